@@ -8,25 +8,14 @@
 #include "tovrin_font_manager/panel/details/actions.hpp"
 #include "tovrin_font_manager/panel/details/system_fonts.hpp"
 
+#include "leaf_label.hpp"
+
 namespace tovrin_font_manager::panel::details {
 
 namespace details_system_fonts_show {
 namespace {
 
-namespace props = tovrin_ui_contract::contract::props;
-using Label = word_kinds::Label;
-
-props::Label leaf_label(const Label& label) {
-  return std::visit(
-      [](const auto& v) -> props::Label {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) return props::Label::text(v.text);
-        else if constexpr (std::is_same_v<V, Label::Shared>) return props::Label::shared(v.text);
-        else if constexpr (std::is_same_v<V, Label::Word>) return props::Label::word(v);
-        else return props::Label{};
-      },
-      label.variant());
-}
+using word_kinds::leaf_label;
 
 }  // namespace
 }  // namespace details_system_fonts_show

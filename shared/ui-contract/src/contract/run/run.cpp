@@ -272,7 +272,12 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
 
   RunFacts facts;
   facts.variant_words = {static_cast<std::uint64_t>(begun.env.variants.variant.hash()), 0};
-  if (const std::string_view* d = begun.common.description.static_text()) facts.description = *d;
+  if (const std::string_view* d = begun.common.description.static_text()) {
+    facts.description = *d;
+  } else if (const auto* shared = begun.common.description.shared_text(); shared != nullptr && *shared) {
+    // A description made for this run (a template filled with a name); the props keep it alive.
+    facts.description = std::string_view(**shared);
+  }
   facts.label = begun.env.text();
   if (!begun.common.tooltip.empty()) facts.tooltip = TooltipSpec{begun.common.tooltip, begun.common.tooltip_disabled};
   facts.command = begun.env.command;

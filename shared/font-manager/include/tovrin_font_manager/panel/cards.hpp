@@ -1,0 +1,275 @@
+#pragma once
+// Family cards: one font family as a card (name, facts, the ends its install state offers, a
+// specimen, a divider), and the card list that runs them through the collection engine.
+
+#include <gui/geometry.hpp>
+#include <gui/ui.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include <absl/container/inlined_vector.h>
+#include <absl/functional/function_ref.h>
+
+#include <tovrin_behavior/item_source.hpp>
+#include <tovrin_behavior/sense.hpp>
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/items/collection.hpp>
+#include <tovrin_ui_contract/contract/items/engine.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/style/cache.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+
+#include "tovrin_font_manager/panel/browse.hpp"
+#include "tovrin_font_manager/panel/specimen.hpp"
+
+namespace tovrin_font_manager::panel::browse::cards {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace look = tovrin_ui_contract::style::look;
+using specimen::HeldFace;
+using tovrin_behavior::item_source::ItemText;
+
+// ---- The family's install state ----
+
+struct Running {
+  std::optional<float> progress{};  // a fraction 0 to 1 when known
+  std::uint8_t kind = 0;            // the job kind, by `jobs::Kind`
+};
+struct Failed {
+  std::string message;
+};
+struct Installed {};
+struct Removable {};
+struct Plain {};
+struct Available {
+  bool preview = false;
+  bool options = false;
+};
+using CardState = std::variant<Running, Failed, Installed, Removable, Plain, Available>;
+
+struct CardData {
+  std::string family;
+  std::string facts;
+  std::string sample;
+  std::optional<HeldFace> face{};
+  CardState state = Plain{};
+  bool can_retry = false;
+  std::uint8_t failed_kind = 0;  // the job kind of the failure, by `jobs::Kind`
+  float sample_size = 24.0F;
+  bool curated = true;
+};
+
+// The trailing items of a card, in the order a card lists them.
+enum class End : std::uint8_t { NotCurated, Failure, Retry, Installed, Preview, Install, InstallOptions, Remove, Status, Bar };
+
+// What a press on one of the card's ends asks of the panel.
+struct CardEvent {
+  enum class Kind : std::uint8_t { Install, Preview, Remove, Retry };
+  Kind kind = Kind::Install;
+  std::optional<bool> choice{};  // Install only: true for all apps, false for Tovrin apps only, none the default
+
+  static CardEvent install(std::optional<bool> choice) { return {Kind::Install, choice}; }
+  static CardEvent preview() { return {Kind::Preview, std::nullopt}; }
+  static CardEvent remove() { return {Kind::Remove, std::nullopt}; }
+  static CardEvent retry() { return {Kind::Retry, std::nullopt}; }
+  friend bool operator==(const CardEvent&, const CardEvent&) = default;
+};
+
+// The ends a card shows, from its leading side.
+absl::InlinedVector<End, 4> ends_of(const CardData& data);
+
+// The running status line: "Installing 43 %", "Installing…"; empty outside `Running`.
+std::string running_text(const CardData& data, const FontsBrowseWords& words);
+// The job's percentage: rounded half away from zero, negative to 0, saturated.
+std::uint32_t percent_of(float progress);
+
+// ---- The card ----
+
+class FamilyCardStyle final : public look::StyleOf<FamilyCardStyle> {
+ public:
+  std::array<look::TextLook, 2> looks{};  // the name, the facts
+  float pad = 0.0F;
+  float gap = 0.0F;
+  float row_least = 0.0F;
+  look::StyleMetrics block{};
+
+  const look::TextLook& name() const { return looks[0]; }
+  const look::TextLook& facts() const { return looks[1]; }
+  std::span<const look::TextLook> texts() const override { return looks; }
+  look::StyleMetrics metrics() const override { return block; }
+};
+
+// Every card looks alike.
+struct FamilyCardStyleKey {
+  friend bool operator==(FamilyCardStyleKey, FamilyCardStyleKey) = default;
+};
+
+struct CardOutput {
+  contract::Response response;
+  std::optional<CardEvent> action{};
+  float wanted = 0.0F;  // the height the card's layout at its width asks for
+};
+
+struct FamilyCard : contract::Component<FamilyCard> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_font_manager::panel::browse::cards::FamilyCard",
+      .role = static_cast<std::uint8_t>(gui::access::Role::ListItem)};
+  using Style = FamilyCardStyle;
+  using StyleKey = FamilyCardStyleKey;
+  static tovrin_ui_contract::style::cache::Styled<FamilyCardStyle> style(const FamilyCardStyleKey& key,
+                                                                         const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+  struct PlannedEnd {
+    End end = End::NotCurated;
+    gui::Vec2 size{};
+  };
+  struct Plan {
+    absl::InlinedVector<PlannedEnd, 4> ends{};
+    gui::Vec2 name{};
+    gui::Vec2 specimen{};
+    float row = 0.0F;
+  };
+  struct PlacedEnd {
+    End end = End::NotCurated;
+    gui::Rect rect{};
+  };
+  struct Geometry {
+    absl::InlinedVector<PlacedEnd, 4> ends{};
+    gui::Rect name{};
+    gui::Rect facts{};
+    bool facts_shown = false;
+    gui::Rect specimen{};  // left, top, right, bottom
+    bool mirrored = false;  // laid out right to left
+  };
+
+  explicit FamilyCard(CardData data);
+
+  const CardData& data() const { return data_; }
+  const std::optional<Geometry>& geometry() const { return geometry_; }
+
+  // The card laid out for `width` (0: its natural width).
+  Plan plan(contract::MeasureCx<FamilyCard>& m, float width) const;
+  tovrin_ui_widgets::display::text::Text failed_text(const FontsBrowseWords& words) const;
+  std::string running_text(const FontsBrowseWords& words) const { return cards::running_text(data_, words); }
+
+  tovrin_behavior::sense::Sense sense() const {
+    return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
+  }
+  gui::Vec2 measure(contract::MeasureCx<FamilyCard>& m) const;
+  void parts(contract::cx::PartsCx& p, contract::Cx<FamilyCard>& cx);
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCard>& cx);
+  void access(tovrin_ui_contract::runtime::access::Access& a) const;
+  CardOutput finish(contract::Cx<FamilyCard>&& cx) && { return {std::move(cx).response(), action_, wanted_}; }
+
+  // The geometry of a plan in a card's rectangle; `rtl` puts the ends at the left.
+  static Geometry place(const Plan& plan, const FamilyCardStyle& style, gui::Rect rect, bool rtl);
+
+ private:
+  CardData data_;
+  std::optional<Geometry> geometry_{};
+  std::optional<CardEvent> action_{};
+  float wanted_ = 0.0F;
+};
+
+// ---- The card list ----
+
+// The families to show, as keys into the panel's family list, with their display texts.
+class CardKeys final : public tovrin_behavior::item_source::ItemSource<std::size_t> {
+ public:
+  using TextFn = absl::FunctionRef<std::optional<ItemText>(std::size_t key, std::size_t position)>;
+  CardKeys(std::span<const std::size_t> keys, TextFn text) : keys_(keys), text_(text) {}
+
+  std::size_t len() const override { return keys_.size(); }
+  std::size_t key(std::size_t position) const override;
+  std::optional<std::size_t> index_of(const std::size_t& key) const override;
+  std::optional<ItemText> text(std::size_t position) const override;
+
+ private:
+  std::span<const std::size_t> keys_;
+  TextFn text_;
+};
+
+struct FamilyCardsStyle final : look::StyleOf<FamilyCardsStyle> {
+  look::StyleMetrics block{};
+  look::StyleMetrics metrics() const override { return block; }
+};
+
+struct FamilyCardsStyleKey {
+  friend bool operator==(FamilyCardsStyleKey, FamilyCardsStyleKey) = default;
+};
+
+struct FamilyCards : contract::Component<FamilyCards> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_font_manager::panel::browse::cards::FamilyCards",
+      .role = static_cast<std::uint8_t>(gui::access::Role::List)};
+  using Style = FamilyCardsStyle;
+  using StyleKey = FamilyCardsStyleKey;
+  using Key = std::size_t;
+  using RowEvent = CardEvent;
+  using Builder = absl::FunctionRef<FamilyCard(std::size_t key)>;
+  using RowFn = absl::FunctionRef<FamilyCard(const std::size_t&, contract::cx::item::ItemCx&)>;
+  using Response = contract::collection::events::CollectionResponse<std::size_t, CardEvent>;
+
+  static tovrin_ui_contract::style::cache::Styled<FamilyCardsStyle> style(const FamilyCardsStyleKey&,
+                                                                          const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {FamilyCardsStyle{}, false};
+  }
+
+  // Single selection, a click activates, no rename, moves or drags, no columns or toggles.
+  contract::items::CollectionProps props = default_props();
+  static contract::items::CollectionProps default_props();
+
+  FamilyCards&& empty(contract::props::Label text) && {
+    props.empty_text = std::move(text);
+    return std::move(*this);
+  }
+
+  // Runs the list for one pass; `build` makes the card of each key the engine shows or measures.
+  Response show_items(gui::Ui& ui, const CardKeys& keys, Builder build) &&;
+
+  // ---- What the engine and the pipeline ask ----
+  tovrin_behavior::sense::Sense sense() const {
+    using tovrin_behavior::sense::Sense;
+    return Sense::CLICK | Sense::DRAG | Sense::FOCUS | Sense::TAKE_FOCUS;
+  }
+  std::unique_ptr<const contract::items::ItemSource<std::size_t>> filtered(
+      const contract::items::ItemSource<std::size_t>&, const tovrin_ui_contract::runtime::env::Env&,
+      const std::optional<std::size_t>&) const {
+    return nullptr;
+  }
+  std::shared_ptr<contract::items::ItemLayout> item_layout_from(
+      const contract::items::ItemSource<std::size_t>& items, float width, float extent,
+      std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
+  std::optional<gui::Response> row_output(
+      CardOutput out, const std::size_t& key,
+      std::vector<contract::collection::events::CollectionEvent<std::size_t, CardEvent>>& events) const;
+
+  // Every card's line: the tallest card the list measured or ran at its width, kept with the list.
+  struct Extent {
+    float width = -1.0F;
+    float height = 0.0F;
+  };
+  std::optional<float> card_extent{};
+
+ private:
+  std::shared_ptr<Extent> extent_{};
+  const gui::Context* ctx_ = nullptr;
+};
+
+}  // namespace tovrin_font_manager::panel::browse::cards
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCard>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCard>;
+extern template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCards>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCards>;
+extern template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t,
+                                                                       tovrin_font_manager::panel::browse::cards::CardEvent>;

@@ -1,0 +1,109 @@
+#include "tovrin_font_manager/panel/cards.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include <tovrin_log/log.hpp>
+#include <tovrin_ui_contract/contract/items/engine_impl.hpp>
+
+template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCards>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCards>;
+template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t, tovrin_font_manager::panel::browse::cards::CardEvent>;
+
+namespace tovrin_font_manager::panel::browse::cards {
+
+namespace card_list_local {
+namespace {
+
+[[noreturn]] void out_of_bounds(std::size_t len, std::size_t index) {
+  tovrin_log::fatal("tovrin_font_manager::panel::browse::cards",
+                    fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
+}
+
+// A card measured as the engine measures one: its measure step alone, at the list's width.
+float card_height(gui::Ui& ui, FamilyCard card) {
+  std::optional<FamilyCard> slot(std::move(card));
+  contract::LeafHooks hooks;
+  contract::Typed<FamilyCard> holder(slot, hooks, contract::Typed<FamilyCard>::Kind::Measuring);
+  const contract::run::CallRoom room{2, ui.available_width(), 0.0F};
+  return contract::run::measure_shape(holder, ui, ui.id().with(std::string_view("card_extent")), room, std::nullopt,
+                                      false)
+      .y;
+}
+
+}  // namespace
+}  // namespace card_list_local
+
+using card_list_local::card_height;
+using card_list_local::out_of_bounds;
+
+std::size_t CardKeys::key(std::size_t position) const {
+  if (position >= keys_.size()) out_of_bounds(keys_.size(), position);
+  return keys_[position];
+}
+
+std::optional<std::size_t> CardKeys::index_of(const std::size_t& key) const {
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] == key) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<ItemText> CardKeys::text(std::size_t position) const {
+  if (position >= keys_.size()) out_of_bounds(keys_.size(), position);
+  return text_(keys_[position], position);
+}
+
+contract::items::CollectionProps FamilyCards::default_props() {
+  contract::items::CollectionProps p;
+  p.selection_mode = contract::items::CollectionProps::SELECT_SINGLE;
+  p.activate_on_click = true;
+  p.access_click_activates = true;
+  return p;
+}
+
+auto FamilyCards::show_items(gui::Ui& ui, const CardKeys& keys, Builder build) && -> Response {
+  const gui::Id* own = std::get_if<gui::Id>(&common().id);
+  const gui::Id at = (own ? *own : ui.id()).with(std::string_view("card_extent"));
+  ctx_ = &ui.ctx();
+  extent_ = ui.ctx().data_mut([&](auto& data) {
+    auto& slot = data.template get_temp_mut_or_default<std::shared_ptr<Extent>>(at);
+    if (!slot) slot = std::make_shared<Extent>();
+    return slot;
+  });
+  // A new width measures the first card again; cards that ask for more raise every line.
+  const float width = ui.available_width();
+  if (extent_->width != width && keys.len() > 0) {
+    const float h = card_height(ui, build(keys.key(0)));
+    if (std::isfinite(h) && h > 0.0F) *extent_ = {width, h};
+  }
+  if (!card_extent && extent_->height > 0.0F) card_extent = extent_->height;
+  const auto row = [&](const std::size_t& key, contract::cx::item::ItemCx&) { return build(key); };
+  std::optional<FamilyCards> slot(std::move(*this));
+  return contract::items::show_collection(slot, ui, keys, RowFn(row));
+}
+
+std::shared_ptr<contract::items::ItemLayout> FamilyCards::item_layout_from(
+    const contract::items::ItemSource<std::size_t>& items, float width, float extent,
+    std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> /*columns*/) const {
+  using tovrin_behavior::item_layout::SpanLayout;
+  return std::make_shared<SpanLayout>(SpanLayout::sized(items, items.len(), width, card_extent.value_or(extent)));
+}
+
+std::optional<gui::Response> FamilyCards::row_output(
+    CardOutput out, const std::size_t& key,
+    std::vector<contract::collection::events::CollectionEvent<std::size_t, CardEvent>>& events) const {
+  using Event = contract::collection::events::CollectionEvent<std::size_t, CardEvent>;
+  if (out.action) events.push_back(Event{typename Event::Row{key, *out.action}});
+  if (extent_ && std::isfinite(out.wanted) && out.wanted > extent_->height + 0.5F && out.wanted < 32768.0F) {
+    extent_->height = out.wanted;
+    if (ctx_ != nullptr) ctx_->request_repaint();
+  }
+  return std::move(out.response.toolkit);
+}
+
+}  // namespace tovrin_font_manager::panel::browse::cards

@@ -1,0 +1,429 @@
+#include "tovrin_font_manager/panel/cards.hpp"
+
+#include <gui/painter.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <type_traits>
+
+#include <tovrin_i18n/message.hpp>
+#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/primitives/rule.hpp>
+#include <tovrin_ui_contract/primitives/text/run.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/layout_memory.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/style/paint.hpp>
+#include <tovrin_ui_widgets/buttons/button.hpp>
+#include <tovrin_ui_widgets/buttons/link.hpp>
+#include <tovrin_ui_widgets/buttons/split_button.hpp>
+#include <tovrin_ui_widgets/display/badge.hpp>
+#include <tovrin_ui_widgets/display/progress.hpp>
+
+#include "leaf_label.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCard>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCard>;
+
+namespace tovrin_font_manager::panel::browse::cards {
+
+// File-local, under a name of this file's own: the library's sources compile in batches.
+namespace card_paint {
+namespace {
+
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace text_run = tovrin_ui_contract::primitives::text;
+namespace props = contract::props;
+using tovrin_theme::variant::Emphasis;
+using tovrin_theme::variant::Tone;
+using tovrin_theme::variant::Variant;
+using tovrin_ui_widgets::buttons::button::Button;
+using tovrin_ui_widgets::buttons::button::ButtonResponse;
+using tovrin_ui_widgets::buttons::link::Link;
+using tovrin_ui_widgets::buttons::split_button::SplitButton;
+using tovrin_ui_widgets::buttons::split_button::SplitOutput;
+using tovrin_ui_widgets::display::badge::Badge;
+using tovrin_ui_widgets::display::progress::Progress;
+using tovrin_ui_widgets::display::text::Text;
+using tovrin_ui_widgets::display::text::TextRole;
+using tovrin_ui_widgets::display::text::TextShade;
+using WordLabel = word_kinds::Label;
+
+const std::uint64_t SPECIMEN_KEY = gui::Id::make("specimen").value();
+
+std::uint64_t end_key(End e) { return gui::Id::make("end").with(static_cast<std::uint64_t>(e)).value(); }
+
+std::string_view view_of(const WordLabel& l) {
+  if (const auto* s = std::get_if<WordLabel::Static>(&l.variant())) return s->text;
+  if (const auto* s = std::get_if<WordLabel::Shared>(&l.variant())) return s->text ? std::string_view(*s->text) : "";
+  if (const auto* w = std::get_if<WordLabel::Word>(&l.variant())) return w->english;
+  return {};
+}
+
+using word_kinds::leaf_label;
+
+props::Label owned(std::string text) { return props::Label::shared(std::make_shared<const std::string>(std::move(text))); }
+
+props::Label for_family(std::string_view templ, std::string_view family) {
+  return owned(tovrin_i18n::message::fill(templ, {{"family", family}}, true, false));
+}
+
+Variant soft(Tone tone) { return Variant{Variant::Look{Emphasis::Soft, tone}}; }
+
+std::shared_ptr<const FontsBrowseWords> words_of(const tovrin_ui_contract::runtime::env::Env& env) {
+  static const tovrin_i18n::words::Words ENGLISH;
+  const auto& w = env ? env.inherited().words : nullptr;
+  return (w ? *w : ENGLISH).set<FontsBrowseWords>();
+}
+
+text_run::TextRun run_of(std::string_view text, std::uint8_t role) {
+  text_run::TextRun run;
+  run.spans.push_back(text_run::Span::of_static(text));
+  run.role = role;
+  return run;
+}
+
+gui::Rect centred(gui::Pos2 c, gui::Vec2 size) { return {c - size * 0.5F, c + size * 0.5F}; }
+
+float height_of(const text_run::TextLayout& laid) { return laid.laid_out ? laid.laid_out->rect.height() : 0.0F; }
+
+specimen::FontSample specimen_of(const CardData& d, const FontsBrowseWords& w) {
+  specimen::FontSample s;
+  s.text = std::string_view(d.sample);
+  s.face = specimen::sample_face(d.face);
+  s.size = d.sample_size;
+  s.paper = false;
+  return std::move(s).label(leaf_label(w.card_sample));
+}
+
+using InstallEntries = std::array<contract::values::Entry<bool>, 2>;
+
+InstallEntries install_entries(const FontsBrowseWords& w) {
+  InstallEntries out;
+  const std::array<std::pair<const WordLabel*, bool>, 2> items{{{&w.install_all_apps, true}, {&w.install_tovrin_apps, false}}};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i].kind = contract::values::Entry<bool>::Kind::Item;
+    out[i].item = std::make_unique<contract::values::Item<bool>>();
+    out[i].item->label = *items[i].first;
+    out[i].item->value = items[i].second;
+  }
+  return out;
+}
+
+// Builds the component of one end and hands it to `f`; measuring and painting build it alike.
+template <class F>
+decltype(auto) with_end(End e, const CardData& d, const FontsBrowseWords& w, F&& f) {
+  switch (e) {
+    case End::NotCurated:
+      return f(Badge(leaf_label(w.not_curated)).tooltip(leaf_label(w.not_curated_tip)).variant(soft(Tone::Warn)));
+    case End::Failure: {
+      Text t(props::Label{});
+      if (const auto* failed = std::get_if<Failed>(&d.state); failed && d.failed_kind < w.job_failed.size()) {
+        t = Text(leaf_label(w.job_failed[d.failed_kind])).tooltip(owned(failed->message));
+      }
+      return f(std::move(t).role(TextRole::Body).shade(TextShade::Normal).tone(Tone::Bad));
+    }
+    case End::Retry: return f(Button(leaf_label(w.retry)));
+    case End::Installed: return f(Badge(leaf_label(w.installed)).variant(soft(Tone::Good)));
+    case End::Preview: return f(Link(w.preview).description(for_family(w.preview_family, d.family)));
+    case End::Install: return f(Button(leaf_label(w.install)).description(for_family(w.install_family, d.family)));
+    case End::InstallOptions: {
+      const InstallEntries entries = install_entries(w);
+      return f(SplitButton<bool>(leaf_label(w.install), std::span<const contract::values::Entry<bool>>(entries))
+                   .arrow_label(leaf_label(w.install_options))
+                   .description(for_family(w.install_family, d.family)));
+    }
+    case End::Remove: return f(Button(leaf_label(w.remove)).description(for_family(w.remove_family, d.family)));
+    case End::Status:
+      return f(Text(owned(running_text(d, w))).role(TextRole::Body).shade(TextShade::Muted));
+    case End::Bar: {
+      const auto* running = std::get_if<Running>(&d.state);
+      Progress bar = running && running->progress ? Progress::fraction(*running->progress) : Progress::indeterminate();
+      return f(std::move(bar).label(owned(running_text(d, w))));
+    }
+  }
+  return f(Badge(props::Label{}));
+}
+
+// The card's plan, measuring each end and the specimen with `size(key, component, room)`.
+template <class Size>
+FamilyCard::Plan plan_with(const CardData& d, const contract::cx::measure::MeasureBase& m, const FamilyCardStyle& s,
+                           std::optional<float> name_room, float width, Size&& size) {
+  const auto words = words_of(m.env());
+  FamilyCard::Plan p;
+  text_run::TextRun name = run_of(d.family, s.name().role);
+  const auto laid = m.layout_at(name, name_room.value_or(std::numeric_limits<float>::infinity()));
+  p.name = {laid.width(), height_of(laid)};
+  p.row = s.row_least;
+  if (!std::isnan(p.name.y)) p.row = std::max(p.row, p.name.y);
+  for (const End e : ends_of(d)) {
+    const gui::Vec2 at = with_end(e, d, *words, [&](auto c) { return size(end_key(e), std::move(c), contract::run::CallRoom{}); });
+    p.ends.push_back({e, at});
+    if (!std::isnan(at.y)) p.row = std::max(p.row, at.y);
+  }
+  const float room = std::max(width - 2.0F * s.pad, 0.0F);
+  p.specimen = size(SPECIMEN_KEY, specimen_of(d, *words), contract::run::CallRoom{2, room, 0.0F});
+  return p;
+}
+
+// A live child as `PaintUi::child_with` runs one (keyed under the card, in the child environment,
+// outside any enclosing measure), in an area whose components report as the card's children.
+template <class C>
+auto live_child(contract::steps::paint::PaintUi& p, gui::Ui& area, std::uint64_t key, gui::Rect rect, C child) {
+  using tovrin_ui_contract::runtime::env::Env;
+  const Env env = p.child_env();
+  std::optional<C> slot(std::move(child).id(p.id().with(key)));
+  return tovrin_ui_contract::runtime::layout_memory::boundary(p.ui().ctx(), [&]() -> contract::OutputOf<C> {
+    return Env::run_in(area, env, [&](gui::Ui& in) -> contract::OutputOf<C> {
+      return contract::show_leaf(slot, in, contract::Placement::at(rect));
+    });
+  });
+}
+
+template <class T>
+constexpr bool IS_SPLIT = false;
+template <class T>
+constexpr bool IS_SPLIT<SplitOutput<T>> = true;
+
+}  // namespace
+}  // namespace card_paint
+
+using namespace card_paint;
+
+absl::InlinedVector<End, 4> ends_of(const CardData& d) {
+  absl::InlinedVector<End, 4> out;
+  if (!d.curated) out.push_back(End::NotCurated);
+  std::visit(
+      [&](const auto& s) {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, Running>) {
+          out.push_back(End::Status);
+          out.push_back(End::Bar);
+        } else if constexpr (std::is_same_v<S, Failed>) {
+          out.push_back(End::Failure);
+          if (d.can_retry) out.push_back(End::Retry);
+        } else if constexpr (std::is_same_v<S, Installed>) {
+          out.push_back(End::Installed);
+        } else if constexpr (std::is_same_v<S, Removable>) {
+          out.push_back(End::Remove);
+        } else if constexpr (std::is_same_v<S, Available>) {
+          if (s.preview) out.push_back(End::Preview);
+          out.push_back(s.options ? End::InstallOptions : End::Install);
+        }
+      },
+      d.state);
+  return out;
+}
+
+std::uint32_t percent_of(float progress) {
+  const double p = std::round(static_cast<double>(progress) * 100.0);
+  if (!(p > 0.0)) return 0;  // negative and not a number
+  if (p >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(p);
+}
+
+std::string running_text(const CardData& d, const FontsBrowseWords& w) {
+  const auto* running = std::get_if<Running>(&d.state);
+  if (!running || running->kind >= w.job_progress.size()) return {};
+  const std::string_view what = view_of(w.job_progress[running->kind]);
+  if (!running->progress) return tovrin_i18n::message::fill(w.working, {{"what", what}}, true, false);
+  const std::string percent = std::to_string(percent_of(*running->progress));
+  return tovrin_i18n::message::fill(w.progress, {{"what", what}, {"percent", percent}}, true, false);
+}
+
+tovrin_ui_contract::style::cache::Styled<FamilyCardStyle> FamilyCard::style(const FamilyCardStyleKey&,
+                                                                            const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  FamilyCardStyle s;
+  s.looks[0].ink = look::StateColors::all(color::premultiply(t.color.text.normal));
+  s.looks[0].role = text_run::role::BODY_STRONG;
+  s.looks[1].ink = look::StateColors::all(color::premultiply(t.color.text.faint));
+  s.looks[1].role = text_run::role::CAPTION;
+  s.pad = t.space.pad.regular;
+  s.gap = t.space.gap.inline_;
+  const float control = cx.size() == 0 ? t.size.control.sm : t.size.control.md;
+  s.row_least = control + std::max(cx.scale() * t.typography.label.size - t.typography.label.line_height, 0.0F);
+  return {s, false};
+}
+
+FamilyCard::FamilyCard(CardData data) : data_(std::move(data)) {
+  common_mut().label = owned(data_.family);
+}
+
+FamilyCard::Plan FamilyCard::plan(contract::MeasureCx<FamilyCard>& m, float width) const {
+  const std::optional<float> room = m.has_width() ? std::optional<float>(m.width()) : std::nullopt;
+  return plan_with(data_, m, m.style(), room, width,
+                   [&](std::uint64_t key, auto c, contract::run::CallRoom r) { return m.child(key, std::move(c), r); });
+}
+
+Text FamilyCard::failed_text(const FontsBrowseWords& words) const {
+  const auto* failed = std::get_if<Failed>(&data_.state);
+  if (!failed || data_.failed_kind >= words.job_failed.size()) return Text(props::Label{}).tone(Tone::Bad);
+  return Text(leaf_label(words.job_failed[data_.failed_kind])).tooltip(owned(failed->message)).tone(Tone::Bad);
+}
+
+gui::Vec2 FamilyCard::measure(contract::MeasureCx<FamilyCard>& m) const {
+  const FamilyCardStyle& s = m.style();
+  float width = 0.0F;
+  if (m.has_width()) {
+    width = m.width();
+  } else {
+    const Plan natural = plan(m, 0.0F);
+    width = 2.0F * s.pad + natural.name.x;
+    for (const PlannedEnd& e : natural.ends) width += e.size.x + s.gap;
+  }
+  const Plan p = plan(m, width);
+  return {width, s.pad + p.row + s.gap + p.specimen.y + s.pad};
+}
+
+FamilyCard::Geometry FamilyCard::place(const Plan& plan, const FamilyCardStyle& s, gui::Rect rect, bool rtl) {
+  Geometry g;
+  const float left = rect.min.x + s.pad;
+  const float right = left + std::max(rect.width() - 2.0F * s.pad, 0.0F);
+  const float top = rect.min.y + s.pad;
+  const float row_bottom = top + plan.row;
+  const float mid = (top + row_bottom) * 0.5F;
+  // The room still free, as [from, to]; ends take slots from its trailing side, the name from its leading side.
+  float from = left;
+  float to = right;
+  const auto take_trailing = [&](float w) {
+    const float slot = std::min(w, to - from);
+    gui::Rect r;
+    if (rtl) {
+      r = {{from, top}, {from + slot, row_bottom}};
+      from += slot;
+      from += std::min(s.gap, to - from);
+    } else {
+      r = {{to - slot, top}, {to, row_bottom}};
+      to -= slot;
+      to -= std::min(s.gap, to - from);
+    }
+    return r;
+  };
+  g.ends.resize(plan.ends.size());
+  for (std::size_t i = plan.ends.size(); i-- > 0;) {
+    const PlannedEnd& e = plan.ends[i];
+    const gui::Rect slot = take_trailing(e.size.x);
+    const gui::Pos2 c{(slot.min.x + slot.max.x) * 0.5F, mid};
+    g.ends[i] = {e.end, centred(c, e.size)};
+  }
+  const float name_w = std::max(std::min(plan.name.x, to - from), 0.0F);
+  gui::Rect name_slot;
+  if (rtl) {
+    name_slot = {{to - name_w, top}, {to, row_bottom}};
+    to -= name_w;
+    to -= std::min(s.gap, to - from);
+  } else {
+    name_slot = {{from, top}, {from + name_w, row_bottom}};
+    from += name_w;
+    from += std::min(s.gap, to - from);
+  }
+  g.name = centred({(name_slot.min.x + name_slot.max.x) * 0.5F, mid}, {name_w, plan.name.y});
+  g.facts = {{from, top}, {to, row_bottom}};
+  g.facts_shown = to - from > 0.0F;
+  g.specimen = {{left, row_bottom + s.gap}, {right, row_bottom + s.gap + plan.specimen.y}};
+  return g;
+}
+
+void FamilyCard::parts(contract::cx::PartsCx& p, contract::Cx<FamilyCard>& cx) {
+  const gui::Rect rect = p.rect();
+  contract::run::MeasureRoom room;
+  room.width = rect.width();
+  const contract::MeasureCx<FamilyCard> text(p.ui(), cx.style(), room);
+  gui::Ui& ui = p.ui();
+  const gui::Id id = cx.id();
+  const Plan plan = plan_with(data_, text, cx.style(), rect.width(), rect.width(),
+                              [&](std::uint64_t key, auto c, contract::run::CallRoom r) {
+                                using C = decltype(c);
+                                std::optional<C> slot(std::move(c));
+                                contract::LeafHooks hooks;
+                                contract::Typed<C> holder(slot, hooks, contract::Typed<C>::Kind::Measuring);
+                                return contract::run::measure_shape(holder, ui, id.with(key), r, std::nullopt, false);
+                              });
+  geometry_ = place(plan, cx.style(), rect, p.mirrored());
+  geometry_->mirrored = p.mirrored();
+  wanted_ = 2.0F * cx.style().pad + plan.row + cx.style().gap + plan.specimen.y;
+}
+
+void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCard>& cx) {
+  if (!geometry_) return;
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const auto words = words_of(env);
+  const FamilyCardStyle& s = cx.style();
+  const Geometry& g = *geometry_;
+  const bool rtl = g.mirrored;
+  draw::SharedNotes notes;
+  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
+  const auto m = cx.motion();
+  const auto resolve = [&](const look::StateColors& c) {
+    return c.resolve(m.mode, tovrin_theme::stateful::Flags{p.core().state_flags},
+                     tovrin_theme::stateful::Mix{m.hover, m.press, m.on});
+  };
+  const auto line = [&](std::string_view text, const look::TextLook& l, gui::Rect r) {
+    text_run::TextRun run = run_of(text, l.role);
+    run.colour = resolve(l.ink);
+    run.overflow = text_run::overflow::TRUNCATE_END;
+    const auto laid = d.layout(run, std::max(r.width(), 0.0F));
+    const float h = height_of(laid);
+    // Right to left, the text's own end meets the rectangle's right edge.
+    float x = r.min.x;
+    if (rtl) {
+      text_run::TextRun natural = run;
+      natural.overflow = text_run::overflow::SINGLE_LINE;
+      x = r.max.x - std::min(d.layout(natural, std::numeric_limits<float>::infinity()).width(), r.width());
+    }
+    d.galley(laid, {x, (r.min.y + r.max.y - h) * 0.5F});
+  };
+  if (g.name.width() > 0.0F) line(data_.family, s.name(), g.name);
+  if (g.facts_shown) line(data_.facts, s.facts(), g.facts);
+
+  const gui::Rect r = cx.rect();
+  const float ppp = p.ui().ctx().pixels_per_point();
+  const auto rule = tovrin_ui_contract::style::paint::rule_look(*env.inherited().tokens->tokens,
+                                                                 tovrin_ui_contract::style::paint::RuleKind::Divider);
+  float stroke = 1.0F / ppp;
+  if (const auto* l = std::get_if<tovrin_ui_contract::style::paint::RuleLine>(&rule.kind)) {
+    stroke = std::max(std::round(l->width * ppp), 1.0F) / ppp;
+  }
+  const float y = r.max.y - stroke * 0.5F;
+  p.ui().painter().add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {r.min.x, y}, {r.max.x, y}, ppp));
+
+  gui::UiBuilder b = gui::UiBuilder{}.rect(r);
+  b.access_parent = cx.id();
+  gui::Ui area = p.ui().new_child(std::move(b));
+  for (const PlacedEnd& e : g.ends) {
+    with_end(e.end, data_, *words, [&](auto c) {
+      auto out = live_child(p, area, end_key(e.end), e.rect, std::move(c));
+      using Out = decltype(out);
+      if constexpr (std::is_same_v<Out, ButtonResponse>) {
+        if (out.clicks == 0) return;
+        if (e.end == End::Retry) action_ = CardEvent::retry();
+        if (e.end == End::Preview) action_ = CardEvent::preview();
+        if (e.end == End::Install) action_ = CardEvent::install(std::nullopt);
+        if (e.end == End::Remove) action_ = CardEvent::remove();
+      } else if constexpr (IS_SPLIT<Out>) {
+        if (out.picked) {
+          action_ = CardEvent::install(*out.picked);
+        } else if (out.activated) {
+          action_ = CardEvent::install(std::nullopt);
+        }
+      }
+    });
+  }
+  (void)live_child(p, area, SPECIMEN_KEY, g.specimen, specimen_of(data_, *words));
+}
+
+void FamilyCard::access(tovrin_ui_contract::runtime::access::Access& a) const {
+  using tovrin_ui_contract::runtime::access::Name;
+  std::string label;
+  label.reserve(data_.family.size() + 2 + data_.facts.size());
+  label.append(data_.family).append(", ").append(data_.facts);
+  a.name = Name{Name::Text{std::move(label)}};
+}
+
+}  // namespace tovrin_font_manager::panel::browse::cards

@@ -1,0 +1,113 @@
+// The browse surface's filter columns, counted captions and tab source: every choice shows its
+// radio and its count in the language's number format, zero included; the singular and plural
+// captions; the tabs in display order.
+
+#include "tovrin_font_manager/panel/browse_columns.hpp"
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_i18n/region.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace tovrin_font_manager::panel::browse {
+namespace browse_columns_test {
+
+using tovrin_i18n::format::Format;
+using tovrin_i18n::region::Region;
+namespace values = tovrin_ui_contract::contract::values;
+namespace radio = tovrin_ui_widgets::choice::radio;
+
+TEST(RadioColumn, EveryChoiceShowsItsRadioAndItsCountInTheNumberFormat) {
+  auto spec = tovrin_ui_testing::Harness::test_spec();
+  spec.shell = tovrin_host::target::ShellInfo::of_host();
+  spec.shell->os = tovrin_host::target::Os::Linux;
+  tovrin_ui_testing::Harness h(spec);
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.frame_input().root.token_flag = 1;
+  h.set_accessibility(true);
+  const Format arabic(Region::from_tag("ar-EG"));
+  const auto words = FontsBrowseWords::english();
+  const std::vector<Choice<app::Show>> choices{
+      {words.all_fonts, app::Show::All, 1234},
+      {words.installed, app::Show::Installed, 0},
+      {words.not_installed, app::Show::NotInstalled, 7},
+  };
+  app::Show shown = app::Show::All;
+  gui::FullOutput out;
+  for (int i = 0; i < 3; ++i) {
+    out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        (void)radio::RadioGroup<app::Show>(values::Bind<app::Show>::value(shown))
+            .show(ui, [&](gui::Ui& in, tovrin_ui_contract::contract::BodyCx& body) {
+              radio_column<app::Show>(in, body, choices, arabic);
+            });
+      });
+    });
+  }
+  std::vector<std::string> texts;
+  for (const gui::ClippedShape& c : out.flat_shapes()) {
+    if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t && t->galley) texts.push_back(t->galley->text);
+  }
+  for (const auto& c : choices) {
+    const std::string written = written_count(arabic, c.count);
+    EXPECT_NE(written, std::to_string(c.count)) << "native digits";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), written), texts.end()) << written;
+  }
+  EXPECT_EQ(written_count(arabic, 0), "\u0660");
+  const auto tree = nlohmann::json::parse(h.tree());
+  std::size_t radios = 0;
+  for (const auto& n : tree["nodes"]) radios += n.value("role", "") == "RadioButton" ? 1 : 0;
+  EXPECT_EQ(radios, 3U) << "the zero count's radio still shows";
+}
+
+TEST(BrowseTexts, CaptionsTakeTheFormForTheCount) {
+  const auto words = app::FontsPanelWords::english();
+  const Format english(Region::from_tag("en-US"));
+  struct Case {
+    std::uint64_t n;
+    std::string styles;
+    std::string families;
+  };
+  const Case cases[] = {
+      {1, "1 style", "1 family"},
+      {12, "12 styles", "12 families"},
+      {0, "0 styles", "0 families"},
+      {2000, "2,000 styles", "2,000 families"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Texts::styles(words, english, c.n), c.styles);
+    EXPECT_EQ(Texts::families(words, english, c.n), c.families);
+  }
+}
+
+TEST(BrowseTabs, BrowseComesBeforeInstalled) {
+  const Tabs tabs;
+  EXPECT_EQ(tabs.len(), 2U);
+  EXPECT_EQ(tabs.key(0), app::Tab::Browse);
+  EXPECT_EQ(tabs.key(1), app::Tab::Installed);
+  EXPECT_EQ(tabs.index_of(app::Tab::Browse), 0U);
+  EXPECT_EQ(tabs.index_of(app::Tab::Installed), 1U);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(tabs.text(i));
+    EXPECT_TRUE(tabs.enabled(i));
+    EXPECT_TRUE(tabs.toggle_enabled(i, 0));
+    EXPECT_FALSE(tabs.is_section(i));
+    EXPECT_FALSE(tabs.toggled(i, 0));
+  }
+  EXPECT_EQ(tabs.revision(), 0U);
+  EXPECT_DEATH((void)tabs.key(2), "index out of bounds: the len is 2 but the index is 2");
+}
+
+}  // namespace browse_columns_test
+}  // namespace tovrin_font_manager::panel::browse

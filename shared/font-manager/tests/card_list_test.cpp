@@ -1,0 +1,401 @@
+// The family card list end to end, headless, over 2,000 synthetic families in every card state:
+// the keys, what a pass builds, presses on a card's ends and body, the keyboard, type-ahead, the
+// context menu, drags and move chords, and the accessibility tree.
+
+#include "tovrin_font_manager/panel/cards.hpp"
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/ui.hpp>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_test_support/test_support.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tovrin_font_manager::panel::browse::cards {
+namespace card_list_test {
+
+using Event = contract::collection::events::CollectionEvent<std::size_t, CardEvent>;
+
+TEST(CardKeys, PositionsKeysAndTexts) {
+  const std::vector<std::size_t> keys{7, 3, 7, 9};
+  const std::vector<std::string> names{"a", "b", "c", "d", "e", "f", "g", "Seven", "h", "Nine"};
+  const auto text = [&](std::size_t key, std::size_t) -> std::optional<ItemText> {
+    if (key >= names.size() || key == 9) return std::nullopt;
+    return ItemText::lent(names[key]);
+  };
+  const CardKeys k(keys, text);
+  EXPECT_EQ(k.len(), 4U);
+  EXPECT_EQ(k.key(1), 3U);
+  EXPECT_EQ(k.index_of(7), 0U) << "the first of two equal keys";
+  EXPECT_EQ(k.index_of(9), 3U);
+  EXPECT_EQ(k.index_of(4), std::nullopt) << "a key the filter removed";
+  ASSERT_TRUE(k.text(2));
+  EXPECT_EQ(k.text(2)->view(), "Seven");
+  EXPECT_FALSE(k.text(3)) << "no text for that key";
+  EXPECT_TRUE(k.enabled(0));
+  EXPECT_FALSE(k.is_section(0));
+  EXPECT_DEATH((void)k.key(4), "index out of bounds: the len is 4 but the index is 4");
+  EXPECT_DEATH((void)k.text(9), "index out of bounds");
+  const std::vector<std::size_t> none;
+  EXPECT_TRUE(CardKeys(none, text).is_empty());
+}
+
+// ---- The list in frames ----
+
+struct Family {
+  std::string name;
+  std::string facts;
+  std::size_t state = 0;
+  bool curated = true;
+};
+
+// Alpha and Bravo first, then every state in turn; two Noto families far down.
+std::vector<Family> families() {
+  std::vector<Family> out;
+  out.push_back({"Alpha", "Serif", 0, true});
+  out.push_back({"Bravo", "Sans serif", 1, false});
+  for (std::size_t i = 2; i < 2000; ++i) {
+    std::string name = i == 1200 || i == 1500 ? "Noto Sans " + std::to_string(i) : "Family " + std::to_string(i);
+    out.push_back({std::move(name), "Display", i % 7, i % 5 != 0});
+  }
+  return out;
+}
+
+CardData data_of(const Family& f) {
+  CardData d;
+  d.family = f.name;
+  d.facts = f.facts;
+  d.sample = "Sphinx of black quartz";
+  d.sample_size = 20.0F;
+  d.curated = f.curated;
+  switch (f.state) {
+    case 0: d.state = Available{true, false}; break;
+    case 1: d.state = Available{true, true}; break;
+    case 2: d.state = Running{0.426F, 0}; break;
+    case 3:
+      d.state = Failed{"The download was cut off."};
+      d.can_retry = true;
+      break;
+    case 4: d.state = Installed{}; break;
+    case 5: d.state = Removable{}; break;
+    default: d.state = Plain{}; break;
+  }
+  return d;
+}
+
+const gui::Id LIST = gui::Id::make("card_list_test.list");
+
+struct Scene {
+  tovrin_ui_testing::Harness h{spec()};
+  std::vector<Family> all = families();
+  std::vector<std::size_t> keys;
+  std::size_t built = 0;
+  std::set<std::size_t> built_keys;
+  std::optional<FamilyCards::Response> last;
+  gui::FullOutput out;
+
+  Scene() {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    h.frame_input().root.token_flag = 1;
+    for (std::size_t i = 0; i < all.size(); ++i) keys.push_back(i);
+  }
+  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+    auto s = tovrin_ui_testing::Harness::test_spec();
+    s.shell = tovrin_host::target::ShellInfo::of_host();
+    s.shell->os = tovrin_host::target::Os::Linux;
+    return s;
+  }
+
+  const FamilyCards::Response& frame(std::vector<gui::Event> events = {}) {
+    built = 0;
+    built_keys.clear();
+    h.advance(0.05);
+    out = h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            const auto text = [&](std::size_t key, std::size_t) -> std::optional<ItemText> {
+              if (key >= all.size()) return std::nullopt;
+              return ItemText::lent(all[key].name);
+            };
+            FamilyCards list;
+            list = std::move(list).id(LIST);
+            list.props.max_rows = 5;
+            last = std::move(list).show_items(ui, CardKeys(keys, text), [&](std::size_t key) {
+              ++built;
+              built_keys.insert(key);
+              // A key past the family list gets the empty card.
+              return key < all.size() ? FamilyCard(data_of(all[key])) : FamilyCard(CardData{});
+            });
+          });
+        },
+        std::move(events));
+    return *last;
+  }
+  const FamilyCards::Response& settle() {
+    for (int i = 0; i < 4; ++i) frame();
+    return *last;
+  }
+  std::optional<gui::Rect> card(std::size_t key) const {
+    for (const auto& row : last->out.shown) {
+      if (row.key == key) return row.rect;
+    }
+    return std::nullopt;
+  }
+  // A press and its release, each in its own frame; the events of both.
+  std::vector<Event> click(gui::Pos2 at, gui::PointerButton button = gui::PointerButton::Primary) {
+    std::vector<Event> events;
+    const auto take = [&](const FamilyCards::Response& r) { events.insert(events.end(), r.events().begin(), r.events().end()); };
+    take(frame({gui::event::PointerMoved{at}}));
+    take(frame({gui::event::PointerButton{at, button, true, {}}}));
+    take(frame({gui::event::PointerButton{at, button, false, {}}}));
+    take(frame());
+    return events;
+  }
+  std::vector<Event> key(gui::Key k, gui::Modifiers m = {}) {
+    std::vector<Event> events;
+    const auto take = [&](const FamilyCards::Response& r) { events.insert(events.end(), r.events().begin(), r.events().end()); };
+    take(frame({gui::event::Key{k, std::nullopt, true, false, m}, gui::event::Key{k, std::nullopt, false, false, m}}));
+    take(frame());
+    return events;
+  }
+  std::vector<Event> type(std::string text) {
+    std::vector<Event> events;
+    const auto take = [&](const FamilyCards::Response& r) { events.insert(events.end(), r.events().begin(), r.events().end()); };
+    take(frame({gui::event::Text{std::move(text)}}));
+    take(frame());
+    return events;
+  }
+  // Where a text was painted inside a rectangle.
+  std::optional<gui::Pos2> text_at(std::string_view text, gui::Rect in) const {
+    for (const gui::ClippedShape& c : out.flat_shapes()) {
+      if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t && t->galley && t->galley->text == text) {
+        const gui::Pos2 p{t->pos.x + 4.0F, t->pos.y + 4.0F};
+        if (in.contains(p)) return p;
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+// Events as short words: "card 1 install all", "act 0", "sel 0", "menu 0", "current 3", "order".
+std::vector<std::string> said(const std::vector<Event>& events) {
+  std::vector<std::string> out;
+  for (const Event& e : events) {
+    if (const auto* r = e.as<Event::Row>()) {
+      std::string w = "card " + std::to_string(r->key);
+      switch (r->event.kind) {
+        case CardEvent::Kind::Install:
+          w += r->event.choice ? (*r->event.choice ? " install all" : " install tovrin") : " install";
+          break;
+        case CardEvent::Kind::Preview: w += " preview"; break;
+        case CardEvent::Kind::Remove: w += " remove"; break;
+        case CardEvent::Kind::Retry: w += " retry"; break;
+      }
+      out.push_back(w);
+    } else if (const auto* a = e.as<Event::Activated>()) {
+      out.push_back("act " + std::to_string(a->key));
+    } else if (const auto* s = e.as<Event::SelectionChanged>()) {
+      std::string w = "sel";
+      for (const auto k : s->now.keys) w += " " + std::to_string(k);
+      out.push_back(w);
+    } else if (const auto* m = e.as<Event::MenuRequested>()) {
+      (void)m;
+      out.push_back("menu");
+    } else if (const auto* c = e.as<Event::CurrentChanged>()) {
+      out.push_back("current " + std::to_string(c->key));
+    } else if (e.as<Event::Reorder>() != nullptr) {
+      out.push_back("order");
+    }
+  }
+  return out;
+}
+
+std::size_t count(const std::vector<std::string>& words, std::string_view word) {
+  return static_cast<std::size_t>(std::count(words.begin(), words.end(), word));
+}
+
+TEST(CardListFrame, APassBuildsTheVisibleCardsOnly) {
+  Scene s;
+  const auto& r = s.settle();
+  EXPECT_EQ(r.visible.first, 0U);
+  EXPECT_LE(r.visible.second, 6U);
+  EXPECT_GE(r.visible.second, 5U);
+  // The visible cards, and the one measured for the cards' height.
+  EXPECT_LE(s.built, r.visible.second - r.visible.first + 1);
+  EXPECT_EQ(r.out.shown.size(), r.visible.second - r.visible.first);
+  ASSERT_TRUE(s.card(0) && s.card(1));
+  EXPECT_FLOAT_EQ(s.card(0)->max.y, s.card(1)->min.y) << "one card per line, in key order";
+  EXPECT_GT(s.card(0)->height(), 60.0F);
+}
+
+TEST(CardListFrame, EndsGiveTheirCardEventsUnderTheCardsKey) {
+  Scene s;
+  s.settle();
+  const gui::Rect bravo = *s.card(1);
+  // The split button's main part: its own text.
+  const auto main = s.text_at("Install", bravo);
+  ASSERT_TRUE(main);
+  auto words = said(s.click(*main));
+  EXPECT_EQ(count(words, "card 1 install"), 1U) << testing::PrintToString(words);
+  // Its arrow opens the menu; "Install for all apps" picks true.
+  const float arrow_x = bravo.max.x - 14.0F;
+  (void)s.click({arrow_x, main->y});
+  for (int i = 0; i < 6; ++i) s.frame();
+  const auto all_apps = s.text_at("Install for all apps", gui::Rect::everything());
+  ASSERT_TRUE(all_apps) << "the menu is open";
+  words = said(s.click(*all_apps));
+  EXPECT_EQ(count(words, "card 1 install all"), 1U) << testing::PrintToString(words);
+  EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const std::string& w) { return w.starts_with("card"); }), 1)
+      << "one item event";
+  // Alpha's link and button.
+  const gui::Rect alpha = *s.card(0);
+  const auto preview = s.text_at("Preview", alpha);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(count(said(s.click(*preview)), "card 0 preview"), 1U);
+  const auto install = s.text_at("Install", alpha);
+  ASSERT_TRUE(install);
+  EXPECT_EQ(count(said(s.click(*install)), "card 0 install"), 1U);
+}
+
+TEST(CardListFrame, TheBodyAndEnterActivateAndTheContextMenuOnlyAsks) {
+  Scene s;
+  s.settle();
+  const gui::Rect alpha = *s.card(0);
+  const gui::Pos2 body{alpha.min.x + 160.0F, alpha.min.y + 20.0F};
+  auto words = said(s.click(body));
+  EXPECT_EQ(count(words, "act 0"), 1U) << testing::PrintToString(words);
+  EXPECT_EQ(count(words, "sel 0"), 1U) << "picked alone";
+  words = said(s.key(gui::Key::Enter));
+  EXPECT_EQ(words, (std::vector<std::string>{"act 0"}));
+  // Down moves the current card, and Enter activates it.
+  words = said(s.key(gui::Key::ArrowDown));
+  EXPECT_EQ(count(words, "current 1"), 1U) << testing::PrintToString(words);
+  words = said(s.key(gui::Key::Enter));
+  EXPECT_EQ(count(words, "act 1"), 1U) << testing::PrintToString(words);
+  const auto act = std::find(words.begin(), words.end(), "act 1");
+  const auto sel = std::find(words.begin(), words.end(), "sel 1");
+  if (sel != words.end()) {
+    EXPECT_LT(sel - words.begin(), act - words.begin()) << "selected before it is activated";
+  }
+  // A context-menu press asks for the engine's menu and nothing else.
+  const gui::Rect third = *s.card(2);
+  words = said(s.click({third.min.x + 160.0F, third.min.y + 20.0F}, gui::PointerButton::Secondary));
+  EXPECT_EQ(count(words, "menu"), 1U) << testing::PrintToString(words);
+  for (const auto& w : words) EXPECT_FALSE(w.starts_with("card") || w.starts_with("act")) << w;
+}
+
+TEST(CardListFrame, TypingFindsAFamilyAndAPauseStartsAgain) {
+  Scene s;
+  s.settle();
+  (void)s.click({s.card(0)->min.x + 160.0F, s.card(0)->min.y + 20.0F});
+  auto words = s.type("n");
+  const auto more = s.type("o");
+  words.insert(words.end(), more.begin(), more.end());
+  const auto w = said(words);
+  EXPECT_EQ(count(w, "current 1200"), 1U) << testing::PrintToString(w);
+  s.settle();
+  EXPECT_TRUE(s.card(1200)) << "scrolled into view";
+  s.h.advance(1.5);
+  const auto again = said(s.type("b"));
+  EXPECT_EQ(count(again, "current 1"), 1U) << testing::PrintToString(again);
+  s.settle();
+  EXPECT_TRUE(s.card(1));
+}
+
+TEST(CardListFrame, DragsAndMoveChordsLeaveTheOrder) {
+  Scene s;
+  s.settle();
+  const gui::Rect alpha = *s.card(0);
+  const gui::Pos2 from{alpha.min.x + 160.0F, alpha.min.y + 20.0F};
+  (void)s.click(from);
+  std::vector<Event> events;
+  const auto take = [&](const FamilyCards::Response& r) { events.insert(events.end(), r.events().begin(), r.events().end()); };
+  take(s.frame({gui::event::PointerButton{from, gui::PointerButton::Primary, true, {}}}));
+  for (int i = 1; i <= 6; ++i) take(s.frame({gui::event::PointerMoved{{from.x, from.y + 30.0F * static_cast<float>(i)}}}));
+  take(s.frame({gui::event::PointerButton{{from.x, from.y + 180.0F}, gui::PointerButton::Primary, false, {}}}));
+  for (const auto& k : {gui::Key::ArrowDown, gui::Key::ArrowUp}) {
+    for (const auto m : {gui::Modifiers::alt_only(), gui::Modifiers{.ctrl = true, .shift = true, .command = true}}) {
+      const auto e = s.key(k, m);
+      events.insert(events.end(), e.begin(), e.end());
+    }
+  }
+  EXPECT_EQ(count(said(events), "order"), 0U);
+  s.settle();
+  ASSERT_TRUE(s.card(0) && s.card(1));
+  EXPECT_LT(s.card(0)->min.y, s.card(1)->min.y);
+}
+
+TEST(CardListFrame, AKeyPastTheFamiliesShowsTheEmptyCardAndNoKeysShowTheEmptyText) {
+  Scene s;
+  s.keys = {5000, 0};
+  s.settle();
+  EXPECT_TRUE(s.built_keys.contains(5000));
+  ASSERT_TRUE(s.card(5000));
+  EXPECT_GT(s.card(5000)->height(), 0.0F);
+  s.keys.clear();
+  s.settle();
+  EXPECT_EQ(s.built, 0U);
+  EXPECT_TRUE(s.last->out.shown.empty());
+}
+
+// ---- The accessibility tree, kept as a golden: the list, its items' labels and their buttons ----
+
+nlohmann::json reduced(const nlohmann::json& tree, const nlohmann::json& node) {
+  nlohmann::json out;
+  out["role"] = node.value("role", "");
+  for (const char* field : {"label", "value", "description"}) {
+    if (node.contains(field)) out[field] = node[field];
+  }
+  if (node.contains("children")) {
+    for (const auto& id : node["children"]) {
+      for (const auto& n : tree["nodes"]) {
+        if (n["id"] == id) out["children"].push_back(reduced(tree, n));
+      }
+    }
+  }
+  return out;
+}
+
+TEST(CardListAccess, TheListReportsItsCardsAndTheirButtons) {
+  Scene s;
+  s.h.set_accessibility(true);
+  s.keys = {0, 1, 2, 3};
+  s.settle();
+  const auto tree = nlohmann::json::parse(s.h.tree());
+  nlohmann::json list;
+  for (const auto& n : tree["nodes"]) {
+    if (n.value("role", "") == "List") list = reduced(tree, n);
+  }
+  ASSERT_FALSE(list.is_null()) << s.h.tree();
+  const std::string actual = list.dump(2) + "\n";
+  const auto golden = std::filesystem::path(tovrin_test_support::test_path("test_dir")) / "tests" / "golden" /
+                      "family_cards_tree.json";
+  if (!std::filesystem::exists(golden)) {
+    std::ofstream(golden) << actual;
+    FAIL() << "no golden yet; wrote " << golden << ": look at it and commit it";
+  }
+  std::ifstream in(golden);
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(actual, expected);
+  EXPECT_NE(actual.find("\"Alpha, Serif\""), std::string::npos);
+  EXPECT_NE(actual.find("\"Install Alpha\""), std::string::npos);
+  EXPECT_NE(actual.find("\"Preview Alpha\""), std::string::npos);
+}
+
+}  // namespace card_list_test
+}  // namespace tovrin_font_manager::panel::browse::cards
