@@ -2,7 +2,14 @@
 // tokens, light or dark.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <tovrin_test_support/test_support.hpp>
 
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
@@ -25,6 +32,25 @@ inline void prepare(tovrin_ui_testing::Harness& h, bool dark = false) {
   h.command_input().os = tovrin_host::target::Os::Linux;
   h.frame_input().root.token_flag = 1;
   h.frame_input().root.mode = dark ? 1 : 0;
+}
+
+// A text compared with a reviewed file under tests/golden; a differing text is written beside the
+// temporary files for review, and a missing golden is written in place to be looked at.
+inline void expect_matches_text_golden(const std::string& text, const std::string& name) {
+  const auto golden = tovrin_test_support::test_path("test_dir") / "tests" / "golden" / name;
+  if (!std::filesystem::exists(golden)) {
+    std::ofstream(golden) << text;
+    ADD_FAILURE() << "no golden yet; wrote " << golden << ": read it and commit it";
+    return;
+  }
+  std::ifstream in(golden);
+  std::stringstream want;
+  want << in.rdbuf();
+  if (text != want.str()) {
+    const auto fresh = std::filesystem::temp_directory_path() / name;
+    std::ofstream(fresh) << text;
+    ADD_FAILURE() << "the text differs from " << golden << "; this build's is in " << fresh;
+  }
 }
 
 inline std::unique_ptr<tovrin_ui_testing::Harness> make(bool dark) {

@@ -24,6 +24,8 @@
 
 #include "tovrin_ui_widgets/list/row.hpp"
 
+#include "../sheet_harness.hpp"
+
 namespace row_access_test {
 namespace {
 
@@ -142,16 +144,7 @@ TEST_F(RowAccess, RichRowNamesItsPartsAndDescribesItself) {
 // sub-node with its role and name.
 TEST_F(RowAccess, TheRichRowsTreeMatchesTheReviewedGolden) {
   show([] { return rich(1.7F, false); });
-  const std::string tree = h.tree() + "\n";
-  const auto golden = tovrin_test_support::test_path("test_dir") / "tests/golden/list_row_access.json";
-  std::ifstream in(golden);
-  std::stringstream want;
-  want << in.rdbuf();
-  if (tree != want.str()) {
-    const auto fresh = std::filesystem::temp_directory_path() / "list_row_access.json";
-    std::ofstream(fresh) << tree;
-    ADD_FAILURE() << "the tree differs from " << golden << "; this build's is in " << fresh;
-  }
+  sheet_harness::expect_matches_text_golden(h.tree() + "\n", "list_row_access.json");
   EXPECT_EQ(node(ROW)->description, "Clipped to the layer below, 100%, Locked");
 }
 

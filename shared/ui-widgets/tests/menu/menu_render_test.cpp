@@ -17,6 +17,8 @@
 #include <tovrin_ui_contract/contract/values.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "golden.hpp"
@@ -57,6 +59,8 @@ std::vector<item::MenuItem> items() {
   v.back().selected = false;
   v.emplace_back(Label::text("Details"));
   v.back().detail = Label::text("Sizes and dates");
+  v.emplace_back(Label::text("Delete"));
+  v.back().tint = item::Tint{200, 40, 40, 255};
   v.emplace_back(Label::text("Recent"));
   v.back().opens_submenu = true;
   return v;
@@ -78,7 +82,7 @@ void scene(gui::Ui& ui, bool& open) {
   EXPECT_LT(shown.response.rect().width(), 300.0F);
 }
 
-gui::ColorImage render(bool dark) {
+gui::ColorImage render(bool dark, bool rtl = false) {
   auto surface = gui::headless::Surface::create(W, H);
   if (!surface) {
     ADD_FAILURE() << surface.error();
@@ -95,25 +99,43 @@ gui::ColorImage render(bool dark) {
     std::vector<gui::Event> events;
     if (i >= 6) events.push_back(gui::event::PointerMoved{{hover.x, hover.y + static_cast<float>(i % 2)}});
     const auto out = h.frame([&](const gui::Context& ctx) {
-      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { scene(ui, open); });
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+        tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
+        tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) { scene(in, open); });
+      });
     }, std::move(events));
     image = surface->render(out, gui::Color32{255, 255, 255, 255});
   }
   return image;
 }
 
-TEST(MenuRender, PopupMenuLightAndDark) {
-  gui::ColorImage both = gui::ColorImage::filled(2 * W, H, {255, 255, 255, 255});
-  for (int d = 0; d < 2; ++d) {
-    const gui::ColorImage part = render(d == 1);
+TEST(MenuRender, PopupMenuLightDarkAndRightToLeft) {
+  gui::ColorImage all = gui::ColorImage::filled(3 * W, H, {255, 255, 255, 255});
+  for (int d = 0; d < 3; ++d) {
+    const gui::ColorImage part = render(d == 1, d == 2);
     ASSERT_EQ(part.size[0], W);
     for (std::uint32_t y = 0; y < H; ++y) {
       std::copy_n(part.pixels.begin() + static_cast<std::ptrdiff_t>(y) * W, W,
-                  both.pixels.begin() + static_cast<std::ptrdiff_t>(y) * 2 * W + static_cast<std::ptrdiff_t>(d) * W);
+                  all.pixels.begin() + static_cast<std::ptrdiff_t>(y) * 3 * W + static_cast<std::ptrdiff_t>(d) * W);
     }
   }
-  (void)gui::png::write_file("/tmp/menu_popup.png", both);
-  golden::expect_matches_golden(both, "menu_popup");
+  (void)gui::png::write_file("/tmp/menu_popup.png", all);
+  golden::expect_matches_golden(all, "menu_popup");
+}
+
+// The open menu's accessibility tree: roles, names without their access markers, shortcut texts,
+// checked and radio states, the heading and the submenu item.
+TEST(MenuRender, TheOpenMenusTreeMatchesTheReviewedGolden) {
+  const auto held = sheet_harness::make(false);
+  tovrin_ui_testing::Harness& h = *held;
+  h.set_accessibility(true);
+  bool open = true;
+  for (int i = 0; i < 6; ++i) {
+    h.advance(0.05);
+    (void)h.frame([&](const gui::Context& ctx) { gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { scene(ui, open); }); });
+  }
+  sheet_harness::expect_matches_text_golden(h.tree() + "\n", "menu_popup_access.json");
 }
 
 }  // namespace
