@@ -180,12 +180,17 @@ TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
   EXPECT_EQ(c.panel->show_counts, (std::array<std::uint64_t, 3>{1, 0, 1}));
   ASSERT_TRUE(c.has(Role::Link, "Clear filters"));
 
-  // A query that misses the chosen language keeps its row right after "Any language".
-  c.panel->query.language = 1;
+  c.click(Role::ListItem, "German \u00B7 Deutsch");
+  EXPECT_EQ(c.panel->query.language, 1U);
+  // A query that misses German keeps its row right after "Any language".
   c.panel->language_search = "jap";
   c.frames(2);
   EXPECT_EQ(c.labels(Role::ListItem),
             (std::vector<std::string>{"Any language", "German \u00B7 Deutsch", "Japanese \u00B7 \u65E5\u672C\u8A9E"}));
+
+  c.click(Role::ListItem, "Any language");
+  EXPECT_EQ(c.panel->query.language, std::nullopt);
+  c.panel->query.language = 1;
 
   // Clearing keeps the search texts; the link goes once every filter is back.
   c.panel->query.text = "a";
@@ -242,6 +247,8 @@ TEST(FilterColumn, InstalledTabCountsItsOrigins) {
 TEST(FilterColumn, StoreSettingsWriteTheStoreAndShowWhatItHolds) {
   auto store = std::make_shared<SettingsStore>();
   Column c(index_of(false), store);
+  // The short column keeps the settings on the harness's screen.
+  c.panel->tab = Tab::Installed;
   c.frames();
   ASSERT_TRUE(c.find(Role::CheckBox, "Allow downloads"));
   EXPECT_EQ(c.find(Role::CheckBox, "Allow downloads")->toggled, gui::access::Toggled::True);
@@ -280,6 +287,7 @@ TEST(FilterColumn, AFailedAppsOnlyChangeShowsTheStoresValue) {
   const bool before = store->tovrin_apps_only();
   ::chmod(root.c_str(), 0555);
   Column c(index_of(false), store);
+  c.panel->tab = Tab::Installed;
   c.frames();
   c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
   ::chmod(root.c_str(), 0755);

@@ -8,7 +8,6 @@
 #include <span>
 
 #include <tovrin_behavior/item_source.hpp>
-#include <tovrin_ui_contract/contract/items/collection.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_panels/sections/section.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
@@ -55,7 +54,6 @@ const gui::Id SHOW = gui::Id::make("fontsPanel.filters.show");
 const gui::Id DOWNLOADS = gui::Id::make("fontsPanel.filters.downloads");
 const gui::Id SYSTEM_FONTS = gui::Id::make("fontsPanel.filters.systemFonts");
 constexpr std::uint32_t VISIBLE_LANGUAGES = 8;  // rows before the list scrolls
-constexpr float LIST_ROOM = 4096.0F;
 
 template <class F>
 void section(gui::Ui& ui, gui::Id id, const Label& title, F&& body) {
@@ -107,23 +105,6 @@ class LanguageRows final : public tovrin_behavior::item_source::ItemSource<std::
 
  private:
   std::span<const std::size_t> rows_;
-};
-
-// Holds the list's place in a section body; draws and reports nothing.
-struct ListRoom : contract::Component<ListRoom> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::app::ListRoom",
-                                             .role = contract::role::NO_NODE};
-  struct RoomStyle final : tovrin_ui_contract::style::look::StyleOf<RoomStyle> {};
-  using Style = RoomStyle;
-  struct StyleKey {
-    friend bool operator==(StyleKey, StyleKey) = default;
-  };
-  static tovrin_ui_contract::style::cache::Styled<RoomStyle> style(const StyleKey&,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {{}, false};
-  }
-  float height = 0.0F;
-  gui::Vec2 measure(contract::MeasureCx<ListRoom>&) const { return {0.0F, height}; }
 };
 
 // The entry for no choice, under the word's text in the environment's language.
@@ -238,15 +219,16 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
   section(ui, CATEGORY, words.category,
           [&](gui::Ui& in) { radio_filter<C>(in, env, words.category, query.category, categories); });
 
-  (void)tovrin_ui_panels::sections::section::Section(component_label(words.language))
-      .id(LANGUAGE)
-      .show(ui, [&](gui::Ui& in, contract::BodyCx& body) {
+  section(ui, LANGUAGE, words.language, [&](gui::Ui& in) {
     namespace text_field = tovrin_ui_widgets::text::text_field;
     auto field = text_field::TextField::search(component_label(words.find_language),
                                                values::Bind<std::string>::value(language_search));
     field.options.placeholder = words.language_placeholder;
     (void)std::move(field).show(in);
-
+  });
+  {
+    // The list follows its section in the column's own flow: a collection measures nothing in a
+    // container body's measuring run, so inside the section it would get no room.
     // A language past the index's list has no row of its own.
     const std::optional<std::size_t> selected =
         query.language && *query.language < index.languages.size() ? query.language : std::nullopt;
@@ -259,33 +241,19 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     selection.focus = selected_row;
     selection.anchor = selected_row;
     LanguageList list;
-    list = std::move(list).label(component_label(words.language));
+    list = std::move(list).id(LANGUAGE.with(std::string_view("list"))).label(component_label(words.language));
     list.props.max_rows = VISIBLE_LANGUAGES;
     list.selection = values::Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
-    // A collection measures nothing in a body's measuring run: a room of the list's height in the
-    // last pass holds its place in the section, and the list is shown over it.
-    ListRoom room;
-    room.height = language_cache.list_height;
-    const auto placed = std::move(room).fill(contract::props::FILL_WIDTH).show(in);
-    std::optional<LanguageList> slot(std::move(list));
-    const auto shown = contract::items::show_collection(
-        slot, in, items,
-        [&](const std::size_t& row, contract::cx::item::ItemCx&) {
-          if (row == 0 || row > index.languages.size()) return tovrin_ui_widgets::list::row::ListRow(words.any_language);
-          return tovrin_ui_widgets::list::row::ListRow(Label::shared(language_label(index.languages[row - 1])));
-        },
-        // Room enough for the rows it may show: it takes the height of its rows up to its limit.
-        contract::Placement::at(gui::Rect::from_min_size(placed.rect().min, {placed.rect().width(), LIST_ROOM})));
-    if (body.measuring == 0 && shown.rect().height() != language_cache.list_height) {
-      language_cache.list_height = shown.rect().height();
-      in.ctx().request_repaint();
-    }
+    (void)std::move(list).show_items(ui, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
+      if (row == 0 || row > index.languages.size()) return tovrin_ui_widgets::list::row::ListRow(words.any_language);
+      return tovrin_ui_widgets::list::row::ListRow(Label::shared(language_label(index.languages[row - 1])));
+    });
     if (!selection.keys.empty() && selection.keys != std::vector<std::size_t>{selected_row}) {
       const std::size_t last = selection.keys.back();
       if (last == 0) query.language.reset();
       else if (last <= index.languages.size()) query.language = last - 1;
     }
-  });
+  }
 
   // The selects go without a label of their own: a labelled select's face shows the label in place
   // of the choice. The section's title names them.

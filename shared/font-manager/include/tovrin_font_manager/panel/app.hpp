@@ -181,7 +181,6 @@ struct LanguageMatches {
   std::string query;
   const Index* index = nullptr;
   std::vector<std::size_t> positions;
-  float list_height = 0.0F;  // the list's height in the last pass
 };
 
 using AxisValues = std::vector<std::pair<std::array<char, 4>, float>>;
