@@ -1,5 +1,6 @@
 // The font sources view's asks carried out on the panel: adding a trimmed address with and without
-// downloads, refusals, a full list the store answers with success, duplicates, and removals.
+// downloads, refusals, a full list the store answers with success, duplicates, and removals; and the
+// view in headless frames: its rows, badges and problems, and its Add, Update and Remove buttons.
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/sources.hpp"
@@ -7,7 +8,11 @@
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 
+#include <tovrin_host/host.hpp>
+
 #include <gtest/gtest.h>
+
+#include "panel_frames.hpp"
 
 #include <optional>
 #include <string>
@@ -41,9 +46,10 @@ class SourcesStore final : public store::NoStore {
     std::erase_if(list, [&](const auto& s) { return s.url == address; });
     return {};
   }
+  tovrin_font_store::index::Index index;
   store::Result<tovrin_font_store::index::Index> indexes() const override {
     ++indexes_read;
-    return tovrin_font_store::index::Index{};
+    return index;
   }
 };
 
@@ -142,6 +148,128 @@ TEST(FontSources, RemovingAndUpdating) {
   EXPECT_EQ(all.store->removed, std::vector<std::string>{"https://d.example/i.json"});
   // The remove that came last cleared the add's notice.
   EXPECT_FALSE(all.panel.sources_status);
+}
+
+using panel_frames::Role;
+
+// Keeps the jobs it is handed, so that a fetch stays running.
+class HeldJobs final : public tovrin_host::Jobs {
+ public:
+  std::vector<std::string> names;
+  std::vector<tovrin_host::Job> held;
+  void spawn(std::string thread_name, tovrin_host::Job job) override {
+    names.push_back(std::move(thread_name));
+    held.push_back(std::move(job));
+  }
+};
+
+// The view over a panel in headless frames.
+struct View : Panel, panel_frames::Frames {
+  std::shared_ptr<HeldJobs> jobs = std::make_shared<HeldJobs>();
+  tovrin_host::Host host = tovrin_host::HostBuilder{.jobs = jobs}.build();
+
+  View() : Frames(560.0F) {}
+  void enter() { key(gui::Key::Enter); }
+
+ protected:
+  void draw(gui::Ui& ui) override { (void)FontSources::show(panel, ui, &host); }
+};
+
+tovrin_font_store::index::Index listed_index() {
+  tovrin_font_store::index::Index index;
+  tovrin_font_store::index::FontSource library;
+  library.key = "lib";
+  library.name = "The Library";
+  library.family_count = 12;
+  library.curated = true;
+  tovrin_font_store::index::FontSource shelf;
+  shelf.key = "shelf";
+  shelf.name = "Open Shelf";
+  shelf.url = "https://shelf.example/fonts/index.json";
+  shelf.family_count = 1;
+  shelf.changed = true;
+  index.sources = {library, shelf};
+  index.problems = {{"https://new.example/fonts/index.json", "https://new.example/fonts/index.json", "not downloaded yet"},
+                    {"https://gone.example/fonts/index.json", "https://gone.example/fonts/index.json", "HTTP 404"}};
+  return index;
+}
+
+TEST(FontSourcesView, ListsTheSourcesWithTheirStateAndProblems) {
+  View v;
+  for (const char* url : {"https://shelf.example/fonts/index.json", "https://new.example/fonts/index.json",
+                          "https://gone.example/fonts/index.json"})
+    v.store->list.push_back({url, std::nullopt, 0});
+  v.panel.set_index(listed_index());
+  v.frames();
+  const auto labels = v.all_labels();
+  const auto after = [&](std::string_view label, std::vector<std::string> next) {
+    const auto at = std::ranges::find(labels, label);
+    ASSERT_NE(at, labels.end()) << label;
+    EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + std::min<std::ptrdiff_t>(labels.end() - at - 1,
+                                                                            static_cast<std::ptrdiff_t>(next.size()))),
+              next)
+        << label;
+  };
+  after("The Library", {"12 families", "Open Shelf", "Remove", "Not curated", "Changed since added",
+                        "https://shelf.example/fonts/index.json", "1 family"});
+  // Without a matched source the address stands for the name; "not downloaded yet" is plain.
+  after("1 family", {"https://new.example/fonts/index.json", "Remove", "Not curated",
+                     "https://new.example/fonts/index.json", "not downloaded yet"});
+  after("not downloaded yet", {"https://gone.example/fonts/index.json", "Remove", "Not curated",
+                               "https://gone.example/fonts/index.json", "HTTP 404"});
+  v.click(Role::Button, "Remove", 1);
+  EXPECT_EQ(v.store->removed, std::vector<std::string>{"https://new.example/fonts/index.json"});
+  EXPECT_EQ(v.store->indexes_read, 1);
+}
+
+TEST(FontSourcesView, AddAndUpdateFollowTheAddressAndTheDownloadSetting) {
+  View v;
+  v.store->allowed = false;
+  v.frames();
+  const auto disabled = [&](std::string_view label) {
+    const auto* n = v.find(Role::Button, label);
+    return n ? std::optional(n->disabled) : std::nullopt;
+  };
+  EXPECT_EQ(disabled("Add"), true);
+  EXPECT_EQ(disabled("Update sources"), true);
+  EXPECT_TRUE(v.shows("Allow downloads to update"));
+
+  // Spaces keep Add disabled, and Enter in the field adds nothing.
+  v.panel.source_address = "   ";
+  v.frames(2);
+  EXPECT_EQ(disabled("Add"), true);
+  v.click(Role::TextInput, "Index address");
+  v.enter();
+  EXPECT_TRUE(v.store->added.empty());
+
+  v.panel.source_address = "  https://new.example/fonts/index.json ";
+  v.frames(2);
+  EXPECT_EQ(disabled("Add"), false);
+  v.click(Role::Button, "Add");
+  EXPECT_EQ(v.store->added, std::vector<std::string>{"https://new.example/fonts/index.json"});
+  EXPECT_EQ(v.panel.source_address, "");
+  EXPECT_FALSE(v.panel.sources_fetch);
+  EXPECT_TRUE(v.shows("Added. It downloads once downloads are allowed."));
+
+  // A refused address stays in the field, with the store's text.
+  v.store->refuse = "only https addresses are accepted";
+  v.panel.source_address = "http://new.example/i.json";
+  v.frames(2);
+  v.click(Role::TextInput, "Index address");
+  v.enter();
+  EXPECT_EQ(v.panel.source_address, "http://new.example/i.json");
+  EXPECT_TRUE(v.shows("The source couldn't be added: only https addresses are accepted"));
+
+  // With downloads on, Update starts the fetch and the spinner line replaces the button.
+  v.store->allowed = true;
+  v.panel.downloads_allowed.reset();
+  v.frames(2);
+  EXPECT_EQ(disabled("Update sources"), false);
+  v.click(Role::Button, "Update sources");
+  EXPECT_TRUE(v.panel.sources_fetch);
+  EXPECT_EQ(v.jobs->names, std::vector<std::string>{"font-sources"});
+  EXPECT_FALSE(v.find(Role::Button, "Update sources"));
+  EXPECT_TRUE(v.shows("Downloading the sources\u2026"));
 }
 
 }  // namespace sources_test

@@ -1,4 +1,5 @@
-// The toolbar's sample hint and the sample settings' signature.
+// The toolbar's sample hint and the sample settings' signature, and the row in headless frames:
+// a new preset empties the typed text and the size stays in its range.
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
@@ -7,7 +8,11 @@
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 
+#include "tovrin_font_manager/panel/browse.hpp"
+
 #include <gtest/gtest.h>
+
+#include "panel_frames.hpp"
 
 #include <optional>
 #include <string>
@@ -74,6 +79,43 @@ TEST(SampleSignature, ChangesOnlyWithThePresetTheLanguageOrTheText) {
   p->options.sample = "  ";
   EXPECT_EQ(sample_signature(*p), "Numerals\n10\n  ");
   EXPECT_EQ(sample_hint(*p), NUMERALS_SAMPLE);
+}
+
+struct Row : panel_frames::Frames {
+  std::unique_ptr<FontsPanel> panel = panel_of("Latin");
+  const browse::FontsBrowseWords words = browse::FontsBrowseWords::english();
+
+  Row() : Frames(700.0F) {}
+  const gui::access::Node* field() const { return find(panel_frames::Role::TextInput, "Sample text"); }
+
+ protected:
+  void draw(gui::Ui& ui) override { panel->toolbar(ui, words); }
+};
+
+TEST(Toolbar, ANewPresetEmptiesTheTypedTextAndTheSizeStaysInItsRange) {
+  Row r;
+  r.panel->options.sample = "Hamburg";
+  r.frames(2);
+  ASSERT_TRUE(r.field());
+
+  r.focus("fontsPanel.toolbar.preset");
+  r.key(gui::Key::ArrowDown);
+  EXPECT_EQ(r.panel->options.preset, Preset::Alphabet);
+  EXPECT_EQ(r.panel->options.sample, "");
+  EXPECT_EQ(sample_hint(*r.panel), ALPHABET_SAMPLE);
+
+  r.focus("fontsPanel.toolbar.size");
+  for (const auto& [k, size] : {std::pair{gui::Key::End, 120.0F}, std::pair{gui::Key::ArrowRight, 120.0F},
+                               std::pair{gui::Key::Home, 12.0F}, std::pair{gui::Key::ArrowLeft, 12.0F}}) {
+    r.key(k);
+    EXPECT_EQ(r.panel->options.size, size) << static_cast<int>(k);
+  }
+  // A stored size past the range is shown at its end and kept until the slider moves.
+  r.panel->options.size = 500.0F;
+  r.frame();
+  EXPECT_EQ(r.panel->options.size, 500.0F);
+  r.key(gui::Key::ArrowLeft);
+  EXPECT_LE(r.panel->options.size, 120.0F);
 }
 
 }  // namespace toolbar_test

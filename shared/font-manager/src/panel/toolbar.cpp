@@ -1,8 +1,23 @@
 #include "tovrin_font_manager/panel/toolbar.hpp"
 
+#include <gui/ui.hpp>
+
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_panels/sections/words.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/layout_components/layout_components.hpp>
+#include <tovrin_ui_widgets/pickers/select.hpp>
+#include <tovrin_ui_widgets/text/text_field.hpp>
+#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/browse.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
 
 namespace tovrin_font_manager::panel::app {
@@ -12,6 +27,18 @@ namespace {
 
 bool blank(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+namespace values = tovrin_ui_contract::contract::values;
+const gui::Id PRESET_ID = gui::Id::make("fontsPanel.toolbar.preset");
+const gui::Id SIZE_ID = gui::Id::make("fontsPanel.toolbar.size");
+using PresetAt = std::optional<std::size_t>;
+
+// Under the word's text: a select's face shows no word label.
+values::Entry<PresetAt> preset_entry(const tovrin_ui_contract::runtime::env::Env& env, const word_kinds::Label& label,
+                                     Preset preset) {
+  return values::Entry<PresetAt>::make(label.text(tovrin_ui_panels::sections::words::words_of(env)),
+                                       static_cast<std::size_t>(preset));
 }
 
 }  // namespace
@@ -41,6 +68,50 @@ std::string sample_signature(const FontsPanel& panel) {
   out.push_back('\n');
   out.append(panel.options.sample);
   return out;
+}
+
+void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
+  namespace contract = tovrin_ui_contract::contract;
+  namespace values = panel_toolbar::values;
+  using tovrin_ui_panels::sections::words::component_label;
+  using panel_toolbar::PresetAt;
+  using panel_toolbar::PRESET_ID;
+  using panel_toolbar::SIZE_ID;
+  (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, contract::BodyCx&) {
+    std::vector<values::Entry<PresetAt>> presets;
+    const auto env = tovrin_ui_contract::runtime::env::Env::of(row);
+    presets.push_back(panel_toolbar::preset_entry(env, words.sentence, Preset::Sentence));
+    presets.push_back(panel_toolbar::preset_entry(env, words.alphabet, Preset::Alphabet));
+    presets.push_back(panel_toolbar::preset_entry(env, words.numerals, Preset::Numerals));
+    // The select takes no label of its own (its face would show it in place of the choice).
+    (void)tovrin_ui_widgets::display::text::Text(component_label(words.sample)).show(row);
+    PresetAt chosen = static_cast<std::size_t>(options.preset);
+    (void)tovrin_ui_widgets::pickers::select::Select<PresetAt>(values::Bind<PresetAt>::value(chosen), presets)
+        .id(PRESET_ID)
+        .show(row);
+    if (chosen && *chosen < presets.size() && static_cast<Preset>(*chosen) != options.preset) {
+      options.preset = static_cast<Preset>(*chosen);
+      // The new preset's text shows at once.
+      options.sample.clear();
+    }
+
+    auto field = tovrin_ui_widgets::text::text_field::TextField(component_label(words.sample_text),
+                                                                 values::Bind<std::string>::value(options.sample));
+    field.options.placeholder = word_kinds::Label::shared(sample_hint(*this));
+    (void)std::move(field).show(row);
+
+    constexpr double SMALLEST = 12.0;
+    constexpr double LARGEST = 120.0;
+    // A stored size outside the range is shown at its end and kept until the user moves the slider.
+    const double shown = std::clamp(static_cast<double>(options.size), SMALLEST, LARGEST);
+    double size = shown;
+    (void)tovrin_ui_widgets::value_drag::slider::Slider(values::Bind<double>::value(size), SMALLEST, LARGEST)
+        .id(SIZE_ID)
+        .label(component_label(words.size))
+        .show(row);
+    if (size != shown) options.size = static_cast<float>(std::clamp(size, SMALLEST, LARGEST));
+  });
+  subsets.note_sample_settings(sample_signature(*this));
 }
 
 }  // namespace tovrin_font_manager::panel::app

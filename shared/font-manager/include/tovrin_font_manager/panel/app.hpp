@@ -37,6 +37,14 @@ namespace tovrin_font_catalog::catalog {
 class Catalog;
 }
 
+namespace gui {
+class Ui;
+}
+
+namespace tovrin_font_manager::panel::browse {
+struct FontsBrowseWords;
+}
+
 namespace tovrin_font_manager::panel::app {
 
 using tovrin_font_catalog::scan::FaceInfo;
@@ -168,6 +176,13 @@ struct InstalledResults {
   std::optional<InstalledKey> key;
 };
 
+// The language list's matches for one language query over one index, kept while both stay.
+struct LanguageMatches {
+  std::string query;
+  const Index* index = nullptr;
+  std::vector<std::size_t> positions;
+};
+
 using AxisValues = std::vector<std::pair<std::array<char, 4>, float>>;
 using SourcesChannel = oneshot::Oneshot<std::expected<Index, store::StoreError>>;
 // What an install or a make-available job left behind in the system font folder: conflicts (none
@@ -201,6 +216,16 @@ class FontsPanel {
   void save_options(const tovrin_host::Host* host);
   // After a change of the preview settings elsewhere: results and preview subsets are made again.
   void refresh();
+
+  // The filter column of the current tab, then the store settings when the panel shows them.
+  void filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
+  // Nothing while the index is unread.
+  void catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
+  void installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
+  // The sample row: preset, sample text and size.
+  void toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words);
+  // The languages matching the language query, in the search's order.
+  const std::vector<std::size_t>& language_matches();
 
   // Once per frame, before anything is drawn; cheap when nothing changed.
   void prepare(const tovrin_host::Host* host, bool focused);
@@ -237,6 +262,7 @@ class FontsPanel {
   std::string source_address;
   std::optional<SourcesStatus> sources_status;
   std::string language_search;
+  LanguageMatches language_cache;
   std::vector<installed::InstalledFamily> installed;
   std::unordered_map<std::string, std::vector<FaceInfo>> installed_faces;
   std::string installed_search;

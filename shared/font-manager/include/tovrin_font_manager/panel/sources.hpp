@@ -11,6 +11,11 @@
 
 #include "tovrin_font_manager/panel/word_kinds.hpp"
 
+namespace gui {
+class Ui;
+class Response;
+}
+
 namespace tovrin_host {
 class Host;
 }
@@ -62,5 +67,11 @@ struct Asked {
 // Carries the asks out in the order update, add, remove, on the panel's address text and status.
 void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, const FontSourcesWords& words,
                const Asked& asked);
+
+// The "Font sources" section of the fonts settings page. It keeps nothing itself: the address
+// text and the status line live in the panel; fetches run as the panel's jobs on `host`.
+struct FontSources {
+  static gui::Response show(app::FontsPanel& panel, gui::Ui& ui, const tovrin_host::Host* host);
+};
 
 }  // namespace tovrin_font_manager::panel::sources

@@ -1,0 +1,295 @@
+#include "tovrin_font_manager/panel/filters.hpp"
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
+
+#include <tovrin_behavior/item_source.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_panels/sections/section.hpp>
+#include <tovrin_ui_panels/sections/words.hpp>
+#include <tovrin_ui_widgets/buttons/link.hpp>
+#include <tovrin_ui_widgets/choice/check.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/layout_components/layout_components.hpp>
+#include <tovrin_ui_widgets/list/view.hpp>
+#include <tovrin_ui_widgets/pickers/select.hpp>
+#include <tovrin_ui_widgets/text/text_field.hpp>
+
+#include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/browse.hpp"
+#include "tovrin_font_manager/panel/filter_radios.hpp"
+#include "written_count.hpp"
+
+namespace tovrin_font_manager::panel::app {
+
+namespace panel_filters {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace values = tovrin_ui_contract::contract::values;
+namespace radio = tovrin_ui_widgets::choice::radio;
+namespace layout = tovrin_ui_widgets::layout_components;
+namespace text = tovrin_ui_widgets::display::text;
+using tovrin_font_manager::index::Category;
+using tovrin_ui_contract::runtime::env::Env;
+using tovrin_ui_panels::sections::words::component_label;
+using Label = word_kinds::Label;
+using OptionalText = std::optional<std::string>;
+
+// Each section keeps its id, so its open state and its widgets' memory survive tab switches.
+const gui::Id ORIGIN = gui::Id::make("fontsPanel.filters.origin");
+const gui::Id CATEGORY = gui::Id::make("fontsPanel.filters.category");
+const gui::Id LANGUAGE = gui::Id::make("fontsPanel.filters.language");
+const gui::Id SCRIPT = gui::Id::make("fontsPanel.filters.script");
+const gui::Id SOURCE = gui::Id::make("fontsPanel.filters.source");
+const gui::Id SHOW = gui::Id::make("fontsPanel.filters.show");
+const gui::Id DOWNLOADS = gui::Id::make("fontsPanel.filters.downloads");
+const gui::Id SYSTEM_FONTS = gui::Id::make("fontsPanel.filters.systemFonts");
+constexpr std::uint32_t VISIBLE_LANGUAGES = 8;  // rows before the list scrolls
+
+template <class F>
+void section(gui::Ui& ui, gui::Id id, const Label& title, F&& body) {
+  (void)tovrin_ui_panels::sections::section::Section(component_label(title))
+      .id(id)
+      .show(ui, [&](gui::Ui& in, contract::BodyCx&) { body(in); });
+}
+
+template <class T>
+struct Choice {
+  const Label* label = nullptr;
+  T value{};
+  std::uint64_t count = 0;
+};
+
+// A radio group over the filter value: one row per choice, its radio and then its count.
+template <class T>
+void radio_filter(gui::Ui& ui, const Env& env, const Label& label, T& value, std::span<const Choice<T>> choices) {
+  (void)radio::RadioGroup<T>(values::Bind<T>::value(value))
+      .label(component_label(label))
+      .show(ui, [&](gui::Ui& group, contract::BodyCx&) {
+        (void)layout::Stack().show(group, [&](gui::Ui& column, contract::BodyCx&) {
+          for (const Choice<T>& choice : choices) {
+            auto count = std::make_shared<const std::string>(written::count(env, choice.count));
+            (void)layout::Row().show(column, [&](gui::Ui& row, contract::BodyCx&) {
+              (void)radio::Radio<T>(choice.value, component_label(*choice.label)).show(row);
+              (void)text::Text(contract::props::Label::shared(count)).show(row);
+            });
+          }
+        });
+      });
+}
+
+void note(gui::Ui& ui, const Label& words) {
+  (void)text::Text(component_label(words)).shade(text::TextShade::Muted).show(ui);
+}
+
+// The language rows as the list's items; the rows give no text of their own.
+class LanguageRows final : public tovrin_behavior::item_source::ItemSource<std::size_t> {
+ public:
+  explicit LanguageRows(std::span<const std::size_t> rows) : rows_(rows) {}
+  std::size_t len() const override { return rows_.size(); }
+  std::size_t key(std::size_t i) const override { return rows_[i]; }
+  std::optional<std::size_t> index_of(const std::size_t& key) const override {
+    const auto found = std::ranges::find(rows_, key);
+    if (found == rows_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - rows_.begin());
+  }
+
+ private:
+  std::span<const std::size_t> rows_;
+};
+
+// The entry for no choice, under the word's text in the environment's language.
+values::Entry<OptionalText> word_entry(const Env& env, const Label& label) {
+  return values::Entry<OptionalText>::make(label.text(tovrin_ui_panels::sections::words::words_of(env)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace panel_filters
+
+std::string language_label(const tovrin_font_store::index::Language& language) {
+  if (language.autonym && *language.autonym != language.name) return language.name + " \u00B7 " + *language.autonym;
+  return language.name;
+}
+
+std::vector<std::size_t> language_rows(std::optional<std::size_t> selected, const std::vector<std::size_t>& matches) {
+  std::vector<std::size_t> rows;
+  rows.reserve(matches.size() + 2);
+  rows.push_back(0);
+  if (selected && std::ranges::find(matches, *selected) == matches.end()) rows.push_back(*selected + 1);
+  for (const std::size_t m : matches) rows.push_back(m + 1);
+  return rows;
+}
+
+OriginCounts origin_counts(const std::vector<installed::InstalledFamily>& families) {
+  OriginCounts out;
+  out.all = families.size();
+  out.store = static_cast<std::uint64_t>(std::ranges::count(families, installed::Source::Store,
+                                                            &installed::InstalledFamily::source));
+  out.system = out.all - out.store;
+  return out;
+}
+
+bool browse_filters_set(const FontsPanel& panel) {
+  return panel.query.category || panel.query.language || panel.query.script || panel.source_filter ||
+         panel.show != Show::All;
+}
+
+const std::vector<std::size_t>& FontsPanel::language_matches() {
+  auto& cache = language_cache;
+  if (!catalogue) {
+    cache = {};
+    return cache.positions;
+  }
+  const Index* index = catalogue->index.get();
+  if (cache.index != index || cache.query != language_search) {
+    cache.positions = catalogue->search.languages(*index, language_search);
+    cache.query = language_search;
+    cache.index = index;
+  }
+  return cache.positions;
+}
+
+void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words) {
+  using namespace panel_filters;
+  if (tab == Tab::Installed) installed_filters(ui, words, panel_words);
+  else catalogue_filters(ui, words, panel_words);
+  if (!show_downloads_switch) return;
+
+  namespace check = tovrin_ui_widgets::choice::check;
+  section(ui, DOWNLOADS, words.downloads, [&](gui::Ui& in) {
+    if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
+    bool allowed = *downloads_allowed;
+    (void)check::Checkbox(values::Bind<bool>::value(allowed)).label(component_label(words.allow_downloads)).show(in);
+    // The panel asks the store again next frame.
+    if (allowed != *downloads_allowed) (void)set_downloads_allowed(allowed);
+    note(in, words.downloads_hint);
+  });
+  section(ui, SYSTEM_FONTS, words.system_fonts, [&](gui::Ui& in) {
+    bool only = tovrin_apps_only;
+    (void)check::Checkbox(values::Bind<bool>::value(only)).label(component_label(words.tovrin_apps_only)).show(in);
+    if (only != tovrin_apps_only) {
+      if (auto set = store->set_tovrin_apps_only(only); !set)
+        problem = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
+      else
+        problem.reset();
+      // What the store holds, also after a failure.
+      tovrin_apps_only = store->tovrin_apps_only();
+    }
+    note(in, words.tovrin_apps_only_hint);
+  });
+}
+
+void FontsPanel::installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& words,
+                                   const FontsPanelWords& panel_words) {
+  using namespace panel_filters;
+  const Env env = Env::of(ui);
+  const OriginCounts counts = origin_counts(installed);
+  const std::array<Choice<Origin>, 3> choices{{{&words.all_sources, Origin::All, counts.all},
+                                               {&panel_words.font_store, Origin::Store, counts.store},
+                                               {&panel_words.system, Origin::System, counts.system}}};
+  section(ui, ORIGIN, words.source, [&](gui::Ui& in) {
+    radio_filter<Origin>(in, env, words.source, origin, choices);
+    note(in, words.installed_note);
+  });
+}
+
+void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& words,
+                                   const FontsPanelWords& panel_words) {
+  using namespace panel_filters;
+  if (!catalogue) return;
+  const Env env = Env::of(ui);
+  const Index& index = *catalogue->index;
+
+  using C = std::optional<Category>;
+  const std::array<Choice<C>, 6> categories{{{&words.all_categories, std::nullopt, category_counts[0]},
+                                             {&panel_words.sans_serif, Category::SansSerif, category_counts[1]},
+                                             {&panel_words.serif, Category::Serif, category_counts[2]},
+                                             {&panel_words.display, Category::Display, category_counts[3]},
+                                             {&panel_words.handwriting, Category::Handwriting, category_counts[4]},
+                                             {&panel_words.monospace, Category::Monospace, category_counts[5]}}};
+  section(ui, CATEGORY, words.category,
+          [&](gui::Ui& in) { radio_filter<C>(in, env, words.category, query.category, categories); });
+
+  section(ui, LANGUAGE, words.language, [&](gui::Ui& in) {
+    namespace text_field = tovrin_ui_widgets::text::text_field;
+    auto field = text_field::TextField::search(component_label(words.find_language),
+                                               values::Bind<std::string>::value(language_search));
+    field.options.placeholder = words.language_placeholder;
+    (void)std::move(field).show(in);
+  });
+  {
+    // The list follows its section in the column's own flow: a collection measures nothing in a
+    // container body's measuring run, so inside the section it would get no room.
+    // A language past the index's list has no row of its own.
+    const std::optional<std::size_t> selected =
+        query.language && *query.language < index.languages.size() ? query.language : std::nullopt;
+    const std::vector<std::size_t> rows = language_rows(selected, language_matches());
+    const LanguageRows items(rows);
+    using LanguageList = tovrin_ui_widgets::list::view::List<std::size_t>;
+    const std::size_t selected_row = selected ? *selected + 1 : 0;
+    tovrin_ui_widgets::list::view::Selection<std::size_t> selection;
+    selection.keys = {selected_row};
+    selection.focus = selected_row;
+    selection.anchor = selected_row;
+    LanguageList list;
+    list = std::move(list).id(LANGUAGE.with(std::string_view("list"))).label(component_label(words.language));
+    list.props.max_rows = VISIBLE_LANGUAGES;
+    list.selection = values::Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
+    (void)std::move(list).show_items(ui, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
+      if (row == 0 || row > index.languages.size()) return tovrin_ui_widgets::list::row::ListRow(words.any_language);
+      return tovrin_ui_widgets::list::row::ListRow(Label::shared(language_label(index.languages[row - 1])));
+    });
+    if (!selection.keys.empty() && selection.keys != std::vector<std::size_t>{selected_row}) {
+      const std::size_t last = selection.keys.back();
+      if (last == 0) query.language.reset();
+      else if (last <= index.languages.size()) query.language = last - 1;
+    }
+  }
+
+  // The selects go without a label of their own: a labelled select's face shows the label in place
+  // of the choice. The section's title names them.
+  section(ui, SCRIPT, words.script, [&](gui::Ui& in) {
+    std::vector<values::Entry<OptionalText>> entries;
+    entries.push_back(word_entry(env, words.any_script));
+    for (const std::size_t at : catalogue->search.script_order) {
+      if (at >= index.scripts.size()) continue;
+      entries.push_back(values::Entry<OptionalText>::make(index.scripts[at].name, index.scripts[at].id));
+    }
+    (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(values::Bind<OptionalText>::value(query.script),
+                                                                   entries)
+        .show(in);
+  });
+
+  if (index.sources.size() > 1) {
+    section(ui, SOURCE, words.source, [&](gui::Ui& in) {
+      std::vector<values::Entry<OptionalText>> entries;
+      entries.push_back(word_entry(env, words.all_sources));
+      for (const auto& source : index.sources) entries.push_back(values::Entry<OptionalText>::make(source.name, source.key));
+      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(values::Bind<OptionalText>::value(source_filter),
+                                                                     entries)
+          .show(in);
+    });
+  }
+
+  const std::array<Choice<Show>, 3> shows{{{&words.all_fonts, Show::All, show_counts[0]},
+                                           {&words.installed, Show::Installed, show_counts[1]},
+                                           {&words.not_installed, Show::NotInstalled, show_counts[2]}}};
+  section(ui, SHOW, words.show, [&](gui::Ui& in) { radio_filter<Show>(in, env, words.show, show, shows); });
+
+  if (browse_filters_set(*this)) {
+    if (tovrin_ui_widgets::buttons::link::Link(words.clear_filters).show(ui).clicks > 0) {
+      query.category.reset();
+      query.language.reset();
+      query.script.reset();
+      source_filter.reset();
+      show = Show::All;
+    }
+  }
+}
+
+}  // namespace tovrin_font_manager::panel::app

@@ -1,0 +1,303 @@
+// The fonts panel's filter column: language rows and labels, origin counts, the Browse sections
+// over an index in headless frames (counts, the kept language row, "Clear filters", the Source
+// section, an unread index) and the store settings, a refused one read back from a real store.
+
+#include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/browse.hpp"
+#include "tovrin_font_manager/panel/filters.hpp"
+
+
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
+#include <tovrin_test_support/test_support.hpp>
+
+#include <gtest/gtest.h>
+
+#include "panel_frames.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrin_font_manager::panel::app {
+namespace filters_test {
+
+namespace index_ns = tovrin_font_store::index;
+namespace fs = std::filesystem;
+using panel_frames::Role;
+using tovrin_font_catalog::scan::Source;
+
+TEST(LanguageRows, TheSelectedLanguageStaysAfterAnyLanguage) {
+  const struct {
+    const char* name;
+    std::optional<std::size_t> selected;
+    std::vector<std::size_t> matches;
+    std::vector<std::size_t> rows;
+  } cases[] = {
+      {"nothing selected", std::nullopt, {2, 0, 1}, {0, 3, 1, 2}},
+      {"selected among the matches", 0, {2, 0}, {0, 3, 1}},
+      {"selected, not matched", 4, {2, 0}, {0, 5, 3, 1}},
+      {"no matches", 1, {}, {0, 2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(language_rows(c.selected, c.matches), c.rows) << c.name;
+
+  const struct {
+    index_ns::Language language;
+    const char* label;
+  } labels[] = {
+      {{"de_Latn", "German", "Deutsch", "Latn", 1, false}, "German \u00B7 Deutsch"},
+      {{"fr_Latn", "French", "French", "Latn", 1, false}, "French"},
+      {{"la_Latn", "Latin", std::nullopt, "Latn", 1, true}, "Latin"},
+  };
+  for (const auto& c : labels) EXPECT_EQ(language_label(c.language), c.label) << c.label;
+}
+
+TEST(OriginCounts, SystemIsAllLessTheStore) {
+  const auto family = [](Source source) { return installed::InstalledFamily{"F", {}, source}; };
+  const struct {
+    std::vector<installed::InstalledFamily> families;
+    OriginCounts counts;
+  } cases[] = {
+      {{}, {0, 0, 0}},
+      {{family(Source::System), family(Source::Store), family(Source::Store)}, {3, 2, 1}},
+      {{family(Source::System)}, {1, 0, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(origin_counts(c.families), c.counts);
+}
+
+// A store whose two settings the test sets, and which may refuse to change them.
+class SettingsStore final : public store::NoStore {
+ public:
+  mutable bool allowed = true;
+  mutable bool apps_only = false;
+  std::optional<std::string> refuse;
+  bool downloads_allowed() const override { return allowed; }
+  store::Result<> allow_downloads(bool on) const override {
+    if (refuse) return std::unexpected(store::StoreError{*refuse});
+    allowed = on;
+    return {};
+  }
+  bool tovrin_apps_only() const override { return apps_only; }
+  store::Result<> set_tovrin_apps_only(bool on) const override {
+    if (refuse) return std::unexpected(store::StoreError{*refuse});
+    apps_only = on;
+    return {};
+  }
+};
+
+index_ns::Family family_of(std::string name, std::string source, std::string category,
+                           std::vector<std::uint64_t> languages, std::string script) {
+  index_ns::Family f;
+  f.family = std::move(name);
+  f.source = std::move(source);
+  f.categories = {std::move(category)};
+  f.languages = std::move(languages);
+  f.scripts = {std::move(script)};
+  return f;
+}
+
+// Languages by name: English, French, German, Japanese; two sources when asked.
+index_ns::Index index_of(bool two_sources) {
+  index_ns::Index index;
+  index_ns::FontSource lib;
+  lib.key = "lib";
+  lib.name = "The Library";
+  index.sources.push_back(lib);
+  if (two_sources) {
+    index_ns::FontSource open;
+    open.key = "open";
+    open.name = "Open Shelf";
+    open.url = "https://shelf.example/fonts/index.json";
+    index.sources.push_back(open);
+  }
+  index.languages = {{"en_Latn", "English", std::nullopt, "Latn", 9, false},
+                     {"de_Latn", "German", "Deutsch", "Latn", 5, false},
+                     {"fr_Latn", "French", "French", "Latn", 4, false},
+                     {"ja_Jpan", "Japanese", "\u65E5\u672C\u8A9E", "Jpan", 3, false}};
+  index.scripts = {{"Latn", "Latin"}, {"Jpan", "Japanese"}, {"Zzzz", "Unknown"}};
+  index.families = {family_of("Alpha Sans", "lib", "SANS_SERIF", {0, 1}, "Latn"),
+                    family_of("Beta Serif", "lib", "SERIF", {2}, "Latn"),
+                    family_of("Gamma Mono", two_sources ? "open" : "lib", "MONOSPACE", {3}, "Jpan")};
+  return index;
+}
+
+// The filter column of one panel, 260 points wide.
+struct Column : panel_frames::Frames {
+  std::shared_ptr<store::Installer> store;
+  std::unique_ptr<FontsPanel> panel;
+  const browse::FontsBrowseWords words = browse::FontsBrowseWords::english();
+  const FontsPanelWords panel_words = FontsPanelWords::english();
+
+  explicit Column(std::expected<index_ns::Index, std::string> index,
+                  std::shared_ptr<store::Installer> s = std::make_shared<SettingsStore>(), bool dark = false)
+      : Frames(260.0F, dark), store(std::move(s)) {
+    panel = std::make_unique<FontsPanel>(Options{
+        tovrin_font_catalog::catalog::Catalog::with_font_service(
+            std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
+        store, std::move(index)});
+  }
+  // The first label after the one given that differs from it: a radio's count.
+  std::string after(std::string_view label) const {
+    const auto all = all_labels();
+    auto at = std::ranges::find(all, label);
+    while (at != all.end() && *at == label) ++at;
+    return at == all.end() ? "(none)" : *at;
+  }
+
+ protected:
+  void before() override { panel->prepare(nullptr, true); }
+  void draw(gui::Ui& ui) override { panel->filters(ui, words, panel_words); }
+};
+
+TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
+  Column c(index_of(false));
+  c.panel->installed_faces["alpha sans"] = {};
+  c.frames();
+  // All categories, then one each; Installed and Not installed follow the installed families.
+  const std::vector<std::pair<const char*, const char*>> counts{
+      {"All categories", "3"}, {"Sans serif", "1"}, {"Serif", "1"},         {"Display", "0"},
+      {"Handwriting", "0"},    {"Monospace", "1"},  {"All fonts", "3"},     {"Not installed", "2"}};
+  for (const auto& [radio, count] : counts) EXPECT_EQ(c.after(radio), count) << radio;
+  EXPECT_TRUE(c.has(Role::RadioButton, "Installed"));
+  EXPECT_EQ(c.panel->category_counts, (std::array<std::uint64_t, 6>{3, 1, 1, 0, 0, 1}));
+  // Languages by name; French's autonym is its name. No Source section for one source.
+  EXPECT_EQ(c.labels(Role::ListItem),
+            (std::vector<std::string>{"Any language", "English", "French", "German \u00B7 Deutsch",
+                                      "Japanese \u00B7 \u65E5\u672C\u8A9E"}));
+  EXPECT_FALSE(c.has(Role::Group, "Source"));
+  EXPECT_TRUE(c.has(Role::Group, "Script"));
+  EXPECT_FALSE(c.has(Role::Link, "Clear filters"));
+
+  c.click(Role::RadioButton, "Serif");
+  EXPECT_EQ(c.panel->query.category, filter::Category::Serif);
+  EXPECT_EQ(c.panel->results, (std::vector<std::size_t>{1}));
+  // The show counts are the category's now.
+  EXPECT_EQ(c.panel->show_counts, (std::array<std::uint64_t, 3>{1, 0, 1}));
+  ASSERT_TRUE(c.has(Role::Link, "Clear filters"));
+
+  c.click(Role::ListItem, "German \u00B7 Deutsch");
+  EXPECT_EQ(c.panel->query.language, 1U);
+  // A query that misses German keeps its row right after "Any language".
+  c.panel->language_search = "jap";
+  c.frames(2);
+  EXPECT_EQ(c.labels(Role::ListItem),
+            (std::vector<std::string>{"Any language", "German \u00B7 Deutsch", "Japanese \u00B7 \u65E5\u672C\u8A9E"}));
+
+  c.click(Role::ListItem, "Any language");
+  EXPECT_EQ(c.panel->query.language, std::nullopt);
+  c.panel->query.language = 1;
+
+  // Clearing keeps the search texts; the link goes once every filter is back.
+  c.panel->query.text = "a";
+  c.panel->show = Show::NotInstalled;
+  c.frames(2);
+  c.click(Role::Link, "Clear filters");
+  EXPECT_EQ(c.panel->query.category, std::nullopt);
+  EXPECT_EQ(c.panel->show, Show::All);
+  EXPECT_EQ(c.panel->query.text, "a");
+  EXPECT_EQ(c.panel->language_search, "jap");
+  EXPECT_FALSE(c.has(Role::Link, "Clear filters"));
+
+  c.click(Role::RadioButton, "All categories");
+  EXPECT_EQ(c.panel->query.category, std::nullopt);
+}
+
+TEST(FilterColumn, SourceSectionOnlyForSeveralSourcesAndNothingForAnUnreadIndex) {
+  Column two(index_of(true));
+  two.frames();
+  EXPECT_TRUE(two.has(Role::Group, "Source"));
+  two.panel->source_filter = "open";
+  two.frames(2);
+  EXPECT_TRUE(two.has(Role::Link, "Clear filters"));
+  EXPECT_EQ(two.panel->results, (std::vector<std::size_t>{2}));
+
+  Column unread(std::unexpected(std::string("The font indexes can't be read")));
+  unread.panel->query.category = filter::Category::Serif;
+  unread.panel->source_filter = "lib";
+  unread.frames();
+  EXPECT_FALSE(unread.has(Role::RadioGroup, "Category"));
+  EXPECT_TRUE(unread.labels(Role::ListItem).empty());
+  EXPECT_EQ(unread.panel->query.category, filter::Category::Serif);
+  EXPECT_EQ(unread.panel->source_filter, "lib");
+  // The store settings still show.
+  EXPECT_TRUE(unread.has(Role::CheckBox, "Allow downloads"));
+  unread.panel->show_downloads_switch = false;
+  unread.frames(2);
+  EXPECT_FALSE(unread.has(Role::CheckBox, "Allow downloads"));
+}
+
+TEST(FilterColumn, InstalledTabCountsItsOrigins) {
+  Column c(index_of(false));
+  c.panel->tab = Tab::Installed;
+  c.panel->installed = {{"Alpha", {}, Source::System}, {"Beta", {}, Source::Store}, {"Gamma", {}, Source::Store}};
+  c.frames();
+  EXPECT_EQ(c.after("All sources"), "3");
+  EXPECT_EQ(c.after("Font store"), "2");
+  EXPECT_EQ(c.after("System"), "1");
+  EXPECT_FALSE(c.has(Role::RadioGroup, "Category"));
+  c.click(Role::RadioButton, "Font store");
+  EXPECT_EQ(c.panel->origin, Origin::Store);
+}
+
+TEST(FilterColumn, StoreSettingsWriteTheStoreAndShowWhatItHolds) {
+  auto store = std::make_shared<SettingsStore>();
+  Column c(index_of(false), store);
+  // The short column keeps the settings on the harness's screen.
+  c.panel->tab = Tab::Installed;
+  c.frames();
+  ASSERT_TRUE(c.find(Role::CheckBox, "Allow downloads"));
+  EXPECT_EQ(c.find(Role::CheckBox, "Allow downloads")->toggled, gui::access::Toggled::True);
+  c.click(Role::CheckBox, "Allow downloads");
+  EXPECT_FALSE(store->allowed);
+  EXPECT_EQ(c.find(Role::CheckBox, "Allow downloads")->toggled, gui::access::Toggled::False);
+  c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
+  EXPECT_TRUE(store->apps_only);
+  EXPECT_FALSE(c.panel->problem);
+
+  store->refuse = "the store is locked";
+  c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
+  EXPECT_EQ(c.panel->problem, (PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, "the store is locked"}));
+  EXPECT_TRUE(c.panel->tovrin_apps_only);
+  EXPECT_EQ(c.find(Role::CheckBox, "Keep fonts in Tovrin apps only")->toggled, gui::access::Toggled::True);
+  c.click(Role::CheckBox, "Allow downloads");
+  EXPECT_EQ(c.panel->problem, (PanelProblem{PanelProblem::Kind::SettingFailed, "the store is locked"}));
+}
+
+// A store folder that cannot be written refuses the change only to an ordinary user: as root the
+// case runs again as nobody.
+TEST(FilterColumn, AFailedAppsOnlyChangeShowsTheStoresValue) {
+  if (::geteuid() == 0) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" + self +
+                                "' --gtest_filter=FilterColumn.AFailedAppsOnlyChangeShowsTheStoresValue >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return;
+  }
+  tovrin_test_support::TempDir dir;
+  const fs::path root = dir / "store";
+  fs::create_directories(root);
+  auto fonts = tovrin_font_store::store::FontStore::make(
+      root, false, tovrin_font_store::store::StoreOptions{.http = {}, .lock_wait = std::chrono::milliseconds(50)});
+  auto store = std::make_shared<store::SuiteStore>(std::move(fonts));
+  const bool before = store->tovrin_apps_only();
+  ::chmod(root.c_str(), 0555);
+  Column c(index_of(false), store);
+  c.panel->tab = Tab::Installed;
+  c.frames();
+  c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
+  ::chmod(root.c_str(), 0755);
+  ASSERT_TRUE(c.panel->problem);
+  EXPECT_EQ(c.panel->problem->kind, PanelProblem::Kind::TovrinAppsOnlyFailed);
+  EXPECT_FALSE(c.panel->problem->error.empty());
+  EXPECT_EQ(c.panel->tovrin_apps_only, before);
+  EXPECT_EQ(c.find(Role::CheckBox, "Keep fonts in Tovrin apps only")->toggled,
+            before ? gui::access::Toggled::True : gui::access::Toggled::False);
+}
+
+}  // namespace filters_test
+}  // namespace tovrin_font_manager::panel::app
