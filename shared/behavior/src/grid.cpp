@@ -14,78 +14,96 @@ void grow(std::vector<float>& v, std::size_t i) {
   if (v.size() <= i) v.resize(i + 1, 0.0F);
 }
 
-GridCursor build(geom::Rect body, bool rtl, std::vector<ColumnRule> rules, std::vector<bool> flexible,
-                 const GridMeasure& measure, bool use_content, float column_gap, float row_gap) {
+// The weights of the Weight columns and the width they share.
+std::pair<double, double> weight_room(std::span<const ColumnRule> rules, std::span<const float> content, float width,
+                                      float gap) {
   const std::size_t c = rules.size();
-  GridCursor g;
-  g.floors.assign(c, 0.0F);
-  for (std::size_t i = 0; i < c && i < measure.floors.size(); ++i) g.floors[i] = measure.floors[i];
-  std::vector<float> candidates(c, 0.0F);
+  double weights = 0.0;
+  double fixed = 0.0;
   for (std::size_t i = 0; i < c; ++i) {
-    const float content = use_content ? at(measure.content, i) : 0.0F;
-    const float floor = g.floors[i];
-    candidates[i] = std::isnan(floor) ? content : std::max(content, floor);
+    const ColumnRule r = rules[i];
+    if (r.is_auto()) fixed += at(content, i);
+    else if (r.is_fixed()) fixed += r.value;
+    else if (r.is_weight()) weights += r.value;
   }
-  g.widths = resolve_columns(rules, candidates, body.width(), column_gap);
-  for (std::size_t i = 0; i < c; ++i) {
-    if (rules[i].is_weight() && g.floors[i] > g.widths[i]) g.widths[i] = g.floors[i];
-  }
-  g.flexible = std::move(flexible);
-  g.rules = std::move(rules);
-  g.last_rows = measure.rows;
-  g.column_gap = column_gap;
-  g.row_gap = row_gap;
-  g.body = body;
-  g.right_to_left = rtl;
-  return g;
+  const double gaps = static_cast<double>(gap) * (c > 0 ? static_cast<double>(c - 1) : 0.0);
+  double free = static_cast<double>(width) - fixed - gaps;
+  if (!(free > 0.0)) free = 0.0;
+  return {weights, free};
+}
+
+float resolved_at(std::span<const ColumnRule> rules, std::span<const float> content, std::size_t i,
+                  std::pair<double, double> share) {
+  const ColumnRule r = rules[i];
+  if (r.is_auto()) return at(content, i);
+  if (r.is_fixed()) return r.value;
+  if (r.is_weight() && share.first > 0.0) return static_cast<float>(r.value * share.second / share.first);
+  return 0.0F;
 }
 
 }  // namespace
 
 std::vector<float> resolve_columns(std::span<const ColumnRule> rules, std::span<const float> content, float width,
                                    float gap) {
-  const std::size_t c = rules.size();
-  std::vector<float> out(c, 0.0F);
-  double weights = 0.0;
-  double fixed = 0.0;
-  for (std::size_t i = 0; i < c; ++i) {
-    const ColumnRule r = rules[i];
-    if (r.is_auto()) {
-      out[i] = at(content, i);
-    } else if (r.is_fixed()) {
-      out[i] = r.value;
-    } else if (r.is_weight()) {
-      weights += r.value;
-    }
-    fixed += out[i];
-  }
-  if (weights > 0.0) {
-    const double gaps = static_cast<double>(gap) * (c > 0 ? static_cast<double>(c - 1) : 0.0);
-    double free = static_cast<double>(width) - fixed - gaps;
-    if (!(free > 0.0)) free = 0.0;
-    for (std::size_t i = 0; i < c; ++i) {
-      if (rules[i].is_weight()) out[i] = static_cast<float>(rules[i].value * free / weights);
-    }
-  }
+  std::vector<float> out;
+  resolve_columns_into(rules, content, width, gap, out);
   return out;
+}
+
+void resolve_columns_into(std::span<const ColumnRule> rules, std::span<const float> content, float width, float gap,
+                          std::vector<float>& out) {
+  const auto share = weight_room(rules, content, width, gap);
+  out.resize(rules.size());
+  // Each entry reads only its own column, so `content` may be `out` itself.
+  for (std::size_t i = 0; i < rules.size(); ++i) out[i] = resolved_at(rules, content, i, share);
+}
+
+void GridCursor::reset(geom::Rect body_rect, bool rtl, std::span<const ColumnRule> given, const GridMeasure& measure,
+                       float col_gap, float r_gap, bool by_content) {
+  const std::size_t c = given.size();
+  rules.assign(given.begin(), given.end());
+  flexible.resize(c);
+  for (std::size_t i = 0; i < c; ++i) {
+    flexible[i] = given[i].is_weight();
+    if (by_content && given[i].is_weight()) rules[i].tag = ColumnRule::AUTO;
+  }
+  floors.assign(c, 0.0F);
+  for (std::size_t i = 0; i < c && i < measure.floors.size(); ++i) floors[i] = measure.floors[i];
+  // The candidates go into `widths`, which then resolves in place.
+  widths.resize(c);
+  for (std::size_t i = 0; i < c; ++i) {
+    const float own = by_content ? 0.0F : at(measure.content, i);
+    widths[i] = std::isnan(floors[i]) ? own : std::max(own, floors[i]);
+  }
+  resolve_columns_into(rules, widths, body_rect.width(), col_gap, widths);
+  for (std::size_t i = 0; i < c; ++i) {
+    if (rules[i].is_weight() && floors[i] > widths[i]) widths[i] = floors[i];
+  }
+  last_rows.assign(measure.rows.begin(), measure.rows.end());
+  content.clear();
+  rows.clear();
+  next_floors.clear();
+  column_gap = col_gap;
+  row_gap = r_gap;
+  placed = 0;
+  body = body_rect;
+  right_to_left = rtl;
+  unbounded = false;
+  content_auto = false;
 }
 
 GridCursor GridCursor::make(geom::Rect body, bool rtl, std::span<const ColumnRule> rules, const GridMeasure& measure,
                             float column_gap, float row_gap) {
-  std::vector<bool> flexible;
-  for (const ColumnRule r : rules) flexible.push_back(r.is_weight());
-  return build(body, rtl, {rules.begin(), rules.end()}, flexible, measure, true, column_gap, row_gap);
+  GridCursor g;
+  g.reset(body, rtl, rules, measure, column_gap, row_gap, false);
+  return g;
 }
 
 GridCursor GridCursor::sized_by_content(geom::Rect body, bool rtl, std::span<const ColumnRule> rules,
                                         const GridMeasure& measure, float column_gap, float row_gap) {
-  std::vector<bool> flexible;
-  std::vector<ColumnRule> changed(rules.begin(), rules.end());
-  for (ColumnRule& r : changed) {
-    flexible.push_back(r.is_weight());
-    if (r.is_weight()) r.tag = ColumnRule::AUTO;
-  }
-  return build(body, rtl, std::move(changed), flexible, measure, false, column_gap, row_gap);
+  GridCursor g;
+  g.reset(body, rtl, rules, measure, column_gap, row_gap, true);
+  return g;
 }
 
 geom::Rect GridCursor::cell(geom::Vec2 size) {
@@ -144,9 +162,9 @@ bool GridCursor::short_of_room() const {
     if (!rules[i].is_weight()) need += content[i];
   }
   if (need > body_width + 0.5F) return true;
-  const std::vector<float> resolved = resolve_columns(rules, content, body_width, column_gap);
+  const auto share = weight_room(rules, content, body_width, column_gap);
   for (std::size_t i = 0; i < std::min({c, flexible.size(), content.size()}); ++i) {
-    if (flexible[i] && content[i] > resolved[i] + 0.5F) return true;
+    if (flexible[i] && content[i] > resolved_at(rules, content, i, share) + 0.5F) return true;
   }
   return false;
 }

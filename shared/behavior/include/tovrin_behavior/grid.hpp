@@ -38,6 +38,9 @@ struct GridMeasure {
 // `content` entries beyond its length count as none.
 std::vector<float> resolve_columns(std::span<const ColumnRule> rules, std::span<const float> content, float width,
                                    float gap);
+// The same into `out`, keeping its storage; `content` may be `out` itself.
+void resolve_columns_into(std::span<const ColumnRule> rules, std::span<const float> content, float width, float gap,
+                          std::vector<float>& out);
 
 struct GridCursor {
   std::vector<ColumnRule> rules;
@@ -70,6 +73,10 @@ struct GridCursor {
                                      const GridMeasure& measure, float column_gap, float row_gap) {
     return sized_by_content(flow.rect, flow.right_to_left, rules, measure, column_gap, row_gap);
   }
+
+  // Rebuilds this cursor in place as `make` (or `sized_by_content` when `by_content`) would, keeping its storage.
+  void reset(geom::Rect body, bool right_to_left, std::span<const ColumnRule> rules, const GridMeasure& measure,
+             float column_gap, float row_gap, bool by_content);
 
   // The next cell for a child of measured `size`; advances the cursor.
   geom::Rect cell(geom::Vec2 size);

@@ -160,6 +160,13 @@ Scoped close(const gui::Context& ctx, Frame frame) {
 
 std::vector<Scoped> ColumnGroup::grid(const gui::Context& ctx, gui::Id body, std::span<const std::optional<Widths>> kept,
                                       std::size_t columns, const std::function<void()>& run) {
+  std::vector<Scoped> out;
+  grid_into(ctx, body, kept, columns, run, out);
+  return out;
+}
+
+void ColumnGroup::grid_into(const gui::Context& ctx, gui::Id body, std::span<const std::optional<Widths>> kept,
+                            std::size_t columns, const std::function<void()>& run, std::vector<Scoped>& out) {
   for (std::size_t c = 0; c < columns; ++c) {
     GroupFrame f;
     f.id = label_group_id(body, c);
@@ -170,15 +177,19 @@ std::vector<Scoped> ColumnGroup::grid(const gui::Context& ctx, gui::Id body, std
   detail::push(ctx, Barrier{});
   run();
   detail::pop(ctx);
-  std::vector<Frame> frames(columns);
+  // The frames wait here between the pops and the closes; nothing below runs a grid again.
+  thread_local std::vector<Frame> frames;
+  frames.clear();
+  frames.resize(columns);
   for (std::size_t c = columns; c-- > 0;) {
     if (auto f = detail::pop(ctx)) frames[c] = std::move(*f);
   }
-  std::vector<Scoped> out;
-  out.reserve(columns);
-  const bool measuring = runtime::measure::active(ctx);
-  for (auto& f : frames) out.push_back(measuring ? close(ctx, std::move(f)) : Scoped{});
-  return out;
+  out.clear();
+  out.resize(columns);
+  if (runtime::measure::active(ctx)) {
+    for (std::size_t c = 0; c < columns; ++c) out[c] = close(ctx, std::move(frames[c]));
+  }
+  frames.clear();
 }
 
 bool open_through(const gui::Context& ctx, gui::Id through, bool flag, float room) {

@@ -13,6 +13,7 @@
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
@@ -58,14 +59,49 @@ struct CellRun {
   std::vector<bool> filling{};  // rows holding a child that fills its cell's height
 };
 
+// What one run of a grid reuses from the runs before it: its cursor, its groups and, when shown, its plan and run.
+struct GridScratch {
+  GridCursor cursor;
+  std::vector<cg::Scoped> groups;
+  CursorPlan plan;
+  CellRun run;
+};
+
+// Kept scratch for the grids that run now, one each, as deep as grids nest in one another.
+thread_local std::vector<GridScratch> GRID_SPARES;
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    if (!GRID_SPARES.empty()) {
+      s_ = std::move(GRID_SPARES.back());
+      GRID_SPARES.pop_back();
+    }
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  ~ScratchLease() { GRID_SPARES.push_back(std::move(s_)); }
+  GridScratch& operator*() { return s_; }
+  GridScratch* operator->() { return &s_; }
+
+ private:
+  GridScratch s_;
+};
+
+void grid_rules_into(std::span<const Track> tracks, std::vector<ColumnRule>& rules) {
+  rules.clear();
+  for (const Track& t : tracks) rules.push_back(ColumnRule{t.kind, t.value});
+}
+
 std::vector<ColumnRule> grid_rules(std::span<const Track> tracks) {
   std::vector<ColumnRule> rules;
   rules.reserve(tracks.size());
-  for (const Track& t : tracks) rules.push_back(ColumnRule{t.kind, t.value});
+  grid_rules_into(tracks, rules);
   return rules;
 }
 
-std::vector<ColumnRule> grid_collapsed() { return {ColumnRule{ColumnRule::WEIGHT, 1.0F}}; }
+constexpr ColumnRule GRID_COLLAPSED{ColumnRule::WEIGHT, 1.0F};
+std::vector<ColumnRule> grid_collapsed() { return {GRID_COLLAPSED}; }
 
 gui::Layout grid_layout(bool rtl) { return gui::Layout::top_down(rtl ? gui::Align::Max : gui::Align::Min); }
 
@@ -78,32 +114,37 @@ float grid_sum(std::span<const float> v) {
   return s;
 }
 
-// One run of the children in `area`, the grid's cursor installed under the body id.
-CellRun grid_cells(gui::Ui& area, const Env& env, const GridFacts& f, const CursorPlan& plan,
-                   const LabelWidths* labels) {
+// One run of the children in `area` into `out`, the grid's cursor installed under the body id.
+void grid_cells_into(gui::Ui& area, const Env& env, const GridFacts& f, const CursorPlan& plan,
+                     const LabelWidths* labels, GridScratch& scratch, CellRun& out) {
   const gui::Context& ctx = area.ctx();
   const gui::Rect rect = area.available_rect_before_wrap();
   const tovrin_behavior::geom::Rect region{{rect.min.x, rect.min.y}, {rect.max.x, rect.max.y}};
-  GridCursor cursor = plan.by_content
-                          ? GridCursor::sized_by_content(region, f.rtl, plan.rules, plan.measure, f.gap_x, f.gap_y)
-                          : GridCursor::make(region, f.rtl, plan.rules, plan.measure, f.gap_x, f.gap_y);
+  GridCursor& cursor = scratch.cursor;
+  cursor.reset(region, f.rtl, plan.rules, plan.measure, f.gap_x, f.gap_y, plan.by_content);
   cursor.unbounded = plan.probing;
   cursor.content_auto = plan.measuring;
   insert_cursor(ctx, f.body, std::move(cursor));
 
-  Env copy = env;
-  facts::Scoped& s = copy.local_mut();
-  facts::set_flow_body(s, f.body);
-  facts::set_flow_row(s, f.body);
-  facts::set_cell_align(s, f.align_top ? 1 : 0);
-  CellRun out;
+  const runtime::env::kept::Edit edit{f.body.value(), f.align_top ? 1U : 0U, 0, 0};
+  Env copy = runtime::env::kept::copy_of(ctx, f.body.with(std::string_view("tovrin.body.grid_env")).value(), env,
+                                         edit, [&] {
+                                           Env made = env;
+                                           facts::Scoped& s = made.local_mut();
+                                           facts::set_flow_body(s, f.body);
+                                           facts::set_flow_row(s, f.body);
+                                           facts::set_cell_align(s, f.align_top ? 1 : 0);
+                                           return made;
+                                         });
+  out.labels.reset();
+  out.short_of_room = false;
   {
     Restore guard(ctx, Env::install_for(area, std::move(copy)));
     const std::span<const std::optional<cg::Widths>> seeds =
         labels != nullptr ? std::span<const std::optional<cg::Widths>>(*labels)
                           : std::span<const std::optional<cg::Widths>>();
-    std::vector<cg::Scoped> groups =
-        cg::ColumnGroup::grid(ctx, f.body, seeds, plan.rules.size(), [&] { f.children(area); });
+    std::vector<cg::Scoped>& groups = scratch.groups;
+    cg::ColumnGroup::grid_into(ctx, f.body, seeds, plan.rules.size(), [&] { f.children(area); }, groups);
     bool collected = false;
     for (const cg::Scoped& g : groups) collected = collected || !g.widths.empty();
     if (collected && runtime::measure::active(ctx)) {
@@ -112,12 +153,19 @@ CellRun grid_cells(gui::Ui& area, const Env& env, const GridFacts& f, const Curs
       for (cg::Scoped& g : groups) widths.emplace_back(std::move(g.widths));
       out.labels = std::move(widths);
     }
+    groups.clear();
   }
 
+  // The measure trades storage with the cursor, which clears what it gets on its next run.
+  out.measure.floors.clear();
+  out.measure.content.clear();
+  out.measure.rows.clear();
   if (auto back = remove_cursor(ctx, f.body)) {
     if (auto* g = std::get_if<GridCursor>(&*back)) {
-      out.short_of_room = g->short_of_room();
-      out.measure = GridMeasure{std::move(g->content), std::move(g->rows), {}};
+      cursor = std::move(*g);
+      out.short_of_room = cursor.short_of_room();
+      out.measure.content.swap(cursor.content);
+      out.measure.rows.swap(cursor.rows);
     }
   }
   out.filling.resize(out.measure.rows.size());
@@ -129,6 +177,13 @@ CellRun grid_cells(gui::Ui& area, const Env& env, const GridFacts& f, const Curs
     if (std::isfinite(height) && height > 0.0F) area.set_min_height(rect.min.y + height - area.max_rect().min.y);
   }
   out.used = area.min_rect();
+}
+
+CellRun grid_cells(gui::Ui& area, const Env& env, const GridFacts& f, const CursorPlan& plan,
+                   const LabelWidths* labels) {
+  ScratchLease scratch;
+  CellRun out;
+  grid_cells_into(area, env, f, plan, labels, *scratch, out);
   return out;
 }
 
@@ -215,14 +270,21 @@ void grid_stretch_filling(const gui::Context& ctx, const GridFacts& f, float hei
 
 void grid_showing(gui::Ui& ui, const Env& env, const GridFacts& f, const BodyLayout::Grid& grid) {
   const gui::Context& ctx = ui.ctx();
-  CursorPlan plan;
+  ScratchLease scratch;
+  CursorPlan& plan = scratch->plan;
+  plan.by_content = plan.probing = plan.measuring = false;
   const auto collapse = lm::measured(ctx, grid_collapse_key(f.body));
-  plan.rules = collapse && collapse->pair_b.x > 0.0F ? grid_collapsed() : grid_rules(grid.track_list());
-  plan.measure = measured_tracks(ctx, f.body, plan.rules.size());
+  if (collapse && collapse->pair_b.x > 0.0F) plan.rules.assign(1, GRID_COLLAPSED);
+  else grid_rules_into(grid.track_list(), plan.rules);
+  measured_tracks_into(ctx, f.body, plan.rules.size(), plan.measure);
   grid_stretch_filling(ctx, f, ui.available_rect_before_wrap().height(), plan.measure.rows);
   std::optional<gui::Rect> confine;
   if (grid.fit_columns) confine = grid_fit_rect(ui.available_rect_before_wrap(), plan.measure.content, f.gap_x, f.rtl);
-  grid_scoped(ui, env, f, plan, nullptr, confine);
+  gui::UiBuilder b;
+  b.layout = grid_layout(f.rtl);
+  if (confine) b.max_rect = *confine;
+  ui.scope_builder(std::move(b),
+                   [&](gui::Ui& area) { grid_cells_into(area, env, f, plan, nullptr, *scratch, scratch->run); });
 }
 
 void grid_measuring(gui::Ui& ui, const Env& env, const GridFacts& f, const BodyLayout::Grid& grid) {
@@ -302,6 +364,14 @@ gui::Id grid_collapse_key(gui::Id grid) { return grid.with(std::string_view("tov
 
 GridMeasure measured_tracks(const gui::Context& ctx, gui::Id grid, std::size_t columns) {
   GridMeasure out;
+  measured_tracks_into(ctx, grid, columns, out);
+  return out;
+}
+
+void measured_tracks_into(const gui::Context& ctx, gui::Id grid, std::size_t columns, GridMeasure& out) {
+  out.floors.clear();
+  out.content.clear();
+  out.rows.clear();
   std::size_t rows = 0;
   if (const auto rec = lm::measured(ctx, grid_rows_key(grid))) rows = kept_count(rec->pair_b.x, MAX_GRID_ROWS);
   for (std::size_t i = 0; i < columns; ++i) {
@@ -319,7 +389,6 @@ GridMeasure measured_tracks(const gui::Context& ctx, gui::Id grid, std::size_t c
     const auto rec = lm::measured(ctx, grid_row_key(grid, r));
     out.rows.push_back(rec ? grid_kept_extent(rec->pair_b.y) : 0.0F);
   }
-  return out;
 }
 
 void run_grid(gui::Ui& ui, const Env& env, gui::Id body, const BodyLayout::Grid& grid, Body children, float gap_x,

@@ -432,6 +432,9 @@ gui::Id spread_least_key(gui::Id row, std::size_t i);
 
 // The grid's kept column widths, row heights and least widths.
 tovrin_behavior::grid::GridMeasure measured_tracks(const gui::Context& ctx, gui::Id grid, std::size_t columns);
+// The same into `out`, keeping its storage.
+void measured_tracks_into(const gui::Context& ctx, gui::Id grid, std::size_t columns,
+                          tovrin_behavior::grid::GridMeasure& out);
 gui::Id grid_column_key(gui::Id grid, std::size_t i);
 gui::Id grid_least_key(gui::Id grid, std::size_t i);
 gui::Id grid_row_key(gui::Id grid, std::size_t r);

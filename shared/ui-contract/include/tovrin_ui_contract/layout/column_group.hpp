@@ -131,6 +131,9 @@ class ColumnGroup {
   // One label group per column (kept widths where given), then a barrier; one `Scoped` per column.
   static std::vector<Scoped> grid(const gui::Context& ctx, gui::Id body, std::span<const std::optional<Widths>> kept,
                                   std::size_t columns, const std::function<void()>& run);
+  // The same into `out`, keeping its storage.
+  static void grid_into(const gui::Context& ctx, gui::Id body, std::span<const std::optional<Widths>> kept,
+                        std::size_t columns, const std::function<void()>& run, std::vector<Scoped>& out);
 
   gui::Id id() const { return id_; }
 
