@@ -3,8 +3,10 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <tovrin_log/log.hpp>
@@ -317,11 +319,29 @@ namespace {
 
 // The parent's environment with the inside label a child is measured under in place of its own.
 runtime::env::Env joined_inside(const runtime::env::Env& parent, const InsideRecord& inside) {
+  // A component measuring its children under one inside label asks for the same joined
+  // environment many times a pass, and again every pass: a few recent ones are kept on this
+  // thread. Holding the parent and the label keeps their addresses from being reused.
+  struct Recent {
+    runtime::env::Env parent;
+    std::shared_ptr<const label::props::InsideLabel> label;
+    bool column = false;
+    runtime::env::Env joined;
+  };
+  constexpr std::size_t KEPT = 8;
+  thread_local std::array<std::optional<Recent>, KEPT> recent{};
+  thread_local std::size_t next = 0;
+  for (const auto& r : recent) {
+    if (r && r->parent.same(parent) && r->label == inside.label && r->column == inside.column) return r->joined;
+  }
   auto clone = std::make_shared<runtime::env::Scoped>(*parent);
   clone->item.inside_label = inside.label;
   clone->item.inside_label_column = inside.column;
   clone->derived = {};
-  return runtime::env::Env(std::move(clone));
+  runtime::env::Env joined(std::move(clone));
+  recent[next] = Recent{parent, inside.label, inside.column, joined};
+  next = (next + 1) % KEPT;
+  return joined;
 }
 
 }  // namespace

@@ -78,10 +78,10 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   const gui::Id id = apply::component_id(core);
 
   // The state is moved out for the pass; a component back after a pass away starts afresh.
+  // Staged in place (not taken): taking would drop the slot's registry record and make the
+  // write-back register it again, every pass.
   TextState state;
-  if (core.stage != nullptr) {
-    if (auto kept = core.stage->take<TextState>(id)) state = std::move(*kept);
-  }
+  if (core.stage != nullptr) state = std::move(core.stage->slot<runtime::memory::TRANSIENT, TextState>(id));
   if (!runtime::memory::shown_last_pass(ctx, id)) state = TextState{};
 
   job.decl.value_ops(state, p.current);
@@ -162,7 +162,14 @@ void text_slot(CxCore& core, gui::Ui& ui, TextStep& step, const TextParams& para
   p.rect = step.at;
   p.value_type = value_type;
   const bool typed = step.text->value_type == value_type && edits != nullptr;
-  if (typed && step.text->current != nullptr) p.current = step.text->current(edits);
+  if (typed && step.text->current != nullptr) {
+    using primitives::text_adapter::TextState;
+    contract::text::SharedValue last;
+    if (core.stage != nullptr) {
+      last = core.stage->slot<runtime::memory::TRANSIENT, TextState>(steps::apply::component_id(core)).synced_value;
+    }
+    p.current = step.text->current(edits, last);
+  }
   const std::optional<Ran> ran = steps::text::run(core, ui, step.text, p);
   if (ran && typed && outcome != nullptr) outcome(core, edits, *ran, p.enabled, p.read_only);
 }

@@ -88,15 +88,26 @@ TextLayout TextLayout::from_job(std::shared_ptr<const gui::Galley> laid_out, boo
   return out;
 }
 
+TextLayout::RunsCell& TextLayout::RunsSlot::get() const {
+  std::shared_ptr<RunsCell> cell = cell_.load(std::memory_order_acquire);
+  if (!cell) {
+    auto fresh = std::make_shared<RunsCell>();
+    // Another thread may have set it meanwhile: its cell wins and `cell` is loaded with it.
+    if (cell_.compare_exchange_strong(cell, fresh, std::memory_order_acq_rel, std::memory_order_acquire)) cell = fresh;
+  }
+  return *cell;  // kept alive by the slot
+}
+
 const std::vector<LayoutRun>& TextLayout::runs() const {
-  std::call_once(runs_cell_->once, [&] {
-    if (!laid_out) {
-      runs_cell_->runs = build_row_runs({}, 0, 0);
-    } else if (laid_out->rows.size() <= 1) {
-      runs_cell_->runs = build_row_runs(laid_out->rows, laid_out->rows.size(), 0);
-    }
+  if (!laid_out) {
+    static const std::vector<LayoutRun> NONE = build_row_runs({}, 0, 0);
+    return NONE;
+  }
+  RunsCell& cell = runs_cell_.get();
+  std::call_once(cell.once, [&] {
+    if (laid_out->rows.size() <= 1) cell.runs = build_row_runs(laid_out->rows, laid_out->rows.size(), 0);
   });
-  return runs_cell_->runs;
+  return cell.runs;
 }
 
 std::vector<LayoutRun> TextLayout::build_row_runs(std::span<const gui::GalleyRow> rows, std::size_t count,

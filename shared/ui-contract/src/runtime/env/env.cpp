@@ -1,6 +1,8 @@
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 
+#include <array>
 #include <bit>
+#include <optional>
 #include <utility>
 
 #include <gui/style.hpp>
@@ -338,8 +340,28 @@ void Env::set_root(const gui::Context& ctx, gui::ViewportId viewport, Env env) {
 
 units::Units Env::units() const {
   const Inherited& in = *scoped_->inherited;
-  auto words = in.words ? in.words : std::make_shared<const tovrin_i18n::words::Words>();
-  return units::Units::new_(in.format, words->set<units::UnitWords>(), words, in.values.get<units::TraditionalPoints>().value);
+  static const auto NO_WORDS = std::make_shared<const tovrin_i18n::words::Words>();
+  const auto& words = in.words ? in.words : NO_WORDS;
+  const bool points = in.values.get<units::TraditionalPoints>().value;
+  // Passes ask for the same units over and over; the units of a few recent inputs are kept on this
+  // thread, with the unit readers they have built. The held pointers keep the inputs alive, so an
+  // address is never mistaken for a later value's.
+  struct Recent {
+    std::shared_ptr<const tovrin_i18n::format::Format> format;
+    std::shared_ptr<const tovrin_i18n::words::Words> words;
+    bool points = false;
+    units::Units units;
+  };
+  constexpr std::size_t KEPT = 4;
+  thread_local std::array<std::optional<Recent>, KEPT> recent{};
+  thread_local std::size_t next = 0;
+  for (const auto& r : recent) {
+    if (r && r->format == in.format && r->words == words && r->points == points) return r->units;
+  }
+  units::Units made = units::Units::new_(in.format, words->set<units::UnitWords>(), words, points);
+  recent[next] = Recent{in.format, words, points, made};
+  next = (next + 1) % KEPT;
+  return made;
 }
 
 Env Env::rebase(const Env& other) const {

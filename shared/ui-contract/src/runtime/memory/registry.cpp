@@ -151,8 +151,8 @@ void detail::record_slot(const gui::Context& ctx, const SlotKey& key, gui::Id ow
   pass_state::with<Registry>(ctx, [&](Registry& r) noexcept { r.slots.insert_or_assign(key, SlotRecord{owner, remover}); });
 }
 
-void detail::record_slots(const gui::Context& ctx, const std::vector<SlotKey>& unregister,
-                          const std::vector<std::pair<SlotKey, Remover>>& records, gui::Id owner) {
+void detail::record_slots(const gui::Context& ctx, std::span<const SlotKey> unregister,
+                          std::span<const std::pair<SlotKey, Remover>> records, gui::Id owner) {
   pass_state::with<Registry>(ctx, [&](Registry& r) noexcept {
     for (const SlotKey& key : unregister) r.slots.erase(key);
     for (const auto& [key, remover] : records) r.slots.insert_or_assign(key, SlotRecord{owner, remover});

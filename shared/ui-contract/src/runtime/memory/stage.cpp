@@ -2,6 +2,8 @@
 
 #include <tovrin_log/log.hpp>
 
+#include <absl/container/inlined_vector.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -158,8 +160,9 @@ void MemoryStage::write_back() && {
     if (e.persist) write_back_saved(*e.persist, e.value);
   }
 
-  std::vector<SlotKey> unregister;
-  std::vector<std::pair<SlotKey, Remover>> records;
+  // Inline room: a steady run records a face's or a popup's few slots every pass.
+  absl::InlinedVector<SlotKey, 4> unregister;
+  absl::InlinedVector<std::pair<SlotKey, Remover>, 8> records;
   std::vector<gui::Boxed> displaced;
   std::vector<gui::Boxed> forgotten;
   [[maybe_unused]] bool overlapped = false;

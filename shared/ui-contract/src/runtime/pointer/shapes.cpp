@@ -71,8 +71,8 @@ void RootMap::clear() {
 
 void Records::clear() {
   roots.clear();
-  body_layers.clear();
-  text_widgets.clear();
+  tables::empty(body_layers);
+  tables::empty(text_widgets);
   tables::empty(layer_widgets);
   tables::empty(listed);
 }

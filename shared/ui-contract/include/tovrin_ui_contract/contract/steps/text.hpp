@@ -6,6 +6,7 @@
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -85,7 +86,9 @@ struct TextJob {
   // The typed half, set by `of`: the component's current value as the text reads it (null when
   // absent or mixed), and the outcome applied to the component's edit state. Both are given the
   // component's `apply::EditState` of `value_type`.
-  contract::text::SharedValue (*current)(const void* edits) = nullptr;
+  // `last` is the value the text synced to last pass; an equal current value hands it back, so a
+  // steady pass boxes nothing.
+  contract::text::SharedValue (*current)(const void* edits, const contract::text::SharedValue& last) = nullptr;
   void (*outcome)(CxCore& core, void* edits, const Ran& ran, bool enabled, bool read_only) = nullptr;
 
   template <class V>
@@ -93,9 +96,14 @@ struct TextJob {
     TextJob job;
     job.decl = std::move(decl);
     job.value_type = runtime::type_id::of<V>();
-    job.current = [](const void* edits) -> contract::text::SharedValue {
+    job.current = [](const void* edits, const contract::text::SharedValue& last) -> contract::text::SharedValue {
       const auto& s = *static_cast<const steps::apply::EditState<V>*>(edits);
       if (s.mixed || !s.current) return nullptr;
+      if constexpr (std::equality_comparable<V>) {
+        if (last != nullptr) {
+          if (const V* was = last->template get<V>(); was != nullptr && *was == *s.current) return last;
+        }
+      }
       return std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(*s.current));
     };
     job.outcome = [](CxCore& core, void* edits, const Ran& ran, bool enabled, bool read_only) {

@@ -7,6 +7,7 @@
 
 #include <absl/container/inlined_vector.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -115,7 +116,23 @@ struct TextLayout {
     std::once_flag once;
     std::vector<LayoutRun> runs;
   };
-  std::shared_ptr<RunsCell> runs_cell_ = std::make_shared<RunsCell>();
+  // Made on the first `runs` of a laid-out text, so a layout that never asks allocates nothing;
+  // copies share the cell they find.
+  class RunsSlot {
+   public:
+    RunsSlot() = default;
+    RunsSlot(const RunsSlot& o) : cell_(o.cell_.load(std::memory_order_acquire)) {}
+    RunsSlot& operator=(const RunsSlot& o) {
+      if (this != &o) cell_.store(o.cell_.load(std::memory_order_acquire), std::memory_order_release);
+      return *this;
+    }
+    ~RunsSlot() = default;
+    RunsCell& get() const;
+
+   private:
+    mutable std::atomic<std::shared_ptr<RunsCell>> cell_{};
+  };
+  RunsSlot runs_cell_{};
 };
 
 // What a caller hands to a layout besides the run and the width.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/memory/slot.hpp"
@@ -69,8 +70,8 @@ namespace detail {
 // Records one slot under the owner, replacing any record of its key.
 void record_slot(const gui::Context& ctx, const SlotKey& key, gui::Id owner, Remover remover);
 // Write-back of a stage: first forgets `unregister`, then records each slot under the owner.
-void record_slots(const gui::Context& ctx, const std::vector<SlotKey>& unregister,
-                  const std::vector<std::pair<SlotKey, Remover>>& records, gui::Id owner);
+void record_slots(const gui::Context& ctx, std::span<const SlotKey> unregister,
+                  std::span<const std::pair<SlotKey, Remover>> records, gui::Id owner);
 }  // namespace detail
 
 // Takes the value of T kept under the id out of memory the caller holds locked.
