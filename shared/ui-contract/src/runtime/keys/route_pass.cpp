@@ -863,10 +863,20 @@ BeginResult begin(const gui::Context& ctx, bool pointer_busy) {
       }
     }
   });
-  // The batch's storage goes back to the stage for the next walk.
+  // The batch's storage, and the room of the lists the pass took, go back to the stage for the
+  // next walk: a steady frame regrows none of them.
   with_stage(ctx, [&](Stage& s) noexcept {
     p.batch.clear();
     if (s.batch.presses.empty() && s.batch.typed.empty()) std::swap(s.batch, p.batch);
+    const auto give_back = [](auto& taken, auto& list) {
+      taken.clear();
+      if (list.empty() && list.capacity() < taken.capacity()) std::swap(list, taken);
+    };
+    give_back(p.claims, s.claims);
+    give_back(p.fired, s.fired_claims);
+    give_back(p.captures, s.captures);
+    give_back(p.alt_owners, s.alt_tap_owners);
+    give_back(hover_list, s.hover_delete);
   });
   return BeginResult{taken, busy_escape};
 }
