@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "panel_frames.hpp"
 #include "tovrin_font_manager/panel/details.hpp"
 
 namespace tovrin_font_manager::panel::details::rows {
@@ -96,7 +97,7 @@ TEST(StyleRowStyle, TheBandGrowsOnlyWhenTheUiFontNeedsMoreThanTheLabelLine) {
 // ---- In frames ----
 
 struct Scene {
-  tovrin_ui_testing::Harness h{spec()};
+  tovrin_ui_testing::Harness h{panel_frames::linux_spec()};
   DetailsWords words = DetailsWords::english();
   std::vector<StyleLine> lines;
   bool rtl = false;
@@ -108,12 +109,6 @@ struct Scene {
   Scene() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     h.frame_input().root.token_flag = 1;
-  }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
-    auto s = tovrin_ui_testing::Harness::test_spec();
-    s.shell = tovrin_host::target::ShellInfo::of_host();
-    s.shell->os = tovrin_host::target::Os::Linux;
-    return s;
   }
   StyleRow row(std::size_t key) const { return StyleRow(lines.at(key), "Sample", "Sphinx of black quartz", words, 24.0F); }
   void in_page(const std::function<void(gui::Ui&)>& body, std::vector<gui::Event> input = {}) {

@@ -109,6 +109,11 @@ class Sheet final : public panel_frames::Frames {
       : Frames(800), store_(std::make_shared<Store>()), index_(index_of(languages, std::move(upstream))) {
     h.frame_input().host = host;
   }
+  // Held jobs may keep what keeps the host: dropped first, they break the ring.
+  ~Sheet() override {
+    held->held.clear();
+    panel.reset();
+  }
 
   std::shared_ptr<Store> store_;
   std::shared_ptr<HeldJobs> held = std::make_shared<HeldJobs>();
@@ -324,6 +329,117 @@ TEST(DetailsSheetFrame, ATargetWithoutARecordClosesSilently) {
   ASSERT_FALSE(s.shown.empty());
   EXPECT_TRUE(s.shown.front().closed);
   EXPECT_TRUE(s.labels(Role::Dialog).empty());
+}
+
+// ---- The header body over records made by hand ----
+
+class Header final : public panel_frames::Frames {
+ public:
+  explicit Header(details::Sheet record) : Frames(700), sheet(std::move(record)) {}
+  details::Sheet sheet;
+  DetailsWords words = DetailsWords::english();
+  std::vector<Do> pending;
+
+ protected:
+  void draw(gui::Ui& ui) override {
+    const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+    sheet.header(ui, words, pending, env);
+  }
+};
+
+details::Sheet record(bool needs_install, std::uint8_t removal, bool can_share) {
+  details::Sheet r;
+  r.needs_install = needs_install;
+  r.removal = removal;
+  r.can_share = can_share;
+  r.position = 4;
+  r.store_faces = {face_of(Source::Store, "/store/Sample-Regular.ttf", "Regular", 400)};
+  return r;
+}
+
+TEST(DetailsSheetHeader, WhatEachStateOffersAndAsksFor) {
+  struct Case {
+    const char* name;
+    details::Sheet sheet;
+    std::vector<std::string> buttons;
+    std::string press;  // empty: nothing pressed
+    std::string asked;
+  };
+  details::Sheet installed = record(false, 1, true);
+  installed.installed_badge = DetailsWords::english().installed;
+  details::Sheet preview = record(true, 0, false);
+  preview.preview = app::DownloadRequest{app::DownloadPreview{4}};
+  preview.size_line = "4.0 KB download";
+  std::vector<Case> cases;
+  cases.push_back({"partly installed", record(true, 1, true), {"Install all", "More install all options", "Remove all"},
+                   "Remove all", "remove 1 face, all"});
+  cases.push_back({"no sharing: a plain button for the store's choice", record(true, 0, false), {"Install all"},
+                   "Install all", "family 4 choice 2"});
+  cases.push_back({"installed", std::move(installed), {"Remove all"}, "", ""});
+  cases.push_back({"preview offered", std::move(preview), {"Install all", "Preview"}, "Preview", "preview 4"});
+  for (Case& c : cases) {
+    Header h(std::move(c.sheet));
+    h.frames(3);
+    EXPECT_EQ(h.labels(Role::Button), c.buttons) << c.name;
+    if (c.name == std::string("installed")) {
+      EXPECT_TRUE(h.shows("Installed")) << c.name;
+    }
+    if (c.name == std::string("preview offered")) {
+      EXPECT_TRUE(h.shows("4.0 KB download")) << c.name;
+    }
+    if (c.press.empty()) continue;
+    h.click(Role::Button, c.press);
+    ASSERT_EQ(h.pending.size(), 1U) << c.name;
+    std::string asked;
+    if (const auto* r = std::get_if<Do::Remove>(&h.pending[0].kind)) {
+      asked = "remove " + std::to_string(r->faces.size()) + " face" + (r->all == 1 ? ", all" : "");
+    } else if (const auto* d = std::get_if<Do::Download>(&h.pending[0].kind)) {
+      if (const auto* f = std::get_if<app::DownloadFamily>(&d->request))
+        asked = "family " + std::to_string(f->family) + " choice " + std::to_string(f->choice);
+      if (const auto* p = std::get_if<app::DownloadPreview>(&d->request)) asked = "preview " + std::to_string(p->family);
+    }
+    EXPECT_EQ(asked, c.asked) << c.name;
+  }
+}
+
+TEST(DetailsSheetHeader, PickingAnInstallEntryGivesItsChoice) {
+  for (const auto& [entry, choice] : {std::pair{"Install for Tovrin apps only", 0}, std::pair{"Install for all apps", 1}}) {
+    Header h(record(true, 0, true));
+    h.frames(3);
+    h.click(Role::Button, "More install all options");
+    h.frames(4);
+    h.click(Role::MenuItem, entry);
+    ASSERT_EQ(h.pending.size(), 1U) << entry;
+    const auto* d = std::get_if<Do::Download>(&h.pending[0].kind);
+    ASSERT_TRUE(d) << entry;
+    EXPECT_EQ(d->request, (app::DownloadRequest{app::DownloadFamily{4, static_cast<std::uint8_t>(choice)}})) << entry;
+  }
+}
+
+// A whole-family job shows its progress alone: no badge, buttons or download size.
+TEST(DetailsSheetHeader, AJobShowsOnlyItsProgress) {
+  struct Case {
+    jobs::Kind kind;
+    std::optional<float> progress;
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {{jobs::Kind::Install, 0.5F, "Installing 50%", "50%"},
+                        {jobs::Kind::Remove, std::nullopt, "Removing\u2026", "none"}};
+  for (const Case& c : cases) {
+    details::Sheet r = record(true, 1, true);
+    r.installed_badge = DetailsWords::english().installed;
+    r.size_line = "4.0 KB download";
+    r.job = SheetJob{c.kind, c.progress};
+    Header h(std::move(r));
+    h.frames(3);
+    EXPECT_TRUE(h.labels(Role::Button).empty()) << c.text;
+    EXPECT_TRUE(h.shows(c.text)) << c.text;
+    EXPECT_FALSE(h.shows("4.0 KB download")) << c.text;
+    const auto* bar = h.find(Role::ProgressIndicator, c.text);
+    ASSERT_NE(bar, nullptr) << c.text;
+    EXPECT_EQ(bar->value.value_or("none"), c.value) << c.text;
+  }
 }
 
 // A family with a failure notice, its facts, languages and licence button, in both directions.

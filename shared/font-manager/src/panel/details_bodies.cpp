@@ -18,6 +18,7 @@
 #include <tovrin_ui_widgets/display/progress.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 
+#include "install_entries.hpp"
 #include "leaf_label.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
 
@@ -54,21 +55,6 @@ std::string percent_text(const Env& env, float progress) {
   return plain.percent(0, static_cast<double>(progress));
 }
 
-using InstallEntries = std::array<contract::values::Entry<bool>, 2>;
-
-InstallEntries install_entries(const DetailsWords& w) {
-  InstallEntries out;
-  const std::array<std::pair<const word_kinds::Label*, bool>, 2> items{
-      {{&w.install_all_apps, true}, {&w.install_tovrin_apps, false}}};
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i].kind = contract::values::Entry<bool>::Kind::Item;
-    out[i].item = std::make_unique<contract::values::Item<bool>>();
-    out[i].item->label = *items[i].first;
-    out[i].item->value = items[i].second;
-  }
-  return out;
-}
-
 }  // namespace
 }  // namespace details_bodies
 
@@ -93,7 +79,7 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
   if (needs_install) {
     std::optional<std::uint8_t> choice;
     if (can_share) {
-      const InstallEntries entries = install_entries(w);
+      const auto entries = install_menu::install_entries(w.install_all_apps, w.install_tovrin_apps);
       const auto out = SplitButton<bool>(leaf_label(w.install_all), std::span<const contract::values::Entry<bool>>(entries))
                            .arrow_label(leaf_label(w.install_all_options))
                            .variant(look(Emphasis::Solid, Tone::Accent))
