@@ -23,6 +23,7 @@
 #include <tovrin_ui_widgets/display/badge.hpp>
 #include <tovrin_ui_widgets/display/progress.hpp>
 
+#include "install_entries.hpp"
 #include "leaf_label.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCard>;
@@ -51,6 +52,7 @@ using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_widgets::display::text::Text;
 using tovrin_ui_widgets::display::text::TextRole;
 using tovrin_ui_widgets::display::text::TextShade;
+using install_menu::InstallEntries;
 using WordLabel = word_kinds::Label;
 
 const std::uint64_t SPECIMEN_KEY = gui::Id::make("specimen").value();
@@ -100,18 +102,8 @@ specimen::FontSample specimen_of(const CardData& d, const FontsBrowseWords& w) {
   return std::move(s).label(leaf_label(w.card_sample));
 }
 
-using InstallEntries = std::array<contract::values::Entry<bool>, 2>;
-
 InstallEntries install_entries(const FontsBrowseWords& w) {
-  InstallEntries out;
-  const std::array<std::pair<const WordLabel*, bool>, 2> items{{{&w.install_all_apps, true}, {&w.install_tovrin_apps, false}}};
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i].kind = contract::values::Entry<bool>::Kind::Item;
-    out[i].item = std::make_unique<contract::values::Item<bool>>();
-    out[i].item->label = *items[i].first;
-    out[i].item->value = items[i].second;
-  }
-  return out;
+  return install_menu::install_entries(w.install_all_apps, w.install_tovrin_apps);
 }
 
 // Builds the component of one end and hands it to `f`; measuring and painting build it alike.

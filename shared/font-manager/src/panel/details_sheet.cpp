@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -248,6 +249,48 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const tovrin_ui
   out.removal = out.store_faces.empty() ? 0 : 1;
   out.position = position;
   out.index_position = position;
+  return out;
+}
+
+std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const tovrin_ui_contract::runtime::env::Env& env,
+                                      const DetailsWords& words, const app::FontsPanelWords& panel_words,
+                                      const app::InstalledTarget& target) {
+  using namespace details_sheet;
+  const auto group = std::ranges::find_if(panel.installed, [&](const installed::InstalledFamily& g) {
+    return g.name == target.name && g.source == target.source;
+  });
+  if (group == panel.installed.end()) return std::nullopt;
+
+  Sheet out;
+  const bool store = group->source == Source::Store;
+  const std::string source_text = text_of(store ? panel_words.font_store : panel_words.system);
+  out.name = group->name;
+  out.subtitle = source_text;
+  out.store_faces = group->faces;
+  out.removal = store ? 1 : 2;
+  if (const auto best = representative_face(group->faces))
+    out.sample_face = held(group->faces[*best], panel.catalog, faces::Owner::Installed);
+  if (const jobs::Running* job = panel.jobs.of("", group->name); job && job->kind == jobs::Kind::Remove && !job->detail)
+    out.job = SheetJob{jobs::Kind::Remove, std::nullopt};
+  out.lines.reserve(group->faces.size());
+  for (const auto& face : group->faces) {
+    rows::Action action = face.source == Source::Store ? rows::Action{rows::Action::Remove{face}} : rows::Action{};
+    out.lines.push_back(FamilyStyles::line(panel, panel_words, false, face, std::move(action)));
+  }
+  std::vector<std::filesystem::path> paths;
+  for (const auto& face : group->faces) {
+    if (face.path) paths.push_back(*face.path);
+  }
+  std::ranges::sort(paths);
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+
+  const auto units = env ? std::optional(env.units()) : std::nullopt;
+  const tovrin_i18n::format::Format* format = units ? units->format().get() : nullptr;
+  out.facts.emplace_back(words.source, source_text);
+  out.facts.emplace_back(words.styles_fact, count_text(format, group->faces.size()));
+  out.facts.emplace_back(words.files_fact, count_text(format, paths.size()));
+  out.system_fonts = SystemFonts::read(panel, words, group->name, group->faces);
+  out.sample_text = panel.installed_sample(group->name);
   return out;
 }
 

@@ -28,6 +28,10 @@ namespace tovrin_ui_contract::runtime::env {
 class Env;
 }
 
+namespace gui {
+class Ui;
+}
+
 namespace tovrin_font_manager::panel::details {
 
 // The family's running or queued whole-family job.
@@ -71,6 +75,20 @@ struct Sheet {
   static std::optional<Sheet> family(const app::FontsPanel& panel, const tovrin_ui_contract::runtime::env::Env& env,
                                      const DetailsWords& words, const app::FontsPanelWords& panel_words,
                                      std::size_t position);
+  // The record of an installed group found by the target's name and source; none when no group
+  // matches. Reads the panel only.
+  static std::optional<Sheet> installed(const app::FontsPanel& panel, const tovrin_ui_contract::runtime::env::Env& env,
+                                        const DetailsWords& words, const app::FontsPanelWords& panel_words,
+                                        const app::InstalledTarget& target);
+
+  // The header row's body: the family's status and whole-family actions, or the progress of its
+  // whole-family job alone. Presses append to `pending`.
+  void header(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending,
+              const tovrin_ui_contract::runtime::env::Env& env) const;
+  // The facts grid's body: a caption cell and a value cell per fact.
+  void side(gui::Ui& ui) const;
+  // The style row of the line at `key`; a key past the lines stops the program.
+  rows::StyleRow styles(std::size_t key, const DetailsWords& words, float size) const;
 };
 
 // The face a family is represented by: upright before italic, then nearest to weight 400, then to

@@ -1,0 +1,190 @@
+#include "tovrin_font_manager/panel/details/rows.hpp"
+
+#include <gui/id.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include <tovrin_i18n/message.hpp>
+#include <tovrin_ui_contract/fonts/stack/install.hpp>
+#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/primitives/text/run.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+
+#include "leaf_label.hpp"
+#include "tovrin_font_manager/panel/details.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::details::rows::StyleRow>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::details::rows::StyleRow>;
+
+namespace tovrin_font_manager::panel::details::rows {
+
+// File-local, under a name of this file's own: the library's sources compile in batches.
+namespace style_row {
+namespace {
+
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace text_run = tovrin_ui_contract::primitives::text;
+namespace props = contract::props;
+using tovrin_theme::variant::Emphasis;
+using tovrin_theme::variant::Tone;
+using tovrin_theme::variant::Variant;
+using tovrin_ui_widgets::buttons::button::Button;
+using tovrin_ui_widgets::buttons::button::ButtonResponse;
+using tovrin_ui_widgets::display::progress::Progress;
+using tovrin_ui_contract::fonts::stack::install::stack_facts;
+using word_kinds::leaf_label;
+
+const std::uint64_t TRAILING_KEY = gui::Id::make("style_row_trailing").value();
+const std::uint64_t SAMPLE_KEY = gui::Id::make("style_row_sample").value();
+
+props::Label owned(std::string text) { return props::Label::shared(std::make_shared<const std::string>(std::move(text))); }
+
+text_run::TextRun name_run(std::string_view text, std::uint8_t role) {
+  text_run::TextRun run;
+  run.spans.push_back(text_run::Span::of_static(text));
+  run.role = role;
+  return run;
+}
+
+// Builds the trailing control of the line's action and hands it to `f`; nothing for no control.
+template <class F>
+void with_trailing(const StyleRow& row, F&& f) {
+  std::visit(
+      [&](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, Action::Install>) {
+          f(row.install_button());
+        } else if constexpr (std::is_same_v<A, Action::Remove>) {
+          f(row.remove_button());
+        } else if constexpr (std::is_same_v<A, Action::Working>) {
+          f(row.progress_bar());
+        }
+      },
+      row.line->action.kind);
+}
+
+}  // namespace
+}  // namespace style_row
+
+using namespace style_row;
+
+tovrin_ui_contract::style::cache::Styled<StyleRowStyle> StyleRow::style(const StyleRowStyleKey&,
+                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  StyleRowStyle s;
+  s.looks[0].ink = look::StateColors::all(color::premultiply(t.color.text.muted));
+  s.looks[0].role = text_run::role::LABEL;
+  s.control = cx.size() == 0 ? t.size.control.sm : t.size.control.md;
+  s.label_size = t.typography.label.size;
+  s.label_line = t.typography.label.line_height;
+  s.pad = t.space.pad.control;
+  return {s, false};
+}
+
+StyleRow::StyleRow(const StyleLine& l, std::string_view family_name, std::string_view sample_text,
+                   const DetailsWords& w, float sample_size)
+    : line(&l), family(family_name), sample(sample_text), words(&w), size(sample_size) {
+  common_mut().label = owned(l.label);
+}
+
+Button StyleRow::install_button() const {
+  return Button(leaf_label(words->install))
+      .description(owned(tovrin_i18n::message::fill(words->install_style, {{"style", line->label}}, true, false)))
+      .variant(Variant{Variant::Look{Emphasis::Outline, Tone::Neutral}});
+}
+
+Button StyleRow::remove_button() const {
+  return Button(leaf_label(words->remove))
+      .description(owned(tovrin_i18n::message::fill(words->remove_style, {{"style", line->label}}, true, false)))
+      .variant(Variant{Variant::Look{Emphasis::Solid, Tone::Bad}});
+}
+
+Progress StyleRow::progress_bar() const {
+  // Every job of a line reads "Installing", removals too.
+  const auto* working = std::get_if<Action::Working>(&line->action.kind);
+  Progress bar = working && working->progress ? Progress::fraction(*working->progress) : Progress::indeterminate();
+  return std::move(bar).label(leaf_label(words->job_progress[0]));
+}
+
+specimen::FontSample StyleRow::sample_leaf() const {
+  std::string label;
+  label.reserve(family.size() + 1 + line->label.size() + 2 + sample.size());
+  label.append(family).append(" ").append(line->label).append(": ").append(sample);
+  specimen::FontSample s;
+  s.text = sample;
+  s.face = specimen::sample_face(line->face);
+  s.variations = line->axis_values;
+  s.size = size;
+  return std::move(s).label(owned(std::move(label)));
+}
+
+StyleRow::Areas StyleRow::areas(gui::Rect rect, float band_height, float trailing, bool rtl) {
+  const float w = rect.width();
+  const float name_w = std::min(std::max(w, 0.0F), std::max(w - trailing, 0.0F));
+  const float top = rect.min.y;
+  const float band_bottom = top + band_height;
+  Areas a;
+  if (rtl) {
+    a.name = {{rect.max.x - name_w, top}, {rect.max.x, band_bottom}};
+    a.trailing = {{rect.min.x, top}, {rect.max.x - name_w, band_bottom}};
+  } else {
+    a.name = {{rect.min.x, top}, {rect.min.x + name_w, band_bottom}};
+    a.trailing = {{rect.min.x + name_w, top}, {rect.max.x, band_bottom}};
+  }
+  a.sample = {{rect.min.x, band_bottom}, {rect.max.x, rect.max.y}};
+  return a;
+}
+
+gui::Vec2 StyleRow::measure(contract::MeasureCx<StyleRow>& m) const {
+  const StyleRowStyle& s = m.style();
+  const float band = s.band_height(stack_facts(m.ui.ctx()).row_height);
+  const float name_w = m.layout_at(name_run(line->label, s.text().role), std::numeric_limits<float>::infinity()).width();
+  float t = 0.0F;
+  with_trailing(*this, [&](auto c) { t = m.child(TRAILING_KEY, std::move(c), contract::run::CallRoom{}).x; });
+  trailing_width = t;
+  const std::optional<float> offered =
+      m.has_width() ? std::optional(m.width()) : (m.call().kind >= 2 ? std::optional(m.call().a) : std::nullopt);
+  const float w = offered ? *offered : name_w + 2.0F * s.pad + t;
+  const float h = m.child(SAMPLE_KEY, sample_leaf(), contract::run::CallRoom{2, w, 0.0F}).y;
+  return {w, band + h};
+}
+
+void StyleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<StyleRow>& cx) {
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const StyleRowStyle& s = cx.style();
+  const bool rtl = p.core().mirrored;
+  const Areas a = areas(cx.rect(), s.band_height(stack_facts(p.ui().ctx()).row_height), trailing_width, rtl);
+
+  const gui::Rect name{{a.name.min.x + s.pad, a.name.min.y}, {a.name.max.x - s.pad, a.name.max.y}};
+  if (name.width() > 0.0F) {
+    draw::SharedNotes notes;
+    const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
+    const auto motion = cx.motion();
+    text_run::TextRun run = name_run(line->label, s.text().role);
+    run.colour = s.text().ink.resolve(motion.mode, tovrin_theme::stateful::Flags{p.core().state_flags},
+                                      tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on});
+    run.overflow = text_run::overflow::TRUNCATE_END;
+    const auto laid = d.layout(run, name.width());
+    const float h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
+    // The name starts at its area's leading edge.
+    const float x = rtl ? name.max.x - std::min(laid.width(), name.width()) : name.min.x;
+    d.galley(laid, {x, (name.min.y + name.max.y - h) * 0.5F});
+  }
+
+  with_trailing(*this, [&](auto c) {
+    auto out = p.child_with(TRAILING_KEY, a.trailing, std::move(c));
+    if constexpr (std::is_same_v<decltype(out), ButtonResponse>) {
+      pressed = out.clicks > 0 ? std::optional<Pressed>(Pressed{}) : std::nullopt;
+    }
+  });
+  (void)p.child_with(SAMPLE_KEY, a.sample, sample_leaf());
+}
+
+}  // namespace tovrin_font_manager::panel::details::rows

@@ -1,0 +1,286 @@
+#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tovrin_i18n/message.hpp>
+#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_panels/dialog/modal.hpp>
+#include <tovrin_ui_widgets/buttons/button.hpp>
+#include <tovrin_ui_widgets/buttons/link.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/layout_components/layout_components.hpp>
+#include <tovrin_ui_widgets/notices/notice.hpp>
+#include <tovrin_ui_widgets/text/text_field.hpp>
+
+#include "leaf_label.hpp"
+#include "tovrin_font_manager/axes/sliders_view.hpp"
+#include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/details/actions.hpp"
+#include "tovrin_font_manager/panel/details/rows.hpp"
+#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "written_count.hpp"
+
+namespace tovrin_font_manager::panel::details {
+
+namespace details_sheet_view {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace layout = tovrin_ui_widgets::layout_components;
+using tovrin_theme::variant::Tone;
+using tovrin_ui_contract::runtime::env::Env;
+using tovrin_ui_widgets::buttons::button::Button;
+using tovrin_ui_widgets::buttons::link::Link;
+using tovrin_ui_widgets::display::text::Text;
+using tovrin_ui_widgets::display::text::TextShade;
+using tovrin_ui_widgets::notices::notice::Notice;
+using tovrin_ui_widgets::notices::notice::NoticeAction;
+using word_kinds::leaf_label;
+
+constexpr std::size_t LANGUAGES_SHOWN = 60;
+constexpr float LEAST_SAMPLE_SIZE = 24.0F;
+constexpr float HERO_SIZE = 96.0F;
+const std::array<layout::Track, 2> FACT_COLUMNS{{{0, 0.0F}, {4, 1.0F}}};
+
+contract::props::Label owned(std::string text) {
+  return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
+}
+
+std::string filled(std::string_view text, std::initializer_list<tovrin_i18n::message::Value> values) {
+  return tovrin_i18n::message::fill(text, values, true, false);
+}
+
+template <class Set>
+std::shared_ptr<const Set> words_of(const Env& env) {
+  static const tovrin_i18n::words::Words ENGLISH;
+  const auto& w = env ? env.inherited().words : nullptr;
+  return (w ? *w : ENGLISH).template set<Set>();
+}
+
+void line(gui::Ui& ui, std::string text, TextShade shade) { (void)Text(owned(std::move(text))).shade(shade).show(ui); }
+
+bool installed_face(const rows::StyleLine& l) {
+  if (!l.face) return false;
+  const auto* shown = std::get_if<specimen::HeldFace::Shown>(&l.face->held);
+  return shown != nullptr && shown->owner == faces::Owner::Installed;
+}
+
+// Every leading "https://", then every leading "http://", then every trailing "/".
+std::string_view shown_address(std::string_view url) {
+  while (url.starts_with("https://")) url.remove_prefix(8);
+  while (url.starts_with("http://")) url.remove_prefix(7);
+  while (url.ends_with('/')) url.remove_suffix(1);
+  return url;
+}
+
+std::string joined(const std::vector<std::string>& names, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < std::min(n, names.size()); ++i) {
+    if (i > 0) out.append(", ");
+    out.append(names[i]);
+  }
+  return out;
+}
+
+// What one frame of the sheet draws and asks for; everything is borrowed for the frame.
+struct Body {
+  app::FontsPanel& panel;
+  const Sheet& sheet;
+  const DetailsWords& words;
+  const Env& env;
+  float size;
+  std::vector<Do>& pending;
+
+  void show(gui::Ui& col, contract::BodyCx& b) const {
+    line(col, sheet.subtitle, TextShade::Faint);
+    if (sheet.sample_face) {
+      specimen::FontSample hero;
+      hero.text = std::string_view("Aa");
+      hero.size = HERO_SIZE;
+      hero.face = specimen::sample_face(sheet.sample_face);
+      (void)std::move(hero).label(owned(sheet.name + ": Aa")).show(col);
+    }
+    if (sheet.designed_by) line(col, *sheet.designed_by, TextShade::Muted);
+    (void)layout::Row().show(col, [&](gui::Ui& r, contract::BodyCx&) { sheet.header(r, words, pending, env); });
+    if (sheet.system_fonts) {
+      (void)layout::Row().show(col, [&](gui::Ui& r, contract::BodyCx&) { sheet.system_fonts->show(r, words, pending); });
+    }
+    if (sheet.preview_note) line(col, *sheet.preview_note, TextShade::Muted);
+    if (sheet.not_curated_url) {
+      Notice n(Tone::Warn, filled(words.not_curated_note, {{"url", *sheet.not_curated_url}}));
+      n.title = words.not_curated;
+      (void)std::move(n).show(col);
+    }
+    failure(col);
+    styles(col);
+    for (const FileAxes& file : sheet.file_axes) {
+      line(col, file.label, TextShade::Faint);
+      axes::sliders::AxisSliders sliders{
+          tovrin_ui_contract::runtime::env::label::Label::shared(file.label),
+          contract::values::Bind<axes::AxisValues>::value(panel.axis_values[file.key]),
+          file.axes,
+          {},
+          std::nullopt,
+          true,
+          file.key};
+      (void)sliders.show(col, b);
+    }
+    (void)layout::Grid(FACT_COLUMNS).fill_width().show(col, [&](gui::Ui& g, contract::BodyCx&) { sheet.side(g); });
+    languages(col);
+    if (sheet.upstream) {
+      (void)Link(owned(filled(words.upstream, {{"url", shown_address(*sheet.upstream)}})))
+          .address(*sheet.upstream)
+          .show(col);
+    }
+    legal(col);
+  }
+
+  void failure(gui::Ui& col) const {
+    if (!sheet.failed) return;
+    const Failed& f = *sheet.failed;
+    Notice n(Tone::Bad, f.message);
+    if (f.kind < words.job_failed.size()) n.title = words.job_failed[f.kind];
+    if (f.retry) n.actions.push_back(NoticeAction{words.retry});
+    const auto out = std::move(n).show(col);
+    if (f.retry && out.activated) pending.push_back(Do{Do::Download{*f.retry}});
+  }
+
+  void styles(gui::Ui& col) const {
+    const std::size_t n = sheet.lines.size();
+    const bool all_installed = std::ranges::all_of(sheet.lines, installed_face);
+    const word_kinds::Counted& counted = all_installed ? words.styles_installed : words.styles;
+    line(col, counted.text(n, written::count(env, n)), TextShade::Faint);
+    const auto shown = rows::StyleList(sheet.name, leaf_label(words.no_styles))
+                           .show_items(col, rows::Lines(sheet.lines),
+                                       [&](std::size_t key) { return sheet.styles(key, words, size); });
+    for (const auto& e : shown.events()) {
+      const auto* row = e.as<contract::collection::events::CollectionEvent<std::size_t, rows::Pressed>::Row>();
+      // The engine's own activation is not an action; an event naming no line is dropped.
+      if (row == nullptr || row->key >= n) continue;
+      const rows::Action& action = sheet.lines[row->key].action;
+      if (const auto* file = std::get_if<rows::Action::Install>(&action.kind); file && sheet.index_position) {
+        pending.push_back(Do{Do::Download{app::DownloadRequest{app::DownloadFile{file->path, *sheet.index_position}}}});
+      } else if (const auto* face = std::get_if<rows::Action::Remove>(&action.kind)) {
+        pending.push_back(Do{Do::Remove{{face->face}, 0}});
+      }
+    }
+  }
+
+  void languages(gui::Ui& col) const {
+    const auto& names = sheet.languages;
+    if (names.empty()) return;
+    line(col, filled(words.languages, {{"n", written::count(env, names.size())}}), TextShade::Faint);
+    std::string list = joined(names, LANGUAGES_SHOWN);
+    if (names.size() > LANGUAGES_SHOWN) {
+      list = filled(words.languages_more, {{"list", list}, {"n", written::count(env, names.size() - LANGUAGES_SHOWN)}});
+    }
+    line(col, std::move(list), TextShade::Muted);
+  }
+
+  void legal(gui::Ui& col) const {
+    for (std::size_t i = 0; i < sheet.legal.size(); ++i) {
+      const auto& [kind, shown] = sheet.legal[i];
+      const bool licence = kind == legal::LegalText::Licence;
+      const word_kinds::Label& show_word = licence ? words.show_licence : words.show_notice;
+      const word_kinds::Label& title_word = licence ? words.licence_text : words.notice_text;
+      const auto ask = [&] { pending.push_back(Do{Do::Legal{kind}}); };
+      std::visit(
+          [&](const auto& s) {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, LegalShown::NotAsked>) {
+              if (Button(leaf_label(show_word)).show(col).clicks > 0) ask();
+            } else if constexpr (std::is_same_v<S, LegalShown::Loading>) {
+              (void)Text(leaf_label(words.loading_text)).shade(TextShade::Muted).show(col);
+            } else if constexpr (std::is_same_v<S, LegalShown::Shown>) {
+              (void)Text(leaf_label(title_word)).shade(TextShade::Faint).show(col);
+              // A fresh copy each frame: the text reads as editable but nothing typed is kept.
+              std::string copy = s.text;
+              tovrin_ui_widgets::text::text_field::TextField field(
+                  leaf_label(title_word), contract::values::Bind<std::string>::value(copy));
+              field.options.rows = 10;
+              field.limit = tovrin_ui_widgets::text::text_field::Limit::none();
+              (void)std::move(field).show(col);
+            } else {
+              Notice n(Tone::Bad, s.error);
+              n.actions.push_back(NoticeAction{words.retry});
+              if (std::move(n).id(col.id().with(std::string_view("legal")).with(i)).show(col).activated) ask();
+            }
+          },
+          shown.state);
+    }
+  }
+};
+
+}  // namespace
+}  // namespace details_sheet_view
+
+DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
+  using namespace details_sheet_view;
+  const Env env = Env::of(ui);
+  const std::shared_ptr<const DetailsWords> held = words_of<DetailsWords>(env);
+  const std::shared_ptr<const app::FontsPanelWords> panel_held = words_of<app::FontsPanelWords>(env);
+  const DetailsWords& words = *held;
+  const tovrin_host::Host* host = env ? env.inherited().host.get() : nullptr;
+  const tovrin_font_store::index::Index* index =
+      panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
+
+  // The notice loads as the sheet opens; the licence only when asked for.
+  if (const auto* target = panel.details ? std::get_if<app::IndexTarget>(&*panel.details) : nullptr;
+      target && index && target->family < index->families.size() && index->families[target->family].notice_file) {
+    const auto key = legal::legal_key(index->families[target->family], legal::LegalText::Notice);
+    if (!panel.legal_texts.contains(key)) {
+      if (!panel.downloads_allowed) panel.downloads_allowed = panel.store->downloads_allowed();
+      if (*panel.downloads_allowed) panel.load_legal(host, target->family, legal::LegalText::Notice);
+    }
+  }
+
+  std::optional<Sheet> sheet;
+  if (panel.details) {
+    if (const auto* at = std::get_if<app::IndexTarget>(&*panel.details)) {
+      sheet = Sheet::family(panel, env, words, *panel_held, at->family);
+    } else {
+      sheet = Sheet::installed(panel, env, words, *panel_held, std::get<app::InstalledTarget>(*panel.details));
+    }
+  }
+  if (!sheet) {
+    panel.details.reset();
+    return {ui.allocate_response({0.0F, 0.0F}, gui::Sense::hover()), true};
+  }
+
+  const float size = panel.options.size >= LEAST_SAMPLE_SIZE ? panel.options.size : LEAST_SAMPLE_SIZE;
+  bool open = true;
+  bool ran = false;
+  std::vector<Do> pending;
+  const Body body{panel, *sheet, words, env, size, pending};
+  const auto out = tovrin_ui_panels::dialog::modal::Dialog(owned(sheet->name))
+                       .opened(contract::values::Bind<bool>::value(open))
+                       .show(ui, [&](gui::Ui& in, contract::BodyCx&) {
+                         ran = true;
+                         // The body scrolls, so the whole content stays reachable in a short window.
+                         (void)layout::Stack().fill().scroll().show(
+                             in, [&](gui::Ui& col, contract::BodyCx& b) { body.show(col, b); });
+                       });
+
+  if (ran && !tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx())) {
+    std::optional<subsets::service::Details> details;
+    if (index && sheet->index_position && *sheet->index_position < index->families.size())
+      details = subsets::service::Details{index, &index->families[*sheet->index_position], sheet->sample_text};
+    panel.subsets.request_detail(details, sheet->detail_files);
+  }
+  const bool closed = out.closed.has_value();
+  if (closed) panel.details.reset();
+  carry_out(panel, host, sheet->name, sheet->index_position, pending);
+  return {out.toolkit, closed};
+}
+
+}  // namespace tovrin_font_manager::panel::details

@@ -1,0 +1,465 @@
+// The family details sheet end to end, headless: a fonts panel over a store whose jobs the test
+// holds, the sheet drawn for an index family and for installed families, and what its controls
+// start on the panel.
+
+#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
+
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
+#include <tovrin_host/host.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "golden.hpp"
+#include "panel_frames.hpp"
+#include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/details/sheet.hpp"
+
+namespace tovrin_font_manager::panel::details {
+namespace details_sheet_view_test {
+
+namespace index_ns = tovrin_font_store::index;
+using gui::access::Role;
+using tovrin_font_catalog::scan::FaceInfo;
+using tovrin_font_catalog::scan::Source;
+
+class HeldJobs final : public tovrin_host::Jobs {
+ public:
+  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
+  std::vector<tovrin_host::Job> held;
+};
+
+class Store final : public store::NoStore {
+ public:
+  bool sharing = true;
+  store::Result<std::optional<std::string>> licence = std::optional<std::string>("Copyright 2020 The Sample Authors");
+  bool downloads_allowed() const override { return true; }
+  bool available_to_all_supported() const override { return sharing; }
+  std::optional<std::string> available_to_all_unsupported() const override {
+    return sharing ? std::nullopt : std::optional<std::string>("no folder");
+  }
+  store::Result<std::optional<std::string>> legal_text(const index_ns::Index&, const index_ns::Family&,
+                                                       bool notice) const override {
+    if (notice) return std::optional<std::string>("A notice");
+    return licence;
+  }
+};
+
+index_ns::FontFile file_of(std::string path, std::uint16_t weight) {
+  index_ns::FontFile f;
+  f.path = std::move(path);
+  f.sha256 = "sha-" + f.path;
+  f.weight = weight;
+  f.size = 2048;
+  return f;
+}
+
+// "Sample": two files, a licence file, 61 living languages and an upstream address.
+index_ns::Index index_of(std::size_t languages, std::string upstream) {
+  index_ns::Index index;
+  index_ns::FontSource source;
+  source.key = "lib";
+  source.name = "The Library";
+  source.curated = true;
+  index.sources.push_back(source);
+  index_ns::Family f;
+  f.family = "Sample";
+  f.source = "lib";
+  f.mirrored = true;
+  f.license = "OFL";
+  f.categories = {"SERIF"};
+  f.designer = "Ana Example";
+  f.license_file = index_ns::LicenseFile{"fonts/OFL.txt", 90, "sha-ofl", std::nullopt, std::nullopt};
+  f.upstream = std::move(upstream);
+  f.files = {file_of("fonts/Sample-Regular.ttf", 400), file_of("fonts/Sample-Bold.ttf", 700)};
+  for (std::size_t i = 0; i < languages; ++i) {
+    index_ns::Language l;
+    l.id = "l" + std::to_string(i);
+    l.name = "Language " + std::to_string(i);
+    l.population = 1000 - i;
+    index.languages.push_back(l);
+    f.languages.push_back(i);
+  }
+  index.families.push_back(std::move(f));
+  return index;
+}
+
+FaceInfo face_of(Source source, std::string path, std::string style, float weight) {
+  FaceInfo f;
+  f.family = "Sample";
+  f.source = source;
+  f.path = std::move(path);
+  f.style = std::move(style);
+  f.weight = weight;
+  return f;
+}
+
+class Sheet final : public panel_frames::Frames {
+ public:
+  explicit Sheet(std::size_t languages = 3, std::string upstream = "https://github.com/example/sample/")
+      : Frames(800), store_(std::make_shared<Store>()), index_(index_of(languages, std::move(upstream))) {
+    h.frame_input().host = host;
+  }
+  // Held jobs may keep what keeps the host: dropped first, they break the ring.
+  ~Sheet() override {
+    held->held.clear();
+    panel.reset();
+  }
+
+  std::shared_ptr<Store> store_;
+  std::shared_ptr<HeldJobs> held = std::make_shared<HeldJobs>();
+  index_ns::Index index_;
+  std::unique_ptr<app::FontsPanel> panel;
+  std::shared_ptr<const tovrin_host::Host> host =
+      std::make_shared<const tovrin_host::Host>(tovrin_host::HostBuilder{.jobs = held}.build());
+  std::vector<DetailsShown> shown;
+  bool rtl = false;
+
+  void open(app::DetailsTarget target, int frames_after = 3) {
+    if (!panel) {
+      panel = std::make_unique<app::FontsPanel>(app::Options{
+          tovrin_font_catalog::catalog::Catalog::with_font_service(
+              std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
+          store_, std::move(index_)});
+    }
+    panel->details = std::move(target);
+    frames(frames_after);
+  }
+  // Runs the held background jobs (legal texts) so the next frame takes their answers in.
+  void run_held() {
+    for (auto& job : std::exchange(held->held, {})) job();
+  }
+  // The first node of the role with that description.
+  const gui::access::Node* described(Role role, std::string_view description) const {
+    for (const auto* node : nodes(role))
+      if (node->description == description) return node;
+    return nullptr;
+  }
+  // An assistive click on the first node of the role with that label or description.
+  void assist(Role role, std::string_view text) {
+    std::optional<gui::access::NodeId> target;
+    for (const auto& [id, node] : h.tree_update()->nodes) {
+      if (node.role == role && !node.hidden && (node.label == text || node.description == text)) {
+        target = id;
+        break;
+      }
+    }
+    ASSERT_TRUE(target) << text;
+    frame({gui::event::AccessibilityAction{{gui::access::Action::Click, *target, std::nullopt}}});
+    frames(2);
+  }
+  std::vector<jobs::Running> running() const {
+    std::vector<jobs::Running> out;
+    for (const auto& [id, job] : panel->jobs.running)
+      if (job.kind != jobs::Kind::SystemFonts) out.push_back(job);
+    return out;
+  }
+
+ protected:
+  void before() override {
+    if (panel) panel->prepare(host.get(), true);
+  }
+  void draw(gui::Ui& ui) override {
+    if (!panel || !panel->details) return;
+    using tovrin_ui_contract::runtime::env::Env;
+    Env env = Env::of(ui);
+    tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
+    env.local_mut().recompute_key();
+    Env::run_in(ui, env, [&](gui::Ui& in) { shown.push_back(DetailsSheet::show(*panel, in)); });
+  }
+};
+
+TEST(DetailsSheetFrame, OpeningAFamilyShowsItsDialogAndStyleRows) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  EXPECT_EQ(s.labels(Role::Dialog), (std::vector<std::string>{"Sample"}));
+  EXPECT_EQ(s.labels(Role::List), (std::vector<std::string>{"Sample"}));
+  EXPECT_EQ(s.labels(Role::ListItem), (std::vector<std::string>{"Regular", "Bold"}));
+  EXPECT_TRUE(s.shows("2 styles"));
+
+  EXPECT_TRUE(s.shows("Designed by Ana Example"));
+  EXPECT_TRUE(s.described(Role::Button, "Install Regular"));
+  EXPECT_TRUE(s.has(Role::Link, "Upstream: github.com/example/sample")) << "without https:// and the trailing /";
+  EXPECT_FALSE(s.shown.back().closed);
+}
+
+TEST(DetailsSheetFrame, InstallAllForAllAppsStartsAWholeFamilyJobAndTheHeaderShowsItsProgress) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  const auto* more = s.find(Role::Button, "More install all options");
+  ASSERT_NE(more, nullptr);
+  s.click(Role::Button, "More install all options");
+  s.frames(4);
+  s.click(Role::MenuItem, "Install for all apps");
+  auto jobs = s.running();
+  ASSERT_EQ(jobs.size(), 1U);
+  EXPECT_EQ(jobs[0].kind, jobs::Kind::Install);
+  EXPECT_EQ(jobs[0].choice, 1);
+  EXPECT_FALSE(jobs[0].detail);
+  for (auto& [id, job] : s.panel->jobs.running) {
+    if (job.kind == jobs::Kind::Install) {
+      job.done = 1;
+      job.total = 2;
+    }
+  }
+  s.frames(2);
+  EXPECT_TRUE(s.shows("Installing 50%"));
+  EXPECT_TRUE(s.has(Role::ProgressIndicator, "Installing 50%"));
+  EXPECT_FALSE(s.has(Role::Button, "Install all"));
+  EXPECT_FALSE(s.has(Role::Button, "Preview"));
+}
+
+TEST(DetailsSheetFrame, TheLicenceLoadsWhenAskedAndAFailureOffersRetry) {
+  Sheet s;
+  s.store_->licence = std::unexpected(store::StoreError{"404 Not Found"});
+  s.open(app::IndexTarget{0});
+  // Below the window's end: clicked as assistive technology clicks.
+  s.assist(Role::Button, "Show licence text");
+  EXPECT_TRUE(s.shows("Loading\u2026"));
+  s.run_held();
+  s.frames(2);
+  EXPECT_TRUE(s.shows("404 Not Found"));
+  s.assist(Role::Link, "Retry");
+  EXPECT_TRUE(s.shows("Loading\u2026"));
+  s.store_->licence = std::optional<std::string>("Copyright 2020 The Sample Authors");
+  s.run_held();
+  s.frames(2);
+  EXPECT_TRUE(s.shows("Licence text"));
+  EXPECT_FALSE(s.shows("Loading\u2026"));
+}
+
+TEST(DetailsSheetFrame, AFailedJobShowsItsNoticeWithRetry) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  s.panel->failures[app::family_key("lib", "Sample")] =
+      app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, 2}}, jobs::Kind::Install};
+  s.frames(2);
+  EXPECT_TRUE(s.shows("Couldn't install, The download was cut off."));
+  s.click(Role::Link, "Retry");
+  const auto jobs = s.running();
+  ASSERT_EQ(jobs.size(), 1U);
+  EXPECT_EQ(jobs[0].kind, jobs::Kind::Install);
+}
+
+TEST(DetailsSheetFrame, SixtyOneLanguagesShowSixtyAndOneMore) {
+  for (const std::size_t n : {60U, 61U}) {
+    Sheet s(n, "http://example.org/sample");
+    s.open(app::IndexTarget{0});
+    std::string last = "Language 59";
+    if (n == 61) last += " and 1 more";
+    bool found = false;
+    for (const auto& l : s.all_labels()) found = found || (l.starts_with("Language 0, ") && l.ends_with(last));
+    EXPECT_TRUE(found) << n;
+    EXPECT_TRUE(s.shows("Languages \u00B7 " + std::to_string(n))) << n;
+    EXPECT_TRUE(s.has(Role::Link, "Upstream: example.org/sample")) << n;
+  }
+}
+
+TEST(DetailsSheetFrame, ASystemOnlyFamilyOffersNoRemoval) {
+  Sheet s;
+  s.open(app::IndexTarget{0});  // makes the panel
+  s.panel->installed = {installed::InstalledFamily{
+      "Sample", {face_of(Source::System, "/usr/share/fonts/Sample.ttf", "Regular", 400)}, Source::System}};
+  s.open(app::InstalledTarget{"Sample", Source::System});
+  EXPECT_EQ(s.labels(Role::ListItem), (std::vector<std::string>{"Regular"}));
+  EXPECT_FALSE(s.has(Role::Button, "Remove Regular"));
+  const auto* remove_all = s.find(Role::Button, "Remove all");
+  ASSERT_NE(remove_all, nullptr);
+  EXPECT_TRUE(remove_all->disabled);
+  EXPECT_TRUE(s.shows("Removed with your system's font tools"));
+  EXPECT_TRUE(s.shows("System"));
+}
+
+TEST(DetailsSheetFrame, ARowsRemoveRemovesItsFaceAndTheLastFaceGoneClosesTheSheet) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  s.panel->installed = {installed::InstalledFamily{"Sample",
+                                                   {face_of(Source::Store, "/store/Sample-Regular.ttf", "Regular", 400),
+                                                    face_of(Source::Store, "/store/Sample-Bold.ttf", "Bold", 700)},
+                                                   Source::Store}};
+  s.open(app::InstalledTarget{"Sample", Source::Store});
+  s.assist(Role::Button, "Remove Bold");
+  const auto jobs = s.running();
+  ASSERT_EQ(jobs.size(), 1U);
+  EXPECT_EQ(jobs[0].kind, jobs::Kind::Remove);
+  EXPECT_EQ(jobs[0].detail, "/store/Sample-Bold.ttf");
+  s.panel->installed.clear();
+  s.shown.clear();
+  s.frame();
+  ASSERT_EQ(s.shown.size(), 1U);
+  EXPECT_TRUE(s.shown[0].closed);
+  EXPECT_FALSE(s.panel->details);
+  EXPECT_TRUE(s.labels(Role::Dialog).empty());
+}
+
+TEST(DetailsSheetFrame, EscapeClosesTheSheetAndTheFramesActionsStillRun) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  const auto* install = s.described(Role::Button, "Install Bold");
+  ASSERT_NE(install, nullptr);
+  const gui::Pos2 at{install->bounds->min.x + 4.0F, install->bounds->center().y};
+  s.frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+  s.shown.clear();
+  s.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}},
+           gui::event::Key{gui::Key::Escape, std::nullopt, true, false, {}},
+           gui::event::Key{gui::Key::Escape, std::nullopt, false, false, {}}});
+  s.frames(2);
+  EXPECT_FALSE(s.panel->details);
+  bool closed = false;
+  for (const auto& d : s.shown) closed = closed || d.closed;
+  EXPECT_TRUE(closed);
+  const auto jobs = s.running();
+  ASSERT_EQ(jobs.size(), 1U);
+  EXPECT_EQ(jobs[0].detail, "fonts/Sample-Bold.ttf");
+}
+
+TEST(DetailsSheetFrame, ATargetWithoutARecordClosesSilently) {
+  Sheet s;
+  s.open(app::IndexTarget{7});
+  EXPECT_FALSE(s.panel->details);
+  ASSERT_FALSE(s.shown.empty());
+  EXPECT_TRUE(s.shown.front().closed);
+  EXPECT_TRUE(s.labels(Role::Dialog).empty());
+}
+
+// ---- The header body over records made by hand ----
+
+class Header final : public panel_frames::Frames {
+ public:
+  explicit Header(details::Sheet record) : Frames(700), sheet(std::move(record)) {}
+  details::Sheet sheet;
+  DetailsWords words = DetailsWords::english();
+  std::vector<Do> pending;
+
+ protected:
+  void draw(gui::Ui& ui) override {
+    const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+    sheet.header(ui, words, pending, env);
+  }
+};
+
+details::Sheet record(bool needs_install, std::uint8_t removal, bool can_share) {
+  details::Sheet r;
+  r.needs_install = needs_install;
+  r.removal = removal;
+  r.can_share = can_share;
+  r.position = 4;
+  r.store_faces = {face_of(Source::Store, "/store/Sample-Regular.ttf", "Regular", 400)};
+  return r;
+}
+
+TEST(DetailsSheetHeader, WhatEachStateOffersAndAsksFor) {
+  struct Case {
+    const char* name;
+    details::Sheet sheet;
+    std::vector<std::string> buttons;
+    std::string press;  // empty: nothing pressed
+    std::string asked;
+  };
+  details::Sheet installed = record(false, 1, true);
+  installed.installed_badge = DetailsWords::english().installed;
+  details::Sheet preview = record(true, 0, false);
+  preview.preview = app::DownloadRequest{app::DownloadPreview{4}};
+  preview.size_line = "4.0 KB download";
+  std::vector<Case> cases;
+  cases.push_back({"partly installed", record(true, 1, true), {"Install all", "More install all options", "Remove all"},
+                   "Remove all", "remove 1 face, all"});
+  cases.push_back({"no sharing: a plain button for the store's choice", record(true, 0, false), {"Install all"},
+                   "Install all", "family 4 choice 2"});
+  cases.push_back({"installed", std::move(installed), {"Remove all"}, "", ""});
+  cases.push_back({"preview offered", std::move(preview), {"Install all", "Preview"}, "Preview", "preview 4"});
+  for (Case& c : cases) {
+    Header h(std::move(c.sheet));
+    h.frames(3);
+    EXPECT_EQ(h.labels(Role::Button), c.buttons) << c.name;
+    if (c.name == std::string("installed")) {
+      EXPECT_TRUE(h.shows("Installed")) << c.name;
+    }
+    if (c.name == std::string("preview offered")) {
+      EXPECT_TRUE(h.shows("4.0 KB download")) << c.name;
+    }
+    if (c.press.empty()) continue;
+    h.click(Role::Button, c.press);
+    ASSERT_EQ(h.pending.size(), 1U) << c.name;
+    std::string asked;
+    if (const auto* r = std::get_if<Do::Remove>(&h.pending[0].kind)) {
+      asked = "remove " + std::to_string(r->faces.size()) + " face" + (r->all == 1 ? ", all" : "");
+    } else if (const auto* d = std::get_if<Do::Download>(&h.pending[0].kind)) {
+      if (const auto* f = std::get_if<app::DownloadFamily>(&d->request))
+        asked = "family " + std::to_string(f->family) + " choice " + std::to_string(f->choice);
+      if (const auto* p = std::get_if<app::DownloadPreview>(&d->request)) asked = "preview " + std::to_string(p->family);
+    }
+    EXPECT_EQ(asked, c.asked) << c.name;
+  }
+}
+
+TEST(DetailsSheetHeader, PickingAnInstallEntryGivesItsChoice) {
+  for (const auto& [entry, choice] : {std::pair{"Install for Tovrin apps only", 0}, std::pair{"Install for all apps", 1}}) {
+    Header h(record(true, 0, true));
+    h.frames(3);
+    h.click(Role::Button, "More install all options");
+    h.frames(4);
+    h.click(Role::MenuItem, entry);
+    ASSERT_EQ(h.pending.size(), 1U) << entry;
+    const auto* d = std::get_if<Do::Download>(&h.pending[0].kind);
+    ASSERT_TRUE(d) << entry;
+    EXPECT_EQ(d->request, (app::DownloadRequest{app::DownloadFamily{4, static_cast<std::uint8_t>(choice)}})) << entry;
+  }
+}
+
+// A whole-family job shows its progress alone: no badge, buttons or download size.
+TEST(DetailsSheetHeader, AJobShowsOnlyItsProgress) {
+  struct Case {
+    jobs::Kind kind;
+    std::optional<float> progress;
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {{jobs::Kind::Install, 0.5F, "Installing 50%", "50%"},
+                        {jobs::Kind::Remove, std::nullopt, "Removing\u2026", "none"}};
+  for (const Case& c : cases) {
+    details::Sheet r = record(true, 1, true);
+    r.installed_badge = DetailsWords::english().installed;
+    r.size_line = "4.0 KB download";
+    r.job = SheetJob{c.kind, c.progress};
+    Header h(std::move(r));
+    h.frames(3);
+    EXPECT_TRUE(h.labels(Role::Button).empty()) << c.text;
+    EXPECT_TRUE(h.shows(c.text)) << c.text;
+    EXPECT_FALSE(h.shows("4.0 KB download")) << c.text;
+    const auto* bar = h.find(Role::ProgressIndicator, c.text);
+    ASSERT_NE(bar, nullptr) << c.text;
+    EXPECT_EQ(bar->value.value_or("none"), c.value) << c.text;
+  }
+}
+
+// A family with a failure notice, its facts, languages and licence button, in both directions.
+TEST(DetailsSheetRender, AFamilyWithAFailureLeftToRightAndRightToLeft) {
+  for (const bool rtl : {false, true}) {
+    Sheet s;
+    s.rtl = rtl;
+    s.open(app::IndexTarget{0}, 0);
+    s.panel->failures[app::family_key("lib", "Sample")] =
+        app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, 2}}, jobs::Kind::Install};
+    auto surface = gui::headless::Surface::create(800, 600);
+    ASSERT_TRUE(surface) << surface.error();
+    // Every frame is drawn, so the glyph atlas the first frames upload is there for the last.
+    gui::ColorImage image;
+    for (int i = 0; i < 6; ++i) image = surface->render(s.frame(), gui::Color32{255, 255, 255, 255});
+    const std::string name = rtl ? "details_sheet_rtl" : "details_sheet";
+    (void)gui::png::write_file("/tmp/" + name + ".png", image);
+    golden::expect_matches_golden(image, name);
+  }
+}
+
+}  // namespace details_sheet_view_test
+}  // namespace tovrin_font_manager::panel::details
