@@ -1,4 +1,5 @@
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
+#include "tovrin_ui_contract/contract/cx/drop_target.hpp"
 
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
@@ -75,6 +76,22 @@ std::optional<DropOperation> drop_target_raw(const CxCore& core, std::type_index
   runtime::drag::register_target(ctx, id, core.layer, spec.mark, op, std::move(tokens), false, false);
   if (!runtime::drag::take_drop(ctx, id, ordinal, op, kind)) return std::nullopt;
   return op;
+}
+
+DropRegistration register_drop(const CxCore& core, std::type_index kind, const DropMark& mark) {
+  const gui::Context& ctx = core.ctx;
+  DropRegistration out;
+  out.owner = pointer_owner(core);
+  out.ordinal = runtime::drag::next_ordinal(ctx, out.owner);
+  out.operation = runtime::drag::current_operation(ctx, false);
+  const auto found = drag_at(ctx, kind);
+  if (!found || runtime::drag::moves_viewport(ctx)) return out;
+  if (!core.visible_rect.contains(in_layer(ctx, core.layer, found->second))) return out;
+  if (layer_under(ctx, found->second) != core.layer) return out;
+  runtime::drag::Tokens tokens = core.env != nullptr && *core.env ? core.env->inherited().tokens : nullptr;
+  runtime::drag::register_target(ctx, out.owner, core.layer, mark, out.operation, std::move(tokens), false, false);
+  out.registered = true;
+  return out;
 }
 
 void write_cursor(const CxCore& core) {

@@ -99,6 +99,19 @@ gui::Vec2 HeaderText::measure(MeasureCx<HeaderText>& m) const {
   return {l.width() + mark + 2.0F * text_inset, h};
 }
 
+float text_width(gui::Ui& ui, const HeaderText& text) {
+  const runtime::env::Env env = runtime::env::Env::of(ui);
+  const std::string t = label::props::label_text(env, text.title);
+  const text::TextLayout l = header_run(t).layout(
+      ui.ctx(), header_look(ui.ctx(), env, {}, ui.layout().prefer_right_to_left()), std::numeric_limits<float>::infinity());
+  float mark = 0.0F;
+  if (text.sort_mark && env && env.inherited().tokens && env.inherited().tokens->tokens) {
+    const auto& tokens = *env.inherited().tokens->tokens;
+    mark = tokens.size.icon.sm + tokens.space.gap.tight;
+  }
+  return l.width() + mark + 2.0F * text.text_inset;
+}
+
 void HeaderText::paint_remove(gui::Ui& ui, Cx<HeaderText>& cx) const {
   if (!remove) return;
   const runtime::env::Env& env = cx.env();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -88,6 +89,15 @@ struct List : contract::Component<List<K>> {
   bool row_menu = false;  // every row gets its menu button
   bool stripes = false;
   bool list_box = false;  // reported as a list box
+  // Payload kinds the list takes onto or between its rows; the check a drop of its own rows must
+  // pass; makers of payloads that travel with a drag of rows.
+  std::vector<contract::items::drag::DropKind<K>> drop_kinds{};
+  std::shared_ptr<const std::function<bool(const tovrin_ui_contract::runtime::drag::Payload&,
+                                           const contract::items::drag::DropSpot&)>>
+      can_drop{};
+  std::vector<std::shared_ptr<const std::function<std::optional<tovrin_ui_contract::runtime::drag::Payload>(
+      std::span<const K>)>>>
+      payload_makers{};
 
   // The text shown when the list has no rows.
   List&& empty(contract::props::Label text) && {

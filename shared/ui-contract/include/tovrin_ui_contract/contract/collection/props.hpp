@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <tovrin_behavior/cursor.hpp>
+#include <tovrin_i18n/words.hpp>
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
@@ -104,6 +105,14 @@ struct CollectionProps {
   bool slow_click_renames = false;
   bool enter_keeps_selection = false;
   bool access_click_activates = false;
+
+  // Dragging rows. With `reorder` the rows drag as the collection's own payload (it must accept
+  // the grabbed item); `row_drag` 2 drags them only with the component's own payloads.
+  ItemTest reorder{};
+  std::uint8_t row_drag = 0;
+  std::uint8_t drag_label = 0;  // 0 and 1: the drag names its rows; 2: no label
+  std::optional<tovrin_i18n::words::CountedWord> drag_words{};  // the label counted, for many rows
+  bool drag_rest = false;  // a drag resting 0.6 s on a row chooses it
 };
 
 struct RowState {

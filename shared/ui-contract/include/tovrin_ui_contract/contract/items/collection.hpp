@@ -90,6 +90,37 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
   void measure_items(const run::MeasuringInputs& inputs, gui::Id id, ItemLayout& layout) override {
     if constexpr (requires { c_->measure_items(inputs, id, layout, row_fn_); }) c_->measure_items(inputs, id, layout, row_fn_);
   }
+  std::span<const drag::DropKind<K>> drop_kinds() const override {
+    if constexpr (requires { c_->drop_kinds; }) {
+      return c_->drop_kinds;
+    } else {
+      return {};
+    }
+  }
+  bool can_drop(const runtime::drag::Payload& payload, const drag::DropSpot& spot) const override {
+    if constexpr (requires { c_->can_drop; }) {
+      return !c_->can_drop || (*c_->can_drop)(payload, spot);
+    } else {
+      return true;
+    }
+  }
+  std::vector<runtime::drag::Payload> drag_payloads(std::span<const K> keys) const override {
+    std::vector<runtime::drag::Payload> out;
+    if constexpr (requires { c_->payload_makers; }) {
+      for (const auto& make : c_->payload_makers) {
+        if (!make) continue;
+        if (auto p = (*make)(keys)) out.push_back(std::move(*p));
+      }
+    }
+    return out;
+  }
+  bool offers_payloads() const override {
+    if constexpr (requires { c_->payload_makers; }) {
+      return !c_->payload_makers.empty();
+    } else {
+      return false;
+    }
+  }
   RowFn row_fn() const { return row_fn_; }
 
  private:

@@ -153,6 +153,7 @@ struct Drags {
   std::optional<collection::events::PendingDrop<K>> pending_drop{};
   std::optional<Sweep> sweep{};
   std::optional<MarqueeDrag> marquee{};
+  std::optional<K> drag_row{};  // the row a primary press went down on, which a drag carries
   std::vector<K> dragged{};
   std::optional<K> grabbed{};
   std::optional<DropSpot> drop_spot{};

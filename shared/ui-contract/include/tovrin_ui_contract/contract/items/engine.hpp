@@ -163,6 +163,13 @@ class CollectionOps {
   // Measures the items that `layout` shows and gives it their sizes, for collections whose layout
   // needs each item's own width; most take what the size hints gave.
   virtual void measure_items(const run::MeasuringInputs& /*inputs*/, gui::Id /*id*/, ItemLayout& /*layout*/) {}
+  // The payload kinds the component accepts on or between its rows.
+  virtual std::span<const drag::DropKind<K>> drop_kinds() const { return {}; }
+  // Whether a drag of the component's own rows may land at `spot`.
+  virtual bool can_drop(const runtime::drag::Payload& /*payload*/, const drag::DropSpot& /*spot*/) const { return true; }
+  // The component's own payloads that travel with a drag of `keys`.
+  virtual std::vector<runtime::drag::Payload> drag_payloads(std::span<const K> /*keys*/) const { return {}; }
+  virtual bool offers_payloads() const { return false; }
 };
 
 // The row metrics of a collection from the theme: the estimated row height E, the fixed row height,

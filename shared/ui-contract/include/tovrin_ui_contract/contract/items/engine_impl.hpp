@@ -14,6 +14,7 @@
 #include "tovrin_ui_contract/contract/items/engine.hpp"
 #include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/contract/items/empty_text.hpp"
+#include "tovrin_ui_contract/contract/items/header.hpp"
 #include "tovrin_ui_contract/contract/items/input_impl.hpp"
 #include "tovrin_ui_contract/contract/items/parts.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
@@ -509,7 +510,7 @@ void ItemsHooks<K, E>::updated(CxCore& core) {
   }
   r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, rows_h));
   if (!runtime::measure::active(core.ctx) && core.stage != nullptr && !core.stage->read_only()) {
-    input::header_step(r, core);
+    input::header_step(r, core, id_);
     take_column_events();
     // The edge between two rows, clicked with the edge press's modifiers.
     if (r.edge_hit) {
@@ -522,7 +523,7 @@ void ItemsHooks<K, E>::updated(CxCore& core) {
   }
   r.scroll_x = std::clamp(r.scroll_x, 0.0, engine_detail::largest_offset(r.content_size.x, region.width()));
   // Pointer and key input need rows to act on.
-  input::run(r, props(), core, id_, props().key_role_kind != 1);
+  input::run(r, props(), *ops_, core, id_, props().key_role_kind != 1);
 }
 
 template <class K, class E>
@@ -557,6 +558,16 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   r.shown.clear();
   r.visible = {0, 0};
   if (!r.layout || runtime::measure::active(core.ctx)) return;
+  // A grip double-pressed fits its column to its title and its widest content.
+  if (r.header.fit && core.env != nullptr && *core.env) {
+    const auto& words = core.env->inherited().words;
+    const tovrin_i18n::words::Words fallback;
+    const std::optional<std::size_t> at = r.header.visible(r.header.fit->first);
+    const float widest = at && *at < r.header.content.size() ? r.header.content[*at] : 0.0F;
+    r.header.apply_fit([&](header::HeaderText&& text) { return header::text_width(ui, text); },
+                       words ? *words : fallback, widest);
+    take_column_events();
+  }
   const gui::Rect area = rows_area(core.content_rect);
   const bool rtl = core.mirrored;
   r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, area.height()));

@@ -71,6 +71,9 @@ struct HeaderText : Component<HeaderText> {
   void paint_remove(gui::Ui& ui, Cx<HeaderText>& cx) const;
 };
 
+// The width a header cell's text asks for, as its measure gives it, outside a run of the cell.
+float text_width(gui::Ui& ui, const HeaderText& text);
+
 // Where the title goes in a cell and where the sort mark goes, as paint places them.
 struct CellPlan {
   gui::Rect title{};

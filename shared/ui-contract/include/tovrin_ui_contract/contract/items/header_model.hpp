@@ -158,6 +158,10 @@ struct Header {
 
   // The visible index of a key.
   std::optional<std::size_t> visible(const ColumnKey& key) const;
+  // Whether a column command can run on the column of laid-out cell `cell`.
+  bool applies(ColumnCommands command, std::size_t cell, bool right_to_left) const {
+    return cell < cells.size() && cells[cell].column < specs.size() && command_applies(command, cell, right_to_left);
+  }
 
  private:
   std::optional<std::size_t> cell_of(const ColumnKey& key) const;

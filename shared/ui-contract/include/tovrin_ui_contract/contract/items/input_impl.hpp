@@ -21,13 +21,19 @@
 #include <tovrin_behavior/nav/step.hpp>
 #include <tovrin_i18n/fold.hpp>
 
+#include "tovrin_ui_contract/contract/items/drops.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
 #include "tovrin_ui_contract/contract/items/select.hpp"
 #include "tovrin_ui_contract/contract/items/toggles.hpp"
 #include "tovrin_ui_contract/contract/items/typing.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/keys/claims.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -701,12 +707,41 @@ inline bool primary_click(const primitives::sensing::PartResult* r) {
 // hides its column, a grip drags the width (a double press fits it), a secondary press asks for
 // the header menu; the menu request expires once its menu has closed; the column events go out.
 template <class K, class E>
-void header_step(ItemsRecord<K, E>& r, CxCore& core) {
+void header_step(ItemsRecord<K, E>& r, CxCore& core, gui::Id id) {
   using primitives::sensing::Phase;
   using PB = primitives::sensing::PointerButton;
+  using header::ColumnCommands;
   header::Header& h = r.header;
   const bool rtl = core.mirrored;
   const std::uint64_t frame = runtime::toolkit::textures::frame_nr(core.ctx);
+  auto& intents = core.intents.items;
+  // The column commands resolve while the header or its menu has focus.
+  const runtime::commands::CommandScope column_scope("column");
+  if (!h.cells.empty()) {
+    runtime::commands::board::register_in(core.ctx, column_scope, id, runtime::overlay::drawing_parent(core.ctx));
+  }
+  // The focused header part, and whether the keyboard activated it in this pass.
+  std::optional<std::pair<std::string_view, std::uint64_t>> focused_part;
+  bool key_activated = false;
+  if (!h.cells.empty()) {
+    const FocusCache& f = cx::focus_facts(core);
+    if (f.focused && f.part && f.part->index &&
+        (f.part->key.name == std::string_view("header") || f.part->key.name == std::string_view("header_remove"))) {
+      focused_part = std::pair{std::string_view(f.part->key.name), *f.part->index};
+      for (auto& [intent, taken] : intents) {
+        if (taken || !std::holds_alternative<Intent::Activate>(intent.kind)) continue;
+        taken = true;
+        key_activated = true;
+      }
+      if (core.activation.kind == Activation::Kind::Keyboard) {
+        core.activation = {};
+        key_activated = true;
+      }
+    }
+  }
+  const auto key_on = [&](std::string_view part, std::uint64_t hash) {
+    return key_activated && focused_part && focused_part->first == part && focused_part->second == hash;
+  };
   const auto result = [&](cx::PartKey name, std::optional<std::uint64_t> hash) -> const primitives::sensing::PartResult* {
     const auto found = core.part_results.find(cx::PartRef{name, hash});
     return found != core.part_results.end() ? &found->second : nullptr;
@@ -723,12 +758,42 @@ void header_step(ItemsRecord<K, E>& r, CxCore& core) {
     if (cell.column >= h.specs.size()) continue;
     const collection::columns::ColumnSpec spec = h.specs[cell.column];
     const float width = cell.rect.width();
-    if (const auto* head = result(cx::PartKey("header"), cell.hash)) {
-      if (spec.sortable && primary_click(head)) h.sort_by(spec.key);
+    const auto* head = result(cx::PartKey("header"), cell.hash);
+    if (spec.sortable && (primary_click(head) || key_on("header", cell.hash))) h.sort_by(spec.key);
+    if (head != nullptr) {
       if (head->context_clicked || (head->press.phase == Phase::Pressed && head->press.button == PB::Secondary)) menu_at(spec.key, *head, {cell.rect.min.x, cell.rect.max.y});
+      // A movable column's header drags the column.
+      if (spec.movable && head->press.phase == Phase::DragStarted && head->press.button == PB::Primary) {
+        cx::pointer::Pointer::start_drag(core, drag::ColumnDrag{spec.key, id}, runtime::drag::DragPreview{});
+      }
     }
-    if (spec.remove_label && spec.removable != 0 && primary_click(result(cx::PartKey("header_remove"), cell.hash))) {
+    if (spec.remove_label && spec.removable != 0 &&
+        (primary_click(result(cx::PartKey("header_remove"), cell.hash)) || key_on("header_remove", cell.hash))) {
       h.events.push_back({collection::events::ColumnEvent::Shown{false, spec.key}});
+    }
+    // The keyboard on the focused cell: the menu key asks for the header menu; Command with Left
+    // or Right (or the line moves they give) moves a movable column.
+    if (focused_part && focused_part->first == "header" && focused_part->second == cell.hash) {
+      for (auto& [intent, taken] : intents) {
+        if (taken) continue;
+        if (std::holds_alternative<Intent::ContextMenu>(intent.kind)) {
+          taken = true;
+          h.memory.menu = header::HeaderMenu{spec.key, {cell.rect.min.x, cell.rect.max.y}, frame};
+          h.menu_opened = true;
+          continue;
+        }
+        const auto* move = std::get_if<Intent::Move>(&intent.kind);
+        if (move == nullptr) continue;
+        const bool line = move->mods.unit == tovrin_behavior::intent::MoveMods::UNIT_LINE;
+        std::optional<bool> left;
+        if ((move->move == NavMove::Left && move->mods.command != 0) || (move->move == NavMove::Home && line)) left = true;
+        if ((move->move == NavMove::Right && move->mods.command != 0) || (move->move == NavMove::End && line)) left = false;
+        if (!left) continue;
+        taken = true;
+        const std::size_t at = static_cast<std::size_t>(&cell - cells.data());
+        const ColumnCommands command{*left ? ColumnCommands::MoveLeft : ColumnCommands::MoveRight};
+        if (h.applies(command, at, rtl)) h.run(command, at, rtl);
+      }
     }
     if (!spec.resizable) continue;
     const auto* grip = result(cx::PartKey("header_grip"), cell.hash);
@@ -760,10 +825,85 @@ void header_step(ItemsRecord<K, E>& r, CxCore& core) {
   }
   // A grip drag whose column went away ends without a resize.
   if (h.memory.pointer_resize && !h.visible(h.memory.pointer_resize->first)) h.memory.pointer_resize.reset();
+  // A column of this collection dragged over its header drops into the gap under the pointer.
+  if (const auto dragged = cx::pointer::Pointer::dragging<drag::ColumnDrag>(core); dragged && dragged->first->collection == id) {
+    const gui::Pos2 at = dragged->second;
+    const auto gap = h.gap_at(rtl, at.x);
+    const bool over = h.band.contains(at) && gap && runtime::drag::current_operation(core.ctx, false) != runtime::drag::DropOperation::Copy;
+    if (over) {
+      const auto target = cx::pointer::register_drop(
+          core, typeid(drag::ColumnDrag), runtime::drag::DropMark{runtime::drag::MarkLine{{gap->from.x, gap->from.y}, {gap->to.x, gap->to.y}}});
+      if (target.registered && runtime::drag::take_drop(core.ctx, target.owner, target.ordinal, target.operation, typeid(drag::ColumnDrag))) {
+        if (const auto from = h.visible(dragged->first->key)) {
+          h.move_to(dragged->first->key, gap->gap - (*from < gap->gap ? 1 : 0));
+        }
+      }
+    }
+  }
+  // The keyboard resize: Left narrows, Right widens by one step; Enter or Escape ends it.
+  if (h.memory.keyboard_resize) {
+    const collection::columns::ColumnKey key = *h.memory.keyboard_resize;
+    const auto cell = std::find_if(h.cells.begin(), h.cells.end(), [&](const header::HeaderCell& c) {
+      return c.column < h.specs.size() && h.specs[c.column].key == key;
+    });
+    const auto stop = runtime::focus::focused_stop(core.ctx);
+    if (cell == h.cells.end()) {
+      h.memory.keyboard_resize.reset();
+    } else if (stop && stop->id == id) {
+      float width = cell->rect.width();
+      const float step = h.unit > 0.0F ? h.unit : 1.0F;
+      for (auto& [intent, taken] : intents) {
+        const auto* move = std::get_if<Intent::Move>(&intent.kind);
+        if (taken || move == nullptr) continue;
+        taken = true;
+        const bool wider = move->move == NavMove::Right;
+        if (move->move != NavMove::Left && move->move != NavMove::Right) continue;
+        const float to = wider ? width + step : width - step;
+        h.resize(key, to, width);
+        width = std::max(to, h.least);
+      }
+      for (const bool commit : {true, false}) {
+        for (auto& [intent, taken] : intents) {
+          const bool wanted = commit ? std::holds_alternative<Intent::Confirm>(intent.kind)
+                                     : std::holds_alternative<Intent::Dismiss>(intent.kind);
+          if (taken || !wanted || !h.memory.keyboard_resize) continue;
+          taken = true;
+          h.memory.keyboard_resize.reset();
+        }
+      }
+    }
+  }
   // The menu request lives while its menu is open.
   if (h.memory.menu && frame > h.memory.menu->frame + 1 &&
       !runtime::overlay::any_open(core.ctx, runtime::overlay::OpenKind::Any)) {
     h.memory.menu.reset();
+  }
+  // The column commands, on the focused column or the one the menu was asked for.
+  if (h.cells.empty()) return;
+  std::optional<std::size_t> target;
+  for (std::size_t e = 0; e < h.cells.size() && !target; ++e) {
+    if (focused_part && focused_part->first == "header" && focused_part->second == h.cells[e].hash) target = e;
+  }
+  if (!target && h.memory.menu && h.memory.menu->column) {
+    for (std::size_t e = 0; e < h.cells.size() && !target; ++e) {
+      if (h.cells[e].column < h.specs.size() && h.specs[h.cells[e].column].key == *h.memory.menu->column) target = e;
+    }
+  }
+  runtime::commands::CommandChain chain;
+  if (core.env != nullptr && *core.env) {
+    if (const auto* c = core.env->inherited().values.template find<steps::env::Commands>()) chain = c->chain;
+  }
+  chain = chain.pushed(column_scope, id);
+  for (const auto c : {ColumnCommands::Resize, ColumnCommands::MoveLeft, ColumnCommands::MoveRight}) {
+    runtime::commands::CommandState state;
+    state.flags.enabled = target && h.applies(ColumnCommands{c}, *target, rtl);
+    runtime::commands::board::publish(core.ctx, chain, runtime::commands::CommandRef{std::string(ColumnCommands{c}.id()), {}}, state);
+  }
+  // A fired command runs only while its condition still holds.
+  while (const auto fired = runtime::commands::board::take<ColumnCommands>(core.ctx, id)) {
+    if (!target || !h.applies(fired->first, *target, rtl)) continue;
+    h.memory.menu.reset();
+    h.run(fired->first, *target, rtl);
   }
 }
 
@@ -844,13 +984,63 @@ void band_step(ItemsRecord<K, E>& r, const RowsView& v, std::span<const PointerE
   if (ended) r.drags.marquee.reset();
 }
 
+// ---- Middle-button scrolling ----
+
+// A middle click starts scrolling at the pointer's distance from the press point; the next press
+// of any button stops it (and does nothing else through its release), as do Escape and the
+// wheel; a middle press held, dragged and released scrolls only while held. Answers whether the
+// pass's press belongs to the scroll.
+template <class K, class E>
+bool middle_scroll(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id id) {
+  using tovrin_keymap::chord::Chord;
+  using tovrin_keymap::chord::Key;
+  if (!r.scrolls || !p.middle_scroll) return false;
+  MiddleScroll& ms = core.stage->template slot<runtime::memory::KEPT, MiddleScroll>(id);
+  const auto pp = runtime::pointer::pass_pointer(core.ctx);
+  const runtime::pointer::PointerFrame frame = pp->frame.value_or(runtime::pointer::PointerFrame{});
+  const Chord escape{Mods{}, Key::Escape};
+  const bool escaped = runtime::keys::claims::take_claimed(core.ctx, id, escape);
+  const bool wheel = frame.wheel.x != 0.0F || frame.wheel.y != 0.0F || frame.zoom_delta != 1.0F;
+  bool reported = ms.pressed;
+  for (const PointerEvent& e : pp->events) {
+    if (const auto* press = std::get_if<PointerEvent::Pressed>(&e.kind)) {
+      if (ms.active()) {
+        ms.state = {};
+        ms.pressed = true;
+        return true;
+      }
+      if (press->button == PointerButton::Middle && std::isfinite(press->pos.x) && std::isfinite(press->pos.y)) {
+        ms.state.anchor_point = press->pos;
+        ms.state.steps = 0;
+      }
+    } else if (std::holds_alternative<PointerEvent::Released>(e.kind)) {
+      ms.pressed = false;
+    }
+  }
+  if (pp->presses_cancelled) ms.pressed = false;
+  if (ms.active() && (escaped || wheel)) ms.state = {};
+  if (ms.active() && frame.release_button == PointerButton::Middle && ms.state.steps >= 2) ms.state = {};
+  if (!ms.active()) return reported;
+  const double dt = runtime::frame::facts(core.ctx).dt;
+  const bool held = frame.buttons.contains(PointerButton::Middle);
+  const auto pointer = frame.pos.value_or(*ms.state.anchor_point);
+  const auto speed = ms.state.step(held, p.middle_scroll_inverted, pointer, std::isfinite(dt) ? std::clamp(dt, 0.0, 0.1) : 0.0);
+  if (std::isfinite(speed.y)) r.scroll_y -= static_cast<double>(speed.y);
+  runtime::keys::claims::capture(core.ctx, id, escape);
+  runtime::frame::request_repaint(core.ctx);
+  return reported;
+}
+
 // ---- The hook's order ----
 
 template <class K, class E>
-void run(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id id, bool follows) {
+void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, E>& ops, CxCore& core, gui::Id id,
+         bool follows) {
   repair_lead(r, p);
   if (!r.layout) return;
   if (runtime::measure::active(core.ctx) || core.stage == nullptr || core.stage->read_only()) return;
+  // A press that stopped middle scrolling does nothing else, through its release.
+  const bool stopped = middle_scroll(r, p, core, id);
   RowsView v{core.content_rect, core.mirrored};
   v.area.min.y = std::min(v.area.max.y, v.area.min.y + r.header.header_height);
   const std::string_view label = core.facts != nullptr ? core.facts->label : std::string_view{};
@@ -863,7 +1053,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id i
   const float slop = pp->frame ? pp->frame->click_slop : 0.0F;
   const Mods mods = pp->frame ? pp->frame->mods : Mods{};
   bool ended = false;
-  for (const PointerEvent& e : pp->events) {
+  for (const PointerEvent& e : stopped ? std::span<const PointerEvent>{} : std::span<const PointerEvent>(pp->events)) {
     if (const auto* pressed = std::get_if<PointerEvent::Pressed>(&e.kind)) {
       const gui::Pos2 at{pressed->pos.x, pressed->pos.y};
       const bool on_parts = (r.scroll_track && r.scroll_track->contains(at)) || (r.edge_band && r.edge_band->contains(at));
@@ -873,21 +1063,33 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id i
           runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
         }
         press(r, p, v, core.ctx, label, *pressed);
+        r.drags.drag_row.reset();
+        if (pressed->button == PointerButton::Primary) {
+          if (const auto at = hit(r, v, pressed->pos); at && !toggle_at(r, p, v, *at, pressed->pos)) {
+            r.drags.drag_row = r.source().key(*at);
+          }
+        }
         band_start(r, p, v, *pressed);
         if (pressed->button == PointerButton::Secondary) secondary_press(r, p, v, pressed->pos, pressed->mods);
       }
     } else if (const auto* released = std::get_if<PointerEvent::Released>(&e.kind)) {
       ended = true;
       release(r, p, v, *released, slop, mods);
+      r.drags.drag_row.reset();
     }
   }
   if (pp->presses_cancelled) {
     clear_release_slots(r);
     r.drags.press_at.reset();
+    r.drags.drag_row.reset();
     ended = true;
   }
+  const drops::View dv{v.area, {r.scroll_x, r.scroll_y}, v.rtl};
+  drops::drag_rest(r, p, ops, core, id, dv);
   sweep_step(r, p, v, core.ctx, label, pp->events, ended);
   band_step(r, v, pp->events, ended);
+  drops::row_drag_start(r, p, ops, core, id, pp->events, slop);
+  drops::drag_over(r, ops, core, id, dv);
   hover_lead(r, p, v, core.ctx, hovered);
   keys(r, p, core, id, v.area.height(), follows);
   rest_announcement(r, v, core, id, hovered);
