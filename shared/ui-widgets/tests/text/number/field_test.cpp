@@ -15,11 +15,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <tovrin_host/host.hpp>
 
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/steps/update.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
@@ -159,6 +162,10 @@ TEST(NumberFieldKeys, ArrowsAndPageKeysStepByTheirMultipliers) {
   for (const Case& c : {Case{"up", gui::Key::ArrowUp, {}, {}, 11.0}, Case{"down", gui::Key::ArrowDown, {}, {}, 9.0},
                         Case{"shift up", gui::Key::ArrowUp, {.shift = true}, {}, 20.0},
                         Case{"page up", gui::Key::PageUp, {}, {}, 20.0},
+                        Case{"alt up without decimals: a whole step", gui::Key::ArrowUp, {.alt = true}, 0, 11.0},
+                        Case{"alt up with two decimals: a tenth", gui::Key::ArrowUp, {.alt = true}, 2, 10.1},
+                        Case{"alt down with two decimals: a tenth", gui::Key::ArrowDown, {.alt = true}, 2, 9.9},
+                        Case{"shift and alt up", gui::Key::ArrowUp, {.alt = true, .shift = true}, 2, 11.0},
                         Case{"home: taken, nothing changes", gui::Key::Home, {}, {}, 10.0}}) {
     SCOPED_TRACE(c.name);
     Page page;
@@ -168,6 +175,37 @@ TEST(NumberFieldKeys, ArrowsAndPageKeysStepByTheirMultipliers) {
     page.frame();
     ASSERT_TRUE(page.value.has_value());
     EXPECT_NEAR(*page.value, c.want, 1e-9);
+  }
+}
+
+// Alt+Down opens the first chevron's popup and changes nothing; Alt+Up closes the presets list.
+TEST(NumberFieldKeys, AltDownOpensTheFirstChevronsPopupAndAltUpClosesIt) {
+  struct Case {
+    const char* name;
+    bool presets;
+    std::string_view opens;
+  };
+  for (const Case& c : {Case{"presets and slider: the presets list", true, nf::PRESETS_PART},
+                        Case{"slider alone: the slider", false, nf::SLIDER_PART}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.tune = [&](NumberField& f) {
+      if (c.presets) f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::of_static("Twelve"), 12.0})};
+      f.slider = popups::SliderRange{0.0, 100.0, {}};
+    };
+    const gui::Id popup = tovrin_ui_contract::contract::steps::update::popup_id(FIELD, c.opens);
+    const auto shown = [&] { return tovrin_ui_contract::contract::overlay::popups::popup_shown(page.h.ctx(), popup); };
+    page.focus_text();
+    page.frame({key(gui::Key::ArrowDown, {.alt = true})});
+    page.frame();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(page.value, 10.0);
+    if (!c.presets) continue;  // the slider popup takes the focus; Escape closes it
+    page.frame({key(gui::Key::ArrowUp, {.alt = true})});
+    page.frame();
+    page.frame();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(page.value, 10.0);
   }
 }
 

@@ -110,6 +110,7 @@ struct NumberField : contract::Component<NumberField>, NumberProps {
   values::BindMut<std::optional<double>> binding() const { return value.binding(); }
   tovrin_behavior::sense::Sense sense() const;
   tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const;
+  tovrin_ui_contract::runtime::focus::registration::KeySettings key_settings() const;
   gui::Vec2 measure(contract::MeasureCx<NumberField>& m) const;
   void parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx) const;
   void update(gui::Ui& ui, contract::Cx<NumberField>& cx) const;
