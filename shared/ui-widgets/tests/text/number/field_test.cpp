@@ -283,6 +283,35 @@ TEST(NumberFieldWheel, ANotchStepsAndAltStepsByATenthRoundedAndClamped) {
   }
 }
 
+// A bound value moved from outside during a wheel gesture ends it (reason 5) only when the move
+// shows in the field's decimals.
+TEST(NumberFieldWheel, AnOutsideMoveBelowTheShownDecimalsKeepsTheGesture) {
+  struct Case {
+    const char* name;
+    double outside;
+    bool cancelled;
+  };
+  for (const Case& c : {Case{"below the third decimal", 11.00001, false}, Case{"a shown change", 11.5, true}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.frame();
+    page.frame({gui::event::PointerMoved{RECT.center()}});
+    page.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Line, {0.0F, 1.0F}, gui::TouchPhase::Move, 0, {}}});
+    ASSERT_EQ(page.value, 11.0);
+    page.value = c.outside;
+    page.frame();
+    page.frame();
+    bool cancelled = false;
+    for (const auto& o : page.all) {
+      for (const auto& e : o.events) {
+        const auto* cancel = std::get_if<tovrin_behavior::value::EditEvent<std::optional<double>>::Cancel>(&e.kind);
+        cancelled = cancelled || (cancel != nullptr && cancel->reason == 5);
+      }
+    }
+    EXPECT_EQ(cancelled, c.cancelled);
+  }
+}
+
 TEST(NumberFieldAccess, TheNodeTellsValueRangeAndStepAndAnAssistiveValueIsClamped) {
   Page page;
   page.h.set_accessibility(true);
