@@ -29,6 +29,7 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/text/number/field.hpp>
 
 namespace number_field_test {
@@ -67,6 +68,8 @@ struct Page {
   std::function<void(NumberField&)> tune = [](NumberField&) {};
   std::optional<double> value = 10.0;
   bool enabled = true;
+  bool in_form = false;
+  std::optional<gui::Rect> form{};
   std::vector<NumberOutput> all{};
 
   const NumberOutput& last() const { return all.back(); }
@@ -81,8 +84,19 @@ struct Page {
             tune(f);
             auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
             env.local_mut().enabled = enabled;
-            tovrin_ui_contract::runtime::env::Env::run_in(
-                ui, env, [&](gui::Ui& in) { all.push_back(std::move(f).id(FIELD).show_at(in, RECT)); });
+            tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
+              if (!in_form) {
+                all.push_back(std::move(f).id(FIELD).show_at(in, RECT));
+                return;
+              }
+              // In a form row: the label "Size" stands before the field.
+              form = tovrin_ui_widgets::form::field::Field(Label::text("Size"))
+                         .id(gui::Id::make("number_field_test.form"))
+                         .show(in, [&](gui::Ui& b, tovrin_ui_contract::contract::BodyCx&) {
+                           all.push_back(std::move(f).id(FIELD).show(b));
+                         })
+                         .response.rect();
+            });
           });
         },
         std::move(events));
@@ -368,6 +382,38 @@ TEST(NumberFieldScrub, TheSliderChevronDragsOverItsRangeAndACancelRestores) {
     page.frame({button({at.x + 50.0F, at.y}, false)});
     page.frame();
     EXPECT_EQ(page.value, c.want);
+  }
+}
+
+// With `scrubs_by_side_label`, dragging the form row's label moves the value by the step per point.
+TEST(NumberFieldScrub, TheSideLabelScrubsWhenTheFieldAsks) {
+  struct Case {
+    const char* name;
+    bool by_side_label;
+    gui::Modifiers mods;
+    double want;
+  };
+  for (const Case& c : {Case{"10 points", true, {}, 20.0}, Case{"with Shift: ten times", true, {.shift = true}, 100.0},
+                        Case{"not asked", false, {}, 10.0}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.in_form = true;
+    page.tune = [&](NumberField& f) { f.scrubs_by_side_label = c.by_side_label; };
+    page.frame();
+    page.frame();
+    ASSERT_TRUE(page.form);
+    const gui::Pos2 at{page.form->min.x + 4.0F, page.last().rect().center().y};
+    ASSERT_LT(at.x, page.last().rect().min.x) << "the label stands before the field";
+    page.frame({gui::event::ModifiersChanged{c.mods}, gui::event::PointerMoved{at}});
+    // The modifiers stay held through the drag.
+    page.frame({gui::event::ModifiersChanged{c.mods}, button(at, true, c.mods)});
+    for (float dx = 2.0F; dx <= 10.0F; dx += 2.0F) {
+      page.frame({gui::event::ModifiersChanged{c.mods}, gui::event::PointerMoved{{at.x + dx, at.y}}});
+    }
+    page.frame({gui::event::ModifiersChanged{c.mods}, button({at.x + 10.0F, at.y}, false, c.mods)});
+    page.frame();
+    ASSERT_TRUE(page.value.has_value());
+    EXPECT_NEAR(*page.value, c.want, 1e-9);
   }
 }
 
