@@ -1,5 +1,7 @@
 #include "tovrin_ui_contract/runtime/edit.hpp"
 
+#include <algorithm>
+
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
@@ -14,6 +16,20 @@ tovrin_behavior::value::GestureId next_gesture_id(const gui::Context& ctx) {
 void note_running(const gui::Context& ctx) {
   if (measure::active(ctx)) return;
   pass_state::with<Gestures>(ctx, [](Gestures& g) noexcept { g.running += 1; });
+}
+
+void outer_began(const gui::Context& ctx, gui::Id slot) {
+  pass_state::with<Gestures>(ctx, [&](Gestures& g) noexcept {
+    if (std::find(g.outer.begin(), g.outer.end(), slot) == g.outer.end()) g.outer.push_back(slot);
+  });
+}
+
+void outer_ended(const gui::Context& ctx, gui::Id slot) {
+  pass_state::with<Gestures>(ctx, [&](Gestures& g) noexcept { std::erase(g.outer, slot); });
+}
+
+bool outer_running(const gui::Context& ctx) {
+  return pass_state::with<Gestures>(ctx, [](Gestures& g) noexcept { return !g.outer.empty(); });
 }
 
 std::pair<std::uint64_t, std::optional<tovrin_behavior::value::CancelReason>> latest(const gui::Context& ctx) {
@@ -35,6 +51,8 @@ void RemovalWatch::fire() noexcept {
   const auto ctx = weak->lock();
   if (!ctx) return;
   frame::note_removed_gesture(*ctx, widget_);
+  // A watched outer edit ends with its slot.
+  outer_ended(*ctx, widget_);
   replay::note_unsettled(*ctx);
   // The toolkit's current viewport, not the running pass's: the watch may go with memory dropped
   // between passes.

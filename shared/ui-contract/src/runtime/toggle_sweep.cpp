@@ -35,7 +35,9 @@ std::optional<std::size_t> first_primary_press(std::span<const PointerEvent> eve
 
 bool shows_on(const gui::Context& ctx, gui::LayerId layer, Point p) {
   const auto under = toolkit::areas::layer_at(ctx, {p.x, p.y});
-  return under && *under == layer;
+  // Where no area lies, what shows is the background: a panel draws there without an area of its own.
+  if (!under) return layer.order == gui::Order::Background;
+  return *under == layer;
 }
 
 Point along(Point p0, Point p1, float f) { return {f * p1.x + (1.0F - f) * p0.x, f * p1.y + (1.0F - f) * p0.y}; }

@@ -29,6 +29,7 @@ void keep(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::MemorySt
   slot.gesture = gesture;
   slot.watch = std::make_shared<tovrin_ui_contract::runtime::edit::RemovalWatch>(slot_id(dialog.id));
   slot.watch->arm(ctx);
+  tovrin_ui_contract::runtime::edit::outer_began(ctx, slot_id(dialog.id));
   // A copy: the dialog's label may change while the bracket is open.
   frame::note_outer_edit(ctx, frame::OuterEdit{BEGIN, gesture, dialog.source,
                                                std::make_shared<const std::string>(dialog.label)});
@@ -46,6 +47,7 @@ void settle(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::Memory
   slot.open = false;
   if (slot.watch) slot.watch->disarm();
   slot.watch.reset();
+  tovrin_ui_contract::runtime::edit::outer_ended(ctx, slot_id(dialog));
   frame::note_outer_edit(ctx, frame::OuterEdit{kind, gesture, {}, {}});
 }
 

@@ -91,6 +91,26 @@ double drag_fraction(const Held& held, const track::TrackSpan& span, float origi
   return held.start + factor * (span.fraction_at(at) - span.fraction_at(origin));
 }
 
+// A press on the thumb or the track while it lasts: where the pointer is, where the press began,
+// its first pass and its modifiers. The thumb lies over the track and wins.
+struct PartPress {
+  gui::Pos2 at{};
+  gui::Pos2 origin{};
+  bool first = false;
+  tovrin_keymap::chord::Mods mods{};
+};
+std::optional<PartPress> part_press(const contract::Cx<Slider>& cx) {
+  using tovrin_ui_contract::primitives::sensing::Phase;
+  for (const std::string_view name : {std::string_view("thumb"), std::string_view("track")}) {
+    const auto* r = cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(name), std::nullopt});
+    if (r == nullptr || !r->pos) continue;
+    const Phase ph = r->press.phase;
+    if (ph != Phase::Pressed && ph != Phase::Held && ph != Phase::DragStarted && ph != Phase::Dragging) continue;
+    return PartPress{{r->pos->x, r->pos->y}, {r->press.origin.x, r->press.origin.y}, ph == Phase::Pressed, r->press.mods};
+  }
+  return std::nullopt;
+}
+
 // A key step or assistive request closed whatever gesture was open.
 // The held state as the last pass left it, read without staging it: a slider nobody holds keeps
 // no memory entry of its own.
@@ -208,7 +228,8 @@ void Slider::lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<f
 
 tovrin_behavior::sense::Sense Slider::sense() const {
   using tovrin_behavior::sense::Sense;
-  return Sense::FOCUS | Sense::WHEEL_Y | Sense::CLICK | Sense::DRAG;
+  // Presses and drags arrive through the track and the thumb.
+  return Sense::FOCUS | Sense::WHEEL_Y;
 }
 
 gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
@@ -224,6 +245,9 @@ gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
   const float width = m.call().kind == 1 ? 0.0F : s.length;
   return {width, height};
 }
+
+// The keys that serve the track and the thumb.
+constexpr std::string_view KEY_HINT = "the arrow keys step the value";
 
 void Slider::parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const {
   using tovrin_behavior::sense::Sense;
@@ -245,11 +269,12 @@ void Slider::parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const {
   Sense track_sense = Sense::CLICK | Sense::DRAG | Sense::TAKE_FOCUS;
   if (sets_on_press_) track_sense = track_sense | Sense::SETS_ON_PRESS;
   const gui::Rect area{r.min, {r.max.x, std::max(r.min.y, r.max.y - g.band)}};
-  (void)p.part(tovrin_behavior::part::PartKey("track"), area).sense(track_sense).priority(1).third();
+  (void)p.part(tovrin_behavior::part::PartKey("track"), area).sense(track_sense).priority(1).command(KEY_HINT).third();
   const gui::Rect thumb{{std::max(r.min.x, x - half), area.min.y}, {std::min(r.max.x, x + half), area.max.y}};
   (void)p.part(tovrin_behavior::part::PartKey("thumb"), thumb)
       .sense(Sense::DRAG | Sense::TAKE_FOCUS)
       .priority(3)
+      .command(KEY_HINT)
       .third();
 }
 
@@ -328,7 +353,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
           const double* cur = cx.value();
           cx.propose(slider::wheel_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, wheel_step_, d, lines,
                                 share->wheel.mods[3] != 0, share->wheel.mods[2] != 0));
-          wheel_open = !cx.states().down_on;
+          wheel_open = !part_press(cx);
           staged_held(core, cx.id()).wheel = wheel_open;
         }
       }
@@ -342,13 +367,14 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
   const track::TrackSpan& span = geo.span;
   // The framework's press, not the toolkit's button: Escape or a lost capture ends it while the
   // button is still held, and the drag must not start again from there.
-  if (cx.states().down_on && core.press.pos && core.stage != nullptr) {
-    const gui::Pos2 at = *core.press.pos;
-    const float origin = at.x - core.press.delta.x;
+  const std::optional<PartPress> press = part_press(cx);
+  if (press && core.stage != nullptr) {
+    const gui::Pos2 at = press->at;
+    const float origin = press->origin.x;
     Held& held = staged_held(core, cx.id());
-    if (core.press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed || (!held.pick && !held.off_track)) {
+    if (press->first || (!held.pick && !held.off_track)) {
       // A press on the mark labels below the track is not a press on the track.
-      if (at.y - core.press.delta.y > geo.area.max.y) {
+      if (press->origin.y > geo.area.max.y) {
         held = Held{std::nullopt, 0.0, held.wheel, true};
         return;
       }
@@ -362,7 +388,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
     }
     if (held.off_track) return;
     const track::MarkValues marks{marks_.values, marks_.snap};
-    cx.propose(track::pointer_value(scale, marks, span.length(), drag_fraction(held, span, origin, at.x, core.press.mods)));
+    cx.propose(track::pointer_value(scale, marks, span.length(), drag_fraction(held, span, origin, at.x, press->mods)));
   } else if ((cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) &&
              !wheel_open) {
     cx.commit();
@@ -468,7 +494,7 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
   contract::CxCore& core = p.core();
   const Held held = kept_held(core, cx.id());
   const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
-  const bool engaged = (open && held.pick) || cx.states().down_on;
+  const bool engaged = (open && held.pick) || part_press(cx).has_value();
   const tovrin_theme::stateful::Mix thumb_mix{motion.hover, engaged ? 1.0F : motion.press, 0.0F};
   const bool disabled = motion.mode == tovrin_theme::stateful::STATE_DISABLED;
   const SliderStyle::Face& face = disabled ? s.thumb_disabled : s.thumb;

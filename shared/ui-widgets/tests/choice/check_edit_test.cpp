@@ -14,6 +14,7 @@
 
 #include <tovrin_ui_contract/contract/component.hpp>
 #include <tovrin_ui_contract/contract/steps/apply.hpp>
+#include <tovrin_ui_contract/runtime/edit.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
@@ -113,6 +114,7 @@ TEST(CheckboxEdits, EachOperationLeavesItsEventsAndShownValue) {
     std::function<void(contract::Cx<Checkbox>&)> ops;
     std::string events;
     std::string shown;
+    bool outer = false;  // a dialog's outer edit runs
   };
   const std::vector<Case> cases = {
       {"two equal proposals", false, 0, true, [](auto& cx) { cx.propose(true), cx.propose(true); }, "Bn Py", "y"},
@@ -137,12 +139,20 @@ TEST(CheckboxEdits, EachOperationLeavesItsEventsAndShownValue) {
        "", "n"},
       {"disabled records nothing", false, 0, false, [](auto& cx) { cx.set(true), cx.propose(true), cx.commit(); },
        "", "n"},
+      {"a proposal after a cancel opens a new gesture", false, 0, true,
+       [](auto& cx) { cx.propose(true), cx.cancel(2), cx.propose(true); }, "Bn Py X2/n Bn Py", "y"},
+      // Last: the held gesture stays held, as no gate runs here.
+      {"a cancel during an outer edit holds the gesture", false, 0, true,
+       [](auto& cx) { cx.propose(true), cx.cancel(2), cx.propose(true); }, "Bn Py X2/n", "n", true},
   };
   tovrin_ui_testing::Harness h;
   for (const Case& c : cases) {
     in_frame(h, [&](gui::Ui& ui) {
       BoxRun r(ui, c.start, c.lock, c.enabled);
+      const gui::Id dialog = gui::Id::make("check_edit_test.dialog");
+      if (c.outer) runtime::edit::outer_began(ui.ctx(), dialog);
       c.ops(*r.cx);
+      if (c.outer) runtime::edit::outer_ended(ui.ctx(), dialog);
       EXPECT_EQ(kinds(r.cx->edit_state().events), c.events) << c.name;
       EXPECT_EQ(shown_of(*r.cx), c.shown) << c.name;
       r.cx->cancel(9);  // leave no gesture open for the next case

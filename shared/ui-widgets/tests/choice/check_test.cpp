@@ -188,14 +188,15 @@ TEST(Checkbox, DisabledBoxesRecordNothingAndResetsReturnToTheDefault) {
   EXPECT_EQ(Checkbox(values::Bind<bool>::held(true)).reset_value(), std::nullopt) << "no default, no reset";
 }
 
-// A press on the first of four read-only boxes dragged down across the others changes nothing.
-TEST(Checkbox, ASweepOverReadOnlyBoxesChangesNothing) {
+// A press on the first of four boxes dragged down across the others sets them all to the opposite of
+// the first; over read-only boxes it changes nothing.
+TEST(Checkbox, ASweepSetsTheBoxesItCrossesUnlessReadOnly) {
   struct Case {
     bool read_only;
     std::array<bool, 4> after;
     std::size_t sets;  // the box already showing the sweep's value takes none
   };
-  for (const Case& k : {Case{true, {false, true, false, false}, 0}}) {
+  for (const Case& k : {Case{true, {false, true, false, false}, 0}, Case{false, {true, true, true, true}, 3}}) {
     Column c;
     if (k.read_only) c.s.scope = [](tovrin_ui_contract::runtime::env::Scoped& s) { s.cascade_bytes[1] = 1; };
     std::array<bool, 4> flags{false, true, false, false};
@@ -208,7 +209,8 @@ TEST(Checkbox, ASweepOverReadOnlyBoxesChangesNothing) {
     c.frame(binds());
     ASSERT_EQ(c.out.size(), 4U);
     std::array<gui::Pos2, 4> at{};
-    for (std::size_t i = 0; i < 4; ++i) at[i] = c.out[i]->rect().center();
+    // On the boxes themselves, at the rows' leading edge: a press on a label clicks, it does not sweep.
+    for (std::size_t i = 0; i < 4; ++i) at[i] = {c.out[i]->rect().min.x + 6.0F, c.out[i]->rect().center().y};
     std::size_t set_events = 0;
     const auto count = [&] {
       for (const auto& o : c.out) set_events += o->events.size();

@@ -1,7 +1,7 @@
 // The outer edit of a dialog: one begin note in the pass its overlay opens, whatever it is shown
-// for after; one closing note per bracket, accepted or withdrawn by the dialog's outcome; the
-// removed-gesture note when the dialog vanishes while open; and nothing from a stage that keeps
-// nothing.
+// for after, and running until it closes; one closing note per bracket, accepted or withdrawn by
+// the dialog's outcome; the removed-gesture note when the dialog vanishes while open; and nothing
+// from a stage that keeps nothing.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/runtime/edit.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
@@ -76,6 +77,8 @@ struct Host {
   }
 };
 
+bool running(const Host& d) { return tovrin_ui_contract::runtime::edit::outer_running(d.h.ctx()); }
+
 TEST(OuterEdit, OneBeginWhileShownThenOneCloseByOutcome) {
   struct Case {
     const char* name;
@@ -90,6 +93,7 @@ TEST(OuterEdit, OneBeginWhileShownThenOneCloseByOutcome) {
     Host d;
     for (int i = 0; i < 4; ++i) d.pass(true, std::nullopt);
     ASSERT_EQ(d.kinds(), (std::vector<int>{0})) << c.name << ": one begin, in the pass the overlay opened";
+    EXPECT_TRUE(running(d)) << c.name;
     EXPECT_EQ(d.notes[0].source, (std::pair<std::uint64_t, std::uint64_t>{7, 9}));
     ASSERT_TRUE(d.notes[0].label);
     d.label = "changed";
@@ -98,6 +102,7 @@ TEST(OuterEdit, OneBeginWhileShownThenOneCloseByOutcome) {
     d.pass(false, std::nullopt);
     d.pass(false, true);
     EXPECT_EQ(d.kinds(), (std::vector<int>{0, c.kind})) << c.name << ": exactly one closing note";
+    EXPECT_FALSE(running(d)) << c.name;
     EXPECT_EQ(d.notes[1].gesture, d.notes[0].gesture);
     for (int i = 0; i < 5; ++i) d.pass(false, std::nullopt, false);
     EXPECT_TRUE(d.removed.empty()) << c.name << ": a settled bracket reports nothing when dropped";
@@ -117,6 +122,7 @@ TEST(OuterEdit, ADialogThatVanishesOpenEndsItsBracketWithTheRemovedNote) {
   for (int i = 0; i < 5; ++i) d.pass(false, std::nullopt, false);
   EXPECT_EQ(d.kinds(), (std::vector<int>{0})) << "no closing note of its own";
   EXPECT_EQ(d.removed, (std::vector<gui::Id>{outer::slot_id(DIALOG)}));
+  EXPECT_FALSE(running(d)) << "the bracket ended with its slot";
 }
 
 TEST(OuterEdit, NoNotesWithoutAnOpeningOrFromAStageThatKeepsNothing) {

@@ -30,6 +30,8 @@
 #include <tovrin_ui_contract/style/cx.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/inspect.hpp>
+#include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <tovrin_ui_widgets/value_drag/slider_component.hpp>
@@ -431,6 +433,43 @@ TEST(SliderWords, ValueTextIsTheLabelOrTheNumberAndNoneWithoutAValue) {
   EXPECT_EQ(n->numeric_value, 7.0);
   EXPECT_EQ(vs::word_value(std::numeric_limits<double>::infinity(), std::nullopt), "\u221e");
   EXPECT_EQ(vs::word_value(-std::numeric_limits<double>::infinity(), std::nullopt), "-\u221e");
+}
+
+// The track and the thumb name the keys that serve them, so an inspection finds no part that only
+// the pointer reaches.
+TEST(SliderParts, TheTrackAndTheThumbHaveAKeyboardPath) {
+  Fixture f;
+  std::vector<tovrin_ui_contract::runtime::inspect::Finding> found;
+  f.h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      tovrin_ui_testing::open_inspection(ui.ctx());
+      (void)percent(f.value).id(SLIDER).show_at(ui, AT);
+      tovrin_ui_contract::runtime::pass_state::with<tovrin_ui_contract::runtime::inspect::Log>(
+          ui.ctx(), [&](tovrin_ui_contract::runtime::inspect::Log& log) noexcept { found = log.findings; });
+      (void)tovrin_ui_testing::close_inspection(ui.ctx());
+    });
+  });
+  for (const auto& finding : found) ADD_FAILURE() << finding.kind << " " << finding.place << " " << finding.message;
+}
+
+// The accessibility tree of a slider with a step and labelled marks, against a reviewed golden.
+TEST(SliderAccess, TheTreeMatchesTheReviewedGolden) {
+  Fixture f;
+  f.h.set_accessibility(true);
+  f.value = 30.0;
+  const auto make = [](double& v) {
+    vs::Marks marks;
+    marks.values = {0.0, 100.0};
+    marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::of_static("Quiet")},
+                    {100.0, tovrin_ui_contract::runtime::env::label::Label::of_static("Loud")}};
+    return Slider(Bind<double>::value(v), 0.0, 100.0)
+        .step(10.0)
+        .marks(std::move(marks))
+        .label(tovrin_ui_contract::contract::props::Label::text("Volume"));
+  };
+  (void)f.frame(make);
+  (void)f.frame(make);
+  sheet_harness::expect_matches_text_golden(f.h.tree() + "\n", "slider_access.json");
 }
 
 TEST(SliderRender, FillTicksLabelsMarkersThumbsBothDirectionsAndDisabled) {

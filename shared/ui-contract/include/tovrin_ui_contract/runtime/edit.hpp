@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
@@ -20,6 +21,7 @@ struct Gestures {
   static constexpr pass_state::Slot PASS_SLOT = pass_state::Slot::EditGestures;
   std::uint64_t next = 0;     // the last gesture id handed out
   std::uint64_t running = 0;  // edits noted running
+  std::vector<gui::Id> outer{};  // the outer edits running, by the slot that keeps each
 };
 
 struct CancelAll {
@@ -44,6 +46,11 @@ struct EditOrigin {
 tovrin_behavior::value::GestureId next_gesture_id(const gui::Context& ctx);
 // Counts a running edit; while measuring nothing is counted.
 void note_running(const gui::Context& ctx);
+// Outer edits: a dialog's bracket around the edits of its controls, from its begin note to its
+// closing one (or the removal of the slot that keeps it). A cancel while one runs holds its gesture.
+void outer_began(const gui::Context& ctx, gui::Id slot);
+void outer_ended(const gui::Context& ctx, gui::Id slot);
+bool outer_running(const gui::Context& ctx);
 // (serial, reason) of the latest cancel-all request.
 std::pair<std::uint64_t, std::optional<tovrin_behavior::value::CancelReason>> latest(const gui::Context& ctx);
 

@@ -1,13 +1,16 @@
 #include "tovrin_ui_contract/contract/label/leaf.hpp"
 
+#include <gui/input_state.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include <tovrin_i18n/message.hpp>
 
+#include "tovrin_ui_contract/contract/steps/label.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
@@ -219,6 +222,34 @@ void LabelLeaf::update(gui::Ui& ui, Cx<LabelLeaf>& cx) {
     }
   }
   activated = cx.activation().kind != Activation::Kind::None;
+  // A label that scrubs its field hands the field its press and drag.
+  if (acts) {
+    namespace sensing = primitives::sensing;
+    steps::label::LabelFacts facts;
+    sensing::Phase phase = sensing::Phase::None;
+    if (r.drag_started()) {
+      phase = sensing::Phase::DragStarted;
+    } else if (r.drag_stopped()) {
+      phase = sensing::Phase::Released;
+    } else if (r.dragged()) {
+      phase = sensing::Phase::Dragging;
+    } else if (r.is_pointer_button_down_on()) {
+      phase = sensing::Phase::Held;
+    }
+    facts.press.phase = phase;
+    const gui::Context& ctx = ui.ctx();
+    const auto [mods, origin, at] = ctx.input([](const gui::InputState& i) {
+      return std::tuple{i.modifiers, i.pointer.press_origin(), i.pointer.hover_pos()};
+    });
+    facts.press.mods = {mods.ctrl || mods.command || mods.mac_cmd, false, mods.alt, mods.shift};
+    if (at) {
+      facts.pos = *at;
+      facts.press.at = {at->x, at->y};
+    }
+    if (origin) facts.press.origin = {origin->x, origin->y};
+    facts.hovered = r.hovered();
+    steps::label::note_label_press(ui.ctx(), cx.id(), facts);
+  }
 }
 
 AccessFacts LabelLeaf::access() const {

@@ -96,8 +96,9 @@ Decided decide_step(gui::Ui& ui, const runtime::env::Env& env, const LabelReques
     l.modified = out.reset->flag;
     l.reset_text = out.reset->text;
   }
-  l.acts = request.presses &&
-           (side.scrub || scope::label_name(ctx, request.field_id).has_value() || scope::scrubs(ctx, request.field_id));
+  // A field that scrubs by its label takes the label's drags wherever the label stands.
+  l.acts = (request.presses && (side.scrub || scope::label_name(ctx, request.field_id).has_value())) ||
+           scope::scrubs(ctx, request.field_id);
   l.show_text = !hidden || request.mark.x == 0.0F;
   if (l.show_text) l.colon_text = leaf::colon(env, own_label_of(request), side);
   l.after = side.place.after();

@@ -6,6 +6,8 @@
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 
 namespace tovrin_ui_contract::contract::steps::label {
@@ -19,15 +21,33 @@ std::optional<gui::Pos2> gui_pos(const std::optional<tovrin_behavior::geom::Pos2
   return gui::Pos2{p->x, p->y};
 }
 
+// A label leaf's press, stamped with its pass so that a later pass reads none.
+struct LabelPress {
+  LabelFacts facts{};
+  std::uint64_t pass = 0;
+};
+
+gui::Id press_key(gui::Id leaf) { return leaf.with("label.press"); }
+
 }  // namespace
+
+void note_label_press(const gui::Context& ctx, gui::Id leaf, const LabelFacts& facts) {
+  runtime::toolkit::memory::put(ctx, press_key(leaf), LabelPress{facts, runtime::pointer::pass_of(ctx)});
+}
 
 std::optional<LabelFacts> side_label(const CxCore& core) {
   const auto inside = core.part_results.find(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("inside_label"), std::nullopt});
   if (inside != core.part_results.end()) {
     return LabelFacts{inside->second.press, gui_pos(inside->second.pos), inside->second.lit == 1};
   }
-  // A label leaf beside the field tells its facts through the field's scope.
-  if (!runtime::access::scope::field_label(core.ctx)) return std::nullopt;
+  // A label leaf beside the field tells its facts through the field's scope; the leaf runs before
+  // the field, so its press of this pass is there.
+  const auto label = runtime::access::scope::field_label(core.ctx);
+  if (!label) return std::nullopt;
+  if (label->label_node != gui::Id{}) {
+    auto noted = runtime::toolkit::memory::peek_clone<LabelPress>(core.ctx, press_key(label->label_node));
+    if (noted && noted->pass == runtime::pointer::pass_of(core.ctx)) return noted->facts;
+  }
   return LabelFacts{};
 }
 
@@ -39,6 +59,8 @@ std::optional<ScrubPress> scrub_press(const CxCore& core, const ScrubSpec& spec)
     }
   }
   if (spec.by_label) {
+    // The field's label senses drags from the next pass on.
+    if (spec.active) runtime::access::scope::register_scrub(core.ctx);
     if (const auto l = side_label(core); l && press_under_way(l->press)) return ScrubPress{l->press, l->pos, std::nullopt};
   }
   if (spec.by_body && !core.text_part && core.press.phase != primitives::sensing::Phase::None) {

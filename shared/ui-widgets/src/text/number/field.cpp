@@ -187,6 +187,15 @@ tovrin_ui_contract::runtime::focus::registration::KeyFacts NumberField::keys() c
   return k;
 }
 
+// Alt with Up or Down steps finely; a field with a popup keeps Alt+Down and Alt+Up for opening
+// and closing it, as its chevrons' key notes say. Alt with Left or Right stays the text's own.
+tovrin_ui_contract::runtime::focus::registration::KeySettings NumberField::key_settings() const {
+  tovrin_ui_contract::runtime::focus::registration::KeySettings s;
+  s.accepts.alt_moves = !presets && !slider;
+  s.accepts.caret_text = true;
+  return s;
+}
+
 Chevrons NumberField::chevrons(const Env& env) const {
   Chevrons out;
   const auto w = words::of(words_of(env));

@@ -15,17 +15,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <tovrin_host/host.hpp>
 
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/steps/update.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/text/number/field.hpp>
 
 namespace number_field_test {
@@ -64,6 +68,8 @@ struct Page {
   std::function<void(NumberField&)> tune = [](NumberField&) {};
   std::optional<double> value = 10.0;
   bool enabled = true;
+  bool in_form = false;
+  std::optional<gui::Rect> form{};
   std::vector<NumberOutput> all{};
 
   const NumberOutput& last() const { return all.back(); }
@@ -78,8 +84,19 @@ struct Page {
             tune(f);
             auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
             env.local_mut().enabled = enabled;
-            tovrin_ui_contract::runtime::env::Env::run_in(
-                ui, env, [&](gui::Ui& in) { all.push_back(std::move(f).id(FIELD).show_at(in, RECT)); });
+            tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
+              if (!in_form) {
+                all.push_back(std::move(f).id(FIELD).show_at(in, RECT));
+                return;
+              }
+              // In a form row: the label "Size" stands before the field.
+              form = tovrin_ui_widgets::form::field::Field(Label::text("Size"))
+                         .id(gui::Id::make("number_field_test.form"))
+                         .show(in, [&](gui::Ui& b, tovrin_ui_contract::contract::BodyCx&) {
+                           all.push_back(std::move(f).id(FIELD).show(b));
+                         })
+                         .response.rect();
+            });
           });
         },
         std::move(events));
@@ -159,6 +176,10 @@ TEST(NumberFieldKeys, ArrowsAndPageKeysStepByTheirMultipliers) {
   for (const Case& c : {Case{"up", gui::Key::ArrowUp, {}, {}, 11.0}, Case{"down", gui::Key::ArrowDown, {}, {}, 9.0},
                         Case{"shift up", gui::Key::ArrowUp, {.shift = true}, {}, 20.0},
                         Case{"page up", gui::Key::PageUp, {}, {}, 20.0},
+                        Case{"alt up without decimals: a whole step", gui::Key::ArrowUp, {.alt = true}, 0, 11.0},
+                        Case{"alt up with two decimals: a tenth", gui::Key::ArrowUp, {.alt = true}, 2, 10.1},
+                        Case{"alt down with two decimals: a tenth", gui::Key::ArrowDown, {.alt = true}, 2, 9.9},
+                        Case{"shift and alt up", gui::Key::ArrowUp, {.alt = true, .shift = true}, 2, 11.0},
                         Case{"home: taken, nothing changes", gui::Key::Home, {}, {}, 10.0}}) {
     SCOPED_TRACE(c.name);
     Page page;
@@ -168,6 +189,37 @@ TEST(NumberFieldKeys, ArrowsAndPageKeysStepByTheirMultipliers) {
     page.frame();
     ASSERT_TRUE(page.value.has_value());
     EXPECT_NEAR(*page.value, c.want, 1e-9);
+  }
+}
+
+// Alt+Down opens the first chevron's popup and changes nothing; Alt+Up closes the presets list.
+TEST(NumberFieldKeys, AltDownOpensTheFirstChevronsPopupAndAltUpClosesIt) {
+  struct Case {
+    const char* name;
+    bool presets;
+    std::string_view opens;
+  };
+  for (const Case& c : {Case{"presets and slider: the presets list", true, nf::PRESETS_PART},
+                        Case{"slider alone: the slider", false, nf::SLIDER_PART}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.tune = [&](NumberField& f) {
+      if (c.presets) f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::of_static("Twelve"), 12.0})};
+      f.slider = popups::SliderRange{0.0, 100.0, {}};
+    };
+    const gui::Id popup = tovrin_ui_contract::contract::steps::update::popup_id(FIELD, c.opens);
+    const auto shown = [&] { return tovrin_ui_contract::contract::overlay::popups::popup_shown(page.h.ctx(), popup); };
+    page.focus_text();
+    page.frame({key(gui::Key::ArrowDown, {.alt = true})});
+    page.frame();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(page.value, 10.0);
+    if (!c.presets) continue;  // the slider popup takes the focus; Escape closes it
+    page.frame({key(gui::Key::ArrowUp, {.alt = true})});
+    page.frame();
+    page.frame();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(page.value, 10.0);
   }
 }
 
@@ -245,6 +297,35 @@ TEST(NumberFieldWheel, ANotchStepsAndAltStepsByATenthRoundedAndClamped) {
   }
 }
 
+// A bound value moved from outside during a wheel gesture ends it (reason 5) only when the move
+// shows in the field's decimals.
+TEST(NumberFieldWheel, AnOutsideMoveBelowTheShownDecimalsKeepsTheGesture) {
+  struct Case {
+    const char* name;
+    double outside;
+    bool cancelled;
+  };
+  for (const Case& c : {Case{"below the third decimal", 11.00001, false}, Case{"a shown change", 11.5, true}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.frame();
+    page.frame({gui::event::PointerMoved{RECT.center()}});
+    page.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Line, {0.0F, 1.0F}, gui::TouchPhase::Move, 0, {}}});
+    ASSERT_EQ(page.value, 11.0);
+    page.value = c.outside;
+    page.frame();
+    page.frame();
+    bool cancelled = false;
+    for (const auto& o : page.all) {
+      for (const auto& e : o.events) {
+        const auto* cancel = std::get_if<tovrin_behavior::value::EditEvent<std::optional<double>>::Cancel>(&e.kind);
+        cancelled = cancelled || (cancel != nullptr && cancel->reason == 5);
+      }
+    }
+    EXPECT_EQ(cancelled, c.cancelled);
+  }
+}
+
 TEST(NumberFieldAccess, TheNodeTellsValueRangeAndStepAndAnAssistiveValueIsClamped) {
   Page page;
   page.h.set_accessibility(true);
@@ -301,6 +382,38 @@ TEST(NumberFieldScrub, TheSliderChevronDragsOverItsRangeAndACancelRestores) {
     page.frame({button({at.x + 50.0F, at.y}, false)});
     page.frame();
     EXPECT_EQ(page.value, c.want);
+  }
+}
+
+// With `scrubs_by_side_label`, dragging the form row's label moves the value by the step per point.
+TEST(NumberFieldScrub, TheSideLabelScrubsWhenTheFieldAsks) {
+  struct Case {
+    const char* name;
+    bool by_side_label;
+    gui::Modifiers mods;
+    double want;
+  };
+  for (const Case& c : {Case{"10 points", true, {}, 20.0}, Case{"with Shift: ten times", true, {.shift = true}, 100.0},
+                        Case{"not asked", false, {}, 10.0}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.in_form = true;
+    page.tune = [&](NumberField& f) { f.scrubs_by_side_label = c.by_side_label; };
+    page.frame();
+    page.frame();
+    ASSERT_TRUE(page.form);
+    const gui::Pos2 at{page.form->min.x + 4.0F, page.last().rect().center().y};
+    ASSERT_LT(at.x, page.last().rect().min.x) << "the label stands before the field";
+    page.frame({gui::event::ModifiersChanged{c.mods}, gui::event::PointerMoved{at}});
+    // The modifiers stay held through the drag.
+    page.frame({gui::event::ModifiersChanged{c.mods}, button(at, true, c.mods)});
+    for (float dx = 2.0F; dx <= 10.0F; dx += 2.0F) {
+      page.frame({gui::event::ModifiersChanged{c.mods}, gui::event::PointerMoved{{at.x + dx, at.y}}});
+    }
+    page.frame({gui::event::ModifiersChanged{c.mods}, button({at.x + 10.0F, at.y}, false, c.mods)});
+    page.frame();
+    ASSERT_TRUE(page.value.has_value());
+    EXPECT_NEAR(*page.value, c.want, 1e-9);
   }
 }
 

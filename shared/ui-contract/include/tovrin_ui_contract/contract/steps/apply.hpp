@@ -220,7 +220,8 @@ void cancel(CxCore& core, EditState<V>& s, CancelReason reason) {
   using Event = EditEvent<V>;
   using G = values::Gesture<V>;
   if (core.stage == nullptr) return;
-  const bool held = held_now(core);
+  // A press, or an outer edit running, holds the gesture off until the gate clears it.
+  const bool held = held_now(core) || runtime::edit::outer_running(core.ctx);
   G& slot = gesture_slot<V>(core);
   if (slot.state == G::State::None) return;
   const G g = detail::close(slot, held);

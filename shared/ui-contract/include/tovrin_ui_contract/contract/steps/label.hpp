@@ -77,6 +77,8 @@ struct ScrubPress {
 
 // The "inside_label" part's facts, else those of the label leaf of the enclosing field's scope.
 std::optional<LabelFacts> side_label(const CxCore& core);
+// The label leaf `leaf` tells its press of this pass, for the field it labels to read.
+void note_label_press(const gui::Context& ctx, gui::Id leaf, const LabelFacts& facts);
 // Scrub parts win over the label, the label over the body; a body whose text step is under way
 // does not scrub.
 std::optional<ScrubPress> scrub_press(const CxCore& core, const ScrubSpec& spec);

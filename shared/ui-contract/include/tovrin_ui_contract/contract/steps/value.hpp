@@ -44,11 +44,12 @@ std::optional<values::BindMut<ValueOf<W>>> binding_of(const W& w) {
   }
 }
 
-// Whether two values count as the same for the host: the component's rule, else equality.
+// Whether two values count as the same for the host: the component's rule (by its own props when
+// it has them), else equality.
 template <class W, class V>
-bool matches_host(const V& a, const V& b) {
-  if constexpr (requires { W::matches_host(a, b); }) {
-    return W::matches_host(a, b);
+bool matches_host(const W& w, const V& a, const V& b) {
+  if constexpr (requires { w.matches_host(a, b); }) {
+    return w.matches_host(a, b);
   } else {
     return a == b;
   }
@@ -95,13 +96,13 @@ values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryS
           cancel = *reason;
         } else if (read_only) {
           const bool host_moved = !g.host_seen || !(*g.host_seen == *host);
-          if (host_moved && g.expected && !matches_host<W>(*g.expected, *host)) {
+          if (host_moved && g.expected && !matches_host(w, *g.expected, *host)) {
             cancel = HOST_MOVED;
           } else {
             g.host_seen = *host;
           }
         } else if (writable) {
-          if (g.expected && !matches_host<W>(*g.expected, *host)) cancel = HOST_MOVED;
+          if (g.expected && !matches_host(w, *g.expected, *host)) cancel = HOST_MOVED;
         }
 
         if (cancel) {

@@ -108,8 +108,11 @@ struct NumberField : contract::Component<NumberField>, NumberProps {
   // ---- Steps ----
   NumberFieldStyleKey style_key() const { return {percent}; }
   values::BindMut<std::optional<double>> binding() const { return value.binding(); }
+  // An outside change smaller than what the field shows leaves the user's gesture open.
+  bool matches_host(const std::optional<double>& a, const std::optional<double>& b) const { return same(a, b); }
   tovrin_behavior::sense::Sense sense() const;
   tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const;
+  tovrin_ui_contract::runtime::focus::registration::KeySettings key_settings() const;
   gui::Vec2 measure(contract::MeasureCx<NumberField>& m) const;
   void parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx) const;
   void update(gui::Ui& ui, contract::Cx<NumberField>& cx) const;
