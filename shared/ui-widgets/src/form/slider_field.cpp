@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <type_traits>
 
 #include <tovrin_behavior/codec.hpp>
 
+#include "tovrin_ui_contract/contract/label/leaf.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
@@ -135,6 +138,9 @@ gui::Rect moved(gui::Rect r, gui::Pos2 by) { return {{r.min.x + by.x, r.min.y + 
 
 }  // namespace
 
+gui::Id field_id(gui::Id pair) { return pair.with(FIELD_KEY); }
+gui::Id slider_id(gui::Id pair) { return pair.with(SLIDER_KEY); }
+
 template <class V>
 Event adopted(const tovrin_behavior::value::EditEvent<V>& e, double fallback, bool absent) {
   using In = tovrin_behavior::value::EditEvent<V>;
@@ -255,6 +261,17 @@ gui::Vec2 SliderField::measure(contract::MeasureCx<SliderField>& m) const {
   const gui::Vec2 f = m.child(FIELD_KEY, l.field(label, v != nullptr, nullptr, shown), {});
   // The least-width measure a body shrinks its children with leaves the natural width alone.
   if (m.room.report_kind != 1) field_width = f.x;
+  if (!inline_ && !label.empty() && m.env()) {
+    // The row's label tells the enclosing label column its width while the column settles, as a
+    // container's side label does.
+    contract::label::leaf::LabelLeaf leaf;
+    leaf.text = contract::label::props::resolved_label(m.env(), label);
+    leaf.colon_text = contract::label::leaf::colon(m.env(), label, row_side_label());
+    const float width =
+        contract::label::step::measure_leaf(m.ui, m.env(), leaf, std::numeric_limits<float>::infinity(), 0).width;
+    (void)tovrin_ui_contract::layout::column_group::ambient_width(
+        m.ui.ctx(), tovrin_ui_contract::layout::column_group::ColumnKey::named("labels"), width);
+  }
   return measured_size(inline_, s, f, m.style().lengths);
 }
 

@@ -190,6 +190,10 @@ class SliderField : public contract::Component<SliderField> {
   SliderFieldOutput finish(contract::Cx<SliderField>&& cx) &&;
 };
 
+// The ids the children run under, for code that focuses or finds one of them.
+gui::Id field_id(gui::Id pair);
+gui::Id slider_id(gui::Id pair);
+
 // A child's edit as the pair's, told against what the pair showed: `fallback` stands for a value
 // the child lacks, `absent` tells that the pair showed none.
 template <class V>
