@@ -355,6 +355,8 @@ TEST(FormRender, AxisPanelGroupOfSliderFields) {
   EXPECT_FLOAT_EQ(starts[0], starts[1]);
   EXPECT_FLOAT_EQ(starts[0], starts[2]);
   EXPECT_GT(starts[0], 10.0F) << "after the labels";
+  // The children's ids, claimed again by the settling sweep, are no duplicates.
+  EXPECT_TRUE(h->logs("tovrin_ui_contract::contract::steps::id").empty());
   golden::expect_matches_golden(image, "form_axis_panel");
 }
 
