@@ -94,22 +94,16 @@ void slider_fields(tovrin_ui_testing::Harness& h, int count, bool in_group) {
   });
 }
 
-void BM_SteadyFrameOf100SliderFields(benchmark::State& state) {
+// Arguments: the count of slider fields, and whether they stand stacked in a group with a reset value.
+void BM_SteadyFrameOfSliderFields(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const bool in_group = state.range(1) != 0;
   tovrin_ui_testing::Harness h;
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  for (int i = 0; i < 5; ++i) slider_fields(h, 100, false);
+  for (int i = 0; i < 5; ++i) slider_fields(h, count, in_group);
   const tovrin_test_support::allocations::PerIteration allocs(state);
-  for (auto _ : state) slider_fields(h, 100, false);
+  for (auto _ : state) slider_fields(h, count, in_group);
 }
-BENCHMARK(BM_SteadyFrameOf100SliderFields)->Unit(benchmark::kMillisecond);
-
-void BM_SteadyFrameOfAGroupOf32StackedSliderFields(benchmark::State& state) {
-  tovrin_ui_testing::Harness h;
-  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  for (int i = 0; i < 5; ++i) slider_fields(h, 32, true);
-  const tovrin_test_support::allocations::PerIteration allocs(state);
-  for (auto _ : state) slider_fields(h, 32, true);
-}
-BENCHMARK(BM_SteadyFrameOfAGroupOf32StackedSliderFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyFrameOfSliderFields)->Args({100, 0})->Args({32, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace form_bench

@@ -211,15 +211,13 @@ Slider Look::slider(const Label& label, bool has_value, const values::BindCheck<
   return std::move(s).label(label);
 }
 
-SliderField::SliderField(Label label, values::Bind<double> value, double min, double max)
-    : value(std::move(value)), min(min), max(max) {
+SliderField::SliderField(Label label, values::Bind<double> value, double min, double max) : value(std::move(value)) {
+  this->min = min;
+  this->max = max;
   common_mut().label = std::move(label);
 }
 
-Look SliderField::look() const {
-  return Look{step,  decimals,      wheel_step,    reset,         marks,      unit_label, scale, min, max,
-              sets_on_press, show_fill, pointer_thumb, length, field_flag, field_width_mode, unit};
-}
+Look SliderField::look() const { return Look{static_cast<const ChildProps&>(*this)}; }
 
 tovrin_ui_contract::style::cache::Styled<SliderFieldStyle> SliderField::style(
     const SliderFieldStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx) {

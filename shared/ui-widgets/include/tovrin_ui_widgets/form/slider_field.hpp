@@ -99,14 +99,14 @@ struct SliderFieldOutput {
   std::optional<RangeAlert> alert{};
 };
 
-// A snapshot of the props both children are built from; no binding, check, painter or common props.
-struct Look {
+// The props both children are built from; no binding, check, painter or common props.
+struct ChildProps {
   std::optional<double> step{};
   std::optional<std::size_t> decimals{};
   std::optional<double> wheel_step{};
   std::optional<double> reset{};
   std::optional<FieldMarks> marks{};
-  std::optional<MarkLabel> unit_label{};
+  std::optional<MarkLabel> unit_label{};  // shown instead of the unit's own text
   SliderScale scale{};
   double min = 0.0;
   double max = 1.0;
@@ -117,7 +117,10 @@ struct Look {
   bool field_flag = false;
   std::optional<std::uint8_t> field_width_mode{};
   std::optional<tovrin_ui_contract::runtime::env::units::Unit> unit{};
+};
 
+// A snapshot of the child props, taken at the start of measure and of paint.
+struct Look : ChildProps {
   // `shown` is read only when `has_value`.
   NumberField field(const Label& label, bool has_value, const contract::values::BindCheck<double>* check,
                     double shown) const;
@@ -125,7 +128,7 @@ struct Look {
                 Slider::GroovePainter groove, double shown) const;
 };
 
-class SliderField : public contract::Component<SliderField> {
+class SliderField : public contract::Component<SliderField>, public ChildProps {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::form::slider_field::SliderField",
@@ -138,25 +141,9 @@ class SliderField : public contract::Component<SliderField> {
   SliderField(Label label, contract::values::Bind<double> value, double min, double max);
 
   contract::values::Bind<double> value;
-  std::optional<double> reset{};
-  std::optional<double> step{};
-  std::optional<std::size_t> decimals{};
-  std::optional<double> wheel_step{};
-  std::optional<FieldMarks> marks{};
-  std::optional<MarkLabel> unit_label{};  // shown instead of the unit's own text
   std::optional<RangeAlert> alert{};  // filled by paint, moved into the output
-  SliderScale scale{};
-  double min = 0.0;
-  double max = 1.0;
   Slider::GroovePainter groove_painter{};
   bool inline_ = false;
-  bool sets_on_press = false;
-  bool show_fill = true;
-  bool pointer_thumb = false;
-  SliderLength length = SliderLength::Track;
-  bool field_flag = false;
-  std::optional<std::uint8_t> field_width_mode{};
-  std::optional<tovrin_ui_contract::runtime::env::units::Unit> unit{};
   // The number field's natural width, written by this pass's natural-size measure only.
   mutable float field_width = 0.0F;
 
