@@ -9,8 +9,10 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/form/field.hpp>
+#include <tovrin_ui_widgets/form/group.hpp>
+#include <tovrin_ui_widgets/form/slider_field.hpp>
 #include <tovrin_ui_widgets/pickers/select.hpp>
-#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
 
 #include "tovrin_font_manager/picker.hpp"
 
@@ -158,43 +160,50 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
   };
   auto current = [&] { return picker::read_bind(values, id, ctx, stage, measuring).value_or(AxisValues{}); };
 
-  const auto inner = ui.vertical([&](gui::Ui& group) {
-    widgets::display::text::Text(shown(label)).role(widgets::display::text::TextRole::BodyStrong).show(group);
-    if (!instances.empty()) {
-      const AxisValues stored = current();
-      const auto matched = matched_instance(stored, axes, instances, face);
-      // The style picker: one entry per named instance; "Custom" while the values match none.
-      using Index = std::optional<std::size_t>;
-      std::vector<contract::values::Entry<Index>> entries;
-      entries.reserve(instances.size());
-      for (std::size_t i = 0; i < instances.size(); ++i) entries.push_back(contract::values::Entry<Index>::make(instances[i].name, Index(i)));
-      Index chosen = matched;
-      widgets::pickers::select::Select<Index> style(contract::values::Bind<Index>::value(chosen), entries);
-      style.placeholder = words.custom;
-      (void)std::move(style).label(shown(words.style)).id(id.with(std::string_view("style"))).show(group);
-      if (chosen && *chosen < instances.size() && chosen != matched) {
-        static const auto FONT_INSTANCE = std::make_shared<const std::string>("Font instance");
-        write(ListEvent{ListEvent::Set{tovrin_behavior::value::Shared<AxisValues>(with_instance(stored, instances[*chosen])),
-                                       stored, tovrin_behavior::value::EditSource{FONT_INSTANCE, 0, 0}}});
-        out.picked = instances[*chosen];
+  const auto inner = ui.vertical([&](gui::Ui& column) {
+    widgets::display::text::Text(shown(label)).role(widgets::display::text::TextRole::BodyStrong).show(column);
+    // The rows share one label column: the style picker's and each slider field's.
+    widgets::form::group::FieldGroup rows;
+    rows.common_mut().label = shown(label);
+    (void)std::move(rows).id(id.with(std::string_view("rows"))).show(column, [&](gui::Ui& group, contract::BodyCx&) {
+      if (!instances.empty()) {
+        const AxisValues stored = current();
+        const auto matched = matched_instance(stored, axes, instances, face);
+        // The style picker: one entry per named instance; "Custom" while the values match none.
+        using Index = std::optional<std::size_t>;
+        std::vector<contract::values::Entry<Index>> entries;
+        entries.reserve(instances.size());
+        for (std::size_t i = 0; i < instances.size(); ++i) entries.push_back(contract::values::Entry<Index>::make(instances[i].name, Index(i)));
+        Index chosen = matched;
+        (void)widgets::form::field::Field(shown(words.style))
+            .id(id.with(std::string_view("style_row")))
+            .show(group, [&](gui::Ui& row, contract::BodyCx&) {
+              widgets::pickers::select::Select<Index> style(contract::values::Bind<Index>::value(chosen), entries);
+              style.placeholder = words.custom;
+              (void)std::move(style).id(id.with(std::string_view("style"))).show(row);
+            });
+        if (chosen && *chosen < instances.size() && chosen != matched) {
+          static const auto FONT_INSTANCE = std::make_shared<const std::string>("Font instance");
+          write(ListEvent{ListEvent::Set{tovrin_behavior::value::Shared<AxisValues>(with_instance(stored, instances[*chosen])),
+                                         stored, tovrin_behavior::value::EditSource{FONT_INSTANCE, 0, 0}}});
+          out.picked = instances[*chosen];
+        }
       }
-    }
-    for (std::size_t i = 0; i < axes.size(); ++i) {
-      const FontAxis& axis = axes[i];
-      if (!has_slider(axis, with_optical_size)) continue;
-      const AxisValues list = current();
-      widgets::display::text::Text(shown(axes_sliders_view::axis_label(axis, words)))
-          .role(widgets::display::text::TextRole::Label)
-          .shade(widgets::display::text::TextShade::Muted)
-          .show(group);
-      auto slid = widgets::value_drag::slider::Slider(contract::values::Bind<double>::held(value_of(list, axis, face)),
-                                                       static_cast<double>(axis.min), static_cast<double>(axis.max))
-                       .step(step_of(axis))
-                       .reset_to(static_cast<double>(reset_of(axis)))
-                       .id(id.with(i))
-                       .show(group);
-      for (const auto& e : slid.events) write(list_event(e, list, axis));
-    }
+      for (std::size_t i = 0; i < axes.size(); ++i) {
+        const FontAxis& axis = axes[i];
+        if (!has_slider(axis, with_optical_size)) continue;
+        const AxisValues list = current();
+        // Bound to a copy of the axis's value: its edits reach the list as list events below.
+        double now = value_of(list, axis, face);
+        widgets::form::slider_field::SliderField row(shown(axes_sliders_view::axis_label(axis, words)),
+                                                     contract::values::Bind<double>::value(now),
+                                                     static_cast<double>(axis.min), static_cast<double>(axis.max));
+        row.step = step_of(axis);
+        row.reset = static_cast<double>(reset_of(axis));
+        const auto slid = std::move(row).id(id.with(i)).show(group);
+        for (const auto& e : slid.response.events) write(list_event(e, list, axis));
+      }
+    });
   });
   out.response = inner.response;
   return out;

@@ -16,6 +16,7 @@
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/form/slider_field.hpp>
 
 #include <gtest/gtest.h>
 
@@ -102,13 +103,12 @@ struct Group {
   }
   gui::FullOutput frame(std::vector<gui::Event> events = {}, std::optional<gui::Id> focus = {}) {
     h.advance(0.05);
+    bool first_pass = true;
     return h.frame(
         [&](const gui::Context& ctx) {
-          // A bare page: the panel's own fill would be the toolkit's, not the theme's.
-          gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("axes_sliders_view_test.page")},
-                     gui::Id::make("axes_sliders_view_test.ui"),
-                     gui::UiBuilder{.max_rect = gui::Rect::from_min_size({12, 12}, {300, 300})});
-          {
+          // A page without a frame: the panel's own fill would be the toolkit's, not the theme's.
+          gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& page) {
+            gui::Ui ui = page.new_child(gui::UiBuilder{.max_rect = gui::Rect::from_min_size({12, 12}, {300, 300})});
             if (focus) {
               tovrin_ui_contract::runtime::focus::request_now(ui.ctx(),
                                                               tovrin_ui_contract::runtime::focus::policy::bare(*focus));
@@ -119,12 +119,16 @@ struct Group {
                               tovrin_ui_contract::contract::values::Bind<AxisValues>::value(values), axes};
             group.key = "sha-of-file";
             group.instances = instances;
-            last = group.show(ui, cx);
-          }
+            // A pass the edit reruns shows no edits of its own: the frame's result is the edited pass.
+            AxisSlidersShown shown = group.show(ui, cx);
+            if (first_pass || !shown.events.empty() || shown.picked) last = std::move(shown);
+            first_pass = false;
+          });
         },
         std::move(events));
   }
-  gui::Id slider(std::size_t axis) const { return group().with(axis); }
+  // The slider of an axis's slider field.
+  gui::Id slider(std::size_t axis) const { return tovrin_ui_widgets::form::slider_field::slider_id(group().with(axis)); }
   gui::Id style() const { return group().with(std::string_view("style")); }
   gui::Id group() const { return body.with("axis_sliders").with(std::string_view("sha-of-file")); }
 };
@@ -135,6 +139,8 @@ std::vector<gui::Event> tap(gui::Key k) {
 
 TEST(AxisSlidersFrames, OneStepOnAnEmptyListWritesOnePair) {
   Group g;
+  g.frame();
+  g.frame();
   g.frame({}, g.slider(1));
   g.frame();
   EXPECT_TRUE(g.values.empty()) << "showing writes nothing";
@@ -162,6 +168,8 @@ TEST(AxisSlidersFrames, OneStepOnAnEmptyListWritesOnePair) {
 TEST(AxisSlidersFrames, TheStylePickerAppliesTheInstanceItSteppedTo) {
   Group g;
   g.instances = {{"Light", {{WGHT, 300}}}, {"Bold", {{WGHT, 700}, {WDTH, 75}}}};
+  g.frame();
+  g.frame();
   g.frame({}, g.style());
   g.frame();
   EXPECT_TRUE(g.values.empty()) << "showing the picker writes nothing";
@@ -200,15 +208,16 @@ TEST(AxisSlidersFrames, DrawnGroup) {
   // Every frame is drawn, so the glyphs the first one uploads are there for the last.
   (void)surface->render(g.frame(), gui::Color32{255, 255, 255, 255});
   const auto out = g.frame();
-  // One label per shown axis: the font's own name, the word of a registered tag, else the tag.
+  // One label per shown axis, with the label step's colon: the font's own name, the word of a
+  // registered tag, else the tag.
   std::vector<std::string> texts;
   for (const auto& c : out.flat_shapes()) {
     if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t && t->galley) texts.push_back(t->galley->text);
   }
-  for (const char* want : {"Variable 100\u2013900", "Bold", "Weight", "Width", "Optical size", "GRAD"}) {
-    EXPECT_NE(std::ranges::find(texts, want), texts.end()) << want;
+  for (const char* want : {"Variable 100\u2013900", "Bold", "Weight:", "Width:", "Optical size:", "GRAD:"}) {
+    EXPECT_NE(std::ranges::find(texts, want), texts.end()) << want << ::testing::PrintToString(texts);
   }
-  EXPECT_EQ(std::ranges::find(texts, "HIDE"), texts.end());
+  EXPECT_EQ(std::ranges::find(texts, "HIDE:"), texts.end());
 
   const auto image = surface->render(out, gui::Color32{255, 255, 255, 255});
   const auto dir = tovrin_test_support::test_path("binary_dir") / "axes_sliders_view_test";

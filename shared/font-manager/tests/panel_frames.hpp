@@ -108,8 +108,9 @@ class Frames {
     frame({gui::event::Key{k, std::nullopt, true, false, {}}, gui::event::Key{k, std::nullopt, false, false, {}}});
     frames(2);
   }
-  void focus(std::string_view id) {
-    frame({}, gui::Id::make(id));
+  void focus(std::string_view id) { focus(gui::Id::make(id)); }
+  void focus(gui::Id id) {
+    frame({}, id);
     frame();
   }
 

@@ -5,6 +5,7 @@
 #include "tovrin_font_manager/panel/samples.hpp"
 #include "tovrin_font_manager/panel/toolbar.hpp"
 
+#include <tovrin_ui_widgets/form/slider_field.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 
@@ -104,7 +105,7 @@ TEST(Toolbar, ANewPresetEmptiesTheTypedTextAndTheSizeStaysInItsRange) {
   EXPECT_EQ(r.panel->options.sample, "");
   EXPECT_EQ(sample_hint(*r.panel), ALPHABET_SAMPLE);
 
-  r.focus("fontsPanel.toolbar.size");
+  r.focus(tovrin_ui_widgets::form::slider_field::slider_id(gui::Id::make("fontsPanel.toolbar.size")));
   for (const auto& [k, size] : {std::pair{gui::Key::End, 120.0F}, std::pair{gui::Key::ArrowRight, 120.0F},
                                std::pair{gui::Key::Home, 12.0F}, std::pair{gui::Key::ArrowLeft, 12.0F}}) {
     r.key(k);

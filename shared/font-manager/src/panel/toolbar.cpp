@@ -14,7 +14,7 @@
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 #include <tovrin_ui_widgets/pickers/select.hpp>
 #include <tovrin_ui_widgets/text/text_field.hpp>
-#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+#include <tovrin_ui_widgets/form/slider_field.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/browse.hpp"
@@ -102,13 +102,14 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
 
     constexpr double SMALLEST = 12.0;
     constexpr double LARGEST = 120.0;
-    // A stored size outside the range is shown at its end and kept until the user moves the slider.
+    // A stored size outside the range is shown at its end and kept until the user moves the control.
     const double shown = std::clamp(static_cast<double>(options.size), SMALLEST, LARGEST);
     double size = shown;
-    (void)tovrin_ui_widgets::value_drag::slider::Slider(values::Bind<double>::value(size), SMALLEST, LARGEST)
-        .id(SIZE_ID)
-        .label(component_label(words.size))
-        .show(row);
+    tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(component_label(words.size),
+                                                                        values::Bind<double>::value(size), SMALLEST, LARGEST);
+    field_and_slider.inline_ = true;
+    field_and_slider.unit = tovrin_ui_contract::runtime::env::units::POINTS;
+    (void)std::move(field_and_slider).id(SIZE_ID).show(row);
     if (size != shown) options.size = static_cast<float>(std::clamp(size, SMALLEST, LARGEST));
   });
   subsets.note_sample_settings(sample_signature(*this));

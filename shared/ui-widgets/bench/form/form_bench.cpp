@@ -1,5 +1,6 @@
-// A steady frame of a form group of 32 labelled rows, each with a line of help: the frame time and
-// the heap allocations of a steady frame.
+// Steady frames of a form group of 32 labelled rows, each with a line of help; of 100 slider fields
+// with their number fields; and of a group of 32 stacked slider fields: the frame time and the heap
+// allocations of a steady frame.
 
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
@@ -15,6 +16,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>
+#include <tovrin_ui_widgets/form/slider_field.hpp>
 
 namespace form_bench {
 
@@ -59,5 +61,49 @@ void BM_SteadyFrameOfAGroupOf32Rows(benchmark::State& state) {
   for (auto _ : state) form(h);
 }
 BENCHMARK(BM_SteadyFrameOfAGroupOf32Rows)->Unit(benchmark::kMillisecond);
+
+using tovrin_ui_widgets::form::slider_field::SliderField;
+
+std::array<double, 100>& field_values() {
+  static std::array<double, 100> v = [] {
+    std::array<double, 100> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = 12.0 + static_cast<double>(i);
+    return out;
+  }();
+  return v;
+}
+
+void slider_fields(tovrin_ui_testing::Harness& h, int count, bool in_group) {
+  const auto rows = [&](gui::Ui& ui) {
+    for (int i = 0; i < count; ++i) {
+      SliderField f(Label::text(names()[i % ROWS]), tovrin_ui_contract::contract::values::Bind<double>::value(field_values()[i]),
+                    12.0, 120.0);
+      f.inline_ = !in_group;
+      if (in_group) f.reset = 40.0;
+      benchmark::DoNotOptimize(std::move(f).id(gui::Id::make("form_bench.field").with(i)).show(ui));
+    }
+  };
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      if (!in_group) {
+        rows(ui);
+        return;
+      }
+      benchmark::DoNotOptimize(FieldGroup{}.id(gui::Id::make("form_bench.fields")).show(ui, [&](gui::Ui& g, BodyCx&) { rows(g); }));
+    });
+  });
+}
+
+// Arguments: the count of slider fields, and whether they stand stacked in a group with a reset value.
+void BM_SteadyFrameOfSliderFields(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const bool in_group = state.range(1) != 0;
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  for (int i = 0; i < 5; ++i) slider_fields(h, count, in_group);
+  const tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) slider_fields(h, count, in_group);
+}
+BENCHMARK(BM_SteadyFrameOfSliderFields)->Args({100, 0})->Args({32, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace form_bench

@@ -2,8 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <type_traits>
 
 #include <tovrin_behavior/codec.hpp>
+
+#include "tovrin_ui_contract/contract/label/leaf.hpp"
+#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/steps/paint.hpp"
+#include "tovrin_ui_contract/runtime/access/scope.hpp"
+#include "tovrin_ui_contract/runtime/any_box.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_widgets::form::slider_field {
 
@@ -73,4 +85,274 @@ Placed placed(bool inline_, gui::Vec2 size, float field_width, const Lengths& l,
   return p;
 }
 
+namespace {
+
+namespace values = contract::values;
+using Event = tovrin_behavior::value::EditEvent<double>;
+
+// The children run under these salts of the pair's id, in measure and in paint alike.
+constexpr std::uint64_t FIELD_KEY = tovrin_ui_contract::runtime::type_id::fnv1a("field");
+constexpr std::uint64_t SLIDER_KEY = tovrin_ui_contract::runtime::type_id::fnv1a("slider");
+
+// The number field's verdict for a present value is the pair's, unchanged; none is valid.
+values::Validity<std::optional<double>> field_verdict(const values::BindCheck<double>& check,
+                                                      const std::optional<double>& v) {
+  using Out = values::Validity<std::optional<double>>;
+  if (!v) return Out{Out::Valid{}};
+  using In = values::Validity<double>;
+  const In verdict = check.validity(*v);
+  return std::visit(
+      [](const auto& k) -> Out {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, In::Valid>) {
+          return Out{Out::Valid{}};
+        } else if constexpr (std::is_same_v<K, In::Corrected>) {
+          return Out{Out::Corrected{std::optional<double>(k.value)}};
+        } else if constexpr (std::is_same_v<K, In::Warned>) {
+          return Out{Out::Warned{k.message}};
+        } else if constexpr (std::is_same_v<K, In::Rejected>) {
+          return Out{Out::Rejected{k.message}};
+        } else {
+          return Out{Out::Noted{k.message}};
+        }
+      },
+      verdict.kind);
+}
+
+template <class V>
+tovrin_behavior::value::Shared<double> value_of(const tovrin_behavior::value::Shared<V>& v, double fallback) {
+  if constexpr (std::is_same_v<V, double>) {
+    return v;
+  } else {
+    return tovrin_behavior::value::Shared<double>(v.get().value_or(fallback));
+  }
+}
+
+// The number field's row: the label step places the label beside, above or inside it.
+const contract::label::props::SideLabel& row_side_label() {
+  static const contract::label::props::SideLabel side{};
+  return side;
+}
+
+gui::Rect moved(gui::Rect r, gui::Pos2 by) { return {{r.min.x + by.x, r.min.y + by.y}, {r.max.x + by.x, r.max.y + by.y}}; }
+
+}  // namespace
+
+gui::Id field_id(gui::Id pair) { return pair.with(FIELD_KEY); }
+gui::Id slider_id(gui::Id pair) { return pair.with(SLIDER_KEY); }
+
+template <class V>
+Event adopted(const tovrin_behavior::value::EditEvent<V>& e, double fallback, bool absent) {
+  using In = tovrin_behavior::value::EditEvent<V>;
+  const std::optional<double> start = absent ? std::nullopt : std::optional<double>(fallback);
+  return std::visit(
+      [&](const auto& k) -> Event {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, typename In::Begin>) {
+          return Event{Event::Begin{k.gesture, start, k.source}};
+        } else if constexpr (std::is_same_v<K, typename In::Propose>) {
+          return Event{Event::Propose{k.gesture, value_of(k.value, fallback)}};
+        } else if constexpr (std::is_same_v<K, typename In::Commit>) {
+          return Event{Event::Commit{k.gesture, value_of(k.value, fallback), start}};
+        } else if constexpr (std::is_same_v<K, typename In::Cancel>) {
+          const Event::Restore restore = absent ? Event::Restore{Event::BackToMixed{}} : Event::Restore{Event::BackTo{fallback}};
+          return Event{Event::Cancel{k.gesture, k.reason, restore}};
+        } else {
+          return Event{Event::Set{value_of(k.value, fallback), start, k.source}};
+        }
+      },
+      e.kind);
+}
+template Event adopted(const tovrin_behavior::value::EditEvent<double>&, double, bool);
+template Event adopted(const tovrin_behavior::value::EditEvent<std::optional<double>>&, double, bool);
+
+NumberField Look::field(const Label& label, bool has_value, const values::BindCheck<double>* check,
+                        double shown) const {
+  NumberField f(label, values::Bind<std::optional<double>>::held(has_value ? std::optional<double>(shown) : std::nullopt));
+  if (field_width_mode) f.common_mut().fill = *field_width_mode;
+  f.step = field_step(step, min, max);
+  const FieldDecimals d = field_decimals(decimals, step, min, max);
+  f.max_decimals = d.decimals;
+  if (d.fixed) f.fixed_decimals = d.decimals;
+  f.range = std::pair{min, max};
+  f.scale = 1.0;
+  if (reset) f.value.default_value = std::make_shared<const std::optional<double>>(*reset);
+  if (check != nullptr && check->fn) {
+    auto fn = std::make_shared<values::CheckFn<std::optional<double>>>();
+    fn->check = [c = *check](const std::optional<double>& v) { return field_verdict(c, v); };
+    fn->key = check->fn->key;
+    f.value.check.fn = std::move(fn);
+  }
+  f.shows_stepper = field_flag;
+  if (unit) f.unit = *unit;
+  if (unit_label) f.unit_label = *unit_label;
+  return f;
+}
+
+Slider Look::slider(const Label& label, bool has_value, const values::BindCheck<double>* check,
+                    Slider::GroovePainter groove, double shown) const {
+  values::Bind<double> bind{values::bind::Held<double>{has_value ? std::optional<double>(shown) : std::nullopt}};
+  if (check != nullptr) bind.check = *check;
+  value_drag::slider::Marks m;
+  SliderMarks kept = slider_marks(marks);
+  m.values = std::move(kept.values);
+  m.labels = std::move(kept.labels);
+  Slider s = Slider(std::move(bind), min, max)
+                 .step(usable_step(step))
+                 .wheel_step(wheel_step)
+                 .scale(scale)
+                 .reset_to(reset)
+                 .marks(std::move(m))
+                 .sets_on_press(sets_on_press)
+                 .show_fill(show_fill)
+                 .pointer_thumb(pointer_thumb)
+                 .length(length);
+  if (groove) s = std::move(s).groove_painter(std::move(groove));
+  return std::move(s).label(label);
+}
+
+SliderField::SliderField(Label label, values::Bind<double> value, double min, double max) : value(std::move(value)) {
+  this->min = min;
+  this->max = max;
+  common_mut().label = std::move(label);
+}
+
+Look SliderField::look() const { return Look{static_cast<const ChildProps&>(*this)}; }
+
+tovrin_ui_contract::style::cache::Styled<SliderFieldStyle> SliderField::style(
+    const SliderFieldStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  const bool medium = cx.size() != 0;
+  SliderFieldStyle s;
+  s.lengths.gap = t.space.gap.inline_;
+  s.lengths.section_gap = t.space.gap.section;
+  const float extra = std::max(0.0F, cx.scale() * t.typography.label.size - t.typography.label.line_height);
+  s.lengths.control_height = (medium ? t.size.control.md : t.size.control.sm) + extra;
+  s.lengths.field_min_width = medium ? t.size.length.field.md : t.size.length.field.sm;
+  return {s, false};
+}
+
+std::uint8_t SliderField::fills() const {
+  if (length == SliderLength::Short) return common().fill;
+  return contract::props::FILL_WIDTH;
+}
+
+tovrin_behavior::sense::Sense SliderField::sense() const {
+  return reset ? tovrin_behavior::sense::Sense::CLICK : tovrin_behavior::sense::Sense{};
+}
+
+void SliderField::update(gui::Ui&, contract::Cx<SliderField>& cx) const {
+  // A double click between the children, where neither takes it.
+  if (!reset) return;
+  const auto clicked = cx.double_click();
+  if (!clicked || clicked->part) return;
+  if (const double* now = cx.value(); now != nullptr && *now == *reset) return;
+  cx.set(*reset);
+}
+
+gui::Vec2 SliderField::measure(contract::MeasureCx<SliderField>& m) const {
+  const Look l = look();
+  const double* v = m.value();
+  const double shown = v != nullptr ? *v : min;
+  const Label label = Label::text(m.label());
+  const gui::Vec2 s = m.child(SLIDER_KEY, l.slider(label, v != nullptr, nullptr, {}, shown), {});
+  const gui::Vec2 f = m.child(FIELD_KEY, l.field(label, v != nullptr, nullptr, shown), {});
+  // The least-width measure a body shrinks its children with leaves the natural width alone.
+  if (m.room.report_kind != 1) field_width = f.x;
+  if (!inline_ && !label.empty() && m.env()) {
+    // The row's label tells the enclosing label column its width while the column settles, as a
+    // container's side label does.
+    contract::label::leaf::LabelLeaf leaf;
+    leaf.text = contract::label::props::resolved_label(m.env(), label);
+    leaf.colon_text = contract::label::leaf::colon(m.env(), label, row_side_label());
+    const float width =
+        contract::label::step::measure_leaf(m.ui, m.env(), leaf, std::numeric_limits<float>::infinity(), 0).width;
+    (void)tovrin_ui_contract::layout::column_group::ambient_width(
+        m.ui.ctx(), tovrin_ui_contract::layout::column_group::ColumnKey::named("labels"), width);
+  }
+  return measured_size(inline_, s, f, m.style().lengths);
+}
+
+void SliderField::paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderField>& cx) {
+  namespace lstep = contract::label::step;
+  const Look l = look();
+  const double* shown = cx.value();
+  const bool absent = shown == nullptr;
+  const double fallback = absent ? min : *shown;
+  const Lengths& lengths = cx.style().lengths;
+  const gui::Rect r = p.rect();
+  const contract::CxCore& core = p.core();
+  const Placed at = placed(inline_, r.size(), field_width, lengths, core.mirrored);
+  const Label label = core.facts != nullptr && core.facts->env != nullptr ? core.facts->env->label : Label{};
+  const values::BindCheck<double>* check = value.check.fn ? &value.check : nullptr;
+
+  NumberField field = l.field(label, !absent, check, fallback);
+  if (core.facts != nullptr && core.facts->tooltip) {
+    field.common_mut().tooltip = core.facts->tooltip->main;
+    field.common_mut().tooltip_disabled = core.facts->tooltip->disabled;
+  }
+  std::optional<text::number::NumberOutput> typed;
+  if (inline_) {
+    typed.emplace(p.child_with(FIELD_KEY, moved(at.field, r.min), std::move(field)));
+  } else {
+    gui::Ui& ui = p.ui();
+    const gui::Id field_id = p.id().with(FIELD_KEY);
+    const gui::Vec2 natural = [&] {
+      std::optional<NumberField> copy(l.field(label, !absent, nullptr, fallback));
+      contract::LeafHooks hooks;
+      contract::Typed<NumberField> holder(copy, hooks, contract::Typed<NumberField>::Kind::Measuring);
+      return contract::run::measure_shape(holder, ui, field_id, {}, std::nullopt, false);
+    }();
+    lstep::LabelRequest request;
+    request.rect = moved(at.field, r.min);
+    request.field_id = field_id;
+    request.node_id = field_id;
+    request.own_label = &label;
+    request.side = &row_side_label();
+    request.room = request.rect.width();
+    request.least = natural.x;
+    request.in_column = lstep::in_column(ui);
+    request.presses = true;
+    request.access_flag = p.enabled();
+    lstep::Decided decided = lstep::decide_step(ui, p.env(), request);
+    const lstep::Shown placed_row = lstep::show(ui, p.env(), request, std::move(decided), std::nullopt);
+    gui::Rect row = placed_row.field;
+    if (!std::isnan(natural.y) && row.min.y + natural.y < row.max.y) row.max.y = row.min.y + natural.y;
+    typed.emplace(p.child_with(FIELD_KEY, row, std::move(field)));
+    tovrin_ui_contract::runtime::access::scope::finish(ui.ctx(), field_id, std::nullopt);
+  }
+  if (typed->alert) alert = typed->alert;
+
+  contract::EditResponse<double> slid =
+      p.child_with(SLIDER_KEY, moved(at.slider, r.min), l.slider(label, !absent, check, std::move(groove_painter), fallback));
+
+  // The number field's edits first, then the slider's, each told against what the pair showed. A
+  // set to the value shown changes nothing and is no edit (a submitted text that names it).
+  const auto adopt = [&](const auto& events) {
+    for (const auto& e : events) {
+      Event mine = adopted(e, fallback, absent);
+      if (const auto* set = std::get_if<Event::Set>(&mine.kind); set != nullptr && !absent && set->value.get() == fallback) {
+        continue;
+      }
+      contract::steps::apply::defer_edit(p.core(), tovrin_ui_contract::runtime::AnyBox::of(std::move(mine)));
+    }
+  };
+  adopt(typed->events);
+  adopt(slid.events);
+}
+
+SliderFieldOutput SliderField::finish(contract::Cx<SliderField>&& cx) && {
+  SliderFieldOutput out{std::move(cx).edit_response(*this)};
+  out.alert = std::move(alert);
+  return out;
+}
+
+SliderFieldOutput SliderField::show(gui::Ui& ui) && {
+  std::optional<SliderField> slot(std::move(*this));
+  return contract::show_leaf_in_flow(slot, ui);
+}
+
 }  // namespace tovrin_ui_widgets::form::slider_field
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::slider_field::SliderField>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::slider_field::SliderField>;

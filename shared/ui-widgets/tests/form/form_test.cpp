@@ -24,7 +24,10 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>
+#include <tovrin_ui_widgets/form/slider_field.hpp>
 #include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
 
 #include "golden.hpp"
 #include "../sheet_harness.hpp"
@@ -278,6 +281,83 @@ TEST(FormRender, GroupOfSliderRows) {
     image = surface->render(out, gui::Color32{255, 255, 255, 255});
   }
   golden::expect_matches_golden(image, "form_group");
+}
+
+// The axis panel's shape: a row with a control and three stacked slider fields whose labels differ
+// in length share one label column; an inline slider field below; the same mirrored beside it.
+TEST(FormRender, AxisPanelGroupOfSliderFields) {
+  namespace sf = tovrin_ui_widgets::form::slider_field;
+  using Env = tovrin_ui_contract::runtime::env::Env;
+  constexpr int W = 640;
+  constexpr int H = 290;
+  auto surface = gui::headless::Surface::create(W, H);
+  ASSERT_TRUE(surface) << surface.error();
+  auto h = sheet_harness::make(false);
+  h->set_accessibility(true);
+  double weight = 400.0;
+  double width = 87.5;
+  double optical = 14.0;
+  double size = 36.0;
+  gui::ColorImage image;
+  const auto panel = [&](gui::Ui& ui, const char* key) {
+    (void)FieldGroup{}.id(gui::Id::make(key)).show(ui, [&](gui::Ui& g, BodyCx&) {
+      (void)Field(Label::text("Style")).id(gui::Id::make(key).with("style")).show(g, [&](gui::Ui& b, BodyCx&) {
+        (void)Block{}.id(gui::Id::make(key).with("control")).show(b);
+      });
+      const struct {
+        const char* label;
+        double* value;
+        double min, max;
+      } rows[] = {{"Weight", &weight, 100, 900}, {"Width", &width, 75, 100}, {"Optical size", &optical, 8, 144}};
+      for (const auto& r : rows) {
+        sf::SliderField f(Label::text(r.label), contract::values::Bind<double>::value(*r.value), r.min, r.max);
+        f.step = r.max - r.min < 10 ? 0.01 : 1.0;
+        (void)std::move(f).id(gui::Id::make(key).with(r.label)).show(g);
+      }
+    });
+    sf::SliderField f(Label::text("Size"), contract::values::Bind<double>::value(size), 12.0, 120.0);
+    f.inline_ = true;
+    f.unit = tovrin_ui_contract::runtime::env::units::POINTS;
+    (void)std::move(f).id(gui::Id::make(key).with("size")).show(ui);
+  };
+  std::map<std::string, gui::Rect> at;
+  for (int i = 0; i < 3; ++i) {
+    h->advance(0.05);
+    const auto out = h->frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& page) {
+        gui::UiBuilder left;
+        left.max_rect = gui::Rect{{10.0F, 10.0F}, {W / 2.0F - 10.0F, H - 10.0F}};
+        gui::Ui l = page.new_child(std::move(left));
+        panel(l, "ltr");
+        auto scope = std::make_shared<tovrin_ui_contract::runtime::env::Scoped>(*Env::of(page));
+        tovrin_ui_contract::layout::facts::set_right_to_left(*scope, true);
+        scope->recompute_key();
+        Env::run_in(page, Env(std::move(scope)), [&](gui::Ui& in) {
+          gui::UiBuilder right;
+          right.max_rect = gui::Rect{{W / 2.0F + 10.0F, 10.0F}, {W - 10.0F, H - 10.0F}};
+          right.layout = gui::Layout::top_down(gui::Align::Max);
+          gui::Ui r = in.new_child(std::move(right));
+          panel(r, "rtl");
+        });
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  // The number fields of the stacked rows start at one x: their labels share the column.
+  namespace sfn = tovrin_ui_widgets::form::slider_field;
+  std::vector<float> starts;
+  for (const char* l : {"Weight", "Width", "Optical size"}) {
+    const gui::access::Node* n = h->tree_update()->find(gui::access::node_id(sfn::field_id(gui::Id::make("ltr").with(l))));
+    ASSERT_NE(n, nullptr) << l;
+    ASSERT_TRUE(n->bounds);
+    starts.push_back(n->bounds->min.x);
+  }
+  EXPECT_FLOAT_EQ(starts[0], starts[1]);
+  EXPECT_FLOAT_EQ(starts[0], starts[2]);
+  EXPECT_GT(starts[0], 10.0F) << "after the labels";
+  // The children's ids, claimed again by the settling sweep, are no duplicates.
+  EXPECT_TRUE(h->logs("tovrin_ui_contract::contract::steps::id").empty());
+  golden::expect_matches_golden(image, "form_axis_panel");
 }
 
 }  // namespace

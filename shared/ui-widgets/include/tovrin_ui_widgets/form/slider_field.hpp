@@ -1,17 +1,29 @@
 #pragma once
-// The arithmetic of a slider with a number field beside it or above it: the step and decimals
-// each child gets, the marks the slider keeps, the size the pair measures and where each child
-// stands. Positions are relative to the pair's top-left corner.
+// A slider with a number field beside it or above it, editing one double: the pair owns the value,
+// each child shows a copy of it and their edits come back as the pair's own. Also the arithmetic:
+// the step and decimals each child gets, the marks the slider keeps, the size the pair measures
+// and where each child stands (positions relative to the pair's top-left corner).
 
 #include <gui/geometry.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include <tovrin_ui_contract/contract/component.hpp>
 #include <tovrin_ui_contract/contract/props.hpp>
+#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/runtime/env/units.hpp>
+#include <tovrin_ui_contract/style/cache.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
+
+#include "tovrin_ui_widgets/text/number/field.hpp"
+#include "tovrin_ui_widgets/value_drag/slider_component.hpp"
 
 namespace tovrin_ui_widgets::form::slider_field {
 
@@ -34,15 +46,16 @@ FieldDecimals field_decimals(std::optional<std::size_t> decimals, std::optional<
 struct MarkValues {
   std::vector<double> values;
 };
+using MarkLabel = tovrin_ui_contract::runtime::env::label::Label;
 struct MarkLabels {
-  std::vector<std::pair<double, Label>> labels;
+  std::vector<std::pair<double, MarkLabel>> labels;
 };
 using FieldMarks = std::variant<MarkValues, MarkLabels>;
 
 // What the slider gets of the marks: the finite ones, in order.
 struct SliderMarks {
   std::vector<double> values;
-  std::vector<std::pair<double, Label>> labels;
+  std::vector<std::pair<double, MarkLabel>> labels;
 };
 SliderMarks slider_marks(const std::optional<FieldMarks>& marks);
 
@@ -63,4 +76,118 @@ struct Placed {
 // `size` is the pair's; `field_width` the number field's natural width of this pass.
 Placed placed(bool inline_, gui::Vec2 size, float field_width, const Lengths& l, bool right_to_left);
 
+namespace contract = tovrin_ui_contract::contract;
+using text::number::NumberField;
+using text::number::RangeAlert;
+using value_drag::slider::Slider;
+using value_drag::slider::SliderLength;
+using value_drag::slider::SliderScale;
+
+class SliderFieldStyle final : public tovrin_ui_contract::style::look::StyleOf<SliderFieldStyle> {
+ public:
+  Lengths lengths{};
+  // Nothing but the gap: the pair has no surface, focus look or text looks of its own.
+  tovrin_ui_contract::style::look::StyleMetrics metrics() const override { return {}; }
+};
+
+struct SliderFieldStyleKey {
+  friend bool operator==(SliderFieldStyleKey, SliderFieldStyleKey) = default;
+};
+
+struct SliderFieldOutput {
+  contract::EditResponse<double> response;
+  std::optional<RangeAlert> alert{};
+};
+
+// The props both children are built from; no binding, check, painter or common props.
+struct ChildProps {
+  std::optional<double> step{};
+  std::optional<std::size_t> decimals{};
+  std::optional<double> wheel_step{};
+  std::optional<double> reset{};
+  std::optional<FieldMarks> marks{};
+  std::optional<MarkLabel> unit_label{};  // shown instead of the unit's own text
+  SliderScale scale{};
+  double min = 0.0;
+  double max = 1.0;
+  bool sets_on_press = false;
+  bool show_fill = true;
+  bool pointer_thumb = false;
+  SliderLength length = SliderLength::Track;
+  bool field_flag = false;
+  std::optional<std::uint8_t> field_width_mode{};
+  std::optional<tovrin_ui_contract::runtime::env::units::Unit> unit{};
+};
+
+// A snapshot of the child props, taken at the start of measure and of paint.
+struct Look : ChildProps {
+  // `shown` is read only when `has_value`.
+  NumberField field(const Label& label, bool has_value, const contract::values::BindCheck<double>* check,
+                    double shown) const;
+  Slider slider(const Label& label, bool has_value, const contract::values::BindCheck<double>* check,
+                Slider::GroovePainter groove, double shown) const;
+};
+
+class SliderField : public contract::Component<SliderField>, public ChildProps {
+ public:
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_ui_widgets::form::slider_field::SliderField",
+      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Group)};
+  using Style = SliderFieldStyle;
+  using StyleKey = SliderFieldStyleKey;
+  using Value = double;
+
+  // Labelled, bound to `value`, over min..max.
+  SliderField(Label label, contract::values::Bind<double> value, double min, double max);
+
+  contract::values::Bind<double> value;
+  std::optional<RangeAlert> alert{};  // filled by paint, moved into the output
+  Slider::GroovePainter groove_painter{};
+  bool inline_ = false;
+  // The number field's natural width, written by this pass's natural-size measure only.
+  mutable float field_width = 0.0F;
+
+  SliderField&& reset_to(std::optional<double> v) && {
+    reset = v;
+    return std::move(*this);
+  }
+  SliderField&& with_step(std::optional<double> s) && {
+    step = s;
+    return std::move(*this);
+  }
+  SliderField&& beside() && {
+    inline_ = true;
+    return std::move(*this);
+  }
+
+  Look look() const;
+  SliderFieldOutput show(gui::Ui& ui) &&;
+
+  // ---- Steps ----
+  static tovrin_ui_contract::style::cache::Styled<SliderFieldStyle> style(
+      const SliderFieldStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx);
+  contract::values::BindMut<double> binding() const { return value.binding(); }
+  std::optional<double> reset_value() const { return reset; }
+  std::uint8_t fills() const;
+  // Only a pair with a reset value senses its own room, for the double click that resets it.
+  tovrin_behavior::sense::Sense sense() const;
+  void update(gui::Ui& ui, contract::Cx<SliderField>& cx) const;
+  gui::Vec2 measure(contract::MeasureCx<SliderField>& m) const;
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderField>& cx);
+  SliderFieldOutput finish(contract::Cx<SliderField>&& cx) &&;
+};
+
+// The ids the children run under, for code that focuses or finds one of them.
+gui::Id field_id(gui::Id pair);
+gui::Id slider_id(gui::Id pair);
+
+// A child's edit as the pair's, told against what the pair showed: `fallback` stands for a value
+// the child lacks, `absent` tells that the pair showed none.
+template <class V>
+tovrin_behavior::value::EditEvent<double> adopted(const tovrin_behavior::value::EditEvent<V>& e, double fallback,
+                                                  bool absent);
+
 }  // namespace tovrin_ui_widgets::form::slider_field
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::slider_field::SliderField>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::slider_field::SliderField>;

@@ -1,0 +1,149 @@
+// A slider field in a real window: the SDL runner under Xvfb with openbox. xdotool drags the
+// slider, then types a number into the number field; the app prints each value it is handed and
+// what the number field and the slider show in the next pass.
+
+#include <gtest/gtest.h>
+
+#include <gui/access.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/form/slider_field.hpp>
+
+#include "wm_session.hpp"
+
+namespace slider_field_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace contract = tovrin_ui_contract::contract;
+namespace sf = tovrin_ui_widgets::form::slider_field;
+
+const std::string TITLE = "tovrin slider field";
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::mutex mutex;
+  gui::Rect pair{};
+  double value = 40.0;
+  int edits = 0;
+};
+
+class PairApp final : public gui_sdl::App {
+ public:
+  explicit PairApp(Seen& seen) : seen_(seen) {}
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      sf::SliderField f(contract::props::Label::text("Size"), contract::values::Bind<double>::value(value_), 12.0, 120.0);
+      f.inline_ = true;
+      const sf::SliderFieldOutput out = std::move(f).id(gui::Id::make("slider_field_window.size")).show(ui);
+      std::lock_guard lock(seen_.mutex);
+      if (value_ != seen_.value) std::printf("size %.2f\n", value_);
+      seen_.pair = out.response.rect();
+      seen_.value = value_;
+      seen_.edits += static_cast<int>(out.response.events.size());
+    });
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+  double value_ = 40.0;
+};
+
+using gui_sdl_test::wait_for;
+
+TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+
+  Seen seen;
+  const auto locked = [&](auto read) {
+    std::lock_guard lock(seen.mutex);
+    return read();
+  };
+  double dragged = 0.0;
+  std::string failure;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    std::string wid;
+    wait_for([&] {
+      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
+      return !wid.empty();
+    });
+    if (wid.empty()) return fail("no window found");
+    session.xdo({"windowfocus", "--sync", wid});
+    if (!wait_for([&] { return locked([&] { return seen.pair.width() > 100.0F; }); })) return fail("not placed");
+    const gui::Rect r = locked([&] { return seen.pair; });
+    const auto move = [&](float x) {
+      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(x)),
+                   std::to_string(static_cast<int>(r.center().y))});
+      std::this_thread::sleep_for(150ms);
+    };
+    // The slider fills the row's start; the number field stands at its end.
+    const float start = r.min.x + 0.1F * r.width();
+    move(start);
+    session.xdo({"mousedown", "1"});
+    std::this_thread::sleep_for(150ms);
+    move(start + 0.2F * r.width());
+    move(start + 0.4F * r.width());
+    session.xdo({"mouseup", "1"});
+    if (!wait_for([&] { return locked([&] { return seen.value > 40.0; }); })) return fail("the drag moved nothing");
+    std::this_thread::sleep_for(200ms);
+    dragged = locked([&] { return seen.value; });
+    move(r.max.x - 24.0F);
+    session.xdo({"click", "1"});
+    std::this_thread::sleep_for(200ms);
+    session.xdo({"key", "ctrl+a"});
+    session.xdo({"type", "77"});
+    session.xdo({"key", "Return"});
+    if (!wait_for([&] { return locked([&] { return seen.value == 77.0; }); })) return fail("typing set nothing");
+    tovrin_quit::terminate_later();
+  });
+
+  gui::Context ctx;
+  tovrin_ui_testing::install_pass_steps(ctx);
+  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-slider-field";
+  options.window.inner_size = {360, 120};
+  options.window.position = gui::Pos2{100, 100};
+  options.window.decorations = false;
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<PairApp>(seen);
+                             });
+  driver.join();
+  session.stop_wm();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::lock_guard lock(seen.mutex);
+  EXPECT_GT(dragged, 40.0);
+  EXPECT_EQ(seen.value, 77.0);
+  EXPECT_GT(seen.edits, 2) << "the drag's begin and commit, then the typed set";
+}
+
+}  // namespace
+}  // namespace slider_field_window_test
