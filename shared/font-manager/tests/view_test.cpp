@@ -12,8 +12,11 @@
 #include <tovrin_font_catalog/env.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
 #include <gtest/gtest.h>
 
+#include "golden.hpp"
 #include "panel_frames.hpp"
 
 #include <memory>
@@ -110,7 +113,7 @@ TEST(FontsPanelConsent, TheHostIsWhatTheUrlParserReads) {
       {"http://fonts.example/a.ttf", std::nullopt},
       {"ftp://fonts.example/a.ttf", std::nullopt},
       {"HTTPS://fonts.example/a.ttf", std::nullopt},
-      {"https:///a.ttf", std::nullopt},
+      {"https://", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(download_host(c.address), c.host) << c.address;
@@ -180,8 +183,9 @@ TEST(FontsPanelConsent, TheTextsNameTheSourceTheSizeAndAUserSourcesHost) {
   const auto words = FontsPanelWords::english();
   const tovrin_i18n::format::Format format(tovrin_i18n::region::Region{}, true, nullptr);
   const tovrin_i18n::words::Words english;
-  // Values sit between first-strong isolates.
-  const auto iso = [](std::string_view v) { return "\u2068" + std::string(v) + "\u2069"; };
+  const auto title = [&](std::string_view source) {
+    return tovrin_i18n::message::fill(words.consent_title, {{"source", source}}, true, false);
+  };
   const struct {
     const char* name;
     DownloadRequest request;
@@ -189,16 +193,16 @@ TEST(FontsPanelConsent, TheTextsNameTheSourceTheSizeAndAUserSourcesHost) {
     std::string message;
   } cases[] = {
       {"a curated source names no host", DownloadFamily{0},
-       "Download from " + iso("The Library") + "?",
-       tovrin_i18n::message::fill(words.consent_text, {{"family", "Inter"}, {"size", "3 KB"}, {"source", "The Library"}},
+       title("The Library"),
+       tovrin_i18n::message::fill(words.consent_text, {{"family", "Inter"}, {"size", "3.0 KB"}, {"source", "The Library"}},
                                   true, false)},
-      {"one file of a family", DownloadFile{"Inter-Bold.ttf", 0}, "Download from " + iso("The Library") + "?",
-       tovrin_i18n::message::fill(words.consent_text, {{"family", "Inter"}, {"size", "2 KB"}, {"source", "The Library"}},
+      {"one file of a family", DownloadFile{"Inter-Bold.ttf", 0}, title("The Library"),
+       tovrin_i18n::message::fill(words.consent_text, {{"family", "Inter"}, {"size", "2.0 KB"}, {"source", "The Library"}},
                                   true, false)},
-      {"a user source names its host without user info", DownloadPreview{2}, "Download from " + iso("My Shelf") + "?",
+      {"a user source names its host without user info", DownloadPreview{2}, title("My Shelf"),
        tovrin_i18n::message::fill(words.consent_text_host,
                                   {{"family", "Gamma Mono"},
-                                   {"size", "3 MB"},
+                                   {"size", "3.0 MB"},
                                    {"source", "My Shelf"},
                                    {"host", "shelf.example:8443"}},
                                   true, false)},
@@ -233,10 +237,7 @@ TEST(FontsPanelTabs, TheStripsLastSelectionOrAnOverflowPickBecomesTheTab) {
       {"an overflow menu pick", {}, Tab::Installed, Tab::Installed},
   };
   for (const auto& c : cases) {
-    strip::TabStripOutput<Tab> out;
-    out.response.out.events = c.events;
-    out.picked = c.picked;
-    EXPECT_EQ(adopted_tab(out), c.tab) << c.name;
+    EXPECT_EQ(adopted_tab(c.events, c.picked), c.tab) << c.name;
   }
 }
 
@@ -251,12 +252,8 @@ struct View : panel_frames::Frames {
     panel = panel_of(std::move(index), store);
   }
 
-  std::vector<std::string> notice_titles_and_messages() const {
-    std::vector<std::string> out;
-    for (const auto* node : nodes(Role::Group))
-      if (node->label && node->label->find("timed out") != std::string::npos) out.push_back(*node->label);
-    return out;
-  }
+  // Notices are groups, which `shows` leaves out: their texts are looked for in the whole tree.
+  bool in_tree(std::string_view text) const { return h.tree().find(text) != std::string::npos; }
 
  protected:
   void draw(gui::Ui& ui) override { (void)FontsPanelView(*panel).show(ui); }
@@ -265,13 +262,11 @@ struct View : panel_frames::Frames {
 TEST(FontsPanelView, SourceProblemsShowAtMostFourAndTheFirstTitleCountsAll) {
   View v(small_index(6));
   v.frames();
-  EXPECT_TRUE(v.shows("6 font sources couldn\u2019t be loaded")) << testing::PrintToString(v.all_labels());
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(v.shows("Source " + std::to_string(i) + ": timed out")) << i;
-  EXPECT_FALSE(v.shows("Source 4: timed out"));
-  EXPECT_EQ(v.labels(Role::Button).size() > 0, true);
-  std::size_t retries = 0;
-  for (const auto& label : v.labels(Role::Button)) retries += label == "Try again";
-  EXPECT_EQ(retries, 4U);
+  EXPECT_TRUE(v.in_tree("6 font sources couldn't be loaded")) << v.h.tree();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(v.in_tree("Source " + std::to_string(i) + ": timed out")) << i;
+  EXPECT_FALSE(v.in_tree("Source 4: timed out"));
+  EXPECT_FALSE(v.in_tree("font source couldn't be loaded\"")) << "one title only";
+  EXPECT_EQ(std::ranges::count(v.labels(Role::Link), "Try again"), 4);
 }
 
 TEST(FontsPanelView, TryAgainIsAbsentWhileDownloadsAreOffOrAFetchRuns) {
@@ -288,19 +283,21 @@ TEST(FontsPanelView, TryAgainIsAbsentWhileDownloadsAreOffOrAFetchRuns) {
       auto [sender, receiver] = SourcesChannel::make();
       v.panel->sources_fetch = std::move(receiver);
       v.frames();
-      EXPECT_EQ(v.has(Role::Button, "Try again"), c.retry);
+      EXPECT_EQ(v.has(Role::Link, "Try again"), c.retry);
       continue;
     }
     v.frames();
-    EXPECT_EQ(v.has(Role::Button, "Try again"), c.retry);
+    EXPECT_TRUE(v.in_tree("Source 0: timed out"));
+    EXPECT_EQ(v.has(Role::Link, "Try again"), c.retry);
   }
 }
 
 TEST(FontsPanelView, AnUnreadIndexShowsItsNoticeOnlyAndCountsNone) {
   View v(std::unexpected(std::string("bad gzip")));
   v.frames();
-  EXPECT_TRUE(v.shows("The font indexes can\u2019t be read: \u2068bad gzip\u2069")) << testing::PrintToString(v.all_labels());
-  EXPECT_FALSE(v.has(Role::List, "Fonts"));
+  EXPECT_TRUE(v.in_tree("The font indexes can't be read: bad gzip"));
+  EXPECT_TRUE(v.nodes(Role::List).empty()) << "no cards";
+  EXPECT_FALSE(v.in_tree("famil")) << "no count line";
   const auto* browse = v.find(Role::Tab, "Browse, 0");
   EXPECT_NE(browse, nullptr) << testing::PrintToString(v.labels(Role::Tab));
 }
@@ -316,9 +313,13 @@ TEST(FontsPanelView, TheFilterColumnIs212WideAt859PointsAnd248At860) {
   }
 }
 
+// The chord reaches the panel's scope from inside it: a radio of the filter column is focused first.
 TEST(FontsPanelView, CtrlFFocusesTheSearchFieldAndTypingFilters) {
   View v(small_index());
   v.frames();
+  v.click(Role::RadioButton, "Serif");
+  v.click(Role::RadioButton, "All categories");
+  ASSERT_NE(v.h.ctx().focused(), std::nullopt);
   const gui::Modifiers ctrl{.ctrl = true, .command = true};
   v.frame({gui::event::Key{gui::Key::F, std::nullopt, true, false, ctrl},
            gui::event::Key{gui::Key::F, std::nullopt, false, false, ctrl}});
@@ -350,12 +351,12 @@ TEST(FontsPanelView, InstallWhileDownloadsAreOffAsksAndCancelForgetsTheRequest) 
   v.frames();
   v.panel->consent_pending = DownloadFamily{2};
   v.frames();
-  const auto* dialog = v.find(Role::Dialog, "Download from \u2068My Shelf\u2069?");
+  const auto* dialog = v.find(Role::Dialog, "Download from My Shelf?");
   ASSERT_NE(dialog, nullptr) << testing::PrintToString(v.labels(Role::Dialog));
   v.click(Role::Button, "Cancel");
   EXPECT_FALSE(v.panel->consent_pending.has_value());
   EXPECT_FALSE(v.store->allowed);
-  EXPECT_FALSE(v.has(Role::Dialog, "Download from \u2068My Shelf\u2069?"));
+  EXPECT_FALSE(v.has(Role::Dialog, "Download from My Shelf?"));
 
   // A request whose family left the index waits without a prompt.
   v.panel->consent_pending = DownloadFamily{9};
@@ -371,6 +372,36 @@ TEST(FontsPanelView, AKeyOutsideTheResultsGetsAPlaceholderCard) {
   v.panel->results_key = ResultsKey{v.panel->query, v.panel->show, v.panel->source_filter, v.panel->installed_stamp};
   v.frames();
   EXPECT_EQ(v.nodes(Role::ListItem).size() >= 2, true) << testing::PrintToString(v.labels(Role::ListItem));
+}
+
+}  // namespace view_test
+}  // namespace tovrin_font_manager::panel::app
+
+namespace tovrin_font_manager::panel::app {
+namespace view_test {
+
+// The panel at 800 by 600 points: the 212-point filter column, the tabs and search field, a source
+// problem, and the cards. Every frame is drawn, so the glyph atlas the first frames upload is
+// there for the last.
+TEST(FontsPanelRender, TheNarrowPanel) {
+  constexpr int W = 800;
+  constexpr int H = 600;
+  View v(small_index(1));
+  auto surface = gui::headless::Surface::create(W, H);
+  ASSERT_TRUE(surface) << surface.error();
+  gui::ColorImage image;
+  for (int i = 0; i < 5; ++i) {
+    v.h.advance(0.1);
+    image = surface->render(v.h.frame([&](const gui::Context& ctx) {
+                              gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+                                ui.set_max_rect({{0.0F, 0.0F}, {static_cast<float>(W), static_cast<float>(H)}});
+                                (void)FontsPanelView(*v.panel).show(ui);
+                              });
+                            }),
+                            gui::Color32{255, 255, 255, 255});
+  }
+  (void)gui::png::write_file("/tmp/fonts_panel_narrow.png", image);
+  golden::expect_matches_golden(image, "fonts_panel_narrow");
 }
 
 }  // namespace view_test

@@ -126,14 +126,15 @@ RowSpan preview_rows(std::size_t first, std::size_t last, std::size_t count) {
   return {from, to};
 }
 
-std::optional<Tab> adopted_tab(const tovrin_ui_widgets::tabs::strip::TabStripOutput<Tab>& out) {
+std::optional<Tab> adopted_tab(std::span<const tovrin_ui_widgets::tabs::strip::StripEvent<Tab>> events,
+                               std::optional<Tab> picked) {
   using Event = tovrin_ui_widgets::tabs::strip::StripEvent<Tab>;
   std::optional<Tab> tab;
-  for (const Event& e : out.response.events()) {
+  for (const Event& e : events) {
     if (const auto* c = e.template as<typename Event::SelectionChanged>(); c != nullptr && !c->now.keys.empty())
       tab = c->now.keys.back();
   }
-  if (out.picked) tab = out.picked;
+  if (picked) tab = picked;
   return tab;
 }
 
@@ -165,7 +166,7 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
     std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
     return shown;
   });
-  if (const auto next = adopted_tab(out)) tab = *next;
+  if (const auto next = adopted_tab(out.response.events(), out.picked)) tab = *next;
 
   std::string& text = tab == Tab::Browse ? query.text : installed_search;
   auto field = tovrin_ui_widgets::text::text_field::TextField::search(

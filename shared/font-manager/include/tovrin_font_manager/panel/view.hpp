@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,8 @@ RowSpan preview_rows(std::size_t first, std::size_t last, std::size_t count);
 
 // The tab a strip's pass leaves current: the last of a non-empty new selection, else an overflow
 // menu's pick; none keeps the current tab.
-std::optional<Tab> adopted_tab(const tovrin_ui_widgets::tabs::strip::TabStripOutput<Tab>& out);
+std::optional<Tab> adopted_tab(std::span<const tovrin_ui_widgets::tabs::strip::StripEvent<Tab>> events,
+                               std::optional<Tab> picked);
 
 // The host a download from a user source names: the address's host as a URL parser reads it,
 // without user info, with its port; none for an address that is not https or has no host.
