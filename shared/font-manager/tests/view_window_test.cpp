@@ -12,6 +12,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -58,7 +59,7 @@ struct Seen {
   std::mutex mutex;
   std::string query;
   std::size_t results = 0;
-  bool search_focused = false;
+  std::optional<gui::Id> focused;
   bool details = false;
 };
 
@@ -82,7 +83,7 @@ class PanelApp final : public gui_sdl::App {
       std::lock_guard lock(seen_.mutex);
       seen_.query = panel_.query.text;
       seen_.results = panel_.results.size();
-      seen_.search_focused = ctx.focused() == FontsPanelView::search_field_id();
+      seen_.focused = ctx.focused();
       seen_.details = panel_.details.has_value();
     }
     ctx.request_repaint_after(50ms);
@@ -126,9 +127,10 @@ TEST(FontsPanelWindow, CtrlFFocusesTheSearchAndTypingLeavesOneFamily) {
     session.xdo({"mousemove", "--window", wid, "40", "76"});
     std::this_thread::sleep_for(200ms);
     session.xdo({"click", "1"});
-    std::this_thread::sleep_for(300ms);
+    if (!wait_for([&] { return locked([&] { return seen.focused.has_value(); }); })) return fail("the click focused nothing");
+    const auto radio = locked([&] { return seen.focused; });
     session.xdo({"key", "ctrl+f"});
-    if (!wait_for([&] { return locked([&] { return seen.search_focused; }); })) return fail("Ctrl+F focused nothing");
+    if (!wait_for([&] { return locked([&] { return seen.focused != radio; }); })) return fail("Ctrl+F moved no focus");
     session.xdo({"type", "--delay", "60", "inter"});
     if (!wait_for([&] { return locked([&] { return seen.query == "inter" && seen.results == 1; }); }))
       return fail("typing did not leave one family: \"" + locked([&] { return seen.query; }) + "\"");

@@ -92,8 +92,10 @@ void run_commands(gui::Ui& ui, const BodyCx& b) {
   while (board::take<FontsCommand>(ctx, b.id))
     (void)tovrin_ui_contract::runtime::focus::request(
         ctx, tovrin_ui_contract::runtime::focus::policy::bare(FontsPanelView::search_field_id()));
-  if (b.env == nullptr) return;
-  if (const auto* commands = b.env->inherited().values.find<contract::steps::env::Commands>()) {
+  // The body's own environment holds the chain with the scope the stack opens.
+  const Env env = Env::of(ui);
+  if (!env) return;
+  if (const auto* commands = env.inherited().values.find<contract::steps::env::Commands>()) {
     static const registry::CommandRef FIND{std::string(FontsCommand::FIND), nullptr};
     board::publish(ctx, commands->chain, FIND, {});
   }
