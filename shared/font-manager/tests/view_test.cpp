@@ -409,3 +409,38 @@ TEST(FontsPanelRender, TheNarrowPanel) {
 
 }  // namespace view_test
 }  // namespace tovrin_font_manager::panel::app
+
+namespace tovrin_font_manager::panel::app {
+namespace view_test {
+
+TEST(FontsPanelView, AClickOnACardOpensItsFamily) {
+  View v(small_index());
+  v.frames();
+  const gui::access::Node* card = nullptr;
+  for (const auto* node : v.nodes(Role::ListItem))
+    if (node->label && node->label->starts_with("Beta Serif")) card = node;
+  ASSERT_NE(card, nullptr) << testing::PrintToString(v.labels(Role::ListItem));
+  ASSERT_TRUE(card->bounds);
+  const gui::Pos2 at{card->bounds->min.x + 20.0F, card->bounds->max.y - 10.0F};
+  v.frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+  v.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  v.frames(2);
+  EXPECT_EQ(v.panel->details, DetailsTarget{IndexTarget{1}});
+}
+
+TEST(FontsPanelView, NoMatchOffersToClearTheSearchAndFilters) {
+  View v(small_index());
+  v.panel->query.text = "zzz";
+  v.panel->show = Show::Installed;
+  v.frames();
+  EXPECT_TRUE(v.in_tree("No fonts match"));
+  EXPECT_TRUE(v.in_tree("0 families"));
+  // The empty view draws its action as a button.
+  v.click(Role::Button, "Clear search and filters");
+  EXPECT_EQ(v.panel->query.text, "");
+  EXPECT_EQ(v.panel->show, Show::All);
+  EXPECT_TRUE(v.in_tree("3 families"));
+}
+
+}  // namespace view_test
+}  // namespace tovrin_font_manager::panel::app
