@@ -175,14 +175,20 @@ bool Subsets::debounced(const PreviewKey& key) {
   return true;
 }
 
+std::pair<std::size_t, std::size_t> considered_rows(std::size_t first, std::size_t last, std::size_t count) {
+  last = std::min(last, count);
+  first = std::min(first, last);
+  const std::size_t n = last - first;
+  return {first > n ? first - n : 0, std::min(count, last + 2 * n)};
+}
+
 void Subsets::request(const Index& index, std::span<const std::size_t> rows, std::size_t first, std::size_t last,
-                      const std::function<std::string(std::size_t)>& row_text) {
+                      RowText row_text) {
   if (!enabled_) return;
   last = std::min(last, rows.size());
   first = std::min(first, last);
   const std::size_t n = last - first;
-  const std::size_t band_first = first > n ? first - n : 0;
-  const std::size_t band_last = std::min(rows.size(), last + 2 * n);
+  const auto [band_first, band_last] = considered_rows(first, last, rows.size());
   auto row_file = [&](std::size_t row) -> std::pair<const Family*, const FontFile*> {
     if (rows[row] >= index.families.size()) return {nullptr, nullptr};
     const Family& family = index.families[rows[row]];
@@ -192,9 +198,13 @@ void Subsets::request(const Index& index, std::span<const std::size_t> rows, std
   Wanted wanted;
   bool settled = true;
   std::vector<PreviewKey> ascii;
+  // The visible rows' texts, none for a row that gets no preview.
+  std::vector<std::optional<std::string>> texts;
+  texts.reserve(n);
+  for (std::size_t row = first; row < last; ++row) texts.push_back(row_text(rows[row]));
   for (std::size_t row = first; row < last; ++row) {
     auto [family, file] = row_file(row);
-    if (file == nullptr) continue;
+    if (file == nullptr || !texts[row - first]) continue;
     if (auto key = sample_key(index, *family, *file, false)) {
       if (!held_.contains(*key) && !failed_recently(*key)) settled = false;
       want(wanted, *key, VISIBLE_PRIORITY);
@@ -205,8 +215,8 @@ void Subsets::request(const Index& index, std::span<const std::size_t> rows, std
   }
   for (std::size_t row = first; row < last; ++row) {
     auto [family, file] = row_file(row);
-    if (file == nullptr) continue;
-    auto key = text_key(index, *family, *file, false, row_text(rows[row]), missing_samples_);
+    if (file == nullptr || !texts[row - first]) continue;
+    auto key = text_key(index, *family, *file, false, *texts[row - first], missing_samples_);
     if (!key) continue;
     if (auto shown = drawn(*key)) note_drawn(*shown);
     if (!debounced(*key)) want(wanted, *key, VISIBLE_PRIORITY);
@@ -214,7 +224,7 @@ void Subsets::request(const Index& index, std::span<const std::size_t> rows, std
   for (std::size_t row = band_first; row < band_last; ++row) {
     if (row >= first && row < last) continue;
     auto [family, file] = row_file(row);
-    if (file == nullptr) continue;
+    if (file == nullptr || !row_text(rows[row])) continue;
     auto key = plain_sample_key(index, *family, *file, false);
     if (key && !missing_samples_.contains(*key)) want(wanted, *key, BAND_PRIORITY);
   }

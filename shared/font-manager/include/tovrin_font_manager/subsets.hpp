@@ -9,6 +9,8 @@
 #include <tovrin_font_store/preview.hpp>
 #include <tovrin_font_store/previews.hpp>
 
+#include <absl/functional/function_ref.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,15 +78,22 @@ std::optional<PreviewKey> text_key(const Index& index, const Family& family, con
 std::optional<PreviewKey> sample_fallback(const Index& index, const Family& family, const FontFile& file,
                                           bool variable);
 
+// The rows [first, last) of `count` whose previews are considered while [visible_first,
+// visible_last) show: one screen above, two below.
+std::pair<std::size_t, std::size_t> considered_rows(std::size_t visible_first, std::size_t visible_last,
+                                                    std::size_t count);
+
 class Subsets {
  public:
   explicit Subsets(std::shared_ptr<const store::Installer> store);
 
   // Start of a frame: takes in the client's answers and, when asked to, the store's preview settings.
   void begin(double now, std::function<void()> wake);
-  // The catalogue list's subsets: `rows` are family positions in display order, [first, last) are visible.
+  // The catalogue list's subsets: `rows` are family positions in display order, [first, last) are
+  // visible. A row whose text is none (an installed or previewed family) is skipped.
+  using RowText = absl::FunctionRef<std::optional<std::string>(std::size_t family)>;
   void request(const Index& index, std::span<const std::size_t> rows, std::size_t first, std::size_t last,
-               const std::function<std::string(std::size_t family)>& row_text);
+               RowText row_text);
   // Once per frame; none while the details sheet is closed.
   void request_detail(const std::optional<Details>& details, std::span<const std::size_t> files);
   void want(Wanted& wanted, const PreviewKey& key, std::uint32_t priority);

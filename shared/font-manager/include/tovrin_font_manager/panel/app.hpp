@@ -13,6 +13,7 @@
 #include "tovrin_font_manager/store.hpp"
 #include "tovrin_font_manager/subsets.hpp"
 
+#include <gui/id.hpp>
 #include <tovrin_font_catalog/scan.hpp>
 #include <tovrin_font_store/index.hpp>
 #include <tovrin_host/host.hpp>
@@ -240,6 +241,30 @@ class FontsPanel {
   void remove(const tovrin_host::Host* host, std::string_view family, const std::vector<FaceInfo>& faces, bool whole);
   void record_copy(std::string_view family, const CopyOutcome& outcome);
   void load_legal(const tovrin_host::Host* host, std::size_t family, legal::LegalText text);
+
+  // ---- The frame the panel view shows ----
+  using Rows = std::pair<std::size_t, std::size_t>;  // result rows [first, last)
+  // The tab strip and the search field, which carries the id `search`.
+  void top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui::Id search);
+  // The toolbar, the notices and the current tab's list; the Browse result rows the cards showed.
+  std::optional<Rows> main(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words,
+                           const tovrin_host::Host* host);
+  std::optional<Rows> catalogue_list(gui::Ui& ui, const browse::FontsBrowseWords& words,
+                                     const FontsPanelWords& panel_words, const tovrin_host::Host* host);
+  void installed_list(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words,
+                      const tovrin_host::Host* host);
+  // An empty state; with `clear`, its one action empties the Browse search and filters.
+  void empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::string_view title, std::string_view message,
+             bool clear);
+  // A request from a card: carried out when downloads are allowed, else left for the consent prompt.
+  void ask_download(const tovrin_host::Host* host, DownloadRequest request);
+  // The index family and its sample text for a card's preview; none past the families and for a
+  // family whose installed or previewed faces show instead.
+  struct SubsetRow {
+    const tovrin_font_store::index::Family* family = nullptr;
+    std::string text;
+  };
+  std::optional<SubsetRow> subset_row(const Index& index, std::size_t family) const;
 
   // What the panel writes with an index family: the custom text, a preset, or a sentence of its
   // scripts; `samples` are the index's sample texts by script code.

@@ -1,0 +1,317 @@
+// The Browse and Installed lists of the fonts panel: their count lines, the card data of each
+// family, the cards' events as panel actions, and the empty and loading states.
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <tovrin_i18n/matcher.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_panels/sections/words.hpp>
+#include <tovrin_ui_widgets/display/spinner.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/layout_components/layout_components.hpp>
+#include <tovrin_ui_widgets/notices/notice.hpp>
+
+#include <tovrin_font_catalog/catalog.hpp>
+
+#include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/browse.hpp"
+#include "tovrin_font_manager/panel/browse_columns.hpp"
+#include "tovrin_font_manager/panel/cards.hpp"
+#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "tovrin_font_manager/panel/view.hpp"
+#include "view_parts.hpp"
+
+namespace tovrin_font_manager::panel::app {
+
+namespace panel_lists {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace cards = browse::cards;
+namespace text = tovrin_ui_widgets::display::text;
+using tovrin_font_catalog::scan::Source;
+using tovrin_font_store::index::Family;
+using tovrin_ui_contract::runtime::env::Env;
+
+const gui::Id BROWSE_CARDS = gui::Id::make("fontsPanel.cards.browse");
+const gui::Id INSTALLED_CARDS = gui::Id::make("fontsPanel.cards.installed");
+const gui::Id EMPTY = gui::Id::make("fontsPanel.empty");
+
+const tovrin_i18n::format::Format& format_of(const Env& env) {
+  static const tovrin_i18n::format::Format PLAIN(tovrin_i18n::region::Region{}, true, nullptr);
+  return env && env.inherited().format ? *env.inherited().format : PLAIN;
+}
+
+void count_line(gui::Ui& ui, std::string line) {
+  (void)text::Text(contract::props::Label::shared(std::make_shared<const std::string>(std::move(line))))
+      .shade(text::TextShade::Muted)
+      .show(ui);
+}
+
+std::optional<specimen::HeldFace> held(const std::vector<FaceInfo>& faces,
+                                       const std::shared_ptr<tovrin_font_catalog::catalog::Catalog>& catalog,
+                                       faces::Owner owner) {
+  const auto at = details::representative_face(faces);
+  if (!at) return std::nullopt;
+  return specimen::HeldFace{specimen::HeldFace::Shown{std::make_unique<const FaceInfo>(faces[*at]), catalog, owner}};
+}
+
+cards::Running running_of(const jobs::Running& job) {
+  cards::Running r;
+  r.kind = static_cast<std::uint8_t>(job.kind);
+  if (job.total != 0)
+    r.progress = std::min(1.0F, static_cast<float>(static_cast<double>(job.done) / static_cast<double>(job.total)));
+  return r;
+}
+
+void fail_into(cards::CardData& data, const Failure& failure) {
+  data.state = cards::Failed{failure.message};
+  data.failed_kind = static_cast<std::uint8_t>(failure.kind);
+  data.can_retry = failure.retry.has_value();
+}
+
+std::uint8_t choice_of(std::optional<bool> choice) {
+  if (!choice) return jobs::CHOICE_NOT_CHOSEN;
+  return *choice ? jobs::CHOICE_YES : jobs::CHOICE_NO;
+}
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) {
+    if (p.empty()) continue;
+    if (!out.empty()) out += " \u00B7 ";
+    out += p;
+  }
+  return out;
+}
+
+bool blank(std::string_view s) {
+  return std::ranges::all_of(s, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+}  // namespace
+}  // namespace panel_lists
+
+std::optional<FontsPanel::SubsetRow> FontsPanel::subset_row(const Index& index, std::size_t position) const {
+  if (position >= index.families.size()) return std::nullopt;
+  const auto& family = index.families[position];
+  if (installed_faces.contains(tovrin_font_store::index::lowercase(family.family))) return std::nullopt;
+  if (preview_faces.contains(family_key(family.source, family.family))) return std::nullopt;
+  return SubsetRow{&family, family_sample(index.samples, family)};
+}
+
+void FontsPanel::ask_download(const tovrin_host::Host* host, DownloadRequest request) {
+  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
+  if (*downloads_allowed) {
+    download(host, std::move(request));
+  } else {
+    consent_pending = std::move(request);
+  }
+}
+
+void FontsPanel::empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::string_view title,
+                       std::string_view message, bool clear) {
+  namespace notice = tovrin_ui_widgets::notices::notice;
+  notice::Notice n(tovrin_theme::variant::Tone::Neutral, std::string(message));
+  n.kind = notice::NoticeKind::Empty;
+  n.title = word_kinds::Label::shared(std::make_shared<const std::string>(title));
+  if (clear) n.actions.push_back(notice::NoticeAction{words.clear_search});
+  const auto out = std::move(n).id(panel_lists::EMPTY).show(ui);
+  if (clear && out.activated) {
+    query.text.clear();
+    query.language.reset();
+    query.script.reset();
+    query.category.reset();
+    source_filter.reset();
+    show = Show::All;
+  }
+}
+
+std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const browse::FontsBrowseWords& words,
+                                                           const FontsPanelWords& panel_words,
+                                                           const tovrin_host::Host* host) {
+  using namespace panel_lists;
+  const Env env = Env::of(ui);
+  const auto& format = format_of(env);
+  count_line(ui, browse::Texts::families(panel_words, format, results.size()));
+  if (results.empty()) {
+    empty(ui, words, words.no_match.text(tovrin_ui_panels::sections::words::words_of(env)),
+          words.no_match_hint.text(tovrin_ui_panels::sections::words::words_of(env)), true);
+    return std::nullopt;
+  }
+  const SharedIndex index = catalogue->index;
+  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
+  const bool to_all = store->available_to_all_supported();
+
+  const auto item_text = [&](std::size_t key, std::size_t) -> std::optional<cards::ItemText> {
+    if (key >= index->families.size()) return std::nullopt;
+    return cards::ItemText::lent(index->families[key].family);
+  };
+  const cards::CardKeys keys(results, cards::CardKeys::TextFn(item_text));
+  const auto build = [&](std::size_t key) -> cards::FamilyCard {
+    if (key >= index->families.size()) return cards::FamilyCard(cards::CardData{});
+    const Family& family = index->families[key];
+    cards::CardData data;
+    data.family = family.family;
+    data.sample = family_sample(index->samples, family);
+    data.sample_size = options.size;
+    const std::string name = tovrin_font_store::index::lowercase(family.family);
+    const std::string job_key = family_key(family.source, family.family);
+    bool installed_face = false;
+    const auto installed_it = installed_faces.find(name);
+    if (installed_it != installed_faces.end() && !installed_it->second.empty()) {
+      data.face = held(installed_it->second, catalog, faces::Owner::Installed);
+      installed_face = data.face.has_value();
+    }
+    const auto preview_it = preview_faces.find(job_key);
+    if (!data.face && preview_it != preview_faces.end())
+      data.face = held(preview_it->second, preview_catalog, faces::Owner::Preview);
+    bool service_previews = false;
+    if (!data.face) {
+      if (const auto row = subset_row(*index, key); row && subsets.enabled()) {
+        if (const auto* file = list_file(family.files)) {
+          if (const auto text_key = subsets::service::text_key(*index, family, *file, false, row->text,
+                                                               subsets.missing_samples())) {
+            if (const auto drawn = subsets.drawn(*text_key)) {
+              if (auto font = subsets.subset_font(*drawn))
+                data.face = specimen::HeldFace{specimen::HeldFace::Subset{std::move(font->path), std::move(font->bytes)}};
+            }
+            service_previews = subsets.online() && !subsets.failed().contains(*text_key);
+          }
+        }
+      }
+    }
+    const auto source = std::ranges::find(index->sources, family.source, &tovrin_font_store::index::FontSource::key);
+    const bool found = source != index->sources.end();
+    data.curated = found ? source->curated : family.mirrored;
+    const std::string styles = browse::Texts::styles(panel_words, format, details::style_count(family.files));
+    data.facts = panel_lists::joined({styles, category_label(panel_words, family.categories),
+                                      found ? std::string_view(source->name) : std::string_view(family.source)});
+    if (const auto* job = jobs.of(family.source, family.family)) {
+      data.state = running_of(*job);
+    } else if (const auto failed = failures.find(job_key); failed != failures.end()) {
+      fail_into(data, failed->second);
+    } else if (installed_face) {
+      data.state = cards::Installed{};
+    } else {
+      data.state = cards::Available{!service_previews && preview_it == preview_faces.end(), to_all};
+    }
+    return cards::FamilyCard(std::move(data));
+  };
+  auto list = cards::FamilyCards();
+  list = std::move(list).id(BROWSE_CARDS).fill(contract::props::FILL_BOTH);
+  const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
+  using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
+  for (const Event& e : out.events()) {
+    if (const auto* open = e.template as<typename Event::Activated>()) {
+      if (open->key < index->families.size()) details = IndexTarget{open->key};
+    } else if (const auto* row = e.template as<typename Event::Row>()) {
+      const std::size_t family = row->key;
+      if (family >= index->families.size()) continue;
+      switch (row->event.kind) {
+        case cards::CardEvent::Kind::Install:
+          ask_download(host, DownloadFamily{family, choice_of(row->event.choice)});
+          break;
+        case cards::CardEvent::Kind::Preview: ask_download(host, DownloadPreview{family}); break;
+        case cards::CardEvent::Kind::Retry: {
+          const auto& f = index->families[family];
+          const auto failed = failures.find(family_key(f.source, f.family));
+          if (failed != failures.end() && failed->second.retry) ask_download(host, *failed->second.retry);
+          break;
+        }
+        case cards::CardEvent::Kind::Remove: break;
+      }
+    }
+  }
+  if (out.visible.second <= out.visible.first) return std::nullopt;
+  return Rows{out.visible.first, out.visible.second};
+}
+
+void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words,
+                                const tovrin_host::Host* host) {
+  using namespace panel_lists;
+  const Env env = Env::of(ui);
+  const auto& lookup = tovrin_ui_panels::sections::words::words_of(env);
+  if (!catalog || !catalog->first_scan_done()) {
+    (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, contract::BodyCx&) {
+      (void)tovrin_ui_widgets::display::spinner::Spinner()
+          .label(tovrin_ui_panels::sections::words::component_label(words.looking))
+          .show(row);
+      (void)text::Text(tovrin_ui_panels::sections::words::component_label(words.looking)).show(row);
+    });
+    tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
+    return;
+  }
+  const InstalledKey key{installed_search, origin, installed_stamp};
+  if (installed_results.key != key) {
+    const auto matcher = tovrin_i18n::matcher::Matcher::make(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"), installed_search);
+    installed_results.positions.clear();
+    for (std::size_t i = 0; i < installed.size(); ++i) {
+      const auto& f = installed[i];
+      const bool store_family = f.source == Source::Store;
+      if ((origin == Origin::Store && !store_family) || (origin == Origin::System && store_family)) continue;
+      if (matcher.score(f.name)) installed_results.positions.push_back(i);
+    }
+    installed_results.key = key;
+  }
+  const auto& positions = installed_results.positions;
+  const auto& format = format_of(env);
+  count_line(ui, browse::Texts::families(panel_words, format, positions.size()));
+  if (positions.empty()) {
+    const bool hint = origin == Origin::Store && blank(installed_search);
+    empty(ui, words, words.no_installed.text(lookup), (hint ? words.installed_empty : words.try_name).text(lookup), false);
+    return;
+  }
+  const auto item_text = [&](std::size_t at, std::size_t) -> std::optional<cards::ItemText> {
+    if (at >= installed.size()) return std::nullopt;
+    return cards::ItemText::lent(installed[at].name);
+  };
+  const cards::CardKeys keys(positions, cards::CardKeys::TextFn(item_text));
+  const auto build = [&](std::size_t at) -> cards::FamilyCard {
+    if (at >= installed.size()) return cards::FamilyCard(cards::CardData{});
+    const auto& family = installed[at];
+    const bool store_family = family.source == Source::Store;
+    cards::CardData data;
+    data.family = family.name;
+    data.sample = installed_sample(family.name);
+    data.sample_size = options.size;
+    // What is installed is trusted, wherever it came from.
+    data.curated = true;
+    data.facts = panel_lists::joined({browse::Texts::styles(panel_words, format, family.faces.size()),
+                                      (store_family ? panel_words.font_store : panel_words.system).text(lookup)});
+    data.face = held(family.faces, catalog, faces::Owner::Installed);
+    if (const auto* job = jobs.of({}, family.name)) {
+      data.state = running_of(*job);
+    } else if (const auto failed = failures.find(family_key({}, family.name)); failed != failures.end()) {
+      fail_into(data, failed->second);
+      data.can_retry = false;
+    } else if (store_family) {
+      data.state = cards::Removable{};
+    } else {
+      data.state = cards::Plain{};
+    }
+    return cards::FamilyCard(std::move(data));
+  };
+  auto list = cards::FamilyCards();
+  list = std::move(list).id(INSTALLED_CARDS).fill(contract::props::FILL_BOTH);
+  const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
+  using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
+  for (const Event& e : out.events()) {
+    if (const auto* open = e.template as<typename Event::Activated>()) {
+      if (open->key >= installed.size()) continue;
+      details = installed_target(*this, installed[open->key]);
+    } else if (const auto* row = e.template as<typename Event::Row>()) {
+      if (row->key >= installed.size() || row->event.kind != cards::CardEvent::Kind::Remove) continue;
+      const auto& family = installed[row->key];
+      remove(host, family.name, family.faces, true);
+    }
+  }
+}
+
+}  // namespace tovrin_font_manager::panel::app

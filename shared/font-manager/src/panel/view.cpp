@@ -1,0 +1,301 @@
+#include "tovrin_font_manager/panel/view.hpp"
+
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+
+#include <tovrin_i18n/message.hpp>
+#include <tovrin_ui_contract/contract/steps/env.hpp>
+#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_panels/sections/words.hpp>
+#include <tovrin_ui_widgets/layout_components/layout_components.hpp>
+#include <tovrin_ui_widgets/notices/notice.hpp>
+#include <tovrin_ui_widgets/tabs/strip/run.hpp>
+#include <tovrin_ui_widgets/text/text_field.hpp>
+
+#include "tovrin_font_manager/panel/browse.hpp"
+#include "tovrin_font_manager/panel/browse_columns.hpp"
+#include "view_parts.hpp"
+
+namespace tovrin_font_manager::panel::app {
+
+namespace panel_view {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace layout = tovrin_ui_widgets::layout_components;
+namespace notice = tovrin_ui_widgets::notices::notice;
+namespace registry = tovrin_ui_contract::runtime::commands::registry;
+namespace board = tovrin_ui_contract::runtime::commands::board;
+namespace strip = tovrin_ui_widgets::tabs::strip;
+using contract::BodyCx;
+using tovrin_theme::variant::Tone;
+using tovrin_ui_contract::layout::body::Track;
+using tovrin_ui_contract::runtime::env::Env;
+
+constexpr std::uint32_t FIXED = 1;
+constexpr std::uint32_t SHARE = 4;
+constexpr float NARROW_BELOW = 860.0F;
+constexpr std::size_t SHOWN_PROBLEMS = 4;
+
+constexpr std::array<Track, 2> TOP_BAR{{{SHARE, 2.0F}, {SHARE, 1.0F}}};
+constexpr std::array<Track, 2> BODY_WIDE{{{FIXED, 248.0F}, {SHARE, 1.0F}}};
+constexpr std::array<Track, 2> BODY_NARROW{{{FIXED, 212.0F}, {SHARE, 1.0F}}};
+
+const gui::Id ROOT = gui::Id::make("fontsPanel");
+const gui::Id TABS = gui::Id::make("fontsPanel.tabs");
+const gui::Id FILTERS = gui::Id::make("fontsPanel.filters");
+const gui::Id MAIN = gui::Id::make("fontsPanel.main");
+
+std::string fill(std::string_view templ, std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  return tovrin_i18n::message::fill(templ, values, true, false);
+}
+
+// A notice of the main column: a fresh value each pass under a stable id.
+notice::NoticeOutput show_notice(gui::Ui& ui, gui::Id id, Tone tone, std::string message,
+                                 std::optional<std::string> title = std::nullopt,
+                                 std::optional<word_kinds::Label> action = std::nullopt, bool dismissible = false) {
+  notice::Notice n(tone, std::move(message));
+  if (title) n.title = word_kinds::Label::shared(std::make_shared<const std::string>(std::move(*title)));
+  if (action) n.actions.push_back(notice::NoticeAction{*action});
+  n.dismissible = dismissible;
+  return std::move(n).id(id).show(ui);
+}
+
+std::string_view problem_template(const FontsPanelWords& words, PanelProblem::Kind kind) {
+  switch (kind) {
+    case PanelProblem::Kind::SettingFailed: return words.setting_failed;
+    case PanelProblem::Kind::TovrinAppsOnlyFailed: return words.tovrin_apps_only_failed;
+    case PanelProblem::Kind::SystemFontsFailed: return words.system_fonts_failed;
+  }
+  return words.setting_failed;
+}
+
+std::string label_text(const Env& env, const word_kinds::Label& label) {
+  return std::string(label.text(tovrin_ui_panels::sections::words::words_of(env)));
+}
+
+// "fonts.find" focuses the search field; the scope's owner is the root stack.
+void run_commands(gui::Ui& ui, const BodyCx& b) {
+  const gui::Context& ctx = ui.ctx();
+  while (board::take<FontsCommand>(ctx, b.id))
+    (void)tovrin_ui_contract::runtime::focus::request(
+        ctx, tovrin_ui_contract::runtime::focus::policy::bare(FontsPanelView::search_field_id()));
+  // The body's own environment holds the chain with the scope the stack opens.
+  const Env env = Env::of(ui);
+  if (!env) return;
+  if (const auto* commands = env.inherited().values.find<contract::steps::env::Commands>()) {
+    static const registry::CommandRef FIND{std::string(FontsCommand::FIND), nullptr};
+    board::publish(ctx, commands->chain, FIND, {});
+  }
+}
+
+}  // namespace
+}  // namespace panel_view
+
+// ---- The command ----
+
+tovrin_ui_contract::runtime::commands::registry::Result<std::vector<tovrin_ui_contract::runtime::commands::registry::CommandDef>>
+FontsCommand::defs() {
+  return tovrin_ui_contract::runtime::commands::registry::build_defs({{FIND, "Find", SCOPE, "search", {"Cmd+F"}}});
+}
+
+std::optional<FontsCommand> FontsCommand::from_ref(
+    const tovrin_ui_contract::runtime::commands::registry::CommandRef& command) {
+  if (command.id == FIND) return FontsCommand{Find};
+  return std::nullopt;
+}
+
+// ---- Pure pieces ----
+
+float filter_column_width(float available) {
+  return available < panel_view::NARROW_BELOW ? panel_view::BODY_NARROW[0].value : panel_view::BODY_WIDE[0].value;
+}
+
+RowSpan preview_rows(std::size_t first, std::size_t last, std::size_t count) {
+  const auto [from, to] = subsets::service::considered_rows(first, last, count);
+  return {from, to};
+}
+
+std::optional<Tab> adopted_tab(std::span<const tovrin_ui_widgets::tabs::strip::StripEvent<Tab>> events,
+                               std::optional<Tab> picked) {
+  using Event = tovrin_ui_widgets::tabs::strip::StripEvent<Tab>;
+  std::optional<Tab> tab;
+  for (const Event& e : events) {
+    if (const auto* c = e.template as<typename Event::SelectionChanged>(); c != nullptr && !c->now.keys.empty())
+      tab = c->now.keys.back();
+  }
+  if (picked) tab = picked;
+  return tab;
+}
+
+// ---- The frame ----
+
+gui::Id FontsPanelView::search_field_id() {
+  static const gui::Id id = gui::Id::make("fontsPanel.search");
+  return id;
+}
+
+void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui::Id search) {
+  using namespace panel_view;
+  const Env env = Env::of(ui);
+  static const tovrin_i18n::format::Format PLAIN(tovrin_i18n::region::Region{}, true, nullptr);
+  const tovrin_i18n::format::Format& format = env && env.inherited().format ? *env.inherited().format : PLAIN;
+  const std::uint64_t browse_count = catalogue && catalogue->index ? catalogue->index->families.size() : 0;
+  const std::array<std::string, 2> counts{browse::written_count(format, browse_count),
+                                          browse::written_count(format, installed.size())};
+  const std::array<std::string, 2> captions{label_text(env, words.tab_browse), label_text(env, words.tab_installed)};
+  const browse::Tabs tabs;
+  strip::TabStrip<Tab> s;
+  s = std::move(s).id(TABS).label(tovrin_ui_panels::sections::words::component_label(words.tabs));
+  s.mode = strip::StripMode::Whole;
+  s.chosen = tab;
+  s.items = {{Tab::Browse, captions[0]}, {Tab::Installed, captions[1]}};
+  const auto out = std::move(s).show_items(ui, tabs, [&](const Tab& t, contract::cx::item::ItemCx&) {
+    const std::size_t at = t == Tab::Browse ? 0 : 1;
+    tovrin_ui_widgets::tabs::tab::Tab shown(tovrin_ui_widgets::tabs::tab::CommonLabel::text(captions[at]));
+    std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
+    return shown;
+  });
+  if (const auto next = adopted_tab(out.response.events(), out.picked)) tab = *next;
+
+  std::string& text = tab == Tab::Browse ? query.text : installed_search;
+  auto field = tovrin_ui_widgets::text::text_field::TextField::search(
+      tovrin_ui_panels::sections::words::component_label(words.search),
+      contract::values::Bind<std::string>::value(text));
+  field.options.placeholder = tab == Tab::Browse ? words.search_catalogue : words.search_installed;
+  (void)std::move(field).id(search).fill(contract::props::FILL_WIDTH).show(ui);
+}
+
+std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::FontsBrowseWords& words,
+                                                 const FontsPanelWords& panel_words, const tovrin_host::Host* host) {
+  using namespace panel_view;
+  toolbar(ui, words);
+  if (problem) {
+    (void)show_notice(ui, MAIN.with(std::string_view("problem")), Tone::Bad,
+                      fill(problem_template(panel_words, problem->kind), {{"error", problem->error}}));
+  }
+  if (const auto& error = subsets.last_error()) {
+    const Env env = Env::of(ui);
+    (void)show_notice(ui, MAIN.with(std::string_view("previews")), Tone::Warn,
+                      fill(words.previews_unreachable, {{"server", error->first}, {"error", error->second}}),
+                      label_text(env, words.previews_unavailable));
+  }
+  if (tab == Tab::Installed) {
+    installed_list(ui, words, panel_words, host);
+    return std::nullopt;
+  }
+
+  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
+  if (!*downloads_allowed && !options.hide_download_note) {
+    const Env env = Env::of(ui);
+    const auto out = show_notice(ui, MAIN.with(std::string_view("downloadsOff")), Tone::Info,
+                                 label_text(env, subsets.enabled() ? words.installs_off_text : words.downloads_off_text),
+                                 label_text(env, words.downloads_off), words.allow_downloads, true);
+    if (out.activated) (void)set_downloads_allowed(true);
+    if (out.dismissed) options.hide_download_note = true;
+  }
+  if (!catalogue) {
+    (void)show_notice(ui, MAIN.with(std::string_view("indexes")), Tone::Bad,
+                      fill(words.indexes_unreadable, {{"error", catalogue.error()}}));
+    return std::nullopt;
+  }
+  const Index& index = *catalogue->index;
+  const bool retry = downloads_allowed.value_or(false) && !sources_fetch;
+  bool fetch = false;
+  const std::size_t shown = std::min(index.problems.size(), SHOWN_PROBLEMS);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto& p = index.problems[i];
+    std::optional<std::string> title;
+    if (i == 0) {
+      const Env env = Env::of(ui);
+      static const tovrin_i18n::format::Format PLAIN(tovrin_i18n::region::Region{}, true, nullptr);
+      const tovrin_i18n::format::Format& format = env && env.inherited().format ? *env.inherited().format : PLAIN;
+      const std::uint64_t n = index.problems.size();
+      title = words.sources_failed.text(n, browse::written_count(format, n));
+    }
+    const auto out = show_notice(ui, MAIN.with(std::string_view("sourceProblem")).with(i), Tone::Warn,
+                                 fill(words.source_error, {{"source", p.name}, {"error", p.message}}), std::move(title),
+                                 retry ? std::optional(words.try_again) : std::nullopt);
+    if (out.activated) fetch = true;
+  }
+  if (fetch) fetch_sources(host);
+  return catalogue_list(ui, words, panel_words, host);
+}
+
+gui::Response FontsPanelView::show(gui::Ui& ui) {
+  using namespace panel_view;
+  FontsPanel& panel = panel_;
+  const Env env = Env::of(ui);
+  if (!panel.jobs.wake()) {
+    // From any thread: repaints the viewport the toolkit is drawing then.
+    panel.jobs.set_wake(tovrin_host::Wake([weak = gui::WeakContext(ui.ctx())] {
+      if (const auto ctx = weak.lock()) ctx->request_repaint_of(ctx->viewport_id());
+    }));
+  }
+  const std::shared_ptr<const FontsPanelWords> panel_words = view_parts::panel_words_of(env);
+  const std::shared_ptr<const browse::FontsBrowseWords> words = view_parts::browse_words_of(env);
+  const tovrin_host::Host* host = env ? env.inherited().host.get() : nullptr;
+  const bool focused = !env || !env.inherited().shell || env.inherited().shell->window.focused != 0;
+  panel.prepare(host, focused);
+
+  const float width = ui.available_width();
+  const auto root = layout::Stack()
+                        .fill()
+                        .command_scope(FontsCommand::SCOPE)
+                        .id(ROOT)
+                        .show(ui, [&](gui::Ui& v, BodyCx& vb) -> std::optional<FontsPanel::Rows> {
+                          if (vb.measuring == 0) {
+                            const gui::Context& ctx = v.ctx();
+                            panel.subsets.begin(tovrin_ui_contract::runtime::frame::clock(ctx), [weak = gui::WeakContext(ctx)] {
+                              if (const auto c = weak.lock()) c->request_repaint_of(c->viewport_id());
+                            });
+                          }
+                          run_commands(v, vb);
+                          (void)layout::Grid(TOP_BAR).fill_width().id(ROOT.with(std::string_view("top"))).show(
+                              v, [&](gui::Ui& g, BodyCx&) { panel.top_bar(g, *words, search_field_id()); });
+                          const std::span<const Track> body =
+                              width < NARROW_BELOW ? std::span<const Track>(BODY_NARROW) : std::span<const Track>(BODY_WIDE);
+                          const auto grid = layout::Grid(body).fill().id(ROOT.with(std::string_view("body"))).show(
+                              v, [&](gui::Ui& g, BodyCx&) -> std::optional<FontsPanel::Rows> {
+                                (void)layout::Stack()
+                                    .fill()
+                                    .scroll()
+                                    .label(tovrin_ui_panels::sections::words::component_label(words->filters))
+                                    .id(FILTERS)
+                                    .show(g, [&](gui::Ui& f, BodyCx&) { panel.filters(f, *words, *panel_words); });
+                                const auto main = layout::Stack().fill().id(MAIN).show(
+                                    g, [&](gui::Ui& m, BodyCx&) { return panel.main(m, *words, *panel_words, host); });
+                                return main.inner ? *main.inner : std::nullopt;
+                              });
+                          return grid.inner ? *grid.inner : std::nullopt;
+                        });
+  const std::optional<FontsPanel::Rows> rows = root.inner ? *root.inner : std::nullopt;
+
+  const bool rerun = tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx());
+  if (!rerun) view_parts::request_previews(panel, rows);
+  if (panel.details) {
+    if (view_parts::show_details(panel, ui)) panel.details.reset();
+  } else if (!rerun) {
+    panel.subsets.request_detail(std::nullopt, {});
+    panel.axis_values.clear();
+  }
+  if (const auto in = panel.subsets.next_frame_in())
+    tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), *in);
+  view_parts::consent_prompt(panel, ui, *panel_words, host);
+  if (host) panel.save_options(host);
+  return root.response;
+}
+
+}  // namespace tovrin_font_manager::panel::app
