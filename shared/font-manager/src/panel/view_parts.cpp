@@ -15,6 +15,7 @@
 #include <tovrin_ui_panels/sections/words.hpp>
 
 #include "../ascii_case.hpp"
+#include "tovrin_font_manager/panel/details/sheet_view.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
 
 namespace tovrin_font_manager::panel::app {
@@ -158,10 +159,7 @@ void request_previews(FontsPanel& panel, const std::optional<FontsPanel::Rows>& 
   panel.subsets.trim();
 }
 
-bool show_details(FontsPanel& /*panel*/, gui::Ui& /*ui*/) {
-  // The details sheet is shown here once it is built; until then the target stays set.
-  return false;
-}
+bool show_details(FontsPanel& panel, gui::Ui& ui) { return details::DetailsSheet::show(panel, ui).closed; }
 
 void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words, const tovrin_host::Host* host) {
   using view_parts_local::Env;
