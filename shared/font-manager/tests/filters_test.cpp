@@ -207,6 +207,25 @@ TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
   EXPECT_EQ(c.panel->query.category, std::nullopt);
 }
 
+TEST(FilterColumn, TheLanguageListStandsInsideItsSectionBelowItsSearch) {
+  Column c(index_of(false));
+  c.frames();
+  const gui::access::Node* section = c.find(Role::Group, "Language");
+  const gui::access::Node* script = c.find(Role::Group, "Script");
+  ASSERT_TRUE(section && section->bounds && script && script->bounds);
+  float last = -1.0F;
+  for (const char* row : {"Any language", "English", "Japanese \u00B7 \u65E5\u672C\u8A9E"}) {
+    const gui::access::Node* n = c.find(Role::ListItem, row);
+    ASSERT_TRUE(n && n->bounds) << row;
+    EXPECT_GT(n->bounds->height(), 0.0F) << row;
+    EXPECT_GE(n->bounds->min.y, section->bounds->min.y) << row;
+    EXPECT_LE(n->bounds->max.y, section->bounds->max.y + 0.5F) << row << " lies inside the section";
+    EXPECT_LE(n->bounds->max.y, script->bounds->min.y + 0.5F) << row << " lies above the next section";
+    EXPECT_GT(n->bounds->min.y, last) << row;
+    last = n->bounds->min.y;
+  }
+}
+
 TEST(FilterColumn, SourceSectionOnlyForSeveralSourcesAndNothingForAnUnreadIndex) {
   Column two(index_of(true));
   two.frames();

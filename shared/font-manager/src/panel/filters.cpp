@@ -221,10 +221,6 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
                                                values::Bind<std::string>::value(language_search));
     field.options.placeholder = words.language_placeholder;
     (void)std::move(field).show(in);
-  });
-  {
-    // The list follows its section in the column's own flow: a collection measures nothing in a
-    // container body's measuring run, so inside the section it would get no room.
     // A language past the index's list has no row of its own.
     const std::optional<std::size_t> selected =
         query.language && *query.language < index.languages.size() ? query.language : std::nullopt;
@@ -240,7 +236,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     list = std::move(list).id(LANGUAGE.with(std::string_view("list"))).label(component_label(words.language));
     list.props.max_rows = VISIBLE_LANGUAGES;
     list.selection = values::Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
-    (void)std::move(list).show_items(ui, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
+    (void)std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
       if (row == 0 || row > index.languages.size()) return tovrin_ui_widgets::list::row::ListRow(words.any_language);
       return tovrin_ui_widgets::list::row::ListRow(Label::shared(language_label(index.languages[row - 1])));
     });
@@ -249,7 +245,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
       if (last == 0) query.language.reset();
       else if (last <= index.languages.size()) query.language = last - 1;
     }
-  }
+  });
 
   // The selects go without a label of their own: a labelled select's face shows the label in place
   // of the choice. The section's title names them.

@@ -12,6 +12,7 @@
 
 #include "tovrin_ui_contract/contract/items/header_model.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
@@ -505,23 +506,37 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
     return n;
   };
 
+  // The cells have no part of their own to take bounds from: each reports its place in the row.
+  const bool rtl = cx.env() && tovrin_ui_contract::layout::facts::right_to_left(*cx.env());
+  const pl::Placed placed = place_row(row, cx.style(), cx.env(), cx.ctx(), cx.rect(), rtl, sc.words);
+  auto toggle_at = [&](std::size_t i) -> std::optional<gui::Rect> {
+    for (const auto& [index, r] : placed.toggle_slots) {
+      if (index == i) return r;
+    }
+    return std::nullopt;
+  };
+
   // 8. Label cell.
-  if (const auto c = pl::label_column(row, row.columns)) cell_node(bare(LABEL_CELL), sc.name, *c);
+  if (const auto c = pl::label_column(row, row.columns)) cell_node(bare(LABEL_CELL), sc.name, *c).bounds = placed.label_area;
 
   // 9. Toggle cells and their toggles.
   for (std::size_t i = 0; i < row.toggles.size(); ++i) {
     const ToggleCell& t = row.toggles[i];
-    cell_node(at(TOGGLE_CELL, i), sc.name, pl::column_index(row.columns, t.column));
+    cell_node(at(TOGGLE_CELL, i), sc.name, pl::column_index(row.columns, t.column)).bounds = toggle_at(i);
     access::SubNode& n = a.node(at(TOGGLE, i), t.follows_row ? access::Role::CheckBox : access::Role::Button);
     n.name.kind = access::Name::Text{named(toggle_template(t, *sc.list))};
     n.parent_part = at(TOGGLE_CELL, i);
   }
 
   // 10. Text cells.
-  for (const TextCell& t : row.text_cells) {
+  for (std::size_t i = 0; i < row.text_cells.size(); ++i) {
+    const TextCell& t = row.text_cells[i];
     const auto c = pl::column_index(row.columns, t.column);
     if (!c) continue;
     access::SubNode& n = cell_node(at(TEXT_CELL, *c), t.text.text(sc.words), *c);
+    for (const auto& slot : placed.text_cell_slots) {
+      if (slot.cell == i) n.bounds = slot.rect;
+    }
     const auto tip = std::find_if(row.cell_tips.begin(), row.cell_tips.end(),
                                   [&](const auto& e) { return e.first == t.column; });
     if (tip != row.cell_tips.end()) n.description = tip->second.text(sc.words);

@@ -105,30 +105,6 @@ Adornments measured_leading(const Adornments& leading, const gui::Ui& ui, std::o
   for (const Adornment& a : leading) out.push_back(a.measured(m));
   return out;
 }
-// The typed text is proposed while it is typed, so the binding follows it live.
-ct::Resolver live(ct::Resolver base) {
-  return [base = std::move(base)](ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
-    ct::Resolved r = base(state, bound, commit, keeps);
-    if (r.outcome.pending) {
-      r.events.push_back({ct::TextEvent::Kind::Propose,
-                          std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
-                              tovrin_ui_contract::runtime::AnyBox::of(*r.outcome.pending)),
-                          0});
-    }
-    return r;
-  };
-}
-
-// A bound text equal to the text being typed is the field's own proposal, not a change from
-// elsewhere: the edit goes on.
-ct::ValueOps keeps_own_writes(ct::ValueOps base) {
-  return ct::ValueOps{[base = std::move(base)](ct::TextState& state, const ct::SharedValue& current) {
-    if (state.edit_text && current) {
-      if (const auto* now = current->get<std::string>(); now != nullptr && *now == *state.edit_text) return;
-    }
-    base(state, current);
-  }};
-}
 // One resolver per limit and Escape rule, made once; the field hands out a pointer to it, which the
 // declaration's function holds without allocating.
 ct::Resolver shared_resolver(std::optional<std::size_t> max_chars, bool escape_clears) {
@@ -138,14 +114,14 @@ ct::Resolver shared_resolver(std::optional<std::size_t> max_chars, bool escape_c
     ct::ResolverSettings<std::string> settings;
     settings.max_chars = max_chars;
     settings.escape_clears = escape_clears;
-    at->second = live(ct::resolver(tovrin_behavior::codec::PlainText{}, std::move(settings)));
+    at->second = ct::resolver(tovrin_behavior::codec::PlainText{}, std::move(settings));
   }
   return [r = &at->second](ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
     return (*r)(state, bound, commit, keeps);
   };
 }
 ct::ValueOps shared_value_ops() {
-  thread_local const ct::ValueOps made = keeps_own_writes(ct::ValueOps::of<std::string>());
+  thread_local const ct::ValueOps made = ct::ValueOps::of<std::string>();
   return ct::ValueOps{[ops = &made](ct::TextState& state, const ct::SharedValue& current) { (*ops)(state, current); }};
 }
 // The completions popup: below the field, at least as wide, leaving the keyboard in the text and

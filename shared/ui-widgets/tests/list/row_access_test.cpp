@@ -175,18 +175,26 @@ TEST_F(RowAccess, HiddenAndSpacerRows) {
   EXPECT_EQ(part("disclosure"), nullptr);
 }
 
-TEST_F(RowAccess, AnAssistiveClickTogglesTheDisclosureFromItsState) {
-  auto expanded = [] { return ListRow(Label::of_static("Group")).disclosure(true); };
-  show(expanded);
+TEST_F(RowAccess, AnAssistiveClickExpandOrCollapseTogglesTheDisclosureFromItsState) {
+  using A = gui::access::Action;
+  using Change = std::optional<std::pair<bool, bool>>;
+  struct Case {
+    bool expanded;
+    A action;
+    Change change;  // from the current state, never for all groups
+  };
   const gui::access::NodeId target = gui::access::node_id(
       tovrin_ui_contract::runtime::access::part_node(ROW, PartRef{PartKey("disclosure"), std::nullopt}));
-  for (gui::access::Action action : {gui::access::Action::Click}) {
-    SCOPED_TRACE(gui::access::action_name(action));
-    const auto out = show(expanded, {gui::event::AccessibilityAction{{action, target, std::nullopt}}}, 1);
+  for (const Case& c : {Case{true, A::Click, Change{{false, false}}}, Case{true, A::Collapse, Change{{false, false}}},
+                       Case{true, A::Expand, std::nullopt}, Case{false, A::Click, Change{{true, false}}},
+                       Case{false, A::Expand, Change{{true, false}}}, Case{false, A::Collapse, std::nullopt}}) {
+    SCOPED_TRACE(testing::Message() << gui::access::action_name(c.action) << (c.expanded ? " on an expanded row" : " on a collapsed row"));
+    auto make = [&] { return ListRow(Label::of_static("Group")).disclosure(c.expanded); };
+    show(make);
+    const auto out = show(make, {gui::event::AccessibilityAction{{c.action, target, std::nullopt}}}, 1);
     ASSERT_TRUE(out.has_value());
-    // From the current state, never for all groups.
-    EXPECT_EQ(out->disclosure_change, (std::optional<std::pair<bool, bool>>{{false, false}}));
-    EXPECT_FALSE(out->event.has_value());
+    EXPECT_EQ(out->disclosure_change, c.change);
+    EXPECT_FALSE(out->event.has_value()) << "the row itself is not activated";
   }
 }
 

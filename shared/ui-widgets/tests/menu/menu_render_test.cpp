@@ -1,5 +1,6 @@
 // One rendering of an open popup menu, light beside dark: check and radio marks, an icon, key
-// caps, a heading, a detail line and a submenu chevron, with the highlight on one item.
+// caps, a heading, a detail line, a submenu chevron and a sample beside its whole label, with the
+// highlight on one item.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +65,13 @@ std::vector<item::MenuItem> items() {
   v.back().tint = item::Tint{200, 40, 40, 255};
   v.emplace_back(Label::text("Recent"));
   v.back().opens_submenu = true;
+  // A sample three bands wide beside a label that must stay whole.
+  v.emplace_back(Label::text("Double underline style"));
+  v.back().sample_ratio = 3.0F;
+  v.back().sample = std::make_shared<const item::SamplePainter>([](const gui::Painter& p, gui::Rect r) {
+    const float y = r.center().y;
+    p.line_segment(gui::Pos2{r.min.x + 2.0F, y}, gui::Pos2{r.max.x - 2.0F, y}, gui::Stroke{2.0F, gui::Color32{40, 90, 200, 255}});
+  });
   return v;
 }
 

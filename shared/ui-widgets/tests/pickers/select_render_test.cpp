@@ -1,10 +1,11 @@
 // One rendering of selects, light on the left and dark on the right: the field face with a value,
 // the placeholder ink, the compact borderless look, a painted preview of the value, a disabled
-// one, one laid out right to left, and an open popup with its search row holding a query.
+// one and one laid out right to left; and a select with its popup open, its rows below the face.
 
 #include <gtest/gtest.h>
 
 #include <gui/containers.hpp>
+#include <gui/event.hpp>
 #include <gui/context.hpp>
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
@@ -113,6 +114,36 @@ TEST(SelectRender, FacesLightAndDark) {
   }
   (void)gui::png::write_file("/tmp/select_sheet.png", both);
   golden::expect_matches_golden(both, "select_sheet");
+}
+
+// A select opened by a click, its popup's rows below the face, the current one checked.
+TEST(SelectRender, AnOpenPopupShowsItsRows) {
+  constexpr int PW = 260;
+  constexpr int PH = 190;
+  auto surface = gui::headless::Surface::create(PW, PH);
+  ASSERT_TRUE(surface) << surface.error();
+  const auto held = sheet_harness::make(false);
+  tovrin_ui_testing::Harness& h = *held;
+  static const std::vector<E> list = faces();
+  V value("Black");
+  const gui::Rect face = gui::Rect::from_min_size({10, 10}, {FACE_W, 24});
+  gui::ColorImage image;
+  for (int i = 0; i < 10; ++i) {
+    std::vector<gui::Event> input;
+    if (i == 1) input = {gui::event::PointerMoved{face.center()}, gui::event::PointerButton{face.center(), gui::PointerButton::Primary, true, {}}};
+    if (i == 2) input = {gui::event::PointerButton{face.center(), gui::PointerButton::Primary, false, {}}};
+    h.advance(0.3);
+    const auto out = h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+            (void)S(values::Bind<V>::value(value), list).id(gui::Id::make("select_render_test.open")).show_at(ui, face);
+          });
+        },
+        std::move(input));
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  (void)gui::png::write_file("/tmp/select_popup.png", image);
+  golden::expect_matches_golden(image, "select_popup");
 }
 
 }  // namespace

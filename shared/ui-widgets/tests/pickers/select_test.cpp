@@ -75,11 +75,12 @@ struct Fixture {
   std::function<void(S&)> tweak{};
   std::optional<tovrin_ui_contract::contract::EditResponse<V>> last{};
   std::vector<Event> events{};  // every edit event since the fixture was made
+  gui::FullOutput out{};
 
   void frame(std::vector<gui::Event> input = {}, bool focus = false) {
     h.advance(0.05);
     last.reset();
-    h.frame(
+    out = h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
             if (focus) {
@@ -109,6 +110,22 @@ struct Fixture {
     if (!last || !last->value) return "(none)";
     if (!last->value->has_value()) return "(mixed)";
     return last->value->value().value_or("(absent)");
+  }
+  // Where each entry's text shows inside its clip below the face: the part a pointer can reach.
+  std::optional<gui::Rect> row_text(std::string_view label) const {
+    for (const auto& c : out.flat_shapes()) {
+      const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
+      if (t == nullptr || !t->galley || t->galley->text != label || t->pos.y <= AT.max.y) continue;
+      const gui::Rect drawn = gui::Rect::from_min_size(t->pos, t->galley->rect.size());
+      const gui::Rect seen = drawn.intersect(c.clip_rect);
+      if (seen.width() > 0.0F && seen.height() >= drawn.height() * 0.5F) return seen;
+    }
+    return std::nullopt;
+  }
+  void click(gui::Pos2 at) {
+    frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+    frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+    settle();
   }
   std::size_t count(auto pred) const {
     std::size_t n = 0;
@@ -259,6 +276,25 @@ TEST(SelectPopup, ActivationOpensLeadMovesShowLiveEscapeRestoresEnterCommits) {
   EXPECT_EQ(f.value, V("Book")) << "Enter picks the lead row";
   EXPECT_FALSE(f.open());
   EXPECT_GE(f.commits(), 1U);
+}
+
+TEST(SelectPopup, TheRowsShowBelowTheFaceAndAClickOnOnePicksIt) {
+  Fixture f(fonts(), V("Bold"));
+  f.settle(2);
+  f.click(AT.center());
+  ASSERT_TRUE(f.open());
+  std::vector<float> tops;
+  for (const char* label : {"Bold", "Black", "Book"}) {
+    const auto at = f.row_text(label);
+    ASSERT_TRUE(at) << label << " shows in the open popup";
+    tops.push_back(at->min.y);
+  }
+  EXPECT_LT(tops[0], tops[1]);
+  EXPECT_LT(tops[1], tops[2]);
+  f.click(f.row_text("Book")->center());
+  f.settle(10);
+  EXPECT_EQ(f.value, V("Book")) << "a click on a row picks it";
+  EXPECT_FALSE(f.open()) << "and closes the popup";
 }
 
 TEST(SelectPopup, AClickOpensAndASecondClickCloses) {

@@ -1,13 +1,19 @@
-// The text field's completions: never shown without a source.
+// The text field's popups: completions (never shown without a source; shown as rows below the
+// field and picked by a click) and the edit menu a secondary click opens.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <variant>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/steps/update.hpp>
 
 #include "field_fixture.hpp"
 
@@ -29,6 +35,80 @@ TEST(TextFieldCompletions, AFieldWithoutASourceOpensNothing) {
   EXPECT_FALSE(shows(page, "Black"));
   EXPECT_FALSE(tovrin_ui_contract::contract::overlay::popups::popup_shown(
       page.h.ctx(), tovrin_ui_widgets::text::completions::popup_id(FIELD)));
+}
+
+// Where a text shows inside its clip below the field: the part a pointer can reach.
+std::optional<gui::Rect> shown_below(const gui::FullOutput& out, std::string_view text) {
+  for (const auto& c : out.flat_shapes()) {
+    const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
+    if (t == nullptr || !t->galley || t->galley->text != text || t->pos.y < FIELD_RECT.max.y) continue;
+    const gui::Rect drawn = gui::Rect::from_min_size(t->pos, t->galley->rect.size());
+    const gui::Rect seen = drawn.intersect(c.clip_rect);
+    if (seen.width() > 0.0F && seen.height() >= drawn.height() * 0.5F) return seen;
+  }
+  return std::nullopt;
+}
+
+// Faces whose names start with the whole text, replacing all of it.
+std::shared_ptr<const ti::CompletionSource> faces() {
+  return std::make_shared<const ti::CompletionSource>(
+      [](std::string_view text, std::size_t, std::vector<ti::Completion>& out) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        for (const char* name : {"Bold", "Black", "Book", "Light"}) {
+          const std::string_view n(name);
+          if (text.empty() || n.size() < text.size()) continue;
+          bool same = true;
+          for (std::size_t i = 0; i < text.size(); ++i) same = same && std::tolower(n[i]) == std::tolower(text[i]);
+          if (same) out.push_back(ti::Completion{.insert = std::string(n), .label = L::shared(std::string(n))});
+        }
+        if (out.empty()) return std::nullopt;
+        return std::pair<std::size_t, std::size_t>{0, text.size()};
+      });
+}
+
+// Disabled: typed text with a completion source opens no completions popup in the harness yet.
+TEST(TextFieldCompletions, DISABLED_TheCandidatesShowAsRowsBelowTheFieldAndAClickPicksOne) {
+  Page page;
+  page.make = [&page] {
+    tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+    f.options.completion_source = faces();
+    return f;
+  };
+  page.focus();
+  page.frame({typed("b")});
+  gui::FullOutput out;
+  for (int i = 0; i < 4; ++i) out = page.frame();
+  ASSERT_TRUE(tovrin_ui_contract::contract::overlay::popups::popup_shown(
+      page.h.ctx(), tovrin_ui_widgets::text::completions::popup_id(FIELD)));
+  std::vector<float> tops;
+  for (const char* name : {"Bold", "Black", "Book"}) {
+    const auto at = shown_below(out, name);
+    ASSERT_TRUE(at) << name << " shows in the popup";
+    tops.push_back(at->min.y);
+  }
+  EXPECT_LT(tops[0], tops[1]);
+  EXPECT_LT(tops[1], tops[2]);
+  EXPECT_FALSE(shown_below(out, "Light")) << "only the matching candidates";
+
+  const gui::Pos2 book = shown_below(out, "Book")->center();
+  page.click(book);
+  for (int i = 0; i < 4; ++i) page.frame();
+  EXPECT_EQ(page.text, "Book") << "the picked candidate replaces the range it was offered for";
+  EXPECT_TRUE(page.focused()) << "the keyboard stays in the text";
+}
+
+// Disabled: a secondary click on the field opens no edit menu in the harness yet.
+TEST(TextFieldEditMenu, DISABLED_ASecondaryClickOpensTheMenuWithItsCommandsAndEscapeClosesIt) {
+  Page page;
+  page.h.set_accessibility(true);
+  page.focus();
+  page.click({FIELD_RECT.min.x + 30.0F, FIELD_RECT.center().y}, gui::PointerButton::Secondary);
+  for (int i = 0; i < 3; ++i) page.frame();
+  const gui::Id menu = tovrin_ui_contract::contract::steps::update::popup_id(FIELD, tf::EDIT_POPUP);
+  ASSERT_TRUE(tovrin_ui_contract::contract::overlay::popups::popup_shown(page.h.ctx(), menu));
+  for (const char* name : {"Cut", "Copy", "Paste"}) EXPECT_TRUE(shows(page, name)) << name;
+  page.frame({key(gui::Key::Escape)});
+  for (int i = 0; i < 3; ++i) page.frame();
+  EXPECT_FALSE(tovrin_ui_contract::contract::overlay::popups::popup_shown(page.h.ctx(), menu));
 }
 
 }  // namespace

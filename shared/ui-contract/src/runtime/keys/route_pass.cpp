@@ -699,6 +699,18 @@ void route_access(Pass& p) {
       p.push(owner, Intent{Intent::Activate{}}, false, std::nullopt);
     };
     const bool whole = !node.part || node.scrolls;
+    // A state change asked of a part's own node toggles that part, as a click on it would; only the
+    // owner's node activates the owner.
+    const auto toggle = [&] {
+      if (whole) {
+        activation();
+        return;
+      }
+      AccessRequest r = toolkit::input::access_request(req);
+      r.action = AccessRequest::CLICK;
+      r.part = node.part;
+      p.push(owner, Intent{Intent::Access{std::move(r)}}, false, std::nullopt);
+    };
     switch (req.action) {
       case A::Click:
         if (whole) activation(); else as_request();
@@ -708,11 +720,11 @@ void route_access(Pass& p) {
         break;
       case A::Collapse:
         if (!node.expanded) as_request();
-        else if (*node.expanded) activation();
+        else if (*node.expanded) toggle();
         break;
       case A::Expand:
         if (!node.expanded) as_request();
-        else if (!*node.expanded) activation();
+        else if (!*node.expanded) toggle();
         break;
       case A::Decrement:
       case A::Increment:

@@ -307,6 +307,7 @@ class ItemsHooks final : public ShapeHooks {
   gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const override;
   gui::Vec2 pass_extent() const override { return {}; }
   gui::Vec2 pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override;
+  gui::Vec2 measuring_extent(const run::MeasuringInputs& inputs, CxCore& core) override;
   std::uint8_t overflow() const override { return 0; }
   void read(const gui::Context&, gui::Id, bool) const override {}
   void read_run(const gui::Context& ctx, gui::Id id, bool registration_suspended, runtime::memory::MemoryStage& stage,

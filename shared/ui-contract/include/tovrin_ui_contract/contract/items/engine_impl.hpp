@@ -108,6 +108,13 @@ gui::Vec2 ItemsHooks<K, E>::measured_extent(const run::MeasuringInputs& /*inputs
 }
 
 template <class K, class E>
+gui::Vec2 ItemsHooks<K, E>::measuring_extent(const run::MeasuringInputs& inputs, CxCore& /*core*/) {
+  // A sizing pass lays the rows out as a shown pass does: a content-sized body or popup learns the
+  // list's natural (capped) size from it, not an empty one.
+  return items_extent(inputs);
+}
+
+template <class K, class E>
 gui::Vec2 ItemsHooks<K, E>::pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& /*stage*/) {
   return items_extent(inputs);
 }
