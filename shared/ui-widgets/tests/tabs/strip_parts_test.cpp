@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/headless.hpp>
+
 #include <tovrin_keymap/command.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
@@ -15,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/contract/tooltip.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
+
+#include "golden.hpp"
 #include "strip_scene.hpp"
 
 namespace strip_parts_test {
@@ -78,6 +84,11 @@ TEST(TabsStripParts, TheUnderlineInsetNeverCrossesTheTabsCentre) {
   EXPECT_FLOAT_EQ(underline_span(10, NaN, 4).first, 14.0F);
 }
 
+tovrin_ui_contract::primitives::icon::IconSpec named(const char* name) {
+  namespace icon = tovrin_ui_contract::primitives::icon;
+  return icon::IconSpec{.source = icon::IconSource{icon::IconSource::Named{name}}};
+}
+
 // A strip with an end that fires "app.add", an end that opens a menu of "app.rename", and one
 // whose command "app.off" is disabled.
 struct EndScene : Scene {
@@ -98,10 +109,12 @@ struct EndScene : Scene {
     rows = {menu::popup::PickEntry<end::EndCommand>{&rename_row}};
     ends = {
         end::StripEnd{.label = end::CommonLabel::text("Add"),
-                      .command = std::make_shared<const CommandRef>(CommandRef{"app.add", nullptr})},
-        end::StripEnd{.label = end::CommonLabel::text("Actions"), .rows = rows},
+                      .command = std::make_shared<const CommandRef>(CommandRef{"app.add", nullptr}),
+                      .icon = named("search")},
+        end::StripEnd{.label = end::CommonLabel::text("Actions"), .rows = rows, .icon = named("more")},
         end::StripEnd{.label = end::CommonLabel::text("Off"),
-                      .command = std::make_shared<const CommandRef>(CommandRef{"app.off", nullptr})},
+                      .command = std::make_shared<const CommandRef>(CommandRef{"app.off", nullptr}),
+                      .icon = named("close")},
     };
     set = [this](Strip& strip) { strip.ends = ends; };
   }
@@ -359,6 +372,43 @@ TEST(TabsStripFade, AFadingGhostAsksForFramesOnlyWhileItsPresenceMoves) {
     s.frame();
     EXPECT_FALSE(asks_now()) << "nothing moves after the fade";
   }
+}
+
+TEST(TabsStripTooltip, ACutTabShowsItsWholeTextAsATip) {
+  Scene s;
+  s.mode = StripMode::Overflow;
+  s.setting.width = 120.0F;
+  s.chosen = Page::C;
+  s.frame();
+  s.frame();
+  const gui::Rect chosen = s.last->tabs.back().second;
+  ASSERT_LT(chosen.width(), s.last->layout->widths()[2] - 0.5F) << "squeezed beside the chosen tab";
+  s.frame({gui::event::PointerMoved{chosen.center()}});
+  for (const double step : {0.1, 0.6, 0.0}) {
+    s.h.advance(step);
+    s.frame();
+  }
+  const gui::Id tab = ID.with(std::string_view("key")).with(tovrin_ui_contract::contract::items::key_hash(
+      tovrin_ui_contract::contract::items::item_word(Page::C)));
+  const auto e = tovrin_ui_contract::runtime::overlay::entry(s.h.ctx(), tovrin_ui_contract::contract::tooltip::tip_layer_id(tab));
+  EXPECT_TRUE(e && !e->exiting);
+}
+
+TEST(TabsStripLook, EndControlsTheMoreTabsControlAndTheUnderline) {
+  auto surface = gui::headless::Surface::create(400, 40);
+  ASSERT_TRUE(surface) << surface.error();
+  EndScene s;
+  s.mode = StripMode::WholeFading;
+  s.source = pages(8);
+  s.setting.width = 384.0F;
+  s.chosen = Page::B;
+  gui::ColorImage image;
+  // Every frame is rendered: the first ones upload the glyph atlas.
+  for (int i = 0; i < 4; ++i) {
+    s.frame();
+    image = surface->render(s.full, gui::Color32{196, 204, 214, 255});
+  }
+  golden::expect_matches_golden(image, "tabs_strip_ends");
 }
 
 }  // namespace

@@ -379,8 +379,9 @@ void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
   const Report r = report.copy();
   const gui::Rect inner = p.content();
   const bool rtl = p.mirrored();
+  const float view = view_of(inner.width(), layout_inputs);  // the width the report's places are in
   // The overflow popup goes first: Alt+Down opens the first popup unless focus sits on another's opener.
-  if (const auto span = overflow_span(r, inner.width(), mode)) {
+  if (const auto span = overflow_span(r, view, mode)) {
     overflow_rect = along(inner, span->first, span->second, rtl);
     (void)p.part(OVERFLOW_PART, *overflow_rect).sense(Sense::CLICK).priority(2);
     cx.declare_popup({PartRef{OVERFLOW_PART, std::nullopt}, "menu", 0, true, false});
@@ -414,7 +415,7 @@ void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
   const bool rtl = contract::internal::core_of(cx).mirrored;
 
   // Presses and context requests on the part that is neither tab, overflow control nor end control.
-  const auto [from, to] = empty_span(r, inner.width(), mode);
+  const auto [from, to] = empty_span(r, view_of(inner.width(), layout_inputs), mode);
   const gui::Rect empty = along(inner, from, to - from, rtl);
   const auto on_empty = [&](gui::Pos2 at) {
     return at.x >= empty.min.x && at.x <= empty.max.x && at.y >= inner.min.y && at.y <= inner.max.y && cx.hovered();
