@@ -28,12 +28,11 @@
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/contract/steps/update.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 
 #include "tovrin_ui_widgets/buttons/split_button.hpp"
+#include "tovrin_ui_widgets/controls/part_command.hpp"
 #include "tovrin_ui_widgets/tabs/strip/strip.hpp"
 #include "tovrin_ui_widgets/tabs/words.hpp"
 
@@ -76,34 +75,6 @@ inline std::vector<SeenGhost> seen_ghosts(const gui::Context& ctx, gui::Id id,
   return seen;
 }
 
-
-// The command as the strip's scope resolves it; none when nobody handles it.
-inline std::shared_ptr<const tovrin_ui_contract::runtime::commands::ResolvedCommand> resolved(
-    const gui::Context& ctx, const tovrin_ui_contract::runtime::env::Env& env, const end::CommandRef& command) {
-  tovrin_ui_contract::runtime::commands::CommandChain chain;
-  if (env) {
-    if (const auto* c = env.inherited().values.find<contract::steps::env::Commands>()) chain = c->chain;
-  }
-  return tovrin_ui_contract::runtime::commands::board::resolve_scoped(ctx, chain, command);
-}
-
-// Fires the command through the strip's scope; one nobody handles, or a disabled one, is dropped.
-inline void fire(const gui::Context& ctx, const tovrin_ui_contract::runtime::env::Env& env,
-                 const end::CommandRef& command, std::uint8_t via, std::uint32_t mods) {
-  if (const auto r = resolved(ctx, env, command)) {
-    (void)tovrin_ui_contract::runtime::commands::board::fire_resolved(ctx, *r, via, mods);
-  }
-}
-
-inline std::uint8_t via_of(contract::PartActivation a) {
-  switch (a) {
-    case contract::PartActivation::Keyboard: return 0;
-    case contract::PartActivation::Pointer: return 3;
-    case contract::PartActivation::Assistive: return 5;
-    case contract::PartActivation::None: break;
-  }
-  return 2;
-}
 
 // The rows of a picking menu, in order; answers the index of the described row chosen.
 template <class V>
@@ -391,7 +362,7 @@ void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
     const end::StripEnd& control = ends[e.index];
     bool inactive = false;
     if (control.command) {
-      const auto found = run_detail::resolved(p.ui().ctx(), cx.env(), *control.command);
+      const auto found = controls::part_command::resolved(p.ui().ctx(), cx.env(), *control.command);
       inactive = found != nullptr && !found->enabled;
     }
     const PartRef ref{END_PART, e.index};
@@ -436,7 +407,7 @@ void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
     const contract::PartActivation how = cx.part_activated(PartRef{END_PART, e.index});
     if (how == contract::PartActivation::None) continue;
     const std::uint32_t mods = act.kind == contract::Activation::Kind::Keyboard ? act.mods : 0U;
-    run_detail::fire(ctx, cx.env(), *ends[e.index].command, run_detail::via_of(how), mods);
+    controls::part_command::fire(ctx, cx.env(), *ends[e.index].command, controls::part_command::via_of(how), mods);
     // The key that fired the control does not also activate the current tab.
     if (how == contract::PartActivation::Keyboard) cx.activate(contract::Activation{});
   }
@@ -467,7 +438,7 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, contract
     if (!chosen_row || *chosen_row >= control.rows.size()) continue;
     if (const auto* d = std::get_if<const menu::popup::ItemDescription<end::EndCommand>*>(&control.rows[*chosen_row]);
         d != nullptr && *d != nullptr && (*d)->value) {
-      run_detail::fire(*o.ctx, env, *(*d)->value, 1, 0);
+      controls::part_command::fire(*o.ctx, env, *(*d)->value, 1, 0);
     }
     popups::PopupHandle{popup}.close_in(*o.ctx, id);
   }
