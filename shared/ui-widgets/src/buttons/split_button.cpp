@@ -285,7 +285,7 @@ bool Steps::overlay_open(const tovrin_ui_contract::contract::OverlayCx& o, gui::
 std::optional<std::size_t> show_menu(const tovrin_ui_contract::contract::OverlayCx& o, gui::Id owner, gui::Id popup,
                                      const Label& title,
                                      const std::function<std::optional<std::size_t>(gui::Ui&, BodyCx&)>& content,
-                                     bool custom, std::vector<gui::Id>& close) {
+                                     bool custom, std::vector<gui::Id>& close, std::optional<gui::Rect> anchor) {
   oui::OverlayUi overlay{.context = *o.ctx};
   overlay.owner = owner;
   if (o.env != nullptr) overlay.env = *o.env;
@@ -295,7 +295,7 @@ std::optional<std::size_t> show_menu(const tovrin_ui_contract::contract::Overlay
   auto placed = menu::popup::menu_overlay();
   placed.dismiss.on_opener_gone = false;
   if (auto* a = placed.place.anchored()) {
-    const gui::Rect r = o.rect;
+    const gui::Rect r = anchor.value_or(o.rect);
     a->anchor = tovrin_ui_contract::contract::overlay::place::Anchor::rectangle(r);
   }
   body.props.with_mount(tovrin_ui_contract::contract::body::mount::Mount::layer(std::move(placed)));

@@ -12,6 +12,7 @@
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 
 #include "notice_local.hpp"
+#include "tovrin_ui_widgets/controls/part_command.hpp"
 
 namespace tovrin_ui_widgets::notices::notice {
 
@@ -22,17 +23,6 @@ namespace {
 namespace draw = tovrin_ui_contract::primitives::draw;
 namespace acc = tovrin_ui_contract::runtime::access;
 using tovrin_behavior::sense::Sense;
-
-// The fire source of an activation: keyboard, pointer or assistive technology.
-std::uint8_t via_of(contract::PartActivation a) {
-  switch (a) {
-    case contract::PartActivation::Keyboard: return 0;
-    case contract::PartActivation::Pointer: return 3;
-    case contract::PartActivation::Assistive: return 5;
-    case contract::PartActivation::None: break;
-  }
-  return 2;
-}
 
 }  // namespace
 
@@ -85,11 +75,7 @@ void Notice::update(gui::Ui& ui, contract::Cx<Notice>& cx) {
     if (how == contract::PartActivation::None) continue;
     activated = i;
     if (!actions[i].command) continue;
-    tovrin_ui_contract::runtime::commands::CommandChain chain;
-    if (const auto* c = cx.env().inherited().values.find<contract::steps::env::Commands>()) chain = c->chain;
-    const auto resolved =
-        tovrin_ui_contract::runtime::commands::board::resolve_scoped(ui.ctx(), chain, *actions[i].command);
-    if (resolved) (void)tovrin_ui_contract::runtime::commands::board::fire_resolved(ui.ctx(), *resolved, via_of(how), mods);
+    controls::part_command::fire(ui.ctx(), cx.env(), *actions[i].command, controls::part_command::via_of(how), mods);
   }
   if (cx.part_activated(DISMISS) != contract::PartActivation::None) dismissed = true;
 }

@@ -69,6 +69,7 @@ struct Scene : display_fixture::Fixture {
   int builds = 0;               // every call of the item function, measuring ones too
   std::vector<Page> built{};    // this frame's calls
   std::optional<Output> last{};
+  gui::FullOutput full{};  // the last frame's output
 
   Scene() { h.set_accessibility(true); }
 
@@ -80,7 +81,7 @@ struct Scene : display_fixture::Fixture {
 
   Output& frame(std::vector<gui::Event> events = {}) {
     built.clear();
-    h.frame(
+    full = h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
             display_fixture::in_setting(ui, setting, [&](gui::Ui& column) {

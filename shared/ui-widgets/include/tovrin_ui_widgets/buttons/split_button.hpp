@@ -157,10 +157,12 @@ struct Steps {
 };
 
 // Shows the popup with `content` as the menu's body; `content` answers a picked index or none.
-// Answers the picked index and fills `close` with the popups the pass closed.
+// Answers the picked index and fills `close` with the popups the pass closed. The menu sits under
+// `anchor`, else under the whole component.
 std::optional<std::size_t> show_menu(const contract::OverlayCx& o, gui::Id owner, gui::Id popup, const Label& title,
                                      const std::function<std::optional<std::size_t>(gui::Ui&, BodyCx&)>& content,
-                                     bool custom, std::vector<gui::Id>& close);
+                                     bool custom, std::vector<gui::Id>& close,
+                                     std::optional<gui::Rect> anchor = std::nullopt);
 // One entry of an entries menu; answers whether it was picked.
 bool show_entry(gui::Ui& ui, std::size_t at, const Label& label, const std::optional<IconSpec>& icon, bool enabled,
                 bool item, bool divider);

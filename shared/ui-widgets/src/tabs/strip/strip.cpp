@@ -50,4 +50,35 @@ gui::Rect tab_rect(const TabPlace& place, gui::Rect strip, bool rtl) {
   return gui::Rect{{left, strip.min.y}, {right, strip.max.y}};
 }
 
+float tab_zone(float width, float ends_width) {
+  return std::min(std::max(width, 0.0F), std::max(width - ends_width, 0.0F));
+}
+
+std::optional<std::pair<float, float>> overflow_span(const Report& r, float width, StripMode mode) {
+  const float o = r.overflow_width;
+  if (!(o > 0.0F)) return std::nullopt;
+  const float z = tab_zone(width, r.ends_width);
+  if (mode == StripMode::Overflow) {
+    const float u = std::min(z, std::max(r.used, 0.0F));
+    return std::pair{u, std::min(std::max(z - u, 0.0F), o)};
+  }
+  const float start = std::max(z - o, 0.0F);
+  return std::pair{start, z - start};
+}
+
+std::pair<float, float> empty_span(const Report& r, float width, StripMode mode) {
+  const float z = tab_zone(width, r.ends_width);
+  const float u = std::min(z, std::max(r.used, 0.0F));
+  const float o = r.overflow_width;
+  if (!(o > 0.0F)) return {u, z};
+  if (mode == StripMode::Overflow) return {u + std::min(std::max(z - u, 0.0F), o), z};
+  return {u, u + std::max((z - u) - o, 0.0F)};
+}
+
+std::pair<float, float> underline_span(float start, float width, float inset) {
+  const float half = width / 2.0F;
+  const float i = std::isnan(half) ? std::max(0.0F, inset) : std::max(0.0F, std::min(inset, half));
+  return {start + i, start + width - i};
+}
+
 }  // namespace tovrin_ui_widgets::tabs::strip

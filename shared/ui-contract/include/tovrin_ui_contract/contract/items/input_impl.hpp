@@ -533,6 +533,30 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
     if (const auto at = lead_at()) select::pick_by(r, p, *at, false, true, std::nullopt);
     break;
   }
+  // The next or previous tab, wrapping over the items the layout shows; a forward ask goes first.
+  if (p.tab_cycles) {
+    std::optional<bool> forward;
+    for (const bool next : {true, false}) {
+      for (auto& [intent, taken] : items) {
+        const auto* s = std::get_if<Intent::SwitchTab>(&intent.kind);
+        if (taken || s == nullptr || s->next != next) continue;
+        taken = true;
+        forward = next;
+        break;
+      }
+      if (forward) break;
+    }
+    const std::size_t n = r.source().len();
+    const auto at = lead_at();
+    for (std::size_t step = 1; forward && at && *at < n && step < n; ++step) {
+      const std::size_t i = *forward ? (*at + step) % n : (*at + n - step) % n;
+      if (!r.source().enabled(i) || r.source().section_stop(i) || (r.layout && !r.layout->shown(i))) continue;
+      select::move_lead(r, i, false);
+      select::pick_by(r, p, i, false, false, std::nullopt);
+      show_row(r, i);
+      break;
+    }
+  }
   // Enter reaches the engine as a confirm intent, or as the run's keyboard activation.
   bool enter = core.activation.kind == Activation::Kind::Keyboard;
   for (auto& [intent, taken] : items) {

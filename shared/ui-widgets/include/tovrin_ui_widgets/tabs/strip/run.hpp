@@ -23,7 +23,18 @@
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/steps/env.hpp>
+#include <tovrin_ui_contract/contract/steps/paint.hpp>
+#include <tovrin_ui_contract/contract/steps/update.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/runtime/pointer.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+
+#include "tovrin_ui_widgets/buttons/split_button.hpp"
+#include "tovrin_ui_widgets/controls/part_command.hpp"
 #include "tovrin_ui_widgets/tabs/strip/strip.hpp"
+#include "tovrin_ui_widgets/tabs/words.hpp"
 
 namespace tovrin_ui_widgets::tabs::strip {
 
@@ -64,6 +75,37 @@ inline std::vector<SeenGhost> seen_ghosts(const gui::Context& ctx, gui::Id id,
   return seen;
 }
 
+
+// The rows of a picking menu, in order; answers the index of the described row chosen.
+template <class V>
+std::optional<std::size_t> pick_rows(gui::Ui& body, std::span<const menu::popup::PickEntry<V>> rows) {
+  namespace pick = menu::popup::pick_detail;
+  std::optional<std::size_t> picked;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (const auto* d = std::get_if<const menu::popup::ItemDescription<V>*>(&rows[i])) {
+      if (*d != nullptr && pick::show_described(body, i, (*d)->label, (*d)->icon, (*d)->enabled, (*d)->on)) picked = i;
+    } else if (const auto* label = std::get_if<menu::popup::Label>(&rows[i])) {
+      pick::show_label(body, i, *label);
+    } else {
+      pick::show_divider(body, i);
+    }
+  }
+  return picked;
+}
+
+// Where an opener part was sensed this pass; none when it was not.
+inline std::optional<gui::Rect> opener_rect(const contract::OverlayCx& o, const tovrin_behavior::part::PartRef& part) {
+  for (const auto& [ref, result] : o.parts) {
+    if (ref == part) return gui::Rect{{result.rect.min.x, result.rect.min.y}, {result.rect.max.x, result.rect.max.y}};
+  }
+  return std::nullopt;
+}
+
+inline const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
+  static const tovrin_i18n::words::Words english;
+  const auto& w = env ? env.inherited().words : nullptr;
+  return w ? *w : english;
+}
 
 }  // namespace run_detail
 
@@ -297,6 +339,202 @@ void TabStrip<T>::paint_ghosts(gui::Ui& ui, gui::Id id, gui::Rect rect, bool rtl
     std::move(t).mode(mode).look(look);
     std::optional<tab::Tab> slot(std::move(t).id(id.with(std::string_view("ghost")).with(static_cast<std::uint64_t>(g))));
     (void)contract::show_leaf(slot, faded, contract::Placement::at(at));
+  }
+}
+
+template <TabKey T>
+void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
+  using tovrin_behavior::part::PartRef;
+  using tovrin_behavior::sense::Sense;
+  overflow_rect.reset();
+  const Report r = report.copy();
+  const gui::Rect inner = p.content();
+  const bool rtl = p.mirrored();
+  const float view = view_of(inner.width(), layout_inputs);  // the width the report's places are in
+  // The overflow popup goes first: Alt+Down opens the first popup unless focus sits on another's opener.
+  if (const auto span = overflow_span(r, view, mode)) {
+    overflow_rect = along(inner, span->first, span->second, rtl);
+    (void)p.part(OVERFLOW_PART, *overflow_rect).sense(Sense::CLICK).priority(2);
+    cx.declare_popup({PartRef{OVERFLOW_PART, std::nullopt}, "menu", 0, true, false});
+  }
+  for (const EndPlace& e : r.ends) {
+    if (e.index >= ends.size()) continue;
+    const end::StripEnd& control = ends[e.index];
+    bool inactive = false;
+    if (control.command) {
+      const auto found = controls::part_command::resolved(p.ui().ctx(), cx.env(), *control.command);
+      inactive = found != nullptr && !found->enabled;
+    }
+    const PartRef ref{END_PART, e.index};
+    auto b = p.part(ref, along(inner, e.x, e.width, rtl)).sense(Sense::CLICK | Sense::FOCUS).priority(2).stop();
+    b = std::move(b).inactive(inactive);
+    if (e.shortened) (void)std::move(b).tooltip(control.label);
+    if (!control.command) cx.declare_popup({ref, "ends", e.index, true, false});
+  }
+  for (std::size_t g = 0; g < r.ghosts.size(); ++g) {
+    if (const auto& at = r.ghosts[g]) (void)p.part(PartRef{GHOST_PART, g}, along(inner, at->first, at->second, rtl));
+  }
+}
+
+template <TabKey T>
+void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
+  namespace pointer = tovrin_ui_contract::runtime::pointer;
+  using tovrin_behavior::part::PartRef;
+  const gui::Context& ctx = ui.ctx();
+  const Report r = report.copy();
+  const gui::Rect inner = cx.content_rect();
+  const bool rtl = contract::internal::core_of(cx).mirrored;
+
+  // Presses and context requests on the part that is neither tab, overflow control nor end control.
+  const auto [from, to] = empty_span(r, view_of(inner.width(), layout_inputs), mode);
+  const gui::Rect empty = along(inner, from, to - from, rtl);
+  const auto on_empty = [&](gui::Pos2 at) {
+    return at.x >= empty.min.x && at.x <= empty.max.x && at.y >= inner.min.y && at.y <= inner.max.y && cx.hovered();
+  };
+  if (const auto pass = pointer::pass_pointer(ctx)) {
+    for (const auto& e : pass->events) {
+      const auto* press = std::get_if<tovrin_behavior::press::PointerEvent::Pressed>(&e.kind);
+      if (press == nullptr || !on_empty({press->pos.x, press->pos.y})) continue;
+      if (press->button == tovrin_behavior::press::PointerButton::Secondary) empty_menu = true;
+      if (press->button == tovrin_behavior::press::PointerButton::Primary && press->clicks >= 2) empty_double_click = true;
+    }
+  }
+
+  // End controls with a command fire it when activated.
+  const contract::Activation& act = cx.activation();
+  for (const EndPlace& e : r.ends) {
+    if (e.index >= ends.size() || !ends[e.index].command) continue;
+    const contract::PartActivation how = cx.part_activated(PartRef{END_PART, e.index});
+    if (how == contract::PartActivation::None) continue;
+    const std::uint32_t mods = act.kind == contract::Activation::Kind::Keyboard ? act.mods : 0U;
+    controls::part_command::fire(ctx, cx.env(), *ends[e.index].command, controls::part_command::via_of(how), mods);
+    // The key that fired the control does not also activate the current tab.
+    if (how == contract::PartActivation::Keyboard) cx.activate(contract::Activation{});
+  }
+}
+
+template <TabKey T>
+std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, contract::Cx<TabStrip>& cx) {
+  namespace split = buttons::split_button::detail;
+  namespace popups = contract::overlay::popups;
+  using tovrin_behavior::part::PartRef;
+  std::vector<gui::Id> close;
+  if (o.ui == nullptr || o.ctx == nullptr) return close;
+  const gui::Id id = cx.id();
+  const auto registered = [&](gui::Id popup) {
+    return std::any_of(o.open.begin(), o.open.end(), [&](const auto& e) { return e.first == popup; });
+  };
+  const tovrin_ui_contract::runtime::env::Env& env = o.env != nullptr ? *o.env : cx.env();
+  const Report r = report.copy();
+  for (const EndPlace& e : r.ends) {
+    if (e.index >= ends.size() || ends[e.index].command) continue;
+    const gui::Id popup = contract::steps::update::popup_id(id, "ends", e.index);
+    if (!registered(popup)) continue;
+    const end::StripEnd& control = ends[e.index];
+    const auto chosen_row = split::show_menu(
+        o, id, popup, control.label,
+        [&](gui::Ui& body, contract::BodyCx&) { return run_detail::pick_rows<end::EndCommand>(body, control.rows); },
+        false, close, run_detail::opener_rect(o, PartRef{END_PART, e.index}));
+    if (!chosen_row || *chosen_row >= control.rows.size()) continue;
+    if (const auto* d = std::get_if<const menu::popup::ItemDescription<end::EndCommand>*>(&control.rows[*chosen_row]);
+        d != nullptr && *d != nullptr && (*d)->value) {
+      controls::part_command::fire(*o.ctx, env, *(*d)->value, 1, 0);
+    }
+    popups::PopupHandle{popup}.close_in(*o.ctx, id);
+  }
+
+  if (overflow_rect) {
+    const gui::Id popup = contract::steps::update::popup_id(id, "menu", 0);
+    if (registered(popup)) {
+      const std::vector<OverflowRow<T>> rows = overflow_rows();
+      const auto described = overflow_items<T>(rows, mode != StripMode::Overflow);
+      std::vector<menu::popup::PickEntry<T>> entries;
+      entries.reserve(described.size());
+      for (const auto& d : described) entries.emplace_back(&d);
+      const auto title = contract::props::Label::shared(std::make_shared<const std::string>(cx.label()));
+      const auto picked = split::show_menu(
+          o, id, popup, title,
+          [&](gui::Ui& body, contract::BodyCx&) { return run_detail::pick_rows<T>(body, entries); }, false, close,
+          run_detail::opener_rect(o, PartRef{OVERFLOW_PART, std::nullopt}));
+      if (picked && *picked < rows.size()) {
+        menu_pick = rows[*picked].key;
+        popups::PopupHandle{popup}.close_in(*o.ctx, id);
+      }
+    }
+  }
+  return close;
+}
+
+template <TabKey T>
+void TabStrip<T>::paint_over(contract::steps::paint::PaintUi& p, contract::Cx<TabStrip>& cx) {
+  using tovrin_behavior::part::PartRef;
+  const Report r = report.copy();
+  for (const EndPlace& e : r.ends) {
+    if (e.index >= ends.size()) continue;
+    const PartRef ref{END_PART, e.index};
+    if (e.shortened) {
+      p.face_with(ref, ends[e.index].short_face(), p.ink());
+    } else {
+      p.face(ref, ends[e.index].full_face());
+    }
+  }
+
+  // The chosen tab's underline glides to it from the tab chosen before.
+  const TabStripStyle& style = cx.style();
+  const gui::Rect inner = cx.content_rect();
+  const bool rtl = contract::internal::core_of(cx).mirrored;
+  contract::CxCore& core = contract::internal::core_of(cx);
+  if (mode == StripMode::WholeFading && chosen && core.stage != nullptr) {
+    const TabPlace* place = nullptr;
+    for (const TabPlace& t : r.tabs) {
+      if (t.index < items.size() && items[t.index].first == *chosen) {
+        place = &t;
+        break;
+      }
+    }
+    if (place != nullptr) {
+      auto d = run_detail::driver(*core.stage, cx.id(), p.env());
+      const float start = d.run("underline_start", place->x);
+      const float width = d.run("underline_width", place->width);
+      const auto [a, b] = underline_span(start, width, style.underline_inset);
+      const gui::Rect line = along(inner, a, b - a, rtl);
+      const gui::Painter& painter = p.ui().painter();
+      if (style.underline_bar) {
+        painter.rect_filled({{line.min.x, inner.max.y - style.bar_height}, {line.max.x, inner.max.y}}, gui::CornerRadius{},
+                            style.underline_color);
+      } else {
+        const float y = inner.max.y - style.half_line;
+        painter.line_segment({line.min.x, y}, {line.max.x, y}, gui::Stroke{2.0F * style.half_line, style.underline_color});
+      }
+    }
+  }
+
+  if (overflow_rect) {
+    namespace icon = tovrin_ui_contract::primitives::icon;
+    const auto more = run_detail::words_of(p.env()).template set<words::StripWords>()->more;
+    buttons::icon_button::IconButton b(icon::IconSpec{.source = icon::IconSource{icon::IconSource::Named{"more"}}});
+    p.face(PartRef{OVERFLOW_PART, std::nullopt},
+           std::move(b).label(contract::props::Label::shared(std::make_shared<const std::string>(
+               more.text(run_detail::words_of(p.env()))))));
+  }
+}
+
+template <TabKey T>
+void TabStrip<T>::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<TabStrip>& cx) const {
+  namespace access = tovrin_ui_contract::runtime::access;
+  using tovrin_behavior::part::PartRef;
+  const auto& env = cx.env();
+  const auto& words = run_detail::words_of(env);
+  if (overflow_rect) {
+    access::SubNode& n = a.node(PartRef{OVERFLOW_PART, std::nullopt}, access::Role::Button);
+    n.name.kind = access::Name::Text{words.template set<words::StripWords>()->more.text(words)};
+  }
+  const Report r = report.copy();
+  for (const EndPlace& e : r.ends) {
+    if (e.index >= ends.size()) continue;
+    access::SubNode& n = a.node(PartRef{END_PART, e.index}, access::Role::Button);
+    n.name.kind = access::Name::Text{contract::label::props::label_text(env, ends[e.index].label)};
+    if (!ends[e.index].command) n.has_popup = access::PopupKind::Menu;
   }
 }
 

@@ -160,6 +160,26 @@ tovrin_ui_contract::style::cache::Styled<TabStripStyle> strip_style(StripMode mo
 // A tab's rectangle in the strip's rectangle from its place, mirrored in a right-to-left layout.
 gui::Rect tab_rect(const TabPlace& place, gui::Rect strip, bool rtl);
 
+// The width the tabs may take: the strip's, less its end controls.
+float tab_zone(float width, float ends_width);
+// The overflow control as (offset from the leading edge, width): hugging the last shown tab in
+// mode `Overflow`, at the tab zone's far end in the others; none while every tab fits.
+std::optional<std::pair<float, float>> overflow_span(const Report& r, float width, StripMode mode);
+// The part between the shown tabs and the end controls that is neither, as (from, to) offsets from
+// the leading edge; `from` equals `to` when it has no width.
+std::pair<float, float> empty_span(const Report& r, float width, StripMode mode);
+// The underline's ends under a tab at `start`, `width` wide, each end drawn in by `inset` but never
+// past the tab's centre.
+std::pair<float, float> underline_span(float start, float width, float inset);
+// A rectangle from an offset along the strip and a width, mirrored in a right-to-left layout.
+inline gui::Rect along(gui::Rect strip, float x, float width, bool rtl) {
+  return tab_rect(TabPlace{0, x, width}, strip, rtl);
+}
+
+inline const tovrin_behavior::part::PartKey END_PART{"end"};
+inline const tovrin_behavior::part::PartKey GHOST_PART{"ghost"};
+inline const tovrin_behavior::part::PartKey OVERFLOW_PART{"overflow"};
+
 // The id of the node of one of the strip's parts.
 inline gui::Id part_node_id(gui::Id strip, std::string_view part) {
   return strip.with(std::string_view("node")).with(part);
@@ -211,6 +231,7 @@ inline contract::collection::props::CollectionProps strip_collection() {
   p.no_own_scroll = true;
   p.vertical = false;
   p.key_role_kind = 1;  // arrows move the current tab only; the choice stays until picked
+  p.tab_cycles = true;  // the next-tab command switches, wrapping over the shown tabs
   return p;
 }
 
@@ -219,7 +240,10 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = detail::StripTypeName<T>::value,
       .role = static_cast<std::uint8_t>(gui::access::Role::TabList),
-      .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
+      .flags = contract::Flags{}
+                   .with(contract::Flag::DeclaresParts)
+                   .with(contract::Flag::Overlay)
+                   .with(contract::Flag::OwnsPopups)};
   using Style = TabStripStyle;
   using StyleKey = TabStripStyleKey<T>;
   using Key = T;
@@ -330,6 +354,17 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   void fade_pass(const gui::Context& ctx, gui::Id id, const tovrin_ui_contract::runtime::env::Env& env);
   // Paints each fading ghost that has a place as a tab in its lane, at its presence's opacity.
   void paint_ghosts(gui::Ui& ui, gui::Id id, gui::Rect rect, bool rtl) const;
+  // ---- What the strip adds around its tabs ----
+  // The end controls, the fading ghosts and the overflow control as parts, with the popups they open.
+  void parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx);
+  // Gestures on the empty part and the end controls' commands.
+  void update(gui::Ui& ui, contract::Cx<TabStrip>& cx);
+  // The end controls' menus and the overflow menu, while open or closing.
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<TabStrip>& cx);
+  // The end controls' and the overflow control's faces and the chosen tab's underline.
+  void paint_over(contract::steps::paint::PaintUi& p, contract::Cx<TabStrip>& cx);
+  // Sub-nodes for the overflow control and the end controls.
+  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<TabStrip>& cx) const;
   // The finish step hands the strip to the show, which assembles the output from it.
   contract::Response finish(contract::Cx<TabStrip>&& cx) &&;
   std::optional<TabStrip>* after_run = nullptr;
