@@ -60,6 +60,18 @@ class WmSession {
     return run_tool(xvfb_->display(), args);
   }
 
+  // The id of the window titled `title` once it shows, focused; none when it never appears.
+  std::optional<std::string> focus_window(const std::string& title) const {
+    std::string wid;
+    wait_for([&] {
+      wid = window_named(xvfb_->display(), title).value_or("");
+      return !wid.empty();
+    });
+    if (wid.empty()) return std::nullopt;
+    xdo({"windowfocus", "--sync", wid});
+    return wid;
+  }
+
   // Ends openbox before the screen goes, once the window under test has closed.
   void stop_wm() {
     stop(openbox_);

@@ -151,13 +151,9 @@ TEST(DragWindow, DroppedFilesSweepsAndTheWheelLatchInARealWindow) {
       tovrin_quit::terminate_later();
     };
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    std::string wid;
-    wait_for([&] {
-      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
-      return !wid.empty();
-    });
-    if (wid.empty()) return fail("no window found");
-    session.xdo({"windowfocus", "--sync", wid});
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    const std::string& wid = *found;
     session.xdo({"mousemove", "--window", wid, "200", "300"});
     std::this_thread::sleep_for(200ms);
     push_drop(SDL_DROPBEGIN, nullptr);

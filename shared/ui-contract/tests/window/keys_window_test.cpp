@@ -134,13 +134,7 @@ TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
       tovrin_quit::terminate_later();
     };
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    std::string wid;
-    wait_for([&] {
-      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
-      return !wid.empty();
-    });
-    if (wid.empty()) return fail("no window found");
-    session.xdo({"windowfocus", "--sync", wid});
+    if (!session.focus_window(TITLE)) return fail("no window found");
     std::this_thread::sleep_for(300ms);
     session.xdo({"type", "--delay", "50", "z"});
     if (!wait_for([&] { return locked([&] { return seen.learned_y.has_value(); }); })) return fail("nothing learned");

@@ -120,13 +120,9 @@ TEST(ChoiceWindow, XdotoolClicksOnTheLabelsCheckTheBoxAndChooseTheRadio) {
       tovrin_quit::terminate_later();
     };
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    std::string wid;
-    wait_for([&] {
-      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
-      return !wid.empty();
-    });
-    if (wid.empty()) return fail("no window found");
-    session.xdo({"windowfocus", "--sync", wid});
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    const std::string& wid = *found;
     // Near each row's trailing end: on the label's text, not on the box.
     const auto click_near_end = [&](gui::Rect r) {
       const int x = static_cast<int>(r.max.x - 6.0F);

@@ -93,13 +93,9 @@ TEST(MenuWindow, AClickOpensTheMenuAndEscapeOrAClickOutsideClosesIt) {
       tovrin_quit::terminate_later();
     };
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    std::string wid;
-    wait_for([&] {
-      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
-      return !wid.empty();
-    });
-    if (wid.empty()) return fail("no window found");
-    session.xdo({"windowfocus", "--sync", wid});
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    const std::string& wid = *found;
     const auto click_at = [&](gui::Pos2 p) {
       session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(p.x)),
                    std::to_string(static_cast<int>(p.y))});

@@ -87,13 +87,9 @@ TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
       tovrin_quit::terminate_later();
     };
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    std::string wid;
-    wait_for([&] {
-      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
-      return !wid.empty();
-    });
-    if (wid.empty()) return fail("no window found");
-    session.xdo({"windowfocus", "--sync", wid});
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    const std::string& wid = *found;
     if (!wait_for([&] { return locked([&] { return seen.pair.width() > 100.0F; }); })) return fail("not placed");
     const gui::Rect r = locked([&] { return seen.pair; });
     const auto move = [&](float x) {

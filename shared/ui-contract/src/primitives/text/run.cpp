@@ -85,6 +85,7 @@ TextLayout TextLayout::from_job(std::shared_ptr<const gui::Galley> laid_out, boo
   out.laid_out = std::move(laid_out);
   out.truncated = truncated;
   out.full_text = std::move(full_text);
+  out.runs_cell_.get();  // every copy of a made layout shares its runs
   return out;
 }
 

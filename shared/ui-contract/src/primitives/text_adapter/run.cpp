@@ -438,7 +438,14 @@ RunReport run(const RunRequest& r, TextState& state) {
   // 19. Report.
   std::shared_ptr<const std::string> full;
   if (!shown.laid_out || shown.laid_out->text != display) full = std::make_shared<const std::string>(display);
-  report.layout = text::TextLayout::from_job(shown.laid_out, false, std::move(full));
+  // An editor's report is made anew every pass and seldom asked for its runs, so it gets no runs
+  // cell up front as a made layout does.
+  if (shown.laid_out && !shown.laid_out->rows.empty()) {
+    const auto& row = shown.laid_out->rows.front();
+    report.layout.baseline = row.glyphs.empty() ? row.rect.max.y : row.glyphs.front().pos.y;
+  }
+  report.layout.laid_out = shown.laid_out;
+  report.layout.full_text = std::move(full);
   if (!display.empty()) report.first_baseline = shown.laid_out_pos.y + report.layout.baseline;
   report.focused = shown.focused;
   report.pressed = shown.clicked;
