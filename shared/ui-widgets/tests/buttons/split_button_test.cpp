@@ -26,6 +26,8 @@
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/inspect.hpp>
+#include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -278,6 +280,21 @@ TEST(SplitButtonFrame, DownOpensTheMenuWithFocusInsideAndDownThenEnterPicksTheSe
   EXPECT_FALSE(s.out->activated) << "never the main action";
   for (int i = 0; i < 30; ++i) s.frame();
   EXPECT_FALSE(s.open()) << "the pick closed the menu";
+}
+
+// The arrow names the keys that open its menu, so an inspection finds no part that only the pointer
+// reaches.
+TEST(SplitButtonParts, TheArrowHasAKeyboardPath) {
+  Screen s;
+  std::vector<tovrin_ui_contract::runtime::inspect::Finding> found;
+  (void)s.f.frame([&](gui::Ui& ui) {
+    tovrin_ui_testing::open_inspection(ui.ctx());
+    (void)SplitButton<bool>(Label::text("Install"), std::span<const values::Entry<bool>>(s.entries)).id(INSTALL).show_at(ui, AT);
+    tovrin_ui_contract::runtime::pass_state::with<tovrin_ui_contract::runtime::inspect::Log>(
+        ui.ctx(), [&](tovrin_ui_contract::runtime::inspect::Log& log) noexcept { found = log.findings; });
+    (void)tovrin_ui_testing::close_inspection(ui.ctx());
+  });
+  for (const auto& finding : found) ADD_FAILURE() << finding.kind << " " << finding.place << " " << finding.message;
 }
 
 TEST(SplitButtonFrame, ADisabledButtonNeitherActivatesNorOpens) {

@@ -474,7 +474,7 @@ TEST(SliderAccess, TheTreeMatchesTheReviewedGolden) {
 
 TEST(SliderRender, FillTicksLabelsMarkersThumbsBothDirectionsAndDisabled) {
   constexpr int W = 340;
-  constexpr int H = 250;
+  constexpr int H = 280;
   auto surface = gui::headless::Surface::create(W, H);
   ASSERT_TRUE(surface) << surface.error();
   Fixture f;
@@ -521,6 +521,20 @@ TEST(SliderRender, FillTicksLabelsMarkersThumbsBothDirectionsAndDisabled) {
         tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
           (void)Slider(Bind<double>::value(b), 0.0, 100.0).show_fill().id(gui::Id::from_hash(5)).show_at(in, {{20, 170}, {320, 194}});
           (void)Slider(Bind<double>::value(b), 0.0, 100.0).pointer_thumb().id(gui::Id::from_hash(6)).show_at(in, {{20, 200}, {320, 224}});
+        });
+        // A theme whose knobs are tabs: an upright thumb over the filled groove.
+        tovrin_ui_contract::runtime::env::Env tab = tovrin_ui_contract::runtime::env::Env::of(ui);
+        auto& inherited = tab.local_mut().inherited_mut();
+        auto tokens = std::make_shared<tovrin_ui_contract::style::tokens::UiTokens>(*inherited.tokens);
+        auto knob = std::make_shared<tovrin_theme::tokens::Tokens>(*tokens->tokens);
+        knob->shape.knob = tovrin_theme::tokens::KnobShape::Tab;
+        tokens->tokens = std::move(knob);
+        tokens->key = tovrin_ui_contract::style::tokens::fingerprint(*tokens->tokens, *tokens->groups, tokens->contrast,
+                                                                      tokens->density, tokens->icons);
+        inherited.tokens = std::move(tokens);
+        tab.local_mut().recompute_key();
+        tovrin_ui_contract::runtime::env::Env::run_in(ui, tab, [&](gui::Ui& in) {
+          (void)Slider(Bind<double>::value(a), 0.0, 100.0).show_fill().id(gui::Id::from_hash(7)).show_at(in, {{20, 230}, {320, 254}});
         });
       });
     });

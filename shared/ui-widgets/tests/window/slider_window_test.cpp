@@ -1,0 +1,130 @@
+// A slider in a real window: the SDL runner under Xvfb with openbox. xdotool turns the wheel a few
+// notches over it in one burst; the app counts the gesture's begins and commits.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include <tovrin_behavior/value.hpp>
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+
+#include "wm_session.hpp"
+
+namespace slider_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace vs = tovrin_ui_widgets::value_drag::slider;
+
+const std::string TITLE = "tovrin slider wheel";
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::mutex mutex;
+  gui::Rect slider{};
+  double value = 50.0;
+  int begins = 0;
+  int commits = 0;
+};
+
+class SliderApp final : public gui_sdl::App {
+ public:
+  explicit SliderApp(Seen& seen) : seen_(seen) {}
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      const auto out = vs::Slider(tovrin_ui_contract::contract::values::Bind<double>::value(value_), 0.0, 100.0)
+                           .id(gui::Id::make("slider_window.volume"))
+                           .show_at(ui, {{20, 30}, {320, 54}});
+      using Event = tovrin_behavior::value::EditEvent<double>;
+      std::lock_guard lock(seen_.mutex);
+      for (const Event& e : out.events.items()) {
+        seen_.begins += std::holds_alternative<Event::Begin>(e.kind) ? 1 : 0;
+        seen_.commits += std::holds_alternative<Event::Commit>(e.kind) ? 1 : 0;
+      }
+      seen_.slider = out.rect();
+      seen_.value = value_;
+    });
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+  double value_ = 50.0;
+};
+
+using gui_sdl_test::wait_for;
+
+TEST(SliderWindow, AnXdotoolWheelBurstIsOneCommittedGesture) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+
+  Seen seen;
+  const auto locked = [&](auto read) {
+    std::lock_guard lock(seen.mutex);
+    return read();
+  };
+  std::string failure;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    if (!wait_for([&] { return locked([&] { return seen.slider.width() > 100.0F; }); })) return fail("not placed");
+    const gui::Rect r = locked([&] { return seen.slider; });
+    session.xdo({"mousemove", "--window", *found, std::to_string(static_cast<int>(r.center().x)),
+                 std::to_string(static_cast<int>(r.center().y))});
+    std::this_thread::sleep_for(200ms);
+    // Button 4 is a notch of the wheel up; the notches come faster than the burst's latch.
+    session.xdo({"click", "--repeat", "4", "--delay", "40", "4"});
+    if (!wait_for([&] { return locked([&] { return seen.commits > 0; }); })) return fail("the burst never committed");
+    // Long past the latch: a second commit would have come by now.
+    std::this_thread::sleep_for(800ms);
+    tovrin_quit::terminate_later();
+  });
+
+  gui::Context ctx;
+  tovrin_ui_testing::install_pass_steps(ctx);
+  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-slider-wheel";
+  options.window.inner_size = {340, 90};
+  options.window.position = gui::Pos2{100, 100};
+  options.window.decorations = false;
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<SliderApp>(seen);
+                             });
+  driver.join();
+  session.stop_wm();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::lock_guard lock(seen.mutex);
+  EXPECT_GT(seen.value, 50.0) << "wheel up raises the value";
+  EXPECT_EQ(seen.begins, 1) << "the notches of one burst begin one gesture";
+  EXPECT_EQ(seen.commits, 1) << "and commit it once";
+}
+
+}  // namespace
+}  // namespace slider_window_test
