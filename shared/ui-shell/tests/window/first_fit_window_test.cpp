@@ -107,6 +107,8 @@ struct Opened {
   std::string state;  // the atoms, for a failure's message
 };
 
+const char* const APP_ID = "tovrin.ui.shell.first-fit";
+
 // Opens a window of `size` on the session's screen and reads its state once the first fit was made
 // and the window manager had time to act on it.
 Opened open_window(const gui_sdl_test::WmSession& session, const std::string& title, gui::Vec2 size, bool fit,
@@ -114,6 +116,9 @@ Opened open_window(const gui_sdl_test::WmSession& session, const std::string& ti
   Seen seen;
   gui_sdl::Waker waker;
   Opened run;
+  // The runner sets the window class in the environment unless it is already set; set it here, as
+  // the launcher's main does, before the driver's tools read the environment from another thread.
+  gui_sdl::set_window_class(APP_ID);
   std::thread driver([&] {
     std::string id;
     const bool shown = gui_sdl_test::wait_for([&] {
@@ -135,7 +140,7 @@ Opened open_window(const gui_sdl_test::WmSession& session, const std::string& ti
   });
   gui_sdl::RunOptions options;
   options.window.title = title;
-  options.window.app_id = "tovrin.ui.shell.first-fit";
+  options.window.app_id = APP_ID;
   options.window.inner_size = size;
   options.window.position = gui::Pos2{0, 0};
   options.pixels_per_point = 1.0F;
@@ -145,7 +150,7 @@ Opened open_window(const gui_sdl_test::WmSession& session, const std::string& ti
       [&](gui_sdl::CreationContext& creation) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
         // As the launcher installs the runtime: its own system's windows, a Linux shell.
         rt::install::InstallSpec spec;
-        spec.app_id = "tovrin.ui.shell.first-fit";
+        spec.app_id = APP_ID;
         tovrin_host::target::ShellInfo shell;
         shell.os = tovrin_host::target::Os::Linux;
         spec.shell = shell;
