@@ -208,13 +208,13 @@ void place_over_parts(const RunRecord& run, const gui::Ui& ui, const HostStep& h
   const auto& decls = host.parts.decls.decls;
   if (std::none_of(decls.begin(), decls.end(), [](const cx::PartDecl& p) { return p.over; })) return;
   const gui::Rect clip = ui.clip_rect();
-  primitives::sensing::OverSpec spec;
-  spec.arena = host.arena ? gui::Id::from_hash(*host.arena) : run.id;
-  spec.owner = run.id;
-  spec.member = host.arena.has_value();
-  spec.layer = ui.layer_id();
-  spec.clip = {{clip.min.x, clip.min.y}, {clip.max.x, clip.max.y}};
-  primitives::sensing::place_over(run.ctx, spec);
+  primitives::sensing::OverSpec where;
+  where.arena = host.arena ? gui::Id::from_hash(*host.arena) : run.id;
+  where.owner = run.id;
+  where.member = host.arena.has_value();
+  where.layer = ui.layer_id();
+  where.clip = {{clip.min.x, clip.min.y}, {clip.max.x, clip.max.y}};
+  primitives::sensing::place_over(run.ctx, where);
 }
 
 }  // namespace
