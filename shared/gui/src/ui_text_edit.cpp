@@ -30,9 +30,10 @@ TextEditOutput Ui::add_text_edit(TextEdit edit) {
   const Vec2 size{width, spacing().interact_size.y};
   const Rect frame = placer_.next_space(size, spacing_);
   const Rect at = placer_.justify_and_align(frame, size);
-  const Id id = next_auto_id();
+  // The automatic id advances even past an explicit one, so the widgets after it keep theirs.
+  const Id id = edit.id_.value_or(next_auto_id());
   bump_auto_id();
-  edit.id(id).enabled(enabled_ && !sizing_pass_).interactive(!sizing_pass_);
+  edit.id(id).enabled(edit.enabled_ && enabled_ && !sizing_pass_).interactive(edit.interactive_ && !sizing_pass_);
   if (access_parent_) edit.access_parent(*access_parent_);
   TextEditOutput out = edit.show(ctx_, layer_id(), at, visible_ ? clip_rect() : Rect::nothing());
   const Rect used = out.response.rect();

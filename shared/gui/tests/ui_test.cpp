@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "gui/widgets.hpp"
 #include "widgets_harness.hpp"
 
@@ -360,6 +362,56 @@ TEST(GuiUi, TextFieldsArePlacedAtTheCursorAndTakeTypedText) {
   f.frame(page, Frames::click_at(field.center()));
   f.frame(page, {gui::event::Text{"evo"}});
   EXPECT_EQ(name, "Palevo");
+}
+
+// The placer gives a field its place and its scope's switches but keeps the caller's own id and
+// switches; the widget after it keeps its automatic id either way.
+TEST(GuiUi, APlacedTextFieldKeepsTheCallersIdAndSwitches) {
+  const gui::Id named = gui::Id::make("ui_test.named_field");
+  struct Case {
+    const char* name;
+    bool own_id;
+    bool enabled;
+    bool interactive;
+    bool scope_enabled;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"automatic id, enabled", false, true, true, true, "Pal!"},
+      {"the caller's id", true, true, true, true, "Pal!"},
+      {"disabled by the caller", true, false, true, true, "Pal"},
+      {"not interactive by the caller", false, true, false, true, "Pal"},
+      {"disabled by the scope", true, true, true, false, "Pal"},
+  };
+  gui::Id plain_next{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frames f;
+    std::string text = "Pal";
+    std::optional<gui::Response> field;
+    gui::Id next{};
+    auto page = [&](gui::Ui& ui) {
+      ui.add_enabled_ui(c.scope_enabled, [&](gui::Ui& s) {
+        gui::TextEdit edit = gui::TextEdit::singleline(text).enabled(c.enabled).interactive(c.interactive);
+        if (c.own_id) edit.id(named);
+        field.emplace(s.add_text_edit(std::move(edit)).response);
+        next = s.button("After").id();
+      });
+    };
+    f.frame(page);
+    ASSERT_TRUE(field);
+    if (c.own_id) {
+      EXPECT_EQ(field->id(), named);
+    } else {
+      EXPECT_NE(field->id(), named);
+    }
+    EXPECT_EQ(field->enabled(), c.enabled && c.scope_enabled);
+    if (plain_next == gui::Id{}) plain_next = next;
+    EXPECT_EQ(next, plain_next) << "the next widget's automatic id";
+    f.frame(page, Frames::click_at(field->rect().center()));
+    f.frame(page, {gui::event::Text{"!"}});
+    EXPECT_EQ(text, c.want);
+  }
 }
 
 }  // namespace

@@ -277,6 +277,9 @@ class TextEdit {
   TextEditOutput show(const Context& ctx, LayerId layer, Rect max_rect, Rect clip = Rect::everything());
 
  private:
+  // The placer keeps the caller's id and switches, adding only its own.
+  friend class Ui;
+
   TextEdit(std::string* text, std::string read_only_text, bool multiline)
       : text_(text), read_only_text_(std::move(read_only_text)), multiline_(multiline) {
     filter_.horizontal_arrows = true;

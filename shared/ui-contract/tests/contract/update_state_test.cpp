@@ -210,6 +210,51 @@ TEST(UpdateFrames, APopupTriggerTogglesWithoutActivating) {
   EXPECT_TRUE(s.seen.popup_open);
 }
 
+// A leaf with one clickable part, declared over its members or with them.
+struct Badged : contract::Component<Badged>, steps_fixture::Styled {
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Badged", .role = 1};
+  bool over = false;
+  contract::PartActivation* seen = nullptr;
+
+  gui::Vec2 measure(contract::MeasureCx<Badged>&) const { return {100, 30}; }
+  Sense sense() const { return Sense::CLICK; }
+  void parts(contract::cx::PartsCx& p, contract::Cx<Badged>&) const {
+    const gui::Rect r = p.rect();
+    auto b = p.part(ARROW, {{r.max.x - 20, r.min.y}, r.max}).sense(Sense::CLICK);
+    if (over) (void)std::move(b).over();
+  }
+  void update(gui::Ui&, contract::Cx<Badged>& cx) const {
+    if (seen != nullptr && *seen == contract::PartActivation::None) *seen = cx.part_activated(ARROW);
+  }
+};
+
+TEST(UpdateFrames, AClickOnAPartActivatesItWhetherItLiesOverOrWithTheMembers) {
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "over" : "with the members");
+    Harness h;
+    contract::PartActivation seen = contract::PartActivation::None;
+    const auto frame = [&](std::vector<gui::Event> events) {
+      h.advance(0.05);
+      h.frame(
+          [&](const gui::Context& c) {
+            gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+              Badged b;
+              b.over = over;
+              b.seen = &seen;
+              (void)std::move(b).id(BUTTON).show_at(ui, {{10, 10}, {110, 40}});
+            });
+          },
+          std::move(events));
+    };
+    frame({});
+    frame({move(100, 20)});
+    frame({button(100, 20, true)});
+    frame({button(100, 20, false)});
+    frame({});
+    EXPECT_EQ(seen, contract::PartActivation::Pointer);
+  }
+}
+
 TEST(StateFrames, ReducedMotionJumpsTheHover) {
   for (const std::uint8_t mode : {0, 1}) {
     Scene s;

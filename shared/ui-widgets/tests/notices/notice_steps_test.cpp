@@ -59,6 +59,7 @@ struct Scene {
   std::function<void(Notice&)> change = [](Notice&) {};
   std::vector<gui::Rect> painted{};
   bool with_piece = false;
+  bool in_flow = false;
 
   Notice make() {
     Notice n(Tone::Info, "Two fonts changed");
@@ -76,7 +77,7 @@ struct Scene {
             tovrin_ui_contract::runtime::focus::request_now(
                 ui.ctx(), tovrin_ui_contract::runtime::focus::policy::stop(ID, focus));
           }
-          out.emplace(make().id(ID).show_at(ui, AT));
+          out.emplace(in_flow ? make().id(ID).show(ui) : make().id(ID).show_at(ui, AT));
           last_focus = tovrin_ui_contract::runtime::focus::facts(ui.ctx(), ID);
         },
         std::move(events));
@@ -131,6 +132,45 @@ TEST(NoticeFrame, APointerClickOnAnActionReportsItAndFiresItsCommandAndTheDismis
   EXPECT_EQ(gone.activated, std::nullopt);
   (void)s.frame();
   EXPECT_TRUE(s.fired().empty());
+}
+
+// The dismiss button found where assistive technology reads it, pressed with the pointer, in each
+// kind that has one, with and without actions, placed or in the flow.
+TEST(NoticeFrame, APointerPressOnTheDismissButtonDismissesInEveryKindAndPlacement) {
+  struct Case {
+    const char* name;
+    nn::NoticeKind kind;
+    bool actions;
+    bool in_flow;
+  };
+  const Case cases[] = {
+      {"inline, placed", nn::NoticeKind::Inline, true, false},
+      {"inline without actions, placed", nn::NoticeKind::Inline, false, false},
+      {"banner without actions, placed", nn::NoticeKind::Banner, false, false},
+      {"toast, in the flow", nn::NoticeKind::Toast, true, true},
+      {"inverse toast, in the flow", nn::NoticeKind::InverseToast, true, true},
+      {"inline without actions, in the flow", nn::NoticeKind::Inline, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.f.h.set_accessibility(true);
+    s.in_flow = c.in_flow;
+    s.change = [&](Notice& n) {
+      n.kind = c.kind;
+      if (!c.actions) n.actions.clear();
+    };
+    (void)s.frame();
+    (void)s.frame();
+    std::optional<gui::Rect> dismiss;
+    for (const auto& [id, node] : s.f.h.tree_update()->nodes) {
+      if (node.role == gui::access::Role::Button && node.label == "Dismiss" && node.bounds) dismiss = *node.bounds;
+    }
+    ASSERT_TRUE(dismiss);
+    const NoticeOutput gone = click(s, dismiss->center());
+    EXPECT_TRUE(gone.dismissed);
+    EXPECT_EQ(gone.activated, std::nullopt);
+  }
 }
 
 TEST(NoticeFrame, AFocusRequestReachesAnActionPart) {

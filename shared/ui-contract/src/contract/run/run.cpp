@@ -200,6 +200,25 @@ void record(const gui::Context& ctx, gui::Id id, bool inspecting, Shape shape, S
 
 // The content step, for the shapes "content" applies to. Outside a measuring run layout memory
 // brackets the content, so a body whose regions moved asks for another pass.
+namespace {
+
+// A component's over parts lie above what its content joined to it (its members), so they go in
+// once the content has run: a root's above all its members, a member's above itself.
+void place_over_parts(const RunRecord& run, const gui::Ui& ui, const HostStep& host) {
+  const auto& decls = host.parts.decls.decls;
+  if (std::none_of(decls.begin(), decls.end(), [](const cx::PartDecl& p) { return p.over; })) return;
+  const gui::Rect clip = ui.clip_rect();
+  primitives::sensing::OverSpec where;
+  where.arena = host.arena ? gui::Id::from_hash(*host.arena) : run.id;
+  where.owner = run.id;
+  where.member = host.arena.has_value();
+  where.layer = ui.layer_id();
+  where.clip = {{clip.min.x, clip.min.y}, {clip.max.x, clip.max.y}};
+  primitives::sensing::place_over(run.ctx, where);
+}
+
+}  // namespace
+
 void content_step(RunRecord& run, gui::Ui& ui, bool in_flow) {
   if (!applies(Step::Content, run.shape)) return;
   record(run.ctx, run.id, run.inspecting, run.shape, Step::Content);
@@ -355,6 +374,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
       if (run.facts.flags.has(Flag::Overlay)) overlay_group(run, pass_ui, pass_env);
       steps::state_steps(run, pass_ui, pass_env, *step);
       steps::paint_phase(run, pass_ui, *step);
+      place_over_parts(run, pass_ui, *step);
       if (!step->arena) widen_by_root(run);
       steps::report_steps(run, pass_ui, pass_env, *step);
     }

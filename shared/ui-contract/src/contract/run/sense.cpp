@@ -341,9 +341,7 @@ void sense_root(const run::RunRecord& run, CxCore& core, gui::Ui& ui, run::HostS
     (void)runtime::toolkit::response::widget(ui, edge, bounds, p.sense);
     widgets.push_back(edge);
   }
-  for (const cx::PartDecl& p : decls) {
-    if (p.over && p.sense.intersects(Sense::CLICK | Sense::DRAG)) widgets.push_back(part_widget(id, "over", p));
-  }
+  // Over parts make and record their own widgets when the run places them, after its content.
   runtime::pointer::record_widgets_in(ctx, read.viewport, layer, id, widgets, widget_sense.contains(Sense::CLICK));
 
   const sensing::KnownParts known =

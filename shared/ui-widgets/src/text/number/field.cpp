@@ -721,7 +721,7 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
     });
     if (out && out->inner) {
       if (const auto pick = popups::first_pick(*presets, *out->inner)) {
-        pass_.picked = *pick;
+        picked_ = *pick;
         if (const auto* n = std::get_if<double>(&*pick)) cx.set(props.clamped_stored(*n));
       }
     }
@@ -809,7 +809,7 @@ NumberOutput NumberField::finish(contract::Cx<NumberField>&& cx) && {
   const std::optional<double>* record = cx.value();
   const std::optional<double> now = record != nullptr ? *record : std::nullopt;
   NumberOutput out{std::move(cx).edit_response(*this)};
-  out.picked = pass_.picked;
+  out.picked = picked_;
   if (committed && committed->kind == rule::Outcome::Kind::Number) {
     if (committed->out_of_range) {
       out.alert = props.range_alert(now.has_value(), committed->typed, now.value_or(committed->value) * props.scale);

@@ -380,8 +380,9 @@ TEST(NumberFieldPresets, TheChevronShowsTheRowsBelowTheField) {
   EXPECT_LT(twelve->y, fifty->y);
 }
 
-// Disabled: neither a click nor a double click on a shown preset row activates it in the harness yet.
-TEST(NumberFieldPresets, DISABLED_AnActivatedRowSetsItsValueAndReportsThePick) {
+// A double click on a shown row sets its value; the output names the pick, though the pick's own
+// edit runs the field's pass again.
+TEST(NumberFieldPresets, AnActivatedRowSetsItsValueAndReportsThePick) {
   Page page;
   page.tune = [](NumberField& f) {
     f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::of_static("Fifty"), 50.0})};

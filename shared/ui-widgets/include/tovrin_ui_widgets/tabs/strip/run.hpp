@@ -354,7 +354,7 @@ void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
   // The overflow popup goes first: Alt+Down opens the first popup unless focus sits on another's opener.
   if (const auto span = overflow_span(r, view, mode)) {
     overflow_rect = along(inner, span->first, span->second, rtl);
-    (void)p.part(OVERFLOW_PART, *overflow_rect).sense(Sense::CLICK).priority(2);
+    (void)p.part(OVERFLOW_PART, *overflow_rect).sense(Sense::CLICK).priority(2).over();
     cx.declare_popup({PartRef{OVERFLOW_PART, std::nullopt}, "menu", 0, true, false});
   }
   for (const EndPlace& e : r.ends) {
@@ -366,7 +366,7 @@ void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
       inactive = found != nullptr && !found->enabled;
     }
     const PartRef ref{END_PART, e.index};
-    auto b = p.part(ref, along(inner, e.x, e.width, rtl)).sense(Sense::CLICK | Sense::FOCUS).priority(2).stop();
+    auto b = p.part(ref, along(inner, e.x, e.width, rtl)).sense(Sense::CLICK | Sense::FOCUS).priority(2).over().stop();
     b = std::move(b).inactive(inactive);
     if (e.shortened) (void)std::move(b).tooltip(control.label);
     if (!control.command) cx.declare_popup({ref, "ends", e.index, true, false});

@@ -128,7 +128,6 @@ struct NumberField : contract::Component<NumberField>, NumberProps {
   // ---- Pass state ----
   struct Pass {
     std::optional<rule::Outcome> committed{};  // the outcome of the text's commit this pass
-    std::optional<popups::Picked> picked{};
     std::array<contract::steps::label::ScrubPart, 1> scrub_parts{};
     std::size_t scrub_count = 0;
   };
@@ -138,6 +137,8 @@ struct NumberField : contract::Component<NumberField>, NumberProps {
   void step_by(contract::Cx<NumberField>& cx, std::int32_t count, double multiplier) const;
   void paint_well(contract::steps::paint::PaintUi& p, contract::Cx<NumberField>& cx) const;
   mutable Pass pass_{};
+  // The preset picked in this show: kept over the passes the pick's own edit runs again.
+  mutable std::optional<popups::Picked> picked_{};
   mutable std::array<gui::ShapeIdx, 4> well_slots_{gui::ShapeIdx{{}, NO_SLOT}, gui::ShapeIdx{{}, NO_SLOT},
                                                    gui::ShapeIdx{{}, NO_SLOT}, gui::ShapeIdx{{}, NO_SLOT}};
 };
