@@ -174,7 +174,11 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
     return s;
   };
   auto do_layout = [&]() -> std::shared_ptr<const Galley> {
-    const std::string s = shown_text();
+    // Only a composition or a mask changes the text; otherwise it is laid out as it is.
+    std::string spliced;
+    const bool as_is = !state.composition && !password_;
+    if (!as_is) spliced = shown_text();
+    const std::string& s = as_is ? text : spliced;
     if (layouter_) return layouter_(ctx, s, wrap_width);
     auto job =
         multiline_ ? LayoutJob::simple(s, font_, text_color, wrap_width) : LayoutJob::single_line(s, font_, text_color);

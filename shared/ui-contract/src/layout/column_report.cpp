@@ -43,8 +43,33 @@ std::optional<float> add(const gui::Context& ctx, gui::Id group, const Report& r
   });
 }
 
+namespace {
+std::optional<std::pair<std::uint64_t, float>> reported_pair(const Report& report, gui::Id group) {
+  const auto* k = std::get_if<ColumnKey>(&report.key);
+  if (k == nullptr) return std::nullopt;
+  return std::pair{runtime::memory::sub(group, *k).value(), report.width};
+}
+
+// A shown pass applies a report without keeping it, so it borrows the caller's instead of copying.
+class ShownReport final : public lm::Contribution {
+ public:
+  ShownReport(const Report& report, gui::Id group) : report_(report), group_(group) {}
+  void apply(const gui::Context& ctx) const override { add(ctx, group_, report_); }
+  std::optional<std::pair<std::uint64_t, float>> report() const override { return reported_pair(report_, group_); }
+  lm::UndoFn undo(const gui::Context& ctx) const override { return Reported(report_, group_).undo(ctx); }
+
+ private:
+  const Report& report_;
+  gui::Id group_;
+};
+}  // namespace
+
 std::optional<float> report(const gui::Context& ctx, gui::Id group, const Report& report) {
-  lm::contribute_value(ctx, Reported(report, group));
+  if (lm::detail::measuring(ctx)) {
+    lm::contribute_value(ctx, Reported(report, group));
+  } else {
+    lm::detail::contribute_shown(ctx, ShownReport(report, group));
+  }
   return add(ctx, group, report);
 }
 
@@ -82,11 +107,7 @@ float shared_width(const gui::Context& ctx, gui::Id group, const ColumnKey& key,
 
 void Reported::apply(const gui::Context& ctx) const { add(ctx, group_, report_); }
 
-std::optional<std::pair<std::uint64_t, float>> Reported::report() const {
-  const auto* k = std::get_if<ColumnKey>(&report_.key);
-  if (k == nullptr) return std::nullopt;
-  return std::pair{runtime::memory::sub(group_, *k).value(), report_.width};
-}
+std::optional<std::pair<std::uint64_t, float>> Reported::report() const { return reported_pair(report_, group_); }
 
 lm::UndoFn Reported::undo(const gui::Context& ctx) const {
   // What the frame holds now, put back by the deferred action.

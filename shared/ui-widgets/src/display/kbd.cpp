@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+
+#include <absl/container/inlined_vector.h>
 #include <utility>
 
 #include <tovrin_host/os.hpp>
@@ -66,20 +68,25 @@ const Label* kbd_word_for(Key key, bool words, const DisplayWords& d) {
   }
 }
 
+using PartViews = absl::InlinedVector<std::string_view, 4>;
+
 // A shortcut text split at its plus signs; a plus sign that would open an empty part is a key.
-std::vector<std::string> kbd_split(std::string_view text) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (const char c : text) {
-    if (c == '+' && !current.empty()) {
-      parts.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
+// The parts are views into the text.
+void kbd_split_into(std::string_view text, PartViews& parts) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+' && i > start) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
     }
   }
-  if (!current.empty()) parts.push_back(std::move(current));
-  return parts;
+  if (start < text.size()) parts.push_back(text.substr(start));
+}
+
+std::vector<std::string> kbd_split(std::string_view text) {
+  PartViews views;
+  kbd_split_into(text, views);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string_view kbd_label_text(const tovrin_ui_contract::runtime::env::Env& env, const contract::props::Label& l,
@@ -98,7 +105,15 @@ std::string_view kbd_label_text(const tovrin_ui_contract::runtime::env::Env& env
   return {};
 }
 
-std::string kbd_joined(const Keys& keys) {
+// The keys of one pass as views: into the shortcut text, or into `owned` when a chord names them.
+// `lasting` when the views point into a static text, which outlives the pass.
+struct KeyViews {
+  PartViews parts;
+  bool glyphs = false;
+  bool lasting = false;
+};
+
+std::string kbd_joined(const KeyViews& keys) {
   std::string out;
   for (std::size_t i = 0; i < keys.parts.size(); ++i) {
     if (i > 0 && !keys.glyphs) out += '+';
@@ -122,6 +137,26 @@ gui::Color32 kbd_ink(const look::StateColors& c, const contract::Cx<Kbd>& cx, st
 const tovrin_keymap::layout::Layout& kbd_no_layout() {
   static const tovrin_keymap::layout::Layout none{};
   return none;
+}
+
+// As `Kbd::keys`, without copying a shortcut text's parts.
+KeyViews kbd_views(const Kbd& k, const ResolvedCommand* command, const Naming& naming, std::string& storage,
+                   Keys& owned) {
+  KeyViews out;
+  if (k.cap || (command == nullptr && !k.chord)) {
+    const std::string_view text = kbd_label_text({}, k.text, storage);
+    if (k.cap) {
+      out.parts.push_back(text);
+    } else {
+      kbd_split_into(text, out.parts);
+    }
+    out.lasting = k.text.static_text() != nullptr;
+    return out;
+  }
+  owned = k.keys(command, naming);
+  out.parts.assign(owned.parts.begin(), owned.parts.end());
+  out.glyphs = owned.glyphs;
+  return out;
 }
 
 }  // namespace
@@ -213,7 +248,9 @@ std::string text(const Trigger& trigger, bool words, const DisplayWords& display
 
 gui::Vec2 Kbd::measure(contract::MeasureCx<Kbd>& m) const {
   const Naming naming = Naming::of(m.env());
-  const Keys k = keys(bound && !cap ? m.command() : nullptr, naming);
+  std::string storage;
+  Keys owned;
+  const KeyViews k = kbd_views(*this, bound && !cap ? m.command() : nullptr, naming, storage, owned);
   if (k.parts.empty()) {
     if (look == KbdLook::Inline || cap) {
       const auto laid = m.layout_at(kbd_run({}), std::numeric_limits<float>::infinity());
@@ -222,8 +259,8 @@ gui::Vec2 Kbd::measure(contract::MeasureCx<Kbd>& m) const {
     return {};
   }
   const float width = m.has_width() ? m.width() : std::numeric_limits<float>::infinity();
-  const auto size_of = [&](std::string t, float w) {
-    text_run::TextRun run = kbd_run(std::move(t));
+  const auto size_of = [&](std::string_view t, float w) {
+    text_run::TextRun run = kbd_run(std::string(t));
     if (std::isfinite(w)) run.overflow = text_run::overflow::WRAP;
     const auto laid = m.layout_at(run, w);
     return gui::Vec2{laid.width(), laid.laid_out ? laid.laid_out->rect.height() : 0.0F};
@@ -245,7 +282,9 @@ void Kbd::paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const Naming naming = Naming::of(env);
-  const Keys k = keys(cap ? nullptr : p.core().command.get(), naming);
+  std::string storage;
+  Keys owned;
+  const KeyViews k = kbd_views(*this, cap ? nullptr : p.core().command.get(), naming, storage, owned);
   if (k.parts.empty()) return;
   const gui::Rect r = cx.content_rect();
   draw::SharedNotes notes;
@@ -262,12 +301,14 @@ void Kbd::paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const
   float x = r.min.x;
   const float mid = r.center().y;
   for (std::size_t i = 0; i < k.parts.size(); ++i) {
-    const auto laid = d.layout(kbd_run(k.parts[i]), std::numeric_limits<float>::infinity());
+    const auto laid = d.layout(kbd_run(std::string(k.parts[i])), std::numeric_limits<float>::infinity());
     const float w = laid.width() + s.padding[0] + s.padding[1];
     const float h = (laid.laid_out ? laid.laid_out->rect.height() : 0.0F) + s.padding[2] + s.padding[3];
     const gui::Rect cap_rect = gui::Rect::from_min_size({x, mid - h / 2.0F}, {w, h});
     Kbd child;
-    child.text = contract::props::Label::shared(std::make_shared<const std::string>(k.parts[i]));
+    // A static text's parts outlive the pass; others are copied for the cap.
+    child.text = k.lasting ? contract::props::Label::text(k.parts[i])
+                           : contract::props::Label::shared(std::make_shared<const std::string>(k.parts[i]));
     child.look = KbdLook::Caps;
     child.cap = true;
     (void)p.child_with(i, cap_rect, std::move(child));

@@ -268,14 +268,18 @@ gui::Vec2 MenuItem::measure(contract::MeasureCx<MenuItem>& m) const {
   } else if (!hide_keys && !heading) {
     if (auto k = keys(command)) c.keys = m.face(0x6b657973, std::move(*k));
   }
-  tovrin_ui_contract::runtime::toolkit::memory::put(ctx, keys_memory_id(m.id()), KeysWidth{c.keys});
+  // Written in place: a steady pass boxes no new value.
+  tovrin_ui_contract::runtime::toolkit::memory::locked(ctx, [&](gui::IdTypeMap& memory) {
+    memory.get_temp_mut_or_default<KeysWidth>(keys_memory_id(m.id())).width = c.keys;
+  });
   const float text_w = fmax_n((sample_only && sample) ? 0.0F : label.x, detail.x);
   const float trailing = c.keys > 0.0F ? c.keys + fmax_n(s.trailing_gap, gap) : 0.0F;
   const std::array<ColumnKey, 3> shared{key_of(MARKS), key_of(ICONS), key_of(SAMPLES)};
   if (const auto group = cg::report_beyond(ctx, shared)) {
-    cg::report(ctx, group->second,
-               cg::Report::span(cg::Keys(shared.begin(), shared.end()),
-                                s.block.pad[0] + s.block.pad[1] + text_w + trailing));
+    // Every item spans the same columns: one report per thread, its width set for each call.
+    thread_local cg::Report span = cg::Report::span(cg::Keys(shared.begin(), shared.end()), 0.0F);
+    span.width = s.block.pad[0] + s.block.pad[1] + text_w + trailing;
+    cg::report(ctx, group->second, span);
   }
   float width = c.mark + c.icon + c.sample + text_w + trailing;
   if (m.has_width()) width = std::min(width, m.width());

@@ -271,6 +271,13 @@ TEST(KbdFrame, CapsRowMeasuresItsCapsAndGapsBeyondTheOfferedWidth) {
   EXPECT_FLOAT_EQ(three.rect.width(), widths + 2 * 3.0F);
   EXPECT_FLOAT_EQ(right, three.rect.max.x);
   EXPECT_FLOAT_EQ(three.fills[2].width(), cap_w) << "a cap of S is as wide alone as in a row";
+  // A static text's caps borrow its parts; a shared text's caps, whose text goes with the display,
+  // are drawn the same from copies of their own.
+  const Shown shared = show(f.h, [] {
+    return Kbd::of_text(PropLabel::shared(std::make_shared<const std::string>("Ctrl+Shift+S"))).with_look(KbdLook::Caps);
+  }, 30.0F);
+  EXPECT_EQ(shared.texts, three.texts);
+  EXPECT_FLOAT_EQ(shared.rect.width(), three.rect.width());
 
   Kbd empty = Kbd::of_text(PropLabel::text(""));
   empty.cap = true;

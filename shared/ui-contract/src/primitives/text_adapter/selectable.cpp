@@ -30,7 +30,9 @@ void select_or_copy(const gui::Context& ctx, gui::Id editor, std::string_view te
 void show_selectable(gui::Ui& ui, const SelectableSpec& spec) {
   const gui::Context& ctx = ui.ctx();
   const auto& laid = spec.layout.laid_out;
-  std::string text = spec.layout.full_text ? *spec.layout.full_text : (laid ? laid->text : std::string());
+  // A view: the layout holds the text for the length of the call.
+  const std::string_view text = spec.layout.full_text ? std::string_view(*spec.layout.full_text)
+                                                      : (laid ? std::string_view(laid->text) : std::string_view());
 
   runtime::toolkit::text_edit::Spec s;
   s.id = spec.editor_id;

@@ -1,5 +1,7 @@
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 
+#include <concepts>
+
 #include <absl/container/inlined_vector.h>
 
 #include <algorithm>
@@ -56,7 +58,15 @@ Scope* labelled_with_id(Stack& s, gui::Id id) {
 
 template <class T>
 void keep_entry(const gui::Context& ctx, gui::Id key, gui::Id owner, T value) {
-  toolkit::memory::put<T>(ctx, key, std::move(value));
+  // Only these two functions write the slot; an equal value there stays, so a steady pass boxes none.
+  bool kept = false;
+  if constexpr (std::equality_comparable<T>) {
+    kept = toolkit::memory::locked(ctx, [&](const gui::IdTypeMap& memory) {
+      const T* held = memory.peek<T>(key);
+      return held != nullptr && *held == value;
+    });
+  }
+  if (!kept) toolkit::memory::put<T>(ctx, key, std::move(value));
   memory::adopt<T>(ctx, key, owner);
 }
 

@@ -112,8 +112,12 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
   // Preparation, with the focused component's claims for Alt+digit presses.
   const auto os = windows::shell::os_of(ctx);
   const bool non_mac = os != windows::shell::Os::MacOs;
-  const auto claims = keys::input::claims_press(ctx);
+  // Gathered at the first Alt+digit press that asks: most passes have none, and nothing before the
+  // Alt-code step changes the focus or the key stage.
+  std::optional<decltype(keys::input::claims_press(ctx))> gathered;
   const auto claimed = [&](const gui::event::Key& k) {
+    if (!gathered) gathered.emplace(keys::input::claims_press(ctx));
+    const auto& claims = *gathered;
     if (!claims) return false;
     const auto press = tin::key_event(gui::Event{k}, non_mac, std::nullopt).press;
     const auto& [lists, layout] = *claims;

@@ -325,7 +325,9 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
     trail.front() = trail.front().measured(m);
   }
   // The room the value's text needs, so the unit sits right after the number.
-  const Ruled shown_rule = props.ruled(u, words, false);
+  // Held from the start, so the resolver below shares it instead of copying it.
+  const auto shown_held = std::make_shared<const Ruled>(props.ruled(u, words, false));
+  const Ruled& shown_rule = *shown_held;
   const bool has_value = record != nullptr && record->has_value();
   // Only a unit after the number needs the value's width.
   const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
@@ -378,11 +380,13 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
   decl.text = record != nullptr ? shown_rule.format(*record) : std::string();
   decl.name = TEXT_PART;
   // The text's rule needs a value only when there is no record; otherwise it is the shown one.
-  std::optional<Ruled> needs_value;
-  const Ruled& text_rule = record == nullptr ? needs_value.emplace(props.ruled(u, words, true)) : shown_rule;
+  // One copy of the rule, held by the resolver, serves its reads and writes as well.
+  const std::shared_ptr<const Ruled> rule_held =
+      record == nullptr ? std::make_shared<const Ruled>(props.ruled(u, words, true)) : shown_held;
   // The commit's outcome is kept for the finish step's range alert and unit.
-  decl.resolver = [base = ct::resolver(text_rule.text_rule(), {}), rule = text_rule, ctx = p.ui().ctx(), id = cx.id()](
+  decl.resolver = [base = ct::resolver(rule_held->borrowed_text_rule(), {}), rule_held, ctx = p.ui().ctx(), id = cx.id()](
                       ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
+    const Ruled& rule = *rule_held;
     const std::optional<std::string> typed = state.edit_text;
     ct::Resolved r = base(state, bound, commit, keeps);
     for (const ct::TextEvent& e : r.events) {

@@ -135,6 +135,13 @@ tovrin_ui_contract::contract::text::NumberRule Ruled::text_rule() const {
   return r;
 }
 
+tovrin_ui_contract::contract::text::NumberRule Ruled::borrowed_text_rule() const {
+  tovrin_ui_contract::contract::text::NumberRule r;
+  r.read = [rule = this](std::string_view text, std::optional<double> current) { return rule->parse_tagged(text, current); };
+  r.write = [rule = this](std::optional<double> value) { return rule->format(value); };
+  return r;
+}
+
 bool Ruled::admits_char(char32_t c) const {
   if (!codec.fraction_entry) return true;
   if ((c >= U'0' && c <= U'9') || c == U'/' || c == U'-' || c == codec.reader.decimal) return true;

@@ -67,6 +67,9 @@ struct Ruled {
 
   // The rule as the framework's text reads and writes the field's text with it (a copy).
   tovrin_ui_contract::contract::text::NumberRule text_rule() const;
+  // The same, reading through the rule itself, which must outlive what is returned: its calls
+  // copy no rule and need no storage of their own.
+  tovrin_ui_contract::contract::text::NumberRule borrowed_text_rule() const;
 
   // Whether a typed character stays in the text.
   bool admits_char(char32_t c) const;
