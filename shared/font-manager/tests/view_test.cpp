@@ -334,6 +334,21 @@ TEST(FontsPanelView, CtrlFFocusesTheSearchFieldAndTypingFilters) {
   EXPECT_TRUE(v.shows("1 family")) << testing::PrintToString(v.all_labels());
 }
 
+// On a fresh page nothing has focus: the panel's scope stands for the window and takes the chord.
+TEST(FontsPanelView, CtrlFWithNothingFocusedFocusesTheSearchField) {
+  View v(small_index());
+  v.frames();
+  ASSERT_EQ(v.h.ctx().focused(), std::nullopt);
+  const gui::Modifiers ctrl{.ctrl = true, .command = true};
+  v.frame({gui::event::Key{gui::Key::F, std::nullopt, true, false, ctrl},
+           gui::event::Key{gui::Key::F, std::nullopt, false, false, ctrl}});
+  v.frames(2);
+  ASSERT_NE(v.h.ctx().focused(), std::nullopt);
+  v.frame({gui::event::Text{"inter"}});
+  v.frames(2);
+  EXPECT_EQ(v.panel->query.text, "inter");
+}
+
 TEST(FontsPanelView, AnInstalledCardOpensTheIndexFamilyOfAStoreFamilyElseItself) {
   auto panel = panel_of(small_index(), std::make_shared<SettingsStore>());
   panel->prepare(nullptr, true);

@@ -15,6 +15,7 @@
 #include <tovrin_ui_contract/contract/values.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
@@ -86,9 +87,11 @@ std::string label_text(const Env& env, const word_kinds::Label& label) {
   return std::string(label.text(tovrin_ui_panels::sections::words::words_of(env)));
 }
 
-// "fonts.find" focuses the search field; the scope's owner is the root stack.
+// "fonts.find" focuses the search field; the scope's owner is the root stack, which also stands
+// for the window while nothing in it has focus, so the chord works from a fresh page too.
 void run_commands(gui::Ui& ui, const BodyCx& b) {
   const gui::Context& ctx = ui.ctx();
+  if (b.measuring == 0) board::stand_for_viewport(ctx, b.id);
   while (board::take<FontsCommand>(ctx, b.id))
     (void)tovrin_ui_contract::runtime::focus::request(
         ctx, tovrin_ui_contract::runtime::focus::policy::bare(FontsPanelView::search_field_id()));

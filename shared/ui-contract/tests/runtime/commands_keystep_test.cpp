@@ -249,6 +249,63 @@ TEST(CommandsKeyStep, RunsNowAndBindsScoped) {
   });
 }
 
+// With nothing focused, a chord searches the scope of the widget that stands for the viewport, for
+// as long as it is shown; a focused chain never falls back to it.
+TEST(CommandsKeyStep, WithNothingFocusedTheViewportsStandInScopeTakesTheChords) {
+  Scene s;
+  s.frame();
+  bool stands = false;
+  const auto step = [&](std::vector<keys::Shortcut> keys) {
+    s.h.advance(0.1);
+    s.frame([&](const gui::Context& c) {
+      frame::PerViewport<keys::Stage>::with(c, gui::ViewportId::ROOT,
+                                            [&](keys::Stage& st) noexcept { st.shortcuts.presses = keys; });
+      board::begin(c);
+      if (stands) board::stand_for_viewport(c, LIST);
+    });
+    std::vector<std::pair<std::string, gui::Id>> out;
+    for (const auto& f : on_board(s.ctx(), [](Board& b) { return std::exchange(b.queued, {}); }))
+      out.emplace_back(f.command.id, f.target);
+    return out;
+  };
+  using Fires = std::vector<std::pair<std::string, gui::Id>>;
+  const double t = s.h.time();
+  EXPECT_EQ(step({down(Key::F2, t + 0.1)}), Fires{}) << "no scope stands for the viewport";
+  stands = true;
+  (void)step({});
+  EXPECT_EQ(step({down(Key::F2, s.h.time() + 0.1)}), (Fires{{"test.rename", LIST}}));
+  // The list goes away: the stand-in lapses with it.
+  s.lists.clear();
+  (void)step({});
+  (void)step({});
+  s.lists = {LIST};
+  stands = false;
+  EXPECT_EQ(step({down(Key::F2, s.h.time() + 0.1)}), Fires{}) << "a stand-in no longer named is gone";
+  // Focus on a chain without the list: the chain decides, not the stand-in.
+  stands = true;
+  (void)step({});
+  s.field_mask = 0;
+  s.focus_field = true;
+  s.h.advance(0.1);
+  s.frame([&](const gui::Context& c) { board::stand_for_viewport(c, LIST); });
+  s.h.advance(0.1);
+  s.frame([&](const gui::Context& c) {
+    board::note_focus(c, FIELD, chain_of({{"shell", SHELL}}));
+    board::stand_for_viewport(c, LIST);
+  });
+  ASSERT_EQ(s.h.ctx().focused(), std::optional<gui::Id>(FIELD));
+  s.h.advance(0.1);
+  s.frame([&](const gui::Context& c) {
+    frame::PerViewport<keys::Stage>::with(c, gui::ViewportId::ROOT, [&](keys::Stage& st) noexcept {
+      st.shortcuts.presses = {down(Key::F2, s.h.time())};
+    });
+    board::begin(c);
+    board::note_focus(c, FIELD, chain_of({{"shell", SHELL}}));
+    board::stand_for_viewport(c, LIST);
+  });
+  EXPECT_TRUE(on_board(s.ctx(), [](Board& b) { return std::exchange(b.queued, {}); }).empty());
+}
+
 }  // namespace
 }  // namespace commands_keystep_test
 }  // namespace tovrin_ui_contract::runtime::commands

@@ -13,6 +13,8 @@
 
 #include <tovrin_host/host.hpp>
 
+#include <tovrin_ui_widgets/buttons/button.hpp>
+
 #include "fixture.hpp"
 #include "tovrin_ui_panels/sections/section.hpp"
 
@@ -152,7 +154,7 @@ TEST(Section, AnOpenBindingDecidesAndReceivesTheChange) {
   EXPECT_TRUE(s.body) << "a fixed binding keeps its value";
 }
 
-TEST(Section, DISABLED_EscapeClosesABoundSectionOnlyWithoutTheCollapsibleProperty) {
+TEST(Section, EscapeClosesABoundSectionOnlyWithoutTheCollapsibleProperty) {
   for (const bool collapsing : {false, true}) {
     SCOPED_TRACE(collapsing ? "collapsible" : "bound only");
     Fixture f;
@@ -165,12 +167,12 @@ TEST(Section, DISABLED_EscapeClosesABoundSectionOnlyWithoutTheCollapsiblePropert
       if (collapsing) sec = std::move(sec).collapsing(true);
       auto out = std::move(sec).show(ui, [&](gui::Ui& body, BodyCx&) {
         s.body = true;
-        (void)body.button("Inside");
+        (void)tovrin_ui_widgets::buttons::button::Button(Label::text("Inside")).show(body);
       });
       s.out = out.output;
     };
     (void)f.frame(ui_fn);
-    (void)f.click(ui_fn, {40, 50});  // focus the button inside
+    (void)f.click(ui_fn, {40, 50});  // focus the framework button inside, whose keys the runtime routes
     (void)f.key(ui_fn, gui::Key::Escape);
     (void)f.frame(ui_fn);
     EXPECT_EQ(open, collapsing) << "only the section without the collapsible property closes";
@@ -223,7 +225,7 @@ TEST(Section, AMenuActionWithoutAMenuOnlyReportsIt) {
   EXPECT_EQ(s.out->activated, TitleAction::Close);
 }
 
-TEST(Section, DISABLED_ReorderKeysGiveMovesOnlyWithThePermission) {
+TEST(Section, ReorderKeysGiveMovesOnlyWithThePermission) {
   struct Case {
     const char* name;
     gui::Key key;
@@ -241,7 +243,7 @@ TEST(Section, DISABLED_ReorderKeysGiveMovesOnlyWithThePermission) {
       const auto ui_fn = [&](gui::Ui& ui) {
         s = Seen{};
         auto out = Section(Label::text("Move me")).reorderable(allowed).show(ui, [&](gui::Ui& body, BodyCx&) {
-          (void)body.button("Inside");
+          (void)tovrin_ui_widgets::buttons::button::Button(Label::text("Inside")).show(body);
         });
         s.out = out.output;
       };
@@ -256,6 +258,8 @@ TEST(Section, DISABLED_ReorderKeysGiveMovesOnlyWithThePermission) {
   }
 }
 
+// Off for now: no band part is found; the engine puts the band in the gap between the header and
+// the content, and a section's header gap is none.
 TEST(Section, DISABLED_ADragOnTheReorderBandHandsOutTheLabel) {
   Fixture f;
   Seen s;

@@ -21,7 +21,9 @@
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/access/scope.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/choice/check.hpp>
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>
 #include <tovrin_ui_widgets/form/slider_field.hpp>
@@ -145,6 +147,52 @@ TEST(FormField, ARowWithoutALabelInItsSettingsRuns) {
   }
   ASSERT_EQ(r.count("control"), 1U);
   EXPECT_GT(r.at("control").width(), 0.0F);
+}
+
+// Focus asked for a control in the first frame that shows it reaches the control inside a row and
+// inside a row of a group, as it does for the control alone.
+TEST(FormField, FocusAskedInTheFirstFrameReachesTheControl) {
+  namespace focus = tovrin_ui_contract::runtime::focus;
+  using tovrin_ui_widgets::choice::check::Checkbox;
+  const gui::Id box = gui::Id::make("form_test.focus_box");
+  const auto control = [&](gui::Ui& ui) {
+    (void)Checkbox(contract::values::Bind<bool>::held(false)).label(Label::text("Kerning")).id(box).show(ui);
+  };
+  const auto row = [&](gui::Ui& ui) {
+    (void)Field(Label::text("Features")).id(gui::Id::make("form_test.focus_row")).show(ui, [&](gui::Ui& b, BodyCx&) {
+      control(b);
+    });
+  };
+  const struct {
+    const char* name;
+    std::function<void(gui::Ui&)> show;
+  } cases[] = {
+      {"alone", control},
+      {"in a row", row},
+      {"in a group", [&](gui::Ui& ui) {
+         (void)FieldGroup{}.id(gui::Id::make("form_test.focus_group")).show(ui, [&](gui::Ui& g, BodyCx&) { row(g); });
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const bool now : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (now ? ", applied at once" : ", queued"));
+      tovrin_ui_testing::Harness h;
+      bool asked = false;
+      const auto page = [&](gui::Ui& ui) {
+        if (!std::exchange(asked, true)) {
+          if (now) {
+            focus::request_now(ui.ctx(), focus::policy::bare(box));
+          } else {
+            (void)focus::request(ui.ctx(), focus::policy::bare(box));
+          }
+        }
+        c.show(ui);
+      };
+      in_page(h, page);
+      in_page(h, page);
+      EXPECT_EQ(h.ctx().focused(), std::optional<gui::Id>(box));
+    }
+  }
 }
 
 // The texts a frame drew.

@@ -129,7 +129,9 @@ void BodyHooks::dismissed(CxCore& core, CloseReason reason) {
 
 std::optional<gui::Id> BodyHooks::focus() const {
   if (!in_flow()) return std::nullopt;
-  if (props->focus == container::Words5{}) return std::nullopt;
+  // A type that closes on Escape asks whether focus is inside it, which needs a scope of its own.
+  const bool escapes = ops != nullptr && ops->escape().value_or(2) != 2;
+  if (props->focus == container::Words5{} && !escapes) return std::nullopt;
   return run_id;
 }
 

@@ -700,10 +700,18 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
     if (o.env != nullptr) oui.env = *o.env;
     for (const auto& [pid, is_open] : o.open) oui.popups[pid] = is_open;
     ou::PopupBody body;
-    body.props = pickers::search::popup_props(pickers::select::select_overlay(std::nullopt).opened_by(
-        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*core.response),
-        tovrin_ui_contract::contract::overlay::opener::Trigger::Handle));
     const gui::Id list_id = id.with(std::string_view("number.presets"));
+    auto overlay = pickers::select::select_overlay(std::nullopt).opened_by(
+        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*core.response),
+        tovrin_ui_contract::contract::overlay::opener::Trigger::Handle);
+    // A dropdown of the field: the focus stays in the text, the list takes the list keys, and the
+    // field's own keys (Alt+Up closing the list) still reach it.
+    namespace policy = tovrin_ui_contract::runtime::focus::policy;
+    overlay.focus = policy::FocusPolicy{};
+    overlay.focus.initial = policy::Initial::Anchored;
+    overlay.focus.list_target = list_id;
+    overlay.focus.entry_enter = 1;
+    body.props = pickers::search::popup_props(std::move(overlay));
     auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
       list::view::List<std::size_t> view;
       view.list_box = true;

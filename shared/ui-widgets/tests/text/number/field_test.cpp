@@ -194,9 +194,9 @@ TEST(NumberFieldKeys, ArrowsAndPageKeysStepByTheirMultipliers) {
   }
 }
 
-// Alt+Down opens the first chevron's popup and changes nothing; Alt+Up closes the presets list.
-// Off for now: once the presets list shows its rows it holds the focus, and Alt+Up no longer reaches the field.
-TEST(NumberFieldKeys, DISABLED_AltDownOpensTheFirstChevronsPopupAndAltUpClosesIt) {
+// Alt+Down opens the first chevron's popup and changes nothing; Alt+Up closes the presets list,
+// which leaves the focus in the field.
+TEST(NumberFieldKeys, AltDownOpensTheFirstChevronsPopupAndAltUpClosesIt) {
   struct Case {
     const char* name;
     bool presets;

@@ -272,6 +272,7 @@ void end(const gui::Context& ctx) {
     std::erase_if(b.held, [&](const Held& h) { return h.target && !stays(*h.target); });
     if (b.hold_wait && !is_live(b.hold_wait->viewport)) b.hold_wait.reset();
     absl::erase_if(b.focus_chains, [&](const auto& e) { return !is_live(e.first); });
+    absl::erase_if(b.default_scopes, [&](const auto& e) { return !is_live(e.first) || !stays(e.second); });
     absl::erase_if(b.focus_chains_last, [&](const auto& e) { return !is_live(e.first); });
     absl::erase_if(b.views, [&](const auto& e) { return !is_live(e.first); });
     std::erase_if(b.vantage.chains, [&](const auto& e) { return !is_live(e.first); });

@@ -55,6 +55,11 @@ void register_in(const gui::Context& ctx, CommandScope scope, gui::Id id, std::o
   });
 }
 
+void stand_for_viewport(const gui::Context& ctx, gui::Id id) {
+  const auto viewport = toolkit::pass::current_viewport(ctx);
+  pass_state::with<Board>(ctx, [&](Board& b) noexcept { b.default_scopes.insert_or_assign(viewport, id); });
+}
+
 void note_focus(const gui::Context& ctx, gui::Id id, CommandChain chain) {
   const auto viewport = toolkit::pass::current_viewport(ctx);
   const bool noted = pass_state::with<Board>(ctx, [&](Board& b) noexcept {

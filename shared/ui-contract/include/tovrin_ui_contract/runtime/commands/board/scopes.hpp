@@ -18,6 +18,9 @@ namespace tovrin_ui_contract::runtime::commands::board {
 // The widget opens the scope in this pass. Registering the same scope and parent pass after pass
 // changes nothing; anything else bumps the board's generation.
 void register_in(const gui::Context& ctx, CommandScope scope, gui::Id id, std::optional<gui::Id> parent);
+// The widget's scope stands for the current viewport while nothing there has focus: chords then
+// search it. Named again each pass it is shown; it lapses with the widget's registration.
+void stand_for_viewport(const gui::Context& ctx, gui::Id id);
 // The chain of the component that holds focus in the current viewport.
 void note_focus(const gui::Context& ctx, gui::Id id, CommandChain chain);
 // Whether the widget is on a focus chain of the board's vantage.
