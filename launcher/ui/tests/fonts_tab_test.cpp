@@ -225,10 +225,11 @@ TEST(CatalogWatch, AFontCopiedIntoTheUsersFolderIsFoundAndRepaints) {
   env.platform = tovrin_font_catalog::env::Platform::Unix;
   auto catalog = std::make_shared<tovrin_font_catalog::catalog::Catalog>(std::move(env));
   (void)catalog->ensure();
+  // The system's own copy may be listed too: the user's adds a face.
   const auto listed = [&] {
-    return std::ranges::any_of(catalog->scanned_faces(), [](const auto& face) { return face.family == "Hack"; });
+    return std::ranges::count_if(catalog->scanned_faces(), [](const auto& face) { return face.family == "Hack"; });
   };
-  ASSERT_FALSE(listed());
+  const auto before = listed();
 
   std::atomic<int> repaints{0};
   auto counting = [&](const std::shared_ptr<fonts::Catalog>& c, std::chrono::milliseconds interval,
@@ -248,7 +249,7 @@ TEST(CatalogWatch, AFontCopiedIntoTheUsersFolderIsFoundAndRepaints) {
     while (repaints.load() == 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(repaints.load(), 1);
-    EXPECT_TRUE(listed());
+    EXPECT_EQ(listed(), before + 1);
     // Nothing changed since: no second rescan.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(repaints.load(), 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -536,13 +537,21 @@ TEST(AgentsPage, FollowsTheReportedState) {
         "Remove", "Claude Code"},
        {"Add", "Copy JSON"}},
   };
+  // The Fonts page's sources view has an "Add" of its own.
+  const auto count = [](const Sheet& s, std::string_view label) {
+    return std::ranges::count_if(s.nodes(), [&](const gui::access::Node* n) { return n->label == label; });
+  };
+  Sheet without;
+  without.w.ui.agents = agents_with(false, false, 0);
+  without.frame();
+  without.frame();
   for (const Case& c : cases) {
     Sheet s;
     s.w.ui.agents = c.agents;
     s.frame();
     s.frame();
     for (const auto& text : c.shown) EXPECT_TRUE(s.has(text) || s.shows(text)) << c.what << ": " << text;
-    for (const auto& text : c.absent) EXPECT_FALSE(s.has(text)) << c.what << ": " << text;
+    for (const auto& text : c.absent) EXPECT_EQ(count(s, text), count(without, text)) << c.what << ": " << text;
   }
 }
 

@@ -46,6 +46,12 @@ class FontsPage : public program_fixture::Program {
     if (!std::filesystem::exists(file)) return std::nullopt;
     return tool({"jq", "-r", ".network // \"unset\"", file.string()});
   }
+  // Kept in the build folder for a person to look at.
+  void screenshot(const std::string& what) {
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
+  }
   bool press(const std::string& key) { return tool({"xdotool", "key", "--window", std::to_string(id_), key}).has_value(); }
   // Scrolls the settings body until `name` stands clear of its footer.
   std::optional<Place> revealed(Controls& controls, const std::string& name) {
@@ -80,6 +86,8 @@ TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
   EXPECT_TRUE(controls.settled("Installed", 20s)) << controls.log();
   EXPECT_TRUE(controls.settled("Browse", 5s)) << controls.log();
   EXPECT_TRUE(eventually([&] { return has_thread("font-catalog-watch"); }, 5s));
+  controls.drain(2s);
+  screenshot("fonts-page");
 
   // Escape with nothing above the page stays with the panel: the page keeps showing.
   ASSERT_TRUE(press("Escape"));
@@ -126,10 +134,14 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
   for (int attempt = 0; attempt < 3 && !on; ++attempt) {
     const auto box = revealed(controls, name);
     ASSERT_TRUE(box) << controls.log();
-    if (box->checked != true) ASSERT_TRUE(click(*box));
+    if (box->checked != true) {
+      ASSERT_TRUE(click(*box));
+    }
     on = eventually([&] { return trimmed(downloads_setting().value_or("")) == "on"; }, 5s);
   }
   EXPECT_TRUE(on) << downloads_setting().value_or("no settings file");
+  controls.drain(1s);
+  screenshot("settings-fonts");
   EXPECT_TRUE(controls.settled("Show font previews", 5s)) << controls.log();
 
   const auto box = revealed(controls, name);
@@ -154,6 +166,7 @@ TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {
   ASSERT_TRUE(click(*fonts));
   // The tab strip's "Installed" and "Browse" from the font manager's own Japanese catalog.
   EXPECT_TRUE(controls.settled("インストール済み", 20s)) << controls.log();
+  screenshot("fonts-page-ja");
   EXPECT_FALSE(controls.seen("Installed")) << controls.log();
 }
 
