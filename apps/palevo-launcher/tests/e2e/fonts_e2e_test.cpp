@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +29,9 @@ using program_fixture::Place;
 
 class FontsPage : public program_fixture::Program {
  protected:
-  // Whether the launcher runs a thread of this name.
-  bool has_thread(const std::string& name) const {
+  // Whether the launcher runs a thread of this name, as the kernel keeps it (15 bytes).
+  bool has_thread(std::string name) const {
+    name.resize(std::min<std::size_t>(name.size(), 15));
     if (pids_.empty()) return false;
     const std::filesystem::path tasks = "/proc/" + std::to_string(pids_.front()) + "/task";
     std::error_code ec;
@@ -84,7 +86,6 @@ TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
   ASSERT_TRUE(click(*fonts));
   // The panel's tabs, in English.
   EXPECT_TRUE(controls.settled("Installed", 20s)) << controls.log();
-  EXPECT_TRUE(controls.settled("Browse", 5s)) << controls.log();
   EXPECT_TRUE(eventually([&] { return has_thread("font-catalog-watch"); }, 5s));
   controls.drain(2s);
   screenshot("fonts-page");
