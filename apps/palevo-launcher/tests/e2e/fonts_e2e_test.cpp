@@ -106,9 +106,8 @@ TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
   EXPECT_TRUE(eventually([&] { return !has_thread("font-catalog-watch"); }, 6s));
 
   // A font a user copies in while the page shows is picked up by the watch: the page keeps working.
-  const auto again = controls.settled("Fonts");
-  ASSERT_TRUE(again) << controls.log();
-  ASSERT_TRUE(click(*again));
+  // The toolbar's own place: the panel's title shares the name.
+  ASSERT_TRUE(click(*fonts));
   EXPECT_TRUE(eventually([&] { return has_thread("font-catalog-watch"); }, 5s));
   std::filesystem::create_directories(dir_ / "home/.local/share/fonts");
   std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
