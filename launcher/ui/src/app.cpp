@@ -17,6 +17,7 @@
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
+#include <tovrin_font_manager/catalogs.hpp>
 #include <tovrin_host/services.hpp>
 #include <tovrin_theme/id.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
@@ -75,8 +76,11 @@ std::shared_ptr<const tovrin_ui_contract::runtime::commands::board::CommandInput
 
 framework::Framework launcher_framework() {
   framework::Framework fw;
-  // The fonts panel's own catalogs join here once it brings them; until then English alone.
-  fw.i18n = tovrin_i18n::I18n::create({}, {}).service;
+  // The fonts panel brings its words in Japanese and Arabic; the launcher's own texts have catalogs
+  // of their own.
+  const tovrin_i18n::LocaleSource panel_catalogs[] = {{"ja", "", tovrin_font_manager::catalogs::ja()},
+                                                      {"ar", "", tovrin_font_manager::catalogs::ar()}};
+  fw.i18n = tovrin_i18n::I18n::create(panel_catalogs, {}).service;
   tovrin_host::HostBuilder builder;
   builder.i18n = fw.i18n;
   builder.app_id = std::string(LAUNCHER_ID);
@@ -109,7 +113,10 @@ bool left_out_here(const TovrinApp& app, std::optional<Os> os) {
 }  // namespace
 
 LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, settings::Settings stored, Seams seams)
-    : backend(std::move(given)), settings(std::move(stored)), seams_(std::move(seams)) {
+    : backend(std::move(given)),
+      settings(std::move(stored)),
+      fonts(seams.fonts_tab ? seams.fonts_tab() : fonts::FontsTab::for_user()),
+      seams_(std::move(seams)) {
   if (!seams_.system_lang) seams_.system_lang = [] { return i18n::detect::system_lang(); };
   if (!seams_.has_script_font) seams_.has_script_font = [](i18n::lang::Lang lang) { return theme::cjk_font(lang) != nullptr; };
   // The script font is installed once; without one the window stays English.

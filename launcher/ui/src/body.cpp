@@ -1,9 +1,14 @@
 // The window's body between header and footer: one page of three, the developer builds, the fonts
 // page or the apps list, with the head the apps and fonts pages share.
 
+#include <utility>
+
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
+#include <tovrin_font_manager/panel/app.hpp>
+#include <tovrin_font_manager/panel/view.hpp>
+#include <tovrin_host/services.hpp>
 
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -26,12 +31,16 @@ gui::Frame body_frame(float top) {
 
 void LauncherUi::body(gui::Ui& ui) {
   if (nightly.channel) {
+    fonts.stop_watch();
     body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { nightly_page(inner); });
     return;
   }
   body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
-  // The Fonts page's panel joins here with the fonts; until then its head stands alone.
-  if (page == Page::Fonts) return;
+  if (page == Page::Fonts) {
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { fonts_page(inner); });
+    return;
+  }
+  fonts.stop_watch();
   ui.add_space(BODY_LIST_GAP);
   body_frame(0.0F).show(ui, [&](gui::Ui& inner) { apps_page(inner); });
 }
@@ -44,6 +53,15 @@ void LauncherUi::page_head(gui::Ui& ui) {
     if (launcher_release) *launcher_release = std::move(release);
   }
   toolbar(ui, false);
+}
+
+void LauncherUi::fonts_page(gui::Ui& ui) {
+  fonts.watch_catalog(ui.ctx());
+  const bool first_visit = !std::exchange(fonts.defaults_applied, true);
+  fonts::FontsPanel& panel = fonts.panel_mut(*framework.host->sections, settings.fonts);
+  if (first_visit) panel.use_default_filters(interface_lang()->code);
+  (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(ui);
+  (void)fonts::write_back(panel.options, settings.fonts);
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <tovrin_font_manager/command_sets.hpp>
 #include <tovrin_ui_canvas/command_sets.hpp>
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
 #include <tovrin_ui_contract/fonts/language.hpp>
@@ -94,6 +95,7 @@ const std::shared_ptr<const tovrin_ui_contract::fonts::language::LanguageScripts
 }
 
 void register_command_sets() {
+  tovrin_font_manager::register_command_sets();
   tovrin_ui_canvas::register_command_sets();
   tovrin_ui_panels::register_command_sets();
   tovrin_ui_patterns::register_command_sets();

@@ -16,6 +16,9 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/platform.hpp>
+#include <tovrin_font_manager/panel/app.hpp>
+#include <tovrin_font_manager/panel/sources.hpp>
+#include <tovrin_host/services.hpp>
 
 #include "dialog_kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
@@ -28,6 +31,7 @@
 #include "palevo_launcher_ui/sheet.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "palevo_launcher_ui/widgets/caps.hpp"
 #include "palevo_launcher_ui/widgets/choice.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
 #include "widgets/support.hpp"
@@ -184,10 +188,13 @@ void LauncherUi::settings_contents(gui::Ui& ui, Host& host, bool two_columns) {
     }
   };
   const auto second = [&](gui::Ui& col) {
+    if (installs()) {
+      sheet::panel(col, tr::t("Default install folder"), [&](gui::Ui& page) { settings_install(page, host); });
+      if (os == Os::Windows) sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page); });
+      if (os == Os::Linux) sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page); });
+    }
+    sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page); });
     if (!installs()) return;
-    sheet::panel(col, tr::t("Default install folder"), [&](gui::Ui& page) { settings_install(page, host); });
-    if (os == Os::Windows) sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page); });
-    if (os == Os::Linux) sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page); });
     if (host.has_tray() || host.has_desktops() || host.login_item_known()) {
       sheet::panel(col, tr::t("Running in the background"), [&](gui::Ui& page) { settings_background(page, host); });
     }
@@ -407,6 +414,17 @@ void LauncherUi::settings_background(gui::Ui& ui, Host& host) {
           ToastKind::Error, tr::fmt(tr::t("Couldn't change the login item: {e}"), {{"e", changed.error()}})}});
     }
   }
+}
+
+// ---- Fonts ----
+
+void LauncherUi::settings_fonts(gui::Ui& ui) {
+  if (auto failed = fonts.downloads_ui(ui)) actions.push_back({UiAction::QueueToast{ToastKind::Error, std::move(*failed)}});
+  fonts.preview_settings_ui(ui);
+  widgets::hud(ui, tr::t("Sources"), theme::palette(ui.ctx()).ink_faint);
+  ui.add_space(2.0F);
+  fonts::FontsPanel& panel = fonts.panel_mut(*framework.host->sections, settings.fonts);
+  (void)tovrin_font_manager::panel::sources::FontSources::show(panel, ui, framework.host.get());
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -209,8 +209,8 @@ TEST(Keyboard, TabGoesInReadingOrderWithARingAtEveryStop) {
         "Notify me when an installed app has an update", "Include pre-releases (betas and release candidates)",
         "Launcher version", "Match system", "Dark", "Light", "Hide community apps",
         "Discover nightly builds (Developer Builds page)", "Join the Discord", "Website", "GitHub", "X", "Instagram",
-        "LinkedIn", "YouTube", "TikTok", "Install folder", "Browse…", "Use default",
-        "Keep running in the tray when the window is closed", "Start Palevo Launcher when I log in",
+        "LinkedIn", "YouTube", "TikTok", "Install folder", "Browse…", "Use default", "Allow font downloads",
+        "Show font previews", "Advanced", "Font sources", "Index address", "(unnamed)", "Keep running in the tray when the window is closed", "Start Palevo Launcher when I log in",
         "Quit Palevo Launcher", "Done"}},
       {"install dialog", "Install", {"Install folder", "Browse…", "Use default", "Install", "Cancel"}},
   };

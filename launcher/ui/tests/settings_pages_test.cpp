@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "golden.hpp"
+#include "support/font_store_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 
@@ -208,7 +210,7 @@ TEST(SettingsDialog, ShowsThePagesTheBackEndAllows) {
   full.frame();
   full.frame();
   for (const char* page : {"LANGUAGE", "UPDATES", "APPEARANCE", "NIGHTLY BUILDS", "COMMUNITY", "AI AGENTS",
-                           "DEFAULT INSTALL FOLDER", "INSTALLING ON LINUX", "RUNNING IN THE BACKGROUND"}) {
+                           "DEFAULT INSTALL FOLDER", "INSTALLING ON LINUX", "FONTS", "RUNNING IN THE BACKGROUND"}) {
     EXPECT_TRUE(full.shows(page)) << page;
   }
   EXPECT_FALSE(full.shows("INSTALLING ON WINDOWS"));
@@ -228,6 +230,8 @@ TEST(SettingsDialog, ShowsThePagesTheBackEndAllows) {
   }
   EXPECT_FALSE(bare.has("Quit Palevo Launcher"));
   EXPECT_TRUE(bare.has("Done"));
+  EXPECT_TRUE(bare.shows("FONTS"));
+  EXPECT_TRUE(bare.has("Allow font downloads"));
   EXPECT_FALSE(bare.has("Automatically download and install updates"));
   EXPECT_TRUE(bare.has("Notify me when an installed app has an update"));
 }
@@ -533,13 +537,21 @@ TEST(AgentsPage, FollowsTheReportedState) {
         "Remove", "Claude Code"},
        {"Add", "Copy JSON"}},
   };
+  // The Fonts page's sources view has an "Add" of its own.
+  const auto count = [](const Sheet& s, std::string_view label) {
+    return std::ranges::count_if(s.nodes(), [&](const gui::access::Node* n) { return n->label == label; });
+  };
+  Sheet without;
+  without.w.ui.agents = agents_with(false, false, 0);
+  without.frame();
+  without.frame();
   for (const Case& c : cases) {
     Sheet s;
     s.w.ui.agents = c.agents;
     s.frame();
     s.frame();
     for (const auto& text : c.shown) EXPECT_TRUE(s.has(text) || s.shows(text)) << c.what << ": " << text;
-    for (const auto& text : c.absent) EXPECT_FALSE(s.has(text)) << c.what << ": " << text;
+    for (const auto& text : c.absent) EXPECT_EQ(count(s, text), count(without, text)) << c.what << ": " << text;
   }
 }
 
@@ -610,6 +622,102 @@ TEST(AgentsPage, CopyButtonsPutTheirSnippetOnTheClipboard) {
 }
 
 // The dialog drawn headless over an empty window, for a person to look at and as goldens.
+// ---- Fonts ----
+
+std::shared_ptr<font_store_kit::StoreState> scripted_fonts(Sheet& sheet) {
+  auto state = std::make_shared<font_store_kit::StoreState>();
+  sheet.w.ui.fonts = palevo_launcher_ui::fonts::FontsTab(font_store_kit::no_font_folders(),
+                                                         std::make_shared<const font_store_kit::ScriptedStore>(state));
+  return state;
+}
+
+const gui::access::Node* server_field(const Sheet& sheet) {
+  for (const auto* n : sheet.nodes())
+    if (n->role == gui::access::Role::TextInput && n->label == "Font preview server") return n;
+  return nullptr;
+}
+
+void focus_server_field(Sheet& sheet) {
+  sheet.reveal("Font preview server");
+  const auto* field = server_field(sheet);
+  ASSERT_TRUE(field != nullptr && field->bounds);
+  sheet.w.frames.click(field->bounds->center());
+  sheet.frame();
+}
+
+TEST(FontsPage, AFailedDownloadChangeIsToastedAndTheStoreShown) {
+  Sheet sheet(backend(false));
+  auto state = scripted_fonts(sheet);
+  state->refusal = "The font store is busy in another app.";
+  sheet.frame();
+  sheet.frame();
+  ASSERT_TRUE(sheet.has("Allow font downloads"));
+  sheet.click("Allow font downloads");
+  sheet.frame();
+  EXPECT_EQ(sheet.toasts(),
+            std::vector<std::string>{"Couldn't change the font download setting: The font store is busy in another app."});
+  EXPECT_FALSE(sheet.w.ui.fonts.downloads_allowed.value_or(true));
+
+  state->refusal.reset();
+  sheet.click("Allow font downloads");
+  sheet.frame();
+  EXPECT_TRUE(state->downloads);
+  EXPECT_EQ(sheet.w.ui.fonts.downloads_allowed, true);
+}
+
+TEST(FontsPage, TheEnvironmentsAddressHoldsAdvancedOpenAndTheFieldDisabled) {
+  Sheet sheet(backend(false));
+  auto state = scripted_fonts(sheet);
+  state->environment_address = "https://env.example/previews";
+  sheet.frame();
+  sheet.frame();
+  EXPECT_TRUE(sheet.shows("Set by TOVRIN_FONT_PREVIEW_URL in the environment."));
+  const auto* field = server_field(sheet);
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->disabled);
+  EXPECT_EQ(field->value, "https://env.example/previews");
+  // A click on the header does not close it while the environment sets the address.
+  sheet.click("Advanced");
+  sheet.frame();
+  EXPECT_TRUE(sheet.shows("Set by TOVRIN_FONT_PREVIEW_URL in the environment."));
+}
+
+TEST(FontsPage, TheServerFieldIsCommittedWhenItLosesFocus) {
+  Sheet sheet(backend(false));
+  auto state = scripted_fonts(sheet);
+  sheet.frame();
+  sheet.frame();
+  EXPECT_EQ(server_field(sheet), nullptr) << "\"Advanced\" starts closed";
+  sheet.click("Advanced");
+  sheet.frame();
+  const auto* field = server_field(sheet);
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(field->disabled);
+  EXPECT_EQ(field->placeholder, palevo_launcher_ui::fonts::default_preview_service());
+  focus_server_field(sheet);
+  sheet.w.frames.events.push_back(gui::event::Text{"https://mine.example/p/"});
+  sheet.frame();
+  EXPECT_TRUE(state->service_calls.empty()) << "typing changes only the field";
+  // Focus leaves for the check box.
+  sheet.click("Show font previews");
+  sheet.frame();
+  EXPECT_EQ(state->service_calls, (std::vector<std::optional<std::string>>{"https://mine.example/p/"}));
+  EXPECT_EQ(state->user_address, "https://mine.example/p");
+  EXPECT_FALSE(state->previews);
+
+  // A refused address: the message shows under the field and the typed text stays.
+  state->refusal = "The preview server must be an https address.";
+  focus_server_field(sheet);
+  sheet.w.frames.key(gui::Key::End);
+  sheet.w.frames.events.push_back(gui::event::Text{"x"});
+  sheet.frame();
+  sheet.click("Allow font downloads");
+  sheet.frame();
+  EXPECT_TRUE(sheet.shows("Couldn't use this server: The preview server must be an https address."));
+  ASSERT_NE(server_field(sheet), nullptr);
+  EXPECT_EQ(server_field(sheet)->value, "https://mine.example/px");
+}
+
 TEST(SettingsRender, MatchesItsGoldens) {
   struct Shot {
     const char* name;

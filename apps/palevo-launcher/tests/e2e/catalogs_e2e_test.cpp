@@ -177,8 +177,18 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
       ASSERT_TRUE(click(id, *reopen));
     }
     names.wait("", 2500ms);
-    const auto login = names.wait(shown("Start Palevo Launcher when I log in"));
+    auto login = names.wait(shown("Start Palevo Launcher when I log in"));
     ASSERT_TRUE(login);
+    // The page lies below the Fonts page: the body scrolls until the box stands clear of the footer.
+    for (int i = 0; i < 20; ++i) {
+      const auto done = names.wait(shown("Done"));
+      ASSERT_TRUE(done);
+      if (login->y < done->y - 50) break;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id), std::to_string(done->x),
+            std::to_string(done->y - 150), "click", "5"});
+      login = names.wait(shown("Start Palevo Launcher when I log in"));
+      ASSERT_TRUE(login);
+    }
     ASSERT_TRUE(click(id, *login));
     names.wait("", 1s);
     if (attempt == 0) screenshot(id, "settings-default");

@@ -63,11 +63,23 @@ class SettingsDialog : public program_fixture::Program {
     ASSERT_TRUE(click(*button));
     controls.drain(1s);
   }
+  // Scrolls the dialog's body until `name` stands clear of its footer: pages below the fold.
+  void scroll_to(Controls& controls, const std::string& name) {
+    for (int i = 0; i < 20; ++i) {
+      const auto done = controls.settled("Button:Done", 5s);
+      const auto place = controls.settled(name, 5s);
+      if (!done || !place || place->y < done->y - 50) return;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
+            std::to_string(done->y - 150), "click", "5"});
+      controls.drain(300ms);
+    }
+  }
   std::filesystem::path autostart() const { return dir_ / "home/.config/autostart"; }
   // Clicks the check box `name` until it reads `wanted`: a click that a slow slide of the dialog
   // moved away from the box changes nothing and is tried again where the box is now.
   bool toggle(Controls& controls, const std::string& name, bool wanted) {
     for (int attempt = 0; attempt < 3; ++attempt) {
+      scroll_to(controls, name);
       const auto box = controls.settled(name, 5s);
       if (!box) return false;
       if (box->checked == wanted) return true;

@@ -26,6 +26,7 @@
 #include <palevo_launcher_core/protocol.hpp>
 #include <palevo_launcher_core/release.hpp>
 
+#include "palevo_launcher_ui/fonts.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/lang.hpp"
 #include "palevo_launcher_ui/model.hpp"
@@ -258,6 +259,8 @@ struct Seams {
   std::function<bool(i18n::lang::Lang)> has_script_font;
   // The dialogs' bodies; the launcher's own when none.
   const DialogBodies* dialog_bodies = nullptr;
+  // The font manager's holder; the user's font store over the process-wide catalog when none.
+  std::function<fonts::FontsTab()> fonts_tab;
 };
 
 class LauncherUi {
@@ -368,6 +371,8 @@ class LauncherUi {
   void settings_community(gui::Ui& ui, Host& host);
   void settings_background(gui::Ui& ui, Host& host);
   void settings_agents(gui::Ui& ui, const theme::Palette& p);
+  // The font manager's shared settings: downloads, previews and the index sources.
+  void settings_fonts(gui::Ui& ui);
   void draw_client_row(gui::Ui& ui, const McpClientState& client, const theme::Palette& p, bool gateway_found);
 
   // ---- version rules (versions.cpp); none of them asks the back end ----
@@ -565,6 +570,9 @@ class LauncherUi {
   void body(gui::Ui& ui);
   // The launcher update banner while no dialog is open, then the toolbar's rows.
   void page_head(gui::Ui& ui);
+  // The font manager's panel below the head, with the catalog watched while it shows; the panel's
+  // options are written back into the settings when they changed.
+  void fonts_page(gui::Ui& ui);
   // Takes the queued toasts, drops the expired ones and draws the rest; a click dismisses one.
   void draw_toasts(const gui::Context& ctx);
   void launcher_update_banner(gui::Ui& ui, const theme::Palette& palette, const Release& release);
@@ -618,6 +626,7 @@ class LauncherUi {
   std::optional<BackendOptions> sent_options;
   std::vector<std::string> visible;
   std::set<std::pair<std::string, std::string>> auto_attempts;
+  fonts::FontsTab fonts;
   framework::Framework framework;
   std::vector<UiAction> actions;
   std::vector<UiAction> frame_actions;

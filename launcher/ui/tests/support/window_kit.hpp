@@ -16,6 +16,9 @@
 #include <gui/event.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/fonts.hpp>
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_manager/store.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
@@ -27,11 +30,20 @@ namespace launcher_ui_support {
 
 namespace app = palevo_launcher_ui::app;
 
+// The font manager over no font folder and no store: nothing of this machine's fonts is read.
+inline palevo_launcher_ui::fonts::FontsTab no_fonts_here() {
+  tovrin_font_catalog::env::FontEnv env;
+  env.root = "/nonexistent-font-root";
+  return palevo_launcher_ui::fonts::FontsTab(std::make_shared<tovrin_font_catalog::catalog::Catalog>(std::move(env)),
+                                             std::make_shared<const tovrin_font_manager::store::NoStore>());
+}
+
 // Start-up without asking this machine: English, and a script font for every language.
 inline app::Seams english_here() {
   app::Seams seams;
   seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
   seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return true; };
+  seams.fonts_tab = [] { return no_fonts_here(); };
   return seams;
 }
 

@@ -1,0 +1,173 @@
+// The Fonts page and the Fonts settings of the real launcher under a virtual X server, in a
+// temporary HOME: the toolbar's "Fonts" shows the font manager's panel while a thread watches the
+// installed fonts, Escape stays with the panel, the download switch reaches the shared font
+// store's settings file, and the panel speaks the window's language.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include <palevo_launcher_ui/settings_record.hpp>
+
+#include "palevo_launcher_app/settings_file.hpp"
+#include "program_fixture.hpp"
+
+namespace fonts_e2e_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using program_fixture::Controls;
+using program_fixture::eventually;
+using program_fixture::Place;
+
+class FontsPage : public program_fixture::Program {
+ protected:
+  // Whether the launcher runs a thread of this name, as the kernel keeps it (15 bytes).
+  bool has_thread(std::string name) const {
+    name.resize(std::min<std::size_t>(name.size(), 15));
+    if (pids_.empty()) return false;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pids_.front()) + "/task";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+      std::ifstream in(task.path() / "comm");
+      std::string comm;
+      std::getline(in, comm);
+      if (comm == name) return true;
+    }
+    return false;
+  }
+  std::optional<std::string> downloads_setting() {
+    const auto file = dir_ / "home/.local/share/tovrin-fonts/settings.json";
+    if (!std::filesystem::exists(file)) return std::nullopt;
+    return tool({"jq", "-r", ".network // \"unset\"", file.string()});
+  }
+  // Kept in the build folder for a person to look at.
+  void screenshot(const std::string& what) {
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
+  }
+  bool press(const std::string& key) { return tool({"xdotool", "key", "--window", std::to_string(id_), key}).has_value(); }
+  // Scrolls the settings body until `name` stands clear of its footer.
+  std::optional<Place> revealed(Controls& controls, const std::string& name) {
+    for (int i = 0; i < 20; ++i) {
+      const auto done = controls.settled("Button:Done", 10s);
+      const auto place = controls.settled(name, 10s);
+      if (!done || !place) return std::nullopt;
+      if (place->y < done->y - 50) return place;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
+            std::to_string(done->y - 150), "click", "5"});
+      controls.drain(300ms);
+    }
+    return std::nullopt;
+  }
+};
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  EXPECT_FALSE(has_thread("font-catalog-watch"));
+  ASSERT_TRUE(click(*fonts));
+  // The panel's tabs, in English.
+  EXPECT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  EXPECT_TRUE(eventually([&] { return has_thread("font-catalog-watch"); }, 5s));
+  controls.drain(2s);
+  screenshot("fonts-page");
+
+  // Escape with nothing above the page stays with the panel: the page keeps showing.
+  ASSERT_TRUE(press("Escape"));
+  controls.drain(1s);
+  controls.forget();
+  controls.drain(1500ms);
+  EXPECT_TRUE(controls.seen("Installed") || controls.settled("Installed", 5s)) << controls.log();
+  EXPECT_FALSE(controls.seen("Search apps")) << controls.log();
+
+  // Back to the apps: the watch ends at its next wake-up.
+  const auto apps = controls.settled("Apps");
+  ASSERT_TRUE(apps) << controls.log();
+  ASSERT_TRUE(click(*apps));
+  EXPECT_TRUE(controls.settled("Search apps", 10s)) << controls.log();
+  EXPECT_TRUE(eventually([&] { return !has_thread("font-catalog-watch"); }, 6s));
+
+  // A font a user copies in while the page shows is picked up by the watch: the page keeps working.
+  // The toolbar's own place: the panel's title shares the name.
+  ASSERT_TRUE(click(*fonts));
+  EXPECT_TRUE(eventually([&] { return has_thread("font-catalog-watch"); }, 5s));
+  std::filesystem::create_directories(dir_ / "home/.local/share/fonts");
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                             dir_ / "home/.local/share/fonts/DejaVuSansMono.ttf");
+  controls.drain(3s);
+  EXPECT_TRUE(controls.settled("Installed", 5s)) << controls.log();
+  EXPECT_TRUE(has_thread("font-catalog-watch"));
+}
+
+TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto maximize = controls.settled("Button:Maximize");
+  ASSERT_TRUE(maximize) << controls.log();
+  ASSERT_TRUE(click(*maximize));
+  controls.drain(1s);
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_TRUE(click(*settings));
+  controls.drain(2s);
+
+  const std::string name = "Allow font downloads";
+  bool on = false;
+  for (int attempt = 0; attempt < 3 && !on; ++attempt) {
+    const auto box = revealed(controls, name);
+    ASSERT_TRUE(box) << controls.log();
+    if (box->checked != true) {
+      ASSERT_TRUE(click(*box));
+    }
+    on = eventually([&] { return trimmed(downloads_setting().value_or("")) == "on"; }, 5s);
+  }
+  EXPECT_TRUE(on) << downloads_setting().value_or("no settings file");
+  controls.drain(1s);
+  screenshot("settings-fonts");
+  EXPECT_TRUE(controls.settled("Show font previews", 5s)) << controls.log();
+
+  const auto box = revealed(controls, name);
+  ASSERT_TRUE(box) << controls.log();
+  ASSERT_TRUE(click(*box));
+  EXPECT_TRUE(eventually([&] { return trimmed(downloads_setting().value_or("")) == "off"; }, 5s))
+      << downloads_setting().value_or("no settings file");
+}
+
+TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.language = "ja";
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+  env_.emplace_back("PALEVO_LAUNCHER_LOCALE", "en");
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("フォント");
+  ASSERT_TRUE(fonts) << controls.log();
+  ASSERT_TRUE(click(*fonts));
+  // The tab strip's "Installed" and "Browse" from the font manager's own Japanese catalog.
+  EXPECT_TRUE(controls.settled("インストール済み", 20s)) << controls.log();
+  screenshot("fonts-page-ja");
+  EXPECT_FALSE(controls.seen("Installed")) << controls.log();
+}
+
+}  // namespace fonts_e2e_test
