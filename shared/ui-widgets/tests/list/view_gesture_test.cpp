@@ -207,8 +207,8 @@ std::vector<contract::collection::events::ReorderMove<std::size_t>> reorders_of(
   return out;
 }
 
-// Off: the drag starts and ends, but the list never wins the drag's target in the harness yet.
-TEST(ListGestures, DISABLED_RowsDraggedWithinTheListReorderThem) {
+// The list sits on a panel, which draws on the background without an area of its own.
+TEST(ListGestures, RowsDraggedWithinTheListReorderThem) {
   Scene s;
   s.items = named(8);
   s.set = [](ListT& l) {
