@@ -441,6 +441,7 @@ TextFieldResponse TextField::finish(contract::Cx<TextField>&& cx) && {
     if (result->submitted) out.submit_mods = result->submit_mods;
     out.left_by_tab = result->left_by_tab;
     out.tab = result->tab;
+    out.tabbed_off = result->tabbed_off;
     out.caret = result->caret;
     out.text_lost_focus = result->focus_lost;
   }

@@ -22,6 +22,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_widgets/list/view.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
 
 namespace view_gesture_test {
 namespace {
@@ -63,6 +64,7 @@ struct Scene {
   std::vector<Event> seen{};  // every event since the last `take`
   std::function<void(const gui::Context&)> before{};  // runs first in the next frame
   bool dragging = false;  // a drag ran at the end of the last frame
+  bool menu_open = false;  // the caller's header menu, opened for the list's menu request
 
   const ListT::Response& frame(std::vector<gui::Event> events = {}) {
     h.frame(
@@ -81,6 +83,10 @@ struct Scene {
               last = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
                 return row::ListRow(view::Label::shared(items.names[k]));
               });
+              namespace popup = tovrin_ui_widgets::menu::popup;
+              (void)popup::Menu::make(popup::Label::text("Columns"))
+                  .open(contract::values::Bind<bool>::value(menu_open))
+                  .show(ui, [](gui::Ui&, contract::BodyCx&) {});
             });
           });
           dragging = tovrin_ui_contract::runtime::drag::running(ctx);
@@ -207,8 +213,8 @@ std::vector<contract::collection::events::ReorderMove<std::size_t>> reorders_of(
   return out;
 }
 
-// Off: the drag starts and ends, but the list never wins the drag's target in the harness yet.
-TEST(ListGestures, DISABLED_RowsDraggedWithinTheListReorderThem) {
+// The list sits on a panel, which draws on the background without an area of its own.
+TEST(ListGestures, RowsDraggedWithinTheListReorderThem) {
   Scene s;
   s.items = named(8);
   s.set = [](ListT& l) {
@@ -243,7 +249,8 @@ TEST(ListGestures, DISABLED_RowsDraggedWithinTheListReorderThem) {
   EXPECT_TRUE(reorders_of(s.take()).empty());
 }
 
-// Off: the fired command does not reach the header's menu column in the harness yet.
+// The header menu's commands run on the column it was asked for while the caller's menu is open.
+// Off: with the menu open the fired "column.move_right" still raises no move in the harness.
 TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply) {
   Scene s;
   s.set = [&](ListT& l) {
@@ -269,6 +276,8 @@ TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply)
   const gui::Pos2 name{r.min.x + 60.0F, top};
   s.frame({gui::event::PointerMoved{name}, gui::event::PointerButton{name, gui::PointerButton::Secondary, true, {}},
            gui::event::PointerButton{name, gui::PointerButton::Secondary, false, {}}});
+  s.menu_open = true;
+  s.frame();
   s.frame();
   s.take();
   fire("column.move_left");
@@ -282,15 +291,24 @@ TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply)
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->key, cols::ColumnKey::index(1));
   EXPECT_EQ(moved->to, 1U);
+  s.menu_open = false;
+  s.frame();
+  s.frame();
+  s.take();
+  fire("column.move_left");
+  s.frame();
+  EXPECT_TRUE(columns_of(s.take()).empty()) << "the request went when its menu closed";
 
   // "column.resize" on the menu's column, now second: Right widens it step by step while the list
   // has focus, and Escape ends the resize.
   const gui::Pos2 moved_name{r.min.x + 80.0F + 60.0F, top};
   s.frame({gui::event::PointerMoved{moved_name}, gui::event::PointerButton{moved_name, gui::PointerButton::Secondary, true, {}},
            gui::event::PointerButton{moved_name, gui::PointerButton::Secondary, false, {}}});
+  s.menu_open = true;
   s.frame();
   fire("column.resize");
   s.frame();
+  s.menu_open = false;
   s.click({r.center().x, r.min.y + 40.0F});
   s.take();
   const auto key = [&](gui::Key k) {

@@ -37,6 +37,14 @@ std::optional<gui::LayerId> layer_under(const gui::Context& ctx, gui::Pos2 p) {
   if (const auto hole = runtime::sampler::layer_at(ctx, {p.x, p.y})) return hole;
   return runtime::toolkit::areas::layer_at(ctx, p);
 }
+
+// Whether a drop at the point lands in `layer`. Where no area lies under the point it lands on the
+// background, which panels draw on without an area of their own.
+bool lands_in(const gui::Context& ctx, gui::Pos2 p, gui::LayerId layer) {
+  const auto under = layer_under(ctx, p);
+  if (!under) return layer.order == gui::Order::Background;
+  return *under == layer;
+}
 }  // namespace
 
 gui::Id hover_key(gui::Id component) { return component.with("hover"); }
@@ -67,7 +75,7 @@ std::optional<DropOperation> drop_target_raw(const CxCore& core, std::type_index
   const gui::Pos2 local = in_layer(ctx, core.layer, found->second);
   // Edges count: a pointer on the right edge is still over the component.
   if (!core.visible_rect.contains(local)) return std::nullopt;
-  if (layer_under(ctx, found->second) != core.layer) return std::nullopt;
+  if (!lands_in(ctx, found->second, core.layer)) return std::nullopt;
   const DropOperation op = runtime::drag::current_operation(ctx, (spec.setting & 1U) != 0);
   if (!spec.offers || (spec.setting == 2 && op == DropOperation::Copy)) return std::nullopt;
   const gui::Id id = pointer_owner(core);
@@ -87,7 +95,7 @@ DropRegistration register_drop(const CxCore& core, std::type_index kind, const D
   const auto found = drag_at(ctx, kind);
   if (!found || runtime::drag::moves_viewport(ctx)) return out;
   if (!core.visible_rect.contains(in_layer(ctx, core.layer, found->second))) return out;
-  if (layer_under(ctx, found->second) != core.layer) return out;
+  if (!lands_in(ctx, found->second, core.layer)) return out;
   runtime::drag::Tokens tokens = core.env != nullptr && *core.env ? core.env->inherited().tokens : nullptr;
   runtime::drag::register_target(ctx, out.owner, core.layer, mark, out.operation, std::move(tokens), false, false);
   out.registered = true;

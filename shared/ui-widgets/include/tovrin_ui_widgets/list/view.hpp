@@ -130,6 +130,8 @@ struct List : contract::Component<List<K>> {
   row::ListRow dress(row::ListRow row, const contract::cx::item::ItemCx& item) const;
   std::optional<gui::Response> row_output(row::RowOutput out, const K& key,
                                           std::vector<contract::collection::events::CollectionEvent<K, RowEvent>>& events) const;
+  std::optional<contract::items::RenameEditor> rename_editor(gui::Ui& ui, gui::Id id, gui::Rect rect, std::string& text,
+                                                             std::string_view placeholder) const;
 };
 
 extern template struct List<std::size_t>;

@@ -61,6 +61,7 @@ struct TextFieldResponse : contract::EditResponse<std::string> {
   bool submitted = false;
   bool left_by_tab = false;
   bool tab = false;
+  std::optional<bool> tabbed_off{};  // Tab took the focus out of the field: forward
   std::optional<std::size_t> caret{};
   bool text_lost_focus = false;
   bool escaped = false;  // the pass ended the edit by Escape

@@ -81,6 +81,7 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
     if constexpr (requires { c_->dress(std::move(row), item); }) row = c_->dress(std::move(row), item);
     std::optional<Row> slot(std::move(row).id(item.row));
     auto out = show_leaf(slot, ui, Placement::at(rect));
+    if constexpr (requires { out.label_rect; }) label_ = out.label_rect;
     if constexpr (requires { c_->row_output(std::move(out), key, events); }) {
       return c_->row_output(std::move(out), key, events);
     } else {
@@ -121,11 +122,21 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
       return false;
     }
   }
+  std::optional<RenameEditor> rename_editor(gui::Ui& ui, gui::Id id, gui::Rect rect, std::string& text,
+                                           std::string_view placeholder) override {
+    if constexpr (requires { c_->rename_editor(ui, id, rect, text, placeholder); }) {
+      return c_->rename_editor(ui, id, rect, text, placeholder);
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::optional<gui::Rect> row_label() const override { return label_; }
   RowFn row_fn() const { return row_fn_; }
 
  private:
   C* c_;
   RowFn row_fn_;
+  std::optional<gui::Rect> label_{};
 };
 
 // Shows a collection held in the caller's slot over the caller's items; the finish step empties

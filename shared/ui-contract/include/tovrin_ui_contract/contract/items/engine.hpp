@@ -70,9 +70,18 @@ struct Renaming {
   std::string text{};
   tovrin_behavior::value::GestureId gesture = 0;
   bool focus_asked = false;
-  bool stay = false;
+  bool had_focus = false;  // held the focus in a pass that was neither sizing nor measuring
   bool text_changed = false;
   friend bool operator==(const Renaming&, const Renaming&) = default;
+};
+
+// What the rename editor answered in one pass.
+struct RenameEditor {
+  gui::Id id{};  // its focus stop
+  std::vector<tovrin_behavior::value::EditEvent<std::string>> events{};
+  bool submitted = false;
+  bool stay = false;          // a submit that keeps the rename going
+  std::optional<bool> tab{};  // left by Tab (true) or Shift+Tab (false)
 };
 
 template <class L>
@@ -170,6 +179,14 @@ class CollectionOps {
   // The component's own payloads that travel with a drag of `keys`.
   virtual std::vector<runtime::drag::Payload> drag_payloads(std::span<const K> /*keys*/) const { return {}; }
   virtual bool offers_payloads() const { return false; }
+  // Shows the rename editor over `rect`, editing `text`, with `placeholder` as its label; none for
+  // a component without one.
+  virtual std::optional<RenameEditor> rename_editor(gui::Ui& /*ui*/, gui::Id /*id*/, gui::Rect /*rect*/,
+                                                    std::string& /*text*/, std::string_view /*placeholder*/) {
+    return std::nullopt;
+  }
+  // Where the row that ran last reported its label; none when it reports none.
+  virtual std::optional<gui::Rect> row_label() const { return std::nullopt; }
 };
 
 // The row metrics of a collection from the theme: the estimated row height E, the fixed row height,

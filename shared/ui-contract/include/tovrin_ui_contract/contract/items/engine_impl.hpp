@@ -17,6 +17,7 @@
 #include "tovrin_ui_contract/contract/items/header.hpp"
 #include "tovrin_ui_contract/contract/items/input_impl.hpp"
 #include "tovrin_ui_contract/contract/items/parts.hpp"
+#include "tovrin_ui_contract/contract/items/rename.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
@@ -565,6 +566,14 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   r.shown.clear();
   r.visible = {0, 0};
   if (!r.layout || runtime::measure::active(core.ctx)) return;
+  // Whatever the rows did, the rename settles after them.
+  struct AfterRows {
+    ItemsRecord<K, E>& r;
+    const gui::Context& ctx;
+    gui::Id id;
+    bool sizing;
+    ~AfterRows() { rename::after_rows(r, ctx, id, sizing); }
+  } after_rows{r, core.ctx, id_, ui.is_sizing_pass()};
   // A grip double-pressed fits its column to its title and its widest content.
   if (r.header.fit && core.env != nullptr && *core.env) {
     const auto& words = core.env->inherited().words;
@@ -610,6 +619,9 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     item.next_is_child = !item.last && items.depth(index + 1) > items.depth(index);
     item.sub_row = items.sub_row(index);
     const auto shown = ops_->run_row(rows, key, item, rect, r.events);
+    if (r.renaming.active && !r.rename_ended && r.renaming.key == key) {
+      rename::rename_row(r, props(), *ops_, rows, core.ctx, id_, rtl, index, key, ops_->row_label().value_or(rect));
+    }
     collection::events::ShownRow<K> row;
     row.id = item.row;
     row.key = key;

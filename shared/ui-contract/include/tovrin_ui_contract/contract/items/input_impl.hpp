@@ -22,6 +22,7 @@
 #include <tovrin_i18n/fold.hpp>
 
 #include "tovrin_ui_contract/contract/items/drops.hpp"
+#include "tovrin_ui_contract/contract/items/rename.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
 #include "tovrin_ui_contract/contract/items/select.hpp"
 #include "tovrin_ui_contract/contract/items/toggles.hpp"
@@ -642,6 +643,26 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
       const bool open = r.source().open(*at);
       if (action == 3 && !open) r.raise(typename Event::OpenChanged{r.source().key(*at), true, false});
       if (action == 4 && open) r.raise(typename Event::OpenChanged{r.source().key(*at), false, false});
+    }
+  }
+  const std::string_view label = core.facts != nullptr ? core.facts->label : std::string_view{};
+  if (p.renamable) {
+    for (auto& [intent, taken] : items) {
+      if (taken || !std::holds_alternative<Intent::Rename>(intent.kind)) continue;
+      taken = true;
+      const auto at = lead_at();
+      if (at && !r.source().section_stop(*at) && rename::permitted<K, E>(p, *r.lead)) {
+        rename::begin_rename(r, p, core.ctx, label, *at);
+      }
+      break;
+    }
+  }
+  if (const auto asked = request::take_rename<K>(core.ctx, id)) {
+    const auto at = r.index_of(*asked);
+    if (at && p.renamable && !r.source().section_stop(*at) && rename::permitted<K, E>(p, *asked)) {
+      select::move_lead(r, *at, false);
+      show_row(r, *at);
+      rename::begin_rename(r, p, core.ctx, label, *at);
     }
   }
   if (const K* wanted = p.requested_lead ? p.requested_lead->template get<K>() : nullptr) {

@@ -29,6 +29,15 @@ void ask_rename(const gui::Context& ctx, gui::Id collection, K item) {
   });
 }
 
+// The collection's one pending rename: its older requests go first.
+template <class K>
+void ask_only_rename(const gui::Context& ctx, gui::Id collection, K item) {
+  runtime::toolkit::memory::Service<RenameRequests<K>>::run(ctx, [&](RenameRequests<K>& r) noexcept {
+    std::erase_if(r.pending, [&](const auto& e) { return e.first == collection; });
+    r.pending.emplace_back(collection, std::move(item));
+  });
+}
+
 // The first pending rename of the collection, removed.
 template <class K>
 std::optional<K> take_rename(const gui::Context& ctx, gui::Id collection) {
