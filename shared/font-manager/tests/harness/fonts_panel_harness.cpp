@@ -86,6 +86,9 @@ class PanelApp final : public gui_sdl::App {
     (void)tovrin_ui_contract::runtime::frame::take_output(ctx);
     tovrin_ui_contract::runtime::frame::FrameInput input;
     input.host = host_;
+    // The theme's tokens in light mode, as the headless tests draw.
+    input.root.token_flag = 1;
+    input.root.mode = 0;
     tovrin_ui_contract::runtime::frame::set_input(ctx, std::move(input), {.os = tovrin_host::target::Os::Linux});
   }
   void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
