@@ -7,6 +7,7 @@
 #include <tovrin_loopback_https/loopback_https.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
+#include "pinned_store.hpp"
 #include "renamed_font.hpp"
 
 #include <fmt/format.h>
@@ -25,98 +26,13 @@ namespace index_ns = tovrin_font_store::index;
 using namespace std::chrono_literals;
 using store::Result;
 using store::SuiteStore;
+using tovrin_font_manager_tests::COMMIT;
+using tovrin_font_manager_tests::PinnedStore;
+using tovrin_font_manager_tests::REPO;
 using tovrin_font_catalog::scan::Source;
 using tovrin_font_store::http::Cancel;
 using tovrin_loopback_https::Servers;
 using tovrin_loopback_https::TestCa;
-
-const std::string REPO = "owner/tovrin-font-index";
-const std::string COMMIT(40, 'c');
-
-// The user's store, with the index list pinned to the loopback server instead of the build's.
-class PinnedStore final : public store::Installer {
- public:
-  PinnedStore(font_store::FontStore store, std::string host) : suite_(std::move(store)), host_(std::move(host)) {}
-  std::string list_sha256;
-  SuiteStore& suite() { return suite_; }
-
-  Result<index_ns::Index> fetch_indexes() const override {
-    auto fetched = suite_.font_store().fetch_indexes(
-        tovrin_font_store::pin::IndexPin{REPO, COMMIT, list_sha256, host_, host_}, Cancel{});
-    if (!fetched) return std::unexpected(store::err(fetched.error()));
-    return std::move(*fetched);
-  }
-
-  std::optional<std::string> preview_service() const override { return suite_.preview_service(); }
-  std::optional<tovrin_font_store::http::Client> http_client() const override { return suite_.http_client(); }
-  bool previews_enabled() const override { return suite_.previews_enabled(); }
-  std::optional<fs::path> preview_cache() const override { return suite_.preview_cache(); }
-  bool downloads_allowed() const override { return suite_.downloads_allowed(); }
-  Result<> allow_downloads(bool on) const override { return suite_.allow_downloads(on); }
-  Result<> install(const index_ns::Index& index, const index_ns::Family& family, const store::ProgressFn& progress,
-                   const Cancel& cancel) const override {
-    return suite_.install(index, family, progress, cancel);
-  }
-  Result<> install_file(const index_ns::Index& index, const index_ns::Family& family, std::string_view path,
-                        const store::ProgressFn& progress, const Cancel& cancel) const override {
-    return suite_.install_file(index, family, path, progress, cancel);
-  }
-  Result<> remove(const store::RemoveRequest& request) const override { return suite_.remove(request); }
-  Result<std::vector<store::Downloaded>> download(const index_ns::Index& index, const index_ns::Family& family,
-                                                  const store::ProgressFn& progress,
-                                                  const Cancel& cancel) const override {
-    return suite_.download(index, family, progress, cancel);
-  }
-  Result<index_ns::Index> indexes() const override { return suite_.indexes(); }
-  std::vector<tovrin_font_store::UserSource> user_sources() const override { return suite_.user_sources(); }
-  Result<> add_user_source(std::string_view address) const override { return suite_.add_user_source(address); }
-  Result<> remove_user_source(std::string_view address) const override { return suite_.remove_user_source(address); }
-  font_store::PreviewServiceOrigin preview_service_source() const override { return suite_.preview_service_source(); }
-  Result<> set_previews_enabled(bool on) const override { return suite_.set_previews_enabled(on); }
-  Result<> set_preview_service(const std::optional<std::string>& address) const override {
-    return suite_.set_preview_service(address);
-  }
-  Result<std::optional<std::string>> legal_text(const index_ns::Index& index, const index_ns::Family& family,
-                                                bool notice) const override {
-    return suite_.legal_text(index, family, notice);
-  }
-  bool available_to_all_supported() const override { return suite_.available_to_all_supported(); }
-  std::optional<std::string> available_to_all_unsupported() const override {
-    return suite_.available_to_all_unsupported();
-  }
-  bool tovrin_apps_only() const override { return suite_.tovrin_apps_only(); }
-  Result<> set_tovrin_apps_only(bool on) const override { return suite_.set_tovrin_apps_only(on); }
-  std::vector<store::FamilyPaths> store_families() const override { return suite_.store_families(); }
-  std::optional<bool> available_to_all_choice(std::string_view family,
-                                              const std::vector<fs::path>& paths) const override {
-    return suite_.available_to_all_choice(family, paths);
-  }
-  Result<> set_available_to_all_choice(std::string_view family, const std::vector<fs::path>& paths,
-                                       bool choice) const override {
-    return suite_.set_available_to_all_choice(family, paths, choice);
-  }
-  bool shares(std::string_view family, const std::vector<fs::path>& paths) const override {
-    return suite_.shares(family, paths);
-  }
-  bool is_available_to_all(std::string_view family, const std::vector<fs::path>& paths) const override {
-    return suite_.is_available_to_all(family, paths);
-  }
-  std::vector<std::string> not_yet_available(std::string_view family,
-                                             const std::vector<fs::path>& paths) const override {
-    return suite_.not_yet_available(family, paths);
-  }
-  Result<std::optional<std::vector<store::Conflict>>> make_available(
-      std::string_view family, const std::vector<fs::path>& paths) const override {
-    return suite_.make_available(family, paths);
-  }
-  Result<std::vector<fs::path>> withdraw(std::string_view family, const std::vector<fs::path>& paths) const override {
-    return suite_.withdraw(family, paths);
-  }
-
- private:
-  SuiteStore suite_;
-  std::string host_;
-};
 
 // Keeps its jobs until the test runs them, so that two requests can overlap on purpose.
 class HeldJobs : public tovrin_host::Jobs {

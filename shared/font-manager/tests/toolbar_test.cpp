@@ -86,7 +86,7 @@ struct Row : panel_frames::Frames {
   std::unique_ptr<FontsPanel> panel = panel_of("Latin");
   const browse::FontsBrowseWords words = browse::FontsBrowseWords::english();
 
-  Row() : Frames(700.0F) {}
+  explicit Row(float width = 700.0F) : Frames(width) { h.screen_size() = {width, 600.0F}; }
   const gui::access::Node* field() const { return find(panel_frames::Role::TextInput, "Sample text"); }
 
  protected:
@@ -117,6 +117,15 @@ TEST(Toolbar, ANewPresetEmptiesTheTypedTextAndTheSizeStaysInItsRange) {
   EXPECT_EQ(r.panel->options.size, 500.0F);
   r.key(gui::Key::ArrowLeft);
   EXPECT_LE(r.panel->options.size, 120.0F);
+}
+
+TEST(Toolbar, ThePresetSelectIsLabelledSample) {
+  Row r;
+  r.frames(2);
+  bool labelled = false;
+  for (const auto& [id, node] : r.h.tree_update()->nodes)
+    labelled = labelled || (node.label == "Sample" && node.value == "Sentence");
+  EXPECT_TRUE(labelled);
 }
 
 }  // namespace toolbar_test

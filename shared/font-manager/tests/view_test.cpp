@@ -399,28 +399,33 @@ TEST(FontsPanelView, AKeyOutsideTheResultsGetsAPlaceholderCard) {
 namespace tovrin_font_manager::panel::app {
 namespace view_test {
 
-// The panel at 800 by 600 points: the 212-point filter column, the tabs and search field, a source
-// problem, and the cards. Every frame is drawn, so the glyph atlas the first frames upload is
-// there for the last.
-TEST(FontsPanelRender, TheNarrowPanel) {
-  constexpr int W = 800;
-  constexpr int H = 600;
-  View v(small_index(1));
-  auto surface = gui::headless::Surface::create(W, H);
-  ASSERT_TRUE(surface) << surface.error();
-  gui::ColorImage image;
-  for (int i = 0; i < 5; ++i) {
-    v.h.advance(0.1);
-    image = surface->render(v.h.frame([&](const gui::Context& ctx) {
-                              gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
-                                ui.set_max_rect({{0.0F, 0.0F}, {static_cast<float>(W), static_cast<float>(H)}});
-                                (void)FontsPanelView(*v.panel).show(ui);
-                              });
-                            }),
-                            gui::Color32{255, 255, 255, 255});
+// The panel at 800 by 600 points (the 212-point filter column) and at 1280 by 800: the tabs and
+// search field, the toolbar, a source problem, and the cards. Every frame is drawn, so the glyph
+// atlas the first frames upload is there for the last.
+TEST(FontsPanelRender, TheNarrowAndTheWidePanel) {
+  const struct {
+    int w, h;
+    const char* name;
+  } cases[] = {{800, 600, "fonts_panel_narrow"}, {1280, 800, "fonts_panel_wide"}};
+  for (const auto& c : cases) {
+    View v(small_index(1));
+    v.h.screen_size() = {static_cast<float>(c.w), static_cast<float>(c.h)};
+    auto surface = gui::headless::Surface::create(c.w, c.h);
+    ASSERT_TRUE(surface) << surface.error();
+    gui::ColorImage image;
+    for (int i = 0; i < 5; ++i) {
+      v.h.advance(0.1);
+      image = surface->render(v.h.frame([&](const gui::Context& ctx) {
+                                gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+                                  ui.set_max_rect({{0.0F, 0.0F}, {static_cast<float>(c.w), static_cast<float>(c.h)}});
+                                  (void)FontsPanelView(*v.panel).show(ui);
+                                });
+                              }),
+                              gui::Color32{255, 255, 255, 255});
+    }
+    (void)gui::png::write_file(std::string("/tmp/") + c.name + ".png", image);
+    golden::expect_matches_golden(image, c.name);
   }
-  (void)gui::png::write_file("/tmp/fonts_panel_narrow.png", image);
-  golden::expect_matches_golden(image, "fonts_panel_narrow");
 }
 
 }  // namespace view_test

@@ -90,11 +90,11 @@ class PassSteps final : public gui::Plugin {
   }
 };
 
-gui::RawInput input_for(gui::ViewportId id, std::optional<gui::ViewportId> parent, double time) {
+gui::RawInput input_for(gui::ViewportId id, std::optional<gui::ViewportId> parent, double time, gui::Vec2 screen) {
   gui::RawInput in;
   in.viewport_id = id;
   in.time = time;
-  in.screen_rect = gui::Rect::from_min_size({0, 0}, {800, 600});
+  in.screen_rect = gui::Rect::from_min_size({0, 0}, screen);
   in.viewports[id] = gui::ViewportInfo{.parent = parent, .inner_rect = in.screen_rect, .outer_rect = in.screen_rect};
   return in;
 }
@@ -112,7 +112,7 @@ Harness::Harness(Runtime runtime)
   ctx_.set_immediate_viewport_renderer([this](const gui::Context& c, gui::ImmediateViewport& vp) {
     if (std::find(open_.begin(), open_.end(), vp.id) == open_.end()) return;
     // As a platform does, every window's input lists every open window.
-    auto in = input_for(vp.id, vp.parent, *now_);
+    auto in = input_for(vp.id, vp.parent, *now_, screen_);
     in.viewports.emplace(gui::ViewportId::ROOT, gui::ViewportInfo{});
     for (auto id : open_) in.viewports.emplace(id, gui::ViewportInfo{.parent = gui::ViewportId::ROOT});
     (void)c.run(std::move(in), vp.ui);
@@ -161,7 +161,7 @@ void Harness::open_viewport(gui::ViewportId id) {
 void Harness::close_viewport(gui::ViewportId id) { std::erase(open_, id); }
 
 gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events) {
-  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_);
+  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_);
   for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
   return run(std::move(in), ui);
@@ -179,7 +179,7 @@ std::string Harness::tree() const {
 gui::FullOutput Harness::frame_with_files(const std::function<void(const gui::Context&)>& ui,
                                           std::vector<gui::Event> events, std::vector<gui::HoveredFile> hovered,
                                           std::vector<gui::DroppedFile> dropped) {
-  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_);
+  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_);
   for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
   in.hovered_files = std::move(hovered);

@@ -6,10 +6,12 @@
 #include <utility>
 
 #include <tovrin_log/log.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
 #include "leaf_label.hpp"
+#include "written_count.hpp"
 
 // The filter columns' radios and groups, once in the library.
 TOVRIN_FONT_MANAGER_FILTER_RADIOS(, std::optional<tovrin_font_manager::index::Category>)
@@ -24,19 +26,22 @@ std::string written_count(const tovrin_i18n::format::Format& format, std::uint64
   return format.write(value);
 }
 
-template <class T>
-void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& /*body*/, std::span<const Choice<T>> choices,
-                  const tovrin_i18n::format::Format& format) {
+// File-local, under a name of this file's own: the library's sources compile in batches.
+namespace browse_columns_rows {
+namespace {
+
+template <class T, class Count>
+void radio_rows(gui::Ui& ui, std::span<const Choice<T>> choices, Count&& count) {
   namespace layout = tovrin_ui_widgets::layout_components;
   namespace text = tovrin_ui_widgets::display::text;
   namespace radio = tovrin_ui_widgets::choice::radio;
   using tovrin_ui_contract::contract::BodyCx;
   (void)layout::Stack().show(ui, [&](gui::Ui& column, BodyCx&) {
     for (const Choice<T>& c : choices) {
-      auto count = std::make_shared<const std::string>(written_count(format, c.count));
+      auto written = std::make_shared<const std::string>(count(c.count));
       (void)layout::Row().show(column, [&](gui::Ui& row, BodyCx&) {
         (void)radio::Radio<T>(c.value, word_kinds::leaf_label(c.label)).show(row);
-        (void)text::Text(tovrin_ui_contract::contract::props::Label::shared(count))
+        (void)text::Text(tovrin_ui_contract::contract::props::Label::shared(written))
             .role(text::TextRole::Body)
             .shade(text::TextShade::Normal)
             .show(row);
@@ -45,13 +50,29 @@ void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& /*body*/, s
   });
 }
 
-template void radio_column<std::optional<index::Category>>(gui::Ui&, tovrin_ui_contract::contract::BodyCx&,
-                                                            std::span<const Choice<std::optional<index::Category>>>,
-                                                            const tovrin_i18n::format::Format&);
-template void radio_column<app::Show>(gui::Ui&, tovrin_ui_contract::contract::BodyCx&, std::span<const Choice<app::Show>>,
-                                      const tovrin_i18n::format::Format&);
-template void radio_column<app::Origin>(gui::Ui&, tovrin_ui_contract::contract::BodyCx&,
-                                        std::span<const Choice<app::Origin>>, const tovrin_i18n::format::Format&);
+}  // namespace
+}  // namespace browse_columns_rows
+
+template <class T>
+void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& /*body*/, std::span<const Choice<T>> choices,
+                  const tovrin_i18n::format::Format& format) {
+  browse_columns_rows::radio_rows<T>(ui, choices, [&](std::uint64_t n) { return written_count(format, n); });
+}
+
+template <class T>
+void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& /*body*/, std::span<const Choice<T>> choices) {
+  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  browse_columns_rows::radio_rows<T>(ui, choices, [&](std::uint64_t n) { return written::count(env, n); });
+}
+
+#define TOVRIN_FONT_MANAGER_RADIO_COLUMN(T)                                                                       \
+  template void radio_column<T>(gui::Ui&, tovrin_ui_contract::contract::BodyCx&, std::span<const Choice<T>>,     \
+                                const tovrin_i18n::format::Format&);                                              \
+  template void radio_column<T>(gui::Ui&, tovrin_ui_contract::contract::BodyCx&, std::span<const Choice<T>>);
+TOVRIN_FONT_MANAGER_RADIO_COLUMN(std::optional<index::Category>)
+TOVRIN_FONT_MANAGER_RADIO_COLUMN(app::Show)
+TOVRIN_FONT_MANAGER_RADIO_COLUMN(app::Origin)
+#undef TOVRIN_FONT_MANAGER_RADIO_COLUMN
 
 std::string Texts::styles(const app::FontsPanelWords& words, const tovrin_i18n::format::Format& format, std::uint64_t n) {
   return words.styles.text(n, written_count(format, n));

@@ -23,6 +23,7 @@
 #include <tovrin_ui_widgets/display/badge.hpp>
 #include <tovrin_ui_widgets/display/progress.hpp>
 
+#include "end_controls.hpp"
 #include "install_entries.hpp"
 #include "leaf_label.hpp"
 
@@ -68,10 +69,15 @@ std::string_view view_of(const WordLabel& l) {
 
 using word_kinds::leaf_label;
 
-props::Label owned(std::string text) { return props::Label::shared(std::make_shared<const std::string>(std::move(text))); }
+using end_controls::owned;
+using end_controls::run_of;
 
 props::Label for_family(std::string_view templ, std::string_view family) {
   return owned(tovrin_i18n::message::fill(templ, {{"family", family}}, true, false));
+}
+
+Button family_button(const WordLabel& label, std::string_view templ, std::string_view family) {
+  return end_controls::described_button(label, templ, "family", family);
 }
 
 Variant soft(Tone tone) { return Variant{Variant::Look{Emphasis::Soft, tone}}; }
@@ -80,13 +86,6 @@ std::shared_ptr<const FontsBrowseWords> words_of(const tovrin_ui_contract::runti
   static const tovrin_i18n::words::Words ENGLISH;
   const auto& w = env ? env.inherited().words : nullptr;
   return (w ? *w : ENGLISH).set<FontsBrowseWords>();
-}
-
-text_run::TextRun run_of(std::string_view text, std::uint8_t role) {
-  text_run::TextRun run;
-  run.spans.push_back(text_run::Span::of_static(text));
-  run.role = role;
-  return run;
 }
 
 gui::Rect centred(gui::Pos2 c, gui::Vec2 size) { return {c - size * 0.5F, c + size * 0.5F}; }
@@ -122,20 +121,19 @@ decltype(auto) with_end(End e, const CardData& d, const FontsBrowseWords& w, F&&
     case End::Retry: return f(Button(leaf_label(w.retry)));
     case End::Installed: return f(Badge(leaf_label(w.installed)).variant(soft(Tone::Good)));
     case End::Preview: return f(Link(w.preview).description(for_family(w.preview_family, d.family)));
-    case End::Install: return f(Button(leaf_label(w.install)).description(for_family(w.install_family, d.family)));
+    case End::Install: return f(family_button(w.install, w.install_family, d.family));
     case End::InstallOptions: {
       const InstallEntries entries = install_entries(w);
       return f(SplitButton<bool>(leaf_label(w.install), std::span<const contract::values::Entry<bool>>(entries))
                    .arrow_label(leaf_label(w.install_options))
                    .description(for_family(w.install_family, d.family)));
     }
-    case End::Remove: return f(Button(leaf_label(w.remove)).description(for_family(w.remove_family, d.family)));
+    case End::Remove: return f(family_button(w.remove, w.remove_family, d.family));
     case End::Status:
       return f(Text(owned(running_text(d, w))).role(TextRole::Body).shade(TextShade::Muted));
     case End::Bar: {
       const auto* running = std::get_if<Running>(&d.state);
-      Progress bar = running && running->progress ? Progress::fraction(*running->progress) : Progress::indeterminate();
-      return f(std::move(bar).label(owned(running_text(d, w))));
+      return f(end_controls::job_bar(running ? running->progress : std::nullopt, owned(running_text(d, w))));
     }
   }
   return f(Badge(props::Label{}));

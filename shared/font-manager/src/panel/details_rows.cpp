@@ -15,6 +15,7 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 
+#include "end_controls.hpp"
 #include "leaf_label.hpp"
 #include "tovrin_font_manager/panel/details.hpp"
 
@@ -43,14 +44,8 @@ using word_kinds::leaf_label;
 const std::uint64_t TRAILING_KEY = gui::Id::make("style_row_trailing").value();
 const std::uint64_t SAMPLE_KEY = gui::Id::make("style_row_sample").value();
 
-props::Label owned(std::string text) { return props::Label::shared(std::make_shared<const std::string>(std::move(text))); }
-
-text_run::TextRun name_run(std::string_view text, std::uint8_t role) {
-  text_run::TextRun run;
-  run.spans.push_back(text_run::Span::of_static(text));
-  run.role = role;
-  return run;
-}
+using end_controls::owned;
+using end_controls::run_of;
 
 // Builds the trailing control of the line's action and hands it to `f`; nothing for no control.
 template <class F>
@@ -94,22 +89,19 @@ StyleRow::StyleRow(const StyleLine& l, std::string_view family_name, std::string
 }
 
 Button StyleRow::install_button() const {
-  return Button(leaf_label(words->install))
-      .description(owned(tovrin_i18n::message::fill(words->install_style, {{"style", line->label}}, true, false)))
+  return end_controls::described_button(words->install, words->install_style, "style", line->label)
       .variant(Variant{Variant::Look{Emphasis::Outline, Tone::Neutral}});
 }
 
 Button StyleRow::remove_button() const {
-  return Button(leaf_label(words->remove))
-      .description(owned(tovrin_i18n::message::fill(words->remove_style, {{"style", line->label}}, true, false)))
+  return end_controls::described_button(words->remove, words->remove_style, "style", line->label)
       .variant(Variant{Variant::Look{Emphasis::Solid, Tone::Bad}});
 }
 
 Progress StyleRow::progress_bar() const {
   // Every job of a line reads "Installing", removals too.
   const auto* working = std::get_if<Action::Working>(&line->action.kind);
-  Progress bar = working && working->progress ? Progress::fraction(*working->progress) : Progress::indeterminate();
-  return std::move(bar).label(leaf_label(words->job_progress[0]));
+  return end_controls::job_bar(working ? working->progress : std::nullopt, leaf_label(words->job_progress[0]));
 }
 
 specimen::FontSample StyleRow::sample_leaf() const {
@@ -144,7 +136,7 @@ StyleRow::Areas StyleRow::areas(gui::Rect rect, float band_height, float trailin
 gui::Vec2 StyleRow::measure(contract::MeasureCx<StyleRow>& m) const {
   const StyleRowStyle& s = m.style();
   const float band = s.band_height(stack_facts(m.ui.ctx()).row_height);
-  const float name_w = m.layout_at(name_run(line->label, s.text().role), std::numeric_limits<float>::infinity()).width();
+  const float name_w = m.layout_at(run_of(line->label, s.text().role), std::numeric_limits<float>::infinity()).width();
   float t = 0.0F;
   with_trailing(*this, [&](auto c) { t = m.child(TRAILING_KEY, std::move(c), contract::run::CallRoom{}).x; });
   trailing_width = t;
@@ -167,7 +159,7 @@ void StyleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<StyleRow>&
     draw::SharedNotes notes;
     const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
     const auto motion = cx.motion();
-    text_run::TextRun run = name_run(line->label, s.text().role);
+    text_run::TextRun run = run_of(line->label, s.text().role);
     run.colour = s.text().ink.resolve(motion.mode, tovrin_theme::stateful::Flags{p.core().state_flags},
                                       tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on});
     run.overflow = text_run::overflow::TRUNCATE_END;

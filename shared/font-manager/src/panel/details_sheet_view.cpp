@@ -23,6 +23,7 @@
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
 #include "leaf_label.hpp"
+#include "scroll_column.hpp"
 #include "tovrin_font_manager/axes/sliders_view.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/details/actions.hpp"
@@ -267,7 +268,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
                        .show(ui, [&](gui::Ui& in, contract::BodyCx&) {
                          ran = true;
                          // The body scrolls, so the whole content stays reachable in a short window.
-                         (void)layout::Stack().fill().scroll().show(
+                         (void)scroll_column().show(
                              in, [&](gui::Ui& col, contract::BodyCx& b) { body.show(col, b); });
                        });
 

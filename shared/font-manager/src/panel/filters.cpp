@@ -21,8 +21,8 @@
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/browse.hpp"
+#include "tovrin_font_manager/panel/browse_columns.hpp"
 #include "tovrin_font_manager/panel/filter_radios.hpp"
-#include "written_count.hpp"
 
 namespace tovrin_font_manager::panel::app {
 
@@ -58,29 +58,14 @@ void section(gui::Ui& ui, gui::Id id, const Label& title, F&& body) {
       .show(ui, [&](gui::Ui& in, contract::BodyCx&) { body(in); });
 }
 
-template <class T>
-struct Choice {
-  const Label* label = nullptr;
-  T value{};
-  std::uint64_t count = 0;
-};
+using browse::Choice;
 
 // A radio group over the filter value: one row per choice, its radio and then its count.
 template <class T>
-void radio_filter(gui::Ui& ui, const Env& env, const Label& label, T& value, std::span<const Choice<T>> choices) {
+void radio_filter(gui::Ui& ui, const Label& label, T& value, std::span<const Choice<T>> choices) {
   (void)radio::RadioGroup<T>(values::Bind<T>::value(value))
       .label(component_label(label))
-      .show(ui, [&](gui::Ui& group, contract::BodyCx&) {
-        (void)layout::Stack().show(group, [&](gui::Ui& column, contract::BodyCx&) {
-          for (const Choice<T>& choice : choices) {
-            auto count = std::make_shared<const std::string>(written::count(env, choice.count));
-            (void)layout::Row().show(column, [&](gui::Ui& row, contract::BodyCx&) {
-              (void)radio::Radio<T>(choice.value, component_label(*choice.label)).show(row);
-              (void)text::Text(contract::props::Label::shared(count)).show(row);
-            });
-          }
-        });
-      });
+      .show(ui, [&](gui::Ui& group, contract::BodyCx& body) { browse::radio_column<T>(group, body, choices); });
 }
 
 void note(gui::Ui& ui, const Label& words) {
@@ -187,13 +172,12 @@ void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, con
 void FontsPanel::installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& words,
                                    const FontsPanelWords& panel_words) {
   using namespace panel_filters;
-  const Env env = Env::of(ui);
   const OriginCounts counts = origin_counts(installed);
-  const std::array<Choice<Origin>, 3> choices{{{&words.all_sources, Origin::All, counts.all},
-                                               {&panel_words.font_store, Origin::Store, counts.store},
-                                               {&panel_words.system, Origin::System, counts.system}}};
+  const std::array<Choice<Origin>, 3> choices{{{words.all_sources, Origin::All, counts.all},
+                                               {panel_words.font_store, Origin::Store, counts.store},
+                                               {panel_words.system, Origin::System, counts.system}}};
   section(ui, ORIGIN, words.source, [&](gui::Ui& in) {
-    radio_filter<Origin>(in, env, words.source, origin, choices);
+    radio_filter<Origin>(in, words.source, origin, choices);
     note(in, words.installed_note);
   });
 }
@@ -206,14 +190,14 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
   const Index& index = *catalogue->index;
 
   using C = std::optional<Category>;
-  const std::array<Choice<C>, 6> categories{{{&words.all_categories, std::nullopt, category_counts[0]},
-                                             {&panel_words.sans_serif, Category::SansSerif, category_counts[1]},
-                                             {&panel_words.serif, Category::Serif, category_counts[2]},
-                                             {&panel_words.display, Category::Display, category_counts[3]},
-                                             {&panel_words.handwriting, Category::Handwriting, category_counts[4]},
-                                             {&panel_words.monospace, Category::Monospace, category_counts[5]}}};
+  const std::array<Choice<C>, 6> categories{{{words.all_categories, std::nullopt, category_counts[0]},
+                                             {panel_words.sans_serif, Category::SansSerif, category_counts[1]},
+                                             {panel_words.serif, Category::Serif, category_counts[2]},
+                                             {panel_words.display, Category::Display, category_counts[3]},
+                                             {panel_words.handwriting, Category::Handwriting, category_counts[4]},
+                                             {panel_words.monospace, Category::Monospace, category_counts[5]}}};
   section(ui, CATEGORY, words.category,
-          [&](gui::Ui& in) { radio_filter<C>(in, env, words.category, query.category, categories); });
+          [&](gui::Ui& in) { radio_filter<C>(in, words.category, query.category, categories); });
 
   section(ui, LANGUAGE, words.language, [&](gui::Ui& in) {
     namespace text_field = tovrin_ui_widgets::text::text_field;
@@ -247,8 +231,6 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     }
   });
 
-  // The selects go without a label of their own: a labelled select's face shows the label in place
-  // of the choice. The section's title names them.
   section(ui, SCRIPT, words.script, [&](gui::Ui& in) {
     std::vector<values::Entry<OptionalText>> entries;
     entries.push_back(word_entry(env, words.any_script));
@@ -258,6 +240,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     }
     (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(values::Bind<OptionalText>::value(query.script),
                                                                    entries)
+        .label(component_label(words.script))
         .show(in);
   });
 
@@ -268,14 +251,15 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
       for (const auto& source : index.sources) entries.push_back(values::Entry<OptionalText>::make(source.name, source.key));
       (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(values::Bind<OptionalText>::value(source_filter),
                                                                      entries)
+          .label(component_label(words.source))
           .show(in);
     });
   }
 
-  const std::array<Choice<Show>, 3> shows{{{&words.all_fonts, Show::All, show_counts[0]},
-                                           {&words.installed, Show::Installed, show_counts[1]},
-                                           {&words.not_installed, Show::NotInstalled, show_counts[2]}}};
-  section(ui, SHOW, words.show, [&](gui::Ui& in) { radio_filter<Show>(in, env, words.show, show, shows); });
+  const std::array<Choice<Show>, 3> shows{{{words.all_fonts, Show::All, show_counts[0]},
+                                           {words.installed, Show::Installed, show_counts[1]},
+                                           {words.not_installed, Show::NotInstalled, show_counts[2]}}};
+  section(ui, SHOW, words.show, [&](gui::Ui& in) { radio_filter<Show>(in, words.show, show, shows); });
 
   if (browse_filters_set(*this)) {
     if (tovrin_ui_widgets::buttons::link::Link(words.clear_filters).show(ui).clicks > 0) {

@@ -83,11 +83,12 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
     presets.push_back(panel_toolbar::preset_entry(env, words.sentence, Preset::Sentence));
     presets.push_back(panel_toolbar::preset_entry(env, words.alphabet, Preset::Alphabet));
     presets.push_back(panel_toolbar::preset_entry(env, words.numerals, Preset::Numerals));
-    // The select takes no label of its own (its face would show it in place of the choice).
+    // A select shows its choice on its face, so the word stands before it as well.
     (void)tovrin_ui_widgets::display::text::Text(component_label(words.sample)).show(row);
     PresetAt chosen = static_cast<std::size_t>(options.preset);
     (void)tovrin_ui_widgets::pickers::select::Select<PresetAt>(values::Bind<PresetAt>::value(chosen), presets)
         .id(PRESET_ID)
+        .label(component_label(words.sample))
         .show(row);
     if (chosen && *chosen < presets.size() && static_cast<Preset>(*chosen) != options.preset) {
       options.preset = static_cast<Preset>(*chosen);

@@ -27,6 +27,7 @@
 
 #include "tovrin_font_manager/panel/browse.hpp"
 #include "tovrin_font_manager/panel/browse_columns.hpp"
+#include "scroll_column.hpp"
 #include "view_parts.hpp"
 
 namespace tovrin_font_manager::panel::app {
@@ -272,9 +273,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                               width < NARROW_BELOW ? std::span<const Track>(BODY_NARROW) : std::span<const Track>(BODY_WIDE);
                           const auto grid = layout::Grid(body).fill().id(ROOT.with(std::string_view("body"))).show(
                               v, [&](gui::Ui& g, BodyCx&) -> std::optional<FontsPanel::Rows> {
-                                (void)layout::Stack()
-                                    .fill()
-                                    .scroll()
+                                (void)scroll_column()
                                     .label(tovrin_ui_panels::sections::words::component_label(words->filters))
                                     .id(FILTERS)
                                     .show(g, [&](gui::Ui& f, BodyCx&) { panel.filters(f, *words, *panel_words); });

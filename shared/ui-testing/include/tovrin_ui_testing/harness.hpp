@@ -80,6 +80,8 @@ class Harness {
   tovrin_ui_contract::runtime::frame::FrameInput& frame_input() { return input_; }
   tovrin_ui_contract::runtime::commands::board::CommandInput& command_input() { return commands_; }
   std::optional<float>& zoom() { return zoom_; }
+  // The screen every frame reports, in points; 800 by 600 unless a test sets it.
+  gui::Vec2& screen_size() { return screen_; }
   // What the runtime's output held before the last frame (the launcher drops it unread).
   const tovrin_ui_contract::runtime::frame::HostOutput& taken() const { return taken_; }
 
@@ -95,6 +97,7 @@ class Harness {
   tovrin_ui_contract::runtime::frame::FrameInput input_{};
   tovrin_ui_contract::runtime::commands::board::CommandInput commands_{};
   std::optional<float> zoom_{};
+  gui::Vec2 screen_{800.0F, 600.0F};
   tovrin_ui_contract::runtime::frame::HostOutput taken_{};
   bool host_calls_ = false;
 

@@ -152,15 +152,17 @@ gui::Vec2 SelectFace::measure(contract::MeasureCx<SelectFace>& m) const {
   const auto height_of = [](const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; };
   gui::Vec2 caption{};
   float least = 0.0F;
-  if (shows_caption && !m.label().empty()) {
+  // As in paint: the caption is the face's own, never its host's label.
+  const std::string own = shows_caption ? text_of(common().label, m.env()) : std::string();
+  if (!own.empty()) {
     // The widest piece that cannot be broken.
-    const auto words = [&] { return m.layout_at(one_run(m.label(), s.caption().role, prim_text::overflow::WRAP), 0.0F); };
+    const auto words = [&] { return m.layout_at(one_run(own, s.caption().role, prim_text::overflow::WRAP), 0.0F); };
     if (least_asked) {
       const auto laid = words();
       caption = {laid.width(), height_of(laid)};
       least = caption.x;
     } else {
-      const auto laid = m.layout_at(one_run(m.label(), s.caption().role, prim_text::overflow::SINGLE_LINE), UNBOUNDED);
+      const auto laid = m.layout_at(one_run(own, s.caption().role, prim_text::overflow::SINGLE_LINE), UNBOUNDED);
       caption = {laid.width(), height_of(laid)};
       if (borderless) least = words().width();
     }

@@ -35,6 +35,9 @@ struct Choice {
 template <class T>
 void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& body, std::span<const Choice<T>> choices,
                   const tovrin_i18n::format::Format& format);
+// The same in the environment's number format; plain digits where it has none.
+template <class T>
+void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& body, std::span<const Choice<T>> choices);
 
 // A count in the language's number format.
 std::string written_count(const tovrin_i18n::format::Format& format, std::uint64_t n);

@@ -1,0 +1,161 @@
+// A test program: the fonts panel in the SDL runner over the user's suite store in a temporary
+// home, with one user source served over HTTPS on the loopback interface. Downloads start off, so
+// an install first asks for consent. Every change of what the window tests read is written to
+// standard output as one line: "tab", "details", "prompt", "card" and "installed".
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <expected>
+#include <memory>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/runtime/frame/io.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
+
+#include "../pinned_store.hpp"
+#include "tovrin_font_manager/command_sets.hpp"
+#include "tovrin_font_manager/panel/cards.hpp"
+#include "tovrin_font_manager/panel/view.hpp"
+
+namespace fonts_panel_harness {
+namespace {
+
+namespace index_ns = tovrin_font_store::index;
+namespace app = tovrin_font_manager::panel::app;
+using namespace std::chrono_literals;
+
+const char* const INTER = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+const std::string TITLE = "tovrin fonts panel harness";
+
+// "Inter" on a user source of the loopback server, with Debian's Inter variable file.
+index_ns::Index served_index(tovrin_font_manager_tests::SuiteHome& suite) {
+  index_ns::Index index;
+  index_ns::FontSource source;
+  source.key = "shelf";
+  source.name = "Open Shelf";
+  source.url = suite.servers.url("/shelf/index.json");
+  source.curated = false;
+  source.file_urls = {suite.servers.url("/files/{path}")};
+  index.sources.push_back(source);
+  const std::string bytes = tovrin_test_support::read_file(INTER);
+  index_ns::Family inter;
+  inter.family = "Inter";
+  inter.source = "shelf";
+  inter.dir = "inter";
+  inter.categories = {"SANS_SERIF"};
+  index_ns::FontFile file;
+  file.path = "inter/Inter[wght].ttf";
+  file.size = bytes.size();
+  file.sha256 = tovrin_font_store::verify::sha256_hex(bytes);
+  file.weight = 400;
+  suite.servers.serve("/files/" + file.path, bytes);
+  inter.files.push_back(file);
+  index.families.push_back(std::move(inter));
+  return index;
+}
+
+// What the tests read, written once per change.
+class Lines {
+ public:
+  void note(const char* what, const std::string& value) {
+    std::string& last = last_[what];
+    if (last == value) return;
+    last = value;
+    std::printf("%s\t%s\n", what, value.c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  std::map<std::string, std::string> last_;
+};
+
+class PanelApp final : public gui_sdl::App {
+ public:
+  PanelApp(app::FontsPanel& panel, std::shared_ptr<const tovrin_host::Host> host) : panel_(panel), host_(std::move(host)) {}
+
+  void logic(const gui::Context& ctx, gui_sdl::Frame&) override {
+    (void)tovrin_ui_contract::runtime::frame::take_output(ctx);
+    tovrin_ui_contract::runtime::frame::FrameInput input;
+    input.host = host_;
+    // The theme's tokens in light mode, as the headless tests draw.
+    input.root.token_flag = 1;
+    input.root.mode = 0;
+    tovrin_ui_contract::runtime::frame::set_input(ctx, std::move(input), {.os = tovrin_host::target::Os::Linux});
+  }
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)app::FontsPanelView(panel_).show(ui); });
+    lines_.note("tab", panel_.tab == app::Tab::Browse ? "Browse" : "Installed");
+    lines_.note("details", panel_.details ? "open" : "closed");
+    lines_.note("prompt", panel_.consent_pending ? "open" : "closed");
+    std::string card;
+    if (const auto* job = panel_.jobs.of("shelf", "Inter")) {
+      namespace cards = tovrin_font_manager::panel::browse::cards;
+      cards::CardData d;
+      const std::optional<float> share =
+          job->total > 0 ? std::optional(static_cast<float>(job->done) / static_cast<float>(job->total)) : std::nullopt;
+      d.state = cards::Running{share, static_cast<std::uint8_t>(job->kind)};
+      card = cards::running_text(
+          d, tovrin_font_manager::panel::browse::FontsBrowseWords::english());
+    }
+    lines_.note("card", card);
+    lines_.note("installed", panel_.installed_faces.contains("inter") ? "yes" : "no");
+  }
+
+ private:
+  app::FontsPanel& panel_;
+  std::shared_ptr<const tovrin_host::Host> host_;
+  Lines lines_;
+};
+
+}  // namespace
+}  // namespace fonts_panel_harness
+
+int main() {
+  using namespace fonts_panel_harness;
+  tovrin_loopback_https::TestCa ca;
+  if (!ca.ok) {
+    std::fprintf(stderr, "the test certificate authority could not be made\n");
+    return 2;
+  }
+  tovrin_font_manager_tests::SuiteHome suite(ca);
+  if (!suite.store->allow_downloads(false)) return 2;
+  app::FontsPanel panel(app::Options{suite.catalog, suite.store, served_index(suite)});
+  const auto host = std::make_shared<const tovrin_host::Host>(tovrin_host::HostBuilder{}.build());
+  tovrin_font_manager::register_command_sets();
+
+  gui::Context ctx;
+  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-fonts-panel-harness";
+  options.window.inner_size = {1280, 800};
+  options.window.position = gui::Pos2{0, 0};
+  options.window.decorations = false;
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&](gui_sdl::CreationContext& creation)
+                                 -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               tovrin_ui_contract::runtime::install::InstallSpec spec;
+                               spec.app_id = "tovrin.fonts.panel.harness";
+                               tovrin_host::target::ShellInfo shell;
+                               shell.os = tovrin_host::target::Os::Linux;
+                               spec.shell = shell;
+                               if (auto installed = tovrin_ui_contract::runtime::install::install(creation.ctx, std::move(spec));
+                                   !installed)
+                                 return std::unexpected(installed.error().to_string());
+                               return std::make_unique<PanelApp>(panel, host);
+                             });
+  if (!result) {
+    std::fprintf(stderr, "%s\n", result.error().message.c_str());
+    return 1;
+  }
+  return 0;
+}
