@@ -394,6 +394,49 @@ TEST(TabsStripTooltip, ACutTabShowsItsWholeTextAsATip) {
   EXPECT_TRUE(e && !e->exiting);
 }
 
+// A tab shown at its full width shows its text whole: hovering it long shows no tip, whatever
+// the mode and look.
+TEST(TabsStripTooltip, AWholeTabShowsNoTip) {
+  struct Case {
+    const char* what;
+    StripMode mode;
+    std::uint8_t look;
+    std::optional<Page> chosen;
+  };
+  const std::vector<Case> cases{
+      {"overflow", StripMode::Overflow, 0, Page::B},
+      {"overflow pill", StripMode::Overflow, 1, Page::B},
+      {"overflow filled", StripMode::Overflow, 2, Page::B},
+      {"overflow, nothing chosen", StripMode::Overflow, 0, std::nullopt},
+      {"closable", StripMode::Closable, 0, Page::B},
+      {"whole", StripMode::Whole, 0, Page::B},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.mode = c.mode;
+    s.chosen = c.chosen;
+    s.set = [&](Strip& strip) { strip.look = c.look; };
+    s.frame();
+    s.frame();
+    ASSERT_EQ(s.last->tabs.size(), 3U) << "every tab fits";
+    for (const auto& [key, rect] : std::vector(s.last->tabs)) {
+      const std::size_t at = *s.source.index_of(key);
+      ASSERT_NEAR(rect.width(), s.last->layout->widths()[at], 0.5F) << "shown whole";
+      s.frame({gui::event::PointerMoved{rect.center()}});
+      for (const double step : {0.1, 0.6, 0.0}) {
+        s.h.advance(step);
+        s.frame();
+      }
+      const gui::Id tab = ID.with(std::string_view("key")).with(tovrin_ui_contract::contract::items::key_hash(
+          tovrin_ui_contract::contract::items::item_word(key)));
+      const auto e =
+          tovrin_ui_contract::runtime::overlay::entry(s.h.ctx(), tovrin_ui_contract::contract::tooltip::tip_layer_id(tab));
+      EXPECT_FALSE(e && !e->exiting) << "tab " << at;
+    }
+  }
+}
+
 TEST(TabsStripLook, EndControlsTheMoreTabsControlAndTheUnderline) {
   auto surface = gui::headless::Surface::create(400, 40);
   ASSERT_TRUE(surface) << surface.error();
@@ -409,6 +452,36 @@ TEST(TabsStripLook, EndControlsTheMoreTabsControlAndTheUnderline) {
     image = surface->render(s.full, gui::Color32{196, 204, 214, 255});
   }
   golden::expect_matches_golden(image, "tabs_strip_ends");
+}
+
+// A closed tab fading out in its old lane, painted as the face of its ghost part, while the
+// others keep their places.
+TEST(TabsStripLook, AClosedTabFadesAsAGhostInItsLane) {
+  auto surface = gui::headless::Surface::create(400, 40);
+  ASSERT_TRUE(surface) << surface.error();
+  Scene s;
+  s.mode = StripMode::WholeFading;
+  s.setting.width = 384.0F;
+  s.chosen = Page::A;
+  bool closing = false;
+  s.set = [&](Strip& strip) {
+    strip.is_closing = Strip::Predicate([&](const Page& p) { return closing && p == Page::B; });
+  };
+  s.frame();
+  s.frame();
+  closing = true;
+  s.frame();
+  s.frame();
+  s.source.items.erase(s.source.items.begin() + 1);  // B has left the items
+  closing = false;
+  gui::ColorImage image;
+  for (int i = 0; i < 4; ++i) {
+    s.h.advance(0.02);
+    const Output& out = s.frame();
+    ASSERT_EQ(out.layout->report().copy().ghosts.size(), 1U) << "still fading";
+    image = surface->render(s.full, gui::Color32{196, 204, 214, 255});
+  }
+  golden::expect_matches_golden(image, "tabs_strip_ghost");
 }
 
 }  // namespace
