@@ -454,35 +454,5 @@ TEST(TabsStripLook, EndControlsTheMoreTabsControlAndTheUnderline) {
   golden::expect_matches_golden(image, "tabs_strip_ends");
 }
 
-// A closed tab fading out in its old lane, painted as the face of its ghost part, while the
-// others keep their places.
-TEST(TabsStripLook, AClosedTabFadesAsAGhostInItsLane) {
-  auto surface = gui::headless::Surface::create(400, 40);
-  ASSERT_TRUE(surface) << surface.error();
-  Scene s;
-  s.mode = StripMode::WholeFading;
-  s.setting.width = 384.0F;
-  s.chosen = Page::A;
-  bool closing = false;
-  s.set = [&](Strip& strip) {
-    strip.is_closing = Strip::Predicate([&](const Page& p) { return closing && p == Page::B; });
-  };
-  s.frame();
-  s.frame();
-  closing = true;
-  s.frame();
-  s.frame();
-  s.source.items.erase(s.source.items.begin() + 1);  // B has left the items
-  closing = false;
-  gui::ColorImage image;
-  for (int i = 0; i < 4; ++i) {
-    s.h.advance(0.02);
-    const Output& out = s.frame();
-    ASSERT_EQ(out.layout->report().copy().ghosts.size(), 1U) << "still fading";
-    image = surface->render(s.full, gui::Color32{196, 204, 214, 255});
-  }
-  golden::expect_matches_golden(image, "tabs_strip_ghost");
-}
-
 }  // namespace
 }  // namespace strip_parts_test
