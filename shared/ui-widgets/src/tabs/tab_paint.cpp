@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -116,6 +118,15 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   std::string storage;
   const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, cx.label(), rtl, storage);
   const TabPlaces placed = place(s, content, rtl, close_on_right(env), model.icon.has_value(), has_close(), texts.widths);
+  // A cut text's whole is the tab's tip while hovered; a whole one gives none.
+  if (placed.elided) {
+    std::string own;
+    if (core.facts != nullptr && core.facts->tooltip) {
+      own = tovrin_ui_contract::contract::label::props::label_text(env, core.facts->tooltip->main);
+    }
+    contract::internal::core_of(cx).paint.elided_text =
+        std::make_shared<const std::string>(elided_tooltip(cx.label(), texts.count, own));
+  }
   auto top_of = [&](float height) {
     return model.mode == StripMode::Whole ? content.min.y : content.center().y - height / 2.0F;
   };

@@ -64,6 +64,25 @@ TEST(TabsStripInput, ARightClickPicksTheTabAndAsksForItsMenuAtItsBottomEdge) {
   EXPECT_EQ(std::count(words.begin(), words.end(), "sel B"), 1) << ::testing::PrintToString(words);
 }
 
+TEST(TabsStripInput, ATabsMenuAnchorsAtItsBottomLeftCornerInEitherDirection) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Scene s;
+    s.setting.rtl = rtl;
+    s.setting.scope = [rtl](tovrin_ui_contract::runtime::env::Scoped& sc) {
+      tovrin_ui_contract::layout::facts::set_right_to_left(sc, rtl);
+    };
+    s.frame();
+    s.frame();
+    const gui::Rect tab = s.last->tabs[1].second;
+    const Output out = s.click(tab.center(), gui::PointerButton::Secondary);
+    ASSERT_TRUE(out.menu.has_value());
+    EXPECT_EQ(out.menu->key, Page::B);
+    EXPECT_NEAR(out.menu->anchor.x, tab.min.x, 0.01F);
+    EXPECT_NEAR(out.menu->anchor.y, tab.max.y, 0.01F);
+  }
+}
+
 TEST(TabsStripInput, ArrowsMoveTheCurrentTabWithoutWrappingOrPickingAndSpacePicksIt) {
   Scene s;
   s.frame();
@@ -75,6 +94,30 @@ TEST(TabsStripInput, ArrowsMoveTheCurrentTabWithoutWrappingOrPickingAndSpacePick
   EXPECT_EQ(said(s.key(gui::Key::ArrowRight)), std::vector<std::string>{"current C"});
   EXPECT_TRUE(said(s.key(gui::Key::ArrowRight)).empty());  // the last tab: no wrap
   EXPECT_EQ(said(s.key(gui::Key::Space)), std::vector<std::string>{"sel C"});
+}
+
+TEST(TabsStripInput, TypedTextMovesTheCurrentTabToATitleItStartsAndPicksIt) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases{
+      {"g", {"current C", "sel C"}},
+      {"Be", {"current B", "sel B"}},
+      {"q", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Scene s;
+    s.frame();
+    s.frame();
+    s.click(s.centre(Page::A));  // focus
+    s.frame();
+    Output out = s.frame({gui::event::Text{c.typed}});
+    Output next = s.frame();
+    for (auto& e : next.response.out.events) out.response.out.events.push_back(std::move(e));
+    EXPECT_EQ(said(out), c.said);
+  }
 }
 
 TEST(TabsStripInput, NamesATabListWithANamedNodePerShownTabTheChosenSelected) {

@@ -394,6 +394,49 @@ TEST(TabsStripTooltip, ACutTabShowsItsWholeTextAsATip) {
   EXPECT_TRUE(e && !e->exiting);
 }
 
+// A tab shown at its full width shows its text whole: hovering it long shows no tip, whatever
+// the mode and look.
+TEST(TabsStripTooltip, AWholeTabShowsNoTip) {
+  struct Case {
+    const char* what;
+    StripMode mode;
+    std::uint8_t look;
+    std::optional<Page> chosen;
+  };
+  const std::vector<Case> cases{
+      {"overflow", StripMode::Overflow, 0, Page::B},
+      {"overflow pill", StripMode::Overflow, 1, Page::B},
+      {"overflow filled", StripMode::Overflow, 2, Page::B},
+      {"overflow, nothing chosen", StripMode::Overflow, 0, std::nullopt},
+      {"closable", StripMode::Closable, 0, Page::B},
+      {"whole", StripMode::Whole, 0, Page::B},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.mode = c.mode;
+    s.chosen = c.chosen;
+    s.set = [&](Strip& strip) { strip.look = c.look; };
+    s.frame();
+    s.frame();
+    ASSERT_EQ(s.last->tabs.size(), 3U) << "every tab fits";
+    for (const auto& [key, rect] : std::vector(s.last->tabs)) {
+      const std::size_t at = *s.source.index_of(key);
+      ASSERT_NEAR(rect.width(), s.last->layout->widths()[at], 0.5F) << "shown whole";
+      s.frame({gui::event::PointerMoved{rect.center()}});
+      for (const double step : {0.1, 0.6, 0.0}) {
+        s.h.advance(step);
+        s.frame();
+      }
+      const gui::Id tab = ID.with(std::string_view("key")).with(tovrin_ui_contract::contract::items::key_hash(
+          tovrin_ui_contract::contract::items::item_word(key)));
+      const auto e =
+          tovrin_ui_contract::runtime::overlay::entry(s.h.ctx(), tovrin_ui_contract::contract::tooltip::tip_layer_id(tab));
+      EXPECT_FALSE(e && !e->exiting) << "tab " << at;
+    }
+  }
+}
+
 TEST(TabsStripLook, EndControlsTheMoreTabsControlAndTheUnderline) {
   auto surface = gui::headless::Surface::create(400, 40);
   ASSERT_TRUE(surface) << surface.error();

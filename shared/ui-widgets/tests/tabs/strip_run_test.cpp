@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/contract/items/drag.hpp>
+#include <tovrin_ui_contract/runtime/drag.hpp>
+
 #include "strip_scene.hpp"
 
 namespace strip_run_test {
@@ -167,6 +170,86 @@ TEST(TabsStripRun, BadSourcesChangeNothingLastingAndCrashNothing) {
   const Output& out = s.frame();
   EXPECT_EQ(keys_of(out), (std::vector<Page>{Page::A, Page::B}));
   EXPECT_EQ(out.layout->count(), 2U);
+}
+
+// A drag of a payload started with the primary button held over `from`, moved to `to` and released;
+// answers the dropped tabs the strip reported in any frame.
+std::optional<StripDrop<Page>> drag_and_drop(Scene& s, tovrin_ui_contract::runtime::drag::Payload payload, gui::Pos2 from,
+                                             gui::Pos2 to) {
+  namespace drag = tovrin_ui_contract::runtime::drag;
+  std::optional<StripDrop<Page>> seen;
+  const auto note = [&](const Output& out) {
+    if (out.dropped) seen = out.dropped;
+  };
+  note(s.frame({gui::event::PointerMoved{from}, gui::event::PointerButton{from, gui::PointerButton::Primary, true, {}}}));
+  s.before = [&](const gui::Context& ctx) {
+    drag::start(ctx, 1, tovrin_ui_contract::runtime::env::Env{}, payload, {}, drag::DragPreview{});
+  };
+  note(s.frame({gui::event::PointerMoved{{from.x + 4.0F, from.y}}}));
+  s.before = {};
+  note(s.frame({gui::event::PointerMoved{to}}));
+  note(s.frame({gui::event::PointerMoved{to}}));
+  note(s.frame({gui::event::PointerButton{to, gui::PointerButton::Primary, false, {}}}));
+  note(s.frame());
+  note(s.frame());
+  return seen;
+}
+
+TEST(TabsStripDrop, OnlyItsOwnTabsDroppedBackOnATakingStripAreDropped) {
+  namespace drag = tovrin_ui_contract::runtime::drag;
+  using tovrin_ui_contract::contract::items::drag::ListDrag;
+  const auto own = drag::Payload::of(std::make_shared<const ListDrag<Page>>(ListDrag<Page>{{Page::A}, ID, Page::A}));
+  struct Case {
+    const char* what;
+    bool takes;
+    drag::Payload payload;
+    bool dropped;
+  };
+  const std::vector<Case> cases{
+      {"its own tab", true, own, true},
+      {"a strip that takes no drops", false, own, false},
+      {"another collection's tabs", true,
+       drag::Payload::of(std::make_shared<const ListDrag<Page>>(
+           ListDrag<Page>{{Page::A}, gui::Id::make("elsewhere"), Page::A})),
+       false},
+      {"another key type", true,
+       drag::Payload::of(std::make_shared<const ListDrag<std::size_t>>(ListDrag<std::size_t>{{0}, ID, 0})), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.set = [&](Strip& strip) { strip.takes_drops = c.takes; };
+    s.frame();
+    s.frame();
+    const auto got = drag_and_drop(s, c.payload, s.centre(Page::A), s.centre(Page::C));
+    ASSERT_EQ(got.has_value(), c.dropped);
+    if (!got) continue;
+    EXPECT_EQ(got->keys, (std::vector<Page>{Page::A}));
+    ASSERT_TRUE(got->spot);
+    EXPECT_EQ(got->spot->place, 2) << "onto a tab";
+    EXPECT_EQ(got->spot->key, Page::C);
+    EXPECT_EQ(got->spot->index, 2U);
+    EXPECT_EQ(got->mode, static_cast<std::uint8_t>(drag::DropOperation::Move));
+  }
+}
+
+TEST(TabsStripDrop, ADropPastTheLastTabLandsAfterIt) {
+  namespace drag = tovrin_ui_contract::runtime::drag;
+  using tovrin_ui_contract::contract::items::drag::ListDrag;
+  Scene s;
+  s.set = [](Strip& strip) { strip.takes_drops = true; };
+  s.frame();
+  s.frame();
+  const gui::Rect strip = s.last->response.rect();
+  const gui::Pos2 past{strip.max.x - 2.0F, s.centre(Page::A).y};
+  const auto got = drag_and_drop(
+      s, drag::Payload::of(std::make_shared<const ListDrag<Page>>(ListDrag<Page>{{Page::B}, ID, Page::B})),
+      s.centre(Page::B), past);
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(got->spot);
+  EXPECT_EQ(got->spot->place, 1) << "between tabs";
+  EXPECT_EQ(got->spot->index, 3U);
+  EXPECT_FALSE(got->spot->key);
 }
 
 TEST(TabsStripFade, AClosedTabFadesAtItsOldPlaceThenTheOthersCloseTheGap) {

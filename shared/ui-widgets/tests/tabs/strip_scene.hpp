@@ -66,6 +66,7 @@ struct Scene : display_fixture::Fixture {
   std::optional<Page> chosen = Page::A;
   std::function<void(Strip&)> set{};
   std::function<void(Tab&, Page)> dress{};
+  std::function<void(const gui::Context&)> before{};  // runs at the start of each frame
   int builds = 0;               // every call of the item function, measuring ones too
   std::vector<Page> built{};    // this frame's calls
   std::optional<Output> last{};
@@ -83,6 +84,7 @@ struct Scene : display_fixture::Fixture {
     built.clear();
     full = h.frame(
         [&](const gui::Context& ctx) {
+          if (before) before(ctx);
           gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
             display_fixture::in_setting(ui, setting, [&](gui::Ui& column) {
               Strip s;

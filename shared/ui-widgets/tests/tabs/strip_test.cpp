@@ -79,6 +79,56 @@ TEST(TabsStrip, BuildsItsLayoutFromItsItemsChosenTabClosingTabsAndGhosts) {
   EXPECT_FLOAT_EQ(other->view(), 310.0F);
 }
 
+TEST(TabsStrip, GeometryPlacesShownTabsFromEitherEdgeAndRefitsToTheRegionsWidth) {
+  const Pages pages = three();
+  Strip s;
+  s.mode = StripMode::Whole;
+  s.chosen = Page::A;
+  EXPECT_FALSE(s.geometry({{0, 0}, {300, 24}}, 0.0, false)) << "no layout yet";
+  s.layout_inputs = LayoutInputs{.height = 24};
+  s.pass_layout = s.layout_from(pages, 300, s.layout_inputs);
+  const float widths[] = {50, 60, 70};
+  for (std::size_t i = 0; i < 3; ++i) s.pass_layout->set_tab_widths(i, widths[i], 20);
+
+  struct Case {
+    const char* what;
+    bool rtl;
+    double scroll;
+    std::vector<std::pair<float, float>> spans;  // each shown tab's left and right
+  };
+  const std::vector<Case> cases{
+      {"left to right", false, 0.0, {{10, 60}, {60, 120}, {120, 190}}},
+      {"right to left from the right edge", true, 0.0, {{260, 310}, {200, 260}, {130, 200}}},
+      {"an offset moves right-to-left tabs right", true, 5.0, {{265, 315}, {205, 265}, {135, 205}}},
+      {"an offset moves left-to-right tabs left", false, 5.0, {{5, 55}, {55, 115}, {115, 185}}},
+  };
+  const gui::Rect region{{10, 5}, {310, 29}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto g = s.geometry(region, c.scroll, c.rtl);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->rows.size(), c.spans.size());
+    for (std::size_t i = 0; i < c.spans.size(); ++i) {
+      EXPECT_EQ(g->rows[i].first, pages.items[i].first);
+      EXPECT_FLOAT_EQ(g->rows[i].second.min.x, c.spans[i].first);
+      EXPECT_FLOAT_EQ(g->rows[i].second.max.x, c.spans[i].second);
+      EXPECT_FLOAT_EQ(g->rows[i].second.min.y, 5.0F);
+      EXPECT_FLOAT_EQ(g->rows[i].second.max.y, 29.0F);
+    }
+    EXPECT_EQ(g->view, region);
+  }
+
+  // The same width again refits nothing; a narrower region refits and drops what no longer fits.
+  const std::uint64_t before = s.pass_layout->refits();
+  (void)s.geometry(region, 0.0, false);
+  EXPECT_EQ(s.pass_layout->refits(), before);
+  const auto narrow = s.geometry({{10, 5}, {130, 29}}, 0.0, false);
+  EXPECT_EQ(s.pass_layout->refits(), before + 1);
+  ASSERT_TRUE(narrow);
+  for (const auto& [key, rect] : narrow->rows) EXPECT_NE(key, Page::C);
+  EXPECT_FALSE(s.pass_layout->shown(2));
+}
+
 TEST(TabsStrip, OverflowRowsListHiddenTabsOrEveryTabWithTheChosenChecked) {
   const Pages pages = three();
   Strip s;

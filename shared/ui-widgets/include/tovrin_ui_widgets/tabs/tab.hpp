@@ -167,6 +167,8 @@ struct Tab : contract::Component<Tab> {
                                              .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
   using Style = TabStyle;
   using StyleKey = TabStyleKey;
+  // The title is drawn: only a cut one has a tip, that of its "text" part.
+  bool shows_label() const { return true; }
   static tovrin_ui_contract::style::cache::Styled<TabStyle> style(const TabStyleKey& key,
                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx) {
     return tab_style(key, cx);

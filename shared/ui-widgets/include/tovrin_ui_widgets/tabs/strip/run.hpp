@@ -23,6 +23,8 @@
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 
+#include <tovrin_ui_contract/contract/cx/drop_target.hpp>
+#include <tovrin_ui_contract/contract/cx/pointer.hpp>
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
@@ -252,10 +254,6 @@ TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::it
   const gui::Id id = response.id();
   if (after->wheel_switches && ui.is_enabled()) after->wheel_pass(ui.ctx(), id, rect, line);
   const bool rtl = after->mirrored;
-  if (after->mode == StripMode::WholeFading && after->is_closing) {
-    after->fade_pass(ui.ctx(), id, env);
-    after->paint_ghosts(ui, id, rect, rtl);
-  }
   std::shared_ptr<const StripLayout> layout = after->pass_layout;
   TabStripOutput<T> assembled = std::move(*after).assemble(std::move(response), rect, rtl, id);
   assembled.layout = std::move(layout);
@@ -296,9 +294,9 @@ void TabStrip<T>::wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect
 
 
 template <TabKey T>
-void TabStrip<T>::fade_pass(const gui::Context& ctx, gui::Id id, const tovrin_ui_contract::runtime::env::Env& env) {
+void TabStrip<T>::fade_pass(tovrin_ui_contract::runtime::memory::MemoryStage& stage, gui::Id id,
+                            const tovrin_ui_contract::runtime::env::Env& env) {
   namespace motion = tovrin_ui_contract::runtime::motion;
-  auto stage = tovrin_ui_contract::runtime::memory::MemoryStage::open_after(ctx, id, id);
   auto d = run_detail::driver(stage, id, env);
   motion::Keyed<Ghost> list = d.load_keyed<Ghost>();
   const Report r = report.copy();
@@ -322,24 +320,6 @@ void TabStrip<T>::fade_pass(const gui::Context& ctx, gui::Id id, const tovrin_ui
     if (e.state == motion::KeyedState::Exiting && !current) fading.emplace_back(e.value.label, e.presence.value);
   }
   d.store_keyed(std::move(list));
-  std::move(stage).write_back();
-}
-
-template <TabKey T>
-void TabStrip<T>::paint_ghosts(gui::Ui& ui, gui::Id id, gui::Rect rect, bool rtl) const {
-  const Report r = report.copy();
-  for (std::size_t g = 0; g < fading.size() && g < r.ghosts.size(); ++g) {
-    if (!r.ghosts[g]) continue;
-    const gui::Rect at = tab_rect({0, r.ghosts[g]->first, r.ghosts[g]->second}, rect, rtl);
-    gui::UiBuilder b;
-    b.max_rect = at;
-    gui::Ui faded = ui.new_child(std::move(b));
-    faded.painter_mut().multiply_opacity(std::clamp(fading[g].second, 0.0F, 1.0F));
-    tab::Tab t(tab::CommonLabel::text(fading[g].first));
-    std::move(t).mode(mode).look(look);
-    std::optional<tab::Tab> slot(std::move(t).id(id.with(std::string_view("ghost")).with(static_cast<std::uint64_t>(g))));
-    (void)contract::show_leaf(slot, faded, contract::Placement::at(at));
-  }
 }
 
 template <TabKey T>
@@ -347,9 +327,11 @@ void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
   using tovrin_behavior::part::PartRef;
   using tovrin_behavior::sense::Sense;
   overflow_rect.reset();
-  const Report r = report.copy();
   const gui::Rect inner = p.content();
   const bool rtl = p.mirrored();
+  // The tabs take the width the strip got before any part is placed from the fit.
+  (void)geometry(inner, 0.0, rtl);
+  const Report r = report.copy();
   const float view = view_of(inner.width(), layout_inputs);  // the width the report's places are in
   // The overflow popup goes first: Alt+Down opens the first popup unless focus sits on another's opener.
   if (const auto span = overflow_span(r, view, mode)) {
@@ -411,6 +393,34 @@ void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
     // The key that fired the control does not also activate the current tab.
     if (how == contract::PartActivation::Keyboard) cx.activate(contract::Activation{});
   }
+
+  // Closing tabs fade out as ghosts in their lanes.
+  fading.clear();
+  contract::CxCore& core = contract::internal::core_of(cx);
+  if (mode == StripMode::WholeFading && is_closing && core.stage != nullptr) fade_pass(*core.stage, cx.id(), cx.env());
+
+  if (takes_drops) drop_pass(core, cx.id(), inner, rtl);
+}
+
+template <TabKey T>
+void TabStrip<T>::drop_pass(const contract::CxCore& core, gui::Id id, gui::Rect inner, bool rtl) {
+  namespace drag = tovrin_ui_contract::runtime::drag;
+  namespace pointer = contract::cx::pointer;
+  using Payload = contract::items::drag::ListDrag<T>;
+  const gui::Context& ctx = core.ctx;
+  // Only this strip's own tabs, dragged in this viewport and held by no other target.
+  const auto own = pointer::Pointer::dragging<Payload>(core);
+  if (!own || own->first->from != id || drag::moves_viewport(ctx) || drag::held_elsewhere(ctx)) return;
+  const gui::Pos2 at = own->second;
+  if (!(at.x >= inner.min.x && at.x <= inner.max.x && at.y >= inner.min.y && at.y <= inner.max.y)) return;
+  const events::DropAt<T> spot = drop_spot(at, inner, rtl);
+  // The whole strip is the target, in the strip's layer, for the drag's operation.
+  const std::uint32_t ordinal = drag::next_ordinal(ctx, id);
+  const drag::DropOperation operation = drag::current_operation(ctx, false);
+  drag::register_target(ctx, id, core.layer, spot.mark, operation,
+                        core.env != nullptr && *core.env ? core.env->inherited().tokens : nullptr, false, false);
+  if (!drag::take_drop(ctx, id, ordinal, operation, typeid(Payload))) return;
+  dropped = StripDrop<T>{own->first->keys, spot, static_cast<std::uint8_t>(operation)};
 }
 
 template <TabKey T>
@@ -477,6 +487,19 @@ void TabStrip<T>::paint_over(contract::steps::paint::PaintUi& p, contract::Cx<Ta
     } else {
       p.face(ref, ends[e.index].full_face());
     }
+  }
+
+  // Each fading ghost with a lane as a tab at its presence's opacity.
+  gui::Painter& painter = p.ui().painter_mut();
+  for (std::size_t g = 0; g < fading.size() && g < r.ghosts.size(); ++g) {
+    if (!r.ghosts[g]) continue;
+    const float before = painter.opacity();
+    const float presence = fading[g].second;
+    if (!std::isnan(presence)) painter.set_opacity(std::clamp(before * std::clamp(presence, 0.0F, 1.0F), 0.0F, 1.0F));
+    tab::Tab t(tab::CommonLabel::text(fading[g].first));
+    std::move(t).mode(mode).look(look);
+    p.face(PartRef{GHOST_PART, g}, std::move(t));
+    painter.set_opacity(before);
   }
 
   // The chosen tab's underline glides to it from the tab chosen before.

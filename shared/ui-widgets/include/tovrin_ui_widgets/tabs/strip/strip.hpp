@@ -135,6 +135,16 @@ struct TabStripOutput {
   std::shared_ptr<const StripLayout> layout{};  // the pass's layout, to read its fit
 };
 
+// The shown tabs' keys and rectangles on screen for hit tests and assistive technology, with the
+// offsets they were placed at and the view they lie in.
+template <class T>
+struct StripGeometry {
+  std::vector<std::pair<T, gui::Rect>> rows{};
+  double scroll_x = 0.0;
+  double scroll_y = 0.0;
+  gui::Rect view{};
+};
+
 template <class T>
 struct TabStripStyleKey {
   StripMode mode = StripMode::Closable;
@@ -261,6 +271,9 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   tovrin_behavior::selection::Selection<T> selection{};
   std::vector<contract::items::drag::DropKind<T>> drop_kinds{};
   std::optional<std::move_only_function<bool(const events::DropAt<T>&)>> accepts_drop{};
+  // The engine moves no tab by a drag: tabs dropped back on the strip are the strip's own update's.
+  std::optional<std::function<bool(const tovrin_ui_contract::runtime::drag::Payload&, const contract::items::drag::DropSpot&)>>
+      can_drop{[](const tovrin_ui_contract::runtime::drag::Payload&, const contract::items::drag::DropSpot&) { return false; }};
   std::vector<std::pair<std::string, float>> fading{};  // ghosts to paint this pass: label, presence
   std::optional<StripDrop<T>> dropped{};
   std::span<const end::StripEnd> ends{};
@@ -349,19 +362,51 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   // The wheel routed to the strip this pass, turned into `wheel_pick`; registers the strip as the
   // next pass's wheel taker.
   void wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect, float line);
-  // Closing tabs kept as ghosts in the keyed presence list under `id`; the ghosts of tabs that
-  // left fade out and become `fading`.
-  void fade_pass(const gui::Context& ctx, gui::Id id, const tovrin_ui_contract::runtime::env::Env& env);
-  // Paints each fading ghost that has a place as a tab in its lane, at its presence's opacity.
-  void paint_ghosts(gui::Ui& ui, gui::Id id, gui::Rect rect, bool rtl) const;
+  // Closing tabs kept as ghosts in the keyed presence list under `id`, in the run's `stage`; the
+  // ghosts of tabs that left fade out and become `fading`.
+  void fade_pass(tovrin_ui_contract::runtime::memory::MemoryStage& stage, gui::Id id,
+                 const tovrin_ui_contract::runtime::env::Env& env);
   // ---- What the strip adds around its tabs ----
   // The end controls, the fading ghosts and the overflow control as parts, with the popups they open.
   void parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx);
-  // Gestures on the empty part and the end controls' commands.
+  // Gestures on the empty part, the end controls' commands and this strip's tabs dropped back on it.
   void update(gui::Ui& ui, contract::Cx<TabStrip>& cx);
+  // A drag of this strip's own tabs over `inner`: registers the strip as its target and keeps a
+  // drop that lands in `dropped`.
+  void drop_pass(const contract::CxCore& core, gui::Id id, gui::Rect inner, bool rtl);
+  // Where a drop at `at` lands: onto the shown tab under it, else before the first shown tab past
+  // it (after the last when none is).
+  events::DropAt<T> drop_spot(gui::Pos2 at, gui::Rect inner, bool rtl) const {
+    namespace drag = tovrin_ui_contract::runtime::drag;
+    const Report r = report.copy();
+    events::DropAt<T> spot;
+    spot.place = 1;
+    spot.index = items.size();
+    const float along_x = rtl ? inner.max.x - at.x : at.x - inner.min.x;
+    float line = r.used;
+    for (const TabPlace& t : r.tabs) {
+      if (t.index >= items.size()) continue;
+      if (along_x >= t.x && along_x <= t.x + t.width) {
+        const gui::Rect box = tab_rect(t, inner, rtl);
+        spot.place = 2;
+        spot.key = items[t.index].first;
+        spot.index = t.index;
+        spot.mark = drag::DropMark{drag::MarkInto{{{box.min.x, box.min.y}, {box.max.x, box.max.y}}}};
+        return spot;
+      }
+      if (along_x < t.x && spot.index == items.size()) {
+        spot.index = t.index;
+        line = t.x;
+      }
+    }
+    const float x = rtl ? inner.max.x - line : inner.min.x + line;
+    spot.mark = drag::DropMark{drag::MarkLine{{x, inner.min.y}, {x, inner.max.y}}};
+    return spot;
+  }
   // The end controls' menus and the overflow menu, while open or closing.
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<TabStrip>& cx);
-  // The end controls' and the overflow control's faces and the chosen tab's underline.
+  // The end controls', the fading ghosts' and the overflow control's faces and the chosen tab's
+  // underline.
   void paint_over(contract::steps::paint::PaintUi& p, contract::Cx<TabStrip>& cx);
   // Sub-nodes for the overflow control and the end controls.
   void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<TabStrip>& cx) const;
@@ -422,6 +467,28 @@ struct TabStrip : contract::Component<TabStrip<T>> {
                                            const LayoutInputs& in) {
     Fitting f = fitting_from(source, in);
     return std::make_shared<StripLayout>(source.len(), std::move(f), report, in.ctx, view_of(width, in), in.height);
+  }
+
+  // The shown tabs in `region`, offset by `scroll_x` along the reading direction; the pass's layout
+  // first takes the region's width, refitting when it differs. None before the tabs were laid out.
+  std::optional<StripGeometry<T>> geometry(gui::Rect region, double scroll_x, bool rtl) {
+    if (!pass_layout) return std::nullopt;
+    StripLayout& layout = *pass_layout;
+    layout.set_view({view_of(region.width(), layout_inputs), 0.0F});
+    StripGeometry<T> out;
+    out.view = region;
+    out.scroll_x = scroll_x;
+    const std::size_t count = std::min(items.size(), layout.count());
+    out.rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!layout.shown(i)) continue;
+      const float from = static_cast<float>(static_cast<double>(layout.start(i)) - scroll_x);
+      const float width = layout.shown_width(i);
+      const float left = rtl ? region.max.x - from - width : region.min.x + from;
+      out.rows.emplace_back(items[i].first,
+                            gui::Rect{{left, region.min.y}, {left + width, region.min.y + layout.height()}});
+    }
+    return out;
   }
 
   // The overflow menu's rows: in mode Overflow only the hidden tabs, unchecked; else every tab,
