@@ -336,7 +336,7 @@ void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
   // The overflow popup goes first: Alt+Down opens the first popup unless focus sits on another's opener.
   if (const auto span = overflow_span(r, view, mode)) {
     overflow_rect = along(inner, span->first, span->second, rtl);
-    (void)p.part(OVERFLOW_PART, *overflow_rect).sense(Sense::CLICK).priority(2).over();
+    (void)p.part(OVERFLOW_PART, *overflow_rect).sense(Sense::CLICK).priority(2).over().command("Alt+Down opens the overflow menu");
     cx.declare_popup({PartRef{OVERFLOW_PART, std::nullopt}, "menu", 0, true, false});
   }
   for (const EndPlace& e : r.ends) {
