@@ -95,7 +95,9 @@ class CountingSections : public tovrin_host::MemorySections {
 inline std::shared_ptr<tovrin_font_catalog::catalog::Catalog> no_font_folders() {
   tovrin_font_catalog::env::FontEnv env;
   env.root = "/nonexistent-font-root";
-  return std::make_shared<tovrin_font_catalog::catalog::Catalog>(std::move(env));
+  // Nor the system's font service: a scan left running when a test ends must not use it.
+  return tovrin_font_catalog::catalog::Catalog::with_font_service(
+      std::make_shared<tovrin_font_catalog::catalog::Catalog>(std::move(env)), false);
 }
 
 }  // namespace font_store_kit
