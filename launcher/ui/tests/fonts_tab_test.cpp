@@ -223,9 +223,10 @@ TEST(CatalogWatch, AFontCopiedIntoTheUsersFolderIsFoundAndRepaints) {
   env.root = root;
   env.home = root / "home";
   env.platform = tovrin_font_catalog::env::Platform::Unix;
-  auto catalog = std::make_shared<tovrin_font_catalog::catalog::Catalog>(std::move(env));
+  // Without the system's font service, which the watch's thread could still be using as the test ends.
+  auto catalog = tovrin_font_catalog::catalog::Catalog::with_font_service(
+      std::make_shared<tovrin_font_catalog::catalog::Catalog>(std::move(env)), false);
   (void)catalog->ensure();
-  // The system's own copy may be listed too: the user's adds a face.
   const auto listed = [&] {
     return std::ranges::count_if(catalog->scanned_faces(), [](const auto& face) { return face.family == "Hack"; });
   };
