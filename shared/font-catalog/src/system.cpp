@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace imp {
 
-Shared& SHARED = *new Shared;
+Shared SHARED;
 
 namespace {
 constexpr std::uint64_t MAX_ENTRIES = 200'000;

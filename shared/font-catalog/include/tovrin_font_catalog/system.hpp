@@ -44,8 +44,7 @@ struct Shared {
   std::mutex lock;
   std::unique_ptr<FontCollection> collection;
 };
-// Never destroyed: scans run on detached threads that may still hold it while the process exits.
-extern Shared& SHARED;
+extern Shared SHARED;
 
 }  // namespace imp
 }  // namespace tovrin_font_catalog::system
