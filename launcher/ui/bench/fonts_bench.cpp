@@ -41,6 +41,8 @@ void BM_FontsSettingsPageFrame(benchmark::State& state) {
     gui::RawInput in;
     in.time = (time += step);
     in.screen_rect = screen;
+    // The framework reads the root viewport's state from the input.
+    in.viewports[gui::ViewportId::ROOT] = gui::ViewportInfo{};
     return ctx.run(std::move(in), [&](const gui::Context& c) {
       gui::UiBuilder b;
       b.max_rect = screen;
