@@ -1,7 +1,15 @@
 #include "tovrin_ui_widgets/list/view.hpp"
 
+#include <bit>
+#include <cstddef>
 #include <memory>
+#include <span>
+#include <string>
 #include <utility>
+#include <variant>
+
+#include <tovrin_hash/siphash13.hpp>
+#include <tovrin_ui_contract/runtime/memory/stage.hpp>
 
 #include <tovrin_ui_contract/contract/items/engine_impl.hpp>
 
@@ -16,15 +24,37 @@ auto List<K>::show_items(gui::Ui& ui, const ItemSource<K>& items, RowFn row_fn) 
 }
 
 template <class K>
-std::unique_ptr<const ItemSource<K>> List<K>::filtered(const ItemSource<K>& source,
+std::shared_ptr<const ItemSource<K>> List<K>::filtered(const ItemSource<K>& source,
                                                        const tovrin_ui_contract::runtime::env::Env& env,
-                                                       const std::optional<K>& keep) const {
+                                                       const std::optional<K>& keep,
+                                                       tovrin_ui_contract::runtime::memory::MemoryStage& stage,
+                                                       gui::Id id) const {
+  namespace memory = tovrin_ui_contract::runtime::memory;
   if (!filter) return nullptr;
   const tovrin_i18n::words::Words english;
   const tovrin_i18n::words::Words* words = &english;
   if (env && env.inherited().words) words = env.inherited().words.get();
-  return filter_view(source, *filter, env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"), *words,
-                     keep, rank_order);
+  const tovrin_i18n::fold::Folder folder = env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en");
+  const std::optional<std::uint64_t> revision = source.revision();
+  if (!revision) return filter_view(source, *filter, folder, *words, keep, rank_order);
+
+  KeptFilter<K>& kept = stage.template slot<memory::KEPT, KeptFilter<K>>(id);
+  const auto holds = [&](const FilterInputs<K>& in) {
+    return in.revision == *revision && in.len == source.len() && in.rank_order == rank_order && in.keep == keep &&
+           in.search == filter->search && in.split_words == folder.split_words && in.words == words;
+  };
+  if (!holds(kept.inputs) || (!kept.view && !kept.empty)) {
+    const auto matcher = tovrin_i18n::matcher::Matcher::make(folder, filter->search);
+    kept.inputs = FilterInputs<K>{filter->search, rank_order, keep, *revision, source.len(), folder.split_words, words};
+    kept.empty = matcher.whole.text.empty();
+    kept.view.reset();
+    if (!kept.empty) {
+      kept.view = std::make_shared<Filtered<K>>(source, filter_indices(source, matcher, *filter, *words, keep, rank_order));
+    }
+  }
+  if (!kept.view) return nullptr;
+  kept.view->rebind(source);
+  return kept.view;
 }
 
 template <class K>
@@ -41,10 +71,31 @@ template <class K>
 row::ListRow List<K>::dress(row::ListRow r, const contract::cx::item::ItemCx& item) const {
   // A rule below every row but the last and one whose child follows.
   r.model.bottom_rule = !item.last && !item.next_is_child;
-  r.model.striped = stripes;
+  r.model.striped = stripes && item.striped;
   if (document_rows) r.model.document = *document_rows;
   if (row_menu) return std::move(r).row_menu();
   return r;
+}
+
+template <class K>
+std::uint64_t List<K>::row_options() const {
+  tovrin_hash::siphash13::Hasher h;
+  const auto byte = [&](bool b) {
+    const std::byte v{static_cast<unsigned char>(b ? 1 : 0)};
+    h.write(std::span<const std::byte>(&v, 1));
+  };
+  byte(row_menu);
+  if (document_rows) {
+    h.write_u64(document_rows->family.index());
+    if (const auto* name = std::get_if<std::string>(&document_rows->family)) {
+      h.write(*name);
+      const std::byte end{0xFF};
+      h.write(std::span<const std::byte>(&end, 1));
+    }
+    h.write_u32(std::bit_cast<std::uint32_t>(document_rows->size));
+    byte(document_rows->centred);
+  }
+  return h.finish();
 }
 
 template <class K>

@@ -17,15 +17,19 @@ std::vector<std::size_t> filter_indices(const ItemSource<K>& source, const tovri
   if (keep) kept_item = source.index_of(*keep);
   // The best rank of an item's matching texts; none when nothing matches.
   const auto rank_of = [&](std::size_t i) -> std::optional<std::uint8_t> {
-    if (source.is_section(i) || !filter.texts) return std::nullopt;
+    if (source.is_section(i) || (!filter.texts && !filter.views)) return std::nullopt;
     std::optional<std::uint8_t> best;
-    for (const Label& label : filter.texts(source.key(i))) {
-      const std::string text = label.text(words);
+    const auto take = [&](std::string_view text) {
       if (const auto score = matcher.score(text)) {
         const auto rank = static_cast<std::uint8_t>(score->rank);
         if (!best || rank < *best) best = rank;
       }
+    };
+    if (filter.views) {
+      filter.views(source.key(i), take);
+      return best;
     }
+    for (const Label& label : filter.texts(source.key(i))) take(label.text(words));
     return best;
   };
 

@@ -72,6 +72,7 @@ struct Page {
   std::vector<E> list;
   V value = V("Black");
   bool searchable = true;
+  std::optional<float> popup_width{};
   std::function<void(gui::Ui&, tovrin_ui_contract::contract::BodyCx&)> header_menu{};
 
   gui::FullOutput out{};
@@ -83,6 +84,7 @@ struct Page {
             S s(values::Bind<V>::value(value), list);
             s.searchable = searchable;
             s.header_menu = header_menu;
+            s.popup_width = popup_width;
             s.no_match_hint = sel::Label::of_static("Nothing like it");
             s.always_listed = [](const V& v) { return v == V("Other"); };
             (void)std::move(s).label(tovrin_ui_contract::contract::props::Label::text("Style")).id(SELECT).show_at(ui, AT);
@@ -133,6 +135,15 @@ struct Page {
     const std::vector<std::string> d = drawn();
     return std::ranges::find(d, "Nothing like it") != d.end();
   }
+  // The popup list's width, as its node reports it.
+  std::optional<float> list_width() {
+    const auto tree = h.tree_update();
+    if (!tree) return std::nullopt;
+    for (const auto& [id, n] : tree->nodes) {
+      if (n.role == gui::access::Role::ListBox && n.bounds) return n.bounds->width();
+    }
+    return std::nullopt;
+  }
   bool has_text_input() {
     const auto tree = h.tree_update();
     if (!tree) return false;
@@ -168,6 +179,31 @@ TEST(SelectSearch, TheFieldTakesTheFocusAfterTheOpeningPassAndTheQueryFilters) {
     EXPECT_EQ(p.hint(), c.hint);
     EXPECT_EQ(p.value, V("Black")) << "filtering never changes the value";
   }
+}
+
+TEST(SelectSearch, ThePopupIsAsWideAsItsWidestRow) {
+  const float face = AT.width();
+  const auto opened = [](std::vector<E> list, std::optional<float> width) {
+    Page p;
+    p.list = std::move(list);
+    p.popup_width = width;
+    p.searchable = false;
+    p.settle(2);
+    p.open_by_click();
+    EXPECT_TRUE(p.open());
+    return p.list_width().value_or(0.0F);
+  };
+  const float short_rows = opened(entries(), std::nullopt);
+  EXPECT_GT(short_rows, face * 0.8F) << "at least about as wide as the face it opens from";
+  EXPECT_LT(short_rows, face * 1.2F) << "short rows leave the popup at the face's width";
+  std::vector<E> long_list = entries();
+  long_list.push_back(item("A face whose name runs on for quite a long way indeed"));
+  const float long_rows = opened(std::move(long_list), std::nullopt);
+  EXPECT_GT(long_rows, face * 1.3F) << "a wide row widens the popup";
+  EXPECT_LT(long_rows, 700.0F) << "the popup never spans the window's free width";
+  const float set = opened(entries(), 360.0F);
+  EXPECT_GT(set, 330.0F) << "a popup width is filled";
+  EXPECT_LT(set, 400.0F);
 }
 
 TEST(SelectSearch, EscapeEmptiesTheFieldFirstAndReopeningStartsEmpty) {

@@ -9,6 +9,12 @@
 
 namespace tovrin_ui_contract::contract::items {
 
+namespace measure {
+// Fixed tags, the same for every collection type.
+gui::Id largest_key(gui::Id collection) { return collection.with(std::uint64_t{0x6c61726765737431ULL}); }
+gui::Id total_key(gui::Id collection) { return collection.with(std::uint64_t{0x746f74616c776964ULL}); }
+}  // namespace measure
+
 RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale) {
   if (tokens == nullptr || !tokens->tokens) return {};
   const auto& t = *tokens->tokens;

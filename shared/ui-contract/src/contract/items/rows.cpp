@@ -56,6 +56,35 @@ std::optional<std::array<float, 2>> recorded(const gui::Context& ctx, gui::Id co
   });
 }
 
+std::optional<Kept> recorded_in_pass(const gui::Context& ctx, gui::Id collection, gui::Id sub) {
+  const auto facts = runtime::frame::facts(ctx);
+  return runtime::lazy::with(ctx, [&](runtime::lazy::Store& s) noexcept -> std::optional<Kept> {
+    s.owners[collection] = facts.frame;
+    const auto it = s.entries.find(sub);
+    if (it == s.entries.end() || !it->second.measure) return std::nullopt;
+    it->second.touched_frame = facts.frame;
+    return Kept{it->second.measure->measured, it->second.measured_pass == facts.pass};
+  });
+}
+
+void recorded_each(const gui::Context& ctx, gui::Id collection, std::size_t n,
+                   absl::FunctionRef<std::optional<gui::Id>(std::size_t)> sub,
+                   absl::FunctionRef<void(std::size_t, std::array<float, 2>)> got) {
+  const std::uint64_t frame = runtime::frame::facts(ctx).frame;
+  runtime::lazy::with(ctx, [&](runtime::lazy::Store& s) noexcept {
+    s.owners[collection] = frame;
+    if (s.entries.empty()) return;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto id = sub(i);
+      if (!id) continue;
+      const auto it = s.entries.find(*id);
+      if (it == s.entries.end() || !it->second.measure) continue;
+      it->second.touched_frame = frame;
+      got(i, it->second.measure->measured);
+    }
+  });
+}
+
 bool keep_fit(const gui::Context& ctx, gui::Id collection, std::uint64_t row_hash, bool has_fit, float width) {
   const gui::Id sub = sub_id(collection, "row_fit", row_hash);
   const auto stored = recorded(ctx, collection, sub);

@@ -113,9 +113,13 @@ struct List : contract::Component<List<K>> {
   void access(tovrin_ui_contract::runtime::access::Access& a) const {
     if (list_box) a.role = gui::access::Role::ListBox;
   }
-  std::unique_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source,
+  // A source that reports a revision keeps its view in the list's memory until the search, the
+  // source or the language changes, so a steady pass filters nothing.
+  std::shared_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source,
                                                 const tovrin_ui_contract::runtime::env::Env& env,
-                                                const std::optional<K>& keep) const;
+                                                const std::optional<K>& keep,
+                                                tovrin_ui_contract::runtime::memory::MemoryStage& stage,
+                                                gui::Id id) const;
   std::optional<contract::values::BindMut<Selection<K>>> selection_binding() const {
     if (!selection) return std::nullopt;
     return selection->binding();
@@ -128,6 +132,8 @@ struct List : contract::Component<List<K>> {
       const ItemSource<K>& items, float width, float extent,
       std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
   row::ListRow dress(row::ListRow row, const contract::cx::item::ItemCx& item) const;
+  // The row menu flag and the document setting, which every row takes from the list.
+  std::uint64_t row_options() const;
   std::optional<gui::Response> row_output(row::RowOutput out, const K& key,
                                           std::vector<contract::collection::events::CollectionEvent<K, RowEvent>>& events) const;
   std::optional<contract::items::RenameEditor> rename_editor(gui::Ui& ui, gui::Id id, gui::Rect rect, std::string& text,

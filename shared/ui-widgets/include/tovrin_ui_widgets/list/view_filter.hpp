@@ -9,7 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <absl/functional/function_ref.h>
 
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_i18n/matcher.hpp>
@@ -27,6 +30,9 @@ template <class K>
 struct Filter {
   std::string search{};
   std::move_only_function<std::vector<Label>(const K&) const> texts{};
+  // In place of `texts` for callers that hold the texts already: hands each one to the visitor, so
+  // filtering builds no labels.
+  std::move_only_function<void(const K&, absl::FunctionRef<void(std::string_view)>) const> views{};
 };
 
 // The kept source indices, in display order. Rank order puts better matches first (equal ranks in
@@ -65,6 +71,8 @@ class Filtered final : public ItemSource<K> {
   std::optional<std::size_t> sub_row(std::size_t i) const override { return source_->sub_row(at(i)); }
 
   const std::vector<std::size_t>& kept() const { return kept_; }
+  // The same kept indices over a new object of the same source (a source rebuilt every pass).
+  void rebind(const ItemSource<K>& source) { source_ = &source; }
 
  private:
   static constexpr std::uint32_t ABSENT = std::numeric_limits<std::uint32_t>::max();
@@ -74,6 +82,25 @@ class Filtered final : public ItemSource<K> {
   const ItemSource<K>* source_;
   std::vector<std::size_t> kept_;
   std::vector<std::uint32_t> position_;  // per source index: its place among the kept, or ABSENT
+};
+
+// What a filtered view was made from: while all hold, the view a list kept serves its next pass.
+template <class K>
+struct FilterInputs {
+  std::string search{};
+  bool rank_order = false;
+  std::optional<K> keep{};
+  std::uint64_t revision = 0;
+  std::size_t len = 0;
+  bool split_words = false;  // the folder's one setting
+  const void* words = nullptr;  // the words labels are read in
+  friend bool operator==(const FilterInputs&, const FilterInputs&) = default;
+};
+template <class K>
+struct KeptFilter {
+  FilterInputs<K> inputs{};
+  std::shared_ptr<Filtered<K>> view{};
+  bool empty = false;  // the search folds to nothing: no view
 };
 
 // The filtered view of `source`; null when the search folds to nothing (spaces only), which keeps

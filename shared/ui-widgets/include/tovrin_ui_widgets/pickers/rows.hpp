@@ -5,6 +5,7 @@
 #include <gui/geometry.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include <tovrin_behavior/item_source.hpp>
+#include <tovrin_hash/siphash13.hpp>
 
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
@@ -64,8 +66,9 @@ namespace detail {
 template <class T>
 class EntryRows final : public ItemSource<std::size_t> {
  public:
-  EntryRows(std::span<const values::Entry<T>> entries, std::span<const std::string> texts)
-      : entries_(entries), texts_(texts) {
+  EntryRows(std::span<const values::Entry<T>> entries, std::span<const std::string> texts,
+            std::optional<std::uint64_t> revision = std::nullopt)
+      : entries_(entries), texts_(texts), revision_(revision) {
     if (texts_.size() != entries_.size()) detail::fatal_past_end(entries_.size(), texts_.size());
   }
 
@@ -88,6 +91,7 @@ class EntryRows final : public ItemSource<std::size_t> {
     return ItemText::lent(texts_[i]);
   }
   bool is_empty() const override { return entries_.empty(); }
+  std::optional<std::uint64_t> revision() const override { return revision_; }
 
  private:
   const values::Entry<T>& at(std::size_t i) const {
@@ -96,7 +100,28 @@ class EntryRows final : public ItemSource<std::size_t> {
   }
   std::span<const values::Entry<T>> entries_;
   std::span<const std::string> texts_;
+  std::optional<std::uint64_t> revision_;
 };
+
+// A digest of what the popup list and its search read of the entries: each entry's kind, enabled
+// state, lead icon, text, and whether `listed` keeps it whatever the query.
+template <class T, class Listed>
+std::uint64_t revision_of(std::span<const values::Entry<T>> entries, std::span<const std::string> texts,
+                          const Listed& listed) {
+  tovrin_hash::siphash13::Hasher h;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const values::Entry<T>& e = entries[i];
+    std::uint32_t facts = static_cast<std::uint32_t>(e.kind);
+    if (is_item(e)) {
+      facts |= (e.item->enabled ? 0x100U : 0U) | (e.item->lead ? 0x200U : 0U) | (listed(i) ? 0x400U : 0U);
+    }
+    h.write_u32(facts);
+    if (i < texts.size()) h.write(texts[i]);
+    const std::byte end{0xFF};
+    h.write(std::span<const std::byte>(&end, 1));
+  }
+  return h.finish();
+}
 
 // The row of entry `i`: a heading, an inert rule for a separator, or an item with its mark column,
 // enabled state, lead, thumbnail, tooltip and the caller's dressing.

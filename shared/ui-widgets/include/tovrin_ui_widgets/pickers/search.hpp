@@ -135,6 +135,8 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
   list.props.reset_key = reset_key(q);
   list.props.empty_text = list::row::ListRow::common_label(a.words->select_no_matches);
   list.props.max_rows = VISIBLE_ROWS;
+  // As wide as its widest row, and at least the popup's width.
+  list.props.width_mode = 2;
   list.props.activate_on_click = true;
   list.props.auto_lead = q.empty() && !a.current;
   if (a.lead) {
@@ -154,15 +156,16 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
           tovrin_ui_contract::runtime::AnyBox::of(std::size_t{*a.current}));
     }
   }
-  list.filter = list::view::Filter<std::size_t>{
-      std::string(q), [texts = a.texts, listed, q = std::string(q)](const std::size_t& i) {
-        std::vector<list::view::Label> out;
-        if (i < texts.size()) out.push_back(list::view::Label::shared(std::make_shared<const std::string>(texts[i])));
-        if (listed(i)) out.push_back(list::view::Label::shared(std::make_shared<const std::string>(q)));
-        return out;
-      }};
+  list::view::Filter<std::size_t> filter;
+  filter.search = std::string(q);
+  // An always-listed item is also found by the query itself, so it matches whatever is typed.
+  filter.views = [texts = a.texts, listed, q](const std::size_t& i, absl::FunctionRef<void(std::string_view)> visit) {
+    if (i < texts.size()) visit(texts[i]);
+    if (listed(i)) visit(q);
+  };
+  list.filter = std::move(filter);
   list.rank_order = !q.empty();
-  const rows::EntryRows<T> source(a.entries, a.texts);
+  const rows::EntryRows<T> source(a.entries, a.texts, rows::revision_of(a.entries, a.texts, listed));
   return std::move(list).show_items(ui, source, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
     return rows::entry_row<T>(a.entries, a.texts, k, a.current, a.item_painter, a.dress_row);
   });

@@ -26,6 +26,7 @@ struct ItemCx {
   bool last = false;           // the last item
   bool next_is_child = false;  // the next item sits below this one in the tree
   std::optional<std::size_t> sub_row{};
+  bool striped = false;  // an alternate row, when the collection stripes its rows
 };
 
 }  // namespace tovrin_ui_contract::contract::cx::item

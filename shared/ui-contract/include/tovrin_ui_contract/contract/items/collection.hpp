@@ -18,6 +18,8 @@
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/items/engine.hpp"
+#include "tovrin_ui_contract/contract/leaf_hooks.hpp"
+#include "tovrin_ui_contract/contract/steps/measure.hpp"
 
 namespace tovrin_ui_contract::contract::items {
 
@@ -39,9 +41,14 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
     }
   }
   const CollectionProps& props() const override { return props_of(*c_); }
-  std::unique_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source, const runtime::env::Env& env,
-                                                const std::optional<K>& keep) const override {
-    return c_->filtered(source, env, keep);
+  std::shared_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source, const runtime::env::Env& env,
+                                                const std::optional<K>& keep, runtime::memory::MemoryStage& stage,
+                                                gui::Id id) const override {
+    if constexpr (requires { c_->filtered(source, env, keep, stage, id); }) {
+      return c_->filtered(source, env, keep, stage, id);
+    } else {
+      return c_->filtered(source, env, keep);
+    }
   }
   std::optional<values::BindMut<Selection<K>>> selection_binding() const override {
     if constexpr (requires { c_->selection_binding(); }) {
@@ -86,6 +93,37 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
       return c_->row_output(std::move(out), key, events);
     } else {
       return detail::toolkit_response(out);
+    }
+  }
+  std::optional<gui::Vec2> measure_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, run::CallRoom room) override {
+    // A collection that measures its items itself (the tab strip) builds no rows for the engine.
+    if constexpr (requires(const run::MeasuringInputs& in, gui::Id id, ItemLayout& l) { c_->measure_items(in, id, l, row_fn_); }) {
+      return std::nullopt;
+    }
+    Row row = row_fn_(key, item);
+    if constexpr (requires { c_->dress(std::move(row), item); }) row = c_->dress(std::move(row), item);
+    std::optional<Row> slot(std::move(row));
+    std::optional<tovrin_keymap::scope::CommandScope> scope{};
+    if constexpr (requires { Row::COMMAND_SCOPE; }) scope = Row::COMMAND_SCOPE;
+    LeafHooks hooks(scope);
+    Typed<Row> holder(slot, hooks, Typed<Row>::Kind::Measuring);
+    return run::measure_shape(holder, ui, item.row, room, std::nullopt, false);
+  }
+  bool measures_items() const override {
+    return requires(const run::MeasuringInputs& in, gui::Id id, ItemLayout& l) { c_->measure_items(in, id, l, row_fn_); };
+  }
+  bool stripes() const override {
+    if constexpr (requires { c_->stripes; }) {
+      return c_->stripes;
+    } else {
+      return false;
+    }
+  }
+  std::uint64_t row_options() const override {
+    if constexpr (requires { c_->row_options(); }) {
+      return c_->row_options();
+    } else {
+      return 0;
     }
   }
   void measure_items(const run::MeasuringInputs& inputs, gui::Id id, ItemLayout& layout) override {

@@ -29,6 +29,7 @@
 #include <tovrin_behavior/selection.hpp>
 #include <tovrin_behavior/value.hpp>
 
+#include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/collection/events.hpp"
 #include "tovrin_ui_contract/contract/collection/props.hpp"
 #include "tovrin_ui_contract/contract/cx/item.hpp"
@@ -148,9 +149,11 @@ class CollectionOps {
   virtual ~CollectionOps() = default;
   virtual const CollectionProps& props() const = 0;
   // The filtered view of `source` when the component filters its items, keeping `keep` (the item
-  // a rename was asked for) visible; null keeps the source as it is.
-  virtual std::unique_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source, const runtime::env::Env& env,
-                                                        const std::optional<K>& keep) const = 0;
+  // a rename was asked for) visible; null keeps the source as it is. The collection's memory may
+  // keep a view between passes while what it was made from holds.
+  virtual std::shared_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source, const runtime::env::Env& env,
+                                                        const std::optional<K>& keep,
+                                                        runtime::memory::MemoryStage& stage, gui::Id id) const = 0;
   // Where the selection and the column layout live when the component binds them.
   virtual std::optional<values::BindMut<Selection<K>>> selection_binding() const = 0;
   virtual std::optional<values::BindMut<ColumnLayout>> columns_binding() const = 0;
@@ -172,6 +175,19 @@ class CollectionOps {
   // Measures the items that `layout` shows and gives it their sizes, for collections whose layout
   // needs each item's own width; most take what the size hints gave.
   virtual void measure_items(const run::MeasuringInputs& /*inputs*/, gui::Id /*id*/, ItemLayout& /*layout*/) {}
+  // The size of one item's row under a measuring offer, built and dressed as it is shown but never
+  // run; none when the collection has no rows of its own to measure.
+  virtual std::optional<gui::Vec2> measure_row(gui::Ui& /*ui*/, const K& /*key*/, cx::item::ItemCx& /*item*/,
+                                               run::CallRoom /*room*/) {
+    return std::nullopt;
+  }
+  // Whether the collection measures its items itself (`measure_items`); the engine then measures
+  // no rows of it.
+  virtual bool measures_items() const { return false; }
+  // Whether alternate rows are striped.
+  virtual bool stripes() const { return false; }
+  // A hash of the options the component copies into every row: a change measures the rows again.
+  virtual std::uint64_t row_options() const { return 0; }
   // The payload kinds the component accepts on or between its rows.
   virtual std::span<const drag::DropKind<K>> drop_kinds() const { return {}; }
   // Whether a drag of the component's own rows may land at `spot`.
@@ -188,6 +204,50 @@ class CollectionOps {
   // Where the row that ran last reported its label; none when it reports none.
   virtual std::optional<gui::Rect> row_label() const { return std::nullopt; }
 };
+
+namespace measure {
+// What a kept largest-item measurement holds for: it serves a later pass only while all are equal.
+// Rooms compare as numbers, so a NaN room never matches.
+struct ItemsInputs {
+  std::optional<std::uint64_t> reset_key{};
+  std::optional<std::uint64_t> revision{};
+  body::size::EnvFacts env{};
+  float width = 0.0F;
+  float height = 0.0F;
+  std::size_t len = 0;
+  std::uint64_t options = 0;
+  friend bool operator==(const ItemsInputs&, const ItemsInputs&) = default;
+};
+// The layout-memory ids of a collection's largest row (width, height) and of the sum of its row
+// widths, each recorded with the room it was measured for.
+gui::Id largest_key(gui::Id collection);
+gui::Id total_key(gui::Id collection);
+}  // namespace measure
+
+// The stripe count of consecutive rows of one run, so a row need not scan back to its section.
+struct StripeCache {
+  bool valid = false;
+  std::size_t index = 0;
+  std::size_t count = 0;
+};
+// Whether row `index` is striped: every second row counted from the nearest section row at or
+// above it (a section row counts 0, the first row of a list without one counts 1); section rows
+// never are.
+template <class K>
+bool striped_row(const ItemSource<K>& items, std::size_t index, StripeCache& cache) {
+  std::size_t c = 0;
+  if (cache.valid && index >= cache.index) {
+    c = cache.count;
+    for (std::size_t k = cache.index + 1; k <= index; ++k) c = items.is_section(k) ? 0 : c + 1;
+  } else {
+    std::size_t j = index + 1;
+    while (j > 0 && !items.is_section(j - 1)) --j;
+    // j - 1 is the section row at or above, when there is one.
+    c = j == 0 ? index + 1 : index - (j - 1);
+  }
+  cache = {true, index, c};
+  return c % 2 == 0 && !items.is_section(index);
+}
 
 // The row metrics of a collection from the theme: the estimated row height E, the fixed row height,
 // the header allowance, and the height of the header band when it shows titles.
@@ -219,7 +279,7 @@ struct ItemsRecord {
 
   // The items in display order: the caller's source, or the filtered view the record owns.
   const ItemSource<K>* items = nullptr;
-  std::unique_ptr<const ItemSource<K>> owned_items{};
+  std::shared_ptr<const ItemSource<K>> owned_items{};
   Selection<K> selection{};
   Selection<K> selection_read{};
   std::optional<K> activated{};
@@ -368,6 +428,18 @@ class ItemsHooks final : public ShapeHooks {
  private:
   const CollectionProps& props() const { return ops_->props(); }
   gui::Vec2 items_extent(const run::MeasuringInputs& inputs);
+  // Measures every row for the largest row's width when the collection's width can depend on it,
+  // publishing it in layout memory; within a pass and across passes with equal inputs it reuses
+  // what was measured. Answers the largest row's width.
+  void record_largest(const run::MeasuringInputs& inputs, gui::Id id, gui::Vec2 inner);
+  float largest_in(gui::Ui& ui, const runtime::env::Env* env, gui::Id id, float width, float height);
+  // The heights and fits earlier passes measured for the layout's auto rows, then the visible auto
+  // rows measured until none is stale; each row at most twice.
+  void remembered_sizes(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const;
+  void measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout, gui::Vec2 inner, float row);
+  // Keeps the row at the top of the view where it was on screen when rows above it changed
+  // height: corrects the offset and asks for the pass again.
+  void keep_anchor(const gui::Context& ctx, gui::Vec2 view);
   // The rows' area of the component's content rectangle: below the header, less a scroll bar.
   gui::Rect rows_area(gui::Rect region) const;
   Built built_{};

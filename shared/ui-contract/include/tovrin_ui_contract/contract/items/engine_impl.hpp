@@ -19,6 +19,14 @@
 #include "tovrin_ui_contract/contract/items/parts.hpp"
 #include "tovrin_ui_contract/contract/items/rename.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
+#include "tovrin_ui_contract/contract/items/rows.hpp"
+#include "tovrin_ui_contract/contract/body/measure.hpp"
+#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/lasting_facts.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
+#include <tovrin_log/log.hpp>
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
@@ -158,6 +166,12 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   r.header.text_inset = m.allowance;
   if (inputs.ui != nullptr) r.header.read_content(inputs.ui->ctx(), id_);
   const float row = std::max(0.0F, p.fixed_rows ? m.fixed : estimate);
+  const gui::Id own = id_ != gui::Id{} ? id_ : inputs.id;
+  if (inputs.ui != nullptr && !ops_->measures_items()) {
+    record_largest(inputs, own, inner);
+    const auto kept = runtime::layout_memory::measured(inputs.ui->ctx(), measure::largest_key(own));
+    r.remembered_width = kept ? keep_number(0.0F, kept->pair_b.x) : 0.0F;
+  }
 
   // 5, 6. The layout width.
   const std::uint8_t mode = p.width_mode;
@@ -185,7 +199,11 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   std::shared_ptr<ItemLayout> built =
       ops_->item_layout_after(r.layout ? r.layout : r.last_layout, items, width, row, columns);
   r.last_layout.reset();
-  if (built && inputs.ui != nullptr && !items.is_empty()) ops_->measure_items(inputs, id_ != gui::Id{} ? id_ : inputs.id, *built);
+  if (built && inputs.ui != nullptr && !ops_->measures_items()) {
+    remembered_sizes(inputs.ui->ctx(), own, *built);
+    if (!items.is_empty()) measure_ahead(*inputs.ui, own, *built, inner, row);
+  }
+  if (built && inputs.ui != nullptr && !items.is_empty()) ops_->measure_items(inputs, own, *built);
 
   // 10. Content size.
   const std::size_t len = items.len();
@@ -222,6 +240,229 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
     return {w, height};
   }
   return {width, static_cast<float>(h)};
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::record_largest(const run::MeasuringInputs& inputs, gui::Id id, gui::Vec2 inner) {
+  const ItemsRecord<K, E>& r = rec_;
+  if (r.source().is_empty()) return;
+  // Only an unbounded room, a width taken from the content or a content-sized column can use it.
+  const bool content_column = std::any_of(r.header.specs.begin(), r.header.specs.end(), [](const auto& s) {
+    return s.width_kind == collection::columns::ColumnSpec::AUTO;
+  });
+  if (std::isfinite(inner.x) && props().width_mode < 2 && !content_column) return;
+  (void)largest_in(*inputs.ui, inputs.env, id, inner.x, inner.y);
+}
+
+template <class K, class E>
+float ItemsHooks<K, E>::largest_in(gui::Ui& ui, const runtime::env::Env* env, gui::Id id, float width, float height) {
+  namespace lm = runtime::layout_memory;
+  using collection::columns::ColumnKey;
+  const gui::Context& ctx = ui.ctx();
+  const ItemsRecord<K, E>& r = rec_;
+  const ItemSource<K>& items = r.source();
+  const gui::Id largest = measure::largest_key(id);
+  const float t = lm::tolerance(ctx);
+
+  // A measurement of this pass serves a room it fits: the same room within the tolerance, or a
+  // room the rows were narrower than and still fit.
+  const auto reuse = [&]() -> std::optional<float> {
+    const auto m = lm::measured(ctx, largest);
+    if (!m) return std::nullopt;
+    const float room = m->pair_a.x;
+    const float widest = m->pair_b.x;
+    if (width == room || std::fabs(width - room) <= t || (room - t > widest && width + t >= widest)) return widest;
+    return std::nullopt;
+  };
+  if (const auto w = reuse()) return *w;
+
+  std::optional<measure::ItemsInputs> inputs;
+  const CollectionProps& p = props();
+  if (p.reset_key || items.revision()) {
+    measure::ItemsInputs in;
+    in.reset_key = p.reset_key;
+    in.revision = items.revision();
+    if (env != nullptr && *env) in.env = body::measure::env_facts(*env);
+    in.width = width;
+    in.height = height;
+    in.len = items.len();
+    in.options = ops_->row_options();
+    inputs = in;
+  }
+  if (inputs) {
+    const bool served = runtime::measure::measuring(ctx, [&] {
+      return lm::reuse_allowed(ctx) && runtime::measure::depth(ctx) == 1 && lm::kept_serves(ctx, largest, *inputs);
+    });
+    if (served) {
+      if (const auto w = reuse()) return *w;
+    }
+  }
+
+  // Every row but the section stops, at its natural size.
+  std::vector<std::pair<ColumnKey, float>> cells;
+  const bool collects = std::any_of(r.header.specs.begin(), r.header.specs.end(), [](const auto& s) {
+    return s.width_kind == collection::columns::ColumnSpec::AUTO;
+  });
+  gui::Vec2 widest{};
+  double total = 0.0;
+  lm::boundary(ctx, [&] {
+    if (inputs) lm::begin_measure(ctx, largest);
+    steps::id::keeping_ids(ctx, [&] {
+      runtime::measure::measuring(ctx, [&] {
+        using Cells = runtime::measure::CellWidths;
+        using runtime::toolkit::memory::Service;
+        const std::size_t len = items.len();
+        for (std::size_t i = 0; i < len; ++i) {
+          if (items.section_stop(i)) continue;
+          const K key = items.key(i);
+          cx::item::ItemCx item{i, id.with(std::string_view("key")).with(key_hash(item_word(key)))};
+          if (collects) Service<Cells>::run(ctx, [](Cells& c) noexcept { c.frames.emplace_back(); });
+          const std::optional<gui::Vec2> size = ops_->measure_row(ui, key, item, run::CallRoom{0, 0.0F, 0.0F});
+          if (collects) {
+            auto frame = Service<Cells>::run(ctx, [](Cells& c) noexcept {
+              std::vector<std::pair<ColumnKey, float>> top;
+              if (!c.frames.empty()) {
+                top = std::move(c.frames.back());
+                c.frames.pop_back();
+              }
+              return top;
+            });
+            for (auto& [column, w] : frame) {
+              const auto at = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == column; });
+              if (at == cells.end()) {
+                cells.emplace_back(std::move(column), w);
+              } else if (!std::isnan(w) && (std::isnan(at->second) || w > at->second)) {
+                at->second = w;
+              }
+            }
+          }
+          if (!size) continue;
+          widest = {engine_detail::keep_number(widest.x, std::max(widest.x, size->x)),
+                    engine_detail::keep_number(widest.y, std::max(widest.y, size->y))};
+          if (std::isfinite(size->x)) total += size->x;
+        }
+      });
+    });
+    const gui::Vec2 room{width, height};
+    lm::emit(ctx, largest, lm::Measured{room, widest});
+    lm::emit(ctx, measure::total_key(id), lm::Measured{room, {static_cast<float>(total), 0.0F}});
+    if (collects) {
+      const tovrin_i18n::words::Words fallback;
+      const auto* words = env != nullptr && *env && env->inherited().words ? env->inherited().words.get() : &fallback;
+      for (std::size_t c = 0; c < r.header.specs.size(); ++c) {
+        const auto& spec = r.header.specs[c];
+        if (spec.width_kind != collection::columns::ColumnSpec::AUTO) continue;
+        const auto at = std::find_if(cells.begin(), cells.end(), [&](const auto& e) { return e.first == spec.key; });
+        const float content = at != cells.end() && !std::isnan(at->second) ? at->second : 0.0F;
+        const float label =
+            r.header.label_width([&](header::HeaderText&& text) { return header::text_width(ui, text); }, *words, c);
+        const float value = !std::isnan(label) && label >= content ? label : content;
+        rows::record_measure(ctx, id, header::content_id(id, spec.key), value, 0.0F);
+      }
+    }
+    if (inputs) lm::end_measure(ctx, largest, *inputs);
+  });
+  return widest.x;
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::remembered_sizes(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const {
+  const ItemSource<K>& items = rec_.source();
+  const std::size_t len = items.len();
+  const auto row_of = [&](std::size_t i, std::string_view kind) {
+    return rows::sub_id(id, kind, key_hash(item_word(items.key(i))));
+  };
+  // Auto rows take the heights they were last measured at.
+  std::vector<std::pair<std::size_t, float>> heights;
+  rows::recorded_each(
+      ctx, id, len,
+      [&](std::size_t i) -> std::optional<gui::Id> {
+        if (!layout.is_auto(i)) return std::nullopt;
+        return row_of(i, "row_size");
+      },
+      [&](std::size_t i, std::array<float, 2> kept) { heights.emplace_back(i, kept[1]); });
+  if (!heights.empty()) {
+    std::size_t next = 0;
+    layout.measured([&](std::size_t i) -> std::optional<float> {
+      while (next < heights.size() && heights[next].first < i) ++next;
+      if (next < heights.size() && heights[next].first == i) return heights[next].second;
+      return std::nullopt;
+    });
+  }
+  // Rows narrower than the layout keep their fitted widths, once any row has one.
+  const auto marker = rows::recorded(ctx, id, rows::fit_marker(id));
+  if (!marker || (*marker)[0] <= 0.0F) return;
+  rows::recorded_each(
+      ctx, id, len, [&](std::size_t i) -> std::optional<gui::Id> { return row_of(i, "row_fit"); },
+      [&](std::size_t i, std::array<float, 2> kept) {
+        if (kept[0] > 0.0F) layout.set_fit(i, kept[0]);
+      });
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout, gui::Vec2 inner, float row) {
+  const gui::Context& ctx = ui.ctx();
+  const ItemsRecord<K, E>& r = rec_;
+  const CollectionProps& p = props();
+  const ItemSource<K>& items = r.source();
+  const std::size_t len = items.len();
+  const float t = runtime::layout_memory::tolerance(ctx);
+  const float width = layout.content_size().x;
+  std::vector<std::pair<std::size_t, std::uint8_t>> counts;
+  std::vector<std::size_t> visible;
+  std::vector<std::size_t> round;
+  const auto count_of = [&](std::size_t i) -> std::uint8_t* {
+    for (auto& c : counts) {
+      if (c.first == i) return &c.second;
+    }
+    return nullptr;
+  };
+  for (;;) {
+    // The rows in view: all of them for a collection that does not scroll.
+    double view = layout.content_size().y;
+    if (p.max_rows) view = std::min(view, rows_height(&layout, len, *p.max_rows, row));
+    if (r.scrolls && std::isfinite(inner.y)) {
+      view = std::min(view, std::max(0.0, static_cast<double>(inner.y) - r.header.header_height));
+    }
+    visible.clear();
+    layout.visible({r.scroll_x, std::max(r.scroll_y, 0.0)}, {width, static_cast<float>(view)}, visible);
+    std::sort(visible.begin(), visible.end());
+    round.clear();
+    for (const std::size_t i : visible) {
+      if (i >= len || !layout.is_auto(i) || items.section_stop(i)) continue;
+      if (const std::uint8_t* c = count_of(i); c != nullptr && *c >= 2) continue;
+      const auto kept = rows::recorded_in_pass(ctx, id, rows::sub_id(id, "row_size", key_hash(item_word(items.key(i)))));
+      const float at = layout.rect(i, {}).width();
+      if (!kept || !kept->this_pass || std::fabs(kept->value[0] - at) > t) round.push_back(i);
+    }
+    if (round.empty()) return;
+    for (const std::size_t i : round) {
+      if (std::uint8_t* c = count_of(i)) {
+        ++*c;
+      } else {
+        counts.emplace_back(i, 1);
+      }
+      const K key = items.key(i);
+      const std::uint64_t hash = key_hash(item_word(key));
+      cx::item::ItemCx item{i, id.with(std::string_view("key")).with(hash)};
+      item.last = i + 1 == len;
+      item.next_is_child = !item.last && items.depth(i + 1) > items.depth(i);
+      item.sub_row = items.sub_row(i);
+      const float at = layout.rect(i, {}).width();
+      const std::optional<gui::Vec2> size = runtime::layout_memory::boundary(ctx, [&] {
+        return steps::id::keeping_ids(ctx, [&] {
+          return runtime::measure::measuring(ctx, [&] { return ops_->measure_row(ui, key, item, run::CallRoom{2, at, 0.0F}); });
+        });
+      });
+      // A collection without rows of its own to measure keeps its hints.
+      if (!size) {
+        *count_of(i) = 2;
+        continue;
+      }
+      rows::record_measure(ctx, id, rows::sub_id(id, "row_size", hash), at, size->y);
+      layout.set_height(i, size->y);
+    }
+  }
 }
 
 template <class K, class E>
@@ -263,7 +504,7 @@ void ItemsHooks<K, E>::read_run(const gui::Context& ctx, gui::Id id, bool regist
   // 5. Filter.
   if (!r.owned_items) {
     std::optional<K> keep = r.renaming.active ? std::optional<K>(r.renaming.key) : r.rename_request;
-    if (auto view = ops_->filtered(*r.items, env, keep)) {
+    if (auto view = ops_->filtered(*r.items, env, keep, stage, id)) {
       r.owned_items = std::move(view);
       r.items = r.owned_items.get();
     }
@@ -608,6 +849,8 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   b.access_parent = id_;
   gui::Ui rows = ui.new_child(std::move(b));
   rows.shrink_clip_rect(area);
+  const bool stripes = ops_->stripes();
+  StripeCache stripe_cache;
   for (const std::size_t index : built_.run) {
     if (index >= items.len()) continue;
     const K key = items.key(index);
@@ -618,6 +861,7 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     item.last = index + 1 == items.len();
     item.next_is_child = !item.last && items.depth(index + 1) > items.depth(index);
     item.sub_row = items.sub_row(index);
+    item.striped = stripes && striped_row(items, index, stripe_cache);
     const auto shown = ops_->run_row(rows, key, item, rect, r.events);
     if (r.renaming.active && !r.rename_ended && r.renaming.key == key) {
       rename::rename_row(r, props(), *ops_, rows, core.ctx, id_, rtl, index, key, ops_->row_label().value_or(rect));
@@ -629,6 +873,51 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     row.hovered = shown && shown->hovered();
     r.shown.push_back(std::move(row));
   }
+  if (r.scrolls && !ui.is_sizing_pass() && !runtime::measure::active(core.ctx)) {
+    keep_anchor(core.ctx, {area.width(), area.height()});
+  }
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::keep_anchor(const gui::Context& ctx, gui::Vec2 view) {
+  namespace lazy = runtime::lazy;
+  ItemsRecord<K, E>& r = rec_;
+  const ItemSource<K>& items = r.source();
+  const gui::Id base = id_.with(std::string_view("key"));
+  const tovrin_behavior::geom::Scroll scroll{r.scroll_x, r.scroll_y};
+  const std::optional<gui::Id> anchored =
+      r.anchor && r.anchor->row != 0 ? std::optional<gui::Id>(gui::Id::from_hash(r.anchor->row)) : std::nullopt;
+  lazy::Placed placed;
+  const auto visit = [&](std::size_t i, bool candidates) {
+    if (items.section_stop(i)) return;
+    const tovrin_behavior::geom::Rect at = r.layout->rect(i, scroll);
+    const gui::Id row = base.with(key_hash(item_word(items.key(i))));
+    if (anchored && row == *anchored) placed.followed_placed = gui::Rect{{0.0F, at.min.y}, {at.max.x - at.min.x, at.max.y}};
+    if (candidates && !placed.candidate.item && at.min.y >= 0.0F) placed.candidate = lazy::Anchor{row, {0.0F, at.min.y}};
+  };
+  for (std::size_t i = r.visible.first; i < r.visible.second && i < items.len(); ++i) visit(i, true);
+  if (anchored && !placed.followed_placed) {
+    const bool had_candidate = placed.candidate.item.has_value();
+    for (std::size_t i = 0; i < items.len() && !placed.followed_placed; ++i) visit(i, false);
+    if (!had_candidate && placed.followed_placed && placed.followed_placed->min.y >= 0.0F) {
+      placed.candidate = lazy::Anchor{*anchored, {0.0F, placed.followed_placed->min.y}};
+    }
+  }
+  lazy::Anchor anchor;
+  if (anchored) anchor = lazy::Anchor{anchored, {r.anchor->at[0], r.anchor->at[1]}};
+  const double top = engine_detail::largest_offset(r.content_size.y, view.y);
+  const lazy::Room room{0.0F, static_cast<float>(r.scroll_y), 0.0F, static_cast<float>(top - r.scroll_y)};
+  const gui::Vec2 moved{0.0F, static_cast<float>(r.scroll_y - r.scroll_y_read)};
+  const std::optional<gui::Vec2> correction = lazy::follow(anchor, placed, room, false, true, moved, view);
+  if (anchor.item) {
+    r.anchor = ScrollAnchor{anchor.item->value(), {anchor.offset.x, anchor.offset.y}};
+  } else {
+    r.anchor.reset();
+  }
+  if (!correction) return;
+  r.scroll_y = std::clamp(r.scroll_y + static_cast<double>(correction->y), 0.0, top);
+  tovrin_log::debug("tovrin_ui::rerun", "collection {} keeps its anchor row in place by {}", id_.value(), correction->y);
+  runtime::toolkit::sizing::request_discard(ctx, runtime::toolkit::sizing::Rerun::Layout{});
 }
 
 template <class K, class E>

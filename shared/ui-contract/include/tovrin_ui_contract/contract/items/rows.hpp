@@ -3,9 +3,11 @@
 // measures and fitted widths kept in the viewport's lazy store across passes, so that long
 // collections need not measure every row again.
 
+#include <absl/functional/function_ref.h>
 #include <gui/id.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -35,6 +37,18 @@ gui::Id fit_marker(gui::Id collection);
 void record_measure(const gui::Context& ctx, gui::Id collection, gui::Id sub, float a, float b);
 // The kept (a, b) of a record, none when nothing was recorded.
 std::optional<std::array<float, 2>> recorded(const gui::Context& ctx, gui::Id collection, gui::Id sub);
+
+// A kept pair, and whether it was recorded in the current pass.
+struct Kept {
+  std::array<float, 2> value{};
+  bool this_pass = false;
+};
+std::optional<Kept> recorded_in_pass(const gui::Context& ctx, gui::Id collection, gui::Id sub);
+// The kept pairs of records 0..n of a collection, read at once: `sub(i)` names record i (none to
+// skip it) and `got(i, pair)` takes each one kept.
+void recorded_each(const gui::Context& ctx, gui::Id collection, std::size_t n,
+                   absl::FunctionRef<std::optional<gui::Id>(std::size_t)> sub,
+                   absl::FunctionRef<void(std::size_t, std::array<float, 2>)> got);
 
 // Keeps or forgets a row's fitted width; whether the kept record changed.
 bool keep_fit(const gui::Context& ctx, gui::Id collection, std::uint64_t row_hash, bool has_fit, float width);
