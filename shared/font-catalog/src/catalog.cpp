@@ -211,9 +211,11 @@ void Catalog::scan_now(bool refresh) {
   if (auto store = env::font_store_dir(env_)) roots.emplace_back(std::move(*store), Source::Store);
 
   std::vector<fs::path> listed;
-  if (font_service) {
-    std::lock_guard holder(system::imp::SHARED.lock);
-    auto& collection = system::imp::SHARED.collection;
+  auto& shared = system::imp::shared();
+  std::unique_lock holder(shared.lock, std::defer_lock);
+  if (font_service) holder.lock();
+  if (holder.owns_lock() && !shared.closed) {
+    auto& collection = shared.collection;
     if (!collection || refresh) {
       auto fresh = system::FontCollection::from_system();
       auto process_env = env::FontEnv::from_process();
@@ -232,6 +234,7 @@ void Catalog::scan_now(bool refresh) {
     std::sort(listed.begin(), listed.end());
     listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
   }
+  if (holder.owns_lock()) holder.unlock();
 
   Walk walk;
   walk.fold = env_.platform == env::Platform::Windows;

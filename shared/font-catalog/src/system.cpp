@@ -12,7 +12,25 @@ namespace fs = std::filesystem;
 
 namespace imp {
 
-Shared SHARED;
+namespace {
+struct CloseAtExit {
+  Shared* shared;
+  ~CloseAtExit() {
+    std::lock_guard holder(shared->lock);
+    shared->closed = true;
+    shared->collection.reset();
+  }
+};
+}  // namespace
+
+Shared& shared() {
+  static Shared* const one = [] {
+    auto* made = new Shared;
+    static const CloseAtExit closer{made};
+    return made;
+  }();
+  return *one;
+}
 
 namespace {
 constexpr std::uint64_t MAX_ENTRIES = 200'000;

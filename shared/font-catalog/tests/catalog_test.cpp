@@ -260,14 +260,41 @@ TEST(Scan, FontServiceListsFontsOutsideTheFolders) {
   auto off = m.catalog();
   EXPECT_TRUE(off->scanned_faces().empty());
   {
-    std::lock_guard lock(tovrin_font_catalog::system::imp::SHARED.lock);
-    EXPECT_FALSE(tovrin_font_catalog::system::imp::SHARED.collection);
+    auto& shared = tovrin_font_catalog::system::imp::shared();
+    std::lock_guard lock(shared.lock);
+    EXPECT_FALSE(shared.collection);
   }
   auto on = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(m.font_env()), true);
   auto faces = on->scanned_faces();
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0].family, "DejaVu Sans");
   EXPECT_EQ(faces[0].path, outside / "servicefont");
+}
+
+// A process that ends while a background scan is inside the font service ends cleanly: the
+// service's collection is closed at exit only once the scan lets go of it.
+TEST(Scan, ExitDuringABackgroundScanOfTheFontService) {
+  Machine m;
+  auto many = m.dir / "many";
+  fs::create_directories(many);
+  for (int i = 0; i < 150; ++i)
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", many / ("f" + std::to_string(i) + ".ttf"));
+  auto conf = m.dir.write("fonts.conf", "<fontconfig><dir>" + many.string() + "</dir><cachedir>" +
+                                            (m.dir / "cache").string() + "</cachedir></fontconfig>");
+  tovrin_test_support::ScopedEnv fc("FONTCONFIG_FILE", conf.string());
+  tovrin_test_support::ScopedEnv store("TOVRIN_FONT_STORE", (m.dir / "nostore").string());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto wait : {0ms, 5ms, 20ms, 60ms, 120ms}) {
+    EXPECT_EXIT(
+        {
+          auto on = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(m.font_env()), true);
+          cat::Catalog::scan_in_background(on);
+          std::this_thread::sleep_for(wait);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "")
+        << "exit " << wait.count() << " ms into the scan";
+  }
 }
 
 TEST(AddBytes, LimitsIdentifiersAndIndex) {

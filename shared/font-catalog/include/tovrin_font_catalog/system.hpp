@@ -39,12 +39,15 @@ struct StoreWalk {
   void dir(const std::filesystem::path& folder, unsigned depth);
 };
 
-// The one collection of the process, shared by every catalog.
+// The one collection of the process, shared by every catalog. A background scan may still be
+// inside the font service when the process ends: the record itself is never destroyed, and at
+// exit the collection is closed only once a scan in progress lets go of the lock.
 struct Shared {
   std::mutex lock;
   std::unique_ptr<FontCollection> collection;
+  bool closed = false;  // after exit began: scans leave the font service alone
 };
-extern Shared SHARED;
+Shared& shared();
 
 }  // namespace imp
 }  // namespace tovrin_font_catalog::system
