@@ -283,7 +283,6 @@ TEST(Scan, ExitDuringABackgroundScanOfTheFontService) {
                                             (m.dir / "cache").string() + "</cachedir></fontconfig>");
   tovrin_test_support::ScopedEnv fc("FONTCONFIG_FILE", conf.string());
   tovrin_test_support::ScopedEnv store("TOVRIN_FONT_STORE", (m.dir / "nostore").string());
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto wait : {0ms, 5ms, 20ms, 60ms, 120ms}) {
     EXPECT_EXIT(
         {
