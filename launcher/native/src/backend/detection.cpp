@@ -33,9 +33,7 @@ void publish_detected(const TovrinApp& app, std::optional<Installed> installed, 
     std::lock_guard jobs(shared.job_lock);
     shared.store_detected(app.id, installed);
     std::optional<Event> installable = installable_event(app, shared, kinds);
-    std::lock_guard events(shared.events_mutex);
-    if (installable) shared.events.push_back(std::move(*installable));
-    shared.events.push_back(protocol::events::Detected{std::string(app.id), std::move(installed)});
+    shared.events.append(std::move(installable), protocol::events::Detected{std::string(app.id), std::move(installed)});
   }
   shared.wake();
 }

@@ -137,9 +137,7 @@ void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string ap
         it->second.planned->second != size)
       return;
     it->second.planned.reset();
-    std::lock_guard events(s.events_mutex);
-    s.events.push_back(protocol::events::PartialDownload{app, std::nullopt});
-    s.events.push_back(protocol::events::DownloadKept{app, false});
+    s.events.append(protocol::events::PartialDownload{app, std::nullopt}, protocol::events::DownloadKept{app, false});
   }
   s.wake();
 }

@@ -76,10 +76,7 @@ void push_installable(const std::vector<TovrinApp>& apps, Shared& shared, const 
 }
 
 void append(Shared& shared, std::vector<Event> batch) {
-  {
-    std::lock_guard events(shared.events_mutex);
-    for (Event& e : batch) shared.events.push_back(std::move(e));
-  }
+  shared.events.append(std::move(batch));
   shared.wake();
 }
 
@@ -397,8 +394,7 @@ void run_nightly_check(NightlyCheckTask task) {
                                                                 options->preferred_kinds, kinds, ready)});
           pair.emplace_back(ev::DeveloperBuildStatus{
               nightly_status_with_state(app, s, platform.os, platform.arch, *lookup, true, now), std::string(app.id)});
-          std::lock_guard events(s.events_mutex);
-          for (Event& e : pair) s.events.push_back(std::move(e));
+          s.events.append(std::move(pair));
         }
         s.wake();
       }

@@ -208,12 +208,8 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
         nightly_installable(app, s, platform.os, platform.arch, options->preferred_kinds, kinds, ready);
     auto status =
         nightly_status_with_state(app, s, platform.os, platform.arch, *lookup_state, options->nightly_enabled, now);
-    {
-      std::lock_guard events(s.events_mutex);
-      s.events.emplace_back(ev::Installable{id, installable});
-      s.events.emplace_back(ev::Latest{std::move(latest), id, protocol::Source::MakerApi});
-      s.events.emplace_back(ev::DeveloperBuildStatus{std::move(status), id});
-    }
+    s.events.append(ev::Installable{id, installable}, ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
+                    ev::DeveloperBuildStatus{std::move(status), id});
     s.wake();
   }
 }

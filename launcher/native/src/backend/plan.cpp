@@ -210,10 +210,7 @@ void queue_installable(const TovrinApp& app, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (shared.plans->kinds_for_every_app || shared.has_copy(app)) kinds = shared.system_kinds();
   std::lock_guard jobs(shared.job_lock);
-  if (auto event = installable_event(app, shared, kinds)) {
-    std::lock_guard lock(shared.events_mutex);
-    shared.events.push_back(std::move(*event));
-  }
+  shared.events.append(installable_event(app, shared, kinds));
 }
 
 }  // namespace
@@ -259,9 +256,8 @@ void report_partial(const TovrinApp& app, Shared& shared) {
         it->second.kind.reset();
         it->second.size = 0;
       }
-      std::lock_guard events(shared.events_mutex);
-      shared.events.push_back(protocol::events::PartialDownload{std::string(app.id), kept});
-      shared.events.push_back(protocol::events::DownloadKept{std::string(app.id), ready});
+      shared.events.append(protocol::events::PartialDownload{std::string(app.id), kept},
+                           protocol::events::DownloadKept{std::string(app.id), ready});
       break;
     }
   }

@@ -74,20 +74,12 @@ void Shared::wake() const {
 }
 
 void Shared::emit(Event event) {
-  {
-    std::lock_guard lock(events_mutex);
-    events.push_back(std::move(event));
-  }
+  events.append(std::move(event));
   wake();
 }
 
 void Shared::emit_all(std::optional<Event> first, Event second) {
-  {
-    std::lock_guard lock(events_mutex);
-    events.reserve(events.size() + 2);
-    if (first) events.push_back(std::move(*first));
-    events.push_back(std::move(second));
-  }
+  events.append(std::move(first), std::move(second));
   wake();
 }
 
@@ -222,10 +214,9 @@ JobGuard::~JobGuard() {
     std::lock_guard outer(s.job_lock);
     std::lock_guard life(s.lifecycle->jobs_mutex);
     s.jobs.write([&](JobTable& own) {
-      std::lock_guard queue(s.events_mutex);
       own.erase(app_);
       s.lifecycle->jobs.erase(s.job_key(app_));
-      if (final_event_) s.events.push_back(std::move(*final_event_));
+      s.events.append(std::move(final_event_));
     });
   }
   if (final) s.wake();

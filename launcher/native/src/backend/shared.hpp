@@ -21,6 +21,7 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/event_queue.hpp"
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
@@ -67,11 +68,10 @@ struct SystemKinds {
 //   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
 //   2. options, then lookup, then developer_listings;
 //   3. detected, then releases;
-//   4. events_mutex, always innermost.
-// The agents lock comes before events_mutex. Every other lock (kinds, manifest, asked apps,
-// screenshots, launcher release, catalog pacing, check timing) may be taken under the locks of 1
-// but is held alone. The wake callback runs with no lock of the back end held: workers append
-// their events, release every lock, then wake.
+// The event queue takes no other lock, so events may be appended under any of these. Every other
+// lock (kinds, manifest, asked apps, screenshots, launcher release, catalog pacing, check timing)
+// may be taken under the locks of 1 but is held alone. The wake callback runs with no lock of the
+// back end held: workers append their events, release every lock, then wake.
 struct Shared;
 struct PlannedDownload;
 
@@ -103,8 +103,7 @@ struct Shared {
   TaskCount tasks;
 
   // --- events ---
-  std::mutex events_mutex;
-  std::vector<Event> events;
+  EventQueue events;
 
   // --- jobs ---
   std::mutex job_lock;
