@@ -17,7 +17,7 @@ namespace {
 std::mutex MCP_WORK;
 
 std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
-  const manifest::Manifest snapshot = shared.manifest_copy();
+  const manifest::Manifest snapshot = shared.records.copy();
   return agents::installed_apps(palevo_launcher_core::catalog::builtin_apps(), [&](const TovrinApp& app) {
     return shared.settings.detect ? shared.settings.detect(app, snapshot) : std::nullopt;
   });

@@ -13,7 +13,7 @@ NativeBackend::NativeBackend(Settings settings, bool developer)
 NativeBackend::NativeBackend(std::shared_ptr<Shared> shared)
     : shared_(std::move(shared)),
       channel_(shared_->developer ? make_developer_channel(shared_) : make_main_channel(shared_)) {
-  *shared_->manifest.lock() = manifest::Manifest::load(shared_->manifest_path());
+  shared_->records.load();
 }
 
 NativeBackend::~NativeBackend() = default;

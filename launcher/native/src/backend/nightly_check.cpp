@@ -105,9 +105,9 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
       apps.empty() ? std::string(palevo_launcher_core::catalog::LAUNCHER_APP_ID) : std::string(apps.front().id);
   std::set<std::string> installed;
   {
-    auto manifest = s.manifest.lock();
+    const manifest::Manifest records = s.records.copy();
     for (std::size_t i = 0; i < apps.size(); ++i)
-      if (manifest->apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
+      if (records.apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
   }
 
   std::unique_lock job(s.job_lock);

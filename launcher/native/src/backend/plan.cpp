@@ -122,12 +122,7 @@ std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, Share
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
   const auto copy = shared.detected_copy(app.id);
-  std::optional<manifest::Record> record;
-  {
-    auto manifest = shared.manifest.lock();
-    const auto it = manifest->apps.find(std::string(app.id));
-    if (it != manifest->apps.end()) record = it->second;
-  }
+  const std::optional<manifest::Record> record = shared.records.record(app.id);
   const auto asset = planned_asset_on(app, *latest, shared.settings.platform, options, copy, record, std::nullopt);
   if (!asset || !release::valid_file_name(asset->first.name)) return std::nullopt;
   return PlannedDownload{shared.settings.paths.cache / "downloads" / asset->first.name, asset->second,
@@ -156,12 +151,7 @@ std::optional<Event> main_installable_event(const TovrinApp& app, Shared& shared
   if (!copy) return std::nullopt;
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
-  std::optional<manifest::Record> record;
-  {
-    auto manifest = shared.manifest.lock();
-    const auto it = manifest->apps.find(std::string(app.id));
-    if (it != manifest->apps.end()) record = it->second;
-  }
+  const std::optional<manifest::Record> record = shared.records.record(app.id);
   const BackendOptions options = shared.options_copy();
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
   const bool installable = install_plan(app, latest, shared.settings.platform, options, copy, record, k).has_value();

@@ -22,6 +22,7 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
       developer(dev),
       plans(dev ? &developer_plans() : &main_plans()),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
+      records(settings.paths.data / "installed.json"),
       catalog_pacing(CatalogPacing{feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
                                                                      settings.clock ? settings.clock() : system_now()),
                                    0, std::nullopt}) {
@@ -154,9 +155,6 @@ BackendOptions Shared::options_copy() const {
   return options.copy();
 }
 
-manifest::Manifest Shared::manifest_copy() const {
-  return manifest.copy();
-}
 
 std::optional<Installed> Shared::detected_copy(std::string_view app) const {
   return detected.read([&](const auto& found) -> std::optional<Installed> {

@@ -22,6 +22,7 @@
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
 #include "backend/event_queue.hpp"
+#include "backend/install_records.hpp"
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
@@ -69,7 +70,7 @@ struct SystemKinds {
 //   2. options, then lookup, then developer_listings;
 //   3. detected, then releases;
 // The event queue takes no other lock, so events may be appended under any of these. Every other
-// lock (kinds, manifest, asked apps, screenshots, launcher release, catalog pacing, check timing)
+// lock (kinds, install records, asked apps, screenshots, launcher release, catalog pacing, check timing)
 // may be taken under the locks of 1 but is held alone. The wake callback runs with no lock of the
 // back end held: workers append their events, release every lock, then wake.
 struct Shared;
@@ -132,7 +133,7 @@ struct Shared {
 
   // --- settings and channel state ---
   Guarded<BackendOptions> options;
-  Guarded<manifest::Manifest> manifest;
+  InstallRecords records;
   // The developer channel's lookup state; only the developer back end loads it.
   Guarded<nightly_lookup::State> lookup;
   Guarded<DeveloperListings> developer_listings;
@@ -158,7 +159,6 @@ struct Shared {
 
   std::int64_t now() const;
   BackendOptions options_copy() const;
-  manifest::Manifest manifest_copy() const;
   std::optional<Installed> detected_copy(std::string_view app) const;
   std::optional<Release> latest_copy(std::string_view app) const;
   // Runs the task on a new thread through the spawner.
@@ -166,7 +166,6 @@ struct Shared {
   // The launcher's own install facts, computed on first use.
   void compute_install_facts();
   const http::Http* client() const { return settings.client ? &*settings.client : nullptr; }
-  std::filesystem::path manifest_path() const { return settings.paths.data / "installed.json"; }
 };
 
 // Releases the job's entries on every way out of the job.
