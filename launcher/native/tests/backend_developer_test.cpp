@@ -416,9 +416,11 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
 
   // A recorded copy the detection can't see is not offered; an invalidation changes the selection.
   current();
-  st.shared->manifest.lock()->apps["lumetto"] = palevo_launcher_native::manifest::Record{};
+  palevo_launcher_native::manifest::Manifest recorded;
+  recorded.apps["lumetto"] = palevo_launcher_native::manifest::Record{};
+  st.shared->records.replace(recorded);
   EXPECT_FALSE(st.installable());
-  st.shared->manifest.lock()->apps.clear();
+  st.shared->records.replace({});
   const auto before = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
   st.shared->lookup.lock()->invalidate();
   current();
@@ -442,7 +444,11 @@ TEST(DeveloperSchedule, IntervalsDecideWhichLookupsAreDue) {
   EXPECT_TRUE(std::filesystem::exists(d.data() / "nightly-checks-v1.json"));
 
   d.attempted_all_at(t0);
-  d.shared().manifest.lock()->apps["lumetto"] = palevo_launcher_native::manifest::Record{};
+  {
+    palevo_launcher_native::manifest::Manifest recorded;
+    recorded.apps["lumetto"] = palevo_launcher_native::manifest::Record{};
+    d.shared().records.replace(std::move(recorded));
+  }
   struct Case {
     bool manual;
     std::int64_t after;
@@ -759,7 +765,7 @@ TEST(DeveloperDetection, ARecordWhoseCopyIsGoneIsReportedAsNotInstalled) {
   }
   EXPECT_TRUE(told);
   // The record was read from the channel's own files.
-  EXPECT_TRUE(d.shared().manifest.lock()->apps.contains("lumetto"));
+  EXPECT_TRUE(d.shared().records.has_record("lumetto"));
 }
 
 

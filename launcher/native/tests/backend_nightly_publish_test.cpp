@@ -67,10 +67,7 @@ struct Publication : ::testing::Test {
     return be::publish_nightly_result(app, Os::MacOs, Arch::Arm64, be::NightlyResult{std::move(outcome), g, false},
                                       selection, stop, *shared, channel);
   }
-  std::vector<proto::Event> events() {
-    std::lock_guard lock(shared->events_mutex);
-    return std::exchange(shared->events, {});
-  }
+  std::vector<proto::Event> events() { return shared->events.take(); }
   nl::Records records() {
     return shared->lookup.read([](const nl::State& state) { return state.records; });
   }

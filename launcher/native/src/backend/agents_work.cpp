@@ -17,7 +17,7 @@ namespace {
 std::mutex MCP_WORK;
 
 std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
-  const manifest::Manifest snapshot = shared.manifest_copy();
+  const manifest::Manifest snapshot = shared.records.copy();
   return agents::installed_apps(palevo_launcher_core::catalog::builtin_apps(), [&](const TovrinApp& app) {
     return shared.settings.detect ? shared.settings.detect(app, snapshot) : std::nullopt;
   });
@@ -28,9 +28,9 @@ std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
 void queue_agents(Shared& shared, const std::vector<agents::InstalledApp>& apps,
                   std::optional<std::string> failure) {
   auto state = agents::state(apps);
-  std::lock_guard events(shared.events_mutex);
-  if (failure) shared.events.push_back(ev::AgentsFailed{std::move(*failure)});
-  shared.events.push_back(ev::Agents{std::move(state)});
+  std::optional<Event> failed;
+  if (failure) failed = ev::AgentsFailed{std::move(*failure)};
+  shared.events.append(std::move(failed), ev::Agents{std::move(state)});
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr std::int64_t OTHER_AGE = 604'800;
 void detect_apps(const std::shared_ptr<Shared>& shared) {
   Shared& s = *shared;
   http::clean_downloads(s.settings.paths.cache / "downloads", PARTIAL_AGE, OTHER_AGE);
-  const manifest::Manifest snapshot = s.manifest_copy();
+  const manifest::Manifest snapshot = s.records.copy();
   const auto apps = checked_apps(s.settings.platform.os);
   for (const TovrinApp* app : apps)
     publish_detected(*app, s.settings.detect ? s.settings.detect(*app, snapshot) : std::nullopt, s);
@@ -33,9 +33,7 @@ void publish_detected(const TovrinApp& app, std::optional<Installed> installed, 
     std::lock_guard jobs(shared.job_lock);
     shared.store_detected(app.id, installed);
     std::optional<Event> installable = installable_event(app, shared, kinds);
-    std::lock_guard events(shared.events_mutex);
-    if (installable) shared.events.push_back(std::move(*installable));
-    shared.events.push_back(protocol::events::Detected{std::string(app.id), std::move(installed)});
+    shared.events.append(std::move(installable), protocol::events::Detected{std::string(app.id), std::move(installed)});
   }
   shared.wake();
 }

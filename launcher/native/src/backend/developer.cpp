@@ -137,9 +137,7 @@ void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string ap
         it->second.planned->second != size)
       return;
     it->second.planned.reset();
-    std::lock_guard events(s.events_mutex);
-    s.events.push_back(protocol::events::PartialDownload{app, std::nullopt});
-    s.events.push_back(protocol::events::DownloadKept{app, false});
+    s.events.append(protocol::events::PartialDownload{app, std::nullopt}, protocol::events::DownloadKept{app, false});
   }
   s.wake();
 }
@@ -161,14 +159,10 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   }
   if (std::holds_alternative<work::Replace>(work.value) || std::holds_alternative<work::Version>(work.value))
     return refuse("Nightly cannot replace a Stable/custom path or join a shared installer batch.");
-  bool recorded = false;
-  {
-    auto manifest = s.manifest.lock();
-    recorded = manifest->apps.contains(std::string(app_id));
-  }
+  const bool recorded = s.records.has_record(app_id);
   std::error_code ec;
   // The job itself reads the record under the app's lease; this only spares a job with nothing to do.
-  if (!recorded && !std::filesystem::is_regular_file(s.manifest_path(), ec))
+  if (!recorded && !std::filesystem::is_regular_file(s.records.file(), ec))
     return refuse("No owned nightly copy is recorded.");
   return true;
 }

@@ -64,31 +64,19 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool recorded_copy(const std::map<std::string, manifest::InstalledRelease>& releases, std::string_view app,
-                   const std::optional<Installed>& installed) {
-  const auto it = releases.find(std::string(app));
-  if (it == releases.end() || !installed || installed->origin != Origin::WindowsInstaller) return false;
-  if (!ascii_iequal(installed->location, it->second.package)) return false;
-  const auto parsed = version::parse(it->second.version);
+bool recorded_copy(const std::optional<manifest::InstalledRelease>& kept, const std::optional<Installed>& installed) {
+  if (!kept || !installed || installed->origin != Origin::WindowsInstaller) return false;
+  if (!ascii_iequal(installed->location, kept->package)) return false;
+  const auto parsed = version::parse(kept->version);
   if (!parsed || !installed->version || !installed->version->pre.empty()) return false;
   return parsed->major == installed->version->major && parsed->minor == installed->version->minor &&
          parsed->patch == installed->version->patch;
 }
 
-void save_manifest_locked(const Shared& shared, const manifest::Manifest& manifest) {
-  if (auto saved = manifest.save(shared.manifest_path()); !saved)
-    tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error().message());
-}
-
 void remember_put_back(Shared& shared, std::string_view app, const Release& release,
                        const std::filesystem::path& path) {
   if (!release.version) return;
-  manifest::InstalledRelease entry{release.tag, release.version->to_string(), path.string()};
-  auto manifest = shared.manifest.lock();
-  const auto it = manifest->releases.find(std::string(app));
-  if (it != manifest->releases.end() && it->second == entry) return;
-  manifest->releases.insert_or_assign(std::string(app), std::move(entry));
-  save_manifest_locked(shared, *manifest);
+  shared.records.remember_put_back(app, {release.tag, release.version->to_string(), path.string()});
 }
 
 struct PutBack {
@@ -101,11 +89,7 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
                                                        const std::optional<std::string>& accepted) {
   Shared& shared = *job.guard.shared();
   const TovrinApp& app = *job.app;
-  bool recorded = false;
-  {
-    auto manifest = shared.manifest.lock();
-    recorded = recorded_copy(manifest->releases, app.id, job.detected);
-  }
+  const bool recorded = recorded_copy(shared.records.put_back(app.id), job.detected);
   if (!is_chosen_downgrade(track, plan.release, job.detected, chosen)) return PutBack{};
   const std::string installed = version_text(job.detected);
   auto cannot_find = [&](std::string_view why) {
@@ -222,19 +206,7 @@ JobOutcome run_install(Job& job) {
       default: return std::unexpected(failure.text);
     }
   }
-  {
-    auto manifest = shared.manifest.lock();
-    bool changed = false;
-    if (*result.result) {
-      const auto it = manifest->apps.find(id);
-      changed = it == manifest->apps.end() || !(it->second == **result.result);
-      manifest->apps.insert_or_assign(id, **result.result);
-    } else {
-      changed = manifest->apps.erase(id) > 0;
-    }
-    changed = manifest->releases.erase(id) > 0 || changed;
-    if (changed) save_manifest_locked(shared, *manifest);
-  }
+  shared.records.settle_install(id, *result.result);
   return installed_text(app, job.detected.has_value(), plan->release);
 }
 
@@ -245,14 +217,7 @@ JobOutcome run_uninstall(Job& job) {
   if (!job.detected) return std::unexpected(protocol::not_installed(app.name));
   if (auto removed = shared.settings.installer.uninstall(app, *job.detected); !removed)
     return std::unexpected(removed.error().text);
-  {
-    auto manifest = shared.manifest.lock();
-    const bool had = manifest->releases.erase(std::string(app.id)) + manifest->apps.erase(std::string(app.id));
-    if (had) {
-      if (auto saved = manifest->save(shared.manifest_path()); !saved)
-        tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error().message());
-    }
-  }
+  shared.records.forget(app.id);
   return fmt::format("{} was removed", app.name);
 }
 
@@ -304,11 +269,7 @@ void run_job(Job job) {
   const std::shared_ptr<Shared> shared = job.guard.shared();
   const TovrinApp& app = *job.app;
   job.detected = s.detected_copy(app.id);
-  {
-    auto manifest = s.manifest.lock();
-    const auto it = manifest->apps.find(std::string(app.id));
-    if (it != manifest->apps.end()) job.record = it->second;
-  }
+  job.record = s.records.record(app.id);
   JobOutcome outcome = job.steps->run(job);
   const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
                          !std::holds_alternative<work::Uninstall>(job.work.value);
@@ -317,7 +278,7 @@ void run_job(Job job) {
     outcome = std::unexpected(std::string(protocol::CONNECTION_KEEPS_DROPPING));
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
-  std::optional<Installed> fresh = job.steps->found(app, s, s.manifest_copy());
+  std::optional<Installed> fresh = job.steps->found(app, s, s.records.copy());
   s.invalidate_download_size(app.id);
   publish_detected(app, std::move(fresh), s);
   report_partial(app, s);

@@ -13,7 +13,7 @@ NativeBackend::NativeBackend(Settings settings, bool developer)
 NativeBackend::NativeBackend(std::shared_ptr<Shared> shared)
     : shared_(std::move(shared)),
       channel_(shared_->developer ? make_developer_channel(shared_) : make_main_channel(shared_)) {
-  *shared_->manifest.lock() = manifest::Manifest::load(shared_->manifest_path());
+  shared_->records.load();
 }
 
 NativeBackend::~NativeBackend() = default;
@@ -28,12 +28,7 @@ std::unique_ptr<protocol::Backend> NativeBackend::nightly_context() { return cha
 
 bool NativeBackend::nightly_available() { return channel_->nightly_available(); }
 
-std::vector<Event> NativeBackend::poll() {
-  std::vector<Event> taken;
-  std::lock_guard lock(shared_->events_mutex);
-  taken.swap(shared_->events);
-  return taken;
-}
+std::vector<Event> NativeBackend::poll() { return shared_->events.take(); }
 
 std::optional<PackageKind> NativeBackend::launcher_kind() {
   Shared& s = *shared_;

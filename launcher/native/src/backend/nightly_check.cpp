@@ -76,10 +76,7 @@ void push_installable(const std::vector<TovrinApp>& apps, Shared& shared, const 
 }
 
 void append(Shared& shared, std::vector<Event> batch) {
-  {
-    std::lock_guard events(shared.events_mutex);
-    for (Event& e : batch) shared.events.push_back(std::move(e));
-  }
+  shared.events.append(std::move(batch));
   shared.wake();
 }
 
@@ -108,9 +105,9 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
       apps.empty() ? std::string(palevo_launcher_core::catalog::LAUNCHER_APP_ID) : std::string(apps.front().id);
   std::set<std::string> installed;
   {
-    auto manifest = s.manifest.lock();
+    const manifest::Manifest records = s.records.copy();
     for (std::size_t i = 0; i < apps.size(); ++i)
-      if (manifest->apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
+      if (records.apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
   }
 
   std::unique_lock job(s.job_lock);
@@ -397,8 +394,7 @@ void run_nightly_check(NightlyCheckTask task) {
                                                                 options->preferred_kinds, kinds, ready)});
           pair.emplace_back(ev::DeveloperBuildStatus{
               nightly_status_with_state(app, s, platform.os, platform.arch, *lookup, true, now), std::string(app.id)});
-          std::lock_guard events(s.events_mutex);
-          for (Event& e : pair) s.events.push_back(std::move(e));
+          s.events.append(std::move(pair));
         }
         s.wake();
       }

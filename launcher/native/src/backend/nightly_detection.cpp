@@ -78,11 +78,7 @@ NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const Tovrin
   const std::string key = shared.job_key(app.id);
   NightlyDetectionSnapshot snapshot;
   snapshot.revision = shared.job_revision(app.id);
-  {
-    auto manifest = shared.manifest.lock();
-    if (const auto it = manifest->apps.find(std::string(app.id)); it != manifest->apps.end())
-      snapshot.record = it->second;
-  }
+  snapshot.record = shared.records.record(app.id);
   snapshot.busy = shared.lifecycle->jobs.contains(key);
   return snapshot;
 }
@@ -95,13 +91,7 @@ bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetecti
     const std::string key = shared.job_key(app.id);
     const std::uint64_t revision = shared.job_revision(app.id);
     if (snapshot.busy || shared.lifecycle->jobs.contains(key) || revision != snapshot.revision) return false;
-    {
-      auto manifest = shared.manifest.lock();
-      const auto it = manifest->apps.find(std::string(app.id));
-      const std::optional<manifest::Record> now =
-          it == manifest->apps.end() ? std::nullopt : std::optional<manifest::Record>(it->second);
-      if (now != snapshot.record) return false;
-    }
+    if (shared.records.record(app.id) != snapshot.record) return false;
     std::optional<Installed> installed = result ? *result : std::nullopt;
     shared.store_detected(app.id, installed);
     std::optional<Event> installable = installable_event(app, shared, std::nullopt);
@@ -115,7 +105,7 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
   Shared& s = *shared;
   const paths::Paths& channel = s.settings.paths;
   const Platform platform = s.settings.platform;
-  const manifest::Manifest starting = s.manifest_copy();
+  const manifest::Manifest starting = s.records.copy();
   const std::vector<TovrinApp> apps = nightly_apps(s);
 
   std::vector<nightly_profile::Adapter> adapters;
@@ -154,9 +144,7 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
   }
   if (stored) {
     std::lock_guard job(s.job_lock);
-    auto manifest = s.manifest.lock();
-    // A job that changed the manifest meanwhile knows better than what was read.
-    if (manifest->apps == starting.apps) *manifest = std::move(*stored);
+    s.records.replace_unless_changed(starting, std::move(*stored));
   }
   housekeeping(channel);
 
@@ -208,12 +196,8 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
         nightly_installable(app, s, platform.os, platform.arch, options->preferred_kinds, kinds, ready);
     auto status =
         nightly_status_with_state(app, s, platform.os, platform.arch, *lookup_state, options->nightly_enabled, now);
-    {
-      std::lock_guard events(s.events_mutex);
-      s.events.emplace_back(ev::Installable{id, installable});
-      s.events.emplace_back(ev::Latest{std::move(latest), id, protocol::Source::MakerApi});
-      s.events.emplace_back(ev::DeveloperBuildStatus{std::move(status), id});
-    }
+    s.events.append(ev::Installable{id, installable}, ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
+                    ev::DeveloperBuildStatus{std::move(status), id});
     s.wake();
   }
 }

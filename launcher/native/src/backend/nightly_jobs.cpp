@@ -63,7 +63,7 @@ nightly_profile::Result<void> refresh_manifest(Shared& shared, const nt::Lease& 
 
 void store_nightly_manifest(Shared& shared, manifest::Manifest manifest) {
   std::lock_guard jobs(shared.job_lock);
-  *shared.manifest.lock() = std::move(manifest);
+  shared.records.replace(std::move(manifest));
 }
 
 nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinApp& app, Shared& shared,
@@ -99,12 +99,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
   if (!release.release.version)
     return nightly_profile::failed(NightlyKind::Mismatch, "The verified nightly has no exact version.");
 
-  std::optional<manifest::Record> record;
-  {
-    auto manifest = shared.manifest.lock();
-    if (const auto it = manifest->apps.find(std::string(app.id)); it != manifest->apps.end())
-      record = it->second;
-  }
+  const std::optional<manifest::Record> record = shared.records.record(app.id);
   std::optional<Installed> owned;
   if (record) {
     auto found = nightly::owned_installation(app, *record, channel, os, arch, home());

@@ -94,16 +94,13 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
       nightly_status_with_state(app, shared, os, arch, lookup, options.nightly_enabled, now);
   if (!complete) status.outdated = true;
 
-  {
-    std::lock_guard lock(shared.events_mutex);
-    if (cleared) shared.events.push_back(std::move(*cleared));
-    shared.events.push_back(protocol::events::Installable{id, installable});
-    if (latest)
-      shared.events.push_back(protocol::events::Latest{std::move(*latest), id,
-                                                       result.from_maker_api ? protocol::Source::MakerApi
-                                                                   : protocol::Source::CodeHost});
-    shared.events.push_back(protocol::events::DeveloperBuildStatus{std::move(status), id});
-  }
+  std::optional<Event> latest_event;
+  if (latest)
+    latest_event = protocol::events::Latest{std::move(*latest), id,
+                                            result.from_maker_api ? protocol::Source::MakerApi
+                                                                  : protocol::Source::CodeHost};
+  shared.events.append(std::move(cleared), protocol::events::Installable{id, installable}, std::move(latest_event),
+                       protocol::events::DeveloperBuildStatus{std::move(status), id});
   return true;
 }
 

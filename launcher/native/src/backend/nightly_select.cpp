@@ -56,10 +56,7 @@ std::optional<nightly_lookup::Listing> listing_copy(Shared& shared, std::string_
 }
 
 std::optional<manifest::Record> record_copy(Shared& shared, std::string_view app) {
-  auto manifest = shared.manifest.lock();
-  const auto it = manifest->apps.find(std::string(app));
-  if (it == manifest->apps.end()) return std::nullopt;
-  return it->second;
+  return shared.records.record(app);
 }
 
 std::int64_t clock_now(Shared& shared) { return std::max<std::int64_t>(shared.now(), 0); }

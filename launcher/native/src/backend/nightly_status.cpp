@@ -92,10 +92,7 @@ void replay_nightly_status(Shared& shared) {
         batch.emplace_back(protocol::events::Installable{std::string(app.id), false});
       batch.emplace_back(protocol::events::DeveloperBuildStatus{std::move(status), std::string(app.id)});
     }
-    {
-      std::lock_guard events(shared.events_mutex);
-      for (Event& e : batch) shared.events.push_back(std::move(e));
-    }
+    shared.events.append(std::move(batch));
     shared.wake();
   }
 }

@@ -122,12 +122,7 @@ std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, Share
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
   const auto copy = shared.detected_copy(app.id);
-  std::optional<manifest::Record> record;
-  {
-    auto manifest = shared.manifest.lock();
-    const auto it = manifest->apps.find(std::string(app.id));
-    if (it != manifest->apps.end()) record = it->second;
-  }
+  const std::optional<manifest::Record> record = shared.records.record(app.id);
   const auto asset = planned_asset_on(app, *latest, shared.settings.platform, options, copy, record, std::nullopt);
   if (!asset || !release::valid_file_name(asset->first.name)) return std::nullopt;
   return PlannedDownload{shared.settings.paths.cache / "downloads" / asset->first.name, asset->second,
@@ -156,12 +151,7 @@ std::optional<Event> main_installable_event(const TovrinApp& app, Shared& shared
   if (!copy) return std::nullopt;
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
-  std::optional<manifest::Record> record;
-  {
-    auto manifest = shared.manifest.lock();
-    const auto it = manifest->apps.find(std::string(app.id));
-    if (it != manifest->apps.end()) record = it->second;
-  }
+  const std::optional<manifest::Record> record = shared.records.record(app.id);
   const BackendOptions options = shared.options_copy();
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
   const bool installable = install_plan(app, latest, shared.settings.platform, options, copy, record, k).has_value();
@@ -210,10 +200,7 @@ void queue_installable(const TovrinApp& app, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (shared.plans->kinds_for_every_app || shared.has_copy(app)) kinds = shared.system_kinds();
   std::lock_guard jobs(shared.job_lock);
-  if (auto event = installable_event(app, shared, kinds)) {
-    std::lock_guard lock(shared.events_mutex);
-    shared.events.push_back(std::move(*event));
-  }
+  shared.events.append(installable_event(app, shared, kinds));
 }
 
 }  // namespace
@@ -259,9 +246,8 @@ void report_partial(const TovrinApp& app, Shared& shared) {
         it->second.kind.reset();
         it->second.size = 0;
       }
-      std::lock_guard events(shared.events_mutex);
-      shared.events.push_back(protocol::events::PartialDownload{std::string(app.id), kept});
-      shared.events.push_back(protocol::events::DownloadKept{std::string(app.id), ready});
+      shared.events.append(protocol::events::PartialDownload{std::string(app.id), kept},
+                           protocol::events::DownloadKept{std::string(app.id), ready});
       break;
     }
   }

@@ -22,6 +22,7 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
       developer(dev),
       plans(dev ? &developer_plans() : &main_plans()),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
+      records(settings.paths.data / "installed.json"),
       catalog_pacing(CatalogPacing{feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
                                                                      settings.clock ? settings.clock() : system_now()),
                                    0, std::nullopt}) {
@@ -74,20 +75,12 @@ void Shared::wake() const {
 }
 
 void Shared::emit(Event event) {
-  {
-    std::lock_guard lock(events_mutex);
-    events.push_back(std::move(event));
-  }
+  events.append(std::move(event));
   wake();
 }
 
 void Shared::emit_all(std::optional<Event> first, Event second) {
-  {
-    std::lock_guard lock(events_mutex);
-    events.reserve(events.size() + 2);
-    if (first) events.push_back(std::move(*first));
-    events.push_back(std::move(second));
-  }
+  events.append(std::move(first), std::move(second));
   wake();
 }
 
@@ -162,9 +155,6 @@ BackendOptions Shared::options_copy() const {
   return options.copy();
 }
 
-manifest::Manifest Shared::manifest_copy() const {
-  return manifest.copy();
-}
 
 std::optional<Installed> Shared::detected_copy(std::string_view app) const {
   return detected.read([&](const auto& found) -> std::optional<Installed> {
@@ -222,10 +212,9 @@ JobGuard::~JobGuard() {
     std::lock_guard outer(s.job_lock);
     std::lock_guard life(s.lifecycle->jobs_mutex);
     s.jobs.write([&](JobTable& own) {
-      std::lock_guard queue(s.events_mutex);
       own.erase(app_);
       s.lifecycle->jobs.erase(s.job_key(app_));
-      if (final_event_) s.events.push_back(std::move(*final_event_));
+      s.events.append(std::move(final_event_));
     });
   }
   if (final) s.wake();

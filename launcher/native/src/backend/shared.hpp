@@ -21,6 +21,8 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/event_queue.hpp"
+#include "backend/install_records.hpp"
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
@@ -67,11 +69,10 @@ struct SystemKinds {
 //   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
 //   2. options, then lookup, then developer_listings;
 //   3. detected, then releases;
-//   4. events_mutex, always innermost.
-// The agents lock comes before events_mutex. Every other lock (kinds, manifest, asked apps,
-// screenshots, launcher release, catalog pacing, check timing) may be taken under the locks of 1
-// but is held alone. The wake callback runs with no lock of the back end held: workers append
-// their events, release every lock, then wake.
+// The event queue takes no other lock, so events may be appended under any of these. Every other
+// lock (kinds, install records, asked apps, screenshots, launcher release, catalog pacing, check timing)
+// may be taken under the locks of 1 but is held alone. The wake callback runs with no lock of the
+// back end held: workers append their events, release every lock, then wake.
 struct Shared;
 struct PlannedDownload;
 
@@ -103,8 +104,7 @@ struct Shared {
   TaskCount tasks;
 
   // --- events ---
-  std::mutex events_mutex;
-  std::vector<Event> events;
+  EventQueue events;
 
   // --- jobs ---
   std::mutex job_lock;
@@ -133,7 +133,7 @@ struct Shared {
 
   // --- settings and channel state ---
   Guarded<BackendOptions> options;
-  Guarded<manifest::Manifest> manifest;
+  InstallRecords records;
   // The developer channel's lookup state; only the developer back end loads it.
   Guarded<nightly_lookup::State> lookup;
   Guarded<DeveloperListings> developer_listings;
@@ -159,7 +159,6 @@ struct Shared {
 
   std::int64_t now() const;
   BackendOptions options_copy() const;
-  manifest::Manifest manifest_copy() const;
   std::optional<Installed> detected_copy(std::string_view app) const;
   std::optional<Release> latest_copy(std::string_view app) const;
   // Runs the task on a new thread through the spawner.
@@ -167,7 +166,6 @@ struct Shared {
   // The launcher's own install facts, computed on first use.
   void compute_install_facts();
   const http::Http* client() const { return settings.client ? &*settings.client : nullptr; }
-  std::filesystem::path manifest_path() const { return settings.paths.data / "installed.json"; }
 };
 
 // Releases the job's entries on every way out of the job.

@@ -205,11 +205,9 @@ void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, 
     std::lock_guard jobs(shared.job_lock);
     if (const Release* r = release_of(answer)) shared.store_latest(app.id, *r);
     std::optional<Event> installable = installable_event(app, shared, kinds);
-    std::lock_guard events(shared.events_mutex);
-    if (installable) shared.events.push_back(std::move(*installable));
-    shared.events.push_back(protocol::events::Latest{std::move(answer), std::string(app.id),
-                                                     code_host ? protocol::Source::CodeHost
-                                                               : protocol::Source::MakerApi});
+    shared.events.append(std::move(installable),
+                         protocol::events::Latest{std::move(answer), std::string(app.id),
+                                                  code_host ? protocol::Source::CodeHost : protocol::Source::MakerApi});
   }
   shared.wake();
 }

@@ -1,0 +1,54 @@
+#pragma once
+// A back end's install records (installed.json): which copies it installed, and which installed
+// release each app can be put back to. The records are reached only through these operations, and
+// every change made here is saved before the lock is released.
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "palevo_launcher_native/manifest.hpp"
+
+namespace palevo_launcher_native::backend {
+
+class InstallRecords {
+ public:
+  explicit InstallRecords(std::filesystem::path file) : file_(std::move(file)) {}
+  InstallRecords(const InstallRecords&) = delete;
+  InstallRecords& operator=(const InstallRecords&) = delete;
+
+  const std::filesystem::path& file() const { return file_; }
+  // Reads the file again; what cannot be read is empty.
+  void load();
+
+  manifest::Manifest copy() const;
+  std::optional<manifest::Record> record(std::string_view app) const;
+  bool has_record(std::string_view app) const;
+  // The installed release kept for putting the app back, if one is kept.
+  std::optional<manifest::InstalledRelease> put_back(std::string_view app) const;
+
+  // Takes records that were written elsewhere (the developer channel's lease saves its own).
+  void replace(manifest::Manifest records);
+  // As `replace`, unless the apps' records changed since `read` was copied: a job that changed
+  // them meanwhile knows better.
+  void replace_unless_changed(const manifest::Manifest& read, manifest::Manifest records);
+
+  // Keeps the release the app can be put back to.
+  void remember_put_back(std::string_view app, manifest::InstalledRelease entry);
+  // An install job's result: the app's new record, or none; the release kept for putting it back
+  // is done with either way.
+  void settle_install(std::string_view app, const std::optional<manifest::Record>& record);
+  // Forgets everything recorded for the app.
+  void forget(std::string_view app);
+
+ private:
+  void save_locked() const;
+
+  const std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  manifest::Manifest records_;
+};
+
+}  // namespace palevo_launcher_native::backend
