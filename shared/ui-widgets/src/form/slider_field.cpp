@@ -174,6 +174,7 @@ NumberField Look::field(const Label& label, bool has_value, const values::BindCh
   const FieldDecimals d = field_decimals(decimals, step, min, max);
   f.max_decimals = d.decimals;
   if (d.fixed) f.fixed_decimals = d.decimals;
+  f.decimals_follow_step = d.follows_step;
   f.range = std::pair{min, max};
   f.scale = 1.0;
   if (reset) f.value.default_value = std::make_shared<const std::optional<double>>(*reset);

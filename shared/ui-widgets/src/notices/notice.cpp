@@ -96,8 +96,10 @@ button::Button action_button(std::size_t i, const Label& label) {
 
 link::Link action_link(const Label& label, std::uint8_t role) { return link::Link(label).role(role); }
 
-icon_button::IconButton dismiss_button(const words::NoticeWords& w) {
-  return icon_button::IconButton(named("close")).label(to_props(w.dismiss));
+icon_button::IconButton dismiss_button(const words::NoticeWords& w, std::optional<gui::Color32> ink) {
+  IconSpec close = named("close");
+  close.colour = ink;
+  return icon_button::IconButton(std::move(close)).label(to_props(w.dismiss));
 }
 
 float clamp0(float v) { return std::isnan(v) ? 0.0F : std::max(v, 0.0F); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <tovrin_behavior/part.hpp>
@@ -51,7 +52,9 @@ IconSpec named(std::string_view name);
 bool buttons_kind(NoticeKind k);
 button::Button action_button(std::size_t i, const Label& label);
 link::Link action_link(const Label& label, std::uint8_t role);
-icon_button::IconButton dismiss_button(const words::NoticeWords& w);
+// `ink` colours the glyph; none leaves the button's own.
+icon_button::IconButton dismiss_button(const words::NoticeWords& w,
+                                       std::optional<gui::Color32> ink = std::nullopt);
 float clamp0(float v);
 
 }  // namespace tovrin_ui_widgets::notices::notice::local

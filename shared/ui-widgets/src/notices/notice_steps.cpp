@@ -105,7 +105,8 @@ void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx)
   if (pl.dismiss_rect) {
     const PartRef part{DISMISS, std::nullopt};
     if (kind == NoticeKind::InverseToast) {
-      p.face_with(part, dismiss_button(*words), 1);
+      // The button's own ink is meant for ordinary surfaces and vanishes on the inverse one.
+      p.face_with(part, dismiss_button(*words, s.text(TextSlot::Lead).ink.rest), 1);
     } else {
       p.face(part, dismiss_button(*words));
     }

@@ -17,12 +17,16 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_theme/variant.hpp>
+
+#include <tovrin_ui_contract/contract/cx/measure.hpp>
 #include <tovrin_ui_contract/contract/steps/apply.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/any_box.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/type_id.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_widgets/form/slider_field.hpp"
@@ -65,6 +69,38 @@ TEST(SliderFieldValues, StepsAndDecimalsOfTheChildren) {
   EXPECT_EQ(sf::field_decimals(std::nullopt, 0.0, 0, 1000), (sf::FieldDecimals{0, false, false}));
   EXPECT_EQ(sf::field_decimals(std::nullopt, std::nullopt, 0, 5), (sf::FieldDecimals{2, false, false}));
   EXPECT_EQ(sf::field_decimals(std::nullopt, 0.25, 0, 5), (sf::FieldDecimals{2, false, true}));
+}
+
+// The number field the pair builds carries the step, the decimals and whether they follow the
+// caller's step.
+TEST(SliderFieldValues, TheNumberFieldGetsStepAndDecimals) {
+  struct Case {
+    const char* name;
+    std::optional<double> step;
+    std::optional<std::size_t> decimals;
+    double max;
+    double field_step;
+    std::size_t shown;
+    std::optional<std::size_t> fixed;
+    bool follows;
+  };
+  const Case cases[] = {
+      {"the caller's step", 0.25, std::nullopt, 5, 0.25, 2, std::nullopt, true},
+      {"a fallback step", std::nullopt, std::nullopt, 5, 0.01, 2, std::nullopt, false},
+      {"an unusable step", 0.0, std::nullopt, 1000, 1.0, 0, std::nullopt, false},
+      {"decimals given", 0.25, 20, 5, 0.25, 12, 12, false},
+  };
+  for (const Case& c : cases) {
+    sf::Look l;
+    l.step = c.step;
+    l.decimals = c.decimals;
+    l.max = c.max;
+    const sf::NumberField f = l.field(Label::text("Size"), true, nullptr, 1.0);
+    EXPECT_EQ(f.step, c.field_step) << c.name;
+    EXPECT_EQ(f.max_decimals, c.shown) << c.name;
+    EXPECT_EQ(f.fixed_decimals, c.fixed) << c.name;
+    EXPECT_EQ(f.decimals_follow_step, c.follows) << c.name;
+  }
 }
 
 TEST(SliderFieldValues, MarksThatAreNotFiniteAreDropped) {
@@ -228,6 +264,36 @@ TEST(SliderFieldFrames, ChildrenStandBesideOrAboveEachOtherAndMirror) {
   EXPECT_FLOAT_EQ(slider.max.x, 320.0F) << "the slider across the whole width";
   EXPECT_GT(slider.min.y, field.max.y) << "below the number field's row";
   EXPECT_FLOAT_EQ(slider.max.y, 90.0F);
+}
+
+// The number field's natural width is what the inline row keeps for it; a least-width measure,
+// with which a body shrinks its children, must not overwrite it.
+TEST(SliderFieldFrames, ALeastWidthMeasureLeavesTheFieldWidth) {
+  namespace run = tovrin_ui_contract::contract::run;
+  Page page;
+  double value = 40.0;
+  page.h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      sf::SliderField f(Label::text("Size"), Bind<double>::value(value), 12.0, 120.0);
+      f.inline_ = true;
+      const Env env = Env::of(ui);
+      const sf::SliderFieldStyle style =
+          sf::SliderField::style({}, tovrin_ui_contract::style::cx::StyleCx(*env.inherited().tokens,
+                                                                           tovrin_theme::variant::Variant{}, 0, {}))
+              .style;
+      run::ContentRoom room;
+      room.id = SF;
+      room.env = &env;
+      tovrin_ui_contract::contract::MeasureCx<sf::SliderField> m(ui, room, 0.0F, style, &value);
+      f.field_width = 7.0F;
+      m.room.report_kind = 1;
+      (void)f.measure(m);
+      EXPECT_EQ(f.field_width, 7.0F) << "least-width measure";
+      m.room.report_kind = run::NO_REPORT;
+      (void)f.measure(m);
+      EXPECT_GT(f.field_width, 7.0F) << "natural measure";
+    });
+  });
 }
 
 // A drag over several passes: one begin, the proposals and one commit from the value shown; the

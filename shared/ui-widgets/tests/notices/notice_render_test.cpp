@@ -5,11 +5,18 @@
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/fonts.hpp>
 #include <gui/headless.hpp>
 #include <gui/ui.hpp>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <tovrin_test_support/test_support.hpp>
 
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_i18n/region.hpp>
@@ -74,7 +81,7 @@ void sheet(gui::Ui& ui) {
     mirrored.kind = NoticeKind::Banner;
     mirrored.actions = {act("Restart")};
     mirrored.dismissible = true;
-    (void)std::move(mirrored).id(id(5)).show_at(in, {{288, 160}, {552, 200}});
+    (void)std::move(mirrored).id(id(5)).show_at(in, {{288, 160}, {552, 210}});
   });
 
   Env arabic = base;
@@ -83,8 +90,17 @@ void sheet(gui::Ui& ui) {
   Env::run_in(ui, arabic, [&](gui::Ui& in) {
     Notice counted(Tone::Warn, "Some files were skipped");
     for (int i = 0; i < 20; ++i) counted.lines.push_back(text("skipped-" + std::to_string(i) + ".otf"));
-    (void)std::move(counted).id(id(6)).show_at(in, {{288, 210}, {552, 384}});
+    (void)std::move(counted).id(id(6)).show_at(in, {{288, 218}, {552, 384}});
   });
+}
+
+// The default faces have no Arabic-Indic digits: without a face that does, the count is tofu.
+void add_arabic_face(const gui::Context& ctx) {
+  std::ifstream in(tovrin_test_support::test_path("noto_arabic"), std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  gui::add_font(ctx, gui::FontInsert{"Noto Sans Arabic", gui::FontData::from_owned(std::move(bytes)),
+                                     {{gui::FontFamily::proportional(), gui::FontPriority::Lowest}}});
 }
 
 gui::ColorImage render(bool dark) {
@@ -94,6 +110,7 @@ gui::ColorImage render(bool dark) {
     return {};
   }
   const auto held = sheet_harness::make(dark);
+  add_arabic_face(held->ctx());
   gui::ColorImage image;
   for (int i = 0; i < 3; ++i) {
     held->advance(0.05);

@@ -81,6 +81,8 @@ struct NumberProps {
   std::optional<std::size_t> round_to{};
   std::optional<std::size_t> fixed_decimals{};
   std::optional<std::size_t> max_decimals{};
+  // The decimals were counted from a step the caller gave, not from a fallback step.
+  bool decimals_follow_step = false;
   std::optional<units::Unit> unit{};
   std::optional<units::LengthSpec> length_unit{};
   std::optional<Label> unit_label{};
