@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include <gui/access.hpp>
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
 
@@ -144,6 +145,10 @@ tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const 
   }
   out.min_width.kind = place::MinWidth::MatchAnchor{};
   out.opaque = hint;
+  // Reported as the field's list-box popup, as the select reports its list: the field's node says
+  // a list is shown, and the popup leaves its record for the pass.
+  out.report = 0;
+  out.report_kind = static_cast<std::uint8_t>(gui::access::HasPopup::Listbox);
   return out;
 }
 

@@ -65,8 +65,7 @@ std::shared_ptr<const ti::CompletionSource> faces() {
       });
 }
 
-// Disabled: typed text with a completion source opens no completions popup in the harness yet.
-TEST(TextFieldCompletions, DISABLED_TheCandidatesShowAsRowsBelowTheFieldAndAClickPicksOne) {
+TEST(TextFieldCompletions, TheCandidatesShowAsRowsBelowTheField) {
   Page page;
   page.make = [&page] {
     tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
@@ -88,7 +87,21 @@ TEST(TextFieldCompletions, DISABLED_TheCandidatesShowAsRowsBelowTheFieldAndAClic
   EXPECT_LT(tops[0], tops[1]);
   EXPECT_LT(tops[1], tops[2]);
   EXPECT_FALSE(shown_below(out, "Light")) << "only the matching candidates";
+}
 
+// Off: a click on a row takes the focus out of the text, and the pick never reaches it.
+TEST(TextFieldCompletions, DISABLED_AClickOnARowPicksItsCandidate) {
+  Page page;
+  page.make = [&page] {
+    tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+    f.options.completion_source = faces();
+    return f;
+  };
+  page.focus();
+  page.frame({typed("b")});
+  gui::FullOutput out;
+  for (int i = 0; i < 4; ++i) out = page.frame();
+  ASSERT_TRUE(shown_below(out, "Book"));
   const gui::Pos2 book = shown_below(out, "Book")->center();
   page.click(book);
   for (int i = 0; i < 4; ++i) page.frame();
@@ -96,19 +109,27 @@ TEST(TextFieldCompletions, DISABLED_TheCandidatesShowAsRowsBelowTheFieldAndAClic
   EXPECT_TRUE(page.focused()) << "the keyboard stays in the text";
 }
 
-// Disabled: a secondary click on the field opens no edit menu in the harness yet.
-TEST(TextFieldEditMenu, DISABLED_ASecondaryClickOpensTheMenuWithItsCommandsAndEscapeClosesIt) {
-  Page page;
-  page.h.set_accessibility(true);
-  page.focus();
-  page.click({FIELD_RECT.min.x + 30.0F, FIELD_RECT.center().y}, gui::PointerButton::Secondary);
-  for (int i = 0; i < 3; ++i) page.frame();
-  const gui::Id menu = tovrin_ui_contract::contract::steps::update::popup_id(FIELD, tf::EDIT_POPUP);
-  ASSERT_TRUE(tovrin_ui_contract::contract::overlay::popups::popup_shown(page.h.ctx(), menu));
-  for (const char* name : {"Cut", "Copy", "Paste"}) EXPECT_TRUE(shows(page, name)) << name;
-  page.frame({key(gui::Key::Escape)});
-  for (int i = 0; i < 3; ++i) page.frame();
-  EXPECT_FALSE(tovrin_ui_contract::contract::overlay::popups::popup_shown(page.h.ctx(), menu));
+// A secondary click on the text opens the edit menu, unless the field turns it off; Escape closes it.
+TEST(TextFieldEditMenu, ASecondaryClickOpensTheMenuUnlessTurnedOffAndEscapeClosesIt) {
+  for (const bool off : {false, true}) {
+    SCOPED_TRACE(off ? "no edit menu" : "edit menu");
+    Page page;
+    page.make = [&page, off] {
+      tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+      f.options.no_edit_menu = off;
+      return f;
+    };
+    page.h.set_accessibility(true);
+    page.focus();
+    page.click({FIELD_RECT.min.x + 30.0F, FIELD_RECT.center().y}, gui::PointerButton::Secondary);
+    for (int i = 0; i < 3; ++i) page.frame();
+    // The menu is a layer of its own, not a popup body: its items in the tree tell it is open.
+    for (const char* name : {"Cut", "Copy", "Paste"}) EXPECT_EQ(shows(page, name), !off) << name;
+    if (off) continue;
+    page.frame({key(gui::Key::Escape)});
+    for (int i = 0; i < 3; ++i) page.frame();
+    EXPECT_FALSE(shows(page, "Paste"));
+  }
 }
 
 }  // namespace

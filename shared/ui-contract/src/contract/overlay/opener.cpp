@@ -77,7 +77,9 @@ Opener Opener::from_response(const gui::Context& ctx, const ResponseFacts& facts
   bool secondary_on = false;
   if (press && press->button == runtime::pointer::PointerButton::Secondary &&
       runtime::overlay::holds(facts.rect, press->at_layer)) {
-    secondary_on = runtime::toolkit::areas::layer_at(ctx, press->at_screen) == std::optional<gui::LayerId>(facts.layer);
+    const auto under = runtime::toolkit::areas::layer_at(ctx, press->at_screen);
+    // Where no area lies the press is on the background, which panels draw on without an area.
+    secondary_on = under ? *under == facts.layer : facts.layer.order == gui::Order::Background;
   }
   // A press that began in this pass, on the opener.
   const bool pointer_down = facts.down_on && press.has_value();
