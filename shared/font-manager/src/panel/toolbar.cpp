@@ -32,6 +32,8 @@ bool blank(std::string_view text) {
 namespace values = tovrin_ui_contract::contract::values;
 const gui::Id PRESET_ID = gui::Id::make("fontsPanel.toolbar.preset");
 const gui::Id SIZE_ID = gui::Id::make("fontsPanel.toolbar.size");
+// The three controls side by side with the sample text field at its natural width.
+constexpr float ONE_LINE_WIDTH = 820.0F;
 using PresetAt = std::optional<std::size_t>;
 
 // Under the word's text: a select's face shows no word label.
@@ -76,7 +78,9 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
   using tovrin_ui_panels::sections::words::component_label;
   using panel_toolbar::PresetAt;
   using panel_toolbar::PRESET_ID;
-  using panel_toolbar::SIZE_ID;
+  // Where the column is too narrow for all three, the size control takes a line of its own
+  // rather than squeezing the sample text field to a few letters.
+  const bool one_line = ui.available_width() >= panel_toolbar::ONE_LINE_WIDTH;
   (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, contract::BodyCx&) {
     std::vector<values::Entry<PresetAt>> presets;
     const auto env = tovrin_ui_contract::runtime::env::Env::of(row);
@@ -100,7 +104,20 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
                                                                  values::Bind<std::string>::value(options.sample));
     field.options.placeholder = word_kinds::Label::shared(sample_hint(*this));
     (void)std::move(field).show(row);
+    if (one_line) size_control(row, words);
+  });
+  if (!one_line) {
+    (void)tovrin_ui_widgets::layout_components::Row().show(
+        ui, [&](gui::Ui& row, contract::BodyCx&) { size_control(row, words); });
+  }
+  subsets.note_sample_settings(sample_signature(*this));
+}
 
+void FontsPanel::size_control(gui::Ui& row, const browse::FontsBrowseWords& words) {
+  using tovrin_ui_panels::sections::words::component_label;
+  namespace values = panel_toolbar::values;
+  using panel_toolbar::SIZE_ID;
+  {
     constexpr double SMALLEST = 12.0;
     constexpr double LARGEST = 120.0;
     // A stored size outside the range is shown at its end and kept until the user moves the control.
@@ -112,8 +129,7 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
     field_and_slider.unit = tovrin_ui_contract::runtime::env::units::POINTS;
     (void)std::move(field_and_slider).id(SIZE_ID).show(row);
     if (size != shown) options.size = static_cast<float>(std::clamp(size, SMALLEST, LARGEST));
-  });
-  subsets.note_sample_settings(sample_signature(*this));
+  }
 }
 
 }  // namespace tovrin_font_manager::panel::app

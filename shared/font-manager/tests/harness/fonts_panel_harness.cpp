@@ -1,7 +1,8 @@
 // A test program: the fonts panel in the SDL runner over the user's suite store in a temporary
 // home, with one user source served over HTTPS on the loopback interface. Downloads start off, so
 // an install first asks for consent. Every change of what the window tests read is written to
-// standard output as one line: "tab", "details", "prompt", "card" and "installed".
+// standard output as one line: "tab", "details", "prompt" (with its title and text), "card",
+// "installed" and "store" (the font store's installed families).
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -95,7 +96,13 @@ class PanelApp final : public gui_sdl::App {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)app::FontsPanelView(panel_).show(ui); });
     lines_.note("tab", panel_.tab == app::Tab::Browse ? "Browse" : "Installed");
     lines_.note("details", panel_.details ? "open" : "closed");
-    lines_.note("prompt", panel_.consent_pending ? "open" : "closed");
+    std::string prompt = "closed";
+    if (panel_.consent_pending) {
+      prompt = "open";
+      if (const auto texts = app::consent_texts(panel_, words_, *panel_.consent_pending, format_, no_words_))
+        prompt += "\t" + texts->title + "\t" + texts->message;
+    }
+    lines_.note("prompt", prompt);
     std::string card;
     if (const auto* job = panel_.jobs.of("shelf", "Inter")) {
       namespace cards = tovrin_font_manager::panel::browse::cards;
@@ -108,12 +115,19 @@ class PanelApp final : public gui_sdl::App {
     }
     lines_.note("card", card);
     lines_.note("installed", panel_.installed_faces.contains("inter") ? "yes" : "no");
+    std::string store;
+    for (const auto& family : panel_.installed)
+      if (family.source == tovrin_font_catalog::scan::Source::Store) store += (store.empty() ? "" : ", ") + family.name;
+    lines_.note("store", store);
   }
 
  private:
   app::FontsPanel& panel_;
   std::shared_ptr<const tovrin_host::Host> host_;
   Lines lines_;
+  const app::FontsPanelWords words_ = app::FontsPanelWords::english();
+  const tovrin_i18n::format::Format format_{tovrin_i18n::region::Region{}, true, nullptr};
+  const tovrin_i18n::words::Words no_words_;
 };
 
 }  // namespace

@@ -225,6 +225,7 @@ class FontsPanel {
   void installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
   // The sample row: preset, sample text and size.
   void toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words);
+  void size_control(gui::Ui& row, const browse::FontsBrowseWords& words);
   // The languages matching the language query, in the search's order.
   const std::vector<std::size_t>& language_matches();
 
