@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "fixture.hpp"
 #include "tovrin_ui_panels/dialog/modal.hpp"
+#include "tovrin_ui_panels/sections/section.hpp"
+#include <tovrin_ui_widgets/buttons/button.hpp>
 
 namespace modal_test {
 namespace {
@@ -435,6 +438,46 @@ TEST(DialogKeys, EnterAfterAClickInTheSamePassPressesNothingMore) {
   (void)f.frame(s.ui());
   EXPECT_EQ(s.presses, (std::vector<std::size_t>{1}));
   EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+}
+
+// A section in the dialog's body that closes on Escape opens a focus scope of its own: its stops
+// still belong to the dialog's Tab order, open or folded into a collapsing one.
+TEST(DialogKeys, TabWalksIntoASectionOfTheBody) {
+  struct Case {
+    const char* name;
+    bool bound;       // the section closes on Escape
+    bool collapsing;  // and folds with a disclosure
+  };
+  for (const Case c : {Case{"bound", true, false}, Case{"bound, collapsing", true, true}, Case{"plain", false, false}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    bool open = true;
+    const auto ui_fn = [&](gui::Ui& ui) {
+      (void)titled({button("OK", R::Primary)}).show(ui, [&](gui::Ui& in, BodyCx&) {
+        (void)tovrin_ui_widgets::buttons::button::Button(Label::text("Before")).show(in);
+        namespace sec = tovrin_ui_panels::sections::section;
+        sec::Section section(Label::text("More"));
+        if (c.bound) section = std::move(section).with_open(tovrin_ui_contract::contract::values::Bind<bool>::value(open));
+        if (c.collapsing) section = std::move(section).collapsing();
+        (void)std::move(section).show(in, [&](gui::Ui& body, BodyCx&) {
+          (void)tovrin_ui_widgets::buttons::button::Button(Label::text("Inside")).show(body);
+        });
+      });
+    };
+    for (int i = 0; i < 3; ++i) (void)f.frame(ui_fn);
+    std::vector<std::string> walked;
+    for (int i = 0; i < 8; ++i) {
+      (void)f.key(ui_fn, gui::Key::Tab);
+      (void)f.frame(ui_fn);
+      const auto& tree = *f.h.tree_update();
+      const gui::access::Node* n = tree.find(tree.focus);
+      walked.push_back(n != nullptr && n->label ? *n->label : std::string("?"));
+    }
+    EXPECT_NE(std::find(walked.begin(), walked.end(), "Before"), walked.end()) << testing::PrintToString(walked);
+    EXPECT_NE(std::find(walked.begin(), walked.end(), "Inside"), walked.end()) << testing::PrintToString(walked);
+    EXPECT_NE(std::find(walked.begin(), walked.end(), "OK"), walked.end()) << testing::PrintToString(walked);
+    EXPECT_TRUE(open) << "Tab closes nothing";
+  }
 }
 
 }  // namespace

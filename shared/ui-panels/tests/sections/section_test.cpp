@@ -258,26 +258,48 @@ TEST(Section, ReorderKeysGiveMovesOnlyWithThePermission) {
   }
 }
 
-// Off for now: no band part is found; the engine puts the band in the gap between the header and
-// the content, and a section's header gap is none.
-TEST(Section, DISABLED_ADragOnTheReorderBandHandsOutTheLabel) {
-  Fixture f;
-  Seen s;
-  const auto ui_fn = shown(s, [] { return Section(Label::text("Drag me")).reorderable(); });
-  (void)f.frame(ui_fn);
-  (void)f.frame(ui_fn);
-  // The band runs between the header and the content; search it along the header's bottom edge.
-  std::optional<SectionOutput> dragged;
-  for (float y = 30.0F; y < 60.0F && !dragged; y += 1.0F) {
+// A drag from the band between a movable section's header and its body hands out the label; the
+// same drag on a fixed section, or on a movable one without a label, hands out nothing.
+TEST(Section, ADragOnTheReorderBandHandsOutTheLabel) {
+  struct Case {
+    const char* name;
+    bool movable;
+    const char* label;  // none: no label
+    bool hands_out;
+  };
+  for (const Case c : {Case{"movable", true, "Drag me", true}, Case{"fixed", false, "Drag me", false},
+                       Case{"movable without a label", true, nullptr, false}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    Seen s;
+    float body_top = 0.0F;
+    const auto ui_fn = [&](gui::Ui& ui) {
+      s = Seen{};
+      Section section = c.label != nullptr ? Section(Label::text(c.label)) : Section();
+      auto out = std::move(section).reorderable(c.movable).show(ui, [&](gui::Ui& body, BodyCx&) {
+        s.body = true;
+        body_top = body.label("Body").rect().min.y;
+      });
+      s.out = out.output;
+    };
+    (void)f.frame(ui_fn);
+    (void)f.frame(ui_fn);
+    ASSERT_TRUE(s.body);
+    // Just above the body's first line: the band of a movable section.
+    const float y = body_top - 2.0F;
     (void)f.frame(ui_fn, {gui::event::PointerMoved{{150, y}}});
     (void)f.frame(ui_fn, {gui::event::PointerButton{{150, y}, gui::PointerButton::Primary, true, {}}});
-    (void)f.frame(ui_fn, {gui::event::PointerMoved{{150, y + 20.0F}}});
-    if (s.out && s.out->drag_label) dragged = s.out;
-    (void)f.frame(ui_fn, {gui::event::PointerButton{{150, y + 20.0F}, gui::PointerButton::Primary, false, {}}});
+    std::optional<SectionOutput> dragged;
+    for (float dy = 4.0F; dy <= 24.0F && !dragged; dy += 4.0F) {
+      (void)f.frame(ui_fn, {gui::event::PointerMoved{{150, y + dy}}});
+      if (s.out && s.out->drag_label) dragged = s.out;
+    }
+    (void)f.frame(ui_fn, {gui::event::PointerButton{{150, y + 24.0F}, gui::PointerButton::Primary, false, {}}});
+    ASSERT_EQ(dragged.has_value(), c.hands_out);
+    if (!c.hands_out) continue;
+    ASSERT_NE(dragged->drag_label->static_text(), nullptr);
+    EXPECT_EQ(*dragged->drag_label->static_text(), "Drag me");
   }
-  ASSERT_TRUE(dragged) << "no drag start on the band";
-  ASSERT_NE(dragged->drag_label->static_text(), nullptr);
-  EXPECT_EQ(*dragged->drag_label->static_text(), "Drag me");
 }
 
 TEST(Section, TheRowIsAHeadingOfLevelThreeInsideTheGroup) {

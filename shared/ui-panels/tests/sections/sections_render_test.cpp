@@ -1,15 +1,20 @@
-// A sheet of title rows and sections, light and dark, against its golden image.
+// A sheet of title rows and sections, light and dark, against its golden image; and a sheet of
+// title rows by kind, tone, state and icon ink with a movable section, against another.
 
 #include <gtest/gtest.h>
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/event.hpp>
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
@@ -81,6 +86,64 @@ TEST(SectionsRender, TitleRowsAndSectionsLightAndDark) {
   }
   (void)gui::png::write_file("/tmp/sections_sheet.png", both);
   golden::expect_matches_golden(both, "sections_sheet");
+}
+
+constexpr int KINDS_W = 320;
+constexpr int KINDS_H = 600;
+
+// Kinds 0 to 8, the tones, a movable section (its body below the band it leaves under its header),
+// a disabled row, a mixed gate and the three icon inks, the last one hovered to show its grip.
+void kinds_sheet(gui::Ui& ui, bool& gate) {
+  ui.set_max_rect({{0.0F, 0.0F}, {static_cast<float>(KINDS_W) - 8.0F, static_cast<float>(KINDS_H)}});
+  static constexpr std::array<const char*, 9> NAMES = {"0 Label", "1 Title", "2 Strong", "3 Heading", "4 Faint",
+                                                       "5 Plain", "6 Muted", "7 Text", "8 Caps"};
+  for (std::size_t k = 0; k < NAMES.size(); ++k) {
+    (void)tr::TitleRow(Label::text(NAMES[k])).with_kind(static_cast<tr::TitleKind>(k)).show(ui);
+  }
+  for (const auto& [name, tone] : {std::pair{"Accent tone", tr::Tone::Accent}, std::pair{"Good tone", tr::Tone::Good},
+                                   std::pair{"Bad tone", tr::Tone::Bad}}) {
+    (void)tr::TitleRow(Label::text(name)).with_tone(tone).show(ui);
+  }
+  (void)sec::Section(Label::text("Movable")).reorderable().show(ui, [](gui::Ui& body, BodyCx&) { body.label("Its body"); });
+  ui.add_enabled_ui(false, [&](gui::Ui& off) {
+    (void)tr::TitleRow(Label::text("Disabled")).with_lead(tr::lead::Gate{{Bind<bool>::value(gate)}}).show(off);
+  });
+  (void)tr::TitleRow(Label::text("Mixed gate")).with_lead(tr::lead::Gate{{Bind<bool>::value(gate)}}).with_gate_mixed().show(ui);
+  const auto icon = [] {
+    return tovrin_ui_contract::primitives::icon::IconSpec{
+        .source = tovrin_ui_contract::primitives::icon::IconSource{
+            tovrin_ui_contract::primitives::icon::IconSource::Named{"close"}}};
+  };
+  for (const auto& [name, ink] : {std::pair{"Normal ink", tr::IconInk::Normal}, std::pair{"On strong ink", tr::IconInk::OnStrong},
+                                  std::pair{"Accent ink", tr::IconInk::Accent}}) {
+    (void)tr::TitleRow(Label::text(name)).with_icon(icon()).with_icon_ink(ink).with_grip().show(ui);
+  }
+}
+
+TEST(SectionsRender, TitleRowKindsTonesStatesInksAndAMovableSection) {
+  auto surface = gui::headless::Surface::create(KINDS_W, KINDS_H);
+  ASSERT_TRUE(surface) << surface.error();
+  auto spec = tovrin_ui_testing::Harness::test_spec();
+  spec.shell = tovrin_host::target::ShellInfo::of_host();
+  spec.shell->os = tovrin_host::target::Os::Linux;
+  tovrin_ui_testing::Harness h(spec);
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.frame_input().root.token_flag = 1;
+  bool gate = true;
+  gui::ColorImage image;
+  // The pointer rests on the last ink row, whose grip shows only while hovered.
+  std::vector<gui::Event> hover = {gui::event::PointerMoved{{150.0F, 532.0F}}};
+  for (int i = 0; i < 4; ++i) {
+    h.advance(0.3);
+    const auto out = h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) { kinds_sheet(ui, gate); });
+        },
+        std::exchange(hover, {}));
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  (void)gui::png::write_file("/tmp/title_row_kinds.png", image);
+  golden::expect_matches_golden(image, "title_row_kinds");
 }
 
 }  // namespace

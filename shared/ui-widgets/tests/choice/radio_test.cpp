@@ -10,6 +10,8 @@
 #include <gui/event.hpp>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,9 @@
 
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/pass_state.hpp>
+#include <tovrin_ui_contract/style/cache.hpp>
+#include <tovrin_ui_contract/style/replacements.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
@@ -446,6 +451,85 @@ TEST(RadioStyle, SizesCornersAndTheEmptyGroupStyle) {
   EXPECT_EQ(empty.metrics().min_height, 0.0F);
   EXPECT_EQ(empty.surface(), nullptr);
   EXPECT_EQ(empty.focus(), nullptr);
+}
+
+namespace cache = tovrin_ui_contract::style::cache;
+
+cache::Styled<radio::GroupStyle> roomy_group(const radio::RadioGroupStyleKey<V>&, const tovrin_ui_contract::style::cx::StyleCx&) {
+  radio::GroupStyle s;
+  s.sizes.min_width = 99.0F;
+  return {s, false};
+}
+
+struct GroupStyles {
+  template <class G>
+  std::shared_ptr<const radio::GroupStyle> ask(const tovrin_ui_contract::style::tokens::UiTokens& tokens, std::uint64_t env) {
+    cache::Request r;
+    r.ctx = &f.h.ctx();
+    r.tokens = &tokens;
+    r.env_key = {env};
+    r.size = 1;
+    r.pass = 1;
+    return cache::resolve_style<typename G::StyleKey, radio::GroupStyle>(r, typename G::StyleKey{}, &G::style);
+  }
+  std::size_t entries() {
+    return tovrin_ui_contract::runtime::pass_state::with<cache::StyleCache>(
+        f.h.ctx(), [](cache::StyleCache& c) noexcept { return c.size(); });
+  }
+  Fixture f;
+};
+
+// Groups of one value type share one style, another value type never does; a replacement restyles
+// only its own value type's groups; the group's own look is empty under every theme.
+TEST(RadioStyle, GroupStylesAreSharedByValueTypeReplacedByTypeAndTheSameUnderEveryTheme) {
+  const auto light = display_fixture::tokens_of(display_fixture::Size::Comfortable);
+  const auto dark = display_fixture::tokens_of(display_fixture::Size::Compact, true);
+  {
+    GroupStyles g;
+    const std::size_t before = g.entries();
+    const auto first = g.ask<Group>(*light, 1);
+    EXPECT_EQ(g.ask<Group>(*light, 1).get(), first.get()) << "one value type shares";
+    const auto other = g.ask<radio::RadioGroup<Other>>(*light, 1);
+    EXPECT_NE(other.get(), first.get()) << "another value type never does";
+    EXPECT_EQ(g.entries(), before + 2);
+    const auto themed = g.ask<Group>(*dark, 2);
+    EXPECT_EQ(themed->metrics(), first->metrics());
+    EXPECT_EQ(themed->metrics(), tovrin_ui_contract::style::look::StyleMetrics{});
+    EXPECT_EQ(themed->surface(), nullptr);
+    EXPECT_EQ(themed->focus(), nullptr);
+    EXPECT_TRUE(themed->texts().empty());
+  }
+  {
+    GroupStyles g;
+    tovrin_ui_contract::style::replacements::replace<radio::RadioGroupStyleKey<V>>(g.f.h.ctx(), &roomy_group);
+    EXPECT_FLOAT_EQ(g.ask<Group>(*light, 1)->metrics().min_width, 99.0F);
+    EXPECT_FLOAT_EQ(g.ask<radio::RadioGroup<Other>>(*light, 1)->metrics().min_width, 0.0F);
+  }
+}
+
+// Arrow keys pass over a disabled radio, and Home and End land on the enabled ends.
+TEST(RadioGroup, ArrowKeysSkipDisabledRadios) {
+  const std::vector<Entry> entries = {{std::nullopt, false, "All"}, {Cat::Serif, true, "Serif"},
+                                      {Cat::Sans, false, "Sans serif"}, {Cat::Mono, true, "Monospaced"},
+                                      {Cat::Script, false, "Script"}};
+  Groups g;
+  V bound = Cat::Serif;
+  g.frame(bound, entries);
+  g.focus_now = radio_id(1);
+  g.frame(bound, entries);
+  g.frame(bound, entries);
+  ASSERT_EQ(g.f.h.tree_update()->focus, gui::access::node_id(radio_id(1)));
+  struct Step {
+    gui::Key key;
+    std::size_t focused;
+  };
+  for (const Step st : {Step{gui::Key::ArrowDown, 3}, Step{gui::Key::ArrowRight, 3}, Step{gui::Key::ArrowUp, 1},
+                        Step{gui::Key::ArrowLeft, 1}, Step{gui::Key::End, 3}, Step{gui::Key::Home, 1}}) {
+    g.frame(bound, entries, tap(st.key));
+    g.frame(bound, entries);
+    EXPECT_EQ(g.f.h.tree_update()->focus, gui::access::node_id(radio_id(st.focused))) << static_cast<int>(st.key);
+  }
+  EXPECT_EQ(bound, V(Cat::Serif));
 }
 
 }  // namespace

@@ -102,11 +102,13 @@ class Section : public contract::Component<Section> {
   }
   // The open state also kept in the host's saved settings under `key`.
   Section&& remembered(std::string key) && { return set([&] { props.with_open_key(std::move(key)); }); }
-  // Movable among its siblings: the reorder keys and the reorder band.
+  // Movable among its siblings: the reorder keys and the reorder band. The band lies between the
+  // header and the content, so a movable section leaves its body's spacing there.
   Section&& reorderable(bool on = true) && {
     return set([&] {
       container::HeaderRegion h = props.header.value_or(container::HeaderRegion{});
       h.role = on ? 2 : 0;
+      if (on && h.gap == 255) h.gap = container::GAP_STACK;
       props.with_header(h);
     });
   }
