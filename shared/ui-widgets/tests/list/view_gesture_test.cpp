@@ -329,6 +329,97 @@ TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply)
   EXPECT_TRUE(columns_of(s.take()).empty()) << "Escape ended the resize";
 }
 
+// Without a menu open the header menu's request lives one frame: a command fired then runs on
+// its column while the command's condition holds.
+// Off: as with the menu open above, the fired "column.move_right" raises no move, so the fault
+// lies before the menu.
+TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheColumnTheHeaderMenuWasAskedFor) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl);
+    Scene s;
+    s.rtl = rtl;
+    s.set = [&](ListT& l) {
+      l.props.show_header = true;
+      l.props.columns = {column(1, "Name", 120.0F), column(2, "Size", 80.0F)};
+      for (auto& c : l.props.columns) c.movable = true;
+    };
+    s.frame();
+    s.frame();
+    const gui::Rect r = s.last->rect();
+    const float top = r.min.y + 8.0F;
+    const auto fire = [&](std::string_view command) {
+      s.before = [id = std::string(command)](const gui::Context& ctx) {
+        tovrin_ui_contract::runtime::commands::ResolvedCommand c;
+        c.command = tovrin_keymap::command::CommandRef{id, {}};
+        c.target = ID;
+        c.enabled = true;
+        (void)tovrin_ui_contract::runtime::commands::board::fire_resolved(ctx, c, 3, 0);
+      };
+    };
+    const auto menu_on = [&](gui::Pos2 at) {
+      s.frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Secondary, true, {}},
+               gui::event::PointerButton{at, gui::PointerButton::Secondary, false, {}}});
+      s.take();
+    };
+    // The first column (at the leading edge) has no neighbour toward it; away from it, it moves.
+    const gui::Pos2 name{rtl ? r.max.x - 60.0F : r.min.x + 60.0F, top};
+    menu_on(name);
+    fire(rtl ? "column.move_right" : "column.move_left");
+    s.frame();
+    EXPECT_TRUE(columns_of(s.take()).empty()) << "no room toward the leading edge";
+    menu_on(name);
+    fire(rtl ? "column.move_left" : "column.move_right");
+    s.frame();
+    auto got = columns_of(s.take());
+    ASSERT_EQ(got.size(), 1U);
+    const auto* moved = std::get_if<ColumnEvent::Moved>(&got[0].kind);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->key, cols::ColumnKey::index(1));
+    EXPECT_EQ(moved->to, 1U);
+    // Frames later the request is gone, and a command has no column to act on.
+    s.frame();
+    s.frame();
+    s.take();
+    fire(rtl ? "column.move_right" : "column.move_left");
+    s.frame();
+    EXPECT_TRUE(columns_of(s.take()).empty()) << "the request expired";
+  }
+}
+
+// A double press in the rename column arms a rename that its release starts, with no activation.
+TEST(ListGestures, ADoublePressInTheRenameColumnRenamesAtTheRelease) {
+  using Edit = tovrin_behavior::value::EditEvent<contract::collection::events::Rename<std::size_t>>;
+  for (const float x : {60.0F, 160.0F}) {
+    SCOPED_TRACE(x);
+    Scene s;
+    s.set = [&](ListT& l) {
+      l.props.show_header = true;
+      l.props.columns = {column(1, "Name", 120.0F), column(2, "Size", 80.0F)};
+      l.props.renamable = true;
+      l.props.rename_by_double_click = true;
+      l.props.rename_column = cols::ColumnKey::index(1);
+    };
+    s.frame();
+    s.frame();
+    const gui::Rect r = s.last->rect();
+    const gui::Pos2 at{r.min.x + x, s.last->rect().min.y + 40.0F};
+    s.take();
+    for (int i = 0; i < 2; ++i) s.click(at);
+    s.frame();
+    std::vector<std::size_t> begun;
+    bool activated = false;
+    for (const auto& e : s.take()) {
+      if (const auto* rn = e.as<Event::RenameEdit>()) {
+        if (const auto* b = std::get_if<Edit::Begin>(&rn->edit.kind)) begun.push_back(b->start->key);
+      }
+      activated = activated || e.as<Event::Activated>() != nullptr;
+    }
+    const bool in_column = x < 120.0F;
+    EXPECT_EQ(begun.size(), in_column ? 1U : 0U);
+    EXPECT_EQ(activated, !in_column) << "another column activates at once";
+  }
+}
+
 TEST(ListGestures, ADoublePressOnAGripFitsItsColumn) {
   Scene s;
   s.set = [&](ListT& l) {

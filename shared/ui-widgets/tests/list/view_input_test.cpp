@@ -99,6 +99,21 @@ struct Scene {
     }
     return std::move(*out);
   }
+  // A click at a point: the press and release, and the frame the release reaches.
+  ListT::Response click_at(gui::Pos2 at, int times = 1) {
+    std::optional<ListT::Response> out;
+    for (int t = 0; t < times; ++t) {
+      auto r = frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}},
+                      gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+      if (!out) {
+        out = std::move(r);
+      } else {
+        for (auto& e : r.out.events) out->out.events.push_back(std::move(e));
+      }
+      for (auto& e : frame().out.events) out->out.events.push_back(std::move(e));
+    }
+    return std::move(*out);
+  }
   ListT::Response key(gui::Key k, gui::Modifiers m = {}) {
     return frame({gui::event::Key{k, std::nullopt, true, false, m}, gui::event::Key{k, std::nullopt, false, false, m}});
   }
@@ -313,9 +328,51 @@ TEST(ListRename, F2TypingAndEnterCommitOnce) {
   EXPECT_EQ(r.said, (std::vector<std::string>{"begin 3 d item 3", "commit 3 new"}));
 }
 
-// Off: after the commit above the focus does not come back to the list in the harness, so the
-// next F2 reaches nothing.
-TEST(ListRename, DISABLED_EscapeAndTabEndTheRenameAndRemovalCancelsIt) {
+// A slow second click on the label of the only chosen item renames it 0.3 s after the click; a
+// double press in that time activates instead, and a click beside the label starts nothing.
+TEST(ListRename, ASlowSecondClickOnTheLabelRenames) {
+  enum class Second { Slow, Double, OffLabel };
+  for (const Second second : {Second::Slow, Second::Double, Second::OffLabel}) {
+    SCOPED_TRACE(static_cast<int>(second));
+    Scene s;
+    s.set = [](ListT& l) {
+      l.props.renamable = true;
+      l.props.slow_click_renames = true;
+    };
+    s.frame();
+    s.frame();
+    Renames r;
+    r.keep(s.click(3));
+    s.h.advance(1.0);
+    const gui::Rect list = s.last->rect();
+    const gui::Pos2 on_label{list.min.x + 12.0F, s.row(3).y};
+    const gui::Pos2 beside{list.min.x + 1.0F, s.row(3).y};  // the row's margin before its label
+    std::vector<std::string> words;
+    const auto keep = [&](const ListT::Response& out) {
+      r.keep(out);
+      for (auto& w : said(out)) words.push_back(std::move(w));
+    };
+    keep(s.click_at(second == Second::OffLabel ? beside : on_label, second == Second::Double ? 2 : 1));
+    EXPECT_TRUE(r.said.empty()) << "nothing before 0.3 s";
+    s.h.advance(0.2);
+    keep(s.frame());
+    EXPECT_TRUE(r.said.empty()) << "nothing before 0.3 s";
+    s.h.advance(0.2);
+    for (int i = 0; i < 3; ++i) keep(s.frame());
+    const bool activated = std::find(words.begin(), words.end(), "act 3") != words.end();
+    if (second == Second::Slow) {
+      EXPECT_EQ(r.said, (std::vector<std::string>{"begin 3 d item 3"}));
+      EXPECT_FALSE(activated);
+    } else {
+      EXPECT_TRUE(r.said.empty());
+      EXPECT_EQ(activated, second == Second::Double);
+    }
+  }
+}
+
+// After a commit by Enter the focus is back on the list, so F2 starts the next rename; Escape
+// cancels it, and the item leaving the source cancels it.
+TEST(ListRename, AfterACommitEscapeAndRemovalEndTheRename) {
   Scene s;
   s.set = [](ListT& l) { l.props.renamable = true; };
   s.frame();
@@ -347,21 +404,34 @@ TEST(ListRename, DISABLED_EscapeAndTabEndTheRenameAndRemovalCancelsIt) {
     EXPECT_EQ(r.said[1].rfind("cancel 3 2", 0), 0U) << r.said[1];
   }
 
-  // Tab without an edit cancels with reason 3 and starts the rename of the next item.
+  // The item under rename leaving the source cancels with reason 4, with the text typed so far.
   r.said.clear();
+  r.keep(s.key(gui::Key::F2));
+  settle();
+  r.keep(s.type("zz"));
+  settle();
+  s.items.names.resize(3);
+  settle();
+  EXPECT_EQ(r.said, (std::vector<std::string>{"begin 3 d item 3", "cancel 3 4 zz"}));
+}
+
+// Off: Tab pressed in the rename editor reaches neither the field nor a focus move in the harness
+// (the field keeps the focus and reports no Tab), so the rename stays on its item.
+TEST(ListRename, DISABLED_TabWithoutAnEditHandsTheRenameToTheNextItem) {
+  Scene s;
+  s.set = [](ListT& l) { l.props.renamable = true; };
+  s.frame();
+  s.frame();
+  Renames r;
+  const auto settle = [&] {
+    for (int i = 0; i < 3; ++i) r.keep(s.frame());
+  };
+  r.keep(s.click(3));
   r.keep(s.key(gui::Key::F2));
   settle();
   r.keep(s.key(gui::Key::Tab));
   settle();
   EXPECT_EQ(r.said, (std::vector<std::string>{"begin 3 d item 3", "cancel 3 3 d item 3", "begin 4 e item 4"}));
-
-  // The item under rename leaving the source cancels with reason 4, with the text typed so far.
-  r.said.clear();
-  r.keep(s.type("zz"));
-  settle();
-  s.items.names.resize(4);
-  settle();
-  EXPECT_EQ(r.said, (std::vector<std::string>{"cancel 4 4 zz"}));
 }
 
 }  // namespace

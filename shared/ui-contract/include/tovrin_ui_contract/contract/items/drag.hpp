@@ -145,7 +145,18 @@ struct Drags {
   std::optional<OnRelease> activate_on_release{};
   std::optional<OnRelease> click_on_release{};
   std::optional<OnRelease> modified_on_release{};
-  std::optional<std::pair<K, double>> slow_rename{};  // the item and the press time
+  // A slow second click on the only chosen item: armed by the press, waiting from a click on the
+  // row's label until the rename begins 0.3 s later.
+  struct SlowRename {
+    enum class State : std::uint8_t { Armed, Waiting };
+    State state = State::Armed;
+    double since = 0.0;  // the pass clock at the click that started the wait
+    K key{};
+    Pos2 at{};  // the press point
+    bool on_label = false;
+    friend bool operator==(const SlowRename&, const SlowRename&) = default;
+  };
+  std::optional<SlowRename> slow_rename{};  // none is idle
   std::optional<K> outcome_press{};
   std::optional<Pos2> pointer_report{};
   std::optional<Pos2> press_at{};  // where the press a release ends went down

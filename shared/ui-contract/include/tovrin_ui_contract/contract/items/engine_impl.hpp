@@ -863,6 +863,10 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     item.sub_row = items.sub_row(index);
     item.striped = stripes && striped_row(items, index, stripe_cache);
     const auto shown = ops_->run_row(rows, key, item, rect, r.events);
+    if (auto& slow = r.drags.slow_rename; slow && slow->key == key && !slow->on_label) {
+      const auto label = ops_->row_label();
+      slow->on_label = label && label->contains(gui::Pos2{slow->at.x, slow->at.y});
+    }
     if (r.renaming.active && !r.rename_ended && r.renaming.key == key) {
       rename::rename_row(r, props(), *ops_, rows, core.ctx, id_, rtl, index, key, ops_->row_label().value_or(rect));
     }

@@ -38,6 +38,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
@@ -235,6 +236,18 @@ void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, co
     remembered = primary && plain && select::holds(r, index);
   }
   const bool keeps = primary && plain && select::keeps_pick(r, index, e.clicks);
+  // A slow second click on the only chosen item may rename it; the row run tells whether the press
+  // lies on its label.
+  if (primary && e.clicks == 1 && !m.cmd && !m.ctrl && !m.alt && !m.shift && p.renamable && p.slow_click_renames &&
+      !r.source().section_stop(index) && rename::permitted<K, E>(p, key)) {
+    const auto chosen = select::selected_keys(r);
+    if (chosen.size() == 1 && chosen.front() == key) {
+      typename drag::Drags<K>::SlowRename slow;
+      slow.key = key;
+      slow.at = e.pos;
+      r.drags.slow_rename = std::move(slow);
+    }
+  }
   if (cell_column) {
     select::cell_press(r, index, *cell_column, m.shift, m.cmd);
   } else if (keeps) {
@@ -257,8 +270,8 @@ void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, co
 }
 
 template <class K, class E>
-void release(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const PointerEvent::Released& e,
-             float slop, Mods mods) {
+void release(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const gui::Context& ctx,
+             std::string_view label, const PointerEvent::Released& e, float slop, Mods mods) {
   using P = CollectionProps;
   using Event = typename ItemsRecord<K, E>::Event;
   const auto from = std::exchange(r.drags.press_at, std::nullopt);
@@ -277,7 +290,16 @@ void release(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, 
       select::ask_menu(r, select::menu_request(r, *r.layout, view, *at, to_rows(r, v, e.pos)));
     }
   }
-  r.drags.rename_on_release.reset();  // inline rename is started by the keyboard only, for now
+  using SlowState = typename drag::Drags<K>::SlowRename::State;
+  if (auto& slow = r.drags.slow_rename; slow && slow->state == SlowState::Armed && click && slow->on_label) {
+    slow->state = SlowState::Waiting;
+    slow->since = runtime::frame::clock(ctx);
+  } else {
+    slow.reset();
+  }
+  if (const auto at = held(std::exchange(r.drags.rename_on_release, std::nullopt))) {
+    rename::begin_rename(r, p, ctx, label, *at);
+  }
   if (const auto at = held(std::exchange(r.drags.modified_on_release, std::nullopt))) {
     r.raise(typename Event::ModifiedClick{r.source().key(*at), mods});
   }
@@ -316,6 +338,27 @@ void secondary_press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsV
   r.raise(typename Event::LeadMoved{key, true});
   const select::View view{{{v.area.min.x, v.area.min.y}, {v.area.max.x, v.area.max.y}}, {r.scroll_x, r.scroll_y}, v.rtl};
   select::ask_menu(r, select::menu_request(r, *r.layout, view, *at, to_rows(r, v, pos)));
+}
+
+// A slow click's rename begins 0.3 s after the click while its item is still the only chosen one.
+template <class K, class E>
+void slow_rename_timer(ItemsRecord<K, E>& r, const CollectionProps& p, const gui::Context& ctx, std::string_view label) {
+  using SlowState = typename drag::Drags<K>::SlowRename::State;
+  auto& slow = r.drags.slow_rename;
+  if (!slow || slow->state != SlowState::Waiting) return;
+  const auto at = r.index_of(slow->key);
+  const auto chosen = select::selected_keys(r);
+  if (!at || chosen.size() != 1 || chosen.front() != slow->key) {
+    slow.reset();
+    return;
+  }
+  const double due = slow->since + 0.3;
+  if (runtime::frame::clock(ctx) >= due) {
+    slow.reset();
+    rename::begin_rename(r, p, ctx, label, *at);
+  } else {
+    runtime::motion::wake_at(ctx, due);
+  }
 }
 
 // Sets every toggle the pointer crossed since the last pass to the sweep's value; the release folds
@@ -1119,7 +1162,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
       }
     } else if (const auto* released = std::get_if<PointerEvent::Released>(&e.kind)) {
       ended = true;
-      release(r, p, v, *released, slop, mods);
+      release(r, p, v, core.ctx, label, *released, slop, mods);
       r.drags.drag_row.reset();
     }
   }
@@ -1129,6 +1172,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
     r.drags.drag_row.reset();
     ended = true;
   }
+  if (!stopped) slow_rename_timer(r, p, core.ctx, label);
   const drops::View dv{v.area, {r.scroll_x, r.scroll_y}, v.rtl};
   drops::drag_rest(r, p, ops, core, id, dv);
   sweep_step(r, p, v, core.ctx, label, pp->events, ended);

@@ -129,7 +129,8 @@ void rename_row(ItemsRecord<K, E>& r, const CollectionProps& p, CollectionOps<K,
   hooks::RenameFlags flags{r.renaming.focus_asked, false};
   const auto [outcome, escaped] = hooks::rename_input(ctx, {out->id, out->events}, rtl ? 1 : 0, flags);
   r.renaming.focus_asked = flags.focus_requested;
-  if (outcome) r.refocus = flags.still_focused;
+  // A submitting field gives its focus up in the same pass: Enter came from the focused editor.
+  if (outcome) r.refocus = flags.still_focused || out->submitted;
   const auto stop = runtime::focus::focused_stop(ctx);
   const bool focused = stop && stop->id == out->id;
   const bool measuring = runtime::measure::active(ctx);

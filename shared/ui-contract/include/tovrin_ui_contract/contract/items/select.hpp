@@ -343,7 +343,7 @@ void press_activation(Record<K, E>& r, const collection::props::CollectionProps&
   }
   if (f.primary && f.clicks == 2 && p.rename_by_double_click && p.rename_column) {
     const auto column = column_at(widths, static_cast<double>(f.x) + f.scroll_x);
-    const bool permitted = !p.rename_permission || (*p.rename_permission)(item_word(key));
+    const bool permitted = !p.rename_permission || !*p.rename_permission || (*p.rename_permission)(item_word(key));
     if (column && *column < r.header.specs.size() && r.header.specs[*column].key == *p.rename_column && permitted) {
       r.drags.rename_on_release = typename drag::Drags<K>::OnRelease{key, {}, {}};
       return;
