@@ -1,5 +1,6 @@
 // An assistive client on libatspi for a tab strip: it reads the page tab list, its named tabs and
-// its "More tabs" button.
+// its "More tabs" button, then clicks the second tab through its "click" action and waits until
+// the app notes that tab as its chosen page.
 
 #include <string>
 
@@ -24,6 +25,9 @@ int run(const char* path) {
   out() << "list\t" << (list != nullptr) << "\n";
   out() << "tabs\t" << (first != nullptr) << "\t" << (second != nullptr) << "\n";
   out() << "more\t" << (more != nullptr) << "\n";
+  if (second == nullptr) return fail("no second tab");
+  if (!ac::do_action(second, "click")) return fail("the tab's click was refused");
+  if (!noted(path, "app\tchosen\t1")) return fail("the click did not switch the page");
   for (AtspiAccessible* a : {list, first, second, more}) {
     if (a != nullptr) g_object_unref(a);
   }

@@ -96,6 +96,34 @@ TEST(TabsStripInput, ArrowsMoveTheCurrentTabWithoutWrappingOrPickingAndSpacePick
   EXPECT_EQ(said(s.key(gui::Key::Space)), std::vector<std::string>{"sel C"});
 }
 
+// The context-menu key asks for the current tab's menu at its bottom-left corner.
+TEST(TabsStripInput, TheContextMenuKeyAsksForTheCurrentTabsMenu) {
+  struct Case {
+    const char* what;
+    gui::Key key;
+    gui::Modifiers mods;
+  };
+  gui::Modifiers shift;
+  shift.shift = true;
+  for (const Case& c : {Case{"Shift+F10", gui::Key::F10, shift}}) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.frame();
+    s.frame();
+    s.click(s.centre(Page::A));  // focus
+    s.frame();
+    (void)s.key(gui::Key::ArrowRight);
+    const gui::Rect tab = s.last->tabs[1].second;
+    Output out = s.key(c.key, c.mods);
+    if (!out.menu) out = s.frame();
+    ASSERT_TRUE(out.menu.has_value());
+    EXPECT_EQ(out.menu->key, Page::B);
+    EXPECT_NEAR(out.menu->anchor.x, tab.min.x, 0.01F);
+    EXPECT_NEAR(out.menu->anchor.y, tab.max.y, 0.01F);
+    EXPECT_TRUE(said(out).empty()) << "the menu key picks nothing";
+  }
+}
+
 TEST(TabsStripInput, TypedTextMovesTheCurrentTabToATitleItStartsAndPicksIt) {
   struct Case {
     const char* typed;

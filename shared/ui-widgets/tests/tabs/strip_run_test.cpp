@@ -113,6 +113,28 @@ TEST(TabsStripRun, AClickOnAnotherTabSelectsItOnceAndTheChosenTabShowsSelectedNe
   EXPECT_TRUE(selected) << s.h.tree();
 }
 
+// Assistive technology clicks the tab's own node; the strip acts on it as on its item.
+TEST(TabsStripRun, AnAssistiveClickOnATabMakesItCurrentAndPicksIt) {
+  struct Case {
+    gui::access::Action action;
+    std::vector<std::string> said;
+  };
+  for (const Case& c : {Case{gui::access::Action::Click, {"current C", "sel C"}}}) {
+    SCOPED_TRACE(static_cast<int>(c.action));
+    Scene s;
+    s.frame();
+    s.frame();
+    const gui::Id row = ID.with(std::string_view("key")).with(
+        tovrin_ui_contract::contract::items::key_hash(tovrin_ui_contract::contract::items::item_word(Page::C)));
+    const gui::access::NodeId target = gui::access::node_id(row);
+    Output out = s.frame({gui::event::AccessibilityAction{{c.action, target, std::nullopt}}});
+    const Output next = s.frame();
+    for (const auto& e : next.response.out.events) out.response.out.events.push_back(e);
+    EXPECT_EQ(said(out), c.said);
+    EXPECT_EQ(s.chosen, Page::A) << "the caller adopts the pick itself";
+  }
+}
+
 TEST(TabsStripRun, AnAssistiveClickOnACloseNodeOrAMiddleClickClosesTheTabInTheClosingMode) {
   for (const StripMode mode : {StripMode::Closable, StripMode::Whole}) {
     SCOPED_TRACE(static_cast<int>(mode));

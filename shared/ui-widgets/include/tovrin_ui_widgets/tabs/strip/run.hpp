@@ -30,6 +30,7 @@
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/contract/steps/update.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/runtime/keys/nodes.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 
@@ -130,6 +131,19 @@ std::shared_ptr<tovrin_behavior::item_layout::ItemLayout> TabStrip<T>::item_layo
   pass_layout = std::make_shared<StripLayout>(source.len(), std::move(f), report, layout_inputs.ctx, view,
                                               layout_inputs.height);
   return pass_layout;
+}
+
+template <TabKey T>
+std::optional<gui::Response> TabStrip<T>::row_output(tab::TabOutput out, const T& key,
+                                                     std::vector<StripEvent<T>>& events) const {
+  if (out.close_requested) events.push_back(StripEvent<T>{typename StripEvent<T>::Row{key, TabPartEvent{}}});
+  // An assistive click or focus on a tab's node is the strip's to act on: it picks the tab.
+  if (own_id != gui::Id{}) {
+    tovrin_ui_contract::runtime::keys::nodes::redirect_node(
+        out.response.toolkit.ctx(), out.response.id().value(), own_id,
+        tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("item_node"), contract::items::item_word(key)});
+  }
+  return std::move(out.response.toolkit);
 }
 
 template <TabKey T>
@@ -327,6 +341,7 @@ void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
   using tovrin_behavior::part::PartRef;
   using tovrin_behavior::sense::Sense;
   overflow_rect.reset();
+  own_id = cx.id();
   const gui::Rect inner = p.content();
   const bool rtl = p.mirrored();
   // The tabs take the width the strip got before any part is placed from the fit.

@@ -352,10 +352,8 @@ struct TabStrip : contract::Component<TabStrip<T>> {
     if (large) std::move(t).large(true);
     return t;
   }
-  std::optional<gui::Response> row_output(tab::TabOutput out, const T& key, std::vector<StripEvent<T>>& events) const {
-    if (out.close_requested) events.push_back(StripEvent<T>{typename StripEvent<T>::Row{key, TabPartEvent{}}});
-    return std::move(out.response.toolkit);
-  }
+  // A tab's close request as its row event; the tab's node handed to the strip.
+  std::optional<gui::Response> row_output(tab::TabOutput out, const T& key, std::vector<StripEvent<T>>& events) const;
 
   // Runs the strip for one pass over the caller's tabs; `row_fn` makes each shown tab.
   TabStripOutput<T> show_items(gui::Ui& ui, const tovrin_behavior::item_source::ItemSource<T>& source, RowFn row_fn) &&;
@@ -415,6 +413,7 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   std::optional<TabStrip>* after_run = nullptr;
   const tovrin_behavior::item_source::ItemSource<T>* source_seen = nullptr;  // this run's items
   bool mirrored = false;  // the run's layout direction, right to left
+  gui::Id own_id{};       // the strip's id, known from its parts step on
 
   // The layout this pass built, kept for reading after the show.
   std::shared_ptr<StripLayout> pass_layout{};
