@@ -371,6 +371,8 @@ void BodyHooks::finish_content(gui::Ui& ui, plan::BodyPlan& plan, const runtime:
     const style::paint::ScrollBarLook look = style::paint::scroll_bar_look_of(t);
     const gui::Painter& painter = ui.painter();
     for (const scroll::BarGeometry& bar : bars) {
+      // Content that fits its view hides nothing: no bar.
+      if (bar.content <= bar.end - bar.offset) continue;
       primitives::scroll_bar::ScrollRange range;
       range.content_end = bar.content;
       range.visible_start = bar.offset;
