@@ -235,8 +235,10 @@ TEST(CardListFrame, APassBuildsTheVisibleCardsOnly) {
   EXPECT_EQ(r.visible.first, 0U);
   EXPECT_LE(r.visible.second, 6U);
   EXPECT_GE(r.visible.second, 5U);
-  // The visible cards, and the one measured for the cards' height.
-  EXPECT_LE(s.built, r.visible.second - r.visible.first + 1);
+  // The visible cards, each measured ahead and then shown, and the one measured for the cards' height.
+  const std::size_t shown = r.visible.second - r.visible.first;
+  EXPECT_LE(s.built_keys.size(), shown + 1);
+  EXPECT_LE(s.built, 2 * shown + 1);
   EXPECT_EQ(r.out.shown.size(), r.visible.second - r.visible.first);
   ASSERT_TRUE(s.card(0) && s.card(1));
   EXPECT_FLOAT_EQ(s.card(0)->max.y, s.card(1)->min.y) << "one card per line, in key order";

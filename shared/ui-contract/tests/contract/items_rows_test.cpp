@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -204,8 +205,11 @@ TEST(ItemsRows, ALongCollectionBuildsOnlyTheRowsItShows) {
   EXPECT_EQ(first, 0U);
   EXPECT_GT(end, 10U);
   EXPECT_LT(end, 40U);
-  EXPECT_EQ(built.size(), end - first);
-  ASSERT_EQ(got->out.shown.size(), built.size());
+  // Each visible row is built twice a pass, measured ahead and then shown, and no other row is.
+  const std::set<std::size_t> keys(built.begin(), built.end());
+  EXPECT_EQ(keys.size(), end - first);
+  EXPECT_EQ(built.size(), 2 * (end - first));
+  ASSERT_EQ(got->out.shown.size(), end - first);
   EXPECT_EQ(got->out.shown.front().key, 100U);
   EXPECT_FLOAT_EQ(got->out.shown.front().rect.min.y, at.min.y);
 }

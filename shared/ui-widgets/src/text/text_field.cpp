@@ -7,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include <gui/access.hpp>
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
 
@@ -20,6 +19,7 @@
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
@@ -148,7 +148,7 @@ tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const 
   // Reported as the field's list-box popup, as the select reports its list: the field's node says
   // a list is shown, and the popup leaves its record for the pass.
   out.report = 0;
-  out.report_kind = static_cast<std::uint8_t>(gui::access::HasPopup::Listbox);
+  out.report_kind = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::PopupKind::Listbox);
   return out;
 }
 
