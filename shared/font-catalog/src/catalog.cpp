@@ -211,30 +211,30 @@ void Catalog::scan_now(bool refresh) {
   if (auto store = env::font_store_dir(env_)) roots.emplace_back(std::move(*store), Source::Store);
 
   std::vector<fs::path> listed;
-  auto& shared = system::imp::shared();
-  std::unique_lock holder(shared.lock, std::defer_lock);
-  if (font_service) holder.lock();
-  if (holder.owns_lock() && !shared.closed) {
-    auto& collection = shared.collection;
-    if (!collection || refresh) {
-      auto fresh = system::FontCollection::from_system();
-      auto process_env = env::FontEnv::from_process();
-      if (auto store = env::font_store_dir(process_env)) {
-        std::error_code ec;
-        if (fs::is_directory(*store, ec)) {
-          system::imp::StoreWalk walk;
-          walk.dir(*store, 0);
-          for (const auto& f : walk.files) fresh->register_file(f);
+  if (font_service) {
+    auto& shared = system::imp::shared();
+    std::lock_guard holder(shared.lock);
+    if (!shared.closed) {
+      auto& collection = shared.collection;
+      if (!collection || refresh) {
+        auto fresh = system::FontCollection::from_system();
+        auto process_env = env::FontEnv::from_process();
+        if (auto store = env::font_store_dir(process_env)) {
+          std::error_code ec;
+          if (fs::is_directory(*store, ec)) {
+            system::imp::StoreWalk walk;
+            walk.dir(*store, 0);
+            for (const auto& f : walk.files) fresh->register_file(f);
+          }
         }
+        collection = std::move(fresh);
       }
-      collection = std::move(fresh);
+      collection->update();
+      listed = system::font_files(collection->family_names(), *collection);
+      std::sort(listed.begin(), listed.end());
+      listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
     }
-    collection->update();
-    listed = system::font_files(collection->family_names(), *collection);
-    std::sort(listed.begin(), listed.end());
-    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
   }
-  if (holder.owns_lock()) holder.unlock();
 
   Walk walk;
   walk.fold = env_.platform == env::Platform::Windows;
