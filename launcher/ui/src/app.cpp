@@ -58,22 +58,6 @@ std::shared_ptr<const tovrin_theme::theme::ThemeDef> launcher_theme() {
   return def;
 }
 
-// The window has no panels to hide: Tab stays the focus's and never asks the host for the chrome
-// toggle the framework binds to it.
-std::shared_ptr<const tovrin_ui_contract::runtime::commands::board::CommandInput::States> no_panel_toggles() {
-  namespace board = tovrin_ui_contract::runtime::commands::board;
-  static const auto states = [] {
-    auto list = std::make_shared<board::CommandInput::States>();
-    tovrin_ui_contract::runtime::commands::CommandState off;
-    off.flags.enabled = false;
-    for (const char* id : {"window.toggle_panels", "window.toggle_panels_keep_tools"}) {
-      list->emplace_back(tovrin_keymap::command::CommandRef{id, nullptr}, off);
-    }
-    return std::shared_ptr<const board::CommandInput::States>(std::move(list));
-  }();
-  return states;
-}
-
 framework::Framework launcher_framework() {
   framework::Framework fw;
   // The fonts panel brings its words in Japanese and Arabic; the launcher's own texts have catalogs
@@ -288,7 +272,8 @@ void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
   if (reduce_motion) next.root.motion = 1;
   // Nothing of the framework's output concerns the launcher yet.
   (void)rt_frame::take_output(ctx);
-  rt_frame::set_input(ctx, std::move(next), {.states = no_panel_toggles()});
+  // The window has no panels to hide: Tab stays the focus's.
+  rt_frame::set_input(ctx, std::move(next), {.states = tovrin_ui_contract::runtime::commands::board::no_panel_toggles()});
 }
 
 void LauncherUi::ui(const gui::Context& ctx, Host& host) {

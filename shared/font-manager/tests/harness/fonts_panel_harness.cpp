@@ -19,6 +19,7 @@
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 #include <tovrin_ui_contract/wiring/install.hpp>
 
@@ -90,7 +91,7 @@ class PanelApp final : public gui_sdl::App {
     // The theme's tokens in light mode, as the headless tests draw.
     input.root.token_flag = 1;
     input.root.mode = 0;
-    tovrin_ui_contract::runtime::frame::set_input(ctx, std::move(input), {.os = tovrin_host::target::Os::Linux});
+    tovrin_ui_contract::runtime::frame::set_input(ctx, std::move(input), {.states = tovrin_ui_contract::runtime::commands::board::no_panel_toggles(), .os = tovrin_host::target::Os::Linux});
   }
   void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)app::FontsPanelView(panel_).show(ui); });

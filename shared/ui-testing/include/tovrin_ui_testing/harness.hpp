@@ -95,7 +95,9 @@ class Harness {
   std::vector<gui::ViewportId> open_{};
   std::optional<gui::access::TreeUpdate> tree_{};
   tovrin_ui_contract::runtime::frame::FrameInput input_{};
-  tovrin_ui_contract::runtime::commands::board::CommandInput commands_{};
+  // A window with no panels to hide, as the apps are: Tab moves the focus.
+  tovrin_ui_contract::runtime::commands::board::CommandInput commands_{
+      .states = tovrin_ui_contract::runtime::commands::board::no_panel_toggles()};
   std::optional<float> zoom_{};
   gui::Vec2 screen_{800.0F, 600.0F};
   tovrin_ui_contract::runtime::frame::HostOutput taken_{};

@@ -226,6 +226,37 @@ TEST(RadioGroup, HomeMovesToTheFirstRadioPageUpIsLeftToTheEnclosingGroupAndRadio
   }
 }
 
+// Tab from nothing focused enters the group at its checked radio; a value the caller sets is the
+// entry from the next pass on, and a group whose value matches no radio is entered at its first.
+TEST(RadioGroup, TabEntersTheGroupAtTheCurrentValue) {
+  const std::vector<Entry> no_all(FILTER.begin() + 1, FILTER.end());
+  struct Case {
+    const char* name;
+    const std::vector<Entry>* entries;
+    V first;
+    std::optional<V> then;  // set by the caller after two frames
+    std::size_t entered;
+  };
+  for (const Case& c : {Case{"checked", &FILTER, Cat::Sans, std::nullopt, 2},
+                        Case{"set by the caller", &FILTER, Cat::Serif, Cat::Mono, 3},
+                        Case{"none, the first radio's value", &FILTER, std::nullopt, std::nullopt, 0},
+                        Case{"matching nothing", &no_all, Cat::Display, std::nullopt, 0}}) {
+    SCOPED_TRACE(c.name);
+    Groups g;
+    V bound = c.first;
+    g.frame(bound, *c.entries);
+    g.frame(bound, *c.entries);
+    if (c.then) {
+      bound = *c.then;
+      g.frame(bound, *c.entries);
+    }
+    g.frame(bound, *c.entries, tap(gui::Key::Tab));
+    g.frame(bound, *c.entries);
+    EXPECT_EQ(g.f.h.tree_update()->focus, gui::access::node_id(radio_id(c.entered)));
+    EXPECT_EQ(bound, c.then.value_or(c.first)) << "entering changes nothing";
+  }
+}
+
 // A value the caller changes between frames is drawn checked in the next frame, and clicks keep
 // working against it.
 TEST(RadioGroup, AValueChangedByTheCallerIsShownInTheNextFrame) {
@@ -297,6 +328,8 @@ TEST(RadioGroup, MeasuringRunsKeepTheMembersAndTheChoice) {
   EXPECT_FALSE(toggled(3));
 }
 
+// Each fixture: which radios are checked, where Tab from nothing focused enters (the first enabled
+// radio of the value, else the focus runtime's own choice, the first stop), and what a click gives.
 TEST(RadioGroup, Fixtures) {
   struct Case {
     const char* name;
@@ -304,26 +337,37 @@ TEST(RadioGroup, Fixtures) {
     V start;
     bool group_enabled;
     std::vector<bool> checked;
+    std::optional<std::size_t> entered;  // none: Tab reaches no radio
     std::size_t click;
     V after;
   };
   const std::vector<Case> cases = {
-      {"two radios, one value", {{Cat::Serif}, {Cat::Mono}, {Cat::Mono}}, Cat::Mono, true, {false, true, true}, 2,
+      {"two radios, one value", {{Cat::Serif}, {Cat::Mono}, {Cat::Mono}}, Cat::Mono, true, {false, true, true}, 1, 2,
        Cat::Mono},
-      {"disabled checked radio", {{Cat::Serif}, {Cat::Mono, false}}, Cat::Mono, true, {false, true}, 1, Cat::Mono},
-      {"disabled group", {{Cat::Serif}, {Cat::Mono}}, Cat::Mono, false, {false, true}, 0, Cat::Mono},
-      {"no matching radio", {{Cat::Serif}, {Cat::Mono}}, Cat::Display, true, {false, false}, 1, Cat::Mono},
-      {"no value", {{Cat::Serif}, {Cat::Mono}}, std::nullopt, true, {false, false}, 0, Cat::Serif},
+      {"disabled checked radio", {{Cat::Serif}, {Cat::Mono, false}}, Cat::Mono, true, {false, true}, 0, 1, Cat::Mono},
+      {"disabled group", {{Cat::Serif}, {Cat::Mono}}, Cat::Mono, false, {false, true}, std::nullopt, 0, Cat::Mono},
+      {"no matching radio", {{Cat::Serif}, {Cat::Mono}}, Cat::Display, true, {false, false}, 0, 1, Cat::Mono},
+      {"no value", {{Cat::Serif}, {Cat::Mono}}, std::nullopt, true, {false, false}, 0, 0, Cat::Serif},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Groups g;
     g.group_enabled = c.group_enabled;
     V bound = c.start;
     g.frame(bound, c.entries);
     g.frame(bound, c.entries);
-    EXPECT_EQ(g.checked(), c.checked) << c.name;
+    EXPECT_EQ(g.checked(), c.checked);
+    g.frame(bound, c.entries, tap(gui::Key::Tab));
+    g.frame(bound, c.entries);
+    const auto focus = g.f.h.tree_update()->focus;
+    std::optional<std::size_t> entered;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      if (focus == gui::access::node_id(radio_id(i))) entered = i;
+    }
+    EXPECT_EQ(entered, c.entered);
+    EXPECT_EQ(bound, c.start) << "entering changes nothing";
     g.click(bound, c.entries, c.click);
-    EXPECT_EQ(bound, c.after) << c.name;
+    EXPECT_EQ(bound, c.after);
   }
 }
 

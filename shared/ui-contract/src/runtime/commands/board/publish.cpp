@@ -37,6 +37,23 @@ struct PublishNote {
   }
 };
 
+}  // namespace
+
+std::shared_ptr<const CommandInput::States> no_panel_toggles() {
+  static const auto states = [] {
+    auto list = std::make_shared<CommandInput::States>();
+    CommandState off;
+    off.flags.enabled = false;
+    for (const char* id : {"window.toggle_panels", "window.toggle_panels_keep_tools"}) {
+      list->emplace_back(CommandRef{id, nullptr}, off);
+    }
+    return std::shared_ptr<const CommandInput::States>(std::move(list));
+  }();
+  return states;
+}
+
+namespace {
+
 void publish_repeat(const gui::Context& ctx, const PublishNote& p) { publish(ctx, p.chain, p.command, p.state); }
 
 // What a lookup found in the viewport's shown record.

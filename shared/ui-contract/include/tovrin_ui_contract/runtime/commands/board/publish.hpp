@@ -45,6 +45,10 @@ struct CommandInput {
   std::shared_ptr<const tovrin_keymap::keymap::Overrides> overrides{};
 };
 
+// The states of a window with no panels to hide: both chrome toggles off, so Tab moves the focus
+// and never asks the host to show or hide panels.
+std::shared_ptr<const CommandInput::States> no_panel_toggles();
+
 // The command as seen from the reader, cached until something it depended on changes.
 std::shared_ptr<const ResolvedCommand> read(const gui::Context& ctx, const Reader& reader, const CommandRef& command);
 // From a component's own chain; none when neither the chain nor the host can handle it.
