@@ -415,9 +415,8 @@ TEST(ListRename, AfterACommitEscapeAndRemovalEndTheRename) {
   EXPECT_EQ(r.said, (std::vector<std::string>{"begin 3 d item 3", "cancel 3 4 zz"}));
 }
 
-// Off: Tab pressed in the rename editor reaches neither the field nor a focus move in the harness
-// (the field keeps the focus and reports no Tab), so the rename stays on its item.
-TEST(ListRename, DISABLED_TabWithoutAnEditHandsTheRenameToTheNextItem) {
+// Tab in the rename editor with nothing typed cancels the rename and begins the next item's.
+TEST(ListRename, TabWithoutAnEditHandsTheRenameToTheNextItem) {
   Scene s;
   s.set = [](ListT& l) { l.props.renamable = true; };
   s.frame();
