@@ -250,12 +250,12 @@ TEST(ListGestures, RowsDraggedWithinTheListReorderThem) {
 }
 
 // The header menu's commands run on the column it was asked for while the caller's menu is open.
-// Off: with the menu open the fired "column.move_right" still raises no move in the harness.
-TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply) {
+TEST(ListGestures, ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply) {
   Scene s;
+  float name_width = 120.0F;  // the caller keeps the width a resize asks for
   s.set = [&](ListT& l) {
     l.props.show_header = true;
-    l.props.columns = {column(1, "Name", 120.0F), column(2, "Size", 80.0F)};
+    l.props.columns = {column(1, "Name", name_width), column(2, "Size", 80.0F)};
     for (auto& c : l.props.columns) c.movable = true;
   };
   s.frame();
@@ -309,21 +309,26 @@ TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply)
   fire("column.resize");
   s.frame();
   s.menu_open = false;
+  s.frame();  // a press while the menu is still up only closes it
   s.click({r.center().x, r.min.y + 40.0F});
   s.take();
   const auto key = [&](gui::Key k) {
     s.frame({gui::event::Key{k, std::nullopt, true, false, {}}, gui::event::Key{k, std::nullopt, false, false, {}}});
   };
-  key(gui::Key::ArrowRight);
-  key(gui::Key::ArrowRight);
-  got = columns_of(s.take());
-  ASSERT_EQ(got.size(), 2U);
-  const auto* first = std::get_if<ColumnEvent::Resized>(&got[0].kind);
-  const auto* second = std::get_if<ColumnEvent::Resized>(&got[1].kind);
-  ASSERT_TRUE(first != nullptr && second != nullptr);
-  EXPECT_EQ(first->key, cols::ColumnKey::index(1));
-  EXPECT_GT(first->width, 120.0F);
-  EXPECT_FLOAT_EQ(second->width - first->width, first->width - 120.0F) << "one step per press";
+  std::vector<float> widths;
+  for (int i = 0; i < 2; ++i) {
+    key(gui::Key::ArrowRight);
+    for (const ColumnEvent& e : columns_of(s.take())) {
+      const auto* resized = std::get_if<ColumnEvent::Resized>(&e.kind);
+      ASSERT_NE(resized, nullptr);
+      EXPECT_EQ(resized->key, cols::ColumnKey::index(1));
+      widths.push_back(resized->width);
+      name_width = resized->width;
+    }
+  }
+  ASSERT_EQ(widths.size(), 2U);
+  EXPECT_GT(widths[0], 120.0F);
+  EXPECT_FLOAT_EQ(widths[1] - widths[0], widths[0] - 120.0F) << "one step per press";
   key(gui::Key::Escape);
   key(gui::Key::ArrowRight);
   EXPECT_TRUE(columns_of(s.take()).empty()) << "Escape ended the resize";
@@ -331,9 +336,7 @@ TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply)
 
 // Without a menu open the header menu's request lives one frame: a command fired then runs on
 // its column while the command's condition holds.
-// Off: as with the menu open above, the fired "column.move_right" raises no move, so the fault
-// lies before the menu.
-TEST(ListGestures, DISABLED_ColumnCommandsRunOnTheColumnTheHeaderMenuWasAskedFor) {
+TEST(ListGestures, ColumnCommandsRunOnTheColumnTheHeaderMenuWasAskedFor) {
   for (const bool rtl : {false, true}) {
     SCOPED_TRACE(rtl);
     Scene s;

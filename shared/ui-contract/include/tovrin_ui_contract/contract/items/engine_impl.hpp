@@ -626,7 +626,8 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
       const auto& spec = h.specs[i];
       const parts::CellPlace& cell = place.cells[i];
       const std::uint64_t hash = header::hash_of(spec.key);
-      Sense sense = spec.sortable ? (Sense::CLICK | Sense::FOCUS) : Sense{};
+      // A secondary press asks for the header menu, so the cell takes it as well.
+      Sense sense = spec.sortable ? (Sense::CLICK | Sense::FOCUS | Sense::CONTEXT_CLICK) : Sense{};
       if (spec.sortable && spec.movable) sense = sense | Sense::DRAG;
       (void)p.part(PartRef{PartKey("header"), hash}, cell.hit).sense(sense).priority(1, 0).tooltip(spec.note ? *spec.note : tip);
       if (cell.grip) {
@@ -648,7 +649,7 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
     h.room = place.room;
     if (h.room) {
       (void)p.part(PartKey("header_room"), *h.room)
-          .sense(Sense::CLICK)
+          .sense(Sense::CLICK | Sense::CONTEXT_CLICK)
           .priority(1, 0)
           .command("the Menu key on a header opens the header menu");
     }
