@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include <gui/context.hpp>
@@ -179,11 +180,19 @@ float value_width(const gui::Ui& ui, const Env& env, const Ruled& rule, const st
          tovrin_ui_contract::runtime::toolkit::style::caret_width(ui.ctx());
 }
 
-// Inside a column group: the group's width for the key, with `own` reported to it (a report of 0
-// only reads it); none outside a group.
+namespace cg = tovrin_ui_contract::layout::column_group;
+// Inside a column group: the group's width for the key with `own` reported to it; none outside one.
 std::optional<float> column_width(const gui::Context& ctx, std::string_view key, float own) {
-  namespace cg = tovrin_ui_contract::layout::column_group;
   return cg::ambient_width(ctx, cg::ColumnKey::named(key), own);
+}
+// The same width read without a report, for the passes that show what measuring settled.
+std::optional<float> column_read(const gui::Context& ctx, std::string_view key) {
+  const cg::ColumnKey k = cg::ColumnKey::named(key);
+  const auto group = cg::report_beyond(ctx, std::span<const cg::ColumnKey>(&k, 1));
+  if (!group) return std::nullopt;
+  const auto width = cg::current_width(ctx, group->first, k);
+  if (!width) return std::nullopt;
+  return width->value_or(0.0F);
 }
 constexpr std::string_view VALUES_COLUMN = "number_values";
 constexpr std::string_view UNITS_COLUMN = "number_units";
@@ -193,14 +202,15 @@ void widen_unit(const gui::Context& ctx, Adornments& trail, bool reports) {
   if (trail.empty()) return;
   auto* unit = std::get_if<adorn::kind::Text>(&trail.front().kind);
   if (unit == nullptr) return;
-  if (const auto w = column_width(ctx, UNITS_COLUMN, reports ? unit->size.x : 0.0F)) unit->size.x = std::fmax(unit->size.x, *w);
+  const auto w = reports ? column_width(ctx, UNITS_COLUMN, unit->size.x) : column_read(ctx, UNITS_COLUMN);
+  if (w) unit->size.x = std::fmax(unit->size.x, *w);
 }
 
 // The room of the number before its unit: inside a column group the widest number's, so that the
 // units after numbers of different widths start at one x.
 float needed_in_column(const gui::Context& ctx, float needed) {
   if (needed <= 0.0F) return needed;
-  const auto w = column_width(ctx, VALUES_COLUMN, 0.0F);
+  const auto w = column_read(ctx, VALUES_COLUMN);
   return w ? std::fmax(needed, *w) : needed;
 }
 
