@@ -128,7 +128,8 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
                                  .with(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(max_rect.min.x)))
                                  .with(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(max_rect.min.y))));
   const bool editable = text_ != nullptr;
-  std::string& text = editable ? *text_ : read_only_text_;
+  // Read through a view; only an editable text changes, and is viewed again after each change.
+  std::string_view text = editable ? std::string_view(*text_) : read_only_text_;
   const bool interactive = interactive_ && enabled_;
   const ViewportId viewport = ctx.viewport_id();
   const double now = ctx.input([](const InputState& i) { return i.time; });
@@ -168,7 +169,7 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
     return i <= state.composition->start + n ? state.composition->start : i - n;
   };
   auto shown_text = [&]() -> std::string {
-    std::string s = text;
+    std::string s(text);
     if (state.composition) s.insert(tc::byte_of_char(s, state.composition->start), state.composition->preedit);
     if (password_) return mask(tc::char_count(s));
     return s;
@@ -178,10 +179,10 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
     std::string spliced;
     const bool as_is = !state.composition && !password_;
     if (!as_is) spliced = shown_text();
-    const std::string& s = as_is ? text : spliced;
+    const std::string_view s = as_is ? text : std::string_view(spliced);
     if (layouter_) return layouter_(ctx, s, wrap_width);
-    auto job =
-        multiline_ ? LayoutJob::simple(s, font_, text_color, wrap_width) : LayoutJob::single_line(s, font_, text_color);
+    auto job = multiline_ ? LayoutJob::simple(std::string(s), font_, text_color, wrap_width)
+                          : LayoutJob::single_line(std::string(s), font_, text_color);
     return layout(ctx, job);
   };
 
@@ -280,16 +281,17 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
     if (!state.cursor_range) state.cursor_range = CCursorRange::one(tc::char_count(text));
 
     auto& range = *state.cursor_range;
-    auto current_entry = [&] { return TextEditUndoer::Entry{range, text}; };
+    auto current_entry = [&] { return TextEditUndoer::Entry{range, std::string(text)}; };
 
     auto delete_range = [&](std::size_t lo, std::size_t hi, TextEditUndoer::EditKind kind) {
-      if (lo >= hi) return;
+      if (lo >= hi || !editable) return;
       state.undoer.record(current_entry(), kind, now);
       const auto a = tc::byte_of_char(text, lo);
       const auto b = tc::byte_of_char(text, hi);
-      text.erase(a, b - a);
+      text_->erase(a, b - a);
+      text = *text_;
       range = CCursorRange::one(lo);
-      state.undoer.settle(text);
+      state.undoer.settle(*text_);
       changed = true;
     };
     // Replaces the selection; the caret ends after what was inserted. The limit cuts the insertion.
@@ -300,13 +302,14 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
       const auto kept = tc::char_count(text) - (hi - lo);
       const auto room = kept >= limit ? 0 : limit - kept;
       if (tc::char_count(s) > room) s.resize(tc::byte_of_char(s, room));
-      if (s.empty() && lo == hi) return;
+      if ((s.empty() && lo == hi) || !editable) return;
       state.undoer.record(current_entry(), kind, now);
       const auto a = tc::byte_of_char(text, lo);
       const auto b = tc::byte_of_char(text, hi);
-      text.replace(a, b - a, s);
+      text_->replace(a, b - a, s);
+      text = *text_;
       range = CCursorRange::one(lo + tc::char_count(s));
-      state.undoer.settle(text);
+      state.undoer.settle(*text_);
       changed = true;
     };
     auto move_to = [&](std::size_t index, bool extend) {
@@ -314,7 +317,9 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
       if (!extend) range.secondary = range.primary;
     };
     auto apply_entry = [&](const TextEditUndoer::Entry& e) {
-      text = e.text;
+      if (!editable) return;
+      *text_ = e.text;
+      text = *text_;
       range = e.range;
       changed = true;
     };

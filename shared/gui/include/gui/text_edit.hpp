@@ -167,10 +167,8 @@ class TextEdit {
  public:
   static TextEdit singleline(std::string& text) { return TextEdit(&text, {}, false); }
   static TextEdit multiline(std::string& text) { return TextEdit(&text, {}, true); }
-  // Selectable and copyable, never changed.
-  static TextEdit read_only(std::string_view text, bool multiline = false) {
-    return TextEdit(nullptr, std::string(text), multiline);
-  }
+  // Selectable and copyable, never changed. The text is viewed, not copied: it must outlive `show`.
+  static TextEdit read_only(std::string_view text, bool multiline = false) { return TextEdit(nullptr, text, multiline); }
 
   TextEdit& id(Id id) {
     id_ = id;
@@ -280,15 +278,15 @@ class TextEdit {
   // The placer keeps the caller's id and switches, adding only its own.
   friend class Ui;
 
-  TextEdit(std::string* text, std::string read_only_text, bool multiline)
-      : text_(text), read_only_text_(std::move(read_only_text)), multiline_(multiline) {
+  TextEdit(std::string* text, std::string_view read_only_text, bool multiline)
+      : text_(text), read_only_text_(read_only_text), multiline_(multiline) {
     filter_.horizontal_arrows = true;
     filter_.vertical_arrows = multiline;
     if (multiline) return_key_ = Modifiers{};
   }
 
   std::string* text_;
-  std::string read_only_text_;
+  std::string_view read_only_text_;
   bool multiline_;
   std::optional<Id> id_{};
   FontId font_{};

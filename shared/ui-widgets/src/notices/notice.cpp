@@ -8,6 +8,7 @@
 #include <string>
 
 #include <tovrin_i18n/format.hpp>
+#include <tovrin_theme/contrast.hpp>
 #include <tovrin_i18n/message.hpp>
 
 #include <tovrin_ui_contract/contract/steps/env.hpp>
@@ -102,6 +103,9 @@ icon_button::IconButton dismiss_button(const words::NoticeWords& w, std::optiona
   return icon_button::IconButton(std::move(close)).label(to_props(w.dismiss));
 }
 
+// The least contrast of a graphic against its background.
+constexpr double INVERSE_INK_CONTRAST = 3.0;
+
 float clamp0(float v) { return std::isnan(v) ? 0.0F : std::max(v, 0.0F); }
 
 }  // namespace local
@@ -132,7 +136,14 @@ tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const Notice
     case Tone::Warn: tr = {ColorToken::StatusWarnFg, ColorToken::StatusWarnBg, ColorToken::StatusWarnFg}; break;
     case Tone::Bad: tr = {ColorToken::StatusBadFg, ColorToken::StatusBadBg, ColorToken::StatusBadFg}; break;
   }
-  const gui::Color32 ink = tok(tr.ink);
+  // On the inverse surface the tone ink was chosen for the other mode's background; where it is
+  // too faint there (a light ink on the light inverse of a dark theme) its lightness is moved until
+  // it reads as a graphic.
+  const gui::Color32 ink =
+      key.kind == NoticeKind::InverseToast
+          ? color::premultiply(tovrin_theme::contrast::ensure_contrast(
+                t.color.get(tr.ink), t.color.get(ColorToken::SurfaceInverse), INVERSE_INK_CONTRAST))
+          : tok(tr.ink);
   const gui::Color32 on_tint = tok(tr.on_tint);
   const gui::Color32 normal = tok(ColorToken::TextNormal);
   const gui::Color32 muted = tok(ColorToken::TextMuted);

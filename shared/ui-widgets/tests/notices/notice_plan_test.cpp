@@ -11,6 +11,9 @@
 
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_i18n/region.hpp>
+#include <tovrin_theme/contrast.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
 
 #include "notice_fixture.hpp"
 
@@ -355,6 +358,42 @@ TEST(NoticeRun, CaptionCapsUpperCasesAndTheEmptyViewCentres) {
   EXPECT_EQ(caps.align, 0);
   note.kind = NoticeKind::Empty;
   EXPECT_EQ(note.run("Fonts", 3).align, 1);
+}
+
+
+// The inverse toast's icon and border keep the tone's hue but read on the inverse surface in both
+// modes (the dark theme's light tone inks vanish on its light inverse); the other toast keeps the
+// tone ink as the theme gives it.
+TEST(NoticeStyle, TheInverseToastsToneInkReadsOnTheInverseSurfaceInBothModes) {
+  namespace color = tovrin_ui_contract::style::color;
+  using color::ColorToken;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const auto h = sheet_harness::make(dark);
+    h->advance(0.05);
+    (void)h->frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        const auto& tokens = *Env::of(ui).inherited().tokens;
+        const tovrin_ui_contract::style::cx::StyleCx cx(tokens, {}, 0, {});
+        const auto& theme = *tokens.tokens;
+        const auto fill = theme.color.get(ColorToken::SurfaceInverse);
+        const std::pair<Tone, ColorToken> tones[] = {{Tone::Info, ColorToken::StatusInfoFg},
+                                                     {Tone::Good, ColorToken::StatusGoodFg},
+                                                     {Tone::Warn, ColorToken::StatusWarnFg},
+                                                     {Tone::Bad, ColorToken::StatusBadFg}};
+        for (const auto& [tone, token] : tones) {
+          SCOPED_TRACE(static_cast<int>(tone));
+          const NoticeStyle inverse = Notice::style({NoticeKind::InverseToast, tone}, cx).style;
+          const gui::Color32 ink = inverse.icon.ink.rest;
+          EXPECT_GE(tovrin_theme::contrast::contrast_ratio(color::unmultiply(ink), fill), 3.0 - 1e-6);
+          ASSERT_TRUE(inverse.surface_look.ring);
+          EXPECT_EQ(inverse.surface_look.ring->rest, ink);
+          const NoticeStyle toast = Notice::style({NoticeKind::Toast, tone}, cx).style;
+          EXPECT_EQ(toast.icon.ink.rest, color::token(theme, token));
+        }
+      });
+    });
+  }
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // A slider field in a real window: the SDL runner under Xvfb with openbox. xdotool drags the
-// slider, then types a number into the number field; the app prints each value it is handed and
-// what the number field and the slider show in the next pass.
+// slider, then types a number into the number field; the app prints each value it is handed, and
+// the number field's text follows the drag in the passes after it.
 
 #include <gtest/gtest.h>
 
 #include <gui/access.hpp>
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/text_edit.hpp>
 #include <gui_sdl/runner.hpp>
 
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <expected>
@@ -21,8 +24,10 @@
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/form/slider_field.hpp>
+#include <tovrin_ui_widgets/text/number/field.hpp>
 
 #include "wm_session.hpp"
 
@@ -41,6 +46,7 @@ struct Seen {
   gui::Rect pair{};
   double value = 40.0;
   int edits = 0;
+  std::string field_text;  // what the number field's text shows
 };
 
 class PairApp final : public gui_sdl::App {
@@ -51,8 +57,12 @@ class PairApp final : public gui_sdl::App {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       sf::SliderField f(contract::props::Label::text("Size"), contract::values::Bind<double>::value(value_), 12.0, 120.0);
       f.inline_ = true;
-      const sf::SliderFieldOutput out = std::move(f).id(gui::Id::make("slider_field_window.size")).show(ui);
+      const gui::Id pair = gui::Id::make("slider_field_window.size");
+      const sf::SliderFieldOutput out = std::move(f).id(pair).show(ui);
+      const auto info = gui::text_field_info(
+          ctx, tovrin_ui_contract::primitives::text_adapter::editor_id(sf::field_id(pair), tovrin_ui_widgets::text::number::TEXT_PART));
       std::lock_guard lock(seen_.mutex);
+      if (info) seen_.field_text = info->value;
       if (value_ != seen_.value) std::printf("size %.2f\n", value_);
       seen_.pair = out.response.rect();
       seen_.value = value_;
@@ -68,6 +78,14 @@ class PairApp final : public gui_sdl::App {
 };
 
 using gui_sdl_test::wait_for;
+
+// Whether a field's text reads as the value at no decimals, the field's for a 12–120 range.
+bool shows(const std::string& text, double value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double read = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && std::fabs(read - value) <= 0.5;
+}
 
 TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
@@ -108,6 +126,10 @@ TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
     if (!wait_for([&] { return locked([&] { return seen.value > 40.0; }); })) return fail("the drag moved nothing");
     std::this_thread::sleep_for(200ms);
     dragged = locked([&] { return seen.value; });
+    // The number field shows the dragged value.
+    if (!wait_for([&] { return locked([&] { return shows(seen.field_text, dragged); }); })) {
+      return fail("the number field shows \"" + locked([&] { return seen.field_text; }) + "\" after the drag");
+    }
     move(r.max.x - 24.0F);
     session.xdo({"click", "1"});
     std::this_thread::sleep_for(200ms);
@@ -138,6 +160,7 @@ TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
   std::lock_guard lock(seen.mutex);
   EXPECT_GT(dragged, 40.0);
   EXPECT_EQ(seen.value, 77.0);
+  EXPECT_EQ(seen.field_text, "77");
   EXPECT_GT(seen.edits, 2) << "the drag's begin and commit, then the typed set";
 }
 

@@ -6,6 +6,7 @@
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/headless.hpp>
 
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/form/group.hpp>
 #include <tovrin_ui_widgets/text/number/field.hpp>
 
 namespace number_field_bench {
@@ -55,5 +57,39 @@ void BM_SteadyFrameOf200NumberFields(benchmark::State& state) {
   for (auto _ : state) fields(h, values);
 }
 BENCHMARK(BM_SteadyFrameOf200NumberFields)->Unit(benchmark::kMillisecond);
+
+// The same fields in one column group, their numbers and units lined up, each frame rendered by
+// the software renderer.
+void grouped(tovrin_ui_testing::Harness& h, std::vector<std::optional<double>>& values, gui::headless::Surface& surface) {
+  const gui::FullOutput out = h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      (void)tovrin_ui_widgets::form::group::FieldGroup{}.id(gui::Id::make("number_field_bench.group")).show(
+          ui, [&](gui::Ui& g, tovrin_ui_contract::contract::BodyCx&) {
+            for (int i = 0; i < FIELDS; ++i) {
+              nf::NumberField f(Label::text("Size"), Bind::value(values[static_cast<std::size_t>(i)]));
+              f.range = std::pair{0.0, 1000.0};
+              if (i % 2 == 1) f.unit = units::MILLIMETRES;
+              benchmark::DoNotOptimize(std::move(f).id(FIELD.with(i)).show(g));
+            }
+          });
+    });
+  });
+  benchmark::DoNotOptimize(surface.render(out, gui::Color32{255, 255, 255, 255}));
+}
+
+void BM_FrameOf200NumberFieldsInAColumnGroupRendered(benchmark::State& state) {
+  auto surface = gui::headless::Surface::create(320, FIELDS * 32);
+  if (!surface) {
+    state.SkipWithError(surface.error().c_str());
+    return;
+  }
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  std::vector<std::optional<double>> values(FIELDS);
+  for (int i = 0; i < FIELDS; ++i) values[static_cast<std::size_t>(i)] = 12.5 * i;
+  for (int i = 0; i < 5; ++i) grouped(h, values, *surface);
+  for (auto _ : state) grouped(h, values, *surface);
+}
+BENCHMARK(BM_FrameOf200NumberFieldsInAColumnGroupRendered)->Unit(benchmark::kMillisecond);
 
 }  // namespace number_field_bench

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include <gui/context.hpp>
@@ -22,6 +23,7 @@
 #include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
@@ -129,6 +131,35 @@ struct CommitNote {
 };
 gui::Id note_key(gui::Id field) { return field.with(std::string_view("number.commit")); }
 
+// The text's rule with the resolver that reads through it; the resolver points into the rule, so
+// the record lives on the heap and is never moved.
+struct KeptText {
+  Ruled rule{};
+  ct::Resolver base{};
+  gui::Id id{};
+
+  static std::shared_ptr<KeptText> make() {
+    auto k = std::make_shared<KeptText>();
+    k->base = ct::resolver(k->rule.borrowed_text_rule(), {});
+    return k;
+  }
+
+  ct::Resolved resolve(const gui::Context& ctx, ct::TextState& state, const ct::SharedValue& bound, bool commit,
+                       bool keeps) const {
+    const std::optional<std::string> typed = state.edit_text;
+    ct::Resolved r = base(state, bound, commit, keeps);
+    for (const ct::TextEvent& e : r.events) {
+      if (e.kind != ct::TextEvent::Kind::Commit || !typed) continue;
+      const std::optional<double>* prev = bound ? bound->get<std::optional<double>>() : nullptr;
+      auto stage = memory::MemoryStage::open_after(ctx, note_key(id), id);
+      stage.shown<CommitNote>(note_key(id)).outcome = rule.parse(*typed, prev != nullptr ? *prev : std::nullopt);
+      std::move(stage).write_back();
+    }
+    return r;
+  }
+};
+gui::Id text_key(gui::Id field) { return field.with(std::string_view("number.text")); }
+
 gui::Id popup_of(gui::Id field, std::string_view name) {
   return contract::steps::update::popup_id(field, name);
 }
@@ -147,6 +178,40 @@ float value_width(const gui::Ui& ui, const Env& env, const Ruled& rule, const st
   const tovrin_ui_contract::contract::cx::measure::MeasureBase m(ui, room);
   return m.layout_at(one_run(rule.format(*record), VALUE_ROLE), std::numeric_limits<float>::infinity()).width() +
          tovrin_ui_contract::runtime::toolkit::style::caret_width(ui.ctx());
+}
+
+namespace cg = tovrin_ui_contract::layout::column_group;
+// Inside a column group: the group's width for the key with `own` reported to it; none outside one.
+std::optional<float> column_width(const gui::Context& ctx, std::string_view key, float own) {
+  return cg::ambient_width(ctx, cg::ColumnKey::named(key), own);
+}
+// The same width read without a report, for the passes that show what measuring settled.
+std::optional<float> column_read(const gui::Context& ctx, std::string_view key) {
+  const cg::ColumnKey k = cg::ColumnKey::named(key);
+  const auto group = cg::report_beyond(ctx, std::span<const cg::ColumnKey>(&k, 1));
+  if (!group) return std::nullopt;
+  const auto width = cg::current_width(ctx, group->first, k);
+  if (!width) return std::nullopt;
+  return width->value_or(0.0F);
+}
+constexpr std::string_view VALUES_COLUMN = "number_values";
+constexpr std::string_view UNITS_COLUMN = "number_units";
+
+// The unit after the number takes its column's width, so the units of one column line up.
+void widen_unit(const gui::Context& ctx, Adornments& trail, bool reports) {
+  if (trail.empty()) return;
+  auto* unit = std::get_if<adorn::kind::Text>(&trail.front().kind);
+  if (unit == nullptr) return;
+  const auto w = reports ? column_width(ctx, UNITS_COLUMN, unit->size.x) : column_read(ctx, UNITS_COLUMN);
+  if (w) unit->size.x = std::fmax(unit->size.x, *w);
+}
+
+// The room of the number before its unit: inside a column group the widest number's, so that the
+// units after numbers of different widths start at one x.
+float needed_in_column(const gui::Context& ctx, float needed) {
+  if (needed <= 0.0F) return needed;
+  const auto w = column_read(ctx, VALUES_COLUMN);
+  return w ? std::fmax(needed, *w) : needed;
 }
 
 }  // namespace number_field_local
@@ -290,16 +355,23 @@ gui::Vec2 NumberField::measure(contract::MeasureCx<NumberField>& m) const {
     w = laid.width() + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
     h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   }
+  // Inside a column group the numbers of one column take the widest one's room.
+  const std::optional<float> column = column_width(m.ui.ctx(), VALUES_COLUMN, w);
+  if (column) w = std::fmax(w, *column);
   const Chevrons list = chevrons(m.env());
   Adornments lead;
   for (const auto& a : before_text(m.env())) lead.push_back(a.measured(m));
   Adornments trail;
   for (const auto& a : after_text(m.env(), record, list)) trail.push_back(a.measured(m));
+  widen_unit(m.ui.ctx(), trail, true);
   const std::span<const adorn::Adornment> own(trail.data(), trail.size() - list.size());
   const float own_room = adorn::reserve(s.field, {}, own);
   const float all = adorn::reserve(s.field, lead, trail);
   const float standard = s.standard_width - s.field.pad_left() - s.field.pad_right();
-  return {measured_width(w, own_room, all - own_room, std::isnan(standard) ? std::nullopt : std::optional<float>(standard)), h};
+  // A field of a column is as wide as its column needs, not the standard width.
+  std::optional<float> standard_room;
+  if (!column) standard_room = std::isnan(standard) ? std::nullopt : std::optional<float>(standard);
+  return {measured_width(w, own_room, all - own_room, standard_room), h};
 }
 
 
@@ -323,15 +395,14 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
     tovrin_ui_contract::contract::run::MeasureRoom room;
     const tovrin_ui_contract::contract::cx::measure::MeasureBase m(p.ui(), room);
     trail.front() = trail.front().measured(m);
+    widen_unit(p.ui().ctx(), trail, false);
   }
   // The room the value's text needs, so the unit sits right after the number.
-  // Held from the start, so the resolver below shares it instead of copying it.
-  const auto shown_held = std::make_shared<const Ruled>(props.ruled(u, words, false));
-  const Ruled& shown_rule = *shown_held;
+  const Ruled shown_rule = props.ruled(u, words, false);
   const bool has_value = record != nullptr && record->has_value();
   // Only a unit after the number needs the value's width.
   const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
-  const float needed = unit_text ? value_width(p.ui(), cx.env(), shown_rule, record) : 0.0F;
+  const float needed = unit_text ? needed_in_column(p.ui().ctx(), value_width(p.ui(), cx.env(), shown_rule, record)) : 0.0F;
   const adorn::Placed placed = laid_out(s.field, p.content(), p.mirrored(), lead, trail, needed);
 
   // The inside label and the stepper among the leading pieces.
@@ -378,26 +449,35 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
   ct::TextDecl decl;
   decl.options = options;
   decl.text = record != nullptr ? shown_rule.format(*record) : std::string();
+  // A derived value shows in parentheses, with its unit inside them.
+  if (record != nullptr && shows_derived_text && has_value && std::isfinite(**record)) {
+    decl.text = props.derived_text(decl.text, u, words);
+  }
   decl.name = TEXT_PART;
   // The text's rule needs a value only when there is no record; otherwise it is the shown one.
-  // One copy of the rule, held by the resolver, serves its reads and writes as well.
-  const std::shared_ptr<const Ruled> rule_held =
-      record == nullptr ? std::make_shared<const Ruled>(props.ruled(u, words, true)) : shown_held;
   // The commit's outcome is kept for the finish step's range alert and unit.
-  decl.resolver = [base = ct::resolver(rule_held->borrowed_text_rule(), {}), rule_held, ctx = p.ui().ctx(), id = cx.id()](
-                      ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
-    const Ruled& rule = *rule_held;
-    const std::optional<std::string> typed = state.edit_text;
-    ct::Resolved r = base(state, bound, commit, keeps);
-    for (const ct::TextEvent& e : r.events) {
-      if (e.kind != ct::TextEvent::Kind::Commit || !typed) continue;
-      const std::optional<double>* prev = bound ? bound->get<std::optional<double>>() : nullptr;
-      auto stage = memory::MemoryStage::open_after(ctx, note_key(id), id);
-      stage.shown<CommitNote>(note_key(id)).outcome = rule.parse(*typed, prev != nullptr ? *prev : std::nullopt);
-      std::move(stage).write_back();
+  contract::CxCore& core = contract::internal::core_of(cx);
+  if (core.stage != nullptr) {
+    // Kept across passes and refilled in place, so a steady pass builds no callbacks: the
+    // resolver below holds only pointers, which fit in the callback's own storage.
+    std::shared_ptr<KeptText>& kept = core.stage->slot<memory::TRANSIENT, std::shared_ptr<KeptText>>(text_key(cx.id()));
+    if (kept == nullptr) kept = KeptText::make();
+    if (record == nullptr) {
+      kept->rule = props.ruled(u, words, true);
+    } else {
+      kept->rule = shown_rule;
     }
-    return r;
-  };
+    kept->id = cx.id();
+    decl.resolver = [k = kept.get(), ctx = &p.ui().ctx()](ct::TextState& state, const ct::SharedValue& bound, bool commit,
+                                                           bool keeps) { return k->resolve(*ctx, state, bound, commit, keeps); };
+  } else {
+    auto held = KeptText::make();
+    held->rule = record == nullptr ? props.ruled(u, words, true) : shown_rule;
+    held->id = cx.id();
+    decl.resolver = [held, ctx = p.ui().ctx()](ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
+      return held->resolve(ctx, state, bound, commit, keeps);
+    };
+  }
   decl.value_ops = ct::ValueOps::of<std::optional<double>>();
   ts::TextJob job = ts::TextJob::of<std::optional<double>>(std::move(decl));
   job.submits = true;
@@ -631,10 +711,13 @@ void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberF
   Adornments trail;
   for (const auto& a : after_text(cx.env(), record, list)) trail.push_back(a.measured(m));
   if (lead.empty() && trail.empty()) return;
+  widen_unit(p.ui().ctx(), trail, false);
   const bool rtl = p.ui().layout().prefer_right_to_left();
   const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
   const float needed =
-      unit_text ? value_width(p.ui(), cx.env(), props.ruled(units_of(cx.env()), words_of(cx.env()), false), record) : 0.0F;
+      unit_text ? needed_in_column(p.ui().ctx(), value_width(p.ui(), cx.env(),
+                                                             props.ruled(units_of(cx.env()), words_of(cx.env()), false), record))
+                : 0.0F;
   const adorn::Placed placed = laid_out(s.field, cx.content_rect(), rtl, lead, trail, needed);
   const contract::Motion mo = cx.motion();
   const tovrin_theme::stateful::Mix mix{mo.hover, mo.press, mo.on};
@@ -643,7 +726,7 @@ void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberF
   const units::Units u = units_of(cx.env());
   const bool has_record = record != nullptr;
   if (!trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind) &&
-      props.painted_unit(u, has_record, has_record ? **record : std::optional<double>())) {
+      props.painted_unit(u, has_record, has_record ? *record : std::optional<double>())) {
     trail.front().paint(p, placed.trailing.front(), unit_ink, VALUE_ROLE);
   }
   bool stepper = false;

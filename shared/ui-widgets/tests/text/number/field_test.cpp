@@ -11,7 +11,10 @@
 #include <gui/event.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +34,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <tovrin_ui_widgets/form/field.hpp>
+#include <tovrin_ui_widgets/form/group.hpp>
 #include <tovrin_ui_widgets/text/number/field.hpp>
 
 namespace number_field_test {
@@ -478,6 +482,92 @@ TEST(NumberFieldDisabled, ChevronsKeysAndWheelChangeNothing) {
   page.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Line, {0.0F, 1.0F}}});
   page.frame({}, 0.5);
   EXPECT_EQ(page.value, 10.0);
+}
+
+
+// Two fields with numbers and units of different widths: inside a column group both take the
+// wider number's room and the wider unit's width, so their units start at one x; apart, each
+// unit follows its own number.
+TEST(NumberFieldLayout, AColumnGroupLinesUpValuesAndUnits) {
+  struct Row {
+    std::optional<double> value;
+    const char* unit;
+  };
+  for (const bool grouped : {true, false}) {
+    SCOPED_TRACE(grouped ? "in a group" : "apart");
+    Page page;
+    Row rows[] = {{5.0, "pt"}, {123456.0, "units"}};
+    std::array<std::optional<gui::Rect>, 2> rects{};
+    auto show = [&](gui::Ui& ui) {
+      for (std::size_t i = 0; i < 2; ++i) {
+        NumberField f(Label::text("Size"), Bind::value(rows[i].value));
+        f.range = std::pair{0.0, 1e9};
+        f.unit_label = EnvLabel::of_static(rows[i].unit);
+        rects[i] = std::move(f).id(FIELD.with(i)).show(ui).response.rect();
+      }
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+      page.h.advance(0.05);
+      page.out = page.h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+          if (!grouped) {
+            ui.vertical([&](gui::Ui& col) { show(col); });
+            return;
+          }
+          (void)tovrin_ui_widgets::form::group::FieldGroup{}.id(gui::Id::make("group")).show(
+              ui, [&](gui::Ui& g, tovrin_ui_contract::contract::BodyCx&) { show(g); });
+        });
+      });
+    }
+    ASSERT_TRUE(rects[0] && rects[1]);
+    // Where each unit's text was painted.
+    std::array<std::optional<float>, 2> unit_x{};
+    for (const auto& c : page.out.flat_shapes()) {
+      const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
+      if (t == nullptr || !t->galley) continue;
+      for (std::size_t i = 0; i < 2; ++i) {
+        if (t->galley->text == rows[i].unit) unit_x[i] = t->pos.x;
+      }
+    }
+    ASSERT_TRUE(unit_x[0] && unit_x[1]);
+    if (grouped) {
+      EXPECT_FLOAT_EQ(rects[0]->width(), rects[1]->width());
+      EXPECT_FLOAT_EQ(*unit_x[0] - rects[0]->min.x, *unit_x[1] - rects[1]->min.x);
+    } else {
+      EXPECT_LT(*unit_x[0] - rects[0]->min.x, *unit_x[1] - rects[1]->min.x) << "the short number's unit sits nearer";
+    }
+  }
+}
+
+// A field that shows a derived value writes it in parentheses with its unit inside them and paints
+// no unit of its own; without a value, or without the switch, it paints the unit after the text.
+TEST(NumberFieldLayout, ADerivedValueShowsInParenthesesWithItsUnit) {
+  struct Case {
+    const char* name;
+    std::optional<double> value;
+    bool shows_derived;
+    bool derived_text, unit_painted;
+  };
+  for (const Case& c : {Case{"a value", 12.5, true, true, false}, Case{"no value", std::nullopt, true, false, true},
+                        Case{"not asked", 12.5, false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.value = c.value;
+    page.tune = [&](NumberField& f) {
+      f.shows_derived_text = c.shows_derived;
+      f.unit_label = EnvLabel::of_static("pt");
+    };
+    page.frame();
+    page.frame();
+    std::vector<std::string> texts;
+    for (const auto& shape : page.out.flat_shapes()) {
+      const auto* t = std::get_if<gui::shape::Text>(&shape.shape.v);
+      if (t != nullptr && t->galley) texts.push_back(t->galley->text);
+    }
+    const auto has = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    EXPECT_EQ(has("(12.5 pt)"), c.derived_text) << ::testing::PrintToString(texts);
+    EXPECT_EQ(has("pt"), c.unit_painted) << ::testing::PrintToString(texts);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// An assistive client on libatspi for the number field: it reads the field's role, name, value,
+// range and step and the names of its two chevron buttons, sets 250 through the value interface
+// and waits until the app notes the value clamped into the range.
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "widget_client.hpp"
+
+namespace number_access_client {
+namespace {
+
+using namespace widget_client;
+
+int run(const char* path) {
+  open_output(path);
+  const auto app = ac::connect("Palevo Number Screen");
+  if (!app) return fail(app.error());
+  AtspiAccessible* field = ac::wait_for(*app, [](AtspiAccessible* a) { return ac::role_of(a) == "spin button"; });
+  if (field == nullptr) return fail("the number field is not on the bus");
+  AtspiValue* value = atspi_accessible_get_value_iface(field);
+  if (value == nullptr) return fail("the number field has no value interface");
+  out() << "field\t" << ac::name_of(field) << "\t" << atspi_value_get_current_value(value, nullptr) << "\t"
+        << atspi_value_get_minimum_value(value, nullptr) << "\t" << atspi_value_get_maximum_value(value, nullptr) << "\t"
+        << atspi_value_get_minimum_increment(value, nullptr) << "\n";
+  for (const char* name : {"Presets", "Slider"}) {
+    AtspiAccessible* button = ac::wait_for(*app, name);
+    if (button == nullptr) return fail(std::string("no node named ") + name);
+    out() << "button\t" << name << "\t" << ac::role_of(button) << "\n";
+    g_object_unref(button);
+  }
+  if (!atspi_value_set_current_value(value, 250.0, nullptr)) return fail("setting the value was refused");
+  if (!noted(path, "app\tsize\t100")) return fail("the set did not reach the bound value clamped");
+  double now = 0.0;
+  for (int tries = 0; tries < 100 && now != 100.0; ++tries) {
+    atspi_accessible_clear_cache(*app);
+    now = atspi_value_get_current_value(value, nullptr);
+    if (now != 100.0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  out() << "after\t" << now << "\n";
+  g_object_unref(value);
+  g_object_unref(field);
+  g_object_unref(*app);
+  return 0;
+}
+
+}  // namespace
+}  // namespace number_access_client
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  return number_access_client::run(argv[1]);
+}

@@ -1,0 +1,161 @@
+// A number field in a form row in a real window: the SDL runner under Xvfb with openbox. xdotool
+// drags the row's label, which scrubs the value, then turns the wheel over the field, which steps
+// it; the app prints each value it is handed.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/form/field.hpp>
+#include <tovrin_ui_widgets/text/number/field.hpp>
+
+#include "wm_session.hpp"
+
+namespace number_field_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace contract = tovrin_ui_contract::contract;
+namespace nf = tovrin_ui_widgets::text::number;
+
+const std::string TITLE = "tovrin number field";
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::mutex mutex;
+  gui::Rect row{};
+  gui::Rect field{};
+  double value = 10.0;
+};
+
+class RowApp final : public gui_sdl::App {
+ public:
+  explicit RowApp(Seen& seen) : seen_(seen) {}
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      std::optional<gui::Rect> field;
+      const gui::Rect row = tovrin_ui_widgets::form::field::Field(contract::props::Label::text("Size"))
+                                .id(gui::Id::make("number_field_window.row"))
+                                .show(ui, [&](gui::Ui& b, contract::BodyCx&) {
+                                  nf::NumberField f(contract::props::Label::text("Size"),
+                                                    contract::values::Bind<std::optional<double>>::value(value_));
+                                  f.range = std::pair{0.0, 100.0};
+                                  f.step = 1.0;
+                                  f.scrubs_by_side_label = true;
+                                  field = std::move(f).id(gui::Id::make("number_field_window.size")).show(b).rect();
+                                })
+                                .response.rect();
+      std::lock_guard lock(seen_.mutex);
+      const double now = value_.value_or(-1.0);
+      if (now != seen_.value) std::printf("size %.2f\n", now);
+      seen_.row = row;
+      if (field) seen_.field = *field;
+      seen_.value = now;
+    });
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+  std::optional<double> value_ = 10.0;
+};
+
+using gui_sdl_test::wait_for;
+
+TEST(NumberFieldWindow, XdotoolDragsTheLabelToScrubAndTheWheelSteps) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+
+  Seen seen;
+  const auto locked = [&](auto read) {
+    std::lock_guard lock(seen.mutex);
+    return read();
+  };
+  double scrubbed = 0.0;
+  double wheeled_up = 0.0;
+  std::string failure;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    const std::string& wid = *found;
+    if (!wait_for([&] { return locked([&] { return seen.field.width() > 40.0F && seen.field.min.x > seen.row.min.x + 8.0F; }); })) {
+      return fail("not placed");
+    }
+    const gui::Rect row = locked([&] { return seen.row; });
+    const gui::Rect field = locked([&] { return seen.field; });
+    const auto move = [&](float x, float y) {
+      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(x)), std::to_string(static_cast<int>(y))});
+      std::this_thread::sleep_for(150ms);
+    };
+    // The label stands before the field: a drag to the right on it raises the value.
+    const float y = field.center().y;
+    const float x = row.min.x + 4.0F;
+    move(x, y);
+    session.xdo({"mousedown", "1"});
+    std::this_thread::sleep_for(150ms);
+    for (float dx = 4.0F; dx <= 20.0F; dx += 4.0F) move(x + dx, y);
+    session.xdo({"mouseup", "1"});
+    if (!wait_for([&] { return locked([&] { return seen.value > 10.0; }); })) return fail("the label's drag moved nothing");
+    std::this_thread::sleep_for(300ms);
+    scrubbed = locked([&] { return seen.value; });
+    // Wheel buttons over the field: one notch up, then two down.
+    move(field.center().x, y);
+    session.xdo({"click", "4"});
+    if (!wait_for([&] { return locked([&] { return seen.value == scrubbed + 1.0; }); })) return fail("the wheel up stepped nothing");
+    wheeled_up = locked([&] { return seen.value; });
+    session.xdo({"click", "5"});
+    std::this_thread::sleep_for(100ms);
+    session.xdo({"click", "5"});
+    if (!wait_for([&] { return locked([&] { return seen.value == scrubbed - 1.0; }); })) return fail("the wheel down stepped nothing");
+    tovrin_quit::terminate_later();
+  });
+
+  gui::Context ctx;
+  tovrin_ui_testing::install_pass_steps(ctx);
+  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-number-field";
+  options.window.inner_size = {360, 120};
+  options.window.position = gui::Pos2{100, 100};
+  options.window.decorations = false;
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<RowApp>(seen);
+                             });
+  driver.join();
+  session.stop_wm();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::lock_guard lock(seen.mutex);
+  EXPECT_GT(scrubbed, 10.0);
+  EXPECT_EQ(wheeled_up, scrubbed + 1.0);
+  EXPECT_EQ(seen.value, scrubbed - 1.0);
+}
+
+}  // namespace
+}  // namespace number_field_window_test
