@@ -421,6 +421,44 @@ TEST(DialogKeys, ATimeLockedPrimaryWaitsForItsDelayBeforeEnterPressesIt) {
   EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{6}));
 }
 
+// A footer bar measured in a sizing pass inside the topmost dialog claims no key and takes no
+// Enter: the same key still reaches the bar shown after it in the same pass.
+TEST(DialogKeys, AFooterInASizingPassClaimsNoKeyAndTakesNoEnter) {
+  struct Case {
+    const char* name;
+    gui::Key key;
+    gui::Modifiers mods;
+  };
+  for (const Case c : {Case{"Enter", gui::Key::Enter, {}}, Case{"Alt+letter", gui::Key::D, gui::Modifiers::alt_only()},
+                       Case{"shortcut", gui::Key::F5, {}}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    std::vector<std::size_t> measured;
+    std::vector<std::size_t> shown;
+    const auto bar_in = [](gui::Ui& u, const char* salt) {
+      auto go = lettered("Go", R::Primary, U'd');
+      go.shortcut = tovrin_keymap::chord::Chord{{}, tovrin_keymap::chord::Key::F5};
+      ft::FooterBar bar({go, button("Cancel", R::Cancel)});
+      bar.routes_enter = true;
+      return std::move(bar).id(gui::Id::make(salt)).show_footer(u);
+    };
+    const auto ui = [&](gui::Ui& u) {
+      (void)Dialog(Label::text("Ask")).initial_focus(md::Initial::None).show(u, [&](gui::Ui& in, BodyCx&) {
+        gui::UiBuilder b;
+        b.make_sizing_pass();
+        auto sizing = in.new_child(b);
+        if (const auto out = bar_in(sizing, "modal_test.measured"); out.activated) measured.push_back(*out.activated);
+        if (const auto out = bar_in(in, "modal_test.shown"); out.activated) shown.push_back(*out.activated);
+      });
+    };
+    for (int i = 0; i < 3; ++i) (void)f.frame(ui);
+    (void)f.key(ui, c.key, c.mods);
+    (void)f.frame(ui);
+    EXPECT_TRUE(measured.empty()) << testing::PrintToString(measured);
+    EXPECT_EQ(shown, (std::vector<std::size_t>{0}));
+  }
+}
+
 TEST(DialogKeys, EnterAfterAClickInTheSamePassPressesNothingMore) {
   Fixture f;
   Scene s{[] {
