@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -456,6 +457,44 @@ TEST(DialogKeys, AFooterInASizingPassClaimsNoKeyAndTakesNoEnter) {
     (void)f.frame(ui);
     EXPECT_TRUE(measured.empty()) << testing::PrintToString(measured);
     EXPECT_EQ(shown, (std::vector<std::size_t>{0}));
+  }
+}
+
+// A settled dialog with time-locked buttons asks one repaint, at the next threshold, each frame
+// instead of a repaint every frame; once the largest delay has passed it asks none.
+TEST(DialogKeys, ArmingAsksOneRepaintAtTheNextThreshold) {
+  Fixture f;
+  Scene s{[] {
+    auto go = button("Go", R::Primary);
+    go.arm_delay = 1.0;
+    auto later = button("Later", R::Secondary);
+    later.arm_delay = 2.0;
+    return titled({go, later, button("Cancel", R::Cancel)}).initial_focus(md::Initial::None);
+  }};
+  const auto delay = [](const gui::FullOutput& out) -> std::optional<double> {
+    const auto vp = out.viewport_output.find(gui::ViewportId::ROOT);
+    if (vp == out.viewport_output.end() || vp->second.repaint_delay == gui::NEVER) return std::nullopt;
+    return std::chrono::duration<double>(vp->second.repaint_delay).count();
+  };
+  struct Seen {
+    int frame;
+    std::optional<double> delay;
+  };
+  std::vector<Seen> seen;
+  for (int i = 1; i <= 50; ++i) seen.push_back({i, delay(f.frame(s.ui()))});
+  // Frame i has armed i - 1 steps of 0.05 s: its first pass starts the clock.
+  for (const Seen& v : seen) {
+    if (v.frame < 2) continue;  // the opening frame repaints at once
+    const double armed = (v.frame - 1) * f.step;
+    SCOPED_TRACE(testing::Message() << "frame " << v.frame << " armed " << armed);
+    if (armed < 2.0 - 1e-9) {
+      ASSERT_TRUE(v.delay);
+      const double next = armed < 1.0 - 1e-9 ? 1.0 : 2.0;
+      EXPECT_NEAR(*v.delay, next - armed, 1e-6);
+    } else if (armed > 2.0 + 1e-9) {
+      // (The frame that crosses the last threshold repaints once more for the enabled buttons.)
+      EXPECT_FALSE(v.delay) << *v.delay;
+    }
   }
 }
 
