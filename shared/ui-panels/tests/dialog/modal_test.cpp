@@ -216,6 +216,34 @@ TEST(Dialog, AnAlertReportsTheAlertRole) {
   }
 }
 
+// The engine marks an open modal overlay's layer node as modal; assistive technology reads the
+// dialog as modal only when that node holds the dialog's node. Off: the marked node holds no
+// dialog node (the dialog's node is parented elsewhere).
+TEST(Dialog, DISABLED_TheOpenDialogSitsUnderTheModalNode) {
+  for (const bool alert : {false, true}) {
+    Fixture f;
+    Scene s{[alert] { return std::move(titled()).with_alert(alert); }};
+    (void)f.frame(s.ui());
+    (void)f.frame(s.ui());
+    // The engine marks the modal overlay's layer node, which holds the dialog's node.
+    const auto& tree = *f.h.tree_update();
+    const auto dialog = std::find_if(tree.nodes.begin(), tree.nodes.end(), [&](const auto& e) {
+      return e.second.role == (alert ? gui::access::Role::AlertDialog : gui::access::Role::Dialog);
+    });
+    ASSERT_NE(dialog, tree.nodes.end());
+    // Whether `from` holds the dialog's node, at any depth.
+    std::function<bool(gui::access::NodeId, int)> holds = [&](gui::access::NodeId from, int depth) {
+      const auto* n = tree.find(from);
+      if (n == nullptr || depth > 64) return false;
+      return std::any_of(n->children.begin(), n->children.end(),
+                         [&](gui::access::NodeId c) { return c == dialog->first || holds(c, depth + 1); });
+    };
+    EXPECT_TRUE(std::any_of(tree.nodes.begin(), tree.nodes.end(),
+                            [&](const auto& e) { return e.second.modal && holds(e.first, 0); }))
+        << f.h.tree();
+  }
+}
+
 TEST(Dialog, TheErrorNoticeShowsOnlyInThePassesThatGiveAMessage) {
   Fixture f;
   bool failing = false;
