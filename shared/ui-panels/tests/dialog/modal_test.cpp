@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -215,6 +216,34 @@ TEST(Dialog, AnAlertReportsTheAlertRole) {
   }
 }
 
+// The engine marks an open modal overlay's layer node as modal; assistive technology reads the
+// dialog as modal only when that node holds the dialog's node. Off: the marked node holds no
+// dialog node (the dialog's node is parented elsewhere).
+TEST(Dialog, DISABLED_TheOpenDialogSitsUnderTheModalNode) {
+  for (const bool alert : {false, true}) {
+    Fixture f;
+    Scene s{[alert] { return std::move(titled()).with_alert(alert); }};
+    (void)f.frame(s.ui());
+    (void)f.frame(s.ui());
+    // The engine marks the modal overlay's layer node, which holds the dialog's node.
+    const auto& tree = *f.h.tree_update();
+    const auto dialog = std::find_if(tree.nodes.begin(), tree.nodes.end(), [&](const auto& e) {
+      return e.second.role == (alert ? gui::access::Role::AlertDialog : gui::access::Role::Dialog);
+    });
+    ASSERT_NE(dialog, tree.nodes.end());
+    // Whether `from` holds the dialog's node, at any depth.
+    std::function<bool(gui::access::NodeId, int)> holds = [&](gui::access::NodeId from, int depth) {
+      const auto* n = tree.find(from);
+      if (n == nullptr || depth > 64) return false;
+      return std::any_of(n->children.begin(), n->children.end(),
+                         [&](gui::access::NodeId c) { return c == dialog->first || holds(c, depth + 1); });
+    };
+    EXPECT_TRUE(std::any_of(tree.nodes.begin(), tree.nodes.end(),
+                            [&](const auto& e) { return e.second.modal && holds(e.first, 0); }))
+        << f.h.tree();
+  }
+}
+
 TEST(Dialog, TheErrorNoticeShowsOnlyInThePassesThatGiveAMessage) {
   Fixture f;
   bool failing = false;
@@ -419,6 +448,82 @@ TEST(DialogKeys, ATimeLockedPrimaryWaitsForItsDelayBeforeEnterPressesIt) {
   (void)f.frame(s.ui());
   EXPECT_EQ(s.presses, (std::vector<std::size_t>{0}));
   EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{6}));
+}
+
+// A footer bar measured in a sizing pass inside the topmost dialog claims no key and takes no
+// Enter: the same key still reaches the bar shown after it in the same pass.
+TEST(DialogKeys, AFooterInASizingPassClaimsNoKeyAndTakesNoEnter) {
+  struct Case {
+    const char* name;
+    gui::Key key;
+    gui::Modifiers mods;
+  };
+  for (const Case c : {Case{"Enter", gui::Key::Enter, {}}, Case{"Alt+letter", gui::Key::D, gui::Modifiers::alt_only()},
+                       Case{"shortcut", gui::Key::F5, {}}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    std::vector<std::size_t> measured;
+    std::vector<std::size_t> shown;
+    const auto bar_in = [](gui::Ui& u, const char* salt) {
+      auto go = lettered("Go", R::Primary, U'd');
+      go.shortcut = tovrin_keymap::chord::Chord{{}, tovrin_keymap::chord::Key::F5};
+      ft::FooterBar bar({go, button("Cancel", R::Cancel)});
+      bar.routes_enter = true;
+      return std::move(bar).id(gui::Id::make(salt)).show_footer(u);
+    };
+    const auto ui = [&](gui::Ui& u) {
+      (void)Dialog(Label::text("Ask")).initial_focus(md::Initial::None).show(u, [&](gui::Ui& in, BodyCx&) {
+        gui::UiBuilder b;
+        b.make_sizing_pass();
+        auto sizing = in.new_child(b);
+        if (const auto out = bar_in(sizing, "modal_test.measured"); out.activated) measured.push_back(*out.activated);
+        if (const auto out = bar_in(in, "modal_test.shown"); out.activated) shown.push_back(*out.activated);
+      });
+    };
+    for (int i = 0; i < 3; ++i) (void)f.frame(ui);
+    (void)f.key(ui, c.key, c.mods);
+    (void)f.frame(ui);
+    EXPECT_TRUE(measured.empty()) << testing::PrintToString(measured);
+    EXPECT_EQ(shown, (std::vector<std::size_t>{0}));
+  }
+}
+
+// A settled dialog with time-locked buttons asks one repaint, at the next threshold, each frame
+// instead of a repaint every frame; once the largest delay has passed it asks none.
+TEST(DialogKeys, ArmingAsksOneRepaintAtTheNextThreshold) {
+  Fixture f;
+  Scene s{[] {
+    auto go = button("Go", R::Primary);
+    go.arm_delay = 1.0;
+    auto later = button("Later", R::Secondary);
+    later.arm_delay = 2.0;
+    return titled({go, later, button("Cancel", R::Cancel)}).initial_focus(md::Initial::None);
+  }};
+  const auto delay = [](const gui::FullOutput& out) -> std::optional<double> {
+    const auto vp = out.viewport_output.find(gui::ViewportId::ROOT);
+    if (vp == out.viewport_output.end() || vp->second.repaint_delay == gui::NEVER) return std::nullopt;
+    return std::chrono::duration<double>(vp->second.repaint_delay).count();
+  };
+  struct Seen {
+    int frame;
+    std::optional<double> delay;
+  };
+  std::vector<Seen> seen;
+  for (int i = 1; i <= 50; ++i) seen.push_back({i, delay(f.frame(s.ui()))});
+  // Frame i has armed i - 1 steps of 0.05 s: its first pass starts the clock.
+  for (const Seen& v : seen) {
+    if (v.frame < 2) continue;  // the opening frame repaints at once
+    const double armed = (v.frame - 1) * f.step;
+    SCOPED_TRACE(testing::Message() << "frame " << v.frame << " armed " << armed);
+    if (armed < 2.0 - 1e-9) {
+      ASSERT_TRUE(v.delay);
+      const double next = armed < 1.0 - 1e-9 ? 1.0 : 2.0;
+      EXPECT_NEAR(*v.delay, next - armed, 1e-6);
+    } else if (armed > 2.0 + 1e-9) {
+      // (The frame that crosses the last threshold repaints once more for the enabled buttons.)
+      EXPECT_FALSE(v.delay) << *v.delay;
+    }
+  }
 }
 
 TEST(DialogKeys, EnterAfterAClickInTheSamePassPressesNothingMore) {

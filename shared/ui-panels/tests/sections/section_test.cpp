@@ -258,17 +258,21 @@ TEST(Section, ReorderKeysGiveMovesOnlyWithThePermission) {
   }
 }
 
-// A drag from the band between a movable section's header and its body hands out the label; the
-// same drag on a fixed section, or on a movable one without a label, hands out nothing.
+// A drag from the band between a movable section's header and its body hands out the label, open
+// or folded (a folded section keeps the band's gap under its row); the same drag on a fixed
+// section, or on a movable one without a label, hands out nothing.
 TEST(Section, ADragOnTheReorderBandHandsOutTheLabel) {
   struct Case {
     const char* name;
     bool movable;
     const char* label;  // none: no label
+    bool folded;
     bool hands_out;
   };
-  for (const Case c : {Case{"movable", true, "Drag me", true}, Case{"fixed", false, "Drag me", false},
-                       Case{"movable without a label", true, nullptr, false}}) {
+  for (const Case c : {Case{"movable", true, "Drag me", false, true}, Case{"fixed", false, "Drag me", false, false},
+                       Case{"movable without a label", true, nullptr, false, false},
+                       Case{"movable and folded", true, "Drag me", true, true},
+                       Case{"fixed and folded", false, "Drag me", true, false}}) {
     SCOPED_TRACE(c.name);
     Fixture f;
     Seen s;
@@ -276,17 +280,19 @@ TEST(Section, ADragOnTheReorderBandHandsOutTheLabel) {
     const auto ui_fn = [&](gui::Ui& ui) {
       s = Seen{};
       Section section = c.label != nullptr ? Section(Label::text(c.label)) : Section();
-      auto out = std::move(section).reorderable(c.movable).show(ui, [&](gui::Ui& body, BodyCx&) {
+      auto out = std::move(section).collapsing(!c.folded).reorderable(c.movable).show(ui, [&](gui::Ui& body, BodyCx&) {
         s.body = true;
         body_top = body.label("Body").rect().min.y;
       });
       s.out = out.output;
+      s.header = out.response.rect();
     };
     (void)f.frame(ui_fn);
     (void)f.frame(ui_fn);
-    ASSERT_TRUE(s.body);
-    // Just above the body's first line: the band of a movable section.
-    const float y = body_top - 2.0F;
+    ASSERT_EQ(s.body, !c.folded);
+    // Just above the body's first line, or the folded section's bottom edge: the band of a movable
+    // section.
+    const float y = c.folded ? s.header.max.y - 2.0F : body_top - 2.0F;
     (void)f.frame(ui_fn, {gui::event::PointerMoved{{150, y}}});
     (void)f.frame(ui_fn, {gui::event::PointerButton{{150, y}, gui::PointerButton::Primary, true, {}}});
     std::optional<SectionOutput> dragged;
@@ -300,6 +306,27 @@ TEST(Section, ADragOnTheReorderBandHandsOutTheLabel) {
     ASSERT_NE(dragged->drag_label->static_text(), nullptr);
     EXPECT_EQ(*dragged->drag_label->static_text(), "Drag me");
   }
+}
+
+// Folding a movable section leaves the band's gap under its row: it is that much taller than a
+// folded fixed one, and folding it does not move the row.
+TEST(Section, AFoldedMovableSectionKeepsItsBandGap) {
+  const auto height = [](bool movable, bool open) {
+    Fixture f;
+    Seen s;
+    const auto ui_fn = [&](gui::Ui& ui) {
+      auto out = Section(Label::text("Band")).collapsing(open).reorderable(movable).show(
+          ui, [&](gui::Ui& body, BodyCx&) { body.label("Body"); });
+      s.header = out.response.rect();
+    };
+    (void)f.frame(ui_fn);
+    (void)f.frame(ui_fn);
+    return s.header.height();
+  };
+  const float fixed_folded = height(false, false);
+  const float movable_folded = height(true, false);
+  EXPECT_GT(movable_folded, fixed_folded + 1.0F);
+  EXPECT_LT(movable_folded, height(true, true));
 }
 
 TEST(Section, TheRowIsAHeadingOfLevelThreeInsideTheGroup) {

@@ -78,6 +78,26 @@ gui::Rect stacked_band(gui::Rect r, gui::Rect content, const std::optional<gui::
   return {{r.min.x, top}, r.max};
 }
 
+std::optional<std::pair<float, float>> stacked_divider(gui::Rect r, gui::CornerRadius c, float y, float inset) {
+  // The outline's radii as the painter takes them: each at most half the smaller side.
+  const float half = std::max(0.0F, std::min(r.width(), r.height()) * 0.5F);
+  const auto radius = [&](std::uint8_t b) { return std::clamp(static_cast<float>(b), 0.0F, half); };
+  // How far a corner of radius `k` pulls the outline in at distance `d` from its edge.
+  const auto pulled = [](float k, float d) {
+    if (!(d < k)) return 0.0F;
+    const float e = k - std::max(d, 0.0F);
+    return k - std::sqrt(std::max(k * k - e * e, 0.0F));
+  };
+  const float from_top = y - r.min.y;
+  const float from_bottom = r.max.y - y;
+  const float left = std::max(pulled(radius(c.nw), from_top), pulled(radius(c.sw), from_bottom));
+  const float right = std::max(pulled(radius(c.ne), from_top), pulled(radius(c.se), from_bottom));
+  const float a = r.min.x + std::max(inset, left);
+  const float b = r.max.x - std::max(inset, right);
+  if (!(b > a)) return std::nullopt;
+  return std::pair{a, b};
+}
+
 const IconSpec& arrow_glyph() {
   static const IconSpec SPEC = [] {
     IconSpec s;
@@ -224,14 +244,20 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
     arrow_r = {0, c.ne, 0, c.se};
   }
   const gui::Painter& painter = p.ui().painter();
-  if (split.main.width() > 0.0F && split.main.height() > 0.0F) {
-    painter.rect_filled(split.main, main_r, resolve(s.fills, mode, flags, motion.hover, press, motion.on));
-  }
+  // Stacked, each part is the button's whole outline cut at the split: a band shorter than the
+  // corners still follows the outline's curve, so no square corner shows outside it.
+  const auto fill = [&](gui::Rect part, gui::CornerRadius r, gui::Color32 colour) {
+    if (!(part.width() > 0.0F && part.height() > 0.0F)) return;
+    if (stacked) {
+      painter.with_clip_rect(part).rect_filled(rect, c, colour);
+    } else {
+      painter.rect_filled(part, r, colour);
+    }
+  };
+  fill(split.main, main_r, resolve(s.fills, mode, flags, motion.hover, press, motion.on));
   const tovrin_ui_contract::contract::cx::PartState lit = tovrin_ui_contract::contract::cx::part_state_lit(
       core, tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit != 0);
-  if (split.arrow.width() > 0.0F && split.arrow.height() > 0.0F) {
-    painter.rect_filled(split.arrow, arrow_r, resolve(s.fills, lit.mode, lit.flags, lit.hover, lit.press, lit.on));
-  }
+  fill(split.arrow, arrow_r, resolve(s.fills, lit.mode, lit.flags, lit.hover, lit.press, lit.on));
 
   const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{flags},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
@@ -262,10 +288,9 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
   const float ppp = p.ui().ctx().pixels_per_point();
   const float inset = s.divider_inset;
   if (stacked) {
-    if (split.arrow.height() > 0.0F && split.arrow.width() > 2.0F * inset) {
-      const float y = split.arrow.min.y;
-      painter.add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {rect.min.x + inset, y}, {rect.max.x - inset, y}, ppp));
-    }
+    const float y = split.arrow.min.y;
+    const auto ends = split.arrow.height() > 0.0F ? stacked_divider(rect, c, y, inset) : std::nullopt;
+    if (ends) painter.add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {ends->first, y}, {ends->second, y}, ppp));
   } else if (split.main.width() > 0.0F && rect.height() > 2.0F * inset) {
     const float x = rtl ? split.arrow.max.x : split.arrow.min.x;
     painter.add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {x, rect.min.y + inset}, {x, rect.max.y - inset}, ppp));

@@ -12,6 +12,7 @@
 #include <gui/ui.hpp>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,38 @@ TEST(SplitButtonGeometry, TheArrowIsTheTrailingStripOrTheBandUnderTheIconRow) {
     SCOPED_TRACE(c.name);
     const gui::Rect band = sb::detail::stacked_band(r, content, c.icon_row, 4.0F);
     EXPECT_EQ(band, (gui::Rect{{10, c.top}, {110, 40}}));
+  }
+}
+
+// The stacked divider keeps its inset from the edges and never leaves the rounded outline: on a
+// tall button whose pill corners make it round, the line at the band's top is as wide as the
+// outline there.
+TEST(SplitButtonGeometry, TheStackedDividerStaysInsideTheOutline) {
+  struct Case {
+    const char* name;
+    gui::Rect rect;
+    gui::CornerRadius corners;
+    float y;
+    std::optional<std::pair<float, float>> ends;
+  };
+  const gui::Rect wide{{10, 10}, {110, 40}};
+  const gui::Rect tall{{0, 0}, {96, 94}};
+  const float pull = 47.0F - std::sqrt(47.0F * 47.0F - 37.0F * 37.0F);  // 10 below the top of a 47 radius
+  const Case cases[] = {
+      {"below the corners: the inset", wide, gui::CornerRadius::same(8), 25, std::pair{14.0F, 106.0F}},
+      {"square corners at the top edge: the inset", wide, {}, 10, std::pair{14.0F, 106.0F}},
+      {"a round tall button: the outline's width", tall, gui::CornerRadius::same(255), 10, std::pair{pull, 96.0F - pull}},
+      {"near the bottom: the lower corners", tall, gui::CornerRadius::same(255), 84, std::pair{pull, 96.0F - pull}},
+      {"one corner only", tall, {255, 0, 0, 0}, 10, std::pair{pull, 92.0F}},
+      {"no length left", {{0, 0}, {6, 30}}, {}, 15, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto ends = sb::detail::stacked_divider(c.rect, c.corners, c.y, 4.0F);
+    ASSERT_EQ(ends.has_value(), c.ends.has_value());
+    if (!ends) continue;
+    EXPECT_NEAR(ends->first, c.ends->first, 1e-3);
+    EXPECT_NEAR(ends->second, c.ends->second, 1e-3);
   }
 }
 

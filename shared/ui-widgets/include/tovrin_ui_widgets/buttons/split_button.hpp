@@ -127,6 +127,10 @@ Split inline_split(gui::Rect r, float w, bool rtl);
 // The stacked arrow band: from the split height (the end of the icon row and the stacked gap,
 // else the content top), clamped into the button, to its bottom.
 gui::Rect stacked_band(gui::Rect r, gui::Rect content, const std::optional<gui::Rect>& icon_row, float gap);
+// The stacked divider's ends at height `y` of the button `r` with corner radii `c`: `inset` from
+// the edges and never outside the rounded outline, however far the corners reach down a tall
+// button. None when no length is left.
+std::optional<std::pair<float, float>> stacked_divider(gui::Rect r, gui::CornerRadius c, float y, float inset);
 
 SplitButtonStyle style_of(const tovrin_ui_contract::style::cx::StyleCx& cx, bool stacked);
 // The arrow glyph: the fully open chevron.
