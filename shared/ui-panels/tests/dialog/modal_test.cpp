@@ -217,9 +217,8 @@ TEST(Dialog, AnAlertReportsTheAlertRole) {
 }
 
 // The engine marks an open modal overlay's layer node as modal; assistive technology reads the
-// dialog as modal only when that node holds the dialog's node. Off: the marked node holds no
-// dialog node (the dialog's node is parented elsewhere).
-TEST(Dialog, DISABLED_TheOpenDialogSitsUnderTheModalNode) {
+// dialog as modal only when that node holds the dialog's node.
+TEST(Dialog, TheOpenDialogSitsUnderTheModalNode) {
   for (const bool alert : {false, true}) {
     Fixture f;
     Scene s{[alert] { return std::move(titled()).with_alert(alert); }};

@@ -262,6 +262,8 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   runtime::overlay::begin_layer(ctx, id, tier, fading, placed.side);
   const gui::Pos2 at{placed.pos.x + shift, placed.pos.y};
   gui::Ui ui = areas::open_area(ctx, area, tier, at, placed.room);
+  // The layer's node holds its body: a modal's nodes are read under the node marked modal.
+  if (const auto body_parent = ui.access_parent()) ctx.register_access_parent(*body_parent, node);
   ui.shrink_clip_rect(bounds);
   ui.painter_mut().set_opacity(std::clamp(request.presence * overlay.opacity, 0.0F, 1.0F));
   const runtime::env::Installed installed = runtime::env::Env::install_for(ui, env.capture());
