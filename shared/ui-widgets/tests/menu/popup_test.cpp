@@ -236,25 +236,37 @@ void open(Scene& s) {
 }
 
 TEST(MenuPopup, KeysMoveTheHighlightAndWrap) {
+  using Keys = std::vector<gui::Key>;
+  const std::vector<bool> all{true, true, true};
   const struct {
     const char* name;
-    std::vector<gui::Key> keys;
+    std::vector<Keys> frames;  // the keys of each frame, in order
+    std::vector<bool> enabled;
     std::size_t want;
   } cases[] = {
-      {"down from none: the first", {gui::Key::ArrowDown}, 0},
-      {"up from none: the last", {gui::Key::ArrowUp}, 2},
-      {"down past the last wraps", {gui::Key::ArrowDown, gui::Key::ArrowDown, gui::Key::ArrowDown, gui::Key::ArrowDown}, 0},
-      {"up past the first wraps", {gui::Key::ArrowDown, gui::Key::ArrowUp}, 2},
-      {"page down is end", {gui::Key::PageDown}, 2},
-      {"page up is home", {gui::Key::ArrowUp, gui::Key::PageUp}, 0},
+      {"down from none: the first", {{gui::Key::ArrowDown}}, all, 0},
+      {"up from none: the last", {{gui::Key::ArrowUp}}, all, 2},
+      {"down past the last wraps",
+       {{gui::Key::ArrowDown}, {gui::Key::ArrowDown}, {gui::Key::ArrowDown}, {gui::Key::ArrowDown}}, all, 0},
+      {"up past the first wraps", {{gui::Key::ArrowDown}, {gui::Key::ArrowUp}}, all, 2},
+      {"page down is end", {{gui::Key::PageDown}}, all, 2},
+      {"page up is home", {{gui::Key::ArrowUp}, {gui::Key::PageUp}}, all, 0},
+      {"two downs in one pass", {{gui::Key::ArrowDown, gui::Key::ArrowDown}}, all, 1},
+      {"a disabled item is passed over", {{gui::Key::ArrowDown}, {gui::Key::ArrowDown}}, {true, false, true}, 2},
+      {"all disabled: nothing", {{gui::Key::ArrowDown}, {gui::Key::ArrowUp}}, {false, false, false}, 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene s;
+    s.enabled = c.enabled;
     open(s);
     std::string trail;
-    for (gui::Key k : c.keys) {
-      s.frame(tap(k));
+    for (const Keys& keys : c.frames) {
+      std::vector<gui::Event> events;
+      for (gui::Key k : keys) {
+        for (gui::Event& e : tap(k)) events.push_back(std::move(e));
+      }
+      s.frame(std::move(events));
       s.frame();
       trail += std::to_string(s.highlighted()) + " ";
     }
