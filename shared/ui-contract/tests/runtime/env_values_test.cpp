@@ -146,7 +146,9 @@ TEST(AppValues, ARefillWritesInPlaceAndTellsWhatChanged) {
     }
     EXPECT_EQ(own.find<Floor>() != nullptr, r.floor);
     EXPECT_EQ(own.find<Tint>() != nullptr, r.tint);
-    if (r.floor) EXPECT_EQ(merged.get<Floor>().v, next) << "the merged set reads the value written in place";
+    if (r.floor) {
+      EXPECT_EQ(merged.get<Floor>().v, next) << "the merged set reads the value written in place";
+    }
     EXPECT_EQ(merged.fingerprint(), AppValues{}.with(InBar{true}).fingerprint() +
                                         (r.tint ? AppValues{}.with(Tint{r.tint_value}).fingerprint() : 0U));
     next += 1.0F;

@@ -95,7 +95,6 @@ ListRow&& ListRow::row_menu() && {
 
 Sense ListRow::sense() const {
   if (model.spacer || model.rule_only) return Sense{};
-  if (model.keeps_focus) return Sense{Sense::CLICK.bits | Sense::KEEP_FOCUS.bits};
   return Sense{Sense::CLICK.bits | Sense::FOCUS.bits};
 }
 

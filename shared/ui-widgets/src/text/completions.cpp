@@ -96,12 +96,12 @@ std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown
   list::view::List<std::size_t> view;
   view.props.reset_key = shown.revision;
   view.list_box = true;
-  // A click picks, and the keyboard stays in the text.
+  // A click picks, as in every list-box popup.
   view.props.activate_on_click = true;
   auto response = std::move(view).label(contract::props::Label(label)).id(shown.list).show_items(
       ui, items, [&](const std::size_t& i, contract::cx::item::ItemCx&) {
         list::row::ListRow row(EnvLabel::shared(shown.texts[i]));
-        row = std::move(row).card().lead_role(ROW_ROLE).text_style(ROW_ROLE).keeps_focus();
+        row = std::move(row).card().lead_role(ROW_ROLE).text_style(ROW_ROLE);
         if (shown.widest_detail) {
           row = std::move(row).lead_text(shown.details[i] ? EnvLabel::shared(*shown.details[i]) : EnvLabel{},
                                          EnvLabel::shared(*shown.widest_detail));

@@ -323,7 +323,8 @@ TEST(SelectPopup, APressOutsideAfterALeadMoveRevertsOnTheNextPass) {
   EXPECT_EQ(f.commits(), 0U);
 }
 
-// The pointer moving the lead over the open list proposes nothing, unless the select asks for it.
+// A press on a row leads it by pointer: that proposes nothing until the release picks it, unless
+// the select asks for proposals on hover.
 TEST(SelectPopup, APointerLeadProposesOnlyWhenAsked) {
   for (const bool hover : {false, true}) {
     SCOPED_TRACE(hover ? "proposes on hover" : "plain");
@@ -334,10 +335,12 @@ TEST(SelectPopup, APointerLeadProposesOnlyWhenAsked) {
     ASSERT_TRUE(f.open());
     const auto book = f.row_text("Book");
     ASSERT_TRUE(book);
-    f.frame({gui::event::PointerMoved{book->center()}});
-    f.settle(3);
+    f.frame({gui::event::PointerMoved{book->center()},
+             gui::event::PointerButton{book->center(), gui::PointerButton::Primary, true, {}}});
+    f.frame();
+    f.frame();
     EXPECT_EQ(f.shown(), hover ? "Book" : "Bold");
-    EXPECT_TRUE(f.open());
+    EXPECT_TRUE(f.open()) << "the press alone picks nothing";
   }
 }
 

@@ -304,8 +304,6 @@ struct RowModel {
   bool spacer = false;
   bool rule_only = false;
   bool reveal = false;
-  // A press leaves the focus where it is: the rows of a popup list that serves a text.
-  bool keeps_focus = false;
   // Collection state and outputs
   std::optional<RowPressed> pressed{};
   std::vector<std::pair<RowDragSpot, Payload>> drag_spots{};
@@ -424,7 +422,6 @@ struct ListRow : contract::Component<ListRow> {
   TOVRIN_ROW_FLAG(divider)
   TOVRIN_ROW_FLAG(spacer)
   TOVRIN_ROW_FLAG(reveal)
-  TOVRIN_ROW_FLAG(keeps_focus)
   TOVRIN_ROW_SET(pressed, RowPressed)
   // What the list's dress step sets.
   TOVRIN_ROW_FLAG(text_rows)
