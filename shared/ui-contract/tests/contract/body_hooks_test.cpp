@@ -686,6 +686,84 @@ TEST(ShowContainer, ATypesContentValuesAndPlanReachItsChildrenMeasuredAndShown) 
   EXPECT_FLOAT_EQ(rects[1].min.y - rects[0].max.y, 12.0F) << "the type's own gap";
 }
 
+// Values a test container installs for its content: a round number that changes every frame and
+// a styling shade.
+struct RoundValue {
+  int round = 0;
+};
+struct ShadeValue {
+  std::uint64_t shade = 0;
+  static std::optional<std::uint64_t> style_hash(const ShadeValue& v) { return v.shade; }
+};
+
+// A leaf that notes the round and shade its environment holds, measured and shown.
+struct RoundProbe : contract::Component<RoundProbe> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::RoundProbe", .role = 1};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
+  std::vector<std::pair<int, std::uint64_t>>* seen = nullptr;
+
+  gui::Vec2 measure(contract::MeasureCx<RoundProbe>& m) const {
+    seen->emplace_back(m.env().get<RoundValue>().round, m.env().get<ShadeValue>().shade);
+    return {30.0F, 10.0F};
+  }
+  void update(gui::Ui& ui, contract::Cx<RoundProbe>&) const {
+    const runtime::env::Env env = runtime::env::Env::of(ui);
+    seen->emplace_back(env.get<RoundValue>().round, env.get<ShadeValue>().shade);
+  }
+  contract::Response finish(contract::Cx<RoundProbe>&& cx) && { return std::move(cx).response(); }
+};
+
+struct RoundCard : contract::Component<RoundCard> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::RoundCard", .role = 2};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
+  ContainerProps props{};
+  std::optional<int> round;
+  std::optional<std::uint64_t> shade;
+
+  void content_env(body::BodyCx&, runtime::env::app_values::AppValues& values) const {
+    if (round) values.set(RoundValue{*round});
+    if (shade) values.set(ShadeValue{*shade});
+  }
+  void header(gui::Ui&, body::BodyCx&) {}
+  contract::Response finish(contract::Cx<RoundCard>&& cx) && { return std::move(cx).response(); }
+};
+
+// The container's values are set anew each frame, however the values before them went: its
+// children, measured or shown, read this frame's values and never an earlier frame's.
+TEST(ShowContainer, ItsChildrenReadTheValuesOfEveryFrameAsTheTypeSetsThem) {
+  struct Frame {
+    std::optional<int> round;
+    std::optional<std::uint64_t> shade;
+  };
+  const Frame frames[] = {{1, std::nullopt}, {2, std::nullopt}, {3, 7}, {4, 7}, {5, 9},
+                          {6, std::nullopt}, {std::nullopt, std::nullopt}, {8, std::nullopt}, {9, 9}};
+  Harness h;
+  for (std::size_t i = 0; i < std::size(frames); ++i) {
+    const Frame& f = frames[i];
+    SCOPED_TRACE(i);
+    std::vector<std::pair<int, std::uint64_t>> seen;
+    in_frame(h, [&](gui::Ui& ui) {
+      RoundCard card;
+      card.round = f.round;
+      card.shade = f.shade;
+      (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx&) {
+        RoundProbe probe;
+        probe.seen = &seen;
+        (void)std::move(probe).show(body_ui);
+      });
+    });
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [round, shade] : seen) {
+      EXPECT_EQ(round, f.round.value_or(0));
+      EXPECT_EQ(shade, f.shade.value_or(0));
+    }
+  }
+}
+
 TEST(ShowContainer, AClosedBodyStillShowsItsHeader) {
   Harness h;
   Seen seen;

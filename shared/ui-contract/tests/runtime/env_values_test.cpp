@@ -112,6 +112,58 @@ TEST(AppValues, ExtendReplacesValuesAndTheirStyling) {
   EXPECT_EQ(merged.fingerprint(), direct.fingerprint());
 }
 
+// A refill writes a held type's value in place, where every set merged from it reads it, and tells
+// whether the types or their styling changed; outside a refill a set still copies on write.
+TEST(AppValues, ARefillWritesInPlaceAndTellsWhatChanged) {
+  struct Round {
+    const char* name;
+    bool floor;
+    bool tint;
+    std::uint64_t tint_value;
+    bool same;
+  };
+  const Round rounds[] = {
+      {"first fill", true, false, 0, false},
+      {"same types, a new value", true, false, 0, true},
+      {"a type added", true, true, 1, false},
+      {"same styling", true, true, 1, true},
+      {"styling changed", true, true, 2, false},
+      {"a type left out", true, false, 0, false},
+      {"nothing set", false, false, 0, false},
+  };
+  AppValues own;
+  AppValues merged;
+  float next = 1.0F;
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.name);
+    own.begin_refill();
+    if (r.floor) own.set(Floor{next});
+    if (r.tint) own.set(Tint{r.tint_value});
+    EXPECT_EQ(own.end_refill(), r.same);
+    if (!r.same) {
+      merged = AppValues{}.with(InBar{true});
+      merged.extend(own);
+    }
+    EXPECT_EQ(own.find<Floor>() != nullptr, r.floor);
+    EXPECT_EQ(own.find<Tint>() != nullptr, r.tint);
+    if (r.floor) {
+      EXPECT_EQ(merged.get<Floor>().v, next) << "the merged set reads the value written in place";
+    }
+    EXPECT_EQ(merged.fingerprint(), AppValues{}.with(InBar{true}).fingerprint() +
+                                        (r.tint ? AppValues{}.with(Tint{r.tint_value}).fingerprint() : 0U));
+    next += 1.0F;
+  }
+  // A plain set after a refill copies on write again.
+  own.begin_refill();
+  own.set(Floor{5.0F});
+  ASSERT_FALSE(own.end_refill());
+  merged = own;
+  AppValues copy = own;
+  copy.set(Floor{6.0F});
+  EXPECT_EQ(own.get<Floor>().v, 5.0F);
+  EXPECT_EQ(merged.get<Floor>().v, 5.0F);
+}
+
 TEST(EnvValueTypes, Comparisons) {
   const float nan = std::nanf("");
   EXPECT_EQ((RowLine{1.0F, std::nullopt, 3, 1, 2}), (RowLine{1.0F, std::nullopt, 3, 1, 2}));

@@ -1,6 +1,6 @@
 // A steady frame of 200 closed selects, one closed select over 1,000 entries, and an open popup
-// over 10,000 entries filtered by a typed query: the frame time and the heap allocations per
-// frame. The empty frame is the harness's own share.
+// over 10,000 entries (and over 200, whose count should be the same) filtered by a typed query:
+// the frame time and the heap allocations per frame. The empty frame is the harness's own share.
 
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
@@ -111,6 +111,6 @@ void BM_SelectOver(benchmark::State& state) {
   const tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) frame({});
 }
-BENCHMARK(BM_SelectOver)->Args({1000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectOver)->Args({1000, 0})->Args({10000, 1})->Args({200, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace select_bench

@@ -96,6 +96,8 @@ std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown
   list::view::List<std::size_t> view;
   view.props.reset_key = shown.revision;
   view.list_box = true;
+  // A click picks, as in every list-box popup.
+  view.props.activate_on_click = true;
   auto response = std::move(view).label(contract::props::Label(label)).id(shown.list).show_items(
       ui, items, [&](const std::size_t& i, contract::cx::item::ItemCx&) {
         list::row::ListRow row(EnvLabel::shared(shown.texts[i]));

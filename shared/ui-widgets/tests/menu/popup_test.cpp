@@ -57,6 +57,8 @@ struct Scene {
   std::optional<bool> open_state{};  // the caller's binding, when it holds one
   Seen seen;
   std::vector<int> reasons;  // every close reason the menu reported
+  const Menu::CompanionFn* companion = nullptr;
+  std::vector<bool> body_in_bar;  // whether each item's region stood in a bar, this frame
 
   Scene() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
@@ -64,6 +66,7 @@ struct Scene {
   Seen& frame(std::vector<gui::Event> events = {}) {
     h.advance(0.05);
     seen = Seen{};
+    body_in_bar.clear();
     h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
@@ -71,11 +74,17 @@ struct Scene {
             seen.button = b.rect();
             Menu m = Menu::make(Label::text("Edit")).opened_by(b, trigger);
             if (open_state) m = std::move(m).open(tovrin_ui_contract::contract::values::Bind<bool>::value(*open_state));
+            if (companion != nullptr) {
+              // The engine runs the end step of a body with an end region; this one is never fitted.
+              m.companion = companion;
+              m.props.end_region = tovrin_ui_contract::contract::container::EndRegion{};
+            }
             auto out = std::move(m).show(ui, [&](gui::Ui& body, popup::BodyCx&) {
                              seen.body_ran = true;
                              for (std::size_t i = 0; i < labels.size(); ++i) {
                                std::optional<item::MenuItem> slot(item::MenuItem(Label::text(labels[i])).salt(i + 1));
                                Env env = Env::of(body);
+                               body_in_bar.push_back(env.get<tovrin_ui_contract::runtime::env::values::InBar>().value);
                                env.local_mut().enabled = enabled[i];
                                Env::run_in(body, env, [&](gui::Ui& in) {
                                  seen.items.push_back(tovrin_ui_contract::contract::show_leaf_in_flow(slot, in));
@@ -236,25 +245,37 @@ void open(Scene& s) {
 }
 
 TEST(MenuPopup, KeysMoveTheHighlightAndWrap) {
+  using Keys = std::vector<gui::Key>;
+  const std::vector<bool> all{true, true, true};
   const struct {
     const char* name;
-    std::vector<gui::Key> keys;
+    std::vector<Keys> frames;  // the keys of each frame, in order
+    std::vector<bool> enabled;
     std::size_t want;
   } cases[] = {
-      {"down from none: the first", {gui::Key::ArrowDown}, 0},
-      {"up from none: the last", {gui::Key::ArrowUp}, 2},
-      {"down past the last wraps", {gui::Key::ArrowDown, gui::Key::ArrowDown, gui::Key::ArrowDown, gui::Key::ArrowDown}, 0},
-      {"up past the first wraps", {gui::Key::ArrowDown, gui::Key::ArrowUp}, 2},
-      {"page down is end", {gui::Key::PageDown}, 2},
-      {"page up is home", {gui::Key::ArrowUp, gui::Key::PageUp}, 0},
+      {"down from none: the first", {{gui::Key::ArrowDown}}, all, 0},
+      {"up from none: the last", {{gui::Key::ArrowUp}}, all, 2},
+      {"down past the last wraps",
+       {{gui::Key::ArrowDown}, {gui::Key::ArrowDown}, {gui::Key::ArrowDown}, {gui::Key::ArrowDown}}, all, 0},
+      {"up past the first wraps", {{gui::Key::ArrowDown}, {gui::Key::ArrowUp}}, all, 2},
+      {"page down is end", {{gui::Key::PageDown}}, all, 2},
+      {"page up is home", {{gui::Key::ArrowUp}, {gui::Key::PageUp}}, all, 0},
+      {"two downs in one pass", {{gui::Key::ArrowDown, gui::Key::ArrowDown}}, all, 1},
+      {"a disabled item is passed over", {{gui::Key::ArrowDown}, {gui::Key::ArrowDown}}, {true, false, true}, 2},
+      {"all disabled: nothing", {{gui::Key::ArrowDown}, {gui::Key::ArrowUp}}, {false, false, false}, 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene s;
+    s.enabled = c.enabled;
     open(s);
     std::string trail;
-    for (gui::Key k : c.keys) {
-      s.frame(tap(k));
+    for (const Keys& keys : c.frames) {
+      std::vector<gui::Event> events;
+      for (gui::Key k : keys) {
+        for (gui::Event& e : tap(k)) events.push_back(std::move(e));
+      }
+      s.frame(std::move(events));
       s.frame();
       trail += std::to_string(s.highlighted()) + " ";
     }
@@ -262,6 +283,38 @@ TEST(MenuPopup, KeysMoveTheHighlightAndWrap) {
     s.frame();
     EXPECT_EQ(s.highlighted(), c.want);
   }
+}
+
+// Companion content runs in a layer of its own beside the open menu and stands in a bar there; the
+// menu's own items do not. A closed menu runs none.
+TEST(MenuPopup, CompanionContentStandsInABarBesideTheOpenMenu) {
+  int runs = 0;
+  std::vector<bool> in_bar;
+  const Menu::CompanionFn fill = [&](gui::Ui& ui, popup::BodyCx& b) {
+    if (b.measuring != 0) return;
+    ++runs;
+    in_bar.push_back(Env::of(ui).get<tovrin_ui_contract::runtime::env::values::InBar>().value);
+    (void)ui.label("Beside");
+  };
+  Scene s;
+  s.companion = &fill;
+  s.settle();
+  EXPECT_EQ(runs, 0) << "a closed menu shows no companion";
+  open(s);
+  ASSERT_TRUE(s.seen.body_ran);
+  EXPECT_GT(runs, 0);
+  ASSERT_FALSE(in_bar.empty());
+  for (const bool b : in_bar) EXPECT_TRUE(b) << "the companion's content stands in a bar";
+  ASSERT_FALSE(s.body_in_bar.empty());
+  for (const bool b : s.body_in_bar) EXPECT_FALSE(b) << "the menu's own items do not";
+  const int open_runs = runs;
+  s.frame(tap(gui::Key::Escape));
+  s.settle(20);
+  EXPECT_FALSE(s.seen.body_ran);
+  const int closed_runs = runs;
+  s.settle(3);
+  EXPECT_EQ(runs, closed_runs) << "a closed menu runs its companion no more";
+  EXPECT_GE(closed_runs, open_runs);
 }
 
 TEST(MenuPopup, CloseReasons) {

@@ -297,6 +297,53 @@ TEST(SelectPopup, TheRowsShowBelowTheFaceAndAClickOnOnePicksIt) {
   EXPECT_FALSE(f.open()) << "and closes the popup";
 }
 
+// A press outside after a keyboard lead move leaves the proposal on the face for that pass; the
+// next pass cancels it with reason 1 and the value before the popup comes back.
+TEST(SelectPopup, APressOutsideAfterALeadMoveRevertsOnTheNextPass) {
+  Fixture f(fonts(), V("Bold"));
+  f.focused();
+  f.frame(tap(gui::Key::Enter));
+  f.settle();
+  ASSERT_TRUE(f.open());
+  f.frame(tap(gui::Key::ArrowDown));
+  f.frame();
+  ASSERT_EQ(f.shown(), "Black");
+  const gui::Pos2 outside{600, 500};
+  f.frame({gui::event::PointerMoved{outside}, gui::event::PointerButton{outside, gui::PointerButton::Primary, true, {}}});
+  f.frame({gui::event::PointerButton{outside, gui::PointerButton::Primary, false, {}}});
+  f.settle();
+  EXPECT_FALSE(f.open());
+  EXPECT_EQ(f.value, V("Bold")) << "the value before the popup comes back";
+  EXPECT_EQ(f.shown(), "Bold");
+  bool reverted = false;
+  for (const Event& e : f.events) {
+    if (const auto* c = std::get_if<Event::Cancel>(&e.kind)) reverted = reverted || c->reason == 1;
+  }
+  EXPECT_TRUE(reverted) << "cancelled with reason 1";
+  EXPECT_EQ(f.commits(), 0U);
+}
+
+// A press on a row leads it by pointer: that proposes nothing until the release picks it, unless
+// the select asks for proposals on hover.
+TEST(SelectPopup, APointerLeadProposesOnlyWhenAsked) {
+  for (const bool hover : {false, true}) {
+    SCOPED_TRACE(hover ? "proposes on hover" : "plain");
+    Fixture f(fonts(), V("Bold"));
+    f.tweak = [hover](S& s) { s.propose_on_hover = hover; };
+    f.settle(2);
+    f.click(AT.center());
+    ASSERT_TRUE(f.open());
+    const auto book = f.row_text("Book");
+    ASSERT_TRUE(book);
+    f.frame({gui::event::PointerMoved{book->center()},
+             gui::event::PointerButton{book->center(), gui::PointerButton::Primary, true, {}}});
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.shown(), hover ? "Book" : "Bold");
+    EXPECT_TRUE(f.open()) << "the press alone picks nothing";
+  }
+}
+
 TEST(SelectPopup, AClickOpensAndASecondClickCloses) {
   Fixture f(fonts(), V("Bold"));
   f.settle(2);

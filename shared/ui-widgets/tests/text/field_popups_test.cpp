@@ -15,7 +15,11 @@
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/contract/steps/update.hpp>
 
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
+
 #include "field_fixture.hpp"
+#include "golden.hpp"
 
 namespace field_popups_test {
 namespace {
@@ -89,7 +93,8 @@ TEST(TextFieldCompletions, TheCandidatesShowAsRowsBelowTheField) {
   EXPECT_FALSE(shown_below(out, "Light")) << "only the matching candidates";
 }
 
-// Off: a click on a row takes the focus out of the text, and the pick never reaches it.
+// Off: the press on a row moves the keyboard focus off the text into the popup, the text's editing
+// state drops its candidates in that pass, and the popup closes before the release can pick.
 TEST(TextFieldCompletions, DISABLED_AClickOnARowPicksItsCandidate) {
   Page page;
   page.make = [&page] {
@@ -107,6 +112,128 @@ TEST(TextFieldCompletions, DISABLED_AClickOnARowPicksItsCandidate) {
   for (int i = 0; i < 4; ++i) page.frame();
   EXPECT_EQ(page.text, "Book") << "the picked candidate replaces the range it was offered for";
   EXPECT_TRUE(page.focused()) << "the keyboard stays in the text";
+}
+
+// Faces with a detail and, for two of them, a description.
+std::shared_ptr<const ti::CompletionSource> described() {
+  return std::make_shared<const ti::CompletionSource>(
+      [](std::string_view text, std::size_t, std::vector<ti::Completion>& out) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        if (text.empty() || std::tolower(text[0]) != 'b') return std::nullopt;
+        out.push_back(ti::Completion{.insert = "Bold", .label = L::of_static("Bold"), .detail = L::of_static("700"),
+                                     .description = L::of_static("A heavy weight")});
+        out.push_back(ti::Completion{.insert = "Black", .label = L::of_static("Black"), .detail = L::of_static("900")});
+        out.push_back(ti::Completion{.insert = "Book", .label = L::of_static("Book"), .detail = L::of_static("400"),
+                                     .description = L::of_static("The reading weight")});
+        return std::pair<std::size_t, std::size_t>{0, text.size()};
+      });
+}
+
+// The list keys reach the list while the keyboard stays in the text: Down leads a row, and while
+// the lead row has a description it shows under the list; Enter picks the lead row.
+// Off: Down and Enter stay in the text; the list never takes a lead.
+TEST(TextFieldCompletions, DISABLED_ListKeysLeadARowShowItsDescriptionAndEnterPicksIt) {
+  Page page;
+  page.make = [&page] {
+    tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+    f.options.completion_source = described();
+    return f;
+  };
+  page.focus();
+  page.frame({typed("b")});
+  gui::FullOutput out;
+  for (int i = 0; i < 4; ++i) out = page.frame();
+  ASSERT_TRUE(shown_below(out, "Book"));
+  EXPECT_TRUE(shown_below(out, "700")) << "the details make a lead column";
+  EXPECT_FALSE(shown_below(out, "A heavy weight")) << "no lead row, no description";
+
+  struct Step {
+    const char* name;
+    const char* shows;
+    const char* hides;
+  };
+  const Step steps[] = {{"Down leads Bold", "A heavy weight", "The reading weight"},
+                        {"Down leads Black, which has none", nullptr, "A heavy weight"},
+                        {"Down leads Book", "The reading weight", "A heavy weight"}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    page.frame({key(gui::Key::ArrowDown)});
+    for (int i = 0; i < 3; ++i) out = page.frame();
+    if (st.shows != nullptr) {
+      EXPECT_TRUE(shown_below(out, st.shows));
+    }
+    EXPECT_FALSE(shown_below(out, st.hides));
+    EXPECT_TRUE(page.focused()) << "the keyboard stays in the text";
+    EXPECT_EQ(page.text, "b") << "moving the lead proposes nothing";
+  }
+  page.frame({key(gui::Key::Enter)});
+  for (int i = 0; i < 4; ++i) out = page.frame();
+  EXPECT_EQ(page.text, "Book");
+  EXPECT_FALSE(tovrin_ui_contract::contract::overlay::popups::popup_shown(
+      page.h.ctx(), tovrin_ui_widgets::text::completions::popup_id(FIELD)))
+      << "a picked candidate closes the list";
+}
+
+// The open list as a person sees it: its rows under the field, each after its detail column.
+TEST(TextFieldCompletions, TheOpenListLooksAsReviewed) {
+  auto surface = gui::headless::Surface::create(300, 240);
+  ASSERT_TRUE(surface) << surface.error();
+  Page page;
+  page.make = [&page] {
+    tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+    f.options.completion_source = described();
+    return f;
+  };
+  // Every frame goes through the surface, so it holds the text atlas the last one draws with.
+  const gui::Color32 paper{255, 255, 255, 255};
+  const gui::Pos2 at{FIELD_RECT.min.x + 30.0F, FIELD_RECT.center().y};
+  for (std::vector<gui::Event> events :
+       {std::vector<gui::Event>{}, std::vector<gui::Event>{gui::event::PointerMoved{at}},
+        std::vector<gui::Event>{gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}},
+        std::vector<gui::Event>{gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}},
+        std::vector<gui::Event>{typed("b")}}) {
+    (void)surface->render(page.frame(std::move(events)), paper);
+  }
+  gui::FullOutput out;
+  gui::ColorImage image;
+  for (int i = 0; i < 4; ++i) {
+    out = page.frame();
+    image = surface->render(out, paper);
+  }
+  ASSERT_TRUE(shown_below(out, "Book"));
+  ASSERT_TRUE(shown_below(out, "900"));
+  (void)gui::png::write_file("/tmp/text_field_completions.png", image);
+  golden::expect_matches_golden(image, "text_field_completions");
+}
+
+// Escape dismisses the list and drops its candidates: it stays closed until the text changes.
+// Off: after Escape, a typed letter that has candidates opens no list again.
+TEST(TextFieldCompletions, DISABLED_EscapeDropsTheCandidatesUntilTheTextChanges) {
+  Page page;
+  page.make = [&page] {
+    tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+    f.options.completion_source = faces();
+    return f;
+  };
+  const auto shown = [&page] {
+    return tovrin_ui_contract::contract::overlay::popups::popup_shown(
+        page.h.ctx(), tovrin_ui_widgets::text::completions::popup_id(FIELD));
+  };
+  page.focus();
+  page.frame({typed("b")});
+  for (int i = 0; i < 4; ++i) page.frame();
+  ASSERT_TRUE(shown());
+  page.frame({key(gui::Key::Escape)});
+  for (int i = 0; i < 4; ++i) page.frame();
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(page.focused());
+  for (int i = 0; i < 3; ++i) page.frame();
+  EXPECT_FALSE(shown()) << "the same text asks nothing again";
+  page.frame({typed("o")});
+  gui::FullOutput out;
+  for (int i = 0; i < 4; ++i) out = page.frame();
+  EXPECT_TRUE(shown()) << "new candidates for a changed text";
+  EXPECT_TRUE(shown_below(out, "Bold"));
+  EXPECT_FALSE(shown_below(out, "Black"));
 }
 
 // A secondary click on the text opens the edit menu, unless the field turns it off; Escape closes it.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -252,6 +253,63 @@ TEST(TextFieldMeasure, AOneLineFieldsWidthFollowsItsPlaceholderNotItsText) {
   EXPECT_EQ(width("A sample", std::string(200, 'w')), empty) << "the typed text does not widen it";
   const float longer = width("A much longer sample sentence for the field", "");
   EXPECT_GT(longer, empty);
+
+  // A search field keeps the clear part's room while empty, so its first letter moves nothing.
+  const auto search_width = [&](std::string text) {
+    page.text = std::move(text);
+    float w = 0.0F;
+    page.h.advance(0.05);
+    (void)page.h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        ui.horizontal([&](gui::Ui& row) { w = search_over(page.text).id(FIELD).show(row).rect().width(); });
+      });
+    });
+    return w;
+  };
+  EXPECT_EQ(search_width(""), search_width("w"));
+}
+
+// A multi-row field is as many lines tall as its rows, or as its text's lines when there are more,
+// at most the greater of its rows and `max_rows`; the vertical inset stays on top of the lines.
+TEST(TextFieldMeasure, AMultiRowFieldGrowsWithItsLinesUpToItsMostRows) {
+  Page page;
+  const auto height = [&](std::string text, std::optional<std::uint32_t> most) {
+    page.text = std::move(text);
+    page.make = [&page, most] {
+      TextField f("Notes", tf::values::Bind<std::string>::value(page.text));
+      f.options.rows = 3;
+      f.max_rows = most;
+      return f;
+    };
+    float h = 0.0F;
+    page.h.advance(0.05);
+    (void)page.h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        ui.horizontal([&](gui::Ui& row) { h = page.make().id(FIELD).show(row).rect().height(); });
+      });
+    });
+    return h;
+  };
+  const float one = height("a", std::nullopt);
+  const float line = height("a\nb\nc\nd", std::nullopt) - one;
+  ASSERT_GT(line, 0.0F) << "four lines are taller than three rows";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::uint32_t> most;
+    float lines_over_rows;
+  };
+  const Case cases[] = {
+      {"two lines keep the three rows", "a\nb", std::nullopt, 0.0F},
+      {"three lines", "a\nb\nc", std::nullopt, 0.0F},
+      {"five lines", "a\nb\nc\nd\ne", std::nullopt, 2.0F},
+      {"five lines, at most four", "a\nb\nc\nd\ne", 4, 1.0F},
+      {"five lines, at most two: the rows still hold", "a\nb\nc\nd\ne", 2, 0.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(height(c.text, c.most), one + c.lines_over_rows * line, 0.5F);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <variant>
 
@@ -44,6 +45,17 @@ namespace lm = runtime::layout_memory;
 
 // The width the header's content took, kept for a header that keeps its width.
 constexpr std::uint64_t HEADER_WIDTH_SALT = runtime::type_id::fnv1a("body.header_width");
+// A container's own values and the scope made of them, kept across passes.
+constexpr std::uint64_t CONTENT_ENV_SALT = runtime::type_id::fnv1a("body.content_env");
+
+// The type's own values are refilled every run; while they keep their types and styling over the
+// same parent record, the scope made of them last time serves again, seeing the new values in
+// place, so the scopes kept below it stay too.
+struct KeptContentEnv {
+  runtime::env::app_values::AppValues own;
+  std::shared_ptr<const runtime::env::Scoped> parent;
+  runtime::env::Env made;
+};
 
 const Tokens& ct_tokens(const runtime::env::Env& env) {
   static const Tokens NONE{};
@@ -125,22 +137,36 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
   bcx.measuring = measuring_sweep ? 1 : 0;
   // Only a labelled body opens the scope its content hands a message up to.
   if (p.side_label) bcx.message = runtime::access::scope::message(ctx, id);
-  // The type's own values for everything inside it, from a fresh set in every run.
+  // The type's own values for everything inside it, refilled in every run.
   if (ops != nullptr && plan.planned) {
-    runtime::env::app_values::AppValues own;
+    const gui::Id kept_id = id.with(CONTENT_ENV_SALT);
+    using KeptBox = std::shared_ptr<KeptContentEnv>;
+    KeptBox kept = runtime::toolkit::memory::peek_clone<KeptBox>(ctx, kept_id).value_or(nullptr);
+    const bool first = kept == nullptr;
+    if (first) kept = std::make_shared<KeptContentEnv>();
+    KeptContentEnv& k = *kept;
     BodyCx values_cx = bcx;
     values_cx.env = &plan.planned;
-    ops->content_env(values_cx, own);
-    if (!own.empty()) {
-      auto scope = std::make_shared<runtime::env::Scoped>(*plan.planned);
-      scope->inherited_mut().values.extend(own);
-      scope->derived = {};
-      scope->recompute_key();
-      const runtime::env::Env with_own(std::move(scope));
-      plan.planned = with_own;
-      plan.body_scope = with_own;
-      plan.footer_scope = with_own;
+    k.own.begin_refill();
+    ops->content_env(values_cx, k.own);
+    const bool same = k.own.end_refill();
+    if (k.own.empty()) {
+      k.made = {};
+      k.parent = {};
+    } else {
+      if (!same || !k.made || k.parent != plan.planned.ptr()) {
+        auto scope = std::make_shared<runtime::env::Scoped>(*plan.planned);
+        scope->inherited_mut().values.extend(k.own);
+        scope->derived = {};
+        scope->recompute_key();
+        k.made = runtime::env::Env(std::move(scope));
+        k.parent = plan.planned.ptr();
+      }
+      plan.planned = k.made;
+      plan.body_scope = k.made;
+      plan.footer_scope = k.made;
     }
+    if (first) runtime::toolkit::memory::put(ctx, kept_id, std::move(kept));
   }
   const auto region_frame = [&](std::uint8_t layout) {
     plan::RegionFrame f;

@@ -431,6 +431,15 @@ std::optional<std::pair<std::string, bool>> Header::cell_name(const gui::Context
 }
 
 void put_toggle_names(const gui::Context& ctx, gui::Id item, ToggleNames names) {
+  // A row hands its names in every build; the same names leave the published list as it is.
+  const auto published = runtime::toolkit::memory::peek_clone<SharedNames>(ctx, toggle_names_id(item));
+  if (published && *published) {
+    const ToggleNames& was = (*published)->names;
+    const bool same = std::equal(was.begin(), was.end(), names.begin(), names.end(), [](const ToggleName& a, const ToggleName& b) {
+      return a.key == b.key && a.text == b.text && a.flag == b.flag;
+    });
+    if (same) return;
+  }
   runtime::toolkit::memory::put<SharedNames>(ctx, toggle_names_id(item),
                                              std::make_shared<const ToggleNameList>(ToggleNameList{std::move(names)}));
 }

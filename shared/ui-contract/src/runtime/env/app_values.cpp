@@ -52,6 +52,33 @@ void AppValues::extend(const AppValues& other) {
   e.rehash();
 }
 
+void AppValues::begin_refill() {
+  refilling_ = true;
+  refill_changed_ = false;
+  refill_fingerprint_ = fingerprint();
+  if (!entries_) return;
+  for (auto& [type, stored] : unique().values) stored.touched = false;
+}
+
+bool AppValues::end_refill() {
+  refilling_ = false;
+  if (entries_) {
+    ValueEntries& e = unique();
+    for (auto it = e.values.begin(); it != e.values.end();) {
+      if (it->second.touched) {
+        ++it;
+        continue;
+      }
+      e.keyers.erase(it->first);
+      e.style_hashes.erase(it->first);
+      e.values.erase(it++);
+      refill_changed_ = true;
+    }
+    e.rehash();
+  }
+  return !refill_changed_ && fingerprint() == refill_fingerprint_;
+}
+
 void write_le(KeySink sink, std::uint64_t value, std::size_t bytes) {
   std::array<std::byte, 8> out{};
   for (std::size_t i = 0; i < bytes && i < out.size(); ++i) out[i] = static_cast<std::byte>(value >> (8 * i));

@@ -47,13 +47,18 @@ void settle_reports(Reports& r, float tol) {
 
 // Whether the full run of a content scope reported and called what its served transcript holds.
 bool values_run_matches(const Scope& s, float tolerance) {
-  Reports old_reports;
+  // Kept per thread and emptied without letting go of their room: a scope of many reports
+  // compares them every pass.
+  thread_local Reports old_reports;
+  thread_local Reports new_reports;
+  old_reports.resize(0);
+  new_reports.resize(0);
   for (const Item& item : s.transcript->items) {
     if (const auto* a = std::get_if<item::Applied>(&item)) {
       if (const auto r = a->contribution->report()) old_reports.push_back(*r);
     }
   }
-  Reports new_reports(s.reports.begin(), s.reports.end());
+  new_reports.insert(new_reports.end(), s.reports.begin(), s.reports.end());
   settle_reports(old_reports, tolerance);
   settle_reports(new_reports, tolerance);
   bool match = old_reports.size() == new_reports.size();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_hash/siphash13.hpp>
@@ -133,11 +134,15 @@ list::row::ListRow entry_row(std::span<const values::Entry<T>> entries, std::spa
   if (i >= entries.size() || i >= texts.size()) detail::fatal_past_end(i, std::min(entries.size(), texts.size()));
   const values::Entry<T>& e = entries[i];
   if (!is_item(e)) {
-    if (is_heading(e)) return ListRow(Label::shared(std::make_shared<const std::string>(texts[i])));
+    if (is_heading(e)) return ListRow(Label::shared(e.text ? e.text : std::make_shared<const std::string>()));
     return ListRow(Label{}).spacer().divider();
   }
   const values::Item<T>& item = *e.item;
-  ListRow row = ListRow(Label::shared(std::make_shared<const std::string>(texts[i]))).checked(current == i);
+  // A static or shared label is its own text and the row shares it; only a word's text is new.
+  const bool own_text = std::holds_alternative<Label::Static>(item.label.variant()) ||
+                        std::holds_alternative<Label::Shared>(item.label.variant());
+  ListRow row = ListRow(own_text ? item.label : Label::shared(std::make_shared<const std::string>(texts[i])))
+                    .checked(current == i);
   if (item.lead) row = std::move(row).lead_icon(*item.lead);
   if (painter && *painter) {
     row = std::move(row)

@@ -113,6 +113,17 @@ struct WheelMark {
   friend bool operator==(const WheelMark&, const WheelMark&) = default;
 };
 
+// The entries' texts as the open popup last resolved them, with what each was made from: a pass
+// over the same entries in the same words reads them again instead of making them anew.
+struct EntryTexts {
+  std::vector<Label> made_from;
+  const void* words = nullptr;
+  // Held, so no other words can take their address while the texts are kept.
+  std::shared_ptr<const void> words_held;
+  std::vector<std::string> texts;
+  friend bool operator==(const EntryTexts&, const EntryTexts&) = default;
+};
+
 inline constexpr std::string_view POPUP_NAME = "list";
 inline constexpr std::string_view KEY_NOTE = "Enter, Space and Alt+Down open the list";
 
@@ -381,7 +392,8 @@ class Select : public contract::Component<Select<T>> {
     for (const auto& [id, is_open] : o.open) oui.popups[id] = is_open;
 
     const auto& words = words_of(cx.env());
-    const std::vector<std::string> texts = entry_texts(words);
+    const std::shared_ptr<const EntryTexts> resolved = kept_texts(core, cx.id(), cx.env(), words);
+    const std::vector<std::string>& texts = resolved->texts;
     const std::optional<std::size_t> current = index_of(cx.value());
     overlay::ui::PopupBody body;
     body.props = search::popup_props(select_overlay(usable_width(popup_width))
@@ -531,6 +543,35 @@ class Select : public contract::Component<Select<T>> {
       }
     }
     return out;
+  }
+  // Whether texts resolved earlier are still the entries' texts in `words`.
+  bool texts_serve(const EntryTexts& kept, const tovrin_i18n::words::Words& words) const {
+    if (kept.words != &words || kept.texts.size() != entries_.size() || kept.made_from.size() != entries_.size()) return false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const EntryT& e = entries_[i];
+      if (rows::is_item(e)) {
+        if (!(kept.made_from[i] == e.item->label)) return false;
+      } else if (!kept.made_from[i].is_empty() || kept.texts[i] != (rows::is_heading(e) && e.text ? std::string_view(*e.text) : std::string_view())) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // The entries' texts, resolved again only when the entries or the words changed.
+  std::shared_ptr<const EntryTexts> kept_texts(contract::CxCore& core, gui::Id id,
+                                               const tovrin_ui_contract::runtime::env::Env& env,
+                                               const tovrin_i18n::words::Words& words) const {
+    auto& kept = core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, std::shared_ptr<const EntryTexts>>(
+        id.with(std::string_view("select.texts")));
+    if (kept && texts_serve(*kept, words)) return kept;
+    auto made = std::make_shared<EntryTexts>();
+    made->words = &words;
+    if (env) made->words_held = env.inherited().words;
+    made->texts = entry_texts(words);
+    made->made_from.reserve(entries_.size());
+    for (const EntryT& e : entries_) made->made_from.push_back(rows::is_item(e) ? e.item->label : Label{});
+    kept = made;
+    return made;
   }
 
   // The face for a caption; `sized` gives an item's painter an empty stand-in for measuring.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include <absl/container/flat_hash_map.h>
@@ -37,7 +38,9 @@ inline constexpr char TYPE_TAG = 0;
 
 struct Stored {
   const void* tag = nullptr;
+  // Made as a writable T, so a refill may write it in place.
   std::shared_ptr<const void> value;
+  bool touched = false;
 };
 }  // namespace detail
 
@@ -82,6 +85,36 @@ class AppValues {
   void set(T value) {
     ValueEntries& e = unique();
     constexpr auto key = type_key<T>();
+    if constexpr (std::is_move_assignable_v<T>) {
+      if (refilling_) {
+        if (const auto it = e.values.find(key); it != e.values.end() && it->second.tag == &detail::TYPE_TAG<T>) {
+          // Every set made from this one shares the object, so it sees the new value too.
+          *static_cast<T*>(const_cast<void*>(it->second.value.get())) = std::move(value);
+          it->second.touched = true;
+          restyle<T>(e, key, *static_cast<const T*>(it->second.value.get()));
+          e.rehash();
+          return;
+        }
+      }
+    }
+    if (refilling_) refill_changed_ = true;
+    restyle<T>(e, key, value);
+    e.values.insert_or_assign(key, detail::Stored{&detail::TYPE_TAG<T>, std::make_shared<T>(std::move(value)), true});
+    if constexpr (Keyed<T>) e.keyers.insert_or_assign(key, &keyer<T>);
+    e.rehash();
+  }
+
+  // A refill sets the values of the next round: a value of a type the set holds is written in
+  // place, so the sets made from this one (merged into scopes) see it without being made again;
+  // the types not set again go at its end. Only the owner of the set that scopes were made from
+  // refills it.
+  void begin_refill();
+  // Whether the refill left the set with the same types and the same styling.
+  bool end_refill();
+
+ private:
+  template <class T>
+  static void restyle(ValueEntries& e, std::uint64_t key, const T& value) {
     if constexpr (Styling<T>) {
       if (auto h = T::style_hash(value)) {
         e.style_hashes.insert_or_assign(key, *h);
@@ -91,11 +124,9 @@ class AppValues {
     } else {
       e.style_hashes.erase(key);
     }
-    e.values.insert_or_assign(key, detail::Stored{&detail::TYPE_TAG<T>, std::make_shared<const T>(std::move(value))});
-    if constexpr (Keyed<T>) e.keyers.insert_or_assign(key, &keyer<T>);
-    e.rehash();
   }
 
+ public:
   // A set with the value in place of any earlier one of its type; this one stays as it is.
   template <class T>
   AppValues with(T value) const {
@@ -126,6 +157,9 @@ class AppValues {
   ValueEntries& unique();
   // Always made as a writable ValueEntries, so the only owner may write through it.
   std::shared_ptr<const ValueEntries> entries_{};
+  bool refilling_ = false;
+  bool refill_changed_ = false;
+  std::uint64_t refill_fingerprint_ = 0;
 };
 
 // Writes a number's little-endian bytes.
