@@ -85,7 +85,9 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
   Measured out;
   out.title = shown_title(label, tab.model.modified, tab.model.mark_at);
   if (tab.model.count) out.count = label_in(env, *tab.model.count, storage);
-  const text::RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
+  // The font stack picks the faces a role's weight asks for, as the drawn text does.
+  const text::RunLook look{env.inherited().tokens.get(), {}, tovrin_ui_contract::fonts::stack::install::stack_facts(ctx),
+                           rtl};
   auto width = [&](const TextRun& run) { return run.layout(ctx, look, UNBOUNDED).width(); };
   out.widths.title = width(title_run(out.title, s.selected_role));
   if (!out.count.empty()) out.widths.count = width(count_run(out.count));
