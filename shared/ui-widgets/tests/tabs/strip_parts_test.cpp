@@ -392,8 +392,8 @@ std::size_t painted_count(const Scene& s, std::string_view text) {
 }
 
 // A closed tab's ghost is painted in its lane while it fades, and no longer once it has faded.
-// Held back: a passive face reads its label from its host's run facts, so the ghost tab paints the
-// strip's (empty) label instead of its title.
+// Held back: the ghost's face now paints with its own title at its lane, but no text of it reaches
+// the frame's shapes.
 TEST(TabsStripFade, DISABLED_AClosedTabsGhostIsPaintedInItsLaneUntilItHasFaded) {
   Scene s;
   s.mode = StripMode::WholeFading;
