@@ -85,7 +85,9 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
   Measured out;
   out.title = shown_title(label, tab.model.modified, tab.model.mark_at);
   if (tab.model.count) out.count = label_in(env, *tab.model.count, storage);
-  const text::RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
+  // The font stack picks the faces a role's weight asks for, as the drawn text does.
+  const text::RunLook look{env.inherited().tokens.get(), {}, tovrin_ui_contract::fonts::stack::install::stack_facts(ctx),
+                           rtl};
   auto width = [&](const TextRun& run) { return run.layout(ctx, look, UNBOUNDED).width(); };
   out.widths.title = width(title_run(out.title, s.selected_role));
   if (!out.count.empty()) out.widths.count = width(count_run(out.count));
@@ -114,9 +116,15 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   const gui::Rect outer = cx.rect();
   const gui::Rect content = cx.content_rect();
 
+  // A passive face runs on its host's facts, whose label is the host's: a tab painted as a face
+  // shows its own.
+  std::string face_label;
+  const std::string_view label =
+      core.steps.passive_face ? text_of::label_in(env, this->common().label, face_label) : cx.label();
+
   // 1. Geometry, as the parts step found it.
   std::string storage;
-  const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, cx.label(), rtl, storage);
+  const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, label, rtl, storage);
   const TabPlaces placed = place(s, content, rtl, close_on_right(env), model.icon.has_value(), has_close(), texts.widths);
   // A cut text's whole is the tab's tip while hovered; a whole one gives none.
   if (placed.elided) {
@@ -125,7 +133,7 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
       own = tovrin_ui_contract::contract::label::props::label_text(env, core.facts->tooltip->main);
     }
     contract::internal::core_of(cx).paint.elided_text =
-        std::make_shared<const std::string>(elided_tooltip(cx.label(), texts.count, own));
+        std::make_shared<const std::string>(elided_tooltip(label, texts.count, own));
   }
   auto top_of = [&](float height) {
     return model.mode == StripMode::Whole ? content.min.y : content.center().y - height / 2.0F;
@@ -214,7 +222,7 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   if (has_close()) {
     // The filled name lives through the face's run: the face borrows it.
     std::string filled;
-    if (!model.close_label) filled = paint_words(env).set<words::TabWords>()->close_name(cx.label());
+    if (!model.close_label) filled = paint_words(env).set<words::TabWords>()->close_name(label);
     CommonLabel name = model.close_label ? *model.close_label : CommonLabel::text(filled);
     IconSpec close_icon{.source = tovrin_ui_contract::primitives::icon::IconSource{
                             tovrin_ui_contract::primitives::icon::IconSource::Named{"close"}}};
@@ -224,7 +232,7 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   // 12. The progress bar, as the face of the progress part.
   if (model.progress) {
     p.face(PartRef{text_of::PROGRESS, std::nullopt},
-           display::progress::Progress::fraction(*model.progress).label(CommonLabel::text(cx.label())));
+           display::progress::Progress::fraction(*model.progress).label(CommonLabel::text(label)));
   }
 }
 

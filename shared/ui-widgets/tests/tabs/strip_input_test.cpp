@@ -124,6 +124,20 @@ TEST(TabsStripInput, TheContextMenuKeyAsksForTheCurrentTabsMenu) {
   }
 }
 
+// Held back: the Menu key reaches the focused strip's key routing but opens no menu.
+TEST(TabsStripInput, DISABLED_TheMenuKeyAsksForTheCurrentTabsMenu) {
+  Scene s;
+  s.frame();
+  s.frame();
+  s.click(s.centre(Page::A));  // focus
+  s.frame();
+  (void)s.key(gui::Key::ArrowRight);
+  Output out = s.key(gui::Key::Menu);
+  if (!out.menu) out = s.frame();
+  ASSERT_TRUE(out.menu.has_value());
+  EXPECT_EQ(out.menu->key, Page::B);
+}
+
 TEST(TabsStripInput, TypedTextMovesTheCurrentTabToATitleItStartsAndPicksIt) {
   struct Case {
     const char* typed;

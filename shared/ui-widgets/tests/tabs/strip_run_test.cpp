@@ -12,6 +12,8 @@
 
 #include <tovrin_ui_contract/contract/items/drag.hpp>
 #include <tovrin_ui_contract/runtime/drag.hpp>
+#include <tovrin_ui_contract/contract/overlay/props.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
 
 #include "strip_scene.hpp"
 
@@ -53,6 +55,40 @@ TEST(TabsStripRun, MeasuresShownTabsOnceAndASteadyFrameNeitherMeasuresNorRefits)
     EXPECT_EQ(resized.layout->view(), 399.0F);
     EXPECT_GT(resized.layout->refits(), refits);
     EXPECT_EQ(s.builds, 3);
+  }
+}
+
+// In a room of unlimited width the strip lays its tabs out at the widest tab's width for each, so
+// every tab shows whole, never narrower than the tabs together nor than the layer floor.
+TEST(TabsStripRun, InARoomOfUnlimitedWidthEveryTabShowsWhole) {
+  namespace facts = tovrin_ui_contract::layout::facts;
+  namespace overlay_props = tovrin_ui_contract::contract::overlay::props;
+  struct Case {
+    const char* what;
+    float floor;
+  };
+  for (const Case& c : {Case{"no floor", 0.0F}, Case{"a wide floor", 900.0F}}) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.setting.scope = [&](tovrin_ui_contract::runtime::env::Scoped& sc) {
+      facts::set_scrolls(sc, tovrin_behavior::flow::Axis::Horizontal, true);
+      if (c.floor > 0.0F) sc.inherited_mut().values.set(overlay_props::LayerFloor{c.floor});
+    };
+    s.frame();
+    const Output& out = s.frame();
+    ASSERT_EQ(out.tabs.size(), 3U) << "every tab shows";
+    const auto& widths = out.layout->widths();
+    float sum = 0.0F;
+    float widest = 0.0F;
+    for (const float w : widths) {
+      sum += w;
+      widest = std::max(widest, w);
+    }
+    ASSERT_GT(widest, 0.0F);
+    EXPECT_FLOAT_EQ(out.layout->view(), std::max(3.0F * widest, c.floor));
+    EXPECT_GE(out.layout->view(), sum);
+    EXPECT_GE(out.response.rect().width(), sum);
+    for (const auto& [key, rect] : out.tabs) EXPECT_NEAR(rect.width(), widths[*s.source.index_of(key)], 0.5F);
   }
 }
 
@@ -113,13 +149,15 @@ TEST(TabsStripRun, AClickOnAnotherTabSelectsItOnceAndTheChosenTabShowsSelectedNe
   EXPECT_TRUE(selected) << s.h.tree();
 }
 
-// Assistive technology clicks the tab's own node; the strip acts on it as on its item.
-TEST(TabsStripRun, AnAssistiveClickOnATabMakesItCurrentAndPicksIt) {
+// Assistive technology clicks or focuses the tab's own node; the strip acts on it as on its item:
+// a click makes it current and picks it, a focus only makes it current.
+TEST(TabsStripRun, AnAssistiveClickOnATabMakesItCurrentAndPicksItAndAFocusOnlyMakesItCurrent) {
   struct Case {
     gui::access::Action action;
     std::vector<std::string> said;
   };
-  for (const Case& c : {Case{gui::access::Action::Click, {"current C", "sel C"}}}) {
+  for (const Case& c : {Case{gui::access::Action::Click, {"current C", "sel C"}},
+                        Case{gui::access::Action::Focus, {"current C"}}}) {
     SCOPED_TRACE(static_cast<int>(c.action));
     Scene s;
     s.frame();

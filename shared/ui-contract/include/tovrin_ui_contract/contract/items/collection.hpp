@@ -96,10 +96,6 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
     }
   }
   std::optional<gui::Vec2> measure_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, run::CallRoom room) override {
-    // A collection that measures its items itself (the tab strip) builds no rows for the engine.
-    if constexpr (requires(const run::MeasuringInputs& in, gui::Id id, ItemLayout& l) { c_->measure_items(in, id, l, row_fn_); }) {
-      return std::nullopt;
-    }
     Row row = row_fn_(key, item);
     if constexpr (requires { c_->dress(std::move(row), item); }) row = c_->dress(std::move(row), item);
     std::optional<Row> slot(std::move(row));

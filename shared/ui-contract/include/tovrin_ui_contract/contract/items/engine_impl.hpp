@@ -167,7 +167,10 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   if (inputs.ui != nullptr) r.header.read_content(inputs.ui->ctx(), id_);
   const float row = std::max(0.0F, p.fixed_rows ? m.fixed : estimate);
   const gui::Id own = id_ != gui::Id{} ? id_ : inputs.id;
-  if (inputs.ui != nullptr && !ops_->measures_items()) {
+  // Items that lie side by side (tiles) measure their widths themselves, but a room without a
+  // width still lays them out from the widest one.
+  const bool tiles = ops_->measures_items();
+  if (inputs.ui != nullptr) {
     record_largest(inputs, own, inner);
     const auto kept = runtime::layout_memory::measured(inputs.ui->ctx(), measure::largest_key(own));
     r.remembered_width = kept ? keep_number(0.0F, kept->pair_b.x) : 0.0F;
@@ -189,8 +192,22 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
       }
     }
     const float header = r.header.specs.empty() ? 0.0F : r.header.content_width();
-    const float wanted = std::max(floor, std::max(0.0F, keep_number(r.remembered_width, header)));
-    width = std::min(inner.x, keep_number(0.0F, std::max(r.remembered_width, wanted)));
+    // Tiles get the widest one's width each.
+    const float remembered =
+        tiles ? keep_number(0.0F, r.remembered_width * static_cast<float>(items.len())) : r.remembered_width;
+    const float wanted = std::max(floor, std::max(0.0F, keep_number(remembered, header)));
+    width = std::min(inner.x, keep_number(0.0F, std::max(remembered, wanted)));
+    // Never narrower than the tiles together, as last measured for this room.
+    if (tiles && !std::isfinite(inner.x) && inputs.ui != nullptr) {
+      const gui::Context& ctx = inputs.ui->ctx();
+      if (const auto total = runtime::layout_memory::measured(ctx, measure::total_key(own))) {
+        const float t = runtime::layout_memory::tolerance(ctx);
+        const float at = total->pair_a.x;
+        const float sum = total->pair_b.x;
+        const bool serves = at == inner.x || std::fabs(at - inner.x) <= t || (sum < at - t && sum <= inner.x + t);
+        if (serves && !std::isnan(sum)) width = std::max(width, std::min(sum, inner.x));
+      }
+    }
   }
 
   // 7, 8. A new layout from the hints; the previous one is dropped once this exists.

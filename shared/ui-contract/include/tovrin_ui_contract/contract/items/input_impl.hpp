@@ -671,7 +671,12 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
     }
     if (!at || !r.source().enabled(*at)) continue;
     const std::uint8_t action = a->request.action;
-    if (action == tovrin_behavior::intent::AccessRequest::CLICK || action == 1) {
+    if (action == 1) {
+      // A focus only makes the item current; it picks nothing.
+      taken = true;
+      if (r.lead != r.source().key(*at)) select::move_lead(r, *at, false);
+      runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
+    } else if (action == tovrin_behavior::intent::AccessRequest::CLICK) {
       taken = true;
       if (r.lead != r.source().key(*at)) select::move_lead(r, *at, false);
       runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));

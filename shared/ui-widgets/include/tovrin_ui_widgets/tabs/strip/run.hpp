@@ -209,6 +209,8 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
     const gui::Vec2 sized = once({2, at, 0.0F});
     rows::record_measure(ctx, id, size_id(i), at, sized.y);
     layout->set_height(i, sized.y);
+    // A tab keeps no fit of its own: any old one is let go.
+    (void)rows::keep_fit(ctx, id, contract::items::key_hash(contract::items::item_word(key)), false, at);
   };
 
   // Shown tabs still to measure, each at most twice: a measure may refit and show others.
