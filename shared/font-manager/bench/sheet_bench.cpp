@@ -143,7 +143,7 @@ BENCHMARK(BM_ReadAxesOfInterVariable)->Unit(benchmark::kMicrosecond);
 
 // ---- The sheet drawn ----
 
-// The two Inter variable files, upright and italic, installed in the store.
+// The two Inter variable files, upright and italic.
 const char* const INTER[] = {"/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf",
                              "/usr/share/fonts/truetype/inter-vf/Inter-italic.var.ttf"};
 
@@ -195,6 +195,13 @@ long resident_bytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
+// No store folder, but a preview service: the sheet draws its files from detail previews, which
+// gives each variable file its slider group.
+class PreviewStore final : public tovrin_font_manager::store::NoStore {
+ public:
+  std::optional<std::string> preview_service() const override { return "https://127.0.0.1:9/"; }
+};
+
 class HeldJobs final : public tovrin_host::Jobs {
  public:
   void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
@@ -231,20 +238,9 @@ struct SheetFrames {
     panel = std::make_unique<app::FontsPanel>(app::Options{
         tovrin_font_catalog::catalog::Catalog::with_font_service(
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
-        std::make_shared<tovrin_font_manager::store::NoStore>(), inter_index()});
+        std::make_shared<PreviewStore>(), inter_index()});
+    panel->subsets.begin(1.0, [] {});
     const auto& family = panel->catalogue->index->families.front();
-    std::vector<FaceInfo> faces;
-    for (std::size_t i = 0; i < 2; ++i) {
-      FaceInfo face;
-      face.family = "Inter";
-      face.style = i == 1 ? "Italic" : "Regular";
-      face.weight = 400;
-      face.italic = i == 1;
-      face.source = Source::Store;
-      face.path = INTER[i];
-      faces.push_back(std::move(face));
-    }
-    panel->installed_faces["inter"] = std::move(faces);
     namespace legal = tovrin_font_manager::panel::legal;
     panel->legal_texts.insert_or_assign(legal::legal_key(family, legal::LegalText::Licence),
                                         legal::Legal{legal::Legal::Done{licence_text()}});
@@ -290,8 +286,8 @@ void BM_SteadyFrameOfASheetWithThirtyRowsTwoSliderGroupsAndALicence(benchmark::S
 }
 BENCHMARK(BM_SteadyFrameOfASheetWithThirtyRowsTwoSliderGroupsAndALicence)->Unit(benchmark::kMillisecond);
 
-// The weight of the upright file moved across its range a step a frame: each value is a new face
-// instance of the toolkit's until it frees them. Reports the process's memory before and after.
+// The weight of the upright file moved across its range a step a frame. Reports the process's memory
+// before and after; the rows' specimens have faces only once the preview service draws them.
 void BM_DraggingTheWeightAcrossItsRange(benchmark::State& state) {
   SheetFrames s;
   if (!s.surface) {
