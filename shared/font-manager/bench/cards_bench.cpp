@@ -51,6 +51,7 @@ struct List {
   std::vector<std::string> names;
   std::size_t built = 0;
   long built_allocations = 0;  // made while the panel builds cards from their data
+  long render_allocations = 0;  // made by the software renderer's tessellation, outside the frame
   std::pair<std::size_t, std::size_t> visible{};
 
   static tovrin_ui_contract::runtime::install::InstallSpec spec() {
@@ -72,6 +73,7 @@ struct List {
   void frame(std::vector<gui::Event> events = {}) {
     built = 0;
     built_allocations = 0;
+    render_allocations = 0;
     h.advance(1.0 / 60.0);
     const auto out = h.frame(
         [&](const gui::Context& ctx) {
@@ -93,15 +95,19 @@ struct List {
           });
         },
         std::move(events));
+    const long before = tovrin_test_support::allocations::count();
     if (surface) benchmark::DoNotOptimize(surface->render(out, gui::Color32{255, 255, 255, 255}));
+    render_allocations = tovrin_test_support::allocations::count() - before;
   }
 };
 
-void report(benchmark::State& state, const List& list, long built, long built_allocations) {
+void report(benchmark::State& state, const List& list, long built, long built_allocations, long render_allocations) {
   state.counters["cards_built_per_frame"] = benchmark::Counter(static_cast<double>(built), benchmark::Counter::kAvgIterations);
   state.counters["cards_visible"] = static_cast<double>(list.visible.second - list.visible.first);
   state.counters["card_data_allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(built_allocations), benchmark::Counter::kAvgIterations);
+  state.counters["render_allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(render_allocations), benchmark::Counter::kAvgIterations);
 }
 
 void BM_SteadyFrameOfTheCardList(benchmark::State& state) {
@@ -113,15 +119,17 @@ void BM_SteadyFrameOfTheCardList(benchmark::State& state) {
   for (int i = 0; i < 6; ++i) list.frame();
   long built = 0;
   long built_allocations = 0;
+  long render_allocations = 0;
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
     for (auto _ : state) {
       list.frame();
       built += static_cast<long>(list.built);
       built_allocations += list.built_allocations;
+      render_allocations += list.render_allocations;
     }
   }
-  report(state, list, built, built_allocations);
+  report(state, list, built, built_allocations, render_allocations);
 }
 BENCHMARK(BM_SteadyFrameOfTheCardList)->Unit(benchmark::kMicrosecond);
 
@@ -137,6 +145,7 @@ void BM_ScrollFrameOfTheCardList(benchmark::State& state) {
   list.frame({gui::event::PointerMoved{inside}});
   long built = 0;
   long built_allocations = 0;
+  long render_allocations = 0;
   int n = 0;
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
@@ -145,9 +154,10 @@ void BM_ScrollFrameOfTheCardList(benchmark::State& state) {
       list.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
       built += static_cast<long>(list.built);
       built_allocations += list.built_allocations;
+      render_allocations += list.render_allocations;
     }
   }
-  report(state, list, built, built_allocations);
+  report(state, list, built, built_allocations, render_allocations);
 }
 BENCHMARK(BM_ScrollFrameOfTheCardList)->Unit(benchmark::kMicrosecond);
 

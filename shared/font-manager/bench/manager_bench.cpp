@@ -6,6 +6,7 @@
 #include <tovrin_font_store/verify.hpp>
 #include <tovrin_loopback_https/loopback_https.hpp>
 
+#include "../tests/pinned_store.hpp"
 #include "../tests/renamed_font.hpp"
 
 #include <benchmark/benchmark.h>
@@ -208,5 +209,55 @@ void BM_ShareAndWithdrawOnAFullSystem(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShareAndWithdrawOnAFullSystem)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A user index of about 5 MB: many one-file families, as a large third-party source gives.
+std::string big_user_index(std::size_t bytes) {
+  std::string out = R"({"version": "1.2", "source": "shelf/fonts", "commit": ")" + tovrin_font_manager_tests::COMMIT +
+                    R"(", "source_info": {"id": "shelf/fonts", "name": "Open Shelf", "curated": false,
+    "file_urls": ["https://files.example/{path}"]},
+    "languages": [{"id": "en_Latn", "name": "English", "script": "Latn"}],
+    "scripts": [{"id": "Latn", "name": "Latin"}], "families": [)";
+  for (std::size_t f = 0; out.size() < bytes; ++f) {
+    if (f > 0) out += ',';
+    out += fmt::format(R"({{"family": "Shelf {0}", "license": "OFL", "languages": [0], "categories": ["SERIF"],
+      "designer": "Designer {0}", "files": [{{"path": "fonts/Shelf{0}-Regular.ttf", "size": 1000, "sha256": "{1:064x}",
+      "weight": 400, "postscript": ["Shelf{0}-Regular"]}}, {{"path": "fonts/Shelf{0}-Bold.ttf", "size": 1000,
+      "sha256": "{2:064x}", "weight": 700, "postscript": ["Shelf{0}-Bold"]}}]}})",
+                       f, 2 * f, 2 * f + 1);
+  }
+  out += "]}";
+  return out;
+}
+
+// The panel's reading of its indexes after a user source was added and fetched: the built-in index
+// is decoded once per process, so each read is the user caches'.
+void BM_IndexesAfterAddingAFiveMegabyteSource(benchmark::State& state) {
+  tovrin_loopback_https::TestCa ca;
+  if (!ca.ok) {
+    state.SkipWithError("no test certificate authority");
+    return;
+  }
+  tovrin_font_manager_tests::SuiteHome suite(ca);
+  const std::string index = big_user_index(5U << 20U);
+  suite.servers.serve("/shelf/index.json", index);
+  if (!suite.store->allow_downloads(true) || !suite.store->add_user_source(suite.servers.url("/shelf/index.json")) ||
+      !suite.store->fetch_indexes()) {
+    state.SkipWithError("the user source was not added and fetched");
+    return;
+  }
+  std::size_t families = 0;
+  for (auto _ : state) {
+    auto read = suite.store->indexes();
+    if (!read) {
+      state.SkipWithError("the indexes were not read");
+      break;
+    }
+    families = read->families.size();
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["index_bytes"] = static_cast<double>(index.size());
+  state.counters["families"] = static_cast<double>(families);
+}
+BENCHMARK(BM_IndexesAfterAddingAFiveMegabyteSource)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,16 +1,28 @@
 // The details sheet's record, built once per frame: a family of 20 index files (some variable)
-// with 100 installed faces; and the variation-axes reading a variable detail subset adds per file.
+// with 100 installed faces; the variation-axes reading a variable detail subset adds per file; and
+// the sheet drawn on Mesa's software renderer with 30 style rows, two slider groups and a 1 MiB
+// licence text, steady and while its weight slider is dragged across its range.
 
 #include "tovrin_font_manager/axes.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+
+#include <gui/containers.hpp>
+#include <gui/headless.hpp>
+#include <gui/ui.hpp>
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_host/host.hpp>
 #include <tovrin_test_support/allocations.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -128,5 +140,173 @@ void BM_ReadAxesOfInterVariable(benchmark::State& state) {
   state.counters["axes"] = static_cast<double>(axes);
 }
 BENCHMARK(BM_ReadAxesOfInterVariable)->Unit(benchmark::kMicrosecond);
+
+// ---- The sheet drawn ----
+
+// The two Inter variable files, upright and italic.
+const char* const INTER[] = {"/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf",
+                             "/usr/share/fonts/truetype/inter-vf/Inter-italic.var.ttf"};
+
+// "Inter": 28 static files and the two variable ones, a licence file, 40 languages.
+index_ns::Index inter_index() {
+  index_ns::Index index = index_of();
+  index_ns::Family& family = index.families.front();
+  family.family = "Inter";
+  family.license_file = index_ns::LicenseFile{"fonts/OFL.txt", 1U << 20U, std::string(64, 'f'), std::nullopt, std::nullopt};
+  family.files.clear();
+  for (std::size_t i = 0; i < 28; ++i) {
+    index_ns::FontFile file;
+    const bool italic = i % 2 == 1;
+    file.path = std::string("fonts/Inter-") + WEIGHTS[i % 9] + std::to_string(i) + (italic ? "Italic" : "") + ".ttf";
+    file.sha256 = std::string(63, 's') + static_cast<char>('a' + i % 26);
+    file.style = italic ? "italic" : "normal";
+    file.weight = static_cast<std::uint16_t>(100 * (1 + i % 9));
+    file.size = 300000;
+    family.files.push_back(std::move(file));
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    index_ns::FontFile file;
+    file.path = std::string("fonts/") + std::string(INTER[i]).substr(std::string(INTER[i]).rfind('/') + 1);
+    file.sha256 = std::string(63, 'v') + static_cast<char>('0' + i);
+    file.style = i == 1 ? "italic" : "normal";
+    file.weight = 400;
+    file.size = 800000;
+    file.axes = {{"opsz", 14, 32}, {"wght", 100, 900}};
+    family.files.push_back(std::move(file));
+  }
+  return index;
+}
+
+// A licence of 1 MiB in lines of 64 bytes.
+std::string licence_text() {
+  std::string line(63, 'x');
+  line += '\n';
+  std::string out;
+  out.reserve(1U << 20U);
+  while (out.size() + line.size() <= (1U << 20U)) out += line;
+  return out;
+}
+
+long resident_bytes() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  in >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// No store folder, but a preview service: the sheet draws its files from detail previews, which
+// gives each variable file its slider group.
+class PreviewStore final : public tovrin_font_manager::store::NoStore {
+ public:
+  std::optional<std::string> preview_service() const override { return "https://127.0.0.1:9/"; }
+};
+
+class HeldJobs final : public tovrin_host::Jobs {
+ public:
+  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
+  void run_all() {
+    while (!held.empty()) {
+      auto job = std::move(held.front());
+      held.erase(held.begin());
+      job();
+    }
+  }
+  std::vector<tovrin_host::Job> held;
+};
+
+struct SheetFrames {
+  tovrin_ui_testing::Harness h{spec()};
+  std::shared_ptr<HeldJobs> jobs = std::make_shared<HeldJobs>();
+  std::shared_ptr<const tovrin_host::Host> host =
+      std::make_shared<const tovrin_host::Host>(tovrin_host::HostBuilder{.jobs = jobs}.build());
+  std::unique_ptr<app::FontsPanel> panel;
+  std::optional<gui::headless::Surface> surface;
+  std::size_t lines = 0;
+  std::size_t groups = 0;
+
+  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+    auto s = tovrin_ui_testing::Harness::test_spec();
+    s.shell = tovrin_host::target::ShellInfo::of_host();
+    s.shell->os = tovrin_host::target::Os::Linux;
+    return s;
+  }
+  SheetFrames() {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    h.frame_input().root.token_flag = 1;
+    h.frame_input().host = host;
+    panel = std::make_unique<app::FontsPanel>(app::Options{
+        tovrin_font_catalog::catalog::Catalog::with_font_service(
+            std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
+        std::make_shared<PreviewStore>(), inter_index()});
+    panel->subsets.begin(1.0, [] {});
+    const auto& family = panel->catalogue->index->families.front();
+    namespace legal = tovrin_font_manager::panel::legal;
+    panel->legal_texts.insert_or_assign(legal::legal_key(family, legal::LegalText::Licence),
+                                        legal::Legal{legal::Legal::Done{licence_text()}});
+    panel->details = app::IndexTarget{0};
+    if (auto made = gui::headless::Surface::create(900, 900)) surface.emplace(std::move(*made));
+  }
+  ~SheetFrames() {
+    jobs->held.clear();
+    panel.reset();
+  }
+  void frame() {
+    h.advance(1.0 / 60.0);
+    panel->prepare(host.get(), true);
+    const auto out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)details::DetailsSheet::show(*panel, ui); });
+    });
+    if (surface) benchmark::DoNotOptimize(surface->render(out, gui::Color32{255, 255, 255, 255}));
+    jobs->run_all();
+  }
+  void count() {
+    tovrin_ui_contract::runtime::env::Env env;
+    h.frame([&](const gui::Context& ctx) { env = tovrin_ui_contract::runtime::env::Env::of_root(ctx); });
+    const auto sheet = details::Sheet::family(*panel, env, details::DetailsWords::english(), app::FontsPanelWords::english(), 0);
+    lines = sheet ? sheet->lines.size() : 0;
+    groups = sheet ? sheet->file_axes.size() : 0;
+  }
+};
+
+void BM_SteadyFrameOfASheetWithThirtyRowsTwoSliderGroupsAndALicence(benchmark::State& state) {
+  SheetFrames s;
+  if (!s.surface) {
+    state.SkipWithError("no headless surface");
+    return;
+  }
+  for (int i = 0; i < 10; ++i) s.frame();
+  {
+    tovrin_test_support::allocations::PerIteration allocations(state);
+    for (auto _ : state) s.frame();
+  }
+  s.count();
+  state.counters["style_rows"] = static_cast<double>(s.lines);
+  state.counters["slider_groups"] = static_cast<double>(s.groups);
+}
+BENCHMARK(BM_SteadyFrameOfASheetWithThirtyRowsTwoSliderGroupsAndALicence)->Unit(benchmark::kMillisecond);
+
+// The weight of the upright file moved across its range a step a frame. Reports the process's memory
+// before and after; the rows' specimens have faces only once the preview service draws them.
+void BM_DraggingTheWeightAcrossItsRange(benchmark::State& state) {
+  SheetFrames s;
+  if (!s.surface) {
+    state.SkipWithError("no headless surface");
+    return;
+  }
+  for (int i = 0; i < 10; ++i) s.frame();
+  const std::string key = s.panel->catalogue->index->families.front().files.back().sha256;
+  const long before = resident_bytes();
+  for (auto _ : state) {
+    for (int w = 100; w <= 900; w += 10) {
+      s.panel->axis_values[key] = {{{'w', 'g', 'h', 't'}, static_cast<float>(w)}};
+      s.frame();
+    }
+  }
+  const long after = resident_bytes();
+  state.counters["rss_before_mib"] = static_cast<double>(before) / (1 << 20);
+  state.counters["rss_after_mib"] = static_cast<double>(after) / (1 << 20);
+}
+BENCHMARK(BM_DraggingTheWeightAcrossItsRange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -254,9 +254,15 @@ TEST(CardListFrame, EndsGiveTheirCardEventsUnderTheCardsKey) {
   ASSERT_TRUE(main);
   auto words = said(s.click(*main));
   EXPECT_EQ(count(words, "card 1 install"), 1U) << testing::PrintToString(words);
+  // A press on an end is the end's alone: the card is neither picked nor opened.
+  const auto card_untouched = [](const std::vector<std::string>& w) {
+    return std::none_of(w.begin(), w.end(), [](const std::string& x) { return x.starts_with("act") || x.starts_with("sel"); });
+  };
+  EXPECT_TRUE(card_untouched(words)) << testing::PrintToString(words);
   // Its arrow opens the menu; "Install for all apps" picks true.
   const float arrow_x = bravo.max.x - 14.0F;
-  (void)s.click({arrow_x, main->y});
+  words = said(s.click({arrow_x, main->y}));
+  EXPECT_TRUE(card_untouched(words)) << testing::PrintToString(words);
   for (int i = 0; i < 6; ++i) s.frame();
   const auto all_apps = s.text_at("Install for all apps", gui::Rect::everything());
   ASSERT_TRUE(all_apps) << "the menu is open";
@@ -268,10 +274,14 @@ TEST(CardListFrame, EndsGiveTheirCardEventsUnderTheCardsKey) {
   const gui::Rect alpha = *s.card(0);
   const auto preview = s.text_at("Preview", alpha);
   ASSERT_TRUE(preview);
-  EXPECT_EQ(count(said(s.click(*preview)), "card 0 preview"), 1U);
+  words = said(s.click(*preview));
+  EXPECT_EQ(count(words, "card 0 preview"), 1U);
+  EXPECT_TRUE(card_untouched(words)) << testing::PrintToString(words);
   const auto install = s.text_at("Install", alpha);
   ASSERT_TRUE(install);
-  EXPECT_EQ(count(said(s.click(*install)), "card 0 install"), 1U);
+  words = said(s.click(*install));
+  EXPECT_EQ(count(words, "card 0 install"), 1U);
+  EXPECT_TRUE(card_untouched(words)) << testing::PrintToString(words);
 }
 
 TEST(CardListFrame, TheBodyAndEnterActivateAndTheContextMenuOnlyAsks) {

@@ -186,8 +186,23 @@ TEST(CardGeometry, EndsTakeTheTrailingSideTheNameTheLeadingAndTheFactsWhatIsLeft
 
 const gui::LayerId PAGE{gui::Order::Middle, gui::Id::make("cards_test.page")};
 
+// The face queue's lanes, run when the test says.
+class HeldJobs final : public tovrin_host::Jobs {
+ public:
+  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
+  void run_all() {
+    while (!held.empty()) {
+      auto job = std::move(held.front());
+      held.erase(held.begin());
+      job();
+    }
+  }
+  std::vector<tovrin_host::Job> held;
+};
+
 struct Sheet {
   tovrin_ui_testing::Harness h{spec()};
+  std::shared_ptr<HeldJobs> jobs = std::make_shared<HeldJobs>();
   std::vector<gui::Rect> rects;
   std::vector<CardOutput> outputs;
   gui::FullOutput out;
@@ -195,7 +210,10 @@ struct Sheet {
   Sheet() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     h.frame_input().root.token_flag = 1;
+    tovrin_ui_contract::runtime::env::install_jobs(h.ctx(), jobs);
   }
+  // Lanes left unrun hold the queue, which holds the jobs service.
+  ~Sheet() { jobs->held.clear(); }
   static tovrin_ui_contract::runtime::install::InstallSpec spec() {
     auto s = tovrin_ui_testing::Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
@@ -289,17 +307,29 @@ gui::ColorImage render(Sheet& s, const std::function<std::vector<CardData>()>& m
     return {};
   }
   gui::ColorImage image;
-  for (int i = 0; i < 4; ++i) {
+  // The specimens' faces load on the queue's lanes between frames.
+  for (int i = 0; i < 6; ++i) {
     s.frame(make, static_cast<float>(w), rtl);
     image = surface->render(s.out, gui::Color32{255, 255, 255, 255});
+    s.jobs->run_all();
   }
   return image;
+}
+
+// A card whose specimen is drawn in a face of its own, held as a subset in memory.
+CardData in_face(CardData d) {
+  static const faces::Bytes SERIF = [] {
+    std::ifstream in("/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", std::ios::binary);
+    return std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  d.face = HeldFace{HeldFace::Subset{"cards_test.serif", SERIF}};
+  return d;
 }
 
 // Two halves of the states, drawn one above the other (the harness's screen is 600 points tall).
 std::vector<CardData> first_states() {
   std::vector<CardData> v;
-  v.push_back(card("Alegreya", Running{0.426F, 0}));
+  v.push_back(in_face(card("Alegreya", Running{0.426F, 0})));
   v.push_back(card("Bitter", Running{std::nullopt, 2}));
   CardData failed = card("Cardo", Failed{"The download was cut off."});
   failed.can_retry = true;
@@ -310,7 +340,7 @@ std::vector<CardData> first_states() {
 
 std::vector<CardData> last_states() {
   std::vector<CardData> v;
-  v.push_back(card("Eczar", Removable{}));
+  v.push_back(in_face(card("Eczar", Removable{})));
   v.push_back(card("Fraunces", Plain{}));
   v.push_back(card("Gelasio", Available{true, true}, false));
   v.push_back(card("Hahmlet", Available{}));
@@ -332,7 +362,7 @@ TEST(CardRender, EveryStateAndRightToLeft) {
   const auto two = [] {
     std::vector<CardData> v;
     v.push_back(card("Gelasio", Available{true, true}, false));
-    v.push_back(card("Alegreya", Running{0.426F, 0}));
+    v.push_back(in_face(card("Alegreya", Running{0.426F, 0})));
     return v;
   };
   Sheet r;

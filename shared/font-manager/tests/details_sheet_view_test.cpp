@@ -41,6 +41,10 @@ class HeldJobs final : public tovrin_host::Jobs {
 class Store final : public store::NoStore {
  public:
   bool sharing = true;
+  bool previews = false;  // a preview service is set, so the sheet draws its files from detail previews
+  std::optional<std::string> preview_service() const override {
+    return previews ? std::optional<std::string>("https://127.0.0.1:9/") : std::nullopt;
+  }
   store::Result<std::optional<std::string>> licence = std::optional<std::string>("Copyright 2020 The Sample Authors");
   bool downloads_allowed() const override { return true; }
   bool available_to_all_supported() const override { return sharing; }
@@ -459,6 +463,31 @@ TEST(DetailsSheetRender, AFamilyWithAFailureLeftToRightAndRightToLeft) {
     (void)gui::png::write_file("/tmp/" + name + ".png", image);
     golden::expect_matches_golden(image, name);
   }
+}
+
+// A variable family of two files, upright and italic, each with its weight and optical size
+// axes: with detail previews on, the sheet shows one slider group per file.
+TEST(DetailsSheetRender, AVariableFamilyShowsASliderGroupPerFile) {
+  Sheet s;
+  s.h.screen_size() = {800.0F, 900.0F};
+  s.store_->previews = true;
+  auto& family = s.index_.families[0];
+  family.family = "Inter";
+  auto upright = file_of("fonts/Inter[opsz,wght].ttf", 400);
+  upright.axes = {{"opsz", 14, 32}, {"wght", 100, 900}};
+  auto italic = file_of("fonts/Inter-Italic[opsz,wght].ttf", 400);
+  italic.style = "italic";
+  italic.axes = upright.axes;
+  family.files = {upright, italic};
+  s.open(app::IndexTarget{0}, 0);
+  // The panel's view starts the previews each frame; the sheet alone does not.
+  s.panel->subsets.begin(1.0, [] {});
+  auto surface = gui::headless::Surface::create(800, 900);
+  ASSERT_TRUE(surface) << surface.error();
+  gui::ColorImage image;
+  for (int i = 0; i < 6; ++i) image = surface->render(s.frame(), gui::Color32{255, 255, 255, 255});
+  EXPECT_EQ(s.nodes(Role::Slider).size(), 4U) << "two axes in each of two groups";
+  golden::expect_matches_golden(image, "details_sheet_variable");
 }
 
 }  // namespace details_sheet_view_test

@@ -1,7 +1,7 @@
 // The fonts panel harness in a real window under Xvfb with openbox, driven with xdotool: a click on
 // the card opens the sheet; Install while downloads are off asks first, naming the source and its
-// host; "Download" starts the job, whose progress and end reach the window with no further input;
-// the Installed tab then lists the family from the font store.
+// host, and opens no sheet; "Download" starts the job, whose progress and end reach the window with no
+// further input; the Installed tab then lists the family from the font store.
 
 #include <gtest/gtest.h>
 
@@ -142,10 +142,12 @@ TEST(FontsPanelHarnessWindow, TheSheetTheConsentPromptAnInstallToItsEndAndTheIns
   session.xdo({"key", "Escape"});
   ASSERT_TRUE(harness.wait_line("details\tclosed", open->first)) << joined(harness.lines());
 
-  // Install with downloads off asks first.
+  // Install with downloads off asks first; the press is the button's alone and opens no sheet.
+  const std::size_t before_install = harness.lines().size();
   click(INSTALL_X, INSTALL_Y);
-  const auto prompt = harness.wait_line("prompt\topen");
+  const auto prompt = harness.wait_line("prompt\topen", before_install);
   ASSERT_TRUE(prompt) << joined(harness.lines());
+  EXPECT_FALSE(harness.wait_line("details\topen", before_install, 0s)) << joined(harness.lines());
   EXPECT_NE(prompt->second.find("Open Shelf"), std::string::npos) << prompt->second;
   EXPECT_NE(prompt->second.find("127.0.0.1"), std::string::npos) << "a user source names its host: " << prompt->second;
 
@@ -159,9 +161,7 @@ TEST(FontsPanelHarnessWindow, TheSheetTheConsentPromptAnInstallToItsEndAndTheIns
   ASSERT_TRUE(harness.wait_line("installed\tyes", running->first, 60s)) << joined(harness.lines());
   ASSERT_TRUE(harness.wait_line("store\tInter")) << joined(harness.lines());
 
-  // The press on Install also opened the sheet behind the prompt; it closes first.
-  session.xdo({"key", "Escape"});
-  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(harness.wait_line("details\topen", before_install, 0s)) << joined(harness.lines());
   click(INSTALLED_TAB_X, INSTALLED_TAB_Y);
   ASSERT_TRUE(harness.wait_line("tab\tInstalled")) << joined(harness.lines());
 }

@@ -101,13 +101,29 @@ specimen::FontSample specimen_of(const CardData& d, const FontsBrowseWords& w) {
   return std::move(s).label(leaf_label(w.card_sample));
 }
 
-InstallEntries install_entries(const FontsBrowseWords& w) {
-  return install_menu::install_entries(w.install_all_apps, w.install_tovrin_apps);
+// The menu's two entries, made again only when the words change: cards are built every pass.
+const InstallEntries& install_entries(const std::shared_ptr<const FontsBrowseWords>& w) {
+  struct Made {
+    std::shared_ptr<const FontsBrowseWords> words;
+    InstallEntries entries;
+  };
+  thread_local Made made;
+  if (made.words != w) made = {w, install_menu::install_entries(w->install_all_apps, w->install_tovrin_apps)};
+  return made.entries;
 }
+
+// Measuring needs no descriptions: they name the family for assistive technology only.
+enum class Described : bool { No, Yes };
 
 // Builds the component of one end and hands it to `f`; measuring and painting build it alike.
 template <class F>
-decltype(auto) with_end(End e, const CardData& d, const FontsBrowseWords& w, F&& f) {
+decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const FontsBrowseWords>& words, Described described,
+                        F&& f) {
+  const FontsBrowseWords& w = *words;
+  const bool named = described == Described::Yes;
+  const auto button = [&](const WordLabel& label, std::string_view templ) {
+    return named ? family_button(label, templ, d.family) : Button(leaf_label(label));
+  };
   switch (e) {
     case End::NotCurated:
       return f(Badge(leaf_label(w.not_curated)).tooltip(leaf_label(w.not_curated_tip)).variant(soft(Tone::Warn)));
@@ -120,15 +136,20 @@ decltype(auto) with_end(End e, const CardData& d, const FontsBrowseWords& w, F&&
     }
     case End::Retry: return f(Button(leaf_label(w.retry)));
     case End::Installed: return f(Badge(leaf_label(w.installed)).variant(soft(Tone::Good)));
-    case End::Preview: return f(Link(w.preview).description(for_family(w.preview_family, d.family)));
-    case End::Install: return f(family_button(w.install, w.install_family, d.family));
-    case End::InstallOptions: {
-      const InstallEntries entries = install_entries(w);
-      return f(SplitButton<bool>(leaf_label(w.install), std::span<const contract::values::Entry<bool>>(entries))
-                   .arrow_label(leaf_label(w.install_options))
-                   .description(for_family(w.install_family, d.family)));
+    case End::Preview: {
+      Link link(w.preview);
+      if (named) (void)std::move(link).description(for_family(w.preview_family, d.family));
+      return f(std::move(link));
     }
-    case End::Remove: return f(family_button(w.remove, w.remove_family, d.family));
+    case End::Install: return f(button(w.install, w.install_family));
+    case End::InstallOptions: {
+      const InstallEntries& entries = install_entries(words);
+      auto split = SplitButton<bool>(leaf_label(w.install), std::span<const contract::values::Entry<bool>>(entries))
+                       .arrow_label(leaf_label(w.install_options));
+      if (named) (void)std::move(split).description(for_family(w.install_family, d.family));
+      return f(std::move(split));
+    }
+    case End::Remove: return f(button(w.remove, w.remove_family));
     case End::Status:
       return f(Text(owned(running_text(d, w))).role(TextRole::Body).shade(TextShade::Muted));
     case End::Bar: {
@@ -151,7 +172,7 @@ FamilyCard::Plan plan_with(const CardData& d, const contract::cx::measure::Measu
   p.row = s.row_least;
   if (!std::isnan(p.name.y)) p.row = std::max(p.row, p.name.y);
   for (const End e : ends_of(d)) {
-    const gui::Vec2 at = with_end(e, d, *words, [&](auto c) { return size(end_key(e), std::move(c), contract::run::CallRoom{}); });
+    const gui::Vec2 at = with_end(e, d, words, Described::No, [&](auto c) { return size(end_key(e), std::move(c), contract::run::CallRoom{}); });
     p.ends.push_back({e, at});
     if (!std::isnan(at.y)) p.row = std::max(p.row, at.y);
   }
@@ -387,7 +408,7 @@ void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCa
   b.access_parent = cx.id();
   gui::Ui area = p.ui().new_child(std::move(b));
   for (const PlacedEnd& e : g.ends) {
-    with_end(e.end, data_, *words, [&](auto c) {
+    with_end(e.end, data_, words, Described::Yes, [&](auto c) {
       auto out = live_child(p, area, end_key(e.end), e.rect, std::move(c));
       using Out = decltype(out);
       if constexpr (std::is_same_v<Out, ButtonResponse>) {

@@ -1124,6 +1124,28 @@ bool middle_scroll(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core,
   return reported;
 }
 
+// A press the toolkit gives to a control drawn inside the row it lands on (a row's button or link):
+// the control takes it, and the row neither picks nor activates. The walk follows the widgets'
+// accessibility parents from the press's click target up to the row.
+template <class K, class E>
+bool on_row_control(const ItemsRecord<K, E>& r, const RowsView& v, const gui::Context& ctx, gui::Id id,
+                    tovrin_behavior::geom::Pos2 pos) {
+  const gui::WidgetHits hits = ctx.hits();
+  if (!hits.click || hits.click->id == id || !hits.click->interact_rect.contains(gui::Pos2{pos.x, pos.y})) return false;
+  const auto at = hit(r, v, pos);
+  if (!at) return false;
+  const gui::Id row = id.with(std::string_view("key")).with(key_hash(item_word(r.source().key(*at))));
+  if (hits.click->id == row) return false;
+  std::optional<gui::Id> parent = hits.click->parent_id;
+  for (int depth = 0; parent && depth < 16; ++depth) {
+    if (*parent == row) return true;
+    if (*parent == id) return false;
+    const auto up = ctx.widget_rect(*parent);
+    parent = up ? up->parent_id : std::nullopt;
+  }
+  return false;
+}
+
 // ---- The hook's order ----
 
 template <class K, class E>
@@ -1150,7 +1172,8 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
     if (const auto* pressed = std::get_if<PointerEvent::Pressed>(&e.kind)) {
       const gui::Pos2 at{pressed->pos.x, pressed->pos.y};
       const bool on_parts = (r.scroll_track && r.scroll_track->contains(at)) || (r.edge_band && r.edge_band->contains(at));
-      if (over(pressed->pos) && in_rows(v, r, pressed->pos) && !on_parts) {
+      if (over(pressed->pos) && in_rows(v, r, pressed->pos) && !on_parts &&
+          !on_row_control(r, v, core.ctx, id, pressed->pos)) {
         // The rows cover the collection's own sensing, which would have taken the focus.
         if (pressed->button == PointerButton::Primary || p.focus_on_secondary_press) {
           runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
