@@ -364,8 +364,8 @@ TEST(FontsPanelView, AnInstalledCardOpensTheIndexFamilyOfAStoreFamilyElseItself)
   for (const auto& c : cases) EXPECT_EQ(installed_target(*panel, c.family), c.target) << c.name;
 }
 
-// Off for now: on the merged framework a press on the prompt's Cancel no longer reaches the button here.
-TEST(FontsPanelView, DISABLED_InstallWhileDownloadsAreOffAsksAndCancelForgetsTheRequest) {
+// The prompt lies over a card: the press on Cancel must not open the card's sheet behind it.
+TEST(FontsPanelView, InstallWhileDownloadsAreOffAsksAndCancelForgetsTheRequest) {
   View v(small_index(), 1280.0F, false);
   v.frames();
   v.panel->consent_pending = DownloadFamily{2};
@@ -373,6 +373,16 @@ TEST(FontsPanelView, DISABLED_InstallWhileDownloadsAreOffAsksAndCancelForgetsThe
   const auto* dialog = v.find(Role::Dialog, "Download from My Shelf?");
   ASSERT_NE(dialog, nullptr) << testing::PrintToString(v.labels(Role::Dialog));
   v.click(Role::Button, "Cancel");
+  EXPECT_FALSE(v.panel->details.has_value()) << "the press went through the prompt";
+  EXPECT_FALSE(v.panel->consent_pending.has_value());
+  EXPECT_FALSE(v.store->allowed);
+  EXPECT_FALSE(v.has(Role::Dialog, "Download from My Shelf?"));
+
+  // Escape answers as Cancel does.
+  v.panel->consent_pending = DownloadFamily{2};
+  v.frames(10);
+  ASSERT_TRUE(v.has(Role::Dialog, "Download from My Shelf?"));
+  v.key(gui::Key::Escape);
   EXPECT_FALSE(v.panel->consent_pending.has_value());
   EXPECT_FALSE(v.store->allowed);
   EXPECT_FALSE(v.has(Role::Dialog, "Download from My Shelf?"));

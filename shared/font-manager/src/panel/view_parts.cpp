@@ -185,6 +185,10 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
   p.extras.lines.push_back(component_label(words.consent_note));
   p.buttons.emplace_back(component_label(words.consent_allow), FooterRole::Primary);
   p.buttons.emplace_back(component_label(common->cancel), FooterRole::Cancel);
+  // Open whenever a request waits: a prompt answered before keeps its closed state under its id,
+  // which would hide the next request's prompt.
+  bool open = true;
+  p.opened = tovrin_ui_contract::contract::values::Bind<bool>::value(open);
   const PromptOutput out = std::move(p).show(ui);
   if (out.choice) {
     panel.consent_pending.reset();

@@ -58,10 +58,12 @@ struct Scene {
   Names items = fifty();
   std::function<void(ListT&)> set{};
   std::optional<ListT::Response> last{};
+  bool modal_above = false;  // a modal layer over the list, as a dialog sets it
 
   ListT::Response frame(std::vector<gui::Event> events = {}) {
     h.frame(
         [&](const gui::Context& ctx) {
+          if (modal_above) ctx.set_modal_layer(gui::LayerId{gui::Order::Foreground, gui::Id::make("view_input_test.modal")});
           gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
             ListT list;
             list = std::move(list).id(ID);
@@ -197,6 +199,21 @@ TEST(ListInput, ClicksChooseWithShiftAndCommand) {
   EXPECT_NE(std::find(twice.begin(), twice.end(), "act 6"), twice.end());
   // A press below the rows is no press on an item.
   s.frame({gui::event::PointerMoved{{s.row(0).x, s.last->rect().max.y + 40.0F}}});
+}
+
+// A press meant for a dialog over the rows is not the list's: it once opened the row behind a
+// prompt's button.
+TEST(ListInput, RowsUnderAModalLayerTakeNoPress) {
+  Scene s;
+  s.set = [](ListT& list) { list.props.activate_on_click = true; };
+  s.frame();
+  s.frame();
+  s.modal_above = true;
+  EXPECT_EQ(said(s.click(2)), std::vector<std::string>{});
+  s.modal_above = false;
+  s.frame();
+  const auto words = said(s.click(2));
+  EXPECT_NE(std::find(words.begin(), words.end(), "act 2"), words.end()) << testing::PrintToString(words);
 }
 
 std::string first(const std::vector<std::string>& words) { return words.empty() ? "nothing" : words.front(); }

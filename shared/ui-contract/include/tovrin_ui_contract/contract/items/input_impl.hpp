@@ -1162,7 +1162,12 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
   const auto pp = runtime::pointer::pass_pointer(core.ctx);
   // The rows are the collection's children and take the pointer's hover: a point counts when it
   // lies in the collection's visible part.
-  const auto over = [&](tovrin_behavior::geom::Pos2 pos) { return core.visible_rect.contains(gui::Pos2{pos.x, pos.y}); };
+  // A modal layer above the collection takes the pointer: a press on a prompt's button over the
+  // rows is not theirs.
+  const bool under_modal = !core.ctx.is_above_modal_layer(core.layer);
+  const auto over = [&](tovrin_behavior::geom::Pos2 pos) {
+    return !under_modal && core.visible_rect.contains(gui::Pos2{pos.x, pos.y});
+  };
   const auto frame_pos = pp->frame ? pp->frame->pos : std::nullopt;
   const bool hovered = frame_pos && over(*frame_pos);
   const float slop = pp->frame ? pp->frame->click_slop : 0.0F;
