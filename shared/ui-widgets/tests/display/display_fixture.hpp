@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <tovrin_host/host.hpp>
 #include <tovrin_theme/app_sizes.hpp>
 #include <tovrin_theme/builtins.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
@@ -69,9 +70,19 @@ inline void in_setting(gui::Ui& ui, const Setting& s, const std::function<void(g
 
 struct Fixture {
   tovrin_ui_testing::Harness h;
-  Fixture() {
+  // A window of the host's shell on `os`; none: the harness's own, which keys read as a Mac's.
+  explicit Fixture(std::optional<tovrin_host::target::Os> os = std::nullopt) : h(spec_for(os)) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(),
                                          {});
+    if (os) h.command_input().os = *os;
+  }
+  static tovrin_ui_contract::runtime::install::InstallSpec spec_for(std::optional<tovrin_host::target::Os> os) {
+    auto s = tovrin_ui_testing::Harness::test_spec();
+    if (os) {
+      s.shell = tovrin_host::target::ShellInfo::of_host();
+      s.shell->os = *os;
+    }
+    return s;
   }
   // Runs `frames` frames of the content; answers the last output.
   gui::FullOutput show(const Setting& s, const std::function<void(gui::Ui&)>& f, int frames = 3,

@@ -124,9 +124,9 @@ TEST(TabsStripInput, TheContextMenuKeyAsksForTheCurrentTabsMenu) {
   }
 }
 
-// Held back: the Menu key reaches the focused strip's key routing but opens no menu.
-TEST(TabsStripInput, DISABLED_TheMenuKeyAsksForTheCurrentTabsMenu) {
-  Scene s;
+// Off a Mac the Menu key asks for the current tab's menu; a Mac's keyboard has no Menu key.
+TEST(TabsStripInput, TheMenuKeyAsksForTheCurrentTabsMenu) {
+  Scene s{tovrin_host::target::Os::Linux};
   s.frame();
   s.frame();
   s.click(s.centre(Page::A));  // focus

@@ -72,7 +72,9 @@ struct Scene : display_fixture::Fixture {
   std::optional<Output> last{};
   gui::FullOutput full{};  // the last frame's output
 
-  Scene() { h.set_accessibility(true); }
+  explicit Scene(std::optional<tovrin_host::target::Os> os = std::nullopt) : display_fixture::Fixture(os) {
+    h.set_accessibility(true);
+  }
 
   // Borrowed from the source, which outlives the frame.
   std::string_view title(Page p) const {
