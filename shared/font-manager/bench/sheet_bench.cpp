@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace {
 
@@ -202,18 +203,7 @@ class PreviewStore final : public tovrin_font_manager::store::NoStore {
   std::optional<std::string> preview_service() const override { return "https://127.0.0.1:9/"; }
 };
 
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
-  void run_all() {
-    while (!held.empty()) {
-      auto job = std::move(held.front());
-      held.erase(held.begin());
-      job();
-    }
-  }
-  std::vector<tovrin_host::Job> held;
-};
+using tovrin_host_testing::HeldJobs;
 
 struct SheetFrames {
   tovrin_ui_testing::Harness h{spec()};
@@ -248,7 +238,7 @@ struct SheetFrames {
     if (auto made = gui::headless::Surface::create(900, 900)) surface.emplace(std::move(*made));
   }
   ~SheetFrames() {
-    jobs->held.clear();
+    jobs->clear();
     panel.reset();
   }
   void frame() {

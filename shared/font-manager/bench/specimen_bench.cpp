@@ -30,6 +30,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace {
 
@@ -43,19 +44,7 @@ constexpr std::size_t SPECIMENS = 20;
 constexpr float SIZE = 28.0F;
 const gui::LayerId PAGE{gui::Order::Middle, gui::Id::make("specimen_bench.page")};
 
-// Lanes wait until they are run, so a frame's cost is the frame's alone.
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
-  void run_all() {
-    while (!held.empty()) {
-      auto job = std::move(held.front());
-      held.erase(held.begin());
-      job();
-    }
-  }
-  std::vector<tovrin_host::Job> held;
-};
+using tovrin_host_testing::HeldJobs;
 
 std::vector<faces::FaceInfo> latin_faces() {
   std::vector<fs::path> files;
@@ -102,7 +91,7 @@ struct Sheet {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     tovrin_ui_contract::runtime::env::install_jobs(h.ctx(), jobs);
   }
-  ~Sheet() { jobs->held.clear(); }
+  ~Sheet() { jobs->clear(); }
 
   void frame() {
     const auto out = h.frame([&](const gui::Context& ctx) {

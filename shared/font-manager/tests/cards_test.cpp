@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "golden.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace tovrin_font_manager::panel::browse::cards {
 namespace cards_test {
@@ -186,19 +187,7 @@ TEST(CardGeometry, EndsTakeTheTrailingSideTheNameTheLeadingAndTheFactsWhatIsLeft
 
 const gui::LayerId PAGE{gui::Order::Middle, gui::Id::make("cards_test.page")};
 
-// The face queue's lanes, run when the test says.
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
-  void run_all() {
-    while (!held.empty()) {
-      auto job = std::move(held.front());
-      held.erase(held.begin());
-      job();
-    }
-  }
-  std::vector<tovrin_host::Job> held;
-};
+using tovrin_host_testing::HeldJobs;
 
 struct Sheet {
   tovrin_ui_testing::Harness h{spec()};
@@ -213,7 +202,7 @@ struct Sheet {
     tovrin_ui_contract::runtime::env::install_jobs(h.ctx(), jobs);
   }
   // Lanes left unrun hold the queue, which holds the jobs service.
-  ~Sheet() { jobs->held.clear(); }
+  ~Sheet() { jobs->clear(); }
   static tovrin_ui_contract::runtime::install::InstallSpec spec() {
     auto s = tovrin_ui_testing::Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();

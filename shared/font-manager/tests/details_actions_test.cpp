@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace tovrin_font_manager::panel::details {
 namespace details_actions_test {
@@ -16,11 +17,7 @@ namespace details_actions_test {
 using tovrin_font_catalog::scan::FaceInfo;
 using tovrin_font_catalog::scan::Source;
 
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
-  std::vector<tovrin_host::Job> held;
-};
+using tovrin_host_testing::HeldJobs;
 
 class Store final : public store::NoStore {
  public:

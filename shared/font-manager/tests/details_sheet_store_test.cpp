@@ -19,6 +19,7 @@
 #include "pinned_store.hpp"
 #include "renamed_font.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace tovrin_font_manager::panel::details {
 namespace details_sheet_store_test {
@@ -29,23 +30,7 @@ using gui::access::Role;
 using tovrin_font_manager_tests::SuiteHome;
 using tovrin_loopback_https::TestCa;
 
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override {
-    std::lock_guard lock(mutex);
-    held.push_back(std::move(job));
-  }
-  void run_all() {
-    std::vector<tovrin_host::Job> jobs;
-    {
-      std::lock_guard lock(mutex);
-      jobs = std::exchange(held, {});
-    }
-    for (auto& job : jobs) job();
-  }
-  std::mutex mutex;
-  std::vector<tovrin_host::Job> held;
-};
+using tovrin_host_testing::HeldJobs;
 
 class SheetStore : public ::testing::Test, public panel_frames::Frames {
  protected:
@@ -56,7 +41,7 @@ class SheetStore : public ::testing::Test, public panel_frames::Frames {
   }
   SheetStore() : Frames(800.0F) { h.frame_input().host = host_; }
   ~SheetStore() override {
-    held_->held.clear();
+    held_->clear();
     panel_.reset();
   }
   void SetUp() override {
@@ -111,7 +96,7 @@ class SheetStore : public ::testing::Test, public panel_frames::Frames {
 
   // Runs the held jobs, then frames until the panel has taken every answer in.
   bool settle() {
-    held_->run_all();
+    held_->run_held();
     for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
       frame();
       if (panel_->jobs.running.empty()) {

@@ -23,6 +23,7 @@
 #include "panel_frames.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace tovrin_font_manager::panel::details {
 namespace details_sheet_view_test {
@@ -32,11 +33,7 @@ using gui::access::Role;
 using tovrin_font_catalog::scan::FaceInfo;
 using tovrin_font_catalog::scan::Source;
 
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
-  std::vector<tovrin_host::Job> held;
-};
+using tovrin_host_testing::HeldJobs;
 
 class Store final : public store::NoStore {
  public:
@@ -115,7 +112,7 @@ class Sheet final : public panel_frames::Frames {
   }
   // Held jobs may keep what keeps the host: dropped first, they break the ring.
   ~Sheet() override {
-    held->held.clear();
+    held->clear();
     panel.reset();
   }
 
@@ -140,7 +137,7 @@ class Sheet final : public panel_frames::Frames {
   }
   // Runs the held background jobs (legal texts) so the next frame takes their answers in.
   void run_held() {
-    for (auto& job : std::exchange(held->held, {})) job();
+    held->run_held();
   }
   // The first node of the role with that description.
   const gui::access::Node* described(Role role, std::string_view description) const {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace tovrin_font_manager::panel::sources {
 namespace sources_test {
@@ -152,16 +153,7 @@ TEST(FontSources, RemovingAndUpdating) {
 
 using panel_frames::Role;
 
-// Keeps the jobs it is handed, so that a fetch stays running.
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  std::vector<std::string> names;
-  std::vector<tovrin_host::Job> held;
-  void spawn(std::string thread_name, tovrin_host::Job job) override {
-    names.push_back(std::move(thread_name));
-    held.push_back(std::move(job));
-  }
-};
+using tovrin_host_testing::HeldJobs;
 
 // The view over a panel in headless frames.
 struct View : Panel, panel_frames::Frames {
@@ -267,7 +259,7 @@ TEST(FontSourcesView, AddAndUpdateFollowTheAddressAndTheDownloadSetting) {
   EXPECT_EQ(disabled("Update sources"), false);
   v.click(Role::Button, "Update sources");
   EXPECT_TRUE(v.panel.sources_fetch);
-  EXPECT_EQ(v.jobs->names, std::vector<std::string>{"font-sources"});
+  EXPECT_EQ(v.jobs->names(), std::vector<std::string>{"font-sources"});
   EXPECT_FALSE(v.find(Role::Button, "Update sources"));
   EXPECT_TRUE(v.shows("Downloading the sources\u2026"));
 }

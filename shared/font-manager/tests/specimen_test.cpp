@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace tovrin_font_manager::panel::specimen {
 namespace specimen_test {
@@ -50,19 +51,7 @@ const fs::path NOTO_ARABIC = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regu
 const fs::path NOTO_HEBREW = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
 const fs::path NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-// Lanes wait until the test runs them.
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
-  void run_all() {
-    while (!held.empty()) {
-      auto job = std::move(held.front());
-      held.erase(held.begin());
-      job();
-    }
-  }
-  std::vector<tovrin_host::Job> held;
-};
+using tovrin_host_testing::HeldJobs;
 
 // The face of the file whose family is `family` (the first face when none is named).
 FaceInfo face_of(const fs::path& path, std::string_view family = {}) {
@@ -138,7 +127,7 @@ struct Scene {
     }
   }
   // Lanes left unrun hold the queue, which holds the jobs service.
-  ~Scene() { jobs->held.clear(); }
+  ~Scene() { jobs->clear(); }
 
   void frame(const std::vector<Shown>& shown, float width = 820.0F) {
     out = h.frame([&](const gui::Context& ctx) {
@@ -310,7 +299,7 @@ TEST(ShownFaces, TwoAsksInOneFrameQueueOneJob) {
     EXPECT_FALSE(faces::shown(ctx, Owner::Installed, s.catalog, face));
   });
   // One lane for one job; the second ask found the key pending.
-  EXPECT_EQ(s.jobs->held.size(), 1U);
+  EXPECT_EQ(s.jobs->waiting(), 1U);
   s.jobs->run_all();
   const std::string key = "face:" + faces::key(Owner::Installed, face);
   std::optional<gui::FontFamily> family;

@@ -17,6 +17,7 @@
 
 #include "tovrin_host/queue.hpp"
 #include "tovrin_host/services.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace queue_test {
 
@@ -26,25 +27,7 @@ using namespace tovrin_host::queue;
 using Q = Shared<std::string, int>;
 using S = State<std::string, int>;
 
-// Keeps lanes until the test runs them, so that every step is seen.
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string thread_name, tovrin_host::Job job) override {
-    names.push_back(std::move(thread_name));
-    if (!drop) held.push_back(std::move(job));
-  }
-  // Runs the oldest held lane; false when none is held.
-  bool run_one() {
-    if (held.empty()) return false;
-    auto job = std::move(held.front());
-    held.erase(held.begin());
-    job();
-    return true;
-  }
-  std::vector<tovrin_host::Job> held;
-  std::vector<std::string> names;
-  bool drop = false;
-};
+using tovrin_host_testing::HeldJobs;
 
 QueuedJob<int> gives(int value) {
   return [value](const Cancel&) { return value; };
@@ -120,14 +103,14 @@ TEST(QueueLanes, LanesStartUpToTheLimitGoOnWhileJobsWaitAndCountDown) {
   std::atomic<int> woken = 0;
   auto q = held_queue(jobs, 2, false, &woken);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(q->submit("k" + std::to_string(i), gives(i), 300));
-  EXPECT_EQ(jobs->held.size(), 2U);
+  EXPECT_EQ(jobs->waiting(), 2U);
   EXPECT_EQ(q->with_state([](S& s) { return s.lanes; }), 2U);
-  EXPECT_EQ(jobs->names.front(), "test-lanes");
+  EXPECT_EQ(jobs->names().front(), "test-lanes");
 
   // Newest first: a lane goes on by handing itself to the job service again.
   ASSERT_TRUE(jobs->run_one());
   EXPECT_EQ(take_finished(*q), (std::vector<std::pair<std::string, int>>{{"k4", 4}}));
-  EXPECT_EQ(jobs->held.size(), 2U);
+  EXPECT_EQ(jobs->waiting(), 2U);
   while (jobs->run_one()) {
   }
   EXPECT_EQ(take_finished(*q), (std::vector<std::pair<std::string, int>>{{"k3", 3}, {"k2", 2}, {"k1", 1}, {"k0", 0}}));
@@ -157,7 +140,7 @@ TEST(QueueLanes, OneRunningJobPerKeyAndALaneTheServiceDropsIsGivenBack) {
   }
   EXPECT_EQ(take_finished(*q), (std::vector<std::pair<std::string, int>>{{"same", 1}, {"same", 2}}));
 
-  jobs->drop = true;
+  jobs->drop_new();
   ASSERT_TRUE(q->submit("lost", gives(3), 300));
   EXPECT_EQ(q->with_state([](S& s) { return s.lanes; }), 0U);
   EXPECT_EQ(q->with_state([](S& s) { return s.waiting.size(); }), 1U);
@@ -213,12 +196,12 @@ TEST(QueueResults, DroppingTheOwnersHandleClosesTheQueue) {
     ASSERT_TRUE(owner->submit("a", [&](const Cancel&) { ran = true; return 1; }, 1));
     ASSERT_TRUE(owner->submit("b", [&](const Cancel&) { ran = true; return 2; }, 1));
     // The held lane keeps the shared part alive.
-    EXPECT_EQ(jobs->held.size(), 1U);
+    EXPECT_EQ(jobs->waiting(), 1U);
   }
   while (jobs->run_one()) {
   }
   EXPECT_FALSE(ran);
-  EXPECT_TRUE(jobs->held.empty());
+  EXPECT_TRUE((jobs->waiting() == 0));
 }
 
 TEST(QueueThreads, ManyKeyedJobsOnRealLanesNeverRunAKeyTwiceAtOnce) {

@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/primitives/textures/loader.hpp"
 #include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace texture_loader_test {
 namespace {
@@ -31,31 +32,7 @@ using tex::loader::LoadResult;
 using tex::loader::TextureLoader;
 using Kind = TextureState::Kind;
 
-// Lanes wait here until the test runs them.
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override {
-    std::lock_guard lock(mutex_);
-    held_.push_back(std::move(job));
-  }
-  std::vector<tovrin_host::Job> take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(held_, {});
-  }
-  void run_all() {
-    for (auto batch = take(); !batch.empty(); batch = take()) {
-      for (auto& job : batch) job();
-    }
-  }
-  std::size_t waiting() {
-    std::lock_guard lock(mutex_);
-    return held_.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<tovrin_host::Job> held_;
-};
+using tovrin_host_testing::HeldJobs;
 
 // A gate a job waits at, so that the test can act while the job runs.
 struct Gate {

@@ -27,6 +27,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "text_support.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace tovrin_ui_contract::fonts::document {
 namespace document_test {
@@ -35,19 +36,7 @@ namespace {
 namespace toolkit_fonts = runtime::toolkit::fonts;
 using runtime::toolkit::memory::Service;
 
-// Lanes wait until the test runs them.
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
-  void run_all() {
-    while (!held.empty()) {
-      auto job = std::move(held.front());
-      held.erase(held.begin());
-      job();
-    }
-  }
-  std::vector<tovrin_host::Job> held;
-};
+using tovrin_host_testing::HeldJobs;
 
 std::shared_ptr<const gui::FontBytes> dejavu() {
   static const auto bytes = std::make_shared<const gui::FontBytes>(text_support::bytes_of(text_support::font_file("dejavu")));
@@ -146,9 +135,9 @@ TEST(DocumentFaces, KeysNotAskedForAFrameAreForgottenAndTheirJobsDroppedOrCancel
     return face_of(dejavu());
   });
   f.frame({"face:slow"});
-  ASSERT_EQ(f.jobs->held.size(), 1U);
-  std::thread lane(std::move(f.jobs->held.front()));
-  f.jobs->held.clear();
+  auto held = f.jobs->take();
+  ASSERT_EQ(held.size(), 1U);
+  std::thread lane(std::move(held.front()));
   while (!started) std::this_thread::yield();
   f.frame({});
   f.frame({});

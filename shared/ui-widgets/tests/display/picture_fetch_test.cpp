@@ -18,6 +18,7 @@
 #include <tovrin_ui_widgets/display/picture.hpp>
 
 #include "display_fixture.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace picture_fetch_test {
 namespace {
@@ -28,29 +29,7 @@ using display_fixture::Fixture;
 using display_fixture::Setting;
 using Kind = tex::TextureState::Kind;
 
-// Lanes wait here until the test runs them.
-class HeldJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override {
-    const std::lock_guard lock(mutex_);
-    held_.push_back(std::move(job));
-  }
-  void run_all() {
-    for (;;) {
-      std::vector<tovrin_host::Job> batch;
-      {
-        const std::lock_guard lock(mutex_);
-        batch = std::exchange(held_, {});
-      }
-      if (batch.empty()) return;
-      for (auto& job : batch) job();
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<tovrin_host::Job> held_;
-};
+using tovrin_host_testing::HeldJobs;
 
 // A source whose answer the test sets: an image at once, a job, a failing job, or nothing.
 struct Source final : PictureSource {
