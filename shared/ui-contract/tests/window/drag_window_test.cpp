@@ -31,6 +31,7 @@
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace drag_window_test {
@@ -144,44 +145,6 @@ TEST(DragWindow, DroppedFilesSweepsAndTheWheelLatchInARealWindow) {
     std::lock_guard lock(seen.mutex);
     return read();
   };
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    session.xdo({"mousemove", "--window", wid, "200", "300"});
-    std::this_thread::sleep_for(200ms);
-    push_drop(SDL_DROPBEGIN, nullptr);
-    push_drop(SDL_DROPFILE, DROPPED);
-    push_drop(SDL_DROPCOMPLETE, nullptr);
-    if (!wait_for([&] { return locked([&] { return !seen.dropped.empty(); }); })) return fail("the drop never arrived");
-
-    session.xdo({"mousemove", "--window", wid, "35", "115"});
-    std::this_thread::sleep_for(100ms);
-    session.xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(100ms);
-    for (const char* x : {"95", "155", "215"}) {
-      session.xdo({"mousemove", "--window", wid, x, "115"});
-      std::this_thread::sleep_for(80ms);
-    }
-    session.xdo({"mouseup", "1"});
-    if (!wait_for([&] { return locked([&] { return seen.boxes == std::vector<bool>{true, true, true, true}; }); })) {
-      return fail("the sweep did not set every box");
-    }
-
-    session.xdo({"mousemove", "--window", wid, "200", "300"});
-    std::this_thread::sleep_for(200ms);
-    session.xdo({"click", "--repeat", "3", "--delay", "60", "5"});
-    if (!wait_for([&] { return locked([&] { return seen.list_scrolled >= 120.0F; }); })) return fail("the list did not scroll");
-    seen.want_screenshot = true;
-    if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); })) return fail("no screenshot");
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -191,14 +154,46 @@ TEST(DragWindow, DroppedFilesSweepsAndTheWheelLatchInARealWindow) {
   options.window.inner_size = {SIDE, SIDE};
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<DragApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<DragApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        const std::string& wid = *found;
+        session.xdo({"mousemove", "--window", wid, "200", "300"});
+        std::this_thread::sleep_for(200ms);
+        push_drop(SDL_DROPBEGIN, nullptr);
+        push_drop(SDL_DROPFILE, DROPPED);
+        push_drop(SDL_DROPCOMPLETE, nullptr);
+        if (!wait_for([&] { return locked([&] { return !seen.dropped.empty(); }); })) return "the drop never arrived";
+
+        session.xdo({"mousemove", "--window", wid, "35", "115"});
+        std::this_thread::sleep_for(100ms);
+        session.xdo({"mousedown", "1"});
+        std::this_thread::sleep_for(100ms);
+        for (const char* x : {"95", "155", "215"}) {
+          session.xdo({"mousemove", "--window", wid, x, "115"});
+          std::this_thread::sleep_for(80ms);
+        }
+        session.xdo({"mouseup", "1"});
+        if (!wait_for([&] {
+              return locked([&] { return seen.boxes == std::vector<bool>{true, true, true, true}; });
+            })) {
+          return "the sweep did not set every box";
+        }
+
+        session.xdo({"mousemove", "--window", wid, "200", "300"});
+        std::this_thread::sleep_for(200ms);
+        session.xdo({"click", "--repeat", "3", "--delay", "60", "5"});
+        if (!wait_for([&] { return locked([&] { return seen.list_scrolled >= 120.0F; }); }))
+          return "the list did not scroll";
+        seen.want_screenshot = true;
+        if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); })) return "no screenshot";
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
 
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.dropped, std::vector<std::string>{DROPPED});

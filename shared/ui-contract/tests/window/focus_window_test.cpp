@@ -35,6 +35,7 @@
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace focus_window_test {
@@ -174,32 +175,6 @@ TEST(FocusWindow, XdotoolKeysWalkTheStopsAndApplicationWidgetsInDrawingOrder) {
     return seen.focused;
   };
   std::vector<std::string> walked;
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    std::this_thread::sleep_for(300ms);
-    for (const Step& step : script) {
-      session.xdo({"key", "--window", wid, step.key});
-      wait_for([&] { return focused() == step.focused; }, 3s);
-      walked.push_back(focused());
-      if (walked.back() != step.focused) break;
-      if (std::string_view(step.key) == "Return") {
-        seen.want_screenshot = true;
-        wait_for([&] {
-          std::lock_guard lock(seen.mutex);
-          return seen.screenshot.has_value();
-        });
-      }
-    }
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   gui::set_fonts(ctx, gui::default_font_definitions());
@@ -209,14 +184,31 @@ TEST(FocusWindow, XdotoolKeysWalkTheStopsAndApplicationWidgetsInDrawingOrder) {
   options.window.app_id = "tovrin-focus-tour";
   options.window.inner_size = {560.0F, 380.0F};
   options.window.position = gui::Pos2{100, 100};
-  auto result = gui_sdl::run("tovrin focus tour", std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<TourApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<TourApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        const std::string& wid = *found;
+        std::this_thread::sleep_for(300ms);
+        for (const Step& step : script) {
+          session.xdo({"key", "--window", wid, step.key});
+          wait_for([&] { return focused() == step.focused; }, 3s);
+          walked.push_back(focused());
+          if (walked.back() != step.focused) break;
+          if (std::string_view(step.key) == "Return") {
+            seen.want_screenshot = true;
+            wait_for([&] {
+              std::lock_guard lock(seen.mutex);
+              return seen.screenshot.has_value();
+            });
+          }
+        }
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
 
   std::vector<std::string> want;
   for (const Step& step : script) want.emplace_back(step.focused);

@@ -29,6 +29,7 @@
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace keys_window_test {
@@ -127,21 +128,6 @@ TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
     std::lock_guard lock(seen.mutex);
     return read();
   };
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    if (!session.focus_window(TITLE)) return fail("no window found");
-    std::this_thread::sleep_for(300ms);
-    session.xdo({"type", "--delay", "50", "z"});
-    if (!wait_for([&] { return locked([&] { return seen.learned_y.has_value(); }); })) return fail("nothing learned");
-    session.xdo({"key", "--delay", "50", "ctrl+z"});
-    if (!wait_for([&] { return locked([&] { return !seen.claim_hits.empty(); }); })) return fail("no claim hit");
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -155,14 +141,20 @@ TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
   options.window.app_id = "tovrin-keys-window";
   options.window.inner_size = {300, 200};
   options.window.position = gui::Pos2{100, 100};
-  auto result = gui_sdl::run("tovrin keys window", std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<KeysApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<KeysApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        if (!session.focus_window(TITLE)) return "no window found";
+        std::this_thread::sleep_for(300ms);
+        session.xdo({"type", "--delay", "50", "z"});
+        if (!wait_for([&] { return locked([&] { return seen.learned_y.has_value(); }); })) return "nothing learned";
+        session.xdo({"key", "--delay", "50", "ctrl+z"});
+        if (!wait_for([&] { return locked([&] { return !seen.claim_hits.empty(); }); })) return "no claim hit";
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
 
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.typed, "z");

@@ -25,6 +25,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "pointer_scene.hpp"
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace pointer_window_test {
@@ -118,36 +119,6 @@ TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOuts
     std::lock_guard lock(seen.mutex);
     return read();
   };
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    session.xdo({"mousemove", "--window", wid, "50", "20"});
-    std::this_thread::sleep_for(300ms);
-    session.xdo({"click", "--repeat", "2", "--delay", "50", "1"});
-    if (!wait_for([&] { return locked([&] { return seen.pressed_clicks.size() >= 2; }); })) return fail("no double click");
-    seen.want_screenshot = true;
-    if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); })) return fail("no screenshot");
-
-    session.xdo({"mousemove", "--window", wid, "280", "280", "mousedown", "1"});
-    if (!wait_for([&] { return locked([&] { return seen.body_pressed; }); })) return fail("the body got no press");
-    session.xdo({"mousemove", "--window", wid, "600", "300"});
-    std::this_thread::sleep_for(100ms);
-    session.xdo({"mousemove", "--window", wid, "800", "600"});
-    if (!wait_for([&] { return locked([&] { return seen.captured_outside; }); })) {
-      session.xdo({"mouseup", "1"});
-      return fail("not captured outside the window");
-    }
-    session.xdo({"mouseup", "1"});
-    wait_for([&] { return locked([&] { return seen.released && !seen.captured_after_release; }); });
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -157,14 +128,36 @@ TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOuts
   options.window.inner_size = {SIDE, SIDE};
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
-  auto result = gui_sdl::run("tovrin pointer scene", std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<SceneApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<SceneApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        const std::string& wid = *found;
+        session.xdo({"mousemove", "--window", wid, "50", "20"});
+        std::this_thread::sleep_for(300ms);
+        session.xdo({"click", "--repeat", "2", "--delay", "50", "1"});
+        if (!wait_for([&] { return locked([&] { return seen.pressed_clicks.size() >= 2; }); }))
+          return "no double click";
+        seen.want_screenshot = true;
+        if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); })) return "no screenshot";
+
+        session.xdo({"mousemove", "--window", wid, "280", "280", "mousedown", "1"});
+        if (!wait_for([&] { return locked([&] { return seen.body_pressed; }); })) return "the body got no press";
+        session.xdo({"mousemove", "--window", wid, "600", "300"});
+        std::this_thread::sleep_for(100ms);
+        session.xdo({"mousemove", "--window", wid, "800", "600"});
+        if (!wait_for([&] { return locked([&] { return seen.captured_outside; }); })) {
+          session.xdo({"mouseup", "1"});
+          return "not captured outside the window";
+        }
+        session.xdo({"mouseup", "1"});
+        wait_for([&] { return locked([&] { return seen.released && !seen.captured_after_release; }); });
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
 
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(std::vector(seen.pressed_clicks.begin(), seen.pressed_clicks.begin() + 2), (std::vector<std::uint32_t>{1, 2}));

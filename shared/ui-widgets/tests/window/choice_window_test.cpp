@@ -26,6 +26,7 @@
 #include <tovrin_ui_widgets/choice/check.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
 
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace choice_window_test {
@@ -113,31 +114,6 @@ TEST(ChoiceWindow, XdotoolClicksOnTheLabelsCheckTheBoxAndChooseTheRadio) {
     std::lock_guard lock(seen.mutex);
     return read();
   };
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    // Near each row's trailing end: on the label's text, not on the box.
-    const auto click_near_end = [&](gui::Rect r) {
-      const int x = static_cast<int>(r.max.x - 6.0F);
-      const int y = static_cast<int>(r.center().y);
-      session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
-      std::this_thread::sleep_for(200ms);
-      session.xdo({"click", "1"});
-    };
-    if (!wait_for([&] { return locked([&] { return seen.serif.width() > 0.0F; }); })) return fail("no rows placed");
-    click_near_end(locked([&] { return seen.box; }));
-    if (!wait_for([&] { return locked([&] { return seen.hidden; }); })) return fail("the box was not checked");
-    click_near_end(locked([&] { return seen.serif; }));
-    if (!wait_for([&] { return locked([&] { return seen.face == Face::Serif; }); })) return fail("no radio chosen");
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -148,14 +124,30 @@ TEST(ChoiceWindow, XdotoolClicksOnTheLabelsCheckTheBoxAndChooseTheRadio) {
   options.window.inner_size = {320, 200};
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<ChoiceApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<ChoiceApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        const std::string& wid = *found;
+        // Near each row's trailing end: on the label's text, not on the box.
+        const auto click_near_end = [&](gui::Rect r) {
+          const int x = static_cast<int>(r.max.x - 6.0F);
+          const int y = static_cast<int>(r.center().y);
+          session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
+          std::this_thread::sleep_for(200ms);
+          session.xdo({"click", "1"});
+        };
+        if (!wait_for([&] { return locked([&] { return seen.serif.width() > 0.0F; }); })) return "no rows placed";
+        click_near_end(locked([&] { return seen.box; }));
+        if (!wait_for([&] { return locked([&] { return seen.hidden; }); })) return "the box was not checked";
+        click_near_end(locked([&] { return seen.serif; }));
+        if (!wait_for([&] { return locked([&] { return seen.face == Face::Serif; }); })) return "no radio chosen";
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
   std::lock_guard lock(seen.mutex);
   EXPECT_TRUE(seen.hidden);
   EXPECT_EQ(seen.face, Face::Serif);

@@ -25,6 +25,7 @@
 #include <tovrin_ui_widgets/menu/item.hpp>
 #include <tovrin_ui_widgets/menu/popup.hpp>
 
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace menu_window_test {
@@ -86,35 +87,6 @@ TEST(MenuWindow, AClickOpensTheMenuAndEscapeOrAClickOutsideClosesIt) {
     std::lock_guard lock(seen.mutex);
     return read();
   };
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    const auto click_at = [&](gui::Pos2 p) {
-      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(p.x)),
-                   std::to_string(static_cast<int>(p.y))});
-      std::this_thread::sleep_for(200ms);
-      session.xdo({"click", "1"});
-    };
-    const auto is_open = [&](bool want) { return wait_for([&] { return locked([&] { return seen.open == want; }); }); };
-    if (!wait_for([&] { return locked([&] { return seen.button.width() > 0.0F; }); })) return fail("no button");
-    const gui::Pos2 on_button = locked([&] { return seen.button.center(); });
-    click_at(on_button);
-    if (!is_open(true)) return fail("the click did not open the menu");
-    session.xdo({"key", "Escape"});
-    if (!is_open(false)) return fail("Escape did not close the menu");
-    click_at(on_button);
-    if (!is_open(true)) return fail("the second click did not open the menu");
-    click_at({300.0F, 220.0F});
-    if (!is_open(false)) return fail("a click outside did not close the menu");
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -127,14 +99,36 @@ TEST(MenuWindow, AClickOpensTheMenuAndEscapeOrAClickOutsideClosesIt) {
   options.window.inner_size = {320, 240};
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<MenuApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<MenuApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        const std::string& wid = *found;
+        const auto click_at = [&](gui::Pos2 p) {
+          session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(p.x)),
+                       std::to_string(static_cast<int>(p.y))});
+          std::this_thread::sleep_for(200ms);
+          session.xdo({"click", "1"});
+        };
+        const auto is_open = [&](bool want) {
+          return wait_for([&] { return locked([&] { return seen.open == want; }); });
+        };
+        if (!wait_for([&] { return locked([&] { return seen.button.width() > 0.0F; }); })) return "no button";
+        const gui::Pos2 on_button = locked([&] { return seen.button.center(); });
+        click_at(on_button);
+        if (!is_open(true)) return "the click did not open the menu";
+        session.xdo({"key", "Escape"});
+        if (!is_open(false)) return "Escape did not close the menu";
+        click_at(on_button);
+        if (!is_open(true)) return "the second click did not open the menu";
+        click_at({300.0F, 220.0F});
+        if (!is_open(false)) return "a click outside did not close the menu";
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
   std::lock_guard lock(seen.mutex);
   ASSERT_GE(seen.reasons.size(), 2U);
   EXPECT_EQ(seen.reasons[0], 3) << "Escape";

@@ -25,6 +25,7 @@
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/text/number/field.hpp>
 
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace number_field_window_test {
@@ -92,47 +93,6 @@ TEST(NumberFieldWindow, XdotoolDragsTheLabelToScrubAndTheWheelSteps) {
   };
   double scrubbed = 0.0;
   double wheeled_up = 0.0;
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    if (!wait_for([&] { return locked([&] { return seen.field.width() > 40.0F && seen.field.min.x > seen.row.min.x + 8.0F; }); })) {
-      return fail("not placed");
-    }
-    const gui::Rect row = locked([&] { return seen.row; });
-    const gui::Rect field = locked([&] { return seen.field; });
-    const auto move = [&](float x, float y) {
-      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(x)), std::to_string(static_cast<int>(y))});
-      std::this_thread::sleep_for(150ms);
-    };
-    // The label stands before the field: a drag to the right on it raises the value.
-    const float y = field.center().y;
-    const float x = row.min.x + 4.0F;
-    move(x, y);
-    session.xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(150ms);
-    for (float dx = 4.0F; dx <= 20.0F; dx += 4.0F) move(x + dx, y);
-    session.xdo({"mouseup", "1"});
-    if (!wait_for([&] { return locked([&] { return seen.value > 10.0; }); })) return fail("the label's drag moved nothing");
-    std::this_thread::sleep_for(300ms);
-    scrubbed = locked([&] { return seen.value; });
-    // Wheel buttons over the field: one notch up, then two down.
-    move(field.center().x, y);
-    session.xdo({"click", "4"});
-    if (!wait_for([&] { return locked([&] { return seen.value == scrubbed + 1.0; }); })) return fail("the wheel up stepped nothing");
-    wheeled_up = locked([&] { return seen.value; });
-    session.xdo({"click", "5"});
-    std::this_thread::sleep_for(100ms);
-    session.xdo({"click", "5"});
-    if (!wait_for([&] { return locked([&] { return seen.value == scrubbed - 1.0; }); })) return fail("the wheel down stepped nothing");
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -143,14 +103,52 @@ TEST(NumberFieldWindow, XdotoolDragsTheLabelToScrubAndTheWheelSteps) {
   options.window.inner_size = {360, 120};
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<RowApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<RowApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        const std::string& wid = *found;
+        if (!wait_for([&] {
+              return locked([&] { return seen.field.width() > 40.0F && seen.field.min.x > seen.row.min.x + 8.0F; });
+            })) {
+          return "not placed";
+        }
+        const gui::Rect row = locked([&] { return seen.row; });
+        const gui::Rect field = locked([&] { return seen.field; });
+        const auto move = [&](float x, float y) {
+          session.xdo(
+              {"mousemove", "--window", wid, std::to_string(static_cast<int>(x)), std::to_string(static_cast<int>(y))});
+          std::this_thread::sleep_for(150ms);
+        };
+        // The label stands before the field: a drag to the right on it raises the value.
+        const float y = field.center().y;
+        const float x = row.min.x + 4.0F;
+        move(x, y);
+        session.xdo({"mousedown", "1"});
+        std::this_thread::sleep_for(150ms);
+        for (float dx = 4.0F; dx <= 20.0F; dx += 4.0F) move(x + dx, y);
+        session.xdo({"mouseup", "1"});
+        if (!wait_for([&] { return locked([&] { return seen.value > 10.0; }); }))
+          return "the label's drag moved nothing";
+        std::this_thread::sleep_for(300ms);
+        scrubbed = locked([&] { return seen.value; });
+        // Wheel buttons over the field: one notch up, then two down.
+        move(field.center().x, y);
+        session.xdo({"click", "4"});
+        if (!wait_for([&] { return locked([&] { return seen.value == scrubbed + 1.0; }); }))
+          return "the wheel up stepped nothing";
+        wheeled_up = locked([&] { return seen.value; });
+        session.xdo({"click", "5"});
+        std::this_thread::sleep_for(100ms);
+        session.xdo({"click", "5"});
+        if (!wait_for([&] { return locked([&] { return seen.value == scrubbed - 1.0; }); }))
+          return "the wheel down stepped nothing";
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
   std::lock_guard lock(seen.mutex);
   EXPECT_GT(scrubbed, 10.0);
   EXPECT_EQ(wheeled_up, scrubbed + 1.0);

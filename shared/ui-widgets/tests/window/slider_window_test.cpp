@@ -23,6 +23,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/value_drag/slider_component.hpp>
 
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace slider_window_test {
@@ -81,27 +82,6 @@ TEST(SliderWindow, AnXdotoolWheelBurstIsOneCommittedGesture) {
     std::lock_guard lock(seen.mutex);
     return read();
   };
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    if (!wait_for([&] { return locked([&] { return seen.slider.width() > 100.0F; }); })) return fail("not placed");
-    const gui::Rect r = locked([&] { return seen.slider; });
-    session.xdo({"mousemove", "--window", *found, std::to_string(static_cast<int>(r.center().x)),
-                 std::to_string(static_cast<int>(r.center().y))});
-    std::this_thread::sleep_for(200ms);
-    // Button 4 is a notch of the wheel up; the notches come faster than the burst's latch.
-    session.xdo({"click", "--repeat", "4", "--delay", "40", "4"});
-    if (!wait_for([&] { return locked([&] { return seen.commits > 0; }); })) return fail("the burst never committed");
-    // Long past the latch: a second commit would have come by now.
-    std::this_thread::sleep_for(800ms);
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -112,14 +92,26 @@ TEST(SliderWindow, AnXdotoolWheelBurstIsOneCommittedGesture) {
   options.window.inner_size = {340, 90};
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<SliderApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<SliderApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        if (!wait_for([&] { return locked([&] { return seen.slider.width() > 100.0F; }); })) return "not placed";
+        const gui::Rect r = locked([&] { return seen.slider; });
+        session.xdo({"mousemove", "--window", *found, std::to_string(static_cast<int>(r.center().x)),
+                     std::to_string(static_cast<int>(r.center().y))});
+        std::this_thread::sleep_for(200ms);
+        // Button 4 is a notch of the wheel up; the notches come faster than the burst's latch.
+        session.xdo({"click", "--repeat", "4", "--delay", "40", "4"});
+        if (!wait_for([&] { return locked([&] { return seen.commits > 0; }); })) return "the burst never committed";
+        // Long past the latch: a second commit would have come by now.
+        std::this_thread::sleep_for(800ms);
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
   std::lock_guard lock(seen.mutex);
   EXPECT_GT(seen.value, 50.0) << "wheel up raises the value";
   EXPECT_EQ(seen.begins, 1) << "the notches of one burst begin one gesture";

@@ -24,6 +24,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "../tabs/strip_scene.hpp"
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace tabs_window_test {
@@ -103,37 +104,6 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
     std::lock_guard lock(seen.mutex);
     return read();
   };
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    const auto move_to = [&](gui::Pos2 at) {
-      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(at.x)),
-                   std::to_string(static_cast<int>(at.y))});
-      std::this_thread::sleep_for(200ms);
-    };
-    if (!wait_for([&] { return locked([&] { return seen.second.width() > 0.0F && seen.wheeled.width() > 0.0F; }); })) {
-      return fail("no tabs placed");
-    }
-    move_to(locked([&] { return seen.second.center(); }));
-    session.xdo({"click", "1"});
-    if (!wait_for([&] { return locked([&] { return seen.clicked == Page::B; }); })) return fail("the click chose nothing");
-    move_to(locked([&] { return seen.wheeled.center(); }));
-    // Notches down, toward the last tab, until their carried deltas make a whole step.
-    const auto switched = [&] { return locked([&] { return seen.wheel != Page::A; }); };
-    for (int notch = 0; notch < 4 && !switched(); ++notch) {
-      session.xdo({"click", "5"});
-      std::this_thread::sleep_for(300ms);
-    }
-    if (!wait_for(switched)) return fail("the wheel switched nothing");
-    tovrin_quit::terminate_later();
-  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -144,14 +114,38 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
   options.window.inner_size = {400, 160};
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<TabsApp>(seen);
-                             });
-  driver.join();
+  const std::optional<std::string> failure = gui_sdl_test::run_driven(
+      ctx, std::move(options), [&seen] { return std::make_unique<TabsApp>(seen); },
+      [&]() -> std::optional<std::string> {
+        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        const std::string& wid = *found;
+        const auto move_to = [&](gui::Pos2 at) {
+          session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(at.x)),
+                       std::to_string(static_cast<int>(at.y))});
+          std::this_thread::sleep_for(200ms);
+        };
+        if (!wait_for(
+                [&] { return locked([&] { return seen.second.width() > 0.0F && seen.wheeled.width() > 0.0F; }); })) {
+          return "no tabs placed";
+        }
+        move_to(locked([&] { return seen.second.center(); }));
+        session.xdo({"click", "1"});
+        if (!wait_for([&] { return locked([&] { return seen.clicked == Page::B; }); }))
+          return "the click chose nothing";
+        move_to(locked([&] { return seen.wheeled.center(); }));
+        // Notches down, toward the last tab, until their carried deltas make a whole step.
+        const auto switched = [&] { return locked([&] { return seen.wheel != Page::A; }); };
+        for (int notch = 0; notch < 4 && !switched(); ++notch) {
+          session.xdo({"click", "5"});
+          std::this_thread::sleep_for(300ms);
+        }
+        if (!wait_for(switched)) return "the wheel switched nothing";
+        return std::nullopt;
+      });
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(failure) << *failure;
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.clicked, Page::B);
   EXPECT_EQ(seen.wheel, Page::B);
