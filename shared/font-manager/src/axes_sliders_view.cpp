@@ -8,7 +8,6 @@
 #include <tovrin_ui_contract/contract/body/adapter.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
-#include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>
 #include <tovrin_ui_widgets/form/slider_field.hpp>
@@ -161,7 +160,7 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
   auto current = [&] { return picker::read_bind(values, id, ctx, stage, measuring).value_or(AxisValues{}); };
 
   const auto inner = ui.vertical([&](gui::Ui& column) {
-    widgets::display::text::Text(shown(label)).role(widgets::display::text::TextRole::BodyStrong).show(column);
+    // The group's label names the group; the caller draws any heading above it.
     // The rows share one label column: the style picker's and each slider field's.
     widgets::form::group::FieldGroup rows;
     rows.common_mut().label = shown(label);

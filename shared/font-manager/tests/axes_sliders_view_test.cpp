@@ -214,10 +214,12 @@ TEST(AxisSlidersFrames, DrawnGroup) {
   for (const auto& c : out.flat_shapes()) {
     if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t && t->galley) texts.push_back(t->galley->text);
   }
-  for (const char* want : {"Variable 100\u2013900", "Bold", "Weight:", "Width:", "Optical size:", "GRAD:"}) {
+  for (const char* want : {"Bold", "Weight:", "Width:", "Optical size:", "GRAD:"}) {
     EXPECT_NE(std::ranges::find(texts, want), texts.end()) << want << ::testing::PrintToString(texts);
   }
   EXPECT_EQ(std::ranges::find(texts, "HIDE:"), texts.end());
+  // The group's label is not drawn by the group: the sheet draws the file's label above it once.
+  EXPECT_EQ(std::ranges::find(texts, "Variable 100\u2013900"), texts.end()) << ::testing::PrintToString(texts);
 
   const auto image = surface->render(out, gui::Color32{255, 255, 255, 255});
   const auto dir = tovrin_test_support::test_path("binary_dir") / "axes_sliders_view_test";

@@ -3,8 +3,12 @@
 
 #include "tovrin_font_manager/panel/details/sheet.hpp"
 
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
+
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_host/host.hpp>
 #include <tovrin_loopback_https/loopback_https.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
@@ -16,6 +20,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+#include "golden.hpp"
+#include "panel_frames.hpp"
+#include "tovrin_font_manager/panel/details/sheet_view.hpp"
 
 namespace tovrin_font_manager::panel::details {
 namespace details_sheet_peer_test {
@@ -31,6 +39,7 @@ using tovrin_test_support::ScopedEnv;
 using tovrin_test_support::TempDir;
 
 const char* const INTER = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+const char* const INTER_ITALIC = "/usr/share/fonts/truetype/inter-vf/Inter-italic.var.ttf";
 const std::vector<std::string> WEIGHTS{"Thin", "ExtraLight", "Light", "Regular", "Medium",
                                        "SemiBold", "Bold", "ExtraBold", "Black"};
 
@@ -70,23 +79,31 @@ class SheetPeer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ca_ = new TestCa;
-    TempDir work;
-    const std::string cmd = fmt::format(
-        "hb-subset --font-file={1} --unicodes=20-7e --output-file='{0}/a.ttf' >/dev/null 2>&1 && "
-        "woff2_compress '{0}/a.ttf' >/dev/null 2>&1",
-        work.path().string(), INTER);
-    if (std::system(cmd.c_str()) == 0) woff2_ = new std::string(read_file(work / "a.woff2"));
+    woff2_ = ascii_subset(INTER);
+    italic_woff2_ = ascii_subset(INTER_ITALIC);
   }
   static void TearDownTestSuite() {
     delete ca_;
     delete woff2_;
+    delete italic_woff2_;
     ca_ = nullptr;
     woff2_ = nullptr;
+    italic_woff2_ = nullptr;
   }
+  // The printable ASCII subset of a font file as WOFF2, or null when the tools fail.
+  static std::string* ascii_subset(const char* font) {
+    TempDir work;
+    const std::string cmd = fmt::format(
+        "hb-subset --font-file={1} --unicodes=20-7e --output-file='{0}/a.ttf' >/dev/null 2>&1 && "
+        "woff2_compress '{0}/a.ttf' >/dev/null 2>&1",
+        work.path().string(), font);
+    return std::system(cmd.c_str()) == 0 ? new std::string(read_file(work / "a.woff2")) : nullptr;
+  }
+  virtual index_ns::Index made_index() const { return index_of(); }
 
   void SetUp() override {
     ASSERT_TRUE(ca_->ok);
-    ASSERT_TRUE(woff2_) << "hb-subset or woff2_compress failed";
+    ASSERT_TRUE(woff2_ && italic_woff2_) << "hb-subset or woff2_compress failed";
     auto handle = font_store::FontStore::make(dir_ / "store", false,
                                               font_store::StoreOptions{.http = {.ca_file = ca_->ca_cert, .now_ms = {}}});
     store_ = std::make_shared<store::SuiteStore>(std::move(handle));
@@ -94,7 +111,7 @@ class SheetPeer : public ::testing::Test {
     panel_ = std::make_unique<app::FontsPanel>(app::Options{
         tovrin_font_catalog::catalog::Catalog::with_font_service(
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
-        store_, index_of()});
+        store_, made_index()});
     h_.frame([&](const gui::Context& ctx) { env_ = tovrin_ui_contract::runtime::env::Env::of_root(ctx); });
     panel_->subsets.begin(0, [] {});
   }
@@ -104,13 +121,14 @@ class SheetPeer : public ::testing::Test {
     return Sheet::family(*panel_, env_, words_, panel_words_, position);
   }
   // Serves the subset under both keys the sheet may draw the family's file from.
-  void serve(std::size_t position) {
+  void serve(std::size_t position, std::size_t file_at = 0, const std::string* body = nullptr) {
     const auto& family = index().families[position];
-    const auto& file = family.files.front();
+    const auto& file = family.files.at(file_at);
+    const std::string& bytes = body != nullptr ? *body : *woff2_;
     const std::string sample = panel_->family_sample(index().samples, family);
     if (auto key = service::text_key(index(), family, file, true, sample, panel_->subsets.missing_samples()))
-      servers_.serve_plain("/" + key->path(), *woff2_);
-    if (auto key = panel_->subsets.sample_key(index(), family, file, true)) servers_.serve_plain("/" + key->path(), *woff2_);
+      servers_.serve_plain("/" + key->path(), bytes);
+    if (auto key = panel_->subsets.sample_key(index(), family, file, true)) servers_.serve_plain("/" + key->path(), bytes);
   }
   // Frames of the open sheet until the service has answered everything.
   void open(std::size_t position) {
@@ -131,6 +149,7 @@ class SheetPeer : public ::testing::Test {
 
   static inline TestCa* ca_ = nullptr;
   static inline std::string* woff2_ = nullptr;
+  static inline std::string* italic_woff2_ = nullptr;
   ScopedEnv no_env_{"TOVRIN_FONT_PREVIEW_URL", std::nullopt};
   TempDir dir_;
   Servers servers_{*ca_};
@@ -202,6 +221,104 @@ TEST_F(SheetPeer, AFileTheServiceCannotDrawOffersThePreview) {
   EXPECT_EQ(*s->preview_note, "Preview downloads this font (587.7 KB) for this session without installing it.");
   // The family's other sheet is untouched by this one's failures.
   EXPECT_FALSE(sheet(0)->preview);
+}
+
+// "Inter" of two variable files, upright and italic, each with its optical size and weight, and
+// no named instances.
+class SheetPeerDrawn : public SheetPeer {
+ protected:
+  index_ns::Index made_index() const override {
+    index_ns::Index index = index_of();
+    index_ns::Family f = inter("Inter", '1');
+    f.designer = "Ana Example";
+    f.categories = {"SANS_SERIF"};
+    auto& upright = f.files.front();
+    upright.path = "fonts/Inter[opsz,wght].ttf";
+    upright.instances.clear();
+    upright.axes = {{"opsz", 14, 32}, {"wght", 100, 900}};
+    auto italic = upright;
+    italic.path = "fonts/Inter-Italic[opsz,wght].ttf";
+    italic.sha256 = std::string(64, '3');
+    italic.style = "italic";
+    f.files.push_back(italic);
+    index.families = {f};
+    return index;
+  }
+};
+
+class HeldJobs final : public tovrin_host::Jobs {
+ public:
+  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
+  void run_all() {
+    for (auto& job : std::exchange(held, {})) job();
+  }
+  std::vector<tovrin_host::Job> held;
+};
+
+// The sheet in frames: the panel's start of frame, the subsets' answers taken in, the held
+// jobs (the specimens' faces) run after each frame.
+class Drawn final : public panel_frames::Frames {
+ public:
+  Drawn(app::FontsPanel& panel, std::shared_ptr<const tovrin_host::Host> host, std::shared_ptr<HeldJobs> jobs)
+      : Frames(800), panel_(panel), host_(std::move(host)), jobs_(std::move(jobs)) {
+    h.screen_size() = {800.0F, 900.0F};
+    h.frame_input().host = host_;
+  }
+  gui::FullOutput step() {
+    auto out = frame();
+    jobs_->run_all();
+    return out;
+  }
+
+ protected:
+  void before() override {
+    now_ += 0.1;
+    panel_.subsets.begin(now_, [] {});
+    panel_.prepare(host_.get(), true);
+  }
+  void draw(gui::Ui& ui) override { (void)DetailsSheet::show(panel_, ui); }
+
+ private:
+  app::FontsPanel& panel_;
+  std::shared_ptr<const tovrin_host::Host> host_;
+  std::shared_ptr<HeldJobs> jobs_;
+  double now_ = 1.0;
+};
+
+// Both files drawn from their detail subsets: every style row shows its specimen, and each file
+// has one slider group under one heading.
+TEST_F(SheetPeerDrawn, AVariableFamilyDrawsItsSpecimensAndASliderGroupPerFile) {
+  serve(0, 0);
+  serve(0, 1, italic_woff2_);
+  auto jobs = std::make_shared<HeldJobs>();
+  auto host = std::make_shared<const tovrin_host::Host>(tovrin_host::HostBuilder{.jobs = jobs}.build());
+  panel_->details = app::IndexTarget{0};
+  Drawn d(*panel_, host, jobs);
+  auto surface = gui::headless::Surface::create(800, 900);
+  ASSERT_TRUE(surface) << surface.error();
+  const auto faced = [&] {
+    const auto s = sheet(0);
+    return s && std::ranges::all_of(s->lines, [](const rows::StyleLine& l) { return l.face.has_value(); });
+  };
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (!(faced() && panel_->subsets.requested().empty()) && std::chrono::steady_clock::now() < until) {
+    (void)surface->render(d.step(), gui::Color32{255, 255, 255, 255});
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_TRUE(faced()) << "the subsets did not arrive";
+  // Frames for the faces' jobs and the glyph atlas, each drawn.
+  gui::ColorImage image;
+  for (int i = 0; i < 6; ++i) image = surface->render(d.step(), gui::Color32{255, 255, 255, 255});
+  (void)gui::png::write_file("/tmp/details_sheet_variable.png", image);
+  // The subsets' own axes replace the index's: the served files name one axis, their weight.
+  EXPECT_EQ(d.labels(panel_frames::Role::Slider), (std::vector<std::string>{"Weight", "Weight"}));
+  // Each file's label is drawn twice: its style row's name and the heading of its group.
+  std::vector<std::string> texts;
+  for (const auto& c : d.frame().flat_shapes()) {
+    if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t && t->galley) texts.push_back(t->galley->text);
+  }
+  EXPECT_EQ(std::ranges::count(texts, "Variable 100\u2013900 Italic"), 2) << ::testing::PrintToString(texts);
+  golden::expect_matches_golden(image, "details_sheet_variable");
 }
 
 }  // namespace details_sheet_peer_test

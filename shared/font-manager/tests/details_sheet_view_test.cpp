@@ -236,6 +236,22 @@ TEST(DetailsSheetFrame, TheLicenceLoadsWhenAskedAndAFailureOffersRetry) {
   s.frames(2);
   EXPECT_TRUE(s.shows("Licence text"));
   EXPECT_FALSE(s.shows("Loading\u2026"));
+
+  // The field is ten lines tall whatever the text's length: a long licence scrolls inside it.
+  const auto field_height = [&] {
+    for (const Role role : {Role::MultilineTextInput, Role::TextInput})
+      if (const auto* n = s.find(role, "Licence text"); n != nullptr && n->bounds) return n->bounds->height();
+    return -1.0F;
+  };
+  const float one_line = field_height();
+  EXPECT_GT(one_line, 0.0F);
+  std::string long_text;
+  for (int i = 0; i < 500; ++i) long_text.append("Permission is hereby granted, line ").append(std::to_string(i)).append("\n");
+  const auto& family = s.panel->catalogue->index->families.front();
+  s.panel->legal_texts.insert_or_assign(legal::legal_key(family, legal::LegalText::Licence),
+                                        legal::Legal{legal::Legal::Done{long_text}});
+  s.frames(2);
+  EXPECT_FLOAT_EQ(field_height(), one_line);
 }
 
 TEST(DetailsSheetFrame, AFailedJobShowsItsNoticeWithRetry) {
@@ -463,8 +479,9 @@ TEST(DetailsSheetRender, AFamilyWithAFailureLeftToRightAndRightToLeft) {
 }
 
 // A variable family of two files, upright and italic, each with its weight and optical size
-// axes: with detail previews on, the sheet shows one slider group per file.
-TEST(DetailsSheetRender, AVariableFamilyShowsASliderGroupPerFile) {
+// axes: with detail previews on, the sheet shows one slider group per file from the index's axes
+// before any subset arrives. Its golden, drawn from real subsets, is the peer test's.
+TEST(DetailsSheetFrame, AVariableFamilyShowsASliderGroupPerFileBeforeItsSubsetsArrive) {
   Sheet s;
   s.h.screen_size() = {800.0F, 900.0F};
   s.store_->previews = true;
@@ -479,12 +496,8 @@ TEST(DetailsSheetRender, AVariableFamilyShowsASliderGroupPerFile) {
   s.open(app::IndexTarget{0}, 0);
   // The panel's view starts the previews each frame; the sheet alone does not.
   s.panel->subsets.begin(1.0, [] {});
-  auto surface = gui::headless::Surface::create(800, 900);
-  ASSERT_TRUE(surface) << surface.error();
-  gui::ColorImage image;
-  for (int i = 0; i < 6; ++i) image = surface->render(s.frame(), gui::Color32{255, 255, 255, 255});
+  s.frames(6);
   EXPECT_EQ(s.nodes(Role::Slider).size(), 4U) << "two axes in each of two groups";
-  golden::expect_matches_golden(image, "details_sheet_variable");
 }
 
 }  // namespace details_sheet_view_test

@@ -18,6 +18,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+// The standard library's temporary buffers ask for nothrow memory: left to the sanitizer's own
+// form, it would be handed back to the free above and reported as a mismatch.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  allocations_made.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
 void operator delete(void* p) noexcept { release_counted(p); }
 void operator delete(void* p, std::size_t) noexcept { release_counted(p); }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -73,7 +74,19 @@ using end_controls::owned;
 using end_controls::run_of;
 
 props::Label for_family(std::string_view templ, std::string_view family) {
-  return owned(tovrin_i18n::message::fill(templ, {{"family", family}}, true, false));
+  return end_controls::kept_fill(templ, {{"family", family}});
+}
+
+// The running text as a label: the same text as `running_text`, kept between passes.
+props::Label running_label(const CardData& d, const FontsBrowseWords& w) {
+  const auto* running = std::get_if<Running>(&d.state);
+  if (!running || running->kind >= w.job_progress.size()) return owned({});
+  const std::string_view what = view_of(w.job_progress[running->kind]);
+  if (!running->progress) return end_controls::kept_fill(w.working, {{"what", what}});
+  std::array<char, 16> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), percent_of(*running->progress)).ptr;
+  const std::string_view percent(digits.data(), static_cast<std::size_t>(end - digits.data()));
+  return end_controls::kept_fill(w.progress, {{"what", what}, {"percent", percent}});
 }
 
 Button family_button(const WordLabel& label, std::string_view templ, std::string_view family) {
@@ -151,10 +164,10 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
     }
     case End::Remove: return f(button(w.remove, w.remove_family));
     case End::Status:
-      return f(Text(owned(running_text(d, w))).role(TextRole::Body).shade(TextShade::Muted));
+      return f(Text(running_label(d, w)).role(TextRole::Body).shade(TextShade::Muted));
     case End::Bar: {
       const auto* running = std::get_if<Running>(&d.state);
-      return f(end_controls::job_bar(running ? running->progress : std::nullopt, owned(running_text(d, w))));
+      return f(end_controls::job_bar(running ? running->progress : std::nullopt, running_label(d, w)));
     }
   }
   return f(Badge(props::Label{}));
@@ -262,7 +275,7 @@ tovrin_ui_contract::style::cache::Styled<FamilyCardStyle> FamilyCard::style(cons
 }
 
 FamilyCard::FamilyCard(CardData data) : data_(std::move(data)) {
-  common_mut().label = owned(data_.family);
+  common_mut().label = end_controls::kept_text(data_.family);
 }
 
 FamilyCard::Plan FamilyCard::plan(contract::MeasureCx<FamilyCard>& m, float width) const {

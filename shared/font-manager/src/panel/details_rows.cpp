@@ -44,7 +44,6 @@ using word_kinds::leaf_label;
 const std::uint64_t TRAILING_KEY = gui::Id::make("style_row_trailing").value();
 const std::uint64_t SAMPLE_KEY = gui::Id::make("style_row_sample").value();
 
-using end_controls::owned;
 using end_controls::run_of;
 
 // Builds the trailing control of the line's action and hands it to `f`; nothing for no control.
@@ -85,7 +84,7 @@ tovrin_ui_contract::style::cache::Styled<StyleRowStyle> StyleRow::style(const St
 StyleRow::StyleRow(const StyleLine& l, std::string_view family_name, std::string_view sample_text,
                    const DetailsWords& w, float sample_size)
     : line(&l), family(family_name), sample(sample_text), words(&w), size(sample_size) {
-  common_mut().label = owned(l.label);
+  common_mut().label = end_controls::kept_text(l.label);
 }
 
 Button StyleRow::install_button() const {
@@ -105,15 +104,16 @@ Progress StyleRow::progress_bar() const {
 }
 
 specimen::FontSample StyleRow::sample_leaf() const {
-  std::string label;
-  label.reserve(family.size() + 1 + line->label.size() + 2 + sample.size());
+  // Built in storage kept on the thread: a steady pass finds the label already kept.
+  thread_local std::string label;
+  label.clear();
   label.append(family).append(" ").append(line->label).append(": ").append(sample);
   specimen::FontSample s;
   s.text = sample;
   s.face = specimen::sample_face(line->face);
   s.variations = line->axis_values;
   s.size = size;
-  return std::move(s).label(owned(std::move(label)));
+  return std::move(s).label(end_controls::kept_text(label));
 }
 
 StyleRow::Areas StyleRow::areas(gui::Rect rect, float band_height, float trailing, bool rtl) {

@@ -208,7 +208,9 @@ struct Body {
               std::string copy = s.text;
               tovrin_ui_widgets::text::text_field::TextField field(
                   leaf_label(title_word), contract::values::Bind<std::string>::value(copy));
+              // Ten lines tall whatever the text's length: a long licence scrolls inside the field.
               field.options.rows = 10;
+              field.max_rows = 10;
               field.limit = tovrin_ui_widgets::text::text_field::Limit::none();
               (void)std::move(field).show(col);
             } else {

@@ -2,11 +2,15 @@
 // The trailing controls a family card and a details style row both show: a button described by
 // the name it acts on, and a job's bar.
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/contract/props.hpp>
@@ -22,6 +26,57 @@ inline tovrin_ui_contract::contract::props::Label owned(std::string text) {
   return tovrin_ui_contract::contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
 }
 
+// Shared labels kept from earlier passes: cards and style rows are built every pass while their
+// names, descriptions and job texts rarely change, so a steady pass fills and copies nothing.
+// Holds the last KEPT_LABELS texts of the thread.
+inline constexpr std::size_t KEPT_LABELS = 128;
+
+// `text` as it is (`filled` false), or `text` filled with `values`, isolated.
+inline tovrin_ui_contract::contract::props::Label kept_label(bool filled, std::string_view text,
+                                                             std::initializer_list<tovrin_i18n::message::Value> values) {
+  struct Kept {
+    bool filled = false;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::shared_ptr<const std::string> made;
+    std::uint64_t used = 0;
+  };
+  struct Memo {
+    std::vector<Kept> kept;
+    std::uint64_t uses = 0;
+  };
+  thread_local Memo memo;
+  const std::uint64_t use = ++memo.uses;
+  const auto same = [&](const Kept& k) {
+    if (k.filled != filled || k.text != text || k.values.size() != values.size()) return false;
+    return std::ranges::equal(k.values, values, [](const auto& a, const auto& b) {
+      return a.first == b.first && a.second == b.second;
+    });
+  };
+  for (Kept& k : memo.kept) {
+    if (same(k)) {
+      k.used = use;
+      return tovrin_ui_contract::contract::props::Label::shared(k.made);
+    }
+  }
+  Kept made{filled, std::string(text), {}, nullptr, use};
+  for (const auto& [name, value] : values) made.values.emplace_back(name, value);
+  made.made = std::make_shared<const std::string>(filled ? tovrin_i18n::message::fill(text, values, true, false)
+                                                         : std::string(text));
+  auto label = tovrin_ui_contract::contract::props::Label::shared(made.made);
+  if (memo.kept.size() < KEPT_LABELS) {
+    memo.kept.push_back(std::move(made));
+  } else {
+    *std::ranges::min_element(memo.kept, {}, &Kept::used) = std::move(made);
+  }
+  return label;
+}
+inline tovrin_ui_contract::contract::props::Label kept_fill(std::string_view templ,
+                                                            std::initializer_list<tovrin_i18n::message::Value> values) {
+  return kept_label(true, templ, values);
+}
+inline tovrin_ui_contract::contract::props::Label kept_text(std::string_view text) { return kept_label(false, text, {}); }
+
 // One line of text in one role, borrowing `text`.
 inline tovrin_ui_contract::primitives::text::TextRun run_of(std::string_view text, std::uint8_t role) {
   tovrin_ui_contract::primitives::text::TextRun run;
@@ -35,7 +90,7 @@ inline tovrin_ui_widgets::buttons::button::Button described_button(const word_ki
                                                                    std::string_view templ, std::string_view name,
                                                                    std::string_view value) {
   return tovrin_ui_widgets::buttons::button::Button(word_kinds::leaf_label(label))
-      .description(owned(tovrin_i18n::message::fill(templ, {{name, value}}, true, false)));
+      .description(kept_fill(templ, {{name, value}}));
 }
 
 // A job's bar: its share when known, else indeterminate.

@@ -254,7 +254,9 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
     body.spans.back().code = options.monospace;
     body.overflow = ptext::overflow::WRAP;
     body = ptext::TextRun::with_role(std::move(body), options.monospace ? ptext::role::LABEL : options.role);
-    const float h = m.tokens() != nullptr ? height_of(m.layout_at(body, avail)) : 0.0F;
+    // A row cap no greater than the rows fixes the height: the text, however long, is not laid out.
+    const bool fixed = max_rows && *max_rows <= *options.rows;
+    const float h = m.tokens() != nullptr && !fixed ? height_of(m.layout_at(body, avail)) : 0.0F;
     float n = r;
     if (l > 0.0F) n = std::max(r, std::max(0.0F, std::round(h / l)));
     const float v_inset = std::max(0.0F, s.height() - l);

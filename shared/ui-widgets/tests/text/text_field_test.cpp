@@ -269,6 +269,12 @@ TEST(TextFieldMeasure, AOneLineFieldsWidthFollowsItsPlaceholderNotItsText) {
   EXPECT_EQ(search_width(""), search_width("w"));
 }
 
+std::string many_lines(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out.append("line\n");
+  return out;
+}
+
 // A multi-row field is as many lines tall as its rows, or as its text's lines when there are more,
 // at most the greater of its rows and `max_rows`; the vertical inset stays on top of the lines.
 TEST(TextFieldMeasure, AMultiRowFieldGrowsWithItsLinesUpToItsMostRows) {
@@ -305,6 +311,9 @@ TEST(TextFieldMeasure, AMultiRowFieldGrowsWithItsLinesUpToItsMostRows) {
       {"five lines", "a\nb\nc\nd\ne", std::nullopt, 2.0F},
       {"five lines, at most four", "a\nb\nc\nd\ne", 4, 1.0F},
       {"five lines, at most two: the rows still hold", "a\nb\nc\nd\ne", 2, 0.0F},
+      {"five lines, at most the three rows", "a\nb\nc\nd\ne", 3, 0.0F},
+      {"a long text, at most the three rows", many_lines(400), 3, 0.0F},
+      {"a long text, at most six", many_lines(400), 6, 3.0F},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
