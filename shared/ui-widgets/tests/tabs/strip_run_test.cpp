@@ -89,7 +89,69 @@ TEST(TabsStripRun, InARoomOfUnlimitedWidthEveryTabShowsWhole) {
     EXPECT_GE(out.layout->view(), sum);
     EXPECT_GE(out.response.rect().width(), sum);
     for (const auto& [key, rect] : out.tabs) EXPECT_NEAR(rect.width(), widths[*s.source.index_of(key)], 0.5F);
+
+    // The widest tab is kept while the tabs are the same: a steady frame builds each tab only to
+    // run it, and another tab measures them all again.
+    s.builds = 0;
+    s.frame();
+    EXPECT_EQ(s.builds, 3);
+    s.frame();
+    EXPECT_EQ(s.builds, 6);
+    s.source = pages(4);
+    s.builds = 0;
+    const Output& more = s.frame();
+    EXPECT_GE(s.builds, 4 + 4) << "all measured, all run";
+    EXPECT_EQ(more.tabs.size(), 4U);
+    s.builds = 0;
+    s.frame();
+    EXPECT_EQ(s.builds, 4);
   }
+}
+
+// Asked for its content's width, a strip answers the widest tab's full width for each tab, never
+// more than the room, and lays its tabs out in that width.
+TEST(TabsStripRun, AskedForItsContentsWidthItAnswersTheWidestTabsWidthForEachTab) {
+  namespace facts = tovrin_ui_contract::layout::facts;
+  struct Case {
+    const char* what;
+    float room;
+    std::size_t tabs;
+  };
+  for (const Case& c : {Case{"ample room", 900.0F, 3}, Case{"a room narrower than the tabs", 200.0F, 5},
+                        Case{"no tabs", 900.0F, 0}}) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.source = pages(c.tabs);
+    s.setting.width = c.room;
+    s.setting.scope = [](tovrin_ui_contract::runtime::env::Scoped& sc) { facts::set_width_by_content(sc, true); };
+    s.frame();
+    const Output& out = s.frame();
+    if (c.tabs == 0) {
+      EXPECT_EQ(out.response.rect().width(), 0.0F) << "nothing to show takes no width";
+      continue;
+    }
+    ASSERT_TRUE(out.layout);
+    float widest = 0.0F;
+    for (const float w : out.layout->widths()) widest = std::max(widest, w);
+    ASSERT_GT(widest, 0.0F);
+    const float want = std::min(widest * static_cast<float>(c.tabs), c.room);
+    EXPECT_NEAR(out.response.rect().width(), want, 0.5F);
+    EXPECT_NEAR(out.layout->view(), want, 0.5F);
+    if (want < c.room) {
+      EXPECT_EQ(out.tabs.size(), c.tabs) << "every tab shows";
+    } else {
+      EXPECT_LT(out.tabs.size(), c.tabs) << "the room still bounds it";
+    }
+    // Steady: kept measures, no tab measured again.
+    s.builds = 0;
+    s.frame();
+    EXPECT_EQ(s.builds, static_cast<int>(out.tabs.size()));
+  }
+  // Filling the room is the strip's way without the ask.
+  Scene plain;
+  plain.setting.width = 900.0F;
+  plain.frame();
+  EXPECT_NEAR(plain.frame().response.rect().width(), 900.0F, 0.5F);
 }
 
 TEST(TabsStripRun, ANarrowStripNeverBuildsTheTabsItHides) {
