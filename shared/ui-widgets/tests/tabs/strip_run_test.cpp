@@ -154,6 +154,50 @@ TEST(TabsStripRun, AskedForItsContentsWidthItAnswersTheWidestTabsWidthForEachTab
   EXPECT_NEAR(plain.frame().response.rect().width(), 900.0F, 0.5F);
 }
 
+// Choosing a tab measures it again, in its chosen look, in that pass; hovering one does not.
+TEST(TabsStripRun, ATabMeasuresAgainWhenChosenButNotWhenHovered) {
+  Scene s;
+  s.frame();
+  s.frame();
+  s.builds = 0;
+  s.frame({gui::event::PointerMoved{s.centre(Page::B)}});
+  s.frame();
+  EXPECT_EQ(s.builds, 2 * 3) << "hovering only runs the tabs";
+  s.chosen = Page::B;
+  s.builds = 0;
+  const Output& chosen = s.frame();
+  // Full, short and at its width for the tab now chosen and the one no longer chosen.
+  EXPECT_EQ(s.builds, 3 + 2 * 3);
+  EXPECT_EQ(chosen.tabs.size(), 3U);
+  s.builds = 0;
+  s.frame();
+  EXPECT_EQ(s.builds, 3);
+}
+
+// Resting the pointer on the current tab reports it once; going away and back says nothing more.
+TEST(TabsStripRun, RestingOnTheCurrentTabReportsItOnce) {
+  Scene s;
+  s.frame();
+  s.frame();
+  const auto rest = [&](gui::Pos2 at) {
+    int reported = 0;
+    s.frame({gui::event::PointerMoved{at}});
+    for (int i = 0; i < 10; ++i) {
+      s.h.advance(0.1);
+      for (const std::string& w : said(s.frame())) reported += w == "current B" ? 1 : 0;
+    }
+    return reported;
+  };
+  Output clicked = s.click(s.centre(Page::B));
+  s.adopt();
+  ASSERT_EQ(s.chosen, Page::B);
+  const std::vector<std::string> words = said(clicked);
+  ASSERT_EQ(std::count(words.begin(), words.end(), "current B"), 0) << "a pointer move is not reported at once";
+  EXPECT_EQ(rest(s.centre(Page::B)), 1);
+  EXPECT_EQ(rest(s.centre(Page::C)), 0) << "not on the current tab";
+  EXPECT_EQ(rest(s.centre(Page::B)), 0) << "reported already";
+}
+
 TEST(TabsStripRun, ANarrowStripNeverBuildsTheTabsItHides) {
   for (const StripMode mode : {StripMode::Whole, StripMode::Overflow}) {
     SCOPED_TRACE(static_cast<int>(mode));

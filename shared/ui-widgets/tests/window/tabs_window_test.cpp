@@ -24,6 +24,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "../tabs/strip_scene.hpp"
+#include "golden.hpp"
 #include "wm_session.hpp"
 
 namespace tabs_window_test {
@@ -41,6 +42,8 @@ struct Seen {
   gui::Rect wheeled{};  // the wheel-switching strip
   Page clicked = Page::A;
   Page wheel = Page::A;
+  std::atomic<bool> want_shot{false};
+  std::optional<gui::ColorImage> shot{};
 };
 
 // Adopts the last selection a strip reported, as its caller does.
@@ -54,8 +57,15 @@ class TabsApp final : public gui_sdl::App {
  public:
   explicit TabsApp(Seen& seen) : seen_(seen) {}
 
-  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
-    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (auto taken = frame.take_screenshot()) {
+      std::lock_guard lock(seen_.mutex);
+      seen_.shot = std::move(*taken);
+    }
+    if (seen_.want_shot.exchange(false)) frame.request_screenshot();
+    // The strips' tokens are the light theme's: a light backdrop, as under the headless goldens.
+    gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+      ui.painter().rect_filled(ui.max_rect(), {}, gui::Color32{196, 204, 214, 255});
       const auto show = [&](std::string_view name, Page& chosen, bool wheel) {
         Strip s;
         s = std::move(s).id(gui::Id::make("tabs_window").with(name));
@@ -104,6 +114,8 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
     return read();
   };
   std::string failure;
+  std::optional<gui::ColorImage> after_click;
+  std::optional<gui::ColorImage> after_wheel;
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -124,6 +136,16 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
     move_to(locked([&] { return seen.second.center(); }));
     session.xdo({"click", "1"});
     if (!wait_for([&] { return locked([&] { return seen.clicked == Page::B; }); })) return fail("the click chose nothing");
+    // The window as it stands once the hover has settled.
+    const auto shoot = [&]() -> std::optional<gui::ColorImage> {
+      std::this_thread::sleep_for(600ms);
+      locked([&] { seen.shot.reset(); });
+      seen.want_shot = true;
+      if (!wait_for([&] { return locked([&] { return seen.shot.has_value(); }); })) return std::nullopt;
+      return locked([&] { return seen.shot; });
+    };
+    after_click = shoot();
+    if (!after_click) return fail("no picture after the click");
     move_to(locked([&] { return seen.wheeled.center(); }));
     // Notches down, toward the last tab, until their carried deltas make a whole step.
     const auto switched = [&] { return locked([&] { return seen.wheel != Page::A; }); };
@@ -132,6 +154,8 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
       std::this_thread::sleep_for(300ms);
     }
     if (!wait_for(switched)) return fail("the wheel switched nothing");
+    after_wheel = shoot();
+    if (!after_wheel) return fail("no picture after the wheel");
     tovrin_quit::terminate_later();
   });
 
@@ -155,6 +179,10 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.clicked, Page::B);
   EXPECT_EQ(seen.wheel, Page::B);
+  ASSERT_TRUE(after_click && after_wheel);
+  // The first strip shows its second tab chosen, then the second strip its next tab.
+  golden::expect_matches_golden(*after_click, "tabs_window_clicked");
+  golden::expect_matches_golden(*after_wheel, "tabs_window_wheeled");
 }
 
 }  // namespace
