@@ -209,7 +209,7 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
         .tooltip(CommonLabel::shared(std::make_shared<const std::string>(std::move(tip))));
   }
   if (placed.close) {
-    auto b = p.part(text_of::CLOSE, *placed.close).sense(Sense::CLICK);
+    auto b = p.part(text_of::CLOSE, *placed.close).sense(Sense::CLICK).command("The Close command closes the focused tab");
     if (model.close_label) std::move(b).tooltip(*model.close_label);
   }
   if (model.progress) {

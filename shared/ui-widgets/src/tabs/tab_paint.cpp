@@ -114,7 +114,14 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   auto resolve = [&](const look::StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
   const bool chosen = (core.state_flags & Flags::SELECTED) != 0;
   const gui::Rect outer = cx.rect();
-  const gui::Rect content = cx.content_rect();
+  gui::Rect content = cx.content_rect();
+  // A passive face gets its whole part as content: the tab's padding still frames what it shows.
+  if (core.steps.passive_face) {
+    const auto& pad = s.metrics().pad;
+    const float start = rtl ? pad[1] : pad[0];
+    const float end = rtl ? pad[0] : pad[1];
+    content = gui::Rect{{outer.min.x + start, outer.min.y + pad[2]}, {outer.max.x - end, outer.max.y - pad[3]}};
+  }
 
   // A passive face runs on its host's facts, whose label is the host's: a tab painted as a face
   // shows its own.

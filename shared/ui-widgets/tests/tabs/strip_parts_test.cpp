@@ -391,10 +391,9 @@ std::size_t painted_count(const Scene& s, std::string_view text) {
   return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == text; }));
 }
 
-// A closed tab's ghost is painted in its lane while it fades, and no longer once it has faded.
-// Held back: the ghost's face now paints with its own title at its lane, but no text of it reaches
-// the frame's shapes.
-TEST(TabsStripFade, DISABLED_AClosedTabsGhostIsPaintedInItsLaneUntilItHasFaded) {
+// A closed tab's ghost is painted in its lane, its title inset as a shown tab's, while it fades,
+// and no longer once it has faded.
+TEST(TabsStripFade, AClosedTabsGhostIsPaintedInItsLaneUntilItHasFaded) {
   Scene s;
   s.mode = StripMode::WholeFading;
   bool closing = false;
@@ -404,6 +403,12 @@ TEST(TabsStripFade, DISABLED_AClosedTabsGhostIsPaintedInItsLaneUntilItHasFaded) 
   s.frame();
   s.frame();
   ASSERT_EQ(painted_count(s, "Be"), 1U);
+  // How far a shown tab's title sits from its tab's start.
+  float inset = -1.0F;
+  for (const auto& [text, at] : painted_texts(s)) {
+    if (text == "Alpha") inset = at.x - s.last->tabs.front().second.min.x;
+  }
+  ASSERT_GT(inset, 0.0F);
   closing = true;
   s.frame();
   s.h.advance(0.5);  // its presence is whole before it goes
@@ -418,16 +423,48 @@ TEST(TabsStripFade, DISABLED_AClosedTabsGhostIsPaintedInItsLaneUntilItHasFaded) 
   const gui::Rect strip = s.last->response.rect();
   const float lane_from = strip.min.x + r.ghosts[0]->first;
   const float lane_to = lane_from + r.ghosts[0]->second;
+  ASSERT_LT(lane_from + inset, lane_to);
   bool in_lane = false;
   for (const auto& [text, at] : painted_texts(s)) {
-    if (text == "Be") in_lane = in_lane || (at.x > lane_from && at.x < lane_to);
+    if (text == "Be") in_lane = in_lane || std::fabs(at.x - (lane_from + inset)) < 0.5F;
   }
-  EXPECT_TRUE(in_lane) << "the ghost shows its title in its lane";
+  EXPECT_TRUE(in_lane) << "the ghost shows its title in its lane, where the tab showed it";
   for (int i = 0; i < 20; ++i) {
     s.h.advance(0.1);
     s.frame();
   }
   EXPECT_EQ(painted_count(s, "Be"), 0U) << "gone once faded";
+}
+
+// Halfway through its fade a closed tab shows faint in its lane, its title where it stood.
+TEST(TabsStripLook, AGhostHalfwayThroughItsFade) {
+  auto surface = gui::headless::Surface::create(400, 40);
+  ASSERT_TRUE(surface) << surface.error();
+  Scene s;
+  s.mode = StripMode::WholeFading;
+  bool closing = false;
+  s.set = [&](Strip& strip) {
+    strip.is_closing = Strip::Predicate([&](const Page& p) { return closing && p == Page::B; });
+  };
+  gui::ColorImage image;
+  // Every frame is rendered: the first ones upload the glyph atlas.
+  const auto shown = [&] {
+    s.frame();
+    image = surface->render(s.full, gui::Color32{196, 204, 214, 255});
+  };
+  shown();
+  shown();
+  closing = true;
+  shown();
+  s.h.advance(0.5);
+  shown();
+  s.source.items.erase(s.source.items.begin() + 1);
+  closing = false;
+  s.h.advance(0.05);
+  shown();
+  s.h.advance(0.03);
+  shown();
+  golden::expect_matches_golden(image, "tabs_strip_ghost");
 }
 
 // A tab shown at its full width paints its whole title in every mode, the chosen one too.

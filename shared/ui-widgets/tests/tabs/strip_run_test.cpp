@@ -89,7 +89,113 @@ TEST(TabsStripRun, InARoomOfUnlimitedWidthEveryTabShowsWhole) {
     EXPECT_GE(out.layout->view(), sum);
     EXPECT_GE(out.response.rect().width(), sum);
     for (const auto& [key, rect] : out.tabs) EXPECT_NEAR(rect.width(), widths[*s.source.index_of(key)], 0.5F);
+
+    // The widest tab is kept while the tabs are the same: a steady frame builds each tab only to
+    // run it, and another tab measures them all again.
+    s.builds = 0;
+    s.frame();
+    EXPECT_EQ(s.builds, 3);
+    s.frame();
+    EXPECT_EQ(s.builds, 6);
+    s.source = pages(4);
+    s.builds = 0;
+    const Output& more = s.frame();
+    EXPECT_GE(s.builds, 4 + 4) << "all measured, all run";
+    EXPECT_EQ(more.tabs.size(), 4U);
+    s.builds = 0;
+    s.frame();
+    EXPECT_EQ(s.builds, 4);
   }
+}
+
+// Asked for its content's width, a strip answers the widest tab's full width for each tab, never
+// more than the room, and lays its tabs out in that width.
+TEST(TabsStripRun, AskedForItsContentsWidthItAnswersTheWidestTabsWidthForEachTab) {
+  namespace facts = tovrin_ui_contract::layout::facts;
+  struct Case {
+    const char* what;
+    float room;
+    std::size_t tabs;
+  };
+  for (const Case& c : {Case{"ample room", 900.0F, 3}, Case{"a room narrower than the tabs", 200.0F, 5},
+                        Case{"no tabs", 900.0F, 0}}) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.source = pages(c.tabs);
+    s.setting.width = c.room;
+    s.setting.scope = [](tovrin_ui_contract::runtime::env::Scoped& sc) { facts::set_width_by_content(sc, true); };
+    s.frame();
+    const Output& out = s.frame();
+    if (c.tabs == 0) {
+      EXPECT_EQ(out.response.rect().width(), 0.0F) << "nothing to show takes no width";
+      continue;
+    }
+    ASSERT_TRUE(out.layout);
+    float widest = 0.0F;
+    for (const float w : out.layout->widths()) widest = std::max(widest, w);
+    ASSERT_GT(widest, 0.0F);
+    const float want = std::min(widest * static_cast<float>(c.tabs), c.room);
+    EXPECT_NEAR(out.response.rect().width(), want, 0.5F);
+    EXPECT_NEAR(out.layout->view(), want, 0.5F);
+    if (want < c.room) {
+      EXPECT_EQ(out.tabs.size(), c.tabs) << "every tab shows";
+    } else {
+      EXPECT_LT(out.tabs.size(), c.tabs) << "the room still bounds it";
+    }
+    // Steady: kept measures, no tab measured again.
+    s.builds = 0;
+    s.frame();
+    EXPECT_EQ(s.builds, static_cast<int>(out.tabs.size()));
+  }
+  // Filling the room is the strip's way without the ask.
+  Scene plain;
+  plain.setting.width = 900.0F;
+  plain.frame();
+  EXPECT_NEAR(plain.frame().response.rect().width(), 900.0F, 0.5F);
+}
+
+// Choosing a tab measures it again, in its chosen look, in that pass; hovering one does not.
+TEST(TabsStripRun, ATabMeasuresAgainWhenChosenButNotWhenHovered) {
+  Scene s;
+  s.frame();
+  s.frame();
+  s.builds = 0;
+  s.frame({gui::event::PointerMoved{s.centre(Page::B)}});
+  s.frame();
+  EXPECT_EQ(s.builds, 2 * 3) << "hovering only runs the tabs";
+  s.chosen = Page::B;
+  s.builds = 0;
+  const Output& chosen = s.frame();
+  // Full, short and at its width for the tab now chosen and the one no longer chosen.
+  EXPECT_EQ(s.builds, 3 + 2 * 3);
+  EXPECT_EQ(chosen.tabs.size(), 3U);
+  s.builds = 0;
+  s.frame();
+  EXPECT_EQ(s.builds, 3);
+}
+
+// Resting the pointer on the current tab reports it once; going away and back says nothing more.
+TEST(TabsStripRun, RestingOnTheCurrentTabReportsItOnce) {
+  Scene s;
+  s.frame();
+  s.frame();
+  const auto rest = [&](gui::Pos2 at) {
+    int reported = 0;
+    s.frame({gui::event::PointerMoved{at}});
+    for (int i = 0; i < 10; ++i) {
+      s.h.advance(0.1);
+      for (const std::string& w : said(s.frame())) reported += w == "current B" ? 1 : 0;
+    }
+    return reported;
+  };
+  Output clicked = s.click(s.centre(Page::B));
+  s.adopt();
+  ASSERT_EQ(s.chosen, Page::B);
+  const std::vector<std::string> words = said(clicked);
+  ASSERT_EQ(std::count(words.begin(), words.end(), "current B"), 0) << "a pointer move is not reported at once";
+  EXPECT_EQ(rest(s.centre(Page::B)), 1);
+  EXPECT_EQ(rest(s.centre(Page::C)), 0) << "not on the current tab";
+  EXPECT_EQ(rest(s.centre(Page::B)), 0) << "reported already";
 }
 
 TEST(TabsStripRun, ANarrowStripNeverBuildsTheTabsItHides) {

@@ -24,7 +24,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "../tabs/strip_scene.hpp"
-#include "driven_run.hpp"
+#include "golden.hpp"
 #include "wm_session.hpp"
 
 namespace tabs_window_test {
@@ -42,6 +42,8 @@ struct Seen {
   gui::Rect wheeled{};  // the wheel-switching strip
   Page clicked = Page::A;
   Page wheel = Page::A;
+  std::atomic<bool> want_shot{false};
+  std::optional<gui::ColorImage> shot{};
 };
 
 // Adopts the last selection a strip reported, as its caller does.
@@ -55,8 +57,15 @@ class TabsApp final : public gui_sdl::App {
  public:
   explicit TabsApp(Seen& seen) : seen_(seen) {}
 
-  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
-    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (auto taken = frame.take_screenshot()) {
+      std::lock_guard lock(seen_.mutex);
+      seen_.shot = std::move(*taken);
+    }
+    if (seen_.want_shot.exchange(false)) frame.request_screenshot();
+    // The strips' tokens are the light theme's: a light backdrop, as under the headless goldens.
+    gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+      ui.painter().rect_filled(ui.max_rect(), {}, gui::Color32{196, 204, 214, 255});
       const auto show = [&](std::string_view name, Page& chosen, bool wheel) {
         Strip s;
         s = std::move(s).id(gui::Id::make("tabs_window").with(name));
@@ -104,6 +113,51 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
     std::lock_guard lock(seen.mutex);
     return read();
   };
+  std::string failure;
+  std::optional<gui::ColorImage> after_click;
+  std::optional<gui::ColorImage> after_wheel;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    const std::string& wid = *found;
+    const auto move_to = [&](gui::Pos2 at) {
+      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(at.x)),
+                   std::to_string(static_cast<int>(at.y))});
+      std::this_thread::sleep_for(200ms);
+    };
+    if (!wait_for([&] { return locked([&] { return seen.second.width() > 0.0F && seen.wheeled.width() > 0.0F; }); })) {
+      return fail("no tabs placed");
+    }
+    move_to(locked([&] { return seen.second.center(); }));
+    session.xdo({"click", "1"});
+    if (!wait_for([&] { return locked([&] { return seen.clicked == Page::B; }); })) return fail("the click chose nothing");
+    // The window as it stands once the hover has settled.
+    const auto shoot = [&]() -> std::optional<gui::ColorImage> {
+      std::this_thread::sleep_for(600ms);
+      locked([&] { seen.shot.reset(); });
+      seen.want_shot = true;
+      if (!wait_for([&] { return locked([&] { return seen.shot.has_value(); }); })) return std::nullopt;
+      return locked([&] { return seen.shot; });
+    };
+    after_click = shoot();
+    if (!after_click) return fail("no picture after the click");
+    move_to(locked([&] { return seen.wheeled.center(); }));
+    // Notches down, toward the last tab, until their carried deltas make a whole step.
+    const auto switched = [&] { return locked([&] { return seen.wheel != Page::A; }); };
+    for (int notch = 0; notch < 4 && !switched(); ++notch) {
+      session.xdo({"click", "5"});
+      std::this_thread::sleep_for(300ms);
+    }
+    if (!wait_for(switched)) return fail("the wheel switched nothing");
+    after_wheel = shoot();
+    if (!after_wheel) return fail("no picture after the wheel");
+    tovrin_quit::terminate_later();
+  });
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
@@ -114,41 +168,21 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
   options.window.inner_size = {400, 160};
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
-  const std::optional<std::string> failure = gui_sdl_test::run_driven(
-      ctx, std::move(options), [&seen] { return std::make_unique<TabsApp>(seen); },
-      [&]() -> std::optional<std::string> {
-        if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
-        const std::optional<std::string> found = session.focus_window(TITLE);
-        if (!found) return "no window found";
-        const std::string& wid = *found;
-        const auto move_to = [&](gui::Pos2 at) {
-          session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(at.x)),
-                       std::to_string(static_cast<int>(at.y))});
-          std::this_thread::sleep_for(200ms);
-        };
-        if (!wait_for(
-                [&] { return locked([&] { return seen.second.width() > 0.0F && seen.wheeled.width() > 0.0F; }); })) {
-          return "no tabs placed";
-        }
-        move_to(locked([&] { return seen.second.center(); }));
-        session.xdo({"click", "1"});
-        if (!wait_for([&] { return locked([&] { return seen.clicked == Page::B; }); }))
-          return "the click chose nothing";
-        move_to(locked([&] { return seen.wheeled.center(); }));
-        // Notches down, toward the last tab, until their carried deltas make a whole step.
-        const auto switched = [&] { return locked([&] { return seen.wheel != Page::A; }); };
-        for (int notch = 0; notch < 4 && !switched(); ++notch) {
-          session.xdo({"click", "5"});
-          std::this_thread::sleep_for(300ms);
-        }
-        if (!wait_for(switched)) return "the wheel switched nothing";
-        return std::nullopt;
-      });
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<TabsApp>(seen);
+                             });
+  driver.join();
   session.stop_wm();
-  ASSERT_FALSE(failure) << *failure;
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.clicked, Page::B);
   EXPECT_EQ(seen.wheel, Page::B);
+  ASSERT_TRUE(after_click && after_wheel);
+  // The first strip shows its second tab chosen, then the second strip its next tab.
+  golden::expect_matches_golden(*after_click, "tabs_window_clicked");
+  golden::expect_matches_golden(*after_wheel, "tabs_window_wheeled");
 }
 
 }  // namespace

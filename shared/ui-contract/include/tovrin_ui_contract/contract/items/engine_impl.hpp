@@ -153,6 +153,17 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   // 3, 4. Flags and the row metrics.
   r.content_width = false;
   r.inherited_height = false;
+  // Items that lie side by side (tiles) measure their widths themselves, but a room without a
+  // width still lays them out from the widest one.
+  const bool tiles = ops_->measures_items();
+  // Tiles asked for their content's width report it instead of filling the room: while measured,
+  // or when no content-sized grid column measures them already.
+  if (tiles && inputs.ui != nullptr && inputs.env != nullptr && *inputs.env) {
+    const runtime::env::Scoped& scoped = **inputs.env;
+    if (layout::facts::label_column(scoped) || layout::facts::width_by_content(scoped)) {
+      r.content_width = runtime::measure::active(inputs.ui->ctx()) || !layout::body::in_grid_content_column(*inputs.ui);
+    }
+  }
   const RowMetrics m = row_metrics(tokens, 1.0F);
   const float estimate = m.estimate;
   bool titled = false;
@@ -167,21 +178,24 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   if (inputs.ui != nullptr) r.header.read_content(inputs.ui->ctx(), id_);
   const float row = std::max(0.0F, p.fixed_rows ? m.fixed : estimate);
   const gui::Id own = id_ != gui::Id{} ? id_ : inputs.id;
-  // Items that lie side by side (tiles) measure their widths themselves, but a room without a
-  // width still lays them out from the widest one.
-  const bool tiles = ops_->measures_items();
   if (inputs.ui != nullptr) {
     record_largest(inputs, own, inner);
     const auto kept = runtime::layout_memory::measured(inputs.ui->ctx(), measure::largest_key(own));
     r.remembered_width = kept ? keep_number(0.0F, kept->pair_b.x) : 0.0F;
   }
 
-  // 5, 6. The layout width.
+  // 5, 6. The layout width; in content-width mode the least width gives every tile the widest
+  // one's width, never more than the room.
   const std::uint8_t mode = p.width_mode;
   const bool empty = items.is_empty();
+  std::optional<float> least_width;
+  if (tiles && r.content_width && mode < 2 && !empty && inputs.ui != nullptr) {
+    const float widest = keep_number(0.0F, r.remembered_width);
+    least_width = std::min(std::max(widest, keep_number(0.0F, widest * static_cast<float>(items.len()))), inner.x);
+  }
   float width = 0.0F;
   if (std::isfinite(inner.x) && mode < 2) {
-    width = inner.x;
+    width = least_width.value_or(inner.x);
   } else if (empty) {
     width = std::isfinite(inner.x) ? inner.x : 0.0F;
   } else {
@@ -197,15 +211,18 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
         tiles ? keep_number(0.0F, r.remembered_width * static_cast<float>(items.len())) : r.remembered_width;
     const float wanted = std::max(floor, std::max(0.0F, keep_number(remembered, header)));
     width = std::min(inner.x, keep_number(0.0F, std::max(remembered, wanted)));
-    // Never narrower than the tiles together, as last measured for this room.
-    if (tiles && !std::isfinite(inner.x) && inputs.ui != nullptr) {
-      const gui::Context& ctx = inputs.ui->ctx();
-      if (const auto total = runtime::layout_memory::measured(ctx, measure::total_key(own))) {
-        const float t = runtime::layout_memory::tolerance(ctx);
-        const float at = total->pair_a.x;
-        const float sum = total->pair_b.x;
-        const bool serves = at == inner.x || std::fabs(at - inner.x) <= t || (sum < at - t && sum <= inner.x + t);
-        if (serves && !std::isnan(sum)) width = std::max(width, std::min(sum, inner.x));
+  }
+  // Never narrower than the tiles together, as last measured for this room.
+  if (tiles && !empty && (!std::isfinite(inner.x) || least_width) && inputs.ui != nullptr) {
+    const gui::Context& ctx = inputs.ui->ctx();
+    if (const auto total = runtime::layout_memory::measured(ctx, measure::total_key(own))) {
+      const float t = runtime::layout_memory::tolerance(ctx);
+      const float at = total->pair_a.x;
+      const float sum = total->pair_b.x;
+      const bool serves = at == inner.x || std::fabs(at - inner.x) <= t || (sum < at - t && sum <= inner.x + t);
+      if (serves && !std::isnan(sum) && std::min(sum, inner.x) > width) {
+        width = std::min(sum, inner.x);
+        if (least_width) least_width = std::max(*least_width, width);
       }
     }
   }
@@ -250,13 +267,15 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   h += r.header.header_height;
 
   // 15. What the collection reports.
+  // Content-width tiles answer their least width (0 without tiles).
+  const bool by_content = tiles && r.content_width && mode < 2;
   if (r.scrolls && std::isfinite(inner.y)) {
-    const float w = mode >= 2 ? width : 0.0F;
+    const float w = mode >= 2 ? width : by_content ? least_width.value_or(0.0F) : 0.0F;
     const bool bounded = mode == 1 || mode == 2 || r.max_rows_set || r.inherited_height;
     const float height = bounded ? std::min(inner.y, static_cast<float>(h)) : 0.0F;
     return {w, height};
   }
-  return {width, static_cast<float>(h)};
+  return {by_content ? least_width.value_or(0.0F) : width, static_cast<float>(h)};
 }
 
 template <class K, class E>
@@ -267,7 +286,7 @@ void ItemsHooks<K, E>::record_largest(const run::MeasuringInputs& inputs, gui::I
   const bool content_column = std::any_of(r.header.specs.begin(), r.header.specs.end(), [](const auto& s) {
     return s.width_kind == collection::columns::ColumnSpec::AUTO;
   });
-  if (std::isfinite(inner.x) && props().width_mode < 2 && !content_column) return;
+  if (std::isfinite(inner.x) && props().width_mode < 2 && !content_column && !r.content_width) return;
   (void)largest_in(*inputs.ui, inputs.env, id, inner.x, inner.y);
 }
 
@@ -295,10 +314,18 @@ float ItemsHooks<K, E>::largest_in(gui::Ui& ui, const runtime::env::Env* env, gu
 
   std::optional<measure::ItemsInputs> inputs;
   const CollectionProps& p = props();
-  if (p.reset_key || items.revision()) {
+  // Tiles without a revision stand for themselves by their keys: their measures are kept while
+  // the same keys come in the same order.
+  const bool tiles = ops_->measures_items();
+  if (p.reset_key || items.revision() || tiles) {
     measure::ItemsInputs in;
     in.reset_key = p.reset_key;
     in.revision = items.revision();
+    if (!in.revision && tiles) {
+      std::uint64_t keys = 0xcbf29ce484222325ULL;
+      for (std::size_t i = 0; i < items.len(); ++i) keys = (keys ^ key_hash(item_word(items.key(i)))) * 0x100000001b3ULL;
+      in.revision = keys;
+    }
     if (env != nullptr && *env) in.env = body::measure::env_facts(*env);
     in.width = width;
     in.height = height;
