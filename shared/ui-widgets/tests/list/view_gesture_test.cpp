@@ -484,5 +484,72 @@ TEST(ListGestures, AMiddleClickScrollsUntilTheNextPress) {
   EXPECT_EQ(s.last->visible.first, first) << "stopped";
 }
 
+// A list in a popup starts each opening of the popup without the lead it had. With the selection
+// cleared by the caller only the lead's index can start a Shift-click's range: a list on the page
+// ranges from its lead, one in a reopened popup from the first row. (A press on a row closes the menu.)
+TEST(ListGestures, AListInAnOpeningPopupForgetsItsLead) {
+  for (const bool in_popup : {false, true}) {
+    SCOPED_TRACE(in_popup ? "in a popup" : "on the page");
+    tovrin_ui_testing::Harness h;
+    const Names items = named(20);
+    bool open = true;
+    view::Selection<std::size_t> chosen;
+    std::optional<ListT::Response> last;
+    const auto frame = [&](std::vector<gui::Event> events = {}) {
+      last.reset();
+      h.frame(
+          [&](const gui::Context& ctx) {
+            gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+              const auto show_list = [&](gui::Ui& in) {
+                ListT list;
+                list = std::move(list).id(ID);
+                list.props.selection_mode = contract::items::CollectionProps::SELECT_MULTIPLE;
+                list.props.max_rows = 10;
+                list.selection = contract::values::Bind<view::Selection<std::size_t>>::value(chosen);
+                last = std::move(list).show_items(in, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+                  return row::ListRow(view::Label::shared(items.names[k]));
+                });
+              };
+              if (!in_popup) {
+                show_list(ui);
+                return;
+              }
+              namespace popup = tovrin_ui_widgets::menu::popup;
+              (void)popup::Menu::make(popup::Label::text("Pick"))
+                  .open(contract::values::Bind<bool>::value(open))
+                  .show(ui, [&](gui::Ui& body, contract::BodyCx&) { show_list(body); });
+            });
+          },
+          std::move(events));
+      h.advance(0.05);
+    };
+    const auto click = [&](std::size_t i, gui::Modifiers m) {
+      const gui::Rect r = last->rect();
+      const gui::Pos2 at{r.center().x, r.min.y + (static_cast<float>(i) + 0.5F) * ROW};
+      frame({gui::event::ModifiersChanged{m}, gui::event::PointerMoved{at}});
+      frame({gui::event::PointerButton{at, gui::PointerButton::Primary, true, m},
+             gui::event::PointerButton{at, gui::PointerButton::Primary, false, m}});
+      frame({gui::event::ModifiersChanged{{}}});
+      h.advance(1.0);
+    };
+    frame();
+    frame();
+    ASSERT_TRUE(last.has_value());
+    click(3, {});
+    ASSERT_EQ(chosen.keys, (std::vector<std::size_t>{3}));
+    chosen = {};
+    if (in_popup) {
+      EXPECT_FALSE(open) << "the press closed the menu";
+      frame();
+      open = true;
+    }
+    frame();
+    frame();
+    ASSERT_TRUE(last.has_value());
+    click(5, gui::Modifiers::shift_only());
+    const std::vector<std::size_t> want = in_popup ? std::vector<std::size_t>{0, 1, 2, 3, 4, 5} : std::vector<std::size_t>{3, 4, 5};
+    EXPECT_EQ(chosen.keys, want);
+  }
+}
 }  // namespace
 }  // namespace view_gesture_test

@@ -177,6 +177,51 @@ TEST(ListInput, TheWheelScrollsTheRowsBothWays) {
   EXPECT_EQ(back.visible.first, 0U);
 }
 
+// A pinch or zoom gesture over a list that scrolls itself is the caller's to act on; a list whose
+// enclosing area scrolls leaves the wheel, and so the zoom, to that area.
+TEST(ListInput, AZoomOverTheRowsIsReportedWithItsFactor) {
+  struct Case {
+    const char* name;
+    bool own_scroll;
+    float factor;
+    std::optional<float> raised;
+  };
+  const Case cases[] = {
+      {"zoom in", true, 1.25F, 1.25F},
+      {"zoom out", true, 0.5F, 0.5F},
+      {"no zoom", true, 1.0F, std::nullopt},
+      {"a list that does not scroll itself", false, 1.25F, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.set = [&](ListT& l) {
+      if (c.own_scroll) return;
+      l.props.no_own_scroll = true;
+      l.props.max_rows.reset();
+    };
+    s.frame();
+    const gui::Rect r = s.frame().rect();
+    const gui::Pos2 inside{r.center().x, r.min.y + 20.0F};
+    s.frame({gui::event::PointerMoved{inside}});
+    std::vector<float> zooms;
+    const auto zoomed = s.frame({gui::event::Zoom{c.factor}});
+    for (const auto& e : zoomed.events()) {
+      if (const auto* z = e.as<Event::Zoomed>()) {
+        zooms.push_back(z->factor);
+        EXPECT_TRUE(r.contains(z->pos)) << "at the pointer";
+      }
+    }
+    const auto next = s.frame();
+    for (const auto& e : next.events()) EXPECT_EQ(e.as<Event::Zoomed>(), nullptr) << "once, in its own pass";
+    if (c.raised) {
+      EXPECT_EQ(zooms, std::vector<float>{*c.raised});
+    } else {
+      EXPECT_TRUE(zooms.empty());
+    }
+  }
+}
+
 TEST(ListInput, ClicksChooseWithShiftAndCommand) {
   Scene s;
   s.frame();

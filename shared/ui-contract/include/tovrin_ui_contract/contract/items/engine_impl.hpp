@@ -781,6 +781,8 @@ void ItemsHooks<K, E>::sensed(CxCore& core) {
   t.horizontal = wide;
   t.vertical = r.vertical ? tall : wide;
   t.scrolls = true;
+  // A zoom over the rows reaches the collection, which hands it to its caller as an event.
+  t.zoom = true;
   const double right = engine_detail::largest_offset(r.content_size.x, view_w) - r.scroll_x;
   const double down = engine_detail::largest_offset(r.content_size.y, view_h) - r.scroll_y;
   // The toolkit's positive delta moves the content down or right, so the offsets shrink by it: the
