@@ -72,21 +72,27 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
 TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
   Harness h;
   Shared s(h.settings(nullptr), false, nullptr);
+  auto size = [&](const std::string& app) {
+    return s.releases.read([&](const be::Releases& r) { return r.sizes.at(app); });
+  };
+  auto sized = [&](const std::string& app) {
+    return s.releases.read([&](const be::Releases& r) { return r.sizes.contains(app); });
+  };
   s.invalidate_download_size("lumetto");
-  EXPECT_EQ(s.releases.lock()->sizes.at("lumetto").generation, 1u);
-  EXPECT_FALSE(s.releases.lock()->sizes.at("lumetto").kind);
+  EXPECT_EQ(size("lumetto").generation, 1u);
+  EXPECT_FALSE(size("lumetto").kind);
 
   s.store_detected("nodric", std::nullopt);
-  EXPECT_FALSE(s.releases.lock()->sizes.contains("nodric"));
+  EXPECT_FALSE(sized("nodric"));
   s.store_detected("nodric", bundle("1.0.0"));
   s.store_detected("nodric", bundle("1.0.0"));
-  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 1u);
+  EXPECT_EQ(size("nodric").generation, 1u);
   s.store_detected("nodric", std::nullopt);
-  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 2u);
+  EXPECT_EQ(size("nodric").generation, 2u);
 
   s.store_latest("nodric", release_of("nodric", "1.0.0"));
   s.store_latest("nodric", release_of("nodric", "1.0.0"));
-  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 3u);
+  EXPECT_EQ(size("nodric").generation, 3u);
 }
 
 TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
@@ -120,7 +126,7 @@ TEST(BackendShared, TheWindowIsWokenWithNoLockOfTheBackEndHeld) {
     h.installed_apps["lumetto"] = bundle("1.0.0");
   }
   NativeBackend backend(std::move(settings));
-  backend.shared()->store_latest("lumetto", release_of("lumetto", "1.1.0"));
+  be::TestProbe::shared(backend)->store_latest("lumetto", release_of("lumetto", "1.1.0"));
   const std::string last(TovrinApp::all().back().id);
   {
     std::lock_guard lock(*ui);
@@ -306,7 +312,7 @@ TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
   EXPECT_EQ(site.requests.load(), 1);
   // Every table app and the launcher itself.
   EXPECT_EQ(h.source->count("latest"), static_cast<int>(TovrinApp::all().size()) + 1);
-  EXPECT_EQ(backend->shared()->catalog_pacing.lock()->failed_fetches, 1u);
+  EXPECT_EQ(be::TestProbe::shared(*backend)->catalog_pacing.copy().failed_fetches, 1u);
   EXPECT_EQ(h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Api);
 
   // Four minutes later the code host is not asked again: the answers are remembered.

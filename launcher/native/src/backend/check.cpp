@@ -125,7 +125,7 @@ void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
     });
   }
   s.repeat_requested.store(manual && !counted);
-  BackendOptions options = s.options_copy();
+  BackendOptions options = s.options.copy();
   auto task = [shared, options = std::move(options), counted, running = std::move(running)]() mutable {
     check_worker(shared, std::move(options), counted, std::move(running));
   };

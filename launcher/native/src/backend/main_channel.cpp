@@ -153,7 +153,7 @@ class MainChannel final : public Channel {
   BackendOptions normalised(const BackendOptions& asked) const override {
     return protocol::normalise_main_options(asked, TovrinApp::all());
   }
-  void options_changing(const BackendOptions&, const BackendOptions& after) override {
+  void options_changed(const BackendOptions&, const BackendOptions& after) override {
     const auto limit = after.download_limit();
     install::DOWNLOADS.set_limit(limit ? *limit : 0);
   }
@@ -179,7 +179,7 @@ protocol::Capabilities MainChannel::capabilities() {
 
 void MainChannel::replay_cache() {
   Shared& s = *shared_;
-  const BackendOptions options = s.options_copy();
+  const BackendOptions options = s.options.copy();
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
   const std::int64_t now = s.now();
   for (const TovrinApp* app : checked_apps(s.settings.platform.os)) {
@@ -232,14 +232,13 @@ void MainChannel::on(const cmd::ListReleases& c) {
 void MainChannel::on(const cmd::UpdateApps& c) {
   Shared& s = *shared_;
   std::vector<std::string> kept;
-  {
-    auto jobs_state = s.jobs.lock();
+  s.jobs.read([&](const JobTable& running) {
     for (const std::string& id : c.apps) {
       if (!TovrinApp::by_id(id) || std::find(kept.begin(), kept.end(), id) != kept.end()) continue;
-      if (jobs_state->contains(id)) continue;
+      if (running.contains(id)) continue;
       kept.push_back(id);
     }
-  }
+  });
   std::vector<std::function<void()>> jobs;
   for (const std::string& id : kept)
     if (auto job = prepare(id, Work{work::Install{}})) jobs.push_back(std::move(*job));
@@ -307,7 +306,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
 void MainChannel::cancel_idle(const std::string& app_id, std::uint64_t) {
   Shared& s = *shared_;
   if (const TovrinApp* app = TovrinApp::by_id(app_id)) {
-    if (auto planned = planned_download(*app, s, s.options_copy())) http::discard(planned->file, planned->size);
+    if (auto planned = planned_download(*app, s, s.options.copy())) http::discard(planned->file, planned->size);
   }
   s.emit_all(ev::PartialDownload{app_id, std::nullopt}, ev::DownloadKept{app_id, false});
 }

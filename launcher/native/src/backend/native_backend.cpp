@@ -63,7 +63,7 @@ std::optional<std::pair<PackageKind, std::uint64_t>> NativeBackend::download_siz
 
 std::int64_t NativeBackend::now() { return shared_->now(); }
 
-BackendOptions NativeBackend::options() const { return shared_->options_copy(); }
+BackendOptions NativeBackend::options() const { return shared_->options.copy(); }
 
 std::optional<Installed> NativeBackend::installed(std::string_view app) const { return shared_->detected_copy(app); }
 

@@ -165,40 +165,36 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
   const std::vector<TovrinApp> apps = nightly_apps(s);
   const Platform platform = s.settings.platform;
   for (const TovrinApp& app : apps) {
-    std::lock_guard job(s.job_lock);
-    auto options = s.options.lock();
-    auto lookup_state = s.lookup.lock();
-    const std::int64_t now = s.now();
-    const std::string id(app.id);
-    const nightly_lookup::Record record = lookup_state->record(nightly_lookup::key(app, platform.os, platform.arch));
-    LatestRelease latest{LatestRelease::NoRelease{}};
-    if (auto listing = nightly_lookup::catalog_listing(*signed_feed, app, record.tag)) {
-      Release release = listing->release;
-      {
-        auto listings_state = s.developer_listings.lock();
-        listings_state->listings.insert_or_assign(id, std::move(*listing));
+    std::unique_lock job(s.job_lock);
+    const bool reported = s.lookup.write([&](DeveloperView& view) {
+      const std::int64_t now = s.now();
+      const std::string id(app.id);
+      const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));
+      LatestRelease latest{LatestRelease::NoRelease{}};
+      if (auto listing = nightly_lookup::catalog_listing(*signed_feed, app, record.tag)) {
+        Release release = listing->release;
+        view.listings.listings.insert_or_assign(id, std::move(*listing));
+        s.store_latest(id, release);
+        latest = LatestRelease{LatestRelease::Found{std::move(release)}};
+      } else if (nightly_lookup::catalog_omission_time(*signed_feed, app, now)) {
+        view.listings.listings.erase(id);
+        view.listings.verified.erase(id);
+        s.forget_latest(id);
+      } else {
+        return false;
       }
-      s.store_latest(id, release);
-      latest = LatestRelease{LatestRelease::Found{std::move(release)}};
-    } else if (nightly_lookup::catalog_omission_time(*signed_feed, app, now)) {
-      s.developer_listings.write([&](DeveloperListings& l) {
-        l.listings.erase(id);
-        l.verified.erase(id);
-      });
-      s.forget_latest(id);
-    } else {
-      continue;
-    }
-    const SystemKinds kinds = s.last_system_kinds();
-    const bool ready = options->nightly_enabled &&
-                       nightly_offer_ready(app, s, platform.os, platform.arch, *lookup_state, now);
-    const bool installable =
-        nightly_installable(app, s, platform.os, platform.arch, options->preferred_kinds, kinds, ready);
-    auto status =
-        nightly_status_with_state(app, s, platform.os, platform.arch, *lookup_state, options->nightly_enabled, now);
-    s.events.append(ev::Installable{id, installable}, ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
-                    ev::DeveloperBuildStatus{std::move(status), id});
-    s.wake();
+      const SystemKinds kinds = s.last_system_kinds();
+      const bool ready = view.enabled && nightly_offer_ready(app, s, platform.os, platform.arch, view, now);
+      const bool installable = nightly_installable(app, s, platform.os, platform.arch, view, kinds, ready);
+      auto status = nightly_status_with_state(app, platform.os, platform.arch, view, view.enabled, now);
+      s.events.append(ev::Installable{id, installable},
+                      ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
+                      ev::DeveloperBuildStatus{std::move(status), id});
+      return true;
+    });
+    job.unlock();
+    // The window is woken once every lock is released.
+    if (reported) s.wake();
   }
 }
 

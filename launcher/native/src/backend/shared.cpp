@@ -151,11 +151,6 @@ void Shared::invalidate_all_download_sizes() {
 
 std::int64_t Shared::now() const { return settings.clock(); }
 
-BackendOptions Shared::options_copy() const {
-  return options.copy();
-}
-
-
 std::optional<Installed> Shared::detected_copy(std::string_view app) const {
   return detected.read([&](const auto& found) -> std::optional<Installed> {
     const auto it = found.find(std::string(app));

@@ -21,8 +21,10 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/developer_lookup.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
+#include "backend/options.hpp"
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
@@ -67,12 +69,12 @@ struct SystemKinds {
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
 //   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
-//   2. options, then lookup, then developer_listings;
-//   3. detected, then releases;
-// The event queue takes no other lock, so events may be appended under any of these. Every other
-// lock (kinds, install records, asked apps, screenshots, launcher release, catalog pacing, check timing)
-// may be taken under the locks of 1 but is held alone. The wake callback runs with no lock of the
-// back end held: workers append their events, release every lock, then wake.
+//   2. lookup: the developer channel's lookup, listings and the options it offers by, under one lock;
+//   3. detected, then releases.
+// Every other service takes no other lock and is held alone, under any of these: the events, the
+// options, the install records, the system kinds, asked apps, screenshots, the launcher release,
+// catalog pacing and check timing. The wake callback runs with no lock of the back end held:
+// workers append their events, release every lock, then wake.
 struct Shared;
 struct PlannedDownload;
 
@@ -132,11 +134,10 @@ struct Shared {
   bool self_updating = false;
 
   // --- settings and channel state ---
-  Guarded<BackendOptions> options;
+  Options options;
   InstallRecords records;
   // The developer channel's lookup state; only the developer back end loads it.
-  Guarded<nightly_lookup::State> lookup;
-  Guarded<DeveloperListings> developer_listings;
+  DeveloperLookup lookup;
   Guarded<CheckTiming> check_timing;
   Guarded<CatalogPacing> catalog_pacing;
 
@@ -158,7 +159,6 @@ struct Shared {
   void invalidate_all_download_sizes();
 
   std::int64_t now() const;
-  BackendOptions options_copy() const;
   std::optional<Installed> detected_copy(std::string_view app) const;
   std::optional<Release> latest_copy(std::string_view app) const;
   // Runs the task on a new thread through the spawner.

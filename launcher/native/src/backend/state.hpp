@@ -41,21 +41,6 @@ class Guarded {
     return read([](const T& value) { return value; });
   }
 
-  // Holds the lock while it lives, for code that must let go before its scope ends or that hands
-  // the value to helpers written for a caller holding the lock.
-  class Locked {
-   public:
-    explicit Locked(Guarded& owner) : lock_(owner.mutex_), value_(&owner.value_) {}
-    T& operator*() const { return *value_; }
-    T* operator->() const { return value_; }
-    void unlock() { lock_.unlock(); }
-
-   private:
-    std::unique_lock<std::mutex> lock_;
-    T* value_;
-  };
-  [[nodiscard]] Locked lock() { return Locked(*this); }
-
  private:
   mutable std::mutex mutex_;
   T value_{};
