@@ -69,6 +69,38 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   EXPECT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
 }
 
+// The developer channel keeps its own view of the options it offers by: every change of the kinds
+// reaches it, and only a switch of developer builds makes the lookup's results stale.
+TEST(BackendShared, TheDeveloperLookupFollowsTheOptions) {
+  be::DeveloperLookup lookup;
+  auto seen = [&] {
+    return lookup.read([](const be::DeveloperView& view) {
+      return std::tuple{view.enabled, view.preferred_kinds, view.lookup.invalidations};
+    });
+  };
+  proto::BackendOptions options;
+  options.preferred_kinds = {PackageKind::PortableZip};
+  const struct {
+    const char* step;
+    bool on;
+    std::vector<PackageKind> kinds;
+    std::uint64_t invalidations;
+  } steps[] = {
+      {"kinds while off", false, {PackageKind::PortableZip}, 0},
+      {"switched on", true, {PackageKind::PortableZip}, 1},
+      {"other kinds", true, {PackageKind::Dmg}, 1},
+      {"the same again", true, {PackageKind::Dmg}, 1},
+      {"switched off", false, {PackageKind::Dmg}, 2},
+  };
+  for (const auto& step : steps) {
+    options.nightly_enabled = step.on;
+    options.preferred_kinds = step.kinds;
+    lookup.configure(options);
+    EXPECT_EQ(seen(), std::tuple(step.on, step.kinds, step.invalidations)) << step.step;
+    EXPECT_EQ(lookup.enabled(), step.on) << step.step;
+  }
+}
+
 TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
   Harness h;
   Shared s(h.settings(nullptr), false, nullptr);
@@ -312,7 +344,7 @@ TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
   EXPECT_EQ(site.requests.load(), 1);
   // Every table app and the launcher itself.
   EXPECT_EQ(h.source->count("latest"), static_cast<int>(TovrinApp::all().size()) + 1);
-  EXPECT_EQ(be::TestProbe::shared(*backend)->catalog_pacing.copy().failed_fetches, 1u);
+  EXPECT_EQ(be::TestProbe::shared(*backend)->catalog_pacing.failed_fetches(), 1u);
   EXPECT_EQ(h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Api);
 
   // Four minutes later the code host is not asked again: the answers are remembered.

@@ -246,19 +246,13 @@ void run_nightly_check(NightlyCheckTask task) {
   if (task.client && current() && nightly_profile::validate_paths(task.paths) &&
       nightly_profile::validate_file(cache_file)) {
     std::uint64_t wait = 0;
-    wait = s.catalog_pacing.read([&](const CatalogPacing& p) { return p.throttle.wait(s.now()); });
+    wait = s.catalog_pacing.wait(s.now());
     if (wait > LONGEST_SLEEP) {
       tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       held = true;
     } else {
       if (wait > 0) std::this_thread::sleep_for(std::chrono::seconds(wait));
-      s.catalog_pacing.write([&](CatalogPacing& p) {
-        const std::int64_t t = s.now();
-        if (p.throttle.wait(t) > 0)
-          held = true;
-        else
-          p.throttle.record_request(t);
-      });
+      held = !s.catalog_pacing.begin_request(s.now());
     }
     if (!held) {
       const FetchFn fetch = [&](const std::string& url,
@@ -274,7 +268,7 @@ void run_nightly_check(NightlyCheckTask task) {
       Attempt attempt = signed_feed(fetch, s.settings.catalog_url, s.settings.catalog_key);
       if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), s);
       if (auto* ok = std::get_if<Fetched>(&attempt)) {
-        s.catalog_pacing.write([&](CatalogPacing& p) { p.throttle.finished(feed_throttle::Success{}, s.now(), 0.0); });
+        s.catalog_pacing.finished(feed_throttle::Success{}, s.now(), 0.0);
         catalog = std::move(ok->feed);
       } else {
         feed_throttle::Outcome outcome;
@@ -292,21 +286,18 @@ void run_nightly_check(NightlyCheckTask task) {
           tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");
           outcome = feed_throttle::Throttled{retry(std::get<AttemptRefused>(attempt).retry_after)};
         }
-        s.catalog_pacing.write(
-            [&](CatalogPacing& p) { p.throttle.finished(outcome, s.now(), feed_throttle::jitter()); });
+        s.catalog_pacing.finished(outcome, s.now(), feed_throttle::jitter());
         fell_back = true;
       }
     } else {
       fell_back = true;
     }
     if (fell_back) {
-      s.catalog_pacing.read([&](const CatalogPacing& p) {
-        const std::int64_t t = s.now();
-        const std::uint64_t w = p.throttle.wait(t);
-        const std::int64_t wait_seconds = w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX
-                                                                                    : static_cast<std::int64_t>(w);
-        next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
-      });
+      const std::int64_t t = s.now();
+      const std::uint64_t w = s.catalog_pacing.wait(t);
+      const std::int64_t wait_seconds =
+          w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(w);
+      next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
       catalog = load_signed_nightly_feed(task.paths, s.settings.catalog_key);
     }
   }

@@ -23,9 +23,8 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
       plans(dev ? &developer_plans() : &main_plans()),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
       records(settings.paths.data / "installed.json"),
-      catalog_pacing(CatalogPacing{feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
-                                                                     settings.clock ? settings.clock() : system_now()),
-                                   0, std::nullopt}) {
+      catalog_pacing(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
+                                                       settings.clock ? settings.clock() : system_now())) {
   if (!settings.clock) settings.clock = system_now;
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
   if (!settings.wake) settings.wake = [] {};

@@ -25,6 +25,7 @@
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
 #include "backend/options.hpp"
+#include "backend/pacing.hpp"
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
@@ -138,8 +139,8 @@ struct Shared {
   InstallRecords records;
   // The developer channel's lookup state; only the developer back end loads it.
   DeveloperLookup lookup;
-  Guarded<CheckTiming> check_timing;
-  Guarded<CatalogPacing> catalog_pacing;
+  CheckTiming check_timing;
+  CatalogPacing catalog_pacing;
 
   // --- operations ---
   std::string job_key(std::string_view app) const;

@@ -46,20 +46,6 @@ class Guarded {
   T value_{};
 };
 
-// When checks ran: automatic checks keep their gap after the last completed one, and a manual
-// check counts only so often.
-struct CheckTiming {
-  std::optional<std::int64_t> last_check;
-  std::optional<std::int64_t> last_counted_manual;
-};
-
-// How often the signed catalog may be asked, and how its fetches went.
-struct CatalogPacing {
-  feed_throttle::FeedThrottle throttle;
-  std::uint32_t failed_fetches = 0;
-  std::optional<std::int64_t> last_fetch;  // the last fetch that succeeded
-};
-
 struct DownloadSize {
   std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
   std::optional<PackageKind> kind;  // none: unknown
