@@ -56,8 +56,10 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
   ASSERT_EQ(be::TestProbe::shared(dev)->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_TRUE(developer->has_active_jobs());
   EXPECT_FALSE(main.has_active_jobs());
-  EXPECT_TRUE(be::TestProbe::shared(main)->lifecycle->jobs.contains("nightly:lumetto"));
-  be::TestProbe::shared(dev)->jobs.write([](be::JobTable& jobs) { jobs.clear(); });
+  // The main back end's keys have no prefix, so it sees the developer job under its full key.
+  EXPECT_TRUE(be::TestProbe::shared(main)->jobs.snapshot("nightly:lumetto").busy);
+  be::Shared& dev_state = *be::TestProbe::shared(dev);
+  dev_state.jobs.release("lumetto", dev_state.events, std::nullopt);
   settle(dev);
 }
 

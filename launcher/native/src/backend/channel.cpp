@@ -81,30 +81,16 @@ void Channel::on(const cmd::Uninstall& c) { start(c.app, Work{work::Uninstall{}}
 
 void Channel::on(const cmd::Pause& c) {
   Shared& s = *shared_;
-  s.jobs.read([&](const JobTable& jobs) {
-    const auto it = jobs.find(c.app);
-    if (it != jobs.end() && it->second->state() == Stop::RUN) it->second->pause();
-  });
+  s.jobs.pause(c.app);
 }
 
 void Channel::on(const cmd::Cancel& c) {
   Shared& s = *shared_;
-  bool found = false;
   std::uint64_t revision = 0;
+  bool found = false;
   {
     std::lock_guard outer(s.job_lock);
-    std::lock_guard life(s.lifecycle->jobs_mutex);
-    SharedStop token = s.jobs.read([&](const JobTable& running) {
-      const auto it = running.find(c.app);
-      return it == running.end() ? SharedStop{} : it->second;
-    });
-    if (const auto jt = s.lifecycle->jobs.find(s.job_key(c.app)); !token && jt != s.lifecycle->jobs.end())
-      token = jt->second;
-    if (token) {
-      token->cancel();
-      found = true;
-    }
-    revision = s.job_revision(c.app);
+    found = s.jobs.cancel(c.app, revision);
   }
   if (!found) cancel_idle(c.app, revision);
 }

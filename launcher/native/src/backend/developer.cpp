@@ -123,19 +123,19 @@ void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string ap
   Shared& s = *shared;
   {
     std::lock_guard partial(s.partial_lock);
-    std::lock_guard life(s.lifecycle->jobs_mutex);
-    const bool busy = s.jobs.read([&](const JobTable& running) { return running.contains(app); });
-    if (busy || s.lifecycle->jobs.contains(s.job_key(app)) || s.job_revision(app) != revision) return;
-    http::discard(planned, size);
-    s.releases.write([&](Releases& releases) {
-      const auto it = releases.sizes.find(app);
-      if (it == releases.sizes.end() || !it->second.planned || it->second.planned->first != planned ||
-          it->second.planned->second != size)
-        return;
-      it->second.planned.reset();
-      s.events.append(protocol::events::PartialDownload{app, std::nullopt},
-                      protocol::events::DownloadKept{app, false});
+    const bool discarded = s.jobs.while_idle(app, revision, [&] {
+      http::discard(planned, size);
+      s.releases.write([&](Releases& releases) {
+        const auto it = releases.sizes.find(app);
+        if (it == releases.sizes.end() || !it->second.planned || it->second.planned->first != planned ||
+            it->second.planned->second != size)
+          return;
+        it->second.planned.reset();
+        s.events.append(protocol::events::PartialDownload{app, std::nullopt},
+                        protocol::events::DownloadKept{app, false});
+      });
     });
+    if (!discarded) return;
   }
   s.wake();
 }

@@ -19,7 +19,7 @@ NativeBackend::NativeBackend(std::shared_ptr<Shared> shared)
 NativeBackend::~NativeBackend() = default;
 
 bool NativeBackend::has_active_jobs() {
-  return shared_->jobs.read([](const JobTable& jobs) { return !jobs.empty(); });
+  return shared_->jobs.any();
 }
 
 bool NativeBackend::wait_idle(std::chrono::milliseconds limit) { return shared_->tasks.wait_idle(limit); }

@@ -74,28 +74,29 @@ NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetec
 
 NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app) {
   std::lock_guard job(shared.job_lock);
-  std::lock_guard life(shared.lifecycle->jobs_mutex);
-  const std::string key = shared.job_key(app.id);
+  const RunningJobs::Snapshot jobs = shared.jobs.snapshot(app.id);
   NightlyDetectionSnapshot snapshot;
-  snapshot.revision = shared.job_revision(app.id);
+  snapshot.revision = jobs.revision;
   snapshot.record = shared.records.record(app.id);
-  snapshot.busy = shared.lifecycle->jobs.contains(key);
+  snapshot.busy = jobs.busy;
   return snapshot;
 }
 
 bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
                                       NightlyDetection result, Shared& shared, Os, Arch) {
+  if (snapshot.busy) return false;
   {
     std::lock_guard job(shared.job_lock);
-    std::lock_guard life(shared.lifecycle->jobs_mutex);
-    const std::string key = shared.job_key(app.id);
-    const std::uint64_t revision = shared.job_revision(app.id);
-    if (snapshot.busy || shared.lifecycle->jobs.contains(key) || revision != snapshot.revision) return false;
-    if (shared.records.record(app.id) != snapshot.record) return false;
-    std::optional<Installed> installed = result ? *result : std::nullopt;
-    shared.store_detected(app.id, installed);
-    std::optional<Event> installable = installable_event(app, shared, std::nullopt);
-    shared.emit_all(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+    bool current = false;
+    shared.jobs.while_idle(app.id, snapshot.revision, [&] {
+      if (shared.records.record(app.id) != snapshot.record) return;
+      current = true;
+      std::optional<Installed> installed = result ? *result : std::nullopt;
+      shared.store_detected(app.id, installed);
+      std::optional<Event> installable = installable_event(app, shared, std::nullopt);
+      shared.emit_all(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+    });
+    if (!current) return false;
   }
   if (!result) shared.emit(ev::Notify{protocol::Tone::Error, result.error(), std::string(app.id)});
   return true;

@@ -22,6 +22,7 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
       developer(dev),
       plans(dev ? &developer_plans() : &main_plans()),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
+      jobs(lifecycle, plans->job_key_prefix, plans->counts_job_revisions),
       records(settings.paths.data / "installed.json"),
       catalog_pacing(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
                                                        settings.clock ? settings.clock() : system_now())) {
@@ -41,33 +42,14 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
   }
 }
 
-std::string Shared::job_key(std::string_view app) const {
-  return std::string(plans->job_key_prefix) + std::string(app);
-}
+std::string Shared::job_key(std::string_view app) const { return jobs.key(app); }
 
 Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
   std::lock_guard outer(job_lock);
-  std::lock_guard life(lifecycle->jobs_mutex);
-  return jobs.write([&](JobTable& own) {
-    const std::string key = job_key(app);
-    if (own.contains(std::string(app))) return Reservation::Busy;
-    if (lifecycle->jobs.contains(key)) return Reservation::Busy;
-    if (lifecycle->restarting.load()) return Reservation::Restarting;
-    if (plans->counts_job_revisions) {
-      std::lock_guard revisions(lifecycle->revisions_mutex);
-      ++lifecycle->revisions[key];
-    }
-    own[std::string(app)] = token;
-    lifecycle->jobs[key] = std::move(token);
-    return Reservation::Reserved;
-  });
+  return jobs.reserve(app, std::move(token));
 }
 
-std::uint64_t Shared::job_revision(std::string_view app) {
-  std::lock_guard lock(lifecycle->revisions_mutex);
-  const auto it = lifecycle->revisions.find(job_key(app));
-  return it == lifecycle->revisions.end() ? 0 : it->second;
-}
+std::uint64_t Shared::job_revision(std::string_view app) { return jobs.revision(app); }
 
 void Shared::wake() const {
   if (settings.wake) settings.wake();
@@ -204,12 +186,7 @@ JobGuard::~JobGuard() {
   const bool final = final_event_.has_value();
   {
     std::lock_guard outer(s.job_lock);
-    std::lock_guard life(s.lifecycle->jobs_mutex);
-    s.jobs.write([&](JobTable& own) {
-      own.erase(app_);
-      s.lifecycle->jobs.erase(s.job_key(app_));
-      s.events.append(std::move(final_event_));
-    });
+    s.jobs.release(app_, s.events, std::move(final_event_));
   }
   if (final) s.wake();
 }

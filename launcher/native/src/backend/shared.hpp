@@ -26,6 +26,7 @@
 #include "backend/install_records.hpp"
 #include "backend/options.hpp"
 #include "backend/pacing.hpp"
+#include "backend/running_jobs.hpp"
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
@@ -34,15 +35,6 @@
 #include "palevo_launcher_native/nightly_lookup.hpp"
 
 namespace palevo_launcher_native::backend {
-
-// Both back ends of the process see the same one.
-struct ProcessLifecycle {
-  std::mutex jobs_mutex;
-  std::unordered_map<std::string, SharedStop> jobs;  // job key → token
-  std::mutex revisions_mutex;
-  std::unordered_map<std::string, std::uint64_t> revisions;
-  std::atomic<bool> restarting{false};
-};
 
 // The tasks handed to the spawner that have not ended, or were dropped without running.
 class TaskCount {
@@ -61,15 +53,13 @@ class TaskCount {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 };
-
 struct SystemKinds {
   std::vector<PackageKind> kinds;
   bool arch_packages = false;
 };
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
-//   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
+//   1. partial_lock, job_lock, then jobs (the process table's lock, its own, the revisions' lock);
 //   2. lookup: the developer channel's lookup, listings and the options it offers by, under one lock;
 //   3. detected, then releases.
 // Every other service takes no other lock and is held alone, under any of these: the events, the
@@ -112,7 +102,7 @@ struct Shared {
   // --- jobs ---
   std::mutex job_lock;
   std::mutex partial_lock;
-  Guarded<JobTable> jobs;
+  RunningJobs jobs;
   std::atomic<bool> check_running{false};
   std::atomic<bool> detection_running{false};
   std::atomic<bool> repeat_requested{false};

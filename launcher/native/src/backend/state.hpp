@@ -81,7 +81,4 @@ struct AskedApps {
   std::set<std::string> answered;
 };
 
-// The running jobs of one back end, by app id.
-using JobTable = std::unordered_map<std::string, SharedStop>;
-
 }  // namespace palevo_launcher_native::backend
