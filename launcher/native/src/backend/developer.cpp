@@ -125,15 +125,10 @@ void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string ap
     std::lock_guard partial(s.partial_lock);
     const bool discarded = s.jobs.while_idle(app, revision, [&] {
       http::discard(planned, size);
-      s.releases.write([&](Releases& releases) {
-        const auto it = releases.sizes.find(app);
-        if (it == releases.sizes.end() || !it->second.planned || it->second.planned->first != planned ||
-            it->second.planned->second != size)
-          return;
-        it->second.planned.reset();
-        s.events.append(protocol::events::PartialDownload{app, std::nullopt},
-                        protocol::events::DownloadKept{app, false});
-      });
+      std::vector<Event> batch;
+      batch.emplace_back(protocol::events::PartialDownload{app, std::nullopt});
+      batch.emplace_back(protocol::events::DownloadKept{app, false});
+      s.releases.forget_planned(app, planned, size, s.events, std::move(batch));
     });
     if (!discarded) return;
   }
@@ -220,10 +215,7 @@ class DeveloperChannel final : public Channel {
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override {
     Shared& s = *shared_;
-    std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
-    s.releases.read([&](const Releases& r) {
-      if (const auto it = r.sizes.find(app); it != r.sizes.end()) planned = it->second.planned;
-    });
+    const auto planned = s.releases.planned(app);
     if (planned)
       s.spawn([shared = shared_, app, planned = *planned, revision] {
         discard_idle_download(shared, app, planned.first, planned.second, revision);

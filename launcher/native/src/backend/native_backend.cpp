@@ -54,11 +54,7 @@ protocol::Capabilities NativeBackend::capabilities() { return channel_->capabili
 std::optional<Platform> NativeBackend::platform() { return shared_->settings.platform; }
 
 std::optional<std::pair<PackageKind, std::uint64_t>> NativeBackend::download_size(std::string_view app) {
-  return shared_->releases.read([&](const Releases& r) -> std::optional<std::pair<PackageKind, std::uint64_t>> {
-    const auto it = r.sizes.find(std::string(app));
-    if (it == r.sizes.end() || !it->second.kind) return std::nullopt;
-    return std::pair{*it->second.kind, it->second.size};
-  });
+  return shared_->releases.download_size(app);
 }
 
 std::int64_t NativeBackend::now() { return shared_->now(); }

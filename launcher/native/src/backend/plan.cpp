@@ -208,8 +208,7 @@ void report_partial(const TovrinApp& app, Shared& shared) {
     // A plan that keeps changing under us is published after the last pass rather than chased forever.
     constexpr int MAX_PASSES = 8;
     for (int pass = 1;; ++pass) {
-      const std::uint64_t generation =
-          shared.releases.write([&](Releases& releases) { return releases.sizes[std::string(app.id)].generation; });
+      const std::uint64_t generation = shared.releases.size_generation(app.id);
       const BackendOptions options = shared.options.copy();
       queue_installable(app, shared);
       const auto planned = planned_download(app, shared, options);
@@ -221,23 +220,13 @@ void report_partial(const TovrinApp& app, Shared& shared) {
         ready = std::filesystem::is_regular_file(planned->file, ec) &&
                 std::filesystem::file_size(planned->file, ec) == planned->size && !ec;
       }
-      const bool settled = shared.releases.write([&](Releases& releases) {
-        auto it = releases.sizes.find(std::string(app.id));
-        if ((it == releases.sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) return false;
-        if (it == releases.sizes.end()) it = releases.sizes.emplace(std::string(app.id), DownloadSize{}).first;
-        if (planned) {
-          it->second.planned = std::pair{planned->file, planned->size};
-          it->second.kind = planned->kind;
-          it->second.size = planned->size;
-        } else {
-          it->second.planned.reset();
-          it->second.kind.reset();
-          it->second.size = 0;
-        }
-        shared.events.append(protocol::events::PartialDownload{std::string(app.id), kept},
-                             protocol::events::DownloadKept{std::string(app.id), ready});
-        return true;
-      });
+      std::optional<PlannedFile> file;
+      if (planned) file = PlannedFile{planned->file, planned->size, planned->kind};
+      std::vector<Event> batch;
+      batch.emplace_back(protocol::events::PartialDownload{std::string(app.id), kept});
+      batch.emplace_back(protocol::events::DownloadKept{std::string(app.id), ready});
+      const bool settled =
+          shared.releases.settle_size(app.id, generation, pass >= MAX_PASSES, file, shared.events, std::move(batch));
       if (settled) break;
     }
   }

@@ -65,20 +65,9 @@ void Shared::emit_all(std::optional<Event> first, Event second) {
   wake();
 }
 
-void Shared::store_latest(std::string_view app, const Release& release) {
-  releases.write([&](Releases& r) {
-    const auto it = r.latest.find(std::string(app));
-    if (it != r.latest.end() && it->second == release) return;
-    r.latest.insert_or_assign(std::string(app), release);
-    r.invalidate_size(app);
-  });
-}
+void Shared::store_latest(std::string_view app, const Release& release) { releases.store_latest(app, release); }
 
-void Shared::forget_latest(std::string_view app) {
-  releases.write([&](Releases& r) {
-    if (r.latest.erase(std::string(app)) > 0) r.invalidate_size(app);
-  });
-}
+void Shared::forget_latest(std::string_view app) { releases.forget_latest(app); }
 
 void Shared::store_detected(std::string_view app, std::optional<Installed> installed) {
   detected.write([&](std::unordered_map<std::string, Installed>& found) {
@@ -120,15 +109,9 @@ SystemKinds Shared::last_system_kinds() {
   return kinds_cache.read([](const auto& cache) { return cache ? cache->second : SystemKinds{}; });
 }
 
-void Shared::invalidate_download_size(std::string_view app) {
-  releases.write([&](Releases& r) { r.invalidate_size(app); });
-}
+void Shared::invalidate_download_size(std::string_view app) { releases.invalidate_size(app); }
 
-void Shared::invalidate_all_download_sizes() {
-  releases.write([](Releases& r) {
-    for (auto& [app, entry] : r.sizes) r.invalidate_size(app);
-  });
-}
+void Shared::invalidate_all_download_sizes() { releases.invalidate_all_sizes(); }
 
 std::int64_t Shared::now() const { return settings.clock(); }
 
@@ -140,13 +123,7 @@ std::optional<Installed> Shared::detected_copy(std::string_view app) const {
   });
 }
 
-std::optional<Release> Shared::latest_copy(std::string_view app) const {
-  return releases.read([&](const Releases& r) -> std::optional<Release> {
-    const auto it = r.latest.find(std::string(app));
-    if (it == r.latest.end()) return std::nullopt;
-    return it->second;
-  });
-}
+std::optional<Release> Shared::latest_copy(std::string_view app) const { return releases.latest(app); }
 
 std::shared_ptr<void> TaskCount::enter() const {
   {

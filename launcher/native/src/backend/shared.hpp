@@ -26,6 +26,7 @@
 #include "backend/install_records.hpp"
 #include "backend/options.hpp"
 #include "backend/pacing.hpp"
+#include "backend/releases.hpp"
 #include "backend/running_jobs.hpp"
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
@@ -111,7 +112,7 @@ struct Shared {
   // --- caches ---
   // The package kinds this system installs, and when they were probed (monotonic seconds).
   Guarded<std::optional<std::pair<std::int64_t, SystemKinds>>> kinds_cache;
-  Guarded<Releases> releases;
+  ReleaseCache releases;
   // The installed copy found for each app.
   Guarded<std::unordered_map<std::string, Installed>> detected;
   Guarded<AskedApps> asked;

@@ -46,27 +46,6 @@ class Guarded {
   T value_{};
 };
 
-struct DownloadSize {
-  std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
-  std::optional<PackageKind> kind;  // none: unknown
-  std::uint64_t size = 0;
-  std::uint64_t generation = 0;
-};
-
-// The latest release found for each app and what an install of it would download; a new latest
-// release makes its download size unknown again, under the same lock.
-struct Releases {
-  std::unordered_map<std::string, Release> latest;
-  std::unordered_map<std::string, DownloadSize> sizes;
-
-  void invalidate_size(std::string_view app) {
-    DownloadSize& entry = sizes[std::string(app)];
-    ++entry.generation;
-    entry.kind.reset();
-    entry.size = 0;
-  }
-};
-
 // What the signed catalog last listed for each app's developer build, and the builds whose
 // descriptor was verified, kept until the app's listing changes.
 struct DeveloperListings {
