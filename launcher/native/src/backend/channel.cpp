@@ -87,11 +87,7 @@ void Channel::on(const cmd::Pause& c) {
 void Channel::on(const cmd::Cancel& c) {
   Shared& s = *shared_;
   std::uint64_t revision = 0;
-  bool found = false;
-  {
-    std::lock_guard outer(s.job_lock);
-    found = s.jobs.cancel(c.app, revision);
-  }
+  const bool found = s.jobs.cancel(c.app, revision);
   if (!found) cancel_idle(c.app, revision);
 }
 

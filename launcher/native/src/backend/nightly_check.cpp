@@ -108,9 +108,8 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
   }
 
   NightlyCheckTask task;
-  std::unique_lock job(s.job_lock);
-  // Events are appended under the lock; the window is woken once every lock is released.
-  const Scheduled scheduled = s.lookup.write([&](DeveloperView& view) {
+  // Events are appended under the locks; the window is woken once every lock is released.
+  auto schedule = [&](DeveloperView& view) {
     if (!view.enabled) return Scheduled::Off;
     nightly_lookup::State& state = view.lookup;
     const bool had_load_error = state.load_error.has_value();
@@ -205,8 +204,8 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     task.apps = apps;
     task.due = std::move(chosen);
     return Scheduled::Started;
-  });
-  job.unlock();
+  };
+  const Scheduled scheduled = s.jobs.publishing([&] { return s.lookup.write(schedule); });
 
   switch (scheduled) {
     case Scheduled::Off:
@@ -366,10 +365,8 @@ void run_nightly_check(NightlyCheckTask task) {
   }
 
   if ((!task.client || put_back) && current()) {
-    bool reported = false;
-    {
-      std::lock_guard job(s.job_lock);
-      reported = s.lookup.write([&](DeveloperView& view) {
+    const bool reported = s.jobs.publishing([&] {
+      return s.lookup.write([&](DeveloperView& view) {
         if (!view.enabled || view.lookup.invalidations != task.generation) return false;
         auto saved = view.lookup.save_schedule(task.paths);
         if (!saved) {
@@ -392,7 +389,7 @@ void run_nightly_check(NightlyCheckTask task) {
         }
         return true;
       });
-    }
+    });
     if (reported) s.wake();
   }
 

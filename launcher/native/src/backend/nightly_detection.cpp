@@ -73,28 +73,30 @@ NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetec
 }  // namespace
 
 NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app) {
-  std::lock_guard job(shared.job_lock);
-  const RunningJobs::Snapshot jobs = shared.jobs.snapshot(app.id);
-  NightlyDetectionSnapshot snapshot;
-  snapshot.revision = jobs.revision;
-  snapshot.record = shared.records.record(app.id);
-  snapshot.busy = jobs.busy;
-  return snapshot;
+  return shared.jobs.publishing([&] {
+    const RunningJobs::Snapshot jobs = shared.jobs.snapshot(app.id);
+    NightlyDetectionSnapshot snapshot;
+    snapshot.revision = jobs.revision;
+    snapshot.record = shared.records.record(app.id);
+    snapshot.busy = jobs.busy;
+    return snapshot;
+  });
 }
 
 bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
                                       NightlyDetection result, Shared& shared, Os, Arch) {
   if (snapshot.busy) return false;
   {
-    std::lock_guard job(shared.job_lock);
     bool current = false;
-    shared.jobs.while_idle(app.id, snapshot.revision, [&] {
-      if (shared.records.record(app.id) != snapshot.record) return;
-      current = true;
-      std::optional<Installed> installed = result ? *result : std::nullopt;
-      shared.store_detected(app.id, installed);
-      std::optional<Event> installable = installable_event(app, shared, std::nullopt);
-      shared.emit_all(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+    shared.jobs.publishing([&] {
+      shared.jobs.while_idle(app.id, snapshot.revision, [&] {
+        if (shared.records.record(app.id) != snapshot.record) return;
+        current = true;
+        std::optional<Installed> installed = result ? *result : std::nullopt;
+        shared.store_detected(app.id, installed);
+        std::optional<Event> installable = installable_event(app, shared, std::nullopt);
+        shared.emit_all(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+      });
     });
     if (!current) return false;
   }
@@ -143,10 +145,7 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
     if (!again) return;
     stored = std::move(*again);
   }
-  if (stored) {
-    std::lock_guard job(s.job_lock);
-    s.records.replace_unless_changed(starting, std::move(*stored));
-  }
+  if (stored) s.jobs.publishing([&] { s.records.replace_unless_changed(starting, std::move(*stored)); });
   housekeeping(channel);
 
   for (const TovrinApp& app : apps) {
@@ -166,8 +165,7 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
   const std::vector<TovrinApp> apps = nightly_apps(s);
   const Platform platform = s.settings.platform;
   for (const TovrinApp& app : apps) {
-    std::unique_lock job(s.job_lock);
-    const bool reported = s.lookup.write([&](DeveloperView& view) {
+    auto report = [&](DeveloperView& view) {
       const std::int64_t now = s.now();
       const std::string id(app.id);
       const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));
@@ -192,8 +190,8 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
                       ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
                       ev::DeveloperBuildStatus{std::move(status), id});
       return true;
-    });
-    job.unlock();
+    };
+    const bool reported = s.jobs.publishing([&] { return s.lookup.write(report); });
     // The window is woken once every lock is released.
     if (reported) s.wake();
   }

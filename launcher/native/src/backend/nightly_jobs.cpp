@@ -62,8 +62,7 @@ nightly_profile::Result<void> refresh_manifest(Shared& shared, const nt::Lease& 
 }  // namespace
 
 void store_nightly_manifest(Shared& shared, manifest::Manifest manifest) {
-  std::lock_guard jobs(shared.job_lock);
-  shared.records.replace(std::move(manifest));
+  shared.jobs.publishing([&] { shared.records.replace(std::move(manifest)); });
 }
 
 nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinApp& app, Shared& shared,

@@ -100,13 +100,11 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
                             const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
                             const paths::Paths& paths) {
   const SystemKinds kinds = shared.system_kinds();
-  bool published = false;
-  {
-    std::lock_guard jobs(shared.job_lock);
-    published = shared.lookup.write([&](DeveloperView& view) {
+  const bool published = shared.jobs.publishing([&] {
+    return shared.lookup.write([&](DeveloperView& view) {
       return publish_locked(app, os, arch, std::move(result), selection, stop_state, shared, paths, kinds, view);
     });
-  }
+  });
   // The window is woken once every lock is released.
   if (published) shared.wake();
   return published;

@@ -191,8 +191,7 @@ namespace {
 void queue_installable(const TovrinApp& app, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (shared.plans->kinds_for_every_app || shared.has_copy(app)) kinds = shared.system_kinds();
-  std::lock_guard jobs(shared.job_lock);
-  shared.events.append(installable_event(app, shared, kinds));
+  shared.jobs.publishing([&] { shared.events.append(installable_event(app, shared, kinds)); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace palevo_launcher_native::backend {
 Reservation RunningJobs::reserve(std::string_view app, SharedStop token) {
   const std::string id(app);
   const std::string job = key(app);
+  std::lock_guard publication(publication_);
   std::lock_guard life(lifecycle_->jobs_mutex);
   std::lock_guard own(mutex_);
   if (own_.contains(id) || lifecycle_->jobs.contains(job)) return Reservation::Busy;
@@ -21,6 +22,7 @@ Reservation RunningJobs::reserve(std::string_view app, SharedStop token) {
 }
 
 void RunningJobs::release(std::string_view app, EventQueue& events, std::optional<Event> final) {
+  std::lock_guard publication(publication_);
   std::lock_guard life(lifecycle_->jobs_mutex);
   std::lock_guard own(mutex_);
   own_.erase(std::string(app));
@@ -63,6 +65,7 @@ void RunningJobs::pause(std::string_view app) {
 bool RunningJobs::cancel(std::string_view app, std::uint64_t& revision) {
   SharedStop token;
   {
+    std::lock_guard publication(publication_);
     std::lock_guard life(lifecycle_->jobs_mutex);
     {
       std::lock_guard own(mutex_);

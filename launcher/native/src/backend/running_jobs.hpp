@@ -1,7 +1,7 @@
 #pragma once
-// A back end's running jobs, by app, beside the process-wide table both back ends reserve in. The
-// service takes the process table's lock, then its own, then the revisions' lock, and no lock of
-// the back end; callers that publish together with a job's start or end hold the job lock first.
+// A back end's running jobs, by app, beside the process-wide table both back ends reserve in. Its
+// locks, outermost first: the publication lock, the process table's, its own, the revisions'. It
+// takes no lock of another service; only the closures handed to `publishing` and `while_idle` do.
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +38,14 @@ class RunningJobs {
 
   const std::shared_ptr<ProcessLifecycle>& lifecycle() const { return lifecycle_; }
   std::string key(std::string_view app) const { return prefix_ + std::string(app); }
+
+  // Runs `f` under the publication lock: a job's start and end, its cancel, and every step that
+  // publishes what depends on them happen one at a time.
+  template <class F>
+  decltype(auto) publishing(F&& f) {
+    std::lock_guard lock(publication_);
+    return std::forward<F>(f)();
+  }
 
   Reservation reserve(std::string_view app, SharedStop token);
   // Ends the app's job; `final` joins the events in the same step, so the window never sees the
@@ -79,6 +87,7 @@ class RunningJobs {
   const std::shared_ptr<ProcessLifecycle> lifecycle_;
   const std::string prefix_;
   const bool counts_revisions_;
+  std::mutex publication_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, SharedStop> own_;
 };

@@ -45,7 +45,6 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
 std::string Shared::job_key(std::string_view app) const { return jobs.key(app); }
 
 Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
-  std::lock_guard outer(job_lock);
   return jobs.reserve(app, std::move(token));
 }
 
@@ -161,10 +160,7 @@ JobGuard::~JobGuard() {
   if (!shared_) return;
   Shared& s = *shared_;
   const bool final = final_event_.has_value();
-  {
-    std::lock_guard outer(s.job_lock);
-    s.jobs.release(app_, s.events, std::move(final_event_));
-  }
+  s.jobs.release(app_, s.events, std::move(final_event_));
   if (final) s.wake();
 }
 

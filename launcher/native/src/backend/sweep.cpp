@@ -203,14 +203,13 @@ std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::f
 void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (shared.has_copy(app)) kinds = shared.system_kinds();
-  {
-    std::lock_guard jobs(shared.job_lock);
+  shared.jobs.publishing([&] {
     if (const Release* r = release_of(answer)) shared.store_latest(app.id, *r);
     std::optional<Event> installable = installable_event(app, shared, kinds);
     shared.events.append(std::move(installable),
                          protocol::events::Latest{std::move(answer), std::string(app.id),
                                                   code_host ? protocol::Source::CodeHost : protocol::Source::MakerApi});
-  }
+  });
   shared.wake();
 }
 
