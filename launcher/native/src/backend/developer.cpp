@@ -121,18 +121,16 @@ namespace {
 void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
                            std::uint64_t size, std::uint64_t revision) {
   Shared& s = *shared;
-  {
-    std::lock_guard partial(s.partial_lock);
-    const bool discarded = s.jobs.while_idle(app, revision, [&] {
+  const bool discarded = s.jobs.with_partials([&] {
+    return s.jobs.while_idle(app, revision, [&] {
       http::discard(planned, size);
       std::vector<Event> batch;
       batch.emplace_back(protocol::events::PartialDownload{app, std::nullopt});
       batch.emplace_back(protocol::events::DownloadKept{app, false});
       s.releases.forget_planned(app, planned, size, s.events, std::move(batch));
     });
-    if (!discarded) return;
-  }
-  s.wake();
+  });
+  if (discarded) s.wake();
 }
 
 // The developer channel's refusals before a job is reserved; true when the request may go on.

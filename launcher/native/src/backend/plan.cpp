@@ -202,8 +202,7 @@ void report_installable(const TovrinApp& app, Shared& shared) {
 }
 
 void report_partial(const TovrinApp& app, Shared& shared) {
-  {
-    std::lock_guard partial(shared.partial_lock);
+  shared.jobs.with_partials([&] {
     // A plan that keeps changing under us is published after the last pass rather than chased forever.
     constexpr int MAX_PASSES = 8;
     for (int pass = 1;; ++pass) {
@@ -228,7 +227,7 @@ void report_partial(const TovrinApp& app, Shared& shared) {
           shared.releases.settle_size(app.id, generation, pass >= MAX_PASSES, file, shared.events, std::move(batch));
       if (settled) break;
     }
-  }
+  });
   shared.wake();
 }
 

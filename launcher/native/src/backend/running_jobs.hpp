@@ -1,7 +1,7 @@
 #pragma once
 // A back end's running jobs, by app, beside the process-wide table both back ends reserve in. Its
-// locks, outermost first: the publication lock, the process table's, its own, the revisions'. It
-// takes no lock of another service; only the closures handed to `publishing` and `while_idle` do.
+// locks, outermost first: the partial downloads' lock, the publication lock, the process table's,
+// its own, the revisions'. It takes no lock of another service; only the closures it runs do.
 
 #include <atomic>
 #include <cstdint>
@@ -39,6 +39,13 @@ class RunningJobs {
   const std::shared_ptr<ProcessLifecycle>& lifecycle() const { return lifecycle_; }
   std::string key(std::string_view app) const { return prefix_ + std::string(app); }
 
+  // Runs `f` under the partial downloads' lock: the step that settles what an app's install would
+  // download, and the discard of a partial download, happen one at a time.
+  template <class F>
+  decltype(auto) with_partials(F&& f) {
+    std::lock_guard lock(partials_);
+    return std::forward<F>(f)();
+  }
   // Runs `f` under the publication lock: a job's start and end, its cancel, and every step that
   // publishes what depends on them happen one at a time.
   template <class F>
@@ -87,6 +94,7 @@ class RunningJobs {
   const std::shared_ptr<ProcessLifecycle> lifecycle_;
   const std::string prefix_;
   const bool counts_revisions_;
+  std::mutex partials_;
   std::mutex publication_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, SharedStop> own_;

@@ -60,7 +60,8 @@ struct SystemKinds {
 };
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
-//   1. partial_lock, then jobs (its publication lock, the process table's, its own, the revisions');
+//   1. jobs: its partial downloads' lock, its publication lock, the process table's, its own, the
+//      revisions';
 //   2. lookup: the developer channel's lookup, listings and the options it offers by, under one lock;
 //   3. detected, then releases.
 // Every other service takes no other lock and is held alone, under any of these: the events, the
@@ -101,7 +102,6 @@ struct Shared {
   EventQueue events;
 
   // --- jobs ---
-  std::mutex partial_lock;
   RunningJobs jobs;
   std::atomic<bool> check_running{false};
   std::atomic<bool> detection_running{false};
