@@ -53,11 +53,13 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
 
   // Both back ends share one job table for the launcher's restart, under their own keys.
   auto& dev = dynamic_cast<NativeBackend&>(*developer);
-  ASSERT_EQ(dev.shared()->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
+  ASSERT_EQ(be::TestProbe::shared(dev)->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_TRUE(developer->has_active_jobs());
   EXPECT_FALSE(main.has_active_jobs());
-  EXPECT_TRUE(main.shared()->lifecycle->jobs.contains("nightly:lumetto"));
-  dev.shared()->jobs.write([](be::JobTable& jobs) { jobs.clear(); });
+  // The main back end's keys have no prefix, so it sees the developer job under its full key.
+  EXPECT_TRUE(be::TestProbe::shared(main)->jobs.snapshot("nightly:lumetto").busy);
+  be::Shared& dev_state = *be::TestProbe::shared(dev);
+  dev_state.jobs.release("lumetto", dev_state.events, std::nullopt);
   settle(dev);
 }
 
@@ -232,7 +234,7 @@ struct Developer {
     ASSERT_TRUE(dynamic_cast<NativeBackend*>(backend.get()));
   }
   NativeBackend& dev() { return dynamic_cast<NativeBackend&>(*backend); }
-  Shared& shared() { return *dev().shared(); }
+  Shared& shared() { return *be::TestProbe::shared(dev()); }
   std::filesystem::path data() { return h.dir / "data" / "pre-release" / "v1"; }
   std::filesystem::path cache() { return h.dir / "cache" / "pre-release" / "v1"; }
 
@@ -259,20 +261,29 @@ struct Developer {
   // The keys the running check began with; then the check is over.
   std::set<std::string> begun() {
     std::set<std::string> keys;
-    {
-      auto lookup = shared().lookup.lock();
-      if (!lookup->cycle_open) return keys;
-      for (const auto& [key, before] : lookup->cycle) keys.insert(key);
-    }
-    be::NightlyCheckLease(dev().shared()).release();
+    const bool open = shared().lookup.read([&](const be::DeveloperView& view) {
+      for (const auto& [key, before] : view.lookup.cycle) keys.insert(key);
+      return view.lookup.cycle_open;
+    });
+    if (!open) return {};
+    be::NightlyCheckLease(be::TestProbe::shared(dev())).release();
     return keys;
   }
-  void check_at(bool manual, std::int64_t now) { be::check_nightly_at(dev().shared(), manual, now); }
+  // What the lookup holds now, copied.
+  nl::State lookup() {
+    return shared().lookup.read([](const be::DeveloperView& view) { return view.lookup; });
+  }
+  template <class F>
+  void change_lookup(F&& f) {
+    shared().lookup.write([&](be::DeveloperView& view) { f(view.lookup); });
+  }
+  void check_at(bool manual, std::int64_t now) { be::check_nightly_at(be::TestProbe::shared(dev()), manual, now); }
   void attempted_all_at(std::int64_t t) {
-    auto lookup = shared().lookup.lock();
-    for (const auto& id : be::developer_app_ids(Os::MacOs))
-      lookup->records[nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64)].attempted_at = t;
-    lookup->recheck_all = false;
+    shared().lookup.write([&](be::DeveloperView& view) {
+      for (const auto& id : be::developer_app_ids(Os::MacOs))
+        view.lookup.records[nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64)].attempted_at = t;
+      view.lookup.recheck_all = false;
+    });
   }
   ~Developer() {
     if (backend && !held->size()) settle(dev());
@@ -299,28 +310,39 @@ struct DeveloperState {
     s.paths = palevo_launcher_native::paths::Paths::for_channel(s.paths, palevo_launcher_native::paths::Channel::Developer);
     s.spawn = [](std::function<void()>) {};
     shared = std::make_shared<Shared>(std::move(s), true, nullptr);
-    shared->options.lock()->nightly_enabled = true;
+    switched(true);
     now = h.clock.now.load();
   }
-  nl::Record& record() { return shared->lookup.lock()->records[lumetto_key()]; }
+  // Nothing runs beside these decisions, so the tests may keep what they change.
+  be::DeveloperView& view() {
+    return shared->lookup.write([](be::DeveloperView& v) -> be::DeveloperView& { return v; });
+  }
+  void switched(bool on) { view().enabled = on; }
+  nl::Record& record() { return view().lookup.records[lumetto_key()]; }
   void listed(Release release, std::int64_t at) {
-    shared->developer_listings.lock()->listings.insert_or_assign("lumetto", nl::Listing{std::move(release), at});
+    view().listings.listings.insert_or_assign("lumetto", nl::Listing{std::move(release), at});
   }
   proto::NightlyStatus status(bool on = true) {
-    return be::nightly_status_with_state(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), on, now);
+    return shared->lookup.read([&](const be::DeveloperView& v) {
+      return be::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, v, on, now);
+    });
   }
   std::string refusal(bool retry_check = true) {
-    // Options before the lookup, in the back end's lock order.
-    const auto options = shared->options.copy();
-    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, options, *shared->lookup.lock(),
-                                        retry_check);
+    auto r = shared->lookup.read([&](const be::DeveloperView& v) {
+      return be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, retry_check);
+    });
     return r ? std::string("selected") : r.error();
   }
   bool ready() {
-    return be::nightly_offer_ready(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), now);
+    return shared->lookup.read([&](const be::DeveloperView& v) {
+      return be::nightly_offer_ready(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, now);
+    });
   }
   bool installable() {
-    return be::nightly_installable(lumetto(), *shared, Os::MacOs, Arch::Arm64, {}, {}, ready());
+    const bool offer = ready();
+    return shared->lookup.read([&](const be::DeveloperView& v) {
+      return be::nightly_installable(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, {}, offer);
+    });
   }
 };
 
@@ -379,15 +401,15 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
       "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.";
   const std::string no_listing = "No current signed catalog build is available. Refresh before installing.";
   const std::vector<Case> cases{
-      {"switched off", [&] { st.shared->options.lock()->nightly_enabled = false; },
+      {"switched off", [&] { st.switched(false); },
        "Developer build installs and updates are off. Retained copies and data are kept."},
       {"verified six hours ago", [&] { st.record().verified_at = st.now - 21600; }, stale},
       {"verified in the future", [&] { st.record().verified_at = st.now + 1; }, stale},
       {"incomplete", [&] { st.record().complete = false; }, stale},
-      {"no record", [&] { st.shared->lookup.lock()->records.clear(); }, stale},
+      {"no record", [&] { st.view().lookup.records.clear(); }, stale},
       {"listed too long ago", [&] { st.listed(lumetto_nightly(), st.now - 7201); }, no_listing},
       {"listed in the future", [&] { st.listed(lumetto_nightly(), st.now + 1); }, no_listing},
-      {"not listed", [&] { st.shared->developer_listings.lock()->listings.clear(); }, no_listing},
+      {"not listed", [&] { st.view().listings.listings.clear(); }, no_listing},
       {"another build recorded", [&] { st.record().tag = "v1.5.0-nightly.20270114.1.2.gabcdef012345"; },
        "The cached Developer Build does not match the last catalog check. Refresh before installing."},
       {"server retry pending", [&] { st.record().verification = nl::VerificationRetry{std::string(NIGHTLY_TAG), st.now + 5}; },
@@ -402,7 +424,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
   };
   for (const Case& c : cases) {
     current();
-    st.shared->options.lock()->nightly_enabled = true;
+    st.switched(true);
     c.change();
     EXPECT_EQ(st.refusal(), c.refusal) << c.name;
   }
@@ -422,7 +444,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
   EXPECT_FALSE(st.installable());
   st.shared->records.replace({});
   const auto before = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
-  st.shared->lookup.lock()->invalidate();
+  st.view().lookup.invalidate();
   current();
   const auto after = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(before && after);
@@ -479,20 +501,14 @@ TEST(DeveloperSchedule, ServerRetryTimesHoldEveryCheckAndPacingOnlyAutomaticOnes
   const std::int64_t t0 = d.h.clock.now.load();
   d.attempted_all_at(t0 - 100'000);
 
-  {
-    auto lookup = d.shared().lookup.lock();
-    lookup->not_before = t0 + 50;
-  }
+  d.change_lookup([&](nl::State& lookup) { lookup.not_before = t0 + 50; });
   d.check_at(false, t0);
   EXPECT_TRUE(d.begun().empty());
   d.check_at(true, t0);
   EXPECT_EQ(d.begun(), all_keys());
 
   d.attempted_all_at(t0 - 100'000);
-  {
-    auto lookup = d.shared().lookup.lock();
-    lookup->records[lumetto_key()].retry_at = t0 + 10;
-  }
+  d.change_lookup([&](nl::State& lookup) { lookup.records[lumetto_key()].retry_at = t0 + 10; });
   d.check_at(true, t0);
   EXPECT_TRUE(d.begun().empty());
   // Once the retry time has passed, the key follows its interval again.
@@ -553,9 +569,9 @@ TEST(DeveloperSchedule, AScheduleThatCannotBeSavedStartsNothingAndSaysSo) {
     if (const auto* p = std::get_if<ev::DeveloperBuildProblem>(&e)) problem = p->problem;
   ASSERT_TRUE(problem);
   EXPECT_TRUE(problem->starts_with("Could not persist Nightly scheduling metadata: ")) << *problem;
-  auto lookup = d.shared().lookup.lock();
-  EXPECT_FALSE(lookup->cycle_open);
-  EXPECT_TRUE(lookup->records.at(lumetto_key()) == nl::Record{});
+  nl::State lookup = d.lookup();
+  EXPECT_FALSE(lookup.cycle_open);
+  EXPECT_TRUE(lookup.records.at(lumetto_key()) == nl::Record{});
 }
 
 TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselves) {
@@ -591,10 +607,10 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   EXPECT_FALSE(d.last_for<ev::DeveloperBuildStatus>(other)->status.outdated);
   const std::int64_t t0 = d.h.clock.now.load();
   {
-    auto lookup = d.shared().lookup.lock();
-    EXPECT_FALSE(lookup->recheck_all);
-    EXPECT_FALSE(lookup->cycle_open);
-    EXPECT_EQ(lookup->records[lumetto_key()].attempted_at, t0);
+    nl::State lookup = d.lookup();
+    EXPECT_FALSE(lookup.recheck_all);
+    EXPECT_FALSE(lookup.cycle_open);
+    EXPECT_EQ(lookup.records[lumetto_key()].attempted_at, t0);
   }
 
   // Half a minute later nothing is due: no request, only the statuses again.
@@ -611,11 +627,10 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   // as it was, and the schedule is saved.
   std::filesystem::rename(d.cache() / "feed.json", d.cache() / "feed.json.away");
   nl::Record before;
-  {
-    auto lookup = d.shared().lookup.lock();
-    lookup->recheck_all = true;
-    before = lookup->records[lumetto_key()];
-  }
+  d.change_lookup([&](nl::State& lookup) {
+    lookup.recheck_all = true;
+    before = lookup.records[lumetto_key()];
+  });
   d.h.window.forget();
   d.backend->send(cmd::Check{true});
   ASSERT_TRUE(d.h.window.wait_for_kind<ev::CheckFinished>(*d.backend));
@@ -625,18 +640,15 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().retry_at, t0 + 60);
   EXPECT_TRUE(d.h.window.all<ev::Latest>().empty());
   {
-    auto lookup = d.shared().lookup.lock();
-    EXPECT_EQ(lookup->records[lumetto_key()], before);
+    nl::State lookup = d.lookup();
+    EXPECT_EQ(lookup.records[lumetto_key()], before);
   }
   const auto saved = nl::State::load(palevo_launcher_native::paths::Paths{d.data(), d.cache()});
   EXPECT_EQ(saved.records.at(lumetto_key()), before);
   std::filesystem::rename(d.cache() / "feed.json.away", d.cache() / "feed.json");
 
   // Due again but within the catalog's pacing: the cached copy answers and the hold-off is kept.
-  {
-    auto lookup = d.shared().lookup.lock();
-    lookup->recheck_all = true;
-  }
+  d.change_lookup([&](nl::State& lookup) { lookup.recheck_all = true; });
   d.backend->send(cmd::Check{true});
   ASSERT_TRUE(d.h.window.wait_for_kind<ev::CheckFinished>(*d.backend));
   settle(d.dev());
@@ -645,8 +657,8 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   EXPECT_EQ(finished.outcome, proto::AnswerOrigin::NoRequest);
   EXPECT_EQ(finished.retry_at, t0 + 60);
   {
-    auto lookup = d.shared().lookup.lock();
-    EXPECT_EQ(lookup->not_before, t0 + 60);
+    nl::State lookup = d.lookup();
+    EXPECT_EQ(lookup.not_before, t0 + 60);
   }
 
   // A minute after the first request a manual check asks again; a missing catalog falls back to
@@ -685,8 +697,8 @@ TEST(DeveloperCheck, WithoutSecureConnectionsEveryLookupIsPutBack) {
   EXPECT_EQ(notes.front().text, "Secure Nightly connections are unavailable.");
   EXPECT_EQ(notes.front().app, be::developer_app_ids(Os::MacOs).front());
   EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Cache);
-  auto lookup = d.shared().lookup.lock();
-  EXPECT_FALSE(lookup->records[lumetto_key()].attempted_at);
+  nl::State lookup = d.lookup();
+  EXPECT_FALSE(lookup.records[lumetto_key()].attempted_at);
   EXPECT_TRUE(std::filesystem::exists(d.data() / "nightly-checks-v1.json"));
 }
 
@@ -716,8 +728,9 @@ TEST(DeveloperReplay, StartUpReplaysTheCachedSignedCatalogWithoutARequest) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->release.tag, NIGHTLY_TAG);
   {
-    auto listings = d.shared().developer_listings.lock();
-    EXPECT_EQ(listings->listings.at("lumetto").listed_at, GENERATED_AT);
+    const std::int64_t listed_at = d.shared().lookup.read(
+        [](const be::DeveloperView& view) { return view.listings.listings.at("lumetto").listed_at; });
+    EXPECT_EQ(listed_at, GENERATED_AT);
   }
   // Every other app is accounted for without a developer build.
   for (const auto& latest : d.h.window.all<ev::Latest>())

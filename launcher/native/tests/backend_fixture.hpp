@@ -15,6 +15,15 @@
 #include "signing_fixture.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace palevo_launcher_native::backend {
+
+// The tests' one way into a back end's services.
+struct TestProbe {
+  static const std::shared_ptr<Shared>& shared(const NativeBackend& backend) { return backend.shared_; }
+};
+
+}  // namespace palevo_launcher_native::backend
+
 namespace backend_fixture {
 
 namespace be = palevo_launcher_native::backend;
@@ -27,6 +36,19 @@ using CatalogSite = SignedSite<palevo_launcher_core::fixtures::SigningKey>;
 // Waits until the back end's own threads are done with the harness it borrows: every task it
 // started (detection, checks, jobs, and what they start in turn) has ended.
 inline void settle(be::NativeBackend& backend) { backend.wait_idle(std::chrono::seconds(30)); }
+
+// Switches developer builds on or off as the developer channel sees them, without the plans and
+// checks a Configure command starts.
+inline void switch_developer_builds(be::Shared& shared, bool on) {
+  shared.lookup.write([&](be::DeveloperView& view) { view.enabled = on; });
+}
+
+// What the developer channel keeps of the app's listing: listed, and verified.
+inline std::pair<bool, bool> developer_listing(const be::Shared& shared, const std::string& app) {
+  return shared.lookup.read([&](const be::DeveloperView& view) {
+    return std::pair{view.listings.listings.contains(app), view.listings.verified.contains(app)};
+  });
+}
 
 // A copy found as an app bundle.
 inline palevo_launcher_core::status::Installed bundle(std::string_view version) {

@@ -352,9 +352,10 @@ TEST_F(DeveloperChannelEndToEnd, AFailedReverificationIsRecordedAgainstTheBuildA
   for (const auto& s : window.all<ev::DeveloperBuildStatus>()) stale = stale || (s.app == APP && s.status.outdated);
   EXPECT_TRUE(stale);
   auto& dev = dynamic_cast<be::NativeBackend&>(*developer);
-  auto lookup = dev.shared()->lookup.lock();
-  const auto record = lookup->record(
-      palevo_launcher_native::nightly_lookup::key(*TovrinApp::by_id(APP), Os::MacOs, Arch::Arm64));
+  const auto record = be::TestProbe::shared(dev)->lookup.read([](const be::DeveloperView& view) {
+    return view.lookup.record(
+        palevo_launcher_native::nightly_lookup::key(*TovrinApp::by_id(APP), Os::MacOs, Arch::Arm64));
+  });
   EXPECT_FALSE(record.complete);
   ASSERT_TRUE(record.message);
 }

@@ -239,7 +239,7 @@ palevo_launcher_native::nightly::VerifiedRelease verified_build(std::string_view
 
 TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) {
   auto& dev = dynamic_cast<be::NativeBackend&>(*developer);
-  be::Shared& shared = *dev.shared();
+  be::Shared& shared = *be::TestProbe::shared(dev);
   const TovrinApp& app = *TovrinApp::by_id(APP);
   auto plan = [&](be::Shared& s, palevo_launcher_native::nightly::VerifiedRelease v) {
     auto p = be::nightly_verified_install_plan(app, s, channel, Os::MacOs, Arch::Arm64, std::move(v));
@@ -252,7 +252,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   };
   EXPECT_EQ(kind_of(shared, verified_build("1.2.0-nightly.8")), Kind::Unavailable);
   EXPECT_EQ(plan(shared, verified_build("1.2.0-nightly.8")), "Developer build installs and updates are off.");
-  shared.options.lock()->nightly_enabled = true;
+  switch_developer_builds(shared, true);
   auto other = verified_build("1.2.0-nightly.8");
   other.adapter.name = "Lumetto Preview";
   EXPECT_EQ(plan(shared, other), "The verified nightly belongs to a different profile adapter.");
@@ -275,7 +275,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   be::Settings s = settings();
   s.paths = channel;
   be::Shared forgetful(std::move(s), true, nullptr);
-  forgetful.options.lock()->nightly_enabled = true;
+  switch_developer_builds(forgetful, true);
   EXPECT_EQ(plan(forgetful, verified_build("1.2.0-nightly.8")),
             "The private program folder already exists without an owned nightly record; it was left unchanged.");
   EXPECT_TRUE(fs::is_regular_file(installed->path));

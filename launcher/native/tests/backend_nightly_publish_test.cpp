@@ -55,21 +55,21 @@ struct Publication : ::testing::Test {
     s.clock = [] { return NOW; };
     s.wake = [this] { ++wakes; };
     shared = std::make_shared<be::Shared>(std::move(s), true, nullptr);
-    shared->options.lock()->nightly_enabled = true;
+    switch_developer_builds(*shared, true);
   }
 
   bool publish(nl::Outcome outcome, const std::optional<be::NightlySelection>& selection = std::nullopt,
                std::uint8_t stop = be::Stop::RUN, std::optional<std::uint64_t> generation = std::nullopt) {
     std::uint64_t g = generation.value_or(0);
     if (!generation) {
-      g = shared->lookup.read([](const nl::State& state) { return state.invalidations; });
+      g = shared->lookup.read([](const be::DeveloperView& view) { return view.lookup.invalidations; });
     }
     return be::publish_nightly_result(app, Os::MacOs, Arch::Arm64, be::NightlyResult{std::move(outcome), g, false},
                                       selection, stop, *shared, channel);
   }
   std::vector<proto::Event> events() { return shared->events.take(); }
   nl::Records records() {
-    return shared->lookup.read([](const nl::State& state) { return state.records; });
+    return shared->lookup.read([](const be::DeveloperView& view) { return view.lookup.records; });
   }
   // A listing published as a check worker does, and the selection it makes installable.
   be::NightlySelection listed() {
@@ -82,8 +82,8 @@ struct Publication : ::testing::Test {
 };
 
 TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
-  shared->developer_listings.write([](be::DeveloperListings& l) {
-    l.verified["lumetto"] = palevo_launcher_native::nightly::VerifiedRelease{};
+  shared->lookup.write([](be::DeveloperView& view) {
+    view.listings.verified["lumetto"] = palevo_launcher_native::nightly::VerifiedRelease{};
   });
   const int before = wakes.load();
   ASSERT_TRUE(publish(nl::outcome::Verified{nl::Listing{listed_build(), NOW - 60}}));
@@ -99,8 +99,8 @@ TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
   const auto* status = std::get_if<ev::DeveloperBuildStatus>(&seen[2]);
   ASSERT_TRUE(status);
   EXPECT_FALSE(status->status.outdated);
-  EXPECT_TRUE(shared->developer_listings.lock()->listings.contains("lumetto"));
-  EXPECT_FALSE(shared->developer_listings.lock()->verified.contains("lumetto"));
+  EXPECT_TRUE(developer_listing(*shared, "lumetto").first);
+  EXPECT_FALSE(developer_listing(*shared, "lumetto").second);
   EXPECT_EQ(shared->latest_copy("lumetto"), listed_build());
   EXPECT_EQ(records().at(key).tag, std::string(TAG));
   // Saved where the next start reads it.
@@ -117,7 +117,7 @@ TEST_F(Publication, ResultsNoLongerWantedAreDroppedWithoutATrace) {
   ++other.generation;
   EXPECT_FALSE(publish(failure, other));
   EXPECT_FALSE(publish(failure, std::nullopt, be::Stop::RUN, 7)) << "a lookup from before an invalidation";
-  shared->options.lock()->nightly_enabled = false;
+  switch_developer_builds(*shared, false);
   EXPECT_FALSE(publish(failure));
   EXPECT_TRUE(events().empty());
   EXPECT_EQ(records(), kept);
@@ -142,7 +142,7 @@ TEST_F(Publication, AnOmissionCountsOnlyWhileItIsRecent) {
   auto seen = events();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(std::get<ev::Latest>(seen[1]).latest, proto::LatestRelease{proto::LatestRelease::NoRelease{}});
-  EXPECT_FALSE(shared->developer_listings.lock()->listings.contains("lumetto"));
+  EXPECT_FALSE(developer_listing(*shared, "lumetto").first);
   EXPECT_FALSE(shared->latest_copy("lumetto"));
 
   listed();
@@ -152,7 +152,7 @@ TEST_F(Publication, AnOmissionCountsOnlyWhileItIsRecent) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(std::get<ev::Latest>(seen[1]).latest,
               proto::LatestRelease{proto::LatestRelease::Failed{"The signed catalog omission expired before publication."}});
-    EXPECT_TRUE(shared->developer_listings.lock()->listings.contains("lumetto")) << "the listing stays";
+    EXPECT_TRUE(developer_listing(*shared, "lumetto").first) << "the listing stays";
   }
 }
 

@@ -153,7 +153,8 @@ struct PicturesTest : ::testing::Test {
 
   // Whether the app's task let go of it once the back ends' tasks have ended.
   bool freed(NativeBackend& b, const std::string& app) {
-    return tasks.wait_idle() && !b.shared()->screenshots.read([&](const auto& busy) { return busy.contains(app); });
+    return tasks.wait_idle() &&
+           !be::TestProbe::shared(b)->screenshots.read([&](const auto& busy) { return busy.contains(app); });
   }
 
   std::filesystem::path cached(std::string_view app, std::string_view key) const {
@@ -384,7 +385,7 @@ TEST(BackendReplanDeathTest, OnFreeBsdTheReplanLeavesOutPalevo) {
 
 TEST(BackendReplan, EachReplanReportsTheDownloadAsItStandsNow) {
   Replan replan(Os::MacOs);
-  auto& s = *replan.backend->shared();
+  auto& s = *be::TestProbe::shared(*replan.backend);
   s.store_detected("lumetto", bundle("1.0.0"));
   const Release next = release_of("lumetto", "1.1.0");
   s.store_latest("lumetto", next);

@@ -69,24 +69,62 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   EXPECT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
 }
 
+// The developer channel keeps its own view of the options it offers by: every change of the kinds
+// reaches it, and only a switch of developer builds makes the lookup's results stale.
+TEST(BackendShared, TheDeveloperLookupFollowsTheOptions) {
+  be::DeveloperLookup lookup;
+  auto seen = [&] {
+    return lookup.read([](const be::DeveloperView& view) {
+      return std::tuple{view.enabled, view.preferred_kinds, view.lookup.invalidations};
+    });
+  };
+  proto::BackendOptions options;
+  options.preferred_kinds = {PackageKind::PortableZip};
+  const struct {
+    const char* step;
+    bool on;
+    std::vector<PackageKind> kinds;
+    std::uint64_t invalidations;
+  } steps[] = {
+      {"kinds while off", false, {PackageKind::PortableZip}, 0},
+      {"switched on", true, {PackageKind::PortableZip}, 1},
+      {"other kinds", true, {PackageKind::Dmg}, 1},
+      {"the same again", true, {PackageKind::Dmg}, 1},
+      {"switched off", false, {PackageKind::Dmg}, 2},
+  };
+  for (const auto& step : steps) {
+    options.nightly_enabled = step.on;
+    options.preferred_kinds = step.kinds;
+    lookup.configure(options);
+    EXPECT_EQ(seen(), std::tuple(step.on, step.kinds, step.invalidations)) << step.step;
+    EXPECT_EQ(lookup.enabled(), step.on) << step.step;
+  }
+}
+
 TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
   Harness h;
   Shared s(h.settings(nullptr), false, nullptr);
+  auto size = [&](const std::string& app) {
+    return s.releases.size_of(app).value();
+  };
+  auto sized = [&](const std::string& app) {
+    return s.releases.size_of(app).has_value();
+  };
   s.invalidate_download_size("lumetto");
-  EXPECT_EQ(s.releases.lock()->sizes.at("lumetto").generation, 1u);
-  EXPECT_FALSE(s.releases.lock()->sizes.at("lumetto").kind);
+  EXPECT_EQ(size("lumetto").generation, 1u);
+  EXPECT_FALSE(size("lumetto").kind);
 
   s.store_detected("nodric", std::nullopt);
-  EXPECT_FALSE(s.releases.lock()->sizes.contains("nodric"));
+  EXPECT_FALSE(sized("nodric"));
   s.store_detected("nodric", bundle("1.0.0"));
   s.store_detected("nodric", bundle("1.0.0"));
-  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 1u);
+  EXPECT_EQ(size("nodric").generation, 1u);
   s.store_detected("nodric", std::nullopt);
-  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 2u);
+  EXPECT_EQ(size("nodric").generation, 2u);
 
   s.store_latest("nodric", release_of("nodric", "1.0.0"));
   s.store_latest("nodric", release_of("nodric", "1.0.0"));
-  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 3u);
+  EXPECT_EQ(size("nodric").generation, 3u);
 }
 
 TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
@@ -120,7 +158,7 @@ TEST(BackendShared, TheWindowIsWokenWithNoLockOfTheBackEndHeld) {
     h.installed_apps["lumetto"] = bundle("1.0.0");
   }
   NativeBackend backend(std::move(settings));
-  backend.shared()->store_latest("lumetto", release_of("lumetto", "1.1.0"));
+  be::TestProbe::shared(backend)->store_latest("lumetto", release_of("lumetto", "1.1.0"));
   const std::string last(TovrinApp::all().back().id);
   {
     std::lock_guard lock(*ui);
@@ -306,7 +344,7 @@ TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
   EXPECT_EQ(site.requests.load(), 1);
   // Every table app and the launcher itself.
   EXPECT_EQ(h.source->count("latest"), static_cast<int>(TovrinApp::all().size()) + 1);
-  EXPECT_EQ(backend->shared()->catalog_pacing.lock()->failed_fetches, 1u);
+  EXPECT_EQ(be::TestProbe::shared(*backend)->catalog_pacing.failed_fetches(), 1u);
   EXPECT_EQ(h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Api);
 
   // Four minutes later the code host is not asked again: the answers are remembered.

@@ -193,6 +193,8 @@ std::optional<palevo_launcher_core::feed::Feed> load_feed(
 
 struct Shared;
 class Channel;
+// The back end's own tests reach its services through this probe; nothing else does.
+struct TestProbe;
 
 class NativeBackend final : public protocol::Backend {
  public:
@@ -223,11 +225,9 @@ class NativeBackend final : public protocol::Backend {
   // Whether every task this back end handed its spawner ended (or was dropped unrun) within
   // `limit`: what tests wait on before they look at the state the tasks leave.
   bool wait_idle(std::chrono::milliseconds limit);
-  // The services both channels share: the developer context is built over them, and the back
-  // end's own tests reach its state groups through them.
-  const std::shared_ptr<Shared>& shared() const { return shared_; }
 
  private:
+  friend struct TestProbe;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<Channel> channel_;
 };

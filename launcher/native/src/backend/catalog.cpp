@@ -138,7 +138,8 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
   const unsigned allowed = (answered || cached) ? 3 : 1;
   const http::Http* client = shared.client();
 
-  enum class End { Fetched, Failed, HeldOff } end = End::Failed;
+  using End = CatalogPacing::End;
+  End end = End::Failed;
   std::optional<Feed> fetched;
   unsigned attempts = 0;
   bool tried = false;
@@ -147,19 +148,14 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
   };
   while (client) {
     std::uint64_t wait = 0;
-    wait = shared.catalog_pacing.read([&](const CatalogPacing& p) { return p.throttle.wait(shared.now()); });
+    wait = shared.catalog_pacing.wait(shared.now());
     if (wait > 10) {
       if (!tried) tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       end = tried ? End::Failed : End::HeldOff;
       break;
     }
     if (wait >= 1) std::this_thread::sleep_for(std::chrono::seconds(wait));
-    const bool recorded = shared.catalog_pacing.write([&](CatalogPacing& p) {
-      const std::int64_t t = shared.now();
-      if (p.throttle.wait(t) != 0) return false;
-      p.throttle.record_request(t);
-      return true;
-    });
+    const bool recorded = shared.catalog_pacing.begin_request(shared.now());
     if (!recorded) {
       end = tried ? End::Failed : End::HeldOff;
       break;
@@ -168,8 +164,7 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
     Attempt attempt = signed_feed(fetch, shared.settings.catalog_url, shared.settings.catalog_key);
     if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(folders.cache, std::move(*ok), shared);
     if (auto* ok = std::get_if<Fetched>(&attempt)) {
-      shared.catalog_pacing.write(
-          [&](CatalogPacing& p) { p.throttle.finished(feed_throttle::Success{}, shared.now(), 0.0); });
+      shared.catalog_pacing.finished(feed_throttle::Success{}, shared.now(), 0.0);
       fetched = std::move(ok->feed);
       end = End::Fetched;
       break;
@@ -189,34 +184,17 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
       outcome = feed_throttle::Throttled{as_retry(std::get<AttemptRefused>(attempt).retry_after)};
       refused = true;
     }
-    shared.catalog_pacing.write(
-        [&](CatalogPacing& p) { p.throttle.finished(outcome, shared.now(), feed_throttle::jitter()); });
+    shared.catalog_pacing.finished(outcome, shared.now(), feed_throttle::jitter());
     tried = true;
     end = End::Failed;
     if (refused || attempts >= allowed) break;
   }
 
   const std::int64_t now = shared.now();
-  bool reliable = false;
-  std::uint32_t failures = 0;
-  std::optional<std::int64_t> last_fetch;
-  shared.catalog_pacing.write([&](CatalogPacing& p) {
-    switch (end) {
-      case End::Fetched:
-        p.failed_fetches = 0;
-        p.last_fetch = now;
-        reliable = true;
-        break;
-      case End::Failed:
-        if (p.failed_fetches != UINT32_MAX) ++p.failed_fetches;
-        break;
-      case End::HeldOff:
-        reliable = p.failed_fetches == 0 && cached.has_value();
-        break;
-    }
-    failures = p.failed_fetches;
-    last_fetch = p.last_fetch;
-  });
+  const CatalogPacing::Record record = shared.catalog_pacing.settle(end, now);
+  const bool reliable = end == End::Fetched || (end == End::HeldOff && record.failed_fetches == 0 && cached);
+  const std::uint32_t failures = record.failed_fetches;
+  const std::optional<std::int64_t> last_fetch = record.last_fetch;
   CatalogPhase result;
   result.recheck_interval = answered ? CATALOG_RECHECK_SETTLED : CATALOG_RECHECK_UNSETTLED;
   const bool base =

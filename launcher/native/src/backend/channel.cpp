@@ -81,31 +81,13 @@ void Channel::on(const cmd::Uninstall& c) { start(c.app, Work{work::Uninstall{}}
 
 void Channel::on(const cmd::Pause& c) {
   Shared& s = *shared_;
-  s.jobs.read([&](const JobTable& jobs) {
-    const auto it = jobs.find(c.app);
-    if (it != jobs.end() && it->second->state() == Stop::RUN) it->second->pause();
-  });
+  s.jobs.pause(c.app);
 }
 
 void Channel::on(const cmd::Cancel& c) {
   Shared& s = *shared_;
-  bool found = false;
   std::uint64_t revision = 0;
-  {
-    std::lock_guard outer(s.job_lock);
-    std::lock_guard life(s.lifecycle->jobs_mutex);
-    auto jobs_state = s.jobs.lock();
-    SharedStop token;
-    if (const auto it = jobs_state->find(c.app); it != jobs_state->end())
-      token = it->second;
-    else if (const auto jt = s.lifecycle->jobs.find(s.job_key(c.app)); jt != s.lifecycle->jobs.end())
-      token = jt->second;
-    if (token) {
-      token->cancel();
-      found = true;
-    }
-    revision = s.job_revision(c.app);
-  }
+  const bool found = s.jobs.cancel(c.app, revision);
   if (!found) cancel_idle(c.app, revision);
 }
 
@@ -121,16 +103,12 @@ void Channel::on(const cmd::FetchScreenshots& c) {
 void Channel::on(const cmd::Configure& c) {
   Shared& s = *shared_;
   BackendOptions adjusted = normalised(c.options);
-  bool changed = false;
-  {
-    auto options = s.options.lock();
-    changed = options_differ(*options, adjusted);
-    options_changing(*options, adjusted);
-    *options = std::move(adjusted);
-    s.invalidate_all_download_sizes();
-  }
+  const BackendOptions before = s.options.replace(adjusted);
+  const bool changed = options_differ(before, adjusted);
+  options_changed(before, adjusted);
+  s.invalidate_all_download_sizes();
   if (s.settings.pins) {
-    auto synced = pins::sync(*s.settings.pins, s.options_copy().versions);
+    auto synced = pins::sync(*s.settings.pins, adjusted.versions);
     if (!synced)
       tovrin_log::warn(LOG_TARGET, "couldn't write the version choices: {}", synced.error().message());
     else if (*synced)

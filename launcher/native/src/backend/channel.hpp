@@ -66,8 +66,8 @@ class Channel {
   virtual void cancel_idle(const std::string& app, std::uint64_t revision) = 0;
   // Options as the channel keeps them.
   virtual BackendOptions normalised(const BackendOptions& asked) const = 0;
-  // Runs under the options mutex while the options change.
-  virtual void options_changing(const BackendOptions& before, const BackendOptions& after) = 0;
+  // Runs once the new options have replaced the old ones, before anything is planned with them.
+  virtual void options_changed(const BackendOptions& before, const BackendOptions& after) = 0;
   // Whether changed options make the check that follows a manual one.
   virtual bool recheck_is_manual() const = 0;
 

@@ -87,7 +87,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     worst = source::Origin::Cache;
   }
   const std::int64_t at = s.now();
-  if (!failed.load()) s.check_timing.write([at](CheckTiming& t) { t.last_check = at; });
+  if (!failed.load()) s.check_timing.completed(at);
   std::optional<std::int64_t> until;
   // Answers from the pages or the cache mean the API went unused: the window learns until when
   // the code host limits it.
@@ -109,23 +109,15 @@ void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
     return;
   }
   const std::int64_t now = s.now();
-  const bool too_soon = s.check_timing.read([&](const CheckTiming& t) {
-    return !manual && t.last_check && now - *t.last_check < AUTOMATIC_GAP;
-  });
-  if (too_soon) return;
+  if (!manual && s.check_timing.too_soon(now, AUTOMATIC_GAP)) return;
   if (s.check_running.exchange(true)) return;
   BusyGuard running(s.check_running);
   bool counted = false;
   if (manual) {
-    counted = s.check_timing.write([now](CheckTiming& t) {
-      if (t.last_counted_manual && static_cast<std::uint64_t>(now - *t.last_counted_manual) <= COUNTED_GAP)
-        return false;
-      t.last_counted_manual = now;
-      return true;
-    });
+    counted = s.check_timing.count_manual(now, COUNTED_GAP);
   }
   s.repeat_requested.store(manual && !counted);
-  BackendOptions options = s.options_copy();
+  BackendOptions options = s.options.copy();
   auto task = [shared, options = std::move(options), counted, running = std::move(running)]() mutable {
     check_worker(shared, std::move(options), counted, std::move(running));
   };

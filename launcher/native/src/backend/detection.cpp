@@ -29,12 +29,11 @@ void detect_apps(const std::shared_ptr<Shared>& shared) {
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (shared.plans->kinds_on_detection && installed) kinds = shared.system_kinds();
-  {
-    std::lock_guard jobs(shared.job_lock);
+  shared.jobs.publishing([&] {
     shared.store_detected(app.id, installed);
     std::optional<Event> installable = installable_event(app, shared, kinds);
     shared.events.append(std::move(installable), protocol::events::Detected{std::string(app.id), std::move(installed)});
-  }
+  });
   shared.wake();
 }
 

@@ -106,16 +106,13 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
     if (parent) parent();
   };
   auto developer = std::make_shared<Shared>(std::move(settings), true, s.lifecycle);
-  *developer->lookup.lock() = nightly_lookup::State::load(channel);
+  developer->lookup.load(channel);
+  Shared& state = *developer;
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
-  replay_nightly_status(*backend->shared());
+  replay_nightly_status(state);
   backend->detect_all();
   return backend;
-}
-
-void invalidate_lookup_state(Shared& shared) {
-  shared.lookup.write([](nightly_lookup::State& state) { state.invalidate(); });
 }
 
 namespace {
@@ -124,22 +121,16 @@ namespace {
 void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
                            std::uint64_t size, std::uint64_t revision) {
   Shared& s = *shared;
-  {
-    std::lock_guard partial(s.partial_lock);
-    std::lock_guard life(s.lifecycle->jobs_mutex);
-    auto jobs_state = s.jobs.lock();
-    if (jobs_state->contains(app) || s.lifecycle->jobs.contains(s.job_key(app)) || s.job_revision(app) != revision)
-      return;
-    http::discard(planned, size);
-    auto releases_state = s.releases.lock();
-    const auto it = releases_state->sizes.find(app);
-    if (it == releases_state->sizes.end() || !it->second.planned || it->second.planned->first != planned ||
-        it->second.planned->second != size)
-      return;
-    it->second.planned.reset();
-    s.events.append(protocol::events::PartialDownload{app, std::nullopt}, protocol::events::DownloadKept{app, false});
-  }
-  s.wake();
+  const bool discarded = s.jobs.with_partials([&] {
+    return s.jobs.while_idle(app, revision, [&] {
+      http::discard(planned, size);
+      std::vector<Event> batch;
+      batch.emplace_back(protocol::events::PartialDownload{app, std::nullopt});
+      batch.emplace_back(protocol::events::DownloadKept{app, false});
+      s.releases.forget_planned(app, planned, size, s.events, std::move(batch));
+    });
+  });
+  if (discarded) s.wake();
 }
 
 // The developer channel's refusals before a job is reserved; true when the request may go on.
@@ -153,7 +144,7 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   const Platform p = s.settings.platform;
   if (!nightly_profile::for_app(*app, p.os, p.arch)) return refuse(std::string(nightly_profile::NO_PROFILE));
   if (std::holds_alternative<work::Install>(work.value)) {
-    if (!s.options_copy().nightly_enabled)
+    if (!s.lookup.enabled())
       return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
     return true;
   }
@@ -222,10 +213,7 @@ class DeveloperChannel final : public Channel {
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override {
     Shared& s = *shared_;
-    std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
-    s.releases.read([&](const Releases& r) {
-      if (const auto it = r.sizes.find(app); it != r.sizes.end()) planned = it->second.planned;
-    });
+    const auto planned = s.releases.planned(app);
     if (planned)
       s.spawn([shared = shared_, app, planned = *planned, revision] {
         discard_idle_download(shared, app, planned.first, planned.second, revision);
@@ -234,8 +222,8 @@ class DeveloperChannel final : public Channel {
   BackendOptions normalised(const BackendOptions& asked) const override {
     return protocol::normalise_developer_options(asked, TovrinApp::all());
   }
-  void options_changing(const BackendOptions& before, const BackendOptions& after) override {
-    if (before.nightly_enabled != after.nightly_enabled) invalidate_lookup_state(*shared_);
+  void options_changed(const BackendOptions&, const BackendOptions& after) override {
+    shared_->lookup.configure(after);
   }
   bool recheck_is_manual() const override { return false; }
 

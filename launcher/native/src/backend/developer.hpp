@@ -7,9 +7,6 @@
 
 namespace palevo_launcher_native::backend {
 
-// Makes a running developer-builds check discard its results.
-void invalidate_lookup_state(Shared& shared);
-
 // The one developer build an install would take: equal selections name the same build, package
 // and lookup generation, so a selection made before an invalidation never matches a later one.
 struct NightlySelection {

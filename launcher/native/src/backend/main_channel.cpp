@@ -53,20 +53,13 @@ std::expected<void, std::string> restart_gate(Shared& s, const SharedStop& stop)
   const auto start = Clock::now();
   bool first = true;
   while (stop->state() == Stop::RUN) {
+    const auto busy = s.jobs.begin_restart(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
+    if (!busy) return {};
     std::vector<std::string> names;
-    {
-      std::lock_guard lock(s.lifecycle->jobs_mutex);
-      for (const auto& [key, token] : s.lifecycle->jobs) {
-        std::string_view id = key;
-        if (id == palevo_launcher_core::catalog::LAUNCHER_APP_ID) continue;
-        if (id.starts_with(NIGHTLY_KEY_PREFIX)) id.remove_prefix(NIGHTLY_KEY_PREFIX.size());
-        const TovrinApp* app = TovrinApp::by_id(id);
-        names.emplace_back(app ? std::string(app->name) : std::string("another app"));
-      }
-      if (names.empty()) {
-        s.lifecycle->restarting.store(true);
-        return {};
-      }
+    for (std::string_view id : *busy) {
+      if (id.starts_with(NIGHTLY_KEY_PREFIX)) id.remove_prefix(NIGHTLY_KEY_PREFIX.size());
+      const TovrinApp* app = TovrinApp::by_id(id);
+      names.emplace_back(app ? std::string(app->name) : std::string("another app"));
     }
     if (Clock::now() - start > RESTART_GATE_WAIT) {
       std::sort(names.begin(), names.end());
@@ -94,7 +87,7 @@ void launcher_worker(JobGuard guard, SharedStop stop, LauncherJob job) {
   std::expected<void, std::string> result;
   if (!s.client()) {
     result = std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
-    s.lifecycle->restarting.store(false);
+    s.jobs.end_restart();
   } else {
     auto progress = progress_throttle(shared, id);
     auto gate = [&s, &stop] { return restart_gate(s, stop); };
@@ -102,7 +95,7 @@ void launcher_worker(JobGuard guard, SharedStop stop, LauncherJob job) {
                                                      stop, progress, gate);
         !updated)
       result = std::unexpected(std::move(updated.error().text));
-    if (!result) s.lifecycle->restarting.store(false);
+    if (!result) s.jobs.end_restart();
   }
   { JobGuard done = std::move(guard); }
   if (result)
@@ -153,7 +146,7 @@ class MainChannel final : public Channel {
   BackendOptions normalised(const BackendOptions& asked) const override {
     return protocol::normalise_main_options(asked, TovrinApp::all());
   }
-  void options_changing(const BackendOptions&, const BackendOptions& after) override {
+  void options_changed(const BackendOptions&, const BackendOptions& after) override {
     const auto limit = after.download_limit();
     install::DOWNLOADS.set_limit(limit ? *limit : 0);
   }
@@ -179,7 +172,7 @@ protocol::Capabilities MainChannel::capabilities() {
 
 void MainChannel::replay_cache() {
   Shared& s = *shared_;
-  const BackendOptions options = s.options_copy();
+  const BackendOptions options = s.options.copy();
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
   const std::int64_t now = s.now();
   for (const TovrinApp* app : checked_apps(s.settings.platform.os)) {
@@ -231,15 +224,10 @@ void MainChannel::on(const cmd::ListReleases& c) {
 
 void MainChannel::on(const cmd::UpdateApps& c) {
   Shared& s = *shared_;
-  std::vector<std::string> kept;
-  {
-    auto jobs_state = s.jobs.lock();
-    for (const std::string& id : c.apps) {
-      if (!TovrinApp::by_id(id) || std::find(kept.begin(), kept.end(), id) != kept.end()) continue;
-      if (jobs_state->contains(id)) continue;
-      kept.push_back(id);
-    }
-  }
+  std::vector<std::string> known;
+  for (const std::string& id : c.apps)
+    if (TovrinApp::by_id(id)) known.push_back(id);
+  const std::vector<std::string> kept = s.jobs.idle_of(known);
   std::vector<std::function<void()>> jobs;
   for (const std::string& id : kept)
     if (auto job = prepare(id, Work{work::Install{}})) jobs.push_back(std::move(*job));
@@ -307,7 +295,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
 void MainChannel::cancel_idle(const std::string& app_id, std::uint64_t) {
   Shared& s = *shared_;
   if (const TovrinApp* app = TovrinApp::by_id(app_id)) {
-    if (auto planned = planned_download(*app, s, s.options_copy())) http::discard(planned->file, planned->size);
+    if (auto planned = planned_download(*app, s, s.options.copy())) http::discard(planned->file, planned->size);
   }
   s.emit_all(ev::PartialDownload{app_id, std::nullopt}, ev::DownloadKept{app_id, false});
 }

@@ -19,7 +19,7 @@ NativeBackend::NativeBackend(std::shared_ptr<Shared> shared)
 NativeBackend::~NativeBackend() = default;
 
 bool NativeBackend::has_active_jobs() {
-  return shared_->jobs.read([](const JobTable& jobs) { return !jobs.empty(); });
+  return shared_->jobs.any();
 }
 
 bool NativeBackend::wait_idle(std::chrono::milliseconds limit) { return shared_->tasks.wait_idle(limit); }
@@ -54,16 +54,12 @@ protocol::Capabilities NativeBackend::capabilities() { return channel_->capabili
 std::optional<Platform> NativeBackend::platform() { return shared_->settings.platform; }
 
 std::optional<std::pair<PackageKind, std::uint64_t>> NativeBackend::download_size(std::string_view app) {
-  return shared_->releases.read([&](const Releases& r) -> std::optional<std::pair<PackageKind, std::uint64_t>> {
-    const auto it = r.sizes.find(std::string(app));
-    if (it == r.sizes.end() || !it->second.kind) return std::nullopt;
-    return std::pair{*it->second.kind, it->second.size};
-  });
+  return shared_->releases.download_size(app);
 }
 
 std::int64_t NativeBackend::now() { return shared_->now(); }
 
-BackendOptions NativeBackend::options() const { return shared_->options_copy(); }
+BackendOptions NativeBackend::options() const { return shared_->options.copy(); }
 
 std::optional<Installed> NativeBackend::installed(std::string_view app) const { return shared_->detected_copy(app); }
 

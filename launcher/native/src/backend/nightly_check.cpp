@@ -63,33 +63,30 @@ void report_all_installable(const std::vector<TovrinApp>& apps, Shared& shared) 
   for (const TovrinApp& app : apps) report_installable(app, shared);
 }
 
-// Every app's offer with the given state, as one batch.
-void push_installable(const std::vector<TovrinApp>& apps, Shared& shared, const nightly_lookup::State& state,
-                      const BackendOptions& options, std::vector<Event>& batch) {
+// Every app's offer with the given view, as one batch.
+void push_installable(const std::vector<TovrinApp>& apps, Shared& shared, const DeveloperView& view,
+                      std::vector<Event>& batch) {
   const Platform p = shared.settings.platform;
   const SystemKinds kinds = shared.last_system_kinds();
   for (const TovrinApp& app : apps) {
-    const bool ready = nightly_offer_ready(app, shared, p.os, p.arch, state, shared.now());
-    batch.emplace_back(ev::Installable{
-        std::string(app.id), nightly_installable(app, shared, p.os, p.arch, options.preferred_kinds, kinds, ready)});
+    const bool ready = nightly_offer_ready(app, shared, p.os, p.arch, view, shared.now());
+    batch.emplace_back(
+        ev::Installable{std::string(app.id), nightly_installable(app, shared, p.os, p.arch, view, kinds, ready)});
   }
 }
 
-void append(Shared& shared, std::vector<Event> batch) {
-  shared.events.append(std::move(batch));
-  shared.wake();
-}
+// How a check's scheduling step ended.
+enum class Scheduled : std::uint8_t { Off, Idle, Refused, Started };
 
 }  // namespace
 
 void NightlyCheckLease::release() {
   if (!shared_) return;
   const std::shared_ptr<Shared> shared = std::exchange(shared_, nullptr);
-  {
-    auto state = shared->lookup.lock();
-    state->cycle_open = false;
-    state->cycle.clear();
-  }
+  shared->lookup.write([](DeveloperView& view) {
+    view.lookup.cycle_open = false;
+    view.lookup.cycle.clear();
+  });
   shared->check_running.store(false);
 }
 
@@ -110,117 +107,119 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
       if (records.apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
   }
 
-  std::unique_lock job(s.job_lock);
-  auto options = s.options.lock();
-  if (!options->nightly_enabled) return;
-  auto lookup = s.lookup.lock();
-  nightly_lookup::State& state = *lookup;
-  const bool had_load_error = state.load_error.has_value();
-  const bool had_save_failure = state.save_failed;
-
-  auto unlock_all = [&] {
-    lookup.unlock();
-    options.unlock();
-    job.unlock();
-  };
-  // Nothing begins while the file can't be trusted; the window learns why.
-  auto unavailable = [&](std::string_view error) {
-    s.emit(ev::DeveloperBuildProblem{notice, fmt::format("Nightly scheduling metadata is unavailable: {}", error)});
-    unlock_all();
-    replay_nightly_status(s);
-    report_all_installable(apps, s);
-  };
-
-  if (state.load_error) {
-    std::optional<std::string> failure;
-    auto read = nightly_lookup::State::read_metadata(channel);
-    if (!read) {
-      failure = read.error().text;
-    } else if (std::holds_alternative<nightly_lookup::NoFile>(*read)) {
-      failure = std::string(NOW_ABSENT);
-    } else {
-      state.records = std::move(std::get<nightly_lookup::Records>(*read));
-      state.load_error.reset();
-      // Results recorded before an invalidation are no longer current.
-      if (state.invalidations != 0)
-        for (auto& [key, record] : state.records) record.complete = false;
-    }
-    if (failure) {
-      state.load_error = cut(*failure);
-      return unavailable(*failure);
-    }
-  }
-  if (state.save_failed) {
-    if (auto saved = state.save_schedule(channel); !saved) return unavailable(saved.error().text);
-  }
-  if (had_load_error || had_save_failure) {
-    std::vector<Event> batch;
-    push_installable(apps, s, state, *options, batch);
-    batch.emplace_back(ev::DeveloperBuildProblem{notice, std::nullopt});
-    append(s, std::move(batch));
-  }
-
-  auto nothing_to_start = [&] {
-    unlock_all();
-    replay_nightly_status(s);
-  };
-
-  std::map<std::string, std::int64_t> fresh_until;
-  for (std::size_t i = 0; i < apps.size(); ++i) {
-    const auto status = nightly_status_with_state(apps[i], s, platform.os, platform.arch, state, true, now);
-    if (status.outdated_after) fresh_until[keys[i]] = *status.outdated_after;
-  }
-  if (state.cycle_open || state.load_error || state.save_failed) return nothing_to_start();
-
-  const std::set<std::string> listed(keys.begin(), keys.end());
-  std::erase_if(state.records, [&](const auto& entry) { return !listed.contains(entry.first); });
-
-  if (state.backoff(now) || (!manual && state.not_before && now < *state.not_before)) return nothing_to_start();
-  std::vector<std::string> chosen;
-  for (const std::string& key : keys)
-    if (due(state.record(key), key, now, manual, state.recheck_all, installed.contains(key), fresh_until))
-      chosen.push_back(key);
-  auto order = [&](const std::string& key) {
-    const auto it = state.records.find(key);
-    const std::optional<std::int64_t> attempted = it == state.records.end() ? std::nullopt : it->second.attempted_at;
-    // Never attempted sorts before any attempt.
-    return std::tuple{!installed.contains(key), attempted.has_value(), attempted.value_or(0), key};
-  };
-  std::stable_sort(chosen.begin(), chosen.end(),
-                   [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
-  if (chosen.size() > MAX_DUE) chosen.resize(MAX_DUE);
-  if (chosen.empty()) return nothing_to_start();
-
-  state.cycle.clear();
-  for (const std::string& key : chosen) {
-    nightly_lookup::Record& record = state.records[key];
-    state.cycle[key] = {record.attempted_at, record.complete};
-    record.complete = false;
-  }
-  state.cycle_open = true;
-  if (auto saved = state.save_schedule(channel); !saved) {
-    for (const std::string& key : chosen) state.defer(key);
-    state.cycle_open = false;
-    state.cycle.clear();
-    s.emit(ev::DeveloperBuildProblem{
-        notice, fmt::format("Could not persist Nightly scheduling metadata: {}", saved.error().message())});
-    unlock_all();
-    replay_nightly_status(s);
-    report_all_installable(apps, s);
-    return;
-  }
-
   NightlyCheckTask task;
-  task.paths = channel;
-  task.client = s.settings.client;
-  task.shared = shared;
-  task.notice_app = notice;
-  task.generation = state.invalidations;
-  task.now = now;
-  task.platform = platform;
-  task.apps = std::move(apps);
-  task.due = std::move(chosen);
-  unlock_all();
+  // Events are appended under the locks; the window is woken once every lock is released.
+  auto schedule = [&](DeveloperView& view) {
+    if (!view.enabled) return Scheduled::Off;
+    nightly_lookup::State& state = view.lookup;
+    const bool had_load_error = state.load_error.has_value();
+    const bool had_save_failure = state.save_failed;
+
+    // Nothing begins while the file can't be trusted; the window learns why.
+    auto unavailable = [&](std::string_view error) {
+      s.events.append(
+          ev::DeveloperBuildProblem{notice, fmt::format("Nightly scheduling metadata is unavailable: {}", error)});
+      return Scheduled::Refused;
+    };
+
+    if (state.load_error) {
+      std::optional<std::string> failure;
+      auto read = nightly_lookup::State::read_metadata(channel);
+      if (!read) {
+        failure = read.error().text;
+      } else if (std::holds_alternative<nightly_lookup::NoFile>(*read)) {
+        failure = std::string(NOW_ABSENT);
+      } else {
+        state.records = std::move(std::get<nightly_lookup::Records>(*read));
+        state.load_error.reset();
+        // Results recorded before an invalidation are no longer current.
+        if (state.invalidations != 0)
+          for (auto& [key, record] : state.records) record.complete = false;
+      }
+      if (failure) {
+        state.load_error = cut(*failure);
+        return unavailable(*failure);
+      }
+    }
+    if (state.save_failed) {
+      if (auto saved = state.save_schedule(channel); !saved) return unavailable(saved.error().text);
+    }
+    if (had_load_error || had_save_failure) {
+      std::vector<Event> batch;
+      push_installable(apps, s, view, batch);
+      batch.emplace_back(ev::DeveloperBuildProblem{notice, std::nullopt});
+      s.events.append(std::move(batch));
+    }
+
+    std::map<std::string, std::int64_t> fresh_until;
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+      const auto status = nightly_status_with_state(apps[i], platform.os, platform.arch, view, true, now);
+      if (status.outdated_after) fresh_until[keys[i]] = *status.outdated_after;
+    }
+    if (state.cycle_open || state.load_error || state.save_failed) return Scheduled::Idle;
+
+    const std::set<std::string> listed(keys.begin(), keys.end());
+    std::erase_if(state.records, [&](const auto& entry) { return !listed.contains(entry.first); });
+
+    if (state.backoff(now) || (!manual && state.not_before && now < *state.not_before)) return Scheduled::Idle;
+    std::vector<std::string> chosen;
+    for (const std::string& key : keys)
+      if (due(state.record(key), key, now, manual, state.recheck_all, installed.contains(key), fresh_until))
+        chosen.push_back(key);
+    auto order = [&](const std::string& key) {
+      const auto it = state.records.find(key);
+      const std::optional<std::int64_t> attempted =
+          it == state.records.end() ? std::nullopt : it->second.attempted_at;
+      // Never attempted sorts before any attempt.
+      return std::tuple{!installed.contains(key), attempted.has_value(), attempted.value_or(0), key};
+    };
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
+    if (chosen.size() > MAX_DUE) chosen.resize(MAX_DUE);
+    if (chosen.empty()) return Scheduled::Idle;
+
+    state.cycle.clear();
+    for (const std::string& key : chosen) {
+      nightly_lookup::Record& record = state.records[key];
+      state.cycle[key] = {record.attempted_at, record.complete};
+      record.complete = false;
+    }
+    state.cycle_open = true;
+    if (auto saved = state.save_schedule(channel); !saved) {
+      for (const std::string& key : chosen) state.defer(key);
+      state.cycle_open = false;
+      state.cycle.clear();
+      s.events.append(ev::DeveloperBuildProblem{
+          notice, fmt::format("Could not persist Nightly scheduling metadata: {}", saved.error().message())});
+      return Scheduled::Refused;
+    }
+
+    task.paths = channel;
+    task.client = s.settings.client;
+    task.shared = shared;
+    task.notice_app = notice;
+    task.generation = state.invalidations;
+    task.now = now;
+    task.platform = platform;
+    task.apps = apps;
+    task.due = std::move(chosen);
+    return Scheduled::Started;
+  };
+  const Scheduled scheduled = s.jobs.publishing([&] { return s.lookup.write(schedule); });
+
+  switch (scheduled) {
+    case Scheduled::Off:
+      return;
+    case Scheduled::Idle:
+      replay_nightly_status(s);
+      return;
+    case Scheduled::Refused:
+      replay_nightly_status(s);
+      report_all_installable(apps, s);
+      return;
+    case Scheduled::Started:
+      break;
+  }
   s.check_running.exchange(true);
   replay_nightly_status(s);
   auto boxed = std::make_shared<NightlyCheckTask>(std::move(task));
@@ -234,11 +233,8 @@ void run_nightly_check(NightlyCheckTask task) {
   s.emit(ev::CheckStarted{});
 
   auto current = [&] {
-    {
-      auto options = s.options.lock();
-      if (!options->nightly_enabled) return false;
-    }
-    return s.lookup.read([&](const nightly_lookup::State& state) { return state.invalidations == task.generation; });
+    return s.lookup.read(
+        [&](const DeveloperView& view) { return view.enabled && view.lookup.invalidations == task.generation; });
   };
 
   std::optional<Feed> catalog;
@@ -249,26 +245,20 @@ void run_nightly_check(NightlyCheckTask task) {
   if (task.client && current() && nightly_profile::validate_paths(task.paths) &&
       nightly_profile::validate_file(cache_file)) {
     std::uint64_t wait = 0;
-    wait = s.catalog_pacing.read([&](const CatalogPacing& p) { return p.throttle.wait(s.now()); });
+    wait = s.catalog_pacing.wait(s.now());
     if (wait > LONGEST_SLEEP) {
       tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       held = true;
     } else {
       if (wait > 0) std::this_thread::sleep_for(std::chrono::seconds(wait));
-      s.catalog_pacing.write([&](CatalogPacing& p) {
-        const std::int64_t t = s.now();
-        if (p.throttle.wait(t) > 0)
-          held = true;
-        else
-          p.throttle.record_request(t);
-      });
+      held = !s.catalog_pacing.begin_request(s.now());
     }
     if (!held) {
       const FetchFn fetch = [&](const std::string& url,
                                 std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
         if (!current()) return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
-        s.lookup.write([](nightly_lookup::State& state) {
-          if (state.cycle_open) state.recheck_all = false;
+        s.lookup.write([](DeveloperView& view) {
+          if (view.lookup.cycle_open) view.lookup.recheck_all = false;
         });
         if (!url.starts_with(s.settings.catalog_site))
           return std::unexpected(http::FetchError{std::nullopt, std::string(UNPINNED), false});
@@ -277,7 +267,7 @@ void run_nightly_check(NightlyCheckTask task) {
       Attempt attempt = signed_feed(fetch, s.settings.catalog_url, s.settings.catalog_key);
       if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), s);
       if (auto* ok = std::get_if<Fetched>(&attempt)) {
-        s.catalog_pacing.write([&](CatalogPacing& p) { p.throttle.finished(feed_throttle::Success{}, s.now(), 0.0); });
+        s.catalog_pacing.finished(feed_throttle::Success{}, s.now(), 0.0);
         catalog = std::move(ok->feed);
       } else {
         feed_throttle::Outcome outcome;
@@ -295,33 +285,30 @@ void run_nightly_check(NightlyCheckTask task) {
           tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");
           outcome = feed_throttle::Throttled{retry(std::get<AttemptRefused>(attempt).retry_after)};
         }
-        s.catalog_pacing.write(
-            [&](CatalogPacing& p) { p.throttle.finished(outcome, s.now(), feed_throttle::jitter()); });
+        s.catalog_pacing.finished(outcome, s.now(), feed_throttle::jitter());
         fell_back = true;
       }
     } else {
       fell_back = true;
     }
     if (fell_back) {
-      s.catalog_pacing.read([&](const CatalogPacing& p) {
-        const std::int64_t t = s.now();
-        const std::uint64_t w = p.throttle.wait(t);
-        const std::int64_t wait_seconds = w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX
-                                                                                    : static_cast<std::int64_t>(w);
-        next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
-      });
+      const std::int64_t t = s.now();
+      const std::uint64_t w = s.catalog_pacing.wait(t);
+      const std::int64_t wait_seconds =
+          w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(w);
+      next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
       catalog = load_signed_nightly_feed(task.paths, s.settings.catalog_key);
     }
   }
 
-  {
-    auto state = s.lookup.lock();
+  s.lookup.write([&](DeveloperView& view) {
+    nightly_lookup::State& state = view.lookup;
     if (fell_back && next_allowed && next_allowed->second > next_allowed->first)
-      state->not_before = next_allowed->second;
+      state.not_before = next_allowed->second;
     else if (catalog && !held)
-      state->not_before.reset();
-    if (catalog && !held && state->cycle_open) state->recheck_all = false;
-  }
+      state.not_before.reset();
+    if (catalog && !held && state.cycle_open) state.recheck_all = false;
+  });
   if (!task.client && current())
     s.emit(ev::Notify{protocol::Tone::Error, std::string(NO_SECURE_NIGHTLY), task.notice_app});
 
@@ -334,11 +321,11 @@ void run_nightly_check(NightlyCheckTask task) {
     if (app == task.apps.end()) continue;
     if (!current()) break;
     if (!task.client) {
-      s.lookup.write([&](nightly_lookup::State& state) { state.defer(key); });
+      s.lookup.write([&](DeveloperView& view) { view.lookup.defer(key); });
       continue;
     }
     std::optional<std::string> recorded;
-    recorded = s.lookup.write([&](nightly_lookup::State& state) { return state.record(key).tag; });
+    recorded = s.lookup.write([&](DeveloperView& view) { return view.lookup.record(key).tag; });
     nightly_lookup::Outcome outcome = nightly_lookup::outcome::Failed{std::nullopt, std::string(NO_CANDIDATE)};
     if (catalog) {
       if (auto listing = nightly_lookup::catalog_listing(*catalog, *app, recorded)) {
@@ -349,22 +336,27 @@ void run_nightly_check(NightlyCheckTask task) {
         answered = true;
       }
     }
-    {
-      auto options = s.options.lock();
-      auto lookup = s.lookup.lock();
-      if (!options->nightly_enabled || lookup->invalidations != task.generation) break;
+    enum class Step : std::uint8_t { Stale, Deferred, Publish };
+    const Step step = s.lookup.write([&](DeveloperView& view) {
+      nightly_lookup::State& lookup = view.lookup;
+      if (!view.enabled || lookup.invalidations != task.generation) return Step::Stale;
       const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
       if (held && failed) {
         // Held back by the pacing: the key keeps its earlier state and waits for the next check.
-        lookup->defer(key);
-        put_back = true;
-        continue;
+        lookup.defer(key);
+        return Step::Deferred;
       }
-      if (!held && lookup->cycle.contains(key)) {
-        nightly_lookup::Record& record = lookup->records[key];
+      if (!held && lookup.cycle.contains(key)) {
+        nightly_lookup::Record& record = lookup.records[key];
         record.attempted_at = task.now;
         record.complete = false;
       }
+      return Step::Publish;
+    });
+    if (step == Step::Stale) break;
+    if (step == Step::Deferred) {
+      put_back = true;
+      continue;
     }
     if (publish_nightly_result(*app, platform.os, platform.arch,
                                NightlyResult{std::move(outcome), task.generation, false}, std::nullopt, Stop::RUN, s,
@@ -373,48 +365,48 @@ void run_nightly_check(NightlyCheckTask task) {
   }
 
   if ((!task.client || put_back) && current()) {
-    std::lock_guard job(s.job_lock);
-    auto options = s.options.lock();
-    auto lookup = s.lookup.lock();
-    if (options->nightly_enabled && lookup->invalidations == task.generation) {
-      auto saved = lookup->save_schedule(task.paths);
-      if (!saved) {
-        s.emit(ev::DeveloperBuildProblem{
-            task.notice_app,
-            fmt::format("Could not persist deferred Nightly scheduling: {}", saved.error().message())});
-      } else {
-        if (*saved) s.emit(ev::DeveloperBuildProblem{task.notice_app, std::nullopt});
+    const bool reported = s.jobs.publishing([&] {
+      return s.lookup.write([&](DeveloperView& view) {
+        if (!view.enabled || view.lookup.invalidations != task.generation) return false;
+        auto saved = view.lookup.save_schedule(task.paths);
+        if (!saved) {
+          s.events.append(ev::DeveloperBuildProblem{
+              task.notice_app,
+              fmt::format("Could not persist deferred Nightly scheduling: {}", saved.error().message())});
+          return true;
+        }
+        if (*saved) s.events.append(ev::DeveloperBuildProblem{task.notice_app, std::nullopt});
         const SystemKinds kinds = s.last_system_kinds();
         for (const TovrinApp& app : task.apps) {
           const std::int64_t now = s.now();
-          const bool ready = nightly_offer_ready(app, s, platform.os, platform.arch, *lookup, now);
+          const bool ready = nightly_offer_ready(app, s, platform.os, platform.arch, view, now);
           std::vector<Event> pair;
-          pair.emplace_back(ev::Installable{std::string(app.id),
-                                            nightly_installable(app, s, platform.os, platform.arch,
-                                                                options->preferred_kinds, kinds, ready)});
+          pair.emplace_back(ev::Installable{
+              std::string(app.id), nightly_installable(app, s, platform.os, platform.arch, view, kinds, ready)});
           pair.emplace_back(ev::DeveloperBuildStatus{
-              nightly_status_with_state(app, s, platform.os, platform.arch, *lookup, true, now), std::string(app.id)});
+              nightly_status_with_state(app, platform.os, platform.arch, view, true, now), std::string(app.id)});
           s.events.append(std::move(pair));
         }
-        s.wake();
-      }
-    }
+        return true;
+      });
+    });
+    if (reported) s.wake();
   }
 
   lease.release();
   std::optional<std::int64_t> until;
   std::int64_t at = 0;
-  {
-    auto lookup = s.lookup.lock();
+  s.lookup.read([&](const DeveloperView& view) {
+    const nightly_lookup::State& lookup = view.lookup;
     at = s.now();
-    const auto backoff = lookup->backoff(at);
+    const auto backoff = lookup.backoff(at);
     std::optional<std::int64_t> not_before;
-    if (lookup->not_before && *lookup->not_before > at) not_before = lookup->not_before;
+    if (lookup.not_before && *lookup.not_before > at) not_before = lookup.not_before;
     if (backoff && not_before)
       until = std::max(*backoff, *not_before);
     else
       until = backoff ? backoff : not_before;
-  }
+  });
   // A listing that was not read leaves the window with what it kept.
   s.emit(ev::CheckFinished{until, at, answered ? protocol::AnswerOrigin::NoRequest : protocol::AnswerOrigin::Cache});
 }

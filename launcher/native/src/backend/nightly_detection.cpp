@@ -73,29 +73,32 @@ NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetec
 }  // namespace
 
 NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app) {
-  std::lock_guard job(shared.job_lock);
-  std::lock_guard life(shared.lifecycle->jobs_mutex);
-  const std::string key = shared.job_key(app.id);
-  NightlyDetectionSnapshot snapshot;
-  snapshot.revision = shared.job_revision(app.id);
-  snapshot.record = shared.records.record(app.id);
-  snapshot.busy = shared.lifecycle->jobs.contains(key);
-  return snapshot;
+  return shared.jobs.publishing([&] {
+    const RunningJobs::Snapshot jobs = shared.jobs.snapshot(app.id);
+    NightlyDetectionSnapshot snapshot;
+    snapshot.revision = jobs.revision;
+    snapshot.record = shared.records.record(app.id);
+    snapshot.busy = jobs.busy;
+    return snapshot;
+  });
 }
 
 bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
                                       NightlyDetection result, Shared& shared, Os, Arch) {
+  if (snapshot.busy) return false;
   {
-    std::lock_guard job(shared.job_lock);
-    std::lock_guard life(shared.lifecycle->jobs_mutex);
-    const std::string key = shared.job_key(app.id);
-    const std::uint64_t revision = shared.job_revision(app.id);
-    if (snapshot.busy || shared.lifecycle->jobs.contains(key) || revision != snapshot.revision) return false;
-    if (shared.records.record(app.id) != snapshot.record) return false;
-    std::optional<Installed> installed = result ? *result : std::nullopt;
-    shared.store_detected(app.id, installed);
-    std::optional<Event> installable = installable_event(app, shared, std::nullopt);
-    shared.emit_all(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+    bool current = false;
+    shared.jobs.publishing([&] {
+      shared.jobs.while_idle(app.id, snapshot.revision, [&] {
+        if (shared.records.record(app.id) != snapshot.record) return;
+        current = true;
+        std::optional<Installed> installed = result ? *result : std::nullopt;
+        shared.store_detected(app.id, installed);
+        std::optional<Event> installable = installable_event(app, shared, std::nullopt);
+        shared.emit_all(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+      });
+    });
+    if (!current) return false;
   }
   if (!result) shared.emit(ev::Notify{protocol::Tone::Error, result.error(), std::string(app.id)});
   return true;
@@ -142,10 +145,7 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
     if (!again) return;
     stored = std::move(*again);
   }
-  if (stored) {
-    std::lock_guard job(s.job_lock);
-    s.records.replace_unless_changed(starting, std::move(*stored));
-  }
+  if (stored) s.jobs.publishing([&] { s.records.replace_unless_changed(starting, std::move(*stored)); });
   housekeeping(channel);
 
   for (const TovrinApp& app : apps) {
@@ -165,40 +165,35 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
   const std::vector<TovrinApp> apps = nightly_apps(s);
   const Platform platform = s.settings.platform;
   for (const TovrinApp& app : apps) {
-    std::lock_guard job(s.job_lock);
-    auto options = s.options.lock();
-    auto lookup_state = s.lookup.lock();
-    const std::int64_t now = s.now();
-    const std::string id(app.id);
-    const nightly_lookup::Record record = lookup_state->record(nightly_lookup::key(app, platform.os, platform.arch));
-    LatestRelease latest{LatestRelease::NoRelease{}};
-    if (auto listing = nightly_lookup::catalog_listing(*signed_feed, app, record.tag)) {
-      Release release = listing->release;
-      {
-        auto listings_state = s.developer_listings.lock();
-        listings_state->listings.insert_or_assign(id, std::move(*listing));
+    auto report = [&](DeveloperView& view) {
+      const std::int64_t now = s.now();
+      const std::string id(app.id);
+      const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));
+      LatestRelease latest{LatestRelease::NoRelease{}};
+      if (auto listing = nightly_lookup::catalog_listing(*signed_feed, app, record.tag)) {
+        Release release = listing->release;
+        view.listings.listings.insert_or_assign(id, std::move(*listing));
+        s.store_latest(id, release);
+        latest = LatestRelease{LatestRelease::Found{std::move(release)}};
+      } else if (nightly_lookup::catalog_omission_time(*signed_feed, app, now)) {
+        view.listings.listings.erase(id);
+        view.listings.verified.erase(id);
+        s.forget_latest(id);
+      } else {
+        return false;
       }
-      s.store_latest(id, release);
-      latest = LatestRelease{LatestRelease::Found{std::move(release)}};
-    } else if (nightly_lookup::catalog_omission_time(*signed_feed, app, now)) {
-      s.developer_listings.write([&](DeveloperListings& l) {
-        l.listings.erase(id);
-        l.verified.erase(id);
-      });
-      s.forget_latest(id);
-    } else {
-      continue;
-    }
-    const SystemKinds kinds = s.last_system_kinds();
-    const bool ready = options->nightly_enabled &&
-                       nightly_offer_ready(app, s, platform.os, platform.arch, *lookup_state, now);
-    const bool installable =
-        nightly_installable(app, s, platform.os, platform.arch, options->preferred_kinds, kinds, ready);
-    auto status =
-        nightly_status_with_state(app, s, platform.os, platform.arch, *lookup_state, options->nightly_enabled, now);
-    s.events.append(ev::Installable{id, installable}, ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
-                    ev::DeveloperBuildStatus{std::move(status), id});
-    s.wake();
+      const SystemKinds kinds = s.last_system_kinds();
+      const bool ready = view.enabled && nightly_offer_ready(app, s, platform.os, platform.arch, view, now);
+      const bool installable = nightly_installable(app, s, platform.os, platform.arch, view, kinds, ready);
+      auto status = nightly_status_with_state(app, platform.os, platform.arch, view, view.enabled, now);
+      s.events.append(ev::Installable{id, installable},
+                      ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
+                      ev::DeveloperBuildStatus{std::move(status), id});
+      return true;
+    };
+    const bool reported = s.jobs.publishing([&] { return s.lookup.write(report); });
+    // The window is woken once every lock is released.
+    if (reported) s.wake();
   }
 }
 

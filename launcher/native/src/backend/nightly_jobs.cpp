@@ -62,8 +62,7 @@ nightly_profile::Result<void> refresh_manifest(Shared& shared, const nt::Lease& 
 }  // namespace
 
 void store_nightly_manifest(Shared& shared, manifest::Manifest manifest) {
-  std::lock_guard jobs(shared.job_lock);
-  shared.records.replace(std::move(manifest));
+  shared.jobs.publishing([&] { shared.records.replace(std::move(manifest)); });
 }
 
 nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinApp& app, Shared& shared,
@@ -87,8 +86,9 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
                                                                            const paths::Paths& channel, Os os,
                                                                            Arch arch,
                                                                            nightly::VerifiedRelease release) {
-  const BackendOptions options = shared.options_copy();
-  if (!options.nightly_enabled)
+  const auto [enabled, preferred_kinds] = shared.lookup.read(
+      [](const DeveloperView& view) { return std::pair{view.enabled, view.preferred_kinds}; });
+  if (!enabled)
     return nightly_profile::failed(NightlyKind::Unavailable, "Developer build installs and updates are off.");
   auto adapter = adapter_for(app, os, arch);
   if (!adapter) return std::unexpected(adapter.error());
@@ -110,7 +110,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
   std::vector<PackageKind> listed;
   for (const auto& artifact : release.artifacts) listed.push_back(artifact.kind);
   const SystemKinds system = shared.system_kinds();
-  const auto kind = nightly::select_kind(listed, adapter->os, options.preferred_kinds, owned, record,
+  const auto kind = nightly::select_kind(listed, adapter->os, preferred_kinds, owned, record,
                                          nightly::SystemKinds{system.kinds, system.arch_packages});
   const auto chosen = kind ? std::find_if(release.artifacts.begin(), release.artifacts.end(),
                                           [&](const auto& a) { return a.kind == *kind; })
@@ -161,11 +161,8 @@ JobOutcome run_nightly_install_job(Job& job) {
   auto lease = nt::Lease::acquire(channel, *adapter, home());
   if (!lease) return std::unexpected(lease.error().text);
   if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error().text);
-  std::uint64_t generation = 0;
-  {
-    auto lookup_state = shared.lookup.lock();
-    generation = lookup_state->invalidations;
-  }
+  const std::uint64_t generation =
+      shared.lookup.read([](const DeveloperView& view) { return view.lookup.invalidations; });
 
   const SharedStop stop = job.stop;
   auto same_selection = [&] {
@@ -237,20 +234,15 @@ JobOutcome run_nightly_install_job(Job& job) {
   nightly.register_record = [&](const manifest::Record& next) -> install::Result<void> {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
-    auto options = shared.options.lock();
-    bool current = options->nightly_enabled;
-    {
-      auto lookup_state = shared.lookup.lock();
-      current = current && lookup_state->invalidations == generation;
-    }
-    if (!current)
-      return nightly_profile::failed(NightlyKind::Unavailable,
-                                     "Developer builds were turned off; the pending install was not committed.");
-    // Committing under the options lock: turning developer builds off waits for it, or wins.
-    auto published = lease->publish(plan->record, next);
+    // Committing under the lookup's lock: turning developer builds off waits for it, or wins.
+    auto published = shared.lookup.read([&](const DeveloperView& view) -> nightly_profile::Result<manifest::Manifest> {
+      if (!view.enabled || view.lookup.invalidations != generation)
+        return nightly_profile::failed(NightlyKind::Unavailable,
+                                       "Developer builds were turned off; the pending install was not committed.");
+      return lease->publish(plan->record, next);
+    });
     if (!published) return std::unexpected(std::move(published.error()));
     committed = true;
-    options.unlock();
     store_nightly_manifest(shared, std::move(*published));
     return {};
   };

@@ -19,23 +19,18 @@ namespace outcome = nightly_lookup::outcome;
 
 constexpr std::int64_t OMISSION_WINDOW = 7200;
 
+// Runs under the job lock and the lookup's lock, so that scheduling, a switch of developer builds
+// and other publications see this one whole or not at all.
 bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
                     const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
-                    const paths::Paths& paths) {
-  const SystemKinds kinds = shared.system_kinds();
-  // Held throughout, so that scheduling, a switch of developer builds and other publications see
-  // this one whole or not at all.
-  std::lock_guard jobs(shared.job_lock);
-  auto options_state = shared.options.lock();
-  auto lookup_state = shared.lookup.lock();
-  const BackendOptions& options = *options_state;
-  nightly_lookup::State& lookup = *lookup_state;
-  if (!options.nightly_enabled || result.generation != lookup.invalidations) return false;
+                    const paths::Paths& paths, const SystemKinds& kinds, DeveloperView& view) {
+  nightly_lookup::State& lookup = view.lookup;
+  if (!view.enabled || result.generation != lookup.invalidations) return false;
 
   nightly_lookup::Outcome found = std::move(result.outcome);
   if (selection) {
     if (stop_state != Stop::RUN) return false;
-    auto fresh = nightly_selection_impl(app, shared, os, arch, options, lookup, true);
+    auto fresh = nightly_selection_impl(app, shared, os, arch, view, true);
     if (!fresh || !(*fresh == *selection)) return false;
     // A job's failure concerns the very build it was asked to install.
     if (const auto* failed = std::get_if<outcome::Failed>(&found))
@@ -70,17 +65,13 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
   std::optional<LatestRelease> latest;
   bool complete = updated.complete;
   if (const auto* verified = std::get_if<outcome::Verified>(&found)) {
-    shared.developer_listings.write([&](DeveloperListings& l) {
-      l.listings.insert_or_assign(id, verified->listing);
-      l.verified.erase(id);
-    });
+    view.listings.listings.insert_or_assign(id, verified->listing);
+    view.listings.verified.erase(id);
     shared.store_latest(id, verified->listing.release);
     latest = LatestRelease{LatestRelease::Found{verified->listing.release}};
   } else if (std::holds_alternative<outcome::Absent>(found)) {
-    shared.developer_listings.write([&](DeveloperListings& l) {
-      l.listings.erase(id);
-      l.verified.erase(id);
-    });
+    view.listings.listings.erase(id);
+    view.listings.verified.erase(id);
     shared.forget_latest(id);
     latest = LatestRelease{LatestRelease::NoRelease{}};
   } else if (const auto* failed = std::get_if<outcome::Failed>(&found)) {
@@ -88,10 +79,9 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
     if (!selection) latest = LatestRelease{LatestRelease::Failed{failed->message}};
   }
 
-  const bool offer = complete && nightly_offer_ready(app, shared, os, arch, lookup, now);
-  const bool installable = nightly_installable(app, shared, os, arch, options.preferred_kinds, kinds, offer);
-  protocol::NightlyStatus status =
-      nightly_status_with_state(app, shared, os, arch, lookup, options.nightly_enabled, now);
+  const bool offer = complete && nightly_offer_ready(app, shared, os, arch, view, now);
+  const bool installable = nightly_installable(app, shared, os, arch, view, kinds, offer);
+  protocol::NightlyStatus status = nightly_status_with_state(app, os, arch, view, view.enabled, now);
   if (!complete) status.outdated = true;
 
   std::optional<Event> latest_event;
@@ -109,7 +99,12 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
 bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
                             const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
                             const paths::Paths& paths) {
-  const bool published = publish_locked(app, os, arch, std::move(result), selection, stop_state, shared, paths);
+  const SystemKinds kinds = shared.system_kinds();
+  const bool published = shared.jobs.publishing([&] {
+    return shared.lookup.write([&](DeveloperView& view) {
+      return publish_locked(app, os, arch, std::move(result), selection, stop_state, shared, paths, kinds, view);
+    });
+  });
   // The window is woken once every lock is released.
   if (published) shared.wake();
   return published;

@@ -48,13 +48,6 @@ const nightly_lookup::Record* stored_record(const nightly_lookup::State& state, 
   return it == state.records.end() ? nullptr : &it->second;
 }
 
-std::optional<nightly_lookup::Listing> listing_copy(Shared& shared, std::string_view app) {
-  auto listings_state = shared.developer_listings.lock();
-  const auto it = listings_state->listings.find(std::string(app));
-  if (it == listings_state->listings.end()) return std::nullopt;
-  return it->second;
-}
-
 std::optional<manifest::Record> record_copy(Shared& shared, std::string_view app) {
   return shared.records.record(app);
 }
@@ -91,14 +84,14 @@ std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_
 }
 
 std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
-                                                                    Arch arch, const BackendOptions& options,
-                                                                    const nightly_lookup::State& state,
+                                                                    Arch arch, const DeveloperView& view,
                                                                     bool retry_check) {
-  if (!options.nightly_enabled) return std::unexpected(std::string(SWITCHED_OFF));
+  if (!view.enabled) return std::unexpected(std::string(SWITCHED_OFF));
+  const nightly_lookup::State& state = view.lookup;
   const std::int64_t now = clock_now(shared);
   const nightly_lookup::Record* record = stored_record(state, nightly_lookup::key(app, os, arch));
   if (!record || !record_current(*record, now)) return std::unexpected(std::string(STALE));
-  const auto listing = listing_copy(shared, app.id);
+  const auto listing = view.listing(app.id);
   if (!listing || !listing_current(*listing, now)) return std::unexpected(std::string(NO_LISTING));
   const Release& release = listing->release;
   if (*record->tag != release.tag) return std::unexpected(std::string(TAG_DIFFERS));
@@ -108,33 +101,33 @@ std::expected<NightlySelection, std::string> nightly_selection_impl(const Tovrin
   const auto copy = shared.detected_copy(app.id);
   const auto stored = record_copy(shared, app.id);
   const SystemKinds kinds = shared.last_system_kinds();
-  auto package = listed_nightly_package(app, release, os, arch, options.preferred_kinds, copy, stored, kinds);
+  auto package = listed_nightly_package(app, release, os, arch, view.preferred_kinds, copy, stored, kinds);
   if (!package) return std::unexpected(std::move(package.error()));
   return NightlySelection{release, *package->first, state.invalidations, package->second};
 }
 
 std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch) {
-  auto options = shared.options.lock();
-  auto lookup_state = shared.lookup.lock();
-  return nightly_selection_impl(app, shared, os, arch, *options, *lookup_state, true);
+  return shared.lookup.read(
+      [&](const DeveloperView& view) { return nightly_selection_impl(app, shared, os, arch, view, true); });
 }
 
-bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
+bool nightly_offer_ready(const TovrinApp& app, Shared&, Os os, Arch arch, const DeveloperView& view,
                          std::int64_t now) {
-  const nightly_lookup::Record* record = stored_record(state, nightly_lookup::key(app, os, arch));
+  const nightly_lookup::Record* record = stored_record(view.lookup, nightly_lookup::key(app, os, arch));
   if (!record || !record_current(*record, now)) return false;
-  const auto listing = listing_copy(shared, app.id);
+  const auto listing = view.listing(app.id);
   return listing && listing_current(*listing, now) && listing->release.tag == *record->tag;
 }
 
 bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,
-                         const std::vector<PackageKind>& preferred, const SystemKinds& kinds, bool offer_ready) {
+                         const DeveloperView& view, const SystemKinds& kinds, bool offer_ready) {
   if (!os) return false;
-  const auto listing = listing_copy(shared, app.id);
+  const auto listing = view.listing(app.id);
   const auto stored = record_copy(shared, app.id);
   const auto copy = shared.detected_copy(app.id);
   if (!offer_ready || !listing || !listing_current(*listing, clock_now(shared))) return false;
-  if (!listed_nightly_package(app, listing->release, *os, arch, preferred, copy, stored, kinds)) return false;
+  if (!listed_nightly_package(app, listing->release, *os, arch, view.preferred_kinds, copy, stored, kinds))
+    return false;
   const auto& version = listing->release.version;
   if (!version) return false;
   if (!stored) return true;

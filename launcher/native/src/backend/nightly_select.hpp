@@ -16,20 +16,19 @@ namespace palevo_launcher_native::backend {
 [[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
-// The caller holds the options and lookup-state mutexes.
+// Reads the view the caller holds under the lookup's lock.
 [[nodiscard]]
 std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
-                                                                    Arch arch, const BackendOptions& options,
-                                                                    const nightly_lookup::State& state,
+                                                                    Arch arch, const DeveloperView& view,
                                                                     bool retry_check);
-// Takes the options and lookup-state mutexes itself.
+// Takes the lookup's lock itself.
 [[nodiscard]]
 std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
-// The caller holds the lookup-state mutex.
-bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
+// Reads the view the caller holds under the lookup's lock.
+bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const DeveloperView& view,
                          std::int64_t now);
-// Takes its own locks one at a time; the caller may hold the options and lookup-state mutexes.
+// Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
 bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,
-                         const std::vector<PackageKind>& preferred, const SystemKinds& kinds, bool offer_ready);
+                         const DeveloperView& view, const SystemKinds& kinds, bool offer_ready);
 
 }  // namespace palevo_launcher_native::backend

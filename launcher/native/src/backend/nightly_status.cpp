@@ -33,15 +33,10 @@ std::vector<TovrinApp> nightly_apps_on(Os os) {
 
 std::vector<TovrinApp> nightly_apps(const Shared& shared) { return nightly_apps_on(shared.settings.platform.os); }
 
-protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& shared, Os os, Arch arch,
-                                                  const nightly_lookup::State& state, bool enabled, std::int64_t now) {
-  const nightly_lookup::Record record = state.record(nightly_lookup::key(app, os, arch));
-  std::optional<nightly_lookup::Listing> listing;
-  {
-    auto listings_state = shared.developer_listings.lock();
-    if (const auto it = listings_state->listings.find(std::string(app.id)); it != listings_state->listings.end())
-      listing = it->second;
-  }
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
+                                                  bool enabled, std::int64_t now) {
+  const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, os, arch));
+  const std::optional<nightly_lookup::Listing> listing = view.listing(app.id);
   bool fresh = false;
   if (listing) {
     const std::int64_t age = saturating_sub(now, listing->listed_at);
@@ -77,24 +72,23 @@ protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& 
 void replay_nightly_status(Shared& shared) {
   const Platform platform = shared.settings.platform;
   const std::vector<TovrinApp> apps = nightly_apps(shared);
-  {
-    auto options = shared.options.lock();
-    auto lookup_state = shared.lookup.lock();
+  shared.lookup.read([&](const DeveloperView& view) {
     const std::int64_t now = shared.now();
     std::vector<Event> batch;
     batch.reserve(apps.size() * 2);
     for (const TovrinApp& app : apps) {
-      protocol::NightlyStatus status = nightly_status_with_state(app, shared, platform.os, platform.arch,
-                                                                 *lookup_state, options->nightly_enabled, now);
-      const nightly_lookup::Record record = lookup_state->record(nightly_lookup::key(app, platform.os, platform.arch));
+      protocol::NightlyStatus status =
+          nightly_status_with_state(app, platform.os, platform.arch, view, view.enabled, now);
+      const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));
       // A fresh lookup that found nothing leaves nothing to offer.
       if (!status.outdated && record.complete && !record.tag && !record.message && !record.retry_at)
         batch.emplace_back(protocol::events::Installable{std::string(app.id), false});
       batch.emplace_back(protocol::events::DeveloperBuildStatus{std::move(status), std::string(app.id)});
     }
+    // Appended under the lock, so the batch lands in the order of the state it reports.
     shared.events.append(std::move(batch));
-    shared.wake();
-  }
+  });
+  shared.wake();
 }
 
 std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(

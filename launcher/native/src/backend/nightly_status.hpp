@@ -12,9 +12,9 @@ std::vector<TovrinApp> nightly_apps_on(Os os);
 // The official table apps without the launcher (and without "palevo" on FreeBSD); copies, since
 // the hosted catalog may replace the table while a check runs.
 std::vector<TovrinApp> nightly_apps(const Shared& shared);
-// The caller holds the lookup-state mutex.
-protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& shared, Os os, Arch arch,
-                                                  const nightly_lookup::State& state, bool enabled, std::int64_t now);
+// Reads the view the caller holds under the lookup's lock; `enabled` stands for the view's switch.
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
+                                                  bool enabled, std::int64_t now);
 // Every developer-build app's status, in one batch and one wake-up.
 void replay_nightly_status(Shared& shared);
 // The channel's cached signed catalog, verified again; nothing when anything is amiss.

@@ -35,13 +35,9 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
 // The developer channel downloads exactly the build its selection names.
 std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Shared& shared) {
   const Platform platform = shared.settings.platform;
-  std::expected<NightlySelection, std::string> selection;
-  {
-    auto options = shared.options.lock();
-    auto lookup_state = shared.lookup.lock();
-    selection =
-        nightly_selection_impl(app, shared, platform.os, platform.arch, *options, *lookup_state, false);
-  }
+  const std::expected<NightlySelection, std::string> selection = shared.lookup.read([&](const DeveloperView& view) {
+    return nightly_selection_impl(app, shared, platform.os, platform.arch, view, false);
+  });
   if (!selection || !nightly_profile::validate_download(shared.settings.paths, selection->asset)) return std::nullopt;
   return PlannedDownload{shared.settings.paths.cache / "downloads" / selection->asset.name, selection->kind,
                          selection->asset.size};
@@ -131,17 +127,13 @@ std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, Share
 
 std::optional<Event> nightly_installable_event(const TovrinApp& app, Shared& shared,
                                               const std::optional<SystemKinds>& kinds) {
-  const BackendOptions options = shared.options_copy();
   const Platform platform = shared.settings.platform;
-  bool ready = false;
-  {
-    auto lookup_state = shared.lookup.lock();
-    ready = nightly_offer_ready(app, shared, platform.os, platform.arch, *lookup_state, shared.now());
-  }
-  ready = ready && options.nightly_enabled;
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
-  const bool installable =
-      nightly_installable(app, shared, platform.os, platform.arch, options.preferred_kinds, k, ready);
+  const bool installable = shared.lookup.read([&](const DeveloperView& view) {
+    const bool ready =
+        view.enabled && nightly_offer_ready(app, shared, platform.os, platform.arch, view, shared.now());
+    return nightly_installable(app, shared, platform.os, platform.arch, view, k, ready);
+  });
   return protocol::events::Installable{std::string(app.id), installable};
 }
 
@@ -152,7 +144,7 @@ std::optional<Event> main_installable_event(const TovrinApp& app, Shared& shared
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
   const std::optional<manifest::Record> record = shared.records.record(app.id);
-  const BackendOptions options = shared.options_copy();
+  const BackendOptions options = shared.options.copy();
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
   const bool installable = install_plan(app, latest, shared.settings.platform, options, copy, record, k).has_value();
   return protocol::events::Installable{std::string(app.id), installable};
@@ -199,8 +191,7 @@ namespace {
 void queue_installable(const TovrinApp& app, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (shared.plans->kinds_for_every_app || shared.has_copy(app)) kinds = shared.system_kinds();
-  std::lock_guard jobs(shared.job_lock);
-  shared.events.append(installable_event(app, shared, kinds));
+  shared.jobs.publishing([&] { shared.events.append(installable_event(app, shared, kinds)); });
 }
 
 }  // namespace
@@ -211,17 +202,12 @@ void report_installable(const TovrinApp& app, Shared& shared) {
 }
 
 void report_partial(const TovrinApp& app, Shared& shared) {
-  {
-    std::lock_guard partial(shared.partial_lock);
+  shared.jobs.with_partials([&] {
     // A plan that keeps changing under us is published after the last pass rather than chased forever.
     constexpr int MAX_PASSES = 8;
     for (int pass = 1;; ++pass) {
-      std::uint64_t generation = 0;
-      {
-        auto releases_state = shared.releases.lock();
-        generation = releases_state->sizes[std::string(app.id)].generation;
-      }
-      const BackendOptions options = shared.options_copy();
+      const std::uint64_t generation = shared.releases.size_generation(app.id);
+      const BackendOptions options = shared.options.copy();
       queue_installable(app, shared);
       const auto planned = planned_download(app, shared, options);
       std::optional<std::pair<std::uint64_t, std::uint64_t>> kept;
@@ -232,25 +218,16 @@ void report_partial(const TovrinApp& app, Shared& shared) {
         ready = std::filesystem::is_regular_file(planned->file, ec) &&
                 std::filesystem::file_size(planned->file, ec) == planned->size && !ec;
       }
-      auto releases_state = shared.releases.lock();
-      auto it = releases_state->sizes.find(std::string(app.id));
-      if ((it == releases_state->sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) continue;
-      if (it == releases_state->sizes.end())
-        it = releases_state->sizes.emplace(std::string(app.id), DownloadSize{}).first;
-      if (planned) {
-        it->second.planned = std::pair{planned->file, planned->size};
-        it->second.kind = planned->kind;
-        it->second.size = planned->size;
-      } else {
-        it->second.planned.reset();
-        it->second.kind.reset();
-        it->second.size = 0;
-      }
-      shared.events.append(protocol::events::PartialDownload{std::string(app.id), kept},
-                           protocol::events::DownloadKept{std::string(app.id), ready});
-      break;
+      std::optional<PlannedFile> file;
+      if (planned) file = PlannedFile{planned->file, planned->size, planned->kind};
+      std::vector<Event> batch;
+      batch.emplace_back(protocol::events::PartialDownload{std::string(app.id), kept});
+      batch.emplace_back(protocol::events::DownloadKept{std::string(app.id), ready});
+      const bool settled =
+          shared.releases.settle_size(app.id, generation, pass >= MAX_PASSES, file, shared.events, std::move(batch));
+      if (settled) break;
     }
-  }
+  });
   shared.wake();
 }
 

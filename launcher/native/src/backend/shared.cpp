@@ -22,10 +22,10 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
       developer(dev),
       plans(dev ? &developer_plans() : &main_plans()),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
+      jobs(lifecycle, plans->job_key_prefix, plans->counts_job_revisions),
       records(settings.paths.data / "installed.json"),
-      catalog_pacing(CatalogPacing{feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
-                                                                     settings.clock ? settings.clock() : system_now()),
-                                   0, std::nullopt}) {
+      catalog_pacing(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
+                                                       settings.clock ? settings.clock() : system_now())) {
   if (!settings.clock) settings.clock = system_now;
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
   if (!settings.wake) settings.wake = [] {};
@@ -42,33 +42,13 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
   }
 }
 
-std::string Shared::job_key(std::string_view app) const {
-  return std::string(plans->job_key_prefix) + std::string(app);
-}
+std::string Shared::job_key(std::string_view app) const { return jobs.key(app); }
 
 Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
-  std::lock_guard outer(job_lock);
-  std::lock_guard life(lifecycle->jobs_mutex);
-  return jobs.write([&](JobTable& own) {
-    const std::string key = job_key(app);
-    if (own.contains(std::string(app))) return Reservation::Busy;
-    if (lifecycle->jobs.contains(key)) return Reservation::Busy;
-    if (lifecycle->restarting.load()) return Reservation::Restarting;
-    if (plans->counts_job_revisions) {
-      std::lock_guard revisions(lifecycle->revisions_mutex);
-      ++lifecycle->revisions[key];
-    }
-    own[std::string(app)] = token;
-    lifecycle->jobs[key] = std::move(token);
-    return Reservation::Reserved;
-  });
+  return jobs.reserve(app, std::move(token));
 }
 
-std::uint64_t Shared::job_revision(std::string_view app) {
-  std::lock_guard lock(lifecycle->revisions_mutex);
-  const auto it = lifecycle->revisions.find(job_key(app));
-  return it == lifecycle->revisions.end() ? 0 : it->second;
-}
+std::uint64_t Shared::job_revision(std::string_view app) { return jobs.revision(app); }
 
 void Shared::wake() const {
   if (settings.wake) settings.wake();
@@ -84,20 +64,9 @@ void Shared::emit_all(std::optional<Event> first, Event second) {
   wake();
 }
 
-void Shared::store_latest(std::string_view app, const Release& release) {
-  releases.write([&](Releases& r) {
-    const auto it = r.latest.find(std::string(app));
-    if (it != r.latest.end() && it->second == release) return;
-    r.latest.insert_or_assign(std::string(app), release);
-    r.invalidate_size(app);
-  });
-}
+void Shared::store_latest(std::string_view app, const Release& release) { releases.store_latest(app, release); }
 
-void Shared::forget_latest(std::string_view app) {
-  releases.write([&](Releases& r) {
-    if (r.latest.erase(std::string(app)) > 0) r.invalidate_size(app);
-  });
-}
+void Shared::forget_latest(std::string_view app) { releases.forget_latest(app); }
 
 void Shared::store_detected(std::string_view app, std::optional<Installed> installed) {
   detected.write([&](std::unordered_map<std::string, Installed>& found) {
@@ -139,22 +108,11 @@ SystemKinds Shared::last_system_kinds() {
   return kinds_cache.read([](const auto& cache) { return cache ? cache->second : SystemKinds{}; });
 }
 
-void Shared::invalidate_download_size(std::string_view app) {
-  releases.write([&](Releases& r) { r.invalidate_size(app); });
-}
+void Shared::invalidate_download_size(std::string_view app) { releases.invalidate_size(app); }
 
-void Shared::invalidate_all_download_sizes() {
-  releases.write([](Releases& r) {
-    for (auto& [app, entry] : r.sizes) r.invalidate_size(app);
-  });
-}
+void Shared::invalidate_all_download_sizes() { releases.invalidate_all_sizes(); }
 
 std::int64_t Shared::now() const { return settings.clock(); }
-
-BackendOptions Shared::options_copy() const {
-  return options.copy();
-}
-
 
 std::optional<Installed> Shared::detected_copy(std::string_view app) const {
   return detected.read([&](const auto& found) -> std::optional<Installed> {
@@ -164,13 +122,7 @@ std::optional<Installed> Shared::detected_copy(std::string_view app) const {
   });
 }
 
-std::optional<Release> Shared::latest_copy(std::string_view app) const {
-  return releases.read([&](const Releases& r) -> std::optional<Release> {
-    const auto it = r.latest.find(std::string(app));
-    if (it == r.latest.end()) return std::nullopt;
-    return it->second;
-  });
-}
+std::optional<Release> Shared::latest_copy(std::string_view app) const { return releases.latest(app); }
 
 std::shared_ptr<void> TaskCount::enter() const {
   {
@@ -208,15 +160,7 @@ JobGuard::~JobGuard() {
   if (!shared_) return;
   Shared& s = *shared_;
   const bool final = final_event_.has_value();
-  {
-    std::lock_guard outer(s.job_lock);
-    std::lock_guard life(s.lifecycle->jobs_mutex);
-    s.jobs.write([&](JobTable& own) {
-      own.erase(app_);
-      s.lifecycle->jobs.erase(s.job_key(app_));
-      s.events.append(std::move(final_event_));
-    });
-  }
+  s.jobs.release(app_, s.events, std::move(final_event_));
   if (final) s.wake();
 }
 

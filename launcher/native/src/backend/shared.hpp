@@ -21,8 +21,13 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/developer_lookup.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
+#include "backend/options.hpp"
+#include "backend/pacing.hpp"
+#include "backend/releases.hpp"
+#include "backend/running_jobs.hpp"
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
@@ -31,15 +36,6 @@
 #include "palevo_launcher_native/nightly_lookup.hpp"
 
 namespace palevo_launcher_native::backend {
-
-// Both back ends of the process see the same one.
-struct ProcessLifecycle {
-  std::mutex jobs_mutex;
-  std::unordered_map<std::string, SharedStop> jobs;  // job key → token
-  std::mutex revisions_mutex;
-  std::unordered_map<std::string, std::uint64_t> revisions;
-  std::atomic<bool> restarting{false};
-};
 
 // The tasks handed to the spawner that have not ended, or were dropped without running.
 class TaskCount {
@@ -58,21 +54,20 @@ class TaskCount {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 };
-
 struct SystemKinds {
   std::vector<PackageKind> kinds;
   bool arch_packages = false;
 };
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
-//   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
-//   2. options, then lookup, then developer_listings;
-//   3. detected, then releases;
-// The event queue takes no other lock, so events may be appended under any of these. Every other
-// lock (kinds, install records, asked apps, screenshots, launcher release, catalog pacing, check timing)
-// may be taken under the locks of 1 but is held alone. The wake callback runs with no lock of the
-// back end held: workers append their events, release every lock, then wake.
+//   1. jobs: its partial downloads' lock, its publication lock, the process table's, its own, the
+//      revisions';
+//   2. lookup: the developer channel's lookup, listings and the options it offers by, under one lock;
+//   3. detected, then releases.
+// Every other service takes no other lock and is held alone, under any of these: the events, the
+// options, the install records, the system kinds, asked apps, screenshots, the launcher release,
+// catalog pacing and check timing. The wake callback runs with no lock of the back end held:
+// workers append their events, release every lock, then wake.
 struct Shared;
 struct PlannedDownload;
 
@@ -107,9 +102,7 @@ struct Shared {
   EventQueue events;
 
   // --- jobs ---
-  std::mutex job_lock;
-  std::mutex partial_lock;
-  Guarded<JobTable> jobs;
+  RunningJobs jobs;
   std::atomic<bool> check_running{false};
   std::atomic<bool> detection_running{false};
   std::atomic<bool> repeat_requested{false};
@@ -118,7 +111,7 @@ struct Shared {
   // --- caches ---
   // The package kinds this system installs, and when they were probed (monotonic seconds).
   Guarded<std::optional<std::pair<std::int64_t, SystemKinds>>> kinds_cache;
-  Guarded<Releases> releases;
+  ReleaseCache releases;
   // The installed copy found for each app.
   Guarded<std::unordered_map<std::string, Installed>> detected;
   Guarded<AskedApps> asked;
@@ -132,13 +125,12 @@ struct Shared {
   bool self_updating = false;
 
   // --- settings and channel state ---
-  Guarded<BackendOptions> options;
+  Options options;
   InstallRecords records;
   // The developer channel's lookup state; only the developer back end loads it.
-  Guarded<nightly_lookup::State> lookup;
-  Guarded<DeveloperListings> developer_listings;
-  Guarded<CheckTiming> check_timing;
-  Guarded<CatalogPacing> catalog_pacing;
+  DeveloperLookup lookup;
+  CheckTiming check_timing;
+  CatalogPacing catalog_pacing;
 
   // --- operations ---
   std::string job_key(std::string_view app) const;
@@ -158,7 +150,6 @@ struct Shared {
   void invalidate_all_download_sizes();
 
   std::int64_t now() const;
-  BackendOptions options_copy() const;
   std::optional<Installed> detected_copy(std::string_view app) const;
   std::optional<Release> latest_copy(std::string_view app) const;
   // Runs the task on a new thread through the spawner.

@@ -41,59 +41,9 @@ class Guarded {
     return read([](const T& value) { return value; });
   }
 
-  // Holds the lock while it lives, for code that must let go before its scope ends or that hands
-  // the value to helpers written for a caller holding the lock.
-  class Locked {
-   public:
-    explicit Locked(Guarded& owner) : lock_(owner.mutex_), value_(&owner.value_) {}
-    T& operator*() const { return *value_; }
-    T* operator->() const { return value_; }
-    void unlock() { lock_.unlock(); }
-
-   private:
-    std::unique_lock<std::mutex> lock_;
-    T* value_;
-  };
-  [[nodiscard]] Locked lock() { return Locked(*this); }
-
  private:
   mutable std::mutex mutex_;
   T value_{};
-};
-
-// When checks ran: automatic checks keep their gap after the last completed one, and a manual
-// check counts only so often.
-struct CheckTiming {
-  std::optional<std::int64_t> last_check;
-  std::optional<std::int64_t> last_counted_manual;
-};
-
-// How often the signed catalog may be asked, and how its fetches went.
-struct CatalogPacing {
-  feed_throttle::FeedThrottle throttle;
-  std::uint32_t failed_fetches = 0;
-  std::optional<std::int64_t> last_fetch;  // the last fetch that succeeded
-};
-
-struct DownloadSize {
-  std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
-  std::optional<PackageKind> kind;  // none: unknown
-  std::uint64_t size = 0;
-  std::uint64_t generation = 0;
-};
-
-// The latest release found for each app and what an install of it would download; a new latest
-// release makes its download size unknown again, under the same lock.
-struct Releases {
-  std::unordered_map<std::string, Release> latest;
-  std::unordered_map<std::string, DownloadSize> sizes;
-
-  void invalidate_size(std::string_view app) {
-    DownloadSize& entry = sizes[std::string(app)];
-    ++entry.generation;
-    entry.kind.reset();
-    entry.size = 0;
-  }
 };
 
 // What the signed catalog last listed for each app's developer build, and the builds whose
@@ -109,8 +59,5 @@ struct AskedApps {
   std::unordered_map<std::string, std::int64_t> asked;
   std::set<std::string> answered;
 };
-
-// The running jobs of one back end, by app id.
-using JobTable = std::unordered_map<std::string, SharedStop>;
 
 }  // namespace palevo_launcher_native::backend

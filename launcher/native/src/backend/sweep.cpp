@@ -116,17 +116,19 @@ Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& r
     if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, source::Origin::NoRequest};
   }
   const std::string key = std::string(app.id) + "@nightly";
-  bool fresh = false;
-  {
-    auto memory = shared.asked.lock();
-    const auto it = memory->asked.find(key);
-    fresh = env.counted || memory->asked.empty() || it == memory->asked.end() || env.now - it->second > NIGHTLY_RECHECK;
-    if (!fresh) {
-      std::optional<LatestRelease> saved = source.saved_choice(query, track);
-      if (saved) return {std::move(saved), true, std::nullopt};
+  std::optional<LatestRelease> saved;
+  const bool fresh = shared.asked.write([&](AskedApps& memory) {
+    const auto it = memory.asked.find(key);
+    const bool stale =
+        env.counted || memory.asked.empty() || it == memory.asked.end() || env.now - it->second > NIGHTLY_RECHECK;
+    if (!stale) {
+      saved = source.saved_choice(query, track);
+      if (saved) return false;
     }
-    memory->asked[key] = env.now;
-  }
+    memory.asked[key] = env.now;
+    return stale;
+  });
+  if (saved) return {std::move(saved), true, std::nullopt};
   source::Answer a = fresh ? source.chosen_within(query, track, 0) : source.chosen(query, track);
   return {std::move(a.latest), true, a.origin};
 }
@@ -140,7 +142,7 @@ void offer_launcher(SweepEnv& env, const LatestRelease& answer, const std::strin
   if (!running || version::compare_precedence(*r->version, *running) <= 0) return;
   if (su.just_updated_to && su.just_updated_to(env.paths, *r)) return;
   shared.compute_install_facts();
-  *shared.launcher_release.lock() = std::pair{*r, repo};
+  shared.launcher_release.write([&](auto& found) { found = std::pair{*r, repo}; });
   shared.emit(protocol::events::LauncherUpdate{*r});
 }
 
@@ -201,14 +203,13 @@ std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::f
 void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (shared.has_copy(app)) kinds = shared.system_kinds();
-  {
-    std::lock_guard jobs(shared.job_lock);
+  shared.jobs.publishing([&] {
     if (const Release* r = release_of(answer)) shared.store_latest(app.id, *r);
     std::optional<Event> installable = installable_event(app, shared, kinds);
     shared.events.append(std::move(installable),
                          protocol::events::Latest{std::move(answer), std::string(app.id),
                                                   code_host ? protocol::Source::CodeHost : protocol::Source::MakerApi});
-  }
+  });
   shared.wake();
 }
 

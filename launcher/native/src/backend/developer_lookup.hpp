@@ -1,0 +1,66 @@
+#pragma once
+// The developer channel's view of the signed catalog: its lookup schedule, what the catalog last
+// listed and verified, and the two options that decide what the channel offers. One lock guards them
+// together, so a check, a publication and a switch of developer builds see each other whole. The
+// closures run with that lock held and may take only the leaf locks (install records, releases,
+// detected copies, system kinds, events); they never reach this service again.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/state.hpp"
+#include "palevo_launcher_native/backend.hpp"
+#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "palevo_launcher_native/paths.hpp"
+
+namespace palevo_launcher_native::backend {
+
+struct DeveloperView {
+  nightly_lookup::State lookup;
+  DeveloperListings listings;
+  // Developer builds are looked up and offered.
+  bool enabled = false;
+  std::vector<PackageKind> preferred_kinds;
+
+  std::optional<nightly_lookup::Listing> listing(std::string_view app) const {
+    const auto it = listings.listings.find(std::string(app));
+    if (it == listings.listings.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+class DeveloperLookup {
+ public:
+  template <class F>
+  decltype(auto) read(F&& f) const {
+    return state_.read(std::forward<F>(f));
+  }
+  template <class F>
+  decltype(auto) write(F&& f) {
+    return state_.write(std::forward<F>(f));
+  }
+
+  // Reads the channel's lookup schedule from disk.
+  void load(const paths::Paths& channel) {
+    nightly_lookup::State loaded = nightly_lookup::State::load(channel);
+    write([&](DeveloperView& view) { view.lookup = std::move(loaded); });
+  }
+  // Takes the window's options; switching developer builds on or off makes every lookup result stale.
+  void configure(const BackendOptions& options) {
+    write([&](DeveloperView& view) {
+      if (view.enabled != options.nightly_enabled) view.lookup.invalidate();
+      view.enabled = options.nightly_enabled;
+      view.preferred_kinds = options.preferred_kinds;
+    });
+  }
+  bool enabled() const {
+    return read([](const DeveloperView& view) { return view.enabled; });
+  }
+
+ private:
+  Guarded<DeveloperView> state_;
+};
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,30 @@
+#pragma once
+// The window's options as a back end last received them. The service takes no other lock; a change
+// that other state follows (the developer channel's switch, download sizes) is passed on by the caller
+// once the options are replaced.
+
+#include <mutex>
+#include <utility>
+
+#include "palevo_launcher_native/backend.hpp"
+
+namespace palevo_launcher_native::backend {
+
+class Options {
+ public:
+  BackendOptions copy() const {
+    std::lock_guard lock(mutex_);
+    return options_;
+  }
+  // Returns the options the new ones replace.
+  BackendOptions replace(BackendOptions next) {
+    std::lock_guard lock(mutex_);
+    return std::exchange(options_, std::move(next));
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  BackendOptions options_;
+};
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,96 @@
+#pragma once
+// When a back end's checks ran and how often it may ask the signed catalog. Each service owns its
+// state and its lock and takes no other lock; the caller reads the clock.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "palevo_launcher_native/feed_throttle.hpp"
+
+namespace palevo_launcher_native::backend {
+
+// Automatic checks keep their gap after the last completed one, and a manual check counts only so
+// often.
+class CheckTiming {
+ public:
+  // Whether an automatic check at `now` comes within `gap` seconds of the last completed one.
+  bool too_soon(std::int64_t now, std::int64_t gap) const {
+    std::lock_guard lock(mutex_);
+    return last_check_ && now - *last_check_ < gap;
+  }
+  // Counts a manual check at `now` unless one was counted within `gap` seconds; true when counted.
+  bool count_manual(std::int64_t now, std::uint64_t gap) {
+    std::lock_guard lock(mutex_);
+    if (last_counted_manual_ && static_cast<std::uint64_t>(now - *last_counted_manual_) <= gap) return false;
+    last_counted_manual_ = now;
+    return true;
+  }
+  void completed(std::int64_t at) {
+    std::lock_guard lock(mutex_);
+    last_check_ = at;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::int64_t> last_check_;
+  std::optional<std::int64_t> last_counted_manual_;
+};
+
+// How often the signed catalog may be asked, and how its fetches went.
+class CatalogPacing {
+ public:
+  explicit CatalogPacing(feed_throttle::FeedThrottle throttle) : throttle_(std::move(throttle)) {}
+
+  // Seconds to wait before the next request at `now`.
+  std::uint64_t wait(std::int64_t now) const {
+    std::lock_guard lock(mutex_);
+    return throttle_.wait(now);
+  }
+  // Records a request at `now` unless the catalog must still be left alone; true when recorded.
+  bool begin_request(std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    if (throttle_.wait(now) != 0) return false;
+    throttle_.record_request(now);
+    return true;
+  }
+  void finished(const feed_throttle::Outcome& outcome, std::int64_t now, double jitter) {
+    std::lock_guard lock(mutex_);
+    throttle_.finished(outcome, now, jitter);
+  }
+
+  // How a catalog phase ended, and what the fetches before it say.
+  enum class End : std::uint8_t { Fetched, Failed, HeldOff };
+  struct Record {
+    std::uint32_t failed_fetches = 0;
+    std::optional<std::int64_t> last_fetch;  // the last fetch that succeeded
+  };
+  // Counts the phase's end at `now`; returns the record as the phase leaves it.
+  Record settle(End end, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    switch (end) {
+      case End::Fetched:
+        record_.failed_fetches = 0;
+        record_.last_fetch = now;
+        break;
+      case End::Failed:
+        if (record_.failed_fetches != UINT32_MAX) ++record_.failed_fetches;
+        break;
+      case End::HeldOff:
+        break;
+    }
+    return record_;
+  }
+  std::uint32_t failed_fetches() const {
+    std::lock_guard lock(mutex_);
+    return record_.failed_fetches;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  feed_throttle::FeedThrottle throttle_;
+  Record record_;
+};
+
+}  // namespace palevo_launcher_native::backend
