@@ -95,6 +95,8 @@ std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown
   const Candidates items(shown.texts);
   list::view::List<std::size_t> view;
   view.props.reset_key = shown.revision;
+  // As wide as its widest row and at least the popup, which is at least the field.
+  view.props.width_mode = 2;
   view.list_box = true;
   // A click picks, as in every list-box popup.
   view.props.activate_on_click = true;

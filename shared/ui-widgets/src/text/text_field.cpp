@@ -34,6 +34,7 @@
 #include "tovrin_ui_widgets/menu/edit.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/menu/words.hpp"
+#include "tovrin_ui_widgets/pickers/search.hpp"
 #include "tovrin_ui_widgets/text/completions.hpp"
 #include "tovrin_ui_widgets/text/words.hpp"
 
@@ -125,31 +126,33 @@ ct::ValueOps shared_value_ops() {
   thread_local const ct::ValueOps made = ct::ValueOps::of<std::string>();
   return ct::ValueOps{[ops = &made](ct::TextState& state, const ct::SharedValue& current) { (*ops)(state, current); }};
 }
-// The completions popup: below the field, at least as wide, leaving the keyboard in the text and
-// its list keys to the list.
-tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const contract::OverlayCx& o,
-                                                                         gui::Rect field, gui::Id list,
+// The completions popup: a dropdown layer of the field, below it and at least as wide. The focus
+// stays in the text and its list keys go to the list.
+tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const gui::Context& ctx,
+                                                                         const gui::Response& field, gui::Id list,
                                                                          std::uint8_t hint) {
   namespace place = tovrin_ui_contract::contract::overlay::place;
+  namespace opener = tovrin_ui_contract::contract::overlay::opener;
+  namespace policy = tovrin_ui_contract::runtime::focus::policy;
   tovrin_ui_contract::contract::overlay::props::Overlay out;
+  out.focus.initial = policy::Initial::Anchored;
   out.focus.list_target = list;
   out.focus.entry_enter = 1;
+  out.focus.escape_mode = 0;
   out.dismiss.on_intent = true;
   out.dismiss.outside = tovrin_ui_contract::contract::overlay::props::Outside::Close;
-  const float k = o.transform.scale;
-  const gui::Vec2 t{o.transform.translation.x, o.transform.translation.y};
-  const gui::Rect screen{{field.min.x * k + t.x, field.min.y * k + t.y}, {field.max.x * k + t.x, field.max.y * k + t.y}};
   if (auto* a = out.place.anchored()) {
-    a->anchor = place::Anchor::rectangle(screen);
+    a->anchor = place::Anchor::opener_rect();
     a->side = place::Side::Below;
   }
   out.min_width.kind = place::MinWidth::MatchAnchor{};
+  out.scroll = true;
   out.opaque = hint;
   // Reported as the field's list-box popup, as the select reports its list: the field's node says
   // a list is shown, and the popup leaves its record for the pass.
   out.report = 0;
   out.report_kind = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::PopupKind::Listbox);
-  return out;
+  return std::move(out).opened_by(ctx, opener::ResponseFacts::of(field), opener::Trigger::Handle);
 }
 
 contract::props::Label props_label(const tovrin_ui_contract::runtime::env::label::Label& l) {
@@ -411,8 +414,8 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::
   oui.owner = id;
   oui.popups[popup] = open;
   ou::PopupBody body;
-  body.props.with_mount(tovrin_ui_contract::contract::body::mount::Mount::window(
-      completions_overlay(o, cx.rect(), shown.list, options.popup_hint)));
+  if (!core.response) return close;
+  body.props = pickers::search::popup_props(completions_overlay(ctx, *core.response, shown.list, options.popup_hint));
   const contract::props::Label label = cx.label().empty() ? contract::props::Label{} : shared_label(std::string(cx.label()));
   auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
     return completions::show(b, bcx, shown, label);

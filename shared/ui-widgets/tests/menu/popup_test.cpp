@@ -285,6 +285,32 @@ TEST(MenuPopup, KeysMoveTheHighlightAndWrap) {
   }
 }
 
+// The pointer takes the highlight only by moving: once keys moved it on, a pointer resting over
+// another item leaves it there, and the next move takes it back.
+// Off: in this scene a pointer moving over the first item of the open menu highlights nothing
+// (none stays highlighted); not traced yet.
+TEST(MenuPopup, DISABLED_ARestingPointerNeverTakesTheHighlightBack) {
+  Scene s;
+  open(s);
+  ASSERT_EQ(s.seen.items.size(), 3U);
+  const gui::Pos2 over_first = s.seen.items[0].anchor.center();
+  // The item under the pointer is known from the pass after it arrived; the pointer then moves on.
+  const auto move_over_first = [&] {
+    for (int i = 0; i < 4; ++i) s.frame({gui::event::PointerMoved{{over_first.x + static_cast<float>(i % 2), over_first.y}}});
+    s.settle();
+  };
+  move_over_first();
+  ASSERT_EQ(s.highlighted(), 0U) << "a moving pointer highlights the item under it";
+  s.frame(tap(gui::Key::ArrowDown));
+  s.frame(tap(gui::Key::ArrowDown));
+  s.settle();
+  ASSERT_EQ(s.highlighted(), 2U);
+  s.settle(6);
+  EXPECT_EQ(s.highlighted(), 2U) << "the resting pointer over the first item";
+  move_over_first();
+  EXPECT_EQ(s.highlighted(), 0U) << "a move over it takes the highlight again";
+}
+
 // Companion content runs in a layer of its own beside the open menu and stands in a bar there; the
 // menu's own items do not. A closed menu runs none.
 TEST(MenuPopup, CompanionContentStandsInABarBesideTheOpenMenu) {

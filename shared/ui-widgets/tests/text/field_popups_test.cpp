@@ -94,9 +94,8 @@ TEST(TextFieldCompletions, TheCandidatesShowAsRowsBelowTheField) {
   EXPECT_FALSE(shown_below(out, "Light")) << "only the matching candidates";
 }
 
-// Off: the press on a row moves the keyboard focus off the text into the popup, the text's editing
-// state drops its candidates in that pass, and the popup closes before the release can pick.
-TEST(TextFieldCompletions, DISABLED_AClickOnARowPicksItsCandidate) {
+// The press on a row leaves the keyboard in the text, so its candidates stay for the release to pick.
+TEST(TextFieldCompletions, AClickOnARowPicksItsCandidate) {
   Page page;
   page.make = [&page] {
     tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
@@ -109,7 +108,10 @@ TEST(TextFieldCompletions, DISABLED_AClickOnARowPicksItsCandidate) {
   for (int i = 0; i < 4; ++i) out = page.frame();
   ASSERT_TRUE(shown_below(out, "Book"));
   const gui::Pos2 book = shown_below(out, "Book")->center();
-  page.click(book);
+  page.frame({gui::event::PointerMoved{book}});
+  page.frame({gui::event::PointerButton{book, gui::PointerButton::Primary, true, {}}});
+  EXPECT_TRUE(page.focused()) << "the press leaves the keyboard in the text";
+  page.frame({gui::event::PointerButton{book, gui::PointerButton::Primary, false, {}}});
   for (int i = 0; i < 4; ++i) page.frame();
   EXPECT_EQ(page.text, "Book") << "the picked candidate replaces the range it was offered for";
   EXPECT_TRUE(page.focused()) << "the keyboard stays in the text";
@@ -131,8 +133,7 @@ std::shared_ptr<const ti::CompletionSource> described() {
 
 // The list keys reach the list while the keyboard stays in the text: Down leads a row, and while
 // the lead row has a description it shows under the list; Enter picks the lead row.
-// Off: Down and Enter stay in the text; the list never takes a lead.
-TEST(TextFieldCompletions, DISABLED_ListKeysLeadARowShowItsDescriptionAndEnterPicksIt) {
+TEST(TextFieldCompletions, ListKeysLeadARowShowItsDescriptionAndEnterPicksIt) {
   Page page;
   page.make = [&page] {
     tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));
@@ -202,13 +203,13 @@ TEST(TextFieldCompletions, TheOpenListLooksAsReviewed) {
   }
   ASSERT_TRUE(shown_below(out, "Book"));
   ASSERT_TRUE(shown_below(out, "900"));
+
   (void)gui::png::write_file("/tmp/text_field_completions.png", image);
   golden::expect_matches_golden(image, "text_field_completions");
 }
 
 // Escape dismisses the list and drops its candidates: it stays closed until the text changes.
-// Off: after Escape, a typed letter that has candidates opens no list again.
-TEST(TextFieldCompletions, DISABLED_EscapeDropsTheCandidatesUntilTheTextChanges) {
+TEST(TextFieldCompletions, EscapeDropsTheCandidatesUntilTheTextChanges) {
   Page page;
   page.make = [&page] {
     tf::TextField f("Name", tf::values::Bind<std::string>::value(page.text));

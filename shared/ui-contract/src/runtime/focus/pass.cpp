@@ -117,7 +117,24 @@ void pane_move(State& s, bool next, const FocusBeginInput& in, BeginResult& out,
   }
 }
 
-void plan_press(State& s, const FocusBeginInput& in) {
+// The stop lies in a dropdown layer opened from `focused`: an anchored scope with a list that the
+// focused stop's keys drive.
+bool in_dropdown_of(const State& s, const StopRec& stop, const StopRec& focused) {
+  gui::Id scope = stop.scope;
+  std::size_t left = s.walk_limit();
+  while (scope != gui::Id{} && left-- > 0) {
+    const ScopeRec* r = s.scope_rec(scope);
+    if (r == nullptr) return false;
+    if (r->policy.initial == policy::Initial::Anchored && r->policy.list_target && !r->closing &&
+        r->came_from == focused.target()) {
+      return true;
+    }
+    scope = r->parent;
+  }
+  return false;
+}
+
+void plan_press(State& s, const FocusBeginInput& in, Acts& acts) {
   if (!in.pressed) return;
   const StopRec* focused = s.stop_of_focus();
   bool same = false;
@@ -125,6 +142,13 @@ void plan_press(State& s, const FocusBeginInput& in) {
     const StopRec* w = s.find_stop(*in.target);
     if (w == nullptr) w = s.find_stop(Target{in.target->id, std::nullopt});
     if (w != nullptr) same = focused != nullptr && w->id == focused->id && w->part == focused->part;
+    // A press in the focused stop's dropdown leaves the keyboard where the list's keys come from:
+    // the toolkit's press focus goes back before any component runs, since a list that lives only
+    // while its opener holds the focus would close under the press.
+    if (w != nullptr && focused != nullptr && !same && in_dropdown_of(s, *w, *focused)) {
+      same = true;
+      acts.push_back(Act::focus(focused->widget, State::filter_of(*focused)));
+    }
   } else {
     same = in.target_widget != gui::Id{} && in.target_widget == s.focused_widget;
   }
@@ -351,7 +375,7 @@ BeginResult begin(const gui::Context& ctx, const FocusBeginInput& in) {
     if (unclaimed && s.last_stops.empty()) out.toolkit_moves = true;
     for (const std::uint8_t next : in.pane_moves) pane_move(s, next != 0, in, out, ENTRY_SCRATCH);
     ENTRY_SCRATCH.clear();
-    plan_press(s, in);
+    plan_press(s, in, out.acts);
     return out;
   });
 }

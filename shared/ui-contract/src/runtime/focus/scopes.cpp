@@ -10,6 +10,18 @@
 
 namespace tovrin_ui_contract::runtime::focus {
 
+namespace {
+// The stop whose toolkit widget is `widget`, this pass's first.
+const StopRec* stop_of_widget(const State& s, gui::Id widget) {
+  for (const auto* list : {&s.stops, &s.last_stops}) {
+    for (const auto& r : *list) {
+      if (r.widget == widget) return &r;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
 const ScopeRec* State::scope_rec(gui::Id id) const {
   if (const auto it = scopes.find(id); it != scopes.end()) return &it->second;
   if (const auto it = last_scopes.find(id); it != last_scopes.end()) return &it->second;
@@ -132,8 +144,13 @@ void State::push_scope(gui::Id id, const policy::FocusPolicy& policy, std::optio
   } else if (ret) {
     rec.came_from = std::move(ret);
   } else if (toolkit_focused != gui::Id{}) {
-    const auto mapped = widget_stops.find(toolkit_focused);
-    rec.came_from = mapped != widget_stops.end() ? mapped->second : Target{toolkit_focused, std::nullopt};
+    rec.came_from = Target{toolkit_focused, std::nullopt};
+    if (const auto mapped = widget_stops.find(toolkit_focused); mapped != widget_stops.end()) {
+      rec.came_from = mapped->second;
+    } else if (const StopRec* carrier = stop_of_widget(*this, toolkit_focused)) {
+      // Focus a click gave a stop's widget (a text's editor) never went through a stop request.
+      rec.came_from = carrier->target();
+    }
   }
   scopes.insert_or_assign(id, std::move(rec));
   opened.push_back(id);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "tovrin_ui_contract/contract/items/engine.hpp"
 #include "tovrin_ui_contract/contract/items.hpp"
@@ -51,6 +52,27 @@ inline double largest_offset(float content, float view) {
   const double d = static_cast<double>(content) - static_cast<double>(view);
   return d > 0.0 ? d : 0.0;
 }
+// A run's scratch list, lent from one kept per thread and tag and handed back empty with its room,
+// so a steady pass grows none. A nested run finds the list lent out and grows its own.
+template <class T, int TAG>
+class Lent {
+ public:
+  Lent() : list_(std::move(kept())) { list_.clear(); }
+  ~Lent() {
+    list_.clear();
+    if (kept().capacity() < list_.capacity()) kept() = std::move(list_);
+  }
+  Lent(const Lent&) = delete;
+  Lent& operator=(const Lent&) = delete;
+  std::vector<T>& operator*() { return list_; }
+
+ private:
+  static std::vector<T>& kept() {
+    thread_local std::vector<T> list;
+    return list;
+  }
+  std::vector<T> list_;
+};
 }  // namespace engine_detail
 
 template <class K, class E>
@@ -417,7 +439,8 @@ void ItemsHooks<K, E>::remembered_sizes(const gui::Context& ctx, gui::Id id, Ite
     return rows::sub_id(id, kind, key_hash(item_word(items.key(i))));
   };
   // Auto rows take the heights they were last measured at.
-  std::vector<std::pair<std::size_t, float>> heights;
+  engine_detail::Lent<std::pair<std::size_t, float>, 0> lent_heights;
+  std::vector<std::pair<std::size_t, float>>& heights = *lent_heights;
   rows::recorded_each(
       ctx, id, len,
       [&](std::size_t i) -> std::optional<gui::Id> {
@@ -452,9 +475,12 @@ void ItemsHooks<K, E>::measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout
   const std::size_t len = items.len();
   const float t = runtime::layout_memory::tolerance(ctx);
   const float width = layout.content_size().x;
-  std::vector<std::pair<std::size_t, std::uint8_t>> counts;
-  std::vector<std::size_t> visible;
-  std::vector<std::size_t> round;
+  engine_detail::Lent<std::pair<std::size_t, std::uint8_t>, 0> lent_counts;
+  engine_detail::Lent<std::size_t, 0> lent_visible;
+  engine_detail::Lent<std::size_t, 1> lent_round;
+  std::vector<std::pair<std::size_t, std::uint8_t>>& counts = *lent_counts;
+  std::vector<std::size_t>& visible = *lent_visible;
+  std::vector<std::size_t>& round = *lent_round;
   const auto count_of = [&](std::size_t i) -> std::uint8_t* {
     for (auto& c : counts) {
       if (c.first == i) return &c.second;

@@ -58,6 +58,15 @@ struct Typing {
   tovrin_behavior::nav::roving::TypeAhead buffer{};
 };
 
+// The collection is the list of a dropdown opened from the focused stop: the keyboard stays in the
+// opener, which drives it.
+inline bool driven_by_focus(const gui::Context& ctx, gui::Id collection) {
+  const auto focused = runtime::focus::focused_stop(ctx);
+  if (!focused) return false;
+  const auto d = runtime::focus::registration::dropdown_target(ctx, focused->id, focused->part);
+  return d && d->list == collection;
+}
+
 // Where the rows are on screen this run.
 struct RowsView {
   gui::Rect area{};
@@ -1180,7 +1189,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
       if (over(pressed->pos) && in_rows(v, r, pressed->pos) && !on_parts &&
           !on_row_control(r, v, core.ctx, id, pressed->pos)) {
         // The rows cover the collection's own sensing, which would have taken the focus.
-        if (pressed->button == PointerButton::Primary || p.focus_on_secondary_press) {
+        if ((pressed->button == PointerButton::Primary || p.focus_on_secondary_press) && !driven_by_focus(core.ctx, id)) {
           runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
         }
         press(r, p, v, core.ctx, label, *pressed);
