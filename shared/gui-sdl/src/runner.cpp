@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <variant>
@@ -723,12 +724,18 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     app_->logic(c, frame_);
     app_->ui(c, frame_);
   };
+  // A press held back for the pass after the motion that came before it.
+  std::optional<SDL_Event> held;
   while (running_) {
     // Sleep until an event, a wake or the earliest repaint.
     const bool due = root_.needs_pass || (repaint_at_ && *repaint_at_ <= Clock::now());
     SDL_Event e;
     bool got = false;
-    if (due) {
+    if (held) {
+      e = *held;
+      held.reset();
+      got = true;
+    } else if (due) {
       got = SDL_PollEvent(&e) != 0;
     } else if (repaint_at_) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*repaint_at_ - Clock::now()).count();
@@ -736,8 +743,20 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     } else {
       got = SDL_WaitEvent(&e) != 0;
     }
+    // Pointer buttons are read where they happened: a press after motion of the same batch waits
+    // for a pass over that motion first (the toolkit finds what a press hits from the pointer's
+    // place in the pass before), and a release ends the batch, so later motion can't move the
+    // click off its target. A press and its release stay in one pass: a slow pass between them
+    // would part them longer than a click may last.
+    bool moved = false;
     while (got) {
+      if (e.type == SDL_MOUSEBUTTONDOWN && moved) {
+        held = e;
+        break;
+      }
       handle(e);
+      if (e.type == SDL_MOUSEMOTION) moved = true;
+      if (e.type == SDL_MOUSEBUTTONUP) break;
       got = SDL_PollEvent(&e) != 0;
     }
     if (!running_) break;

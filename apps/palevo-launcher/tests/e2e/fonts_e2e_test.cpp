@@ -77,9 +77,7 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-// Off: in most runs the catalog watch keeps running after the Apps page is shown again (its stop
-// flag is never set, and the thread sleeps on); the cause is not found yet.
-TEST_F(FontsPage, DISABLED_ShowsThePanelWatchesWhileShownAndKeepsEscape) {
+TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
   const auto fonts = controls.settled("Fonts");
@@ -105,7 +103,7 @@ TEST_F(FontsPage, DISABLED_ShowsThePanelWatchesWhileShownAndKeepsEscape) {
   ASSERT_TRUE(apps) << controls.log();
   ASSERT_TRUE(click(*apps));
   EXPECT_TRUE(controls.settled("Search apps", 10s)) << controls.log();
-  EXPECT_TRUE(eventually([&] { return !has_thread("font-catalog-watch"); }, 6s));
+  EXPECT_TRUE(eventually([&] { return !has_thread("font-catalog-watch"); }, 6s)) << controls.log();
 
   // A font a user copies in while the page shows is picked up by the watch: the page keeps working.
   // The toolbar's own place: the panel's title shares the name.
