@@ -97,6 +97,7 @@ void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& button
     // The chosen tip stands whether the button shows enabled or waits for its delay.
     if (const auto& tip = tooltip_of(fb)) (void)std::move(button).tooltip(*tip).tooltip_disabled(*tip);
     if (stacked) (void)std::move(button).fill(contract::props::FILL_WIDTH);
+    if (fb.mnemonic) (void)std::move(button).access_letter(shown_letter(*fb.mnemonic));
     const auto r = show_button(ui, std::move(button), usable);
     if (r.clicks > 0 && usable) shown.activated = i;
     if (!usable || f.sizing || b.measuring != 0) continue;

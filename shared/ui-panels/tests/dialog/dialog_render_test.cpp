@@ -45,8 +45,11 @@ void sheet(gui::Ui& ui, bool rtl) {
   Env::run_in(ui, env, [&](gui::Ui& in) {
     in.label("The window under the dialog");
     md::Dialog d(Label::text("Remove family"));
-    d.buttons = {ft::FooterButton(Label::text("Remove"), ft::FooterRole::Destructive),
+    // "Remove" is the default button; both carry access letters.
+    d.buttons = {ft::FooterButton(Label::text("Remove"), ft::FooterRole::Primary),
                  ft::FooterButton(Label::text("Cancel"), ft::FooterRole::Cancel)};
+    d.buttons[0].mnemonic = U'r';
+    d.buttons[1].mnemonic = U'c';
     d.error_notice = [](BodyCx&) -> std::optional<Label> { return Label::text("Two apps use it."); };
     (void)std::move(d).show(in, [](gui::Ui& body, BodyCx&) {
       (void)tovrin_ui_widgets::display::text::Text::of("Remove Inter from the shared store?").show(body);

@@ -29,16 +29,21 @@ using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_testing::Harness;
 
 struct Fixture {
-  explicit Fixture(Os os = Os::Linux) : h(spec(os)) {
+  // `drawn`: the app draws the window's frame and may act on the window.
+  explicit Fixture(Os os = Os::Linux, bool drawn = false) : h(spec(os, drawn)) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     h.command_input().os = os;
     h.frame_input().root.token_flag = 1;
     h.set_accessibility(true);
   }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec(Os os) {
+  static tovrin_ui_contract::runtime::install::InstallSpec spec(Os os, bool drawn = false) {
     auto s = Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
     s.shell->os = os;
+    if (drawn) {
+      s.shell->window.chrome = tovrin_host::target::WindowChrome::Drawn;
+      s.shell->flags |= tovrin_host::target::SHELL_WINDOW_ACTIONS;
+    }
     return s;
   }
 

@@ -13,6 +13,7 @@
 
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/runtime/windows/hit.hpp>
 
 #include "fixture.hpp"
 #include "tovrin_ui_panels/dialog/modal.hpp"
@@ -387,6 +388,77 @@ TEST(DragStrips, ADoublePressTakesTheFramesCaptionAction) {
       {"drawn: toggles whatever the setting", fr::Drawn{}, 2, true, {K::SetMaximized, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(md::strip_action(c.frame, c.setting, c.maximized), c.want) << c.name;
+}
+
+// A window whose caption the app draws, with a dialog over it; the viewport commands each frame asks.
+struct CaptionScene {
+  static constexpr float BAR = 28.0F;
+  std::vector<gui::ViewportCommand> asked{};
+  gui::Rect dialog{};
+
+  std::function<void(gui::Ui&)> ui() {
+    return [this](gui::Ui& ui) {
+      const gui::Context& ctx = ui.ctx();
+      const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+      const gui::Rect bar{screen.min, {screen.max.x, screen.min.y + BAR}};
+      const gui::Id caption = gui::Id::make("modal_test.caption");
+      (void)ui.interact(bar, caption, gui::Sense::drag());
+      namespace hit = tovrin_ui_contract::runtime::windows::hit;
+      hit::note_exclusive(ctx, caption, {tovrin_behavior::part::PartKey("caption"), std::nullopt}, hit::Move{}, bar);
+      dialog = titled({button("Remove", R::Primary), button("Cancel", R::Cancel)})
+                   .show(ui, [](gui::Ui& in, BodyCx&) { in.label("Body text"); })
+                   .toolkit.rect();
+    };
+  }
+  gui::FullOutput frame(Fixture& f, std::vector<gui::Event> events = {}) {
+    gui::FullOutput out = f.frame(ui(), std::move(events));
+    if (const auto it = out.viewport_output.find(gui::ViewportId::ROOT); it != out.viewport_output.end()) {
+      asked.insert(asked.end(), it->second.commands.begin(), it->second.commands.end());
+    }
+    return out;
+  }
+  template <class C>
+  int count() const {
+    return static_cast<int>(std::count_if(asked.begin(), asked.end(), [](const auto& c) { return std::holds_alternative<C>(c); }));
+  }
+};
+
+TEST(DragStrips, BesideTheDialogTheCoveredCaptionDragsTheWindowAndADoublePressMaximisesIt) {
+  using gui::event::PointerButton;
+  using gui::event::PointerMoved;
+  constexpr auto PRIMARY = gui::PointerButton::Primary;
+  for (const bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "the app draws the frame" : "the system draws the frame");
+    Fixture f(dialog_fixture::Os::Linux, drawn);
+    CaptionScene s;
+    for (int i = 0; i < 4; ++i) (void)s.frame(f);
+    ASSERT_GT(s.dialog.min.x, 40.0F) << "the dialog leaves caption room beside it";
+    const gui::Pos2 at{s.dialog.min.x * 0.5F, CaptionScene::BAR * 0.5F};
+    (void)s.frame(f, {PointerMoved{at}});
+    (void)s.frame(f, {PointerButton{at, PRIMARY, true, {}}});
+    for (int step = 1; step <= 4; ++step) (void)s.frame(f, {PointerMoved{{at.x + 6.0F * step, at.y + 3.0F * step}}});
+    (void)s.frame(f, {PointerButton{{at.x + 24.0F, at.y + 12.0F}, PRIMARY, false, {}}});
+    EXPECT_EQ(s.count<gui::viewport_command::StartDrag>(), drawn ? 1 : 0) << "a drag hands the window to the system";
+    EXPECT_EQ(s.count<gui::viewport_command::Maximized>(), 0);
+
+    (void)s.frame(f, {PointerMoved{at}});
+    for (int i = 0; i < 2; ++i) {
+      (void)s.frame(f, {PointerButton{at, PRIMARY, true, {}}});
+      (void)s.frame(f, {PointerButton{at, PRIMARY, false, {}}});
+    }
+    for (int i = 0; i < 2; ++i) (void)s.frame(f);
+    const auto maximise = std::find_if(s.asked.begin(), s.asked.end(), [](const auto& c) {
+      return std::holds_alternative<gui::viewport_command::Maximized>(c);
+    });
+    if (drawn) {
+      ASSERT_NE(maximise, s.asked.end()) << "a double press zooms the window";
+      EXPECT_TRUE(std::get<gui::viewport_command::Maximized>(*maximise).maximized);
+      EXPECT_EQ(s.count<gui::viewport_command::Maximized>(), 1);
+    } else {
+      EXPECT_EQ(maximise, s.asked.end()) << "without a drawn frame the strip has no band";
+    }
+    EXPECT_EQ(s.count<gui::viewport_command::StartDrag>(), drawn ? 1 : 0) << "a double press starts no drag";
+  }
 }
 
 }  // namespace

@@ -289,6 +289,35 @@ TEST(FooterBarFrames, TheBarIsAGroupNamedActions) {
   EXPECT_NE(f.node(gui::access::Role::Group, "Actions"), nullptr) << f.h.tree();
 }
 
+TEST(FooterBarFrames, ALabelGivenToTheBarNamesItInPlaceOfActions) {
+  Fixture f;
+  const std::vector<FooterButton> buttons = {named("Save", R::Primary)};
+  const auto ui = [&](gui::Ui& u) {
+    FooterBar bar(buttons);
+    (void)std::move(bar).label(Label::text("Commit choices")).show_footer(u);
+  };
+  (void)f.frame(ui);
+  (void)f.frame(ui);
+  EXPECT_NE(f.node(gui::access::Role::Group, "Commit choices"), nullptr) << f.h.tree();
+  EXPECT_EQ(f.node(gui::access::Role::Group, "Actions"), nullptr) << "the bar's own word stands back";
+}
+
+TEST(FooterBarFrames, EachButtonTellsItsAccessLetterUpperCased) {
+  Fixture f;
+  Bar bar{{named("Delete", R::Destructive, U'd'), named("Keep", R::Primary, U'K'), named("Cancel", R::Cancel)}};
+  (void)f.frame(bar.ui());
+  (void)f.frame(bar.ui());
+  const struct {
+    const char* label;
+    std::optional<std::string> key;
+  } cases[] = {{"Delete", "D"}, {"Keep", "K"}, {"Cancel", std::nullopt}};
+  for (const auto& c : cases) {
+    const gui::access::Node* n = f.node(gui::access::Role::Button, c.label);
+    ASSERT_NE(n, nullptr) << c.label << f.h.tree();
+    EXPECT_EQ(n->access_key, c.key) << c.label;
+  }
+}
+
 TEST(FooterBarFrames, ModsAreClearWithoutAnActivation) {
   Fixture f;
   Bar bar{{named("Save", R::Primary)}};

@@ -323,6 +323,7 @@ void Button::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx
   if (expanded_) a.expanded = *expanded_;
   if (popup_) a.has_popup = button_popup(*popup_);
   if (busy_) a.busy = true;
+  if (access_letter_) a.access_key = *access_letter_;
 }
 
 ButtonResponse Button::finish(contract::Cx<Button>&& cx) && {

@@ -186,7 +186,7 @@ void Steps::parts(tovrin_ui_contract::contract::cx::PartsCx& p, const SplitButto
         face::stacked_in(ft, face_spec(*this, label), s.face_look, p.content(), p.mirrored(), s.arrow_width());
     at = stacked_band(r, p.content(), st.icon, s.face_look.gap);
   }
-  auto part = p.part(ARROW, at).sense(Sense::CLICK).command("Alt+Down and Down open the menu").stop();
+  auto part = p.part(ARROW, at).sense(Sense::CLICK).kind(tovrin_ui_contract::primitives::sensing::PartKind::Step).command("Alt+Down and Down open the menu").stop();
   if (arrow_label) (void)std::move(part).tooltip(*arrow_label);
 }
 

@@ -1,7 +1,10 @@
 #include "tovrin_ui_widgets/form/slider_field.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -136,6 +139,23 @@ const contract::label::props::SideLabel& row_side_label() {
 
 gui::Rect moved(gui::Rect r, gui::Pos2 by) { return {{r.min.x + by.x, r.min.y + by.y}, {r.max.x + by.x, r.max.y + by.y}}; }
 
+// The reset value as the number field's shared default. The fields are rebuilt in every measure
+// and paint with the same few reset values, so the last values boxed are kept and handed out again
+// (values never change once boxed; UI thread only).
+std::shared_ptr<const std::optional<double>> shared_default(double v) {
+  constexpr std::size_t KEPT = 16;
+  thread_local std::array<std::shared_ptr<const std::optional<double>>, KEPT> kept{};
+  thread_local std::size_t next = 0;
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  for (const auto& k : kept) {
+    if (k && std::bit_cast<std::uint64_t>(**k) == bits) return k;
+  }
+  auto& slot = kept[next];
+  next = (next + 1) % KEPT;
+  slot = std::make_shared<const std::optional<double>>(v);
+  return slot;
+}
+
 }  // namespace
 
 gui::Id field_id(gui::Id pair) { return pair.with(FIELD_KEY); }
@@ -177,7 +197,7 @@ NumberField Look::field(const Label& label, bool has_value, const values::BindCh
   f.decimals_follow_step = d.follows_step;
   f.range = std::pair{min, max};
   f.scale = 1.0;
-  if (reset) f.value.default_value = std::make_shared<const std::optional<double>>(*reset);
+  if (reset) f.value.default_value = shared_default(*reset);
   if (check != nullptr && check->fn) {
     auto fn = std::make_shared<values::CheckFn<std::optional<double>>>();
     fn->check = [c = *check](const std::optional<double>& v) { return field_verdict(c, v); };

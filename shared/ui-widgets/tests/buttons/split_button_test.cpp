@@ -29,6 +29,8 @@
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/inspect.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
+#include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
+#include <tovrin_ui_contract/runtime/sensing.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -328,6 +330,32 @@ TEST(SplitButtonParts, TheArrowHasAKeyboardPath) {
     (void)tovrin_ui_testing::close_inspection(ui.ctx());
   });
   for (const auto& finding : found) ADD_FAILURE() << finding.kind << " " << finding.place << " " << finding.message;
+}
+
+TEST(SplitButtonParts, TheArrowIsDeclaredAsAStepPartAndNoOtherPartIs) {
+  namespace sensing = tovrin_ui_contract::primitives::sensing;
+  Screen s;
+  std::vector<std::pair<std::string, sensing::PartKind>> kinds;
+  for (int i = 0; i < 2; ++i) {
+    (void)s.f.frame([&](gui::Ui& ui) {
+      (void)SplitButton<bool>(Label::text("Install"), std::span<const values::Entry<bool>>(s.entries)).id(INSTALL).show_at(ui, AT);
+      kinds.clear();
+      tovrin_ui_contract::runtime::frame::PerViewport<sensing::Arenas>::visit(ui.ctx(), gui::ViewportId::ROOT, [&](sensing::Arenas& a) noexcept {
+        for (const auto& [id, arena] : a.states) {
+          for (const auto& d : arena.parts) kinds.emplace_back(std::string(d.key.name), d.kind);
+          for (const auto& m : arena.members) {
+            for (const auto& d : m.parts) kinds.emplace_back(std::string(d.key.name), d.kind);
+          }
+        }
+      });
+    });
+  }
+  int arrows = 0;
+  for (const auto& [name, kind] : kinds) {
+    EXPECT_EQ(kind, name == "arrow" ? sensing::PartKind::Step : sensing::PartKind::Plain) << name;
+    arrows += name == "arrow" ? 1 : 0;
+  }
+  EXPECT_EQ(arrows, 1);
 }
 
 TEST(SplitButtonFrame, ADisabledButtonNeitherActivatesNorOpens) {

@@ -79,6 +79,10 @@ struct Hovered {
 
 // ---- Declarations ----
 
+// What kind of part a declaration is: a plain part, or a step button (a number field's step
+// parts, and the parts that behave as one, such as a split button's arrow).
+enum class PartKind : std::uint8_t { Plain = 0, Step = 3 };
+
 struct PartDecl {
   PartKey key{};
   std::optional<std::uint64_t> index{};
@@ -93,6 +97,7 @@ struct PartDecl {
   bool exact = false;  // hit-tested without the least width for thin shapes
   std::uint32_t stacking = 0;
   bool drag_to_root = false;
+  PartKind kind = PartKind::Plain;
 
   PartRef ref() const { return PartRef{key, index}; }
   PartDecl shifted(const runtime::shift::Offset& o) const;

@@ -90,7 +90,11 @@ void ct_in_env(gui::Ui& ui, const runtime::env::Env& env, F&& f) {
 // The surface a mount paints under its body; an inline body paints none.
 std::optional<style::surface::SurfaceKind> ct_surface(const ContainerProps& p) {
   using K = style::surface::SurfaceKind;
-  if (ct_overlay_mount(p)) return K::Popup;
+  if (ct_overlay_mount(p)) {
+    // A piece of the window's own frame lies over what the window drew there and shows it.
+    if (const auto* o = p.overlay(); o != nullptr && o->window_parts) return std::nullopt;
+    return K::Popup;
+  }
   if (std::holds_alternative<M::InPane>(p.mount.kind)) return K::Panel;
   if (std::holds_alternative<M::FullWindow>(p.mount.kind) || std::holds_alternative<M::WindowContent>(p.mount.kind)) {
     return K::Background;

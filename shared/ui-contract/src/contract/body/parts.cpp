@@ -216,7 +216,8 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
 
   // Move band.
   if (p.header && wparts.move_band) {
-    const bool movable = overlay_mount ? o != nullptr && o->movable : p.header->role == 1;
+    // A layer that is a piece of the window's frame has the window's band, never one of its own.
+    const bool movable = overlay_mount ? o != nullptr && (o->movable || o->window_parts) : p.header->role == 1;
     gui::Rect band = rr.header;
     if (p.header->beside()) {
       band = parts_union(rr.header, rr.content);

@@ -197,6 +197,12 @@ void BodyHooks::updated(const StepCx& cx, const UpdateInput& in) {
     }
   }
 
+  // A layer that is a piece of the current window's frame drags and zooms that window.
+  if (o != nullptr && o->window_parts && std::holds_alternative<M::Overlay>(p.mount.kind)) {
+    const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
+    (void)window_os(cx, viewport, window::WindowParts::of(ctx, viewport), PointerSample::of_pass(ctx));
+  }
+
   // 7. A docked pane's grip.
   pane_drag(cx);
 
@@ -359,7 +365,7 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
       default: return false;
     }
   };
-  if (const auto* band = cx.part("move_band"); moving(band)) {
+  if (const auto* band = overlay.window_parts ? nullptr : cx.part("move_band"); moving(band)) {
     hit = band;
   } else {
     for (std::uint64_t g = 0; g < 8; ++g) {

@@ -139,6 +139,9 @@ class Button : public contract::Component<Button> {
   Button&& align(std::uint8_t a) && { return set([&] { align_ = a; }); }
   Button&& expanded(bool on) && { return set([&] { expanded_ = on; }); }
   Button&& popup(PopupKind k) && { return set([&] { popup_ = k; }); }
+  // The letter that activates the button from the keyboard, told to assistive technology; whoever
+  // sets it claims the key.
+  Button&& access_letter(char32_t c) && { return set([&] { access_letter_ = c; }); }
   // Picture content in the leading slot, as wide as the slot is high times the aspect.
   Button&& picture(tovrin_ui_widgets::list::row::ThumbAspect aspect, tovrin_ui_widgets::display::picture::Picture p) && {
     picture_.emplace(aspect, std::move(p));
@@ -195,6 +198,7 @@ class Button : public contract::Component<Button> {
   std::uint8_t align_ = 1;
   std::optional<bool> expanded_{};
   std::optional<PopupKind> popup_{};
+  std::optional<char32_t> access_letter_{};
   std::optional<std::pair<tovrin_ui_widgets::list::row::ThumbAspect, tovrin_ui_widgets::display::picture::Picture>>
       picture_{};
 };

@@ -417,9 +417,11 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
       const float mid = (r.min.y + r.max.y) * 0.5F;
       (void)p.part(UP, gui::Rect{r.min, {r.max.x, mid}})
           .sense(Sense::CLICK | Sense::KEEP_FOCUS)
+          .kind(sensing::PartKind::Step)
           .command("ArrowUp and ArrowDown step the value");
       (void)p.part(DOWN, gui::Rect{{r.min.x, mid}, r.max})
           .sense(Sense::CLICK | Sense::KEEP_FOCUS)
+          .kind(sensing::PartKind::Step)
           .command("ArrowUp and ArrowDown step the value");
     } else if (!inside_done && inside) {
       inside_done = true;

@@ -31,6 +31,9 @@
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/pass_state.hpp>
+#include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
+#include <tovrin_ui_contract/runtime/sensing.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <tovrin_ui_widgets/form/field.hpp>
@@ -71,6 +74,8 @@ struct Page {
 
   // The field of each pass: 0–100 by 1, bound to `value`; `tune` adds what a test needs.
   std::function<void(NumberField&)> tune = [](NumberField&) {};
+  // Runs in each pass once the field has been shown.
+  std::function<void(const gui::Context&)> after = [](const gui::Context&) {};
   std::optional<double> value = 10.0;
   bool enabled = true;
   bool in_form = false;
@@ -103,6 +108,7 @@ struct Page {
                          })
                          .response.rect();
             });
+            after(ctx);
           });
         },
         std::move(events));
@@ -253,6 +259,39 @@ TEST(NumberFieldStepper, APressStepsOnceAndAHeldChevronRepeatsOnTheClock) {
     page.frame();
     EXPECT_EQ(page.value, c.want);
   }
+}
+
+// The kind of every part the pass's components declared, by part name.
+std::vector<std::pair<std::string, tovrin_ui_contract::primitives::sensing::PartKind>> declared_kinds(
+    const gui::Context& ctx) {
+  namespace sensing = tovrin_ui_contract::primitives::sensing;
+  std::vector<std::pair<std::string, sensing::PartKind>> out;
+  tovrin_ui_contract::runtime::frame::PerViewport<sensing::Arenas>::visit(ctx, gui::ViewportId::ROOT, [&](sensing::Arenas& a) noexcept {
+    for (const auto& [id, arena] : a.states) {
+      for (const auto& d : arena.parts) out.emplace_back(std::string(d.key.name), d.kind);
+      for (const auto& m : arena.members) {
+        for (const auto& d : m.parts) out.emplace_back(std::string(d.key.name), d.kind);
+      }
+    }
+  });
+  return out;
+}
+
+TEST(NumberFieldStepper, TheStepPartsAreDeclaredAsStepsAndTheOtherPartsAsPlain) {
+  using tovrin_ui_contract::primitives::sensing::PartKind;
+  Page page;
+  page.tune = [](NumberField& f) { f.shows_stepper = true; };
+  std::vector<std::pair<std::string, PartKind>> kinds;
+  page.after = [&](const gui::Context& ctx) { kinds = declared_kinds(ctx); };
+  page.frame();
+  page.frame();
+  int steps = 0;
+  for (const auto& [name, kind] : kinds) {
+    const bool step = name == "step_up" || name == "step_down";
+    EXPECT_EQ(kind, step ? PartKind::Step : PartKind::Plain) << name;
+    steps += step ? 1 : 0;
+  }
+  EXPECT_EQ(steps, 2);
 }
 
 // The press's modifiers scale the step: Alt by a tenth only when the field shows the decimals.

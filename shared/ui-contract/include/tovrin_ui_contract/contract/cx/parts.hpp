@@ -48,6 +48,10 @@ class PartBuilder {
     decl_->priority = tovrin_behavior::hit::HitPriority{static_cast<tovrin_behavior::hit::HitLevel>(p), sub};
     return *this;
   }
+  PartBuilder kind(primitives::sensing::PartKind k) && {
+    decl_->kind = k;
+    return *this;
+  }
   PartBuilder cursor(Cursor c) && {
     decl_->cursor = c;
     return *this;

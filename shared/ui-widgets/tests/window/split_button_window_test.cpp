@@ -1,0 +1,157 @@
+// A split button in a real window: the SDL runner under Xvfb with openbox. xdotool clicks the
+// button's arrow, the menu opens; Down and Return pick an entry, whose value the app writes out,
+// and the menu closes. A click on the main part activates the button and picks nothing.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/steps/update.hpp>
+#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/buttons/split_button.hpp>
+
+#include "wm_session.hpp"
+
+namespace split_button_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace sb = tovrin_ui_widgets::buttons::split_button;
+namespace values = tovrin_ui_contract::contract::values;
+using tovrin_ui_contract::contract::props::Label;
+
+const std::string TITLE = "tovrin split button window";
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::mutex mutex;
+  gui::Rect button{};
+  bool open = false;  // the popup is among the button's layers
+  std::vector<bool> picks;
+  int activations = 0;
+};
+
+class SplitApp final : public gui_sdl::App {
+ public:
+  explicit SplitApp(Seen& seen) : seen_(seen) {
+    entries_.push_back(values::Entry<bool>::make("Install for me", false));
+    entries_.push_back(values::Entry<bool>::make("Install for everyone", true));
+  }
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      const sb::SplitOutput<bool> out =
+          sb::SplitButton<bool>(Label::text("Install"), std::span<const values::Entry<bool>>(entries_))
+              .id(gui::Id::make("split_window.install"))
+              .show(ui);
+      std::lock_guard lock(seen_.mutex);
+      seen_.button = out.rect();
+      seen_.open = tovrin_ui_contract::contract::overlay::popups::popup_shown(
+          ctx, tovrin_ui_contract::contract::steps::update::popup_id(out.id(), "menu", 0));
+      if (out.picked) {
+        seen_.picks.push_back(*out.picked);
+        std::printf("picked %s\n", *out.picked ? "true" : "false");
+      }
+      if (out.activated) ++seen_.activations;
+    });
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+  std::vector<values::Entry<bool>> entries_;
+};
+
+using gui_sdl_test::wait_for;
+
+TEST(SplitButtonWindow, AClickOnTheArrowOpensTheMenuAndDownThenReturnPicksTheFirstEntry) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+
+  Seen seen;
+  const auto locked = [&](auto read) {
+    std::lock_guard lock(seen.mutex);
+    return read();
+  };
+  std::string failure;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    const std::string& wid = *found;
+    const auto click_at = [&](gui::Pos2 p) {
+      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(p.x)),
+                   std::to_string(static_cast<int>(p.y))});
+      std::this_thread::sleep_for(200ms);
+      session.xdo({"click", "1"});
+    };
+    const auto is_open = [&](bool want) { return wait_for([&] { return locked([&] { return seen.open == want; }); }); };
+    if (!wait_for([&] { return locked([&] { return seen.button.width() > 0.0F; }); })) return fail("no button");
+    const gui::Rect button = locked([&] { return seen.button; });
+    // The arrow is the trailing strip; its middle lies a few points in from the right edge.
+    click_at({button.max.x - 6.0F, button.center().y});
+    if (!is_open(true)) return fail("a click on the arrow did not open the menu");
+    if (locked([&] { return seen.activations; }) != 0) return fail("the arrow ran the main action");
+    session.xdo({"key", "Down"});
+    std::this_thread::sleep_for(200ms);
+    session.xdo({"key", "Return"});
+    if (!wait_for([&] { return locked([&] { return !seen.picks.empty(); }); })) return fail("Return picked nothing");
+    if (!is_open(false)) return fail("the menu stayed open after the pick");
+    click_at({button.min.x + 8.0F, button.center().y});
+    if (!wait_for([&] { return locked([&] { return seen.activations > 0; }); })) return fail("the main part did not activate");
+    std::this_thread::sleep_for(300ms);
+    if (locked([&] { return seen.open; })) return fail("a click on the main part opened the menu");
+    tovrin_quit::terminate_later();
+  });
+
+  gui::Context ctx;
+  tovrin_ui_testing::install_pass_steps(ctx);
+  ASSERT_TRUE(tovrin_ui_contract::runtime::install::install(ctx, tovrin_ui_testing::Harness::test_spec()).has_value());
+  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-split-button-window";
+  options.window.inner_size = {320, 240};
+  options.window.position = gui::Pos2{100, 100};
+  options.window.decorations = false;
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<SplitApp>(seen);
+                             });
+  driver.join();
+  session.stop_wm();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::lock_guard lock(seen.mutex);
+  ASSERT_EQ(seen.picks.size(), 1U);
+  EXPECT_FALSE(seen.picks[0]) << "Down from the opened menu leads to the first entry";
+  EXPECT_EQ(seen.activations, 1);
+}
+
+}  // namespace
+}  // namespace split_button_window_test
