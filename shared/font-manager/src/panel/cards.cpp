@@ -372,7 +372,7 @@ void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCa
   const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
   const auto m = cx.motion();
   const auto resolve = [&](const look::StateColors& c) {
-    return c.resolve(m.mode, tovrin_theme::stateful::Flags{p.core().state_flags},
+    return c.resolve(m.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                      tovrin_theme::stateful::Mix{m.hover, m.press, m.on});
   };
   const auto line = [&](std::string_view text, const look::TextLook& l, gui::Rect r) {

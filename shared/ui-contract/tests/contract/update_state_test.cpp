@@ -390,13 +390,13 @@ struct Stops : contract::Component<Stops>, steps_fixture::Styled {
     (void)p.part(PartKey("a"), {r.min, {r.min.x + 20, r.max.y}}).stop();
     (void)p.part(PartKey("b"), {{r.min.x + 20, r.min.y}, {r.min.x + 40, r.max.y}}).stop().current();
     if (deferred) (void)p.part(PartKey("c"), {{r.min.x + 40, r.min.y}, {r.min.x + 60, r.max.y}}).deferred_stop();
-    if (group) p.step().focus_group = Group{.wraps = true};
-    if (selection) p.step().selection.push_back(PartRef{PartKey("text"), 0});
+    if (group) p.focus_group(Group{.wraps = true});
+    if (selection) p.selectable(PartRef{PartKey("text"), 0});
     if (editor) {
       runtime::focus::registration::KeyFacts keys;
       keys.key_kind = runtime::focus::registration::KeyOwner::Text;
       keys.edit_mask = EditCommands{0x7F};
-      p.step().editor_outcome = contract::cx::EditorOutcome{"field", keys};
+      contract::internal::parts_step_of(p).editor_outcome = contract::cx::EditorOutcome{"field", keys};
     }
   }
   void update(gui::Ui&, contract::Cx<Stops>& cx) const {

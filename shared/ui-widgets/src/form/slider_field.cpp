@@ -282,15 +282,14 @@ void SliderField::paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderF
   const double fallback = absent ? min : *shown;
   const Lengths& lengths = cx.style().lengths;
   const gui::Rect r = p.rect();
-  const contract::CxCore& core = p.core();
-  const Placed at = placed(inline_, r.size(), field_width, lengths, core.mirrored);
-  const Label label = core.facts != nullptr && core.facts->env != nullptr ? core.facts->env->label : Label{};
+  const Placed at = placed(inline_, r.size(), field_width, lengths, cx.mirrored());
+  const Label label = cx.given_label();
   const values::BindCheck<double>* check = value.check.fn ? &value.check : nullptr;
 
   NumberField field = l.field(label, !absent, check, fallback);
-  if (core.facts != nullptr && core.facts->tooltip) {
-    field.common_mut().tooltip = core.facts->tooltip->main;
-    field.common_mut().tooltip_disabled = core.facts->tooltip->disabled;
+  if (const auto* tip = cx.tooltip()) {
+    field.common_mut().tooltip = tip->main;
+    field.common_mut().tooltip_disabled = tip->disabled;
   }
   std::optional<text::number::NumberOutput> typed;
   if (inline_) {
@@ -335,7 +334,7 @@ void SliderField::paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderF
       if (const auto* set = std::get_if<Event::Set>(&mine.kind); set != nullptr && !absent && set->value.get() == fallback) {
         continue;
       }
-      contract::steps::apply::defer_edit(p.core(), tovrin_ui_contract::runtime::AnyBox::of(std::move(mine)));
+      cx.queue_edit(std::move(mine));
     }
   };
   adopt(typed->events);

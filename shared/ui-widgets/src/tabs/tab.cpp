@@ -201,8 +201,7 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   // The cut text's whole as its tooltip, with the tab's own tooltip after it.
   if (placed.elided) {
     std::string own;
-    const auto& facts = contract::internal::core_of(cx).facts;
-    if (facts != nullptr && facts->tooltip) own = tovrin_ui_contract::contract::label::props::label_text(env, facts->tooltip->main);
+    if (const auto* tip = cx.tooltip()) own = tovrin_ui_contract::contract::label::props::label_text(env, tip->main);
     std::string tip = elided_tooltip(cx.label(), texts.count, own);
     p.part(text_of::TEXT, gui::Rect{{placed.text.min.x, r.min.y}, {placed.text.max.x, r.max.y}})
         .sense(Sense::HOVER)

@@ -375,23 +375,22 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::
   if (o.ctx == nullptr || o.ui == nullptr || (cx.value() == nullptr && !empty_text)) return close;
   const gui::Context& ctx = *o.ctx;
   const gui::Id id = cx.id();
-  contract::CxCore& core = contract::internal::core_of(cx);
   const tovrin_i18n::words::Words& words = words_of(cx.env());
 
   // The edit menu, opened by a context request on the field or its text.
-  if (!options.no_edit_menu && core.response) {
+  if (!options.no_edit_menu && cx.toolkit_response()) {
     const auto part = tovrin_ui_contract::runtime::keys::intents::context_part(ctx, id);
     if (!part || part->key.name == TEXT_PART) {
       const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
       (void)menu::popup::Menu::make(props_label(title))
-          .opened_by(*core.response, menu::popup::Trigger::ContextMenu)
+          .opened_by(*cx.toolkit_response(), menu::popup::Trigger::ContextMenu)
           .id(tovrin_ui_contract::contract::steps::update::popup_id(id, EDIT_POPUP))
           .show(*o.ui, [](gui::Ui& body, contract::BodyCx& b) { return menu::edit::EditMenu::show(body, b); });
     }
   }
 
   // The completions of the text, while its editing state holds them.
-  if (!options.completion_source || core.stage == nullptr) return close;
+  if (!options.completion_source || cx.memory() == nullptr) return close;
   namespace ou = tovrin_ui_contract::contract::overlay::ui;
   const gui::Id popup = completions::popup_id(id);
   bool open = false;
@@ -403,7 +402,7 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::
     }
   }
   if (!listed) return close;
-  auto& state = core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, ct::TextState>(id);
+  auto& state = cx.memory()->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, ct::TextState>(id);
   const completions::Shown shown = completions::Shown::of(state.completions.candidates, words, id);
   ou::OverlayUi oui{.context = ctx};
   oui.owner = id;

@@ -156,7 +156,7 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
       decl.reversed = rtl && !vertical;
       pcx.scroll_bar(decl);
       // The two parts the bar just declared carry its keyboard note.
-      auto& extras = pcx.step().decls.extras;
+      auto& extras = internal::parts_step_of(pcx).decls.extras;
       extras[extras.size() - 1].command = SCROLL_NOTE;
       extras[extras.size() - 2].command = SCROLL_NOTE;
     }

@@ -687,21 +687,27 @@ class Erased {
 };
 
 
-template <class W>
-class Cx;
-
 namespace internal {
-// The pass core behind a component's context, for the framework's own code and the tests of the
-// run's steps.
+// The pass core behind a component's context or painter, and the parts step behind its parts
+// context, for the framework's own code and the tests of the run's steps. Components reach the
+// run through the named calls of `RunCx`, `PaintUi` and `PartsCx`.
 struct CoreAccess {
-  template <class W>
-  static CxCore& of(const Cx<W>& cx) {
-    return *cx.core_;
+  template <class C>
+  static CxCore& of(const C& c) {
+    return *c.core_;
+  }
+  template <class P>
+  static cx::PartsStep& parts_of(const P& p) {
+    return *p.step_;
   }
 };
-template <class W>
-CxCore& core_of(const Cx<W>& cx) {
-  return CoreAccess::of(cx);
+template <class C>
+CxCore& core_of(const C& c) {
+  return CoreAccess::of(c);
+}
+template <class P>
+cx::PartsStep& parts_step_of(const P& p) {
+  return CoreAccess::parts_of(p);
 }
 }  // namespace internal
 

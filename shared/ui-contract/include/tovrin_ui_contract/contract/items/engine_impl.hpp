@@ -731,7 +731,7 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
     decl.offset = bar.offset;
     decl.end = bar.offset + body.height();
     decl.min_thumb = bar.min_thumb;
-    p.step().scroll_bars.push_back(decl);
+    internal::parts_step_of(p).scroll_bars.push_back(decl);
     if (bar.track.width() > 0.0F && r.content_size.y > body.height()) r.scroll_track = bar.track;
   }
 }
