@@ -177,7 +177,7 @@ FamilyCard::Plan plan_with(const CardData& d, const contract::cx::measure::Measu
     if (!std::isnan(at.y)) p.row = std::max(p.row, at.y);
   }
   const float room = std::max(width - 2.0F * s.pad, 0.0F);
-  p.specimen = size(SPECIMEN_KEY, specimen_of(d, *words), contract::run::CallRoom{2, room, 0.0F});
+  p.specimen = size(SPECIMEN_KEY, specimen_of(d, *words), contract::run::CallRoom{contract::run::RoomKind::Width, room, 0.0F});
   return p;
 }
 

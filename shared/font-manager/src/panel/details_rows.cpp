@@ -141,9 +141,11 @@ gui::Vec2 StyleRow::measure(contract::MeasureCx<StyleRow>& m) const {
   with_trailing(*this, [&](auto c) { t = m.child(TRAILING_KEY, std::move(c), contract::run::CallRoom{}).x; });
   trailing_width = t;
   const std::optional<float> offered =
-      m.has_width() ? std::optional(m.width()) : (m.call().kind >= 2 ? std::optional(m.call().a) : std::nullopt);
+      m.has_width() ? std::optional(m.width()) : (m.call().kind == contract::run::RoomKind::Width || m.call().kind == contract::run::RoomKind::Size
+                                           ? std::optional(m.call().a)
+                                           : std::nullopt);
   const float w = offered ? *offered : name_w + 2.0F * s.pad + t;
-  const float h = m.child(SAMPLE_KEY, sample_leaf(), contract::run::CallRoom{2, w, 0.0F}).y;
+  const float h = m.child(SAMPLE_KEY, sample_leaf(), contract::run::CallRoom{contract::run::RoomKind::Width, w, 0.0F}).y;
   return {w, band + h};
 }
 

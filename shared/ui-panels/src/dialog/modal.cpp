@@ -83,7 +83,7 @@ ov::props::Overlay modal_overlay(Initial initial) {
   o.focus.initial = initial;
   o.focus.trap = true;
   o.focus.returns_focus = true;
-  o.focus.escape_mode = 0;
+  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
   return o;
 }
 

@@ -114,10 +114,10 @@ void Section::update(gui::Ui&, contract::Cx<Section>& cx) {
   }
 }
 
-std::optional<std::uint8_t> Section::escape_dismissal() const {
+std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Section::escape_dismissal() const {
   // Only a section whose caller holds its open state closes on Escape, and only with focus inside.
   if (!open) return std::nullopt;
-  return std::uint8_t{1};
+  return tovrin_ui_contract::runtime::focus::policy::EscapeMode::Inside;
 }
 
 void Section::header(gui::Ui& ui, BodyCx& b) {

@@ -212,7 +212,7 @@ gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
   face::FaceText ft = button_face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = color::premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
-  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == 1};
+  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   const ButtonStyle& s = m.style();
   const auto spec = [&](std::string_view label) {
     return face_spec(label, texts.hint, texts.detail, s);

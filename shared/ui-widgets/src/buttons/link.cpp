@@ -180,7 +180,7 @@ gui::Vec2 Link::measure(contract::MeasureCx<Link>& m) const {
   const text::TextRun r = run(s.link, s.before, s.after);
   text::TextLayout laid;
   float width = 0.0F;
-  if (m.call().kind == 1 && cut_first()) {
+  if (m.call().kind == contract::run::RoomKind::Least && cut_first()) {
     auto [layout, least] = r.least(m.ui.ctx(), link_local::run_look(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left()));
     laid = std::move(layout);
     width = least;

@@ -168,7 +168,7 @@ gui::Vec2 Steps::measure(const tovrin_ui_contract::contract::cx::measure::Measur
   face::FaceText ft = face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = color::premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
-  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == 1};
+  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   gui::Vec2 size = face::measure(ft, room, face_spec(*this, label), s.face_look, s.icon_look.size);
   if (!stacked) size.x += s.arrow_width();
   return size;

@@ -125,7 +125,7 @@ void Disclosure::paint(contract::steps::paint::PaintUi& p, contract::Cx<Disclosu
   float turn = expanded ? 1.0F : 0.0F;
   if (cx.memory() != nullptr) {
     const bool has = static_cast<bool>(env);
-    const auto level = has ? static_cast<motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2))
+    const auto level = has ? std::min(env.inherited().motion_mode, motion::MotionLevel::Off)
                            : motion::MotionLevel::Full;
     motion::Driver driver{*cx.memory(), cx.id(), has ? env.inherited().motion : motion::MotionTokens{}, level};
     turn = driver.anim("open", OPEN_SPEC, turn);

@@ -82,7 +82,7 @@ void Spinner::paint_in(gui::Ui& ui, const contract::RunCx& cx, const SpinnerStyl
   if (!cx.env() || !cx.env().inherited().tokens || cx.toolkit_response() == nullptr) return;
   const auto& env = cx.env();
   const gui::Context& ctx = ui.ctx();
-  const bool full = env.inherited().motion_mode == 0;
+  const bool full = env.inherited().motion_mode == tovrin_ui_contract::runtime::motion::MotionLevel::Full;
   const Arc arc = arc_at(tovrin_ui_contract::runtime::frame::clock(ctx), full);
   // The arc turns: another frame follows while it is shown.
   if (full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);

@@ -259,7 +259,7 @@ gui::Vec2 SliderField::measure(contract::MeasureCx<SliderField>& m) const {
   const gui::Vec2 s = m.child(SLIDER_KEY, l.slider(label, v != nullptr, nullptr, {}, shown), {});
   const gui::Vec2 f = m.child(FIELD_KEY, l.field(label, v != nullptr, nullptr, shown), {});
   // The least-width measure a body shrinks its children with leaves the natural width alone.
-  if (m.room.report_kind != 1) field_width = f.x;
+  if (m.room.report_kind != tovrin_ui_contract::layout::facts::ShrinkMode::Least) field_width = f.x;
   if (!inline_ && !label.empty() && m.env()) {
     // The row's label tells the enclosing label column its width while the column settles, as a
     // container's side label does.

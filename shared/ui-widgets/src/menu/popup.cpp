@@ -90,7 +90,7 @@ overlay::props::Overlay menu_overlay() {
   o.focus.trap = true;
   o.focus.returns_focus = true;
   o.focus.entry_enter = 1;
-  o.focus.escape_mode = 0;  // eager
+  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;  // eager
   o.focus.role = policy::ROLE_MENU;
   o.dismiss.on_pick = true;
   o.dismiss.on_opener_gone = true;
@@ -225,11 +225,11 @@ tovrin_ui_contract::style::cache::Styled<MenuStyle> Menu::style(const MenuStyleK
   return {s, false};
 }
 
-std::optional<std::uint8_t> Menu::escape_dismissal() const {
+std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Menu::escape_dismissal() const {
   // Only a menu whose caller holds its open state closes itself on Escape; a new menu's own focus
   // setting is off, so its layer host handles Escape.
   if (!open_binding) return std::nullopt;
-  return std::uint8_t{2};
+  return tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off;
 }
 
 void Menu::content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values) {

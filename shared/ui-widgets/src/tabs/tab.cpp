@@ -176,7 +176,7 @@ gui::Vec2 Tab::measure(contract::MeasureCx<Tab>& m) const {
   const ShownTitle title = shown_title(m.label(), model.modified, model.mark_at);
   const text::TextRun title_run = text_of::title_run(title, s.selected_role);
   float width = text_of::chrome(s, model.icon.has_value(), has_close());
-  if (m.call().kind == 1) {
+  if (m.call().kind == contract::run::RoomKind::Least) {
     width += m.layout_at(text_of::title_run(title.first_chars(3), s.selected_role), NO_LIMIT).width();
     return {width, s.line_height};
   }

@@ -223,7 +223,7 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   const float p_r = s.sizes.pad[1];
   const float p_t = s.sizes.pad[2];
   const float p_b = s.sizes.pad[3];
-  const bool least = m.call().kind == 1;
+  const bool least = m.call().kind == contract::run::RoomKind::Least;
   // The measure context's width is already the content width inside the paddings and insets.
   const float avail = m.has_width() ? std::max(0.0F, m.width()) : UNBOUNDED;
   std::string_view placeholder;
@@ -271,7 +271,7 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   for (const Adornment& a : leading) lead.push_back(a.measured(m));
   width += adorn::reserve(s, lead, trail);
   if (!least) width = std::max(width, m.tokens() != nullptr ? m.tokens()->tokens->size.length.short_ - p_l - p_r : 0.0F);
-  if (m.call().kind == 3 && multiline() && std::isfinite(m.call().a) && std::isfinite(m.call().b)) {
+  if (m.call().kind == contract::run::RoomKind::Size && multiline() && std::isfinite(m.call().a) && std::isfinite(m.call().b)) {
     return {std::max(0.0F, m.call().a - p_l - p_r), std::max(0.0F, m.call().b - p_t - p_b)};
   }
   return {width, height};

@@ -242,7 +242,7 @@ gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
     height += tallest + s.track.gap + marks_.gap;
   }
   // The measure that lets a body shrink its children asks for the least width.
-  const float width = m.call().kind == 1 ? 0.0F : s.length;
+  const float width = m.call().kind == contract::run::RoomKind::Least ? 0.0F : s.length;
   return {width, height};
 }
 

@@ -63,7 +63,7 @@ inline tovrin_ui_contract::runtime::motion::Driver driver(tovrin_ui_contract::ru
                                                           gui::Id id, const tovrin_ui_contract::runtime::env::Env& env) {
   namespace motion = tovrin_ui_contract::runtime::motion;
   if (!env) return motion::Driver{stage, id};
-  const auto level = static_cast<motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2));
+  const auto level = std::min(env.inherited().motion_mode, motion::MotionLevel::Off);
   return motion::Driver{stage, id, env.inherited().motion, level};
 }
 
@@ -193,8 +193,8 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
     };
     float at = layout->shown_width(i);
     if (widths) {
-      const float full = once({0, 0.0F, 0.0F}).x;
-      const float least = once({1, 0.0F, 0.0F}).x;
+      const float full = once({contract::run::RoomKind::Ideal, 0.0F, 0.0F}).x;
+      const float least = once({contract::run::RoomKind::Least, 0.0F, 0.0F}).x;
       // A tab measured before whose width moved: what was laid out with the old one is stale.
       const bool known = layout->least()[i] > 0.0F;
       if (known && (std::fabs(full - layout->widths()[i]) > tolerance || std::fabs(least - layout->least()[i]) > tolerance)) {
@@ -206,7 +206,7 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
     } else if (!size) {
       return;
     }
-    const gui::Vec2 sized = once({2, at, 0.0F});
+    const gui::Vec2 sized = once({contract::run::RoomKind::Width, at, 0.0F});
     rows::record_measure(ctx, id, size_id(i), at, sized.y);
     layout->set_height(i, sized.y);
     // A tab keeps no fit of its own: any old one is let go.
