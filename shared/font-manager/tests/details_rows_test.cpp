@@ -174,7 +174,7 @@ struct Scene {
       std::optional<C> slot(std::move(c));
       contract::LeafHooks hooks;
       contract::Typed<C> holder(slot, hooks, contract::Typed<C>::Kind::Measuring);
-      const contract::run::CallRoom room = offered ? contract::run::CallRoom{2, *offered, 0.0F} : contract::run::CallRoom{};
+      const contract::run::CallRoom room = offered ? contract::run::CallRoom{contract::run::RoomKind::Width, *offered, 0.0F} : contract::run::CallRoom{};
       size = contract::run::measure_shape(holder, col, gui::Id::make("details_rows_test.measured"), room, std::nullopt,
                                           false);
     });

@@ -54,10 +54,10 @@ void tool(gui::Ui& ui, const Ids& ids, std::size_t i) {
     const Env env = Env::of(ui);
     report = facts::row_report(*env);
   }
-  if (report && report->kind == static_cast<std::uint8_t>(facts::ShrinkMode::Report)) {
+  if (report && report->kind == facts::ShrinkMode::Report) {
     const auto priority = i % 3 == 0 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(i % 4)) : std::nullopt;
     body::report_shrink(ctx, ids.bar, ids.tools[i], std::pair{w * 0.6F, 24.0F}, false, priority, w, w);
-  } else if (report && report->kind == static_cast<std::uint8_t>(facts::ShrinkMode::Apply)) {
+  } else if (report && report->kind == facts::ShrinkMode::Apply) {
     if (const auto d = body::kept_decision(ctx, ids.bar, ids.tools[i])) {
       if (d->decision.dropped) return;
       w = d->decision.width;

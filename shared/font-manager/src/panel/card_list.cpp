@@ -29,7 +29,7 @@ float card_height(gui::Ui& ui, FamilyCard card) {
   std::optional<FamilyCard> slot(std::move(card));
   contract::LeafHooks hooks;
   contract::Typed<FamilyCard> holder(slot, hooks, contract::Typed<FamilyCard>::Kind::Measuring);
-  const contract::run::CallRoom room{2, ui.available_width(), 0.0F};
+  const contract::run::CallRoom room{contract::run::RoomKind::Width, ui.available_width(), 0.0F};
   return contract::run::measure_shape(holder, ui, ui.id().with(std::string_view("card_extent")), room, std::nullopt,
                                       false)
       .y;

@@ -190,7 +190,7 @@ FamilyCard::Plan plan_with(const CardData& d, const contract::cx::measure::Measu
     if (!std::isnan(at.y)) p.row = std::max(p.row, at.y);
   }
   const float room = std::max(width - 2.0F * s.pad, 0.0F);
-  p.specimen = size(SPECIMEN_KEY, specimen_of(d, *words), contract::run::CallRoom{2, room, 0.0F});
+  p.specimen = size(SPECIMEN_KEY, specimen_of(d, *words), contract::run::CallRoom{contract::run::RoomKind::Width, room, 0.0F});
   return p;
 }
 
@@ -385,7 +385,7 @@ void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCa
   const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
   const auto m = cx.motion();
   const auto resolve = [&](const look::StateColors& c) {
-    return c.resolve(m.mode, tovrin_theme::stateful::Flags{p.core().state_flags},
+    return c.resolve(m.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                      tovrin_theme::stateful::Mix{m.hover, m.press, m.on});
   };
   const auto line = [&](std::string_view text, const look::TextLook& l, gui::Rect r) {

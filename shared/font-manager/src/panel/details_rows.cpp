@@ -141,9 +141,11 @@ gui::Vec2 StyleRow::measure(contract::MeasureCx<StyleRow>& m) const {
   with_trailing(*this, [&](auto c) { t = m.child(TRAILING_KEY, std::move(c), contract::run::CallRoom{}).x; });
   trailing_width = t;
   const std::optional<float> offered =
-      m.has_width() ? std::optional(m.width()) : (m.call().kind >= 2 ? std::optional(m.call().a) : std::nullopt);
+      m.has_width() ? std::optional(m.width()) : (m.call().kind == contract::run::RoomKind::Width || m.call().kind == contract::run::RoomKind::Size
+                                           ? std::optional(m.call().a)
+                                           : std::nullopt);
   const float w = offered ? *offered : name_w + 2.0F * s.pad + t;
-  const float h = m.child(SAMPLE_KEY, sample_leaf(), contract::run::CallRoom{2, w, 0.0F}).y;
+  const float h = m.child(SAMPLE_KEY, sample_leaf(), contract::run::CallRoom{contract::run::RoomKind::Width, w, 0.0F}).y;
   return {w, band + h};
 }
 
@@ -151,7 +153,7 @@ void StyleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<StyleRow>&
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const StyleRowStyle& s = cx.style();
-  const bool rtl = p.core().mirrored;
+  const bool rtl = cx.mirrored();
   const Areas a = areas(cx.rect(), s.band_height(stack_facts(p.ui().ctx()).row_height), trailing_width, rtl);
 
   const gui::Rect name{{a.name.min.x + s.pad, a.name.min.y}, {a.name.max.x - s.pad, a.name.max.y}};
@@ -160,7 +162,7 @@ void StyleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<StyleRow>&
     const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
     const auto motion = cx.motion();
     text_run::TextRun run = run_of(line->label, s.text().role);
-    run.colour = s.text().ink.resolve(motion.mode, tovrin_theme::stateful::Flags{p.core().state_flags},
+    run.colour = s.text().ink.resolve(motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                                       tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on});
     run.overflow = text_run::overflow::TRUNCATE_END;
     const auto laid = d.layout(run, name.width());

@@ -21,7 +21,7 @@ float row_height(gui::Ui& ui, gui::Id id, StyleRow row) {
   std::optional<StyleRow> slot(std::move(row));
   contract::LeafHooks hooks;
   contract::Typed<StyleRow> holder(slot, hooks, contract::Typed<StyleRow>::Kind::Measuring);
-  const contract::run::CallRoom room{2, ui.available_width(), 0.0F};
+  const contract::run::CallRoom room{contract::run::RoomKind::Width, ui.available_width(), 0.0F};
   return contract::run::measure_shape(holder, ui, id.with(std::string_view("row_extent")), room, std::nullopt, false).y;
 }
 

@@ -233,7 +233,7 @@ void run(const gui::Context& ctx, const runtime::env::Env& env, gui::Id componen
   const gui::Id layer = tip_layer_id(component);
   const runtime::motion::Presence p = runtime::motion::layer_presence(
       ctx, layer, component, env.inherited().motion,
-      static_cast<runtime::motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2)), t.visible,
+      std::min(env.inherited().motion_mode, runtime::motion::MotionLevel::Off), t.visible,
       runtime::motion::AnimSpec{false, 0, runtime::motion::MotionSlot::Open});
   const bool present = p.shown;
   if (!t.visible && !t.state.dismissed && !wanting && !present) {

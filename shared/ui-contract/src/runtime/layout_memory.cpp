@@ -36,8 +36,8 @@ void empty_keeping_capacity(Map& map) {
 
 bool Call::same_call(const Call& other) const {
   if (room_kind != other.room_kind || offered != other.offered) return false;
-  if (room_kind == 2) return room[0] == other.room[0];
-  if (room_kind == 3) return room == other.room;
+  if (room_kind == RoomKind::Width) return room[0] == other.room[0];
+  if (room_kind == RoomKind::Size) return room == other.room;
   return true;
 }
 

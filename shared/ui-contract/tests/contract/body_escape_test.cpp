@@ -51,7 +51,7 @@ runtime::focus::registration::Stop stop(gui::Id id) {
 // The focus settings of a dialog: Escape dismisses it.
 runtime::focus::policy::FocusPolicy escaping() {
   runtime::focus::policy::FocusPolicy p;
-  p.escape_mode = 0;
+  p.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
   return p;
 }
 
@@ -114,7 +114,7 @@ struct Dialog {
             cx.ctx = &ctx;
             cx.id = DIALOG;
             cx.stage = &stage;
-            const SettleCx settle{&cx, &env, dismissal.escape != 2 ? &dismissal : nullptr, &close_reason};
+            const SettleCx settle{&cx, &env, dismissal.escape != tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off ? &dismissal : nullptr, &close_reason};
             hooks->settle(settle);
             hooks->record(stage, ctx, DIALOG);
             // After the passes: the reason the mount host reported.
@@ -130,14 +130,14 @@ TEST(BodyEscape, EscapeClosesADialogWithReasonThreeAndItStaysClosed) {
   struct Case {
     const char* name;
     ContainerProps props;
-    std::uint8_t escape;  // the type's dismissal escape byte
+    tovrin_ui_contract::runtime::focus::policy::EscapeMode escape;  // the type's dismissal setting
     gui::Id focus;
   };
   const Case cases[] = {
-      {"a modal layer, through the overlay host", layer_dialog(), 2, FIELD},
-      {"a dialog in the flow, through its settle step", ContainerProps{}, 0, FIELD},
+      {"a modal layer, through the overlay host", layer_dialog(), tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off, FIELD},
+      {"a dialog in the flow, through its settle step", ContainerProps{}, tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager, FIELD},
       // Escape in the page lets the focus go; the window's cancel then reaches the dialog.
-      {"a dialog in the flow, the focus in the page", ContainerProps{}, 0, OUTSIDE},
+      {"a dialog in the flow, the focus in the page", ContainerProps{}, tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager, OUTSIDE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,19 +164,19 @@ TEST(BodyEscape, EscapeClosesADialogWithReasonThreeAndItStaysClosed) {
 TEST(BodyEscape, EscapeLeavesADialogOpenThatItDoesNotConcern) {
   ContainerProps keeps_escape = layer_dialog();
   auto& kept = std::get<Mount::Overlay>(keeps_escape.mount.kind).overlay.focus;
-  kept.escape_mode = 2;
+  kept.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off;
   kept.trap = true;  // a scope of its own all the same
   struct Case {
     const char* name;
     ContainerProps props;
-    std::uint8_t escape;
+    tovrin_ui_contract::runtime::focus::policy::EscapeMode escape;
     gui::Id focus;
   };
   const Case cases[] = {
       // Only a dialog that also closes from the window (escape byte 0) takes the window's cancel.
-      {"a dialog in the flow that closes only from inside, the focus outside it", ContainerProps{}, 1, OUTSIDE},
-      {"a dialog in the flow whose type has no dismissal", ContainerProps{}, 2, FIELD},
-      {"a layer that leaves Escape to others", keeps_escape, 2, FIELD},
+      {"a dialog in the flow that closes only from inside, the focus outside it", ContainerProps{}, tovrin_ui_contract::runtime::focus::policy::EscapeMode::Inside, OUTSIDE},
+      {"a dialog in the flow whose type has no dismissal", ContainerProps{}, tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off, FIELD},
+      {"a layer that leaves Escape to others", keeps_escape, tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off, FIELD},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -329,10 +329,10 @@ TEST(BodyHooksSlots, TheHostFollowsTheMount) {
 }
 
 TEST(BodyHooksSlots, KeyRoleMarksASectionMovedByKeys) {
-  ContainerProps p = props_with(Mount::inline_()).with_header({.role = 2});
+  ContainerProps p = props_with(Mount::inline_()).with_header({.role = container::HeaderRole::Reorder});
   p.key_routing = 7;
   EXPECT_EQ(hooks_of(p).key_role(), (std::pair<std::uint8_t, std::uint8_t>{0, 7}));
-  EXPECT_EQ(hooks_of(props_with(Mount::inline_()).with_header({.role = 1})).key_role().first, 2);
+  EXPECT_EQ(hooks_of(props_with(Mount::inline_()).with_header({.role = container::HeaderRole::MoveWindow})).key_role().first, 2);
 }
 
 TEST(BodyHooksSlots, FirstLineIsARowLineOnlyWithoutAHeader) {

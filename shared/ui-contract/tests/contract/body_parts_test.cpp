@@ -325,7 +325,7 @@ TEST(BodyParts, ABodyInItsOwnFramedWindowHandsItsBandAndGripsToTheWindow) {
   using runtime::windows::hit::WindowHit;
   using E = runtime::windows::hit::ResizeEdge;
   container::HeaderRegion title;
-  title.role = 1;  // the window's title area
+  title.role = container::HeaderRole::MoveWindow;  // the window's title area
   const ContainerProps content = ContainerProps{}.with_mount(Mount::window_content(0, 15)).with_header(title);
   const ContainerProps right_bottom = ContainerProps{}.with_mount(Mount::window_content(0, 2 | 8)).with_header(title);
   overlay::props::Overlay o;

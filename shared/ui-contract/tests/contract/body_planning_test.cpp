@@ -247,7 +247,7 @@ TEST(BodyPlanRegions, CommandChainLabelSchemeAndAFreshLayer) {
     overlay::props::Overlay o;
     o.movable = true;
     HeaderRegion reorder;
-    reorder.role = 2;
+    reorder.role = container::HeaderRole::Reorder;
     ContainerProps p = ContainerProps{}.with_mount(Mount::layer(o)).with_header(reorder);
     p.instance_scope = "section";
     p.label_scheme = label::props::LabelScheme{2};

@@ -144,7 +144,7 @@ TEST(BodyPaneDrag, LeastExtentCancelAndFixedPanes) {
 
 TEST(BodyReorderKeys, CommandShiftBracketMovesTheSectionToTheEnd) {
   ContainerProps props;
-  props.with_header(container::HeaderRegion{.role = 2});
+  props.with_header(container::HeaderRegion{.role = container::HeaderRole::Reorder});
   Scene s(props);
   auto run = [&](bool focus_inside, std::vector<gui::Event> events) {
     s.intents = {};

@@ -39,7 +39,7 @@ struct TipText : contract::Component<TipText> {
   mutable std::optional<float>* seen_width = nullptr;  // the offered width of the first measure, for tests that ask
 
   gui::Vec2 measure(contract::MeasureCx<TipText>& m) const {
-    if (seen_width != nullptr && m.call().kind == 0) {
+    if (seen_width != nullptr && m.call().kind == contract::run::RoomKind::Ideal) {
       *seen_width = m.has_width() ? std::optional<float>(m.width()) : std::nullopt;
       seen_width = nullptr;
     }

@@ -91,7 +91,7 @@ struct Sized : contract::Component<Sized> {
   gui::Vec2 measure(contract::MeasureCx<Sized>& m) const {
     if (measures != nullptr) ++*measures;
     if (own) return own(m);
-    return m.call().kind == 1 ? narrow : natural;
+    return m.call().kind == contract::run::RoomKind::Least ? narrow : natural;
   }
   void paint(gui::Ui& ui, contract::Cx<Sized>& cx) const {
     const gui::Rect r = cx.rect();
@@ -272,7 +272,7 @@ TEST(MeasureStep, AWrappingLeafInAFlowingRowWrapsAtTheRoomLeftButNotBelowItsLeas
     in_frame(h, [&](gui::Ui& ui) {
       runtime::env::Env env = runtime::env::Env::of(ui);
       tovrin_ui_contract::layout::facts::set_row_report(env.local_mut(),
-                                                        tovrin_ui_contract::layout::facts::RowReport{3, 77});
+                                                        tovrin_ui_contract::layout::facts::RowReport{tovrin_ui_contract::layout::facts::ShrinkMode::Off, 77});
       gui::Ui row = ui.new_child(gui::UiBuilder().rect(gui::Rect::from_min_size(ui.cursor().min, {c.room, 200})));
       const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(row, env));
       Sized w;
@@ -300,7 +300,7 @@ TEST(MeasureStep, WrappedLeavesDrawHeadless) {
         for (const auto& [room, least] : {std::pair{120.0F, 40.0F}, std::pair{120.0F, 150.0F}, std::pair{400.0F, 40.0F}}) {
           runtime::env::Env env = runtime::env::Env::of(ui);
           tovrin_ui_contract::layout::facts::set_row_report(env.local_mut(),
-                                                            tovrin_ui_contract::layout::facts::RowReport{3, 77});
+                                                            tovrin_ui_contract::layout::facts::RowReport{tovrin_ui_contract::layout::facts::ShrinkMode::Off, 77});
           gui::Ui row = ui.new_child(gui::UiBuilder().rect(gui::Rect::from_min_size({ui.cursor().min.x, top}, {room, 60})));
           const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(row, env));
           Sized w;
@@ -366,7 +366,7 @@ TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
       return std::move(b).salt(salt);
     };
     contract::run::MeasureRoom room;
-    room.report_kind = 0;
+    room.report_kind = tovrin_ui_contract::layout::facts::ShrinkMode::Report;
     room.report_key = row.value();
     body::open_shrink(ctx, row);
     (void)measure_alone(ui, Sized{}.salt(1), leaf, room);
@@ -374,7 +374,7 @@ TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
     body::open_shrink(ctx, row);
     (void)measure_alone(ui, body_of(2), probe, room);
     body_reports = body::close_shrink(ctx, row);
-    room.report_kind = 1;
+    room.report_kind = tovrin_ui_contract::layout::facts::ShrinkMode::Least;
     body::open_least(ctx, row);
     (void)measure_alone(ui, body_of(3), probe, room);
     least = body::close_least(ctx, row);
@@ -382,7 +382,7 @@ TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
     (void)measure_alone(ui, Sized{}.salt(4), leaf, room);
     least_of_leaf = body::close_least(ctx, row);
     // A body in flow that fills reports how far it may overflow to the row of its environment.
-    under_row(ui, {0, row.value()}, 300, [&](gui::Ui& child) {
+    under_row(ui, {tovrin_ui_contract::layout::facts::ShrinkMode::Report, row.value()}, 300, [&](gui::Ui& child) {
       body::open_shrink(ctx, row);
       contract::run::MeasureRoom over;
       over.reports_overflow = true;
@@ -391,11 +391,12 @@ TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
     });
     // A row that places, probes or turns shrinking off collects no reports, so none is left for it.
     const gui::Id other = gui::Id::make("other row");
-    for (const std::uint8_t kind : {1, 2, 3}) {
+    using tovrin_ui_contract::layout::facts::ShrinkMode;
+    for (const ShrinkMode kind : {ShrinkMode::Least, ShrinkMode::Apply, ShrinkMode::Off}) {
       under_row(ui, {kind, other.value()}, 300, [&](gui::Ui& child) {
         contract::run::MeasureRoom over;
         over.reports_overflow = true;
-        (void)measure_alone(child, body_of(6U + kind), probe, over);
+        (void)measure_alone(child, body_of(6U + static_cast<std::uint8_t>(kind)), probe, over);
         left_behind.push_back(body::close_shrink(ctx, other).has_value());
       });
     }
@@ -445,7 +446,7 @@ TEST(MeasureRoom, ALeafTakesTheWidthItsShrinkingRowKept) {
     float got = 0.0F;
     in_frame(h, [&](gui::Ui& ui) {
       if (c.kept) lm::emit(ui.ctx(), key, *c.kept);
-      under_row(ui, {2, row.value()}, 300, [&](gui::Ui& child) { got = Sized{}.id(leaf).show(child).rect().width(); });
+      under_row(ui, {tovrin_ui_contract::layout::facts::ShrinkMode::Apply, row.value()}, 300, [&](gui::Ui& child) { got = Sized{}.id(leaf).show(child).rect().width(); });
     });
     EXPECT_EQ(got, c.want) << c.name;
   }
@@ -537,7 +538,7 @@ struct CheckCase {
 
 TEST(KeptLayout, TheCheckComparesMatchingCallsAndMeasuresTheOthersAgain) {
   namespace lm = runtime::layout_memory;
-  const auto call = [](std::optional<float> offered, gui::Vec2 size, std::uint32_t kind = 0, float a = 0.0F) {
+  const auto call = [](std::optional<float> offered, gui::Vec2 size, lm::RoomKind kind = lm::RoomKind::Ideal, float a = 0.0F) {
     lm::Call c;
     c.offered = offered;
     c.least = size;
@@ -561,7 +562,7 @@ TEST(KeptLayout, TheCheckComparesMatchingCallsAndMeasuresTheOthersAgain) {
        },
        false, 2},
       {"a call at another room is measured again at it",
-       [&](lm::Transcript& t, float) { t.leaves[LEAF].calls.push_back(call(50.0F, {80, 20}, 2, 50.0F)); }, false, 2},
+       [&](lm::Transcript& t, float) { t.leaves[LEAF].calls.push_back(call(50.0F, {80, 20}, lm::RoomKind::Width, 50.0F)); }, false, 2},
   };
   for (const CheckCase& c : cases) {
     Harness h;
@@ -705,7 +706,7 @@ struct Parent : contract::Component<Parent> {
   }
   Sized child{};
   contract::ShapeHooks* child_hooks = nullptr;
-  CallRoom room{2, 50.0F, 0.0F};
+  CallRoom room{contract::run::RoomKind::Width, 50.0F, 0.0F};
   gui::Vec2* got = nullptr;
 
   gui::Vec2 measure(contract::MeasureCx<Parent>& m) const {
@@ -738,7 +739,7 @@ TEST(ChildMeasure, ALeafGivesItsContentSizeWithPaddingsAContainerItsMeasuringRun
     (void)std::move(q).show(ui);
   });
   EXPECT_EQ(leaf, (gui::Vec2{20 + 3, 10 + 7}));
-  EXPECT_EQ(seen.kind, 2U);
+  EXPECT_EQ(seen.kind, contract::run::RoomKind::Width);
   EXPECT_EQ(seen.a, 50.0F);
   EXPECT_EQ(container, (gui::Vec2{30, 40}));
 }
@@ -758,7 +759,7 @@ TEST(ChildMeasure, ASizeRoomPlacesTheMeasuringRectangleAtTheCursor) {
     Parent p;
     p.child_hooks = &body;
     p.child.natural = {};
-    p.room = {3, 70.0F, 25.0F};
+    p.room = {contract::run::RoomKind::Size, 70.0F, 25.0F};
     (void)std::move(p).show(ui);
   });
   ASSERT_TRUE(rect);
@@ -794,7 +795,7 @@ TEST(ChildMeasure, AChildSeesTheInsideLabelItIsMeasuredUnder) {
       std::optional<Sized> slot(inside_probe(seen));
       contract::LeafHooks hooks;
       contract::Typed<Sized> holder(slot, hooks, contract::Typed<Sized>::Kind::Measuring);
-      (void)contract::run::measure_shape(holder, ui, gui::Id::from_hash(7), {2, 50.0F, 0.0F}, record, false);
+      (void)contract::run::measure_shape(holder, ui, gui::Id::from_hash(7), {contract::run::RoomKind::Width, 50.0F, 0.0F}, record, false);
     });
     EXPECT_TRUE(seen.measured);
     return seen;

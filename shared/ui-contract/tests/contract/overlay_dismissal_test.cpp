@@ -197,7 +197,7 @@ TEST(ContractOverlayDismissal, ATimeOutAsksForItsRepaintAndClosesOnTime) {
 
 TEST(ContractOverlayDismissal, EscapeClosesTheTopmostOnly) {
   FocusPolicy escaping;
-  escaping.escape_mode = 0;
+  escaping.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
   Scene top;
   top.submenu = false;
   top.focus = escaping;

@@ -69,7 +69,7 @@ struct Swatch : contract::Component<Swatch> {
   gui::Vec2 measure(contract::MeasureCx<Swatch>&) const { return {width, 10.0F}; }
   void paint(paint::PaintUi& p, contract::Cx<Swatch>& cx) const {
     const bool veiled = p.env() && p.env().inherited().values.find<paint::UnderVeil>() != nullptr;
-    seen->push_back({name, cx.id(), cx.rect(), cx.motion().mode, p.ink(), p.core().steps.passive_face, veiled});
+    seen->push_back({name, cx.id(), cx.rect(), cx.motion().mode, p.ink(), cx.passive_face(), veiled});
   }
   contract::Response finish(contract::Cx<Swatch>&& cx) && { return std::move(cx).response(); }
 };

@@ -56,7 +56,7 @@ contract::overlay::props::Overlay popup_overlay() {
   contract::overlay::props::Overlay o;
   o.place.kind = contract::overlay::place::Fixed{gui::Pos2{20, 60}, contract::overlay::place::Align::Start,
                                                  contract::overlay::place::Align::Start};
-  o.focus.escape_mode = 0;
+  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
   o.report = 1;
   o.report_kind = 2;
   return o;

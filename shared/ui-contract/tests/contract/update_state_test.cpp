@@ -125,7 +125,7 @@ struct Scene {
   Seen seen;
   bool popup = false;
   bool disabled = false;
-  std::uint8_t motion_mode = 0;
+  tovrin_ui_contract::runtime::motion::MotionLevel motion_mode = tovrin_ui_contract::runtime::motion::MotionLevel::Full;
   std::optional<tovrin_behavior::intent::AccessRequest> access{};
   std::function<void(gui::Ui&)> before{};
 
@@ -256,24 +256,24 @@ TEST(UpdateFrames, AClickOnAPartActivatesItWhetherItLiesOverOrWithTheMembers) {
 }
 
 TEST(StateFrames, ReducedMotionJumpsTheHover) {
-  for (const std::uint8_t mode : {0, 1}) {
+  for (const tovrin_ui_contract::runtime::motion::MotionLevel mode : {tovrin_ui_contract::runtime::motion::MotionLevel::Full, tovrin_ui_contract::runtime::motion::MotionLevel::Reduced}) {
     Scene s;
     s.motion_mode = mode;
     s.frame();
     EXPECT_EQ(s.seen.hover, 0.0F);
     s.frame({move(30, 20)});
     s.frame();
-    if (mode == 0) {
+    if (mode == tovrin_ui_contract::runtime::motion::MotionLevel::Full) {
       EXPECT_GT(s.seen.hover, 0.0F) << "fades in over 200 ms";
       EXPECT_LT(s.seen.hover, 1.0F);
     } else {
       EXPECT_EQ(s.seen.hover, 1.0F) << "reduced motion jumps";
     }
     for (int i = 0; i < 5; ++i) s.frame();
-    EXPECT_EQ(s.seen.hover, 1.0F) << "settled, motion " << int{mode};
+    EXPECT_EQ(s.seen.hover, 1.0F) << "settled, motion " << static_cast<int>(mode);
     s.frame({move(300, 300)});
     s.frame();
-    if (mode == 0) {
+    if (mode == tovrin_ui_contract::runtime::motion::MotionLevel::Full) {
       EXPECT_GT(s.seen.hover, 0.0F) << "fades out from where it stood";
       EXPECT_LT(s.seen.hover, 1.0F);
     } else {
@@ -390,13 +390,13 @@ struct Stops : contract::Component<Stops>, steps_fixture::Styled {
     (void)p.part(PartKey("a"), {r.min, {r.min.x + 20, r.max.y}}).stop();
     (void)p.part(PartKey("b"), {{r.min.x + 20, r.min.y}, {r.min.x + 40, r.max.y}}).stop().current();
     if (deferred) (void)p.part(PartKey("c"), {{r.min.x + 40, r.min.y}, {r.min.x + 60, r.max.y}}).deferred_stop();
-    if (group) p.step().focus_group = Group{.wraps = true};
-    if (selection) p.step().selection.push_back(PartRef{PartKey("text"), 0});
+    if (group) p.focus_group(Group{.wraps = true});
+    if (selection) p.selectable(PartRef{PartKey("text"), 0});
     if (editor) {
       runtime::focus::registration::KeyFacts keys;
       keys.key_kind = runtime::focus::registration::KeyOwner::Text;
       keys.edit_mask = EditCommands{0x7F};
-      p.step().editor_outcome = contract::cx::EditorOutcome{"field", keys};
+      contract::internal::parts_step_of(p).editor_outcome = contract::cx::EditorOutcome{"field", keys};
     }
   }
   void update(gui::Ui&, contract::Cx<Stops>& cx) const {

@@ -170,15 +170,15 @@ void run_node(gui::Ui& ui, Tree& t, const Node& n, const std::string& parent) {
       }
       if (!report) break;
       const gui::Id row = gui::Id::from_hash(report->key);
-      if (report->kind == static_cast<std::uint8_t>(facts::ShrinkMode::Report)) {
+      if (report->kind == facts::ShrinkMode::Report) {
         std::optional<std::pair<float, float>> pair;
         if (n.least) pair = std::pair{*n.least, *n.least};
         report_shrink(ctx, row, id, pair, false, n.priority, n.w, n.w);
-      } else if (report->kind == static_cast<std::uint8_t>(facts::ShrinkMode::Least)) {
+      } else if (report->kind == facts::ShrinkMode::Least) {
         w = n.least.value_or(n.probed);
         report_least(ctx, row, id, w);
         if (!n.least) t.probes += 1;
-      } else if (report->kind == static_cast<std::uint8_t>(facts::ShrinkMode::Apply)) {
+      } else if (report->kind == facts::ShrinkMode::Apply) {
         if (const auto d = kept_decision(ctx, row, id)) {
           if (d->decision.dropped) return;
           w = d->decision.width;

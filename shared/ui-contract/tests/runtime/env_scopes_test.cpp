@@ -433,12 +433,12 @@ TEST(EnvFromRoot, MotionAndAppearance) {
   h.frame([&](const gui::Context& ctx) {
     root::RootEnv r;
     r.motion = 3;
-    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, 0);  // unknown: full motion
+    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, tovrin_ui_contract::runtime::motion::MotionLevel::Full);  // unknown: full motion
     r.motion = 1;
-    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, 1);
+    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, tovrin_ui_contract::runtime::motion::MotionLevel::Reduced);
     r.motion = 0;
     gui::all_styles_mut(ctx, [](gui::Style& s) { s.animation_time = 0.0F; });
-    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, 2);
+    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, tovrin_ui_contract::runtime::motion::MotionLevel::Off);
     r.mode = 2;  // the system's, unknown here: light
     EXPECT_FALSE(Env::from_root(ctx, r, nullptr, 1.0F).inherited().token_inputs->dark);
     r.mode = 1;

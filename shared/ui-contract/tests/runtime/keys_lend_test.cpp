@@ -99,17 +99,18 @@ TEST(KeyLend, AScrollStepLentIsReturnedWhenLeft) {
 }
 
 TEST(KeyLend, ScopeEscapeOutcomes) {
+  using Escape = tovrin_ui_contract::runtime::focus::policy::EscapeMode;
   struct Case {
     const char* name;
-    std::uint8_t policy;
+    tovrin_ui_contract::runtime::focus::policy::EscapeMode policy;
     bool captured;
     bool alternate;
     std::optional<std::uint8_t> want;
   };
   const std::vector<Case> cases = {
-      {"captured press", 0, true, false, 0}, {"policy 0 dismisses", 0, false, false, 4},
-      {"policy 2", 2, false, false, 5},       {"other policy", 1, false, false, 4},
-      {"other, alternate", 1, false, true, 3},
+      {"captured press", Escape::Eager, true, false, 0}, {"policy 0 dismisses", Escape::Eager, false, false, 4},
+      {"policy 2", Escape::Off, false, false, 5},          {"other policy", Escape::Inside, false, false, 4},
+      {"other, alternate", Escape::Inside, false, true, 3},
   };
   for (const auto& k : cases) {
     tovrin_ui_testing::Harness h;

@@ -83,7 +83,7 @@ ov::props::Overlay modal_overlay(Initial initial) {
   o.focus.initial = initial;
   o.focus.trap = true;
   o.focus.returns_focus = true;
-  o.focus.escape_mode = 0;
+  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
   return o;
 }
 
@@ -167,7 +167,7 @@ bool Dialog::modal_mount() const {
 
 void Dialog::update(gui::Ui&, contract::Cx<Dialog>& cx) {
   id_ = cx.id();
-  stage_ = contract::internal::core_of(cx).stage;
+  stage_ = cx.memory();
   if (outer_edit) label_text_ = std::string(cx.label());
 }
 
@@ -288,14 +288,13 @@ void Dialog::access(rt::access::Access& a, contract::Cx<Dialog>&) const {
 }
 
 DialogOutput Dialog::finish(contract::Cx<Dialog>&& cx) && {
-  contract::CxCore& core = contract::internal::core_of(cx);
   const std::optional<std::uint8_t> closed =
       close_reason == NO_REASON ? std::nullopt : std::optional<std::uint8_t>(close_reason);
   const bool non_modal_overlay = props.overlay() != nullptr && !props.overlay()->rank.is_modal();
   if (outer_edit && !non_modal_overlay) {
     std::optional<bool> outcome;
     if (closed) outcome = !(*closed == 6 || *closed == 7);
-    tovrin_ui_widgets::edit::outer::settle(cx.ctx(), core.stage, cx.id(), header_ran, outcome);
+    tovrin_ui_widgets::edit::outer::settle(cx.ctx(), cx.memory(), cx.id(), header_ran, outcome);
   }
   return DialogOutput{pressed, std::move(cx).response().toolkit, closed};
 }

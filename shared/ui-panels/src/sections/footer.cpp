@@ -295,8 +295,7 @@ void FooterBar::update(gui::Ui&, contract::Cx<FooterBar>& cx) {
   const gui::Context& ctx = cx.ctx();
   if (rt::measure::active(ctx)) return;
   const rt::frame::RunningPass* running = rt::frame::running_of(ctx);
-  contract::CxCore& core = contract::internal::core_of(cx);
-  if (running == nullptr || !running->viewport || core.stage == nullptr) return;
+  if (running == nullptr || !running->viewport || cx.memory() == nullptr) return;
   const auto facts = rt::windows::host::WindowHost(ctx).facts(*running->viewport);
   ArmingPass pass;
   pass.frame = running->frame;
@@ -310,7 +309,7 @@ void FooterBar::update(gui::Ui&, contract::Cx<FooterBar>& cx) {
     }
   }
   pass.dialog = rt::overlay::running_dialog(ctx);
-  Arming& slot = core.stage->slot<rt::memory::KEPT, Arming>(cx.id());
+  Arming& slot = cx.memory()->slot<rt::memory::KEPT, Arming>(cx.id());
   const std::optional<double> wait = arm(slot, pass, arm_delays);
   armed_for = slot.armed_for;
   if (wait) rt::frame::request_repaint_after(ctx, *wait);

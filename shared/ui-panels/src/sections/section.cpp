@@ -109,15 +109,15 @@ void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record,
 
 void Section::update(gui::Ui&, contract::Cx<Section>& cx) {
   if (!moves(props)) return;
-  if (const auto m = tovrin_ui_contract::contract::reorder::take_move_item(contract::internal::core_of(cx).intents)) {
+  if (const auto m = tovrin_ui_contract::contract::reorder::take_move_item(cx.intents())) {
     pending_move = SectionMove{m->first, m->second};
   }
 }
 
-std::optional<std::uint8_t> Section::escape_dismissal() const {
+std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Section::escape_dismissal() const {
   // Only a section whose caller holds its open state closes on Escape, and only with focus inside.
   if (!open) return std::nullopt;
-  return std::uint8_t{1};
+  return tovrin_ui_contract::runtime::focus::policy::EscapeMode::Inside;
 }
 
 void Section::header(gui::Ui& ui, BodyCx& b) {
@@ -168,11 +168,10 @@ void Section::show_menu(gui::Ui& ui, BodyCx& b, const title_row::TitleRowOutput&
 }
 
 SectionOutput Section::finish(contract::Cx<Section>&& cx) && {
-  contract::CxCore& core = contract::internal::core_of(cx);
   const gui::Context& ctx = cx.ctx();
   // 1. Each activation of the menu button flips the menu once, however often the frame reruns.
-  if (menu_opener && core.stage != nullptr) {
-    auto& rec = core.stage->slot<memory::KEPT, opener::OpenerOpen>(opener::open_key(*menu_opener));
+  if (menu_opener && cx.memory() != nullptr) {
+    auto& rec = cx.memory()->slot<memory::KEPT, opener::OpenerOpen>(opener::open_key(*menu_opener));
     const std::uint64_t frame = tovrin_ui_contract::runtime::frame::facts(ctx).frame;
     if (rec.frame != frame) {
       rec.open = !rec.open;
@@ -183,13 +182,13 @@ SectionOutput Section::finish(contract::Cx<Section>&& cx) && {
     tovrin_ui_contract::runtime::frame::request_repaint(ctx);
   }
   // 2. A drag that starts on the reorder band hands the label out.
-  SectionOutput out{std::nullopt, *core.response, pending_move, activated};
+  SectionOutput out{std::nullopt, *cx.toolkit_response(), pending_move, activated};
   const contract::cx::PartResult* band = cx.part(contract::cx::PartRef{contract::cx::PartKey("reorder_band"), std::nullopt});
   if (band != nullptr && band->press.phase == sensing::Phase::DragStarted && !cx.label().empty()) {
     if (title_.static_text() != nullptr || title_.shared_text() != nullptr) {
       out.drag_label = title_;
     } else {
-      std::shared_ptr<const std::string> text = contract::cx::label_arc(core);
+      std::shared_ptr<const std::string> text = cx.shared_label();
       out.drag_label = Label::shared(text ? std::move(text) : std::make_shared<const std::string>(cx.label()));
     }
   }

@@ -350,7 +350,6 @@ void TitleRow::parts(contract::cx::PartsCx& p, contract::Cx<TitleRow>& cx) {
 
 void TitleRow::update(gui::Ui& ui, contract::Cx<TitleRow>& cx) {
   using contract::PartActivation;
-  const contract::CxCore& core = contract::internal::core_of(cx);
   if (has_lead()) {
     bool hit = cx.part_activated(LEAD_PART) != PartActivation::None;
     if (std::holds_alternative<lead::Disclosure>(lead)) hit = cx.part_activated(TITLE_PART) != PartActivation::None || hit;
@@ -358,9 +357,9 @@ void TitleRow::update(gui::Ui& ui, contract::Cx<TitleRow>& cx) {
       const bool* v = cx.value();
       cx.set(v != nullptr ? !*v : true);
     }
-  } else if (core.command && core.command->checked) {
+  } else if (cx.command() && cx.command()->checked) {
     // A lead-less row shows its command's published check state.
-    const bool on = *core.command->checked;
+    const bool on = *cx.command()->checked;
     auto& shown = cx.edit_state().current;
     if (!shown || *shown != on) shown = std::make_shared<const bool>(on);
   }
@@ -382,7 +381,7 @@ void TitleRow::update(gui::Ui& ui, contract::Cx<TitleRow>& cx) {
     std::uint32_t mods = 0;
     if (how == PartActivation::Keyboard) {
       via = 0;
-      mods = core.activation.mods;
+      mods = cx.activation().mods;
     } else if (how == PartActivation::Assistive) {
       via = 5;
     } else if (const contract::cx::PartResult* r = cx.part(PartRef{COMMAND_PART, i})) {

@@ -50,7 +50,6 @@ void TitleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>&
   if (!env || !env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
   const TitleRowStyle& s = cx.style();
-  const contract::CxCore& core = p.core();
 
   // 1. The words, held for the paint.
   const auto w = words::words_of(env).set<words::SectionWords>();
@@ -82,7 +81,7 @@ void TitleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>&
   // 5. The pieces the parts step placed.
   if (!layout) return;
   const auto m = cx.motion();
-  const tovrin_theme::stateful::Flags flags{core.state_flags};
+  const tovrin_theme::stateful::Flags flags{cx.state_flags()};
   const auto resolve = [&](const look::StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
   const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;

@@ -212,7 +212,7 @@ gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
   face::FaceText ft = button_face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = color::premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
-  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == 1};
+  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   const ButtonStyle& s = m.style();
   const auto spec = [&](std::string_view label) {
     return face_spec(label, texts.hint, texts.detail, s);
@@ -279,10 +279,9 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
   if (!env || !env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
   const auto& tokens = *ui_tokens.tokens;
-  const contract::CxCore& core = p.core();
   const ButtonStyle& s = cx.style();
   const auto motion = cx.motion();
-  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{core.state_flags},
+  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
   if (tint_) {
@@ -291,10 +290,10 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
     const gui::Color32 layer = state.resolve(s.layer);
     if (layer.a != 0) p.ui().painter().rect_filled(r, s.surface_look.radius, layer);
   }
-  const ButtonTexts texts = button_texts(env, text_, common().label, cx.label(), detail_, show_shortcut_, core.command.get());
+  const ButtonTexts texts = button_texts(env, text_, common().label, cx.label(), detail_, show_shortcut_, cx.command());
   draw::SharedNotes notes;
   const draw::Draw d{p.ui().painter(), notes, ui_tokens,
-                     static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), core.mirrored, data, core.mirrored};
+                     static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), cx.mirrored(), data, cx.mirrored()};
   const face::FaceSpec spec = face_spec(
       texts.label, texts.hint, texts.detail, s);
   face::paint(d, state, s.text, s.icon, s.face, spec, cx.content_rect());
@@ -315,8 +314,7 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
 }
 
 void Button::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Button>& cx) const {
-  const contract::CxCore& core = contract::internal::core_of(cx);
-  if (detail_ && (core.facts == nullptr || !core.facts->description)) {
+  if (detail_ && !cx.description()) {
     std::string d = button_text(cx.env(), *detail_);
     if (!d.empty()) a.description = std::move(d);
   }
@@ -327,8 +325,7 @@ void Button::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx
 }
 
 ButtonResponse Button::finish(contract::Cx<Button>&& cx) && {
-  const contract::CxCore& core = contract::internal::core_of(cx);
-  const contract::Activation act = core.activation;
+  const contract::Activation act = cx.activation();
   std::uint32_t clicks = 0;
   std::uint32_t modifiers = 0;
   if (!busy_) {
@@ -336,11 +333,11 @@ ButtonResponse Button::finish(contract::Cx<Button>&& cx) && {
       clicks = 1;
       modifiers = act.mods;
     } else if (act.kind == contract::Activation::Kind::Click) {
-      clicks = std::max<std::uint32_t>(core.press.clicks, 1);
-      modifiers = button_mods(core.press.mods);
+      clicks = std::max<std::uint32_t>(cx.press_clicks(), 1);
+      modifiers = button_mods(cx.press_mods());
     }
   }
-  const float hover = core.steps.hover;
+  const float hover = cx.motion().hover;
   const bool pressing = cx.pressed_on();
   return ButtonResponse{std::move(cx).response(), clicks, modifiers, hover, pressing};
 }

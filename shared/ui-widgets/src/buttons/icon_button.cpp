@@ -122,13 +122,12 @@ void IconButton::paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButt
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
-  const contract::CxCore& core = p.core();
   const IconButtonStyle& s = cx.style();
   const auto motion = cx.motion();
-  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{core.state_flags},
+  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const gui::Color32 ink = state.resolve(s.glyph.ink);
-  const bool rtl = core.mirrored;
+  const bool rtl = cx.mirrored();
   const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
   draw::SharedNotes notes;
   const draw::Draw d{p.ui().painter(), notes, ui_tokens, draw::Ink::Normal, rtl, data, rtl};
@@ -152,7 +151,7 @@ void IconButton::paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButt
     p.ui().painter().line_segment(mk.chevron[0], mk.chevron[1], stroke);
     p.ui().painter().line_segment(mk.chevron[1], mk.chevron[2], stroke);
   }
-  if (core.command && core.command->checked.value_or(false) && !core.command->marked) {
+  if (cx.command() && cx.command()->checked.value_or(false) && !cx.command()->marked) {
     const draw::PaintShape dot{draw::PlacedCircle{mk.dot_radius, mk.dot}};
     d.paint_placed(dot, s.dot_fill, gui::Stroke{thin, s.dot_ring}, gui::StrokeKind::Outside);
   }
@@ -164,18 +163,17 @@ void IconButton::access(tovrin_ui_contract::runtime::access::Access& a) const {
 }
 
 ButtonResponse IconButton::finish(contract::Cx<IconButton>&& cx) && {
-  const contract::CxCore& core = contract::internal::core_of(cx);
-  const contract::Activation act = core.activation;
+  const contract::Activation act = cx.activation();
   std::uint32_t clicks = 0;
   std::uint32_t modifiers = 0;
   if (act.kind == contract::Activation::Kind::Keyboard) {
     clicks = 1;
     modifiers = act.mods;
   } else if (act.kind == contract::Activation::Kind::Click) {
-    clicks = std::max<std::uint32_t>(core.press.clicks, 1);
-    modifiers = icon_button_local::mods_of(core.press.mods);
+    clicks = std::max<std::uint32_t>(cx.press_clicks(), 1);
+    modifiers = icon_button_local::mods_of(cx.press_mods());
   }
-  const float hover = core.steps.hover;
+  const float hover = cx.motion().hover;
   const bool pressing = cx.pressed_on();
   return ButtonResponse{std::move(cx).response(), clicks, modifiers, hover, pressing};
 }

@@ -180,7 +180,7 @@ gui::Vec2 Link::measure(contract::MeasureCx<Link>& m) const {
   const text::TextRun r = run(s.link, s.before, s.after);
   text::TextLayout laid;
   float width = 0.0F;
-  if (m.call().kind == 1 && cut_first()) {
+  if (m.call().kind == contract::run::RoomKind::Least && cut_first()) {
     auto [layout, least] = r.least(m.ui.ctx(), link_local::run_look(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left()));
     laid = std::move(layout);
     width = least;
@@ -265,15 +265,14 @@ bool Link::activated(std::size_t links, const contract::Cx<Link>& cx) const {
 }
 
 void Link::update(gui::Ui& ui, contract::Cx<Link>& cx) const {
-  const contract::CxCore& core = contract::internal::core_of(cx);
-  const bool middle = !surround_ && core.response && core.response->middle_clicked();
+  const bool middle = !surround_ && cx.toolkit_response() && cx.toolkit_response()->middle_clicked();
   if (!(middle || activated(laid_.links, cx)) || !address_) return;
   const contract::Activation& act = cx.activation();
   bool modified = false;
   if (act.kind == contract::Activation::Kind::Keyboard) {
     modified = act.mods != 0;
   } else if (act.kind == contract::Activation::Kind::Click) {
-    modified = link_local::mods_of(core.press.mods) != 0;
+    modified = link_local::mods_of(cx.press_mods()) != 0;
   }
   tovrin_ui_contract::runtime::toolkit::output::open_url(ui.ctx(), *address_, middle || modified);
 }
@@ -282,16 +281,15 @@ void Link::paint(contract::steps::paint::PaintUi& p, contract::Cx<Link>& cx) con
   namespace draw = link_local::draw;
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
-  const contract::CxCore& core = p.core();
   const auto m = cx.motion();
-  const gui::Color32 ink = cx.style().text.ink.resolve(m.mode, tovrin_theme::stateful::Flags{core.state_flags},
+  const gui::Color32 ink = cx.style().text.ink.resolve(m.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                                                        {m.hover, m.press, m.on});
   const link_local::Surround s = link_local::surround_of(env, surround_, common().label, cx.label());
   text::TextRun r = run(s.link, s.before, s.after);
   r.mark_colour = ink;
   if (!surround_) r.colour = ink;
   draw::SharedNotes notes;
-  const bool rtl = core.mirrored;
+  const bool rtl = cx.mirrored();
   const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
   const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens,
                      static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data, rtl};
@@ -328,20 +326,19 @@ void Link::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<L
 }
 
 ButtonResponse Link::finish(contract::Cx<Link>&& cx) && {
-  const contract::CxCore& core = contract::internal::core_of(cx);
   std::uint32_t clicks = 0;
   std::uint32_t modifiers = 0;
   if (activated(laid_.links, cx)) {
     clicks = 1;
-    const contract::Activation act = core.activation;
+    const contract::Activation act = cx.activation();
     if (act.kind == contract::Activation::Kind::Click && !surround_) {
-      clicks = std::max<std::uint32_t>(core.press.clicks, 1);
-      modifiers = link_local::mods_of(core.press.mods);
+      clicks = std::max<std::uint32_t>(cx.press_clicks(), 1);
+      modifiers = link_local::mods_of(cx.press_mods());
     } else if (act.kind == contract::Activation::Kind::Keyboard) {
       modifiers = act.mods;
     }
   }
-  const float hover = core.steps.hover;
+  const float hover = cx.motion().hover;
   const bool pressing = cx.pressed_on();
   return ButtonResponse{std::move(cx).response(), clicks, modifiers, hover, pressing};
 }

@@ -168,7 +168,7 @@ gui::Vec2 Steps::measure(const tovrin_ui_contract::contract::cx::measure::Measur
   face::FaceText ft = face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = color::premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
-  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == 1};
+  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   gui::Vec2 size = face::measure(ft, room, face_spec(*this, label), s.face_look, s.icon_look.size);
   if (!stacked) size.x += s.arrow_width();
   return size;
@@ -190,12 +190,12 @@ void Steps::parts(tovrin_ui_contract::contract::cx::PartsCx& p, const SplitButto
   if (arrow_label) (void)std::move(part).tooltip(*arrow_label);
 }
 
-void Steps::update(tovrin_ui_contract::contract::CxCore& core, gui::Id id) const {
+void Steps::update(const tovrin_ui_contract::contract::RunCx& cx, gui::Id id) const {
   const popups::PopupHandle handle{tovrin_ui_contract::contract::steps::update::popup_id(id, "menu", 0)};
-  popups::register_popup(core.ctx, id, handle.id);
-  if (core.stage == nullptr || popups::open_now(*core.stage, handle.id)) return;
+  popups::register_popup(cx.ctx(), id, handle.id);
+  if (cx.memory() == nullptr || popups::open_now(*cx.memory(), handle.id)) return;
   bool down = false;
-  for (auto& [intent, taken] : core.intents.items) {
+  for (auto& [intent, taken] : cx.intents().items) {
     if (taken) continue;
     const auto* move = std::get_if<Intent::Move>(&intent.kind);
     if (move == nullptr) continue;
@@ -204,17 +204,17 @@ void Steps::update(tovrin_ui_contract::contract::CxCore& core, gui::Id id) const
     taken = true;
     down = down || m == NavMove::Down;
   }
-  if (down) handle.open_in(core.ctx, id);
+  if (down) handle.open_in(cx.ctx(), id);
 }
 
 void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const SplitButtonStyle& s,
-                  tovrin_ui_contract::contract::CxCore& core, const tovrin_ui_contract::contract::Motion& motion,
+                  const tovrin_ui_contract::contract::RunCx& cx, const tovrin_ui_contract::contract::Motion& motion,
                   gui::Rect rect, gui::Rect content, const tovrin_ui_contract::contract::cx::PartResult* arrow,
                   std::string_view label) const {
   const Env& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
-  const bool rtl = core.mirrored;
+  const bool rtl = cx.mirrored();
   const float w = s.arrow_width();
   Split split = inline_split(rect, w, rtl);
   if (stacked) {
@@ -229,7 +229,7 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
   float press = motion.press;
   if (arrow_pressed && mode == 2) mode = 1;
   if (arrow_pressed) press = 0.0F;
-  const std::uint32_t flags = core.state_flags;
+  const std::uint32_t flags = cx.state_flags();
   const gui::CornerRadius c = s.corners;
   gui::CornerRadius main_r{};
   gui::CornerRadius arrow_r{};
@@ -255,8 +255,8 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
     }
   };
   fill(split.main, main_r, resolve(s.fills, mode, flags, motion.hover, press, motion.on));
-  const tovrin_ui_contract::contract::cx::PartState lit = tovrin_ui_contract::contract::cx::part_state_lit(
-      core, tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit != 0);
+  const tovrin_ui_contract::contract::cx::PartState lit =
+      cx.part_state_lit(tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit != 0);
   fill(split.arrow, arrow_r, resolve(s.fills, lit.mode, lit.flags, lit.hover, lit.press, lit.on));
 
   const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{flags},

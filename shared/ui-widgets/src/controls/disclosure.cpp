@@ -123,11 +123,11 @@ void Disclosure::paint(contract::steps::paint::PaintUi& p, contract::Cx<Disclosu
   const auto m = cx.motion();
   const auto& env = p.env();
   float turn = expanded ? 1.0F : 0.0F;
-  if (p.core().stage != nullptr) {
+  if (cx.memory() != nullptr) {
     const bool has = static_cast<bool>(env);
-    const auto level = has ? static_cast<motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2))
+    const auto level = has ? std::min(env.inherited().motion_mode, motion::MotionLevel::Off)
                            : motion::MotionLevel::Full;
-    motion::Driver driver{*p.core().stage, cx.id(), has ? env.inherited().motion : motion::MotionTokens{}, level};
+    motion::Driver driver{*cx.memory(), cx.id(), has ? env.inherited().motion : motion::MotionTokens{}, level};
     turn = driver.anim("open", OPEN_SPEC, turn);
   }
   const gui::Rect square = square_at(cx.content_rect().center(), s.size);

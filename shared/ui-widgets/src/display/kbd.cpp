@@ -284,7 +284,7 @@ void Kbd::paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const
   const Naming naming = Naming::of(env);
   std::string storage;
   Keys owned;
-  const KeyViews k = kbd_views(*this, cap ? nullptr : p.core().command.get(), naming, storage, owned);
+  const KeyViews k = kbd_views(*this, cap ? nullptr : cx.command(), naming, storage, owned);
   if (k.parts.empty()) return;
   const gui::Rect r = cx.content_rect();
   draw::SharedNotes notes;
@@ -292,7 +292,7 @@ void Kbd::paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const
   const KbdStyle& s = cx.style();
   if (look == KbdLook::Inline || cap) {
     text_run::TextRun run = kbd_run(kbd_joined(k));
-    run.colour = kbd_ink(s.text.ink, cx, p.core().state_flags);
+    run.colour = kbd_ink(s.text.ink, cx, cx.state_flags());
     const auto laid = d.layout(run, std::max(r.width(), 0.0F));
     const gui::Vec2 size = laid.laid_out ? laid.laid_out->rect.size() : gui::Vec2{};
     d.galley(laid, r.center() - size * 0.5F);
@@ -322,10 +322,9 @@ void Kbd::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Kb
     a.role = tovrin_ui_contract::runtime::access::NoNode{};
     return;
   }
-  const auto& core = contract::internal::core_of(cx);
   const bool words = Naming::of(cx.env()).words;
-  if (core.command) {
-    a.name = Name{Name::Text{core.command->chord ? core.command->chord->spoken(words) : std::string()}};
+  if (cx.command()) {
+    a.name = Name{Name::Text{cx.command()->chord ? cx.command()->chord->spoken(words) : std::string()}};
   } else if (chord) {
     a.name = Name{Name::Text{chord->spoken(words)}};
   }

@@ -284,7 +284,9 @@ gui::Vec2 Picture::measure(contract::MeasureCx<Picture>& m) const {
   if (size_.kind == SizeKind::Fill) {
     const float ratio = width(1.0F);
     const std::optional<float> offered =
-        m.has_width() ? std::optional(m.width()) : (m.call().kind >= 2 ? std::optional(m.call().a) : std::nullopt);
+        m.has_width() ? std::optional(m.width()) : (m.call().kind == contract::run::RoomKind::Width || m.call().kind == contract::run::RoomKind::Size
+                                           ? std::optional(m.call().a)
+                                           : std::nullopt);
     const float w = offered && std::isfinite(*offered) ? std::fmax(*offered, 0.0F) : width(size);
     float h = w;
     if (aspect_) {

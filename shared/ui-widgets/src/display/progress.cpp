@@ -101,7 +101,7 @@ void Progress::paint(contract::steps::paint::PaintUi& p, contract::Cx<Progress>&
   const float t = s.thickness();
   const float mid = (r.min.y + r.max.y) * 0.5F;
   const gui::Rect bar{{r.min.x, mid - t * 0.5F}, {r.max.x, mid + t * 0.5F}};
-  const bool full = env.inherited().motion_mode == 0;
+  const bool full = env.inherited().motion_mode == tovrin_ui_contract::runtime::motion::MotionLevel::Full;
   const bool busy = std::holds_alternative<Indeterminate>(value_);
   // Only a sliding segment moves: another frame follows while it is shown.
   if (busy && full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);

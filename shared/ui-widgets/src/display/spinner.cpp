@@ -78,15 +78,15 @@ SpinnerStyle Spinner::style_for(const gui::Context& ctx, const tovrin_ui_contrac
   return fn(SpinnerStyleKey{size}, cx).style;
 }
 
-void Spinner::paint_in(gui::Ui& ui, const contract::CxCore& core, const SpinnerStyle& style) {
-  if (core.env == nullptr || !*core.env || !core.env->inherited().tokens || !core.response) return;
-  const auto& env = *core.env;
+void Spinner::paint_in(gui::Ui& ui, const contract::RunCx& cx, const SpinnerStyle& style) {
+  if (!cx.env() || !cx.env().inherited().tokens || cx.toolkit_response() == nullptr) return;
+  const auto& env = cx.env();
   const gui::Context& ctx = ui.ctx();
-  const bool full = env.inherited().motion_mode == 0;
+  const bool full = env.inherited().motion_mode == tovrin_ui_contract::runtime::motion::MotionLevel::Full;
   const Arc arc = arc_at(tovrin_ui_contract::runtime::frame::clock(ctx), full);
   // The arc turns: another frame follows while it is shown.
   if (full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);
-  const gui::Pos2 c = core.content_rect.center();
+  const gui::Pos2 c = cx.content_rect().center();
   const float radius = std::fmax(style.size / 2.0F - style.inset, 0.0F);
   // One open path straight into the painter: the shape owns the only copy of its points.
   gui::Points points;
@@ -95,7 +95,7 @@ void Spinner::paint_in(gui::Ui& ui, const contract::CxCore& core, const SpinnerS
     const float a = arc.start + arc.sweep * static_cast<float>(i) / static_cast<float>(POINTS - 1);
     points.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
   }
-  const auto& steps = core.steps;
+  const contract::Motion steps = cx.motion();
   const gui::Color32 ink = style.ink.resolve(steps.mode, {}, {steps.hover, steps.press, steps.on});
   const auto& tokens = *env.inherited().tokens;
   const gui::Stroke stroke{tokens.tokens->stroke.heavy, ink};
@@ -108,7 +108,7 @@ gui::Vec2 Spinner::measure(contract::MeasureCx<Spinner>& m) const {
 }
 
 void Spinner::paint(contract::steps::paint::PaintUi& p, contract::Cx<Spinner>& cx) const {
-  paint_in(p.ui(), p.core(), cx.style());
+  paint_in(p.ui(), cx, cx.style());
 }
 
 tovrin_behavior::sense::Sense Spinner::sense(const contract::Cx<Spinner>& cx) const {

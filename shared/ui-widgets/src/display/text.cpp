@@ -129,13 +129,13 @@ gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   namespace lm = tovrin_ui_contract::runtime::layout_memory;
   const std::uint8_t role = m.style().text.role;
   const std::string_view label = m.label();
-  const std::uint32_t question = m.call().kind;
+  const contract::run::RoomKind question = m.call().kind;
   const bool wraps = overflow_ == TextOverflow::Wrap;
 
   std::optional<float> proposed;
   if (m.has_width()) {
     proposed = m.width();
-  } else if (question >= 2) {
+  } else if (question == contract::run::RoomKind::Width || question == contract::run::RoomKind::Size) {
     proposed = m.call().a;
   }
   std::optional<float> width = proposed;
@@ -179,7 +179,7 @@ gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   };
 
   if (!width_sample_) {
-    if (question == 1) {
+    if (question == contract::run::RoomKind::Least) {
       if (wraps) {
         const float word = longest_word(m, role, label);
         return {word, text_height(m.layout_at(shown, word))};
@@ -193,7 +193,7 @@ gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   std::shared_ptr<const std::string> keep;
   const std::string_view sample_text = label_text(*width_sample_, m.env(), keep);
   const float sample = m.layout_at(run(role, sample_text), UNBOUNDED).width();
-  if (question <= 1) return {sample, text_height(m.layout_at(shown, UNBOUNDED))};
+  if (question == contract::run::RoomKind::Ideal || question == contract::run::RoomKind::Least) return {sample, text_height(m.layout_at(shown, UNBOUNDED))};
   float at = UNBOUNDED;
   if (width) at = wraps ? std::fmax(*width, sample) : std::fmax(*width, 0.0F);
   return at_width(at);

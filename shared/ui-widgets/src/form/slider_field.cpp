@@ -279,7 +279,7 @@ gui::Vec2 SliderField::measure(contract::MeasureCx<SliderField>& m) const {
   const gui::Vec2 s = m.child(SLIDER_KEY, l.slider(label, v != nullptr, nullptr, {}, shown), {});
   const gui::Vec2 f = m.child(FIELD_KEY, l.field(label, v != nullptr, nullptr, shown), {});
   // The least-width measure a body shrinks its children with leaves the natural width alone.
-  if (m.room.report_kind != 1) field_width = f.x;
+  if (m.room.report_kind != tovrin_ui_contract::layout::facts::ShrinkMode::Least) field_width = f.x;
   if (!inline_ && !label.empty() && m.env()) {
     // The row's label tells the enclosing label column its width while the column settles, as a
     // container's side label does.
@@ -302,15 +302,14 @@ void SliderField::paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderF
   const double fallback = absent ? min : *shown;
   const Lengths& lengths = cx.style().lengths;
   const gui::Rect r = p.rect();
-  const contract::CxCore& core = p.core();
-  const Placed at = placed(inline_, r.size(), field_width, lengths, core.mirrored);
-  const Label label = core.facts != nullptr && core.facts->env != nullptr ? core.facts->env->label : Label{};
+  const Placed at = placed(inline_, r.size(), field_width, lengths, cx.mirrored());
+  const Label label = cx.given_label();
   const values::BindCheck<double>* check = value.check.fn ? &value.check : nullptr;
 
   NumberField field = l.field(label, !absent, check, fallback);
-  if (core.facts != nullptr && core.facts->tooltip) {
-    field.common_mut().tooltip = core.facts->tooltip->main;
-    field.common_mut().tooltip_disabled = core.facts->tooltip->disabled;
+  if (const auto* tip = cx.tooltip()) {
+    field.common_mut().tooltip = tip->main;
+    field.common_mut().tooltip_disabled = tip->disabled;
   }
   std::optional<text::number::NumberOutput> typed;
   if (inline_) {
@@ -355,7 +354,7 @@ void SliderField::paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderF
       if (const auto* set = std::get_if<Event::Set>(&mine.kind); set != nullptr && !absent && set->value.get() == fallback) {
         continue;
       }
-      contract::steps::apply::defer_edit(p.core(), tovrin_ui_contract::runtime::AnyBox::of(std::move(mine)));
+      cx.queue_edit(std::move(mine));
     }
   };
   adopt(typed->events);

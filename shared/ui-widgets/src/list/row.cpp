@@ -224,7 +224,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
   height += top_gap;
 
   // 13. The least width, or the natural one.
-  if (m.room.report_kind == 1) return {C + p.least_width, height};
+  if (m.room.report_kind == tovrin_ui_contract::layout::facts::ShrinkMode::Least) return {C + p.least_width, height};
   const float room = m.has_width() ? m.width() : UNLIMITED;
   float natural = 0.0F;
   if (row.document) {

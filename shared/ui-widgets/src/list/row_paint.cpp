@@ -76,8 +76,7 @@ struct Stage {
 
   gui::Color32 resolve(const StateColors& c) const {
     const auto m = cx.motion();
-    const auto& core = contract::internal::core_of(cx);
-    return c.resolve(m.mode, Flags{core.state_flags}, {m.hover, m.press, m.on});
+    return c.resolve(m.mode, Flags{cx.state_flags()}, {m.hover, m.press, m.on});
   }
   // A colour of the part's own lit state.
   gui::Color32 resolve_lit(const StateColors& c, const PartRef& part) const {

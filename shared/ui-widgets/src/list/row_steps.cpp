@@ -131,7 +131,7 @@ bool drag_began(const Cx<ListRow>& cx, const PartRef& ref) {
 void start_drag(const Cx<ListRow>& cx, const Payload& payload, gui::Vec2 size) {
   tovrin_ui_contract::runtime::drag::DragPreview preview;
   preview.form = tovrin_ui_contract::runtime::drag::PreviewCard{std::nullopt, size};
-  contract::cx::pointer::Pointer::start_raw(contract::internal::core_of(cx), payload, {}, std::move(preview));
+  cx.start_drag_payload(payload, std::move(preview));
 }
 
 const RowFacts* own_facts(const Cx<ListRow>& cx) {
@@ -217,7 +217,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
   for (const auto& slot : placed.text_cell_slots) {
     const TextCell& cell = row.text_cells[slot.cell];
     if (!cell.wrap || !listed(row.editable_columns, cell.column)) continue;
-    p.step().selection.push_back(at(TEXT_CELL, slot.column));
+    p.selectable(at(TEXT_CELL, slot.column));
   }
 
   // 6. Disclosure.
@@ -346,7 +346,7 @@ void ListRow::update(gui::Ui& /*ui*/, Cx<ListRow>& cx) {
   // 1. Disclosure: an assistive expand or collapse toggles from the current state.
   if (row.disclosure) {
     const bool now = *row.disclosure;
-    auto& intents = contract::internal::core_of(cx).intents;
+    auto& intents = cx.intents();
     const auto taken = intents.take_access_where([](const tovrin_behavior::intent::AccessRequest& r) {
       const auto action = static_cast<gui::access::Action>(r.action);
       return r.part && r.part->key == DISCLOSURE && !r.part->index &&
@@ -451,9 +451,7 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
   // 4. Description.
   std::vector<std::string> parts;
   if (row.clipped) parts.push_back(sc.list->clipped.text(sc.words));
-  if (const auto* facts = contract::internal::core_of(cx).facts; facts != nullptr && facts->description) {
-    parts.emplace_back(*facts->description);
-  }
+  if (const auto description = cx.description()) parts.emplace_back(*description);
   if (row.lines && row.lines_wrap) parts.push_back(pl::lines_text(*row.lines, sc.words));
   if (row.progress) {
     const float v = std::isnan(*row.progress) ? 0.0F : std::clamp(*row.progress, 0.0F, 1.0F);

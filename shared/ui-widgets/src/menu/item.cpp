@@ -384,25 +384,24 @@ void MenuItem::parts(contract::cx::PartsCx& p, contract::Cx<MenuItem>& cx) const
   if (heading || opens_submenu) return;
   const float w = keys_width_of(cx.ctx(), cx.id());
   if (w <= 0.0F || !cx.env() || !cx.env().inherited().tokens) return;
-  const auto* command = contract::internal::core_of(cx).command.get();
+  const auto* command = cx.command();
   const auto g = geometry(*this, cx.ctx(), cx.env(), cx.style(), p.content(), p.mirrored(), command, w);
   (void)p.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}, g.cuts.trailing).sense(tovrin_behavior::sense::Sense::HOVER);
 }
 
 void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
   if (heading) return;
-  contract::CxCore& core = contract::internal::core_of(cx);
   const gui::Context& ctx = cx.ctx();
   const level::MenuLevel lvl = level_of(cx.env());
   const gui::Id id = cx.id();
-  const bool enabled = core.facts == nullptr || core.facts->enabled;
+  const bool enabled = cx.enabled();
   lvl.register_entry(pass_now(ctx), level::LevelEntry{std::string(cx.label()), id.value(), mnemonic, enabled});
 
   // Left and Right moves; the others move the menu's highlight, and focus goes with it.
   bool left = false;
   bool right = false;
   level::ItemKey moved_to = 0;
-  for (auto& [intent, taken] : core.intents.items) {
+  for (auto& [intent, taken] : cx.intents().items) {
     if (taken) continue;
     const auto* move = std::get_if<tovrin_behavior::intent::Intent::Move>(&intent.kind);
     if (move == nullptr) continue;
@@ -428,7 +427,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
           ctx, tovrin_ui_contract::runtime::focus::policy::bare(gui::Id::from_hash(moved_to)));
     }
   }
-  const bool rtl = core.mirrored;
+  const bool rtl = cx.mirrored();
   if (auto s = lvl.lock()) {
     if (left && (*s)->nested) {
       (*s)->chosen = true;
@@ -441,8 +440,8 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
   if (left || (right && !opens_submenu)) ctx.request_repaint();
 
   // Focus bookkeeping.
-  auto& rest = core.stage->template shown<Rest>(id);
-  const bool focused = contract::cx::focus_facts(core).focused;
+  auto& rest = cx.memory()->template shown<Rest>(id);
+  const bool focused = cx.focused();
   const bool newly_focused = focused && !rest.was_focused;
   rest.was_focused = focused;
   bool keyboard_inside = false;
@@ -452,7 +451,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
 
   // A keyboard activation that arrived as the keyboard came in goes to the highlighted item.
   redirected = false;
-  const bool keyboard_act = core.activation.kind == contract::Activation::Kind::Keyboard;
+  const bool keyboard_act = cx.activation().kind == contract::Activation::Kind::Keyboard;
   if (lvl.present() && focused && came_in && keyboard_act) {
     const level::ItemKey active = lvl.active_enabled();
     if (active != 0 && active != id.value()) {
@@ -481,7 +480,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
     (*s)->mnemonic_target = 0;
     return true;
   };
-  const bool own_activation = core.activation.kind != contract::Activation::Kind::None && !redirected;
+  const bool own_activation = cx.activation().kind != contract::Activation::Kind::None && !redirected;
 
   if (opens_submenu) {
     activated = false;
@@ -510,7 +509,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
       }
     }
     // The activation only opens the submenu.
-    if (core.activation.kind != contract::Activation::Kind::None) cx.activate(contract::Activation{});
+    if (cx.activation().kind != contract::Activation::Kind::None) cx.activate(contract::Activation{});
     submenu_open = false;
     if (auto s = lvl.lock()) submenu_open = (*s)->open_submenu && (*s)->open_submenu->key == id.value();
     open_parent = false;
@@ -533,7 +532,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
     if (closed) ctx.request_repaint();
   }
   // A handed-on pick closes the menus as the item's own activation would.
-  if (handed_on && core.activation.kind == contract::Activation::Kind::None) {
+  if (handed_on && cx.activation().kind == contract::Activation::Kind::None) {
     cx.activate(contract::Activation{contract::Activation::Kind::Keyboard, 0});
   }
   if (activated && keeps_open) cx.keep_menus_open();
@@ -544,16 +543,15 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
   if (!env || !env.inherited().tokens) return;
   const gui::Context& ctx = cx.ctx();
   const MenuItemStyle& s = cx.style();
-  const contract::CxCore& core = p.core();
-  const bool rtl = core.mirrored;
-  const auto* command = core.command.get();
+  const bool rtl = cx.mirrored();
+  const auto* command = cx.command();
   const auto* keys_part = cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt});
   const float trailing_w = opens_submenu ? (s.icon_look.size > 0.0F ? s.icon_look.size : 0.0F)
                                          : (keys_part != nullptr ? keys_width_of(ctx, cx.id()) : 0.0F);
   const Geometry g = geometry(*this, ctx, env, s, cx.content_rect(), rtl, command, trailing_w);
   const float side = g.icon_size;
   const contract::Motion motion = cx.motion();
-  const Flags flags{core.state_flags};
+  const Flags flags{cx.state_flags()};
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
   const gui::Color32 icon_ink = s.icon_look.ink.resolve(motion.mode, flags, mix);
   const gui::Painter& painter = p.ui().painter();
@@ -654,10 +652,9 @@ void MenuItem::access(tovrin_ui_contract::runtime::access::Access& a, contract::
   const level::MenuLevel lvl = level_of(cx.env());
   const auto marked = tovrin_keymap::mnemonic::marked_at(cx.label(), dotted_i(lvl));
   a.name.kind = access::Name::Text{marked.display};
-  const contract::CxCore& core = contract::internal::core_of(cx);
   if (heading) {
     a.role = access::RoleOverride{gui::access::Role::Heading};
-  } else if (const auto mk = mark(core.command.get(), lvl)) {
+  } else if (const auto mk = mark(cx.command(), lvl)) {
     a.role = access::RoleOverride{mk->kind == Mark::Kind::Radio ? gui::access::Role::MenuItemRadio
                                                                  : gui::access::Role::MenuItemCheckBox};
   }
@@ -673,7 +670,7 @@ void MenuItem::access(tovrin_ui_contract::runtime::access::Access& a, contract::
       a.no_shortcut = true;
     }
   }
-  if (detail && (core.facts == nullptr || !core.facts->description)) {
+  if (detail && !cx.description()) {
     std::string text = label_text(*detail, cx.env());
     if (!text.empty()) a.description = std::move(text);
   }

@@ -90,7 +90,7 @@ overlay::props::Overlay menu_overlay() {
   o.focus.trap = true;
   o.focus.returns_focus = true;
   o.focus.entry_enter = 1;
-  o.focus.escape_mode = 0;  // eager
+  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;  // eager
   o.focus.role = policy::ROLE_MENU;
   o.dismiss.on_pick = true;
   o.dismiss.on_opener_gone = true;
@@ -225,11 +225,11 @@ tovrin_ui_contract::style::cache::Styled<MenuStyle> Menu::style(const MenuStyleK
   return {s, false};
 }
 
-std::optional<std::uint8_t> Menu::escape_dismissal() const {
+std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Menu::escape_dismissal() const {
   // Only a menu whose caller holds its open state closes itself on Escape; a new menu's own focus
   // setting is off, so its layer host handles Escape.
   if (!open_binding) return std::nullopt;
-  return std::uint8_t{2};
+  return tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off;
 }
 
 void Menu::content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values) {
@@ -260,7 +260,6 @@ void Menu::content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::
 }
 
 void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
-  contract::CxCore& core = contract::internal::core_of(cx);
   const gui::Context& ctx = cx.ctx();
   const gui::Id id = cx.id();
   const level::LevelMemory memory = level_memory(ctx, id);
@@ -279,7 +278,7 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
       s->pending_flag.reset();
     }
     // 2. Navigation keys, one after another.
-    for (auto& [intent, taken] : core.intents.items) {
+    for (auto& [intent, taken] : cx.intents().items) {
       if (taken) continue;
       const auto* move = std::get_if<Intent::Move>(&intent.kind);
       if (move == nullptr) continue;
@@ -290,7 +289,7 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
       repaint = true;
     }
     // 3. An activation of the menu itself picks the highlighted item, else the first.
-    if (core.activation.kind == contract::Activation::Kind::Keyboard) {
+    if (cx.activation().kind == contract::Activation::Kind::Keyboard) {
       level::ItemKey target = 0;
       level::ItemKey first = 0;
       each_enabled(*s, [&](const level::SettledEntry& e) {
@@ -299,7 +298,7 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
       });
       if (target == 0) target = first;
       if (target != 0) {
-        core.keep_menus_open = true;
+        cx.keep_menus_open();
         s->mnemonic_target = target;
         repaint = true;
       }
@@ -328,8 +327,8 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
   }
   if (close) {
     const auto* o = props.overlay();
-    if (opener != gui::Id{} && !open_binding && o != nullptr && o->opener && core.stage != nullptr) {
-      overlay::container_open::set_opener_open(*core.stage, *o->opener, false);
+    if (opener != gui::Id{} && !open_binding && o != nullptr && o->opener && cx.memory() != nullptr) {
+      overlay::container_open::set_opener_open(*cx.memory(), *o->opener, false);
       tovrin_ui_contract::runtime::overlay::claim_activation(ctx, opener);
       repaint = true;
     } else {

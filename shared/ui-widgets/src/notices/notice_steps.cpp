@@ -45,12 +45,11 @@ void Notice::parts(contract::cx::PartsCx& p, contract::Cx<Notice>& cx) {
   out.resolved_labels = action_labels(env, p.ui().ctx());
 
   if (kind == NoticeKind::Empty && out.title_rect) (void)p.part(TITLE, *out.title_rect).sense(Sense::HOVER);
-  auto& selection = p.step().selection;
-  if (t.title && out.title_rect) selection.push_back(PartRef{TITLE_TEXT, std::nullopt});
-  if (t.byline && out.byline_rect) selection.push_back(PartRef{BYLINE, std::nullopt});
-  if (out.message_rect) selection.push_back(PartRef{MESSAGE, std::nullopt});
-  for (std::size_t i = 0; i < t.lines.size(); ++i) selection.push_back(PartRef{LINE, i});
-  if (t.more) selection.push_back(PartRef{MORE, std::nullopt});
+  if (t.title && out.title_rect) p.selectable(PartRef{TITLE_TEXT, std::nullopt});
+  if (t.byline && out.byline_rect) p.selectable(PartRef{BYLINE, std::nullopt});
+  if (out.message_rect) p.selectable(PartRef{MESSAGE, std::nullopt});
+  for (std::size_t i = 0; i < t.lines.size(); ++i) p.selectable(PartRef{LINE, i});
+  if (t.more) p.selectable(PartRef{MORE, std::nullopt});
 
   std::optional<std::size_t> preferred;
   for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -62,7 +61,7 @@ void Notice::parts(contract::cx::PartsCx& p, contract::Cx<Notice>& cx) {
   }
   if (out.dismiss_rect) (void)p.part(DISMISS, *out.dismiss_rect).sense(Sense::CLICK | Sense::FOCUS).stop();
   if (!ungrouped && (!out.action_rects.empty() || out.dismiss_rect)) {
-    p.step().focus_group = tovrin_ui_contract::runtime::focus::registration::Group{};
+    p.focus_group();
   }
   placed = std::move(out);
 }
@@ -113,14 +112,13 @@ void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx)
   }
 
   if (!env || !env.inherited().tokens) return;
-  const contract::CxCore& core = p.core();
   const auto motion = cx.motion();
   const auto resolve = [&](const look::StateColors& c) {
-    return c.resolve(motion.mode, tovrin_theme::stateful::Flags{core.state_flags},
+    return c.resolve(motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                      {motion.hover, motion.press, motion.on});
   };
   draw::SharedNotes notes;
-  const bool rtl = core.mirrored;
+  const bool rtl = cx.mirrored();
   const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens, draw::Ink::Normal, rtl, draw::DataMode::Plain,
                      rtl};
 

@@ -148,7 +148,7 @@ tovrin_ui_contract::style::cache::Styled<SelectFaceStyle> SelectFace::style(
 gui::Vec2 SelectFace::measure(contract::MeasureCx<SelectFace>& m) const {
   const SelectFaceStyle& s = m.style();
   constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
-  const bool least_asked = m.call().kind == 1;
+  const bool least_asked = m.call().kind == contract::run::RoomKind::Least;
   const auto height_of = [](const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; };
   gui::Vec2 caption{};
   float least = 0.0F;

@@ -119,7 +119,7 @@ overlay::props::Overlay select_overlay(std::optional<float> width) {
   o.focus.initial = policy::Initial::FirstPreferred;
   o.focus.trap = true;
   o.focus.returns_focus = true;
-  o.focus.escape_mode = 0;
+  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
   o.dismiss.on_opener_gone = true;
   o.dismiss.on_commands = true;
   o.dismiss.outside = overlay::props::Outside::Absorb;

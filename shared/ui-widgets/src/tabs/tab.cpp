@@ -176,7 +176,7 @@ gui::Vec2 Tab::measure(contract::MeasureCx<Tab>& m) const {
   const ShownTitle title = shown_title(m.label(), model.modified, model.mark_at);
   const text::TextRun title_run = text_of::title_run(title, s.selected_role);
   float width = text_of::chrome(s, model.icon.has_value(), has_close());
-  if (m.call().kind == 1) {
+  if (m.call().kind == contract::run::RoomKind::Least) {
     width += m.layout_at(text_of::title_run(title.first_chars(3), s.selected_role), NO_LIMIT).width();
     return {width, s.line_height};
   }
@@ -201,8 +201,7 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   // The cut text's whole as its tooltip, with the tab's own tooltip after it.
   if (placed.elided) {
     std::string own;
-    const auto& facts = contract::internal::core_of(cx).facts;
-    if (facts != nullptr && facts->tooltip) own = tovrin_ui_contract::contract::label::props::label_text(env, facts->tooltip->main);
+    if (const auto* tip = cx.tooltip()) own = tovrin_ui_contract::contract::label::props::label_text(env, tip->main);
     std::string tip = elided_tooltip(cx.label(), texts.count, own);
     p.part(text_of::TEXT, gui::Rect{{placed.text.min.x, r.min.y}, {placed.text.max.x, r.max.y}})
         .sense(Sense::HOVER)

@@ -108,11 +108,10 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
   draw::SharedNotes notes;
   const draw::Draw d{p.ui().painter(), notes, ui_tokens, draw::Ink::Normal, rtl, {}, rtl};
-  const auto& core = contract::internal::core_of(cx);
   const auto m = cx.motion();
-  const Flags flags{core.state_flags};
+  const Flags flags{cx.state_flags()};
   auto resolve = [&](const look::StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
-  const bool chosen = (core.state_flags & Flags::SELECTED) != 0;
+  const bool chosen = (cx.state_flags() & Flags::SELECTED) != 0;
   const gui::Rect outer = cx.rect();
   gui::Rect content = cx.content_rect();
   // A passive face gets its whole part as content: the tab's padding still frames what it shows.
@@ -127,7 +126,7 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   // shows its own.
   std::string face_label;
   const std::string_view label =
-      core.steps.passive_face ? text_of::label_in(env, this->common().label, face_label) : cx.label();
+      cx.passive_face() ? text_of::label_in(env, this->common().label, face_label) : cx.label();
 
   // 1. Geometry, as the parts step found it.
   std::string storage;
@@ -136,11 +135,10 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   // A cut text's whole is the tab's tip while hovered; a whole one gives none.
   if (placed.elided) {
     std::string own;
-    if (core.facts != nullptr && core.facts->tooltip) {
-      own = tovrin_ui_contract::contract::label::props::label_text(env, core.facts->tooltip->main);
+    if (const auto* tip = cx.tooltip()) {
+      own = tovrin_ui_contract::contract::label::props::label_text(env, tip->main);
     }
-    contract::internal::core_of(cx).paint.elided_text =
-        std::make_shared<const std::string>(elided_tooltip(label, texts.count, own));
+    p.note_elided_text(std::make_shared<const std::string>(elided_tooltip(label, texts.count, own)));
   }
   auto top_of = [&](float height) {
     return model.mode == StripMode::Whole ? content.min.y : content.center().y - height / 2.0F;

@@ -226,7 +226,7 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   const float p_r = s.sizes.pad[1];
   const float p_t = s.sizes.pad[2];
   const float p_b = s.sizes.pad[3];
-  const bool least = m.call().kind == 1;
+  const bool least = m.call().kind == contract::run::RoomKind::Least;
   // The measure context's width is already the content width inside the paddings and insets.
   const float avail = m.has_width() ? std::max(0.0F, m.width()) : UNBOUNDED;
   std::string_view placeholder;
@@ -276,7 +276,7 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   for (const Adornment& a : leading) lead.push_back(a.measured(m));
   width += adorn::reserve(s, lead, trail);
   if (!least) width = std::max(width, m.tokens() != nullptr ? m.tokens()->tokens->size.length.short_ - p_l - p_r : 0.0F);
-  if (m.call().kind == 3 && multiline() && std::isfinite(m.call().a) && std::isfinite(m.call().b)) {
+  if (m.call().kind == contract::run::RoomKind::Size && multiline() && std::isfinite(m.call().a) && std::isfinite(m.call().b)) {
     return {std::max(0.0F, m.call().a - p_l - p_r), std::max(0.0F, m.call().b - p_t - p_b)};
   }
   return {width, height};
@@ -380,23 +380,22 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::
   if (o.ctx == nullptr || o.ui == nullptr || (cx.value() == nullptr && !empty_text)) return close;
   const gui::Context& ctx = *o.ctx;
   const gui::Id id = cx.id();
-  contract::CxCore& core = contract::internal::core_of(cx);
   const tovrin_i18n::words::Words& words = words_of(cx.env());
 
   // The edit menu, opened by a context request on the field or its text.
-  if (!options.no_edit_menu && core.response) {
+  if (!options.no_edit_menu && cx.toolkit_response()) {
     const auto part = tovrin_ui_contract::runtime::keys::intents::context_part(ctx, id);
     if (!part || part->key.name == TEXT_PART) {
       const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
       (void)menu::popup::Menu::make(props_label(title))
-          .opened_by(*core.response, menu::popup::Trigger::ContextMenu)
+          .opened_by(*cx.toolkit_response(), menu::popup::Trigger::ContextMenu)
           .id(tovrin_ui_contract::contract::steps::update::popup_id(id, EDIT_POPUP))
           .show(*o.ui, [](gui::Ui& body, contract::BodyCx& b) { return menu::edit::EditMenu::show(body, b); });
     }
   }
 
   // The completions of the text, while its editing state holds them.
-  if (!options.completion_source || core.stage == nullptr) return close;
+  if (!options.completion_source || cx.memory() == nullptr) return close;
   namespace ou = tovrin_ui_contract::contract::overlay::ui;
   const gui::Id popup = completions::popup_id(id);
   bool open = false;
@@ -408,7 +407,7 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::
     }
   }
   if (!listed) return close;
-  auto& state = core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, ct::TextState>(id);
+  auto& state = cx.memory()->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, ct::TextState>(id);
   const completions::Shown shown = completions::Shown::of(state.completions.candidates, words, id);
   ou::OverlayUi oui{.context = ctx};
   oui.owner = id;

@@ -114,15 +114,15 @@ std::optional<PartPress> part_press(const contract::Cx<Slider>& cx) {
 // A key step or assistive request closed whatever gesture was open.
 // The held state as the last pass left it, read without staging it: a slider nobody holds keeps
 // no memory entry of its own.
-Held kept_held(const contract::CxCore& core, gui::Id id) {
-  return core.stage != nullptr ? core.stage->recall<Held>(held_key(id)) : Held{};
+Held kept_held(const contract::RunCx& cx, gui::Id id) {
+  return cx.memory() != nullptr ? cx.memory()->recall<Held>(held_key(id)) : Held{};
 }
-Held& staged_held(contract::CxCore& core, gui::Id id) {
-  return core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(id));
+Held& staged_held(const contract::RunCx& cx, gui::Id id) {
+  return cx.memory()->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(id));
 }
 
-void end_wheel(contract::CxCore& core, gui::Id id) {
-  if (core.stage != nullptr && kept_held(core, id).wheel) staged_held(core, id).wheel = false;
+void end_wheel(const contract::RunCx& cx, gui::Id id) {
+  if (cx.memory() != nullptr && kept_held(cx, id).wheel) staged_held(cx, id).wheel = false;
 }
 
 }  // namespace
@@ -242,7 +242,7 @@ gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
     height += tallest + s.track.gap + marks_.gap;
   }
   // The measure that lets a body shrink its children asks for the least width.
-  const float width = m.call().kind == 1 ? 0.0F : s.length;
+  const float width = m.call().kind == contract::run::RoomKind::Least ? 0.0F : s.length;
   return {width, height};
 }
 
@@ -279,22 +279,21 @@ void Slider::parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const {
 }
 
 void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
-  contract::CxCore& core = contract::internal::core_of(cx);
   const Scale scale = settled_scale();
   const double* shown = cx.value();
   const std::optional<double> now = shown != nullptr ? std::optional<double>(*shown) : std::nullopt;
 
   // An assistive request sets at once, closing an open gesture first.
-  if (core.intents.numeric_value) {
-    const double requested = core.intents.numeric_value->second;
-    core.intents.numeric_value.reset();
+  if (cx.intents().numeric_value) {
+    const double requested = cx.intents().numeric_value->second;
+    cx.intents().numeric_value.reset();
     if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
-    end_wheel(core, cx.id());
+    end_wheel(cx, cx.id());
     cx.set(assistive_value(scale, requested));
   }
 
   // Escape cancels an open gesture back to its start.
-  for (auto& [item, taken] : core.intents.items) {
+  for (auto& [item, taken] : cx.intents().items) {
     if (taken || !std::holds_alternative<intent::Intent::Dismiss>(item.kind)) continue;
     if (cx.gesture() != Phase::Began && cx.gesture() != Phase::Changing) break;
     taken = true;
@@ -302,7 +301,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
   }
 
   // Step keys: each untaken step in turn, from the value the one before set.
-  for (auto& [item, taken] : core.intents.items) {
+  for (auto& [item, taken] : cx.intents().items) {
     if (taken) continue;
     const auto* mv = std::get_if<intent::Intent::Move>(&item.kind);
     if (mv == nullptr) continue;
@@ -310,18 +309,18 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
     if (!dir) continue;
     taken = true;
     if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
-    end_wheel(core, cx.id());
+    end_wheel(cx, cx.id());
     const double* cur = cx.value();
     cx.set(key_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, *dir, mv->mods.extend != 0, false));
   }
 
   // The wheel: each motion proposes in one gesture, committed when it ends, when the routing's
   // closing share comes after the latch, or earlier by a key step, press or assistive request.
-  const bool rtl = core.mirrored;
+  const bool rtl = cx.mirrored();
   // An open wheel gesture keeps its flag staged from pass to pass until it ends.
-  bool wheel_open = kept_held(core, cx.id()).wheel;
-  if (wheel_open) (void)staged_held(core, cx.id());
-  if (core.stage != nullptr) {
+  bool wheel_open = kept_held(cx, cx.id()).wheel;
+  if (wheel_open) (void)staged_held(cx, cx.id());
+  if (cx.memory() != nullptr) {
     const gui::Rect at = cx.rect();
     namespace wheel = tovrin_ui_contract::runtime::wheel;
     wheel::Taker taker;
@@ -344,7 +343,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
       const bool ends = share->phase ? share->phase->ends() : d == 0.0F;
       if (ends) {
         if (open && wheel_open) cx.commit();
-        if (wheel_open) staged_held(core, cx.id()).wheel = false;
+        if (wheel_open) staged_held(cx, cx.id()).wheel = false;
         wheel_open = false;
       } else {
         if (share->phase && share->phase->touch == 0 && open && wheel_open) cx.commit();
@@ -354,7 +353,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
           cx.propose(slider::wheel_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, wheel_step_, d, lines,
                                 share->wheel.mods[3] != 0, share->wheel.mods[2] != 0));
           wheel_open = !part_press(cx);
-          staged_held(core, cx.id()).wheel = wheel_open;
+          staged_held(cx, cx.id()).wheel = wheel_open;
         }
       }
     }
@@ -362,16 +361,16 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
 
   // The pointer: a press on the track puts the value under it, one on the thumb keeps its grab
   // offset and moves by the pointer's travel; the release commits.
-  if (!core.response) return;
-  const TrackGeometry geo = TrackGeometry::of(cx.content_rect(), cx.style(), marks_, core.mirrored);
+  if (!cx.toolkit_response()) return;
+  const TrackGeometry geo = TrackGeometry::of(cx.content_rect(), cx.style(), marks_, cx.mirrored());
   const track::TrackSpan& span = geo.span;
   // The framework's press, not the toolkit's button: Escape or a lost capture ends it while the
   // button is still held, and the drag must not start again from there.
   const std::optional<PartPress> press = part_press(cx);
-  if (press && core.stage != nullptr) {
+  if (press && cx.memory() != nullptr) {
     const gui::Pos2 at = press->at;
     const float origin = press->origin.x;
-    Held& held = staged_held(core, cx.id());
+    Held& held = staged_held(cx, cx.id());
     if (press->first || (!held.pick && !held.off_track)) {
       // A press on the mark labels below the track is not a press on the track.
       if (press->origin.y > geo.area.max.y) {
@@ -422,7 +421,7 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
   if (!env || !env.inherited().tokens) return;
   const SliderStyle& s = cx.style();
   const gui::Rect r = cx.content_rect();
-  const bool rtl = p.core().mirrored;
+  const bool rtl = cx.mirrored();
   const TrackGeometry geo = TrackGeometry::of(r, s, marks_, rtl);
   const track::TrackSpan& span = geo.span;
   const Scale scale = settled_scale();
@@ -491,8 +490,7 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
   }
 
   // The thumb, lit while a press or drag holds it.
-  contract::CxCore& core = p.core();
-  const Held held = kept_held(core, cx.id());
+  const Held held = kept_held(cx, cx.id());
   const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
   const bool engaged = (open && held.pick) || part_press(cx).has_value();
   const tovrin_theme::stateful::Mix thumb_mix{motion.hover, engaged ? 1.0F : motion.press, 0.0F};

@@ -266,7 +266,7 @@ TEST(Disclosure, FaceTurnsOnTheOpenMotionAndReversesMidTurn) {
 
 TEST(Disclosure, ReducedMotionJumpsAndRightToLeftPointsLeft) {
   Scene reduced;
-  reduced.s.scope = [](tovrin_ui_contract::runtime::env::Scoped& s) { s.inherited_mut().motion_mode = 1; };
+  reduced.s.scope = [](tovrin_ui_contract::runtime::env::Scoped& s) { s.inherited_mut().motion_mode = tovrin_ui_contract::runtime::motion::MotionLevel::Reduced; };
   (void)reduced.frame(false);
   const auto now = reduced.frame(true, 0.01);
   ASSERT_TRUE(now);

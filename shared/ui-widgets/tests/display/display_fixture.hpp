@@ -128,9 +128,9 @@ inline bool absent(const gui::access::Node* node) {
   return node == nullptr || (node->role == gui::access::Role::GenericContainer && !node->label && !node->value);
 }
 
-inline contract::run::CallRoom natural() { return {0, 0.0F, 0.0F}; }
-inline contract::run::CallRoom least() { return {1, 0.0F, 0.0F}; }
-inline contract::run::CallRoom at(float w) { return {2, w, 0.0F}; }
+inline contract::run::CallRoom natural() { return {contract::run::RoomKind::Ideal, 0.0F, 0.0F}; }
+inline contract::run::CallRoom least() { return {contract::run::RoomKind::Least, 0.0F, 0.0F}; }
+inline contract::run::CallRoom at(float w) { return {contract::run::RoomKind::Width, w, 0.0F}; }
 
 template <class T>
 std::vector<T> shapes_of(const gui::FullOutput& out) {

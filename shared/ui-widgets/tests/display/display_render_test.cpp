@@ -151,7 +151,7 @@ TEST(DisplayRender, BarsAndSpinnersAtFixedClocks) {
         .show(ui);
     (void)progress::Progress::indeterminate().show(ui);
     display_fixture::in_setting(ui, {.width = W - 16, .scope = [](tovrin_ui_contract::runtime::env::Scoped& sc) {
-                                       sc.inherited_mut().motion_mode = 1;
+                                       sc.inherited_mut().motion_mode = tovrin_ui_contract::runtime::motion::MotionLevel::Reduced;
                                      }},
                                 [](gui::Ui& still) { (void)progress::Progress::indeterminate().show(still); });
     ui.horizontal([](gui::Ui& row) {

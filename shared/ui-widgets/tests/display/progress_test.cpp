@@ -125,7 +125,7 @@ Painted paint(const ProgressValue& v, bool rtl, int motion_mode = 0) {
   Fixture f;
   Painted p;
   const Setting s{.size = Size::Comfortable, .rtl = rtl, .scope = [&](tovrin_ui_contract::runtime::env::Scoped& sc) {
-                    sc.inherited_mut().motion_mode = static_cast<std::uint8_t>(motion_mode);
+                    sc.inherited_mut().motion_mode = static_cast<tovrin_ui_contract::runtime::motion::MotionLevel>(motion_mode);
                   }};
   const auto tokens = display_fixture::tokens_of(Size::Comfortable);
   const gui::Color32 fill = color::token(*tokens->tokens, ColorToken::AccentStrong);

@@ -83,7 +83,7 @@ Painted paint_at(double clock, int motion_mode, bool disabled = false,
   f.h.advance(clock - f.h.time());
   Painted p;
   const Setting s{.size = Size::Comfortable, .disabled = disabled, .scope = [&](tovrin_ui_contract::runtime::env::Scoped& sc) {
-                    sc.inherited_mut().motion_mode = static_cast<std::uint8_t>(motion_mode);
+                    sc.inherited_mut().motion_mode = static_cast<tovrin_ui_contract::runtime::motion::MotionLevel>(motion_mode);
                     if (ink) sc.inherited_mut().values.set(tovrin_ui_contract::style::cx::InkOverride{*ink});
                   }};
   const auto out = f.show(s, [&](gui::Ui& ui) { p.rect = Spinner(SpinnerSize::Medium).id(SPIN).show(ui).rect(); }, 1);

@@ -286,7 +286,7 @@ TEST(SliderFieldFrames, ALeastWidthMeasureLeavesTheFieldWidth) {
       room.env = &env;
       tovrin_ui_contract::contract::MeasureCx<sf::SliderField> m(ui, room, 0.0F, style, &value);
       f.field_width = 7.0F;
-      m.room.report_kind = 1;
+      m.room.report_kind = tovrin_ui_contract::layout::facts::ShrinkMode::Least;
       (void)f.measure(m);
       EXPECT_EQ(f.field_width, 7.0F) << "least-width measure";
       m.room.report_kind = run::NO_REPORT;

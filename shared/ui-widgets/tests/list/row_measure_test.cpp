@@ -48,7 +48,7 @@ struct RowMeasure : ::testing::Test {
 
   // Measures the row in a frame: `width` offered (none: unbounded), `report` the room's report kind.
   Measured measure(const std::function<row::ListRow()>& make, std::optional<float> width = std::nullopt,
-                   std::uint64_t report = contract::run::NO_REPORT) {
+                   std::optional<tovrin_ui_contract::layout::facts::ShrinkMode> report = contract::run::NO_REPORT) {
     Measured out;
     h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
@@ -138,8 +138,8 @@ TEST_F(RowMeasure, NaturalWidthHasTheIndentationTheLeastWidthNot) {
   const Measured nested = measure([] { return plain().depth(2); });
   const auto& s = flat.style;
   EXPECT_FLOAT_EQ(nested.size.x - flat.size.x, 2.0F * s.indent + s.small_icon);
-  const Measured flat_least = measure(plain, 300.0F, 1);
-  const Measured nested_least = measure([] { return plain().depth(2); }, 300.0F, 1);
+  const Measured flat_least = measure(plain, 300.0F, tovrin_ui_contract::layout::facts::ShrinkMode::Least);
+  const Measured nested_least = measure([] { return plain().depth(2); }, 300.0F, tovrin_ui_contract::layout::facts::ShrinkMode::Least);
   EXPECT_FLOAT_EQ(nested_least.size.x, flat_least.size.x);
   EXPECT_FLOAT_EQ(flat_least.size.x, s.start_pad + s.least_label + s.end_pad);
   // A short label still asks for its least label width.
@@ -182,7 +182,7 @@ TEST_F(RowMeasure, CellWidthsReachTheColumns) {
   // The cells' columns are part of the row's width; the label's is its own.
   EXPECT_GT(m.size.x, 160.0F);
   // The least query reports nothing.
-  EXPECT_TRUE(measure(make, 400.0F, 1).cells.empty());
+  EXPECT_TRUE(measure(make, 400.0F, tovrin_ui_contract::layout::facts::ShrinkMode::Least).cells.empty());
 }
 
 }  // namespace

@@ -121,40 +121,64 @@ class HostedPiece {
 template <class W>
 using BoxedPiece = std::unique_ptr<HostedPiece<W>>;
 
-// The component context of one run.
-template <class W>
-class Cx {
+// What the context of a run offers whatever the component's type: its rectangle and id, the facts
+// the run resolved, its activation, motion, popups, keys, parts, the pointer and its memory. `Cx<W>`
+// adds the style and the value; helpers shared by several component types take this.
+class RunCx {
  public:
-  using Style = typename W::Style;
-  using Value = steps::value::ValueOf<W>;
-  using EditState = steps::apply::EditState<Value>;
-  Cx(CxCore& core, std::shared_ptr<const Style> style, const std::shared_ptr<const Value>* shown = nullptr,
-     bool mixed = false)
-      : core_(&core), style_(std::move(style)) {
-    if (shown != nullptr) edit_.current = *shown;
-    edit_.mixed = mixed;
-  }
+  explicit RunCx(CxCore& core) : core_(&core) {}
 
-  const Style& style() const { return *style_; }
-  // The value shown this run: null when there is none or it is mixed.
-  const Value* value() const { return edit_.mixed ? nullptr : edit_.current.get(); }
-  const std::shared_ptr<const Value>* shown() const { return &edit_.current; }
-  bool mixed() const { return edit_.mixed; }
   gui::Rect rect() const { return core_->response->rect(); }
   gui::Id id() const { return core_->response->id(); }
-  // Whether the run's common props hold a tooltip.
+  // The toolkit's response for the component; none before the run placed it.
+  const gui::Response* toolkit_response() const { return core_->response ? &*core_->response : nullptr; }
+  // Whether the run's common props hold a tooltip, and the tooltip they hold.
   bool has_tooltip() const { return core_->facts != nullptr && core_->facts->tooltip.has_value(); }
+  const TooltipSpec* tooltip() const {
+    return core_->facts != nullptr && core_->facts->tooltip ? &*core_->facts->tooltip : nullptr;
+  }
   // The label as the run resolved it (a literal, shared or translated text); empty without one.
   std::string_view label() const { return core_->facts != nullptr ? core_->facts->label : std::string_view{}; }
+  // The resolved label as one shared text, none without a label.
+  std::shared_ptr<const std::string> shared_label() const { return cx::label_arc(*core_); }
+  // The label as the caller gave it, for a child that shows it again.
+  props::Label given_label() const {
+    return core_->facts != nullptr && core_->facts->env != nullptr ? core_->facts->env->label : props::Label{};
+  }
+  // The description the common props give, if any.
+  std::optional<std::string_view> description() const {
+    return core_->facts != nullptr ? core_->facts->description : std::nullopt;
+  }
+  // Whether the component takes input, and whether it shows its value without taking edits.
+  bool enabled() const { return core_->facts == nullptr || core_->facts->enabled; }
+  bool read_only() const { return core_->facts != nullptr && core_->facts->read_only; }
+  // The command the component serves, as the run resolved it; none without one.
+  const runtime::commands::ResolvedCommand* command() const { return core_->command.get(); }
   const gui::Context& ctx() const { return core_->ctx; }
   // The environment the component runs in.
   const runtime::env::Env& env() const { return *core_->env; }
+  // The component's memory for this run: what it keeps from pass to pass; none where the run
+  // keeps nothing (a measuring run).
+  runtime::memory::MemoryStage* memory() const { return core_->stage; }
   // The rectangle inside the component's padding.
   gui::Rect content_rect() const { return core_->content_rect; }
+  // The layer the component is painted and sensed in.
+  gui::LayerId layer() const { return core_->layer; }
+  // The component lays out right to left.
+  bool mirrored() const { return core_->mirrored; }
+  // The state word its stateful colours resolve against (selected, checked, focused, ...).
+  std::uint32_t state_flags() const { return core_->state_flags; }
+  // The keyboard focus is on the component (on one of its stops).
+  bool focused() const { return cx::focus_facts(*core_).focused; }
+  // The component runs as the passive face of another component's part.
+  bool passive_face() const { return core_->steps.passive_face; }
   // The pointer is over the component's response.
   bool hovered() const { return core_->response && core_->response->hovered(); }
   // A pointer button went down on the component's response and is still held.
   bool pressed_on() const { return core_->response && core_->response->is_pointer_button_down_on(); }
+  // The clicks and modifiers of the pointer press on the component.
+  std::uint32_t press_clicks() const { return core_->press.clicks; }
+  tovrin_keymap::chord::Mods press_mods() const { return core_->press.mods; }
 
   // ---- Activation ----
   // How the component was activated this pass; its own update may record it.
@@ -168,6 +192,10 @@ class Cx {
   void command_shown(gui::Rect r) const { core_->command_shown = r; }
   // An activation of this pass leaves the menus it sits in open.
   void keep_menus_open() const { core_->keep_menus_open = true; }
+  // The member of the component activated this pass, as its members report it.
+  std::optional<gui::Id> activated_member() const { return core_->activated_member; }
+  // The intents that reached the component this pass; the component marks those it takes.
+  runtime::keys::intents::Intents& intents() const { return core_->intents; }
 
   // ---- What the state step found: the animated hover, press and on amounts and the mode ----
   Motion motion() const { return {core_->steps.hover, core_->steps.press, core_->steps.on, core_->steps.mode}; }
@@ -208,6 +236,10 @@ class Cx {
   void start_drag_also(D payload, std::vector<cx::pointer::Payload> also, cx::pointer::DragPreview preview) const {
     cx::pointer::Pointer::start_drag_also(*core_, std::move(payload), std::move(also), std::move(preview));
   }
+  // A drag of a payload already boxed.
+  void start_drag_payload(cx::pointer::Payload payload, cx::pointer::DragPreview preview) const {
+    cx::pointer::Pointer::start_raw(*core_, std::move(payload), {}, std::move(preview));
+  }
   // The payload being dragged as D, with the pointer in the component's layer.
   template <class D>
   std::optional<std::pair<std::shared_ptr<const D>, gui::Pos2>> dragging() const {
@@ -221,21 +253,8 @@ class Cx {
   }
   std::optional<cx::pointer::DoubleClicked> double_click() const { return cx::pointer::double_click(*core_); }
   bool secondary_click() const { return cx::pointer::secondary_click(*core_); }
-
-  // ---- Edits of the value ----
-  // Opens a gesture unless one is open or held off, or the environment refuses edits.
-  void begin() { steps::apply::begin(*core_, edit_); }
-  // Proposes a value during a gesture, opening one when none is open.
-  void propose(const Value& v) { steps::apply::propose(*core_, edit_, v); }
-  // Sets the value at once, outside any gesture.
-  void set(const Value& v) { steps::apply::set(*core_, edit_, v); }
-  void commit() { steps::apply::commit(*core_, edit_); }
-  void cancel(values::CancelReason reason) { steps::apply::cancel(*core_, edit_, reason); }
-  steps::apply::GesturePhase gesture() const { return steps::apply::gesture_phase(*core_, edit_); }
   // Queues a rectangle to bring into view; the settle step hands it to the scroll owner.
   void reveal(gui::Rect r) const { steps::apply::queue_reveal(*core_, r); }
-  EditState& edit_state() { return edit_; }
-  const EditState& edit_state() const { return edit_; }
 
   // Whether and how a part declared this pass was activated; an undeclared part never is.
   PartActivation part_activated(const cx::PartRef& p) const {
@@ -261,6 +280,53 @@ class Cx {
   // A cursor of the component's own, shown over what a hovered part chose.
   void set_cursor(cx::Cursor c, std::uint8_t level) const { core_->own_cursor = std::pair{c, level}; }
 
+ private:
+  template <class W>
+  friend class Cx;
+  friend struct internal::CoreAccess;
+  CxCore* core_;
+};
+
+// The component context of one run.
+template <class W>
+class Cx : public RunCx {
+ public:
+  using Style = typename W::Style;
+  using Value = steps::value::ValueOf<W>;
+  using EditState = steps::apply::EditState<Value>;
+  Cx(CxCore& core, std::shared_ptr<const Style> style, const std::shared_ptr<const Value>* shown = nullptr,
+     bool mixed = false)
+      : RunCx(core), style_(std::move(style)) {
+    if (shown != nullptr) edit_.current = *shown;
+    edit_.mixed = mixed;
+  }
+
+  const Style& style() const { return *style_; }
+  // The value shown this run: null when there is none or it is mixed.
+  const Value* value() const { return edit_.mixed ? nullptr : edit_.current.get(); }
+  const std::shared_ptr<const Value>* shown() const { return &edit_.current; }
+  bool mixed() const { return edit_.mixed; }
+
+  // ---- Edits of the value ----
+  // Opens a gesture unless one is open or held off, or the environment refuses edits.
+  void begin() { steps::apply::begin(*core_, edit_); }
+  // Proposes a value during a gesture, opening one when none is open.
+  void propose(const Value& v) { steps::apply::propose(*core_, edit_, v); }
+  // Sets the value at once, outside any gesture.
+  void set(const Value& v) { steps::apply::set(*core_, edit_, v); }
+  void commit() { steps::apply::commit(*core_, edit_); }
+  void cancel(values::CancelReason reason) { steps::apply::cancel(*core_, edit_, reason); }
+  steps::apply::GesturePhase gesture() const { return steps::apply::gesture_phase(*core_, edit_); }
+  // Queues an edit event made where the value cannot be edited in place (a child's edit seen in
+  // the paint step); the settle step applies it.
+  void queue_edit(values::EditEvent<Value> event) const
+    requires(!std::is_same_v<Value, values::NoValue>)
+  {
+    steps::apply::defer_edit(*core_, runtime::AnyBox::of(std::move(event)));
+  }
+  EditState& edit_state() { return edit_; }
+  const EditState& edit_state() const { return edit_; }
+
   Response response() && {
     return Response{*core_->response, core_->clicked, core_->programmatic_click, core_->changed};
   }
@@ -283,8 +349,6 @@ class Cx {
   }
 
  private:
-  friend struct internal::CoreAccess;
-  CxCore* core_;
   std::shared_ptr<const Style> style_;
   EditState edit_{};
 };

@@ -26,6 +26,10 @@ namespace tovrin_ui_contract::contract::container {
 using body::mount::Mount;
 using layout::body::BodyLayout;
 
+// What a header band does beyond showing its content: nothing more, move the native window it
+// tops, or reorder the section it heads.
+enum class HeaderRole : std::uint8_t { Plain = 0, MoveWindow = 1, Reorder = 2 };
+
 // A band above (or beside) the body. Bytes in declaration order.
 struct HeaderRegion {
   std::uint8_t rule = 0;        // 1: a rule below the header
@@ -33,7 +37,7 @@ struct HeaderRegion {
   std::uint8_t top_rule = 0;    // bit 0: a rule above the header
   std::uint8_t side = 0;        // non-zero: a column at the content's start side
   std::uint8_t pad = 0;         // the padding at the header's start and end, on the padding scale
-  std::uint8_t role = 0;        // 1 a native window's move band, 2 the reorder band of a section
+  HeaderRole role = HeaderRole::Plain;
   std::optional<std::pair<bool, std::uint8_t>> gutters{};  // present: the header reaches into the gutters
   std::uint8_t keep_width = 0;  // non-zero: the header's content keeps the width it measured last, at the end
   std::uint8_t gap = 255;       // the header gap on the gap scale; 255 absent

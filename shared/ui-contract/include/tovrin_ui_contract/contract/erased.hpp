@@ -22,6 +22,7 @@
 #include <tovrin_behavior/editor.hpp>
 #include <tovrin_theme/variant.hpp>
 
+#include "tovrin_ui_contract/runtime/layout_memory/room_kind.hpp"
 #include "tovrin_ui_contract/contract/body/mount.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
@@ -104,8 +105,9 @@ using TooltipContent = std::function<void(gui::Ui&)>;
 
 // The room of one measure call: 0 at the offered width (or unbounded), 1 the least size, 2 at width
 // a, 3 at size (a, b).
+using runtime::layout_memory::RoomKind;
 struct CallRoom {
-  std::uint32_t kind = 0;
+  RoomKind kind = RoomKind::Ideal;
   float a = 0.0F;
   float b = 0.0F;
 };

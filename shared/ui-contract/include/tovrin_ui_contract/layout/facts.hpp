@@ -83,18 +83,22 @@ inline void set_given_width(Scoped& s, std::optional<float> v) {
   else s.item.slot_b.reset();
 }
 
-// The enclosing row's report: its kind (2 for a shrinking row) and key.
+// The shrink context's modes: report natural and least widths, report the least only, apply the
+// decisions, or no shrinking row applies (a wrapping row or a column).
+enum class ShrinkMode : std::uint8_t { Report = 0, Least = 1, Apply = 2, Off = 3 };
+
+// The enclosing row's report: its mode and key.
 struct RowReport {
-  std::uint8_t kind = 0;
+  ShrinkMode kind = ShrinkMode::Report;
   std::uint64_t key = 0;
   friend bool operator==(const RowReport&, const RowReport&) = default;
 };
 inline std::optional<RowReport> row_report(const Scoped& s) {
   if (!s.item.slot_a) return std::nullopt;
-  return RowReport{s.item.slot_a->second, s.item.slot_a->first};
+  return RowReport{static_cast<ShrinkMode>(s.item.slot_a->second), s.item.slot_a->first};
 }
 inline void set_row_report(Scoped& s, std::optional<RowReport> r) {
-  if (r) s.item.slot_a = std::pair{r->key, r->kind};
+  if (r) s.item.slot_a = std::pair{r->key, static_cast<std::uint8_t>(r->kind)};
   else s.item.slot_a.reset();
 }
 
@@ -134,11 +138,8 @@ inline void set_height_by_content(Scoped& s, bool v) { s.layer.label_mark = v ? 
 inline bool flow_start(const Scoped& s) { return s.item.line_byte != 0; }
 inline void set_flow_start(Scoped& s, bool v) { s.item.line_byte = v ? 1 : 0; }
 
-// The shrink context's modes: report natural and least widths, report the least only, apply the
-// decisions, or no shrinking row applies.
-enum class ShrinkMode : std::uint8_t { Report = 0, Least = 1, Apply = 2, Off = 3 };
 inline void set_shrink(Scoped& s, ShrinkMode mode, gui::Id row) {
-  set_row_report(s, RowReport{static_cast<std::uint8_t>(mode), row.value()});
+  set_row_report(s, RowReport{mode, row.value()});
 }
 
 // Facts a whole subtree inherits: the writing direction, the least-size probe, filling turned off

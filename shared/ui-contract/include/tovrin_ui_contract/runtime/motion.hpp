@@ -17,6 +17,7 @@
 #include <tovrin_theme/tokens/type_motion.hpp>
 
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/motion_level.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
 namespace gui {
@@ -30,7 +31,6 @@ using tovrin_theme::tokens::type_motion::MotionTokens;
 
 // Which motion token an animation uses, in the order of the tokens' fields.
 enum class MotionSlot : std::uint8_t { Hover, Open, Move, Caret, Outline };
-enum class MotionLevel : std::uint8_t { Full, Reduced, Off };
 
 struct AnimSpec {
   bool decay = false;         // approach the target exponentially instead of along an eased leg

@@ -407,7 +407,7 @@ void BodyHooks::finish_content(gui::Ui& ui, plan::BodyPlan& plan, const runtime:
       range.content_end = bar.content;
       range.visible_start = bar.offset;
       range.visible_end = bar.end;
-      const auto shapes = primitives::scroll_bar::ScrollBar::shapes(look, bar.track, bar.axis == 1, plan.right_to_left,
+      const auto shapes = primitives::scroll_bar::ScrollBar::shapes(look, bar.track, bar.axis == scroll::BarAxis::Vertical, plan.right_to_left,
                                                                     range, {});
       for (const gui::Shape& s : shapes) painter.add(s);
     }

@@ -344,7 +344,7 @@ gui::Vec2 BodyHooks::mount_room(const gui::Ui& parent, gui::Id id, const run::Me
 
   // 4. What a shrinking row kept for the body.
   if (!offered && env) {
-    if (const auto row = layout::facts::row_report(*env); row && row->kind == 2) {
+    if (const auto row = layout::facts::row_report(*env); row && row->kind == layout::facts::ShrinkMode::Apply) {
       if (const auto kept = runtime::layout_memory::shrink(ctx, layout::body::shrink_key(gui::Id::from_hash(row->key), id))) {
         const float kw = kept->first.pair_a.y;
         if (!std::isnan(kw)) w = std::min(w, kw);

@@ -45,7 +45,7 @@ namespace areas = runtime::toolkit::areas;
 gui::Rect mount_rounded(gui::Rect r) { return size::round32(r); }
 
 runtime::motion::MotionLevel mount_level(const runtime::env::Env& env) {
-  return static_cast<runtime::motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2));
+  return std::min(env.inherited().motion_mode, runtime::motion::MotionLevel::Off);
 }
 
 runtime::motion::AnimSpec spec_of(ov::props::Motion m) {
@@ -99,7 +99,7 @@ const ov::placement::ShellEntry* shell_entry(const runtime::env::Env& env) {
 
 bool counts_for_shell(const Mount& m) {
   if (std::holds_alternative<Mount::FullWindow>(m.kind) || std::holds_alternative<Mount::Window>(m.kind)) return true;
-  if (const auto* o = std::get_if<Mount::Overlay>(&m.kind)) return o->overlay.focus.escape_mode == 2;
+  if (const auto* o = std::get_if<Mount::Overlay>(&m.kind)) return o->overlay.focus.escape_mode == runtime::focus::policy::EscapeMode::Off;
   return false;
 }
 

@@ -102,7 +102,7 @@ void BodyHooks::pane_drag(const StepCx& cx) {
 }
 
 void BodyHooks::reorder_keys(const StepCx& cx) const {
-  if (!props->header || props->header->role != 2 || cx.intents == nullptr) return;
+  if (!props->header || props->header->role != container::HeaderRole::Reorder || cx.intents == nullptr) return;
   const gui::Context& ctx = *cx.ctx;
   const bool within = runtime::commands::board::focus_within(ctx, cx.id);
   for (const ReorderChord& c : REORDER_CHORDS) {

@@ -141,7 +141,7 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
 
     const float min_thumb = style::paint::scroll_bar_look_of(tokens).min_thumb;
     for (const scroll::BarGeometry& bar : scroll_geometry(view, rtl, tokens)) {
-      const bool vertical = bar.axis == 1;
+      const bool vertical = bar.axis == scroll::BarAxis::Vertical;
       const primitives::scroll_bar::ScrollRange range{0.0, bar.content, bar.offset, bar.end};
       cx::ScrollBarDecl decl;
       decl.track = bar.track;
@@ -156,7 +156,7 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
       decl.reversed = rtl && !vertical;
       pcx.scroll_bar(decl);
       // The two parts the bar just declared carry its keyboard note.
-      auto& extras = pcx.step().decls.extras;
+      auto& extras = internal::parts_step_of(pcx).decls.extras;
       extras[extras.size() - 1].command = SCROLL_NOTE;
       extras[extras.size() - 2].command = SCROLL_NOTE;
     }
@@ -189,7 +189,7 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
   }
 
   // Reorder band.
-  if (p.header && p.header->role == 2) {
+  if (p.header && p.header->role == container::HeaderRole::Reorder) {
     const gui::Rect band{{rr.content.min.x, rr.header.max.y}, {rr.content.max.x, rr.content.min.y}};
     if (!parts_empty(band)) {
       (void)pcx.part(cx::PartKey("reorder_band"), band)
@@ -217,7 +217,8 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
   // Move band.
   if (p.header && wparts.move_band) {
     // A layer that is a piece of the window's frame has the window's band, never one of its own.
-    const bool movable = overlay_mount ? o != nullptr && (o->movable || o->window_parts) : p.header->role == 1;
+    const bool movable = overlay_mount ? o != nullptr && (o->movable || o->window_parts)
+                                       : p.header->role == container::HeaderRole::MoveWindow;
     gui::Rect band = rr.header;
     if (p.header->beside()) {
       band = parts_union(rr.header, rr.content);

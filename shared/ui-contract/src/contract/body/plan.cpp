@@ -425,7 +425,7 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
   recipe.child_values = p.child_values;
   recipe.label_scheme = p.label_scheme;
   if (window_scoped && plan.window_scope != id) recipe.window_push = plan.window_scope;
-  recipe.reorder = p.header && p.header->role == 2;
+  recipe.reorder = p.header && p.header->role == container::HeaderRole::Reorder;
   const runtime::env::Env content = plan_children_scopes(parent, env, id, p, std::move(recipe)).second;
   plan.planned = content;
   plan.body_scope = content;

@@ -83,7 +83,7 @@ double read_finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 runtime::motion::Driver read_driver(runtime::memory::MemoryStage& stage, gui::Id id, const runtime::env::Env* env) {
   const bool has = env != nullptr && *env;
-  const auto level = has ? static_cast<runtime::motion::MotionLevel>(std::min<std::uint8_t>(env->inherited().motion_mode, 2))
+  const auto level = has ? std::min(env->inherited().motion_mode, runtime::motion::MotionLevel::Off)
                          : runtime::motion::MotionLevel::Full;
   return runtime::motion::Driver{stage, id, has ? env->inherited().motion : runtime::motion::MotionTokens{}, level};
 }
@@ -312,14 +312,14 @@ void BodyHooks::settle(const SettleCx& cx) {
   const ContainerProps& p = *props;
 
   // 1. Escape closes a body whose type dismisses on its own, inside a window but not a root.
-  if (!p.open && cx.dismissal != nullptr && cx.dismissal->escape != 2 && !root) {
+  if (!p.open && cx.dismissal != nullptr && cx.dismissal->escape != runtime::focus::policy::EscapeMode::Off && !root) {
     const std::optional<bool> inside = runtime::focus::focus_in_scope(ctx, id);
     bool close = false;
     if (inside && *inside) {
       close = runtime::keys::intents::scope_escape(ctx, cx.dismissal->escape, runtime::pointer::press_captured(ctx),
                                                    false) == std::optional<std::uint8_t>(4);
     } else if (!inside) {
-      close = cx.dismissal->escape == 0 && runtime::keys::intents::take_window_cancel(ctx);
+      close = cx.dismissal->escape == runtime::focus::policy::EscapeMode::Eager && runtime::keys::intents::take_window_cancel(ctx);
     }
     if (close) {
       pending_close = true;

@@ -55,7 +55,7 @@ scroll::Bars BodyHooks::scroll_geometry(gui::Rect view, bool rtl, const Tokens& 
   if (vertical) {
     scroll::BarGeometry& b = out.bars[out.count++];
     b.part = "body_scroll_y";
-    b.axis = 1;
+    b.axis = scroll::BarAxis::Vertical;
     const float x = rtl ? view.min.x - gut.x : view.max.x + gut.x - th;
     b.track = {{x, view.min.y}, {x + th, view.max.y}};
     b.content = std::max<double>(scroll.content.y, view.height());
@@ -65,7 +65,7 @@ scroll::Bars BodyHooks::scroll_geometry(gui::Rect view, bool rtl, const Tokens& 
   if (setting.axes != container::Axes::Vertical) {
     scroll::BarGeometry& b = out.bars[out.count++];
     b.part = "body_scroll_x";
-    b.axis = 0;
+    b.axis = scroll::BarAxis::Horizontal;
     float l = view.min.x;
     float r = view.max.x;
     if (vertical && !gutter_bars) {

@@ -130,7 +130,7 @@ void BodyHooks::dismissed(CxCore& core, CloseReason reason) {
 std::optional<gui::Id> BodyHooks::focus() const {
   if (!in_flow()) return std::nullopt;
   // A type that closes on Escape asks whether focus is inside it, which needs a scope of its own.
-  const bool escapes = ops != nullptr && ops->escape().value_or(2) != 2;
+  const bool escapes = ops != nullptr && ops->escape().value_or(runtime::focus::policy::EscapeMode::Off) != runtime::focus::policy::EscapeMode::Off;
   if (props->focus == container::Words5{} && !escapes) return std::nullopt;
   return run_id;
 }
@@ -243,7 +243,7 @@ std::uint8_t BodyHooks::expanded() const {
 }
 
 std::pair<std::uint8_t, std::uint8_t> BodyHooks::key_role() const {
-  const bool reorder = props->header && props->header->role == 2;
+  const bool reorder = props->header && props->header->role == container::HeaderRole::Reorder;
   return {static_cast<std::uint8_t>(reorder ? 0 : 2), props->key_routing};
 }
 
@@ -294,7 +294,7 @@ void BodyHooks::updated(CxCore& core) {
 void BodyHooks::settle(CxCore& core) {
   const StepCx step = sl_step(core, sl_id(core, run_id));
   Dismissal dismissal;
-  const std::optional<std::uint8_t> escape = ops != nullptr ? ops->escape() : std::nullopt;
+  const std::optional<runtime::focus::policy::EscapeMode> escape = ops != nullptr ? ops->escape() : std::nullopt;
   if (escape) dismissal.escape = *escape;
   SettleCx cx;
   cx.step = &step;

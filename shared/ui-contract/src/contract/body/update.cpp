@@ -186,7 +186,7 @@ void BodyHooks::updated(const StepCx& cx, const UpdateInput& in) {
 
   // 6. A body in a native window of its own.
   std::optional<gui::ViewportId> native;
-  const bool native_candidate = (p.header && p.header->role == 1) || std::holds_alternative<M::Window>(p.mount.kind) ||
+  const bool native_candidate = (p.header && p.header->role == container::HeaderRole::MoveWindow) || std::holds_alternative<M::Window>(p.mount.kind) ||
                                 std::holds_alternative<M::WindowContent>(p.mount.kind);
   if (native_candidate && in.env != nullptr) {
     native = window::os_window(p, ctx, cx.id, *in.env);

@@ -52,7 +52,7 @@ bool escape_concerns(const gui::Context& ctx, const Overlay& overlay, const Focu
 
 bool escape_closes(const gui::Context& ctx, gui::Id layer, const Overlay& overlay, const FocusPolicy& focus) {
   runtime::replay::note_input(ctx, runtime::inputs::Kind::Escapes);
-  if (overlay.rank.kind == runtime::overlay::Rank::Kind::Popup && focus.escape_mode == 0 &&
+  if (overlay.rank.kind == runtime::overlay::Rank::Kind::Popup && focus.escape_mode == runtime::focus::policy::EscapeMode::Eager &&
       focus.role == runtime::focus::policy::ROLE_MENU && !runtime::pointer::cancel_of_pass(ctx)) {
     if (const auto toolkit_layer = runtime::overlay::current_toolkit_layer(ctx, layer);
         toolkit_layer && escape(ctx, *toolkit_layer)) {
@@ -96,7 +96,7 @@ std::optional<CloseReason> dismissal(const gui::Context& ctx, gui::Id layer, con
   if (inside_now) remembered.focus_inside = *inside_now;
   const bool top = runtime::overlay::top(ctx) == std::optional<gui::Id>(layer);
 
-  if (focus && focus->escape_mode != 2 && top && escape_concerns(ctx, overlay, *focus, inside_now.value_or(false))) {
+  if (focus && focus->escape_mode != runtime::focus::policy::EscapeMode::Off && top && escape_concerns(ctx, overlay, *focus, inside_now.value_or(false))) {
     if (escape_closes(ctx, layer, overlay, *focus)) return CloseReason::Escape;
   }
 

@@ -81,7 +81,7 @@ constexpr runtime::motion::AnimSpec NUDGE_SPEC{false, 1, runtime::motion::Motion
 
 runtime::motion::MotionLevel level_of(const runtime::env::Env& env) {
   if (!env) return runtime::motion::MotionLevel::Full;
-  return static_cast<runtime::motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2));
+  return std::min(env.inherited().motion_mode, runtime::motion::MotionLevel::Off);
 }
 
 const tovrin_theme::tokens::Tokens* tokens_of(const runtime::env::Env& env) {

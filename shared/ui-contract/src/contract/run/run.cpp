@@ -98,7 +98,7 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
     room.report_key = row->key;
   }
   // A shrinking row that decided last pass: the child takes the width it was given.
-  if (room.report_kind == 2) {
+  if (room.report_kind == layout::facts::ShrinkMode::Apply) {
     const auto kept = row_decision(ui.ctx(), gui::Id::from_hash(room.report_key), id);
     if (kept && kept->state != 2) {
       room.copied_room = kept->dropped;

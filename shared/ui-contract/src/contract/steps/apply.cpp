@@ -112,9 +112,9 @@ void discard_for_edit(const gui::Context& ctx, gui::Id id, const runtime::reads:
 // The room of an earlier measure as the content measure takes it.
 run::CallRoom room_of(const tovrin_behavior::sizing::Proposal& p) {
   using P = tovrin_behavior::sizing::Proposal;
-  if (std::holds_alternative<P::Min>(p.kind)) return {1, 0.0F, 0.0F};
-  if (const auto* w = std::get_if<P::Width>(&p.kind)) return {2, w->width, 0.0F};
-  if (const auto* s = std::get_if<P::Size>(&p.kind)) return {3, s->width, s->height};
+  if (std::holds_alternative<P::Min>(p.kind)) return {run::RoomKind::Least, 0.0F, 0.0F};
+  if (const auto* w = std::get_if<P::Width>(&p.kind)) return {run::RoomKind::Width, w->width, 0.0F};
+  if (const auto* s = std::get_if<P::Size>(&p.kind)) return {run::RoomKind::Size, s->width, s->height};
   return {};
 }
 

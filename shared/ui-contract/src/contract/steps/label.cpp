@@ -3,6 +3,7 @@
 #include <gui/context.hpp>
 #include <gui/input_state.hpp>
 
+#include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -49,6 +50,10 @@ std::optional<LabelFacts> side_label(const CxCore& core) {
     if (noted && noted->pass == runtime::pointer::pass_of(core.ctx)) return noted->facts;
   }
   return LabelFacts{};
+}
+
+std::optional<ScrubPress> scrub_press(const RunCx& cx, const ScrubSpec& spec) {
+  return scrub_press(internal::core_of(cx), spec);
 }
 
 std::optional<ScrubPress> scrub_press(const CxCore& core, const ScrubSpec& spec) {

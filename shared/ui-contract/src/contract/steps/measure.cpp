@@ -49,9 +49,9 @@ constexpr float MOST_POINTS = 32768.0F;
 tovrin_behavior::sizing::Proposal proposal_of(run::CallRoom room) {
   using P = tovrin_behavior::sizing::Proposal;
   switch (room.kind) {
-    case 1: return P{P::Min{}};
-    case 2: return P{P::Width{room.a}};
-    case 3: return P{P::Size{room.a, room.b}};
+    case run::RoomKind::Least: return P{P::Min{}};
+    case run::RoomKind::Width: return P{P::Width{room.a}};
+    case run::RoomKind::Size: return P{P::Size{room.a, room.b}};
     default: return P{P::Ideal{}};
   }
 }
@@ -96,8 +96,8 @@ struct Sizing {
   std::uint8_t fill = 2;
 };
 
-gui::Vec2 sized_call(const Sizing& s, gui::Vec2 content, std::optional<float> width, std::uint32_t kind) {
-  if (kind == 1) return least_formula(content, s.metrics, s.inset);
+gui::Vec2 sized_call(const Sizing& s, gui::Vec2 content, std::optional<float> width, run::RoomKind kind) {
+  if (kind == run::RoomKind::Least) return least_formula(content, s.metrics, s.inset);
   gui::Vec2 out = size_formula(content, {}, s.metrics, s.inset);
   if (s.fill != 2) out.x = preferred(out.x, s.metrics, width);
   return out;
@@ -210,7 +210,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
 
   // 3: the least size, taken only where a fill is counted or a label wants its control's minimum.
   const auto least_measure = [&]() {
-    run::Content c = holder.measure_content(ui, {id, std::nullopt, &env, {1, 0.0F, 0.0F}, look});
+    run::Content c = holder.measure_content(ui, {id, std::nullopt, &env, {run::RoomKind::Least, 0.0F, 0.0F}, look});
     return std::pair{least_formula(c.size, metrics, look.inset), std::move(c.reads)};
   };
   const bool in_label = leaf ? runtime::access::scope::in_label(ctx) : false;
@@ -230,7 +230,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   if (leaf && !placed && !(begun.sizing && !measuring)) {
     lm::Call a = call_of(room.width, std::move(first.reads), size, {});
     std::optional<lm::Call> b;
-    if (least) b = call_of(std::nullopt, std::move(least->second), least->first, {1, 0.0F, 0.0F});
+    if (least) b = call_of(std::nullopt, std::move(least->second), least->first, {run::RoomKind::Least, 0.0F, 0.0F});
     if (measuring) {
       record_calls(ctx, id, std::move(a), std::move(b));
     } else {
@@ -252,7 +252,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   if (auto key = holder.bind_key(id)) {
     runtime::reads::Samples samples;
     samples.push_back({proposal_of({}), room.width, {size.x, size.y}});
-    if (least && in_label) samples.push_back({proposal_of({1, 0.0F, 0.0F}), std::nullopt, {least->first.x, least->first.y}});
+    if (least && in_label) samples.push_back({proposal_of({run::RoomKind::Least, 0.0F, 0.0F}), std::nullopt, {least->first.x, least->first.y}});
     runtime::reads::note(ctx, *key, id, measuring || begun.sizing, std::move(samples));
   }
 
@@ -263,7 +263,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
       if (!least) least = least_measure();
       cap = cap ? nan_min(*cap, least->first.x) : least->first.x;
     }
-    if (room.report_kind == 3) {
+    if (room.report_kind == layout::facts::ShrinkMode::Off) {
       const float left = layout::body::flow_room(ui).width;
       if (std::isfinite(left) && left < size.x) {
         if (!least) least = least_measure();
@@ -279,24 +279,24 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   // 11: what the enclosing row collects.
   const gui::Id key = gui::Id::from_hash(room.report_key);
   const std::optional<std::uint8_t> rank = holder.fit_rank();
-  if (room.report_kind == 0 && !leaf) {
+  if (room.report_kind == layout::facts::ShrinkMode::Report && !leaf) {
     layout::body::report_shrink(ctx, key, id, std::nullopt, false, rank, sized.x, sized.x);
-  } else if (room.report_kind == 0) {
+  } else if (room.report_kind == layout::facts::ShrinkMode::Report) {
     const run::Content natural = holder.measure_content(ui, {id, std::nullopt, &env, {}, look});
-    const run::Content narrow = holder.measure_content(ui, {id, std::nullopt, &env, {1, 0.0F, 0.0F}, look});
+    const run::Content narrow = holder.measure_content(ui, {id, std::nullopt, &env, {run::RoomKind::Least, 0.0F, 0.0F}, look});
     const float plain = size_formula(natural.size, {}, metrics, look.inset).x;
     const float wide = fill != 2 ? preferred(plain, metrics, std::nullopt) : plain;
     const float least_width = least_formula(narrow.size, metrics, look.inset).x;
     layout::body::report_shrink(ctx, key, id, std::pair{plain, least_width}, holder.cut_first(), std::nullopt, sized.x,
                                 wide);
-  } else if (room.report_kind == 1 && shape == Shape::Body) {
+  } else if (room.report_kind == layout::facts::ShrinkMode::Least && shape == Shape::Body) {
     layout::body::report_least(ctx, key, id, sized.x);
   }
   // Only a row collecting its children's reports takes one: what reaches a row that places, probes
   // or turns shrinking off is never collected and would pile up from pass to pass.
   if (room.reports_overflow) {
     const auto row = layout::facts::row_report(*env);
-    if (row && row->kind == static_cast<std::uint8_t>(layout::facts::ShrinkMode::Report)) {
+    if (row && row->kind == layout::facts::ShrinkMode::Report) {
       const float over = static_cast<float>(holder.overflow()) + size.x;
       layout::body::report_shrink(ctx, gui::Id::from_hash(row->key), id, std::pair{over, over}, false, rank,
                                   nan_min(sized.x, over), over);
@@ -372,8 +372,8 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, 
 
   std::optional<float> width;
   std::optional<gui::Rect> rect;
-  if (room.kind == 2) width = room.a;
-  if (room.kind == 3) {
+  if (room.kind == RoomKind::Width) width = room.a;
+  if (room.kind == RoomKind::Size) {
     width = room.a;
     rect = gui::Rect::from_min_size(ui.available_rect_before_wrap().min, {room.a, room.b});
   }
@@ -386,11 +386,11 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, 
 
   run::Content content = holder.measure_content(ui, {id, std::nullopt, &env, room, look});
   gui::Vec2 size = sm::size_formula(content.size, body, metrics, look.inset);
-  if (room.kind == 1) {
+  if (room.kind == RoomKind::Least) {
     size.x = sm::nan_max(content.size.x + body.x + (metrics.pad[0] + look.inset) + (metrics.pad[1] + look.inset),
                          metrics.least_width.value_or(metrics.min_width));
   }
-  if (look.fill != 2 && room.kind != 1) size.x = sm::preferred(size.x, metrics, std::nullopt);
+  if (look.fill != 2 && room.kind != RoomKind::Least) size.x = sm::preferred(size.x, metrics, std::nullopt);
 
   const bool measuring = runtime::measure::active(ctx);
   if (holder.shape() == Shape::Leaf && !skip && !(ui.is_sizing_pass() && !measuring)) {

@@ -297,6 +297,11 @@ void PaintUi::note_elided(const primitives::text::TextLayout& layout) {
   if (!record->elided_text) record->elided_text = layout.full_text;
 }
 
+void PaintUi::note_elided_text(std::shared_ptr<const std::string> text) {
+  PaintRecordGuard record(core_->paint);
+  record->elided_text = std::move(text);
+}
+
 gui::Ui& PaintUi::child_area() {
   if (!child_ui_) child_ui_.emplace(ui_->new_child(gui::UiBuilder{}.rect(rect_)));
   return *child_ui_;

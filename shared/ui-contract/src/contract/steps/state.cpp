@@ -67,7 +67,7 @@ void animate(CxCore& core, const runtime::env::Env& env, state::ShownState& show
   const auto& motion = env.inherited().motion.hover;
   const double duration = static_cast<double>(motion.millis) / 1000.0;
   const double now = runtime::frame::clock(core.ctx);
-  if (!shown.animating || env.inherited().motion_mode != 0) {
+  if (!shown.animating || env.inherited().motion_mode != runtime::motion::MotionLevel::Full) {
     for (std::size_t i = 0; i < 3; ++i) shown.channels[i] = {0.0, targets[i], targets[i], targets[i]};
   } else {
     const auto ease = [&](double t) { return tovrin_theme::scale::at(motion.easing, static_cast<float>(t)); };

@@ -179,7 +179,8 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   const auto system = system::system_appearance(ctx);
   const bool dark = by_root_choice(root.mode, system.dark);
   const bool contrast = by_root_choice(root.contrast, system.contrast);
-  std::uint8_t motion_mode = root.motion <= 2 ? root.motion : (system.reduce_motion == 1 ? 1 : 0);
+  motion::MotionLevel motion_mode = root.motion <= 2 ? static_cast<motion::MotionLevel>(root.motion)
+                                                    : (system.reduce_motion == 1 ? motion::MotionLevel::Reduced : motion::MotionLevel::Full);
 
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
   // The viewport's last root: while nothing in it changed it serves again, so a steady pass makes
@@ -207,7 +208,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   inputs.token_flag = root.token_flag;
   auto resolved = tokens::tokens_for(ctx, inputs);
 
-  if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = 2;
+  if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = motion::MotionLevel::Off;
 
   const auto os = windows::shell::os_of(ctx);
   auto shell = shared_like(windows::shell::shell_of(ctx, viewport), [](const Inherited& i) { return i.shell; }, ctx, viewport);

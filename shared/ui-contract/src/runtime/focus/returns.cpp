@@ -73,7 +73,7 @@ std::optional<std::pair<gui::Id, policy::FocusPolicy>> escaping_dialog(const gui
       if (rec == nullptr) return std::nullopt;
       const auto role = rec->policy.role;
       if (role == policy::ROLE_DIALOG) {
-        if (rec->policy.escape_mode != 0) return std::nullopt;
+        if (rec->policy.escape_mode != policy::EscapeMode::Eager) return std::nullopt;
         return std::pair{scope, rec->policy};
       }
       if (role != policy::ROLE_PANE && role != policy::ROLE_PLAIN) return std::nullopt;

@@ -91,13 +91,13 @@ void give_back(const gui::Context& ctx, const NodeKey& borrower, const Lent& len
   });
 }
 
-std::optional<std::uint8_t> scope_escape(const gui::Context& ctx, std::uint8_t policy, bool press_captured,
+std::optional<std::uint8_t> scope_escape(const gui::Context& ctx, focus::policy::EscapeMode policy, bool press_captured,
                                          bool alternate) {
   if (!take_untaken(ctx, LEND_CANCEL)) return std::nullopt;
   if (press_captured) return 0;
   if (focus::with_state(ctx, [](focus::State& s) noexcept { return s.in_row_child(); })) return 2;
-  if (policy == 0) return 4;
-  if (policy == 2) return 5;
+  if (policy == focus::policy::EscapeMode::Eager) return 4;
+  if (policy == focus::policy::EscapeMode::Off) return 5;
   return alternate ? 3 : 4;
 }
 

@@ -49,7 +49,7 @@ const Leaf* scope_leaf(const Scope& s, gui::Id leaf) {
 float first_fill_least(const Leaf* leaf, int axis) {
   if (leaf == nullptr) return 0.0F;
   for (const Call& c : leaf->calls) {
-    if (c.room_kind == 1) return axis == 0 ? c.least.x : c.least.y;
+    if (c.room_kind == RoomKind::Least) return axis == 0 ? c.least.x : c.least.y;
   }
   return 0.0F;
 }

@@ -107,7 +107,7 @@ class Section : public contract::Component<Section> {
   Section&& reorderable(bool on = true) && {
     return set([&] {
       container::HeaderRegion h = props.header.value_or(container::HeaderRegion{});
-      h.role = on ? 2 : 0;
+      h.role = on ? container::HeaderRole::Reorder : container::HeaderRole::Plain;
       if (on && h.gap == 255) h.gap = container::GAP_STACK;
       props.with_header(h);
     });
@@ -135,11 +135,11 @@ class Section : public contract::Component<Section> {
   tovrin_behavior::sense::Sense sense() const { return {}; }
   void update(gui::Ui& ui, contract::Cx<Section>& cx);
   void header(gui::Ui& ui, BodyCx& b);
-  std::optional<std::uint8_t> escape_dismissal() const;
+  std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> escape_dismissal() const;
   SectionOutput finish(contract::Cx<Section>&& cx) &&;
 
   // Whether the engine claims the reorder keys and declares the reorder band for these props.
-  static bool moves(const container::ContainerProps& p) { return p.header && p.header->role == 2; }
+  static bool moves(const container::ContainerProps& p) { return p.header && p.header->role == container::HeaderRole::Reorder; }
 
  private:
   template <class F>

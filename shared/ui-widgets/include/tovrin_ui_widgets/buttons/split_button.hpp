@@ -150,8 +150,8 @@ struct Steps {
   void parts(contract::cx::PartsCx& p, const SplitButtonStyle& s, const tovrin_ui_contract::runtime::env::Env& env,
              std::string_view label) const;
   // Registers the popup and opens it on a move down while it is closed.
-  void update(contract::CxCore& core, gui::Id id) const;
-  void paint(contract::steps::paint::PaintUi& p, const SplitButtonStyle& s, contract::CxCore& core,
+  void update(const contract::RunCx& cx, gui::Id id) const;
+  void paint(contract::steps::paint::PaintUi& p, const SplitButtonStyle& s, const contract::RunCx& cx,
              const contract::Motion& motion, gui::Rect rect, gui::Rect content, const contract::cx::PartResult* arrow,
              std::string_view label) const;
   void access(tovrin_ui_contract::runtime::access::Access& a, const tovrin_ui_contract::runtime::env::Env& env,
@@ -217,13 +217,12 @@ class SplitButton : public contract::Component<SplitButton<T>> {
     if (p.enabled()) cx.declare_popup({tovrin_behavior::part::PartRef{detail::ARROW, std::nullopt}, "menu", 0, false, false});
   }
   void update(gui::Ui& /*ui*/, contract::Cx<SplitButton>& cx) const {
-    contract::CxCore& core = contract::internal::core_of(cx);
     // A disabled button opens nothing and reports no main activation.
-    if (core.facts != nullptr && !core.facts->enabled) {
+    if (!cx.enabled()) {
       cx.activate(contract::Activation{});
       return;
     }
-    steps_.update(core, cx.id());
+    steps_.update(cx, cx.id());
   }
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<SplitButton>& cx) {
     std::vector<gui::Id> close;
@@ -269,17 +268,16 @@ class SplitButton : public contract::Component<SplitButton<T>> {
     return close;
   }
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<SplitButton>& cx) const {
-    steps_.paint(p, cx.style(), contract::internal::core_of(cx), cx.motion(), cx.rect(), cx.content_rect(),
+    steps_.paint(p, cx.style(), cx, cx.motion(), cx.rect(), cx.content_rect(),
                  cx.part(tovrin_behavior::part::PartRef{detail::ARROW, std::nullopt}), cx.label());
   }
   void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<SplitButton>& cx) const {
     steps_.access(a, cx.env(), cx.label());
   }
   SplitOutput<T> finish(contract::Cx<SplitButton>&& cx) && {
-    const contract::CxCore& core = contract::internal::core_of(cx);
     const bool arrow = cx.part_activated(detail::ARROW) != contract::PartActivation::None;
-    const bool activated = core.activation.kind != contract::Activation::Kind::None && !arrow;
-    const float hover = core.steps.hover;
+    const bool activated = cx.activation().kind != contract::Activation::Kind::None && !arrow;
+    const float hover = cx.motion().hover;
     return SplitOutput<T>{std::move(cx).response(), std::move(picked_), hover, activated};
   }
 

@@ -293,12 +293,11 @@ struct RadioGroup : contract::Component<RadioGroup<T>> {
 
   // After sensing, before the content: last pass's radios are this pass's members.
   void update(gui::Ui& ui, contract::Cx<RadioGroup>& cx) const {
-    contract::CxCore& core = contract::internal::core_of(cx);
-    if (core.stage == nullptr) return;
-    GroupMemory<T>& slot = core.stage->template shown<GroupMemory<T>>(cx.id());
+    if (cx.memory() == nullptr) return;
+    GroupMemory<T>& slot = cx.memory()->template shown<GroupMemory<T>>(cx.id());
     if (!slot.state) slot.state = std::make_shared<GroupState<T>>();
     GroupState<T>& s = *slot.state;
-    std::optional<gui::Id> member = core.activated_member;
+    std::optional<gui::Id> member = cx.activated_member();
     if (!member) member = detail::keyed_member(ui.ctx(), cx.id());
     {
       const std::lock_guard held(s.lock);

@@ -63,8 +63,8 @@ struct Spinner : contract::Component<Spinner> {
   // registered for the spinner wins over its own style.
   static SpinnerStyle style_for(const gui::Context& ctx, const tovrin_ui_contract::style::cx::StyleCx& cx,
                                 std::uint8_t size);
-  // Paints the arc in the core's rectangle, in its state, notes unsettled motion while it turns.
-  static void paint_in(gui::Ui& ui, const contract::CxCore& core, const SpinnerStyle& style);
+  // Paints the arc in the run's rectangle, in its state, notes unsettled motion while it turns.
+  static void paint_in(gui::Ui& ui, const contract::RunCx& cx, const SpinnerStyle& style);
 
   gui::Vec2 measure(contract::MeasureCx<Spinner>& m) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Spinner>& cx) const;

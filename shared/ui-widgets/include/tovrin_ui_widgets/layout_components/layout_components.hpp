@@ -92,8 +92,7 @@ class LayoutContainer : public contract::Component<W> {
 
   // The node keeps the group role only where a reader gains from it.
   void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<W>& cx) const {
-    const contract::CxCore& core = contract::internal::core_of(cx);
-    const std::string_view text = core.facts != nullptr ? core.facts->label : std::string_view{};
+    const std::string_view text = cx.label();
     if (!keeps_group_role(props, text)) a.role = tovrin_ui_contract::runtime::access::NoNode{};
   }
 

@@ -149,7 +149,7 @@ class Menu : public contract::Component<Menu> {
   void content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values);
   void update(gui::Ui& ui, contract::Cx<Menu>& cx);
   void end(gui::Ui& ui, BodyCx& b);
-  std::optional<std::uint8_t> escape_dismissal() const;
+  std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> escape_dismissal() const;
   MenuOutput finish(contract::Cx<Menu>&& cx) &&;
 
   // Shows the menu with a body; a closed layer runs nothing. The caller's binding decides the open

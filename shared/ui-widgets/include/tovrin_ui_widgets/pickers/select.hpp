@@ -248,12 +248,11 @@ class Select : public contract::Component<Select<T>> {
   }
 
   void update(gui::Ui& ui, contract::Cx<Select>& cx) const {
-    contract::CxCore& core = contract::internal::core_of(cx);
-    if (core.stage == nullptr) return;
+    if (cx.memory() == nullptr) return;
     const gui::Context& ctx = ui.ctx();
     const overlay::popups::PopupHandle popup{popup_of(cx.id())};
-    const bool open = overlay::popups::open_now(*core.stage, popup.id);
-    WheelMark& wheel = core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
+    const bool open = overlay::popups::open_now(*cx.memory(), popup.id);
+    WheelMark& wheel = cx.memory()->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
         cx.id().with(std::string_view("select.wheel")));
     const auto in_gesture = [&] { return cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing; };
     const auto end_wheel_run = [&] {
@@ -277,7 +276,7 @@ class Select : public contract::Component<Select<T>> {
     using tovrin_behavior::intent::Intent;
     // While the popup is open and the keys stay on the face, they lead the popup's rows.
     if (open) {
-      for (auto& [item, taken] : core.intents.items) {
+      for (auto& [item, taken] : cx.intents().items) {
         if (taken) continue;
         if (std::holds_alternative<Intent::Dismiss>(item.kind)) {
           taken = true;
@@ -299,8 +298,8 @@ class Select : public contract::Component<Select<T>> {
     if (!open && !wheel.run && in_gesture()) cx.cancel(1);
 
     // The stops are looked up only when input asks for them, so a quiet pass allocates nothing.
-    bool asked = core.intents.numeric_value.has_value();
-    for (const auto& [item, taken] : core.intents.items) {
+    bool asked = cx.intents().numeric_value.has_value();
+    for (const auto& [item, taken] : cx.intents().items) {
       asked = asked || (!taken && (std::holds_alternative<Intent::Text>(item.kind) || std::holds_alternative<Intent::Move>(item.kind)));
     }
     namespace wheel_route = tovrin_ui_contract::runtime::wheel;
@@ -314,7 +313,7 @@ class Select : public contract::Component<Select<T>> {
     if (!keys_done) {
       const tovrin_i18n::fold::Folder folder = folder_of(cx.env());
       const auto& words = words_of(cx.env());
-      for (auto& [item, taken] : core.intents.items) {
+      for (auto& [item, taken] : cx.intents().items) {
         if (taken) continue;
         const auto* typed = std::get_if<Intent::Text>(&item.kind);
         if (typed == nullptr) continue;
@@ -336,14 +335,14 @@ class Select : public contract::Component<Select<T>> {
         }
       }
     }
-    if (!keys_done && core.intents.numeric_value) {
-      const double requested = core.intents.numeric_value->second;
-      core.intents.numeric_value.reset();
+    if (!keys_done && cx.intents().numeric_value) {
+      const double requested = cx.intents().numeric_value->second;
+      cx.intents().numeric_value.reset();
       end_wheel_run();
       if (const auto at = assistive_stop(stops, requested)) pick(cx, *at);
     }
     if (!keys_done) {
-      for (auto& [item, taken] : core.intents.items) {
+      for (auto& [item, taken] : cx.intents().items) {
         if (taken) continue;
         const auto* mv = std::get_if<Intent::Move>(&item.kind);
         if (mv == nullptr) continue;
@@ -377,8 +376,7 @@ class Select : public contract::Component<Select<T>> {
 
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<Select>& cx) const {
     std::vector<gui::Id> close;
-    contract::CxCore& core = contract::internal::core_of(cx);
-    if (o.ui == nullptr || o.ctx == nullptr || core.stage == nullptr || !core.response) return close;
+    if (o.ui == nullptr || o.ctx == nullptr || cx.memory() == nullptr || !cx.toolkit_response()) return close;
     const gui::Id popup = popup_of(cx.id());
     // A popup at rest costs nothing: its texts are resolved only while it shows.
     bool showing = false;
@@ -392,12 +390,12 @@ class Select : public contract::Component<Select<T>> {
     for (const auto& [id, is_open] : o.open) oui.popups[id] = is_open;
 
     const auto& words = words_of(cx.env());
-    const std::shared_ptr<const EntryTexts> resolved = kept_texts(core, cx.id(), cx.env(), words);
+    const std::shared_ptr<const EntryTexts> resolved = kept_texts(cx, cx.id(), cx.env(), words);
     const std::vector<std::string>& texts = resolved->texts;
     const std::optional<std::size_t> current = index_of(cx.value());
     overlay::ui::PopupBody body;
     body.props = search::popup_props(select_overlay(usable_width(popup_width))
-                                         .opened_by(*o.ctx, overlay::opener::ResponseFacts::of(*core.response),
+                                         .opened_by(*o.ctx, overlay::opener::ResponseFacts::of(*cx.toolkit_response()),
                                                     overlay::opener::Trigger::Handle));
     search::BodyArgs<T> args{.entries = entries_,
                              .texts = texts,
@@ -416,8 +414,8 @@ class Select : public contract::Component<Select<T>> {
                              .searchable = searchable,
                              .fills = usable_width(popup_width).has_value(),
                              .opening = tovrin_ui_contract::runtime::overlay::opening(*o.ctx, popup) ||
-                                        first_shown(core, cx.id()),
-                             .lead = lead_request(core, cx.id())};
+                                        first_shown(cx, cx.id()),
+                             .lead = lead_request(cx, cx.id())};
     auto shown = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
       return search::popup_body<T>(b, bcx, args);
     });
@@ -493,16 +491,16 @@ class Select : public contract::Component<Select<T>> {
 
  private:
   // Whether this is the first pass the popup shows in since the select asked it open.
-  static bool first_shown(contract::CxCore& core, gui::Id id) {
-    return std::exchange(core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
+  static bool first_shown(const contract::RunCx& cx, gui::Id id) {
+    return std::exchange(cx.memory()->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
                              id.with(std::string_view("select.wheel")))
                              .opened,
                          false);
   }
   // The row the face's keys led to this pass, for the list to show.
   // It waits for the first pass the popup's list shows in.
-  static std::optional<std::size_t> lead_request(contract::CxCore& core, gui::Id id) {
-    WheelMark& mark = core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
+  static std::optional<std::size_t> lead_request(const contract::RunCx& cx, gui::Id id) {
+    WheelMark& mark = cx.memory()->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
         id.with(std::string_view("select.wheel")));
     if (!mark.lead_moved) return std::nullopt;
     mark.lead_moved = false;
@@ -558,10 +556,10 @@ class Select : public contract::Component<Select<T>> {
     return true;
   }
   // The entries' texts, resolved again only when the entries or the words changed.
-  std::shared_ptr<const EntryTexts> kept_texts(contract::CxCore& core, gui::Id id,
+  std::shared_ptr<const EntryTexts> kept_texts(const contract::RunCx& cx, gui::Id id,
                                                const tovrin_ui_contract::runtime::env::Env& env,
                                                const tovrin_i18n::words::Words& words) const {
-    auto& kept = core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, std::shared_ptr<const EntryTexts>>(
+    auto& kept = cx.memory()->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, std::shared_ptr<const EntryTexts>>(
         id.with(std::string_view("select.texts")));
     if (kept && texts_serve(*kept, words)) return kept;
     auto made = std::make_shared<EntryTexts>();

@@ -103,8 +103,8 @@ const NumberProps& settle_in(const NumberProps& props, const Env& env) {
 }
 
 // Disabled and read-only fields take no steps, scrubs or picks.
-bool editable_now(const contract::CxCore& core) {
-  return core.facts == nullptr || (core.facts->enabled && !core.facts->read_only);
+bool editable_now(const contract::RunCx& cx) {
+  return cx.enabled() && !cx.read_only();
 }
 
 bool in_gesture(const contract::Cx<NumberField>& cx) {
@@ -458,11 +458,10 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
   decl.name = TEXT_PART;
   // The text's rule needs a value only when there is no record; otherwise it is the shown one.
   // The commit's outcome is kept for the finish step's range alert and unit.
-  contract::CxCore& core = contract::internal::core_of(cx);
-  if (core.stage != nullptr) {
+  if (cx.memory() != nullptr) {
     // Kept across passes and refilled in place, so a steady pass builds no callbacks: the
     // resolver below holds only pointers, which fit in the callback's own storage.
-    std::shared_ptr<KeptText>& kept = core.stage->slot<memory::TRANSIENT, std::shared_ptr<KeptText>>(text_key(cx.id()));
+    std::shared_ptr<KeptText>& kept = cx.memory()->slot<memory::TRANSIENT, std::shared_ptr<KeptText>>(text_key(cx.id()));
     if (kept == nullptr) kept = KeptText::make();
     if (record == nullptr) {
       kept->rule = props.ruled(u, words, true);
@@ -505,9 +504,8 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
 }
 
 void NumberField::step_by(contract::Cx<NumberField>& cx, std::int32_t count, double multiplier) const {
-  contract::CxCore& core = contract::internal::core_of(cx);
-  if (core.stage != nullptr) {
-    WheelRun& run = core.stage->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
+  if (cx.memory() != nullptr) {
+    WheelRun& run = cx.memory()->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
     if (run.open && in_gesture(cx)) cx.commit();
     run.open = false;
   }
@@ -517,9 +515,8 @@ void NumberField::step_by(contract::Cx<NumberField>& cx, std::int32_t count, dou
 
 void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
-  contract::CxCore& core = contract::internal::core_of(cx);
   const gui::Context& ctx = ui.ctx();
-  const bool editable = editable_now(core);
+  const bool editable = editable_now(cx);
 
   // A press on the slider chevron that ended without a click was a drag: its popup closes.
   if (const auto* r = cx.part(SLIDER); r != nullptr && r->press.phase == sensing::Phase::Released && !r->press.clicked) {
@@ -527,11 +524,11 @@ void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
   }
 
   // A chevron's activation toggles its popup.
-  if (core.stage != nullptr) {
+  if (cx.memory() != nullptr) {
     for (const auto& [ref, name] : {std::pair{PRESETS, PRESETS_PART}, std::pair{SLIDER, SLIDER_PART}}) {
       if (cx.part(ref) == nullptr || cx.part_activated(ref) == contract::PartActivation::None || !editable) continue;
       const tovrin_ui_contract::contract::overlay::popups::PopupHandle popup{popup_of(cx.id(), name)};
-      if (tovrin_ui_contract::contract::overlay::popups::open_now(*core.stage, popup.id)) {
+      if (tovrin_ui_contract::contract::overlay::popups::open_now(*cx.memory(), popup.id)) {
         popup.close_in(ctx, cx.id());
       } else {
         popup.open_in(ctx, cx.id());
@@ -561,7 +558,7 @@ void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
   }
 
   // The navigation moves routed here.
-  for (auto& [item, taken] : core.intents.items) {
+  for (auto& [item, taken] : cx.intents().items) {
     if (taken) continue;
     const auto* mv = std::get_if<intent::Intent::Move>(&item.kind);
     if (mv == nullptr) continue;
@@ -583,9 +580,9 @@ void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
   }
 
   // The wheel: one gesture per run, committed when the run ends or another begins.
-  if (core.stage != nullptr) {
+  if (cx.memory() != nullptr) {
     namespace wheel = tovrin_ui_contract::runtime::wheel;
-    WheelRun& run = core.stage->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
+    WheelRun& run = cx.memory()->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
     const gui::Rect at = cx.rect();
     wheel::Taker taker;
     taker.owner = cx.id();
@@ -619,11 +616,11 @@ void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
   }
 
   // A value set by assistive technology, in shown units.
-  if (core.intents.numeric_value) {
-    const double requested_shown = core.intents.numeric_value->second;
-    core.intents.numeric_value.reset();
-    if (core.stage != nullptr) {
-      WheelRun& run = core.stage->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
+  if (cx.intents().numeric_value) {
+    const double requested_shown = cx.intents().numeric_value->second;
+    cx.intents().numeric_value.reset();
+    if (cx.memory() != nullptr) {
+      WheelRun& run = cx.memory()->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
       if (run.open && in_gesture(cx)) cx.commit();
       run.open = false;
     }
@@ -646,8 +643,7 @@ std::optional<contract::steps::label::ScrubSpec> NumberField::scrub() const {
 
 void NumberField::scrub_by_label(contract::Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
-  contract::CxCore& core = contract::internal::core_of(cx);
-  const bool editable = editable_now(core);
+  const bool editable = editable_now(cx);
   if (!editable) {
     if (in_gesture(cx)) cx.cancel(1);
     return;
@@ -665,7 +661,7 @@ void NumberField::scrub_by_label(contract::Cx<NumberField>& cx) const {
   const bool hovering = (cx.part(SLIDER) != nullptr && cx.part(SLIDER)->lit == 1 && spec.parts.size() > 0) ||
                         (spec.by_label && inside_part != nullptr && inside_part->lit == 1);
   if (hovering) tovrin_ui_contract::runtime::cursor::push(cx.ctx(), Cursor{CursorIcon::ResizeHorizontal}, 2);
-  const std::optional<label_step::ScrubPress> press = label_step::scrub_press(core, spec);
+  const std::optional<label_step::ScrubPress> press = label_step::scrub_press(cx, spec);
   if (!press) return;
   const bool by_slider = press->rate.has_value();
   const std::optional<tovrin_behavior::value_drag::ValueDrag> drag = by_slider ? props.slider_drag() : props.label_drag();
@@ -673,8 +669,8 @@ void NumberField::scrub_by_label(contract::Cx<NumberField>& cx) const {
   const gui::Id start_key = cx.id().with(std::string_view("number.scrub_start"));
   const sensing::PressState& ps = press->press;
   if (ps.phase == sensing::Phase::DragStarted || ps.phase == sensing::Phase::Dragging) {
-    if (core.stage == nullptr || !press->pos) return;
-    auto& start = core.stage->slot<memory::TRANSIENT, label_step::ScrubStart>(start_key);
+    if (cx.memory() == nullptr || !press->pos) return;
+    auto& start = cx.memory()->slot<memory::TRANSIENT, label_step::ScrubStart>(start_key);
     if (ps.phase == sensing::Phase::DragStarted) {
       const std::optional<double>* v = cx.value();
       start.value = props.to_drag(v != nullptr ? *v : std::nullopt);
@@ -689,7 +685,7 @@ void NumberField::scrub_by_label(contract::Cx<NumberField>& cx) const {
     report.origin = {ps.origin.x, ps.origin.y};
     report.fine = ps.mods.alt;
     report.coarse = ps.mods.shift;
-    const bool rtl = core.mirrored;
+    const bool rtl = cx.mirrored();
     if (const auto v = drag->value_shifted(report, rtl, start.value, {})) cx.propose(props.from_drag(*v));
   } else if (ps.phase == sensing::Phase::Released) {
     if (in_gesture(cx)) cx.commit();
@@ -754,8 +750,7 @@ void NumberField::paint_well(contract::steps::paint::PaintUi& p, contract::Cx<Nu
 
 std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract::Cx<NumberField>& cx) const {
   std::vector<gui::Id> close;
-  contract::CxCore& core = contract::internal::core_of(cx);
-  if (o.ctx == nullptr || o.ui == nullptr || core.stage == nullptr || (!presets && !slider)) return close;
+  if (o.ctx == nullptr || o.ui == nullptr || cx.memory() == nullptr || (!presets && !slider)) return close;
   const NumberProps& props = settle_in(*this, cx.env());
   namespace ou = tovrin_ui_contract::contract::overlay::ui;
   const gui::Context& ctx = *o.ctx;
@@ -787,7 +782,7 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
     ou::PopupBody body;
     const gui::Id list_id = id.with(std::string_view("number.presets"));
     auto overlay = pickers::select::select_overlay(std::nullopt).opened_by(
-        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*core.response),
+        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*cx.toolkit_response()),
         tovrin_ui_contract::contract::overlay::opener::Trigger::Handle);
     // A dropdown of the field: the focus stays in the text, the list takes the list keys, and the
     // field's own keys (Alt+Up closing the list) still reach it.
@@ -833,7 +828,7 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
     for (const auto& [pid, is_open] : o.open) oui.popups[pid] = is_open;
     ou::PopupBody body;
     body.props = pickers::search::popup_props(pickers::select::select_overlay(std::nullopt).opened_by(
-        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*core.response),
+        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*cx.toolkit_response()),
         tovrin_ui_contract::contract::overlay::opener::Trigger::Handle));
     const double start = props.slider_start(current).value_or(slider->min);
     auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {

@@ -19,6 +19,7 @@
 
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/runtime/focus/policy.hpp"
 
 namespace gui {
 class Response;
@@ -80,7 +81,7 @@ class ContainerOps {
   virtual void body_end(gui::Ui& ui, BodyCx& b) = 0;
   virtual void body(gui::Ui& ui, BodyCx& b) = 0;
   // The escape byte of the type's focus settings (2: none); none when the type has no setting.
-  virtual std::optional<std::uint8_t> escape() const = 0;
+  virtual std::optional<runtime::focus::policy::EscapeMode> escape() const = 0;
   // The output's close reason (255 empty), for types whose output carries one.
   virtual std::uint8_t* close_reason() = 0;
   // Whether the engine names the container the accessibility parent of the nodes made in its
@@ -130,7 +131,7 @@ class ContainerAdapter final : public ContainerOps {
     if constexpr (requires { w_->body_end(ui, b); }) w_->body_end(ui, b);
   }
   void body(gui::Ui& ui, BodyCx& b) override { body_(ui, b); }
-  std::optional<std::uint8_t> escape() const override {
+  std::optional<runtime::focus::policy::EscapeMode> escape() const override {
     if constexpr (requires { w_->escape_dismissal(); }) {
       return w_->escape_dismissal();
     } else {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/contract/body/press.hpp"
 #include "tovrin_ui_contract/contract/body/measure.hpp"
 #include "tovrin_ui_contract/contract/body/regions.hpp"
@@ -159,9 +160,9 @@ struct ReadCx {
   const runtime::env::Env* env = nullptr;
 };
 
-// A container type's own dismissal setting: the escape byte of its focus settings (2: none).
+// A container type's own dismissal setting: how its scope takes Escape.
 struct Dismissal {
-  std::uint8_t escape = 2;
+  runtime::focus::policy::EscapeMode escape = runtime::focus::policy::EscapeMode::Off;
 };
 
 // What `settle` and `dismissed` are handed besides the step context.

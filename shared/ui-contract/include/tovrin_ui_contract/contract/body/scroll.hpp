@@ -18,11 +18,14 @@ namespace tovrin_ui_contract::contract::body::scroll {
 
 using tovrin_behavior::scroll::ScrollPos;
 
+// The axis a scroll bar scrolls.
+enum class BarAxis : std::uint8_t { Horizontal = 0, Vertical = 1 };
+
 // One scroll bar of a body.
 struct BarGeometry {
   std::string_view part{};  // "body_scroll_y" or "body_scroll_x"
   gui::Rect track{};
-  std::uint8_t axis = 1;    // 1 vertical, 0 horizontal
+  BarAxis axis = BarAxis::Vertical;
   double content = 0.0;     // the content extent on the axis, at least the view's
   double offset = 0.0;
   double end = 0.0;         // offset plus the view extent

@@ -171,9 +171,14 @@ class PartsCx {
   gui::Rect content() const { return facts_.content; }
   bool mirrored() const { return facts_.mirrored; }
   bool enabled() const { return facts_.enabled; }
-  PartsStep& step() const { return *step_; }
+  // Declares the part's text as selectable: painted through `PaintUi::selectable_text`, it can be
+  // selected and copied.
+  void selectable(const PartRef& part) { step_->selection.push_back(part); }
+  // The component's stops step in one focus group (arrow keys move among them).
+  void focus_group(runtime::focus::registration::Group group = {}) { step_->focus_group = group; }
 
  private:
+  friend struct internal::CoreAccess;
   TextStep& text_step();
 
   PartsStep* step_;

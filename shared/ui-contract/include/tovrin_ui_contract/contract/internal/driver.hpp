@@ -38,6 +38,7 @@
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run/member.hpp"
 #include "tovrin_ui_contract/contract/text/facts.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -131,13 +132,12 @@ struct Begun {
   const runtime::env::Env& env_of_run() const { return command_env ? *command_env : scoped; }
 };
 
-// What the measure step is handed.
-// Report kinds of the measure room: 0 shrink reports, 1 least reports, 3 a wrapping row; the rest
-// ask for nothing.
-inline constexpr std::uint64_t NO_REPORT = ~std::uint64_t{0};
+// What the measure step is handed. The room's report kind is the enclosing row's shrink mode:
+// shrink reports, least reports, decisions to apply, or a wrapping row; none asks for nothing.
+inline constexpr std::optional<layout::facts::ShrinkMode> NO_REPORT{};
 
 struct MeasureRoom {
-  std::uint64_t report_kind = NO_REPORT;
+  std::optional<layout::facts::ShrinkMode> report_kind{};
   std::uint64_t report_key = 0;
   std::optional<float> width{};
   std::optional<float> cap{};
@@ -687,21 +687,27 @@ class Erased {
 };
 
 
-template <class W>
-class Cx;
-
 namespace internal {
-// The pass core behind a component's context, for the framework's own code and the tests of the
-// run's steps.
+// The pass core behind a component's context or painter, and the parts step behind its parts
+// context, for the framework's own code and the tests of the run's steps. Components reach the
+// run through the named calls of `RunCx`, `PaintUi` and `PartsCx`.
 struct CoreAccess {
-  template <class W>
-  static CxCore& of(const Cx<W>& cx) {
-    return *cx.core_;
+  template <class C>
+  static CxCore& of(const C& c) {
+    return *c.core_;
+  }
+  template <class P>
+  static cx::PartsStep& parts_of(const P& p) {
+    return *p.step_;
   }
 };
-template <class W>
-CxCore& core_of(const Cx<W>& cx) {
-  return CoreAccess::of(cx);
+template <class C>
+CxCore& core_of(const C& c) {
+  return CoreAccess::of(c);
+}
+template <class P>
+cx::PartsStep& parts_step_of(const P& p) {
+  return CoreAccess::parts_of(p);
 }
 }  // namespace internal
 

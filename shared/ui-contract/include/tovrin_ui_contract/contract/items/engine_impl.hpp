@@ -383,7 +383,7 @@ float ItemsHooks<K, E>::largest_in(gui::Ui& ui, const runtime::env::Env* env, gu
           const K key = items.key(i);
           cx::item::ItemCx item{i, id.with(std::string_view("key")).with(key_hash(item_word(key)))};
           if (collects) Service<Cells>::run(ctx, [](Cells& c) noexcept { c.frames.emplace_back(); });
-          const std::optional<gui::Vec2> size = ops_->measure_row(ui, key, item, run::CallRoom{0, 0.0F, 0.0F});
+          const std::optional<gui::Vec2> size = ops_->measure_row(ui, key, item, run::CallRoom{run::RoomKind::Ideal, 0.0F, 0.0F});
           if (collects) {
             auto frame = Service<Cells>::run(ctx, [](Cells& c) noexcept {
               std::vector<std::pair<ColumnKey, float>> top;
@@ -521,7 +521,7 @@ void ItemsHooks<K, E>::measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout
       const float at = layout.rect(i, {}).width();
       const std::optional<gui::Vec2> size = runtime::layout_memory::boundary(ctx, [&] {
         return steps::id::keeping_ids(ctx, [&] {
-          return runtime::measure::measuring(ctx, [&] { return ops_->measure_row(ui, key, item, run::CallRoom{2, at, 0.0F}); });
+          return runtime::measure::measuring(ctx, [&] { return ops_->measure_row(ui, key, item, run::CallRoom{run::RoomKind::Width, at, 0.0F}); });
         });
       });
       // A collection without rows of its own to measure keeps its hints.
@@ -784,7 +784,7 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
     decl.offset = bar.offset;
     decl.end = bar.offset + body.height();
     decl.min_thumb = bar.min_thumb;
-    p.step().scroll_bars.push_back(decl);
+    internal::parts_step_of(p).scroll_bars.push_back(decl);
     if (bar.track.width() > 0.0F && r.content_size.y > body.height()) r.scroll_track = bar.track;
   }
 }

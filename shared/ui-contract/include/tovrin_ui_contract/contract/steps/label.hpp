@@ -19,11 +19,12 @@ class Context;
 
 namespace tovrin_ui_contract::contract {
 struct CxCore;
+class RunCx;
 template <class W>
 class Cx;
 namespace internal {
-template <class W>
-CxCore& core_of(const Cx<W>& cx);
+template <class C>
+CxCore& core_of(const C& c);
 }  // namespace internal
 }  // namespace tovrin_ui_contract::contract
 
@@ -82,6 +83,8 @@ void note_label_press(const gui::Context& ctx, gui::Id leaf, const LabelFacts& f
 // Scrub parts win over the label, the label over the body; a body whose text step is under way
 // does not scrub.
 std::optional<ScrubPress> scrub_press(const CxCore& core, const ScrubSpec& spec);
+// The same for a component's context, by settings the component adjusted itself.
+std::optional<ScrubPress> scrub_press(const RunCx& cx, const ScrubSpec& spec);
 // The scrub press of a component `w` shown in `cx`, by the component's own scrub settings.
 template <class W>
 std::optional<ScrubPress> scrub_press(const W& w, const Cx<W>& cx) {

@@ -10,9 +10,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
+#include <string>
 #include <string_view>
 
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
@@ -62,7 +64,6 @@ class PaintUi {
 
   gui::Ui& ui() const { return *ui_; }
   const runtime::env::Env& env() const { return *env_; }
-  CxCore& core() const { return *core_; }
   gui::Id id() const { return id_; }
   gui::Rect rect() const { return rect_; }
   const std::optional<PartRef>& focused_part() const { return focused_part_; }
@@ -113,6 +114,8 @@ class PaintUi {
   // A component that paints a layout cut to fit hands it here: the first cut layout's whole text
   // becomes the component's tooltip while it is hovered and its props hold no tooltip.
   void note_elided(const primitives::text::TextLayout& layout);
+  // The same with a text of the component's own making, replacing one noted before.
+  void note_elided_text(std::shared_ptr<const std::string> text);
 
   // What a passive face runs on: its blank core, its memory stage and its environment.
   struct Face {
@@ -123,6 +126,7 @@ class PaintUi {
   };
 
  private:
+  friend struct internal::CoreAccess;
   template <class C>
   void face_run(const PartRef& part, C component, std::uint8_t ink);
   // The face's core for the part, none when the part was not declared this pass.

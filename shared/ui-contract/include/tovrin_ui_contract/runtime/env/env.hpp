@@ -30,6 +30,7 @@
 #include "tovrin_ui_contract/runtime/theme/token_cache.hpp"
 #include "tovrin_ui_contract/runtime/env/units.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
+#include "tovrin_ui_contract/runtime/motion_level.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/theme/style_key.hpp"
@@ -63,7 +64,7 @@ struct Inherited {
   gui::WeakContext context{};
   std::shared_ptr<const tovrin_host::Host> host{};
   tovrin_theme::tokens::type_motion::MotionTokens motion{};
-  std::uint8_t motion_mode = 0;  // 0 full, 1 reduced, 2 none
+  motion::MotionLevel motion_mode = motion::MotionLevel::Full;
   std::uint32_t font_facts = 0;
   float pixels_per_point = 1.0F;
   std::uint8_t window_byte = 0;  // the shell window information's `focused`, the byte it compares first

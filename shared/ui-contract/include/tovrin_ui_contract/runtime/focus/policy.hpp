@@ -54,6 +54,10 @@ inline constexpr std::uint8_t ROLE_DIALOG = 2;
 inline constexpr std::uint8_t ROLE_MENU = 4;
 inline constexpr std::uint8_t ROLE_PLAIN = 5;
 
+// How a scope takes Escape: eagerly, also from the window's cancel (a modal dialog with it is
+// reported by `escaping_dialog`); only with the focus inside; or not at all.
+enum class EscapeMode : std::uint8_t { Eager = 0, Inside = 1, Off = 2 };
+
 struct FocusPolicy {
   Initial initial = Initial::None;
   std::shared_ptr<const std::string> name{};  // read only when `initial` is Named
@@ -65,8 +69,7 @@ struct FocusPolicy {
   // An anchored layer found from a text entry: 1 Enter goes to its list, 0 not, 2 it is no dropdown.
   std::uint8_t entry_enter = 2;
   bool flag_c = false;
-  // 0: a modal dialog with this policy is reported by `escaping_dialog`.
-  std::uint8_t escape_mode = 2;
+  EscapeMode escape_mode = EscapeMode::Off;
   std::uint8_t role = ROLE_PLAIN;
 
   static FocusPolicy plain() { return {}; }

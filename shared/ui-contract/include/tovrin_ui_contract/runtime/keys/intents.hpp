@@ -20,6 +20,7 @@
 #include <tovrin_behavior/intent.hpp>
 #include <tovrin_behavior/part.hpp>
 
+#include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/keys/stage.hpp"
 
 namespace gui {
@@ -85,7 +86,7 @@ void lend(const gui::Context& ctx, const NodeKey& borrower, const NodeKey& sourc
 // After `settle`: what the borrower left of the lent items goes back to where it came from.
 void give_back(const gui::Context& ctx, const NodeKey& borrower, const Lent& lent);
 // A scope's Escape: none when no cancel was left at the focus; 4 dismisses the scope.
-std::optional<std::uint8_t> scope_escape(const gui::Context& ctx, std::uint8_t policy, bool press_captured,
+std::optional<std::uint8_t> scope_escape(const gui::Context& ctx, focus::policy::EscapeMode policy, bool press_captured,
                                          bool alternate);
 // Takes the first untaken window-level cancel while nothing but a canvas holds the focus.
 bool take_window_cancel(const gui::Context& ctx);

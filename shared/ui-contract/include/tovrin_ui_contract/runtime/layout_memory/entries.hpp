@@ -21,6 +21,7 @@
 
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory/room_kind.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
@@ -35,9 +36,9 @@ struct Call {
   std::optional<float> offered{};
   IdMap<float> reads{};
   gui::Vec2 least{};
-  std::uint32_t room_kind = 0;  // 1 marks a fill call
+  RoomKind room_kind = RoomKind::Ideal;
   std::array<float, 2> room{};
-  // The same call: kind, the room values the kind uses (the first for 2, both for 3), and `offered`.
+  // The same call: kind, the room values the kind uses (the first for a width, both for a size), and `offered`.
   bool same_call(const Call& other) const;
 };
 

@@ -63,7 +63,7 @@ inline tovrin_ui_contract::runtime::motion::Driver driver(tovrin_ui_contract::ru
                                                           gui::Id id, const tovrin_ui_contract::runtime::env::Env& env) {
   namespace motion = tovrin_ui_contract::runtime::motion;
   if (!env) return motion::Driver{stage, id};
-  const auto level = static_cast<motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2));
+  const auto level = std::min(env.inherited().motion_mode, motion::MotionLevel::Off);
   return motion::Driver{stage, id, env.inherited().motion, level};
 }
 
@@ -193,8 +193,8 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
     };
     float at = layout->shown_width(i);
     if (widths) {
-      const float full = once({0, 0.0F, 0.0F}).x;
-      const float least = once({1, 0.0F, 0.0F}).x;
+      const float full = once({contract::run::RoomKind::Ideal, 0.0F, 0.0F}).x;
+      const float least = once({contract::run::RoomKind::Least, 0.0F, 0.0F}).x;
       // A tab measured before whose width moved: what was laid out with the old one is stale.
       const bool known = layout->least()[i] > 0.0F;
       if (known && (std::fabs(full - layout->widths()[i]) > tolerance || std::fabs(least - layout->least()[i]) > tolerance)) {
@@ -206,7 +206,7 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
     } else if (!size) {
       return;
     }
-    const gui::Vec2 sized = once({2, at, 0.0F});
+    const gui::Vec2 sized = once({contract::run::RoomKind::Width, at, 0.0F});
     rows::record_measure(ctx, id, size_id(i), at, sized.y);
     layout->set_height(i, sized.y);
     // A tab keeps no fit of its own: any old one is let go.
@@ -382,7 +382,7 @@ void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
   const gui::Context& ctx = ui.ctx();
   const Report r = report.copy();
   const gui::Rect inner = cx.content_rect();
-  const bool rtl = contract::internal::core_of(cx).mirrored;
+  const bool rtl = cx.mirrored();
 
   // Presses and context requests on the part that is neither tab, overflow control nor end control.
   const auto [from, to] = empty_span(r, view_of(inner.width(), layout_inputs), mode);
@@ -413,20 +413,18 @@ void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
 
   // Closing tabs fade out as ghosts in their lanes.
   fading.clear();
-  contract::CxCore& core = contract::internal::core_of(cx);
-  if (mode == StripMode::WholeFading && is_closing && core.stage != nullptr) fade_pass(*core.stage, cx.id(), cx.env());
+  if (mode == StripMode::WholeFading && is_closing && cx.memory() != nullptr) fade_pass(*cx.memory(), cx.id(), cx.env());
 
-  if (takes_drops) drop_pass(core, cx.id(), inner, rtl);
+  if (takes_drops) drop_pass(cx, cx.id(), inner, rtl);
 }
 
 template <TabKey T>
-void TabStrip<T>::drop_pass(const contract::CxCore& core, gui::Id id, gui::Rect inner, bool rtl) {
+void TabStrip<T>::drop_pass(const contract::RunCx& cx, gui::Id id, gui::Rect inner, bool rtl) {
   namespace drag = tovrin_ui_contract::runtime::drag;
-  namespace pointer = contract::cx::pointer;
   using Payload = contract::items::drag::ListDrag<T>;
-  const gui::Context& ctx = core.ctx;
+  const gui::Context& ctx = cx.ctx();
   // Only this strip's own tabs, dragged in this viewport and held by no other target.
-  const auto own = pointer::Pointer::dragging<Payload>(core);
+  const auto own = cx.template dragging<Payload>();
   if (!own || own->first->from != id || drag::moves_viewport(ctx) || drag::held_elsewhere(ctx)) return;
   const gui::Pos2 at = own->second;
   if (!(at.x >= inner.min.x && at.x <= inner.max.x && at.y >= inner.min.y && at.y <= inner.max.y)) return;
@@ -434,8 +432,8 @@ void TabStrip<T>::drop_pass(const contract::CxCore& core, gui::Id id, gui::Rect 
   // The whole strip is the target, in the strip's layer, for the drag's operation.
   const std::uint32_t ordinal = drag::next_ordinal(ctx, id);
   const drag::DropOperation operation = drag::current_operation(ctx, false);
-  drag::register_target(ctx, id, core.layer, spot.mark, operation,
-                        core.env != nullptr && *core.env ? core.env->inherited().tokens : nullptr, false, false);
+  drag::register_target(ctx, id, cx.layer(), spot.mark, operation,
+                        cx.env() ? cx.env().inherited().tokens : nullptr, false, false);
   if (!drag::take_drop(ctx, id, ordinal, operation, typeid(Payload))) return;
   dropped = StripDrop<T>{own->first->keys, spot, static_cast<std::uint8_t>(operation)};
 }
@@ -522,9 +520,8 @@ void TabStrip<T>::paint_over(contract::steps::paint::PaintUi& p, contract::Cx<Ta
   // The chosen tab's underline glides to it from the tab chosen before.
   const TabStripStyle& style = cx.style();
   const gui::Rect inner = cx.content_rect();
-  const bool rtl = contract::internal::core_of(cx).mirrored;
-  contract::CxCore& core = contract::internal::core_of(cx);
-  if (mode == StripMode::WholeFading && chosen && core.stage != nullptr) {
+  const bool rtl = cx.mirrored();
+  if (mode == StripMode::WholeFading && chosen && cx.memory() != nullptr) {
     const TabPlace* place = nullptr;
     for (const TabPlace& t : r.tabs) {
       if (t.index < items.size() && items[t.index].first == *chosen) {
@@ -533,7 +530,7 @@ void TabStrip<T>::paint_over(contract::steps::paint::PaintUi& p, contract::Cx<Ta
       }
     }
     if (place != nullptr) {
-      auto d = run_detail::driver(*core.stage, cx.id(), p.env());
+      auto d = run_detail::driver(*cx.memory(), cx.id(), p.env());
       const float start = d.run("underline_start", place->x);
       const float width = d.run("underline_width", place->width);
       const auto [a, b] = underline_span(start, width, style.underline_inset);

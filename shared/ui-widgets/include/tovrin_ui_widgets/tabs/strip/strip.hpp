@@ -371,7 +371,7 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   void update(gui::Ui& ui, contract::Cx<TabStrip>& cx);
   // A drag of this strip's own tabs over `inner`: registers the strip as its target and keeps a
   // drop that lands in `dropped`.
-  void drop_pass(const contract::CxCore& core, gui::Id id, gui::Rect inner, bool rtl);
+  void drop_pass(const contract::RunCx& cx, gui::Id id, gui::Rect inner, bool rtl);
   // Where a drop at `at` lands: onto the shown tab under it, else before the first shown tab past
   // it (after the last when none is).
   events::DropAt<T> drop_spot(gui::Pos2 at, gui::Rect inner, bool rtl) const {
