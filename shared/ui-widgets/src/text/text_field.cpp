@@ -138,7 +138,7 @@ tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const 
   out.focus.initial = policy::Initial::Anchored;
   out.focus.list_target = list;
   out.focus.entry_enter = 1;
-  out.focus.escape_mode = 0;
+  out.focus.escape_mode = policy::EscapeMode::Eager;
   out.dismiss.on_intent = true;
   out.dismiss.outside = tovrin_ui_contract::contract::overlay::props::Outside::Close;
   if (auto* a = out.place.anchored()) {
