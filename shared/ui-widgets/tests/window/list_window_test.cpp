@@ -1,6 +1,6 @@
 // The list view in a real window, in the SDL runner under Xvfb with openbox. Thirty renamable rows
 // in multiple selection mode: xdotool clicks, Shift-clicks and Ctrl-clicks rows, double-clicks one
-// to activate it, renames it with F2, typed text and Enter, then turns the wheel. A list with a
+// to activate it, moves down with an arrow key, renames that row with F2, typed text and Enter, then turns the wheel. A list with a
 // sortable header: a click on a header cell sorts, and a real press, move and release reorders a
 // row. The app keeps what the list reports and where its rows are.
 
@@ -29,6 +29,7 @@
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/list/row.hpp>
 #include <tovrin_ui_widgets/list/view.hpp>
@@ -172,6 +173,10 @@ std::string run_window(Seen& seen, bool header, const std::function<std::string(
   });
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
+  // The runtime routes keys to the focused list.
+  if (!tovrin_ui_contract::runtime::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
+    return "the runtime did not install";
+  }
   tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   gui_sdl::RunOptions options;
   options.window.title = TITLE;
@@ -238,6 +243,8 @@ TEST(ListWindow, XdotoolClicksChooseActivateRenameAndTheWheelScrolls) {
     if (!move_to_row(seen, session, wid, 6)) return "row 6 not shown";
     session.xdo({"click", "--repeat", "2", "--delay", "80", "1"});
     if (!wait_for([&] { return locked(seen, [&] { return !seen.activated.empty(); }); })) return "no activation";
+    session.xdo({"key", "Down"});
+    if (!chosen({7})) return "Down did not move the choice to row 7";
     session.xdo({"key", "F2"});
     if (!wait_for([&] { return locked(seen, [&] { return !seen.renames.empty(); }); })) return "F2 began no rename";
     std::this_thread::sleep_for(200ms);
@@ -256,7 +263,7 @@ TEST(ListWindow, XdotoolClicksChooseActivateRenameAndTheWheelScrolls) {
   ASSERT_TRUE(failure.empty()) << failure;
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.activated, (Keys{6}));
-  EXPECT_EQ(seen.renames, (std::vector<std::string>{"begin 6", "commit 6 renamed"}));
+  EXPECT_EQ(seen.renames, (std::vector<std::string>{"begin 7", "commit 7 renamed"}));
 }
 
 TEST(ListWindow, AHeaderClickSortsAndARealDragReordersARow) {
