@@ -115,8 +115,10 @@ std::optional<contract::items::RenameEditor> List<K>::rename_editor(gui::Ui& ui,
   namespace tf = text::text_field;
   tf::TextField field(std::string(placeholder), contract::values::Bind<std::string>::value(text));
   field.limit = tf::Limit::none();
-  // An editor in place starts with its whole text chosen, so typing replaces it.
-  field.options.select_all = true;
+  // An editor in place starts with its whole text chosen, so typing replaces it. Only on the pass
+  // it first shows: the field chooses all on every pass the option is set, and each typed key
+  // then replaced the name typed so far.
+  field.options.select_all = !ui.ctx().prev_pass_widget_rect(id).has_value();
   std::optional<tf::TextField> slot(std::move(field).id(id));
   tf::TextFieldResponse out = contract::show_leaf(slot, ui, contract::Placement::at(rect));
   contract::items::RenameEditor editor;

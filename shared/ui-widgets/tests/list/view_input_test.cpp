@@ -390,6 +390,25 @@ TEST(ListRename, F2TypingAndEnterCommitOnce) {
   EXPECT_EQ(r.said, (std::vector<std::string>{"begin 3 d item 3", "commit 3 new"}));
 }
 
+// Typing arrives a key at a time in a real window: every key after the first adds to the name.
+TEST(ListRename, KeysTypedInSeparatePassesAllReachTheName) {
+  Scene s;
+  s.set = [](ListT& l) { l.props.renamable = true; };
+  s.frame();
+  s.frame();
+  Renames r;
+  r.keep(s.click(3));
+  r.keep(s.key(gui::Key::F2));
+  for (int i = 0; i < 3; ++i) r.keep(s.frame());
+  for (const char* c : {"n", "e", "w"}) {
+    r.keep(s.type(c));
+    r.keep(s.frame());
+  }
+  r.keep(s.key(gui::Key::Enter));
+  for (int i = 0; i < 3; ++i) r.keep(s.frame());
+  EXPECT_EQ(r.said, (std::vector<std::string>{"begin 3 d item 3", "commit 3 new"}));
+}
+
 // A slow second click on the label of the only chosen item renames it 0.3 s after the click; a
 // double press in that time activates instead, and a click beside the label starts nothing.
 TEST(ListRename, ASlowSecondClickOnTheLabelRenames) {

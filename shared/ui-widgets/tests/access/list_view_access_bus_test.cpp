@@ -1,0 +1,37 @@
+// A list view on the accessibility bus, used by an independent assistive client: the list and its
+// rows are read with their selected states, a click through the bus selects a row, and a click on
+// a disabled row changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <tovrin_test_support/test_support.hpp>
+
+namespace list_view_access_bus_test {
+namespace {
+
+// Held back: the rows are read, but no row reports its selected state and a click through the bus
+// selects nothing. The engine answers assistive requests only for its "item_node" parts, and the
+// row runner builds no such nodes (nor their item facts) yet; the row's own node is the ListRow's,
+// whose requests stay with the row.
+TEST(ListViewAccessBus, DISABLED_RowsAreReadWithTheirSelectionAndAClickSelects) {
+  tovrin_test_support::TempDir dir;
+  const auto seen = dir / "seen.txt";
+  const auto end = tovrin_test_support::run_session(
+      {.argv = {tovrin_test_support::test_path("list_view_access_app").string(),
+                tovrin_test_support::test_path("list_view_access_client").string(), seen.string()},
+       .runtime_dir = dir / "runtime"});
+  const std::string text = tovrin_test_support::read_file(seen);
+  ASSERT_TRUE(end.ended) << text;
+  EXPECT_TRUE(end.ok()) << text;
+  for (const char* line : {"list\t1\n", "rows\t11111\n", "selected before\t010\n", "app\tselected\tGamma\n",
+                           "selected after\t001\n", "app\tselected\tEpsilon\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
+  }
+  // The disabled row is neither chosen nor activated.
+  EXPECT_EQ(text.find("Delta"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace list_view_access_bus_test

@@ -1,0 +1,62 @@
+// An assistive client on libatspi for a list view: it reads the list and its rows with their
+// selected states, clicks "Gamma" through its "click" action and waits until the app notes it as
+// the selection, then reads the states again; a click on the disabled "Delta" must change nothing,
+// which the next click on "Epsilon" shows by being the first change after Gamma's.
+
+#include <chrono>
+#include <string>
+
+#include "widget_client.hpp"
+
+namespace list_view_access_client {
+namespace {
+
+using namespace widget_client;
+
+int run(const char* path) {
+  open_output(path);
+  const auto app = ac::connect("Palevo List View Screen");
+  if (!app) return fail(app.error());
+  const auto row = [&](const char* name) {
+    return ac::wait_for(*app, [=](AtspiAccessible* a) { return ac::name_of(a) == name && ac::role_of(a) == "list item"; });
+  };
+  AtspiAccessible* list = ac::wait_for(*app, [](AtspiAccessible* a) { return ac::role_of(a) == "list"; });
+  AtspiAccessible* alpha = row("Alpha");
+  AtspiAccessible* beta = row("Beta");
+  AtspiAccessible* gamma = row("Gamma");
+  AtspiAccessible* delta = row("Delta");
+  AtspiAccessible* epsilon = row("Epsilon");
+  out() << "list\t" << (list != nullptr) << "\n";
+  out() << "rows\t" << (alpha != nullptr) << (beta != nullptr) << (gamma != nullptr) << (delta != nullptr)
+        << (epsilon != nullptr) << "\n";
+  if (alpha == nullptr || beta == nullptr || gamma == nullptr || delta == nullptr || epsilon == nullptr) {
+    return fail("a row is missing");
+  }
+  const auto states = [&](const char* when) {
+    out() << "selected " << when << "\t" << has_state(alpha, ATSPI_STATE_SELECTED) << has_state(beta, ATSPI_STATE_SELECTED)
+          << has_state(gamma, ATSPI_STATE_SELECTED) << "\n";
+  };
+  states("before");
+  if (!ac::do_action(gamma, "click")) return fail("the row's click was refused");
+  if (!noted(path, "app\tselected\tGamma")) return fail("the click did not select the row");
+  // The tree the bridge sends follows a frame later.
+  ac::pump(std::chrono::milliseconds(300));
+  states("after");
+  (void)ac::do_action(delta, "click");
+  ac::pump(std::chrono::milliseconds(300));
+  if (!ac::do_action(epsilon, "click")) return fail("the last row's click was refused");
+  if (!noted(path, "app\tselected\tEpsilon")) return fail("the click did not select the last row");
+  for (AtspiAccessible* a : {list, alpha, beta, gamma, delta, epsilon}) {
+    if (a != nullptr) g_object_unref(a);
+  }
+  g_object_unref(*app);
+  return 0;
+}
+
+}  // namespace
+}  // namespace list_view_access_client
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  return list_view_access_client::run(argv[1]);
+}

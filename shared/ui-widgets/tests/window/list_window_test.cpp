@@ -1,0 +1,307 @@
+// The list view in a real window, in the SDL runner under Xvfb with openbox. Thirty renamable rows
+// in multiple selection mode: xdotool clicks, Shift-clicks and Ctrl-clicks rows, double-clicks one
+// to activate it, moves down with an arrow key, renames that row with F2, typed text and Enter, then turns the wheel. A list with a
+// sortable header: a click on a header cell sorts, and a real press, move and release reorders a
+// row. The app keeps what the list reports and where its rows are.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/list/row.hpp>
+#include <tovrin_ui_widgets/list/view.hpp>
+
+#include "wm_session.hpp"
+
+namespace list_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace view = tovrin_ui_widgets::list::view;
+namespace row = tovrin_ui_widgets::list::row;
+namespace contract = tovrin_ui_contract::contract;
+namespace cols = contract::collection::columns;
+using ListT = view::List<std::size_t>;
+using Event = contract::collection::events::CollectionEvent<std::size_t, row::RowEvent>;
+using RenameEdit = tovrin_behavior::value::EditEvent<contract::collection::events::Rename<std::size_t>>;
+
+const std::string TITLE = "tovrin list view";
+constexpr int SHOWN = 10;
+
+struct Names final : view::ItemSource<std::size_t> {
+  std::vector<std::string> names;
+  Names() {
+    for (int i = 0; i < 30; ++i) names.push_back("item " + std::to_string(i));
+  }
+  std::size_t len() const override { return names.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    if (k >= names.size()) return std::nullopt;
+    return k;
+  }
+  std::optional<view::ItemText> text(std::size_t i) const override { return view::ItemText::lent(names[i]); }
+};
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::mutex mutex;
+  gui::Rect list{};
+  std::map<std::size_t, gui::Rect> rows{};  // the rows shown, by key
+  std::vector<std::size_t> selected{};
+  std::vector<std::size_t> activated{};
+  std::vector<std::string> renames{};  // "begin K", "commit K TEXT", "cancel K"
+  std::vector<std::uint32_t> sorted{};  // the keys of the columns a header click sorted
+  std::vector<std::string> reorders{};  // "K... to INDEX"
+};
+
+cols::ColumnSpec column(std::uint32_t key, std::string_view title, float width) {
+  cols::ColumnSpec c;
+  c.key = cols::ColumnKey::index(key);
+  c.title = contract::props::Label::text(title);
+  c.width_kind = cols::ColumnSpec::FIXED;
+  c.width_value = width;
+  c.sortable = true;
+  return c;
+}
+
+class ListApp final : public gui_sdl::App {
+ public:
+  ListApp(Seen& seen, bool header) : seen_(seen), header_(header) {}
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      ListT list;
+      list = std::move(list).id(gui::Id::make("list_window.list"));
+      list.props.selection_mode = contract::items::CollectionProps::SELECT_MULTIPLE;
+      list.props.max_rows = SHOWN;
+      if (header_) {
+        list.props.show_header = true;
+        list.props.columns = {column(1, "Name", 160.0F), column(2, "Size", 80.0F)};
+        list.props.reorder =
+            std::make_shared<const std::function<bool(std::uint64_t)>>([](std::uint64_t) { return true; });
+      } else {
+        list.props.renamable = true;
+      }
+      std::vector<std::pair<std::size_t, gui::Id>> shown;
+      const auto out = std::move(list).show_items(ui, items_, [&](const std::size_t& k, contract::cx::item::ItemCx& item) {
+        shown.emplace_back(k, item.row);
+        return row::ListRow(view::Label::shared(items_.names[k]));
+      });
+      std::lock_guard lock(seen_.mutex);
+      seen_.list = out.rect();
+      seen_.rows.clear();
+      for (const auto& [k, id] : shown) {
+        if (const auto placed = ctx.widget_rect(id)) seen_.rows[k] = placed->rect;
+      }
+      for (const auto& e : out.events()) {
+        if (const auto* s = e.as<Event::SelectionChanged>()) {
+          seen_.selected = s->now.keys;
+        } else if (const auto* a = e.as<Event::Activated>()) {
+          seen_.activated.push_back(a->key);
+        } else if (const auto* rn = e.as<Event::RenameEdit>()) {
+          if (const auto* b = std::get_if<RenameEdit::Begin>(&rn->edit.kind)) {
+            seen_.renames.push_back("begin " + std::to_string(b->start->key));
+          } else if (const auto* c = std::get_if<RenameEdit::Commit>(&rn->edit.kind)) {
+            seen_.renames.push_back("commit " + std::to_string(c->value->key) + " " + c->value->text);
+            items_.names[c->value->key] = c->value->text;
+          } else if (std::holds_alternative<RenameEdit::Cancel>(rn->edit.kind)) {
+            seen_.renames.push_back("cancel");
+          }
+        } else if (const auto* c = e.as<Event::Column>()) {
+          if (const auto* sorted = std::get_if<contract::collection::events::ColumnEvent::Sorted>(&c->event.kind)) {
+            seen_.sorted.push_back(sorted->key == cols::ColumnKey::index(1) ? 1U : 2U);
+          }
+        } else if (const auto* r = e.as<Event::Reorder>()) {
+          using Edit = tovrin_behavior::value::EditEvent<contract::collection::events::ReorderMove<std::size_t>>;
+          if (const auto* set = std::get_if<Edit::Set>(&r->edit.kind)) {
+            std::string w;
+            for (const auto k : set->value->keys) w += std::to_string(k) + " ";
+            seen_.reorders.push_back(w + "to " + std::to_string(set->value->index));
+          }
+        }
+      }
+    });
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+  bool header_;
+  Names items_;
+};
+
+// Runs the app in a window while `drive` works it from another thread; the failure it names, or
+// none.
+std::string run_window(Seen& seen, bool header, const std::function<std::string(gui_sdl_test::WmSession&, const std::string&)>& drive) {
+  gui_sdl_test::WmSession session;
+  if (!session.ok()) return session.error();
+  std::string failure;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!gui_sdl_test::wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    failure = drive(session, *found);
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  tovrin_ui_testing::install_pass_steps(ctx);
+  // The runtime routes keys to the focused list.
+  if (!tovrin_ui_contract::runtime::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
+    return "the runtime did not install";
+  }
+  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-list-view";
+  options.window.inner_size = {320, 320};
+  options.window.position = gui::Pos2{100, 100};
+  options.window.decorations = false;
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen, header](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<ListApp>(seen, header);
+                             });
+  driver.join();
+  session.stop_wm();
+  if (!result) return result.error().message;
+  return failure;
+}
+
+using gui_sdl_test::wait_for;
+using Keys = std::vector<std::size_t>;
+
+template <class F>
+auto locked(Seen& seen, F read) {
+  std::lock_guard lock(seen.mutex);
+  return read();
+}
+
+// Moves the pointer onto row `k` as the app last placed it, near its leading end; false when the
+// row is not shown.
+bool move_to_row(Seen& seen, gui_sdl_test::WmSession& session, const std::string& wid, std::size_t k, float along = 0.5F) {
+  const auto r = locked(seen, [&]() -> std::optional<gui::Rect> {
+    const auto it = seen.rows.find(k);
+    if (it == seen.rows.end()) return std::nullopt;
+    return it->second;
+  });
+  if (!r) return false;
+  const int x = static_cast<int>(r->min.x + 40.0F);
+  const int y = static_cast<int>(r->min.y + along * r->height());
+  session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
+  std::this_thread::sleep_for(200ms);
+  return true;
+}
+
+TEST(ListWindow, XdotoolClicksChooseActivateRenameAndTheWheelScrolls) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  Seen seen;
+  const std::string failure = run_window(seen, false, [&](gui_sdl_test::WmSession& session, const std::string& wid) -> std::string {
+    if (!wait_for([&] { return locked(seen, [&] { return seen.rows.size() >= SHOWN; }); })) return "no rows placed";
+    const auto click_row = [&](std::size_t k, const char* held = nullptr) {
+      if (!move_to_row(seen, session, wid, k)) return false;
+      if (held != nullptr) session.xdo({"keydown", held});
+      session.xdo({"click", "1"});
+      if (held != nullptr) session.xdo({"keyup", held});
+      return true;
+    };
+    const auto chosen = [&](const Keys& want) {
+      return wait_for([&] { return locked(seen, [&] { return seen.selected == want; }); });
+    };
+    click_row(2);
+    if (!chosen({2})) return "a click did not choose row 2";
+    click_row(5, "shift");
+    if (!chosen({2, 3, 4, 5})) return "Shift-click did not choose the range";
+    click_row(3, "ctrl");
+    if (!chosen({2, 4, 5})) return "Ctrl-click did not drop row 3";
+    if (!move_to_row(seen, session, wid, 6)) return "row 6 not shown";
+    session.xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+    if (!wait_for([&] { return locked(seen, [&] { return !seen.activated.empty(); }); })) return "no activation";
+    session.xdo({"key", "Down"});
+    if (!chosen({7})) return "Down did not move the choice to row 7";
+    session.xdo({"key", "F2"});
+    if (!wait_for([&] { return locked(seen, [&] { return !seen.renames.empty(); }); })) return "F2 began no rename";
+    std::this_thread::sleep_for(200ms);
+    session.xdo({"type", "--delay", "50", "renamed"});
+    std::this_thread::sleep_for(200ms);
+    session.xdo({"key", "Return"});
+    if (!wait_for([&] { return locked(seen, [&] { return seen.renames.size() >= 2; }); })) return "Enter committed nothing";
+    // Wheel steps down over the rows: the first rows scroll out of view.
+    if (!move_to_row(seen, session, wid, 4)) return "row 4 not shown";
+    for (int i = 0; i < 3; ++i) session.xdo({"click", "5"});
+    if (!wait_for([&] { return locked(seen, [&] { return !seen.rows.empty() && !seen.rows.contains(0); }); })) {
+      return "the wheel did not scroll the rows";
+    }
+    return {};
+  });
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::lock_guard lock(seen.mutex);
+  EXPECT_EQ(seen.activated, (Keys{6}));
+  EXPECT_EQ(seen.renames, (std::vector<std::string>{"begin 7", "commit 7 renamed"}));
+}
+
+TEST(ListWindow, AHeaderClickSortsAndARealDragReordersARow) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  Seen seen;
+  const std::string failure = run_window(seen, true, [&](gui_sdl_test::WmSession& session, const std::string& wid) -> std::string {
+    if (!wait_for([&] { return locked(seen, [&] { return seen.rows.size() >= SHOWN; }); })) return "no rows placed";
+    // The header cell of "Name" sits above the first row, at the list's leading edge.
+    const auto [list, first] = locked(seen, [&] { return std::pair{seen.list, seen.rows.at(0)}; });
+    const int hx = static_cast<int>(list.min.x + 60.0F);
+    const int hy = static_cast<int>((list.min.y + first.min.y) / 2.0F);
+    session.xdo({"mousemove", "--window", wid, std::to_string(hx), std::to_string(hy)});
+    std::this_thread::sleep_for(200ms);
+    session.xdo({"click", "1"});
+    if (!wait_for([&] { return locked(seen, [&] { return !seen.sorted.empty(); }); })) return "the header click sorted nothing";
+    // Row 1 pressed, moved in steps into the upper part of row 4, and released there.
+    std::this_thread::sleep_for(600ms);
+    if (!move_to_row(seen, session, wid, 1)) return "row 1 not shown";
+    session.xdo({"mousedown", "1"});
+    const auto to = locked(seen, [&] { return seen.rows.at(4); });
+    const auto from = locked(seen, [&] { return seen.rows.at(1); });
+    const int x = static_cast<int>(from.min.x + 40.0F);
+    for (int i = 1; i <= 6; ++i) {
+      const float y = from.center().y + (to.min.y + 0.2F * to.height() - from.center().y) * static_cast<float>(i) / 6.0F;
+      session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(static_cast<int>(y))});
+      std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    session.xdo({"mouseup", "1"});
+    if (!wait_for([&] { return locked(seen, [&] { return !seen.reorders.empty(); }); })) return "the drag reordered nothing";
+    return {};
+  });
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::lock_guard lock(seen.mutex);
+  EXPECT_EQ(seen.sorted, (std::vector<std::uint32_t>{1}));
+  // Before row 4, which is index 3 once row 1 is taken out.
+  EXPECT_EQ(seen.reorders, (std::vector<std::string>{"1 to 3"}));
+}
+
+}  // namespace
+}  // namespace list_window_test
