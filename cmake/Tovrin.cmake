@@ -31,20 +31,12 @@ endif()
 
 # What GCC's flow analysis reports at -O2 and above changes with the optimizer and the compiler
 # version, and at -O3 it reports members of std::optional in tables of cases that are never read
-# unset. Optimized builds show these warnings without failing.
+# unset. Optimized builds show these warnings without failing; the sanitizer build CI checks keeps
+# them errors.
 set(TOVRIN_FLOW_WARNINGS
   -Wno-error=maybe-uninitialized -Wno-error=uninitialized -Wno-error=nonnull -Wno-error=array-bounds
   -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=stringop-truncation
   -Wno-error=free-nonheap-object -Wno-error=dangling-pointer -Wno-error=use-after-free)
-
-# The tests run sanitized, and at -O0 a window's frame spends most of its time in calls that -O1
-# inlines: the launcher's program tests take half the processor time at -O1. GCC reports the flow
-# warnings above only with the optimizer on, so -O0 never reported them; at -O1 they warn without
-# failing, as in the optimized builds. GCC 12's "maybe uninitialized" reports there all point into
-# the standard library's and absl's containers (variant, pair, inlined vectors), so they are left out.
-if(TOVRIN_SANITIZE OR TOVRIN_TSAN)
-  add_compile_options(-O1 ${TOVRIN_FLOW_WARNINGS} -Wno-maybe-uninitialized)
-endif()
 
 # Warnings as errors for the project's own code only.
 function(tovrin_defaults target)
