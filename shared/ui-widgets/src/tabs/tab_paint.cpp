@@ -115,7 +115,7 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   const gui::Rect outer = cx.rect();
   gui::Rect content = cx.content_rect();
   // A passive face gets its whole part as content: the tab's padding still frames what it shows.
-  if (core.steps.passive_face) {
+  if (cx.passive_face()) {
     const auto& pad = s.metrics().pad;
     const float start = rtl ? pad[1] : pad[0];
     const float end = rtl ? pad[0] : pad[1];

@@ -413,8 +413,9 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::
   oui.owner = id;
   oui.popups[popup] = open;
   ou::PopupBody body;
-  if (!core.response) return close;
-  body.props = pickers::search::popup_props(completions_overlay(ctx, *core.response, shown.list, options.popup_hint));
+  const gui::Response* response = cx.toolkit_response();
+  if (response == nullptr) return close;
+  body.props = pickers::search::popup_props(completions_overlay(ctx, *response, shown.list, options.popup_hint));
   const contract::props::Label label = cx.label().empty() ? contract::props::Label{} : shared_label(std::string(cx.label()));
   auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
     return completions::show(b, bcx, shown, label);
