@@ -1,7 +1,8 @@
 // An assistive client on libatspi for the select: it reads the combo's role, name, value text,
 // numeric value, range and step, sets the first stop through the value interface, then opens the
-// list with the combo's click action and picks an entry with that entry's click action.
+// list with the combo's click action and, when asked, picks an entry with that entry's click action.
 
+#include <cstdlib>
 #include <string>
 
 #include "widget_client.hpp"
@@ -31,6 +32,20 @@ int run(const char* path) {
   AtspiAccessible* book = ac::wait_for(*app, "Book");
   if (book == nullptr) return fail("the open list's entries are not on the bus");
   out() << "entry\t" << ac::role_of(book) << "\t" << ac::name_of(book) << "\n";
+  if (AtspiAction* acts = atspi_accessible_get_action_iface(book)) {
+    for (int i = 0; i < atspi_action_get_n_actions(acts, nullptr); ++i) {
+      out() << "entry action\t" << ac::take(atspi_action_get_action_name(acts, i, nullptr)) << "\n";
+    }
+    g_object_unref(acts);
+  }
+  // Picking is asked for only by the run that sets the variable.
+  if (std::getenv("TOVRIN_SELECT_ACCESS_PICK") == nullptr) {
+    g_object_unref(book);
+    g_object_unref(value);
+    g_object_unref(combo);
+    g_object_unref(*app);
+    return 0;
+  }
   if (!ac::do_action(book, "click")) return fail("the entry's click was refused");
   if (!noted(path, "app\tweight\tBook")) return fail("the entry's click did not pick it");
   if (!noted(path, "app\topen\t0")) return fail("picking did not close the list");

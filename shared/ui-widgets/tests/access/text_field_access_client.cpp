@@ -24,8 +24,18 @@ int run(const char* path) {
   if (field == nullptr) return fail("the field is not on the bus");
   AtspiText* text = atspi_accessible_get_text_iface(field);
   if (text == nullptr) return fail("the field has no text interface");
-  out() << "field\t" << ac::name_of(field) << "\t" << ac::take(atspi_text_get_text(text, 0, -1, nullptr)) << "\t"
-        << atspi_text_get_caret_offset(text, nullptr) << "\n";
+  out() << "field\t" << ac::name_of(field) << "\t" << ac::take(atspi_text_get_text(text, 0, -1, nullptr)) << "\n";
+  // The caret shows once the field holds the focus.
+  AtspiComponent* component = atspi_accessible_get_component_iface(field);
+  if (component == nullptr || !atspi_component_grab_focus(component, nullptr)) return fail("the field took no focus");
+  g_object_unref(component);
+  int caret = -1;
+  for (int tries = 0; tries < 100 && caret < 0; ++tries) {
+    atspi_accessible_clear_cache(field);
+    caret = atspi_text_get_caret_offset(text, nullptr);
+    if (caret < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  out() << "caret\t" << caret << "\n";
   if (!atspi_text_set_selection(text, 0, 1, 4, nullptr)) return fail("selecting was refused");
   std::string selected = "none";
   for (int tries = 0; tries < 100 && selected == "none"; ++tries) {
