@@ -1,0 +1,181 @@
+// The select in a real window: the SDL runner under Xvfb with openbox. xdotool clicks the face to
+// open the list, clicks an entry to pick it, then opens it again with Alt+Down, moves with Up and
+// picks with Return, and wheel buttons over the face step it. The app prints each value it is handed.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/pickers/select.hpp>
+
+#include "wm_session.hpp"
+
+namespace select_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace contract = tovrin_ui_contract::contract;
+namespace values = contract::values;
+namespace sel = tovrin_ui_widgets::pickers::select;
+using V = std::optional<std::string>;
+using E = values::Entry<V>;
+
+const std::string TITLE = "tovrin select picker";
+const gui::Id SELECT = gui::Id::make("select_window.weight");
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::mutex mutex;
+  gui::Rect face{};
+  gui::Rect book{};  // where the "Book" entry's swatch was last painted in the open list
+  bool open = false;
+  std::string value = "Black";
+};
+
+class SelectApp final : public gui_sdl::App {
+ public:
+  explicit SelectApp(Seen& seen) : seen_(seen) {
+    for (const char* n : {"Bold", "Black", "Book"}) entries_.push_back(E::make(n, V(n)));
+    // The swatch tells where each entry's row lies; a painted "Book" below the face is in the list.
+    painter_ = std::make_shared<const tovrin_ui_widgets::pickers::rows::ItemPainter<V>>(
+        [this](const V& v, const auto&, gui::Rect r) {
+          if (v == V("Book")) painted_book_ = r;
+        });
+  }
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    painted_book_.reset();
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      sel::Select<V> s(values::Bind<V>::value(value_), entries_);
+      s.item_painter = painter_;
+      const auto r = std::move(s).id(SELECT).show_at(ui, gui::Rect{{20, 20}, {220, 48}});
+      const bool open = contract::overlay::popups::popup_shown(ctx, sel::popup_of(SELECT));
+      std::lock_guard lock(seen_.mutex);
+      const std::string now = value_.value_or("(absent)");
+      if (now != seen_.value) std::printf("value %s\n", now.c_str());
+      if (open != seen_.open) std::printf("open %d\n", open ? 1 : 0);
+      seen_.face = r.response.rect();
+      seen_.open = open;
+      seen_.value = now;
+      if (open && painted_book_ && painted_book_->min.y >= seen_.face.max.y) seen_.book = *painted_book_;
+      if (!open) seen_.book = {};
+    });
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+  std::vector<E> entries_;
+  V value_ = V("Black");
+  std::shared_ptr<const tovrin_ui_widgets::pickers::rows::ItemPainter<V>> painter_;
+  std::optional<gui::Rect> painted_book_;
+};
+
+using gui_sdl_test::wait_for;
+
+TEST(SelectWindow, AClickOpensTheListAClickOnAnEntryPicksItAndKeysAndWheelStep) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+
+  Seen seen;
+  const auto locked = [&](auto read) {
+    std::lock_guard lock(seen.mutex);
+    return read();
+  };
+  std::string picked_by_click;
+  std::string wheeled_down;
+  std::string failure;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const std::optional<std::string> found = session.focus_window(TITLE);
+    if (!found) return fail("no window found");
+    const std::string& wid = *found;
+    const auto click = [&](gui::Pos2 at) {
+      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(at.x)),
+                   std::to_string(static_cast<int>(at.y))});
+      std::this_thread::sleep_for(200ms);
+      session.xdo({"click", "1"});
+    };
+    if (!wait_for([&] { return locked([&] { return seen.face.width() > 0.0F; }); })) return fail("the face was not placed");
+    click(locked([&] { return seen.face.center(); }));
+    if (!wait_for([&] { return locked([&] { return seen.open && seen.book.width() > 0.0F; }); })) {
+      return fail("a click on the face opened no list");
+    }
+    click(locked([&] { return seen.book.center(); }));
+    if (!wait_for([&] { return locked([&] { return !seen.open && seen.value == "Book"; }); })) {
+      return fail("a click on the entry did not pick it and close the list");
+    }
+    picked_by_click = locked([&] { return seen.value; });
+    // The keyboard stays on the select: Alt+Down opens, Up leads the entry above, Return picks it.
+    session.xdo({"key", "--window", wid, "alt+Down"});
+    if (!wait_for([&] { return locked([&] { return seen.open; }); })) return fail("Alt+Down opened no list");
+    session.xdo({"key", "--window", wid, "Up"});
+    std::this_thread::sleep_for(200ms);
+    session.xdo({"key", "--window", wid, "Return"});
+    if (!wait_for([&] { return locked([&] { return !seen.open && seen.value == "Black"; }); })) {
+      return fail("Up and Return did not pick the entry above");
+    }
+    // Wheel buttons over the closed face: a notch down steps to the next stop, a notch up back.
+    const gui::Pos2 face = locked([&] { return seen.face.center(); });
+    session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(face.x)),
+                 std::to_string(static_cast<int>(face.y))});
+    std::this_thread::sleep_for(200ms);
+    session.xdo({"click", "5"});
+    if (!wait_for([&] { return locked([&] { return seen.value == "Book"; }); })) return fail("the wheel down stepped nothing");
+    wheeled_down = "Book";
+    std::this_thread::sleep_for(700ms);
+    session.xdo({"click", "4"});
+    if (!wait_for([&] { return locked([&] { return seen.value == "Black"; }); })) return fail("the wheel up stepped nothing");
+    tovrin_quit::terminate_later();
+  });
+
+  gui::Context ctx;
+  tovrin_ui_testing::install_pass_steps(ctx);
+  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-select-picker";
+  options.window.inner_size = {320, 220};
+  options.window.position = gui::Pos2{100, 100};
+  options.window.decorations = false;
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<SelectApp>(seen);
+                             });
+  driver.join();
+  session.stop_wm();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::lock_guard lock(seen.mutex);
+  EXPECT_EQ(picked_by_click, "Book");
+  EXPECT_EQ(wheeled_down, "Book");
+  EXPECT_EQ(seen.value, "Black");
+  EXPECT_FALSE(seen.open);
+}
+
+}  // namespace
+}  // namespace select_window_test
