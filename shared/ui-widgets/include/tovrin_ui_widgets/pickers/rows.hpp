@@ -148,13 +148,12 @@ list::row::ListRow entry_row(std::span<const values::Entry<T>> entries, std::spa
     row = std::move(row)
               .thumb_size(0)
               .thumb_aspect(1.0F)
-              // The row may be kept and painted after this pass's entries are gone: it holds its own copy.
-              .thumb_paint([painter, value = item.value](list::row::PaintUi& p) {
+              .thumb_paint([painter, value = &item.value](list::row::PaintUi& p) {
                 const auto& env = p.env();
                 if (!env || !env.inherited().tokens) return;
                 draw::SharedNotes notes;
                 const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
-                (*painter)(value, d, p.rect());
+                (*painter)(*value, d, p.rect());
               });
   }
   // The row says its tooltip's text as its description too.
