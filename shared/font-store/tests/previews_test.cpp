@@ -541,7 +541,8 @@ TEST_F(PreviewService, DroppingStopsTheWorkersAndPublishesNothing) {
     previews.set_wake([&] { ++wakes; });
     previews.request(text_key("Q"), 1);
     ASSERT_TRUE(wait_in_flight(1));
-    EXPECT_GE(preview_threads(), 8);
+    // The workers start on their own threads: on a busy machine some are still starting.
+    EXPECT_TRUE(eventually([] { return preview_threads() >= 8; }));
   }
   EXPECT_TRUE(eventually([] { return preview_threads() == 0; }));
   release_all();
