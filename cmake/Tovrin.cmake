@@ -55,6 +55,10 @@ function(tovrin_library)
     target_include_directories(${A_NAME} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
     target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     tovrin_defaults(${A_NAME})
+    if(TOVRIN_SANITIZE AND TOVRIN_OPTIMIZE_LIBS)
+      # GCC's flow warnings at -O1 point into absl's and the standard library's containers.
+      target_compile_options(${A_NAME} PRIVATE "$<$<CONFIG:Debug>:-O1;${TOVRIN_FLOW_WARNINGS}>")
+    endif()
     set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
     # A batched source is not the main file, so g++ would warn of members whose type is file-local.
     target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
