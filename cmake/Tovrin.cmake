@@ -229,3 +229,47 @@ function(tovrin_bench)
   tovrin_defaults(${A_NAME})
   tovrin_write_paths(${A_NAME})
 endfunction()
+
+# tovrin_access_apps(NAME <program> PREFIX <prefix> STEMS <stem>... LIBS <lib>... [INCLUDES <dir>...]
+#                    [SOURCES <source>...])
+#
+# The applications a library's accessibility tests export on the bus are one program: a sanitized
+# program of its own each was about 600 MB, nearly all of it the same libraries. Each
+# tests/access/STEM_app.cpp defines `int STEM_app_main(int, char**)` in place of main, and the program
+# runs the one it was started as, through a link named PREFIX_STEM_app beside it. SOURCES are
+# compiled in as well (e.g. the sanitizers' settings the apps share).
+function(tovrin_access_apps)
+  cmake_parse_arguments(A "" "NAME;PREFIX" "STEMS;LIBS;INCLUDES;SOURCES" ${ARGN})
+  set(decls "")
+  set(picks "")
+  set(sources "")
+  foreach(stem IN LISTS A_STEMS)
+    list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/tests/access/${stem}_app.cpp")
+    string(APPEND decls "int ${stem}_app_main(int argc, char** argv);\n")
+    string(APPEND picks "  if (self == \"${A_PREFIX}_${stem}_app\") return ${stem}_app_main(argc, argv);\n")
+  endforeach()
+  set(main "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_main.cpp")
+  file(CONFIGURE OUTPUT "${main}" @ONLY CONTENT [=[
+// The accessibility apps of one test program, each run by the name it was started as.
+#include <cstdio>
+#include <string_view>
+
+@decls@
+int main(int argc, char** argv) {
+  std::string_view self = argc > 0 ? argv[0] : "";
+  if (const auto slash = self.rfind('/'); slash != std::string_view::npos) self.remove_prefix(slash + 1);
+@picks@  std::fprintf(stderr, "%s: not one of this program's accessibility apps\n", argc > 0 ? argv[0] : "?");
+  return 2;
+}
+]=])
+  add_executable(${A_NAME} ${sources} ${A_SOURCES} "${main}")
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  target_include_directories(${A_NAME} PRIVATE ${A_INCLUDES})
+  tovrin_defaults(${A_NAME})
+  foreach(stem IN LISTS A_STEMS)
+    add_custom_command(TARGET ${A_NAME} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE_NAME:${A_NAME}>"
+              "$<TARGET_FILE_DIR:${A_NAME}>/${A_PREFIX}_${stem}_app"
+      VERBATIM)
+  endforeach()
+endfunction()

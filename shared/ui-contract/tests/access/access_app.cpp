@@ -34,7 +34,7 @@ std::optional<AccessRequest> runtime_request(const gui::access::ActionRequest& r
 }  // namespace
 }  // namespace access_app
 
-int main(int argc, char** argv) {
+int access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_contract_access_app CLIENT OUTPUT\n");
     return 2;

@@ -139,7 +139,7 @@ double show(gui::Ui& page) {
 }  // namespace
 }  // namespace body_scroll_access_app
 
-int main(int argc, char** argv) {
+int body_scroll_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_contract_body_scroll_access_app CLIENT OUTPUT\n");
     return 2;

@@ -106,7 +106,7 @@ std::vector<std::string> show(gui::Ui& ui) {
 }  // namespace
 }  // namespace component_access_app
 
-int main(int argc, char** argv) {
+int component_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_contract_component_access_app CLIENT OUTPUT\n");
     return 2;

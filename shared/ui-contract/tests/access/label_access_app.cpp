@@ -80,7 +80,7 @@ void show(gui::Ui& ui, const lp::SideLabel& side, const lp::Label& own, const lp
 }  // namespace
 }  // namespace label_access_app
 
-int main(int argc, char** argv) {
+int label_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_contract_label_access_app CLIENT OUTPUT\n");
     return 2;

@@ -150,7 +150,7 @@ void show(gui::Ui& ui, Values& values, const lp::SideLabel& side, const lp::Labe
 }  // namespace
 }  // namespace labelled_field_access_app
 
-int main(int argc, char** argv) {
+int labelled_field_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_contract_labelled_field_access_app CLIENT OUTPUT\n");
     return 2;

@@ -44,7 +44,7 @@ void show(gui::Ui& page) {
 }  // namespace
 }  // namespace popup_access_app
 
-int main(int argc, char** argv) {
+int popup_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_contract_popup_access_app CLIENT OUTPUT\n");
     return 2;

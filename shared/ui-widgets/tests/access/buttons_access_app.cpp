@@ -20,7 +20,7 @@
 
 #include "serve_client.hpp"
 
-int main(int argc, char** argv) {
+int buttons_access_app_main(int argc, char** argv) {
   namespace values = tovrin_ui_contract::contract::values;
   using tovrin_ui_contract::contract::props::Label;
   using tovrin_ui_widgets::buttons::link::Link;

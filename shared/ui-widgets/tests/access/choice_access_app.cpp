@@ -68,7 +68,7 @@ void show(gui::Ui& ui, State& s) {
 }  // namespace
 }  // namespace choice_access_app
 
-int main(int argc, char** argv) {
+int choice_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_widgets_choice_access_app CLIENT OUTPUT\n");
     return 2;

@@ -53,7 +53,7 @@ void show(gui::Ui& ui) {
 }  // namespace
 }  // namespace layout_access_app
 
-int main(int argc, char** argv) {
+int layout_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_widgets_layout_access_app CLIENT OUTPUT\n");
     return 2;

@@ -52,7 +52,7 @@ row::ListRow rich(bool expanded) {
 }  // namespace
 }  // namespace list_access_app
 
-int main(int argc, char** argv) {
+int list_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_widgets_list_access_app CLIENT OUTPUT\n");
     return 2;

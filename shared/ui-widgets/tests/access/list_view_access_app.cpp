@@ -48,7 +48,7 @@ struct Names final : view::ItemSource<std::size_t> {
 }  // namespace
 }  // namespace list_view_access_app
 
-int main(int argc, char** argv) {
+int list_view_access_app_main(int argc, char** argv) {
   namespace app = list_view_access_app;
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_widgets_list_view_access_app CLIENT OUTPUT\n");

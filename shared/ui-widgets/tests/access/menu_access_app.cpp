@@ -50,7 +50,7 @@ std::vector<std::string> show(gui::Ui& ui, bool& open) {
 }  // namespace
 }  // namespace menu_access_app
 
-int main(int argc, char** argv) {
+int menu_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_widgets_menu_access_app CLIENT OUTPUT\n");
     return 2;

@@ -19,13 +19,7 @@
 
 #include "serve_client.hpp"
 
-// The system's accessibility bridge asks a node for its value and its text when a client reads
-// the current value, and never frees the text it is handed. Full stacks let the leak check tell
-// that text from ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libatk-bridge-2.0.so\n"; }
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
-int main(int argc, char** argv) {
+int number_access_app_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_widgets_number_access_app CLIENT OUTPUT\n");
     return 2;

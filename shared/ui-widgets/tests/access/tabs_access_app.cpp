@@ -58,7 +58,7 @@ struct Pages final : tovrin_behavior::item_source::ItemSource<Page> {
 }  // namespace
 }  // namespace tabs_access_app
 
-int main(int argc, char** argv) {
+int tabs_access_app_main(int argc, char** argv) {
   using namespace tabs_access_app;
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_widgets_tabs_access_app CLIENT OUTPUT\n");
