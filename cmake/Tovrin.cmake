@@ -73,9 +73,9 @@ endfunction()
 # tovrin_test(NAME <exe> SOURCES ... [LIBS ...]): one GoogleTest executable.
 #
 # Its sources are compiled in batches (see tovrin_batch_sources): a test file spends most of its
-# compile time on the same GoogleTest, standard-library and JSON code as its neighbours. Each test
-# suite is one CTest entry (see cmake/TovrinSuites.cmake): a process per test would pay the
-# sanitizers' start-up 1,700 times.
+# compile time on the same GoogleTest, standard-library and JSON code as its neighbours. Its suites
+# run eight to a CTest entry, the longest alone (see cmake/TovrinSuites.cmake): a process per test or
+# per suite would pay the sanitizers' start-up thousands of times.
 #
 # Tests find their folders and the programs they run at run time, through
 # tovrin_test_support::test_path: tovrin_test_paths(<exe> KEY VALUE ...) adds entries (VALUE may be a
@@ -120,17 +120,18 @@ function(tovrin_test_paths target)
   endwhile()
 endfunction()
 
-# One CTest entry per test suite, listed when CTest runs (as gtest_discover_tests does with PRE_TEST):
-# the list is made again only when the program is newer than it.
+# The CTest entries of a program's suites, listed when CTest runs (as gtest_discover_tests does with
+# PRE_TEST): the list is made again only when the program or the kept costs are newer than it.
 function(tovrin_register_suites target workdir)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(exe \"$<TARGET_FILE:${target}>\")
 set(list_file \"${list_file}\")
-if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\")
+set(costs \"${PROJECT_SOURCE_DIR}/scripts/test-costs.txt\")
+if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\" OR \"\${costs}\" IS_NEWER_THAN \"\${list_file}\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"EXE=\${exe}\" -D \"TARGET=${target}\" -D \"WORKDIR=${workdir}\"
-                          -D \"OUT=\${list_file}\" -P \"${PROJECT_SOURCE_DIR}/cmake/TovrinSuites.cmake\"
+                          -D \"OUT=\${list_file}\" -D \"COSTS=\${costs}\" -P \"${PROJECT_SOURCE_DIR}/cmake/TovrinSuites.cmake\"
                   RESULT_VARIABLE listed)
   if(NOT listed EQUAL 0)
     add_test(\"${target}.LIST_FAILED\" \"${CMAKE_COMMAND}\" -E false)
