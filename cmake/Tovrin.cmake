@@ -70,12 +70,14 @@ function(tovrin_library)
   endif()
 endfunction()
 
-# tovrin_test(NAME <exe> SOURCES ... [LIBS ...]): one GoogleTest executable.
+# tovrin_test(NAME <exe> SOURCES ... [LIBS ...] [SUITES_ALONE]): one GoogleTest executable.
 #
 # Its sources are compiled in batches (see tovrin_batch_sources): a test file spends most of its
 # compile time on the same GoogleTest, standard-library and JSON code as its neighbours. Its suites
 # run eight to a CTest entry, the longest alone (see cmake/TovrinSuites.cmake): a process per test or
-# per suite would pay the sanitizers' start-up thousands of times.
+# per suite would pay the sanitizers' start-up thousands of times. SUITES_ALONE gives each suite a
+# process of its own, for programs whose suites set up what a process does once (the SDL runner's
+# input methods).
 #
 # Tests find their folders and the programs they run at run time, through
 # tovrin_test_support::test_path: tovrin_test_paths(<exe> KEY VALUE ...) adds entries (VALUE may be a
@@ -84,14 +86,18 @@ function(tovrin_test)
   if(NOT TOVRIN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SUITES_ALONE" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} tovrin_test_support GTest::gmock GTest::gtest_main)
   tovrin_defaults(${A_NAME})
   # A batched source is not the main file, so g++ would warn of fixtures in its unnamed namespace.
   target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
   tovrin_write_paths(${A_NAME})
-  tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(A_SUITES_ALONE)
+    tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}" 1)
+  else()
+    tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}" 8)
+  endif()
   # Sources added later in the same CMakeLists.txt join the batches too.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
 endfunction()
@@ -122,7 +128,7 @@ endfunction()
 
 # The CTest entries of a program's suites, listed when CTest runs (as gtest_discover_tests does with
 # PRE_TEST): the list is made again only when the program or the kept costs are newer than it.
-function(tovrin_register_suites target workdir)
+function(tovrin_register_suites target workdir group)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
@@ -131,7 +137,7 @@ set(list_file \"${list_file}\")
 set(costs \"${PROJECT_SOURCE_DIR}/scripts/test-costs.txt\")
 if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\" OR \"\${costs}\" IS_NEWER_THAN \"\${list_file}\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"EXE=\${exe}\" -D \"TARGET=${target}\" -D \"WORKDIR=${workdir}\"
-                          -D \"OUT=\${list_file}\" -D \"COSTS=\${costs}\" -P \"${PROJECT_SOURCE_DIR}/cmake/TovrinSuites.cmake\"
+                          -D \"OUT=\${list_file}\" -D \"COSTS=\${costs}\" -D \"GROUP=${group}\" -P \"${PROJECT_SOURCE_DIR}/cmake/TovrinSuites.cmake\"
                   RESULT_VARIABLE listed)
   if(NOT listed EQUAL 0)
     add_test(\"${target}.LIST_FAILED\" \"${CMAKE_COMMAND}\" -E false)

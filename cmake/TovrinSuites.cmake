@@ -1,9 +1,9 @@
 # Run by CTest (cmake -P) before the tests of one program: lists its GoogleTest suites and writes
 # their CTest entries into OUT. Inputs: EXE, TARGET, WORKDIR, OUT, COSTS (the longest entries of a
-# full run, "name runs seconds" per line).
+# full run, "name runs seconds" per line), GROUP (suites to an entry).
 #
 # A sanitized test program takes about half a second of processor time to start, more than most
-# suites take to run, so suites run eight to an entry; a suite named in COSTS runs alone, so that the
+# suites take to run, so suites run GROUP to an entry; a suite named in COSTS runs alone, so that the
 # longest start first and spread over the cores.
 
 cmake_policy(VERSION 3.25)
@@ -62,7 +62,7 @@ foreach(line IN LISTS lines)
     else()
       list(APPEND group "${suite}")
       list(LENGTH group n)
-      if(n EQUAL 8)
+      if(NOT n LESS GROUP)
         add_entry()
       endif()
     endif()
