@@ -127,7 +127,8 @@ function(tovrin_test_paths target)
 endfunction()
 
 # The CTest entries of a program's suites, listed when CTest runs (as gtest_discover_tests does with
-# PRE_TEST): the list is made again only when the program or the kept costs are newer than it.
+# PRE_TEST): the list is made again only when the program, the kept costs or this file are newer
+# than it.
 function(tovrin_register_suites target workdir group)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
@@ -135,7 +136,8 @@ function(tovrin_register_suites target workdir group)
 "set(exe \"$<TARGET_FILE:${target}>\")
 set(list_file \"${list_file}\")
 set(costs \"${PROJECT_SOURCE_DIR}/scripts/test-costs.txt\")
-if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\" OR \"\${costs}\" IS_NEWER_THAN \"\${list_file}\")
+if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\" OR \"\${costs}\" IS_NEWER_THAN \"\${list_file}\" OR
+   \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${list_file}\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"EXE=\${exe}\" -D \"TARGET=${target}\" -D \"WORKDIR=${workdir}\"
                           -D \"OUT=\${list_file}\" -D \"COSTS=\${costs}\" -D \"GROUP=${group}\" -P \"${PROJECT_SOURCE_DIR}/cmake/TovrinSuites.cmake\"
                   RESULT_VARIABLE listed)
