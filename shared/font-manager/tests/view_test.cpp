@@ -10,6 +10,7 @@
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_keymap/keymap.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 
 #include <gui/headless.hpp>
@@ -347,6 +348,87 @@ TEST(FontsPanelView, CtrlFWithNothingFocusedFocusesTheSearchField) {
   v.frame({gui::event::Text{"inter"}});
   v.frames(2);
   EXPECT_EQ(v.panel->query.text, "inter");
+}
+
+// "glyphs.alternates" has no chord of its own; bound by an override, its chord fires it and
+// nothing in the panel takes it or changes.
+TEST(FontsPanelView, TheAlternatesCommandFiresOnlyByAnOverrideAndChangesNothing) {
+  const gui::Modifiers ctrl_shift{.ctrl = true, .shift = true, .command = true};
+  const auto press = [&](View& v) {
+    std::vector<std::string> seen;
+    v.frame({gui::event::Key{gui::Key::G, std::nullopt, true, false, ctrl_shift},
+             gui::event::Key{gui::Key::G, std::nullopt, false, false, ctrl_shift}});
+    for (int i = 0; i < 3; ++i) {
+      v.frame();
+      for (const auto* list : {&v.h.taken().fired, &v.h.taken().delivered, &v.h.taken().declined})
+        for (const auto& f : *list) seen.push_back(f.command.id);
+    }
+    return std::ranges::count(seen, std::string("glyphs.alternates"));
+  };
+  for (const bool bound : {false, true}) {
+    View v(small_index());
+    if (bound) {
+      auto overrides = std::make_shared<tovrin_keymap::keymap::Overrides>();
+      overrides->map = {{"glyphs.alternates", {"Cmd+Shift+G"}}};
+      v.h.command_input().overrides = overrides;
+    }
+    v.frames();
+    const auto focused = v.h.ctx().focused();
+    const auto tree = v.h.tree();
+    EXPECT_EQ(press(v), bound ? 1 : 0) << bound;
+    EXPECT_EQ(v.h.ctx().focused(), focused) << bound;
+    EXPECT_EQ(v.h.tree(), tree) << bound;
+    EXPECT_EQ(v.panel->tab, Tab::Browse);
+    EXPECT_FALSE(v.panel->details.has_value());
+  }
+}
+
+// Dismissed, the downloads-off notice stays away for the panel's life, also after downloads were
+// allowed and turned off again; "Allow downloads" on it allows them.
+TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
+  {
+    View v(small_index(), 1280.0F, false);
+    v.frames();
+    ASSERT_TRUE(v.in_tree("Downloads are off"));
+    v.click(Role::Button, "Allow downloads");
+    EXPECT_TRUE(v.store->allowed);
+    EXPECT_FALSE(v.in_tree("Downloads are off"));
+  }
+  View v(small_index(), 1280.0F, false);
+  v.frames();
+  v.click(Role::Button, "Dismiss");
+  EXPECT_TRUE(v.panel->options.hide_download_note);
+  EXPECT_FALSE(v.in_tree("Downloads are off"));
+  ASSERT_TRUE(v.panel->set_downloads_allowed(true));
+  v.frames();
+  ASSERT_TRUE(v.panel->set_downloads_allowed(false));
+  v.frames();
+  EXPECT_FALSE(v.in_tree("Downloads are off"));
+}
+
+// Each tab edits its own search text, and the field's hint names what the tab searches.
+TEST(FontsPanelView, EachTabKeepsItsSearchTextAndTheHintFollowsTheTab) {
+  View v(small_index());
+  v.frames();
+  EXPECT_TRUE(v.in_tree("Search fonts by name"));
+  v.focus(FontsPanelView::search_field_id());
+  v.frame({gui::event::Text{"inter"}});
+  v.frames(2);
+  v.click(Role::Tab, "Installed");
+  ASSERT_EQ(v.panel->tab, Tab::Installed);
+  EXPECT_TRUE(v.in_tree("Search installed fonts"));
+  EXPECT_FALSE(v.in_tree("Search fonts by name"));
+  v.focus(FontsPanelView::search_field_id());
+  v.frame({gui::event::Text{"lora"}});
+  v.frames(2);
+  EXPECT_EQ(v.panel->installed_search, "lora");
+  EXPECT_EQ(v.panel->query.text, "inter");
+  v.click(Role::Tab, "Browse");
+  ASSERT_EQ(v.panel->tab, Tab::Browse);
+  EXPECT_TRUE(v.in_tree("Search fonts by name"));
+  EXPECT_EQ(v.panel->query.text, "inter");
+  EXPECT_EQ(v.panel->installed_search, "lora");
+  EXPECT_TRUE(v.shows("1 family")) << testing::PrintToString(v.all_labels());
 }
 
 TEST(FontsPanelView, AnInstalledCardOpensTheIndexFamilyOfAStoreFamilyElseItself) {
