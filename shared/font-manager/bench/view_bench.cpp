@@ -90,8 +90,11 @@ struct Panel {
           });
         },
         std::move(events));
+    const long before = tovrin_test_support::allocations::count();
     if (surface) benchmark::DoNotOptimize(surface->render(out, gui::Color32{255, 255, 255, 255}));
+    render_allocations += tovrin_test_support::allocations::count() - before;
   }
+  long render_allocations = 0;  // the software renderer's and its tessellation's, after the frame
 };
 
 void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
@@ -102,8 +105,13 @@ void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
   }
   for (int i = 0; i < 8; ++i) p.frame();
   state.counters["results"] = static_cast<double>(p.panel.results.size());
-  tovrin_test_support::allocations::PerIteration allocations(state);
-  for (auto _ : state) p.frame();
+  p.render_allocations = 0;
+  {
+    tovrin_test_support::allocations::PerIteration allocations(state);
+    for (auto _ : state) p.frame();
+  }
+  state.counters["render_allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(p.render_allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SteadyFrameOfTheFontsPanel)->Unit(benchmark::kMicrosecond);
 
@@ -118,11 +126,16 @@ void BM_ScrollFrameOfTheFontsPanel(benchmark::State& state) {
   const gui::Pos2 inside{500.0F, 400.0F};
   p.frame({gui::event::PointerMoved{inside}});
   int n = 0;
-  tovrin_test_support::allocations::PerIteration allocations(state);
-  for (auto _ : state) {
-    const float dy = (n++ / 20) % 2 == 0 ? -120.0F : 120.0F;
-    p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
+  p.render_allocations = 0;
+  {
+    tovrin_test_support::allocations::PerIteration allocations(state);
+    for (auto _ : state) {
+      const float dy = (n++ / 20) % 2 == 0 ? -120.0F : 120.0F;
+      p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
+    }
   }
+  state.counters["render_allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(p.render_allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ScrollFrameOfTheFontsPanel)->Unit(benchmark::kMicrosecond);
 
@@ -201,7 +214,6 @@ void BM_AtlasResetsOfTenCjkCardsAt120pt(benchmark::State& state) {
   state.counters["generations"] = benchmark::Counter(generations, benchmark::Counter::kAvgIterations);
   state.counters["atlas_clears"] = benchmark::Counter(
       static_cast<double>(fonts->atlas_stats().clears - clears_before), benchmark::Counter::kAvgIterations);
-  state.counters["faces_loaded"] = static_cast<double>(fonts->definitions().font_data.size());
 }
 BENCHMARK(BM_AtlasResetsOfTenCjkCardsAt120pt)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
