@@ -38,7 +38,7 @@ const std::string TITLE = "tovrin fonts panel harness";
 // Points in the harness's 1280 by 800 window, from its first frame (a screenshot of it under Xvfb).
 constexpr int CARD_X = 700, CARD_Y = 195;
 constexpr int INSTALL_X = 1200, INSTALL_Y = 155;
-constexpr int CANCEL_X = CANCEL_X_AT, CANCEL_Y = 412;
+constexpr int CANCEL_X = 1000, CANCEL_Y = 412;
 constexpr int DOWNLOAD_X = 1092, DOWNLOAD_Y = 412;
 constexpr int INSTALLED_TAB_X = 90, INSTALLED_TAB_Y = 18;
 
