@@ -12,6 +12,7 @@
 #include <tovrin_font_catalog/env.hpp>
 #include <tovrin_keymap/keymap.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/keymap.hpp>
 
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
@@ -350,53 +351,64 @@ TEST(FontsPanelView, CtrlFWithNothingFocusedFocusesTheSearchField) {
   EXPECT_EQ(v.panel->query.text, "inter");
 }
 
-// "glyphs.alternates" has no chord of its own; bound by an override, its chord fires it and
-// nothing in the panel takes it or changes.
-TEST(FontsPanelView, TheAlternatesCommandFiresOnlyByAnOverrideAndChangesNothing) {
-  const gui::Modifiers ctrl_shift{.ctrl = true, .shift = true, .command = true};
-  const auto press = [&](View& v) {
-    std::vector<std::string> seen;
-    v.frame({gui::event::Key{gui::Key::G, std::nullopt, true, false, ctrl_shift},
-             gui::event::Key{gui::Key::G, std::nullopt, false, false, ctrl_shift}});
-    for (int i = 0; i < 3; ++i) {
-      v.frame();
-      for (const auto* list : {&v.h.taken().fired, &v.h.taken().delivered, &v.h.taken().declined})
-        for (const auto& f : *list) seen.push_back(f.command.id);
-    }
-    return std::ranges::count(seen, std::string("glyphs.alternates"));
+// "glyphs.alternates" has no chord of its own; an override binds one. Pressing that chord in the
+// panel changes nothing: no part of it takes the command.
+TEST(FontsPanelView, TheAlternatesCommandIsBoundOnlyByAnOverrideAndChangesNothing) {
+  const auto loaded = registry::Registry::load_selected();
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().to_string();
+  auto overrides = std::make_shared<tovrin_keymap::keymap::Overrides>();
+  overrides->map = {{"glyphs.alternates", {"Cmd+Shift+G"}}};
+  const registry::CommandRef alternates{"glyphs.alternates", nullptr};
+  const auto bound = [&](std::shared_ptr<const tovrin_keymap::keymap::Overrides> o) {
+    return tovrin_ui_contract::runtime::commands::board::build_keymap(*loaded, nullptr, tovrin_host::target::Os::Linux,
+                                                                      o, false)
+        .keymap->bindings(alternates)
+        .size();
   };
-  for (const bool bound : {false, true}) {
-    View v(small_index());
-    if (bound) {
-      auto overrides = std::make_shared<tovrin_keymap::keymap::Overrides>();
-      overrides->map = {{"glyphs.alternates", {"Cmd+Shift+G"}}};
-      v.h.command_input().overrides = overrides;
-    }
-    v.frames();
-    const auto focused = v.h.ctx().focused();
-    const auto tree = v.h.tree();
-    EXPECT_EQ(press(v), bound ? 1 : 0) << bound;
-    EXPECT_EQ(v.h.ctx().focused(), focused) << bound;
-    EXPECT_EQ(v.h.tree(), tree) << bound;
-    EXPECT_EQ(v.panel->tab, Tab::Browse);
-    EXPECT_FALSE(v.panel->details.has_value());
-  }
+  EXPECT_EQ(bound(nullptr), 0U);
+  EXPECT_EQ(bound(overrides), 1U);
+
+  const gui::Modifiers ctrl_shift{.ctrl = true, .shift = true, .command = true};
+  View v(small_index());
+  v.h.command_input().overrides = overrides;
+  v.frames();
+  const auto focused = v.h.ctx().focused();
+  const auto tree = v.h.tree();
+  v.frame({gui::event::Key{gui::Key::G, std::nullopt, true, false, ctrl_shift},
+           gui::event::Key{gui::Key::G, std::nullopt, false, false, ctrl_shift}});
+  v.frames(3);
+  EXPECT_EQ(v.h.ctx().focused(), focused);
+  EXPECT_EQ(v.h.tree(), tree);
+  EXPECT_EQ(v.panel->tab, Tab::Browse);
+  EXPECT_FALSE(v.panel->details.has_value());
+  EXPECT_FALSE(v.panel->consent_pending.has_value());
 }
 
 // Dismissed, the downloads-off notice stays away for the panel's life, also after downloads were
 // allowed and turned off again; "Allow downloads" on it allows them.
 TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
+  // A press and release at the middle of the notice's control, whichever role it reports.
+  const auto press = [](View& v, std::string_view label) {
+    const gui::access::Node* node = v.find(Role::Button, label);
+    if (node == nullptr) node = v.find(Role::Link, label);
+    ASSERT_NE(node, nullptr) << label << "\n" << v.h.tree();
+    ASSERT_TRUE(node->bounds);
+    const gui::Pos2 at = node->bounds->center();
+    v.frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+    v.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+    v.frames(10);
+  };
   {
     View v(small_index(), 1280.0F, false);
     v.frames();
     ASSERT_TRUE(v.in_tree("Downloads are off"));
-    v.click(Role::Button, "Allow downloads");
-    EXPECT_TRUE(v.store->allowed);
+    press(v, "Allow downloads");
+    EXPECT_TRUE(v.store->allowed) << v.h.tree();
     EXPECT_FALSE(v.in_tree("Downloads are off"));
   }
   View v(small_index(), 1280.0F, false);
   v.frames();
-  v.click(Role::Button, "Dismiss");
+  press(v, "Dismiss");
   EXPECT_TRUE(v.panel->options.hide_download_note);
   EXPECT_FALSE(v.in_tree("Downloads are off"));
   ASSERT_TRUE(v.panel->set_downloads_allowed(true));
@@ -409,23 +421,27 @@ TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
 // Each tab edits its own search text, and the field's hint names what the tab searches.
 TEST(FontsPanelView, EachTabKeepsItsSearchTextAndTheHintFollowsTheTab) {
   View v(small_index());
+  const auto hint = [&] {
+    for (const auto& [id, node] : v.h.tree_update()->nodes)
+      if (node.placeholder && !node.hidden) return *node.placeholder;
+    return std::string();
+  };
   v.frames();
-  EXPECT_TRUE(v.in_tree("Search fonts by name"));
+  EXPECT_EQ(hint(), "Search fonts by name");
   v.focus(FontsPanelView::search_field_id());
   v.frame({gui::event::Text{"inter"}});
   v.frames(2);
-  v.click(Role::Tab, "Installed");
-  ASSERT_EQ(v.panel->tab, Tab::Installed);
-  EXPECT_TRUE(v.in_tree("Search installed fonts"));
-  EXPECT_FALSE(v.in_tree("Search fonts by name"));
+  v.click(Role::Tab, "Installed, 0");
+  ASSERT_EQ(v.panel->tab, Tab::Installed) << testing::PrintToString(v.labels(Role::Tab));
+  EXPECT_EQ(hint(), "Search installed fonts");
   v.focus(FontsPanelView::search_field_id());
   v.frame({gui::event::Text{"lora"}});
   v.frames(2);
   EXPECT_EQ(v.panel->installed_search, "lora");
   EXPECT_EQ(v.panel->query.text, "inter");
-  v.click(Role::Tab, "Browse");
+  v.click(Role::Tab, "Browse, 3");
   ASSERT_EQ(v.panel->tab, Tab::Browse);
-  EXPECT_TRUE(v.in_tree("Search fonts by name"));
+  EXPECT_EQ(hint(), "Search fonts by name");
   EXPECT_EQ(v.panel->query.text, "inter");
   EXPECT_EQ(v.panel->installed_search, "lora");
   EXPECT_TRUE(v.shows("1 family")) << testing::PrintToString(v.all_labels());

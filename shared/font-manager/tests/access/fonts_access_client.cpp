@@ -27,8 +27,9 @@ int run(const char* path) {
   const auto app = ac::connect("Palevo Fonts Screen");
   if (!app) return fail(app.error());
   AtspiAccessible* tabs = node(*app, "Fonts", "page tab list");
-  AtspiAccessible* browse = node(*app, "Browse", "page tab");
-  AtspiAccessible* installed = node(*app, "Installed", "page tab");
+  // A tab is named by its caption and its count.
+  AtspiAccessible* browse = node(*app, "Browse, 2", "page tab");
+  AtspiAccessible* installed = node(*app, "Installed, 0", "page tab");
   out() << "tabs\t" << (tabs != nullptr) << "\t" << (browse != nullptr) << "\t" << (installed != nullptr) << "\n";
   AtspiAccessible* row = ac::wait_for(
       *app, [](AtspiAccessible* a) { return ac::role_of(a) == "list item" && ac::name_of(a).starts_with("Inter, "); });
