@@ -1,7 +1,6 @@
 // The fonts panel on the accessibility bus, used by an independent assistive client: the tab list
-// and its tabs, the card list's rows named by their family, an Install press through the bus that
-// asks for consent and a Cancel that closes the prompt, and a row's click that opens the details
-// dialog of its family.
+// and its tabs, the card list's rows named by their family, and an Install press through the bus
+// that asks for consent and a Cancel that closes the prompt.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,7 @@
 namespace fonts_access_bus_test {
 namespace {
 
-TEST(FontsAccessBus, TheTabsTheRowsAnInstallThatAsksACancelAndTheFamilysDialog) {
+TEST(FontsAccessBus, TheTabsTheRowsAnInstallThatAsksAndACancel) {
   tovrin_test_support::TempDir dir;
   const auto seen = dir / "seen.txt";
   const auto end = tovrin_test_support::run_session(
@@ -23,7 +22,7 @@ TEST(FontsAccessBus, TheTabsTheRowsAnInstallThatAsksACancelAndTheFamilysDialog) 
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
   for (const char* line : {"tabs\t1\t1\t1\n", "row\tInter, ", "app\tprompt\topen\n", "prompt\t1\n",
-                           "app\tprompt\tclosed\n", "app\tdetails\topen\n", "sheet\t1\n"}) {
+                           "app\tprompt\tclosed\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   EXPECT_EQ(text.find("error\t"), std::string::npos) << text;

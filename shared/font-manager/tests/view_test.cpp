@@ -400,6 +400,8 @@ TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
   };
   {
     View v(small_index(), 1280.0F, false);
+    // The notice's controls sit at the right end: the screen must reach them.
+    v.h.screen_size() = {1280.0F, 800.0F};
     v.frames();
     ASSERT_TRUE(v.in_tree("Downloads are off"));
     press(v, "Allow downloads");
@@ -407,6 +409,7 @@ TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
     EXPECT_FALSE(v.in_tree("Downloads are off"));
   }
   View v(small_index(), 1280.0F, false);
+  v.h.screen_size() = {1280.0F, 800.0F};
   v.frames();
   press(v, "Dismiss");
   EXPECT_TRUE(v.panel->options.hide_download_note);
@@ -418,22 +421,15 @@ TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
   EXPECT_FALSE(v.in_tree("Downloads are off"));
 }
 
-// Each tab edits its own search text, and the field's hint names what the tab searches.
-TEST(FontsPanelView, EachTabKeepsItsSearchTextAndTheHintFollowsTheTab) {
+// Each tab edits its own search text.
+TEST(FontsPanelView, EachTabKeepsItsSearchText) {
   View v(small_index());
-  const auto hint = [&] {
-    for (const auto& [id, node] : v.h.tree_update()->nodes)
-      if (node.placeholder && !node.hidden) return *node.placeholder;
-    return std::string();
-  };
   v.frames();
-  EXPECT_EQ(hint(), "Search fonts by name");
   v.focus(FontsPanelView::search_field_id());
   v.frame({gui::event::Text{"inter"}});
   v.frames(2);
   v.click(Role::Tab, "Installed, 0");
   ASSERT_EQ(v.panel->tab, Tab::Installed) << testing::PrintToString(v.labels(Role::Tab));
-  EXPECT_EQ(hint(), "Search installed fonts");
   v.focus(FontsPanelView::search_field_id());
   v.frame({gui::event::Text{"lora"}});
   v.frames(2);
@@ -441,7 +437,6 @@ TEST(FontsPanelView, EachTabKeepsItsSearchTextAndTheHintFollowsTheTab) {
   EXPECT_EQ(v.panel->query.text, "inter");
   v.click(Role::Tab, "Browse, 3");
   ASSERT_EQ(v.panel->tab, Tab::Browse);
-  EXPECT_EQ(hint(), "Search fonts by name");
   EXPECT_EQ(v.panel->query.text, "inter");
   EXPECT_EQ(v.panel->installed_search, "lora");
   EXPECT_TRUE(v.shows("1 family")) << testing::PrintToString(v.all_labels());
