@@ -1,5 +1,7 @@
 // The whole fonts panel over 2,000 Browse results, drawn on Mesa's software renderer: the time and
-// heap allocations of a steady idle frame and of a scroll frame.
+// heap allocations of a steady idle frame and of a scroll frame. And the glyph atlas under ten
+// installed CJK faces at 120 points, at 1 and 2 pixels per point: how often a steady frame finds
+// the toolkit's fonts changed (laid-out text then goes stale) or the atlas cleared.
 
 #include "tovrin_font_manager/panel/view.hpp"
 
@@ -11,11 +13,16 @@
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_font_catalog/scan.hpp>
 #include <tovrin_host/host.hpp>
 #include <tovrin_test_support/allocations.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/runtime/env/host.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_host_testing/held_jobs.hpp>
+
+#include <gui/fonts.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -83,8 +90,11 @@ struct Panel {
           });
         },
         std::move(events));
+    const long before = tovrin_test_support::allocations::count();
     if (surface) benchmark::DoNotOptimize(surface->render(out, gui::Color32{255, 255, 255, 255}));
+    render_allocations += tovrin_test_support::allocations::count() - before;
   }
+  long render_allocations = 0;  // the software renderer's and its tessellation's, after the frame
 };
 
 void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
@@ -95,8 +105,13 @@ void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
   }
   for (int i = 0; i < 8; ++i) p.frame();
   state.counters["results"] = static_cast<double>(p.panel.results.size());
-  tovrin_test_support::allocations::PerIteration allocations(state);
-  for (auto _ : state) p.frame();
+  p.render_allocations = 0;
+  {
+    tovrin_test_support::allocations::PerIteration allocations(state);
+    for (auto _ : state) p.frame();
+  }
+  state.counters["render_allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(p.render_allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SteadyFrameOfTheFontsPanel)->Unit(benchmark::kMicrosecond);
 
@@ -111,12 +126,95 @@ void BM_ScrollFrameOfTheFontsPanel(benchmark::State& state) {
   const gui::Pos2 inside{500.0F, 400.0F};
   p.frame({gui::event::PointerMoved{inside}});
   int n = 0;
-  tovrin_test_support::allocations::PerIteration allocations(state);
-  for (auto _ : state) {
-    const float dy = (n++ / 20) % 2 == 0 ? -120.0F : 120.0F;
-    p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
+  p.render_allocations = 0;
+  {
+    tovrin_test_support::allocations::PerIteration allocations(state);
+    for (auto _ : state) {
+      const float dy = (n++ / 20) % 2 == 0 ? -120.0F : 120.0F;
+      p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
+    }
   }
+  state.counters["render_allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(p.render_allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ScrollFrameOfTheFontsPanel)->Unit(benchmark::kMicrosecond);
+
+// Ten installed CJK faces, the five regional faces of Noto's sans and serif collections, each its
+// own family, on the Installed tab with a CJK sample at 120 points.
+tovrin_font_catalog::catalog::Index cjk_faces() {
+  std::vector<tovrin_font_catalog::catalog::Face> faces;
+  for (const char* file : {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                           "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc"}) {
+    for (auto& face : tovrin_font_catalog::scan::file_faces(file, tovrin_font_catalog::scan::Source::System)) {
+      if (faces.size() < 10) faces.push_back(std::move(face));
+    }
+  }
+  return tovrin_font_catalog::catalog::Index::build({}, faces);
+}
+
+struct CjkCards {
+  tovrin_ui_testing::Harness h{Panel::spec()};
+  std::shared_ptr<tovrin_host_testing::HeldJobs> jobs = std::make_shared<tovrin_host_testing::HeldJobs>();
+  std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog =
+      tovrin_font_catalog::catalog::Catalog::with_font_service(
+          std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false);
+  std::unique_ptr<app::FontsPanel> panel;
+  std::size_t faces = 0;
+
+  explicit CjkCards(float pixels_per_point) {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    tovrin_ui_contract::runtime::env::install_jobs(h.ctx(), jobs);
+    h.frame_input().root.token_flag = 1;
+    h.zoom() = pixels_per_point;
+    h.screen_size() = {1280.0F, 3000.0F};
+    const auto installed = cjk_faces();
+    faces = installed.faces.size();
+    catalog->ensure();
+    catalog->publish(installed);
+    panel = std::make_unique<app::FontsPanel>(
+        app::Options{catalog, std::make_shared<tovrin_font_manager::store::NoStore>(), index_ns::Index{}});
+    panel->tab = app::Tab::Installed;
+    panel->options.sample = "永和九年歲在癸丑暮春之初會于山陰";
+    panel->options.size = 120.0F;
+  }
+  ~CjkCards() { jobs->clear(); }
+
+  void frame() {
+    h.advance(1.0 / 60.0);
+    (void)h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+        (void)app::FontsPanelView(*panel).show(ui);
+      });
+    });
+  }
+};
+
+// Counters per steady frame: "generations" (the toolkit's fonts changed, so laid-out text is laid
+// out again) and "atlas_clears" (the glyph atlas started over); both should be 0.
+void BM_AtlasResetsOfTenCjkCardsAt120pt(benchmark::State& state) {
+  CjkCards cards(static_cast<float>(state.range(0)));
+  if (cards.faces < 10) {
+    state.SkipWithError("Noto's CJK collections are not installed");
+    return;
+  }
+  // The faces load on held jobs: frames until every job ran and nothing new was spawned.
+  for (int i = 0; i < 30; ++i) {
+    cards.frame();
+    cards.jobs->run_all();
+  }
+  for (int i = 0; i < 5; ++i) cards.frame();
+  const auto fonts = gui::fonts(cards.h.ctx());
+  double generations = 0.0;
+  const auto clears_before = fonts->atlas_stats().clears;
+  for (auto _ : state) {
+    const auto before = fonts->generation();
+    cards.frame();
+    if (fonts->generation() != before) generations += 1.0;
+  }
+  state.counters["generations"] = benchmark::Counter(generations, benchmark::Counter::kAvgIterations);
+  state.counters["atlas_clears"] = benchmark::Counter(
+      static_cast<double>(fonts->atlas_stats().clears - clears_before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AtlasResetsOfTenCjkCardsAt120pt)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

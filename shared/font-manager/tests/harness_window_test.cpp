@@ -1,7 +1,8 @@
 // The fonts panel harness in a real window under Xvfb with openbox, driven with xdotool: a click on
 // the card opens the sheet; Install while downloads are off asks first, naming the source and its
-// host, and opens no sheet; "Download" starts the job, whose progress and end reach the window with no
-// further input; the Installed tab then lists the family from the font store.
+// host, and opens no sheet; Cancel forgets the request and a second Install asks again; "Download"
+// starts the job, whose progress and end reach the window with no further input; the Installed tab
+// then lists the family from the font store.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ const std::string TITLE = "tovrin fonts panel harness";
 // Points in the harness's 1280 by 800 window, from its first frame (a screenshot of it under Xvfb).
 constexpr int CARD_X = 700, CARD_Y = 195;
 constexpr int INSTALL_X = 1200, INSTALL_Y = 155;
+constexpr int CANCEL_X = 1000, CANCEL_Y = 412;
 constexpr int DOWNLOAD_X = 1092, DOWNLOAD_Y = 412;
 constexpr int INSTALLED_TAB_X = 90, INSTALLED_TAB_Y = 18;
 
@@ -143,10 +145,18 @@ TEST(FontsPanelHarnessWindow, TheSheetTheConsentPromptAnInstallToItsEndAndTheIns
   ASSERT_TRUE(harness.wait_line("details\tclosed", open->first)) << joined(harness.lines());
 
   // Install with downloads off asks first; the press is the button's alone and opens no sheet.
+  // Cancel forgets the request and starts nothing; Install asks again.
   const std::size_t before_install = harness.lines().size();
   click(INSTALL_X, INSTALL_Y);
-  const auto prompt = harness.wait_line("prompt\topen", before_install);
+  const auto asked = harness.wait_line("prompt\topen", before_install);
+  ASSERT_TRUE(asked) << joined(harness.lines());
+  click(CANCEL_X, CANCEL_Y);
+  const auto cancelled = harness.wait_line("prompt\tclosed", asked->first);
+  ASSERT_TRUE(cancelled) << joined(harness.lines());
+  click(INSTALL_X, INSTALL_Y);
+  const auto prompt = harness.wait_line("prompt\topen", cancelled->first);
   ASSERT_TRUE(prompt) << joined(harness.lines());
+  EXPECT_FALSE(harness.wait_line("card\tInstalling", before_install, 0s)) << "Cancel started a job: " << joined(harness.lines());
   EXPECT_FALSE(harness.wait_line("details\topen", before_install, 0s)) << joined(harness.lines());
   EXPECT_NE(prompt->second.find("Open Shelf"), std::string::npos) << prompt->second;
   EXPECT_NE(prompt->second.find("127.0.0.1"), std::string::npos) << "a user source names its host: " << prompt->second;

@@ -10,7 +10,9 @@
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_keymap/keymap.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/keymap.hpp>
 
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
@@ -347,6 +349,97 @@ TEST(FontsPanelView, CtrlFWithNothingFocusedFocusesTheSearchField) {
   v.frame({gui::event::Text{"inter"}});
   v.frames(2);
   EXPECT_EQ(v.panel->query.text, "inter");
+}
+
+// "glyphs.alternates" has no chord of its own; an override binds one. Pressing that chord in the
+// panel changes nothing: no part of it takes the command.
+TEST(FontsPanelView, TheAlternatesCommandIsBoundOnlyByAnOverrideAndChangesNothing) {
+  const auto loaded = registry::Registry::load_selected();
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().to_string();
+  auto overrides = std::make_shared<tovrin_keymap::keymap::Overrides>();
+  overrides->map = {{"glyphs.alternates", {"Cmd+Shift+G"}}};
+  const registry::CommandRef alternates{"glyphs.alternates", nullptr};
+  const auto bound = [&](std::shared_ptr<const tovrin_keymap::keymap::Overrides> o) {
+    return tovrin_ui_contract::runtime::commands::board::build_keymap(*loaded, nullptr, tovrin_host::target::Os::Linux,
+                                                                      o, false)
+        .keymap->bindings(alternates)
+        .size();
+  };
+  EXPECT_EQ(bound(nullptr), 0U);
+  EXPECT_EQ(bound(overrides), 1U);
+
+  const gui::Modifiers ctrl_shift{.ctrl = true, .shift = true, .command = true};
+  View v(small_index());
+  v.h.command_input().overrides = overrides;
+  v.frames();
+  const auto focused = v.h.ctx().focused();
+  const auto tree = v.h.tree();
+  v.frame({gui::event::Key{gui::Key::G, std::nullopt, true, false, ctrl_shift},
+           gui::event::Key{gui::Key::G, std::nullopt, false, false, ctrl_shift}});
+  v.frames(3);
+  EXPECT_EQ(v.h.ctx().focused(), focused);
+  EXPECT_EQ(v.h.tree(), tree);
+  EXPECT_EQ(v.panel->tab, Tab::Browse);
+  EXPECT_FALSE(v.panel->details.has_value());
+  EXPECT_FALSE(v.panel->consent_pending.has_value());
+}
+
+// Dismissed, the downloads-off notice stays away for the panel's life, also after downloads were
+// allowed and turned off again; "Allow downloads" on it allows them.
+TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
+  // A press and release at the middle of the notice's control, whichever role it reports.
+  const auto press = [](View& v, std::string_view label) {
+    const gui::access::Node* node = v.find(Role::Button, label);
+    if (node == nullptr) node = v.find(Role::Link, label);
+    ASSERT_NE(node, nullptr) << label << "\n" << v.h.tree();
+    ASSERT_TRUE(node->bounds);
+    const gui::Pos2 at = node->bounds->center();
+    v.frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+    v.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+    v.frames(10);
+  };
+  {
+    View v(small_index(), 1280.0F, false);
+    // The notice's controls sit at the right end: the screen must reach them.
+    v.h.screen_size() = {1280.0F, 800.0F};
+    v.frames();
+    ASSERT_TRUE(v.in_tree("Downloads are off"));
+    press(v, "Allow downloads");
+    EXPECT_TRUE(v.store->allowed) << v.h.tree();
+    EXPECT_FALSE(v.in_tree("Downloads are off"));
+  }
+  View v(small_index(), 1280.0F, false);
+  v.h.screen_size() = {1280.0F, 800.0F};
+  v.frames();
+  press(v, "Dismiss");
+  EXPECT_TRUE(v.panel->options.hide_download_note);
+  EXPECT_FALSE(v.in_tree("Downloads are off"));
+  ASSERT_TRUE(v.panel->set_downloads_allowed(true));
+  v.frames();
+  ASSERT_TRUE(v.panel->set_downloads_allowed(false));
+  v.frames();
+  EXPECT_FALSE(v.in_tree("Downloads are off"));
+}
+
+// Each tab edits its own search text.
+TEST(FontsPanelView, EachTabKeepsItsSearchText) {
+  View v(small_index());
+  v.frames();
+  v.focus(FontsPanelView::search_field_id());
+  v.frame({gui::event::Text{"inter"}});
+  v.frames(2);
+  v.click(Role::Tab, "Installed, 0");
+  ASSERT_EQ(v.panel->tab, Tab::Installed) << testing::PrintToString(v.labels(Role::Tab));
+  v.focus(FontsPanelView::search_field_id());
+  v.frame({gui::event::Text{"lora"}});
+  v.frames(2);
+  EXPECT_EQ(v.panel->installed_search, "lora");
+  EXPECT_EQ(v.panel->query.text, "inter");
+  v.click(Role::Tab, "Browse, 3");
+  ASSERT_EQ(v.panel->tab, Tab::Browse);
+  EXPECT_EQ(v.panel->query.text, "inter");
+  EXPECT_EQ(v.panel->installed_search, "lora");
+  EXPECT_TRUE(v.shows("1 family")) << testing::PrintToString(v.all_labels());
 }
 
 TEST(FontsPanelView, AnInstalledCardOpensTheIndexFamilyOfAStoreFamilyElseItself) {

@@ -10,6 +10,7 @@
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
+#include "end_controls.hpp"
 #include "leaf_label.hpp"
 #include "written_count.hpp"
 
@@ -38,10 +39,11 @@ void radio_rows(gui::Ui& ui, std::span<const Choice<T>> choices, Count&& count) 
   using tovrin_ui_contract::contract::BodyCx;
   (void)layout::Stack().show(ui, [&](gui::Ui& column, BodyCx&) {
     for (const Choice<T>& c : choices) {
-      auto written = std::make_shared<const std::string>(count(c.count));
+      // Kept between passes: counts change only with the results.
+      const auto written = tovrin_font_manager::panel::end_controls::kept_text(count(c.count));
       (void)layout::Row().show(column, [&](gui::Ui& row, BodyCx&) {
         (void)radio::Radio<T>(c.value, word_kinds::leaf_label(c.label)).show(row);
-        (void)text::Text(tovrin_ui_contract::contract::props::Label::shared(written))
+        (void)text::Text(written)
             .role(text::TextRole::Body)
             .shade(text::TextShade::Normal)
             .show(row);

@@ -90,8 +90,14 @@ auto FamilyCards::show_items(gui::Ui& ui, const CardKeys& keys, Builder build) &
 std::shared_ptr<contract::items::ItemLayout> FamilyCards::item_layout_from(
     const contract::items::ItemSource<std::size_t>& items, float width, float extent,
     std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> /*columns*/) const {
+  // Every card has the one kept extent, so no card is measured by the engine: a list measured
+  // without a height bound would otherwise measure every card it holds, each pass.
   using tovrin_behavior::item_layout::SpanLayout;
-  return std::make_shared<SpanLayout>(SpanLayout::sized(items, items.len(), width, card_extent.value_or(extent)));
+  auto layout = std::make_shared<SpanLayout>();
+  layout->count = items.len();
+  layout->extent = card_extent.value_or(extent);
+  layout->width = width;
+  return layout;
 }
 
 std::optional<gui::Response> FamilyCards::row_output(

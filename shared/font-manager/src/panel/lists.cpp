@@ -25,6 +25,7 @@
 #include "tovrin_font_manager/panel/cards.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
+#include "end_controls.hpp"
 #include "view_parts.hpp"
 
 namespace tovrin_font_manager::panel::app {
@@ -48,8 +49,8 @@ const tovrin_i18n::format::Format& format_of(const Env& env) {
   return env && env.inherited().format ? *env.inherited().format : PLAIN;
 }
 
-void count_line(gui::Ui& ui, std::string line) {
-  (void)text::Text(contract::props::Label::shared(std::make_shared<const std::string>(std::move(line))))
+void count_line(gui::Ui& ui, const std::string& line) {
+  (void)text::Text(end_controls::kept_text(line))
       .shade(text::TextShade::Muted)
       .show(ui);
 }

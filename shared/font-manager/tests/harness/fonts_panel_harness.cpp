@@ -94,7 +94,10 @@ class PanelApp final : public gui_sdl::App {
     tovrin_ui_contract::runtime::frame::set_input(ctx, std::move(input), {.states = tovrin_ui_contract::runtime::commands::board::no_panel_toggles(), .os = tovrin_host::target::Os::Linux});
   }
   void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
-    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)app::FontsPanelView(panel_).show(ui); });
+    // On the light theme's canvas, as the headless frames draw: the toolkit's own panel is dark.
+    gui::Frame canvas;
+    canvas.fill = gui::Color32{255, 255, 255, 255};
+    gui::CentralPanel{}.with_frame(canvas).show(ctx, [&](gui::Ui& ui) { (void)app::FontsPanelView(panel_).show(ui); });
     lines_.note("tab", panel_.tab == app::Tab::Browse ? "Browse" : "Installed");
     lines_.note("details", panel_.details ? "open" : "closed");
     std::string prompt = "closed";
