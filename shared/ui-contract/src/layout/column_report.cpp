@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 
 namespace tovrin_ui_contract::layout::column_group {
@@ -66,7 +67,12 @@ class ShownReport final : public lm::Contribution {
 
 std::optional<float> report(const gui::Context& ctx, gui::Id group, const Report& report) {
   if (lm::detail::measuring(ctx)) {
-    lm::contribute_value(ctx, Reported(report, group));
+    // A steady measure reports what its earlier one did: that report is kept again, not a copy.
+    const auto pair = reported_pair(report, group);
+    const auto same = [&](const lm::Contribution& c) {
+      return dynamic_cast<const Reported*>(&c) != nullptr && c.report() == pair;
+    };
+    if (!pair || !lm::detail::contribute_again(ctx, same)) lm::contribute_value(ctx, Reported(report, group));
   } else {
     lm::detail::contribute_shown(ctx, ShownReport(report, group));
   }

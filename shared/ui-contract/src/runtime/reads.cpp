@@ -1,5 +1,6 @@
 #include "tovrin_ui_contract/runtime/reads.hpp"
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/hash/hash.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::runtime::reads {
 
@@ -20,6 +22,34 @@ void with_stamped_list(const gui::Context& ctx, absl::FunctionRef<void(decltype(
   frame::PerViewport<frame::Stamped<T>>::visit_pass(
       ctx, facts.viewport, facts.pass, [](T& v, bool) noexcept { v.list.clear(); },
       [&](T& v) noexcept { f(v.list); });
+}
+
+// The measured reads made last per reader. A steady measure notes the same read in every pass, and
+// a kept one is handed out again: a made read never changes. UI thread only.
+struct MadeRead {
+  BindKey key;
+  std::vector<gui::Id> runs;
+  Samples samples;
+  std::shared_ptr<const MeasuredRead> read;
+};
+constexpr std::size_t MADE_READS = 4096;
+
+std::shared_ptr<const MeasuredRead> measured_read(const gui::Context& ctx, const BindKey& key, gui::Id reader,
+                                                  Samples&& samples) {
+  thread_local absl::flat_hash_map<gui::Id, MadeRead, toolkit::memory::IdHash> made;
+  MadeRead* kept = nullptr;
+  if (const auto it = made.find(reader); it != made.end()) kept = &it->second;
+  bool same = kept != nullptr && kept->key == key && kept->samples == samples;
+  std::vector<gui::Id> runs;
+  with_runs(ctx, [&](std::vector<gui::Id>& list) {
+    same = same && kept->runs == list;
+    if (!same) runs = list;
+  });
+  if (same) return kept->read;
+  auto read = std::make_shared<const MeasuredRead>(key, reader, runs, samples);
+  if (kept == nullptr && made.size() >= MADE_READS) made.clear();
+  made.insert_or_assign(reader, MadeRead{key, std::move(runs), std::move(samples), read});
+  return read;
 }
 
 // The replay of a journalled read: appends the copy to the reads of the then current pass.
@@ -65,15 +95,13 @@ bool matches(const BindKey& asked, const BindKey& read) {
 }
 
 void note(const gui::Context& ctx, const BindKey& key, gui::Id reader, bool measuring, Samples samples) {
-  std::vector<gui::Id> runs;
-  if (measuring) {
-    with_runs(ctx, [&](std::vector<gui::Id>& list) { runs = list; });
-    if (measure::active(ctx)) {
-      replay::note_read(ctx, key);
-      layout_memory::contribute(ctx, std::make_shared<const MeasuredRead>(key, reader, std::move(runs), std::move(samples)));
-      return;
-    }
+  if (measuring && measure::active(ctx)) {
+    replay::note_read(ctx, key);
+    layout_memory::contribute(ctx, measured_read(ctx, key, reader, std::move(samples)));
+    return;
   }
+  std::vector<gui::Id> runs;
+  if (measuring) with_runs(ctx, [&](std::vector<gui::Id>& list) { runs = list; });
   Read read{key, reader, measuring, std::move(runs), std::move(samples)};
   replay::note_read(ctx, key);
   if (!std::holds_alternative<key::Place>(key) && replay::journaling(ctx)) {
