@@ -16,12 +16,55 @@ namespace tovrin_ui_contract::runtime::reads {
 
 namespace {
 
+// The runs lists of the reads of earlier passes, emptied: a read of this pass fills one of them.
+// UI thread only.
+std::vector<std::vector<gui::Id>>& spare_runs() {
+  thread_local std::vector<std::vector<gui::Id>> spare;
+  return spare;
+}
+constexpr std::size_t SPARE_RUNS = 4096;
+
+std::vector<gui::Id> take_runs() {
+  auto& spare = spare_runs();
+  if (spare.empty()) return {};
+  std::vector<gui::Id> out = std::move(spare.back());
+  spare.pop_back();
+  return out;
+}
+
+template <class T>
+void renew(T& v) {
+  if constexpr (std::is_same_v<T, Reads>) {
+    auto& spare = spare_runs();
+    for (Read& r : v.list) {
+      if (r.runs.capacity() == 0 || spare.size() >= SPARE_RUNS) continue;
+      r.runs.clear();
+      spare.push_back(std::move(r.runs));
+    }
+  }
+  v.list.clear();
+}
+
 template <class T>
 void with_stamped_list(const gui::Context& ctx, absl::FunctionRef<void(decltype(T::list)&)> f) {
   const auto facts = frame::facts(ctx);
   frame::PerViewport<frame::Stamped<T>>::visit_pass(
-      ctx, facts.viewport, facts.pass, [](T& v, bool) noexcept { v.list.clear(); },
-      [&](T& v) noexcept { f(v.list); });
+      ctx, facts.viewport, facts.pass, [](T& v, bool) noexcept { renew(v); }, [&](T& v) noexcept { f(v.list); });
+}
+
+// `MeasuredRead::rebase` into a list that keeps its room.
+void rebase_into(std::vector<gui::Id>& out, const std::vector<gui::Id>& current, const std::vector<gui::Id>& recorded) {
+  out.assign(current.begin(), current.end());
+  std::size_t from = 0;
+  if (!current.empty() && !recorded.empty()) {
+    for (std::size_t i = recorded.size(); i-- > 0;) {
+      if (recorded[i] == current.back()) {
+        from = i + 1;
+        break;
+      }
+    }
+  }
+  out.insert(out.end(), recorded.begin() + static_cast<std::ptrdiff_t>(from), recorded.end());
 }
 
 // The measured reads made last per reader. A steady measure notes the same read in every pass, and
@@ -101,7 +144,10 @@ void note(const gui::Context& ctx, const BindKey& key, gui::Id reader, bool meas
     return;
   }
   std::vector<gui::Id> runs;
-  if (measuring) with_runs(ctx, [&](std::vector<gui::Id>& list) { runs = list; });
+  if (measuring) {
+    runs = take_runs();
+    with_runs(ctx, [&](std::vector<gui::Id>& list) { runs.assign(list.begin(), list.end()); });
+  }
   Read read{key, reader, measuring, std::move(runs), std::move(samples)};
   replay::note_read(ctx, key);
   if (!std::holds_alternative<key::Place>(key) && replay::journaling(ctx)) {
@@ -142,23 +188,14 @@ void detail::pop_run(const gui::Context& ctx, std::size_t length) {
 }
 
 std::vector<gui::Id> MeasuredRead::rebase(const std::vector<gui::Id>& current, const std::vector<gui::Id>& recorded) {
-  std::vector<gui::Id> out = current;
-  std::size_t from = 0;
-  if (!current.empty() && !recorded.empty()) {
-    for (std::size_t i = recorded.size(); i-- > 0;) {
-      if (recorded[i] == current.back()) {
-        from = i + 1;
-        break;
-      }
-    }
-  }
-  out.insert(out.end(), recorded.begin() + static_cast<std::ptrdiff_t>(from), recorded.end());
+  std::vector<gui::Id> out;
+  rebase_into(out, current, recorded);
   return out;
 }
 
 void MeasuredRead::apply(const gui::Context& ctx) const {
-  std::vector<gui::Id> runs;
-  with_runs(ctx, [&](std::vector<gui::Id>& list) { runs = rebase(list, runs_); });
+  std::vector<gui::Id> runs = take_runs();
+  with_runs(ctx, [&](std::vector<gui::Id>& list) { rebase_into(runs, list, runs_); });
   with(ctx, [&](std::vector<Read>& list) { list.push_back(Read{key_, reader_, true, std::move(runs), samples_}); });
 }
 
