@@ -32,16 +32,20 @@ std::vector<gui::Id> take_runs() {
   return out;
 }
 
+// Keeps the runs lists of the reads from `from` on, which are about to go.
+void keep_runs(std::vector<Read>& list, std::size_t from) {
+  auto& spare = spare_runs();
+  for (std::size_t i = from; i < list.size(); ++i) {
+    std::vector<gui::Id>& runs = list[i].runs;
+    if (runs.capacity() == 0 || spare.size() >= SPARE_RUNS) continue;
+    runs.clear();
+    spare.push_back(std::move(runs));
+  }
+}
+
 template <class T>
 void renew(T& v) {
-  if constexpr (std::is_same_v<T, Reads>) {
-    auto& spare = spare_runs();
-    for (Read& r : v.list) {
-      if (r.runs.capacity() == 0 || spare.size() >= SPARE_RUNS) continue;
-      r.runs.clear();
-      spare.push_back(std::move(r.runs));
-    }
-  }
+  if constexpr (std::is_same_v<T, Reads>) keep_runs(v.list, 0);
   v.list.clear();
 }
 
@@ -204,7 +208,9 @@ layout_memory::UndoFn MeasuredRead::undo(const gui::Context& ctx) const {
   with(ctx, [&](std::vector<Read>& list) { length = list.size(); });
   return [length](const gui::Context& c) {
     with(c, [&](std::vector<Read>& list) {
-      if (list.size() >= length) list.resize(length);
+      if (list.size() < length) return;
+      keep_runs(list, length);
+      list.resize(length);
     });
   };
 }
