@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 
 namespace tovrin_ui_contract::layout::column_group {
@@ -66,7 +67,12 @@ class ShownReport final : public lm::Contribution {
 
 std::optional<float> report(const gui::Context& ctx, gui::Id group, const Report& report) {
   if (lm::detail::measuring(ctx)) {
-    lm::contribute_value(ctx, Reported(report, group));
+    // A steady measure reports what its earlier one did: that report is kept again, not a copy.
+    const auto pair = reported_pair(report, group);
+    const auto same = [&](const lm::Contribution& c) {
+      return dynamic_cast<const Reported*>(&c) != nullptr && c.report() == pair;
+    };
+    if (!pair || !lm::detail::contribute_again(ctx, same)) lm::contribute_value(ctx, Reported(report, group));
   } else {
     lm::detail::contribute_shown(ctx, ShownReport(report, group));
   }
@@ -132,6 +138,30 @@ lm::UndoFn Reported::undo(const gui::Context& ctx) const {
     }
     return std::nullopt;
   });
+  if (const auto* k = std::get_if<ColumnKey>(&report_.key)) {
+    // The column is found again by its memory id: the callback then holds no key and stays
+    // small enough to need no heap of its own.
+    return [group = group_, column = runtime::memory::sub(group_, *k).value(), held](const gui::Context& c) {
+      with<Open>(c, [&](Open& o) noexcept {
+        for (auto it = o.frames.rbegin(); it != o.frames.rend(); ++it) {
+          if (detail::frame_id(*it) != group) continue;
+          if (std::holds_alternative<ThroughFrame>(*it)) return;
+          auto* g = std::get_if<GroupFrame>(&*it);
+          if (g == nullptr) continue;
+          for (auto w = g->widths.begin(); w != g->widths.end(); ++w) {
+            if (runtime::memory::sub(group, w->first).value() != column) continue;
+            if (held) {
+              w->second = *held;
+            } else {
+              g->widths.erase(w);
+            }
+            return;
+          }
+          return;
+        }
+      });
+    };
+  }
   return [group = group_, key = report_.key, held](const gui::Context& c) {
     with<Open>(c, [&](Open& o) noexcept {
       const auto put = [&](auto& map, const auto& k) {

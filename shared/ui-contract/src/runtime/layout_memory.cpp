@@ -54,6 +54,11 @@ bool Transcript::backstop_agrees(gui::Id id, gui::Vec2 value, float tolerance) c
   return it != backstops_->end() && !beyond(it->second, value, tolerance);
 }
 
+void Transcript::drop_backstops() {
+  std::lock_guard lock(backstops_mutex_);
+  backstops_.reset();
+}
+
 bool beyond(float a, float b, float tolerance) {
   // A NaN difference is no difference: NaN > tolerance is false.
   return std::fabs(a - b) > tolerance;
@@ -137,12 +142,19 @@ layout_memory::Leaf* Entries::leaf(gui::Id id) {
   std::size_t index = 0;
   auto* m = std::get_if<open::Measure>(innermost(&index));
   if (m == nullptr) return nullptr;
+  auto [it, fresh] = m->leaves.try_emplace(id);
   if (!drafts.empty() && index < drafts.back().mark) {
-    const auto it = m->leaves.find(id);
-    drafts.back().undo.push_back(
-        undo::Leaf{it != m->leaves.end() ? std::optional(it->second) : std::nullopt, id, index});
+    std::optional<layout_memory::Leaf> prev;
+    if (!fresh) {
+      // The copy fills a kept record, whose lists keep their room.
+      prev = take_leaf();
+      prev->calls.assign(it->second.calls.begin(), it->second.calls.end());
+      prev->fill = it->second.fill;
+    }
+    drafts.back().undo.push_back(undo::Leaf{std::move(prev), id, index});
   }
-  return &m->leaves[id];
+  if (fresh) it->second = take_leaf();
+  return &it->second;
 }
 
 void Entries::changed(std::uint64_t stamp, std::optional<gui::Id> owner) {
@@ -178,6 +190,7 @@ void Entries::keep(Draft draft, std::uint64_t stamp, std::uint64_t pass, float t
       if (const auto* r = std::get_if<undo::ReadInput>(&record); r && r->open >= outer.mark) continue;
       outer.undo.push_back(std::move(record));
     }
+    give_back(std::move(draft.undo));
     return;
   }
   for (const auto& record : draft.undo) {
@@ -187,10 +200,12 @@ void Entries::keep(Draft draft, std::uint64_t stamp, std::uint64_t pass, float t
     if (now == found.end()) continue;
     if (const auto owner = kept_differs(*f->prev, now->second, pass, tolerance)) changed(stamp, owner);
   }
+  give_back(std::move(draft.undo));
 }
 
 TakenBack Entries::take_back(Draft draft) {
-  TakenBack out;
+  TakenBack out = std::move(spare_taken);
+  out.clear();
   for (std::size_t i = draft.undo.size(); i-- > 0;) {
     std::visit(
         [&](auto& r) {
@@ -218,10 +233,16 @@ TakenBack Entries::take_back(Draft draft) {
             if (r.open >= opens.size()) return;
             auto* m = std::get_if<open::Measure>(&opens[r.open]);
             if (m == nullptr) return;
+            const auto it = m->leaves.find(r.id);
+            if (it != m->leaves.end()) give_back(std::move(it->second));
             if (r.prev) {
-              m->leaves.insert_or_assign(r.id, std::move(*r.prev));
-            } else {
-              m->leaves.erase(r.id);
+              if (it != m->leaves.end()) {
+                it->second = std::move(*r.prev);
+              } else {
+                m->leaves.emplace(r.id, std::move(*r.prev));
+              }
+            } else if (it != m->leaves.end()) {
+              m->leaves.erase(it);
             }
           } else if constexpr (std::is_same_v<R, undo::ReadInput>) {
             if (r.open >= opens.size()) return;
@@ -250,6 +271,7 @@ TakenBack Entries::take_back(Draft draft) {
       }
     }
   }
+  give_back(std::move(draft.undo));
   return out;
 }
 
@@ -268,7 +290,120 @@ Entries::EndOfPass Entries::end_hook(std::uint64_t frame) {
   drafts.clear();
   scopes.clear();
   replays.clear();
+  empty_unheld_transcripts();
   return out;
+}
+
+// ---- Kept records ----
+
+namespace {
+// Enough for the measures, leaves and reads of a large window; beyond it records go as before.
+constexpr std::size_t SPARE_MEASURES = 64;
+constexpr std::size_t SPARE_LEAVES = 4096;
+constexpr std::size_t SPARE_READS = 4096;
+constexpr std::size_t SPARE_UNDO = 16;
+constexpr std::size_t TRANSCRIPTS_MADE = 4096;
+}  // namespace
+
+open::Measure Entries::take_measure(gui::Id id) {
+  open::Measure m;
+  if (!spare_measures.empty()) {
+    m = std::move(spare_measures.back());
+    spare_measures.pop_back();
+  }
+  m.id = id;
+  if (const auto k = kept.find(id); k != kept.end()) m.earlier = k->second.transcript;
+  m.earlier_at = 0;
+  return m;
+}
+
+void Entries::give_back(open::Measure&& measure) {
+  measure.items.clear();
+  for (auto& [id, leaf] : measure.leaves) give_back(std::move(leaf));
+  empty_keeping_capacity(measure.leaves);
+  empty_keeping_capacity(measure.reads);
+  measure.id = gui::Id{};
+  measure.earlier.reset();
+  if (spare_measures.size() < SPARE_MEASURES) spare_measures.push_back(std::move(measure));
+}
+
+void Entries::empty(Transcript& t) {
+  t.items.clear();
+  for (auto& [id, leaf] : t.leaves) give_back(std::move(leaf));
+  empty_keeping_capacity(t.leaves);
+  t.key.reset();
+  t.drop_backstops();
+}
+
+std::shared_ptr<Transcript> Entries::take_transcript() {
+  // Round the list from where the last search stopped: the transcripts let go of first lie there.
+  const std::size_t n = transcripts_made.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (transcripts_next + k) % n;
+    std::shared_ptr<Transcript>& t = transcripts_made[i];
+    if (t.use_count() != 1) continue;
+    transcripts_next = (i + 1) % n;
+    empty(*t);
+    return t;
+  }
+  auto made = std::make_shared<Transcript>();
+  if (n < TRANSCRIPTS_MADE) transcripts_made.push_back(made);
+  return made;
+}
+
+layout_memory::Leaf Entries::take_leaf() {
+  if (spare_leaves.empty()) return {};
+  layout_memory::Leaf l = std::move(spare_leaves.back());
+  spare_leaves.pop_back();
+  return l;
+}
+
+void Entries::give_back(layout_memory::Leaf&& leaf) {
+  for (Call& c : leaf.calls) give_back(std::move(c.reads));
+  leaf.calls.clear();
+  leaf.fill = NO_FILL;
+  if (spare_leaves.size() < SPARE_LEAVES) spare_leaves.push_back(std::move(leaf));
+}
+
+IdMap<float> Entries::take_reads() {
+  if (spare_reads.empty()) return {};
+  IdMap<float> r = std::move(spare_reads.back());
+  spare_reads.pop_back();
+  return r;
+}
+
+void Entries::give_back(IdMap<float>&& reads) {
+  // A table that never held an entry has no room worth keeping.
+  if (reads.capacity() == 0 || spare_reads.size() >= SPARE_READS) return;
+  empty_keeping_capacity(reads);
+  spare_reads.push_back(std::move(reads));
+}
+
+std::vector<Undo> Entries::take_undo() {
+  if (spare_undo.empty()) return {};
+  std::vector<Undo> u = std::move(spare_undo.back());
+  spare_undo.pop_back();
+  return u;
+}
+
+void Entries::give_back(std::vector<Undo>&& undo) {
+  for (Undo& record : undo) {
+    if (auto* l = std::get_if<undo::Leaf>(&record); l && l->prev) give_back(std::move(*l->prev));
+  }
+  undo.clear();
+  if (undo.capacity() > 0 && spare_undo.size() < SPARE_UNDO) spare_undo.push_back(std::move(undo));
+}
+
+void Entries::empty_unheld_transcripts() {
+  // Emptying one lets go of the transcripts nested in it, which the next round empties.
+  for (bool emptied = true; emptied;) {
+    emptied = false;
+    for (auto& t : transcripts_made) {
+      if (t.use_count() != 1 || (t->items.empty() && t->leaves.empty())) continue;
+      empty(*t);
+      emptied = true;
+    }
+  }
 }
 
 // ---- Free functions of the entries ----

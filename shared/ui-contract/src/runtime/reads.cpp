@@ -1,5 +1,6 @@
 #include "tovrin_ui_contract/runtime/reads.hpp"
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/hash/hash.h>
 
 #include <algorithm>
@@ -9,17 +10,93 @@
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::runtime::reads {
 
 namespace {
 
+// The runs lists of the reads of earlier passes, emptied: a read of this pass fills one of them.
+// UI thread only.
+std::vector<std::vector<gui::Id>>& spare_runs() {
+  thread_local std::vector<std::vector<gui::Id>> spare;
+  return spare;
+}
+constexpr std::size_t SPARE_RUNS = 4096;
+
+std::vector<gui::Id> take_runs() {
+  auto& spare = spare_runs();
+  if (spare.empty()) return {};
+  std::vector<gui::Id> out = std::move(spare.back());
+  spare.pop_back();
+  return out;
+}
+
+// Keeps the runs lists of the reads from `from` on, which are about to go.
+void keep_runs(std::vector<Read>& list, std::size_t from) {
+  auto& spare = spare_runs();
+  for (std::size_t i = from; i < list.size(); ++i) {
+    std::vector<gui::Id>& runs = list[i].runs;
+    if (runs.capacity() == 0 || spare.size() >= SPARE_RUNS) continue;
+    runs.clear();
+    spare.push_back(std::move(runs));
+  }
+}
+
+template <class T>
+void renew(T& v) {
+  if constexpr (std::is_same_v<T, Reads>) keep_runs(v.list, 0);
+  v.list.clear();
+}
+
 template <class T>
 void with_stamped_list(const gui::Context& ctx, absl::FunctionRef<void(decltype(T::list)&)> f) {
   const auto facts = frame::facts(ctx);
   frame::PerViewport<frame::Stamped<T>>::visit_pass(
-      ctx, facts.viewport, facts.pass, [](T& v, bool) noexcept { v.list.clear(); },
-      [&](T& v) noexcept { f(v.list); });
+      ctx, facts.viewport, facts.pass, [](T& v, bool) noexcept { renew(v); }, [&](T& v) noexcept { f(v.list); });
+}
+
+// `MeasuredRead::rebase` into a list that keeps its room.
+void rebase_into(std::vector<gui::Id>& out, const std::vector<gui::Id>& current, const std::vector<gui::Id>& recorded) {
+  out.assign(current.begin(), current.end());
+  std::size_t from = 0;
+  if (!current.empty() && !recorded.empty()) {
+    for (std::size_t i = recorded.size(); i-- > 0;) {
+      if (recorded[i] == current.back()) {
+        from = i + 1;
+        break;
+      }
+    }
+  }
+  out.insert(out.end(), recorded.begin() + static_cast<std::ptrdiff_t>(from), recorded.end());
+}
+
+// The measured reads made last per reader. A steady measure notes the same read in every pass, and
+// a kept one is handed out again: a made read never changes. UI thread only.
+struct MadeRead {
+  BindKey key;
+  std::vector<gui::Id> runs;
+  Samples samples;
+  std::shared_ptr<const MeasuredRead> read;
+};
+constexpr std::size_t MADE_READS = 4096;
+
+std::shared_ptr<const MeasuredRead> measured_read(const gui::Context& ctx, const BindKey& key, gui::Id reader,
+                                                  Samples&& samples) {
+  thread_local absl::flat_hash_map<gui::Id, MadeRead, toolkit::memory::IdHash> made;
+  MadeRead* kept = nullptr;
+  if (const auto it = made.find(reader); it != made.end()) kept = &it->second;
+  bool same = kept != nullptr && kept->key == key && kept->samples == samples;
+  std::vector<gui::Id> runs;
+  with_runs(ctx, [&](std::vector<gui::Id>& list) {
+    same = same && kept->runs == list;
+    if (!same) runs = list;
+  });
+  if (same) return kept->read;
+  auto read = std::make_shared<const MeasuredRead>(key, reader, runs, samples);
+  if (kept == nullptr && made.size() >= MADE_READS) made.clear();
+  made.insert_or_assign(reader, MadeRead{key, std::move(runs), std::move(samples), read});
+  return read;
 }
 
 // The replay of a journalled read: appends the copy to the reads of the then current pass.
@@ -65,14 +142,15 @@ bool matches(const BindKey& asked, const BindKey& read) {
 }
 
 void note(const gui::Context& ctx, const BindKey& key, gui::Id reader, bool measuring, Samples samples) {
+  if (measuring && measure::active(ctx)) {
+    replay::note_read(ctx, key);
+    layout_memory::contribute(ctx, measured_read(ctx, key, reader, std::move(samples)));
+    return;
+  }
   std::vector<gui::Id> runs;
   if (measuring) {
-    with_runs(ctx, [&](std::vector<gui::Id>& list) { runs = list; });
-    if (measure::active(ctx)) {
-      replay::note_read(ctx, key);
-      layout_memory::contribute(ctx, std::make_shared<const MeasuredRead>(key, reader, std::move(runs), std::move(samples)));
-      return;
-    }
+    runs = take_runs();
+    with_runs(ctx, [&](std::vector<gui::Id>& list) { runs.assign(list.begin(), list.end()); });
   }
   Read read{key, reader, measuring, std::move(runs), std::move(samples)};
   replay::note_read(ctx, key);
@@ -114,23 +192,14 @@ void detail::pop_run(const gui::Context& ctx, std::size_t length) {
 }
 
 std::vector<gui::Id> MeasuredRead::rebase(const std::vector<gui::Id>& current, const std::vector<gui::Id>& recorded) {
-  std::vector<gui::Id> out = current;
-  std::size_t from = 0;
-  if (!current.empty() && !recorded.empty()) {
-    for (std::size_t i = recorded.size(); i-- > 0;) {
-      if (recorded[i] == current.back()) {
-        from = i + 1;
-        break;
-      }
-    }
-  }
-  out.insert(out.end(), recorded.begin() + static_cast<std::ptrdiff_t>(from), recorded.end());
+  std::vector<gui::Id> out;
+  rebase_into(out, current, recorded);
   return out;
 }
 
 void MeasuredRead::apply(const gui::Context& ctx) const {
-  std::vector<gui::Id> runs;
-  with_runs(ctx, [&](std::vector<gui::Id>& list) { runs = rebase(list, runs_); });
+  std::vector<gui::Id> runs = take_runs();
+  with_runs(ctx, [&](std::vector<gui::Id>& list) { rebase_into(runs, list, runs_); });
   with(ctx, [&](std::vector<Read>& list) { list.push_back(Read{key_, reader_, true, std::move(runs), samples_}); });
 }
 
@@ -139,7 +208,9 @@ layout_memory::UndoFn MeasuredRead::undo(const gui::Context& ctx) const {
   with(ctx, [&](std::vector<Read>& list) { length = list.size(); });
   return [length](const gui::Context& c) {
     with(c, [&](std::vector<Read>& list) {
-      if (list.size() >= length) list.resize(length);
+      if (list.size() < length) return;
+      keep_runs(list, length);
+      list.resize(length);
     });
   };
 }

@@ -1,6 +1,6 @@
 // Steady frames of a form group of 32 labelled rows, each with a line of help; of 100 slider fields
 // with their number fields; and of a group of 32 stacked slider fields: the frame time and the heap
-// allocations of a steady frame.
+// allocations of a steady frame, and the group's measuring sweeps in a frame.
 
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
@@ -73,6 +73,9 @@ std::array<double, 100>& field_values() {
   return v;
 }
 
+// The group bodies run in measuring sweeps, counted over the measured frames.
+int sweeps = 0;
+
 void slider_fields(tovrin_ui_testing::Harness& h, int count, bool in_group) {
   const auto rows = [&](gui::Ui& ui) {
     for (int i = 0; i < count; ++i) {
@@ -89,7 +92,10 @@ void slider_fields(tovrin_ui_testing::Harness& h, int count, bool in_group) {
         rows(ui);
         return;
       }
-      benchmark::DoNotOptimize(FieldGroup{}.id(gui::Id::make("form_bench.fields")).show(ui, [&](gui::Ui& g, BodyCx&) { rows(g); }));
+      benchmark::DoNotOptimize(FieldGroup{}.id(gui::Id::make("form_bench.fields")).show(ui, [&](gui::Ui& g, BodyCx&) {
+        if (g.is_sizing_pass()) ++sweeps;
+        rows(g);
+      }));
     });
   });
 }
@@ -101,8 +107,11 @@ void BM_SteadyFrameOfSliderFields(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   for (int i = 0; i < 5; ++i) slider_fields(h, count, in_group);
+  sweeps = 0;
   const tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) slider_fields(h, count, in_group);
+  state.counters["sweeps_per_frame"] =
+      benchmark::Counter(static_cast<double>(sweeps), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SteadyFrameOfSliderFields)->Args({100, 0})->Args({32, 1})->Unit(benchmark::kMillisecond);
 

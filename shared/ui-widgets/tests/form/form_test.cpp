@@ -106,8 +106,10 @@ TEST(FormGroup, RowsStartTheirControlsAtOneX) {
   const char* labels[] = {"A", "Optical size", "Weight and width"};
   std::optional<gui::Rect> group_rect;
   for (int pass = 0; pass < 3; ++pass) {
+    int sweeps = 0;
     in_page(h, [&](gui::Ui& ui) {
       group_rect = FieldGroup{}.id(gui::Id::make("group")).show(ui, [&](gui::Ui& g, BodyCx&) {
+        if (g.is_sizing_pass()) ++sweeps;
         for (const char* l : labels) {
           (void)Field(Label::text(l)).id(gui::Id::make(std::string("row ") + l)).show(g, [&](gui::Ui& b, BodyCx&) {
             r[l] = Block{}.id(gui::Id::make(std::string("control ") + l)).show(b).rect();
@@ -115,6 +117,8 @@ TEST(FormGroup, RowsStartTheirControlsAtOneX) {
         }
       }).response.rect();
     });
+    // A draft sweep and the settling one at most; none when the kept measure serves.
+    EXPECT_LE(sweeps, 2) << "frame " << pass;
   }
   EXPECT_GT(r.at("A").min.x, 0.0F) << "the label stands before the control";
   EXPECT_FLOAT_EQ(r.at("A").min.x, r.at("Optical size").min.x);

@@ -74,7 +74,10 @@ void record_calls(const gui::Context& ctx, gui::Id id, lm::Call a, std::optional
     if (leaf == nullptr) return;
     const auto add = [&](lm::Call& c) {
       for (const lm::Call& known : leaf->calls) {
-        if (known.same_call(c)) return;
+        if (known.same_call(c)) {
+          e.give_back(std::move(c.reads));
+          return;
+        }
       }
       leaf->calls.push_back(std::move(c));
     };

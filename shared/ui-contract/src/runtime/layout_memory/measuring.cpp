@@ -54,6 +54,9 @@ float first_fill_least(const Leaf* leaf, int axis) {
   return 0.0F;
 }
 
+// How far past the last one taken a contribution is searched for again in the earlier transcript.
+constexpr std::size_t AGAIN_SEARCH = 32;
+
 using Collected = std::vector<std::shared_ptr<const Contribution>>;
 
 // The contributions a serve applies, in a list that keeps its capacity from serve to serve. UI
@@ -91,7 +94,7 @@ void serve(Entries& e, gui::Id id, const TranscriptRef& served, std::uint64_t fr
 // ---- Measures ----
 
 void begin_measure(const gui::Context& ctx, gui::Id id) {
-  here(ctx, [&](Entries& e) noexcept { e.opens.emplace_back(open::Measure{.id = id}); });
+  here(ctx, [&](Entries& e) noexcept { e.opens.emplace_back(e.take_measure(id)); });
 }
 
 void detail::end_measure(const gui::Context& ctx, gui::Id id, AnyBox key) {
@@ -109,10 +112,12 @@ void detail::end_measure(const gui::Context& ctx, gui::Id id, AnyBox key) {
     auto measure = std::get<open::Measure>(std::move(e.opens[index]));
     e.opens.erase(e.opens.begin() + static_cast<std::ptrdiff_t>(index));
 
-    auto transcript = std::make_shared<Transcript>();
-    transcript->items = std::move(measure.items);
-    transcript->leaves = std::move(measure.leaves);
+    // The measure's records go into an emptied transcript, whose emptied lists the next measure fills.
+    std::shared_ptr<Transcript> transcript = e.take_transcript();
+    std::swap(transcript->items, measure.items);
+    std::swap(transcript->leaves, measure.leaves);
     transcript->key = std::move(key);
+    e.give_back(std::move(measure));
     TranscriptRef shared = std::move(transcript);
 
     TranscriptRef removed_transcript;
@@ -142,7 +147,11 @@ void leaf_call(const gui::Context& ctx, gui::Id leaf, std::vector<Call> calls) {
     if (l == nullptr) return;
     for (auto& call : calls) {
       const bool known = std::any_of(l->calls.begin(), l->calls.end(), [&](const Call& c) { return c.same_call(call); });
-      if (!known) l->calls.push_back(std::move(call));
+      if (known) {
+        e.give_back(std::move(call.reads));
+      } else {
+        l->calls.push_back(std::move(call));
+      }
     }
   });
 }
@@ -198,7 +207,7 @@ void detail::pop_replay(const gui::Context& ctx) {
 }
 
 void detail::push_calling(const gui::Context& ctx) {
-  here(ctx, [](Entries& e) noexcept { e.opens.emplace_back(open::Calling{}); });
+  here(ctx, [](Entries& e) noexcept { e.opens.emplace_back(open::Calling{e.take_reads()}); });
 }
 
 std::optional<IdMap<float>> detail::pop_calling(const gui::Context& ctx) {
@@ -253,6 +262,7 @@ float fill_least(const gui::Context& ctx, gui::Id leaf, int axis) {
 void detail::push_draft(const gui::Context& ctx) {
   here(ctx, [](Entries& e) noexcept {
     Draft d;
+    d.undo = e.take_undo();
     std::size_t index = 0;
     if (auto* m = std::get_if<open::Measure>(e.innermost(&index))) d.open.emplace(index, m->items.size());
     d.mark = e.opens.size();
@@ -277,6 +287,12 @@ void detail::pop_draft(const gui::Context& ctx, bool keep) {
   });
   for (auto& [fn, contributed] : callbacks) {
     if (fn) fn(ctx);
+  }
+  callbacks.clear();
+  if (callbacks.capacity() > 0) {
+    with_entries(ctx, facts.viewport, [&](Entries& e) noexcept {
+      if (e.spare_taken.capacity() < callbacks.capacity()) e.spare_taken = std::move(callbacks);
+    });
   }
 }
 
@@ -395,6 +411,28 @@ void contribute(const gui::Context& ctx, std::shared_ptr<const Contribution> con
     if (!e.drafts.empty() && undo) e.drafts.back().undo.push_back(undo::Contributed{std::move(undo)});
     e.push(item::Applied{std::move(contribution)});
   });
+}
+
+bool detail::contribute_again(const gui::Context& ctx, absl::FunctionRef<bool(const Contribution&)> same) {
+  if (!measure::active(ctx)) return false;
+  std::shared_ptr<const Contribution> found;
+  here(ctx, [&](Entries& e) noexcept {
+    auto* m = std::get_if<open::Measure>(e.innermost());
+    if (m == nullptr || !m->earlier) return;
+    // A steady measure contributes in the earlier order: the search starts after the last one taken.
+    const std::vector<Item>& items = m->earlier->items;
+    for (std::size_t k = 0; k < std::min(items.size(), AGAIN_SEARCH); ++k) {
+      const std::size_t i = (m->earlier_at + k) % items.size();
+      const auto* a = std::get_if<item::Applied>(&items[i]);
+      if (a == nullptr || !same(*a->contribution)) continue;
+      m->earlier_at = i + 1;
+      found = a->contribution;
+      return;
+    }
+  });
+  if (!found) return false;
+  contribute(ctx, std::move(found));
+  return true;
 }
 
 void note_undo(const gui::Context& ctx, UndoFn fn) {

@@ -6,6 +6,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/functional/function_ref.h>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
@@ -79,6 +80,8 @@ struct Transcript {
   void set_backstop(gui::Id id, gui::Vec2 value) const;
   // True while none was recorded; else only when `id` has one within the tolerance of `value`.
   bool backstop_agrees(gui::Id id, gui::Vec2 value, float tolerance) const;
+  // Forgets the backstops, for a transcript emptied to be filled again.
+  void drop_backstops();
 
  private:
   mutable std::mutex backstops_mutex_{};
@@ -91,6 +94,10 @@ struct Measure {
   gui::Id id{};
   IdMap<Leaf> leaves{};
   IdMap<float> reads{};
+  // The kept transcript this measure replaces, whose contributions an equal one takes over, and
+  // where the search for the next one starts.
+  TranscriptRef earlier{};
+  std::size_t earlier_at = 0;
 };
 struct Boundary {};
 struct Probe {};
@@ -204,6 +211,32 @@ struct Entries {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted_reads{};
   // Closed content scopes, emptied, whose lists and sets the next scopes take over.
   std::vector<Scope> spare_scopes{};
+  // Emptied records that keep their room, so that the measures of a steady frame refill them
+  // instead of building new ones.
+  std::vector<open::Measure> spare_measures{};
+  std::vector<layout_memory::Leaf> spare_leaves{};
+  std::vector<IdMap<float>> spare_reads{};
+  std::vector<std::vector<Undo>> spare_undo{};
+  TakenBack spare_taken{};
+  // Every transcript a measure closed into: one that only this list holds is emptied and filled
+  // again by a later measure.
+  std::vector<std::shared_ptr<Transcript>> transcripts_made{};
+  std::size_t transcripts_next = 0;
+
+  open::Measure take_measure(gui::Id id);
+  // Empties the record and keeps it for a later measure.
+  void give_back(open::Measure&& measure);
+  // An emptied transcript to fill: one no longer held elsewhere, else a new one.
+  std::shared_ptr<Transcript> take_transcript();
+  layout_memory::Leaf take_leaf();
+  void give_back(layout_memory::Leaf&& leaf);
+  IdMap<float> take_reads();
+  void give_back(IdMap<float>&& reads);
+  std::vector<Undo> take_undo();
+  void give_back(std::vector<Undo>&& undo);
+  // Empties the transcripts that only `transcripts_made` holds, and those they held in turn.
+  void empty_unheld_transcripts();
+  void empty(Transcript& t);
 
   // The innermost open past trailing `Calling` opens, with its index; none when there is none.
   Open* innermost(std::size_t* index = nullptr);
@@ -242,6 +275,9 @@ std::optional<gui::Id> kept_differs(const Found& kept, const Found& now, std::ui
 std::uint64_t input_digest(const IdMap<float>& reads, std::vector<std::pair<std::uint64_t, std::uint32_t>>& scratch);
 
 namespace detail {
+// Contributes again, while measuring, the contribution of the measure's earlier transcript that
+// `same` accepts, instead of a new equal one; false when there is none.
+bool contribute_again(const gui::Context& ctx, absl::FunctionRef<bool(const Contribution&)> same);
 void push_calling(const gui::Context& ctx);
 // Removes the innermost `Calling` open and hands back its reads; none when there is none.
 std::optional<IdMap<float>> pop_calling(const gui::Context& ctx);
