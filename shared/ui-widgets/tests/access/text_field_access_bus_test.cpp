@@ -1,5 +1,6 @@
 // A search field on the accessibility bus, used by an independent assistive client: it reads the
-// field's name, text and caret, selects a range, sets a new text, and clicks the clear part.
+// field's name and text, focuses it and reads the caret after the text, selects a range, sets a
+// new text, and clicks the clear part.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(TextFieldAccessBus, AnAssistiveClientReadsTextAndCaretSelectsSetsAndClears)
   const std::string text = tovrin_test_support::read_file(seen);
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
-  for (const char* line : {"field\tFind\thello\n", "selection\t1 4\n", "app\ttext\tworld\n", "clear\tpush button\n",
+  for (const char* line : {"field\tFind\thello\n", "caret\t5\n", "selection\t1 4\n", "app\ttext\tworld\n", "clear\tpush button\n",
                            "app\ttext\t\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }

@@ -37,9 +37,11 @@ int run(const char* path) {
   }
   out() << "caret\t" << caret << "\n";
   if (!atspi_text_set_selection(text, 0, 1, 4, nullptr)) return fail("selecting was refused");
+  // The focus selected the whole text: wait for the asked range to replace it.
   std::string selected = "none";
-  for (int tries = 0; tries < 100 && selected == "none"; ++tries) {
+  for (int tries = 0; tries < 100 && selected != "1 4"; ++tries) {
     atspi_accessible_clear_cache(field);
+    selected = "none";
     if (atspi_text_get_n_selections(text, nullptr) > 0) {
       if (AtspiRange* r = atspi_text_get_selection(text, 0, nullptr)) {
         if (r->end_offset > r->start_offset) {
@@ -48,7 +50,7 @@ int run(const char* path) {
         g_free(r);
       }
     }
-    if (selected == "none") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (selected != "1 4") std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   out() << "selection\t" << selected << "\n";
   AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(field);

@@ -261,5 +261,79 @@ TEST(TextFieldEditMenu, ASecondaryClickOpensTheMenuUnlessTurnedOffAndEscapeClose
   }
 }
 
+bool asks_for_the_clipboard(const gui::FullOutput& out) {
+  for (const auto& [viewport, v] : out.viewport_output) {
+    for (const auto& c : v.commands) {
+      if (std::holds_alternative<gui::viewport_command::RequestPaste>(c)) return true;
+    }
+  }
+  return false;
+}
+
+std::optional<gui::Rect> drawn(const gui::FullOutput& out, std::string_view text) {
+  for (const auto& c : out.flat_shapes()) {
+    const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
+    if (t != nullptr && t->galley && t->galley->text == text) return gui::Rect::from_min_size(t->pos, t->galley->rect.size());
+  }
+  return std::nullopt;
+}
+
+// The menu holds the keyboard while it is open, yet its Paste is the field's: it asks the window
+// for the clipboard, and the clipboard's text then replaces the field's selection.
+TEST(TextFieldEditMenu, ItsPasteAsksForTheClipboardWhoseTextReplacesTheSelection) {
+  for (const bool by_click : {false, true}) {
+    SCOPED_TRACE(by_click ? "a click on Paste" : "Paste's letter");
+    Page page;
+    page.focus();
+    page.frame({typed("hello")});
+    page.frame({key(gui::Key::Home, gui::Modifiers{.shift = true})});
+    page.click({FIELD_RECT.min.x + 14.0F, FIELD_RECT.center().y}, gui::PointerButton::Secondary);
+    gui::FullOutput out;
+    for (int i = 0; i < 3; ++i) out = page.frame();
+    std::vector<std::vector<gui::Event>> choice;
+    if (by_click) {
+      const auto paste = drawn(out, "Paste");
+      ASSERT_TRUE(paste) << "the edit menu shows";
+      choice = {{gui::event::PointerMoved{paste->center()}},
+                {gui::event::PointerButton{paste->center(), gui::PointerButton::Primary, true, {}}},
+                {gui::event::PointerButton{paste->center(), gui::PointerButton::Primary, false, {}}}};
+    } else {
+      choice = {{gui::event::Key{gui::Key::P, std::nullopt, true, false, {}}, typed("p")},
+                {gui::event::Key{gui::Key::P, std::nullopt, false, false, {}}}};
+    }
+    bool asked = false;
+    for (auto& events : choice) asked = asks_for_the_clipboard(page.frame(std::move(events))) || asked;
+    for (int i = 0; i < 3; ++i) asked = asks_for_the_clipboard(page.frame()) || asked;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(page.focused()) << "the closed menu gives the keyboard back to the text";
+    EXPECT_EQ(page.text, "hello") << "nothing changes before the clipboard answers";
+    page.frame({gui::event::Paste{"from the clipboard"}});
+    for (int i = 0; i < 2; ++i) page.frame();
+    EXPECT_EQ(page.text, "from the clipboard");
+  }
+}
+
+// An assistive client's focus request on the field's node focuses its text, which then reports
+// a caret (and selection) for the client to read.
+TEST(TextFieldAccess, AFocusRequestOnTheNodeFocusesTheTextAndItsCaretIsReported) {
+  Page page;
+  page.text = "hello";
+  page.h.set_accessibility(true);
+  page.frame();
+  page.frame();
+  const auto node = [&page] {
+    return page.h.tree_update() ? page.h.tree_update()->find(gui::access::node_id(FIELD)) : nullptr;
+  };
+  ASSERT_NE(node(), nullptr);
+  EXPECT_FALSE(node()->text_selection) << "no caret before the focus";
+  page.frame({gui::event::AccessibilityAction{
+      gui::access::ActionRequest{gui::access::Action::Focus, gui::access::node_id(FIELD), std::nullopt}}});
+  for (int i = 0; i < 2; ++i) page.frame();
+  EXPECT_TRUE(page.focused());
+  ASSERT_NE(node(), nullptr);
+  ASSERT_TRUE(node()->text_selection);
+  EXPECT_EQ(node()->text_selection->focus.character_index, 5U) << "the caret after the text";
+}
+
 }  // namespace
 }  // namespace field_popups_test

@@ -1,7 +1,9 @@
 // A text field in a real window: the SDL runner under Xvfb with openbox. xdotool clicks into the
 // field and types, selects what it typed with Shift+Home, xclip holds a text on the clipboard, a
-// right click on the selection opens the edit menu and its "Paste" (taken by its letter) puts the
-// clipboard's text in place of the selection. The app prints each text it is handed.
+// right click on the selection opens the edit menu and a click on its "Paste" puts the
+// clipboard's text in place of the selection. A field with completions shows them below it as
+// it is typed into, and a click on a row picks that candidate. The app prints each text it is
+// handed and notes where the widgets of the popup layers lie.
 
 #include <gtest/gtest.h>
 
@@ -10,21 +12,25 @@
 #include <gui_sdl/runner.hpp>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include <tovrin_quit/quit.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
+#include "driven_run.hpp"
 #include "wm_session.hpp"
 
 namespace text_field_window_test {
@@ -33,29 +39,60 @@ namespace {
 using namespace std::chrono_literals;
 namespace contract = tovrin_ui_contract::contract;
 namespace tf = tovrin_ui_widgets::text::text_field;
+namespace ti = tovrin_ui_contract::primitives::text_input;
+using L = tovrin_ui_contract::runtime::env::label::Label;
 
 const std::string TITLE = "tovrin text field";
+const gui::Id FIELD = gui::Id::make("text_field_window.name");
 
 struct Seen {
   std::atomic<bool> shown{false};
   std::mutex mutex;
   gui::Rect field{};
   std::string text;
+  // The widgets that sense clicks on layers above the field's, in the order they registered.
+  std::vector<gui::Rect> above{};
 };
+
+// Faces whose names start with the whole text, replacing all of it.
+std::shared_ptr<const ti::CompletionSource> faces() {
+  return std::make_shared<const ti::CompletionSource>(
+      [](std::string_view text, std::size_t, std::vector<ti::Completion>& out) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        for (const std::string_view n : {"Bold", "Black", "Book", "Light"}) {
+          if (text.empty() || n.size() < text.size()) continue;
+          bool same = true;
+          for (std::size_t i = 0; i < text.size(); ++i) same = same && std::tolower(n[i]) == std::tolower(text[i]);
+          if (same) out.push_back(ti::Completion{.insert = std::string(n), .label = L::shared(std::string(n))});
+        }
+        if (out.empty()) return std::nullopt;
+        return std::pair<std::size_t, std::size_t>{0, text.size()};
+      });
+}
 
 class FieldApp final : public gui_sdl::App {
  public:
-  explicit FieldApp(Seen& seen) : seen_(seen) {}
+  FieldApp(Seen& seen, bool completes) : seen_(seen), completes_(completes) {}
 
   void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
-      const auto r = tf::TextField(contract::props::Label::text("Name"), contract::values::Bind<std::string>::value(text_))
-                         .id(gui::Id::make("text_field_window.name"))
-                         .show(ui);
+      tf::TextField f(contract::props::Label::text("Name"), contract::values::Bind<std::string>::value(text_));
+      if (completes_) f.options.completion_source = faces();
+      const auto r = std::move(f).id(FIELD).show(ui);
+      std::vector<gui::Rect> above;
+      const gui::WidgetRects all = ctx.prev_pass_widget_rects();
+      if (const gui::WidgetRect* own = all.get(FIELD)) {
+        for (const gui::LayerId& layer : all.layers()) {
+          if (layer == own->layer_id) continue;
+          for (const gui::WidgetRect& w : all.layer(layer)) {
+            if (w.enabled && w.visible && w.sense.senses_click()) above.push_back(w.rect);
+          }
+        }
+      }
       std::lock_guard lock(seen_.mutex);
       if (text_ != seen_.text) std::printf("text %s\n", text_.c_str());
       seen_.field = r.rect();
       seen_.text = text_;
+      seen_.above = std::move(above);
     });
     ctx.request_repaint_after(50ms);
     seen_.shown = true;
@@ -63,86 +100,144 @@ class FieldApp final : public gui_sdl::App {
 
  private:
   Seen& seen_;
+  bool completes_ = false;
   std::string text_;
 };
 
 using gui_sdl_test::wait_for;
 
-// Off: the click into the field and the typed "hello" arrive, but after Shift+Home, xclip holding
-// a text, a right click on the selection and the key "p", the text is unchanged. Which step is
-// lost (the right click keeping the selection, the menu taking Paste by its letter, or the
-// clipboard reaching the runner) was not traced.
+// The window, its app and a driver; the driver answers why it failed, or nothing.
+class FieldWindow {
+ public:
+  explicit FieldWindow(gui_sdl_test::WmSession& session) : session_(session) {}
+
+  template <class F>
+  auto locked(F read) {
+    std::lock_guard lock(seen.mutex);
+    return read();
+  }
+  void move(gui::Pos2 at) {
+    session_.xdo({"mousemove", "--window", wid_, std::to_string(static_cast<int>(at.x)), std::to_string(static_cast<int>(at.y))});
+    std::this_thread::sleep_for(200ms);
+  }
+  // Press and release apart, so that each lands in a pass of its own as a person's click does.
+  void click(gui::Pos2 at, const char* button) {
+    move(at);
+    session_.xdo({"mousedown", button});
+    std::this_thread::sleep_for(150ms);
+    session_.xdo({"mouseup", button});
+  }
+  std::optional<std::string> key(const std::string& keys) {
+    if (!session_.xdo({"key", "--window", wid_, keys})) return "xdotool could not send " + keys;
+    return std::nullopt;
+  }
+  // Clicks into the field once it is placed, then types `text` and waits until it arrived.
+  std::optional<std::string> type_into_field(const std::string& text) {
+    if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
+    const std::optional<std::string> found = session_.focus_window(TITLE);
+    if (!found) return "no window found";
+    wid_ = *found;
+    if (!wait_for([&] { return locked([&] { return seen.field.width() > 40.0F; }); })) return "the field was not placed";
+    field = locked([&] { return seen.field; });
+    click(field.center(), "1");
+    std::this_thread::sleep_for(300ms);
+    session_.xdo({"type", "--delay", "60", text});
+    if (!wait_for([&] { return locked([&] { return seen.text == text; }); })) return "the typed text did not arrive";
+    return std::nullopt;
+  }
+  // The `n`-th clicking widget above the field's layer, once there are more than `n`.
+  std::optional<gui::Rect> above(std::size_t n) {
+    std::optional<gui::Rect> out;
+    wait_for([&] {
+      return locked([&] {
+        if (seen.above.size() > n) out = seen.above[n];
+        return out.has_value();
+      });
+    });
+    return out;
+  }
+
+  std::optional<std::string> run(bool completes, std::function<std::optional<std::string>()> drive) {
+    gui::Context ctx;
+    tovrin_ui_testing::install_pass_steps(ctx);
+    tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    gui_sdl::RunOptions options;
+    options.window.title = TITLE;
+    options.window.app_id = "tovrin-text-field";
+    options.window.inner_size = {360, 240};
+    options.window.position = gui::Pos2{100, 100};
+    options.window.decorations = false;
+    return gui_sdl_test::run_driven(
+        ctx, std::move(options), [this, completes] { return std::make_unique<FieldApp>(seen, completes); },
+        std::move(drive));
+  }
+
+  Seen seen;
+  gui::Rect field{};
+
+ private:
+  gui_sdl_test::WmSession& session_;
+  std::string wid_;
+};
+
+// Off: typing, Shift+Home, the clipboard (SDL reads xclip's text) and the right click that opens
+// the edit menu all work, but neither a click on the menu's "Paste" (at the rectangle the app reads
+// from the toolkit's widget rectangles of the menu's layer) nor its letter "p" picks it, so the
+// field never asks for the clipboard. Headless, both pick it and the paste arrives (the edit menu
+// tests). Whether the rectangles lie where the pointer lands (they are in their layer's space) or
+// the menu drops real-window input was not traced.
 TEST(TextFieldWindow, DISABLED_TypedTextIsSelectedAndTheEditMenusPasteReplacesIt) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   if (!gui_sdl_test::run_tool("", {"sh", "-c", "command -v xclip"})) GTEST_SKIP() << "xclip is not installed";
   gui_sdl_test::WmSession session;
   ASSERT_TRUE(session.ok()) << session.error();
-
-  Seen seen;
-  const auto locked = [&](auto read) {
-    std::lock_guard lock(seen.mutex);
-    return read();
-  };
-  std::string typed;
-  std::string failure;
-  std::thread driver([&] {
-    const auto fail = [&](std::string why) {
-      failure = std::move(why);
-      tovrin_quit::terminate_later();
-    };
-    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const std::optional<std::string> found = session.focus_window(TITLE);
-    if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    if (!wait_for([&] { return locked([&] { return seen.field.width() > 40.0F; }); })) return fail("the field was not placed");
-    const gui::Rect field = locked([&] { return seen.field; });
-    const auto move = [&](float x, float y) {
-      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(x)), std::to_string(static_cast<int>(y))});
-      std::this_thread::sleep_for(200ms);
-    };
-    move(field.center().x, field.center().y);
-    session.xdo({"click", "1"});
-    std::this_thread::sleep_for(300ms);
-    session.xdo({"type", "--delay", "60", "hello"});
-    if (!wait_for([&] { return locked([&] { return seen.text == "hello"; }); })) return fail("the typed text did not arrive");
-    typed = "hello";
-    session.xdo({"key", "--window", wid, "shift+Home"});
+  FieldWindow w(session);
+  const std::optional<std::string> failure = w.run(false, [&]() -> std::optional<std::string> {
+    if (auto why = w.type_into_field("hello")) return why;
+    if (auto why = w.key("shift+Home")) return why;
     std::this_thread::sleep_for(300ms);
     // xclip stays behind as the clipboard's owner; its output goes nowhere so the run does not wait for it.
     if (!gui_sdl_test::run_tool(session.display(), {"sh", "-c", "printf 'from the clipboard' | xclip -selection clipboard >/dev/null 2>&1"})) {
-      return fail("xclip did not take the clipboard");
+      return "xclip did not take the clipboard";
     }
     // On the selected text, so the right click keeps the selection.
-    move(field.min.x + 14.0F, field.center().y);
-    session.xdo({"click", "3"});
-    std::this_thread::sleep_for(500ms);
-    session.xdo({"key", "--window", wid, "p"});
-    if (!wait_for([&] { return locked([&] { return seen.text == "from the clipboard"; }); })) {
-      return fail("the edit menu's Paste did not put the clipboard's text in place of the selection");
+    w.click({w.field.min.x + 14.0F, w.field.center().y}, "3");
+    // The edit menu lays out Undo, Redo | Cut, Copy, Paste, Delete | Select All: Paste is the fifth.
+    const std::optional<gui::Rect> paste = w.above(4);
+    if (!paste) return "the edit menu did not open";
+    w.click(paste->center(), "1");
+    if (!wait_for([&] { return w.locked([&] { return w.seen.text == "from the clipboard"; }); })) {
+      return "the edit menu's Paste did not put the clipboard's text in place of the selection";
     }
-    tovrin_quit::terminate_later();
+    return std::nullopt;
   });
-
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-text-field";
-  options.window.inner_size = {360, 240};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<FieldApp>(seen);
-                             });
-  driver.join();
   session.stop_wm();
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_TRUE(failure.empty()) << failure;
-  std::lock_guard lock(seen.mutex);
-  EXPECT_EQ(typed, "hello");
-  EXPECT_EQ(seen.text, "from the clipboard");
+  ASSERT_FALSE(failure) << *failure;
+  EXPECT_EQ(w.locked([&] { return w.seen.text; }), "from the clipboard");
+}
+
+// Off: the same as above: the completions show, but a click on the row the app finds in the
+// popup's layer picks nothing in the real window, while headless the click picks it.
+TEST(TextFieldWindow, DISABLED_TheCompletionsShowBelowTheFieldAndAClickPicksOne) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+  FieldWindow w(session);
+  std::optional<gui::Rect> row;
+  const std::optional<std::string> failure = w.run(true, [&]() -> std::optional<std::string> {
+    // Only "Book" starts with "boo": its row is the list's one.
+    if (auto why = w.type_into_field("boo")) return why;
+    row = w.above(0);
+    if (!row) return "the completions did not show";
+    w.click(row->center(), "1");
+    if (!wait_for([&] { return w.locked([&] { return w.seen.text == "Book"; }); })) return "the click on the row picked nothing";
+    return std::nullopt;
+  });
+  session.stop_wm();
+  ASSERT_FALSE(failure) << *failure;
+  ASSERT_TRUE(row);
+  EXPECT_GE(row->min.y, w.field.max.y) << "the row lies below the field";
+  EXPECT_EQ(w.locked([&] { return w.seen.text; }), "Book");
 }
 
 }  // namespace

@@ -268,9 +268,18 @@ gui::Color32 text_colour(const runtime::env::Env& env, const gui::Ui& ui, const 
   return style::color::token(t, c);
 }
 
-void access_requests(CxCore& core, gui::Id text_id, const TextDecl& decl, TextState& state, bool read_only) {
+void access_requests(CxCore& core, gui::Id text_id, const TextDecl& decl, TextState& state, bool read_only,
+                     bool focusable) {
   const gui::Context& ctx = core.ctx;
   const gui::Id id = core.response ? core.response->id() : gui::Id{};
+  // The node stands for the component, whose keys go to its editor: the toolkit alone would focus
+  // the component's own widget, and the text would never hold a caret for the client to read.
+  auto is_focus = [](const AccessRequest& r) {
+    return !r.part && r.action == static_cast<std::uint8_t>(gui::access::Action::Focus);
+  };
+  if (core.intents.take_access_where(is_focus) && focusable && id != gui::Id{}) {
+    runtime::focus::request_now(ctx, runtime::focus::policy::stop(id, std::nullopt));
+  }
   const std::string_view text = state.edit_text ? std::string_view(*state.edit_text) : std::string_view(decl.text);
   auto is_selection = [](const AccessRequest& r) {
     return r.data && std::holds_alternative<AccessData::SetTextSelection>(r.data->kind);
@@ -395,7 +404,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   }
 
   // 12. Requests from assistive technology.
-  access_requests(core, out.text_id, decl, state, out.read_only);
+  access_requests(core, out.text_id, decl, state, out.read_only, focusable);
 
   // 13. Select all.
   bool select_all_done = false;

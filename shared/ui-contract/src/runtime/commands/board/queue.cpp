@@ -54,6 +54,28 @@ bool queue_offered_to_claims(const gui::Context& ctx, const Fired& fired) {
   return keys::claims::fire_claimed(ctx, stop, widget, own_chords, chords).has_value();
 }
 
+// The editor an edit command is for: the focused stop, or, while the keyboard is in a menu, the
+// stop the menu hands the focus back to. An edit chosen from a field's edit menu is the field's;
+// the menu closes on the choice, so the field holds the keys again when the edit or the clipboard
+// content arrives.
+struct EditTaker {
+  gui::Id stop{};
+  std::optional<focus::registration::KeyFacts> facts{};
+  bool toolkit_editor = false;
+};
+
+EditTaker queue_edit_taker(const gui::Context& ctx) {
+  const auto rec = focus::record(ctx);
+  EditTaker out{rec.stop, rec.editor_facts, rec.toolkit_editor};
+  const auto focused = focus::focused_rec(ctx);
+  if (!focused) return out;
+  const auto back = focus::out_of_menus(ctx, focused->scope);
+  if (!back) return out;
+  const auto stop = focus::stop_rec(ctx, back->target);
+  if (!stop) return out;
+  return EditTaker{stop->id, stop->key_facts, stop->editor};
+}
+
 std::vector<Fired> queue_take_list(const gui::Context& ctx, std::vector<Fired> Board::*list) {
   return pass_state::with<Board>(ctx, [&](Board& b) noexcept { return std::exchange(b.*list, {}); });
 }
@@ -89,15 +111,15 @@ void queue(const gui::Context& ctx, Fired fired) {
       }
     }
     if (edit) {
-      const auto rec = focus::record(ctx);
+      const EditTaker taker = queue_edit_taker(ctx);
       // An editor that cannot perform the edit now (nothing to undo) is closed to it.
-      const bool accepts = rec.stop != gui::Id{} && rec.editor_facts && !rec.toolkit_editor &&
-                           rec.editor_facts->edit_mask.contains(*edit) &&
-                           !EditCommands{rec.editor_facts->edit_state}.contains(*edit);
+      const bool accepts = taker.stop != gui::Id{} && taker.facts && !taker.toolkit_editor &&
+                           taker.facts->edit_mask.contains(*edit) &&
+                           !EditCommands{taker.facts->edit_state}.contains(*edit);
       if (accepts) {
         if (*edit == EditCommand::Paste) {
           queue_request_paste(ctx, viewport);
-        } else if (keys::route::queue_edit(ctx, rec.stop, *edit)) {
+        } else if (keys::route::queue_edit(ctx, taker.stop, *edit)) {
           replay::note_unsettled(ctx);
           frame::request_repaint(ctx);
         }
