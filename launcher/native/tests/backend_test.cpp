@@ -132,13 +132,13 @@ TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
   Shared s(h.settings(nullptr), false, nullptr);
   EXPECT_TRUE(s.last_system_kinds().kinds.empty());
   EXPECT_EQ(s.system_kinds().kinds, std::vector{PackageKind::Dmg});
-  const auto stamp = s.kinds_cache.copy()->first;
+  const auto stamp = *s.kinds_cache.probed_at();
   h.clock.monotonic += 30;
   s.system_kinds();
-  EXPECT_EQ(s.kinds_cache.copy()->first, stamp);
+  EXPECT_EQ(*s.kinds_cache.probed_at(), stamp);
   h.clock.monotonic += 30;
   s.system_kinds();
-  EXPECT_EQ(s.kinds_cache.copy()->first, stamp + 60);
+  EXPECT_EQ(*s.kinds_cache.probed_at(), stamp + 60);
 }
 
 // A window that keeps its own lock while it talks to the back end and takes it again when woken,

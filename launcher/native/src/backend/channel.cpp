@@ -23,7 +23,7 @@ void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher
     Shared& s;
     std::string app;
     ~PicturesBusy() {
-      s.screenshots.write([&](std::set<std::string>& busy) { busy.erase(app); });
+      s.screenshots.end(app);
     }
   } busy{s, app};
   for (const auto& shot : details->shots) {
@@ -95,8 +95,7 @@ void Channel::on(const cmd::FetchScreenshots& c) {
   Shared& s = *shared_;
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(c.app);
   if (!details) return;
-  if (!s.screenshots.write([&](std::set<std::string>& busy) { return busy.insert(std::string(details->id)).second; }))
-    return;
+  if (!s.screenshots.begin(details->id)) return;
   s.spawn([shared = shared_, details] { fetch_pictures(shared, details); });
 }
 

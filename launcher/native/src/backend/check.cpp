@@ -74,11 +74,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
   source::Origin worst = source::Origin::NoRequest;
   if (!failed.load()) {
     s.settings.source->save();
-    const bool all = s.asked.read([&](const AskedApps& memory) {
-      return std::all_of(apps.begin(), apps.end(),
-                         [&](const TovrinApp* a) { return memory.answered.contains(std::string(a->id)); });
-    });
-    if (all) s.all_answered.store(true);
+    if (s.asked.all_answered(apps)) s.all_answered.store(true);
     for (const TovrinApp* app : apps) report_partial(*app, s);
     for (source::Origin o : env.outcomes) worst = std::max(worst, o);
   } else {

@@ -280,7 +280,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
   auto refuse = [&] { finish_with(s, id, std::string(protocol::CANNOT_SELF_UPDATE)); };
   if (!s.install_facts_ready.load() || !s.launcher_install) return refuse();
-  if (!s.launcher_release.read([](const auto& kept) { return kept.has_value(); })) return;
+  if (!s.launcher_release.found()) return;
   auto job = launcher_update_job(s);
   if (!job) return refuse();
   auto token = std::make_shared<Stop>();

@@ -21,14 +21,20 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/asked_apps.hpp"
+#include "backend/detected_copies.hpp"
 #include "backend/developer_lookup.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
+#include "backend/launcher_release.hpp"
+#include "backend/lock_rank.hpp"
 #include "backend/options.hpp"
 #include "backend/pacing.hpp"
+#include "backend/picture_fetches.hpp"
 #include "backend/releases.hpp"
 #include "backend/running_jobs.hpp"
 #include "backend/state.hpp"
+#include "backend/system_kinds.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest.hpp"
@@ -46,17 +52,12 @@ class TaskCount {
 
  private:
   struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
+    RankedMutex<LockRank::Leaf> mutex;
+    std::condition_variable_any changed;
     int running = 0;
   };
   // A task may outlive the shared state it was spawned from.
   std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
-struct SystemKinds {
-  std::vector<PackageKind> kinds;
-  bool arch_packages = false;
 };
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
@@ -109,16 +110,12 @@ struct Shared {
   std::atomic<bool> all_answered{false};
 
   // --- caches ---
-  // The package kinds this system installs, and when they were probed (monotonic seconds).
-  Guarded<std::optional<std::pair<std::int64_t, SystemKinds>>> kinds_cache;
+  SystemKindsCache kinds_cache;
   ReleaseCache releases;
-  // The installed copy found for each app.
-  Guarded<std::unordered_map<std::string, Installed>> detected;
-  Guarded<AskedApps> asked;
-  // The apps whose pictures are being fetched.
-  Guarded<std::set<std::string>> screenshots;
-  // The newer launcher release the sweep found, and its repository.
-  Guarded<std::optional<std::pair<Release, std::string>>> launcher_release;
+  DetectedCopies detected;
+  AskedApps asked;
+  PictureFetches screenshots;
+  LauncherRelease launcher_release;
   std::once_flag install_facts_once;
   std::atomic<bool> install_facts_ready{false};
   std::optional<SelfUpdate::Install> launcher_install;
