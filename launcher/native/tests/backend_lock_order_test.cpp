@@ -121,7 +121,7 @@ TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
   Shared s(h.settings(nullptr), true, nullptr);
   // Under the jobs' publication: the lookup, detected copies, releases and any leaf.
   s.jobs.publishing([&] {
-    s.lookup.write([&](be::DeveloperView& view) {
+    be::TestProbe::lookup(s).write([&](be::DeveloperView& view) {
       view.enabled = true;
       s.store_detected("lumetto", bundle("1.0.0"));
       s.events.append(proto::Event{ev::CheckStarted{}});
@@ -136,16 +136,16 @@ TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
   s.jobs.publishing([&] { s.jobs.with_partials([] {}); });
   EXPECT_EQ(Reports::take(), (Seen{{LockRank::JobPublication, LockRank::JobPartials}}));
   // The lookup's closures never reach the jobs service, nor the lookup again.
-  s.lookup.read([&](const be::DeveloperView&) { (void)s.jobs.any(); });
+  be::TestProbe::lookup(s).read([&](const be::DeveloperView&) { (void)s.jobs.any(); });
   EXPECT_EQ(Reports::take(), (Seen{{LockRank::Lookup, LockRank::OwnJobs}}));
   // A job-free step's closure runs under the process table: no publication there.
   const auto seen = s.jobs.snapshot("lumetto");
   EXPECT_TRUE(s.jobs.while_idle("lumetto", seen.revision, [&] { s.jobs.publishing([] {}); }));
   EXPECT_EQ(Reports::take(), (Seen{{LockRank::ProcessJobs, LockRank::JobPublication}}));
   // A leaf's closure is held alone.
-  (void)s.asked.due("lumetto", 0, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
-  s.asked.record_ask("lumetto", 0);
-  (void)s.asked.due("lumetto", 10, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
+  (void)be::TestProbe::asked(s).due("lumetto", 0, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
+  be::TestProbe::asked(s).record_ask("lumetto", 0);
+  (void)be::TestProbe::asked(s).due("lumetto", 10, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
   EXPECT_EQ(Reports::take(), (Seen{{LockRank::Leaf, LockRank::Leaf}}));
 }
 

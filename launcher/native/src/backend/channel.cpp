@@ -14,6 +14,10 @@
 
 namespace palevo_launcher_native::backend {
 
+struct PicturesPart {
+  static PictureFetches& screenshots(Shared& s) { return s.screenshots; }
+};
+
 namespace {
 
 void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher_core::details::AppDetails* details) {
@@ -23,7 +27,7 @@ void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher
     Shared& s;
     std::string app;
     ~PicturesBusy() {
-      s.screenshots.end(app);
+      PicturesPart::screenshots(s).end(app);
     }
   } busy{s, app};
   for (const auto& shot : details->shots) {
@@ -95,7 +99,7 @@ void Channel::on(const cmd::FetchScreenshots& c) {
   Shared& s = *shared_;
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(c.app);
   if (!details) return;
-  if (!s.screenshots.begin(details->id)) return;
+  if (!PicturesPart::screenshots(s).begin(details->id)) return;
   s.spawn([shared = shared_, details] { fetch_pictures(shared, details); });
 }
 

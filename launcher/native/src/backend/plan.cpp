@@ -35,7 +35,7 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
 // The developer channel downloads exactly the build its selection names.
 std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Shared& shared) {
   const Platform platform = shared.settings.platform;
-  const std::expected<NightlySelection, std::string> selection = shared.lookup.read([&](const DeveloperView& view) {
+  const std::expected<NightlySelection, std::string> selection = DeveloperPart::lookup(shared).read([&](const DeveloperView& view) {
     return nightly_selection_impl(app, shared, platform.os, platform.arch, view, false);
   });
   if (!selection || !nightly_profile::validate_download(shared.settings.paths, selection->asset)) return std::nullopt;
@@ -129,7 +129,7 @@ std::optional<Event> nightly_installable_event(const TovrinApp& app, Shared& sha
                                               const std::optional<SystemKinds>& kinds) {
   const Platform platform = shared.settings.platform;
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
-  const bool installable = shared.lookup.read([&](const DeveloperView& view) {
+  const bool installable = DeveloperPart::lookup(shared).read([&](const DeveloperView& view) {
     const bool ready =
         view.enabled && nightly_offer_ready(app, shared, platform.os, platform.arch, view, shared.now());
     return nightly_installable(app, shared, platform.os, platform.arch, view, k, ready);

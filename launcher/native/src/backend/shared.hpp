@@ -110,12 +110,7 @@ struct Shared {
   std::atomic<bool> all_answered{false};
 
   // --- caches ---
-  SystemKindsCache kinds_cache;
   ReleaseCache releases;
-  DetectedCopies detected;
-  AskedApps asked;
-  PictureFetches screenshots;
-  LauncherRelease launcher_release;
   std::once_flag install_facts_once;
   std::atomic<bool> install_facts_ready{false};
   std::optional<SelfUpdate::Install> launcher_install;
@@ -124,10 +119,6 @@ struct Shared {
   // --- settings and channel state ---
   Options options;
   InstallRecords records;
-  // The developer channel's lookup state; only the developer back end loads it.
-  DeveloperLookup lookup;
-  CheckTiming check_timing;
-  CatalogPacing catalog_pacing;
 
   // --- operations ---
   std::string job_key(std::string_view app) const;
@@ -154,6 +145,28 @@ struct Shared {
   // The launcher's own install facts, computed on first use.
   void compute_install_facts();
   const http::Http* client() const { return settings.client ? &*settings.client : nullptr; }
+
+ private:
+  // The services only some parts use. Each part reaches them through its own accessor type,
+  // defined where the part is, so a part reaches no service it does not use.
+  friend struct SweepPart;      // sweep.cpp: asked apps, detected copies, the launcher release
+  friend struct CheckPart;      // check.cpp: asked apps, check timing
+  friend struct CatalogPart;    // the signed catalog's phases: catalog pacing
+  friend struct PicturesPart;   // channel.cpp: picture fetches
+  friend struct LauncherPart;   // main_channel.cpp: the launcher release
+  friend struct DeveloperPart;  // the developer channel: its lookup
+  friend struct TestProbe;
+
+  // Reached through the operations above.
+  SystemKindsCache kinds_cache;
+  DetectedCopies detected;
+  AskedApps asked;
+  PictureFetches screenshots;
+  LauncherRelease launcher_release;
+  // The developer channel's lookup state; only the developer back end loads it.
+  DeveloperLookup lookup;
+  CheckTiming check_timing;
+  CatalogPacing catalog_pacing;
 };
 
 // Releases the job's entries on every way out of the job.
