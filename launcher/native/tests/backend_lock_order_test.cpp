@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -115,38 +118,56 @@ TEST_F(LockOrder, AnotherThreadsLocksDoNotCount) {
   EXPECT_EQ(Reports::take(), Seen{});
 }
 
-// The services carry their ranks: what a closure may reach under a service follows from it.
+// The services carry their ranks: what a closure may reach under a service follows from it. Each
+// step out of order runs on a back end of its own, so ThreadSanitizer never sees one pair of locks
+// taken both ways.
 TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
   Harness h;
-  Shared s(h.settings(nullptr), true, nullptr);
-  // Under the jobs' publication: the lookup, detected copies, releases and any leaf.
-  s.jobs.publishing([&] {
-    be::TestProbe::lookup(s).write([&](be::DeveloperView& view) {
-      view.enabled = true;
-      s.store_detected("lumetto", bundle("1.0.0"));
-      s.events.append(proto::Event{ev::CheckStarted{}});
+  const auto fresh = [&] { return std::make_unique<Shared>(h.settings(nullptr), true, nullptr); };
+  {
+    const auto shared = fresh();
+    Shared& s = *shared;
+    // Under the jobs' publication: the lookup, detected copies, releases and any leaf.
+    s.jobs.publishing([&] {
+      be::TestProbe::lookup(s).write([&](be::DeveloperView& view) {
+        view.enabled = true;
+        s.store_detected("lumetto", bundle("1.0.0"));
+        s.events.append(proto::Event{ev::CheckStarted{}});
+      });
+      s.store_latest("lumetto", release_of("lumetto", "1.0.0"));
+      (void)s.records.copy();
     });
-    s.store_latest("lumetto", release_of("lumetto", "1.0.0"));
-    (void)s.records.copy();
-  });
-  EXPECT_EQ(Reports::take(), Seen{});
-  // Under the partial downloads' lock the publication may follow; the other way round may not.
-  s.jobs.with_partials([&] { s.jobs.publishing([] {}); });
-  EXPECT_EQ(Reports::take(), Seen{});
-  s.jobs.publishing([&] { s.jobs.with_partials([] {}); });
-  EXPECT_EQ(Reports::take(), (Seen{{LockRank::JobPublication, LockRank::JobPartials}}));
-  // The lookup's closures never reach the jobs service, nor the lookup again.
-  be::TestProbe::lookup(s).read([&](const be::DeveloperView&) { (void)s.jobs.any(); });
-  EXPECT_EQ(Reports::take(), (Seen{{LockRank::Lookup, LockRank::OwnJobs}}));
-  // A job-free step's closure runs under the process table: no publication there.
-  const auto seen = s.jobs.snapshot("lumetto");
-  EXPECT_TRUE(s.jobs.while_idle("lumetto", seen.revision, [&] { s.jobs.publishing([] {}); }));
-  EXPECT_EQ(Reports::take(), (Seen{{LockRank::ProcessJobs, LockRank::JobPublication}}));
-  // A leaf's closure is held alone.
-  (void)be::TestProbe::asked(s).due("lumetto", 0, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
-  be::TestProbe::asked(s).record_ask("lumetto", 0);
-  (void)be::TestProbe::asked(s).due("lumetto", 10, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
-  EXPECT_EQ(Reports::take(), (Seen{{LockRank::Leaf, LockRank::Leaf}}));
+    // Under the partial downloads' lock the publication may follow.
+    s.jobs.with_partials([&] { s.jobs.publishing([] {}); });
+    EXPECT_EQ(Reports::take(), Seen{});
+  }
+  using Step = std::function<void(Shared&)>;
+  const std::vector<std::pair<Step, Seen>> out_of_order = {
+      {[](Shared& s) { s.jobs.publishing([&] { s.jobs.with_partials([] {}); }); },
+       {{LockRank::JobPublication, LockRank::JobPartials}}},
+      // The lookup's closures never reach the jobs service, nor the lookup again.
+      {[](Shared& s) { be::TestProbe::lookup(s).read([&](const be::DeveloperView&) { (void)s.jobs.any(); }); },
+       {{LockRank::Lookup, LockRank::OwnJobs}}},
+      // A job-free step's closure runs under the process table: no publication there.
+      {[](Shared& s) {
+         const auto seen = s.jobs.snapshot("lumetto");
+         EXPECT_TRUE(s.jobs.while_idle("lumetto", seen.revision, [&] { s.jobs.publishing([] {}); }));
+       },
+       {{LockRank::ProcessJobs, LockRank::JobPublication}}},
+      // The window is woken with no lock held.
+      {[](Shared& s) { s.jobs.publishing([&] { s.wake(); }); }, {{LockRank::JobPublication, LockRank::Wake}}},
+      // A leaf's closure is held alone.
+      {[](Shared& s) {
+         be::AskedApps& asked = be::TestProbe::asked(s);
+         asked.record_ask("lumetto", 0);
+         (void)asked.due("lumetto", 10, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
+       },
+       {{LockRank::Leaf, LockRank::Leaf}}},
+  };
+  for (const auto& [step, expected] : out_of_order) {
+    step(*fresh());
+    EXPECT_EQ(Reports::take(), expected);
+  }
 }
 
 TEST(LockOrderDeath, ATakenLockOutOfOrderStopsADebugBuild) {

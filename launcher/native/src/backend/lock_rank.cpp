@@ -28,6 +28,7 @@ thread_local std::array<std::uint32_t, RANKS> held{};
 
 std::string_view rank_name(LockRank rank) {
   switch (rank) {
+    case LockRank::Wake: return "wake";
     case LockRank::AgentsWork: return "agents work";
     case LockRank::JobPartials: return "partial downloads";
     case LockRank::JobPublication: return "job publication";
@@ -47,7 +48,7 @@ namespace lock_order {
 Violation on_violation(Violation next) { return handler.exchange(next); }
 
 #ifndef NDEBUG
-void acquire(LockRank rank) {
+void check(LockRank rank) {
   // The latest rank held decides: a lock of the same rank or an earlier one is out of order.
   for (std::size_t r = RANKS; r-- > static_cast<std::size_t>(rank);) {
     if (held[r] != 0) {
@@ -56,6 +57,10 @@ void acquire(LockRank rank) {
       break;
     }
   }
+}
+
+void acquire(LockRank rank) {
+  check(rank);
   ++held[static_cast<std::size_t>(rank)];
 }
 
@@ -67,6 +72,7 @@ bool holds_any() {
   return false;
 }
 #else
+void check(LockRank) {}
 void acquire(LockRank) {}
 void release(LockRank) {}
 bool holds_any() { return false; }

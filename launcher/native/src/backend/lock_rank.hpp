@@ -13,6 +13,9 @@ namespace palevo_launcher_native::backend {
 
 // Outermost first.
 enum class LockRank : std::uint8_t {
+  // Waking the window, which may take its own lock when woken and hold it while it calls the back
+  // end: it comes before every lock of the back end, so it is done with none held.
+  Wake,
   // The agents' registration work, one at a time in the process.
   AgentsWork,
   // The jobs service: its partial downloads, its publication, the process-wide table, its own
@@ -45,6 +48,8 @@ Violation on_violation(Violation handler);
 // The rank bookkeeping of the calling thread; debug builds only, no-ops otherwise.
 void acquire(LockRank rank);
 void release(LockRank rank);
+// Checks that a step of `rank` may come now, as `acquire` does, without holding anything.
+void check(LockRank rank);
 // Whether the calling thread holds a ranked lock (debug builds; false otherwise).
 bool holds_any();
 

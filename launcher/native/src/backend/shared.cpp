@@ -51,6 +51,7 @@ Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
 std::uint64_t Shared::job_revision(std::string_view app) { return jobs.revision(app); }
 
 void Shared::wake() const {
+  lock_order::check(LockRank::Wake);
   if (settings.wake) settings.wake();
 }
 

@@ -60,15 +60,12 @@ class TaskCount {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// Lock order, outermost first; a thread holding one of these takes only locks listed after it:
-//   1. jobs: its partial downloads' lock, its publication lock, the process table's, its own, the
-//      revisions';
-//   2. lookup: the developer channel's lookup, listings and the options it offers by, under one lock;
-//   3. detected, then releases.
-// Every other service takes no other lock and is held alone, under any of these: the events, the
-// options, the install records, the system kinds, asked apps, screenshots, the launcher release,
-// catalog pacing and check timing. The wake callback runs with no lock of the back end held:
-// workers append their events, release every lock, then wake.
+// Lock order: every service's lock carries its rank (lock_rank.hpp), outermost first the jobs
+// service's locks, the developer lookup, detected copies, releases, and last the leaves, each held
+// alone. A thread takes only locks ranked after those it holds, so the closures the jobs service
+// and the lookup run under their locks reach only the services ranked after them; a debug build
+// stops at the first lock taken out of order. The wake callback runs with no lock of the back end
+// held (a debug build checks that too): workers append their events, release every lock, then wake.
 struct Shared;
 struct PlannedDownload;
 
