@@ -21,6 +21,7 @@ namespace palevo_launcher_native::backend {
 struct TestProbe {
   static const std::shared_ptr<Shared>& shared(const NativeBackend& backend) { return backend.shared_; }
   // The services only some parts of a back end reach.
+  static const ReleaseCache& releases(const Shared& s) { return s.releases; }
   static DeveloperLookup& lookup(Shared& s) { return s.lookup; }
   static const DeveloperLookup& lookup(const Shared& s) { return s.lookup; }
   static AskedApps& asked(Shared& s) { return s.asked; }

@@ -105,10 +105,10 @@ TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
   Harness h;
   Shared s(h.settings(nullptr), false, nullptr);
   auto size = [&](const std::string& app) {
-    return s.releases.size_of(app).value();
+    return be::TestProbe::releases(s).size_of(app).value();
   };
   auto sized = [&](const std::string& app) {
-    return s.releases.size_of(app).has_value();
+    return be::TestProbe::releases(s).size_of(app).has_value();
   };
   s.invalidate_download_size("lumetto");
   EXPECT_EQ(size("lumetto").generation, 1u);

@@ -118,7 +118,7 @@ void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
     counted = CheckPart::check_timing(s).count_manual(now, COUNTED_GAP);
   }
   s.repeat_requested.store(manual && !counted);
-  BackendOptions options = s.options.copy();
+  BackendOptions options = s.current_options();
   auto task = [shared, options = std::move(options), counted, running = std::move(running)]() mutable {
     check_worker(shared, std::move(options), counted, std::move(running));
   };

@@ -127,7 +127,7 @@ void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string ap
       std::vector<Event> batch;
       batch.emplace_back(protocol::events::PartialDownload{app, std::nullopt});
       batch.emplace_back(protocol::events::DownloadKept{app, false});
-      s.releases.forget_planned(app, planned, size, s.events, std::move(batch));
+      DeveloperPart::releases(s).forget_planned(app, planned, size, s.events, std::move(batch));
     });
   });
   if (discarded) s.wake();
@@ -213,7 +213,7 @@ class DeveloperChannel final : public Channel {
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override {
     Shared& s = *shared_;
-    const auto planned = s.releases.planned(app);
+    const auto planned = DeveloperPart::releases(s).planned(app);
     if (planned)
       s.spawn([shared = shared_, app, planned = *planned, revision] {
         discard_idle_download(shared, app, planned.first, planned.second, revision);

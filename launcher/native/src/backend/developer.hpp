@@ -11,6 +11,7 @@ namespace palevo_launcher_native::backend {
 struct DeveloperPart {
   static DeveloperLookup& lookup(Shared& s) { return s.lookup; }
   static const DeveloperLookup& lookup(const Shared& s) { return s.lookup; }
+  static ReleaseCache& releases(Shared& s) { return s.releases; }
 };
 
 // The one developer build an install would take: equal selections name the same build, package

@@ -176,7 +176,7 @@ protocol::Capabilities MainChannel::capabilities() {
 
 void MainChannel::replay_cache() {
   Shared& s = *shared_;
-  const BackendOptions options = s.options.copy();
+  const BackendOptions options = s.current_options();
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
   const std::int64_t now = s.now();
   for (const TovrinApp* app : checked_apps(s.settings.platform.os)) {
@@ -299,7 +299,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
 void MainChannel::cancel_idle(const std::string& app_id, std::uint64_t) {
   Shared& s = *shared_;
   if (const TovrinApp* app = TovrinApp::by_id(app_id)) {
-    if (auto planned = planned_download(*app, s, s.options.copy())) http::discard(planned->file, planned->size);
+    if (auto planned = planned_download(*app, s, s.current_options())) http::discard(planned->file, planned->size);
   }
   s.emit_all(ev::PartialDownload{app_id, std::nullopt}, ev::DownloadKept{app_id, false});
 }

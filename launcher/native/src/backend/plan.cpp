@@ -19,6 +19,10 @@
 
 namespace palevo_launcher_native::backend {
 
+struct PlanPart {
+  static ReleaseCache& releases(Shared& s) { return s.releases; }
+};
+
 namespace release = palevo_launcher_core::release;
 namespace core_platform = palevo_launcher_core::platform;
 
@@ -144,7 +148,7 @@ std::optional<Event> main_installable_event(const TovrinApp& app, Shared& shared
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
   const std::optional<manifest::Record> record = shared.records.record(app.id);
-  const BackendOptions options = shared.options.copy();
+  const BackendOptions options = shared.current_options();
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
   const bool installable = install_plan(app, latest, shared.settings.platform, options, copy, record, k).has_value();
   return protocol::events::Installable{std::string(app.id), installable};
@@ -206,8 +210,8 @@ void report_partial(const TovrinApp& app, Shared& shared) {
     // A plan that keeps changing under us is published after the last pass rather than chased forever.
     constexpr int MAX_PASSES = 8;
     for (int pass = 1;; ++pass) {
-      const std::uint64_t generation = shared.releases.size_generation(app.id);
-      const BackendOptions options = shared.options.copy();
+      const std::uint64_t generation = PlanPart::releases(shared).size_generation(app.id);
+      const BackendOptions options = shared.current_options();
       queue_installable(app, shared);
       const auto planned = planned_download(app, shared, options);
       std::optional<std::pair<std::uint64_t, std::uint64_t>> kept;
@@ -224,7 +228,7 @@ void report_partial(const TovrinApp& app, Shared& shared) {
       batch.emplace_back(protocol::events::PartialDownload{std::string(app.id), kept});
       batch.emplace_back(protocol::events::DownloadKept{std::string(app.id), ready});
       const bool settled =
-          shared.releases.settle_size(app.id, generation, pass >= MAX_PASSES, file, shared.events, std::move(batch));
+          PlanPart::releases(shared).settle_size(app.id, generation, pass >= MAX_PASSES, file, shared.events, std::move(batch));
       if (settled) break;
     }
   });

@@ -107,14 +107,12 @@ struct Shared {
   std::atomic<bool> all_answered{false};
 
   // --- caches ---
-  ReleaseCache releases;
   std::once_flag install_facts_once;
   std::atomic<bool> install_facts_ready{false};
   std::optional<SelfUpdate::Install> launcher_install;
   bool self_updating = false;
 
   // --- settings and channel state ---
-  Options options;
   InstallRecords records;
 
   // --- operations ---
@@ -137,6 +135,12 @@ struct Shared {
   std::int64_t now() const;
   std::optional<Installed> detected_copy(std::string_view app) const;
   std::optional<Release> latest_copy(std::string_view app) const;
+  // The known download's kind and size.
+  std::optional<std::pair<PackageKind, std::uint64_t>> download_size(std::string_view app) const {
+    return releases.download_size(app);
+  }
+  // The window's options as last configured.
+  BackendOptions current_options() const { return options.copy(); }
   // Runs the task on a new thread through the spawner.
   void spawn(std::function<void()> task) const;
   // The launcher's own install facts, computed on first use.
@@ -149,12 +153,15 @@ struct Shared {
   friend struct SweepPart;      // sweep.cpp: asked apps, detected copies, the launcher release
   friend struct CheckPart;      // check.cpp: asked apps, check timing
   friend struct CatalogPart;    // the signed catalog's phases: catalog pacing
-  friend struct PicturesPart;   // channel.cpp: picture fetches
+  friend struct ChannelPart;    // channel.cpp: the options it replaces, picture fetches
+  friend struct PlanPart;       // plan.cpp: settling download sizes
   friend struct LauncherPart;   // main_channel.cpp: the launcher release
-  friend struct DeveloperPart;  // the developer channel: its lookup
+  friend struct DeveloperPart;  // the developer channel: its lookup, its partial downloads
   friend struct TestProbe;
 
   // Reached through the operations above.
+  Options options;
+  ReleaseCache releases;
   SystemKindsCache kinds_cache;
   DetectedCopies detected;
   AskedApps asked;
