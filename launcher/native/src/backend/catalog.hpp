@@ -13,7 +13,7 @@
 namespace palevo_launcher_native::backend {
 
 // The signed catalog's phases, on either channel, pace themselves.
-struct CatalogPart {
+struct CatalogAccess {
   static CatalogPacing& catalog_pacing(Shared& s) { return s.catalog_pacing; }
 };
 

@@ -14,7 +14,7 @@
 
 namespace palevo_launcher_native::backend {
 
-struct CheckPart {
+struct CheckAccess {
   static const AskedApps& asked(const Shared& s) { return s.asked; }
   static CheckTiming& check_timing(Shared& s) { return s.check_timing; }
 };
@@ -79,7 +79,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
   source::Origin worst = source::Origin::NoRequest;
   if (!failed.load()) {
     s.settings.source->save();
-    if (CheckPart::asked(s).all_answered(apps)) s.all_answered.store(true);
+    if (CheckAccess::asked(s).all_answered(apps)) s.all_answered.store(true);
     for (const TovrinApp* app : apps) report_partial(*app, s);
     for (source::Origin o : env.outcomes) worst = std::max(worst, o);
   } else {
@@ -88,7 +88,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     worst = source::Origin::Cache;
   }
   const std::int64_t at = s.now();
-  if (!failed.load()) CheckPart::check_timing(s).completed(at);
+  if (!failed.load()) CheckAccess::check_timing(s).completed(at);
   std::optional<std::int64_t> until;
   // Answers from the pages or the cache mean the API went unused: the window learns until when
   // the code host limits it.
@@ -110,12 +110,12 @@ void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
     return;
   }
   const std::int64_t now = s.now();
-  if (!manual && CheckPart::check_timing(s).too_soon(now, AUTOMATIC_GAP)) return;
+  if (!manual && CheckAccess::check_timing(s).too_soon(now, AUTOMATIC_GAP)) return;
   if (s.check_running.exchange(true)) return;
   BusyGuard running(s.check_running);
   bool counted = false;
   if (manual) {
-    counted = CheckPart::check_timing(s).count_manual(now, COUNTED_GAP);
+    counted = CheckAccess::check_timing(s).count_manual(now, COUNTED_GAP);
   }
   s.repeat_requested.store(manual && !counted);
   BackendOptions options = s.current_options();

@@ -8,7 +8,7 @@
 namespace palevo_launcher_native::backend {
 
 // The developer channel's own service.
-struct DeveloperPart {
+struct DeveloperAccess {
   static DeveloperLookup& lookup(Shared& s) { return s.lookup; }
   static const DeveloperLookup& lookup(const Shared& s) { return s.lookup; }
   static ReleaseCache& releases(Shared& s) { return s.releases; }

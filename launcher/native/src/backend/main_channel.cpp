@@ -16,7 +16,7 @@
 
 namespace palevo_launcher_native::backend {
 
-struct LauncherPart {
+struct LauncherAccess {
   static const LauncherRelease& launcher_release(const Shared& s) { return s.launcher_release; }
 };
 
@@ -44,7 +44,7 @@ struct LauncherJob {
 std::optional<LauncherJob> launcher_update_job(Shared& s) {
   if (!s.install_facts_ready.load() || !s.launcher_install) return std::nullopt;
   if (!s.self_updating) return std::nullopt;
-  std::optional<std::pair<Release, std::string>> kept = LauncherPart::launcher_release(s).copy();
+  std::optional<std::pair<Release, std::string>> kept = LauncherAccess::launcher_release(s).copy();
   if (!kept) return std::nullopt;
   if (!s.settings.self_update.installs_from ||
       !s.settings.self_update.installs_from(*s.launcher_install, kept->first, s.settings.platform))
@@ -284,7 +284,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
   auto refuse = [&] { finish_with(s, id, std::string(protocol::CANNOT_SELF_UPDATE)); };
   if (!s.install_facts_ready.load() || !s.launcher_install) return refuse();
-  if (!LauncherPart::launcher_release(s).found()) return;
+  if (!LauncherAccess::launcher_release(s).found()) return;
   auto job = launcher_update_job(s);
   if (!job) return refuse();
   auto token = std::make_shared<Stop>();

@@ -193,7 +193,7 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
                       ev::DeveloperBuildStatus{std::move(status), id});
       return true;
     };
-    const bool reported = s.jobs.publishing([&] { return DeveloperPart::lookup(s).write(report); });
+    const bool reported = s.jobs.publishing([&] { return DeveloperAccess::lookup(s).write(report); });
     // The window is woken once every lock is released.
     if (reported) s.wake();
   }

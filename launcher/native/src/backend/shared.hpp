@@ -150,13 +150,13 @@ struct Shared {
  private:
   // The services only some parts use. Each part reaches them through its own accessor type,
   // defined where the part is, so a part reaches no service it does not use.
-  friend struct SweepPart;      // sweep.cpp: asked apps, detected copies, the launcher release
-  friend struct CheckPart;      // check.cpp: asked apps, check timing
-  friend struct CatalogPart;    // the signed catalog's phases: catalog pacing
-  friend struct ChannelPart;    // channel.cpp: the options it replaces, picture fetches
-  friend struct PlanPart;       // plan.cpp: settling download sizes
-  friend struct LauncherPart;   // main_channel.cpp: the launcher release
-  friend struct DeveloperPart;  // the developer channel: its lookup, its partial downloads
+  friend struct SweepAccess;      // sweep.cpp: asked apps, detected copies, the launcher release
+  friend struct CheckAccess;      // check.cpp: asked apps, check timing
+  friend struct CatalogAccess;    // the signed catalog's phases: catalog pacing
+  friend struct ChannelAccess;    // channel.cpp: the options it replaces, picture fetches
+  friend struct PlanAccess;       // plan.cpp: settling download sizes
+  friend struct LauncherAccess;   // main_channel.cpp: the launcher release
+  friend struct DeveloperAccess;  // the developer channel: its lookup, its partial downloads
   friend struct TestProbe;
 
   // Reached through the operations above.
