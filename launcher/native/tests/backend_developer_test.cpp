@@ -261,7 +261,7 @@ struct Developer {
   // The keys the running check began with; then the check is over.
   std::set<std::string> begun() {
     std::set<std::string> keys;
-    const bool open = shared().lookup.read([&](const be::DeveloperView& view) {
+    const bool open = be::TestProbe::lookup(shared()).read([&](const be::DeveloperView& view) {
       for (const auto& [key, before] : view.lookup.cycle) keys.insert(key);
       return view.lookup.cycle_open;
     });
@@ -271,15 +271,15 @@ struct Developer {
   }
   // What the lookup holds now, copied.
   nl::State lookup() {
-    return shared().lookup.read([](const be::DeveloperView& view) { return view.lookup; });
+    return be::TestProbe::lookup(shared()).read([](const be::DeveloperView& view) { return view.lookup; });
   }
   template <class F>
   void change_lookup(F&& f) {
-    shared().lookup.write([&](be::DeveloperView& view) { f(view.lookup); });
+    be::TestProbe::lookup(shared()).write([&](be::DeveloperView& view) { f(view.lookup); });
   }
   void check_at(bool manual, std::int64_t now) { be::check_nightly_at(be::TestProbe::shared(dev()), manual, now); }
   void attempted_all_at(std::int64_t t) {
-    shared().lookup.write([&](be::DeveloperView& view) {
+    be::TestProbe::lookup(shared()).write([&](be::DeveloperView& view) {
       for (const auto& id : be::developer_app_ids(Os::MacOs))
         view.lookup.records[nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64)].attempted_at = t;
       view.lookup.recheck_all = false;
@@ -315,7 +315,7 @@ struct DeveloperState {
   }
   // Nothing runs beside these decisions, so the tests may keep what they change.
   be::DeveloperView& view() {
-    return shared->lookup.write([](be::DeveloperView& v) -> be::DeveloperView& { return v; });
+    return be::TestProbe::lookup(*shared).write([](be::DeveloperView& v) -> be::DeveloperView& { return v; });
   }
   void switched(bool on) { view().enabled = on; }
   nl::Record& record() { return view().lookup.records[lumetto_key()]; }
@@ -323,24 +323,24 @@ struct DeveloperState {
     view().listings.listings.insert_or_assign("lumetto", nl::Listing{std::move(release), at});
   }
   proto::NightlyStatus status(bool on = true) {
-    return shared->lookup.read([&](const be::DeveloperView& v) {
+    return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
       return be::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, v, on, now);
     });
   }
   std::string refusal(bool retry_check = true) {
-    auto r = shared->lookup.read([&](const be::DeveloperView& v) {
+    auto r = be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
       return be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, retry_check);
     });
     return r ? std::string("selected") : r.error();
   }
   bool ready() {
-    return shared->lookup.read([&](const be::DeveloperView& v) {
+    return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
       return be::nightly_offer_ready(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, now);
     });
   }
   bool installable() {
     const bool offer = ready();
-    return shared->lookup.read([&](const be::DeveloperView& v) {
+    return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
       return be::nightly_installable(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, {}, offer);
     });
   }
@@ -728,7 +728,7 @@ TEST(DeveloperReplay, StartUpReplaysTheCachedSignedCatalogWithoutARequest) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->release.tag, NIGHTLY_TAG);
   {
-    const std::int64_t listed_at = d.shared().lookup.read(
+    const std::int64_t listed_at = be::TestProbe::lookup(d.shared()).read(
         [](const be::DeveloperView& view) { return view.listings.listings.at("lumetto").listed_at; });
     EXPECT_EQ(listed_at, GENERATED_AT);
   }

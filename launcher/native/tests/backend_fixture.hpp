@@ -20,6 +20,14 @@ namespace palevo_launcher_native::backend {
 // The tests' one way into a back end's services.
 struct TestProbe {
   static const std::shared_ptr<Shared>& shared(const NativeBackend& backend) { return backend.shared_; }
+  // The services only some parts of a back end reach.
+  static const ReleaseCache& releases(const Shared& s) { return s.releases; }
+  static DeveloperLookup& lookup(Shared& s) { return s.lookup; }
+  static const DeveloperLookup& lookup(const Shared& s) { return s.lookup; }
+  static AskedApps& asked(Shared& s) { return s.asked; }
+  static const SystemKindsCache& kinds(const Shared& s) { return s.kinds_cache; }
+  static const PictureFetches& screenshots(const Shared& s) { return s.screenshots; }
+  static const CatalogPacing& catalog_pacing(const Shared& s) { return s.catalog_pacing; }
 };
 
 }  // namespace palevo_launcher_native::backend
@@ -40,12 +48,12 @@ inline void settle(be::NativeBackend& backend) { backend.wait_idle(std::chrono::
 // Switches developer builds on or off as the developer channel sees them, without the plans and
 // checks a Configure command starts.
 inline void switch_developer_builds(be::Shared& shared, bool on) {
-  shared.lookup.write([&](be::DeveloperView& view) { view.enabled = on; });
+  be::TestProbe::lookup(shared).write([&](be::DeveloperView& view) { view.enabled = on; });
 }
 
 // What the developer channel keeps of the app's listing: listed, and verified.
 inline std::pair<bool, bool> developer_listing(const be::Shared& shared, const std::string& app) {
-  return shared.lookup.read([&](const be::DeveloperView& view) {
+  return be::TestProbe::lookup(shared).read([&](const be::DeveloperView& view) {
     return std::pair{view.listings.listings.contains(app), view.listings.verified.contains(app)};
   });
 }

@@ -62,14 +62,14 @@ struct Publication : ::testing::Test {
                std::uint8_t stop = be::Stop::RUN, std::optional<std::uint64_t> generation = std::nullopt) {
     std::uint64_t g = generation.value_or(0);
     if (!generation) {
-      g = shared->lookup.read([](const be::DeveloperView& view) { return view.lookup.invalidations; });
+      g = be::TestProbe::lookup(*shared).read([](const be::DeveloperView& view) { return view.lookup.invalidations; });
     }
     return be::publish_nightly_result(app, Os::MacOs, Arch::Arm64, be::NightlyResult{std::move(outcome), g, false},
                                       selection, stop, *shared, channel);
   }
   std::vector<proto::Event> events() { return shared->events.take(); }
   nl::Records records() {
-    return shared->lookup.read([](const be::DeveloperView& view) { return view.lookup.records; });
+    return be::TestProbe::lookup(*shared).read([](const be::DeveloperView& view) { return view.lookup.records; });
   }
   // A listing published as a check worker does, and the selection it makes installable.
   be::NightlySelection listed() {
@@ -82,7 +82,7 @@ struct Publication : ::testing::Test {
 };
 
 TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
-  shared->lookup.write([](be::DeveloperView& view) {
+  be::TestProbe::lookup(*shared).write([](be::DeveloperView& view) {
     view.listings.verified["lumetto"] = palevo_launcher_native::nightly::VerifiedRelease{};
   });
   const int before = wakes.load();

@@ -154,7 +154,7 @@ struct PicturesTest : ::testing::Test {
   // Whether the app's task let go of it once the back ends' tasks have ended.
   bool freed(NativeBackend& b, const std::string& app) {
     return tasks.wait_idle() &&
-           !be::TestProbe::shared(b)->screenshots.read([&](const auto& busy) { return busy.contains(app); });
+           !be::TestProbe::screenshots(*be::TestProbe::shared(b)).running(app);
   }
 
   std::filesystem::path cached(std::string_view app, std::string_view key) const {

@@ -105,10 +105,10 @@ TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
   Harness h;
   Shared s(h.settings(nullptr), false, nullptr);
   auto size = [&](const std::string& app) {
-    return s.releases.size_of(app).value();
+    return be::TestProbe::releases(s).size_of(app).value();
   };
   auto sized = [&](const std::string& app) {
-    return s.releases.size_of(app).has_value();
+    return be::TestProbe::releases(s).size_of(app).has_value();
   };
   s.invalidate_download_size("lumetto");
   EXPECT_EQ(size("lumetto").generation, 1u);
@@ -132,13 +132,13 @@ TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
   Shared s(h.settings(nullptr), false, nullptr);
   EXPECT_TRUE(s.last_system_kinds().kinds.empty());
   EXPECT_EQ(s.system_kinds().kinds, std::vector{PackageKind::Dmg});
-  const auto stamp = s.kinds_cache.copy()->first;
+  const auto stamp = *be::TestProbe::kinds(s).probed_at();
   h.clock.monotonic += 30;
   s.system_kinds();
-  EXPECT_EQ(s.kinds_cache.copy()->first, stamp);
+  EXPECT_EQ(*be::TestProbe::kinds(s).probed_at(), stamp);
   h.clock.monotonic += 30;
   s.system_kinds();
-  EXPECT_EQ(s.kinds_cache.copy()->first, stamp + 60);
+  EXPECT_EQ(*be::TestProbe::kinds(s).probed_at(), stamp + 60);
 }
 
 // A window that keeps its own lock while it talks to the back end and takes it again when woken,
@@ -344,7 +344,7 @@ TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
   EXPECT_EQ(site.requests.load(), 1);
   // Every table app and the launcher itself.
   EXPECT_EQ(h.source->count("latest"), static_cast<int>(TovrinApp::all().size()) + 1);
-  EXPECT_EQ(be::TestProbe::shared(*backend)->catalog_pacing.failed_fetches(), 1u);
+  EXPECT_EQ(be::TestProbe::catalog_pacing(*be::TestProbe::shared(*backend)).failed_fetches(), 1u);
   EXPECT_EQ(h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Api);
 
   // Four minutes later the code host is not asked again: the answers are remembered.

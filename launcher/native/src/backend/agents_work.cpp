@@ -14,7 +14,7 @@ namespace ev = protocol::events;
 namespace {
 
 // One agents change at a time, process-wide: the agents' files are shared by every back end.
-std::mutex MCP_WORK;
+RankedMutex<LockRank::AgentsWork> MCP_WORK;
 
 std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
   const manifest::Manifest snapshot = shared.records.copy();

@@ -148,14 +148,14 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
   };
   while (client) {
     std::uint64_t wait = 0;
-    wait = shared.catalog_pacing.wait(shared.now());
+    wait = CatalogAccess::catalog_pacing(shared).wait(shared.now());
     if (wait > 10) {
       if (!tried) tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       end = tried ? End::Failed : End::HeldOff;
       break;
     }
     if (wait >= 1) std::this_thread::sleep_for(std::chrono::seconds(wait));
-    const bool recorded = shared.catalog_pacing.begin_request(shared.now());
+    const bool recorded = CatalogAccess::catalog_pacing(shared).begin_request(shared.now());
     if (!recorded) {
       end = tried ? End::Failed : End::HeldOff;
       break;
@@ -164,7 +164,7 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
     Attempt attempt = signed_feed(fetch, shared.settings.catalog_url, shared.settings.catalog_key);
     if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(folders.cache, std::move(*ok), shared);
     if (auto* ok = std::get_if<Fetched>(&attempt)) {
-      shared.catalog_pacing.finished(feed_throttle::Success{}, shared.now(), 0.0);
+      CatalogAccess::catalog_pacing(shared).finished(feed_throttle::Success{}, shared.now(), 0.0);
       fetched = std::move(ok->feed);
       end = End::Fetched;
       break;
@@ -184,14 +184,14 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
       outcome = feed_throttle::Throttled{as_retry(std::get<AttemptRefused>(attempt).retry_after)};
       refused = true;
     }
-    shared.catalog_pacing.finished(outcome, shared.now(), feed_throttle::jitter());
+    CatalogAccess::catalog_pacing(shared).finished(outcome, shared.now(), feed_throttle::jitter());
     tried = true;
     end = End::Failed;
     if (refused || attempts >= allowed) break;
   }
 
   const std::int64_t now = shared.now();
-  const CatalogPacing::Record record = shared.catalog_pacing.settle(end, now);
+  const CatalogPacing::Record record = CatalogAccess::catalog_pacing(shared).settle(end, now);
   const bool reliable = end == End::Fetched || (end == End::HeldOff && record.failed_fetches == 0 && cached);
   const std::uint32_t failures = record.failed_fetches;
   const std::optional<std::int64_t> last_fetch = record.last_fetch;

@@ -12,6 +12,11 @@
 
 namespace palevo_launcher_native::backend {
 
+// The signed catalog's phases, on either channel, pace themselves.
+struct CatalogAccess {
+  static CatalogPacing& catalog_pacing(Shared& s) { return s.catalog_pacing; }
+};
+
 struct CatalogPhase {
   std::optional<palevo_launcher_core::feed::Feed> feed;
   std::int64_t recheck_interval = 300;

@@ -14,6 +14,11 @@
 
 namespace palevo_launcher_native::backend {
 
+struct ChannelAccess {
+  static Options& options(Shared& s) { return s.options; }
+  static PictureFetches& screenshots(Shared& s) { return s.screenshots; }
+};
+
 namespace {
 
 void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher_core::details::AppDetails* details) {
@@ -23,7 +28,7 @@ void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher
     Shared& s;
     std::string app;
     ~PicturesBusy() {
-      s.screenshots.write([&](std::set<std::string>& busy) { busy.erase(app); });
+      ChannelAccess::screenshots(s).end(app);
     }
   } busy{s, app};
   for (const auto& shot : details->shots) {
@@ -95,15 +100,14 @@ void Channel::on(const cmd::FetchScreenshots& c) {
   Shared& s = *shared_;
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(c.app);
   if (!details) return;
-  if (!s.screenshots.write([&](std::set<std::string>& busy) { return busy.insert(std::string(details->id)).second; }))
-    return;
+  if (!ChannelAccess::screenshots(s).begin(details->id)) return;
   s.spawn([shared = shared_, details] { fetch_pictures(shared, details); });
 }
 
 void Channel::on(const cmd::Configure& c) {
   Shared& s = *shared_;
   BackendOptions adjusted = normalised(c.options);
-  const BackendOptions before = s.options.replace(adjusted);
+  const BackendOptions before = ChannelAccess::options(s).replace(adjusted);
   const bool changed = options_differ(before, adjusted);
   options_changed(before, adjusted);
   s.invalidate_all_download_sizes();

@@ -14,6 +14,11 @@
 
 namespace palevo_launcher_native::backend {
 
+struct CheckAccess {
+  static const AskedApps& asked(const Shared& s) { return s.asked; }
+  static CheckTiming& check_timing(Shared& s) { return s.check_timing; }
+};
+
 namespace {
 
 // Automatic checks keep four minutes between completed checks: the window may ask as often as it
@@ -74,11 +79,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
   source::Origin worst = source::Origin::NoRequest;
   if (!failed.load()) {
     s.settings.source->save();
-    const bool all = s.asked.read([&](const AskedApps& memory) {
-      return std::all_of(apps.begin(), apps.end(),
-                         [&](const TovrinApp* a) { return memory.answered.contains(std::string(a->id)); });
-    });
-    if (all) s.all_answered.store(true);
+    if (CheckAccess::asked(s).all_answered(apps)) s.all_answered.store(true);
     for (const TovrinApp* app : apps) report_partial(*app, s);
     for (source::Origin o : env.outcomes) worst = std::max(worst, o);
   } else {
@@ -87,7 +88,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     worst = source::Origin::Cache;
   }
   const std::int64_t at = s.now();
-  if (!failed.load()) s.check_timing.completed(at);
+  if (!failed.load()) CheckAccess::check_timing(s).completed(at);
   std::optional<std::int64_t> until;
   // Answers from the pages or the cache mean the API went unused: the window learns until when
   // the code host limits it.
@@ -109,15 +110,15 @@ void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
     return;
   }
   const std::int64_t now = s.now();
-  if (!manual && s.check_timing.too_soon(now, AUTOMATIC_GAP)) return;
+  if (!manual && CheckAccess::check_timing(s).too_soon(now, AUTOMATIC_GAP)) return;
   if (s.check_running.exchange(true)) return;
   BusyGuard running(s.check_running);
   bool counted = false;
   if (manual) {
-    counted = s.check_timing.count_manual(now, COUNTED_GAP);
+    counted = CheckAccess::check_timing(s).count_manual(now, COUNTED_GAP);
   }
   s.repeat_requested.store(manual && !counted);
-  BackendOptions options = s.options.copy();
+  BackendOptions options = s.current_options();
   auto task = [shared, options = std::move(options), counted, running = std::move(running)]() mutable {
     check_worker(shared, std::move(options), counted, std::move(running));
   };

@@ -106,7 +106,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
     if (parent) parent();
   };
   auto developer = std::make_shared<Shared>(std::move(settings), true, s.lifecycle);
-  developer->lookup.load(channel);
+  DeveloperAccess::lookup(*developer).load(channel);
   Shared& state = *developer;
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
@@ -127,7 +127,7 @@ void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string ap
       std::vector<Event> batch;
       batch.emplace_back(protocol::events::PartialDownload{app, std::nullopt});
       batch.emplace_back(protocol::events::DownloadKept{app, false});
-      s.releases.forget_planned(app, planned, size, s.events, std::move(batch));
+      DeveloperAccess::releases(s).forget_planned(app, planned, size, s.events, std::move(batch));
     });
   });
   if (discarded) s.wake();
@@ -144,7 +144,7 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   const Platform p = s.settings.platform;
   if (!nightly_profile::for_app(*app, p.os, p.arch)) return refuse(std::string(nightly_profile::NO_PROFILE));
   if (std::holds_alternative<work::Install>(work.value)) {
-    if (!s.lookup.enabled())
+    if (!DeveloperAccess::lookup(s).enabled())
       return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
     return true;
   }
@@ -213,7 +213,7 @@ class DeveloperChannel final : public Channel {
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override {
     Shared& s = *shared_;
-    const auto planned = s.releases.planned(app);
+    const auto planned = DeveloperAccess::releases(s).planned(app);
     if (planned)
       s.spawn([shared = shared_, app, planned = *planned, revision] {
         discard_idle_download(shared, app, planned.first, planned.second, revision);
@@ -223,7 +223,7 @@ class DeveloperChannel final : public Channel {
     return protocol::normalise_developer_options(asked, TovrinApp::all());
   }
   void options_changed(const BackendOptions&, const BackendOptions& after) override {
-    shared_->lookup.configure(after);
+    DeveloperAccess::lookup(*shared_).configure(after);
   }
   bool recheck_is_manual() const override { return false; }
 

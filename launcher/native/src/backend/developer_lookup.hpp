@@ -60,7 +60,7 @@ class DeveloperLookup {
   }
 
  private:
-  Guarded<DeveloperView> state_;
+  Guarded<LockRank::Lookup, DeveloperView> state_;
 };
 
 }  // namespace palevo_launcher_native::backend

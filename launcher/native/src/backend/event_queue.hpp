@@ -12,6 +12,8 @@
 
 #include <palevo_launcher_core/protocol.hpp>
 
+#include "backend/lock_rank.hpp"
+
 namespace palevo_launcher_native::backend {
 
 class EventQueue {
@@ -47,7 +49,7 @@ class EventQueue {
     }
   }
 
-  std::mutex mutex_;
+  RankedMutex<LockRank::Leaf> mutex_;
   std::vector<Event> events_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -47,7 +48,7 @@ class InstallRecords {
   void save_locked() const;
 
   const std::filesystem::path file_;
-  mutable std::mutex mutex_;
+  mutable RankedMutex<LockRank::Leaf> mutex_;
   manifest::Manifest records_;
 };
 

@@ -258,7 +258,7 @@ std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& 
       return std::nullopt;
   }
   auto job = std::make_shared<Job>(Job{JobGuard(shared, std::string(app->id)), &steps, app, std::move(work), token,
-                                       s.options.copy(), std::nullopt, std::nullopt, std::nullopt,
+                                       s.current_options(), std::nullopt, std::nullopt, std::nullopt,
                                        std::move(selection)});
   if (installs(job->work)) job->place.emplace(install::DOWNLOADS.join(std::string(app->id)));
   return [job, shared] { shared->spawn([job] { run_job(std::move(*job)); }); };

@@ -16,6 +16,10 @@
 
 namespace palevo_launcher_native::backend {
 
+struct LauncherAccess {
+  static const LauncherRelease& launcher_release(const Shared& s) { return s.launcher_release; }
+};
+
 namespace ev = protocol::events;
 
 namespace {
@@ -40,7 +44,7 @@ struct LauncherJob {
 std::optional<LauncherJob> launcher_update_job(Shared& s) {
   if (!s.install_facts_ready.load() || !s.launcher_install) return std::nullopt;
   if (!s.self_updating) return std::nullopt;
-  std::optional<std::pair<Release, std::string>> kept = s.launcher_release.copy();
+  std::optional<std::pair<Release, std::string>> kept = LauncherAccess::launcher_release(s).copy();
   if (!kept) return std::nullopt;
   if (!s.settings.self_update.installs_from ||
       !s.settings.self_update.installs_from(*s.launcher_install, kept->first, s.settings.platform))
@@ -172,7 +176,7 @@ protocol::Capabilities MainChannel::capabilities() {
 
 void MainChannel::replay_cache() {
   Shared& s = *shared_;
-  const BackendOptions options = s.options.copy();
+  const BackendOptions options = s.current_options();
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
   const std::int64_t now = s.now();
   for (const TovrinApp* app : checked_apps(s.settings.platform.os)) {
@@ -280,7 +284,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
   auto refuse = [&] { finish_with(s, id, std::string(protocol::CANNOT_SELF_UPDATE)); };
   if (!s.install_facts_ready.load() || !s.launcher_install) return refuse();
-  if (!s.launcher_release.read([](const auto& kept) { return kept.has_value(); })) return;
+  if (!LauncherAccess::launcher_release(s).found()) return;
   auto job = launcher_update_job(s);
   if (!job) return refuse();
   auto token = std::make_shared<Stop>();
@@ -295,7 +299,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
 void MainChannel::cancel_idle(const std::string& app_id, std::uint64_t) {
   Shared& s = *shared_;
   if (const TovrinApp* app = TovrinApp::by_id(app_id)) {
-    if (auto planned = planned_download(*app, s, s.options.copy())) http::discard(planned->file, planned->size);
+    if (auto planned = planned_download(*app, s, s.current_options())) http::discard(planned->file, planned->size);
   }
   s.emit_all(ev::PartialDownload{app_id, std::nullopt}, ev::DownloadKept{app_id, false});
 }

@@ -54,12 +54,12 @@ protocol::Capabilities NativeBackend::capabilities() { return channel_->capabili
 std::optional<Platform> NativeBackend::platform() { return shared_->settings.platform; }
 
 std::optional<std::pair<PackageKind, std::uint64_t>> NativeBackend::download_size(std::string_view app) {
-  return shared_->releases.download_size(app);
+  return shared_->download_size(app);
 }
 
 std::int64_t NativeBackend::now() { return shared_->now(); }
 
-BackendOptions NativeBackend::options() const { return shared_->options.copy(); }
+BackendOptions NativeBackend::options() const { return shared_->current_options(); }
 
 std::optional<Installed> NativeBackend::installed(std::string_view app) const { return shared_->detected_copy(app); }
 

@@ -83,7 +83,7 @@ enum class Scheduled : std::uint8_t { Off, Idle, Refused, Started };
 void NightlyCheckLease::release() {
   if (!shared_) return;
   const std::shared_ptr<Shared> shared = std::exchange(shared_, nullptr);
-  shared->lookup.write([](DeveloperView& view) {
+  DeveloperAccess::lookup(*shared).write([](DeveloperView& view) {
     view.lookup.cycle_open = false;
     view.lookup.cycle.clear();
   });
@@ -205,7 +205,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     task.due = std::move(chosen);
     return Scheduled::Started;
   };
-  const Scheduled scheduled = s.jobs.publishing([&] { return s.lookup.write(schedule); });
+  const Scheduled scheduled = s.jobs.publishing([&] { return DeveloperAccess::lookup(s).write(schedule); });
 
   switch (scheduled) {
     case Scheduled::Off:
@@ -233,7 +233,7 @@ void run_nightly_check(NightlyCheckTask task) {
   s.emit(ev::CheckStarted{});
 
   auto current = [&] {
-    return s.lookup.read(
+    return DeveloperAccess::lookup(s).read(
         [&](const DeveloperView& view) { return view.enabled && view.lookup.invalidations == task.generation; });
   };
 
@@ -245,19 +245,19 @@ void run_nightly_check(NightlyCheckTask task) {
   if (task.client && current() && nightly_profile::validate_paths(task.paths) &&
       nightly_profile::validate_file(cache_file)) {
     std::uint64_t wait = 0;
-    wait = s.catalog_pacing.wait(s.now());
+    wait = CatalogAccess::catalog_pacing(s).wait(s.now());
     if (wait > LONGEST_SLEEP) {
       tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       held = true;
     } else {
       if (wait > 0) std::this_thread::sleep_for(std::chrono::seconds(wait));
-      held = !s.catalog_pacing.begin_request(s.now());
+      held = !CatalogAccess::catalog_pacing(s).begin_request(s.now());
     }
     if (!held) {
       const FetchFn fetch = [&](const std::string& url,
                                 std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
         if (!current()) return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
-        s.lookup.write([](DeveloperView& view) {
+        DeveloperAccess::lookup(s).write([](DeveloperView& view) {
           if (view.lookup.cycle_open) view.lookup.recheck_all = false;
         });
         if (!url.starts_with(s.settings.catalog_site))
@@ -267,7 +267,7 @@ void run_nightly_check(NightlyCheckTask task) {
       Attempt attempt = signed_feed(fetch, s.settings.catalog_url, s.settings.catalog_key);
       if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), s);
       if (auto* ok = std::get_if<Fetched>(&attempt)) {
-        s.catalog_pacing.finished(feed_throttle::Success{}, s.now(), 0.0);
+        CatalogAccess::catalog_pacing(s).finished(feed_throttle::Success{}, s.now(), 0.0);
         catalog = std::move(ok->feed);
       } else {
         feed_throttle::Outcome outcome;
@@ -285,7 +285,7 @@ void run_nightly_check(NightlyCheckTask task) {
           tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");
           outcome = feed_throttle::Throttled{retry(std::get<AttemptRefused>(attempt).retry_after)};
         }
-        s.catalog_pacing.finished(outcome, s.now(), feed_throttle::jitter());
+        CatalogAccess::catalog_pacing(s).finished(outcome, s.now(), feed_throttle::jitter());
         fell_back = true;
       }
     } else {
@@ -293,7 +293,7 @@ void run_nightly_check(NightlyCheckTask task) {
     }
     if (fell_back) {
       const std::int64_t t = s.now();
-      const std::uint64_t w = s.catalog_pacing.wait(t);
+      const std::uint64_t w = CatalogAccess::catalog_pacing(s).wait(t);
       const std::int64_t wait_seconds =
           w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(w);
       next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
@@ -301,7 +301,7 @@ void run_nightly_check(NightlyCheckTask task) {
     }
   }
 
-  s.lookup.write([&](DeveloperView& view) {
+  DeveloperAccess::lookup(s).write([&](DeveloperView& view) {
     nightly_lookup::State& state = view.lookup;
     if (fell_back && next_allowed && next_allowed->second > next_allowed->first)
       state.not_before = next_allowed->second;
@@ -321,11 +321,11 @@ void run_nightly_check(NightlyCheckTask task) {
     if (app == task.apps.end()) continue;
     if (!current()) break;
     if (!task.client) {
-      s.lookup.write([&](DeveloperView& view) { view.lookup.defer(key); });
+      DeveloperAccess::lookup(s).write([&](DeveloperView& view) { view.lookup.defer(key); });
       continue;
     }
     std::optional<std::string> recorded;
-    recorded = s.lookup.write([&](DeveloperView& view) { return view.lookup.record(key).tag; });
+    recorded = DeveloperAccess::lookup(s).write([&](DeveloperView& view) { return view.lookup.record(key).tag; });
     nightly_lookup::Outcome outcome = nightly_lookup::outcome::Failed{std::nullopt, std::string(NO_CANDIDATE)};
     if (catalog) {
       if (auto listing = nightly_lookup::catalog_listing(*catalog, *app, recorded)) {
@@ -337,7 +337,7 @@ void run_nightly_check(NightlyCheckTask task) {
       }
     }
     enum class Step : std::uint8_t { Stale, Deferred, Publish };
-    const Step step = s.lookup.write([&](DeveloperView& view) {
+    const Step step = DeveloperAccess::lookup(s).write([&](DeveloperView& view) {
       nightly_lookup::State& lookup = view.lookup;
       if (!view.enabled || lookup.invalidations != task.generation) return Step::Stale;
       const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
@@ -366,7 +366,7 @@ void run_nightly_check(NightlyCheckTask task) {
 
   if ((!task.client || put_back) && current()) {
     const bool reported = s.jobs.publishing([&] {
-      return s.lookup.write([&](DeveloperView& view) {
+      return DeveloperAccess::lookup(s).write([&](DeveloperView& view) {
         if (!view.enabled || view.lookup.invalidations != task.generation) return false;
         auto saved = view.lookup.save_schedule(task.paths);
         if (!saved) {
@@ -396,7 +396,7 @@ void run_nightly_check(NightlyCheckTask task) {
   lease.release();
   std::optional<std::int64_t> until;
   std::int64_t at = 0;
-  s.lookup.read([&](const DeveloperView& view) {
+  DeveloperAccess::lookup(s).read([&](const DeveloperView& view) {
     const nightly_lookup::State& lookup = view.lookup;
     at = s.now();
     const auto backoff = lookup.backoff(at);

@@ -95,10 +95,12 @@ bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetecti
         std::optional<Installed> installed = result ? *result : std::nullopt;
         shared.store_detected(app.id, installed);
         std::optional<Event> installable = installable_event(app, shared, std::nullopt);
-        shared.emit_all(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+        shared.events.append(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
       });
     });
     if (!current) return false;
+    // The window is woken once the jobs' locks are released.
+    shared.wake();
   }
   if (!result) shared.emit(ev::Notify{protocol::Tone::Error, result.error(), std::string(app.id)});
   return true;
@@ -191,7 +193,7 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
                       ev::DeveloperBuildStatus{std::move(status), id});
       return true;
     };
-    const bool reported = s.jobs.publishing([&] { return s.lookup.write(report); });
+    const bool reported = s.jobs.publishing([&] { return DeveloperAccess::lookup(s).write(report); });
     // The window is woken once every lock is released.
     if (reported) s.wake();
   }

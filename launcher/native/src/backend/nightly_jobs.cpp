@@ -86,7 +86,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
                                                                            const paths::Paths& channel, Os os,
                                                                            Arch arch,
                                                                            nightly::VerifiedRelease release) {
-  const auto [enabled, preferred_kinds] = shared.lookup.read(
+  const auto [enabled, preferred_kinds] = DeveloperAccess::lookup(shared).read(
       [](const DeveloperView& view) { return std::pair{view.enabled, view.preferred_kinds}; });
   if (!enabled)
     return nightly_profile::failed(NightlyKind::Unavailable, "Developer build installs and updates are off.");
@@ -162,7 +162,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   if (!lease) return std::unexpected(lease.error().text);
   if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error().text);
   const std::uint64_t generation =
-      shared.lookup.read([](const DeveloperView& view) { return view.lookup.invalidations; });
+      DeveloperAccess::lookup(shared).read([](const DeveloperView& view) { return view.lookup.invalidations; });
 
   const SharedStop stop = job.stop;
   auto same_selection = [&] {
@@ -235,12 +235,13 @@ JobOutcome run_nightly_install_job(Job& job) {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     // Committing under the lookup's lock: turning developer builds off waits for it, or wins.
-    auto published = shared.lookup.read([&](const DeveloperView& view) -> nightly_profile::Result<manifest::Manifest> {
-      if (!view.enabled || view.lookup.invalidations != generation)
-        return nightly_profile::failed(NightlyKind::Unavailable,
-                                       "Developer builds were turned off; the pending install was not committed.");
-      return lease->publish(plan->record, next);
-    });
+    auto published = DeveloperAccess::lookup(shared).read(
+        [&](const DeveloperView& view) -> nightly_profile::Result<manifest::Manifest> {
+          if (!view.enabled || view.lookup.invalidations != generation)
+            return nightly_profile::failed(NightlyKind::Unavailable,
+                                           "Developer builds were turned off; the pending install was not committed.");
+          return lease->publish(plan->record, next);
+        });
     if (!published) return std::unexpected(std::move(published.error()));
     committed = true;
     store_nightly_manifest(shared, std::move(*published));

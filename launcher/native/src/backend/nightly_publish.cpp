@@ -101,7 +101,7 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
                             const paths::Paths& paths) {
   const SystemKinds kinds = shared.system_kinds();
   const bool published = shared.jobs.publishing([&] {
-    return shared.lookup.write([&](DeveloperView& view) {
+    return DeveloperAccess::lookup(shared).write([&](DeveloperView& view) {
       return publish_locked(app, os, arch, std::move(result), selection, stop_state, shared, paths, kinds, view);
     });
   });

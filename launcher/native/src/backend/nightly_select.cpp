@@ -107,7 +107,7 @@ std::expected<NightlySelection, std::string> nightly_selection_impl(const Tovrin
 }
 
 std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch) {
-  return shared.lookup.read(
+  return DeveloperAccess::lookup(shared).read(
       [&](const DeveloperView& view) { return nightly_selection_impl(app, shared, os, arch, view, true); });
 }
 

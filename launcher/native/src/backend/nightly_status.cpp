@@ -72,7 +72,7 @@ protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, A
 void replay_nightly_status(Shared& shared) {
   const Platform platform = shared.settings.platform;
   const std::vector<TovrinApp> apps = nightly_apps(shared);
-  shared.lookup.read([&](const DeveloperView& view) {
+  DeveloperAccess::lookup(shared).read([&](const DeveloperView& view) {
     const std::int64_t now = shared.now();
     std::vector<Event> batch;
     batch.reserve(apps.size() * 2);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -23,7 +24,7 @@ class Options {
   }
 
  private:
-  mutable std::mutex mutex_;
+  mutable RankedMutex<LockRank::Leaf> mutex_;
   BackendOptions options_;
 };
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -33,7 +34,7 @@ class CheckTiming {
   }
 
  private:
-  mutable std::mutex mutex_;
+  mutable RankedMutex<LockRank::Leaf> mutex_;
   std::optional<std::int64_t> last_check_;
   std::optional<std::int64_t> last_counted_manual_;
 };
@@ -88,7 +89,7 @@ class CatalogPacing {
   }
 
  private:
-  mutable std::mutex mutex_;
+  mutable RankedMutex<LockRank::Leaf> mutex_;
   feed_throttle::FeedThrottle throttle_;
   Record record_;
 };

@@ -19,6 +19,10 @@
 
 namespace palevo_launcher_native::backend {
 
+struct PlanAccess {
+  static ReleaseCache& releases(Shared& s) { return s.releases; }
+};
+
 namespace release = palevo_launcher_core::release;
 namespace core_platform = palevo_launcher_core::platform;
 
@@ -35,9 +39,10 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
 // The developer channel downloads exactly the build its selection names.
 std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Shared& shared) {
   const Platform platform = shared.settings.platform;
-  const std::expected<NightlySelection, std::string> selection = shared.lookup.read([&](const DeveloperView& view) {
-    return nightly_selection_impl(app, shared, platform.os, platform.arch, view, false);
-  });
+  const std::expected<NightlySelection, std::string> selection =
+      DeveloperAccess::lookup(shared).read([&](const DeveloperView& view) {
+        return nightly_selection_impl(app, shared, platform.os, platform.arch, view, false);
+      });
   if (!selection || !nightly_profile::validate_download(shared.settings.paths, selection->asset)) return std::nullopt;
   return PlannedDownload{shared.settings.paths.cache / "downloads" / selection->asset.name, selection->kind,
                          selection->asset.size};
@@ -129,7 +134,7 @@ std::optional<Event> nightly_installable_event(const TovrinApp& app, Shared& sha
                                               const std::optional<SystemKinds>& kinds) {
   const Platform platform = shared.settings.platform;
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
-  const bool installable = shared.lookup.read([&](const DeveloperView& view) {
+  const bool installable = DeveloperAccess::lookup(shared).read([&](const DeveloperView& view) {
     const bool ready =
         view.enabled && nightly_offer_ready(app, shared, platform.os, platform.arch, view, shared.now());
     return nightly_installable(app, shared, platform.os, platform.arch, view, k, ready);
@@ -144,7 +149,7 @@ std::optional<Event> main_installable_event(const TovrinApp& app, Shared& shared
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
   const std::optional<manifest::Record> record = shared.records.record(app.id);
-  const BackendOptions options = shared.options.copy();
+  const BackendOptions options = shared.current_options();
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
   const bool installable = install_plan(app, latest, shared.settings.platform, options, copy, record, k).has_value();
   return protocol::events::Installable{std::string(app.id), installable};
@@ -206,8 +211,8 @@ void report_partial(const TovrinApp& app, Shared& shared) {
     // A plan that keeps changing under us is published after the last pass rather than chased forever.
     constexpr int MAX_PASSES = 8;
     for (int pass = 1;; ++pass) {
-      const std::uint64_t generation = shared.releases.size_generation(app.id);
-      const BackendOptions options = shared.options.copy();
+      const std::uint64_t generation = PlanAccess::releases(shared).size_generation(app.id);
+      const BackendOptions options = shared.current_options();
       queue_installable(app, shared);
       const auto planned = planned_download(app, shared, options);
       std::optional<std::pair<std::uint64_t, std::uint64_t>> kept;
@@ -223,8 +228,8 @@ void report_partial(const TovrinApp& app, Shared& shared) {
       std::vector<Event> batch;
       batch.emplace_back(protocol::events::PartialDownload{std::string(app.id), kept});
       batch.emplace_back(protocol::events::DownloadKept{std::string(app.id), ready});
-      const bool settled =
-          shared.releases.settle_size(app.id, generation, pass >= MAX_PASSES, file, shared.events, std::move(batch));
+      const bool settled = PlanAccess::releases(shared).settle_size(app.id, generation, pass >= MAX_PASSES, file,
+                                                                    shared.events, std::move(batch));
       if (settled) break;
     }
   });

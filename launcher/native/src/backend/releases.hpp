@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/event_queue.hpp"
+#include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -59,7 +60,7 @@ class ReleaseCache {
  private:
   void invalidate_locked(std::string_view app);
 
-  mutable std::mutex mutex_;
+  mutable RankedMutex<LockRank::Releases> mutex_;
   std::unordered_map<std::string, Release> latest_;
   std::unordered_map<std::string, DownloadSize> sizes_;
 };

@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "backend/event_queue.hpp"
+#include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
 
 namespace palevo_launcher_native::backend {
 
 // Both back ends of the process see the same one.
 struct ProcessLifecycle {
-  std::mutex jobs_mutex;
+  RankedMutex<LockRank::ProcessJobs> jobs_mutex;
   std::unordered_map<std::string, SharedStop> jobs;  // job key → token
-  std::mutex revisions_mutex;
+  RankedMutex<LockRank::JobRevisions> revisions_mutex;
   std::unordered_map<std::string, std::uint64_t> revisions;
   std::atomic<bool> restarting{false};
 };
@@ -94,9 +95,9 @@ class RunningJobs {
   const std::shared_ptr<ProcessLifecycle> lifecycle_;
   const std::string prefix_;
   const bool counts_revisions_;
-  std::mutex partials_;
-  std::mutex publication_;
-  mutable std::mutex mutex_;
+  RankedMutex<LockRank::JobPartials> partials_;
+  RankedMutex<LockRank::JobPublication> publication_;
+  mutable RankedMutex<LockRank::OwnJobs> mutex_;
   std::unordered_map<std::string, SharedStop> own_;
 };
 

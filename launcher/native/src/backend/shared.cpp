@@ -51,6 +51,7 @@ Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
 std::uint64_t Shared::job_revision(std::string_view app) { return jobs.revision(app); }
 
 void Shared::wake() const {
+  lock_order::check(LockRank::Wake);
   if (settings.wake) settings.wake();
 }
 
@@ -69,44 +70,20 @@ void Shared::store_latest(std::string_view app, const Release& release) { releas
 void Shared::forget_latest(std::string_view app) { releases.forget_latest(app); }
 
 void Shared::store_detected(std::string_view app, std::optional<Installed> installed) {
-  detected.write([&](std::unordered_map<std::string, Installed>& found) {
-    const auto it = found.find(std::string(app));
-    if (it != found.end()) {
-      if (installed) {
-        if (it->second == *installed) return;
-        it->second = std::move(*installed);
-      } else {
-        found.erase(it);
-      }
-      invalidate_download_size(app);
-    } else if (installed) {
-      found.emplace(std::string(app), std::move(*installed));
-      invalidate_download_size(app);
-    }
-  });
+  detected.store(app, std::move(installed), releases);
 }
 
-bool Shared::has_copy(const TovrinApp& app) const {
-  return detected.read([&](const auto& found) { return found.contains(std::string(app.id)); });
-}
+bool Shared::has_copy(const TovrinApp& app) const { return detected.has(app.id); }
 
 SystemKinds Shared::system_kinds() {
-  const auto fresh = kinds_cache.read([&](const auto& cache) -> std::optional<SystemKinds> {
-    const std::int64_t t = settings.monotonic_seconds();
-    if (cache && (t - cache->first <= 59 || t < cache->first)) return cache->second;
-    return std::nullopt;
-  });
-  if (fresh) return *fresh;
+  if (auto fresh = kinds_cache.fresh(settings.monotonic_seconds())) return *std::move(fresh);
   // Only the Mac's disk images install here, whatever the host.
   SystemKinds computed{{PackageKind::Dmg}, false};
-  const std::int64_t t = settings.monotonic_seconds();
-  kinds_cache.write([&](auto& cache) { cache = std::pair{t, computed}; });
+  kinds_cache.store(settings.monotonic_seconds(), computed);
   return computed;
 }
 
-SystemKinds Shared::last_system_kinds() {
-  return kinds_cache.read([](const auto& cache) { return cache ? cache->second : SystemKinds{}; });
-}
+SystemKinds Shared::last_system_kinds() { return kinds_cache.last(); }
 
 void Shared::invalidate_download_size(std::string_view app) { releases.invalidate_size(app); }
 
@@ -115,11 +92,7 @@ void Shared::invalidate_all_download_sizes() { releases.invalidate_all_sizes(); 
 std::int64_t Shared::now() const { return settings.clock(); }
 
 std::optional<Installed> Shared::detected_copy(std::string_view app) const {
-  return detected.read([&](const auto& found) -> std::optional<Installed> {
-    const auto it = found.find(std::string(app));
-    if (it == found.end()) return std::nullopt;
-    return it->second;
-  });
+  return detected.copy_of(app);
 }
 
 std::optional<Release> Shared::latest_copy(std::string_view app) const { return releases.latest(app); }

@@ -21,14 +21,20 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/asked_apps.hpp"
+#include "backend/detected_copies.hpp"
 #include "backend/developer_lookup.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
+#include "backend/launcher_release.hpp"
+#include "backend/lock_rank.hpp"
 #include "backend/options.hpp"
 #include "backend/pacing.hpp"
+#include "backend/picture_fetches.hpp"
 #include "backend/releases.hpp"
 #include "backend/running_jobs.hpp"
 #include "backend/state.hpp"
+#include "backend/system_kinds.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest.hpp"
@@ -46,28 +52,20 @@ class TaskCount {
 
  private:
   struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
+    RankedMutex<LockRank::Leaf> mutex;
+    std::condition_variable_any changed;
     int running = 0;
   };
   // A task may outlive the shared state it was spawned from.
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-struct SystemKinds {
-  std::vector<PackageKind> kinds;
-  bool arch_packages = false;
-};
-
-// Lock order, outermost first; a thread holding one of these takes only locks listed after it:
-//   1. jobs: its partial downloads' lock, its publication lock, the process table's, its own, the
-//      revisions';
-//   2. lookup: the developer channel's lookup, listings and the options it offers by, under one lock;
-//   3. detected, then releases.
-// Every other service takes no other lock and is held alone, under any of these: the events, the
-// options, the install records, the system kinds, asked apps, screenshots, the launcher release,
-// catalog pacing and check timing. The wake callback runs with no lock of the back end held:
-// workers append their events, release every lock, then wake.
+// Lock order: every service's lock carries its rank (lock_rank.hpp), outermost first the jobs
+// service's locks, the developer lookup, detected copies, releases, and last the leaves, each held
+// alone. A thread takes only locks ranked after those it holds, so the closures the jobs service
+// and the lookup run under their locks reach only the services ranked after them; a debug build
+// stops at the first lock taken out of order. The wake callback runs with no lock of the back end
+// held (a debug build checks that too): workers append their events, release every lock, then wake.
 struct Shared;
 struct PlannedDownload;
 
@@ -109,28 +107,13 @@ struct Shared {
   std::atomic<bool> all_answered{false};
 
   // --- caches ---
-  // The package kinds this system installs, and when they were probed (monotonic seconds).
-  Guarded<std::optional<std::pair<std::int64_t, SystemKinds>>> kinds_cache;
-  ReleaseCache releases;
-  // The installed copy found for each app.
-  Guarded<std::unordered_map<std::string, Installed>> detected;
-  Guarded<AskedApps> asked;
-  // The apps whose pictures are being fetched.
-  Guarded<std::set<std::string>> screenshots;
-  // The newer launcher release the sweep found, and its repository.
-  Guarded<std::optional<std::pair<Release, std::string>>> launcher_release;
   std::once_flag install_facts_once;
   std::atomic<bool> install_facts_ready{false};
   std::optional<SelfUpdate::Install> launcher_install;
   bool self_updating = false;
 
   // --- settings and channel state ---
-  Options options;
   InstallRecords records;
-  // The developer channel's lookup state; only the developer back end loads it.
-  DeveloperLookup lookup;
-  CheckTiming check_timing;
-  CatalogPacing catalog_pacing;
 
   // --- operations ---
   std::string job_key(std::string_view app) const;
@@ -152,11 +135,42 @@ struct Shared {
   std::int64_t now() const;
   std::optional<Installed> detected_copy(std::string_view app) const;
   std::optional<Release> latest_copy(std::string_view app) const;
+  // The known download's kind and size.
+  std::optional<std::pair<PackageKind, std::uint64_t>> download_size(std::string_view app) const {
+    return releases.download_size(app);
+  }
+  // The window's options as last configured.
+  BackendOptions current_options() const { return options.copy(); }
   // Runs the task on a new thread through the spawner.
   void spawn(std::function<void()> task) const;
   // The launcher's own install facts, computed on first use.
   void compute_install_facts();
   const http::Http* client() const { return settings.client ? &*settings.client : nullptr; }
+
+ private:
+  // The services only some parts use. Each part reaches them through its own accessor type,
+  // defined where the part is, so a part reaches no service it does not use.
+  friend struct SweepAccess;      // sweep.cpp: asked apps, detected copies, the launcher release
+  friend struct CheckAccess;      // check.cpp: asked apps, check timing
+  friend struct CatalogAccess;    // the signed catalog's phases: catalog pacing
+  friend struct ChannelAccess;    // channel.cpp: the options it replaces, picture fetches
+  friend struct PlanAccess;       // plan.cpp: settling download sizes
+  friend struct LauncherAccess;   // main_channel.cpp: the launcher release
+  friend struct DeveloperAccess;  // the developer channel: its lookup, its partial downloads
+  friend struct TestProbe;
+
+  // Reached through the operations above.
+  Options options;
+  ReleaseCache releases;
+  SystemKindsCache kinds_cache;
+  DetectedCopies detected;
+  AskedApps asked;
+  PictureFetches screenshots;
+  LauncherRelease launcher_release;
+  // The developer channel's lookup state; only the developer back end loads it.
+  DeveloperLookup lookup;
+  CheckTiming check_timing;
+  CatalogPacing catalog_pacing;
 };
 
 // Releases the job's entries on every way out of the job.

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
 #include "palevo_launcher_native/nightly.hpp"
@@ -19,7 +20,8 @@
 
 namespace palevo_launcher_native::backend {
 
-template <class T>
+// A value and the lock of rank `Rank` that guards it.
+template <LockRank Rank, class T>
 class Guarded {
  public:
   Guarded() = default;
@@ -42,7 +44,7 @@ class Guarded {
   }
 
  private:
-  mutable std::mutex mutex_;
+  mutable RankedMutex<Rank> mutex_;
   T value_{};
 };
 
@@ -51,13 +53,6 @@ class Guarded {
 struct DeveloperListings {
   std::unordered_map<std::string, nightly_lookup::Listing> listings;
   std::unordered_map<std::string, nightly::VerifiedRelease> verified;
-};
-
-// What the sweeps asked the code host for, and when (by query key), and which apps have had an
-// answer: together they pace the requests of the next sweep.
-struct AskedApps {
-  std::unordered_map<std::string, std::int64_t> asked;
-  std::set<std::string> answered;
 };
 
 }  // namespace palevo_launcher_native::backend

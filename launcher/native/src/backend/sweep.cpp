@@ -11,6 +11,12 @@
 
 namespace palevo_launcher_native::backend {
 
+struct SweepAccess {
+  static AskedApps& asked(Shared& s) { return s.asked; }
+  static LauncherRelease& launcher_release(Shared& s) { return s.launcher_release; }
+  static const DetectedCopies& detected(const Shared& s) { return s.detected; }
+};
+
 namespace version = palevo_launcher_core::version;
 using palevo_launcher_core::feed::FeedAnswer;
 
@@ -64,13 +70,8 @@ Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string&
   ReleaseSource& source = *shared.settings.source;
   const bool pre = env.options.prereleases;
   const std::string key = pre ? std::string(app.id) + "+pre" : std::string(app.id);
-  const bool due = shared.asked.write([&](AskedApps& memory) {
-    const auto it = memory.asked.find(key);
-    const bool ask = env.counted || memory.asked.empty() || it == memory.asked.end() ||
-                     env.now - it->second >= env.recheck_interval;
-    if (ask) memory.asked[key] = env.now;
-    return ask;
-  });
+  const bool due = SweepAccess::asked(shared).ask_if_due(key, env.now, env.counted,
+                                           [&](std::int64_t since) { return since >= env.recheck_interval; });
   ReleaseQuery query = query_for(app, repo);
   if (due) {
     query.priority = github_priority(app.id, protocol::Stable{}, shared, env.counted);
@@ -117,18 +118,12 @@ Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& r
   }
   const std::string key = std::string(app.id) + "@nightly";
   std::optional<LatestRelease> saved;
-  const bool fresh = shared.asked.write([&](AskedApps& memory) {
-    const auto it = memory.asked.find(key);
-    const bool stale =
-        env.counted || memory.asked.empty() || it == memory.asked.end() || env.now - it->second > NIGHTLY_RECHECK;
-    if (!stale) {
-      saved = source.saved_choice(query, track);
-      if (saved) return false;
-    }
-    memory.asked[key] = env.now;
-    return stale;
-  });
+  // The source is read with no lock of the back end held; this app's key is this worker's alone.
+  const bool fresh = SweepAccess::asked(shared).due(key, env.now, env.counted,
+                                                    [](std::int64_t since) { return since > NIGHTLY_RECHECK; });
+  if (!fresh) saved = source.saved_choice(query, track);
   if (saved) return {std::move(saved), true, std::nullopt};
+  SweepAccess::asked(shared).record_ask(key, env.now);
   source::Answer a = fresh ? source.chosen_within(query, track, 0) : source.chosen(query, track);
   return {std::move(a.latest), true, a.origin};
 }
@@ -142,7 +137,7 @@ void offer_launcher(SweepEnv& env, const LatestRelease& answer, const std::strin
   if (!running || version::compare_precedence(*r->version, *running) <= 0) return;
   if (su.just_updated_to && su.just_updated_to(env.paths, *r)) return;
   shared.compute_install_facts();
-  shared.launcher_release.write([&](auto& found) { found = std::pair{*r, repo}; });
+  SweepAccess::launcher_release(shared).store(*r, repo);
   shared.emit(protocol::events::LauncherUpdate{*r});
 }
 
@@ -178,9 +173,7 @@ VersionTrack track_of(const BackendOptions& options, std::string_view app) {
 RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted) {
   if (counted || shared.repeat_requested.load()) return RequestPriority::UserWaiting;
   if (track.is_nightly()) return RequestPriority::DeveloperTrack;
-  return shared.detected.read([&](const auto& found) { return found.contains(std::string(app)); })
-             ? RequestPriority::InstalledApp
-             : RequestPriority::OtherApp;
+  return SweepAccess::detected(shared).has(app) ? RequestPriority::InstalledApp : RequestPriority::OtherApp;
 }
 
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
@@ -247,7 +240,7 @@ void sweep_body(SweepEnv& env) {
     }
     if (!s.answer) continue;
     if (!std::holds_alternative<LatestRelease::Failed>(s.answer->value)) {
-      shared.asked.write([&](AskedApps& memory) { memory.answered.insert(std::string(app->id)); });
+      SweepAccess::asked(shared).answered(app->id);
     }
     publish_latest(*app, std::move(*s.answer), s.code_host, shared);
   }

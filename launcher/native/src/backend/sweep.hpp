@@ -20,9 +20,9 @@ struct SweepEnv {
   bool feed_answers = false;
   paths::Paths paths;
 
-  std::mutex work_mutex;
+  RankedMutex<LockRank::Leaf> work_mutex;
   std::vector<const TovrinApp*> work;
-  std::mutex outcomes_mutex;
+  RankedMutex<LockRank::Leaf> outcomes_mutex;
   std::vector<source::Origin> outcomes;
 };
 void sweep_body(SweepEnv& env);
