@@ -6,6 +6,7 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/contract/items/empty_text.hpp"
 #include "tovrin_ui_contract/contract/items/header.hpp"
+#include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/items/input_impl.hpp"
 #include "tovrin_ui_contract/contract/items/parts.hpp"
 #include "tovrin_ui_contract/contract/items/rename.hpp"
@@ -37,6 +39,8 @@
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
+#include "tovrin_ui_contract/runtime/access/items.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
@@ -692,6 +696,9 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
     // The header words' tip, translated where the environment's words have it.
     const props::Label tip = props::Label::key(
         "table.headerTip", "Click to sort, drag to move the column. Drag its edge to resize it.");
+    // Assistive technology reads the cells as column headers with their sort state.
+    const bool reported = env != nullptr && *env && runtime::toolkit::access::building(core.ctx);
+    std::vector<runtime::access::items::HeaderCell> reports;
     for (std::size_t i = 0; i < place.cells.size(); ++i) {
       const auto& spec = h.specs[i];
       const parts::CellPlace& cell = place.cells[i];
@@ -712,10 +719,25 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
             .sense(Sense::CLICK | Sense::FOCUS)
             .priority(1, 2)
             .inactive(spec.removable == 0)
-            .tooltip(*spec.remove_label);
+            .tooltip(*spec.remove_label)
+            .access(*spec.remove_label);
       }
       h.cells.push_back(header::HeaderCell{i, cell.cell, hash, cell.remove});
+      if (reported) {
+        using runtime::access::Sort;
+        constexpr std::array<Sort, 2> BY_DIRECTION{Sort::Ascending, Sort::Descending};
+        const auto direction = h.sort_of(spec.key);
+        runtime::access::items::HeaderCell report;
+        report.part = PartRef{PartKey("header"), hash};
+        report.title = label::props::label_text(*env, spec.title);
+        if (report.title.empty() && spec.spoken) report.title = *spec.spoken;
+        report.rect = cell.hit;
+        report.sortable = spec.sortable;
+        report.sort = direction && *direction < BY_DIRECTION.size() ? BY_DIRECTION[*direction] : Sort::None;
+        reports.push_back(std::move(report));
+      }
     }
+    if (reported) runtime::access::items::report_header(core.ctx, id_, p.enabled(), reports);
     h.room = place.room;
     if (h.room) {
       (void)p.part(PartKey("header_room"), *h.room)
