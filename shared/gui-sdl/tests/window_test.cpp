@@ -1010,11 +1010,13 @@ TEST_F(WindowRun, TheFrameAfterAZoomIsLaidOutInTheNewPointsWithoutFurtherInput) 
 
 // ---- Clicks during a slow pass ----
 
-// Counts the clicks of every primary release and can hold a pass until the driver lets it go, as
-// a pass on a loaded machine takes long while the user goes on clicking.
+// Counts the clicks of every primary release. A pass that reads a click is slow, longer than a
+// double click may last, and a pass can be held until the driver lets it go: on a loaded machine
+// passes take long while the user goes on clicking.
 class ClickApp : public gui_sdl::App {
  public:
   std::atomic<bool> shown{false};
+  std::atomic<bool> slow{false};
   std::atomic<bool> hold{false};
   std::atomic<bool> holding{false};
   std::mutex mutex;
@@ -1037,6 +1039,7 @@ class ClickApp : public gui_sdl::App {
     }
     const auto screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     gui::Painter(ctx, gui::LayerId::background(), screen).rect_filled(screen, {}, BACKGROUND);
+    if (slow && !clicks.empty()) std::this_thread::sleep_for(400ms);
     while (hold.load()) {
       holding = true;
       std::this_thread::sleep_for(5ms);
@@ -1057,13 +1060,13 @@ TEST_F(WindowRun, ADoubleClickMadeDuringASlowPassStaysADoubleClick) {
     const auto wid = std::to_string(id);
     gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "60", "60"});
     std::this_thread::sleep_for(100ms);
-    // The pass that reads this motion is held while xdotool double-clicks, for longer than a
-    // double click may last.
+    // The pass that reads this motion is held while xdotool double-clicks, so both clicks wait
+    // for the next pass, which is slow since it reads a click.
+    app->slow = true;
     app->hold = true;
     gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "61", "61"});
     if (!wait_for([&] { return app->holding.load(); })) return done();
     gui_sdl_test::run_tool(display(), {"xdotool", "click", "--repeat", "2", "--delay", "40", "1"});
-    std::this_thread::sleep_for(400ms);
     app->hold = false;
     wait_for([&] {
       std::lock_guard lock(app->mutex);
