@@ -21,6 +21,7 @@
 #include <tovrin_behavior/nav/step.hpp>
 #include <tovrin_i18n/fold.hpp>
 
+#include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/contract/items/drops.hpp"
 #include "tovrin_ui_contract/contract/items/rename.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
@@ -43,6 +44,16 @@
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
+
+namespace tovrin_ui_contract::contract::items {
+
+// The part of a row's toggle-cell node: one per item and toggle column.
+template <class K>
+tovrin_behavior::part::PartRef toggle_cell_part(const K& key, const tovrin_behavior::columns::ColumnKey& column) {
+  return {tovrin_behavior::part::PartKey("toggle_cell"), key_hash(item_word(key), column)};
+}
+
+}  // namespace tovrin_ui_contract::contract::items
 
 namespace tovrin_ui_contract::contract::items::input {
 
@@ -709,6 +720,24 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
     const auto* a = std::get_if<Intent::Access>(&intent.kind);
     if (taken || a == nullptr || !a->request.part || !a->request.part->index) continue;
     const std::string_view part = a->request.part->key.name;
+    if (part == "toggle_cell") {
+      // A click on a toggle cell's node flips that cell, when the row and the cell take it.
+      taken = true;
+      if (a->request.action != tovrin_behavior::intent::AccessRequest::CLICK) continue;
+      const auto word = *a->request.part->index;
+      for (std::size_t i = 0; i < r.source().len(); ++i) {
+        const K key = r.source().key(i);
+        for (const auto& spec : p.columns) {
+          if (!spec.toggle || toggle_cell_part(key, spec.key).index != word) continue;
+          const auto column = toggles::declared_index(p, spec.key);
+          if (!column || !r.source().enabled(i) || r.source().is_section(i) || !r.source().toggle_enabled(i, *column)) break;
+          const toggles::FlipCx flip{&core.ctx, core.facts != nullptr ? core.facts->label : std::string_view{}, {}};
+          (void)toggles::flip_toggle(r, p, flip, i, spec.key, *spec.toggle);
+          break;
+        }
+      }
+      continue;
+    }
     if (part != "item_node" && part != "section") continue;
     const auto key_word = *a->request.part->index;
     std::optional<std::size_t> at;
