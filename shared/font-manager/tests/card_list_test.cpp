@@ -284,6 +284,64 @@ TEST(CardListFrame, EndsGiveTheirCardEventsUnderTheCardsKey) {
   EXPECT_TRUE(card_untouched(words)) << testing::PrintToString(words);
 }
 
+// A press on a card's control is the control's, but the card becomes the lead, and the press is
+// told when it ends: a release with its travel, a cancel with its button.
+TEST(CardListFrame, APressOnACardsControlMovesTheLeadAndIsToldWhenItEnds) {
+  Scene s;
+  s.settle();
+  const auto install = s.text_at("Install", *s.card(1));
+  ASSERT_TRUE(install);
+  std::vector<Event> events;
+  const auto take = [&](const FamilyCards::Response& r) { events.insert(events.end(), r.events().begin(), r.events().end()); };
+  const auto told = [&] {
+    std::vector<Event::PointerAt> out;
+    for (const Event& e : events) {
+      if (const auto* p = e.as<Event::PointerAt>()) out.push_back(*p);
+    }
+    return out;
+  };
+  take(s.frame({gui::event::PointerMoved{*install}}));
+  take(s.frame({gui::event::PointerButton{*install, gui::PointerButton::Primary, true, {}}}));
+  std::vector<std::size_t> leads;
+  for (const Event& e : events) {
+    if (const auto* l = e.as<Event::LeadMoved>()) leads.push_back(l->key);
+  }
+  EXPECT_EQ(leads, (std::vector<std::size_t>{1}));
+  EXPECT_TRUE(told().empty()) << "nothing is told while the press is held";
+  const gui::Pos2 to{install->x + 3.0F, install->y + 2.0F};
+  take(s.frame({gui::event::PointerMoved{to}}));
+  take(s.frame({gui::event::PointerButton{to, gui::PointerButton::Primary, false, {}}}));
+  take(s.frame());
+  auto reports = told();
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_EQ(reports[0].phase, 0) << "released";
+  EXPECT_FLOAT_EQ(reports[0].pos.x, install->x);
+  EXPECT_FLOAT_EQ(reports[0].pos.y, install->y);
+  ASSERT_TRUE(reports[0].travel);
+  EXPECT_FLOAT_EQ(reports[0].travel->x, 3.0F);
+  EXPECT_FLOAT_EQ(reports[0].travel->y, 2.0F);
+  EXPECT_EQ(said(events), (std::vector<std::string>{"card 1 install"})) << "the card is neither picked nor opened";
+
+  // A press the platform cancels is told with its button; a later release tells nothing more.
+  events.clear();
+  take(s.frame({gui::event::PointerMoved{*install}}));
+  take(s.frame({gui::event::PointerButton{*install, gui::PointerButton::Primary, true, {}}}));
+  take(s.frame({gui::event::Touch{0, 1, gui::TouchPhase::Cancel, *install, std::nullopt}}));
+  take(s.frame({gui::event::PointerButton{*install, gui::PointerButton::Primary, false, {}}}));
+  take(s.frame());
+  reports = told();
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_EQ(reports[0].phase, 1) << "cancelled";
+  EXPECT_FALSE(reports[0].travel);
+  EXPECT_EQ(reports[0].button, static_cast<std::uint8_t>(tovrin_behavior::press::PointerButton::Primary));
+
+  // A press on the card's body is the card's own and tells nothing.
+  const gui::Rect alpha = *s.card(0);
+  events = s.click({alpha.min.x + 160.0F, alpha.min.y + 20.0F});
+  EXPECT_TRUE(told().empty());
+  EXPECT_EQ(count(said(events), "act 0"), 1U);
+}
+
 TEST(CardListFrame, TheBodyAndEnterActivateAndTheContextMenuOnlyAsks) {
   Scene s;
   s.settle();

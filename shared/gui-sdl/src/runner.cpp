@@ -101,6 +101,19 @@ SDL_Surface* surface_of(const gui::ColorImage& image) {
   return s;
 }
 
+// The event already waiting after `up` is a press of the same button in the same window at nearly
+// the same pixel, which came no later than a double click may (SDL's times, in milliseconds).
+bool next_is_repeat_press(const SDL_MouseButtonEvent& up) {
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
+  if (next.type != SDL_MOUSEBUTTONDOWN) return false;
+  const SDL_MouseButtonEvent& down = next.button;
+  constexpr int NEAR_PX = 4;
+  constexpr Uint32 DOUBLE_CLICK_MS = 300;
+  return down.windowID == up.windowID && down.button == up.button && std::abs(down.x - up.x) <= NEAR_PX &&
+         std::abs(down.y - up.y) <= NEAR_PX && down.timestamp - up.timestamp <= DOUBLE_CLICK_MS;
+}
+
 // One native window: the root or an immediate viewport.
 struct Window {
   SDL_Window* sdl = nullptr;
@@ -747,7 +760,9 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     // for a pass over that motion first (the toolkit finds what a press hits from the pointer's
     // place in the pass before), and a release ends the batch, so later motion can't move the
     // click off its target. A press and its release stay in one pass: a slow pass between them
-    // would part them longer than a click may last.
+    // would part them longer than a click may last. A press of the same button at the same place
+    // that already waits right behind a release is the second click of a double click: it stays in
+    // the pass too, or a slow pass would part the two clicks longer than a double click may last.
     bool moved = false;
     while (got) {
       if (e.type == SDL_MOUSEBUTTONDOWN && moved) {
@@ -756,7 +771,7 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       }
       handle(e);
       if (e.type == SDL_MOUSEMOTION) moved = true;
-      if (e.type == SDL_MOUSEBUTTONUP) break;
+      if (e.type == SDL_MOUSEBUTTONUP && !next_is_repeat_press(e.button)) break;
       got = SDL_PollEvent(&e) != 0;
     }
     if (!running_) break;

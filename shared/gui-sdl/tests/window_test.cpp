@@ -1008,6 +1008,90 @@ TEST_F(WindowRun, TheFrameAfterAZoomIsLaidOutInTheNewPointsWithoutFurtherInput) 
   }
 }
 
+// ---- Clicks during a slow pass ----
+
+// Counts the clicks of every primary release. A pass that reads a click is slow, longer than a
+// double click may last, and a pass can be held until the driver lets it go: on a loaded machine
+// passes take long while the user goes on clicking.
+class ClickApp : public gui_sdl::App {
+ public:
+  std::atomic<bool> shown{false};
+  std::atomic<bool> slow{false};
+  std::atomic<bool> hold{false};
+  std::atomic<bool> holding{false};
+  std::mutex mutex;
+  std::vector<std::uint32_t> counts;  // one per primary click
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    const auto clicks = ctx.input([](const gui::InputState& in) {
+      std::vector<std::uint32_t> out;
+      for (const auto& e : in.pointer.pointer_events()) {
+        if (const auto* r = std::get_if<gui::pointer_event::Released>(&e); r != nullptr && r->click &&
+                                                                            r->click->button == gui::PointerButton::Primary) {
+          out.push_back(r->click->count);
+        }
+      }
+      return out;
+    });
+    {
+      std::lock_guard lock(mutex);
+      counts.insert(counts.end(), clicks.begin(), clicks.end());
+    }
+    const auto screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    gui::Painter(ctx, gui::LayerId::background(), screen).rect_filled(screen, {}, BACKGROUND);
+    if (slow && !clicks.empty()) std::this_thread::sleep_for(400ms);
+    while (hold.load()) {
+      holding = true;
+      std::this_thread::sleep_for(5ms);
+    }
+    holding = false;
+    shown = true;
+  }
+};
+
+TEST_F(WindowRun, ADoubleClickMadeDuringASlowPassStaysADoubleClick) {
+  ClickApp* app = nullptr;
+  std::vector<std::uint32_t> counts;
+  std::thread driver([&] {
+    const auto done = [] { tovrin_quit::terminate_later(); };
+    if (!wait_for([&] { return app != nullptr && app->shown.load(); })) return done();
+    const auto id = window_of(display(), "gui-sdl clicks");
+    if (id == 0) return done();
+    const auto wid = std::to_string(id);
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "60", "60"});
+    std::this_thread::sleep_for(100ms);
+    // The pass that reads this motion is held while xdotool double-clicks, so both clicks wait
+    // for the next pass, which is slow since it reads a click.
+    app->slow = true;
+    app->hold = true;
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "61", "61"});
+    if (!wait_for([&] { return app->holding.load(); })) return done();
+    gui_sdl_test::run_tool(display(), {"xdotool", "click", "--repeat", "2", "--delay", "40", "1"});
+    app->hold = false;
+    wait_for([&] {
+      std::lock_guard lock(app->mutex);
+      return app->counts.size() >= 2;
+    });
+    {
+      std::lock_guard lock(app->mutex);
+      counts = app->counts;
+    }
+    done();
+  });
+  gui::Context ctx;
+  gui_sdl::Waker waker;
+  auto result = gui_sdl::run("gui-sdl test", options("gui-sdl clicks"), ctx, waker,
+                             [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               auto made = std::make_unique<ClickApp>();
+                               app = made.get();
+                               return made;
+                             });
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(counts, (std::vector<std::uint32_t>{1, 2}));
+}
+
+
 }  // namespace
 
 }  // namespace window_test

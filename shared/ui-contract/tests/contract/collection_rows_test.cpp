@@ -77,6 +77,7 @@ TEST(CollectionRows, KeepFitAnswersWhetherTheRecordChanged) {
     EXPECT_TRUE(rows::keep_fit(c, LIST, k, false, 0)) << "dropping the fit";
     EXPECT_EQ(rows::recorded(c, LIST, fit), (Pair{{0.0F, 0.0F}}));
     EXPECT_EQ(rows::recorded(c, LIST, rows::fit_marker(LIST)), (Pair{{1.0F, 1.0F}})) << "the marker stays";
+    EXPECT_FALSE(rows::keep_fit(c, LIST, k, false, 0)) << "a fit let go is not let go again";
   });
 }
 

@@ -1,5 +1,7 @@
 // A steady frame of a list view over 100,000 items with about forty rich rows in view (caption,
-// status cells, thumbnails, trailing buttons): pass time and heap allocations per frame.
+// status cells, thumbnails, trailing buttons): pass time and heap allocations per frame. Then a
+// steady pass of 100,000 plain rows with fixed or auto size hints, and the largest row of a list
+// sized by its 2,000 rows, measured afresh or kept across passes.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,8 @@
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include <tovrin_behavior/item_layout.hpp>
 
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
@@ -86,6 +90,71 @@ void BM_SteadyFrame100kRows(benchmark::State& state) {
   for (auto _ : state) frame();
 }
 BENCHMARK(BM_SteadyFrame100kRows)->Unit(benchmark::kMillisecond);
+
+// Names whose rows are auto (measured as they show) or of a fixed height.
+struct Hinted final : view::ItemSource<std::size_t> {
+  const Names* names = nullptr;
+  bool fixed = false;
+  std::size_t len() const override { return names->len(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override { return names->index_of(k); }
+  tovrin_behavior::item_layout::Sized size_hint(std::size_t) const override {
+    if (fixed) return {tovrin_behavior::item_layout::Sized::Fixed{28.0F}};
+    return {tovrin_behavior::item_layout::Sized::Auto{}};
+  }
+};
+
+// Arg 0: auto hints; 1: fixed ones.
+void BM_SteadyPass100kRows(benchmark::State& state) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  const Names names(100000);
+  Hinted items;
+  items.names = &names;
+  items.fixed = state.range(0) == 1;
+  const auto frame = [&] {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        ListT list;
+        list = std::move(list).id(gui::Id::make("list_bench.hinted"));
+        benchmark::DoNotOptimize(std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+          return row::ListRow(row::Label::shared(names.names[k]));
+        }));
+      });
+    });
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) frame();
+}
+BENCHMARK(BM_SteadyPass100kRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A list as wide as its widest row over 2,000 rows. Arg 0: a source without a revision or reset
+// key, whose rows are measured every pass (a filtered popup list); 1: a reset key keeps them.
+void BM_LargestOf2000Rows(benchmark::State& state) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  const Names items(2000);
+  const bool kept = state.range(0) == 1;
+  const auto frame = [&] {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        ListT list;
+        list = std::move(list).id(gui::Id::make("list_bench.largest"));
+        list.props.width_mode = 2;
+        list.props.max_rows = 10;
+        if (kept) list.props.reset_key = 1;
+        benchmark::DoNotOptimize(std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+          return row::ListRow(row::Label::shared(items.names[k]));
+        }));
+      });
+    });
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) frame();
+}
+BENCHMARK(BM_LargestOf2000Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace list_bench

@@ -12,6 +12,7 @@
 
 #include "tovrin_ui_contract/contract/items/header_model.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
@@ -517,10 +518,16 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
   // 8. Label cell.
   if (const auto c = pl::label_column(row, row.columns)) cell_node(bare(LABEL_CELL), sc.name, *c).bounds = placed.label_area;
 
-  // 9. Toggle cells and their toggles.
+  // 9. Toggle cells and their toggles. A toggle of a column the collection's header declares is
+  // the collection's to report (with its checked state and chord); the row reports only its cell.
+  const auto* item = cx.env() ? cx.env().inherited().values.find<tovrin_ui_contract::contract::steps::report::ItemOwner>() : nullptr;
+  const bool in_item = item != nullptr && item->component == cx.id();
   for (std::size_t i = 0; i < row.toggles.size(); ++i) {
     const ToggleCell& t = row.toggles[i];
     cell_node(at(TOGGLE_CELL, i), sc.name, pl::column_index(row.columns, t.column)).bounds = toggle_at(i);
+    if (in_item && std::find(item->toggle_columns.begin(), item->toggle_columns.end(), t.column) != item->toggle_columns.end()) {
+      continue;
+    }
     access::SubNode& n = a.node(at(TOGGLE, i), t.follows_row ? access::Role::CheckBox : access::Role::Button);
     n.name.kind = access::Name::Text{named(toggle_template(t, *sc.list))};
     n.parent_part = at(TOGGLE_CELL, i);

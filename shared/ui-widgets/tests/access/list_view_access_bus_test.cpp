@@ -11,11 +11,7 @@
 namespace list_view_access_bus_test {
 namespace {
 
-// Held back: the rows are read, but no row reports its selected state and a click through the bus
-// selects nothing. The engine answers assistive requests only for its "item_node" parts, and the
-// row runner builds no such nodes (nor their item facts) yet; the row's own node is the ListRow's,
-// whose requests stay with the row.
-TEST(ListViewAccessBus, DISABLED_RowsAreReadWithTheirSelectionAndAClickSelects) {
+TEST(ListViewAccessBus, RowsAreReadWithTheirSelectionAndAClickSelects) {
   tovrin_test_support::TempDir dir;
   const auto seen = dir / "seen.txt";
   const auto end = tovrin_test_support::run_session(

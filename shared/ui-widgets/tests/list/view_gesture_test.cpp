@@ -1,6 +1,7 @@
-// The list view's pointer gestures end to end in headless frames: a click on a column's header
-// sorts, dragging its grip resizes it, a rubber band from empty room chooses the rows it crosses,
-// rows dragged within the list reorder them, and the column commands move and resize columns.
+// The list view's pointer gestures end to end in headless frames: the header's parts in both
+// directions, a click on a column's header sorts, dragging its grip resizes it, a rubber band from
+// empty room chooses the rows it crosses, rows dragged within the list reorder them, and the
+// column commands move and resize columns.
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,22 @@
 #include <gui/event.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <typeinfo>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/contract/items/header_model.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/drag.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_widgets/list/view.hpp"
@@ -177,6 +184,77 @@ TEST(ListGestures, AHeaderClickSortsAndAGripDragResizes) {
   }
 }
 
+// Three columns, one sized by its content, one of sweepable toggles that cannot be sorted, one
+// fixed with a remove button: the parts the list declares for its header, in both directions.
+TEST(ListParts, TheHeaderHasGripsARemoveButtonAndTheRoomInBothDirections) {
+  namespace pointer = tovrin_ui_contract::runtime::pointer;
+  using tovrin_behavior::part::PartKey;
+  using tovrin_behavior::part::PartRef;
+  using tovrin_behavior::sense::Sense;
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl);
+    Scene s;
+    s.rtl = rtl;
+    s.set = [&](ListT& l) {
+      l.props.show_header = true;
+      auto name = column(1, "Name", 0.0F);
+      name.width_kind = cols::ColumnSpec::AUTO;
+      name.movable = true;
+      auto shown = column(2, "On", 40.0F);
+      shown.sortable = false;
+      shown.toggle = cols::ToggleColumn{.sweep = true};
+      auto size = column(3, "Size", 80.0F);
+      size.remove_label = contract::props::Label::text("Remove");
+      size.removable = 1;
+      l.props.columns = {name, shown, size};
+    };
+    for (int i = 0; i < 3; ++i) s.frame();
+    const gui::Rect list = s.last->rect();
+    const auto hash = [](std::uint32_t k) { return contract::items::header::hash_of(cols::ColumnKey::index(k)); };
+    std::optional<tovrin_behavior::geom::Rect> cells[3], grips[3], remove, room;
+    bool senses[3][2] = {};  // click, drag
+    s.before = [&](const gui::Context& ctx) {
+      for (std::uint32_t k = 1; k <= 3; ++k) {
+        const PartRef cell{PartKey("header"), hash(k)};
+        cells[k - 1] = pointer::part_bounds(ctx, ID, cell);
+        grips[k - 1] = pointer::part_bounds(ctx, ID, PartRef{PartKey("header_grip"), hash(k)});
+        senses[k - 1][0] = pointer::part_senses(ctx, ID, cell, Sense::CLICK);
+        senses[k - 1][1] = pointer::part_senses(ctx, ID, cell, Sense::DRAG);
+      }
+      remove = pointer::part_bounds(ctx, ID, PartRef{PartKey("header_remove"), hash(3)});
+      room = pointer::part_bounds(ctx, ID, PartRef{PartKey("header_room"), std::nullopt});
+    };
+    s.frame();
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(cells[i]) << i;
+      ASSERT_TRUE(grips[i]) << i;
+      EXPECT_FLOAT_EQ(cells[i]->min.y, list.min.y);
+      // Each grip runs along its cell's trailing edge.
+      EXPECT_FLOAT_EQ(rtl ? grips[i]->min.x : grips[i]->max.x, rtl ? cells[i]->min.x : cells[i]->max.x) << i;
+    }
+    // The first column sits at the leading edge, the others follow it.
+    EXPECT_FLOAT_EQ(rtl ? cells[0]->max.x : cells[0]->min.x, rtl ? list.max.x : list.min.x);
+    EXPECT_FLOAT_EQ(rtl ? cells[1]->max.x : cells[1]->min.x, rtl ? cells[0]->min.x : cells[0]->max.x);
+    EXPECT_FLOAT_EQ(cells[2]->width(), 80.0F);
+    // Sortable columns take clicks; the toggle column senses nothing; only the movable one drags.
+    EXPECT_TRUE(senses[0][0]);
+    EXPECT_TRUE(senses[0][1]);
+    EXPECT_FALSE(senses[1][0]);
+    EXPECT_FALSE(senses[1][1]);
+    EXPECT_TRUE(senses[2][0]);
+    EXPECT_FALSE(senses[2][1]);
+    // The remove button is a square just inside the grip at the trailing edge.
+    ASSERT_TRUE(remove);
+    const float grip = grips[2]->width();
+    EXPECT_FLOAT_EQ(remove->width(), std::min(cells[2]->height(), cells[2]->width()));
+    EXPECT_FLOAT_EQ(rtl ? remove->min.x : remove->max.x, rtl ? cells[2]->min.x + grip : cells[2]->max.x - grip);
+    // The room takes what the columns leave of the band.
+    ASSERT_TRUE(room);
+    EXPECT_FLOAT_EQ(rtl ? room->max.x : room->min.x, rtl ? cells[2]->min.x : cells[2]->max.x);
+    EXPECT_GT(room->width(), 0.0F);
+  }
+}
+
 TEST(ListGestures, ARubberBandChoosesTheRowsItCrosses) {
   Scene s;
   s.items = named(4);
@@ -247,6 +325,55 @@ TEST(ListGestures, RowsDraggedWithinTheListReorderThem) {
   s.drag(at_row(2.5F), at_row(2.1F));
   s.drag(at_row(7.5F), at_row(0.2F));
   EXPECT_TRUE(reorders_of(s.take()).empty());
+}
+
+// A payload of a kind the list takes, held still over a row that is not chosen, chooses that row
+// after 0.6 s; moving to another row starts the wait again.
+TEST(ListGestures, ADragRestingOnARowChoosesItAfterItsDwell) {
+  namespace drag = tovrin_ui_contract::runtime::drag;
+  struct Note {
+    int n = 0;
+  };
+  Scene s;
+  s.items = named(8);
+  s.set = [](ListT& l) {
+    l.props.drag_rest = true;
+    contract::items::drag::DropKind<std::size_t> kind;
+    kind.type = typeid(Note);
+    kind.onto_rows = true;
+    l.drop_kinds = {kind};
+  };
+  s.frame();
+  s.frame();
+  const gui::Rect r = s.last->rect();
+  const auto at_row = [&](float row) { return gui::Pos2{r.center().x, r.min.y + row * ROW}; };
+  // The drag comes from elsewhere: a press outside the list, moved onto row 4.
+  const gui::Pos2 outside{r.center().x, r.max.y + 40.0F};
+  s.frame({gui::event::PointerMoved{outside}, gui::event::PointerButton{outside, gui::PointerButton::Primary, true, {}}});
+  s.before = [&](const gui::Context& ctx) {
+    drag::start(ctx, 1, tovrin_ui_contract::runtime::env::Env{}, drag::Payload::of(std::make_shared<const Note>()), {},
+                drag::DragPreview{});
+  };
+  s.frame({gui::event::PointerMoved{{outside.x, outside.y - 4.0F}}});
+  s.frame({gui::event::PointerMoved{at_row(4.5F)}});
+  ASSERT_TRUE(s.dragging);
+  s.take();
+  // Held for 0.5 s the row is not chosen yet; at 0.7 s it is.
+  const auto hold = [&](int tenths) {
+    for (int i = 0; i < tenths; ++i) {
+      s.h.advance(0.1);
+      s.frame();
+    }
+    return last_selection(s.take());
+  };
+  EXPECT_TRUE(hold(5).empty());
+  EXPECT_EQ(hold(2), (std::vector<std::size_t>{4}));
+  // Row 6 after 0.4 s on it: the wait began again when the pointer moved.
+  s.frame({gui::event::PointerMoved{at_row(6.5F)}});
+  EXPECT_TRUE(hold(4).empty());
+  EXPECT_EQ(hold(3), (std::vector<std::size_t>{6}));
+  s.frame({gui::event::PointerButton{at_row(6.5F), gui::PointerButton::Primary, false, {}}});
+  s.frame();
 }
 
 // The header menu's commands run on the column it was asked for while the caller's menu is open.

@@ -7,7 +7,10 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +85,64 @@ TEST(ListView, ReportsAListOrAListBox) {
   }
   EXPECT_EQ(ListT::FACTS.type_name, "tovrin_ui_widgets::list::view::List<std::size_t>");
   EXPECT_EQ(ListT{}.sense().bits, 0x4EU);
+}
+
+// The header reads as column headers with their titles and sort state, under the list; a column's
+// remove button as a button named by its label.
+TEST(ListView, ReportsItsHeaderCellsWithTheirSortAndTheRemoveButtonByItsLabel) {
+  namespace cols = contract::collection::columns;
+  tovrin_ui_testing::Harness h;
+  h.set_accessibility(true);
+  const Names items = twenty();
+  const auto column = [](std::uint32_t key, const char* title) {
+    cols::ColumnSpec c;
+    c.key = cols::ColumnKey::index(key);
+    c.title = contract::props::Label::text(title);
+    c.width_kind = cols::ColumnSpec::FIXED;
+    c.width_value = 120.0F;
+    c.sortable = true;
+    return c;
+  };
+  for (const std::uint8_t direction : {std::uint8_t{0}, std::uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(direction));
+    for (int pass = 0; pass < 2; ++pass) {
+      show(h, items, [&](ListT& l) {
+        l.props.show_header = true;
+        auto size = column(2, "Size");
+        size.remove_label = contract::props::Label::text("Remove Size");
+        size.removable = 1;
+        auto kind = column(3, "Kind");
+        kind.sortable = false;
+        l.props.columns = {column(1, "Name"), size, kind};
+        l.props.sort_column = cols::ColumnKey::index(1);
+        l.props.sort_direction = direction;
+      });
+    }
+    const auto tree = nlohmann::json::parse(h.tree());
+    const nlohmann::json* list = nullptr;
+    std::map<std::string, std::string> headers;  // title: sort
+    std::vector<std::string> removes, under_list;
+    for (const auto& node : tree["nodes"]) {
+      if (node["role"] == "List") list = &node;
+    }
+    ASSERT_NE(list, nullptr) << tree.dump();
+    const auto& children = (*list)["children"];
+    for (const auto& node : tree["nodes"]) {
+      const std::string label = node.value("label", "");
+      const bool header = node["role"] == "ColumnHeader";
+      if (header) headers[label] = node.value("sort", "none");
+      if (label == "Remove Size") removes.push_back(node["role"]);
+      if ((header || label == "Remove Size") && std::find(children.begin(), children.end(), node["id"]) != children.end()) {
+        under_list.push_back(label);
+      }
+    }
+    // A column that can be sorted but is not reads as sorted some other way.
+    const std::map<std::string, std::string> want{
+        {"Name", direction == 0 ? "ascending" : "descending"}, {"Size", "other"}, {"Kind", "none"}};
+    EXPECT_EQ(headers, want) << tree.dump();
+    EXPECT_EQ(removes, (std::vector<std::string>{"Button"}));
+    EXPECT_EQ(under_list.size(), 4U) << "the header cells and the button sit under the list";
+  }
 }
 
 TEST(ListView, ShowsTheRowsItsFilterKeeps) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -67,7 +68,12 @@ struct Names final : view::ItemSource<std::size_t> {
 
 struct Seen {
   std::atomic<bool> shown{false};
+  std::atomic<int> passes{0};
+  // While set, a pass waits in the app, as a pass on a loaded machine takes long.
+  std::atomic<bool> hold{false};
+  std::atomic<bool> holding{false};
   std::mutex mutex;
+  std::optional<gui::Pos2> pointer{};
   gui::Rect list{};
   std::map<std::size_t, gui::Rect> rows{};  // the rows shown, by key
   std::vector<std::size_t> selected{};
@@ -111,6 +117,7 @@ class ListApp final : public gui_sdl::App {
         return row::ListRow(view::Label::shared(items_.names[k]));
       });
       std::lock_guard lock(seen_.mutex);
+      seen_.pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
       seen_.list = out.rect();
       seen_.rows.clear();
       for (const auto& [k, id] : shown) {
@@ -145,6 +152,12 @@ class ListApp final : public gui_sdl::App {
       }
     });
     ctx.request_repaint_after(50ms);
+    ++seen_.passes;
+    while (seen_.hold.load()) {
+      seen_.holding = true;
+      std::this_thread::sleep_for(5ms);
+    }
+    seen_.holding = false;
     seen_.shown = true;
   }
 
@@ -203,8 +216,24 @@ auto locked(Seen& seen, F read) {
   return read();
 }
 
-// Moves the pointer onto row `k` as the app last placed it, near its leading end; false when the
-// row is not shown.
+// Waits until the app has seen the pointer at (x, y) in the window.
+bool pointer_at(Seen& seen, int x, int y) {
+  return wait_for([&] {
+    return locked(seen, [&] {
+      return seen.pointer && std::abs(seen.pointer->x - static_cast<float>(x)) <= 1.0F &&
+             std::abs(seen.pointer->y - static_cast<float>(y)) <= 1.0F;
+    });
+  });
+}
+
+// Waits for `n` more passes of the app.
+bool passes_after(Seen& seen, int n) {
+  const int from = seen.passes.load();
+  return wait_for([&] { return seen.passes.load() >= from + n; });
+}
+
+// Moves the pointer onto row `k` as the app last placed it, near its leading end, and waits until
+// the app has seen it there; false when the row is not shown.
 bool move_to_row(Seen& seen, gui_sdl_test::WmSession& session, const std::string& wid, std::size_t k, float along = 0.5F) {
   const auto r = locked(seen, [&]() -> std::optional<gui::Rect> {
     const auto it = seen.rows.find(k);
@@ -215,14 +244,10 @@ bool move_to_row(Seen& seen, gui_sdl_test::WmSession& session, const std::string
   const int x = static_cast<int>(r->min.x + 40.0F);
   const int y = static_cast<int>(r->min.y + along * r->height());
   session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
-  std::this_thread::sleep_for(200ms);
-  return true;
+  return pointer_at(seen, x, y);
 }
 
-// Off: on a loaded machine (28 test processes on 15 cores) its double click was seen as two
-// single clicks ("no activation"): the two presses fell in passes further apart than the
-// double-click time. It passes alone; it waits for a driver that checks the passes between clicks.
-TEST(ListWindow, DISABLED_XdotoolClicksChooseActivateRenameAndTheWheelScrolls) {
+TEST(ListWindow, XdotoolClicksChooseActivateRenameAndTheWheelScrolls) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   Seen seen;
   const std::string failure = run_window(seen, false, [&](gui_sdl_test::WmSession& session, const std::string& wid) -> std::string {
@@ -244,15 +269,22 @@ TEST(ListWindow, DISABLED_XdotoolClicksChooseActivateRenameAndTheWheelScrolls) {
     click_row(3, "ctrl");
     if (!chosen({2, 4, 5})) return "Ctrl-click did not drop row 3";
     if (!move_to_row(seen, session, wid, 6)) return "row 6 not shown";
-    session.xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+    // The double click comes while a pass is slow, for longer than a double click may last: both
+    // of its clicks reach the next pass together.
+    seen.hold = true;
+    if (!wait_for([&] { return seen.holding.load(); })) return "no pass held";
+    session.xdo({"click", "--repeat", "2", "--delay", "40", "1"});
+    std::this_thread::sleep_for(400ms);
+    seen.hold = false;
     if (!wait_for([&] { return locked(seen, [&] { return !seen.activated.empty(); }); })) return "no activation";
     session.xdo({"key", "Down"});
     if (!chosen({7})) return "Down did not move the choice to row 7";
     session.xdo({"key", "F2"});
     if (!wait_for([&] { return locked(seen, [&] { return !seen.renames.empty(); }); })) return "F2 began no rename";
-    std::this_thread::sleep_for(200ms);
+    // The editor takes the keyboard in the passes after the rename began.
+    if (!passes_after(seen, 3)) return "no passes after F2";
     session.xdo({"type", "--delay", "50", "renamed"});
-    std::this_thread::sleep_for(200ms);
+    if (!passes_after(seen, 2)) return "no passes after typing";
     session.xdo({"key", "Return"});
     if (!wait_for([&] { return locked(seen, [&] { return seen.renames.size() >= 2; }); })) return "Enter committed nothing";
     // Wheel steps down over the rows: the first rows scroll out of view.
@@ -279,10 +311,11 @@ TEST(ListWindow, AHeaderClickSortsAndARealDragReordersARow) {
     const int hx = static_cast<int>(list.min.x + 60.0F);
     const int hy = static_cast<int>((list.min.y + first.min.y) / 2.0F);
     session.xdo({"mousemove", "--window", wid, std::to_string(hx), std::to_string(hy)});
-    std::this_thread::sleep_for(200ms);
+    if (!pointer_at(seen, hx, hy)) return "the pointer never reached the header";
     session.xdo({"click", "1"});
     if (!wait_for([&] { return locked(seen, [&] { return !seen.sorted.empty(); }); })) return "the header click sorted nothing";
-    // Row 1 pressed, moved in steps into the upper part of row 4, and released there.
+    // Row 1 pressed, moved in steps into the upper part of row 4, and released there; the press
+    // comes later than a double click with the header click could.
     std::this_thread::sleep_for(600ms);
     if (!move_to_row(seen, session, wid, 1)) return "row 1 not shown";
     session.xdo({"mousedown", "1"});
@@ -292,9 +325,10 @@ TEST(ListWindow, AHeaderClickSortsAndARealDragReordersARow) {
     for (int i = 1; i <= 6; ++i) {
       const float y = from.center().y + (to.min.y + 0.2F * to.height() - from.center().y) * static_cast<float>(i) / 6.0F;
       session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(static_cast<int>(y))});
-      std::this_thread::sleep_for(100ms);
+      if (!pointer_at(seen, x, static_cast<int>(y))) return "the pointer never reached a step of the drag";
     }
-    std::this_thread::sleep_for(200ms);
+    // A pass over the last place finds the drop spot.
+    if (!passes_after(seen, 2)) return "no passes over the drop spot";
     session.xdo({"mouseup", "1"});
     if (!wait_for([&] { return locked(seen, [&] { return !seen.reorders.empty(); }); })) return "the drag reordered nothing";
     return {};

@@ -89,6 +89,8 @@ bool keep_fit(const gui::Context& ctx, gui::Id collection, std::uint64_t row_has
   const gui::Id sub = sub_id(collection, "row_fit", row_hash);
   const auto stored = recorded(ctx, collection, sub);
   if (stored && !has_fit) {
+    // A fit let go before stays let go: nothing changes.
+    if (!((*stored)[0] > 0.0F)) return false;
     record_measure(ctx, collection, sub, 0.0F, 0.0F);
     return true;
   }

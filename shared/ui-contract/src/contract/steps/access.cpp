@@ -71,9 +71,11 @@ std::string label_in_words(const CxCore& core, const props::Label& label) {
 
 gui::Rect gui_rect(const tovrin_behavior::geom::Rect& r) { return {{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
 
-const ItemOwner* item_owner_of(const CxCore& core) {
+// The facts of the item component `id` is, when its environment carries them.
+const ItemOwner* item_owner_of(const CxCore& core, gui::Id id) {
   if (core.env == nullptr || !*core.env) return nullptr;
-  return core.env->inherited().values.find<ItemOwner>();
+  const ItemOwner* o = core.env->inherited().values.find<ItemOwner>();
+  return o != nullptr && o->component == id ? o : nullptr;
 }
 
 }  // namespace
@@ -186,8 +188,7 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
     }
   }
   if (!a.level && rf.level > 0) a.level = rf.level;
-  const ItemOwner* item = item_owner_of(core);
-  if (item != nullptr && !(item->component == id)) item = nullptr;
+  const ItemOwner* item = item_owner_of(core, id);
   if (a.live == ra::Live::None) a.live = live_kind(in.live);
   if (!a.expanded) a.expanded = in.expanded;
   if (!a.set_position) a.set_position = in.position;

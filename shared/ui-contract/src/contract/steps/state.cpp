@@ -8,6 +8,7 @@
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
@@ -115,6 +116,12 @@ void state_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env,
   if (pass.expanded()) flags |= STATE_EXPANDED;
   if (core.command && core.command->checked.value_or(false)) flags |= cx::STATE_CHECKED;
   if (core.steps.invalid) flags |= STATE_INVALID;
+  // A collection's row takes the state its collection gave it (selected, lead, current, ...).
+  if (env) {
+    if (const auto* item = env.inherited().values.find<report::ItemOwner>(); item != nullptr && item->component == run.id) {
+      flags |= item->states;
+    }
+  }
   const FocusCache& focus = cx::focus_facts(core);
   if (focus.focused) flags |= cx::STATE_FOCUSED;
   if (focus.focused && focus.visible) flags |= cx::STATE_FOCUS_VISIBLE;

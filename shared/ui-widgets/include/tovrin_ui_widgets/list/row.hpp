@@ -329,7 +329,10 @@ struct ListRow : contract::Component<ListRow> {
   }
   ListRowStyleKey style_key() const { return model.style_key(); }
 
+  // A row spans the width it is given, so its highlight does; a row that should keep its own
+  // width says `.fill(FILL_NONE)`.
   explicit ListRow(Label label) {
+    common_mut().fill = contract::props::FILL_WIDTH;
     common_mut().label = common_label(label);
     model.label = std::move(label);
   }

@@ -95,15 +95,22 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
       return detail::toolkit_response(out);
     }
   }
-  std::optional<gui::Vec2> measure_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, run::CallRoom room) override {
+  std::optional<RowSize> measure_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, run::CallRoom room) override {
     Row row = row_fn_(key, item);
     if constexpr (requires { c_->dress(std::move(row), item); }) row = c_->dress(std::move(row), item);
+    // A row that fills nothing keeps its own width: the layout fits its line to it.
+    bool keeps = false;
+    if constexpr (requires(const Row& w) { { w.fills() } -> std::convertible_to<std::uint8_t>; }) {
+      keeps = row.fills() == props::FILL_NONE;
+    } else {
+      keeps = row.common().fill == props::FILL_NONE;
+    }
     std::optional<Row> slot(std::move(row));
     std::optional<tovrin_keymap::scope::CommandScope> scope{};
     if constexpr (requires { Row::COMMAND_SCOPE; }) scope = Row::COMMAND_SCOPE;
     LeafHooks hooks(scope);
     Typed<Row> holder(slot, hooks, Typed<Row>::Kind::Measuring);
-    return run::measure_shape(holder, ui, item.row, room, std::nullopt, false);
+    return RowSize{run::measure_shape(holder, ui, item.row, room, std::nullopt, false), keeps};
   }
   bool measures_items() const override {
     return requires(const run::MeasuringInputs& in, gui::Id id, ItemLayout& l) { c_->measure_items(in, id, l, row_fn_); };

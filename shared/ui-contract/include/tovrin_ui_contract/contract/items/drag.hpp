@@ -157,8 +157,15 @@ struct Drags {
     friend bool operator==(const SlowRename&, const SlowRename&) = default;
   };
   std::optional<SlowRename> slow_rename{};  // none is idle
-  std::optional<K> outcome_press{};
-  std::optional<Pos2> pointer_report{};
+  std::optional<K> outcome_press{};  // the row whose own control the held press went down on
+  // A press on a row's own control, told when it ends: where it went down (through the pointer
+  // transform) and with which button.
+  struct PointerReport {
+    Pos2 at{};
+    std::uint8_t button = 0;  // the press's `PointerButton`
+    friend bool operator==(const PointerReport&, const PointerReport&) = default;
+  };
+  std::optional<PointerReport> pointer_report{};
   std::optional<Pos2> press_at{};  // where the press a release ends went down
   std::optional<collection::events::MenuRequest<K>> item_menu{};
   std::optional<collection::events::PendingDrop<K>> pending_drop{};

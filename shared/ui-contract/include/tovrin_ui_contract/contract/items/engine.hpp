@@ -142,6 +142,13 @@ inline std::optional<double> column_reveal(float cell_left, float cell_right, fl
 
 // ---- What the engine asks of its component ----
 
+// A row's size under a measuring offer, and whether the row keeps its own width: it does not fill
+// the width it is offered, so its layout line narrows to it.
+struct RowSize {
+  gui::Vec2 size{};
+  bool keeps_width = false;
+};
+
 // A collection type's own half of the engine; `CollectionAdapter<C>` answers it with direct calls.
 template <class K, class E>
 class CollectionOps {
@@ -177,8 +184,8 @@ class CollectionOps {
   virtual void measure_items(const run::MeasuringInputs& /*inputs*/, gui::Id /*id*/, ItemLayout& /*layout*/) {}
   // The size of one item's row under a measuring offer, built and dressed as it is shown but never
   // run; none when the collection has no rows of its own to measure.
-  virtual std::optional<gui::Vec2> measure_row(gui::Ui& /*ui*/, const K& /*key*/, cx::item::ItemCx& /*item*/,
-                                               run::CallRoom /*room*/) {
+  virtual std::optional<RowSize> measure_row(gui::Ui& /*ui*/, const K& /*key*/, cx::item::ItemCx& /*item*/,
+                                             run::CallRoom /*room*/) {
     return std::nullopt;
   }
   // Whether the collection measures its items itself (`measure_items`); the engine then measures
@@ -223,6 +230,78 @@ struct ItemsInputs {
 gui::Id largest_key(gui::Id collection);
 gui::Id total_key(gui::Id collection);
 }  // namespace measure
+
+// The facts of one row, as the runner works them out from the source and a fact source (the
+// state at the start of the pass, or now).
+struct RowFacts {
+  std::optional<std::size_t> sub_row{};
+  std::optional<runtime::env::values::RowPressed> pressed{};
+  bool selected = false;
+  bool lead = false;
+  bool drop_target = false;
+  bool dragged = false;
+  bool renaming = false;
+  bool current = false;
+  bool striped = false;
+  bool open = false;
+  bool hovered = false;
+  bool pointer_in = false;
+  bool menu_open = false;
+  bool next_is_sub_row = false;
+  bool last = false;
+  bool activated = false;
+  // The state flags the row's environment carries: selected, open and current here.
+  std::uint32_t states = 0;
+  // Whether two fact sets differ for measuring: every flag, the pressed and the sub-row value.
+  bool same_facts(const RowFacts& o) const {
+    return sub_row == o.sub_row && pressed == o.pressed && selected == o.selected && lead == o.lead &&
+           drop_target == o.drop_target && dragged == o.dragged && renaming == o.renaming && current == o.current &&
+           striped == o.striped && open == o.open && hovered == o.hovered && pointer_in == o.pointer_in &&
+           menu_open == o.menu_open && next_is_sub_row == o.next_is_sub_row && last == o.last &&
+           activated == o.activated;
+  }
+};
+namespace row_state {
+inline constexpr std::uint32_t SELECTED = 0x1;
+inline constexpr std::uint32_t OPEN = 0x8;
+inline constexpr std::uint32_t DRAGGED = 0x800;
+inline constexpr std::uint32_t DROP_TARGET = 0x1000;
+inline constexpr std::uint32_t LEAD = 0x4000;
+inline constexpr std::uint32_t CURRENT = 0x8000;
+}  // namespace row_state
+
+// What a row's facts are read against: the lead, the key under rename, the caller's current key
+// and the selection.
+template <class K>
+struct FactSource {
+  const std::optional<K>* lead = nullptr;
+  std::optional<K> renaming{};
+  const K* current = nullptr;
+  const Selection<K>* selection = nullptr;
+};
+
+// The facts of row `index` that depend only on the source and the fact source.
+template <class K>
+RowFacts known_row(const ItemSource<K>& items, std::size_t index, const FactSource<K>& s, bool striped) {
+  RowFacts f;
+  const K k = items.key(index);
+  const std::size_t n = items.len();
+  if (s.selection != nullptr) {
+    f.selected = std::find(s.selection->keys.begin(), s.selection->keys.end(), k) != s.selection->keys.end();
+  }
+  f.lead = s.lead != nullptr && *s.lead && **s.lead == k;
+  f.renaming = s.renaming && *s.renaming == k;
+  f.current = s.current != nullptr && *s.current == k;
+  f.open = items.has_children(index) && items.open(index);
+  f.sub_row = items.sub_row(index);
+  f.next_is_sub_row = index + 1 < n && items.sub_row(index + 1).has_value();
+  f.last = index + 1 == n;
+  f.striped = striped;
+  if (f.selected) f.states |= row_state::SELECTED;
+  if (f.open) f.states |= row_state::OPEN;
+  if (f.current) f.states |= row_state::CURRENT;
+  return f;
+}
 
 // The stripe count of consecutive rows of one run, so a row need not scan back to its section.
 struct StripeCache {
@@ -282,6 +361,7 @@ struct ItemsRecord {
   std::shared_ptr<const ItemSource<K>> owned_items{};
   Selection<K> selection{};
   Selection<K> selection_read{};
+  Selection<K> selection_start{};  // as read at the start of the pass, for the rows' facts
   std::optional<K> activated{};
   std::optional<K> pressed_row{};
   std::optional<K> lead{};
@@ -436,6 +516,14 @@ class ItemsHooks final : public ShapeHooks {
   // The heights and fits earlier passes measured for the layout's auto rows, then the visible auto
   // rows measured until none is stale; each row at most twice.
   void remembered_sizes(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const;
+  void measured_heights(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const;
+  void restore_fits(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const;
+  // Runs one row of the content step: its facts and environment, its measure when stale, the
+  // row itself, its item node and its toggle cells.
+  struct RowRun;
+  void run_one(RowRun& run, std::size_t index, StripeCache& stripes);
+  // The edge fades over the hidden rows and the scroll bar, over the rows' body.
+  void scroll_marks(CxCore& core, gui::Ui& ui, gui::Rect body, bool rtl) const;
   void measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout, gui::Vec2 inner, float row);
   // Keeps the row at the top of the view where it was on screen when rows above it changed
   // height: corrects the offset and asks for the pass again.

@@ -6,6 +6,7 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/contract/items/empty_text.hpp"
 #include "tovrin_ui_contract/contract/items/header.hpp"
+#include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/items/input_impl.hpp"
 #include "tovrin_ui_contract/contract/items/parts.hpp"
 #include "tovrin_ui_contract/contract/items/rename.hpp"
@@ -33,12 +35,22 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
+#include "tovrin_ui_contract/runtime/access/emit.hpp"
+#include "tovrin_ui_contract/contract/steps/access.hpp"
+#include "tovrin_ui_contract/runtime/keys/nodes.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
+#include <tovrin_behavior/nav/step.hpp>
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
+#include "tovrin_ui_contract/runtime/access/items.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/primitives/scroll_bar.hpp"
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
 
 namespace tovrin_ui_contract::contract::items {
 
@@ -74,6 +86,16 @@ class Lent {
   std::vector<T> list_;
 };
 }  // namespace engine_detail
+
+// Records whether a measured row keeps its own width, and narrows or widens its layout line when
+// that changed. A width that is no positive number keeps no fit.
+inline bool keep_fit_of(const gui::Context& ctx, gui::Id id, std::uint64_t hash, const RowSize& size, ItemLayout& layout,
+                        std::size_t index) {
+  const bool keep = size.keeps_width && std::isfinite(size.size.x) && size.size.x > 0.0F;
+  if (!rows::keep_fit(ctx, id, hash, keep, size.size.x)) return false;
+  layout.set_fit(index, keep ? std::optional<float>(size.size.x) : std::nullopt);
+  return true;
+}
 
 template <class K, class E>
 ItemsHooks<K, E>::ItemsHooks(const ItemSource<K>& items, CollectionOps<K, E>& ops) : ops_(&ops) {
@@ -383,7 +405,9 @@ float ItemsHooks<K, E>::largest_in(gui::Ui& ui, const runtime::env::Env* env, gu
           const K key = items.key(i);
           cx::item::ItemCx item{i, id.with(std::string_view("key")).with(key_hash(item_word(key)))};
           if (collects) Service<Cells>::run(ctx, [](Cells& c) noexcept { c.frames.emplace_back(); });
-          const std::optional<gui::Vec2> size = ops_->measure_row(ui, key, item, run::CallRoom{run::RoomKind::Ideal, 0.0F, 0.0F});
+          const std::optional<RowSize> measured =
+              ops_->measure_row(ui, key, item, run::CallRoom{run::RoomKind::Ideal, 0.0F, 0.0F});
+          const std::optional<gui::Vec2> size = measured ? std::optional<gui::Vec2>(measured->size) : std::nullopt;
           if (collects) {
             auto frame = Service<Cells>::run(ctx, [](Cells& c) noexcept {
               std::vector<std::pair<ColumnKey, float>> top;
@@ -433,11 +457,14 @@ float ItemsHooks<K, E>::largest_in(gui::Ui& ui, const runtime::env::Env* env, gu
 
 template <class K, class E>
 void ItemsHooks<K, E>::remembered_sizes(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const {
+  measured_heights(ctx, id, layout);
+  restore_fits(ctx, id, layout);
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::measured_heights(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const {
   const ItemSource<K>& items = rec_.source();
   const std::size_t len = items.len();
-  const auto row_of = [&](std::size_t i, std::string_view kind) {
-    return rows::sub_id(id, kind, key_hash(item_word(items.key(i))));
-  };
   // Auto rows take the heights they were last measured at.
   engine_detail::Lent<std::pair<std::size_t, float>, 0> lent_heights;
   std::vector<std::pair<std::size_t, float>>& heights = *lent_heights;
@@ -445,9 +472,12 @@ void ItemsHooks<K, E>::remembered_sizes(const gui::Context& ctx, gui::Id id, Ite
       ctx, id, len,
       [&](std::size_t i) -> std::optional<gui::Id> {
         if (!layout.is_auto(i)) return std::nullopt;
-        return row_of(i, "row_size");
+        return rows::sub_id(id, "row_size", key_hash(item_word(items.key(i))));
       },
-      [&](std::size_t i, std::array<float, 2> kept) { heights.emplace_back(i, kept[1]); });
+      [&](std::size_t i, std::array<float, 2> kept) {
+        // A height that is not a number was never measured.
+        if (!std::isnan(kept[1])) heights.emplace_back(i, kept[1]);
+      });
   if (!heights.empty()) {
     std::size_t next = 0;
     layout.measured([&](std::size_t i) -> std::optional<float> {
@@ -456,13 +486,19 @@ void ItemsHooks<K, E>::remembered_sizes(const gui::Context& ctx, gui::Id id, Ite
       return std::nullopt;
     });
   }
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::restore_fits(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const {
   // Rows narrower than the layout keep their fitted widths, once any row has one.
   const auto marker = rows::recorded(ctx, id, rows::fit_marker(id));
-  if (!marker || (*marker)[0] <= 0.0F) return;
+  if (!marker || !((*marker)[0] > 0.0F)) return;
+  const ItemSource<K>& items = rec_.source();
   rows::recorded_each(
-      ctx, id, len, [&](std::size_t i) -> std::optional<gui::Id> { return row_of(i, "row_fit"); },
+      ctx, id, items.len(),
+      [&](std::size_t i) -> std::optional<gui::Id> { return rows::sub_id(id, "row_fit", key_hash(item_word(items.key(i)))); },
       [&](std::size_t i, std::array<float, 2> kept) {
-        if (kept[0] > 0.0F) layout.set_fit(i, kept[0]);
+        if (kept[0] > 0.0F && std::isfinite(kept[0])) layout.set_fit(i, kept[0]);
       });
 }
 
@@ -519,7 +555,7 @@ void ItemsHooks<K, E>::measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout
       item.next_is_child = !item.last && items.depth(i + 1) > items.depth(i);
       item.sub_row = items.sub_row(i);
       const float at = layout.rect(i, {}).width();
-      const std::optional<gui::Vec2> size = runtime::layout_memory::boundary(ctx, [&] {
+      const std::optional<RowSize> size = runtime::layout_memory::boundary(ctx, [&] {
         return steps::id::keeping_ids(ctx, [&] {
           return runtime::measure::measuring(ctx, [&] { return ops_->measure_row(ui, key, item, run::CallRoom{run::RoomKind::Width, at, 0.0F}); });
         });
@@ -529,8 +565,10 @@ void ItemsHooks<K, E>::measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout
         *count_of(i) = 2;
         continue;
       }
-      rows::record_measure(ctx, id, rows::sub_id(id, "row_size", hash), at, size->y);
-      layout.set_height(i, size->y);
+      const float h = engine_detail::keep_number(0.0F, size->size.y);
+      rows::record_measure(ctx, id, rows::sub_id(id, "row_size", hash), at, h);
+      layout.set_height(i, h);
+      keep_fit_of(ctx, id, hash, *size, layout, i);
     }
   }
 }
@@ -630,6 +668,7 @@ void ItemsHooks<K, E>::read_run(const gui::Context& ctx, gui::Id id, bool regist
   }
   r.lead_read = r.lead;
   r.renaming_read = {r.renaming.active, r.renaming.key};
+  r.selection_start = r.selection;
 
   // 14. Scroll state.
   if (r.scrolls) {
@@ -692,6 +731,9 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
     // The header words' tip, translated where the environment's words have it.
     const props::Label tip = props::Label::key(
         "table.headerTip", "Click to sort, drag to move the column. Drag its edge to resize it.");
+    // Assistive technology reads the cells as column headers with their sort state.
+    const bool reported = env != nullptr && *env && runtime::toolkit::access::building(core.ctx);
+    std::vector<runtime::access::items::HeaderCell> reports;
     for (std::size_t i = 0; i < place.cells.size(); ++i) {
       const auto& spec = h.specs[i];
       const parts::CellPlace& cell = place.cells[i];
@@ -712,10 +754,25 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
             .sense(Sense::CLICK | Sense::FOCUS)
             .priority(1, 2)
             .inactive(spec.removable == 0)
-            .tooltip(*spec.remove_label);
+            .tooltip(*spec.remove_label)
+            .access(*spec.remove_label);
       }
       h.cells.push_back(header::HeaderCell{i, cell.cell, hash, cell.remove});
+      if (reported) {
+        using runtime::access::Sort;
+        constexpr std::array<Sort, 2> BY_DIRECTION{Sort::Ascending, Sort::Descending};
+        const auto direction = h.sort_of(spec.key);
+        runtime::access::items::HeaderCell report;
+        report.part = PartRef{PartKey("header"), hash};
+        report.title = label::props::label_text(*env, spec.title);
+        if (report.title.empty() && spec.spoken) report.title = *spec.spoken;
+        report.rect = cell.hit;
+        report.sortable = spec.sortable;
+        report.sort = direction && *direction < BY_DIRECTION.size() ? BY_DIRECTION[*direction] : Sort::None;
+        reports.push_back(std::move(report));
+      }
     }
+    if (reported) runtime::access::items::report_header(core.ctx, id_, p.enabled(), reports);
     h.room = place.room;
     if (h.room) {
       (void)p.part(PartKey("header_room"), *h.room)
@@ -875,6 +932,23 @@ gui::Rect ItemsHooks<K, E>::rows_area(gui::Rect region) const {
 }
 
 template <class K, class E>
+struct ItemsHooks<K, E>::RowRun {
+  CxCore* core = nullptr;
+  gui::Ui* rows = nullptr;
+  gui::Rect area{};
+  bool rtl = false;
+  tovrin_behavior::geom::Scroll scroll{};
+  runtime::env::Env base{};
+  FactSource<K> now{};
+  FactSource<K> read{};
+  bool stripes = false;
+  bool focused = false;
+  float tolerance = 0.0F;
+  std::vector<collection::columns::ColumnKey> toggle_columns{};
+  tovrin_behavior::item_layout::Cells cells{};
+};
+
+template <class K, class E>
 void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   ItemsRecord<K, E>& r = rec_;
   r.shown.clear();
@@ -911,48 +985,218 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   }
   if (r.source().is_empty()) {
     if (props().empty_text) empty_text::show(ui, id_.with(std::string_view("empty")), *props().empty_text, area);
+    if (r.scrolls) scroll_marks(core, ui, area, rtl);
     return;
   }
   built(area, built_);
   if (!built_.visible.empty()) r.visible = {built_.visible.front(), built_.visible.back() + 1};
-  const ItemSource<K>& items = r.source();
   const tovrin_behavior::geom::Scroll scroll{r.scroll_x, r.scroll_y};
   // Rows paint inside the rows' area only, and are the collection's children for assistive technology.
   gui::UiBuilder b;
   b.access_parent = id_;
   gui::Ui rows = ui.new_child(std::move(b));
   rows.shrink_clip_rect(area);
-  const bool stripes = ops_->stripes();
+  const CollectionProps& p = props();
+  RowRun run;
+  run.core = &core;
+  run.rows = &rows;
+  run.area = area;
+  run.rtl = rtl;
+  run.scroll = scroll;
+  run.base = runtime::env::Env::of(rows);
+  run.now = {&r.lead, r.renaming.active ? std::optional<K>(r.renaming.key) : std::nullopt, select::current_key<K>(p),
+             &r.selection};
+  run.read = {&r.lead_read, r.renaming_read.first ? std::optional<K>(r.renaming_read.second) : std::nullopt,
+              select::current_key<K>(p), &r.selection_start};
+  run.stripes = ops_->stripes();
+  run.focused = (core.state_flags & cx::STATE_FOCUSED) != 0;
+  run.tolerance = runtime::layout_memory::tolerance(core.ctx);
+  for (const auto& spec : r.header.specs) {
+    if (spec.toggle) run.toggle_columns.push_back(spec.key);
+  }
   StripeCache stripe_cache;
   for (const std::size_t index : built_.run) {
-    if (index >= items.len()) continue;
-    const K key = items.key(index);
-    const tovrin_behavior::geom::Rect at = r.layout->rect(index, scroll);
-    gui::Rect rect{{area.min.x + at.min.x, area.min.y + at.min.y}, {area.min.x + at.max.x, area.min.y + at.max.y}};
-    if (rtl) rect = {{area.max.x - at.max.x, rect.min.y}, {area.max.x - at.min.x, rect.max.y}};
-    cx::item::ItemCx item{index, id_.with(std::string_view("key")).with(key_hash(item_word(key)))};
-    item.last = index + 1 == items.len();
-    item.next_is_child = !item.last && items.depth(index + 1) > items.depth(index);
-    item.sub_row = items.sub_row(index);
-    item.striped = stripes && striped_row(items, index, stripe_cache);
-    const auto shown = ops_->run_row(rows, key, item, rect, r.events);
-    if (auto& slow = r.drags.slow_rename; slow && slow->key == key && !slow->on_label) {
-      const auto label = ops_->row_label();
-      slow->on_label = label && label->contains(gui::Pos2{slow->at.x, slow->at.y});
-    }
-    if (r.renaming.active && !r.rename_ended && r.renaming.key == key) {
-      rename::rename_row(r, props(), *ops_, rows, core.ctx, id_, rtl, index, key, ops_->row_label().value_or(rect));
-    }
-    collection::events::ShownRow<K> row;
-    row.id = item.row;
-    row.key = key;
-    row.rect = rect;
-    row.hovered = shown && shown->hovered();
-    r.shown.push_back(std::move(row));
+    if (index >= r.source().len()) continue;
+    run_one(run, index, stripe_cache);
   }
+  if (r.scrolls) scroll_marks(core, rows, area, rtl);
   if (r.scrolls && !ui.is_sizing_pass() && !runtime::measure::active(core.ctx)) {
     keep_anchor(core.ctx, {area.width(), area.height()});
   }
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stripe_cache) {
+  using Role = runtime::access::Role;
+  ItemsRecord<K, E>& r = rec_;
+  const CollectionProps& p = props();
+  const ItemSource<K>& items = r.source();
+  const gui::Context& ctx = run.core->ctx;
+  const K key = items.key(index);
+  const std::uint64_t hash = key_hash(item_word(key));
+  const auto place = [&](const tovrin_behavior::geom::Rect& at) {
+    // Mirrored inside the body's width, then moved by its corner.
+    if (run.rtl) return gui::Rect{{run.area.max.x - at.max.x, run.area.min.y + at.min.y}, {run.area.max.x - at.min.x, run.area.min.y + at.max.y}};
+    return gui::Rect{{run.area.min.x + at.min.x, run.area.min.y + at.min.y}, {run.area.min.x + at.max.x, run.area.min.y + at.max.y}};
+  };
+  gui::Rect rect = place(r.layout->rect(index, run.scroll));
+  cx::item::ItemCx item{index, id_.with(std::string_view("key")).with(hash)};
+  item.last = index + 1 == items.len();
+  item.next_is_child = !item.last && items.depth(index + 1) > items.depth(index);
+  item.sub_row = items.sub_row(index);
+  item.striped = run.stripes && striped_row(items, index, stripe_cache);
+
+  // Facts now and as the pass began: a row whose facts changed is measured again.
+  RowFacts facts = known_row(items, index, run.now, item.striped);
+  const bool changed = !facts.same_facts(known_row(items, index, run.read, item.striped));
+  facts.dragged = r.drags.grabbed && *r.drags.grabbed == key;
+  facts.activated = r.activated && *r.activated == key;
+  facts.menu_open = r.drags.item_menu && r.drags.item_menu->key == key;
+  // The lead shows as current while the collection holds the focus, or always when a secondary
+  // press leaves the focus where it is.
+  if (facts.lead && (run.focused || !p.focus_on_secondary_press)) facts.states |= row_state::LEAD;
+  if (facts.dragged) facts.states |= row_state::DRAGGED;
+
+  // The row's environment: its place, state and columns, for the row's state and for the report
+  // of its node and cells.
+  steps::report::ItemOwner owner;
+  owner.component = item.row;
+  owner.states = facts.states;
+  owner.row = index;
+  const std::size_t n = items.len();
+  runtime::access::SetPosition position;
+  position.size = n - std::min(n, items.section_stops_before(n));
+  position.index = index - std::min(index, items.section_stops_before(index));
+  if (r.layout->nav() == static_cast<std::uint8_t>(tovrin_behavior::nav::step::NavShape::Kind::Tree)) {
+    position.level = static_cast<std::size_t>(items.depth(index)) + 1;
+  }
+  position.columns = r.column_count;
+  owner.position = position;
+  run.cells.clear();
+  r.layout->cells(index, run.scroll, run.cells);
+  owner.columns.reserve(run.cells.size());
+  for (const auto& cell : run.cells) owner.columns.push_back(cell.first);
+  owner.toggle_columns = run.toggle_columns;
+  runtime::env::Env env = run.base;
+  env.local_mut().inherited_mut().values.set(std::move(owner));
+  const runtime::env::Restore restore(ctx, runtime::env::Env::install_for(*run.rows, std::move(env)));
+
+  // An auto row measured at another width, or not in this pass, or whose facts changed, is measured
+  // here; a fresh height that moved asks for the pass again. A collection that measures its items
+  // itself has measured them.
+  if (!ops_->measures_items() && r.layout->is_auto(index)) {
+    const float width = rect.width();
+    const gui::Id size_id = rows::sub_id(id_, "row_size", hash);
+    const auto kept = rows::recorded_in_pass(ctx, id_, size_id);
+    const bool fresh = kept && kept->this_pass && std::fabs(kept->value[0] - width) <= run.tolerance;
+    if (!fresh || changed) {
+      const std::optional<RowSize> size = runtime::layout_memory::boundary(ctx, [&] {
+        return steps::id::keeping_ids(ctx, [&] {
+          return runtime::measure::measuring(
+              ctx, [&] { return ops_->measure_row(*run.rows, key, item, run::CallRoom{run::RoomKind::Width, width, 0.0F}); });
+        });
+      });
+      if (size) {
+        const float h = engine_detail::keep_number(0.0F, size->size.y);
+        rows::record_measure(ctx, id_, size_id, width, h);
+        if (fresh && !(std::fabs(kept->value[1] - h) <= run.tolerance)) {
+          runtime::toolkit::sizing::request_discard(ctx, runtime::toolkit::sizing::Rerun::Layout{});
+        }
+        const bool refit = keep_fit_of(ctx, id_, hash, *size, *r.layout, index);
+        if (rect.height() != h || refit) {
+          r.layout->set_height(index, h);
+          rect = place(r.layout->rect(index, run.scroll));
+        }
+      }
+    }
+  }
+
+  const auto shown = ops_->run_row(*run.rows, key, item, rect, r.events);
+  if (auto& slow = r.drags.slow_rename; slow && slow->key == key && !slow->on_label) {
+    const auto label = ops_->row_label();
+    slow->on_label = label && label->contains(gui::Pos2{slow->at.x, slow->at.y});
+  }
+  // Assistive requests aimed at the row reach the collection, which selects and opens its items.
+  runtime::keys::nodes::redirect_node(ctx, item.row.value(), id_,
+                                      tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("item_node"), item_word(key)});
+
+  // The header's toggle columns report a node per row cell, checked as the source says.
+  if (!run.toggle_columns.empty() && runtime::toolkit::access::building(ctx)) {
+    const runtime::env::Env& here = run.base;
+    const tovrin_i18n::words::Words fallback;
+    const tovrin_i18n::words::Words& words = here && here.inherited().words ? *here.inherited().words : fallback;
+    const bool key_words =
+        !(here && here.inherited().shell) || here.inherited().shell->os != tovrin_host::target::Os::MacOs;
+    for (const auto& spec : r.header.specs) {
+      if (!spec.toggle) continue;
+      const auto cell = std::find_if(run.cells.begin(), run.cells.end(), [&](const auto& c) { return c.first == spec.key; });
+      if (cell == run.cells.end()) continue;
+      const auto name = r.header.cell_name(ctx, item.row, spec.key, words);
+      if (!name) continue;
+      const auto column = toggles::declared_index(p, spec.key);
+      runtime::access::emit::SubReport report;
+      report.owner = item.row;
+      report.parent = item.row;
+      report.component = "toggle_cell";
+      runtime::access::SubNode& sub = report.sub;
+      sub.part = toggle_cell_part(key, spec.key);
+      sub.role = spec.toggle->exclusive ? Role::RadioButton : Role::Switch;
+      sub.name.kind = runtime::access::Name::Text{name->first};
+      const std::optional<bool> on = column ? items.toggled(index, *column) : std::nullopt;
+      if (on && *on) sub.states |= runtime::access::state::CHECKED;
+      if (name->second) sub.states |= runtime::access::state::MIXED;
+      if (spec.toggle_chord) sub.shortcut = spec.toggle_chord->display_key_with(key_words, std::nullopt, false);
+      const tovrin_behavior::geom::Rect at = cell->second;
+      sub.bounds = place(at);
+      report.enabled = items.enabled(index) && !items.is_section(index) && column && items.toggle_enabled(index, *column);
+      report.clickable = report.enabled;
+      runtime::access::emit::report_sub(ctx, report);
+      // Its requests are the collection's: a click flips the cell.
+      runtime::keys::nodes::redirect_node(ctx, runtime::access::part_node(item.row, sub.part).value(), id_, sub.part);
+    }
+  }
+
+  if (r.renaming.active && !r.rename_ended && r.renaming.key == key) {
+    rename::rename_row(r, p, *ops_, *run.rows, ctx, id_, run.rtl, index, key, ops_->row_label().value_or(rect));
+  }
+  collection::events::ShownRow<K> row;
+  row.cells.reserve(run.cells.size());
+  for (const auto& [column, at] : run.cells) row.cells.emplace_back(column, place(at));
+  row.id = item.row;
+  row.key = key;
+  row.rect = rect;
+  row.hovered = shown && shown->hovered();
+  r.shown.push_back(std::move(row));
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::scroll_marks(CxCore& core, gui::Ui& ui, gui::Rect body, bool rtl) const {
+  const ItemsRecord<K, E>& r = rec_;
+  const runtime::env::Env* env = core.env;
+  if (env == nullptr || !*env || !env->inherited().tokens || !env->inherited().tokens->tokens) return;
+  const tovrin_theme::tokens::Tokens& t = *env->inherited().tokens->tokens;
+  if (!std::isfinite(body.width()) || !std::isfinite(body.height())) return;
+  const gui::Painter& painter = ui.painter();
+  // Fades over the content each side hides; left and right swap in a right-to-left layout.
+  const auto number = [](double v) { return std::isfinite(v) ? static_cast<float>(std::max(v, 0.0)) : 0.0F; };
+  const float left = number(r.scroll_x);
+  const float right = number(static_cast<double>(r.content_size.x) - body.width() - r.scroll_x);
+  const std::array<float, 4> hidden{rtl ? right : left, rtl ? left : right, number(r.scroll_y),
+                                    number(static_cast<double>(r.content_size.y) - body.height() - r.scroll_y)};
+  primitives::scroll_bar::each_fade(body, hidden, style::color::premultiply(t.color.surface.shadow),
+                                    [&](gui::Shape s) { painter.add(std::move(s)); });
+  // The bar, where the parts step laid its track: only while the rows are taller than the body.
+  if (!r.scroll_track) return;
+  primitives::scroll_bar::ScrollRange range;
+  range.content_end = r.content_size.y;
+  range.visible_start = r.scroll_y;
+  range.visible_end = r.scroll_y + body.height();
+  const cx::PartState state = cx::scroll_bar_state(core, cx::PartKey("items_scroll"));
+  const primitives::scroll_bar::BarState bar{tovrin_theme::stateful::Flags{state.flags},
+                                             tovrin_theme::stateful::Mix{state.hover, state.press, state.on}, state.mode};
+  const auto shapes = primitives::scroll_bar::ScrollBar::shapes(style::paint::scroll_bar_look_of(t), *r.scroll_track, true,
+                                                                rtl, range, bar);
+  for (const gui::Shape& s : shapes) painter.add(s);
 }
 
 template <class K, class E>

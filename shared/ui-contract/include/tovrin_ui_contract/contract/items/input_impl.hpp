@@ -21,6 +21,7 @@
 #include <tovrin_behavior/nav/step.hpp>
 #include <tovrin_i18n/fold.hpp>
 
+#include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/contract/items/drops.hpp"
 #include "tovrin_ui_contract/contract/items/rename.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
@@ -43,6 +44,16 @@
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
+
+namespace tovrin_ui_contract::contract::items {
+
+// The part of a row's toggle-cell node: one per item and toggle column.
+template <class K>
+tovrin_behavior::part::PartRef toggle_cell_part(const K& key, const tovrin_behavior::columns::ColumnKey& column) {
+  return {tovrin_behavior::part::PartKey("toggle_cell"), key_hash(item_word(key), column)};
+}
+
+}  // namespace tovrin_ui_contract::contract::items
 
 namespace tovrin_ui_contract::contract::items::input {
 
@@ -73,12 +84,17 @@ struct RowsView {
   bool rtl = false;
 };
 
+// A point through the collection's pointer transform.
+template <class K, class E>
+tovrin_behavior::geom::Pos2 untransformed(const ItemsRecord<K, E>& r, tovrin_behavior::geom::Pos2 p) {
+  if (!r.pointer_transform.active || r.pointer_transform.scale == 0.0F) return p;
+  return {(p.x - r.pointer_transform.offset.x) / r.pointer_transform.scale,
+          (p.y - r.pointer_transform.offset.y) / r.pointer_transform.scale};
+}
+
 template <class K, class E>
 tovrin_behavior::geom::Pos2 to_rows(const ItemsRecord<K, E>& r, const RowsView& v, tovrin_behavior::geom::Pos2 p) {
-  if (r.pointer_transform.active && r.pointer_transform.scale != 0.0F) {
-    p = {(p.x - r.pointer_transform.offset.x) / r.pointer_transform.scale,
-         (p.y - r.pointer_transform.offset.y) / r.pointer_transform.scale};
-  }
+  p = untransformed(r, p);
   float x = p.x - v.area.min.x;
   const float y = p.y - v.area.min.y;
   if (v.rtl) x = v.area.width() - x;
@@ -276,6 +292,38 @@ void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, co
   const auto widths = column_widths(r);
   select::press_activation(r, p, widths, key, index,
                            select::PressFacts{to_rows(r, v, e.pos).x, r.scroll_x, e.clicks, primary});
+}
+
+// A press on a control inside a row is the control's, but its row becomes the lead, and the press
+// is told with its travel when it ends.
+template <class K, class E>
+void control_press(ItemsRecord<K, E>& r, const RowsView& v, const PointerEvent::Pressed& e) {
+  const auto at = hit(r, v, e.pos);
+  if (!at) return;
+  r.drags.outcome_press = r.source().key(*at);
+  select::move_lead(r, *at, true);
+  r.drags.pointer_report = typename drag::Drags<K>::PointerReport{untransformed(r, e.pos), static_cast<std::uint8_t>(e.button)};
+}
+
+// The end of a press on a row's control: a release tells the travel since the press, a cancel the
+// button.
+template <class K, class E>
+void report_pointer(ItemsRecord<K, E>& r, const std::optional<tovrin_behavior::geom::Pos2>& released) {
+  using Event = typename ItemsRecord<K, E>::Event;
+  r.drags.outcome_press.reset();
+  const auto report = std::exchange(r.drags.pointer_report, std::nullopt);
+  if (!report) return;
+  typename Event::PointerAt at;
+  at.pos = gui::Pos2{report->at.x, report->at.y};
+  at.button = report->button;
+  if (released) {
+    const auto to = untransformed(r, *released);
+    at.phase = 0;
+    at.travel = gui::Vec2{to.x - report->at.x, to.y - report->at.y};
+  } else {
+    at.phase = 1;
+  }
+  r.raise(std::move(at));
 }
 
 template <class K, class E>
@@ -672,6 +720,24 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
     const auto* a = std::get_if<Intent::Access>(&intent.kind);
     if (taken || a == nullptr || !a->request.part || !a->request.part->index) continue;
     const std::string_view part = a->request.part->key.name;
+    if (part == "toggle_cell") {
+      // A click on a toggle cell's node flips that cell, when the row and the cell take it.
+      taken = true;
+      if (a->request.action != tovrin_behavior::intent::AccessRequest::CLICK) continue;
+      const auto word = *a->request.part->index;
+      for (std::size_t i = 0; i < r.source().len(); ++i) {
+        const K key = r.source().key(i);
+        for (const auto& spec : p.columns) {
+          if (!spec.toggle || toggle_cell_part(key, spec.key).index != word) continue;
+          const auto column = toggles::declared_index(p, spec.key);
+          if (!column || !r.source().enabled(i) || r.source().is_section(i) || !r.source().toggle_enabled(i, *column)) break;
+          const toggles::FlipCx flip{&core.ctx, core.facts != nullptr ? core.facts->label : std::string_view{}, {}};
+          (void)toggles::flip_toggle(r, p, flip, i, spec.key, *spec.toggle);
+          break;
+        }
+      }
+      continue;
+    }
     if (part != "item_node" && part != "section") continue;
     const auto key_word = *a->request.part->index;
     std::optional<std::size_t> at;
@@ -1182,12 +1248,16 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
   const float slop = pp->frame ? pp->frame->click_slop : 0.0F;
   const Mods mods = pp->frame ? pp->frame->mods : Mods{};
   bool ended = false;
+  // Where the press on a row's control ended, or none for a cancel; told after the sweep.
+  std::optional<std::optional<tovrin_behavior::geom::Pos2>> report_end;
   for (const PointerEvent& e : stopped ? std::span<const PointerEvent>{} : std::span<const PointerEvent>(pp->events)) {
     if (const auto* pressed = std::get_if<PointerEvent::Pressed>(&e.kind)) {
       const gui::Pos2 at{pressed->pos.x, pressed->pos.y};
       const bool on_parts = (r.scroll_track && r.scroll_track->contains(at)) || (r.edge_band && r.edge_band->contains(at));
-      if (over(pressed->pos) && in_rows(v, r, pressed->pos) && !on_parts &&
-          !on_row_control(r, v, core.ctx, id, pressed->pos)) {
+      const bool on_rows = over(pressed->pos) && in_rows(v, r, pressed->pos) && !on_parts;
+      if (on_rows && on_row_control(r, v, core.ctx, id, pressed->pos)) {
+        control_press(r, v, *pressed);
+      } else if (on_rows) {
         // The rows cover the collection's own sensing, which would have taken the focus.
         if ((pressed->button == PointerButton::Primary || p.focus_on_secondary_press) && !driven_by_focus(core.ctx, id)) {
           runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
@@ -1206,6 +1276,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
       ended = true;
       release(r, p, v, core.ctx, label, *released, slop, mods);
       r.drags.drag_row.reset();
+      report_end = std::optional<tovrin_behavior::geom::Pos2>{released->pos};
     }
   }
   if (pp->presses_cancelled) {
@@ -1213,11 +1284,13 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
     r.drags.press_at.reset();
     r.drags.drag_row.reset();
     ended = true;
+    report_end = std::optional<tovrin_behavior::geom::Pos2>{};
   }
   if (!stopped) slow_rename_timer(r, p, core.ctx, label);
   const drops::View dv{v.area, {r.scroll_x, r.scroll_y}, v.rtl};
   drops::drag_rest(r, p, ops, core, id, dv);
   sweep_step(r, p, v, core.ctx, label, pp->events, ended);
+  if (report_end) report_pointer(r, *report_end);
   band_step(r, v, pp->events, ended);
   drops::row_drag_start(r, p, ops, core, id, pp->events, slop);
   drops::drag_over(r, ops, core, id, dv);

@@ -36,14 +36,16 @@ struct FoldedValue {
 };
 
 // The facts of the component a collection item belongs to, carried by the environment of the
-// item's run (an application value): its id and state flags, its place in its set, its row and
-// the keys of its columns in order.
+// item's run (an application value): its id and state flags (which its state step takes), its
+// place in its set, its row, the keys of its columns in order, and the toggle columns whose cells
+// the collection reports itself.
 struct ItemOwner {
   gui::Id component{};
   std::uint32_t states = 0;
   std::optional<runtime::access::SetPosition> position{};
   std::size_t row = 0;
   std::vector<tovrin_behavior::columns::ColumnKey> columns{};
+  std::vector<tovrin_behavior::columns::ColumnKey> toggle_columns{};
 };
 
 // Gives each cell and grid cell sub-node its row and its column in the owner's row: its own

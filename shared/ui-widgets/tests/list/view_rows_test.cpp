@@ -1,0 +1,262 @@
+// The rows a list runs: the facts each row's environment carries (its place in the set and its
+// selected state), the node assistive technology reaches it by, the toggle cells its header
+// declares, and the widths of rows that keep their own.
+
+#include <gtest/gtest.h>
+
+#include <gui/access.hpp>
+#include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/ui.hpp>
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <tovrin_keymap/chord.hpp>
+#include <tovrin_ui_contract/contract/items.hpp>
+#include <tovrin_ui_contract/contract/items/rows.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_widgets/list/view.hpp"
+
+#include "../sheet_harness.hpp"
+
+namespace view_rows_test {
+namespace {
+
+namespace view = tovrin_ui_widgets::list::view;
+namespace row = tovrin_ui_widgets::list::row;
+namespace contract = tovrin_ui_contract::contract;
+namespace ra = tovrin_ui_contract::runtime::access;
+using ListT = view::List<std::size_t>;
+using tovrin_behavior::columns::ColumnKey;
+using Sel = view::Selection<std::size_t>;
+
+// Rows by name; some disabled; the "eye" column's toggles as the test sets them.
+struct Rows final : view::ItemSource<std::size_t> {
+  std::vector<std::string> names;
+  std::set<std::size_t> disabled{};
+  std::set<std::size_t> on{};
+  std::size_t len() const override { return names.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    if (k >= names.size()) return std::nullopt;
+    return k;
+  }
+  bool enabled(std::size_t i) const override { return !disabled.contains(i); }
+  std::optional<bool> toggled(std::size_t i, std::size_t column) const override {
+    if (column != 0) return std::nullopt;
+    return on.contains(i);
+  }
+  bool toggle_enabled(std::size_t i, std::size_t column) const override { return column == 0 && enabled(i); }
+};
+
+Rows five() {
+  Rows r;
+  r.names = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
+  return r;
+}
+
+const gui::Id ID = gui::Id::make("view_rows_test").with("list");
+gui::Id row_id(std::size_t key) { return ID.with(std::string_view("key")).with(contract::items::key_hash(key)); }
+// The node of a row's toggle cell: the row's part "toggle_cell" of the item and the column.
+gui::Id toggle_node(std::size_t key, const ColumnKey& column) {
+  return ra::part_node(row_id(key), tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("toggle_cell"),
+                                                                   contract::items::key_hash(key, column)});
+}
+
+struct ListRows : ::testing::Test {
+  // Linux, where a chord reads in words.
+  tovrin_ui_testing::Harness h{sheet_harness::linux_spec()};
+  Rows items = five();
+  Sel selection{};
+  std::function<void(ListT&)> set{};
+  std::function<row::ListRow(std::size_t)> make = [this](std::size_t k) {
+    return row::ListRow(view::Label::shared(items.names[k]));
+  };
+  std::optional<ListT::Response> out{};
+  gui::Id id = ID;
+  ListRows() { h.set_accessibility(true); }
+
+  void frame(std::vector<gui::Event> events = {}) {
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+            ListT list;
+            list = std::move(list).id(id);
+            list.props.selection_mode = contract::items::CollectionProps::SELECT_MULTIPLE;
+            list.selection = contract::values::Bind<Sel>::value(selection);
+            if (set) set(list);
+            out = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) { return make(k); });
+          });
+        },
+        std::move(events));
+  }
+  const gui::access::Node* node(gui::Id id) const {
+    return h.tree_update() ? h.tree_update()->find(gui::access::node_id(id)) : nullptr;
+  }
+  gui::Event click(gui::Id id) const {
+    return gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, gui::access::node_id(id), {}}};
+  }
+};
+
+TEST_F(ListRows, EachRowReportsItsPlaceInTheSetAndWhetherItIsSelected) {
+  selection.keys = {1, 3};
+  frame();
+  frame();
+  for (std::size_t k = 0; k < items.len(); ++k) {
+    SCOPED_TRACE(items.names[k]);
+    const gui::access::Node* n = node(row_id(k));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->role, gui::access::Role::ListItem);
+    EXPECT_EQ(n->label, items.names[k]);
+    EXPECT_EQ(n->position_in_set, k);
+    EXPECT_EQ(n->size_of_set, items.len());
+    EXPECT_EQ(n->selected.value_or(false), k == 1 || k == 3);
+  }
+}
+
+TEST_F(ListRows, AnAssistiveClickOnARowSelectsItAndADisabledRowTakesNone) {
+  items.disabled = {3};
+  selection.keys = {1};
+  frame();
+  frame();
+  struct Case {
+    std::size_t clicked;
+    std::vector<std::size_t> after;
+  };
+  for (const Case& c : {Case{2, {2}}, Case{3, {2}}, Case{4, {4}}}) {
+    SCOPED_TRACE(items.names[c.clicked]);
+    frame({click(row_id(c.clicked))});
+    frame();
+    EXPECT_EQ(selection.keys, c.after);
+    for (std::size_t k = 0; k < items.len(); ++k) {
+      EXPECT_EQ(node(row_id(k))->selected.value_or(false), k == c.after.front()) << items.names[k];
+    }
+  }
+}
+
+// A header with a toggle column: its cells are the collection's nodes, switches checked as the
+// source says, with the column's chord, and the row reports no toggle of its own for them.
+TEST_F(ListRows, TheHeadersToggleColumnsReportOneSwitchPerRowCell) {
+  const ColumnKey eye = ColumnKey::named("eye");
+  const ColumnKey name = ColumnKey::named("name");
+  items.on = {2};
+  items.disabled = {4};
+  set = [&](ListT& l) {
+    contract::collection::columns::ColumnSpec toggle;
+    toggle.key = eye;
+    toggle.title = contract::props::Label::text("Shown");
+    toggle.width_kind = contract::collection::columns::ColumnSpec::FIXED;
+    toggle.width_value = 24.0F;
+    toggle.toggle = contract::collection::columns::ToggleColumn{};
+    toggle.toggle_chord = tovrin_keymap::chord::Chord::parse("Ctrl+T").value();
+    contract::collection::columns::ColumnSpec label;
+    label.key = name;
+    label.title = contract::props::Label::text("Name");
+    label.width_kind = contract::collection::columns::ColumnSpec::FILL;
+    label.width_value = 1.0F;
+    l.props.columns = {toggle, label};
+    l.props.show_header = true;
+  };
+  make = [&](std::size_t k) {
+    row::ToggleCell cell;
+    cell.kind = row::ToggleCell::Visibility{};
+    cell.column = eye;
+    cell.follows_row = true;
+    cell.state = items.on.contains(k) ? 1 : 0;
+    return row::ListRow(view::Label::shared(items.names[k])).toggles(std::move(cell));
+  };
+  frame();
+  frame();
+  const auto cell_of = [&](std::size_t k) { return node(toggle_node(k, eye)); };
+  for (std::size_t k = 0; k < items.len(); ++k) {
+    SCOPED_TRACE(items.names[k]);
+    const gui::access::Node* n = cell_of(k);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->role, gui::access::Role::Switch);
+    EXPECT_EQ(n->toggled, k == 2 ? gui::access::Toggled::True : gui::access::Toggled::False);
+    EXPECT_EQ(n->keyboard_shortcut, "Ctrl+T");
+    EXPECT_EQ(n->disabled, k == 4);
+    EXPECT_EQ(node(ra::part_node(row_id(k), tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("toggle"), 0})),
+              nullptr)
+        << "the row leaves the toggle to the collection";
+  }
+  // A click flips that cell only; a disabled row's cell flips nothing.
+  frame({click(toggle_node(1, eye))});
+  std::vector<std::pair<std::size_t, bool>> flipped;
+  for (const auto& e : out->events()) {
+    using Event = contract::collection::events::CollectionEvent<std::size_t, row::RowEvent>;
+    using Edit = tovrin_behavior::value::EditEvent<contract::collection::events::ToggleEdit<std::size_t>>;
+    if (const auto* t = e.template as<Event::Toggle>()) {
+      if (const auto* s = std::get_if<Edit::Set>(&t->edit.kind)) flipped.emplace_back(s->value->key, s->value->on);
+    }
+  }
+  EXPECT_EQ(flipped, (std::vector<std::pair<std::size_t, bool>>{{1, true}}));
+  frame({click(toggle_node(4, eye))});
+  EXPECT_TRUE(out->events().empty());
+}
+
+// A row that fills nothing keeps its own width: its line narrows to it and stays narrow in later
+// frames; a row that fills the width (every list row unless it says otherwise) spans the list.
+TEST_F(ListRows, ARowThatKeepsItsWidthGetsItsFitAcrossFrames) {
+  struct Case {
+    const char* name;
+    bool keeps;
+  };
+  for (const Case& c : {Case{"a filling row", false}, Case{"a row that keeps its width", true}}) {
+    SCOPED_TRACE(c.name);
+    id = ID.with(std::string_view(c.name));
+    make = [&](std::size_t k) {
+      row::ListRow r(view::Label::shared(items.names[k]));
+      if (c.keeps) r = std::move(r).fill(contract::props::FILL_NONE);
+      return r;
+    };
+    std::vector<float> widths;
+    float list_width = 0.0F;
+    for (int f = 0; f < 3; ++f) {
+      frame();
+      list_width = out->rect().width();
+      widths.push_back(out->out.shown.at(4).rect.width());
+    }
+    ASSERT_GT(list_width, 200.0F);
+    for (const float w : widths) {
+      if (c.keeps) {
+        EXPECT_GT(w, 10.0F);
+        EXPECT_LT(w, list_width * 0.5F) << "the fit of \"Epsilon\", not the list's width";
+      } else {
+        EXPECT_GT(w, list_width * 0.9F);
+      }
+    }
+    EXPECT_EQ(widths.front(), widths.back()) << "kept across frames";
+  }
+}
+
+// A kept fit goes when the row fills again.
+TEST_F(ListRows, AFitGoesWhenTheRowFillsAgain) {
+  bool keeps = true;
+  make = [&](std::size_t k) {
+    row::ListRow r(view::Label::shared(items.names[k]));
+    if (keeps) r = std::move(r).fill(contract::props::FILL_NONE);
+    return r;
+  };
+  frame();
+  frame();
+  const float list_width = out->rect().width();
+  EXPECT_LT(out->out.shown.at(0).rect.width(), list_width * 0.5F);
+  keeps = false;
+  frame();
+  frame();
+  EXPECT_GT(out->out.shown.at(0).rect.width(), list_width * 0.9F);
+}
+
+}  // namespace
+}  // namespace view_rows_test
