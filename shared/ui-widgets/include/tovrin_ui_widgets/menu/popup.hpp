@@ -114,7 +114,8 @@ class Menu : public contract::Component<Menu> {
   Menu() = default;
   Menu(Menu&&) = default;
   // The builders hand back the menu itself, so `m = std::move(m).opened_by(...)` assigns a menu to
-  // itself, which would empty its openers and texts: that assignment changes nothing.
+  // itself, which would empty its openers and texts: that assignment changes nothing. It names
+  // every field below, so a new field goes into it too.
   Menu& operator=(Menu&& other) {
     if (this != &other) {
       contract::Component<Menu>::operator=(std::move(other));
