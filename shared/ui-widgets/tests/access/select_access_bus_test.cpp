@@ -34,9 +34,11 @@ TEST(SelectAccessBus, AnAssistiveClientReadsTheValueSetsAStopAndOpensTheList) {
   }
 }
 
-// Off: the open list's entry is on the bus as a list item with a "click" action, the client's
-// click on it is taken, yet the bound value never becomes that entry (nor does the list close).
-// Where the click action on a row of the select's popup list is lost was not traced.
+// Off: the open list's entry is on the bus as a list item with a "click" action and the client's
+// click is taken, yet the value stays and the list stays open. The headless reproducer is
+// `SelectPopup.DISABLED_AnAssistiveClickOnARowPicksIt`. The list engine turns an assistive click
+// on a row into an activation only with `access_click_activates`, which the popup list leaves off;
+// turning it on alone did not make the pick, so the request is lost before that. Not traced further.
 TEST(SelectAccessBus, DISABLED_AnEntrysClickActionPicksItAndClosesTheList) {
   tovrin_test_support::SessionEnd end;
   const std::string text = run_pair(true, end);

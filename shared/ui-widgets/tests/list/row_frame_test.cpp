@@ -411,6 +411,27 @@ TEST_F(RowFrame, PaintersRunOnceClippedToTheirThumbnailAndUnplacedOnesNever) {
   EXPECT_TRUE(seen);
 }
 
+// Callers build rows in steps, `row = std::move(row).x()`, which assigns the row to itself.
+TEST_F(RowFrame, ARowAssignedFromItsOwnBuildersKeepsItsPainterAndItsLists) {
+  const auto owned = std::make_shared<int>(0);
+  int runs = 0;
+  auto edit = [&](std::vector<ListRow>& rows) {
+    ListRow r(Label::of_static("Pictures"));
+    r = std::move(r).thumb_size(1).thumb_paint([owned, &runs](row::PaintUi&) { ++runs; });
+    row::TextCell size;
+    size.text = Label::of_static("12 pt");
+    size.column = ColumnKey::named("size");
+    r = std::move(r).text_cells(std::move(size));
+    r = std::move(r).checked(true);
+    EXPECT_EQ(owned.use_count(), 2) << "the closure was destroyed while the row still holds it";
+    EXPECT_EQ(r.model.text_cells.size(), 1U);
+    rows[3] = std::move(r);
+  };
+  (void)show(h, false, {}, edit);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(owned.use_count(), 1);
+}
+
 TEST_F(RowFrame, RowsWithEqualStyleKeysShareOneCachedStyle) {
   auto cached_after = [&](std::vector<ListRow (*)()> makes) {
     std::size_t size = 0;

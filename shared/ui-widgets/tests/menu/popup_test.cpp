@@ -59,17 +59,25 @@ struct Scene {
   std::vector<int> reasons;  // every close reason the menu reported
   const Menu::CompanionFn* companion = nullptr;
   std::vector<bool> body_in_bar;  // whether each item's region stood in a bar, this frame
+  double frame_time = 0.05;        // the clock's step before each frame
+  float strip_speed = 0.0F;        // the theme's strip speed factor, read in the last frame
+  float pad_control = 0.0F;        // the theme's control padding
+  float popup_min = 0.0F;          // the theme's least popup width
 
   Scene() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   }
   Seen& frame(std::vector<gui::Event> events = {}) {
-    h.advance(0.05);
+    h.advance(frame_time);
     seen = Seen{};
     body_in_bar.clear();
     h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            const auto& tokens = *Env::of(ui).inherited().tokens->tokens;
+            strip_speed = tokens.size.control.md;
+            pad_control = tokens.space.pad.control;
+            popup_min = tokens.size.popup_min;
             const gui::Response b = ui.button("Open");
             seen.button = b.rect();
             Menu m = Menu::make(Label::text("Edit")).opened_by(b, trigger);
@@ -111,13 +119,44 @@ struct Scene {
   void settle(int n = 4) {
     for (int i = 0; i < n; ++i) frame();
   }
+  // The highlighted item of the frame's last run of the body (a rerun of the pass runs it again).
   std::size_t highlighted() const {
-    for (std::size_t i = 0; i < seen.items.size(); ++i) {
-      if (seen.items[i].highlighted) return i;
+    const std::size_t n = labels.size();
+    if (seen.items.size() < n) return 99;
+    const std::size_t last = seen.items.size() - n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (seen.items[last + i].highlighted) return i;
     }
     return 99;
   }
 };
+
+// A caller builds a menu in steps, `m = std::move(m).x()`, assigning the menu to itself, as the
+// section title row adds its context-menu opener and anchor.
+TEST(MenuBuilders, AMenuAssignedFromItsOwnBuildersKeepsItsOpenersAndAnchor) {
+  tovrin_ui_testing::Harness h;
+  const gui::Rect at{{10.0F, 10.0F}, {40.0F, 20.0F}};
+  std::size_t added = 99;
+  bool anchored = false;
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      const gui::Response first = ui.button("One");
+      const gui::Response second = ui.button("Two");
+      Menu m = Menu::make(Label::text("Section"));
+      m = std::move(m).opened_by(first, popup::Trigger::Handle);
+      m = std::move(m).opened_by(second, popup::Trigger::ContextMenu);
+      m = std::move(m).anchor(popup::Anchor::rectangle(at));
+      const auto* o = m.props.overlay();
+      ASSERT_NE(o, nullptr);
+      ASSERT_TRUE(o->opener.has_value());
+      added = o->opener->also.size();
+      anchored = !o->opener->also.empty() && o->opener->also.back().anchor == popup::Anchor::rectangle(at);
+      EXPECT_EQ(m.opener, first.id());
+    });
+  });
+  EXPECT_EQ(added, 1U) << "the second opener";
+  EXPECT_TRUE(anchored) << "the anchor on the opener added last";
+}
 
 // The settings a popup menu, an inline menu and a companion layer are measured by.
 TEST(MenuSettings, PopupInlineAndCompanionBodies) {
@@ -286,12 +325,13 @@ TEST(MenuPopup, KeysMoveTheHighlightAndWrap) {
 }
 
 // The pointer takes the highlight only by moving: once keys moved it on, a pointer resting over
-// another item leaves it there, and the next move takes it back.
-// Off: in this scene a pointer moving over the first item of the open menu highlights nothing
-// (none stays highlighted); not traced yet.
-TEST(MenuPopup, DISABLED_ARestingPointerNeverTakesTheHighlightBack) {
+// another item leaves it there, and the next move takes it back. The caller's binding opens the
+// menu: after a click on the scene's plain toolkit button no contract shape takes the hover.
+TEST(MenuPopup, ARestingPointerNeverTakesTheHighlightBack) {
   Scene s;
-  open(s);
+  s.trigger = popup::Trigger::Handle;
+  s.open_state = true;
+  s.settle();
   ASSERT_EQ(s.seen.items.size(), 3U);
   const gui::Pos2 over_first = s.seen.items[0].anchor.center();
   // The item under the pointer is known from the pass after it arrived; the pointer then moves on.
@@ -309,6 +349,39 @@ TEST(MenuPopup, DISABLED_ARestingPointerNeverTakesTheHighlightBack) {
   EXPECT_EQ(s.highlighted(), 2U) << "the resting pointer over the first item";
   move_over_first();
   EXPECT_EQ(s.highlighted(), 0U) << "a move over it takes the highlight again";
+}
+
+// In a window shorter than the menu the body scrolls through its strips: a pointer resting on the
+// forward strip moves the items by the speed factor x 24 x the frame time, the time capped at 0.1 s.
+// Off: in the harness the open 40-item menu measures its whole height (its layer reaches y 838 in a
+// 300-point screen, and also runs past the default 600-point one), so the room of its popup mount
+// bounds nothing and no strip shows. Where that bound is lost was not traced.
+TEST(MenuPopup, DISABLED_APointerOnTheForwardStripScrollsAtTheCappedFrameTime) {
+  Scene s;
+  s.h.screen_size() = {800.0F, 300.0F};
+  s.labels.clear();
+  for (int i = 0; i < 40; ++i) s.labels.push_back("Command " + std::to_string(i));
+  s.enabled.assign(s.labels.size(), true);
+  open(s);
+  ASSERT_TRUE(s.seen.menu.has_value());
+  ASSERT_EQ(s.seen.items.size(), s.labels.size());
+  const gui::Rect menu = s.seen.menu->toolkit.rect();
+  ASSERT_LE(menu.max.y, 300.5F) << "the menu keeps to the window";
+  const auto first_top = [&] { return s.seen.items[0].anchor.min.y; };
+  const float at_rest = first_top();
+  s.frame_time = 0.5;
+  const gui::Pos2 forward{menu.center().x, menu.max.y - 4.0F};
+  s.frame({gui::event::PointerMoved{forward}});
+  std::vector<float> tops{first_top()};
+  for (int i = 0; i < 3; ++i) {
+    s.frame();
+    tops.push_back(first_top());
+  }
+  EXPECT_GT(s.strip_speed, 0.0F);
+  const float want = s.strip_speed * 24.0F * 0.1F;
+  for (std::size_t i = 1; i < tops.size(); ++i) {
+    EXPECT_NEAR(tops[i - 1] - tops[i], want, 0.01F) << "frame " << i << ", from " << at_rest;
+  }
 }
 
 // Companion content runs in a layer of its own beside the open menu and stands in a bar there; the
@@ -442,6 +515,8 @@ struct PickScene {
   popup::ItemDescription<int> beta{Label::text("Beta"), std::nullopt, 2, std::nullopt, std::nullopt};
   std::vector<popup::PickEntry<int>> entries{Label::text("Plain"), &alpha, popup::PickDivider{}, &beta};
   std::vector<int> picked;
+  float width = 0.0F;  // the inline menu's width in the last frame
+  float popup_min = 0.0F;
 
   PickScene() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
@@ -451,8 +526,10 @@ struct PickScene {
     h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            popup_min = Env::of(ui).inherited().tokens->tokens->size.popup_min;
             const auto out = Menu::inline_menu(Label::text("More")).pick<int>(ui, entries);
             if (out.picked) picked.push_back(*out.picked);
+            width = out.toolkit.rect().width();
           });
         },
         std::move(events));
@@ -475,6 +552,22 @@ TEST(MenuPick, TheLetterOfADescribedEntryPicksItsValueAndAPlainLabelPicksNothing
     s.frame();
     EXPECT_EQ(s.picked, c.want);
   }
+}
+
+// Narrow items: a popup menu is the least popup width plus its padding on both sides; an inline
+// menu has no padding of its own.
+TEST(MenuMeasure, NarrowItemsTakeTheLeastPopupWidth) {
+  Scene s;
+  s.labels = {"A", "B"};
+  s.enabled = {true, true};
+  open(s);
+  ASSERT_TRUE(s.seen.menu.has_value());
+  EXPECT_GT(s.popup_min, 0.0F);
+  EXPECT_NEAR(s.seen.menu->toolkit.rect().width(), 2.0F * s.pad_control + s.popup_min, 0.5F) << "popup";
+  PickScene p;
+  p.entries = {Label::text("A")};
+  for (int i = 0; i < 3; ++i) p.frame();
+  EXPECT_NEAR(p.width, p.popup_min, 0.5F) << "inline";
 }
 
 TEST(MenuPick, AnEmptyListPicksNothing) {
@@ -510,3 +603,4 @@ TEST(EditMenu, SevenItemsInOrderAndNothingChosen) {
 
 }  // namespace
 }  // namespace menu_popup_test
+

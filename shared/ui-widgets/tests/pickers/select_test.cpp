@@ -297,6 +297,51 @@ TEST(SelectPopup, TheRowsShowBelowTheFaceAndAClickOnOnePicksIt) {
   EXPECT_FALSE(f.open()) << "and closes the popup";
 }
 
+// With an item painter each row of the open popup paints its item's value in its thumbnail, below
+// the face; the rows are kept past the pass that built them, so they hold what they paint.
+TEST(SelectPopup, AnItemPainterPaintsEveryRowsValueAndAClickPicks) {
+  Fixture f(fonts(), V("Bold"));
+  std::vector<std::pair<std::string, gui::Rect>> painted;
+  const auto painter = std::make_shared<const sel::ItemPainter<V>>(
+      [&](const V& v, const auto&, gui::Rect r) { painted.emplace_back(v.value_or("(absent)"), r); });
+  f.tweak = [&](S& s) { s.item_painter = painter; };
+  f.settle(2);
+  f.click(AT.center());
+  ASSERT_TRUE(f.open());
+  painted.clear();
+  f.frame();
+  std::optional<gui::Rect> book;
+  for (const auto& [v, r] : painted) {
+    if (v == "Book" && r.min.y >= AT.max.y) book = r;
+  }
+  ASSERT_TRUE(book.has_value()) << painted.size() << " painted";
+  f.click(book->center());
+  f.settle(10);
+  EXPECT_EQ(f.value, V("Book"));
+  EXPECT_FALSE(f.open());
+}
+
+// An assistive client's click on a row of the open popup picks it and closes the popup.
+// Off: the click on the row's node leaves the value and the popup as they were (the same fault as
+// `SelectAccessBus.DISABLED_AnEntrysClickActionPicksItAndClosesTheList`); not traced.
+TEST(SelectPopup, DISABLED_AnAssistiveClickOnARowPicksIt) {
+  Fixture f(fonts(), V("Black"));
+  f.h.set_accessibility(true);
+  f.settle(2);
+  f.click(AT.center());
+  ASSERT_TRUE(f.open());
+  f.frame();
+  std::optional<gui::access::NodeId> book;
+  for (const auto& [id, n] : f.h.tree_update()->nodes) {
+    if (n.label == std::optional<std::string>("Book") && n.role == gui::access::Role::ListItem) book = id;
+  }
+  ASSERT_TRUE(book.has_value()) << f.h.tree();
+  f.frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, *book, std::nullopt}}});
+  f.settle(10);
+  EXPECT_EQ(f.value, V("Book"));
+  EXPECT_FALSE(f.open());
+}
+
 // A press outside after a keyboard lead move leaves the proposal on the face for that pass; the
 // next pass cancels it with reason 1 and the value before the popup comes back.
 TEST(SelectPopup, APressOutsideAfterALeadMoveRevertsOnTheNextPass) {

@@ -336,6 +336,17 @@ struct ListRow : contract::Component<ListRow> {
     common_mut().label = common_label(label);
     model.label = std::move(label);
   }
+  ListRow(ListRow&&) = default;
+  // The builders hand back the row itself, so `row = std::move(row).x()` assigns a row to itself.
+  // The standard members do not survive that: vectors and strings come out empty, and a painter
+  // slot destroys its closure and keeps the dangling copy, which is destroyed again later.
+  ListRow& operator=(ListRow&& other) {
+    if (this != &other) {
+      contract::Component<ListRow>::operator=(std::move(other));
+      model = std::move(other.model);
+    }
+    return *this;
+  }
   ListRow&& label(Label l) && {
     common_mut().label = common_label(l);
     model.label = std::move(l);

@@ -112,6 +112,25 @@ class Menu : public contract::Component<Menu> {
   using CompanionFn = std::function<void(gui::Ui&, BodyCx&)>;
 
   Menu() = default;
+  Menu(Menu&&) = default;
+  // The builders hand back the menu itself, so `m = std::move(m).opened_by(...)` assigns a menu to
+  // itself, which would empty its openers and texts: that assignment changes nothing. It names
+  // every field below, so a new field goes into it too.
+  Menu& operator=(Menu&& other) {
+    if (this != &other) {
+      contract::Component<Menu>::operator=(std::move(other));
+      props = std::move(other.props);
+      open_binding = std::move(other.open_binding);
+      opener = other.opener;
+      companion = other.companion;
+      nested = other.nested;
+      values_menu = other.values_menu;
+      close_now = other.close_now;
+      side_step = other.side_step;
+      close_reason = other.close_reason;
+    }
+    return *this;
+  }
   // A menu layer titled `title`, in the menu overlay, closed until something opens it.
   static Menu make(Label title);
   // A menu run as the content of an open popup.

@@ -146,14 +146,15 @@ list::row::ListRow entry_row(std::span<const values::Entry<T>> entries, std::spa
   if (item.lead) row = std::move(row).lead_icon(*item.lead);
   if (painter && *painter) {
     row = std::move(row)
-              .thumb_size(0)
+              .thumb_size(1)
               .thumb_aspect(1.0F)
-              .thumb_paint([painter, value = &item.value](list::row::PaintUi& p) {
+              // The list may keep the row and paint it after this pass's entries are gone.
+              .thumb_paint([painter, value = item.value](list::row::PaintUi& p) {
                 const auto& env = p.env();
                 if (!env || !env.inherited().tokens) return;
                 draw::SharedNotes notes;
                 const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
-                (*painter)(*value, d, p.rect());
+                (*painter)(value, d, p.rect());
               });
   }
   // The row says its tooltip's text as its description too.
