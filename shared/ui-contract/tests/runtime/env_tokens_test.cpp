@@ -105,14 +105,14 @@ TEST(RootEnvMode, VariantsAndTheSystemDecide) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
     root::RootEnv r;
-    r.mode = 2;
+    r.mode = root::Appearance::System;
     EXPECT_FALSE(r.effective_mode(ctx));  // unknown system: light
     system::note_dark_raw(ctx, 1);
     EXPECT_TRUE(r.effective_mode(ctx));
     auto dark_only = std::make_shared<tovrin_theme::theme::ThemeDef>(*builtin("tovrin.palevo"));
     dark_only->variants = tovrin_theme::theme::Variants::Dark;
     r.set_library_theme(dark_only);
-    r.mode = 0;
+    r.mode = root::Appearance::Light;
     EXPECT_TRUE(r.effective_mode(ctx));
   });
 }

@@ -33,7 +33,7 @@ struct TextKey {
 // A label of static text, measured by the text layout.
 struct Text : contract::Component<Text> {
   static constexpr contract::TypeFacts FACTS{.type_name = "layout_components_bench::Text",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Label)};
+                                             .role = gui::access::Role::Label};
   using Style = TextStyle;
   using StyleKey = TextKey;
   static cache::Styled<TextStyle> style(const TextKey&, const tovrin_ui_contract::style::cx::StyleCx&) { return {}; }

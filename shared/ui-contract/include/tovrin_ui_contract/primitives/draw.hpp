@@ -137,7 +137,7 @@ struct StrokeWidth {
 struct LookState {
   tovrin_theme::stateful::Flags flags{};
   tovrin_theme::stateful::Mix mix{};
-  std::uint8_t state = 0;
+  tovrin_theme::stateful::State state = tovrin_theme::stateful::State::Rest;
 };
 
 struct Draw {

@@ -92,9 +92,6 @@ std::shared_ptr<const tovrin_i18n::date::DateFormat> system_dates(const gui::Con
   });
 }
 
-// Root choices: 0 and 1 as they are, 2 the system's (unknown: no).
-bool by_root_choice(std::uint8_t choice, std::uint8_t system_fact) { return choice == 2 ? system_fact == 1 : choice == 1; }
-
 // The viewport's last root environment's shared copy while the value is the same, so that a pass
 // in which the shell and layout stay put allocates neither; else a new shared copy.
 template <class T, class Part>
@@ -177,9 +174,10 @@ void Scoped::recompute_key() {
 Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shared_ptr<const tovrin_host::Host> host,
                    float pixels_per_point) {
   const auto system = system::system_appearance(ctx);
-  const bool dark = by_root_choice(root.mode, system.dark);
-  const bool contrast = by_root_choice(root.contrast, system.contrast);
-  motion::MotionLevel motion_mode = root.motion <= 2 ? static_cast<motion::MotionLevel>(root.motion)
+  using root::Appearance, root::Contrast, root::MotionChoice;
+  const bool dark = root.mode == Appearance::System ? system.dark == 1 : root.mode == Appearance::Dark;
+  const bool contrast = root.contrast == Contrast::System ? system.contrast == 1 : root.contrast == Contrast::Increased;
+  motion::MotionLevel motion_mode = root.motion < MotionChoice::System ? static_cast<motion::MotionLevel>(root.motion)
                                                     : (system.reduce_motion == 1 ? motion::MotionLevel::Reduced : motion::MotionLevel::Full);
 
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);

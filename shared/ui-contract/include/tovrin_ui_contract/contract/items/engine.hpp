@@ -402,7 +402,7 @@ class ItemsHooks final : public ShapeHooks {
   void settle(CxCore& core) override;
   void record(const gui::Context&, gui::Id) override {}
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
-  std::pair<std::uint8_t, std::uint8_t> key_role() const override;
+  std::pair<runtime::focus::registration::KeyRole, std::uint8_t> key_role() const override;
   std::optional<runtime::focus::registration::KeySettings> key_settings() const override {
     return key_settings_of(props());
   }
@@ -452,7 +452,7 @@ class ItemsHooks final : public ShapeHooks {
   std::pair<std::size_t, std::size_t> out_visible_{};
   bool out_renamable_ = false;
   bool out_key_role_set_ = false;
-  std::uint8_t out_selection_mode_ = 0;
+  collection::props::Selection out_selection_mode_ = collection::props::Selection::None;
 };
 
 }  // namespace tovrin_ui_contract::contract::items
