@@ -322,7 +322,7 @@ primitives::text::TextRun tip_run(const std::string& text, bool wraps) {
   return run;
 }
 
-const style::tokens::UiTokens* tip_tokens(const gui::Ui& ui) {
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tip_tokens(const gui::Ui& ui) {
   const runtime::env::Env env = runtime::env::Env::of(ui);
   if (!env || !env.inherited().tokens || !env.inherited().tokens->tokens) return nullptr;
   return env.inherited().tokens.get();

@@ -385,7 +385,7 @@ TEST(ContractTooltip, StyleMetricsBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "comfortable " << (c.density == Size::Comfortable) << " scale " << c.scale
                                     << " class " << int{c.size_class});
-    const auto tokens = style::tokens::UiTokens::of_theme(theme, style::tokens::Mode{.size = c.density}, std::nullopt, sizes);
+    const auto tokens = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(theme, tovrin_ui_contract::runtime::theme::tokens::Mode{.size = c.density}, std::nullopt, sizes);
     style::cx::StyleCx cx(tokens, {}, c.size_class, {});
     cx.with_scale(c.scale);
     const style::look::StyleMetrics m = TipText::style({}, cx).style.metrics();

@@ -122,7 +122,7 @@ BENCHMARK(BM_Construct);
 void BM_StyleCacheHit(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   static const tovrin_theme::app_sizes::AppSizes sizes{};
-  const auto tokens = tovrin_ui_contract::style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
+  const auto tokens = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
                                                                             std::nullopt, sizes);
   cache::Request r;
   r.ctx = &h.ctx();

@@ -65,7 +65,7 @@ struct Stage {
   Cx<ListRow>& cx;
   const ListRowStyle& s;
   const tovrin_theme::tokens::Tokens& tokens;
-  const tovrin_ui_contract::style::tokens::UiTokens& ui_tokens;
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens;
   const tovrin_i18n::words::Words& words;
   draw::SharedNotes& notes;
   draw::Draw d;

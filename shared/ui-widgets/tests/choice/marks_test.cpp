@@ -23,7 +23,7 @@ using tovrin_theme::stateful::Flags;
 using tovrin_theme::theme::Size;
 using tovrin_ui_contract::runtime::env::app_values::AppValues;
 using tovrin_ui_contract::style::cx::StyleCx;
-using tovrin_ui_contract::style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 
 UiTokens themed(bool bevel, bool high_contrast = false) {
   UiTokens u = *display_fixture::tokens_of(Size::Comfortable);

@@ -406,9 +406,9 @@ TEST(LayoutRecords, GridLayoutsCompareByTheValuesTheirKindsCarry) {
 
 // ---- Style ----
 
-tovrin_ui_contract::style::tokens::UiTokens tokens_of(tovrin_theme::theme::Size size) {
+tovrin_ui_contract::runtime::theme::tokens::UiTokens tokens_of(tovrin_theme::theme::Size size) {
   static const tovrin_theme::app_sizes::AppSizes sizes{};
-  return tovrin_ui_contract::style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0],
+  return tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0],
                                                                {.size = size}, std::nullopt, sizes);
 }
 
@@ -464,7 +464,7 @@ class LayoutStyleCache : public ::testing::Test {
         h.ctx(), [](cache::StyleCache& c) noexcept { return c.size(); });
   }
   tovrin_ui_testing::Harness h;
-  tovrin_ui_contract::style::tokens::UiTokens tokens = tokens_of(tovrin_theme::theme::Size::Comfortable);
+  tovrin_ui_contract::runtime::theme::tokens::UiTokens tokens = tokens_of(tovrin_theme::theme::Size::Comfortable);
 };
 
 TEST_F(LayoutStyleCache, EachKindAndStepResolvesOnce) {

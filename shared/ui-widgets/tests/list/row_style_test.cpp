@@ -22,7 +22,7 @@ using tovrin_theme::color::Rgba;
 using tovrin_theme::stateful::Flags;
 using tovrin_theme::stateful::Mix;
 using tovrin_ui_contract::style::cx::StyleCx;
-using tovrin_ui_contract::style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 using Variant = tovrin_theme::variant::Variant;
 
 constexpr Variant PLAIN{Variant::Look{tovrin_theme::variant::Emphasis::Solid, tovrin_theme::variant::Tone::Neutral}};

@@ -69,7 +69,7 @@ class LeafHooks final : public ShapeHooks {
   bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
   std::uint8_t sense(std::uint8_t request) const override { return request; }
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens*) const override { return {}; }
   gui::Vec2 extent() const override { return {}; }
   gui::Vec2 measured_extent(const run::MeasuringInputs&, CxCore&) const override { return {}; }
   gui::Vec2 pass_extent() const override { return {}; }

@@ -40,7 +40,7 @@ struct IconSpec;
 namespace tovrin_ui_contract::primitives::draw {
 
 using style::paint::Ink;
-using style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 using text::TextLayout;
 using text::TextRun;
 using tovrin_theme::tokens::Tokens;

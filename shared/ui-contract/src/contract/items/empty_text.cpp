@@ -28,7 +28,7 @@ text::TextRun empty_run(std::string_view t) {
 }
 
 // The horizontal and vertical insets.
-std::pair<float, float> empty_insets(const style::tokens::UiTokens& tokens) {
+std::pair<float, float> empty_insets(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
   return {tokens.tokens->space.pad.regular, tokens.tokens->space.gap.tight};
 }
 

@@ -50,7 +50,7 @@ std::pair<float, float> last_row(const text::TextLayout& l) {
   return {r.width(), r.min.y - l.laid_out->rect.min.y};
 }
 
-const style::tokens::UiTokens& leaf_tokens(const runtime::env::Env& env) { return *env.inherited().tokens; }
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens& leaf_tokens(const runtime::env::Env& env) { return *env.inherited().tokens; }
 
 std::string filled(std::string_view pattern, std::string_view name, std::string_view value) {
   return tovrin_i18n::message::fill(pattern, {{name, value}}, true, false);

@@ -104,7 +104,7 @@ std::shared_ptr<const T> shared_like(T value, Part part, const gui::Context& ctx
   return std::make_shared<const T>(std::move(value));
 }
 
-bool same_root_inputs(const tokens::TokenInputs& a, const tokens::TokenInputs& b) {
+bool same_root_inputs(const tovrin_ui_contract::runtime::theme::tokens::TokenInputs& a, const tovrin_ui_contract::runtime::theme::tokens::TokenInputs& b) {
   const bool same_app = a.app_id == b.app_id || (a.app_id && b.app_id && *a.app_id == *b.app_id);
   return same_app && a.theme_id == b.theme_id && a.library_theme == b.library_theme && a.app_sizes == b.app_sizes &&
          a.token_option == b.token_option && a.accent.has_value() == b.accent.has_value() &&
@@ -186,9 +186,9 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   const std::shared_ptr<const Scoped> last =
       Store::with(ctx, viewport, [](ViewportEnvs& v) noexcept { return v.root ? v.root->ptr() : nullptr; });
   const Inherited* was = last && last->inherited ? last->inherited.get() : nullptr;
-  const tokens::TokenInputs* was_inputs = was != nullptr ? was->token_inputs.get() : nullptr;
+  const tovrin_ui_contract::runtime::theme::tokens::TokenInputs* was_inputs = was != nullptr ? was->token_inputs.get() : nullptr;
 
-  tokens::TokenInputs inputs;
+  tovrin_ui_contract::runtime::theme::tokens::TokenInputs inputs;
   if (host && tovrin_theme::id::check_form(host->app_id)) {
     if (was_inputs != nullptr && was_inputs->app_id && *was_inputs->app_id == host->app_id) {
       inputs.app_id = was_inputs->app_id;
@@ -204,7 +204,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   inputs.dark = dark;
   inputs.contrast = contrast;
   inputs.token_flag = root.token_flag;
-  auto resolved = tokens::tokens_for(ctx, inputs);
+  auto resolved = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs);
 
   if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = motion::MotionLevel::Off;
 
@@ -241,7 +241,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
       same_root_record(*was, in)) {
     return Env(last);
   }
-  in.token_inputs = std::make_shared<tokens::TokenInputs>(std::move(inputs));
+  in.token_inputs = std::make_shared<tovrin_ui_contract::runtime::theme::tokens::TokenInputs>(std::move(inputs));
   auto scoped = std::make_shared<Scoped>();
   scoped->inherited = std::make_shared<Inherited>(std::move(in));
   scoped->style_flag = style_flag;

@@ -537,7 +537,7 @@ class BodyHooks final : public ShapeHooks {
   bool fills_width_only(std::uint8_t fill) const override;
   std::uint8_t sense(std::uint8_t request) const override { return request; }
   std::optional<std::uint64_t> arena() const override;
-  gui::Vec2 pad(const style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens*) const override { return {}; }
   gui::Vec2 extent() const override { return pass_size; }
   gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const override;
   gui::Vec2 measuring_extent(const run::MeasuringInputs& inputs, CxCore& core) override;

@@ -68,9 +68,9 @@ class MemoryStage;
 namespace tovrin_ui_contract::style::look {
 class StyleView;
 }  // namespace tovrin_ui_contract::style::look
-namespace tovrin_ui_contract::style::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 struct UiTokens;
-}  // namespace tovrin_ui_contract::style::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens
 
 namespace tovrin_ui_contract::contract {
 namespace steps::paint {
@@ -433,7 +433,7 @@ class ShapeHooks {
   virtual bool fills_width_only(std::uint8_t fill) const = 0;
   virtual std::uint8_t sense(std::uint8_t request) const = 0;
   virtual std::optional<std::uint64_t> arena() const = 0;
-  virtual gui::Vec2 pad(const style::tokens::UiTokens* tokens) const = 0;
+  virtual gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const = 0;
   virtual gui::Vec2 extent() const = 0;
   // The body's size from a measuring run, in the blank context `core`; leaves give (0, 0).
   virtual gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const = 0;
@@ -664,7 +664,7 @@ class Erased {
   std::optional<std::uint64_t> arena() const { return hooks_->arena(); }
   gui::Vec2 extent() const { return hooks_->extent(); }
   std::optional<gui::Id> focus() const { return hooks_->focus(); }
-  gui::Vec2 pad(const style::tokens::UiTokens* tokens) const { return hooks_->pad(tokens); }
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const { return hooks_->pad(tokens); }
   run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label, gui::Vec2 sized) {
     return hooks_->host(ui, env, id, label, sized);
   }

@@ -257,7 +257,7 @@ struct RowMetrics {
   float allowance = 0.0F;
   float trim = 0.0F;
 };
-RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale);
+RowMetrics row_metrics(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens, float text_scale);
 
 // The vertical offset that brings item `index` into a view of height `view`: its top meets the
 // view's top when it lies above, its bottom the view's bottom when below; clamped to the content.
@@ -379,7 +379,7 @@ class ItemsHooks final : public ShapeHooks {
   bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
   std::uint8_t sense(std::uint8_t request) const override;
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const style::tokens::UiTokens* tokens) const override;
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const override;
   gui::Vec2 extent() const override { return {}; }
   gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const override;
   gui::Vec2 pass_extent() const override { return {}; }

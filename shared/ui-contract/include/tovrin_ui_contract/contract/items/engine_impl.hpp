@@ -125,7 +125,7 @@ std::uint8_t ItemsHooks<K, E>::sense(std::uint8_t request) const {
 }
 
 template <class K, class E>
-gui::Vec2 ItemsHooks<K, E>::pad(const style::tokens::UiTokens* tokens) const {
+gui::Vec2 ItemsHooks<K, E>::pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const {
   const std::uint8_t step = props().padding;
   if (step == 0 || tokens == nullptr || !tokens->tokens) return {};
   const auto& pads = tokens->tokens->space.pad;
@@ -169,7 +169,7 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
     room = {inputs.width.value_or(f.width), f.height};
   }
   r.room = room;
-  const style::tokens::UiTokens* tokens =
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens =
       inputs.env != nullptr && *inputs.env ? inputs.env->inherited().tokens.get() : nullptr;
   const float pad = this->pad(tokens).x;
   const gui::Vec2 inner{std::max(room.x - 2.0F * pad, 0.0F), std::max(room.y - 2.0F * pad, 0.0F)};
