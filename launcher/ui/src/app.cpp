@@ -267,9 +267,9 @@ void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
     framework.root = std::move(root);
   }
   rt_frame::FrameInput next{.root = *framework.root, .host = framework.host};
-  next.root.mode = dark ? 1 : 0;
+  next.root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
   next.root.zoom = *framework.applied_scale;
-  if (reduce_motion) next.root.motion = 1;
+  if (reduce_motion) next.root.motion = tovrin_ui_contract::runtime::env::root::MotionChoice::Reduced;
   // Nothing of the framework's output concerns the launcher yet.
   (void)rt_frame::take_output(ctx);
   // The window has no panels to hide: Tab stays the focus's.

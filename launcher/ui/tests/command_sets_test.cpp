@@ -333,7 +333,7 @@ const gui::Rect FIELD_RECT = gui::Rect::from_min_size({20, 20}, {240, 30});
 // A framework text field over a text it does not edit back: what is typed stays in its editor.
 struct Field : contract::Component<Field> {
   static constexpr contract::TypeFacts FACTS{.type_name = "command_sets_test::Field",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Style = FieldStyle;
   using StyleKey = FieldKey;
   static tovrin_ui_contract::style::cache::Styled<FieldStyle> style(const FieldKey&,

@@ -553,7 +553,7 @@ TEST(FontSampleFrames, KeptMemosFollowWhatIsShown) {
 
 TEST(FontSampleFrames, PaperIsWhiteWithBlackTextInTheDarkTheme) {
   Scene s({{320, 110}});
-  s.h.frame_input().root.mode = 1;
+  s.h.frame_input().root.mode = tovrin_ui_contract::runtime::env::root::Appearance::Dark;
   s.background = gui::Color32{30, 30, 30, 255};
   const FaceInfo dejavu = face_of(DEJAVU);
   const gui::Rect paper_rect = gui::Rect::from_min_size({10, 10}, {300, 40});

@@ -23,7 +23,7 @@ struct BenchKey {
 };
 
 struct BenchLeaf : contract::Component<BenchLeaf> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "contract_bench::BenchLeaf", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "contract_bench::BenchLeaf", .role = gui::access::Role::Window};
   using Style = BenchStyle;
   using StyleKey = BenchKey;
   static tovrin_ui_contract::style::cache::Styled<BenchStyle> style(const BenchKey&,

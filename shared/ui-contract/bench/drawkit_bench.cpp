@@ -20,8 +20,8 @@ namespace {
 
 namespace prim = tovrin_ui_contract::primitives;
 
-const tovrin_ui_contract::style::tokens::UiTokens& bench_tokens() {
-  static const auto t = tovrin_ui_contract::style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens& bench_tokens() {
+  static const auto t = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
                                                                                  std::nullopt, {});
   return t;
 }

@@ -52,14 +52,14 @@ BENCHMARK(BM_CaptureAndNewRoom);
 void BM_TokensFor(benchmark::State& state) {
   gui::Context ctx;
   const bool miss = state.range(0) != 0;
-  tokens::TokenInputs in;
+  tovrin_ui_contract::runtime::theme::tokens::TokenInputs in;
   in.theme_id = root::default_theme_id();
   in.app_sizes = root::default_app_sizes();
-  tokens::tokens_for(ctx, in);
+  tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, in);
   for (auto _ : state) {
     // A fresh sizes object never matches: every call resolves the whole theme.
     if (miss) in.app_sizes = root::default_app_sizes();
-    benchmark::DoNotOptimize(tokens::tokens_for(ctx, in));
+    benchmark::DoNotOptimize(tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, in));
   }
 }
 BENCHMARK(BM_TokensFor)->Arg(0)->Arg(1)->ArgNames({"miss"});

@@ -37,7 +37,7 @@ using MeasureStyle = contract_probe::PlainStyle;
 using MeasureKey = contract_probe::PlainKey;
 
 struct Leaf : contract::Component<Leaf> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "measure_bench::Leaf", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "measure_bench::Leaf", .role = gui::access::Role::Window};
   using Style = MeasureStyle;
   using StyleKey = MeasureKey;
   static tovrin_ui_contract::style::cache::Styled<MeasureStyle> style(const MeasureKey&,
@@ -48,7 +48,7 @@ struct Leaf : contract::Component<Leaf> {
 };
 
 struct Bound : contract::Component<Bound> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "measure_bench::Bound", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "measure_bench::Bound", .role = gui::access::Role::Window};
   using Style = MeasureStyle;
   using StyleKey = MeasureKey;
   using Value = double;

@@ -42,7 +42,7 @@ struct PaintKey {
 };
 
 struct Leaf : contract::Component<Leaf> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "paint_report_bench::Leaf", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "paint_report_bench::Leaf", .role = gui::access::Role::Window};
   using Style = PaintStyle;
   using StyleKey = PaintKey;
   static tovrin_ui_contract::style::cache::Styled<PaintStyle> style(const PaintKey& k,
@@ -93,7 +93,7 @@ BENCHMARK(BM_PlainLeafPaintingNothing);
 // A list row: a clickable, focusable list item with a name and a value.
 struct Row : contract::Component<Row> {
   static constexpr contract::TypeFacts FACTS{.type_name = "paint_report_bench::Row",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::ListItem)};
+                                             .role = gui::access::Role::ListItem};
   using Style = PaintStyle;
   using StyleKey = PaintKey;
   static tovrin_ui_contract::style::cache::Styled<PaintStyle> style(const PaintKey& k,

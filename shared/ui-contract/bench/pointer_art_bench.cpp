@@ -27,9 +27,9 @@ using pa::CursorBadge;
 using pa::PaintedCursor;
 using tovrin_behavior::geom::Vec2;
 
-const tovrin_ui_contract::style::tokens::UiTokens& bench_tokens() {
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens& bench_tokens() {
   static const tovrin_theme::app_sizes::AppSizes sizes{};
-  static const auto t = tovrin_ui_contract::style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
+  static const auto t = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
                                                                                 std::nullopt, sizes);
   return t;
 }

@@ -31,7 +31,7 @@ struct BenchKey {
 // Declares `rows` row parts (or one face part) and reads the state of every one in its update.
 struct Rows : contract::Component<Rows> {
   static constexpr contract::TypeFacts FACTS{
-      .type_name = "sense_bench::Rows", .role = 1, .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
+      .type_name = "sense_bench::Rows", .role = gui::access::Role::Window, .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
   using Style = BenchStyle;
   using StyleKey = BenchKey;
   static tovrin_ui_contract::style::cache::Styled<BenchStyle> style(const BenchKey&,

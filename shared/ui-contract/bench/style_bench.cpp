@@ -35,8 +35,8 @@ cache::Styled<BenchStyle> bench_style(const BenchKey&, const style::cx::StyleCx&
   return {BenchStyle(cx.ink_on({40, 40, 40, 255})), false};
 }
 
-const style::tokens::UiTokens& tokens() {
-  static const auto t = style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {}, std::nullopt, {});
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens() {
+  static const auto t = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {}, std::nullopt, {});
   return t;
 }
 
@@ -86,7 +86,7 @@ void BM_BevelSurfaceShapes(benchmark::State& state) {
   for (const auto& d : tovrin_theme::builtins::BUILTINS) {
     if (d.id.text() == "tovrin.classic") classic = &d;
   }
-  const auto t = style::tokens::UiTokens::of_theme(*classic, {}, std::nullopt, {});
+  const auto t = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(*classic, {}, std::nullopt, {});
   auto s = style::surface::surface_style(*t.tokens, style::surface::SurfaceKind::Raised);
   s.radius = gui::CornerRadius::same(8);
   Allocs allocs(state);

@@ -28,8 +28,8 @@ namespace fonts = tovrin_ui_contract::fonts;
 
 using Allocs = tovrin_test_support::allocations::PerIteration;
 
-const tovrin_ui_contract::style::tokens::UiTokens& tokens() {
-  static const auto t = tovrin_ui_contract::style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens() {
+  static const auto t = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
                                                                               std::nullopt, {});
   return t;
 }

@@ -32,7 +32,7 @@ struct StepKey {
 
 // A plain leaf: no popups, no animation.
 struct Plain : contract::Component<Plain> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_bench::Plain", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_bench::Plain", .role = gui::access::Role::Window};
   using Style = StepStyle;
   using StyleKey = StepKey;
   static tovrin_ui_contract::style::cache::Styled<StepStyle> style(const StepKey&,
@@ -44,7 +44,7 @@ struct Plain : contract::Component<Plain> {
 
 // A text value bound to the host.
 struct Text : contract::Component<Text> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_bench::Text", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_bench::Text", .role = gui::access::Role::Window};
   using Style = StepStyle;
   using StyleKey = StepKey;
   using Value = std::string;

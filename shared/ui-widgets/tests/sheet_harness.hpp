@@ -31,7 +31,7 @@ inline void prepare(tovrin_ui_testing::Harness& h, bool dark = false) {
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   h.command_input().os = tovrin_host::target::Os::Linux;
   h.frame_input().root.token_flag = 1;
-  h.frame_input().root.mode = dark ? 1 : 0;
+  h.frame_input().root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
 }
 
 // A text compared with a reviewed file under tests/golden; a differing text is written beside the

@@ -84,7 +84,7 @@ tovrin_ui_contract::style::cache::Styled<PlainStyle> muted_style(const PlainKey&
 // A framework leaf: a swatch and a word, both in its style's ink.
 struct MutedWord : contract::Component<MutedWord> {
   static constexpr contract::TypeFacts FACTS{.type_name = "framework_window_e2e_test::MutedWord",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Label)};
+                                             .role = gui::access::Role::Label};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey& k,
@@ -106,7 +106,7 @@ struct MutedWord : contract::Component<MutedWord> {
 // A framework text field over a text the test owns, its text run through the text step.
 struct Field : contract::Component<Field> {
   static constexpr contract::TypeFacts FACTS{.type_name = "framework_window_e2e_test::Field",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey& k,

@@ -11,6 +11,8 @@
 
 #include <absl/container/inlined_vector.h>
 
+#include "tovrin_theme/state.hpp"
+
 namespace tovrin_theme::stateful {
 
 struct Flags {
@@ -61,8 +63,8 @@ struct Mix {
   friend bool operator==(const Mix&, const Mix&) = default;
 };
 
-inline constexpr std::uint8_t STATE_PRESSED = 2;
-inline constexpr std::uint8_t STATE_DISABLED = 3;
+inline constexpr State STATE_PRESSED = State::Pressed;
+inline constexpr State STATE_DISABLED = State::Disabled;
 
 // A style value per interaction state, with flag-mask overrides and an optional second set for the
 // "on" side of a transition (selected, checked). Copies are deep.
@@ -80,7 +82,7 @@ struct Stateful {
 
   // Disabled wins over everything; then the first override whose non-empty mask the flags hold;
   // then rest mixed towards hover, then towards pressed, and across to the on side.
-  T resolve(std::uint8_t state, Flags flags, Mix mix) const {
+  T resolve(State state, Flags flags, Mix mix) const {
     using L = Lerp<T>;
     if (state == STATE_DISABLED) return on ? L::mix(disabled, (*on)[3], mix.on) : disabled;
     for (const auto& [mask, value] : overrides) {

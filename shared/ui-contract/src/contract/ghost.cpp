@@ -68,8 +68,8 @@ bool ghost_overlap(gui::Rect a, gui::Rect b) {
   return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
-const style::tokens::UiTokens& ghost_tokens(const runtime::env::Env& env, const runtime::env::Env& fallback) {
-  static const style::tokens::UiTokens NONE{};
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ghost_tokens(const runtime::env::Env& env, const runtime::env::Env& fallback) {
+  static const tovrin_ui_contract::runtime::theme::tokens::UiTokens NONE{};
   if (env && env.inherited().tokens) return *env.inherited().tokens;
   if (fallback && fallback.inherited().tokens) return *fallback.inherited().tokens;
   return NONE;
@@ -91,7 +91,7 @@ primitives::text::TextRun ghost_run(std::string text, std::uint8_t overflow) {
 
 // The shape part of a Circle or Outline cursor: on the ghost layer, or, while its region is in
 // use, on the region's own layer clipped to the region, so it lies under whatever covers it.
-void ghost_paint_shape(const gui::Context& ctx, const style::tokens::UiTokens& tokens, const PaintedCursor& c,
+void ghost_paint_shape(const gui::Context& ctx, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, const PaintedCursor& c,
                        bool pressed, gui::Pos2 p, const std::optional<runtime::cursor::CursorRegion>& region,
                        bool in_use) {
   const art::Art a = art::pointer_art(tokens, false, ghost_shape_only(c), pressed, false);

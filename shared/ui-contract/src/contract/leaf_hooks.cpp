@@ -21,7 +21,7 @@ gui::Vec2 leaf_fill_room(const LeafRoom& room) {
   }
   if (b.direction != 2 && room.fill_to_bracket[1] && b.bounds[1]) {
     const float left = std::max(0.0F, b.room.height() - (room.available.min.y - b.origin.min.y));
-    if (std::isinf(ry) && room.flow_axis == 1) ry = left;
+    if (std::isinf(ry) && room.flow_axis == tovrin_behavior::flow::Axis::Vertical) ry = left;
   }
   return {rx, ry};
 }

@@ -67,14 +67,14 @@ std::uint8_t key_style_of(const gui::Context& ctx) {
   return runtime::windows::shell::base_shell(ctx).os != tovrin_host::target::Os::MacOs ? 1 : 0;
 }
 
-bool kind_six_elsewhere(const gui::Context& ctx, gui::Pos2 centre) {
+bool menu_open_elsewhere(const gui::Context& ctx, gui::Pos2 centre) {
   // The open entries of the last complete pass; a fading one counts no more.
   bool any = false;
   bool holds = false;
   const auto entries = runtime::overlay::family_in(ctx, runtime::toolkit::pass::current_viewport(ctx));
   if (!entries) return false;
   for (const auto& e : *entries) {
-    if (e.kind != 6 || e.exiting) continue;
+    if (e.kind != runtime::overlay::OwnerClass::Menu || e.exiting) continue;
     any = true;
     if (runtime::overlay::holds(e.rect, centre)) holds = true;
   }
@@ -96,9 +96,9 @@ overlay::props::Overlay tip_overlay(const Chosen& chosen) {
   o.motion = {0, 0, 1};
   o.scroll = true;
   o.report = 0;
-  o.report_kind = 4;
+  o.report_kind = gui::access::HasPopup::Dialog;
   o.rank = Rank::tooltip();
-  o.kind = 5;
+  o.kind = runtime::overlay::OwnerClass::PassivePopup;
   return o;
 }
 
@@ -138,7 +138,7 @@ Chosen choose(const Facts& f) {
 
 std::optional<std::string> tip_text(const runtime::env::Env& env, const Facts& f, const Chosen& chosen,
                                     std::uint8_t key_style) {
-  if (chosen.target.kind != 2) {
+  if (chosen.target.kind != Target::Kind::Component) {
     if (chosen.spec == nullptr) return std::nullopt;
     return resolve_spec(env, *chosen.spec, f.enabled);
   }
@@ -197,7 +197,7 @@ Timing decide(const TipState& stored_in, const Target& target, double now, bool 
 void run(const gui::Context& ctx, const runtime::env::Env& env, gui::Id component, gui::LayerId owner, const Facts& facts,
          std::optional<run::TooltipContent> custom) {
   const Chosen chosen = choose(facts);
-  const bool component_target = chosen.target.kind == 2;
+  const bool component_target = chosen.target.kind == Target::Kind::Component;
   const std::uint8_t key_style = key_style_of(ctx);
   std::optional<std::optional<std::string>> text_cache;
   auto text = [&]() -> const std::optional<std::string>& {
@@ -220,7 +220,7 @@ void run(const gui::Context& ctx, const runtime::env::Env& env, gui::Id componen
   const double now = runtime::frame::clock(ctx);
   const gui::Rect screen_rect =
       runtime::toolkit::areas::transform_of(ctx, owner).value_or(gui::TSTransform{}).apply(chosen.rect);
-  const bool blocked = kind_six_elsewhere(ctx, screen_rect.center()) || runtime::pointer::press_captured(ctx) ||
+  const bool blocked = menu_open_elsewhere(ctx, screen_rect.center()) || runtime::pointer::press_captured(ctx) ||
                        runtime::drag::running(ctx);
   const Grace grace = runtime::pass_state::with<Grace>(ctx, [](Grace& g) noexcept { return g; });
   const bool instant = chosen.spec != nullptr && chosen.spec->instant;
@@ -322,7 +322,7 @@ primitives::text::TextRun tip_run(const std::string& text, bool wraps) {
   return run;
 }
 
-const style::tokens::UiTokens* tip_tokens(const gui::Ui& ui) {
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tip_tokens(const gui::Ui& ui) {
   const runtime::env::Env env = runtime::env::Env::of(ui);
   if (!env || !env.inherited().tokens || !env.inherited().tokens->tokens) return nullptr;
   return env.inherited().tokens.get();

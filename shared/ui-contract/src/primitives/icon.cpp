@@ -250,7 +250,7 @@ std::uint64_t fill_key(const SvgIcon& icon, std::uint32_t n, std::uint32_t q) {
   return h.finish();
 }
 
-SvgIcon SvgIcon::of(const style::tokens::UiTokens& tokens, IconSet set, bool right_to_left, std::string_view name,
+SvgIcon SvgIcon::of(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, IconSet set, bool right_to_left, std::string_view name,
                     float side, bool flip) {
   SvgIcon icon;
   icon.set = set;
@@ -261,7 +261,7 @@ SvgIcon SvgIcon::of(const style::tokens::UiTokens& tokens, IconSet set, bool rig
     icon.entry = *app;
   } else {
     icon.entry = Missing{};
-    if (style::tokens::report_once(fmt::format("icon:{}", name))) {
+    if (tovrin_ui_contract::runtime::theme::tokens::report_once(fmt::format("icon:{}", name))) {
       tovrin_log::error(ICON_TARGET, "icon {} is not in the catalog", quoted_icon_name(name));
     }
   }
@@ -326,7 +326,7 @@ void SvgIcon::paint_layers(const gui::Painter& painter, gui::Rect rect, const Ic
   }
 }
 
-void paint_glyph(const gui::Painter& painter, const style::tokens::UiTokens& tokens, IconSet set, bool right_to_left,
+void paint_glyph(const gui::Painter& painter, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, IconSet set, bool right_to_left,
                  std::string_view name, gui::Rect rect, const IconTints& tints, bool flip) {
   const float side = std::min(rect.max.x - rect.min.x, rect.max.y - rect.min.y);
   const SvgIcon icon = SvgIcon::of(tokens, set, right_to_left, name, side, flip);

@@ -53,7 +53,7 @@ std::optional<gui::Rect> icon_square(gui::Rect rect) {
   return gui::Rect{{c.x - s / 2.0F, c.y - s / 2.0F}, {c.x + s / 2.0F, c.y + s / 2.0F}};
 }
 
-void paint(const gui::Painter& painter, const style::tokens::UiTokens& tokens, bool mirrored, gui::Rect rect,
+void paint(const gui::Painter& painter, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, bool mirrored, gui::Rect rect,
            const IconSpec& spec, bool single_colour, bool on_strong) {
   const auto square = icon_square(rect);
   if (!square || !tokens.tokens) return;

@@ -358,7 +358,7 @@ void art_head(Pen& pen, Pos2 tip, Pos2 base, Vec2 across) {
 
 }  // namespace
 
-Art pointer_art(const style::tokens::UiTokens& ui, bool rtl, const PaintedCursor& cursor, bool pressed, bool bare) {
+Art pointer_art(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui, bool rtl, const PaintedCursor& cursor, bool pressed, bool bare) {
   static const tovrin_theme::tokens::Tokens NO_TOKENS{};
   const tovrin_theme::tokens::Tokens& t = ui.tokens ? *ui.tokens : NO_TOKENS;
   Pen pen;

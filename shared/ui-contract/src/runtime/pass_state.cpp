@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, SLOT_COUNT> SLOT_NAMES = {
     "runtime::memory::Registry",
     "runtime::overlay::Closes",
     "runtime::access::scope::Stack",
-    "runtime::env::tokens::RootTokenCache",
+    "tovrin_ui_contract::runtime::theme::tokens::RootTokenCache",
     "style::cache::StyleCache",
     "style::cx::GroupCache",
     "contract::steps::scroll_owner::Reveals",

@@ -234,7 +234,7 @@ std::optional<bool> value(const gui::Context& ctx, const SweepQuery& q, const vo
         }
 
         // 3, 4.
-        if (q.press && q.press->kind == 2 && q.press->button == PointerButton::Primary && q.sweepable) {
+        if (q.press && q.press->kind == PressKind::Began && q.press->button == PointerButton::Primary && q.sweepable) {
           Sweep s;
           s.travel.origin = q.press->pos;
           s.travel.last = q.press->pos;
@@ -254,7 +254,7 @@ std::optional<bool> value(const gui::Context& ctx, const SweepQuery& q, const vo
           s.travel.advance(at ? events.subspan(*at + 1) : events, slop, *r.path);
           r.pending = std::move(s);
           r.keep_path = !r.path->empty();
-        } else if (q.press && q.press->kind == 7 && r.pending && r.pending->owner == q.id) {
+        } else if (q.press && q.press->kind == PressKind::EndsSweep && r.pending && r.pending->owner == q.id) {
           r.pending.reset();
         }
 

@@ -52,7 +52,7 @@ struct PlainKey {
 // One row: a leaf whose scroll-into-view request reaches its scroll owner.
 struct Row : contract::Component<Row> {
   static constexpr contract::TypeFacts FACTS{.type_name = "body_scroll_access_app::Row",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::ListItem)};
+                                             .role = gui::access::Role::ListItem};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,

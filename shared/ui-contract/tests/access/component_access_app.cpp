@@ -39,7 +39,7 @@ tovrin_ui_contract::style::cache::Styled<PlainStyle> plain(const PlainKey&, cons
 
 struct Button : contract::Component<Button> {
   static constexpr contract::TypeFacts FACTS{.type_name = "component_access_app::Button",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Button)};
+                                             .role = gui::access::Role::Button};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey& k,
@@ -53,7 +53,7 @@ struct Button : contract::Component<Button> {
 // password editor.
 struct Secret : contract::Component<Secret> {
   static constexpr contract::TypeFacts FACTS{.type_name = "component_access_app::Secret",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey& k,

@@ -57,7 +57,7 @@ std::FILE* seen = nullptr;
 // slot edits it, and a committed text is written through the binding.
 struct Field : contract::Component<Field> {
   static constexpr contract::TypeFacts FACTS{.type_name = "labelled_field_access_app::Field",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   using Value = std::string;

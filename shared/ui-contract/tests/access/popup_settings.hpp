@@ -28,7 +28,7 @@ inline tovrin_ui_contract::style::cache::Styled<PlainStyle> plain(const PlainKey
 
 struct Choice : contract::Component<Choice> {
   static constexpr contract::TypeFacts FACTS{.type_name = "popup_settings::Choice",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Button)};
+                                             .role = gui::access::Role::Button};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey& k,
@@ -44,7 +44,7 @@ struct Choice : contract::Component<Choice> {
 // A section: a group named by its title, the title shown in its header.
 struct Section : contract::Component<Section> {
   static constexpr contract::TypeFacts FACTS{.type_name = "popup_settings::Section",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Group)};
+                                             .role = gui::access::Role::Group};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey& k,

@@ -48,7 +48,7 @@ TEST(AccessReport, HookRunsWhenWantedOrWhenAVariantChangesHavingANode) {
     bool wanted;
     bool want;
   };
-  const std::uint8_t button = code(Role::Button);
+  const Role button = Role::Button;
   const std::vector<Case> cases{
       {"a button, accessibility off", {.role = button}, false, false},
       {"a button, accessibility on", {.role = button}, true, true},
@@ -60,7 +60,7 @@ TEST(AccessReport, HookRunsWhenWantedOrWhenAVariantChangesHavingANode) {
       {"no node, a variant with one", {.role = contract::role::NO_NODE, .extra_roles = {button}, .extra_role_count = 1},
        false, true},
       {"no node, no variants", {.role = contract::role::NO_NODE}, false, false},
-      {"variants of the same kind", {.role = button, .extra_roles = {code(Role::Link)}, .extra_role_count = 1}, false,
+      {"variants of the same kind", {.role = button, .extra_roles = {Role::Link}, .extra_role_count = 1}, false,
        false},
   };
   for (const Case& c : cases) EXPECT_EQ(report::runs_hook(c.facts, c.wanted), c.want) << c.name;
@@ -98,7 +98,7 @@ using contract_probe::PlainKey;
 using contract_probe::PlainStyle;
 
 // A clickable leaf with an accessibility hook that counts its calls.
-template <std::uint8_t ROLE>
+template <Role ROLE>
 struct Reported : contract::Component<Reported<ROLE>> {
   static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::Reported", .role = ROLE};
   using Style = PlainStyle;
@@ -118,7 +118,7 @@ struct Reported : contract::Component<Reported<ROLE>> {
     a.description = description;
   }
 };
-using Button = Reported<code(Role::Button)>;
+using Button = Reported<Role::Button>;
 using Nodeless = Reported<contract::role::NO_NODE>;
 
 struct Frames : ::testing::Test {
@@ -185,7 +185,7 @@ TEST_F(Frames, ATypeWithoutANodeWritesNone) {
 
 // A zoom control whose two buttons are parts that only their focus records name.
 struct Zoom : contract::Component<Zoom> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::Zoom", .role = code(Role::Group)};
+  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::Zoom", .role = Role::Group};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
@@ -224,7 +224,7 @@ TEST_F(Frames, APartNamedOnlyByItsFocusRecordGetsItsOwnNode) {
 
 // A pane whose record may state its own live kind, expanded state and place in its set.
 struct Pane : contract::Component<Pane> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::Pane", .role = code(Role::Group)};
+  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::Pane", .role = Role::Group};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
@@ -249,13 +249,13 @@ struct Pane : contract::Component<Pane> {
 // A shape that answers what the report step gathers of it for the tree.
 class Shape final : public contract_probe::ProbeHooks {
  public:
-  std::uint8_t open = 2;
+  contract::Expansion open = contract::Expansion::None;
   std::uint8_t live_byte = 0;
   std::optional<ra::SetPosition> place{};
   std::pair<bool, bool> axes{};
 
   bool in_flow() const override { return false; }
-  std::uint8_t expanded() const override { return open; }
+  contract::Expansion expanded() const override { return open; }
   std::uint8_t live() const override { return live_byte; }
   std::optional<ra::SetPosition> position() const override { return place; }
   std::pair<bool, bool> scrolls() const override { return axes; }
@@ -294,14 +294,14 @@ TEST_F(Frames, TheShapesLiveKindOpenStatePlaceAndScrollingReachTheNode) {
        std::nullopt, {}},
       {"an unknown live byte is none", shape([](Shape& s) { s.live_byte = 7; }), Pane::Own{}, std::nullopt, std::nullopt,
        std::nullopt, std::nullopt, {}},
-      {"open", shape([](Shape& s) { s.open = 1; }), Pane::Own{}, std::nullopt, true, std::nullopt, std::nullopt, {}},
-      {"closed", shape([](Shape& s) { s.open = 0; }), Pane::Own{}, std::nullopt, false, std::nullopt, std::nullopt, {}},
+      {"open", shape([](Shape& s) { s.open = contract::Expansion::Open; }), Pane::Own{}, std::nullopt, true, std::nullopt, std::nullopt, {}},
+      {"closed", shape([](Shape& s) { s.open = contract::Expansion::Closed; }), Pane::Own{}, std::nullopt, false, std::nullopt, std::nullopt, {}},
       {"placed in its set", shape([](Shape& s) { s.place = ra::SetPosition{.size = 4, .index = 2}; }), Pane::Own{},
        std::nullopt, std::nullopt, 2, 4, {}},
       {"the record's own facts come first",
        shape([](Shape& s) {
          s.live_byte = 1;
-         s.open = 1;
+         s.open = contract::Expansion::Open;
          s.place = ra::SetPosition{.size = 4, .index = 2};
        }),
        Pane::Own{ra::Live::Assertive, false, ra::SetPosition{.size = 9, .index = 0}},
@@ -473,7 +473,7 @@ TEST_F(TextFrames, AnOffsetInsideACharacterGivesAnEmptyRunAndNoSelection) {
 // A text field whose text runs through the run's text slot, with the name its text job gives it.
 struct NamedField : contract::Component<NamedField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::NamedField",
-                                             .role = code(Role::TextInput)};
+                                             .role = Role::TextInput};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,

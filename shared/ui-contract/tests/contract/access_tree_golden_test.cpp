@@ -38,13 +38,11 @@ namespace ra = tovrin_ui_contract::runtime::access;
 using gui::access::Role;
 using tovrin_behavior::sense::Sense;
 
-constexpr std::uint8_t code(Role r) { return static_cast<std::uint8_t>(r); }
-
 using contract_probe::PlainKey;
 using contract_probe::PlainStyle;
 
 // A leaf of the form; `update` may leave text facts for the report, as the text step does.
-template <std::uint8_t ROLE>
+template <Role ROLE>
 struct Control : contract::Component<Control<ROLE>> {
   static constexpr contract::TypeFacts FACTS{.type_name = "access_tree_golden_test::Control", .role = ROLE};
   using Style = PlainStyle;
@@ -63,13 +61,13 @@ struct Control : contract::Component<Control<ROLE>> {
     if (text) text(cx);
   }
 };
-using Button = Control<code(Role::Button)>;
-using CheckBox = Control<code(Role::CheckBox)>;
-using Radio = Control<code(Role::RadioButton)>;
-using Entry = Control<code(Role::TextInput)>;
-using Spin = Control<code(Role::SpinButton)>;
+using Button = Control<Role::Button>;
+using CheckBox = Control<Role::CheckBox>;
+using Radio = Control<Role::RadioButton>;
+using Entry = Control<Role::TextInput>;
+using Spin = Control<Role::SpinButton>;
 using Scope = Control<contract::role::SCOPE_ONLY>;
-using Group = Control<code(Role::Group)>;
+using Group = Control<Role::Group>;
 
 // A container strategy for the form's owners: its content runs the children, and a roving owner
 // gives the group its members rove in.

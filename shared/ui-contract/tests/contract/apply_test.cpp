@@ -37,7 +37,7 @@ constexpr gui::Id FIELD = gui::Id::from_hash(0xa991);
 
 // A number field bound to the host.
 struct Number : contract::Component<Number>, steps_fixture::Styled {
-  static constexpr contract::TypeFacts FACTS{.type_name = "apply_test::Number", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "apply_test::Number", .role = gui::access::Role::Window};
   using Value = int;
   values::Bind<int> bound{};
   values::BindMut<int> binding() const { return bound.binding(); }

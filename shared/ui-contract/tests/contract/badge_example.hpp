@@ -37,7 +37,7 @@ struct BadgeKey {
 
 struct Badge : contract::Component<Badge> {
   static constexpr contract::TypeFacts FACTS{.type_name = "badge_example::Badge",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Status)};
+                                             .role = gui::access::Role::Status};
   using Style = BadgeStyle;
   using StyleKey = BadgeKey;
   static style::cache::Styled<BadgeStyle> style(const BadgeKey&, const style::cx::StyleCx& cx) {

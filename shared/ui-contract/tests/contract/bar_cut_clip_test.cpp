@@ -31,7 +31,7 @@ struct ClipKey {
 
 // A member that paints its rectangle in its own colour and senses the pointer.
 struct Item : contract::Component<Item> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "bar_cut_clip_test::Item", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "bar_cut_clip_test::Item", .role = gui::access::Role::Window};
   using Style = ClipStyle;
   using StyleKey = ClipKey;
   static tovrin_ui_contract::style::cache::Styled<ClipStyle> style(const ClipKey&,

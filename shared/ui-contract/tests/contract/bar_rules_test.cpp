@@ -150,7 +150,7 @@ template <bool RULE>
 struct Strip : contract::Component<Strip<RULE>> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = RULE ? "bar_rules_frames::Rule" : "bar_rules_frames::Member",
-      .role = 1,
+      .role = gui::access::Role::Window,
       .flags = RULE ? contract::Flags{}.with(contract::Flag::BarRule) : contract::Flags{}};
   using Style = BarStyle;
   using StyleKey = BarKey;

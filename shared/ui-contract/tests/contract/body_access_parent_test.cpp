@@ -42,8 +42,6 @@ using contract_probe::PlainStyle;
 using gui::access::Role;
 using tovrin_behavior::sense::Sense;
 
-constexpr std::uint8_t code(Role r) { return static_cast<std::uint8_t>(r); }
-
 gui::Id tid(std::string_view name) { return gui::Id::make(name).with("body access parent"); }
 contract::props::Label text(const char* t) { return contract::props::Label::text(t); }
 
@@ -54,7 +52,7 @@ tovrin_ui_contract::style::cache::Styled<PlainStyle> plain_style(const PlainKey&
 
 // A focusable control of a fixed size.
 struct Leaf : contract::Component<Leaf> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "body_access_parent_test::Leaf", .role = code(Role::Button)};
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_access_parent_test::Leaf", .role = Role::Button};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
@@ -67,7 +65,7 @@ void leaf(gui::Ui& ui, gui::Id id, const char* name) { (void)Leaf{}.id(id).label
 // A text entry that hosts a toolkit editor of its own.
 struct Entry : contract::Component<Entry> {
   static constexpr contract::TypeFacts FACTS{.type_name = "body_access_parent_test::Entry",
-                                             .role = code(Role::TextInput)};
+                                             .role = Role::TextInput};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
@@ -89,12 +87,12 @@ struct Regions {
 };
 
 // A container of the role, the flags and, when `EXTRA` is set, one role an instance may take instead.
-template <std::uint8_t ROLE, std::uint32_t FLAGS = 0, std::uint8_t EXTRA = 0>
+template <Role ROLE, std::uint32_t FLAGS = 0, Role EXTRA = Role::Unknown>
 struct Box : contract::Component<Box<ROLE, FLAGS, EXTRA>> {
   static constexpr contract::TypeFacts FACTS{.type_name = "body_access_parent_test::Box",
                                              .role = ROLE,
-                                             .extra_roles = {EXTRA, 0, 0},
-                                             .extra_role_count = EXTRA != 0 ? std::uint8_t{1} : std::uint8_t{0},
+                                             .extra_roles = {EXTRA, gui::access::Role::Unknown, gui::access::Role::Unknown},
+                                             .extra_role_count = EXTRA != Role::Unknown ? std::uint8_t{1} : std::uint8_t{0},
                                              .flags = contract::Flags{FLAGS}};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
@@ -115,13 +113,13 @@ struct Box : contract::Component<Box<ROLE, FLAGS, EXTRA>> {
   }
 };
 // A group: a node of its own, the parent of what it holds.
-using Group = Box<code(Role::Group)>;
+using Group = Box<Role::Group>;
 // No node of its own; with a sense, the toolkit's node for it is hidden.
 using Bare = Box<contract::role::NO_NODE>;
 // A node of its own that leaves what it holds to the enclosing node.
-using Lender = Box<code(Role::Group), 1U << static_cast<unsigned>(contract::Flag::NotAccessParent)>;
+using Lender = Box<Role::Group, 1U << static_cast<unsigned>(contract::Flag::NotAccessParent)>;
 // A group whose instances may report no node instead.
-using MaybeBare = Box<code(Role::Group), 0, contract::role::NO_NODE>;
+using MaybeBare = Box<Role::Group, 0, contract::role::NO_NODE>;
 
 // Child to parent, from the finished tree.
 class Parents {

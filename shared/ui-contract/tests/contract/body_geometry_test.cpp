@@ -413,7 +413,7 @@ TEST(BodyRegions, WidthAndHeightRules) {
 
   // Height mode 1 in an unbounded frame without a given height follows the content.
   ContainerProps inline_body;
-  inline_body.with_height_mode(1);
+  inline_body.with_height_mode(contract::container::HeightMode::Room);
   h = hooks(inline_body);
   h.content_took = gui::Vec2{100, 70};
   const auto follow = lay(h, {{0, 0}, {400, INF}}, {}, false, 400, INF, false);
@@ -427,7 +427,7 @@ TEST(BodyRegions, WidthAndHeightRules) {
   EXPECT_EQ(scrolled.content.max.y, 70.0F);
   // Filling the room of a finite frame.
   ContainerProps room;
-  room.with_height_mode(1);
+  room.with_height_mode(contract::container::HeightMode::Room);
   h = hooks(room);
   const auto filled = lay(h, {{0, 10}, {400, 210}}, {}, false, 400, 150);
   EXPECT_EQ(filled.content.max.y, 160.0F);

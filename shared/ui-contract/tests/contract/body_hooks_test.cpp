@@ -77,7 +77,7 @@ tovrin_ui_contract::style::cache::Styled<PlainStyle> plain_style(const PlainKey&
 
 // A count in a pill, a fixed 24 by 16.
 struct Badge : contract::Component<Badge> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::Badge", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::Badge", .role = gui::access::Role::Window};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
@@ -104,7 +104,7 @@ void block(gui::Ui& ui, gui::Vec2 size, gui::Color32 color) {
 
 // A card: a column body with a title header, and optionally an end column and a footer.
 struct Card : contract::Component<Card> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::Card", .role = 2};
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::Card", .role = gui::access::Role::Group};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
@@ -177,7 +177,7 @@ TEST(BodyHooksSlots, FlowFocusExpandedScrollsAndPadByMount) {
     BodyHooks h = hooks_of(p);
     EXPECT_EQ(h.in_flow(), c.in_flow) << c.name;
     EXPECT_EQ(h.focus().has_value(), c.in_flow) << c.name << ": only in-flow mounts offer their focus settings";
-    EXPECT_EQ(h.expanded(), 2) << c.name << ": not expandable whatever it wants";
+    EXPECT_EQ(h.expanded(), contract::Expansion::None) << c.name << ": not expandable whatever it wants";
     EXPECT_EQ(h.pad(nullptr), (gui::Vec2{})) << c.name;
     EXPECT_EQ(h.shape(), contract::Shape::Body) << c.name;
     EXPECT_TRUE(h.shows_label()) << c.name;
@@ -189,9 +189,9 @@ TEST(BodyHooksSlots, FlowFocusExpandedScrollsAndPadByMount) {
   ContainerProps openable = props_with(Mount::inline_()).with_open({});
   BodyHooks o = hooks_of(openable);
   o.open_wanted = false;
-  EXPECT_EQ(o.expanded(), 0);
+  EXPECT_EQ(o.expanded(), contract::Expansion::Closed);
   o.open_wanted = true;
-  EXPECT_EQ(o.expanded(), 1);
+  EXPECT_EQ(o.expanded(), contract::Expansion::Open);
 }
 
 TEST(BodyHooksSlots, ScrollsFromTheSettingTheOverlayAndNoScroll) {
@@ -331,8 +331,8 @@ TEST(BodyHooksSlots, TheHostFollowsTheMount) {
 TEST(BodyHooksSlots, KeyRoleMarksASectionMovedByKeys) {
   ContainerProps p = props_with(Mount::inline_()).with_header({.role = container::HeaderRole::Reorder});
   p.key_routing = 7;
-  EXPECT_EQ(hooks_of(p).key_role(), (std::pair<std::uint8_t, std::uint8_t>{0, 7}));
-  EXPECT_EQ(hooks_of(props_with(Mount::inline_()).with_header({.role = container::HeaderRole::MoveWindow})).key_role().first, 2);
+  EXPECT_EQ(hooks_of(p).key_role(), (std::pair{runtime::focus::registration::KeyRole::Reorder, std::uint8_t{7}}));
+  EXPECT_EQ(hooks_of(props_with(Mount::inline_()).with_header({.role = container::HeaderRole::MoveWindow})).key_role().first, runtime::focus::registration::KeyRole::None);
 }
 
 TEST(BodyHooksSlots, FirstLineIsARowLineOnlyWithoutAHeader) {
@@ -612,7 +612,7 @@ TEST(ShowContainer, AKeptGridMeasureOwnsItsColumnsPastTheCallersList) {
 
 // A leaf that notes whether it stood in a menu when measured and when shown.
 struct MenuProbe : contract::Component<MenuProbe> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::MenuProbe", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::MenuProbe", .role = gui::access::Role::Window};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
@@ -630,7 +630,7 @@ struct MenuProbe : contract::Component<MenuProbe> {
 
 // A menu-like card: its content stands in a menu and its children sit `gap` apart.
 struct MenuCard : contract::Component<MenuCard> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::MenuCard", .role = 2};
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::MenuCard", .role = gui::access::Role::Group};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
@@ -698,7 +698,7 @@ struct ShadeValue {
 
 // A leaf that notes the round and shade its environment holds, measured and shown.
 struct RoundProbe : contract::Component<RoundProbe> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::RoundProbe", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::RoundProbe", .role = gui::access::Role::Window};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
@@ -716,7 +716,7 @@ struct RoundProbe : contract::Component<RoundProbe> {
 };
 
 struct RoundCard : contract::Component<RoundCard> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::RoundCard", .role = 2};
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::RoundCard", .role = gui::access::Role::Group};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }

@@ -108,7 +108,7 @@ ContainerProps scrolled(container::Bars bars, container::Axes axes = container::
   container::Scroll s;
   s.bars = bars;
   s.axes = axes;
-  return ContainerProps{}.with_scroll(s).with_height_mode(0);
+  return ContainerProps{}.with_scroll(s).with_height_mode(contract::container::HeightMode::Frame);
 }
 
 // ---- Scroll parts ----

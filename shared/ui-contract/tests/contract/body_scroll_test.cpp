@@ -545,7 +545,7 @@ TEST(BodySettle, IdleFramesAskNoRepaintAndNoDiscard) {
 
 // A focusable row that uses no arrow key itself.
 struct FocusRow : Component<FocusRow>, steps_fixture::Styled {
-  static constexpr TypeFacts FACTS{.type_name = "body_scroll_test::FocusRow", .role = 1};
+  static constexpr TypeFacts FACTS{.type_name = "body_scroll_test::FocusRow", .role = gui::access::Role::Window};
   gui::Vec2 measure(MeasureCx<FocusRow>&) const { return {280.0F, ROW}; }
   tovrin_behavior::sense::Sense sense() const {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;

@@ -414,7 +414,7 @@ TEST(BodyMeasuredExtent, ACappedBodyIsMeasuredAgainWithItsHeightGiven) {
   EXPECT_FALSE(fits.natural);
 
   ContainerProps off;
-  off.height_mode = 1;
+  off.height_mode = contract::container::HeightMode::Room;
   EXPECT_EQ(measure_in(off, 200, {100, 300}).sweeps, 1U) << "capping off: measured once";
 }
 

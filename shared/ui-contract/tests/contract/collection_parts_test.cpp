@@ -124,8 +124,8 @@ TEST(CollectionParts, TheThumbKeepsItsLeastLengthAndReachesTheEnd) {
 
 TEST(CollectionParts, WheelSteps) {
   EXPECT_EQ(parts::wheel_step_of(std::nullopt, 20.0F), (std::pair<std::uint32_t, float>{0, 40.0F}));
-  EXPECT_EQ(parts::wheel_step_of(WheelStep{0, 3.0F}, 20.0F), (std::pair<std::uint32_t, float>{0, 60.0F}));
-  EXPECT_EQ(parts::wheel_step_of(WheelStep{1, 25.0F}, 20.0F), (std::pair<std::uint32_t, float>{1, 25.0F}));
+  EXPECT_EQ(parts::wheel_step_of(WheelStep{WheelStep::Kind::Lines, 3.0F}, 20.0F), (std::pair<std::uint32_t, float>{0, 60.0F}));
+  EXPECT_EQ(parts::wheel_step_of(WheelStep{WheelStep::Kind::Points, 25.0F}, 20.0F), (std::pair<std::uint32_t, float>{1, 25.0F}));
 }
 
 }  // namespace

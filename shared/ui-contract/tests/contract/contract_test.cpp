@@ -214,7 +214,7 @@ TEST(StyleStep, VariantsComeFromATypedProviderAnswerElseTheDefault) {
 std::optional<tovrin_theme::variant::Variant> g_styled_with;
 
 struct Toned : contract::Component<Toned> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "contract_test::Toned", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "contract_test::Toned", .role = gui::access::Role::Window};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,

@@ -77,10 +77,10 @@ TEST(EditorStep, AReadOnlyEditorKeepsOnlyWhatLeavesTheTextAlone) {
 }
 
 TEST(EditorStep, FocusLocksByMode) {
-  EXPECT_EQ(editor::focus_locks(0), 0U);
-  EXPECT_EQ(editor::focus_locks(1), 1U);
-  EXPECT_EQ(editor::focus_locks(2), 1U << 8U);
-  EXPECT_EQ(editor::focus_locks(3), (1U << 8U) | (1U << 16U));
+  EXPECT_EQ(editor::focus_locks(tovrin_ui_contract::runtime::focus::registration::KeptKeys::None), 0U);
+  EXPECT_EQ(editor::focus_locks(tovrin_ui_contract::runtime::focus::registration::KeptKeys::Tab), 1U);
+  EXPECT_EQ(editor::focus_locks(tovrin_ui_contract::runtime::focus::registration::KeptKeys::LeftRight), 1U << 8U);
+  EXPECT_EQ(editor::focus_locks(tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows), (1U << 8U) | (1U << 16U));
 }
 
 TEST(EditorStep, AnUnfocusedEditorIsRegisteredAndCollectsNothing) {
@@ -94,14 +94,14 @@ TEST(EditorStep, AnUnfocusedEditorIsRegisteredAndCollectsNothing) {
       editor::EditorRequest request;
       request.rect = {{0, 0}, {100, 20}};
       request.request = 2;
-      editor::run(core, ui, request, 2, facts, [] {});
+      editor::run(core, ui, request, tovrin_ui_contract::runtime::focus::registration::KeptKeys::LeftRight, facts, [] {});
       EXPECT_EQ(request.request, 255) << "taken";
       ASSERT_TRUE(core.editor.has_value());
       EXPECT_EQ(core.editor->id, editor::editor_id(component, request.key));
       EXPECT_FALSE(core.editor->focused);
       EXPECT_FALSE(core.editor->read_only);
       EXPECT_TRUE(core.editor->inputs.empty());
-      editor::run(core, ui, request, 2, facts, [] {});
+      editor::run(core, ui, request, tovrin_ui_contract::runtime::focus::registration::KeptKeys::LeftRight, facts, [] {});
       EXPECT_EQ(core.editor->id, editor::editor_id(component, request.key)) << "a taken request does nothing";
     });
   });

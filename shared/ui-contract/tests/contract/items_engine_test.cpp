@@ -406,7 +406,7 @@ TEST(ItemsEngine, ARunAnswersItsResponseAndAnUnsettledEngineTheEmptyOne) {
   h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
       std::optional<Picker> slot(Picker{}.id(ID));
-      slot->props.selection_mode = 2;
+      slot->props.selection_mode = contract::collection::props::Selection::Multiple;
       slot->props.renamable = true;
       got = items::show_collection(slot, ui, items,
                                    [](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; });
@@ -416,7 +416,7 @@ TEST(ItemsEngine, ARunAnswersItsResponseAndAnUnsettledEngineTheEmptyOne) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->id(), ID);
   EXPECT_TRUE(got->events().empty());
-  EXPECT_EQ(got->selection_mode, 2);
+  EXPECT_EQ(got->selection_mode, contract::collection::props::Selection::Multiple);
   EXPECT_TRUE(got->renamable);
 
   Picker picker;

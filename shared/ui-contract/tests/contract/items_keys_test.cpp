@@ -109,18 +109,19 @@ struct Keys {
 
 TEST(ItemsKeys, SpaceByActivationKindAndMode) {
   using P = CollectionProps;
+  using A = contract::collection::props::SpaceAction;
   struct Case {
     const char* name;
-    std::uint8_t mode;
-    std::uint8_t kind;
+    contract::collection::props::Selection mode;
+    A kind;
     std::vector<std::string> first, second;
   };
   const std::vector<Case> cases{
-      {"single chooses", P::SELECT_SINGLE, 0, {"sel 101"}, {}},
-      {"multiple toggles", P::SELECT_MULTIPLE, 0, {"sel 101"}, {"sel"}},
-      {"none activates", P::SELECT_NONE, 0, {"act 101"}, {"act 101"}},
-      {"kind 2 reports the key only", P::SELECT_MULTIPLE, 2, {"key 101"}, {"key 101"}},
-      {"kind 3 does nothing", P::SELECT_MULTIPLE, 3, {}, {}},
+      {"single chooses", P::SELECT_SINGLE, A::Choose, {"sel 101"}, {}},
+      {"multiple toggles", P::SELECT_MULTIPLE, A::Choose, {"sel 101"}, {"sel"}},
+      {"none activates", P::SELECT_NONE, A::Choose, {"act 101"}, {"act 101"}},
+      {"a report reports the key only", P::SELECT_MULTIPLE, A::Report, {"key 101"}, {"key 101"}},
+      {"nothing does nothing", P::SELECT_MULTIPLE, A::Nothing, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -39,7 +39,7 @@ struct RowKey {
 // A row that paints nothing; `built` counts the rows made.
 struct PickerRow : contract::Component<PickerRow> {
   static constexpr contract::TypeFacts FACTS{.type_name = "items_picker::PickerRow",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::ListItem)};
+                                             .role = gui::access::Role::ListItem};
   using Style = RowStyle;
   using StyleKey = RowKey;
   static tovrin_ui_contract::style::cache::Styled<RowStyle> style(const RowKey&,
@@ -65,7 +65,7 @@ struct PickerEvent {
 // A collection with the least a collection declares; its rows are never built here.
 struct Picker : contract::Component<Picker> {
   static constexpr contract::TypeFacts FACTS{.type_name = "items_engine_test::Picker",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::List)};
+                                             .role = gui::access::Role::List};
   using Style = PickerStyle;
   using StyleKey = PickerKey;
   using Key = std::size_t;

@@ -122,7 +122,7 @@ TEST(ItemsRows, TheExtentFollowsTheRowCountsAndTheWidthMode) {
   {
     SCOPED_TRACE("width mode 1 is bounded by the room");
     Picker p;
-    p.props.width_mode = 1;
+    p.props.width_mode = contract::collection::props::WidthMode::FillBounded;
     const Extent e = extent_of(p, hundred, {{0, 0}, {300, 200}});
     EXPECT_FLOAT_EQ(e.size.y, 200.0F);
   }

@@ -86,7 +86,7 @@ std::size_t count_changed(const Rec& r) {
   return n;
 }
 
-CollectionProps with_mode(std::uint8_t mode) {
+CollectionProps with_mode(contract::collection::props::Selection mode) {
   CollectionProps p;
   p.selection_mode = mode;
   return p;
@@ -97,7 +97,7 @@ CollectionProps with_mode(std::uint8_t mode) {
 TEST(ItemsSelect, APressByModeModifiersAndCurrentItem) {
   struct Case {
     const char* name;
-    std::uint8_t mode;
+    contract::collection::props::Selection mode;
     items::Selection<std::size_t> before;
     std::optional<std::size_t> current;
     std::size_t lead_index;
@@ -193,7 +193,7 @@ TEST(ItemsSelect, RangesSkipRowsThatCannotBeChosen) {
 TEST(ItemsSelect, APressThatChangesNothingOnAChosenItemIsPickedAgain) {
   struct Case {
     const char* name;
-    std::uint8_t mode;
+    contract::collection::props::Selection mode;
     items::Selection<std::size_t> before;
     std::size_t pressed;
     bool toggle;

@@ -47,14 +47,14 @@ enum class Declares : std::uint8_t { Nothing, Text, Password, Editor };
 // says of its own keys only that it keeps Tab.
 struct Field : contract::Component<Field>, steps_fixture::Styled {
   static constexpr contract::TypeFacts FACTS{.type_name = "key_facts_test::Field",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Value = std::string;
   Declares declares = Declares::Nothing;
 
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
   runtime::focus::registration::KeyFacts keys() const {
     runtime::focus::registration::KeyFacts k;
-    k.keeps_keys = 1;
+    k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Tab;
     return k;
   }
   void parts(contract::cx::PartsCx& parts, contract::Cx<Field>&) const {
@@ -128,7 +128,7 @@ TEST(KeyFacts, ATextOrEditorAdjustsTheComponentsOwnKeyFacts) {
     EXPECT_EQ(stop->key_facts.key_kind, c.kind);
     EXPECT_EQ(stop->key_facts.edit_mask, c.offered);
     EXPECT_EQ(stop->key_settings.hosts_editor, c.hosts_editor);
-    EXPECT_EQ(stop->key_facts.keeps_keys, 1) << "what the component said of its keys stays";
+    EXPECT_EQ(stop->key_facts.keeps_keys, tovrin_ui_contract::runtime::focus::registration::KeptKeys::Tab) << "what the component said of its keys stays";
   }
 }
 

@@ -233,10 +233,10 @@ TEST(FieldLabel, JoinsTheNoteAndTheDescription) {
 TEST(LabelLeafAccess, LinkLabelsReportTheLinkRole) {
   tovrin_ui_contract::contract::label::leaf::LabelLeaf l;
   l.spoken = "Learn more";
-  EXPECT_EQ(l.access().role, static_cast<std::uint8_t>(gui::access::Role::Label));
+  EXPECT_EQ(l.access().role, gui::access::Role::Label);
   EXPECT_EQ(l.access().label, "Learn more");
   l.link = true;
-  EXPECT_EQ(l.access().role, static_cast<std::uint8_t>(gui::access::Role::Link));
+  EXPECT_EQ(l.access().role, gui::access::Role::Link);
 }
 
 TEST(LabelStep, BadTextsStayInsideTheirRectangles) {

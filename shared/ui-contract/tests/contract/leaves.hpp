@@ -23,7 +23,7 @@ struct TipKey {
 inline int STYLE_CALLS = 0;
 
 struct TipText : contract::Component<TipText> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "contract_leaves::TipText", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "contract_leaves::TipText", .role = gui::access::Role::Window};
   using Style = TipStyle;
   using StyleKey = TipKey;
   static tovrin_ui_contract::style::cache::Styled<TipStyle> style(const TipKey&,

@@ -71,7 +71,7 @@ struct SizedKey {
 };
 
 struct Sized : contract::Component<Sized> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "measure_test::Sized", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "measure_test::Sized", .role = gui::access::Role::Window};
   using Style = SizedStyle;
   using StyleKey = SizedKey;
   static tovrin_ui_contract::style::cache::Styled<SizedStyle> style(const SizedKey& k,
@@ -697,7 +697,7 @@ TEST(MeasuringRun, AChildMeasuredByItsParentKeepsItsAutomaticIdInItsOwnRun) {
 
 // A leaf whose own measure is its child's.
 struct Parent : contract::Component<Parent> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "measure_test::Parent", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "measure_test::Parent", .role = gui::access::Role::Window};
   using Style = SizedStyle;
   using StyleKey = SizedKey;
   static tovrin_ui_contract::style::cache::Styled<SizedStyle> style(const SizedKey& k,

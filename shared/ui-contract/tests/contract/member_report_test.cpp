@@ -89,7 +89,7 @@ struct PlainKey {
 // A row of a table: its cells are sub-nodes its access hook declares.
 struct TableRow : contract::Component<TableRow> {
   static constexpr contract::TypeFacts FACTS{.type_name = "member_report_test::TableRow",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Row)};
+                                             .role = gui::access::Role::Row};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
@@ -297,7 +297,7 @@ TEST_F(MemberHost, PartsNamedOnlyByTheirFocusRecordGetNodesOfTheirOwn) {
 // the first of them.
 struct Listing : contract::Component<Listing> {
   static constexpr contract::TypeFacts FACTS{.type_name = "member_report_test::Listing",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::List)};
+                                             .role = gui::access::Role::List};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
@@ -389,7 +389,7 @@ TEST_F(MemberHost, AHoveredMemberShowsItsPartsTipElseItsOwn) {
     }
     ASSERT_TRUE(tip);
     EXPECT_EQ(*tip->spec.main.static_text(), *c.tip);
-    EXPECT_EQ(tip->target.kind, c.over_badge ? 0 : 2);
+    EXPECT_EQ(tip->target.kind, c.over_badge ? contract::tooltip::Target::Kind::Part : contract::tooltip::Target::Kind::Component);
   }
 }
 

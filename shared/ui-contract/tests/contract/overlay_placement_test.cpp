@@ -252,13 +252,13 @@ TEST(ContractOverlayPlacement, AnchorsInScreenSpaceAndAtPointPlacing) {
     flagged.place.anchored()->at_point = true;
     EXPECT_TRUE(at_point(ctx, flagged, std::nullopt));
     Overlay menu = anchored(Side::Below);
-    menu.kind = 6;
+    menu.kind = runtime::overlay::OwnerClass::Menu;
     o.anchor.reset();
     menu.opener = o;
     EXPECT_TRUE(at_point(ctx, menu, std::nullopt));  // the keyboard request's rectangle
     EXPECT_TRUE(at_point(ctx, menu, opener::Opening(opener::AtPointer{})));
     EXPECT_FALSE(at_point(ctx, menu, opener::Opening(opener::AtOpener{})));
-    menu.kind = 0;
+    menu.kind = runtime::overlay::OwnerClass::Widget;
     EXPECT_FALSE(at_point(ctx, menu, opener::Opening(opener::AtPointer{})));
   });
 }

@@ -116,9 +116,9 @@ TEST(OverlayUi, TwoShowsOfOnePopupTakeOnlyTheirOwnRecord) {
   std::vector<std::optional<CloseReason>> reasons;
   h.frame([&](const gui::Context& ctx) {
     OverlayUi o = overlay_ui(ctx);
-    o.announce(false, POPUP, 0, true);
+    o.announce(false, POPUP, gui::access::HasPopup::Menu, true);
     popups::note_layer_closed(ctx, POPUP, CloseReason::PressOutside);
-    o.announce(false, POPUP, 0, true);
+    o.announce(false, POPUP, gui::access::HasPopup::Menu, true);
     reasons.push_back(o.take_close_reason(POPUP));
     reasons.push_back(o.take_close_reason(POPUP));
     reasons.push_back(o.take_close_reason(POPUP));

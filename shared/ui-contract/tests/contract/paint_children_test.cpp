@@ -45,7 +45,7 @@ struct Painted {
   std::string name;
   gui::Id id;
   gui::Rect rect;
-  std::uint8_t mode = 0;
+  tovrin_theme::stateful::State mode = tovrin_theme::stateful::State::Rest;
   std::uint8_t ink = 0;
   bool passive = false;
   bool under_veil = false;
@@ -54,7 +54,7 @@ struct Painted {
 // A swatch of a given width that notes how it was painted.
 struct Swatch : contract::Component<Swatch> {
   static constexpr contract::TypeFacts FACTS{.type_name = "paint_children_test::Swatch",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Button)};
+                                             .role = gui::access::Role::Button};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
@@ -94,7 +94,7 @@ struct Block final : contract::HostedPiece<struct Host> {
 
 // A host with two face parts and a live child; it measures one face's width into its own.
 struct Host : contract::Component<Host> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "paint_children_test::Host", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "paint_children_test::Host", .role = gui::access::Role::Window};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
@@ -209,18 +209,18 @@ TEST(PaintChildren, FacesPaintAtDeclaredPartsInThePartsStateAndInk) {
   EXPECT_EQ(named(rest, "missing"), nullptr) << "a part the host did not declare paints nothing";
   EXPECT_TRUE(face->passive);
   EXPECT_EQ(face->rect, (gui::Rect{{10, 10}, {30, 30}}));
-  EXPECT_EQ(face->mode, 0U);
+  EXPECT_EQ(face->mode, tovrin_theme::stateful::State::Rest);
   EXPECT_EQ(face->ink, 0U) << "the painter's ink";
   EXPECT_EQ(tinted->ink, 1U) << "the given ink";
   EXPECT_NE(face->id, tinted->id) << "one identity per part";
 
   const Frame hovered = frame(h, {move(15, 15)});
   ASSERT_NE(named(hovered, "face"), nullptr);
-  EXPECT_EQ(named(hovered, "face")->mode, 1U) << "hovered as its part is";
-  EXPECT_EQ(named(hovered, "tinted")->mode, 0U);
+  EXPECT_EQ(named(hovered, "face")->mode, tovrin_theme::stateful::State::Hovered) << "hovered as its part is";
+  EXPECT_EQ(named(hovered, "tinted")->mode, tovrin_theme::stateful::State::Rest);
   EXPECT_EQ(named(hovered, "face")->id, face->id) << "the same part keeps its identity";
   const Frame pressed = frame(h, {button(15, 15, true)});
-  EXPECT_EQ(named(pressed, "face")->mode, 2U);
+  EXPECT_EQ(named(pressed, "face")->mode, tovrin_theme::stateful::State::Pressed);
 }
 
 TEST(PaintChildren, ALiveChildKeepsItsInputAndIsKeyedUnderTheHost) {

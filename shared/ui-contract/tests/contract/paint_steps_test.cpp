@@ -65,7 +65,7 @@ PaintStyle make_style() {
 // A leaf that paints one rectangle in each hook; its type asks for a veil while disabled.
 struct Painted : contract::Component<Painted> {
   static constexpr contract::TypeFacts FACTS{.type_name = "paint_steps_test::Painted",
-                                             .role = 1,
+                                             .role = gui::access::Role::Window,
                                              .flags = contract::Flags{}.with(contract::Flag::Veiled)};
   using Style = PaintStyle;
   using StyleKey = PaintKey;

@@ -127,25 +127,26 @@ cx::PartResult result_with(primitives_phase phase, bool lit = false, bool held =
 
 TEST(PartsState, ModesAmountsAndFlags) {
   using P = primitives_phase;
+  using S = tovrin_theme::stateful::State;
   const std::vector<StateCase> cases{
-      {"undeclared rests", true, false, std::nullopt, false, {0, 0, 0, 0, 0}},
-      {"undeclared in a disabled component", false, false, std::nullopt, false, {0, 0, 0, 0, 3}},
-      {"disabled but veiled", false, true, result_with(P::Pressed, true), false, {0, 1, 1, 0, 0}},
-      {"hovered", true, false, result_with(P::None, true), false, {0, 1, 0, 0, 1}},
-      {"lit by the caller", true, false, result_with(P::None), true, {0, 1, 0, 0, 1}},
-      {"pressed", true, false, result_with(P::Pressed), false, {0, 0, 1, 0, 2}},
-      {"dragging", true, false, result_with(P::Dragging), false, {0, 0, 1, 0, 2}},
-      {"released is still pressed in its pass", true, false, result_with(P::Released), false, {0, 0, 1, 0, 2}},
-      {"held without a press", true, false, result_with(P::None, false, true), false, {0, 0, 1, 0, 2}},
+      {"undeclared rests", true, false, std::nullopt, false, {0, 0, 0, 0, S::Rest}},
+      {"undeclared in a disabled component", false, false, std::nullopt, false, {0, 0, 0, 0, S::Disabled}},
+      {"disabled but veiled", false, true, result_with(P::Pressed, true), false, {0, 1, 1, 0, S::Rest}},
+      {"hovered", true, false, result_with(P::None, true), false, {0, 1, 0, 0, S::Hovered}},
+      {"lit by the caller", true, false, result_with(P::None), true, {0, 1, 0, 0, S::Hovered}},
+      {"pressed", true, false, result_with(P::Pressed), false, {0, 0, 1, 0, S::Pressed}},
+      {"dragging", true, false, result_with(P::Dragging), false, {0, 0, 1, 0, S::Pressed}},
+      {"released is still pressed in its pass", true, false, result_with(P::Released), false, {0, 0, 1, 0, S::Pressed}},
+      {"held without a press", true, false, result_with(P::None, false, true), false, {0, 0, 1, 0, S::Pressed}},
       {"inactive in an enabled component",
        true,
        false,
        result_with(P::None, true, false, true),
        false,
-       {0, 1, 0, 0, 3}},
-      {"checked is on", true, false, result_with(P::None, false, false, false, 0x2), false, {0x2, 0, 0, 1, 0}},
-      {"mixed is on", true, false, result_with(P::None, false, false, false, 0x4), false, {0x4, 0, 0, 1, 0}},
-      {"expanded is not on", true, false, result_with(P::None, false, false, false, 0x8), false, {0x8, 0, 0, 0, 0}},
+       {0, 1, 0, 0, S::Disabled}},
+      {"checked is on", true, false, result_with(P::None, false, false, false, 0x2), false, {0x2, 0, 0, 1, S::Rest}},
+      {"mixed is on", true, false, result_with(P::None, false, false, false, 0x4), false, {0x4, 0, 0, 1, S::Rest}},
+      {"expanded is not on", true, false, result_with(P::None, false, false, false, 0x8), false, {0x8, 0, 0, 0, S::Rest}},
   };
   Harness h(Harness::Runtime::Bare);
   contract::CxCore core{h.ctx()};
@@ -186,9 +187,9 @@ TEST(PartsState, ScrollBarThumbLightsWithItsTrack) {
   core.facts = &facts;
   core.focus.stamp = runtime::focus::WRITES.load();
   core.part_results[PartRef{BAR, 0}] = {};
-  EXPECT_EQ(cx::scroll_bar_state(core, BAR).mode, 0);
+  EXPECT_EQ(cx::scroll_bar_state(core, BAR).mode, tovrin_theme::stateful::State::Rest);
   core.part_results[PartRef{BAR, std::nullopt}] = result_with(primitives_phase::None, true);
-  EXPECT_EQ(cx::scroll_bar_state(core, BAR).mode, 1);
+  EXPECT_EQ(cx::scroll_bar_state(core, BAR).mode, tovrin_theme::stateful::State::Hovered);
   core.part_results[PartRef{BAR, std::nullopt}] = result_with(primitives_phase::Held);
   EXPECT_EQ(cx::scroll_bar_state(core, BAR).hover, 1.0F);
 }
@@ -374,7 +375,7 @@ struct Other {};
 struct Partly : contract::Component<Partly> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "parts_sense_test::Partly",
-      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::CheckBox),
+      .role = tovrin_ui_contract::runtime::access::Role::CheckBox,
       .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;

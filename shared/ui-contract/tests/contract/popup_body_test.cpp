@@ -58,7 +58,7 @@ contract::overlay::props::Overlay popup_overlay() {
                                                  contract::overlay::place::Align::Start};
   o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
   o.report = 1;
-  o.report_kind = 2;
+  o.report_kind = gui::access::HasPopup::Tree;
   return o;
 }
 
@@ -67,7 +67,7 @@ contract::overlay::props::Overlay popup_overlay() {
 struct Button : contract::Component<Button> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "popup_body_test::Button",
-      .role = 1,
+      .role = gui::access::Role::Window,
       .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
   using Style = contract_probe::PlainStyle;
   using StyleKey = contract_probe::PlainKey;

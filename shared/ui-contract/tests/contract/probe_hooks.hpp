@@ -46,7 +46,7 @@ class ProbeHooks : public contract::ShapeHooks {
   bool fills_width_only(std::uint8_t) const override { return false; }
   std::uint8_t sense(std::uint8_t request) const override { return request; }
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens*) const override { return {}; }
   gui::Vec2 extent() const override { return {}; }
   gui::Vec2 measured_extent(const contract::run::MeasuringInputs&, contract::CxCore&) const override { return {}; }
   gui::Vec2 pass_extent() const override { return {}; }

@@ -71,7 +71,7 @@ struct Plain {
 
 // A leaf with a cursor of its own.
 struct Knobbed : contract::Component<Knobbed> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Knobbed", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Knobbed", .role = gui::access::Role::Window};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
@@ -143,7 +143,7 @@ TEST(ReportSteps, AShownCommandIsReportedOnlyWhereTheComponentIs) {
 
 // A leaf that notes whether its update saw an activation.
 struct Pressable : contract::Component<Pressable>, Plain {
-  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Pressable", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Pressable", .role = gui::access::Role::Window};
   bool* activated = nullptr;
   tovrin_behavior::sense::Sense sense() const {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
@@ -189,7 +189,7 @@ TEST(ReportSteps, AReadOnlyComponentIsNeverActivated) {
 
 // A menu item, activated this pass as a key press on it leaves it: a pending activation source.
 struct Item : contract::Component<Item> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Item", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Item", .role = gui::access::Role::Window};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
@@ -256,7 +256,7 @@ TEST(ReportSteps, ActivatingAnItemInsideAMenuClosesTheMenu) {
 // A leaf over a bound number whose thumb part sits at ten points per unit of its value; its update
 // sets the value it is told to, and its finish reads back where the pass left the thumb's result.
 struct Thumbed : contract::Component<Thumbed>, Plain {
-  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Thumbed", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Thumbed", .role = gui::access::Role::Window};
   using Value = int;
   contract::values::Bind<int> bound{};
   std::optional<int> set_to{};
@@ -336,7 +336,7 @@ class EditingBody : public contract_probe::ProbeHooks {
 
 // A body over a bound number that notes when its finish sees the value.
 struct Settled : contract::Component<Settled>, Plain {
-  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Settled", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Settled", .role = gui::access::Role::Window};
   using Value = int;
   contract::values::Bind<int> bound{};
   int* host = nullptr;

@@ -370,7 +370,7 @@ TEST(RunDriver, ActivationFlagsAndCommands) {
 
 // A leaf that opens a command scope for keyboard commands.
 struct ScopedTip : contract::Component<ScopedTip> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "run_test::ScopedTip", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "run_test::ScopedTip", .role = gui::access::Role::Window};
   static constexpr tovrin_keymap::scope::CommandScope COMMAND_SCOPE{"test.list"};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
@@ -549,7 +549,7 @@ struct OverlaySeen {
 struct MenuLeaf : contract::Component<MenuLeaf> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "run_test::MenuLeaf",
-      .role = 1,
+      .role = gui::access::Role::Window,
       .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;

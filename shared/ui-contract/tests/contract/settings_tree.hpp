@@ -90,7 +90,7 @@ inline void paint_block(gui::Ui& ui, gui::Vec2 size, gui::Color32 color, float r
 
 // A control of a fixed size: what a field's body holds.
 struct Control : contract::Component<Control> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "settings_tree::Control", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "settings_tree::Control", .role = gui::access::Role::Window};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey&, const tovrin_ui_contract::style::cx::StyleCx&) {
@@ -109,7 +109,7 @@ struct Control : contract::Component<Control> {
 
 // One container of the tree; its regions draw stand-in blocks of the sizes it carries.
 struct Node : contract::Component<Node> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "settings_tree::Node", .role = 2};
+  static constexpr contract::TypeFacts FACTS{.type_name = "settings_tree::Node", .role = gui::access::Role::Group};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey&, const tovrin_ui_contract::style::cx::StyleCx&) {

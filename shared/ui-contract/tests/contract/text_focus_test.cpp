@@ -46,7 +46,7 @@ gui::Id editor() { return tovrin_ui_contract::primitives::text_adapter::editor_i
 // A field over a text it does not edit back, declared in its parts hook for the text step.
 struct Field : contract::Component<Field>, steps_fixture::Styled {
   static constexpr contract::TypeFacts FACTS{.type_name = "text_focus_test::Field",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Value = std::string;
   std::string text{};
   bool escape_holds = false;

@@ -62,7 +62,7 @@ void declare_main_text(contract::cx::PartsCx& p, contract::Cx<W>& cx) {
 // A one-line field over a bound string; its text goes through the run's text slot.
 struct SlotField : contract::Component<SlotField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "text_slots_test::SlotField",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   using Value = std::string;
@@ -164,7 +164,7 @@ struct WellStyle final : tovrin_ui_contract::style::look::StyleOf<WellStyle> {
 };
 struct WellField : contract::Component<WellField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "text_slots_test::WellField",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Style = WellStyle;
   using StyleKey = PlainKey;
   using Value = std::string;
@@ -239,7 +239,7 @@ TEST(TextSlots, TheCaretTakesTheInkSettingsColour) {
 // ask the editor to commit it before this pass's inputs.
 struct OwnEditor : contract::Component<OwnEditor> {
   static constexpr contract::TypeFacts FACTS{.type_name = "text_slots_test::OwnEditor",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+                                             .role = gui::access::Role::TextInput};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   using Value = std::string;

@@ -125,7 +125,7 @@ TEST(ContractTooltip, TargetTable) {
   f.tooltip = &own;
   f.rect = gui::Rect{{0, 0}, {100, 10}};
   f.hovered = true;
-  EXPECT_EQ(choose(f).target.kind, 2) << "no member hovered: the component";
+  EXPECT_EQ(choose(f).target.kind, Target::Kind::Component) << "no member hovered: the component";
 
   members[0].hovered = true;
   Chosen c = choose(f);
@@ -142,14 +142,15 @@ TEST(ContractTooltip, TargetTable) {
   EXPECT_EQ(c.target.name, "close") << "a focus-shown member shows its tip";
   EXPECT_TRUE(c.hover);
 
-  EXPECT_EQ((Target{1, 3, "pin"}), (Target{1, 3, "pin"}));
-  EXPECT_NE((Target{1, 3, "pin"}), (Target{1, 4, "pin"}));
-  EXPECT_EQ((Target{0, 3, "pin"}), (Target{0, 4, "pin"})) << "indexes count only for indexed members";
+  using K = Target::Kind;
+  EXPECT_EQ((Target{K::IndexedPart, 3, "pin"}), (Target{K::IndexedPart, 3, "pin"}));
+  EXPECT_NE((Target{K::IndexedPart, 3, "pin"}), (Target{K::IndexedPart, 4, "pin"}));
+  EXPECT_EQ((Target{K::Part, 3, "pin"}), (Target{K::Part, 4, "pin"})) << "indexes count only for indexed members";
 }
 
 TEST(ContractTooltip, Timing) {
   const Target button{};
-  const Target other{2, 0, "other"};
+  const Target other{Target::Kind::Component, 0, "other"};
   Grace grace{};
   // Delay: wanted at 0, visible at 0.6.
   Timing t = decide({}, button, 0.0, true, false, false, false, grace);
@@ -192,16 +193,16 @@ struct Scene {
   const TooltipSpec tip = spec("Export the page");
   bool hovered = true;
   std::uint8_t press = 0;
-  bool kind_six_open = false;
+  bool menu_open = false;
   std::optional<gui::Rect> tip_rect{};
 
   void frame(double advance = 0.0) {
     h.advance(advance);
     h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
-        if (kind_six_open) {
+        if (menu_open) {
           overlay::props::Overlay menu;
-          menu.kind = 6;
+          menu.kind = runtime::overlay::OwnerClass::Menu;
           menu.place.kind = overlay::place::Fixed{gui::Pos2{400, 300}, overlay::place::Align::Start, overlay::place::Align::Start};
           overlay::host::LayerRequest r;
           r.id = r.layer = gui::Id::make("tip-test-menu");
@@ -255,10 +256,10 @@ TEST(ContractTooltip, AButtonsTipAppearsAfterTheDelayAndHidesAfterAPress) {
 
 TEST(ContractTooltip, AnOpenKindSixOverlayKeepsTipsAwayOutsideIt) {
   Scene s;
-  s.kind_six_open = true;
+  s.menu_open = true;
   for (int i = 0; i < 4; ++i) s.frame(0.3);
   EXPECT_FALSE(s.shown);
-  s.kind_six_open = false;
+  s.menu_open = false;
   for (int i = 0; i < 4; ++i) s.frame(0.3);
   EXPECT_TRUE(s.shown);
 }
@@ -292,7 +293,7 @@ TEST(ContractTooltip, AComponentWithATooltipShowsItThroughItsReportStep) {
 
 // A leaf that paints a layout cut to fit, as a cutting text does.
 struct CutText : Component<CutText> {
-  static constexpr TypeFacts FACTS{.type_name = "tooltip_test::CutText", .role = 1};
+  static constexpr TypeFacts FACTS{.type_name = "tooltip_test::CutText", .role = gui::access::Role::Window};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   static style::cache::Styled<Style> style(const StyleKey& k, const style::cx::StyleCx& c) {
@@ -384,7 +385,7 @@ TEST(ContractTooltip, StyleMetricsBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "comfortable " << (c.density == Size::Comfortable) << " scale " << c.scale
                                     << " class " << int{c.size_class});
-    const auto tokens = style::tokens::UiTokens::of_theme(theme, style::tokens::Mode{.size = c.density}, std::nullopt, sizes);
+    const auto tokens = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(theme, tovrin_ui_contract::runtime::theme::tokens::Mode{.size = c.density}, std::nullopt, sizes);
     style::cx::StyleCx cx(tokens, {}, c.size_class, {});
     cx.with_scale(c.scale);
     const style::look::StyleMetrics m = TipText::style({}, cx).style.metrics();

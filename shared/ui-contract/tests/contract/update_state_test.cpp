@@ -65,14 +65,14 @@ struct Seen {
   std::vector<contract::Activation::Kind> activations{};
   bool popup_open = false;
   float hover = -1.0F;
-  std::uint8_t mode = 255;
+  tovrin_theme::stateful::State mode{255};
   std::optional<int> value{};
 };
 
 // A button-like leaf; with `popup` it declares a popup triggered by its arrow part.
 struct Button : contract::Component<Button>, steps_fixture::Styled {
   static constexpr contract::TypeFacts FACTS{
-      .type_name = "update_state_test::Button", .role = 1, .flags = contract::Flags{}.with(contract::Flag::OwnsPopups)};
+      .type_name = "update_state_test::Button", .role = gui::access::Role::Window, .flags = contract::Flags{}.with(contract::Flag::OwnsPopups)};
   Seen* seen = nullptr;
   bool popup = false;
 
@@ -105,7 +105,7 @@ struct Button : contract::Component<Button>, steps_fixture::Styled {
 
 // A number field bound to the host; `edit_to` sets it in its update.
 struct Field : contract::Component<Field>, steps_fixture::Styled {
-  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Field", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Field", .role = gui::access::Role::Window};
   using Value = int;
   values::Bind<int> bound{};
   std::optional<int> edit_to{};
@@ -187,7 +187,7 @@ TEST(UpdateFrames, ADisabledLeafFiresNothing) {
   s.frame({move(30, 20), button(30, 20, true)});
   s.frame({button(30, 20, false)});
   EXPECT_TRUE(s.seen.activations.empty());
-  EXPECT_EQ(s.seen.mode, 3U);
+  EXPECT_EQ(s.seen.mode, tovrin_theme::stateful::State::Disabled);
 }
 
 TEST(UpdateFrames, APopupTriggerTogglesWithoutActivating) {
@@ -212,7 +212,7 @@ TEST(UpdateFrames, APopupTriggerTogglesWithoutActivating) {
 
 // A leaf with one clickable part, declared over its members or with them.
 struct Badged : contract::Component<Badged>, steps_fixture::Styled {
-  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Badged", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Badged", .role = gui::access::Role::Window};
   bool over = false;
   contract::PartActivation* seen = nullptr;
 
@@ -375,7 +375,7 @@ using tovrin_behavior::intent::EditCommands;
 // focus group, a selectable text part, and the outcome of a text editor offering every edit
 // command.
 struct Stops : contract::Component<Stops>, steps_fixture::Styled {
-  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Stops", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Stops", .role = gui::access::Role::Window};
   bool group = false;
   bool deferred = false;
   bool selection = false;
@@ -619,12 +619,14 @@ class RovingShape final : public contract_probe::ProbeHooks {
   bool fills_width_only(std::uint8_t fill) const override { return leaf.fills_width_only(fill); }
   void read(const gui::Context& ctx, gui::Id id, bool suspended) const override { leaf.read(ctx, id, suspended); }
   std::optional<Group> roving() const override { return Group{.home_end = true}; }
-  std::pair<std::uint8_t, std::uint8_t> key_role() const override { return {0, 5}; }
+  std::pair<runtime::focus::registration::KeyRole, std::uint8_t> key_role() const override {
+    return {runtime::focus::registration::KeyRole::Reorder, 5};
+  }
 };
 
 // The roving component: it names the member focus enters its group at.
 struct Rover : contract::Component<Rover>, steps_fixture::Styled {
-  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Rover", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Rover", .role = gui::access::Role::Window};
   std::optional<gui::Id> entry{};
   gui::Vec2 measure(contract::MeasureCx<Rover>&) const { return {100, 30}; }
   Sense sense() const { return Sense::FOCUS; }
@@ -676,7 +678,7 @@ TEST(UpdateFocus, ARovingGroupTakesItsMembersAndArrowsStepAmongThem) {
     EXPECT_TRUE(group->home_end);
     const auto rover = runtime::focus::stop_rec(ctx, Target{ROVER, std::nullopt});
     ASSERT_TRUE(rover);
-    EXPECT_EQ(rover->key_role, (std::pair<std::uint8_t, std::uint8_t>{0, 5})) << "the shape's key role";
+    EXPECT_EQ(rover->key_role, (std::pair{runtime::focus::registration::KeyRole::Reorder, std::uint8_t{5}})) << "the shape's key role";
     EXPECT_FALSE(rover->group) << "not a member of its own group";
     for (const gui::Id m : MEMBERS) {
       const auto stop = runtime::focus::stop_rec(ctx, Target{m, std::nullopt});

@@ -45,7 +45,7 @@ constexpr gui::Id TICK = gui::Id::from_hash(0x71c4);
 
 // A check box: a boolean bound to the host.
 struct Tick : contract::Component<Tick> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Tick", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Tick", .role = gui::access::Role::Window};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   using Value = bool;
@@ -407,7 +407,7 @@ TEST(PassValues, ValueBitsValidityAndChangedEdits) {
 // A switch whose default is off, worded as a reader hears it.
 template <bool WORDED>
 struct Defaulted : contract::Component<Defaulted<WORDED>> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Defaulted", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Defaulted", .role = gui::access::Role::Window};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   using Value = bool;
@@ -465,7 +465,7 @@ TEST(ResetFact, TheLabelledFieldKeepsTheResetValueInTheComponentsWords) {
 
 // A check box answering the framework's edit response; its update runs the case's edits.
 struct Checked : contract::Component<Checked> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Checked", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Checked", .role = gui::access::Role::Window};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   using Value = bool;
@@ -547,7 +547,7 @@ TEST(EditResponse, ValueValidityChangedAndMergedEvents) {
 
 // A form row: its footer notes the message its body handed up, as a field shows it over its help.
 struct Row : contract::Component<Row> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Row", .role = 2};
+  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Row", .role = gui::access::Role::Group};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,

@@ -88,7 +88,7 @@ TEST(FrameInput, APendingPressAndReleaseLandBeforeAnExistingRelease) {
   Window w;
   w.watch();
   (void)w.pass({});
-  toolkit::input_filter::queue(w.h.ctx(), gui::ViewportId::ROOT, {.kind = 1, .key = tovrin_keymap::chord::Key::A});
+  toolkit::input_filter::queue(w.h.ctx(), gui::ViewportId::ROOT, {.kind = toolkit::input_filter::PendingKind::PressRelease, .key = tovrin_keymap::chord::Key::A});
   const auto events = w.pass({ev::Key{.key = gui::Key::A, .physical_key = gui::Key::A, .pressed = false}});
   std::vector<bool> keys;
   for (const auto& e : events) {
@@ -190,12 +190,12 @@ TEST(FrameInput, ADarkTreeGivesBothStylesTheDarkTextCurve) {
   set_curve(gui::Theme::Dark, gamma);
   set_curve(gui::Theme::Light, squared);
 
-  w.h.frame_input().root.mode = 1;
+  w.h.frame_input().root.mode = tovrin_ui_contract::runtime::env::root::Appearance::Dark;
   (void)w.pass({});
   EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Dark), gamma));
   EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Light), gamma));
 
-  w.h.frame_input().root.mode = 0;
+  w.h.frame_input().root.mode = tovrin_ui_contract::runtime::env::root::Appearance::Light;
   (void)w.pass({});
   EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Dark), squared));
   EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Light), squared));
@@ -206,7 +206,7 @@ TEST(FrameInput, ADarkTreeGivesBothStylesTheDarkTextCurve) {
   (void)w.pass({});
   EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Light), gui::AlphaFromCoverage::linear()));
   EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Dark), gui::AlphaFromCoverage::linear()));
-  w.h.frame_input().root.mode = 1;
+  w.h.frame_input().root.mode = tovrin_ui_contract::runtime::env::root::Appearance::Dark;
   (void)w.pass({});
   EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Light), gamma)) << "the dark style kept its own curve";
 }

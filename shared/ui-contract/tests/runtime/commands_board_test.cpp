@@ -206,7 +206,8 @@ TEST_F(CommandsBoard, PressesAreLookedUpInTheChainAndTheHeldScopes) {
   Layout layout;
   board::Matcher matcher;
   const auto id_of = [](const std::optional<board::Hit>& hit) { return hit ? hit->command.id : std::string("-"); };
-  for (std::uint8_t mode : {0, 1, 2}) {
+  using board::QueryMode;
+  for (QueryMode mode : {QueryMode::Sequences, QueryMode::SingleChords, QueryMode::Plain}) {
     board::PressQuery query{matcher, 1.0, mode};
     // Bound only in the scope the held command opens: not while typing.
     EXPECT_EQ(id_of(scopes.press(layout, letter(Key::P, U'p'), false, query)), "test.in_peek") << int(mode);
@@ -215,7 +216,7 @@ TEST_F(CommandsBoard, PressesAreLookedUpInTheChainAndTheHeldScopes) {
               "test.in_list");
   }
   const auto available = [](const CommandRef& r, tovrin_keymap::scope::Rank) { return r.id != "test.in_list"; };
-  board::PressQuery choosy{matcher, 2.0, 0, available};
+  board::PressQuery choosy{matcher, 2.0, board::QueryMode::Sequences, available};
   EXPECT_EQ(id_of(scopes.press(layout, KeyPress{std::nullopt, {}, false, Key::F2, Key::F2}, false, choosy)), "-");
   // Holds are looked up only while the key map's hold switch is on.
   EXPECT_EQ(id_of(scopes.hold(layout, KeyPress{U' ', {}, false, Key::Space, Key::Space}, false)), "-");

@@ -405,7 +405,7 @@ TEST(EnvFromRoot, AnUnchangedRootServesAgainAndAnyChangeMakesANewOne) {
       float ppp;
     } changes[] = {
         {"scale", r, host, 2.0F},
-        {"dark", [&] { auto d = r; d.mode = 1; return d; }(), host, 1.0F},
+        {"dark", [&] { auto d = r; d.mode = root::Appearance::Dark; return d; }(), host, 1.0F},
         {"values", [&] { auto v = r; v.values.set(Plain{2}); return v; }(), host, 1.0F},
         {"style flag", [&] { auto f = r; f.style_flag = 1; return f; }(), host, 1.0F},
         {"host", r, std::make_shared<tovrin_host::Host>(*host), 1.0F},
@@ -417,7 +417,7 @@ TEST(EnvFromRoot, AnUnchangedRootServesAgainAndAnyChangeMakesANewOne) {
       EXPECT_FALSE(made.same(stored)) << c.what;
       EXPECT_EQ(made.inherited().host, c.host) << c.what;
       EXPECT_EQ(made.inherited().values.get<Plain>().v, c.root.values.get<Plain>().v) << c.what;
-      EXPECT_EQ(made.inherited().token_inputs->dark, c.root.mode == 1) << c.what;
+      EXPECT_EQ(made.inherited().token_inputs->dark, c.root.mode == root::Appearance::Dark) << c.what;
       EXPECT_EQ(made->style_flag[0], c.root.style_flag) << c.what;
     }
     EXPECT_EQ(Env::from_root(ctx, changes[0].root, host, 2.0F).inherited().pixels_per_point, 2.0F);
@@ -432,16 +432,16 @@ TEST(EnvFromRoot, MotionAndAppearance) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
     root::RootEnv r;
-    r.motion = 3;
+    r.motion = root::MotionChoice::System;
     EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, tovrin_ui_contract::runtime::motion::MotionLevel::Full);  // unknown: full motion
-    r.motion = 1;
+    r.motion = root::MotionChoice::Reduced;
     EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, tovrin_ui_contract::runtime::motion::MotionLevel::Reduced);
-    r.motion = 0;
+    r.motion = root::MotionChoice::Full;
     gui::all_styles_mut(ctx, [](gui::Style& s) { s.animation_time = 0.0F; });
     EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, tovrin_ui_contract::runtime::motion::MotionLevel::Off);
-    r.mode = 2;  // the system's, unknown here: light
+    r.mode = root::Appearance::System;  // the system's, unknown here: light
     EXPECT_FALSE(Env::from_root(ctx, r, nullptr, 1.0F).inherited().token_inputs->dark);
-    r.mode = 1;
+    r.mode = root::Appearance::Dark;
     EXPECT_TRUE(Env::from_root(ctx, r, nullptr, 1.0F).inherited().token_inputs->dark);
   });
 }

@@ -27,8 +27,8 @@ std::shared_ptr<const tovrin_theme::theme::ThemeDef> builtin(std::string_view id
   return nullptr;
 }
 
-tokens::TokenInputs inputs_of(const root::RootEnv& r) {
-  tokens::TokenInputs in;
+tovrin_ui_contract::runtime::theme::tokens::TokenInputs inputs_of(const root::RootEnv& r) {
+  tovrin_ui_contract::runtime::theme::tokens::TokenInputs in;
   in.theme_id = r.theme_id;
   in.library_theme = r.library_theme;
   in.app_sizes = r.app_sizes;
@@ -36,43 +36,43 @@ tokens::TokenInputs inputs_of(const root::RootEnv& r) {
 }
 
 std::size_t cache_size(const gui::Context& ctx) {
-  return with<tokens::RootTokenCache>(ctx, [](tokens::RootTokenCache& c) noexcept { return c.entries.size(); });
+  return with<tovrin_ui_contract::runtime::theme::tokens::RootTokenCache>(ctx, [](tovrin_ui_contract::runtime::theme::tokens::RootTokenCache& c) noexcept { return c.entries.size(); });
 }
 
 TEST(RootTokens, UnknownThemesResolveAsTheDefault) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
     root::RootEnv r = root::RootEnv::fallback(ctx);
-    const auto palevo = tokens::tokens_for(ctx, inputs_of(r));
+    const auto palevo = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs_of(r));
     r.theme_id = std::make_shared<const std::string>("no.such.theme");
-    const auto unknown = tokens::tokens_for(ctx, inputs_of(r));
+    const auto unknown = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs_of(r));
     EXPECT_NE(palevo, unknown);  // another cache entry
     EXPECT_EQ(palevo->key, unknown->key);
-    EXPECT_EQ(tokens::tokens_for(ctx, inputs_of(r)), unknown);  // a hit
+    EXPECT_EQ(tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs_of(r)), unknown);  // a hit
   });
 }
 
 TEST(RootTokens, SizesMatchByIdentityAndTheCacheEvictsTheOldestStamp) {
   tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   root::RootEnv r;
-  std::shared_ptr<const tovrin_ui_contract::style::tokens::UiTokens> first;
+  std::shared_ptr<const tovrin_ui_contract::runtime::theme::tokens::UiTokens> first;
   h.frame([&](const gui::Context& ctx) {
-    first = tokens::tokens_for(ctx, inputs_of(r));
+    first = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs_of(r));
     EXPECT_EQ(cache_size(ctx), 1U);
     for (int i = 0; i < 8; ++i) {
       auto in = inputs_of(r);
       in.app_sizes = root::default_app_sizes();  // equal, but a fresh object
-      tokens::tokens_for(ctx, in);
+      tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, in);
     }
     EXPECT_EQ(cache_size(ctx), 9U);  // used in this frame: nothing evicted
   });
   h.frame([&](const gui::Context& ctx) {
-    EXPECT_EQ(tokens::tokens_for(ctx, inputs_of(r)), first);  // stamped now
+    EXPECT_EQ(tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs_of(r)), first);  // stamped now
     auto in = inputs_of(r);
     in.dark = true;
-    tokens::tokens_for(ctx, in);
+    tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, in);
     EXPECT_EQ(cache_size(ctx), 9U);
-    EXPECT_EQ(tokens::tokens_for(ctx, inputs_of(r)), first);  // the fresh stamp kept it
+    EXPECT_EQ(tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs_of(r)), first);  // the fresh stamp kept it
   });
 }
 
@@ -82,22 +82,22 @@ TEST(RootTokens, LibraryThemesAndAccents) {
     auto def = builtin("tovrin.palevo");
     ASSERT_TRUE(def);
     root::RootEnv r;
-    const auto plain = tokens::tokens_for(ctx, inputs_of(r));
+    const auto plain = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs_of(r));
     r.set_library_theme(def);
     EXPECT_EQ(*r.theme_id, "tovrin.palevo");
-    const auto library = tokens::tokens_for(ctx, inputs_of(r));
+    const auto library = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs_of(r));
     EXPECT_EQ(library->key, plain->key);
     // An equal definition in a new object finds the same entry.
     auto equal = std::make_shared<const tovrin_theme::theme::ThemeDef>(*def);
     auto in = inputs_of(r);
     in.library_theme = equal;
-    EXPECT_EQ(tokens::tokens_for(ctx, in), library);
-    EXPECT_TRUE(tokens::same_def(def.get(), equal.get()));
-    EXPECT_TRUE(tokens::same_def(nullptr, nullptr));
-    EXPECT_FALSE(tokens::same_def(def.get(), nullptr));
+    EXPECT_EQ(tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, in), library);
+    EXPECT_TRUE(tovrin_ui_contract::runtime::theme::tokens::same_def(def.get(), equal.get()));
+    EXPECT_TRUE(tovrin_ui_contract::runtime::theme::tokens::same_def(nullptr, nullptr));
+    EXPECT_FALSE(tovrin_ui_contract::runtime::theme::tokens::same_def(def.get(), nullptr));
 
     in.accent = tovrin_theme::color::Rgba::rgba(200, 30, 40, 255);
-    EXPECT_NE(tokens::tokens_for(ctx, in)->key, library->key);
+    EXPECT_NE(tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, in)->key, library->key);
   });
 }
 
@@ -105,14 +105,14 @@ TEST(RootEnvMode, VariantsAndTheSystemDecide) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
     root::RootEnv r;
-    r.mode = 2;
+    r.mode = root::Appearance::System;
     EXPECT_FALSE(r.effective_mode(ctx));  // unknown system: light
     system::note_dark_raw(ctx, 1);
     EXPECT_TRUE(r.effective_mode(ctx));
     auto dark_only = std::make_shared<tovrin_theme::theme::ThemeDef>(*builtin("tovrin.palevo"));
     dark_only->variants = tovrin_theme::theme::Variants::Dark;
     r.set_library_theme(dark_only);
-    r.mode = 0;
+    r.mode = root::Appearance::Light;
     EXPECT_TRUE(r.effective_mode(ctx));
   });
 }

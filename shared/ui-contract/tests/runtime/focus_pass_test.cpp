@@ -79,7 +79,7 @@ struct Tour {
     if (during) during(c);
     Stop field = stop("field");
     field.tab_always = true;
-    field.key_facts.keeps_keys = 2;
+    field.key_facts.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::LeftRight;
     show(c, field, row_rect(0));
     show(c, stop("button"), row_rect(1));
     Stop list = stop("list");

@@ -97,11 +97,11 @@ TEST(FocusState, ARegisteredEditorKeepsItsPlaceAndRefreshesItsFilter) {
   s.push_stop(field);
   s.push_stop(stop("button"));
   s.applied_widget = id("field");
-  field.key_facts.keeps_keys = 1;
+  field.key_facts.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Tab;
   const Acts acts = s.register_stop(field, true);
   ASSERT_EQ(s.stops.size(), 2U);
   EXPECT_EQ(s.stops[0].id, id("field"));
-  EXPECT_EQ(s.stops[0].key_facts.keeps_keys, 1);
+  EXPECT_EQ(s.stops[0].key_facts.keeps_keys, tovrin_ui_contract::runtime::focus::registration::KeptKeys::Tab);
   ASSERT_EQ(acts.size(), 1U);
   EXPECT_TRUE(acts[0].filter.tab);
   // Not focused by the toolkit: nothing to hand over.
@@ -117,9 +117,9 @@ TEST(FocusState, KeyFiltersFollowTheStopsKeys) {
     KeyFilter want;
   };
   Stop tab = stop("a");
-  tab.key_facts.keeps_keys = 1;
+  tab.key_facts.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Tab;
   Stop arrows = stop("a");
-  arrows.key_facts.keeps_keys = 3;
+  arrows.key_facts.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
   Stop grouped = stop("a", "g");
   Stop claims = stop("a");
   claims.key_facts.claimed_chords = escape;
@@ -155,7 +155,7 @@ TEST(FocusState, ARequestForALaterStopWaitsForItThisPassOnly) {
   EXPECT_EQ(now[0], Act::focus(id("late")));
   EXPECT_EQ(s.focused_widget, id("late"));
   Stop late = stop("late");
-  late.key_facts.keeps_keys = 2;
+  late.key_facts.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::LeftRight;
   const Acts entered = s.push_stop(late);
   ASSERT_EQ(entered.size(), 1U);
   EXPECT_TRUE(entered[0].filter.horizontal);
@@ -364,7 +364,7 @@ TEST(FocusRoving, GroupsRowsMirrorsAndPages) {
   r.s.groups.emplace(id("list"), registration::Group{.orientation = 2, .id = id("list")});
   r.s.groups.emplace(id("bar"), registration::Group{.orientation = 1, .id = id("bar"), .parent = id("list")});
   r.s.groups.emplace(id("mirror"), registration::Group{.orientation = 1, .id = id("mirror"), .mirrored = true});
-  r.s.groups.emplace(id("paged"), registration::Group{.kind = 1, .page = 2, .orientation = 2, .id = id("paged")});
+  r.s.groups.emplace(id("paged"), registration::Group{.kind = registration::GroupKind::Paged, .page = 2, .orientation = 2, .id = id("paged")});
   for (const char* n : {"l1", "l2"}) r.s.push_stop(stop(n, "list"));
   for (const char* n : {"b1", "b2"}) r.s.push_stop(stop(n, "bar"));
   for (const char* n : {"m1", "m2"}) r.s.push_stop(stop(n, "mirror"));

@@ -127,7 +127,7 @@ struct KeysWindow {
     focus::registration::Stop field;
     field.id = field.widget = id("field");
     field.key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
-    field.key_facts.keeps_keys = 2;
+    field.key_facts.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::LeftRight;
     field.key_facts.edit_mask.bits = 0x7F;
     show(c, field, 0);
     focus::registration::Stop button;

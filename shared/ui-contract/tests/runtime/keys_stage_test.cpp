@@ -98,9 +98,10 @@ TEST(KeyIntents, RightToLeftSwapsOnlyMirroredHorizontalMoves) {
 }
 
 TEST(KeyIntents, EditorInputTakesOneItemAtATimeByMode) {
+  using tovrin_ui_contract::runtime::focus::registration::KeptKeys;
   struct Case {
     const char* name;
-    std::uint8_t mode;
+    KeptKeys mode;
     std::vector<Intent> items;
     std::vector<std::size_t> want;  // EditorInput kinds, one per call until none
   };
@@ -108,10 +109,10 @@ TEST(KeyIntents, EditorInputTakesOneItemAtATimeByMode) {
   const std::size_t INSERT = EditorInput{EditorInput::Insert{}}.kind.index();
   const std::size_t SUBMIT = EditorInput{EditorInput::Submit{}}.kind.index();
   const std::vector<Case> cases = {
-      {"mode 2 skips up and down", 2, {move(NavMove::Up), text("a"), move(NavMove::Left)}, {INSERT, CARET}},
-      {"mode 0 skips every move", 0, {move(NavMove::Left), text("a"), text("b")}, {INSERT, INSERT}},
-      {"mode 1 takes every move", 1, {move(NavMove::Down), CONFIRM}, {CARET, SUBMIT}},
-      {"no editor input", 1, {Intent{Intent::ContextMenu{}}}, {}},
+      {"left and right kept: up and down are skipped", KeptKeys::LeftRight, {move(NavMove::Up), text("a"), move(NavMove::Left)}, {INSERT, CARET}},
+      {"no keys kept: every move is skipped", KeptKeys::None, {move(NavMove::Left), text("a"), text("b")}, {INSERT, INSERT}},
+      {"Tab kept: every move is taken", KeptKeys::Tab, {move(NavMove::Down), CONFIRM}, {CARET, SUBMIT}},
+      {"no editor input", KeptKeys::Tab, {Intent{Intent::ContextMenu{}}}, {}},
   };
   for (const auto& c : cases) {
     Intents in;
@@ -129,7 +130,7 @@ TEST(KeyIntents, EditorInputTakesOneItemAtATimeByMode) {
   // A submit made by the runtime carries no press and no Shift.
   Intents made;
   made.items.emplace_back(CONFIRM, false);
-  const auto taken = made.take_editor_input(1);
+  const auto taken = made.take_editor_input(KeptKeys::Tab);
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->first.second, 0);
   EXPECT_EQ(taken->second, EditorInput{EditorInput::Submit{false}});

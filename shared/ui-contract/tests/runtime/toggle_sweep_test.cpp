@@ -61,7 +61,7 @@ struct Row {
             q.layer = BASE;
             q.id = gui::Id::make(i + 1);
             q.rect = box_rect(static_cast<int>(i));
-            if (pressed && q.rect.contains(pressed->pos)) q.press = PartPress{2, pressed->pos, pressed->time, PointerButton::Primary};
+            if (pressed && q.rect.contains(pressed->pos)) q.press = PartPress{PressKind::Began, pressed->pos, pressed->time, PointerButton::Primary};
             const auto a = value(ctx, q, keys[i], values[i]);
             if (a) values[i] = *a;
             got.push_back(a);

@@ -166,12 +166,12 @@ TEST(StyleCx, VariantWellTrackAndMarkLooks) {
   // Focused and invalid: the first override in order wins, so focus shows over the error border.
   const auto field = cx.field();
   const Mix still{};
-  EXPECT_EQ(field.border.resolve(0, Flags{Flags::FOCUSED}, still), token(ColorToken::LineFocus));
-  EXPECT_EQ(field.border.resolve(0, Flags{Flags::INVALID}, still), token(ColorToken::StatusBadFg));
-  EXPECT_EQ(field.border.resolve(0, Flags{Flags::FOCUSED | Flags::INVALID}, still), token(ColorToken::LineFocus));
+  EXPECT_EQ(field.border.resolve(tovrin_theme::stateful::State::Rest, Flags{Flags::FOCUSED}, still), token(ColorToken::LineFocus));
+  EXPECT_EQ(field.border.resolve(tovrin_theme::stateful::State::Rest, Flags{Flags::INVALID}, still), token(ColorToken::StatusBadFg));
+  EXPECT_EQ(field.border.resolve(tovrin_theme::stateful::State::Rest, Flags{Flags::FOCUSED | Flags::INVALID}, still), token(ColorToken::LineFocus));
   ASSERT_TRUE(field.ring);
-  EXPECT_EQ(field.ring->resolve(0, Flags{Flags::FOCUSED | Flags::INVALID}, still), token(ColorToken::StatusBadFg));
-  EXPECT_EQ(field.ring->resolve(0, Flags{Flags::INVALID}, still), StyleColor{});
+  EXPECT_EQ(field.ring->resolve(tovrin_theme::stateful::State::Rest, Flags{Flags::FOCUSED | Flags::INVALID}, still), token(ColorToken::StatusBadFg));
+  EXPECT_EQ(field.ring->resolve(tovrin_theme::stateful::State::Rest, Flags{Flags::INVALID}, still), StyleColor{});
   EXPECT_FALSE(cx.text_well().ring);
   EXPECT_EQ(cx.text_well().fill.disabled, token(ColorToken::StateDisabledFill));
 
@@ -226,7 +226,7 @@ TEST(Stateful, Resolve) {
     EXPECT_EQ(got, c.want) << int(c.state) << " " << c.flags << " " << c.mix.hover << " " << c.mix.on;
   }
   const tovrin_theme::stateful::Stateful<float> widths{1.0F, 3.0F, 3.0F, 1.0F, {}, {}};
-  EXPECT_FLOAT_EQ(widths.resolve(0, Flags{}, {0.25F, 0, 0}), 1.5F);
+  EXPECT_FLOAT_EQ(widths.resolve(tovrin_theme::stateful::State::Rest, Flags{}, {0.25F, 0, 0}), 1.5F);
 }
 
 TEST(SurfaceStyle, ShadowsFromElevations) {

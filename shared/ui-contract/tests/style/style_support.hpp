@@ -11,8 +11,8 @@
 
 namespace style_support {
 
-using tovrin_ui_contract::style::tokens::Mode;
-using tovrin_ui_contract::style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::Mode;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 
 inline UiTokens resolve(const tovrin_theme::theme::ThemeDef& theme, Mode mode) {
   static const tovrin_theme::app_sizes::AppSizes sizes{};

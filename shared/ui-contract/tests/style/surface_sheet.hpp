@@ -30,7 +30,7 @@ using style::color::ColorToken;
 constexpr float WIDTH = 720.0F;
 constexpr float HEIGHT = 330.0F;
 
-inline void paint(const gui::Context& ctx, const style::tokens::UiTokens& ui) {
+inline void paint(const gui::Context& ctx, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui) {
   const auto& t = *ui.tokens;
   const float ppp = ctx.pixels_per_point();
   const gui::Painter painter(ctx, gui::LayerId::background(), gui::Rect::everything());
@@ -75,16 +75,16 @@ inline void paint(const gui::Context& ctx, const style::tokens::UiTokens& ui) {
 }
 
 // The tokens of a built-in theme (the first one when the id is unknown) in one mode.
-inline style::tokens::UiTokens tokens_of(std::string_view theme, bool dark) {
+inline tovrin_ui_contract::runtime::theme::tokens::UiTokens tokens_of(std::string_view theme, bool dark) {
   const tovrin_theme::theme::ThemeDef* def = &tovrin_theme::builtins::BUILTINS[0];
   for (const auto& d : tovrin_theme::builtins::BUILTINS) {
     if (d.id.text() == theme) def = &d;
   }
-  return style::tokens::UiTokens::of_theme(*def, {.dark = dark}, std::nullopt, {});
+  return tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(*def, {.dark = dark}, std::nullopt, {});
 }
 
 // The sheet drawn headless at the zoom, over magenta where nothing paints.
-inline std::expected<gui::ColorImage, std::string> render(const style::tokens::UiTokens& ui, float zoom) {
+inline std::expected<gui::ColorImage, std::string> render(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui, float zoom) {
   auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(WIDTH * zoom), static_cast<std::uint32_t>(HEIGHT * zoom));
   if (!surface) return std::unexpected(surface.error());
   tovrin_ui_testing::Harness h;

@@ -21,7 +21,7 @@ namespace {
 
 using tovrin_ui_contract::primitives::svg_set::IconSet;
 using tovrin_ui_contract::style::key::EnvKey;
-using tovrin_ui_contract::style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 
 std::uint64_t hash_of(const std::vector<std::uint8_t>& bytes) {
   return tovrin_hash::siphash13::hash(std::as_bytes(std::span(bytes)));
@@ -49,7 +49,7 @@ TEST(UiTokens, FingerprintsTellThemesModesAndPacksApart) {
   EXPECT_GT(keys.size(), made * 2 / 3);
 
   const auto& base = style_support::palevo();
-  using tovrin_ui_contract::style::tokens::fingerprint;
+  using tovrin_ui_contract::runtime::theme::tokens::fingerprint;
   const auto key = [&](tovrin_theme::theme::Contrast c, tovrin_theme::theme::Size s, IconSet i) {
     return fingerprint(*base.tokens, *base.groups, c, s, i);
   };

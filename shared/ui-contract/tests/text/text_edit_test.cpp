@@ -42,7 +42,7 @@ namespace te = tovrin_ui_contract::runtime::toolkit::text_edit;
 namespace toolkit_ime = tovrin_ui_contract::runtime::toolkit::ime;
 using tovrin_theme::tokens::type_motion::FontSlot;
 using tovrin_ui_contract::runtime::env::Env;
-using tovrin_ui_contract::style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 using text_support::data_of;
 using text_support::font_file;
 

@@ -104,7 +104,7 @@ class DragApp final : public gui_sdl::App {
       q.layer = BASE;
       q.id = gui::Id::make(i + 1);
       q.rect = box(static_cast<int>(i));
-      if (pressed && q.rect.contains(pressed->pos)) q.press = rt::toggle_sweep::PartPress{2, pressed->pos, pressed->time};
+      if (pressed && q.rect.contains(pressed->pos)) q.press = rt::toggle_sweep::PartPress{rt::toggle_sweep::PressKind::Began, pressed->pos, pressed->time};
       if (const auto v = rt::toggle_sweep::value(ctx, q, &SWEEP_KEY, seen_.boxes[i])) seen_.boxes[i] = *v;
     }
 

@@ -71,7 +71,7 @@ struct PlainKey {
 // A number-like field scrubbed by dragging its body horizontally.
 struct ScrubField : contract::Component<ScrubField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "scrub_window_test::ScrubField",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::SpinButton)};
+                                             .role = gui::access::Role::SpinButton};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,

@@ -357,7 +357,7 @@ ModalDragStrip::ModalDragStrip(gui::Rect r) : rect(r) {
   o.place = {};
   o.rank = rt::overlay::Rank::modal_chrome();
   o.fixed_rect = r;
-  o.kind = 4;
+  o.kind = rt::overlay::OwnerClass::Popup;
   o.movable = false;
   o.window_parts = true;
   props.with_mount(Mount::layer(std::move(o))).with_header(container::HeaderRegion{});

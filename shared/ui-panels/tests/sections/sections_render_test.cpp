@@ -64,7 +64,7 @@ gui::ColorImage render(bool dark) {
   tovrin_ui_testing::Harness h(spec);
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   h.frame_input().root.token_flag = 1;
-  h.frame_input().root.mode = dark ? 1 : 0;
+  h.frame_input().root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
   bool gate = true;
   gui::ColorImage image;
   for (int i = 0; i < 4; ++i) {

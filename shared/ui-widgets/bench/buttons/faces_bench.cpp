@@ -37,7 +37,7 @@ const tovrin_behavior::part::PartRef MORE{tovrin_behavior::part::PartKey("more")
 // A list row with a link part and an icon-button part; `faces` paints the two faces in them.
 struct Row : contract::Component<Row> {
   static constexpr contract::TypeFacts FACTS{.type_name = "faces_bench::Row",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Row)};
+                                             .role = gui::access::Role::Row};
   using Style = RowStyle;
   using StyleKey = RowKey;
   static tovrin_ui_contract::style::cache::Styled<RowStyle> style(const RowKey&, const tovrin_ui_contract::style::cx::StyleCx&) {

@@ -33,7 +33,7 @@ struct TextKey {
 // A label of static text, measured by the text layout.
 struct Text : contract::Component<Text> {
   static constexpr contract::TypeFacts FACTS{.type_name = "layout_components_bench::Text",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Label)};
+                                             .role = gui::access::Role::Label};
   using Style = TextStyle;
   using StyleKey = TextKey;
   static cache::Styled<TextStyle> style(const TextKey&, const tovrin_ui_contract::style::cx::StyleCx&) { return {}; }
@@ -122,7 +122,7 @@ BENCHMARK(BM_Construct);
 void BM_StyleCacheHit(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   static const tovrin_theme::app_sizes::AppSizes sizes{};
-  const auto tokens = tovrin_ui_contract::style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
+  const auto tokens = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},
                                                                             std::nullopt, sizes);
   cache::Request r;
   r.ctx = &h.ctx();

@@ -15,7 +15,7 @@ using Allocs = tovrin_test_support::allocations::PerIteration;
 
 constexpr std::size_t TABS = 500;
 
-StripLayout wide(std::uint8_t fit_mode) {
+StripLayout wide(FitMode fit_mode) {
   Fitting f;
   f.fit_mode = fit_mode;
   f.chosen_index = 250;
@@ -30,7 +30,7 @@ StripLayout wide(std::uint8_t fit_mode) {
 }
 
 void BM_Refit(benchmark::State& state) {
-  StripLayout layout = wide(static_cast<std::uint8_t>(state.range(0)));
+  StripLayout layout = wide(static_cast<FitMode>(state.range(0)));
   float view = 4000.0F;
   for (auto _ : state) {
     view = view == 4000.0F ? 4001.0F : 4000.0F;  // a real change each time
@@ -41,7 +41,7 @@ void BM_Refit(benchmark::State& state) {
 BENCHMARK(BM_Refit)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_SteadySetters(benchmark::State& state) {
-  StripLayout layout = wide(1);
+  StripLayout layout = wide(FitMode::Squeeze);
   const auto before = layout.refits();
   Allocs allocs(state);
   for (auto _ : state) {

@@ -60,7 +60,7 @@ gui::Rect to_gui(const tovrin_ui_contract::contract::cx::PartResult& r) {
 }
 
 // A part's colours: the state's mode with the state's amounts.
-gui::Color32 resolve(const look::StateColors& c, std::uint8_t mode, std::uint32_t flags, float hover, float press,
+gui::Color32 resolve(const look::StateColors& c, tovrin_theme::stateful::State mode, std::uint32_t flags, float hover, float press,
                      float on) {
   return c.resolve(mode, tovrin_theme::stateful::Flags{flags}, tovrin_theme::stateful::Mix{hover, press, on});
 }
@@ -225,9 +225,9 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
   // The main part, not shown pressed by a press on the arrow.
   const bool arrow_pressed = arrow != nullptr && (arrow->press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed ||
                                                   arrow->press.phase == tovrin_ui_contract::primitives::sensing::Phase::Held);
-  std::uint8_t mode = motion.mode;
+  tovrin_theme::stateful::State mode = motion.mode;
   float press = motion.press;
-  if (arrow_pressed && mode == 2) mode = 1;
+  if (arrow_pressed && mode == tovrin_theme::stateful::State::Pressed) mode = tovrin_theme::stateful::State::Hovered;
   if (arrow_pressed) press = 0.0F;
   const std::uint32_t flags = cx.state_flags();
   const gui::CornerRadius c = s.corners;

@@ -46,7 +46,7 @@ std::optional<sweep::PartPress> press_of(const gui::Context& ctx, gui::Rect rect
   for (const auto& e : pp->events) {
     const auto* p = std::get_if<tovrin_behavior::press::PointerEvent::Pressed>(&e.kind);
     if (p == nullptr || p->button != sweep::PointerButton::Primary) continue;
-    if (rect.contains(gui::Pos2{p->pos.x, p->pos.y})) return sweep::PartPress{2, p->pos, p->time, p->button};
+    if (rect.contains(gui::Pos2{p->pos.x, p->pos.y})) return sweep::PartPress{sweep::PressKind::Began, p->pos, p->time, p->button};
   }
   return std::nullopt;
 }

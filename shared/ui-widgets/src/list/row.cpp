@@ -131,7 +131,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
   // 2. A divider is its rule and the margins around it; 3. a spacer is nothing.
   if (row.divider) {
     const float ppp = env.inherited().pixels_per_point;
-    const float pixels = s.divider_thickness.mode == 1
+    const float pixels = s.divider_thickness.mode == RuleMode::Own
                              ? std::max(std::round(s.divider_thickness.width * ppp), 1.0F)
                              : 1.0F;
     return {0.0F, 2.0F * s.divider_margin + pixels / std::max(ppp, LEAST_PPP)};

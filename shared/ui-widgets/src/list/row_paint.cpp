@@ -65,7 +65,7 @@ struct Stage {
   Cx<ListRow>& cx;
   const ListRowStyle& s;
   const tovrin_theme::tokens::Tokens& tokens;
-  const tovrin_ui_contract::style::tokens::UiTokens& ui_tokens;
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens;
   const tovrin_i18n::words::Words& words;
   draw::SharedNotes& notes;
   draw::Draw d;
@@ -124,7 +124,7 @@ void RowThumb::paint(PaintUi& p, Cx<RowThumb>& cx) {
 // The row's hue for a target (0 lead icon, 1 label), readable on what is under the row.
 std::optional<gui::Color32> hued(const Stage& st, std::uint8_t target) {
   const RowModel& row = st.row;
-  if (!row.hue || row.hue->second != target || row.ink_level == 2) return std::nullopt;
+  if (!row.hue || row.hue->second != target || row.ink_level == InkLevel::Faint) return std::nullopt;
   const auto fill = straight(st.resolve(st.s.fill()));
   const auto under = st.tokens.color.surface.panel;
   const auto background = compose_over(under, fill);
@@ -588,7 +588,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
         area = rtl ? gui::Rect{{area.min.x + give, area.min.y}, area.max} : gui::Rect{area.min, {area.max.x - give, area.max.y}};
       }
     }
-    const float w = painter->kind() == 5 ? std::min(h.size.x, area.width()) : area.width();
+    const float w = painter->kind() == HostedPainter::Kind::KeepsWidth ? std::min(h.size.x, area.width()) : area.width();
     const float hh = std::min(h.size.y, S.height());
     const float cx = area.center().x;
     const float cy = S.center().y;
@@ -630,7 +630,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     } else if (auto* f = std::get_if<trailing::Field>(&item)) {
       std::unique_ptr<HostedPainter> painter = std::move(f->hosted.painter);
       if (!painter) continue;
-      const float w = painter->kind() == 5 ? std::min(f->hosted.size.x, slot.rect.width()) : slot.rect.height();
+      const float w = painter->kind() == HostedPainter::Kind::KeepsWidth ? std::min(f->hosted.size.x, slot.rect.width()) : slot.rect.height();
       const float c = slot.rect.center().x;
       std::move(*painter).paint(p, part_at("field", j), gui::Rect{{c - w / 2.0F, slot.rect.min.y}, {c + w / 2.0F, slot.rect.max.y}});
     }

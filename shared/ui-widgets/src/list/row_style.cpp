@@ -243,9 +243,9 @@ tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowSt
   }
 
   // Inks: the primary text token of the ink level (the next ones in table order past "faint").
-  const std::size_t level = std::min<std::size_t>(key.ink_level, TEXT_TOKENS.size() - 1);
+  const std::size_t level = std::min<std::size_t>(static_cast<std::size_t>(key.ink_level), TEXT_TOKENS.size() - 1);
   const StyleColor primary = tok(t, TEXT_TOKENS[level]);
-  const Rgba secondary = key.ink_level == 2 ? t.color.text.faint : t.color.text.muted;
+  const Rgba secondary = key.ink_level == InkLevel::Faint ? t.color.text.faint : t.color.text.muted;
   auto row_ink = [&](StyleColor base) { return row_ink_of(t, values, base, kind); };
   s.text_looks[0] = TextLook{row_ink(primary), std::nullopt, role};
   s.text_looks[1] = TextLook{row_ink(tok(t, ColorToken::TextFaint)), std::nullopt, 0};
@@ -258,7 +258,7 @@ tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowSt
   s.thumb_frame = tok(t, ColorToken::LineFrame);
   s.thumb_inset = t.stroke.thin;
   s.block.min_height = key.divider != 0 ? 0.0F : s.row_height;
-  s.divider_thickness = RuleThickness{1, t.stroke.thin};
+  s.divider_thickness = RuleThickness{RuleMode::Own, t.stroke.thin};
   s.divider_margin = t.space.gap.inline_;
   return {std::move(s), false};
 }

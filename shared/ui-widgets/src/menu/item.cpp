@@ -220,7 +220,7 @@ tovrin_behavior::sense::Sense MenuItem::sense() const {
 tovrin_ui_contract::runtime::focus::registration::KeyFacts MenuItem::keys() const {
   tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
   if (!heading) {
-    k.keeps_keys = 3;
+    k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
     k.activation_keys = 3;  // Enter and Space pick the focused item
   }
   return k;

@@ -100,7 +100,7 @@ overlay::props::Overlay menu_overlay() {
   o.scroll = true;
   o.report = 0;
   o.rank = tovrin_ui_contract::runtime::overlay::Rank::popup();
-  o.kind = 6;
+  o.kind = tovrin_ui_contract::runtime::overlay::OwnerClass::Menu;
   return o;
 }
 
@@ -111,7 +111,7 @@ overlay::props::Overlay companion_overlay() {
   o.dismiss.outside = overlay::props::Outside::Note;
   if (auto* a = o.place.anchored()) a->anchor = Anchor::parent();
   o.report = 0;
-  o.report_kind = 4;
+  o.report_kind = gui::access::HasPopup::Dialog;
   o.rank = tovrin_ui_contract::runtime::overlay::Rank::window();
   return o;
 }

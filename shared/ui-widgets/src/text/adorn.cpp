@@ -207,7 +207,7 @@ IconSpec chevron_icon() { return glyph(1.0F); }
 
 void paint_well(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const FieldStyle& s, gui::Rect rect,
                 std::span<const gui::ShapeIdx> slots, std::size_t no_slot, bool focused, float hover, float press,
-                float on, std::uint8_t mode) {
+                float on, tovrin_theme::stateful::State mode) {
   namespace draw = tovrin_ui_contract::primitives::draw;
   using tovrin_theme::stateful::Flags;
   std::uint32_t bits = 0;

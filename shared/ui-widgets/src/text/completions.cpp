@@ -96,7 +96,7 @@ std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown
   list::view::List<std::size_t> view;
   view.props.reset_key = shown.revision;
   // As wide as its widest row and at least the popup, which is at least the field.
-  view.props.width_mode = 2;
+  view.props.width_mode = tovrin_ui_contract::contract::collection::props::WidthMode::Content;
   view.list_box = true;
   // A click picks, as in every list-box popup.
   view.props.activate_on_click = true;

@@ -93,7 +93,7 @@ TEST(ButtonStyle, KeysCompareAndHashByTintWidthAndStacked) {
 
 TEST(ButtonStyle, TintWidthClassesStackedInsetsAndSurfaceKinds) {
   Fixture f;
-  f.with_tokens([](const tovrin_ui_contract::style::tokens::UiTokens& ui_tokens) {
+  f.with_tokens([](const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens) {
     const auto& t = *ui_tokens.tokens;
     const auto style = [&](const ButtonStyleKey& key, Variant v = look(Emphasis::Solid, Tone::Neutral), std::uint8_t size = 1) {
       return Button::style(key, StyleCx(ui_tokens, v, size, {})).style;

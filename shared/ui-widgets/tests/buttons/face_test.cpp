@@ -171,7 +171,7 @@ struct Env {
 
 TEST(FaceMeasure, IconHeightHintsBusyFacesAndTheDetailLine) {
   Env e;
-  e.with([](const face::FaceText& ft, const tovrin_ui_contract::style::tokens::UiTokens& tokens) {
+  e.with([](const face::FaceText& ft, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
     const StyleCx cx(tokens, tovrin_ui_contract::contract::Variants::default_variant(), 1, {});
     const face::FaceLook look = face::FaceLook::of(cx);
     const float icon = 40.0F;  // taller than any caption
@@ -211,7 +211,7 @@ TEST(FaceMeasure, IconHeightHintsBusyFacesAndTheDetailLine) {
 
 TEST(FaceMetrics, SizeClassesGiveControlAndButtonHeightsAndIcons) {
   Env e;
-  e.with([](const face::FaceText&, const tovrin_ui_contract::style::tokens::UiTokens& tokens) {
+  e.with([](const face::FaceText&, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
     const auto& t = *tokens.tokens;
     const float extra = std::max(t.typography.label.size - t.typography.label.line_height, 0.0F);
     struct Case {

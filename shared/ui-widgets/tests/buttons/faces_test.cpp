@@ -64,7 +64,7 @@ struct HostKey {
 // and a link at "gone", a part it never declares.
 struct Host : contract::Component<Host> {
   static constexpr contract::TypeFacts FACTS{.type_name = "faces_test::Host",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Group)};
+                                             .role = gui::access::Role::Group};
   using Style = HostStyle;
   using StyleKey = HostKey;
   static tovrin_ui_contract::style::cache::Styled<HostStyle> style(const HostKey&,
@@ -145,8 +145,8 @@ TEST(ButtonFaces, AFaceHoverFillFollowsTheHostPartsHoverAmount) {
       const tovrin_ui_contract::style::cx::StyleCx cx(*Env::of(ui).inherited().tokens,
                                                        Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}, 1, {});
       const auto fill = cx.variant_look().fill;
-      want_rest = fill.resolve(0, {}, tovrin_theme::stateful::Mix{0.0F, 0.0F, 0.0F});
-      want_hover = fill.resolve(1, {}, tovrin_theme::stateful::Mix{1.0F, 0.0F, 0.0F});
+      want_rest = fill.resolve(tovrin_theme::stateful::State::Rest, {}, tovrin_theme::stateful::Mix{0.0F, 0.0F, 0.0F});
+      want_hover = fill.resolve(tovrin_theme::stateful::State::Hovered, {}, tovrin_theme::stateful::Mix{1.0F, 0.0F, 0.0F});
     });
   });
   EXPECT_EQ(*rest, want_rest);
@@ -169,7 +169,7 @@ gui::ColorImage render(bool dark) {
   tovrin_ui_testing::Harness h(sheet_harness::linux_spec());
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   h.frame_input().root.token_flag = 1;
-  h.frame_input().root.mode = dark ? 1 : 0;
+  h.frame_input().root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
   tovrin_ui_contract::runtime::commands::CommandState checked;
   checked.flags.checked = true;
   h.command_input().states = std::make_shared<const tovrin_ui_contract::runtime::commands::board::CommandInput::States>(

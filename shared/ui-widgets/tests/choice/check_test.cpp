@@ -36,7 +36,7 @@ using tovrin_ui_contract::style::cx::StyleCx;
 const gui::LayerId LAYER{gui::Order::Middle, gui::Id::make("check_test")};
 const gui::Id BOX = gui::Id::make("check_test.box");
 
-const tovrin_ui_contract::style::tokens::UiTokens& ui_tokens() {
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens() {
   static const auto t = display_fixture::tokens_of(Size::Comfortable);
   return *t;
 }

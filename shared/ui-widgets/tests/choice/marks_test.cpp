@@ -23,7 +23,7 @@ using tovrin_theme::stateful::Flags;
 using tovrin_theme::theme::Size;
 using tovrin_ui_contract::runtime::env::app_values::AppValues;
 using tovrin_ui_contract::style::cx::StyleCx;
-using tovrin_ui_contract::style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 
 UiTokens themed(bool bevel, bool high_contrast = false) {
   UiTokens u = *display_fixture::tokens_of(Size::Comfortable);
@@ -90,8 +90,8 @@ TEST(ChoiceMarks, TheBoxIsSunkenWithABorderOnlyInFlatThemes) {
     EXPECT_EQ(box.ring_width, t.stroke.medium);
     EXPECT_EQ(box.ring->hover, tok(ColorToken::TextMuted));
     EXPECT_EQ(box.ring->disabled, tok(ColorToken::TextDisabled));
-    EXPECT_EQ(box.ring->resolve(0, Flags{Flags::INVALID}, {}), tok(ColorToken::StatusBadFg));
-    EXPECT_NE(box.ring->resolve(0, Flags{Flags::CHECKED}, {}), tok(ColorToken::StatusBadFg));
+    EXPECT_EQ(box.ring->resolve(tovrin_theme::stateful::State::Rest, Flags{Flags::INVALID}, {}), tok(ColorToken::StatusBadFg));
+    EXPECT_NE(box.ring->resolve(tovrin_theme::stateful::State::Rest, Flags{Flags::CHECKED}, {}), tok(ColorToken::StatusBadFg));
     EXPECT_TRUE(box.ring->on);
   }
 }

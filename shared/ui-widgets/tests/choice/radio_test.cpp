@@ -483,7 +483,7 @@ TEST(RadioStyle, SizesCornersAndTheEmptyGroupStyle) {
   }
   // The ring is a circle: half the side, rounded half away from zero (16 and 15 points give 8).
   for (const auto& [side, r] : {std::pair{16.0F, 8}, std::pair{15.0F, 8}}) {
-    auto sized = std::make_shared<tovrin_ui_contract::style::tokens::UiTokens>(*tokens);
+    auto sized = std::make_shared<tovrin_ui_contract::runtime::theme::tokens::UiTokens>(*tokens);
     auto tt = std::make_shared<tovrin_theme::tokens::Tokens>(t);
     tt->size.icon.md = side;
     sized->tokens = tt;
@@ -507,7 +507,7 @@ cache::Styled<radio::GroupStyle> roomy_group(const radio::RadioGroupStyleKey<V>&
 
 struct GroupStyles {
   template <class G>
-  std::shared_ptr<const radio::GroupStyle> ask(const tovrin_ui_contract::style::tokens::UiTokens& tokens, std::uint64_t env) {
+  std::shared_ptr<const radio::GroupStyle> ask(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, std::uint64_t env) {
     cache::Request r;
     r.ctx = &f.h.ctx();
     r.tokens = &tokens;

@@ -32,12 +32,12 @@ namespace style = tovrin_ui_contract::style;
 using tovrin_theme::theme::Size;
 using tovrin_ui_contract::runtime::env::Env;
 
-inline std::shared_ptr<const style::tokens::UiTokens> tokens_of(Size size, bool dark = false) {
+inline std::shared_ptr<const tovrin_ui_contract::runtime::theme::tokens::UiTokens> tokens_of(Size size, bool dark = false) {
   static const tovrin_theme::app_sizes::AppSizes sizes{};
-  style::tokens::Mode mode{.size = size};
+  tovrin_ui_contract::runtime::theme::tokens::Mode mode{.size = size};
   if (dark) mode.dark = true;
-  return std::make_shared<const style::tokens::UiTokens>(
-      style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], mode, std::nullopt, sizes));
+  return std::make_shared<const tovrin_ui_contract::runtime::theme::tokens::UiTokens>(
+      tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], mode, std::nullopt, sizes));
 }
 
 // How a frame's content is set out.

@@ -321,7 +321,7 @@ TEST(LayoutRecords, BuildersSetTheirFieldsOnEveryContainer) {
        [](auto& t) { return Grid(t).scroll().props; },
        [](const auto& p, int) {
          ASSERT_TRUE(p.scroll);
-         EXPECT_EQ(*p.scroll, (container::Scroll{.kind = 0, .value = 3.0F, .axes = container::Axes::Vertical}));
+         EXPECT_EQ(*p.scroll, (container::Scroll{.kind = container::Scroll::Kind::Lines, .value = 3.0F, .axes = container::Axes::Vertical}));
        }},
       {"command scope", [](auto&) { return Row{}.command_scope("fonts").props; },
        [](auto&) { return Stack{}.command_scope("fonts").props; },
@@ -378,7 +378,7 @@ TEST(LayoutRecords, TypeNamesAndRoles) {
   EXPECT_EQ(Stack::FACTS.type_name, "tovrin_ui_widgets::layout_components::Stack<'_>");
   EXPECT_EQ(Grid::FACTS.type_name, "tovrin_ui_widgets::layout_components::Grid");
   for (const contract::TypeFacts& f : {Row::FACTS, Stack::FACTS, Grid::FACTS}) {
-    EXPECT_EQ(f.role, static_cast<std::uint8_t>(gui::access::Role::Group));
+    EXPECT_EQ(f.role, gui::access::Role::Group);
     EXPECT_EQ(f.extra_role_count, 1);
     EXPECT_EQ(f.extra_roles[0], contract::role::NO_NODE);
     EXPECT_FALSE(f.always_has_node()) << "so it parents nothing it might not have a node for";
@@ -406,9 +406,9 @@ TEST(LayoutRecords, GridLayoutsCompareByTheValuesTheirKindsCarry) {
 
 // ---- Style ----
 
-tovrin_ui_contract::style::tokens::UiTokens tokens_of(tovrin_theme::theme::Size size) {
+tovrin_ui_contract::runtime::theme::tokens::UiTokens tokens_of(tovrin_theme::theme::Size size) {
   static const tovrin_theme::app_sizes::AppSizes sizes{};
-  return tovrin_ui_contract::style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0],
+  return tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0],
                                                                {.size = size}, std::nullopt, sizes);
 }
 
@@ -464,7 +464,7 @@ class LayoutStyleCache : public ::testing::Test {
         h.ctx(), [](cache::StyleCache& c) noexcept { return c.size(); });
   }
   tovrin_ui_testing::Harness h;
-  tovrin_ui_contract::style::tokens::UiTokens tokens = tokens_of(tovrin_theme::theme::Size::Comfortable);
+  tovrin_ui_contract::runtime::theme::tokens::UiTokens tokens = tokens_of(tovrin_theme::theme::Size::Comfortable);
 };
 
 TEST_F(LayoutStyleCache, EachKindAndStepResolvesOnce) {

@@ -119,13 +119,13 @@ TEST_F(RowMeasure, DividerAtTwoPixelsPerPoint) {
       row::ListRow r = row::ListRow(Label{}).divider();
       tovrin_ui_contract::style::cx::StyleCx scx(*env.inherited().tokens, PLAIN, 0, {});
       row::ListRowStyle s = row::row_style(r.style_key(), scx).style;
-      s.divider_thickness.mode = 0;
+      s.divider_thickness.mode = row::RuleMode::Pixel;
       contract::MeasureCx<row::ListRow> mc(ui, s, contract::run::MeasureRoom{});
       EXPECT_FLOAT_EQ(r.measure(mc).y, 2.0F * s.divider_margin + 0.5F);
       // A given width: whole device pixels, at least one.
-      s.divider_thickness = {1, 1.0F};
+      s.divider_thickness = {row::RuleMode::Own, 1.0F};
       EXPECT_FLOAT_EQ(r.measure(mc).y, 2.0F * s.divider_margin + 1.0F);
-      s.divider_thickness = {1, 0.1F};
+      s.divider_thickness = {row::RuleMode::Own, 0.1F};
       EXPECT_FLOAT_EQ(r.measure(mc).y, 2.0F * s.divider_margin + 0.5F);
       m.size = r.measure(mc);
     });

@@ -22,7 +22,7 @@ using tovrin_theme::color::Rgba;
 using tovrin_theme::stateful::Flags;
 using tovrin_theme::stateful::Mix;
 using tovrin_ui_contract::style::cx::StyleCx;
-using tovrin_ui_contract::style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 using Variant = tovrin_theme::variant::Variant;
 
 constexpr Variant PLAIN{Variant::Look{tovrin_theme::variant::Emphasis::Solid, tovrin_theme::variant::Tone::Neutral}};
@@ -104,8 +104,8 @@ TEST(RowStyle, SelectedLeadRowsAndMenuLeads) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(row::fill_of(tokens, c.values, c.fill_flags).resolve(0, Flags{c.state}, {}), c.fill);
-    EXPECT_EQ(row::row_ink_of(tokens, c.values, base_ink, c.kind).resolve(0, Flags{c.state}, {}), c.ink);
+    EXPECT_EQ(row::fill_of(tokens, c.values, c.fill_flags).resolve(tovrin_theme::stateful::State::Rest, Flags{c.state}, {}), c.fill);
+    EXPECT_EQ(row::row_ink_of(tokens, c.values, base_ink, c.kind).resolve(tovrin_theme::stateful::State::Rest, Flags{c.state}, {}), c.ink);
   }
 }
 
@@ -121,14 +121,14 @@ TEST(RowStyle, HoverBlendsFromTheStripeOnlyOnPlainRows) {
   const Rgba composed = row::compose_over(Rgba::rgba(200, 200, 200, 255), Rgba::rgba(0, 0, 100, 128));
   EXPECT_EQ(composed, Rgba::rgba(100, 100, 150, 255));
   EXPECT_EQ(fill.hover, color::premultiply(composed));
-  EXPECT_EQ(fill.resolve(0, {}, Mix{.hover = 0.5F}), color::mix(fill.rest, fill.hover, 0.5F));
+  EXPECT_EQ(fill.resolve(tovrin_theme::stateful::State::Rest, {}, Mix{.hover = 0.5F}), color::mix(fill.rest, fill.hover, 0.5F));
   // Without a stripe the blend starts from transparent.
   const auto unstriped = row::fill_of(tokens, {}, row::fill_flags(false, false, 0));
   EXPECT_EQ(unstriped.rest, gui::Color32{});
   // Tiles and menu items do not follow hover without a rule.
   for (std::uint8_t kind : {std::uint8_t{1}, std::uint8_t{2}}) {
     const auto f = row::fill_of(tokens, {}, row::fill_flags(false, false, kind));
-    EXPECT_EQ(f.resolve(0, {}, Mix{.hover = 1.0F}), gui::Color32{}) << int(kind);
+    EXPECT_EQ(f.resolve(tovrin_theme::stateful::State::Rest, {}, Mix{.hover = 1.0F}), gui::Color32{}) << int(kind);
   }
 }
 
@@ -138,7 +138,7 @@ TEST(RowStyle, RuledOutlineForWeakSelections) {
     const auto s = style_of(ruled, t);
     EXPECT_TRUE(s.surface_look.ring.has_value());
     EXPECT_EQ(s.surface_look.ring_width, t.tokens->stroke.thin);
-    return s.surface_look.ring->resolve(0, Flags{SELECTED}, {});
+    return s.surface_look.ring->resolve(tovrin_theme::stateful::State::Rest, Flags{SELECTED}, {});
   };
   // An opaque selection close to the panel colour.
   const UiTokens weak = changed(palevo(), [](tovrin_theme::tokens::Tokens& k) {
@@ -157,7 +157,7 @@ TEST(RowStyle, RuledOutlineForWeakSelections) {
   });
   EXPECT_NE(outline(clear).a, 0);
   // Not selected: no outline.
-  EXPECT_EQ(style_of(ruled, clear).surface_look.ring->resolve(0, {}, {}), gui::Color32{});
+  EXPECT_EQ(style_of(ruled, clear).surface_look.ring->resolve(tovrin_theme::stateful::State::Rest, {}, {}), gui::Color32{});
 }
 
 TEST(RowStyle, TextRolesInksAndMetrics) {
@@ -179,17 +179,17 @@ TEST(RowStyle, TextRolesInksAndMetrics) {
   EXPECT_EQ(plain.texts().size(), 4U);
 
   // Ink level 2: faint primary and faint secondary ink.
-  const auto faint = style_of({.ink_level = 2});
+  const auto faint = style_of({.ink_level = row::InkLevel::Faint});
   EXPECT_EQ(faint.quiet_cell_ink().rest, color::premultiply(k.color.text.faint));
   EXPECT_EQ(faint.ink().rest, color::premultiply(k.color.text.faint));
   EXPECT_EQ(plain.quiet_cell_ink().rest, color::premultiply(k.color.text.muted));
-  EXPECT_EQ(style_of({.ink_level = 3}).ink().rest, color::premultiply(k.color.text.disabled));
+  EXPECT_EQ(style_of({.ink_level = row::InkLevel::Disabled}).ink().rest, color::premultiply(k.color.text.disabled));
 
   // Quiet inks come up on hover; a tile's lead outline; cards are rounded.
   EXPECT_EQ(plain.on_ink().hover, color::premultiply(k.color.text.normal));
   const auto tile = style_of({.card = 1});
   EXPECT_EQ(tile.look_kind, 2);
-  EXPECT_EQ(tile.surface_look.ring->resolve(0, Flags{LEAD}, {}), color::premultiply(k.color.line.control_edge));
+  EXPECT_EQ(tile.surface_look.ring->resolve(tovrin_theme::stateful::State::Rest, Flags{LEAD}, {}), color::premultiply(k.color.line.control_edge));
   EXPECT_GT(tile.surface_look.radius.nw, 0);
   EXPECT_EQ(style_of({.card = 1, .card_look = 1}).look_kind, 1);
 }

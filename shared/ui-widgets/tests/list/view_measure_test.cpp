@@ -77,7 +77,7 @@ Shown show(tovrin_ui_testing::Harness& h, const Names& items, const std::functio
 
 // A list that takes its width from its rows, capped to a few rows so that it scrolls.
 void content_sized(ListT& l) {
-  l.props.width_mode = 2;
+  l.props.width_mode = tovrin_ui_contract::contract::collection::props::WidthMode::Content;
   l.props.max_rows = 4;
 }
 

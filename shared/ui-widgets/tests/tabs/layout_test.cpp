@@ -32,7 +32,7 @@ Built built(std::vector<float> widths, std::vector<float> least, Fitting fitting
   return {report, std::move(layout)};
 }
 
-Fitting mode(std::uint8_t fit_mode, std::size_t chosen = NO_INDEX) {
+Fitting mode(FitMode fit_mode, std::size_t chosen = NO_INDEX) {
   Fitting f;
   f.fit_mode = fit_mode;
   f.chosen_index = chosen;
@@ -52,17 +52,17 @@ struct FitCase {
 
 TEST(TabsStripLayout, FitsTabsWholeOrSqueezedAndReportsWhatItHid) {
   const std::vector<FitCase> cases{
-      {"all fit: full widths, nothing reserved", {50, 60, 70}, {}, mode(2, 0), 300,
+      {"all fit: full widths, nothing reserved", {50, 60, 70}, {}, mode(FitMode::Whole, 0), 300,
        {{0, 0, 50}, {1, 50, 60}, {2, 110, 70}}, {}, 0},
-      {"a wide tab hides every later one in the whole fit", {50, 200, 30}, {}, mode(2, 0), 150,
+      {"a wide tab hides every later one in the whole fit", {50, 200, 30}, {}, mode(FitMode::Whole, 0), 150,
        {{0, 0, 50}}, {1, 2}, 20},
-      {"no chosen tab: the whole fit keeps the last first", {50, 50, 50}, {}, mode(2), 120,
+      {"no chosen tab: the whole fit keeps the last first", {50, 50, 50}, {}, mode(FitMode::Whole), 120,
        {{0, 0, 50}, {2, 50, 50}}, {1}, 20},
-      {"squeezing beside the chosen tab when all fit capped", {100, 100, 100}, {40, 40, 40}, mode(1), 250,
+      {"squeezing beside the chosen tab when all fit capped", {100, 100, 100}, {40, 40, 40}, mode(FitMode::Squeeze), 250,
        {{0, 0, 75}, {1, 75, 75}, {2, 150, 100}}, {}, 0},
       {"no chosen tab: the squeezing fit keeps the last, the rest to the menu", {100, 100, 100}, {40, 40, 40},
-       mode(1), 150, {{2, 0, 100}}, {0, 1}, 20},
-      {"a single tab that does not fit is squeezed to the room", {300}, {}, mode(2, 0), 120, {{0, 0, 120}}, {}, 0},
+       mode(FitMode::Squeeze), 150, {{2, 0, 100}}, {0, 1}, 20},
+      {"a single tab that does not fit is squeezed to the room", {300}, {}, mode(FitMode::Whole, 0), 120, {{0, 0, 120}}, {}, 0},
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +86,7 @@ TEST(TabsStripLayout, FitsTabsWholeOrSqueezedAndReportsWhatItHid) {
 }
 
 TEST(TabsStripLayout, ZeroItemsAnswerTheViewAndHitNothing) {
-  Built b = built({}, {}, mode(2), 200);
+  Built b = built({}, {}, mode(FitMode::Whole), 200);
   EXPECT_EQ(b.layout.content_size(), (Vec2{200, 20}));
   EXPECT_FALSE(b.layout.hit({10, 10}, {}));
   EXPECT_FALSE(b.layout.drop_hit({10, 10}, {}));
@@ -99,7 +99,7 @@ TEST(TabsStripLayout, ZeroItemsAnswerTheViewAndHitNothing) {
 }
 
 TEST(TabsStripLayout, HitsShownTabsInsideTheRowOnly) {
-  Built b = built({50, 200, 30}, {}, mode(2, 0), 150);
+  Built b = built({50, 200, 30}, {}, mode(FitMode::Whole, 0), 150);
   EXPECT_EQ(b.layout.hit({10, 5}, {}), 0U);
   EXPECT_EQ(b.layout.hit({60, 5}, Scroll{-20, 0}), 0U);  // scrolled, the tab moved right
   EXPECT_FALSE(b.layout.hit({10, 25}, {}));               // below the row
@@ -107,7 +107,7 @@ TEST(TabsStripLayout, HitsShownTabsInsideTheRowOnly) {
 }
 
 TEST(TabsStripLayout, GhostsTakeLanesBeforeTheirTabAndOnlyKnownOnes) {
-  Fitting f = mode(2, 0);
+  Fitting f = mode(FitMode::Whole, 0);
   f.fading = {{0, 1, 30}, {2, 9, 10}, {7, 0, 5}};  // the last names a ghost beyond the list
   f.ghost_count = 3;
   Built b = built({50, 50}, {}, f, 300);
@@ -133,7 +133,7 @@ TEST(TabsStripLayout, EndControlsSitRightAlignedAndShortenFromTheLast) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
-    Fitting f = mode(2, 0);
+    Fitting f = mode(FitMode::Whole, 0);
     f.end_gap = 4;
     f.end_fits = {{true, 20, 80, 0, 1}, {true, 20, 80, 0, 1}};
     Built b = built({100, 100}, {}, f, c.view);
@@ -145,7 +145,7 @@ TEST(TabsStripLayout, EndControlsSitRightAlignedAndShortenFromTheLast) {
 }
 
 TEST(TabsStripLayout, SettersRefitOnlyOnRealChanges) {
-  Built b = built({50, 60}, {10, 10}, mode(2, 0), 300);
+  Built b = built({50, 60}, {10, 10}, mode(FitMode::Whole, 0), 300);
   const auto refits = b.layout.refits();
   b.layout.set_tab_widths(0, 50.0F + 1e-8F, 10.0F);
   b.layout.set_tab_widths(5, 99.0F, 1.0F);  // beyond the items
@@ -165,7 +165,7 @@ TEST(TabsStripLayout, SettersRefitOnlyOnRealChanges) {
 
 TEST(TabsStripLayout, NotANumberKeepsTheOtherOperand) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  Built b = built({50, 60}, {}, mode(2, 0), 300);
+  Built b = built({50, 60}, {}, mode(FitMode::Whole, 0), 300);
   b.layout.set_tab_widths(0, nan, 12.0F);
   EXPECT_FLOAT_EQ(b.layout.widths()[0], 50.0F);
   EXPECT_FLOAT_EQ(b.layout.least()[0], 12.0F);
@@ -178,7 +178,7 @@ TEST(TabsStripLayout, NotANumberKeepsTheOtherOperand) {
 }
 
 TEST(TabsStripLayout, HeightOnlyGrowsOnceKnownAndMeasuredTakesTheTallest) {
-  Built b = built({50, 60, 70}, {}, mode(2, 0), 300, 0.0F);
+  Built b = built({50, 60, 70}, {}, mode(FitMode::Whole, 0), 300, 0.0F);
   EXPECT_FALSE(b.layout.height_known());
   b.layout.set_height(0, 30.0F);
   b.layout.set_height(2, 20.0F);
@@ -196,7 +196,7 @@ TEST(TabsStripLayout, AMeasuringRunFitsButLeavesTheReport) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
     SharedReport report;
-    StripLayout layout(2, mode(2, 0), report, gui::WeakContext(ctx), 300, 20);
+    StripLayout layout(2, mode(FitMode::Whole, 0), report, gui::WeakContext(ctx), 300, 20);
     layout.set_tab_widths(0, 50, 0);
     layout.set_tab_widths(1, 60, 0);
     const Report before = report.copy();

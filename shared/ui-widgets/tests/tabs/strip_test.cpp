@@ -64,7 +64,7 @@ TEST(TabsStrip, BuildsItsLayoutFromItsItemsChosenTabClosingTabsAndGhosts) {
   EXPECT_EQ(f.keep, (std::vector<bool>{false, false, true}));
   EXPECT_EQ(f.fading, (std::vector<Fading>{{0, 3, 30}}));
   EXPECT_EQ(f.ghost_count, 2U);
-  EXPECT_EQ(f.fit_mode, 2);
+  EXPECT_EQ(f.fit_mode, FitMode::Whole);
   EXPECT_FLOAT_EQ(layout->view(), 300.0F);
   EXPECT_FLOAT_EQ(layout->height(), 24.0F);
   EXPECT_EQ(layout->report(), s.report);
@@ -74,7 +74,7 @@ TEST(TabsStrip, BuildsItsLayoutFromItsItemsChosenTabClosingTabsAndGhosts) {
   s.chosen = Page::D;  // not an item
   const auto other = s.layout_from(pages, 310, in);
   EXPECT_TRUE(other->fitting().fading.empty());
-  EXPECT_EQ(other->fitting().fit_mode, 1);
+  EXPECT_EQ(other->fitting().fit_mode, FitMode::Squeeze);
   EXPECT_EQ(other->fitting().chosen_index, NO_INDEX);
   EXPECT_FLOAT_EQ(other->view(), 310.0F);
 }

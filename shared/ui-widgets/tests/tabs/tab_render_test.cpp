@@ -48,8 +48,8 @@ void row_of(gui::Ui& ui, int row, float width, std::vector<Tab> tabs) {
   }
 }
 
-std::shared_ptr<const tovrin_ui_contract::style::tokens::UiTokens> high_contrast() {
-  auto u = std::make_shared<tovrin_ui_contract::style::tokens::UiTokens>(*display_fixture::tokens_of(Size::Comfortable));
+std::shared_ptr<const tovrin_ui_contract::runtime::theme::tokens::UiTokens> high_contrast() {
+  auto u = std::make_shared<tovrin_ui_contract::runtime::theme::tokens::UiTokens>(*display_fixture::tokens_of(Size::Comfortable));
   u->contrast = tovrin_theme::theme::Contrast::High;
   u->key ^= 0x5A5A;  // styles are cached under the key
   return u;

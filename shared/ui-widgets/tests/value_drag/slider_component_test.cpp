@@ -525,11 +525,11 @@ TEST(SliderRender, FillTicksLabelsMarkersThumbsBothDirectionsAndDisabled) {
         // A theme whose knobs are tabs: an upright thumb over the filled groove.
         tovrin_ui_contract::runtime::env::Env tab = tovrin_ui_contract::runtime::env::Env::of(ui);
         auto& inherited = tab.local_mut().inherited_mut();
-        auto tokens = std::make_shared<tovrin_ui_contract::style::tokens::UiTokens>(*inherited.tokens);
+        auto tokens = std::make_shared<tovrin_ui_contract::runtime::theme::tokens::UiTokens>(*inherited.tokens);
         auto knob = std::make_shared<tovrin_theme::tokens::Tokens>(*tokens->tokens);
         knob->shape.knob = tovrin_theme::tokens::KnobShape::Tab;
         tokens->tokens = std::move(knob);
-        tokens->key = tovrin_ui_contract::style::tokens::fingerprint(*tokens->tokens, *tokens->groups, tokens->contrast,
+        tokens->key = tovrin_ui_contract::runtime::theme::tokens::fingerprint(*tokens->tokens, *tokens->groups, tokens->contrast,
                                                                       tokens->density, tokens->icons);
         inherited.tokens = std::move(tokens);
         tab.local_mut().recompute_key();

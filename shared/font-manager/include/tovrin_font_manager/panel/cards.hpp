@@ -122,7 +122,7 @@ struct CardOutput {
 struct FamilyCard : contract::Component<FamilyCard> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_font_manager::panel::browse::cards::FamilyCard",
-      .role = static_cast<std::uint8_t>(gui::access::Role::ListItem)};
+      .role = gui::access::Role::ListItem};
   using Style = FamilyCardStyle;
   using StyleKey = FamilyCardStyleKey;
   static tovrin_ui_contract::style::cache::Styled<FamilyCardStyle> style(const FamilyCardStyleKey& key,
@@ -210,7 +210,7 @@ struct FamilyCardsStyleKey {
 struct FamilyCards : contract::Component<FamilyCards> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_font_manager::panel::browse::cards::FamilyCards",
-      .role = static_cast<std::uint8_t>(gui::access::Role::List)};
+      .role = gui::access::Role::List};
   using Style = FamilyCardsStyle;
   using StyleKey = FamilyCardsStyleKey;
   using Key = std::size_t;

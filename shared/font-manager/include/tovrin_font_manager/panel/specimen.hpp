@@ -74,7 +74,7 @@ struct FontSampleStyleKey {
 struct FontSample : contract::Component<FontSample> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_font_manager::panel::specimen::FontSample",
-      .role = static_cast<std::uint8_t>(gui::access::Role::Label),
+      .role = gui::access::Role::Label,
       .flags = contract::Flags{}.with(contract::Flag::Veiled)};
   using Style = FontSampleStyle;
   using StyleKey = FontSampleStyleKey;

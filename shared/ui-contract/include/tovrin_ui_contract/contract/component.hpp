@@ -567,9 +567,13 @@ class TypedPass final : public ErasedPass {
       if (const bool* v = cx_->value(); v != nullptr && *v) bits |= 1U << 1U;
     }
     if (cx_->mixed()) bits |= 1U << 2U;
-    const std::size_t kind = own_validity_kind();
-    if (kind == 3 || kind == 4) bits |= 1U << 5U;
-    if (kind == 2) bits |= 1U << 6U;
+    if (const auto v = own_validity()) {
+      using Vd = values::Validity<Value>;
+      if (std::holds_alternative<typename Vd::Rejected>(v->kind) || std::holds_alternative<typename Vd::Noted>(v->kind)) {
+        bits |= 1U << 5U;
+      }
+      if (std::holds_alternative<typename Vd::Warned>(v->kind)) bits |= 1U << 6U;
+    }
     bits |= std::uint32_t{values::lock_flag(*env)} << 8U;
     // A type's own bits (a spinner is always busy).
     if constexpr (requires { { w_->state_bits() } -> std::convertible_to<std::uint32_t>; }) bits |= w_->state_bits();
@@ -689,7 +693,7 @@ class TypedPass final : public ErasedPass {
     if constexpr (requires { w_->expanded(*cx_); }) {
       return w_->expanded(*cx_);
     } else {
-      return this->shape_expanded() == 1;
+      return this->shape_expanded() == Expansion::Open;
     }
   }
   runtime::focus::registration::KeyFacts keys() const override {
@@ -754,10 +758,6 @@ class TypedPass final : public ErasedPass {
     auto binding = steps::value::binding_of(*w_);
     if (!binding || binding->check == nullptr) return std::nullopt;
     return binding->check->validity(*v);
-  }
-  std::size_t own_validity_kind() const {
-    auto v = own_validity();
-    return v ? v->kind.index() : 0;
   }
 
   W* w_;

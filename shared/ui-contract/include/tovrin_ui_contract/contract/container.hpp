@@ -76,7 +76,9 @@ enum class Bars : std::uint8_t { Over = 0, Strips = 1, Gutters = 2 };
 enum class Axes : std::uint8_t { Vertical = 0, Horizontal = 1, Both = 2 };
 
 struct Scroll {
-  std::uint32_t kind = 0;  // 2: no scroll setting
+  // A wheel notch scrolls lines of the body text or points; `None`: no scroll setting.
+  enum class Kind : std::uint32_t { Lines, Points, None };
+  Kind kind = Kind::Lines;
   float value = 3.0F;
   std::uint8_t follow_end = 0;
   Axes axes = Axes::Vertical;
@@ -102,6 +104,10 @@ struct LeastExtent {
   std::uint8_t count = 1;  // step 4: how many tokens
   friend bool operator==(LeastExtent, LeastExtent) = default;
 };
+
+// Region layout's height rule for in-flow bodies: fill the given frame, fill the room below, or
+// follow the content (which also follows the width).
+enum class HeightMode : std::uint8_t { Frame, Room, Content };
 
 // A collapsible body: whether a closed body keeps its measure, and a byte carried beside it.
 struct Collapsible {
@@ -218,7 +224,7 @@ struct ContainerProps {
   bool no_bars = false;
   std::uint8_t gutter = 0;        // 0 none, 2..5 size tokens, 6 2.5 x choice 5, else the base gap
   std::uint8_t gutter_side = 0;   // 0 both, 1 bottom only, 2 side only
-  std::uint8_t height_mode = 0;   // region layout's height rule for in-flow bodies
+  HeightMode height_mode = HeightMode::Frame;
   bool capped = false;            // a given height caps the body
   bool edge_rule = false;         // a pane draws a rule on its inner edge
   std::optional<float> fixed_height{};
@@ -246,7 +252,7 @@ struct ContainerProps {
   ContainerProps& with_no_bars() { no_bars = true; return *this; }
   ContainerProps& with_open(Open o) { open = o; return *this; }
   ContainerProps& with_open_key(std::string key) { open_key = std::move(key); return *this; }
-  ContainerProps& with_height_mode(std::uint8_t mode) { height_mode = mode; return *this; }
+  ContainerProps& with_height_mode(HeightMode mode) { height_mode = mode; return *this; }
   ContainerProps& with_edge_rule() { edge_rule = true; return *this; }
 
   // The overlay settings of a `Layer` or `Window` mount.

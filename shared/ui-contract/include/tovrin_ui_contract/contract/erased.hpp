@@ -20,8 +20,10 @@
 #include <vector>
 
 #include <tovrin_behavior/editor.hpp>
+#include <tovrin_theme/state.hpp>
 #include <tovrin_theme/variant.hpp>
 
+#include "tovrin_ui_contract/runtime/focus/key_role.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory/room_kind.hpp"
 #include "tovrin_ui_contract/contract/body/mount.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
@@ -138,7 +140,7 @@ struct Motion {
   float hover = 0.0F;
   float press = 0.0F;
   float on = 0.0F;
-  std::uint8_t mode = 0;
+  tovrin_theme::stateful::State mode = tovrin_theme::stateful::State::Rest;
 };
 
 // A popup the component declared in its parts step; the update step writes `open`.
@@ -171,7 +173,7 @@ struct EditorRecord {
   using Ordered = std::pair<std::pair<std::uint64_t, std::uint8_t>, tovrin_behavior::editor::EditorInput>;
   gui::Rect rect{};
   gui::Id id{};
-  std::uint8_t mode = 0;
+  runtime::focus::registration::KeptKeys mode = runtime::focus::registration::KeptKeys::None;
   bool focused = false;
   bool read_only = false;
   bool commit = false;

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tovrin_ui_contract/runtime/toolkit/access/role.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_contract::contract {
 
 // Accessibility role codes beyond the platform's role range.
 namespace role {
-inline constexpr std::uint8_t NO_NODE = 182;     // the type has no node of its own
-inline constexpr std::uint8_t SCOPE_ONLY = 183;  // the type only opens an accessibility scope
+inline constexpr gui::access::Role NO_NODE{182};     // the type has no node of its own
+inline constexpr gui::access::Role SCOPE_ONLY{183};  // the type only opens an accessibility scope
 }  // namespace role
 
 enum class Flag : std::uint8_t {
@@ -35,6 +36,9 @@ enum class Flag : std::uint8_t {
   NotAccessParent,  // a container whose regions, label and body leave what they hold to the enclosing node
 };
 
+// Whether a shape is open, closed, or cannot be opened and closed.
+enum class Expansion : std::uint8_t { Closed, Open, None };
+
 struct Flags {
   std::uint32_t bits = 0;
 
@@ -45,8 +49,8 @@ struct Flags {
 
 struct TypeFacts {
   std::string_view type_name{};  // the full namespace path
-  std::uint8_t role = role::NO_NODE;
-  std::array<std::uint8_t, 3> extra_roles{};
+  gui::access::Role role = role::NO_NODE;
+  std::array<gui::access::Role, 3> extra_roles{};
   std::uint8_t extra_role_count = 0;
   Flags flags{};
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include <tovrin_behavior/flow.hpp>
+
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract {
@@ -21,7 +23,7 @@ struct LeafRoom {
   Bracket bracket{};
   gui::Rect available{};                   // the ui's room for the next widget, before wrapping
   std::array<bool, 2> fill_to_bracket{};   // per axis
-  std::uint8_t flow_axis = 0;              // 0 horizontal, 1 vertical
+  tovrin_behavior::flow::Axis flow_axis = tovrin_behavior::flow::Axis::Horizontal;
   std::array<bool, 2> no_fill{};           // per axis: filling forbidden
   bool stretch = false;                    // the parent stretches its children across its flow
 };
@@ -30,7 +32,7 @@ struct LeafRoom {
 struct LeafFillEnv {
   LeafRoom::Bracket bracket{};
   std::array<bool, 2> fill_to_bracket{};
-  std::uint8_t flow_axis = 0;
+  tovrin_behavior::flow::Axis flow_axis = tovrin_behavior::flow::Axis::Horizontal;
   std::array<bool, 2> no_fill{};
   bool stretch = false;
 };
@@ -67,7 +69,7 @@ class LeafHooks final : public ShapeHooks {
   bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
   std::uint8_t sense(std::uint8_t request) const override { return request; }
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens*) const override { return {}; }
   gui::Vec2 extent() const override { return {}; }
   gui::Vec2 measured_extent(const run::MeasuringInputs&, CxCore&) const override { return {}; }
   gui::Vec2 pass_extent() const override { return {}; }

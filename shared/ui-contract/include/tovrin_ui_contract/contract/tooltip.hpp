@@ -30,13 +30,14 @@ namespace tovrin_ui_contract::contract::tooltip {
 inline constexpr double SHOW_DELAY = 0.6;
 inline constexpr double GRACE_WINDOW = 0.3;  // strictly less than
 
-// Whose tip: a member part without index (0), with an index (1), or the component (2).
+// Whose tip: a member part without index, one with an index, or the component.
 struct Target {
-  std::uint8_t kind = 2;
+  enum class Kind : std::uint8_t { Part, IndexedPart, Component };
+  Kind kind = Kind::Component;
   std::uint64_t index = 0;
   std::string name{};
   friend bool operator==(const Target& a, const Target& b) {
-    return a.kind == b.kind && a.name == b.name && (a.kind != 1 || a.index == b.index);
+    return a.kind == b.kind && a.name == b.name && (a.kind != Kind::IndexedPart || a.index == b.index);
   }
 };
 
@@ -48,7 +49,9 @@ struct Member {
   bool sensed = false;  // a part result exists
   bool hovered = false;
   gui::Rect rect{};
-  Target target() const { return {static_cast<std::uint8_t>(index ? 1 : 0), index.value_or(0), std::string(name)}; }
+  Target target() const {
+    return {index ? Target::Kind::IndexedPart : Target::Kind::Part, index.value_or(0), std::string(name)};
+  }
 };
 
 // The member tip a member step left for the report step.
@@ -161,7 +164,7 @@ struct TipTextKey {
 };
 
 struct TipText : Component<TipText> {
-  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_contract::contract::tooltip::TipText", .role = 1};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_contract::contract::tooltip::TipText", .role = gui::access::Role::Window};
   using Style = TipTextStyle;
   using StyleKey = TipTextKey;
   static style::cache::Styled<TipTextStyle> style(const TipTextKey&, const style::cx::StyleCx& cx);

@@ -40,7 +40,7 @@ struct IconSpec;
 namespace tovrin_ui_contract::primitives::draw {
 
 using style::paint::Ink;
-using style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 using text::TextLayout;
 using text::TextRun;
 using tovrin_theme::tokens::Tokens;
@@ -137,7 +137,7 @@ struct StrokeWidth {
 struct LookState {
   tovrin_theme::stateful::Flags flags{};
   tovrin_theme::stateful::Mix mix{};
-  std::uint8_t state = 0;
+  tovrin_theme::stateful::State state = tovrin_theme::stateful::State::Rest;
 };
 
 struct Draw {

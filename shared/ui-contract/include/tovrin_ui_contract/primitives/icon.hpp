@@ -26,9 +26,9 @@ namespace tovrin_theme::tokens {
 struct Tokens;
 }  // namespace tovrin_theme::tokens
 
-namespace tovrin_ui_contract::style::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 struct UiTokens;
-}  // namespace tovrin_ui_contract::style::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens
 
 namespace tovrin_ui_contract::style::paint {
 enum class Ink : std::uint8_t;
@@ -64,7 +64,7 @@ struct SvgIcon {
   IconSet set{};
 
   // An unknown name gives a missing icon and one error line per name and process.
-  static SvgIcon of(const style::tokens::UiTokens& tokens, IconSet set, bool right_to_left, std::string_view name,
+  static SvgIcon of(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, IconSet set, bool right_to_left, std::string_view name,
                     float side, bool flip);
 
   bool missing() const { return std::holds_alternative<Missing>(entry); }
@@ -88,7 +88,7 @@ std::uint64_t fill_key(const SvgIcon& icon, std::uint32_t n, std::uint32_t q);
 
 // The glyph painter: the named icon in a square of side min(width, height) centred in `rect`;
 // an unknown name draws nothing.
-void paint_glyph(const gui::Painter& painter, const style::tokens::UiTokens& tokens, IconSet set, bool right_to_left,
+void paint_glyph(const gui::Painter& painter, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, IconSet set, bool right_to_left,
                  std::string_view name, gui::Rect rect, const IconTints& tints, bool flip = false);
 
 // A self-painting icon.
@@ -185,7 +185,7 @@ struct IconSpec {
 std::optional<gui::Rect> icon_square(gui::Rect rect);
 
 // Paints the named, glyph, dot and badge sources; the others paint nothing here.
-void paint(const gui::Painter& painter, const style::tokens::UiTokens& tokens, bool mirrored, gui::Rect rect,
+void paint(const gui::Painter& painter, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, bool mirrored, gui::Rect rect,
            const IconSpec& spec, bool single_colour, bool on_strong);
 
 }  // namespace tovrin_ui_contract::primitives::icon

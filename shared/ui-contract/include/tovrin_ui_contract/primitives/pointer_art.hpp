@@ -20,9 +20,9 @@ namespace gui {
 class Painter;
 }  // namespace gui
 
-namespace tovrin_ui_contract::style::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 struct UiTokens;
-}  // namespace tovrin_ui_contract::style::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens
 
 namespace tovrin_ui_contract::primitives::pointer_art {
 
@@ -181,7 +181,7 @@ struct Pen {
 
 // The art of a painted cursor. `pressed`: the primary button is held (the hand closes); `bare`
 // drops the large outline of Circle and Outline and keeps their centre cross and badge.
-Art pointer_art(const style::tokens::UiTokens& tokens, bool rtl, const PaintedCursor& cursor, bool pressed, bool bare);
+Art pointer_art(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, bool rtl, const PaintedCursor& cursor, bool pressed, bool bare);
 
 // The pointer arrow with its tip on the hot spot, turned toward `toward` when that is usable.
 void arrow(Pen& pen, bool hollow, std::optional<gui::Vec2> toward);

@@ -31,7 +31,7 @@ struct ScrollRange {
 struct BarState {
   tovrin_theme::stateful::Flags flags{};
   tovrin_theme::stateful::Mix mix{};
-  std::uint8_t state = 0;
+  tovrin_theme::stateful::State state = tovrin_theme::stateful::State::Rest;
 };
 
 struct ScrollBar {

@@ -27,15 +27,15 @@ namespace gui {
 class Context;
 }  // namespace gui
 
-namespace tovrin_ui_contract::style::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 struct UiTokens;
-}  // namespace tovrin_ui_contract::style::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens
 
 namespace tovrin_ui_contract::runtime::drag {
 
 using Point = tovrin_behavior::geom::Pos2;
 using Rect = tovrin_behavior::geom::Rect;
-using Tokens = std::shared_ptr<const style::tokens::UiTokens>;
+using Tokens = std::shared_ptr<const tovrin_ui_contract::runtime::theme::tokens::UiTokens>;
 using tovrin_behavior::press::PointerButton;
 
 // A payload never leaves the process: its exact type is its identity.

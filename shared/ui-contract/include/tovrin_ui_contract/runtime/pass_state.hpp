@@ -29,7 +29,7 @@ enum class Slot : std::uint8_t {
   MemoryRegistry,       // runtime::memory::Registry
   OverlayCloses,        // runtime::overlay::Closes
   AccessScopeStack,     // runtime::access::scope::Stack
-  RootTokenCache,       // runtime::env::tokens::RootTokenCache
+  RootTokenCache,       // tovrin_ui_contract::runtime::theme::tokens::RootTokenCache
   StyleCache,           // style::cache::StyleCache
   GroupCache,           // style::cx::GroupCache
   Reveals,              // contract::steps::scroll_owner::Reveals

@@ -62,10 +62,12 @@ struct Record {
   void finish();
 };
 
-// A toggle part's press as part sensing reports it: kind 2 began in this pass, kind 7 ends the
-// owner's own sweep.
+// A toggle part's press as part sensing reports it: it began in this pass, or it ends the owner's
+// own sweep (the numbers are part sensing's).
+enum class PressKind : std::uint8_t { None = 0, Began = 2, EndsSweep = 7 };
+
 struct PartPress {
-  std::uint8_t kind = 0;
+  PressKind kind = PressKind::None;
   Point pos{};
   double time = 0.0;
   PointerButton button = PointerButton::Primary;

@@ -117,7 +117,7 @@ class StyleCache {
 // and its variant and size.
 struct Request {
   const gui::Context* ctx = nullptr;
-  const tokens::UiTokens* tokens = nullptr;
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens = nullptr;
   key::EnvKey env_key{};
   Variant variant;
   std::uint8_t size = 0;

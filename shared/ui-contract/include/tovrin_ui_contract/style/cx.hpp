@@ -81,7 +81,7 @@ struct ResetMarkLook {
 
 class StyleCx {
  public:
-  StyleCx(const tokens::UiTokens& tokens, Variant variant, std::uint8_t size, key::EnvKey env_key)
+  StyleCx(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, Variant variant, std::uint8_t size, key::EnvKey env_key)
       : tokens_(&tokens), variant_(variant), size_(size), env_key_(env_key) {}
 
   // The context lays text out for `text_width`; the facts choose its families.
@@ -100,7 +100,7 @@ class StyleCx {
     return *this;
   }
 
-  const tokens::UiTokens& ui_tokens() const { return *tokens_; }
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens() const { return *tokens_; }
   const tovrin_theme::tokens::Tokens& tokens() const { return *tokens_->tokens; }
   const Variant& variant() const { return variant_; }
   std::uint8_t size() const { return size_; }
@@ -131,7 +131,7 @@ class StyleCx {
   float text_width(TextRole role, std::string_view text) const;
 
  private:
-  const tokens::UiTokens* tokens_;
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens_;
   Variant variant_;
   std::uint8_t size_ = 0;
   float scale_ = 1.0F;

@@ -58,7 +58,7 @@ inline float side_label_width(const Tokens& t, std::uint8_t kind, std::uint8_t f
 }
 
 // The same table read from resolved UI tokens; 0 when they hold no theme tokens.
-inline float side_label_width(const tokens::UiTokens& ui, std::uint8_t kind, std::uint8_t factor) {
+inline float side_label_width(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui, std::uint8_t kind, std::uint8_t factor) {
   return ui.tokens ? side_label_width(*ui.tokens, kind, factor) : 0.0F;
 }
 

@@ -156,8 +156,8 @@ gui::Vec2 BodyHooks::measured_extent(const run::MeasuringInputs& in, const measu
     height_given = true;
     static_cast<void>(over);
     result = m;
-  } else if (std::holds_alternative<M::Inline>(p.mount.kind) && !has_rect && p.height_mode != 1 &&
-             p.height_mode != 2 && std::isfinite(given_room.y) && !scrolls_y) {
+  } else if (std::holds_alternative<M::Inline>(p.mount.kind) && !has_rect && p.height_mode != container::HeightMode::Room &&
+             p.height_mode != container::HeightMode::Content && std::isfinite(given_room.y) && !scrolls_y) {
     // 7. Capped: measured again with its height given, the first measure kept as its natural extent.
     gui::Vec2 first_seen{};
     const auto [m, fits] = twice(

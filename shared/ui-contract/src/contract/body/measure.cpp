@@ -228,9 +228,9 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
 
   // 9. Capping, fill and held widths.
   const bool is_inline = std::holds_alternative<M::Inline>(p.mount.kind);
-  given_capping = height_given && (!is_inline || flags.fixed || p.height_mode == 1 || p.height_mode == 2);
-  env_fill = !(!is_inline || flags.fixed || p.height_mode < 2) && layout::facts::fill_axis(s).has_value();
-  holds_widths_inline = is_inline && layout::facts::holds_widths(s) && p.height_mode < 2;
+  given_capping = height_given && (!is_inline || flags.fixed || p.height_mode == container::HeightMode::Room || p.height_mode == container::HeightMode::Content);
+  env_fill = !(!is_inline || flags.fixed || p.height_mode < container::HeightMode::Content) && layout::facts::fill_axis(s).has_value();
+  holds_widths_inline = is_inline && layout::facts::holds_widths(s) && p.height_mode < container::HeightMode::Content;
   const auto held = layout::facts::held(s);
   held_width = holds_widths_inline && held && held->row == 1;
 

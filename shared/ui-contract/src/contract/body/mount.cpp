@@ -367,9 +367,9 @@ void FullWindowHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, 
   o.opaque = 0;
   o.full_window = true;
   o.report = 0;
-  o.report_kind = 4;
+  o.report_kind = gui::access::HasPopup::Dialog;
   o.rank = runtime::overlay::Rank::modal(false);
-  o.kind = 7;
+  o.kind = runtime::overlay::OwnerClass::Dialog;
 
   ov::host::LayerRequest request;
   request.anchor = gui::Rect{};

@@ -175,7 +175,7 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
     if (can_x || can_y) {
       const float value = std::isfinite(setting->value) ? setting->value : 3.0F;
       runtime::wheel::Taker taker;
-      taker.notch = runtime::wheel::WheelNotch::points(setting->kind == 0 ? value * tokens.size.row.text : value);
+      taker.notch = runtime::wheel::WheelNotch::points(setting->kind == container::Scroll::Kind::Lines ? value * tokens.size.row.text : value);
       taker.owner = id;
       taker.rect = parts_geom(view);
       // A positive delta moves the content down or right, shrinking the offsets.

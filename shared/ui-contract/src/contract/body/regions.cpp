@@ -94,9 +94,9 @@ regions::RegionRecord BodyHooks::regions(gui::Rect f, bool rtl, const regions::R
   const bool given = height_given;
   const bool bottom_known = std::isfinite(f.max.y) || given;
   const auto by_mode = [&] {
-    follows_width = p.height_mode >= 2;
-    if (p.height_mode == 1) return bottom_known ? HeightRule::FillRoom : HeightRule::Follow;
-    if (p.height_mode == 2) return HeightRule::Follow;
+    follows_width = p.height_mode >= container::HeightMode::Content;
+    if (p.height_mode == container::HeightMode::Room) return bottom_known ? HeightRule::FillRoom : HeightRule::Follow;
+    if (p.height_mode == container::HeightMode::Content) return HeightRule::Follow;
     return given ? HeightRule::FillFrame : HeightRule::Follow;
   };
   if (std::holds_alternative<M::Overlay>(p.mount.kind) || std::holds_alternative<M::Window>(p.mount.kind)) {

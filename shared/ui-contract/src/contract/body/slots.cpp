@@ -237,14 +237,15 @@ std::pair<bool, bool> BodyHooks::scrolls() const {
   return {p.scroll->axes != container::Axes::Horizontal, p.scroll->axes != container::Axes::Vertical};
 }
 
-std::uint8_t BodyHooks::expanded() const {
-  if (!props->open) return 2;
-  return open_wanted ? 1 : 0;
+Expansion BodyHooks::expanded() const {
+  if (!props->open) return Expansion::None;
+  return open_wanted ? Expansion::Open : Expansion::Closed;
 }
 
-std::pair<std::uint8_t, std::uint8_t> BodyHooks::key_role() const {
+std::pair<runtime::focus::registration::KeyRole, std::uint8_t> BodyHooks::key_role() const {
   const bool reorder = props->header && props->header->role == container::HeaderRole::Reorder;
-  return {static_cast<std::uint8_t>(reorder ? 0 : 2), props->key_routing};
+  using runtime::focus::registration::KeyRole;
+  return {reorder ? KeyRole::Reorder : KeyRole::None, props->key_routing};
 }
 
 void BodyHooks::read(const gui::Context& ctx, gui::Id id, bool) const {
@@ -340,7 +341,7 @@ std::optional<runtime::focus::registration::Group> BodyHooks::roving() const {
   // bits (wraps, home and end, bubbles, no current, jump moves) and orientation.
   const auto& w = props->roving->w;
   runtime::focus::registration::Group g;
-  g.kind = static_cast<std::uint8_t>(w[0]);
+  g.kind = static_cast<runtime::focus::registration::GroupKind>(w[0]);
   if (w[1] != 0) g.first_column = static_cast<std::size_t>(w[1] - 1);
   g.step_mode = static_cast<std::uint8_t>(w[2]);
   g.step_arg = static_cast<std::size_t>(w[3]);

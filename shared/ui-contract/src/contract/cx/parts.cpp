@@ -128,9 +128,9 @@ PartState part_state_lit(CxCore& core, const PartRef& part, bool lit) {
   const bool pressed = (r.press.phase != primitives::sensing::Phase::None && phase >= 2) || r.held;
   const bool enabled = core.facts == nullptr || core.facts->enabled;
   if (r.inactive || (!enabled && !core.veiled)) {
-    s.mode = 3;
+    s.mode = tovrin_theme::stateful::State::Disabled;
   } else if (enabled) {
-    s.mode = pressed ? 2 : is_lit ? 1 : 0;
+    s.mode = pressed ? tovrin_theme::stateful::State::Pressed : is_lit ? tovrin_theme::stateful::State::Hovered : tovrin_theme::stateful::State::Rest;
   }
   s.hover = is_lit ? 1.0F : 0.0F;
   s.press = pressed ? 1.0F : 0.0F;

@@ -28,7 +28,7 @@ text::TextRun empty_run(std::string_view t) {
 }
 
 // The horizontal and vertical insets.
-std::pair<float, float> empty_insets(const style::tokens::UiTokens& tokens) {
+std::pair<float, float> empty_insets(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
   return {tokens.tokens->space.pad.regular, tokens.tokens->space.gap.tight};
 }
 
@@ -66,7 +66,7 @@ void EmptyText::paint(gui::Ui& ui, Cx<EmptyText>& cx) const {
   const auto& p = s.insets.pad;
   const gui::Rect inner{{r.min.x + p[0], r.min.y + p[2]},
                         {std::max(r.max.x - p[1], r.min.x + p[0]), std::max(r.max.y - p[3], r.min.y + p[2])}};
-  const std::uint8_t state = env->enabled ? 0 : tovrin_theme::stateful::STATE_DISABLED;
+  const tovrin_theme::stateful::State state = env->enabled ? tovrin_theme::stateful::State::Rest : tovrin_theme::stateful::State::Disabled;
   const std::string shown = label::props::label_text(env, text);
   text::TextRun run = empty_run(shown);
   run.colour = s.text.ink.resolve(state, {}, {});

@@ -15,7 +15,7 @@ gui::Id largest_key(gui::Id collection) { return collection.with(std::uint64_t{0
 gui::Id total_key(gui::Id collection) { return collection.with(std::uint64_t{0x746f74616c776964ULL}); }
 }  // namespace measure
 
-RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale) {
+RowMetrics row_metrics(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens, float text_scale) {
   if (tokens == nullptr || !tokens->tokens) return {};
   const auto& t = *tokens->tokens;
   RowMetrics m;

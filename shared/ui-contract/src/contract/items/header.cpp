@@ -130,7 +130,7 @@ void HeaderText::paint_edge(gui::Ui& ui, Cx<HeaderText>& cx) const {
   if (!edge->active) {
     const tovrin_theme::stateful::Flags flags{edge->flags};
     const tovrin_theme::stateful::Mix mix{edge->hover, edge->press, edge->on};
-    const auto state = static_cast<std::uint8_t>(edge->state);
+    const auto state = static_cast<tovrin_theme::stateful::State>(edge->state);
     colour = s.resize_line.line.resolve(state, flags, mix);
     width = s.resize_line.width.resolve(state, flags, mix);
   }

@@ -114,8 +114,9 @@ ScrollPlace scroll_place(gui::Rect body, float thickness, float content_height, 
 
 std::pair<std::uint32_t, float> wheel_step_of(const std::optional<collection::props::WheelStep>& step,
                                               float body_line_height) {
-  if (step && step->kind == 0) return {0, step->amount * body_line_height};
-  if (step && step->kind == 1) return {1, step->amount};
+  using Kind = collection::props::WheelStep::Kind;
+  if (step && step->kind == Kind::Lines) return {0, step->amount * body_line_height};
+  if (step && step->kind == Kind::Points) return {1, step->amount};
   return {0, 40.0F};
 }
 

@@ -50,7 +50,7 @@ std::pair<float, float> last_row(const text::TextLayout& l) {
   return {r.width(), r.min.y - l.laid_out->rect.min.y};
 }
 
-const style::tokens::UiTokens& leaf_tokens(const runtime::env::Env& env) { return *env.inherited().tokens; }
+const tovrin_ui_contract::runtime::theme::tokens::UiTokens& leaf_tokens(const runtime::env::Env& env) { return *env.inherited().tokens; }
 
 std::string filled(std::string_view pattern, std::string_view name, std::string_view value) {
   return tovrin_i18n::message::fill(pattern, {{name, value}}, true, false);
@@ -254,7 +254,7 @@ void LabelLeaf::update(gui::Ui& ui, Cx<LabelLeaf>& cx) {
 
 AccessFacts LabelLeaf::access() const {
   AccessFacts a;
-  a.role = link ? static_cast<std::uint8_t>(runtime::access::Role::Link) : FACTS.role;
+  a.role = link ? runtime::access::Role::Link : FACTS.role;
   if (spoken) a.label = std::string(*spoken);
   return a;
 }
@@ -280,11 +280,12 @@ void LabelLeaf::paint(gui::Ui& ui, Cx<LabelLeaf>& cx) const {
     body.max.x -= rw;
     slot.min.x = slot.max.x - rw;
   }
-  const std::uint8_t state = !env->enabled ? tovrin_theme::stateful::STATE_DISABLED
-                             : pressed_     ? tovrin_theme::stateful::STATE_PRESSED
-                             : cx.hovered() ? 1
-                                            : 0;
-  const tovrin_theme::stateful::Mix mix{state == 1 ? 1.0F : 0.0F, state == 2 ? 1.0F : 0.0F, 0.0F};
+  using tovrin_theme::stateful::State;
+  const State state = !env->enabled ? State::Disabled
+                      : pressed_     ? State::Pressed
+                      : cx.hovered() ? State::Hovered
+                                     : State::Rest;
+  const tovrin_theme::stateful::Mix mix{state == State::Hovered ? 1.0F : 0.0F, state == State::Pressed ? 1.0F : 0.0F, 0.0F};
   const gui::Color32 ink = s.text.ink.resolve(state, {}, mix);
   const gui::Color32 note_ink = s.note.ink.resolve(state, {}, mix);
   const LeafLayout l = lay_out(ctx, s, rtl, std::max(rect.width(), 0.0F), false, ink, note_ink);

@@ -212,7 +212,7 @@ gui::Rect resolved_anchor(const gui::Context& ctx, const Overlay& overlay, gui::
 bool at_point(const gui::Context& ctx, const Overlay& overlay, const std::optional<opener::Opening>& remembered) {
   const place::Anchored* a = overlay.place.anchored();
   if (a != nullptr && a->at_point) return true;
-  if (overlay.kind != 6) return false;
+  if (overlay.kind != runtime::overlay::OwnerClass::Menu) return false;
   Anchor use = a != nullptr ? a->anchor : Anchor::opener_rect();
   bool from_at_rect = false;
   if (overlay.opener) {

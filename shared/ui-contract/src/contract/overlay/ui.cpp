@@ -19,10 +19,10 @@ template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contr
 
 namespace tovrin_ui_contract::contract::overlay::ui {
 
-void OverlayUi::announce(bool report, gui::Id popup, std::uint8_t report_kind, bool open) const {
+void OverlayUi::announce(bool report, gui::Id popup, gui::access::HasPopup report_kind, bool open) const {
   popups::with(context, [&](popups::Popups& p) noexcept {
     if (report) {
-      p.add_report(owner, popups::PopupShown{popup, static_cast<runtime::access::PopupKind>(report_kind), open});
+      p.add_report(owner, popups::PopupShown{popup, report_kind, open});
     }
     p.add_layer(popup, open);
   });

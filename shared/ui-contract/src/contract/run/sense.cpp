@@ -239,10 +239,10 @@ std::uint32_t packed_mods(const tovrin_keymap::chord::Mods& m) {
 }
 
 // Roles that show the pointing hand when hovered without a part cursor.
-bool points_by_role(std::uint8_t role) {
+bool points_by_role(runtime::access::Role role) {
   using R = runtime::access::Role;
   for (const R r : {R::Link, R::CheckBox, R::RadioButton, R::Switch}) {
-    if (role == static_cast<std::uint8_t>(r)) return true;
+    if (role == r) return true;
   }
   return false;
 }

@@ -42,8 +42,8 @@ std::optional<FoldedValue> take_folded(const gui::Context& ctx, gui::Id owner) {
 }
 
 // 182 and 183 as the codes of a role override.
-std::uint8_t override_code(const ra::RoleOverride& o) {
-  if (const auto* r = std::get_if<ra::Role>(&o)) return static_cast<std::uint8_t>(*r);
+ra::Role override_code(const ra::RoleOverride& o) {
+  if (const auto* r = std::get_if<ra::Role>(&o)) return *r;
   if (std::holds_alternative<ra::NoNode>(o)) return role::NO_NODE;
   return role::SCOPE_ONLY;
 }
@@ -80,15 +80,15 @@ const ItemOwner* item_owner_of(const CxCore& core, gui::Id id) {
 
 }  // namespace
 
-ra::Role tree_role(std::uint8_t code) {
-  return code < gui::access::ROLE_COUNT ? static_cast<ra::Role>(code) : ra::Role::Unknown;
+ra::Role tree_role(ra::Role code) {
+  return static_cast<std::size_t>(code) < gui::access::ROLE_COUNT ? code : ra::Role::Unknown;
 }
 
 bool runs_hook(const TypeFacts& facts, bool wanted) {
   if (wanted) return true;
-  const std::uint8_t r = facts.role;
+  const gui::access::Role r = facts.role;
   for (std::uint8_t i = 0; i < facts.extra_role_count && i < facts.extra_roles.size(); ++i) {
-    const std::uint8_t v = facts.extra_roles[i];
+    const gui::access::Role v = facts.extra_roles[i];
     if (v == role::SCOPE_ONLY) return true;
     if (r < role::NO_NODE && v == role::NO_NODE) return true;
     if (r == role::NO_NODE && v < role::NO_NODE) return true;
@@ -96,9 +96,9 @@ bool runs_hook(const TypeFacts& facts, bool wanted) {
   return r == role::SCOPE_ONLY;
 }
 
-std::optional<bool> expanded_fact(bool own, std::uint8_t shape) {
-  if (own || shape == 1) return true;
-  if (shape == 0) return false;
+std::optional<bool> expanded_fact(bool own, Expansion shape) {
+  if (own || shape == Expansion::Open) return true;
+  if (shape == Expansion::Closed) return false;
   return std::nullopt;
 }
 
@@ -147,7 +147,7 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   }
 
   // 4, 5: a component that only labels its scope hands the scope its facts.
-  const std::uint8_t code = a.role ? override_code(*a.role) : run.facts.role;
+  const ra::Role code = a.role ? override_code(*a.role) : run.facts.role;
   if (code == role::SCOPE_ONLY) {
     ra::scope::Merged merged;
     merged.name = std::string(rf.label);

@@ -45,7 +45,7 @@ void StepsState::clear() {
   hover = 0.0F;
   press = 0.0F;
   on = 0.0F;
-  mode = 0;
+  mode = tovrin_theme::stateful::State::Rest;
   inverse_ink = false;
   state_ran = false;
   ui = nullptr;

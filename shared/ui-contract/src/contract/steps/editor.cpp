@@ -41,11 +41,12 @@ void pass_on_history(const gui::Context& ctx, gui::Id id, std::vector<Ordered>& 
 
 }  // namespace
 
-std::uint32_t focus_locks(std::uint8_t mode) {
+std::uint32_t focus_locks(runtime::focus::registration::KeptKeys mode) {
+  using K = runtime::focus::registration::KeptKeys;
   std::uint32_t locks = 0;
-  if (mode == 1) locks |= 1U;
-  if (mode == 2 || mode == 3) locks |= 1U << 8U;
-  if (mode == 3) locks |= 1U << 16U;
+  if (mode == K::Tab) locks |= 1U;
+  if (mode == K::LeftRight || mode == K::Arrows) locks |= 1U << 8U;
+  if (mode == K::Arrows) locks |= 1U << 16U;
   return locks;
 }
 
@@ -66,7 +67,7 @@ gui::Id editor_id(gui::Id component, const std::array<std::uint64_t, 2>& key) {
   return component.with(std::string_view("editor")).with(key[0]).with(key[1]);
 }
 
-void run(CxCore& core, gui::Ui& ui, EditorRequest& request, std::uint8_t mode, const run::RunFacts& facts,
+void run(CxCore& core, gui::Ui& ui, EditorRequest& request, runtime::focus::registration::KeptKeys mode, const run::RunFacts& facts,
          absl::FunctionRef<void()> commit) {
   if (request.request == 255) return;
   request.request = 255;

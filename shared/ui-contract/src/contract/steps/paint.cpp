@@ -91,7 +91,7 @@ primitives::draw::LookState paint_look_state(CxCore& core) {
   } else if (core.states.down_on || core.press.captured) {
     s.state = tovrin_theme::stateful::STATE_PRESSED;
   } else if (core.states.hovered) {
-    s.state = 1;
+    s.state = tovrin_theme::stateful::State::Hovered;
   }
   return s;
 }
@@ -342,7 +342,8 @@ bool PaintUi::open_face(const PartRef& part, Face& face) const {
   c.steps.passive_face = true;
   c.steps.hover = hovered ? 1.0F : 0.0F;
   c.steps.press = pressed ? 1.0F : 0.0F;
-  c.steps.mode = !enabled ? 3 : pressed ? 2 : hovered ? 1 : 0;
+  using tovrin_theme::stateful::State;
+  c.steps.mode = !enabled ? State::Disabled : pressed ? State::Pressed : hovered ? State::Hovered : State::Rest;
   c.steps.state_ran = true;
   // The host's focus on this part is the face's.
   FocusCache focus;
@@ -359,7 +360,7 @@ bool PaintUi::open_face(const PartRef& part, Face& face) const {
 bool PaintUi::reports_access() const { return runtime::toolkit::access::building(ui_->ctx()); }
 
 void PaintUi::note_face_access(const PartRef& part, runtime::access::Access&& a, const props::Common& common,
-                               std::uint8_t role_code, const Face& face) const {
+                               gui::access::Role role_code, const Face& face) const {
   namespace ra = runtime::access;
   if (!a.role && (role_code == role::NO_NODE || role_code == role::SCOPE_ONLY)) return;
   if (a.role && !std::holds_alternative<ra::Role>(*a.role)) return;

@@ -30,6 +30,8 @@ namespace tovrin_ui_contract::contract::steps {
 
 namespace {
 
+using tovrin_theme::stateful::State;
+
 constexpr std::uint32_t STATE_EXPANDED = 0x8;
 constexpr std::uint32_t STATE_OPEN = 0x10;
 constexpr std::uint32_t STATE_INVALID = 0x20;
@@ -82,13 +84,13 @@ void animate(CxCore& core, const runtime::env::Env& env, state::ShownState& show
   shown.animating = true;
 }
 
-bool inverse_ink(const style::look::StyleView* view, std::uint32_t flags, std::uint8_t mode) {
+bool inverse_ink(const style::look::StyleView* view, std::uint32_t flags, State mode) {
   const style::look::SurfaceLook* surface = view != nullptr ? view->surface() : nullptr;
   if (surface == nullptr) return false;
   std::optional<style::look::SurfaceKind> kind = surface->kind;
   const bool on = (flags & (cx::STATE_SELECTED | cx::STATE_CHECKED)) != 0 && (flags & cx::STATE_MIXED) == 0;
   if (on && surface->on_kind) kind = surface->on_kind;
-  if (mode == 2 && surface->pressed_kind) kind = surface->pressed_kind;
+  if (mode == State::Pressed && surface->pressed_kind) kind = surface->pressed_kind;
   if (!kind) return false;
   return (static_cast<std::uint8_t>(*kind) & ~std::uint8_t{2}) == 12;
 }
@@ -129,11 +131,11 @@ void state_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env,
   const bool veiled = core.veiled;
   const bool hovered = !veiled && core.response && core.response->hovered();
   const bool pressed = !veiled && state_busy(core.press.phase);
-  std::uint8_t mode = 0;
+  State mode = State::Rest;
   if (enabled) {
-    mode = (flags & STATE_OPEN) != 0 || pressed ? 2 : hovered ? 1 : 0;
+    mode = (flags & STATE_OPEN) != 0 || pressed ? State::Pressed : hovered ? State::Hovered : State::Rest;
   } else {
-    mode = veiled ? 0 : 3;
+    mode = veiled ? State::Rest : State::Disabled;
   }
 
   const std::array<float, 3> targets{hovered ? 1.0F : 0.0F, pressed ? 1.0F : 0.0F,

@@ -282,7 +282,7 @@ std::optional<gui::Id> override_group(const runtime::env::Env& env, gui::Id id) 
 
 // Read-only components whose focus moves to a hosted widget stay out of the Tab order, except
 // the ones that are navigated inside: tables, grids and trees.
-bool navigated_inside(std::uint8_t role) {
+bool navigated_inside(runtime::access::Role role) {
   using runtime::access::Role;
   const Role r = report::tree_role(role);
   return r == Role::Table || r == Role::Grid || r == Role::Tree;
@@ -312,7 +312,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     const bool bound = pass.bound();
     // The sense step's key facts; a text's edit commands as the editor outcome marked them.
     const runtime::focus::registration::KeyFacts& keys = parts.editor_outcome ? parts.editor_outcome->keys : host.keys;
-    const std::pair<std::uint8_t, std::uint8_t> role = pass.key_role();
+    const std::pair<runtime::focus::registration::KeyRole, std::uint8_t> role = pass.key_role();
     // The first override names the toolkit widget the component hosts; focus goes there.
     record_text_editor_focus(core, id, parts);
     gui::Id focus_id = id;

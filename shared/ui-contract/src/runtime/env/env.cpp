@@ -92,9 +92,6 @@ std::shared_ptr<const tovrin_i18n::date::DateFormat> system_dates(const gui::Con
   });
 }
 
-// Root choices: 0 and 1 as they are, 2 the system's (unknown: no).
-bool by_root_choice(std::uint8_t choice, std::uint8_t system_fact) { return choice == 2 ? system_fact == 1 : choice == 1; }
-
 // The viewport's last root environment's shared copy while the value is the same, so that a pass
 // in which the shell and layout stay put allocates neither; else a new shared copy.
 template <class T, class Part>
@@ -107,7 +104,7 @@ std::shared_ptr<const T> shared_like(T value, Part part, const gui::Context& ctx
   return std::make_shared<const T>(std::move(value));
 }
 
-bool same_root_inputs(const tokens::TokenInputs& a, const tokens::TokenInputs& b) {
+bool same_root_inputs(const tovrin_ui_contract::runtime::theme::tokens::TokenInputs& a, const tovrin_ui_contract::runtime::theme::tokens::TokenInputs& b) {
   const bool same_app = a.app_id == b.app_id || (a.app_id && b.app_id && *a.app_id == *b.app_id);
   return same_app && a.theme_id == b.theme_id && a.library_theme == b.library_theme && a.app_sizes == b.app_sizes &&
          a.token_option == b.token_option && a.accent.has_value() == b.accent.has_value() &&
@@ -177,9 +174,10 @@ void Scoped::recompute_key() {
 Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shared_ptr<const tovrin_host::Host> host,
                    float pixels_per_point) {
   const auto system = system::system_appearance(ctx);
-  const bool dark = by_root_choice(root.mode, system.dark);
-  const bool contrast = by_root_choice(root.contrast, system.contrast);
-  motion::MotionLevel motion_mode = root.motion <= 2 ? static_cast<motion::MotionLevel>(root.motion)
+  using root::Appearance, root::Contrast, root::MotionChoice;
+  const bool dark = root.mode == Appearance::System ? system.dark == 1 : root.mode == Appearance::Dark;
+  const bool contrast = root.contrast == Contrast::System ? system.contrast == 1 : root.contrast == Contrast::Increased;
+  motion::MotionLevel motion_mode = root.motion < MotionChoice::System ? static_cast<motion::MotionLevel>(root.motion)
                                                     : (system.reduce_motion == 1 ? motion::MotionLevel::Reduced : motion::MotionLevel::Full);
 
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
@@ -188,9 +186,9 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   const std::shared_ptr<const Scoped> last =
       Store::with(ctx, viewport, [](ViewportEnvs& v) noexcept { return v.root ? v.root->ptr() : nullptr; });
   const Inherited* was = last && last->inherited ? last->inherited.get() : nullptr;
-  const tokens::TokenInputs* was_inputs = was != nullptr ? was->token_inputs.get() : nullptr;
+  const tovrin_ui_contract::runtime::theme::tokens::TokenInputs* was_inputs = was != nullptr ? was->token_inputs.get() : nullptr;
 
-  tokens::TokenInputs inputs;
+  tovrin_ui_contract::runtime::theme::tokens::TokenInputs inputs;
   if (host && tovrin_theme::id::check_form(host->app_id)) {
     if (was_inputs != nullptr && was_inputs->app_id && *was_inputs->app_id == host->app_id) {
       inputs.app_id = was_inputs->app_id;
@@ -206,7 +204,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   inputs.dark = dark;
   inputs.contrast = contrast;
   inputs.token_flag = root.token_flag;
-  auto resolved = tokens::tokens_for(ctx, inputs);
+  auto resolved = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs);
 
   if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = motion::MotionLevel::Off;
 
@@ -243,7 +241,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
       same_root_record(*was, in)) {
     return Env(last);
   }
-  in.token_inputs = std::make_shared<tokens::TokenInputs>(std::move(inputs));
+  in.token_inputs = std::make_shared<tovrin_ui_contract::runtime::theme::tokens::TokenInputs>(std::move(inputs));
   auto scoped = std::make_shared<Scoped>();
   scoped->inherited = std::make_shared<Inherited>(std::move(in));
   scoped->style_flag = style_flag;

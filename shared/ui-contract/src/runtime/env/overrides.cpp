@@ -6,8 +6,8 @@
 namespace tovrin_ui_contract::runtime::env::overrides {
 
 void ThemeScope::apply(const gui::Context& ctx, Scoped& scoped) const {
-  tokens::TokenInputs inputs = scoped.inherited && scoped.inherited->token_inputs ? *scoped.inherited->token_inputs
-                                                                                  : tokens::TokenInputs{};
+  tovrin_ui_contract::runtime::theme::tokens::TokenInputs inputs = scoped.inherited && scoped.inherited->token_inputs ? *scoped.inherited->token_inputs
+                                                                                  : tovrin_ui_contract::runtime::theme::tokens::TokenInputs{};
   if (theme) {
     inputs.library_theme = theme;
     inputs.theme_id = std::make_shared<const std::string>(theme->id.text());
@@ -16,12 +16,12 @@ void ThemeScope::apply(const gui::Context& ctx, Scoped& scoped) const {
   if (contrast) inputs.contrast = *contrast;
   if (token_flag) inputs.token_flag = *token_flag ? 1 : 0;
   Inherited& in = scoped.inherited_mut();
-  in.tokens = tokens::tokens_for(ctx, inputs);
-  in.token_inputs = std::make_shared<const tokens::TokenInputs>(std::move(inputs));
+  in.tokens = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs);
+  in.token_inputs = std::make_shared<const tovrin_ui_contract::runtime::theme::tokens::TokenInputs>(std::move(inputs));
 }
 
 bool operator==(const ThemeScope& a, const ThemeScope& b) {
-  return tokens::same_def(a.theme.get(), b.theme.get()) && a.dark == b.dark && a.contrast == b.contrast &&
+  return tovrin_ui_contract::runtime::theme::tokens::same_def(a.theme.get(), b.theme.get()) && a.dark == b.dark && a.contrast == b.contrast &&
          a.token_flag == b.token_flag;
 }
 

@@ -41,7 +41,7 @@ bool handles(const registration::Group& g, NavMove m, MoveMods mods) {
     case NavMove::Up:
     case NavMove::Down: return g.orientation == 0 || g.orientation == 2;
     case NavMove::PageUp:
-    case NavMove::PageDown: return g.kind != 0 && !jump;
+    case NavMove::PageDown: return g.kind != registration::GroupKind::Plain && !jump;
     case NavMove::Home:
     case NavMove::End: return g.home_end && !(jump && g.jump_moves && mods.unit == 2);
   }
@@ -192,7 +192,7 @@ std::optional<Acts> roving_move(State& s, const Target& target, NavMove move, Mo
 
   step::NavCursor cursor;
   cursor.focus = g->no_current ? std::nullopt : current;
-  cursor.page = g->kind == 1 && g->page != 0 ? g->page : 10;
+  cursor.page = g->kind == registration::GroupKind::Paged && g->page != 0 ? g->page : 10;
   cursor.wrap = g->wraps;
   const Members members(g->first_column, slots.size());
   const auto result = step::step(step::NavShape::from_tag(g->step_mode, g->step_arg), members, cursor, m, mods);

@@ -48,9 +48,9 @@ KeyFilter State::filter_of(const registration::Stop& stop) {
   const auto keeps = stop.key_facts.keeps_keys;
   const bool grouped = stop.group.has_value();
   return KeyFilter{
-      .tab = keeps == 1,
-      .horizontal = keeps == 2 || keeps == 3 || grouped,
-      .vertical = keeps == 3 || grouped,
+      .tab = keeps == registration::KeptKeys::Tab,
+      .horizontal = keeps == registration::KeptKeys::LeftRight || keeps == registration::KeptKeys::Arrows || grouped,
+      .vertical = keeps == registration::KeptKeys::Arrows || grouped,
       .escape = (stop.editor && stop.key_facts.canvas) || stop.key_facts.claims(tovrin_keymap::chord::Key::Escape),
   };
 }

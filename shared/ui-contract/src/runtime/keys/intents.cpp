@@ -42,11 +42,11 @@ std::optional<EditorInput> editor_input_for(const Intent& intent, const PressMar
       intent.kind);
 }
 
-bool editor_move_allowed(const Intent& intent, std::uint8_t mode) {
+bool editor_move_allowed(const Intent& intent, focus::registration::KeptKeys mode) {
   const auto* m = std::get_if<Intent::Move>(&intent.kind);
   if (m == nullptr) return true;
-  if (mode == 0) return false;
-  if (mode == 2) return m->move != NavMove::Up && m->move != NavMove::Down;
+  if (mode == focus::registration::KeptKeys::None) return false;
+  if (mode == focus::registration::KeptKeys::LeftRight) return m->move != NavMove::Up && m->move != NavMove::Down;
   return true;
 }
 
@@ -72,7 +72,7 @@ std::optional<AccessRequest> Intents::take_access_where(absl::FunctionRef<bool(c
   return std::nullopt;
 }
 
-std::optional<std::pair<PressOf, EditorInput>> Intents::take_editor_input(std::uint8_t mode) {
+std::optional<std::pair<PressOf, EditorInput>> Intents::take_editor_input(focus::registration::KeptKeys mode) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     auto& [intent, taken] = items[i];
     if (taken || !editor_move_allowed(intent, mode)) continue;

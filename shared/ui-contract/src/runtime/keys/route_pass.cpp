@@ -39,6 +39,7 @@ namespace {
 
 using tovrin_behavior::intent::MoveMods;
 using focus::StopRec;
+using focus::registration::KeptKeys;
 
 constexpr std::uint8_t OUT_NONE = 0;
 constexpr std::uint8_t OUT_ROUTED = 1;
@@ -229,8 +230,8 @@ std::uint8_t route_move(Pass& p, const Press& pr, const Intent::Move& mv, PressM
   const StopRec& stop = *p.focused;
   const auto d = static_cast<std::uint8_t>(mv.move);
   const bool entry = stop.key_facts.key_kind == KeyOwner::Text;
-  const std::uint8_t keeps = stop.key_facts.keeps_keys;
-  const bool kept = !stop.part && ((keeps == 3 && d < 4) || (keeps == 2 && d < 2));
+  const KeptKeys keeps = stop.key_facts.keeps_keys;
+  const bool kept = !stop.part && ((keeps == KeptKeys::Arrows && d < 4) || (keeps == KeptKeys::LeftRight && d < 2));
   const bool skip_board = (entry && (d == 6 || d == 7)) || kept || (d >= 2 && row_child(p, stop));
   if (!skip_board) {
     if (!stop.key_settings.moves_before_commands && bound(p, pr)) return OUT_NONE;
@@ -312,11 +313,11 @@ std::uint8_t route_focused_press(Pass& p, const Press& pr) {
     p.push(self, Intent{Intent::Confirm{}}, false, press);
     return OUT_ROUTED;
   }
-  if (pr.key == Key::Tab && no_mods(m) && stop.key_facts.keeps_keys == 1) {
+  if (pr.key == Key::Tab && no_mods(m) && stop.key_facts.keeps_keys == KeptKeys::Tab) {
     p.push(self, Intent{Intent::TabKept{}}, false, press);
     return OUT_ROUTED;
   }
-  if (pr.key == Key::Tab && m.shift && !m.cmd && !m.ctrl && !m.alt && stop.key_facts.keeps_keys == 1 &&
+  if (pr.key == Key::Tab && m.shift && !m.cmd && !m.ctrl && !m.alt && stop.key_facts.keeps_keys == KeptKeys::Tab &&
       stop.key_facts.key_kind == KeyOwner::Text && stop.key_facts.canvas) {
     p.push(self, Intent{Intent::BackTabKept{}}, false, press);
     return OUT_ROUTED;
@@ -463,9 +464,9 @@ void decide_withheld(Pass& p) {
     bool w = false;
     const bool any = out == OUT_ROUTED || linked;
     switch (stop->key_facts.keeps_keys) {
-      case 1: w = eligible && (any || pr.key == Key::Tab); break;
-      case 2: w = (pr.key == Key::Left || pr.key == Key::Right) ? eligible : eligible && any; break;
-      case 3: w = is_arrow(pr.key) ? eligible : eligible && any; break;
+      case KeptKeys::Tab: w = eligible && (any || pr.key == Key::Tab); break;
+      case KeptKeys::LeftRight: w = (pr.key == Key::Left || pr.key == Key::Right) ? eligible : eligible && any; break;
+      case KeptKeys::Arrows: w = is_arrow(pr.key) ? eligible : eligible && any; break;
       default: w = eligible && any; break;
     }
     if (!w) w = linked && entry;
@@ -489,7 +490,7 @@ void build_shortcuts(Pass& p) {
     const bool plain = !sc.press.mods.cmd && !sc.press.mods.ctrl;
     if (p.owner_kind == KeyOwner::Recorder) keep = false;
     if (p.owner_kind == KeyOwner::Menu && plain && sc.press.key && escape_enter_arrow(key)) keep = false;
-    if (keep && sc.kind == 1 && sc.press_at < p.withheld.size()) {
+    if (keep && sc.kind == ShortcutSource::Strip && sc.press_at < p.withheld.size()) {
       keep = !p.withheld[sc.press_at] && !p.stale_repeat[sc.press_at];
     }
     if (keep) {

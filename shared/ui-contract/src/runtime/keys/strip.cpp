@@ -155,7 +155,7 @@ bool Strip::record(Batch& batch, const KeyUse& use, Key key, const KeyPress& pre
     return batch.presses.size() - 1;
   };
   const auto add_shortcut = [&](std::size_t at, bool from_space, std::uint8_t phase) {
-    batch.editor_keys.push_back(Shortcut{.kind = 1, .press_at = at, .source = source, .time = time,
+    batch.editor_keys.push_back(Shortcut{.kind = ShortcutSource::Strip, .press_at = at, .source = source, .time = time,
                                          .event_index = batch.event_index, .press = press, .from_space = from_space,
                                          .phase = phase});
   };

@@ -120,7 +120,7 @@ KeyPress walk_made_press(Key key, Mods mods) {
 
 Shortcut walk_made_shortcut(const Batch& b, std::size_t press_at, const KeyPress& press, std::uint8_t phase,
                             const WalkInput& in) {
-  return Shortcut{.kind = 0, .press_at = press_at, .source = in.source, .time = in.time,
+  return Shortcut{.kind = ShortcutSource::Made, .press_at = press_at, .source = in.source, .time = in.time,
                   .event_index = b.event_index, .press = press, .from_space = false, .phase = phase};
 }
 
@@ -490,7 +490,7 @@ Walked input_hook(const gui::Context& ctx, gui::RawInput& input) {
         .claims = s.strip_claims,
         .toolkit_edit_mask = toolkit_mask,
         .non_mac = non_mac,
-        .editor_keeps_tab = key_facts && key_facts->keeps_keys == 1,
+        .editor_keeps_tab = key_facts && key_facts->keeps_keys == focus::registration::KeptKeys::Tab,
         .ctrl_tab_leaves = rec.ctrl_tab_leaves,
         .editor_kind_two = key_facts && key_facts->key_kind == focus::registration::KeyOwner::Recorder,
         .pointer_busy = pointer_busy,

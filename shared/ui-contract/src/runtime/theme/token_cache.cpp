@@ -6,7 +6,7 @@
 
 #include "tovrin_ui_contract/runtime/env/root.hpp"
 
-namespace tovrin_ui_contract::runtime::env::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 
 namespace {
 
@@ -34,8 +34,8 @@ bool same_def(const tovrin_theme::theme::ThemeDef* a, const tovrin_theme::theme:
   return *a == *b;
 }
 
-style::tokens::Mode mode_of_options(std::uint64_t options) {
-  style::tokens::Mode m;
+Mode mode_of_options(std::uint64_t options) {
+  Mode m;
   m.dark = (options & 0xFFU) != 0;
   m.contrast = ((options >> 8) & 0xFFU) != 0 ? tovrin_theme::theme::Contrast::High : tovrin_theme::theme::Contrast::Standard;
   m.size = ((options >> 16) & 0xFFU) != 0 ? tovrin_theme::theme::Size::Comfortable : tovrin_theme::theme::Size::Compact;
@@ -44,7 +44,7 @@ style::tokens::Mode mode_of_options(std::uint64_t options) {
   return m;
 }
 
-std::shared_ptr<const style::tokens::UiTokens> tokens_for(const gui::Context& ctx, const TokenInputs& inputs) {
+std::shared_ptr<const UiTokens> tokens_for(const gui::Context& ctx, const TokenInputs& inputs) {
   const std::uint64_t stamp = ctx.cumulative_frame_nr_for(ROOT_VIEWPORT_OF_TOKENS);
   auto hit = pass_state::with<RootTokenCache>(ctx, [&](RootTokenCache& c) noexcept {
     for (auto& e : c.entries) {
@@ -53,12 +53,12 @@ std::shared_ptr<const style::tokens::UiTokens> tokens_for(const gui::Context& ct
       if (e.inputs.library_theme != inputs.library_theme) e.inputs.library_theme = inputs.library_theme;
       return e.tokens;
     }
-    return std::shared_ptr<const style::tokens::UiTokens>();
+    return std::shared_ptr<const UiTokens>();
   });
   if (hit) return hit;
 
   const tovrin_theme::theme::ThemeDef& chosen =
-      root::chosen_theme(inputs.library_theme.get(), inputs.theme_id ? std::string_view(*inputs.theme_id) : std::string_view());
+      env::root::chosen_theme(inputs.library_theme.get(), inputs.theme_id ? std::string_view(*inputs.theme_id) : std::string_view());
   std::optional<tovrin_theme::theme::ThemeDef> accented;
   if (inputs.accent) accented.emplace(chosen.with_accent(*inputs.accent));
   const std::uint64_t options = static_cast<std::uint64_t>(inputs.dark) | (static_cast<std::uint64_t>(inputs.contrast) << 8) |
@@ -67,7 +67,7 @@ std::shared_ptr<const style::tokens::UiTokens> tokens_for(const gui::Context& ct
   std::optional<std::string_view> app;
   if (inputs.app_id) app = *inputs.app_id;
   static const auto NO_SIZES = std::make_shared<const tovrin_theme::app_sizes::AppSizes>();
-  auto made = std::make_shared<const style::tokens::UiTokens>(style::tokens::UiTokens::of_theme(
+  auto made = std::make_shared<const UiTokens>(UiTokens::of_theme(
       accented ? *accented : chosen, mode_of_options(options), app, inputs.app_sizes ? *inputs.app_sizes : *NO_SIZES));
 
   pass_state::with<RootTokenCache>(ctx, [&](RootTokenCache& c) noexcept {
@@ -84,4 +84,4 @@ std::shared_ptr<const style::tokens::UiTokens> tokens_for(const gui::Context& ct
   return made;
 }
 
-}  // namespace tovrin_ui_contract::runtime::env::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens

@@ -9,7 +9,7 @@
 #include <tovrin_hash/siphash13.hpp>
 #include <tovrin_log/log.hpp>
 
-namespace tovrin_ui_contract::style::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 
 namespace {
 
@@ -74,4 +74,4 @@ UiTokens UiTokens::of_theme(const tovrin_theme::theme::ThemeDef& theme, Mode mod
   return out;
 }
 
-}  // namespace tovrin_ui_contract::style::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens

@@ -78,12 +78,12 @@ void apply_pending(const gui::Context& ctx, gui::RawInput& input, bool apple) {
     return out;
   });
   for (const PendingInput& item : items) {
-    if (item.kind > 3) break;
-    if (item.kind == 2) {
+    if (item.kind > PendingKind::Cut) break;
+    if (item.kind == PendingKind::Copy) {
       input.events.emplace_back(ev::Copy{});
       continue;
     }
-    if (item.kind == 3) {
+    if (item.kind == PendingKind::Cut) {
       input.events.emplace_back(ev::Cut{});
       continue;
     }
@@ -103,7 +103,7 @@ void apply_pending(const gui::Context& ctx, gui::RawInput& input, bool apple) {
       return k != nullptr && !k->pressed && k->key == *key;
     });
     at = input.events.insert(at, press);
-    if (item.kind == 1) {
+    if (item.kind == PendingKind::PressRelease) {
       ev::Key release = press;
       release.pressed = false;
       input.events.insert(at + 1, release);

@@ -168,7 +168,7 @@ gui::Rect edit_placement(const gui::Context& ctx, const Spec& spec, const gui::T
 
 }  // namespace
 
-Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens* tokens, const Spec& spec) {
+Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens, const Spec& spec) {
   const gui::Context& ctx = ui.ctx();
   const tovrin_theme::tokens::Tokens* t = tokens != nullptr ? tokens->tokens.get() : nullptr;
 

@@ -78,8 +78,8 @@ class Dialog : public contract::Component<Dialog> {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_panels::dialog::modal::Dialog",
-      .role = static_cast<std::uint8_t>(gui::access::Role::Dialog),
-      .extra_roles = {static_cast<std::uint8_t>(gui::access::Role::AlertDialog), 0, 0},
+      .role = gui::access::Role::Dialog,
+      .extra_roles = {gui::access::Role::AlertDialog, gui::access::Role::Unknown, gui::access::Role::Unknown},
       .extra_role_count = 1};
   using Style = DialogStyle;
   using StyleKey = DialogStyleKey;

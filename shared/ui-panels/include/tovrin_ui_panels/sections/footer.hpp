@@ -169,7 +169,7 @@ container::ContainerProps footer_props(bool stacked, bool own_bar, bool buttons,
 class FooterBar : public contract::Component<FooterBar> {
  public:
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::footer::FooterBar",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Group)};
+                                             .role = gui::access::Role::Group};
   using Style = FooterBarStyle;
   using StyleKey = FooterBarStyleKey;
 

@@ -69,7 +69,7 @@ struct OpenRecord {
 class Section : public contract::Component<Section> {
  public:
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::section::Section",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Group)};
+                                             .role = gui::access::Role::Group};
   using Style = SectionStyle;
   using StyleKey = SectionStyleKey;
 

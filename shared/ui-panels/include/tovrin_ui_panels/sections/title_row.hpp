@@ -169,7 +169,7 @@ std::string upper_cased(std::string_view text);
 class TitleRow : public contract::Component<TitleRow> {
  public:
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::title_row::TitleRow",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Heading),
+                                             .role = gui::access::Role::Heading,
                                              .flags = contract::Flags{}
                                                           .with(contract::Flag::DeclaresParts)
                                                           .with(contract::Flag::OwnsPopups)};

@@ -114,7 +114,7 @@ class Button : public contract::Component<Button> {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::buttons::button::Button",
-      .role = static_cast<std::uint8_t>(gui::access::Role::Button),
+      .role = gui::access::Role::Button,
       .flags = contract::Flags{}.with(contract::Flag::Shortcut)};
   using Style = ButtonStyle;
   using StyleKey = ButtonStyleKey;

@@ -130,7 +130,7 @@ VariantParts filled_parts(const StyleCx& cx, gui::Color32 fill);
 
 // The state a face's colours are resolved for.
 struct FaceState {
-  std::uint8_t mode = 0;  // 0 rest, 1 hovered, 2 pressed, 3 disabled
+  tovrin_theme::stateful::State mode = tovrin_theme::stateful::State::Rest;
   tovrin_theme::stateful::Flags flags{};
   tovrin_theme::stateful::Mix mix{};
   gui::Color32 resolve(const look::StateColors& c) const { return c.resolve(mode, flags, mix); }

@@ -65,7 +65,7 @@ struct IconButtonStyleKey {
 class IconButton : public contract::Component<IconButton> {
  public:
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::buttons::icon_button::IconButton",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Button)};
+                                             .role = gui::access::Role::Button};
   using Style = IconButtonStyle;
   using StyleKey = IconButtonStyleKey;
 

@@ -77,7 +77,7 @@ class Link : public contract::Component<Link> {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::buttons::link::Link",
-      .role = static_cast<std::uint8_t>(gui::access::Role::Link),
+      .role = gui::access::Role::Link,
       .flags = contract::Flags{}.with(contract::Flag::Shortcut)};
   using Style = LinkStyle;
   using StyleKey = LinkStyleKey;

@@ -177,7 +177,7 @@ class SplitButton : public contract::Component<SplitButton<T>> {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = detail::TypeName<T>::VIEW,
-      .role = static_cast<std::uint8_t>(gui::access::Role::Button),
+      .role = gui::access::Role::Button,
       .flags = contract::Flags{}.with(contract::Flag::Overlay).with(contract::Flag::OwnsPopups)};
   using Style = SplitButtonStyle;
   using StyleKey = SplitButtonStyleKey;

@@ -49,7 +49,7 @@ struct CheckboxStyleKey {
 
 struct Checkbox : contract::Component<Checkbox> {
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::choice::check::Checkbox",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::CheckBox),
+                                             .role = gui::access::Role::CheckBox,
                                              .flags = contract::Flags{}.with(contract::Flag::ClaimsLabel)};
   using Style = CheckboxStyle;
   using StyleKey = CheckboxStyleKey;

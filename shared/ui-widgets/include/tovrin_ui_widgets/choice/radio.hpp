@@ -17,7 +17,9 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "tovrin_ui_contract/contract/body/adapter.hpp"
@@ -171,7 +173,7 @@ template <class T>
 struct Radio : contract::Component<Radio<T>> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = names::Join<names::RADIO, ValueName<T>::NAME, names::CLOSE>::VALUE,
-      .role = static_cast<std::uint8_t>(gui::access::Role::RadioButton),
+      .role = gui::access::Role::RadioButton,
       .flags = contract::Flags{}.with(contract::Flag::ClaimsLabel)};
   using Style = RadioStyle;
   using StyleKey = RadioStyleKey<T>;
@@ -255,7 +257,7 @@ template <class T>
 struct RadioGroup : contract::Component<RadioGroup<T>> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = names::Join<names::GROUP, ValueName<T>::NAME, names::CLOSE>::VALUE,
-      .role = static_cast<std::uint8_t>(gui::access::Role::RadioGroup)};
+      .role = gui::access::Role::RadioGroup};
   using Style = GroupStyle;
   using StyleKey = RadioGroupStyleKey<T>;
   using Value = T;
@@ -339,8 +341,14 @@ struct RadioGroup : contract::Component<RadioGroup<T>> {
       s.shown.reset();
     }
     // Errors mark the radios; a warning does not.
-    const std::size_t kind = now != nullptr ? value.check.validity(*now).kind.index() : 0;
-    s.invalid = kind == 3 || kind == 4;
+    if (now != nullptr) {
+      const auto validity = value.check.validity(*now);
+      using V = std::decay_t<decltype(validity)>;
+      const auto& kind = validity.kind;
+      s.invalid = std::holds_alternative<typename V::Rejected>(kind) || std::holds_alternative<typename V::Noted>(kind);
+    } else {
+      s.invalid = false;
+    }
   }
 
   GroupResponse<T> finish(contract::Cx<RadioGroup>&& cx) && {

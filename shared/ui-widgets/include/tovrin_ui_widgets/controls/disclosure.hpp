@@ -71,7 +71,7 @@ struct DisclosureStyleKey {
 
 struct Disclosure : contract::Component<Disclosure> {
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::controls::disclosure::Disclosure",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Button)};
+                                             .role = gui::access::Role::Button};
   using Style = DisclosureStyle;
   using StyleKey = DisclosureStyleKey;
   static tovrin_ui_contract::style::cache::Styled<DisclosureStyle> style(

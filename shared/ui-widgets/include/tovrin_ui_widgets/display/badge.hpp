@@ -46,7 +46,7 @@ bool accepts(const Variant& v);
 struct Badge : contract::Component<Badge> {
   static constexpr std::string_view TYPE_NAME = "tovrin_ui_widgets::display::badge::Badge";
   static constexpr contract::TypeFacts FACTS{
-      .type_name = TYPE_NAME, .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Label)};
+      .type_name = TYPE_NAME, .role = tovrin_ui_contract::runtime::access::Role::Label};
   using Style = BadgeStyle;
   using StyleKey = BadgeStyleKey;
   static tovrin_ui_contract::style::cache::Styled<BadgeStyle> style(const BadgeStyleKey& key,

@@ -41,7 +41,7 @@ class IconStyle final : public tovrin_ui_contract::style::look::StyleOf<IconStyl
 struct Icon : contract::Component<Icon> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::icon::Icon",
-      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Image)};
+      .role = tovrin_ui_contract::runtime::access::Role::Image};
   using Style = IconStyle;
   using StyleKey = IconStyleKey;
   static tovrin_ui_contract::style::cache::Styled<IconStyle> style(const IconStyleKey& key,

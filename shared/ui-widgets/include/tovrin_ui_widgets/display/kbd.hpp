@@ -72,8 +72,8 @@ struct Naming {
 struct Kbd : contract::Component<Kbd> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::kbd::Kbd",
-      .role = static_cast<std::uint8_t>(gui::access::Role::Label),
-      .extra_roles = {contract::role::NO_NODE, 0, 0},
+      .role = gui::access::Role::Label,
+      .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
       .extra_role_count = 1,
       .flags = contract::Flags{}.with(contract::Flag::Unfocusable)};
   using Style = KbdStyle;

@@ -126,8 +126,8 @@ std::uint64_t request_hash(std::uint64_t version, std::uint32_t side);
 struct Picture : contract::Component<Picture> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::picture::Picture<'_>",
-      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Image),
-      .extra_roles = {contract::role::NO_NODE, 0, 0},
+      .role = tovrin_ui_contract::runtime::access::Role::Image,
+      .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
       .extra_role_count = 1};
   using Style = PictureStyle;
   using StyleKey = PictureStyleKey;

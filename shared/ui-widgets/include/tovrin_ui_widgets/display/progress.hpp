@@ -64,7 +64,7 @@ struct Progress : contract::Component<Progress> {
   static constexpr std::string_view TYPE_NAME = "tovrin_ui_widgets::display::progress::Progress";
   static constexpr contract::TypeFacts FACTS{
       .type_name = TYPE_NAME,
-      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::ProgressIndicator)};
+      .role = tovrin_ui_contract::runtime::access::Role::ProgressIndicator};
   using Style = ProgressStyle;
   using StyleKey = ProgressStyleKey;
   static tovrin_ui_contract::style::cache::Styled<ProgressStyle> style(const ProgressStyleKey& key,

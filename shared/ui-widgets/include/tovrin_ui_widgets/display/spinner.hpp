@@ -46,8 +46,8 @@ Arc arc_at(double clock, bool full_motion);
 struct Spinner : contract::Component<Spinner> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::spinner::Spinner",
-      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::ProgressIndicator),
-      .extra_roles = {contract::role::NO_NODE, 0, 0},
+      .role = tovrin_ui_contract::runtime::access::Role::ProgressIndicator,
+      .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
       .extra_role_count = 1};
   using Style = SpinnerStyle;
   using StyleKey = SpinnerStyleKey;

@@ -56,7 +56,7 @@ class TextStyle final : public tovrin_ui_contract::style::look::StyleOf<TextStyl
 struct Text : contract::Component<Text> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::text::Text",
-      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Label)};
+      .role = tovrin_ui_contract::runtime::access::Role::Label};
   using Style = TextStyle;
   using StyleKey = TextStyleKey;
   static tovrin_ui_contract::style::cache::Styled<TextStyle> style(const TextStyleKey& key,

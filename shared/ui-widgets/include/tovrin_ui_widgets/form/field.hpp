@@ -37,7 +37,7 @@ tovrin_ui_contract::style::cache::Styled<FormStyle> form_style(const tovrin_ui_c
 // The facts a row and a group share: a group node that parents what the body holds.
 constexpr contract::TypeFacts form_facts(std::string_view name) {
   return contract::TypeFacts{.type_name = name,
-                             .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Group)};
+                             .role = tovrin_ui_contract::runtime::access::Role::Group};
 }
 
 }  // namespace tovrin_ui_widgets::form

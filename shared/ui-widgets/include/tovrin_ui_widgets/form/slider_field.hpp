@@ -132,7 +132,7 @@ class SliderField : public contract::Component<SliderField>, public ChildProps {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::form::slider_field::SliderField",
-      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Group)};
+      .role = tovrin_ui_contract::runtime::access::Role::Group};
   using Style = SliderFieldStyle;
   using StyleKey = SliderFieldStyleKey;
   using Value = double;

@@ -73,8 +73,9 @@ class LayoutContainer : public contract::Component<W> {
   using StyleKey = K;
   static constexpr contract::TypeFacts facts_named(std::string_view name) {
     return contract::TypeFacts{.type_name = name,
-                               .role = static_cast<std::uint8_t>(gui::access::Role::Group),
-                               .extra_roles = {contract::role::NO_NODE, 0, 0},
+                               .role = gui::access::Role::Group,
+                               .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown,
+                                               gui::access::Role::Unknown},
                                .extra_role_count = 1};
   }
   static tovrin_ui_contract::style::cache::Styled<LayoutStyle> style(const K& key,

@@ -53,16 +53,17 @@ using OnePainter = std::optional<Painter>;
 
 struct ListRow;
 
-// A component the row hosts: it tells its kind (5 keeps its own width), measures itself as a child
-// of the row and paints itself once at a rectangle of the row.
+// A component the row hosts: it tells its kind (one that keeps its own width or not), measures
+// itself as a child of the row and paints itself once at a rectangle of the row.
 class HostedPainter {
  public:
+  enum class Kind : std::uint8_t { Plain = 0, KeepsWidth = 5 };
   struct Size {
     gui::Vec2 size{};
     float least = 0.0F;
   };
   virtual ~HostedPainter() = default;
-  virtual std::uint8_t kind() const { return 0; }
+  virtual Kind kind() const { return Kind::Plain; }
   virtual Size measure(MeasureCx<ListRow>& m, const PartRef& part) const = 0;
   virtual void paint(PaintUi& p, const PartRef& part, gui::Rect rect) && = 0;
 };
@@ -72,7 +73,7 @@ struct Hosted {
   bool measured = false;
   gui::Vec2 size{};
   float least = 0.0F;
-  bool keeps_width() const { return painter != nullptr && painter->kind() == 5; }
+  bool keeps_width() const { return painter != nullptr && painter->kind() == HostedPainter::Kind::KeepsWidth; }
 };
 
 struct Thumb {
@@ -247,7 +248,7 @@ struct RowModel {
   bool label_hidden = false;
   std::uint8_t text_size = 0;
   std::optional<std::uint8_t> text_style{};
-  std::uint8_t ink_level = 0;
+  InkLevel ink_level = InkLevel::Normal;
   std::optional<std::pair<gui::Color32, std::uint8_t>> hue{};  // (colour, 0 lead icon / 1 label)
   // Lead and thumbnails
   std::optional<IconSpec> lead_icon{};
@@ -320,7 +321,7 @@ struct RowModel {
 
 struct ListRow : contract::Component<ListRow> {
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::list::row::ListRow",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::ListItem)};
+                                             .role = gui::access::Role::ListItem};
   using Style = ListRowStyle;
   using StyleKey = ListRowStyleKey;
   static tovrin_ui_contract::style::cache::Styled<ListRowStyle> style(const ListRowStyleKey& key,
@@ -394,7 +395,7 @@ struct ListRow : contract::Component<ListRow> {
   TOVRIN_ROW_FLAG(label_hidden)
   TOVRIN_ROW_SET(text_size, std::uint8_t)
   TOVRIN_ROW_SET(text_style, std::uint8_t)
-  TOVRIN_ROW_SET(ink_level, std::uint8_t)
+  TOVRIN_ROW_SET(ink_level, InkLevel)
   TOVRIN_ROW_SET(lead_icon, IconSpec)
   TOVRIN_ROW_SET(lead_tone, Tone)
   TOVRIN_ROW_SET(icon_tone, Tone)

@@ -66,9 +66,15 @@ StateColors quiet_row_ink(const tovrin_ui_contract::style::cx::StyleCx& cx, std:
 // Straight-alpha `colour` over `under` per colour channel; the alpha stays `under`'s.
 tovrin_theme::color::Rgba compose_over(tovrin_theme::color::Rgba under, tovrin_theme::color::Rgba colour);
 
-// The width of a rule: mode 1 gives its own width, other modes one device pixel.
+// The row's text ink, in the order of the theme's text colours.
+enum class InkLevel : std::uint8_t {
+  Normal, Muted, Faint, Disabled, OnAccent, OnStrong, OnStatus, OnSelected, OnInverse,
+};
+
+// The width of a rule: its own width, or one device pixel.
+enum class RuleMode : std::uint8_t { Pixel, Own };
 struct RuleThickness {
-  std::uint8_t mode = 0;
+  RuleMode mode = RuleMode::Pixel;
   float width = 0.0F;
   friend bool operator==(RuleThickness, RuleThickness) = default;
 };
@@ -76,7 +82,7 @@ struct RuleThickness {
 struct ListRowStyleKey {
   std::uint8_t text_size = 0;
   std::uint8_t one_line = 0;
-  std::uint8_t ink_level = 0;
+  InkLevel ink_level = InkLevel::Normal;
   std::uint8_t lead_tone = 0;
   std::uint8_t icon_tone = 0;
   std::uint8_t ruled = 0;

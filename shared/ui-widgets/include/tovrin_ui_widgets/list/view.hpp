@@ -65,8 +65,8 @@ template <class K>
 struct List : contract::Component<List<K>> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = detail::list_type_name<K>(),
-      .role = static_cast<std::uint8_t>(gui::access::Role::List),
-      .extra_roles = {static_cast<std::uint8_t>(gui::access::Role::ListBox)},
+      .role = gui::access::Role::List,
+      .extra_roles = {gui::access::Role::ListBox},
       .extra_role_count = 1};
   using Style = ListStyle;
   using StyleKey = ListStyleKey<K>;

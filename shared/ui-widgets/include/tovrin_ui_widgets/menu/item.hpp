@@ -126,10 +126,10 @@ class MenuItem : public contract::Component<MenuItem> {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::menu::item::MenuItem",
-      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::MenuItem),
-      .extra_roles = {static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::MenuItemCheckBox),
-                      static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::MenuItemRadio),
-                      static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Heading)},
+      .role = tovrin_ui_contract::runtime::access::Role::MenuItem,
+      .extra_roles = {tovrin_ui_contract::runtime::access::Role::MenuItemCheckBox,
+                      tovrin_ui_contract::runtime::access::Role::MenuItemRadio,
+                      tovrin_ui_contract::runtime::access::Role::Heading},
       .extra_role_count = 3};
   using Style = MenuItemStyle;
   using StyleKey = MenuItemStyleKey;

@@ -106,7 +106,7 @@ class Menu : public contract::Component<Menu> {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::menu::popup::Menu",
-      .role = static_cast<std::uint8_t>(gui::access::Role::Menu)};
+      .role = gui::access::Role::Menu};
   using Style = MenuStyle;
   using StyleKey = MenuStyleKey;
   using CompanionFn = std::function<void(gui::Ui&, BodyCx&)>;

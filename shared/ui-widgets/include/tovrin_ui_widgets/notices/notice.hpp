@@ -178,7 +178,7 @@ using Hosted = contract::hosted::Hosted<Notice>;
 class Notice : public contract::Component<Notice> {
  public:
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::notices::notice::Notice",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Group)};
+                                             .role = gui::access::Role::Group};
   using Style = NoticeStyle;
   using StyleKey = NoticeStyleKey;
 

@@ -136,7 +136,7 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
   list.props.empty_text = list::row::ListRow::common_label(a.words->select_no_matches);
   list.props.max_rows = VISIBLE_ROWS;
   // As wide as its widest row, and at least the popup's width.
-  list.props.width_mode = 2;
+  list.props.width_mode = tovrin_ui_contract::contract::collection::props::WidthMode::Content;
   list.props.activate_on_click = true;
   list.props.auto_lead = q.empty() && !a.current;
   if (a.lead) {

@@ -137,7 +137,7 @@ class Select : public contract::Component<Select<T>> {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::pickers::select::Select",
-      .role = static_cast<std::uint8_t>(gui::access::Role::ComboBox),
+      .role = gui::access::Role::ComboBox,
       .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
   using Style = face::SelectStyle;
   using StyleKey = SelectStyleKey<T>;
@@ -200,7 +200,7 @@ class Select : public contract::Component<Select<T>> {
   }
   tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
     tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
-    k.keeps_keys = 3;
+    k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
     k.activation_keys = 3;
     return k;
   }

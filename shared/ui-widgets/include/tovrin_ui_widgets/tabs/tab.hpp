@@ -163,7 +163,7 @@ struct TabModel {
 
 struct Tab : contract::Component<Tab> {
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::tabs::tab::Tab",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::Tab),
+                                             .role = gui::access::Role::Tab,
                                              .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
   using Style = TabStyle;
   using StyleKey = TabStyleKey;

@@ -111,6 +111,6 @@ IconSpec chevron_icon();
 // whose index is `no_slot` is added on top); `focused` and `invalid` pick the well's state.
 void paint_well(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const FieldStyle& s, gui::Rect rect,
                 std::span<const gui::ShapeIdx> slots, std::size_t no_slot, bool focused, float hover, float press,
-                float on, std::uint8_t mode);
+                float on, tovrin_theme::stateful::State mode);
 
 }  // namespace tovrin_ui_widgets::text::adorn

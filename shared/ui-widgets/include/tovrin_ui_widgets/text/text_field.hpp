@@ -69,7 +69,7 @@ struct TextFieldResponse : contract::EditResponse<std::string> {
 
 struct TextField : contract::Component<TextField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::text::text_field::TextField",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput),
+                                             .role = gui::access::Role::TextInput,
                                              .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
   using Style = FieldStyle;
   using StyleKey = TextFieldStyleKey;

@@ -114,7 +114,7 @@ class Slider : public contract::Component<Slider> {
  public:
   static constexpr std::string_view TYPE_NAME = "tovrin_ui_widgets::value_drag::slider::Slider";
   static constexpr contract::TypeFacts FACTS{
-      .type_name = TYPE_NAME, .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Slider)};
+      .type_name = TYPE_NAME, .role = tovrin_ui_contract::runtime::access::Role::Slider};
   using Style = SliderStyle;
   using StyleKey = SliderStyleKey;
   using Value = double;
@@ -159,7 +159,7 @@ class Slider : public contract::Component<Slider> {
   // The slider keeps all four arrows for its steps.
   tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
     tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
-    k.keeps_keys = 3;
+    k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
     return k;
   }
   gui::Vec2 measure(contract::MeasureCx<Slider>& m) const;

@@ -196,7 +196,7 @@ void StripLayout::refit() {
   const float room = std::max(view_ - report.ends_width, 0.0F);
 
   // 4. Fit; the overflow control is as wide as the row is high.
-  const fit::Fitted fitted = f.fit_mode == 1 ? fit::fit(lane_widths, chosen_lane, true, room, cap, height_)
+  const fit::Fitted fitted = f.fit_mode == FitMode::Squeeze ? fit::fit(lane_widths, chosen_lane, true, room, cap, height_)
                                              : fit::fit_whole(lane_widths, chosen_lane, lane_keep, room, height_);
 
   // 5. Results; a hidden tab sits at the right edge.

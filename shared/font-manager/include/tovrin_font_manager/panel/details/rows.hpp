@@ -109,7 +109,7 @@ struct StyleRowOutput {
 struct StyleRow : contract::Component<StyleRow> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_font_manager::panel::details::rows::StyleRow",
-      .role = static_cast<std::uint8_t>(gui::access::Role::ListItem)};
+      .role = gui::access::Role::ListItem};
   using Style = StyleRowStyle;
   using StyleKey = StyleRowStyleKey;
   static tovrin_ui_contract::style::cache::Styled<StyleRowStyle> style(const StyleRowStyleKey& key,
@@ -178,7 +178,7 @@ struct StyleListStyleKey {
 struct StyleList : contract::Component<StyleList> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_font_manager::panel::details::rows::StyleList",
-      .role = static_cast<std::uint8_t>(gui::access::Role::List)};
+      .role = gui::access::Role::List};
   using Style = StyleListStyle;
   using StyleKey = StyleListStyleKey;
   using Key = std::size_t;

@@ -537,7 +537,7 @@ class BodyHooks final : public ShapeHooks {
   bool fills_width_only(std::uint8_t fill) const override;
   std::uint8_t sense(std::uint8_t request) const override { return request; }
   std::optional<std::uint64_t> arena() const override;
-  gui::Vec2 pad(const style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens*) const override { return {}; }
   gui::Vec2 extent() const override { return pass_size; }
   gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const override;
   gui::Vec2 measuring_extent(const run::MeasuringInputs& inputs, CxCore& core) override;
@@ -565,7 +565,7 @@ class BodyHooks final : public ShapeHooks {
   // (vertically, horizontally)
   std::pair<bool, bool> scrolls() const override;
   // 2 without an `open` setting, else whether the body is open.
-  std::uint8_t expanded() const override;
+  Expansion expanded() const override;
   std::uint8_t live() const override { return props->live; }
   std::optional<runtime::access::SetPosition> position() const override;
 
@@ -573,7 +573,7 @@ class BodyHooks final : public ShapeHooks {
   bool scrolls_vertically() const { return scrolls().first; }
   // The key routing description: the first role byte (0 for a section moved by keys, else 2) and
   // the container's key-routing byte.
-  std::pair<std::uint8_t, std::uint8_t> key_role() const override;
+  std::pair<runtime::focus::registration::KeyRole, std::uint8_t> key_role() const override;
   // Keeps the two boundaries of the header's parts in layout memory (not while measuring); answers
   // none. `frame` is the body's inner rectangle and `laid` its regions of this pass.
   std::optional<gui::Rect> geometry(const gui::Context& ctx, gui::Id id, gui::Rect frame,

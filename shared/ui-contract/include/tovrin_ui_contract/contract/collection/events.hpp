@@ -20,6 +20,7 @@
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
+#include "tovrin_ui_contract/contract/collection/props.hpp"
 #include "tovrin_ui_contract/contract/cx/item.hpp"
 #include "tovrin_ui_contract/runtime/commands/header_commands.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
@@ -265,7 +266,7 @@ struct CollectionResponse {
   std::pair<std::size_t, std::size_t> visible{};
   bool renamable = false;
   bool key_role_set = false;
-  std::uint8_t selection_mode = 0;
+  props::Selection selection_mode = props::Selection::None;
 
   gui::Id id() const { return response.id(); }
   gui::Rect rect() const { return response.rect(); }

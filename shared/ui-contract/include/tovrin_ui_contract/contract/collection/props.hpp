@@ -17,6 +17,7 @@
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
+#include "tovrin_ui_contract/runtime/focus/key_role.hpp"
 
 namespace tovrin_ui_contract::contract::collection::props {
 
@@ -38,9 +39,10 @@ struct EdgePress {
       cursor{};
 };
 
-// How far one wheel notch scrolls the rows: lines of the body text (kind 0) or points (kind 1).
+// How far one wheel notch scrolls the rows: lines of the body text or points.
 struct WheelStep {
-  std::uint8_t kind = 0;
+  enum class Kind : std::uint8_t { Lines, Points };
+  Kind kind = Kind::Lines;
   float amount = 0.0F;
   friend bool operator==(WheelStep, WheelStep) = default;
 };
@@ -48,12 +50,22 @@ struct WheelStep {
 // A predicate over item words (`items::item_word` of a key).
 using ItemTest = std::shared_ptr<const std::function<bool(std::uint64_t)>>;
 
+// How many items a collection selects at once.
+enum class Selection : std::uint8_t { None, Single, Multiple, Cells };
+// How wide a collection is: both fills fill the offered width, the bounded one also keeps to the
+// offered height; `Content` takes the content's width.
+enum class WidthMode : std::uint8_t { Fill, FillBounded, Content };
+// What the pointer's hover moves: nothing, the lead, or the lead and the selection.
+enum class HoverLead : std::uint8_t { Off, Lead, Selection };
+// What Space does on the lead.
+enum class SpaceAction : std::uint8_t { Choose, FlipToggles, Report, Nothing };
+
 // Plain value: copying copies the lists and texts, shared callbacks and payloads gain a holder.
 struct CollectionProps {
-  static constexpr std::uint8_t SELECT_NONE = 0;
-  static constexpr std::uint8_t SELECT_SINGLE = 1;
-  static constexpr std::uint8_t SELECT_MULTIPLE = 2;
-  static constexpr std::uint8_t SELECT_CELLS = 3;
+  static constexpr Selection SELECT_NONE = Selection::None;
+  static constexpr Selection SELECT_SINGLE = Selection::Single;
+  static constexpr Selection SELECT_MULTIPLE = Selection::Multiple;
+  static constexpr Selection SELECT_CELLS = Selection::Cells;
 
   std::optional<std::uint64_t> reset_key{};  // a new key forgets the lead (and an unbound selection)
   std::optional<columns::Label> empty_text{};
@@ -66,10 +78,10 @@ struct CollectionProps {
   std::uint32_t min_rows = 0;
   std::optional<WheelStep> wheel_step{};
   std::optional<EdgePress> edge_press{};
-  std::uint8_t selection_mode = SELECT_SINGLE;
-  std::uint8_t key_role_kind = 2;  // 2: unset
+  Selection selection_mode = SELECT_SINGLE;
+  runtime::focus::registration::KeyRole key_role_kind = runtime::focus::registration::KeyRole::None;
   std::uint8_t padding = 0;        // 0 none, 1 to 5 the theme's pads in order, 6 the fifth × 2.5
-  std::uint8_t width_mode = 0;     // 0 and 1 fill the offered width, 2 takes the content's
+  WidthMode width_mode = WidthMode::Fill;
   bool fixed_rows = false;  // every row is the theme's fixed row height
   bool vertical = true;
   bool no_own_scroll = false;  // leave scrolling to an enclosing scroll area
@@ -90,8 +102,8 @@ struct CollectionProps {
   ItemTest rename_permission{};  // when present, must accept an item before it is renamed
   // The start text of a rename, when it is not the item's own text.
   std::shared_ptr<const std::function<std::optional<std::string>(std::uint64_t)>> rename_text{};
-  std::uint8_t hover_lead = 0;       // 0 off, 1 the lead follows the pointer, 2 the selection too
-  std::uint8_t activation_kind = 0;  // what Space does: 0 choose, 1 flip the lead's toggles, 2 report, 3 nothing
+  HoverLead hover_lead = HoverLead::Off;
+  SpaceAction activation_kind = SpaceAction::Choose;
   bool hover_delete = false;  // delete keys act on the chosen items (or the current one)
   bool middle_scroll = false;
   bool middle_scroll_inverted = false;

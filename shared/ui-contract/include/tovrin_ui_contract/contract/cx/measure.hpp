@@ -38,7 +38,7 @@ class MeasureBase {
   float width() const { return width_; }
   const runtime::env::Env& env() const { return *call_.env; }
   const run::Look& look() const { return call_.look; }
-  const style::tokens::UiTokens* tokens() const { return env().inherited().tokens.get(); }
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens() const { return env().inherited().tokens.get(); }
   const run::CallRoom& call() const { return call_.call; }
   gui::Id id() const { return call_.id; }
   tovrin_theme::color::Rgba tone() const;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <tovrin_theme/state.hpp>
+
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
@@ -192,7 +194,7 @@ struct PartState {
   float hover = 0.0F;
   float press = 0.0F;
   float on = 0.0F;
-  std::uint8_t mode = 0;  // 0 rest, 1 hovered, 2 pressed, 3 disabled
+  tovrin_theme::stateful::State mode = tovrin_theme::stateful::State::Rest;
   friend bool operator==(const PartState&, const PartState&) = default;
 };
 

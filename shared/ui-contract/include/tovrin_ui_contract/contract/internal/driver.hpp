@@ -29,6 +29,7 @@
 
 #include <tovrin_behavior/wheel.hpp>
 #include <tovrin_keymap/scope.hpp>
+#include <tovrin_theme/state.hpp>
 #include <tovrin_theme/variant.hpp>
 
 #include "tovrin_ui_contract/contract/body/mount.hpp"
@@ -67,9 +68,9 @@ class MemoryStage;
 namespace tovrin_ui_contract::style::look {
 class StyleView;
 }  // namespace tovrin_ui_contract::style::look
-namespace tovrin_ui_contract::style::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 struct UiTokens;
-}  // namespace tovrin_ui_contract::style::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens
 
 namespace tovrin_ui_contract::contract {
 namespace steps::paint {
@@ -333,7 +334,7 @@ struct StepsState {
   float hover = 0.0F;
   float press = 0.0F;
   float on = 0.0F;
-  std::uint8_t mode = 0;  // 0 rest, 1 hovered, 2 pressed, 3 disabled
+  tovrin_theme::stateful::State mode = tovrin_theme::stateful::State::Rest;
   bool inverse_ink = false;
   bool state_ran = false;
   gui::Ui* ui = nullptr;  // the pass's ui, for measuring again after an edit
@@ -432,7 +433,7 @@ class ShapeHooks {
   virtual bool fills_width_only(std::uint8_t fill) const = 0;
   virtual std::uint8_t sense(std::uint8_t request) const = 0;
   virtual std::optional<std::uint64_t> arena() const = 0;
-  virtual gui::Vec2 pad(const style::tokens::UiTokens* tokens) const = 0;
+  virtual gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const = 0;
   virtual gui::Vec2 extent() const = 0;
   // The body's size from a measuring run, in the blank context `core`; leaves give (0, 0).
   virtual gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const = 0;
@@ -454,10 +455,9 @@ class ShapeHooks {
   virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
   // The update step's roving group: the group the shape's members rove in, none for most shapes.
   virtual std::optional<runtime::focus::registration::Group> roving() const { return std::nullopt; }
-  // What the report step tells assistive technology of the shape: 2 when it cannot be opened and
-  // closed, else whether it is open; its live-region kind (0 none, 1 polite, 2 assertive); its
+  // What the report step tells assistive technology of the shape: whether it is open; its live-region kind (0 none, 1 polite, 2 assertive); its
   // place in a set; and whether it scrolls (vertically, horizontally).
-  virtual std::uint8_t expanded() const { return 2; }
+  virtual Expansion expanded() const { return Expansion::None; }
   virtual std::uint8_t live() const { return 0; }
   virtual std::optional<runtime::access::SetPosition> position() const { return std::nullopt; }
   virtual std::pair<bool, bool> scrolls() const { return {false, false}; }
@@ -477,7 +477,7 @@ class ShapeHooks {
   virtual void declare_parts(CxCore& core, cx::PartsCx& /*p*/) { parts(core); }
   // The key role the component's stops carry: a role byte (2 none, 0 a section that moves among
   // its siblings by keys) and a key-routing byte.
-  virtual std::pair<std::uint8_t, std::uint8_t> key_role() const { return {2, 0}; }
+  virtual std::pair<runtime::focus::registration::KeyRole, std::uint8_t> key_role() const { return {runtime::focus::registration::KeyRole::None, 0}; }
   // The keys the shape's stops take beyond moves and Enter (Space, F2, delete keys, typed text);
   // none leaves the plain settings.
   virtual std::optional<runtime::focus::registration::KeySettings> key_settings() const { return std::nullopt; }
@@ -587,11 +587,11 @@ class ErasedPass {
   std::uint8_t overflow() const { return hooks_->overflow(); }
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const { return hooks_->regions(each); }
   std::optional<runtime::focus::registration::Group> roving() const { return hooks_->roving(); }
-  std::uint8_t shape_expanded() const { return hooks_->expanded(); }
+  Expansion shape_expanded() const { return hooks_->expanded(); }
   std::uint8_t live() const { return hooks_->live(); }
   std::optional<runtime::access::SetPosition> position() const { return hooks_->position(); }
   std::pair<bool, bool> scrolls() const { return hooks_->scrolls(); }
-  std::pair<std::uint8_t, std::uint8_t> key_role() const { return hooks_->key_role(); }
+  std::pair<runtime::focus::registration::KeyRole, std::uint8_t> key_role() const { return hooks_->key_role(); }
   void sensed() { hooks_->sensed(*core_); }
   void updated() { hooks_->updated(*core_); }
   void apply() { hooks_->apply(*core_); }
@@ -664,7 +664,7 @@ class Erased {
   std::optional<std::uint64_t> arena() const { return hooks_->arena(); }
   gui::Vec2 extent() const { return hooks_->extent(); }
   std::optional<gui::Id> focus() const { return hooks_->focus(); }
-  gui::Vec2 pad(const style::tokens::UiTokens* tokens) const { return hooks_->pad(tokens); }
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const { return hooks_->pad(tokens); }
   run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label, gui::Vec2 sized) {
     return hooks_->host(ui, env, id, label, sized);
   }

@@ -102,6 +102,9 @@ struct DropKind {
       accepts{};
 };
 
+// How a rubber band combines with the selection it started from.
+enum class BandMode : std::uint8_t { Replace, Add, Toggle, Subtract };
+
 // The engine's drag and pointer-gesture memory of a collection, kept between runs.
 template <class K>
 struct Drags {
@@ -130,7 +133,7 @@ struct Drags {
     Pos2 origin{};
     Rect rect{};
     bool shown = false;
-    std::uint8_t mode = 0;  // 0 replace, 1 add, 2 toggle, 3 subtract
+    BandMode mode = BandMode::Replace;
     friend bool operator==(const MarqueeDrag&, const MarqueeDrag&) = default;
   };
   // A press whose effect waits for its release, with the cell column it hit.

@@ -336,7 +336,7 @@ struct RowMetrics {
   float allowance = 0.0F;
   float trim = 0.0F;
 };
-RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale);
+RowMetrics row_metrics(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens, float text_scale);
 
 // The vertical offset that brings item `index` into a view of height `view`: its top meets the
 // view's top when it lies above, its bottom the view's bottom when below; clamped to the content.
@@ -459,7 +459,7 @@ class ItemsHooks final : public ShapeHooks {
   bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
   std::uint8_t sense(std::uint8_t request) const override;
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const style::tokens::UiTokens* tokens) const override;
+  gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const override;
   gui::Vec2 extent() const override { return {}; }
   gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const override;
   gui::Vec2 pass_extent() const override { return {}; }
@@ -482,7 +482,7 @@ class ItemsHooks final : public ShapeHooks {
   void settle(CxCore& core) override;
   void record(const gui::Context&, gui::Id) override {}
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
-  std::pair<std::uint8_t, std::uint8_t> key_role() const override;
+  std::pair<runtime::focus::registration::KeyRole, std::uint8_t> key_role() const override;
   std::optional<runtime::focus::registration::KeySettings> key_settings() const override {
     return key_settings_of(props());
   }
@@ -540,7 +540,7 @@ class ItemsHooks final : public ShapeHooks {
   std::pair<std::size_t, std::size_t> out_visible_{};
   bool out_renamable_ = false;
   bool out_key_role_set_ = false;
-  std::uint8_t out_selection_mode_ = 0;
+  collection::props::Selection out_selection_mode_ = collection::props::Selection::None;
 };
 
 }  // namespace tovrin_ui_contract::contract::items

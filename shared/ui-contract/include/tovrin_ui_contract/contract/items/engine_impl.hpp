@@ -54,6 +54,8 @@
 
 namespace tovrin_ui_contract::contract::items {
 
+using collection::props::WidthMode;
+
 namespace engine_detail {
 // Memory slot ids of a collection: one per slot type under the collection's id.
 inline gui::Id slot_id(gui::Id collection) { return collection; }
@@ -117,12 +119,12 @@ template <class K, class E>
 gui::Vec2 ItemsHooks<K, E>::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t /*fill*/) const {
   gui::Vec2 out = measured;
   const CollectionProps& p = props();
-  if (p.width_mode < 2 && !rec_.content_width) {
+  if (p.width_mode != WidthMode::Content && !rec_.content_width) {
     out.x = layout::body::fill_size(ui, id, layout::body::Axis::Horizontal, true, measured.x, rec_.room.x);
   }
   const float room_h = rec_.room.y;
   if (rec_.scrolls && std::isfinite(room_h)) {
-    if (p.width_mode == 1 || p.width_mode == 2 || rec_.inherited_height || rec_.max_rows_set) {
+    if (p.width_mode == WidthMode::FillBounded || p.width_mode == WidthMode::Content || rec_.inherited_height || rec_.max_rows_set) {
       out.y = std::min(measured.y, room_h);
     } else {
       out.y = room_h;
@@ -145,7 +147,7 @@ std::uint8_t ItemsHooks<K, E>::sense(std::uint8_t request) const {
 }
 
 template <class K, class E>
-gui::Vec2 ItemsHooks<K, E>::pad(const style::tokens::UiTokens* tokens) const {
+gui::Vec2 ItemsHooks<K, E>::pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const {
   const std::uint8_t step = props().padding;
   if (step == 0 || tokens == nullptr || !tokens->tokens) return {};
   const auto& pads = tokens->tokens->space.pad;
@@ -189,7 +191,7 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
     room = {inputs.width.value_or(f.width), f.height};
   }
   r.room = room;
-  const style::tokens::UiTokens* tokens =
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens =
       inputs.env != nullptr && *inputs.env ? inputs.env->inherited().tokens.get() : nullptr;
   const float pad = this->pad(tokens).x;
   const gui::Vec2 inner{std::max(room.x - 2.0F * pad, 0.0F), std::max(room.y - 2.0F * pad, 0.0F)};
@@ -230,15 +232,15 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
 
   // 5, 6. The layout width; in content-width mode the least width gives every tile the widest
   // one's width, never more than the room.
-  const std::uint8_t mode = p.width_mode;
+  const WidthMode mode = p.width_mode;
   const bool empty = items.is_empty();
   std::optional<float> least_width;
-  if (tiles && r.content_width && mode < 2 && !empty && inputs.ui != nullptr) {
+  if (tiles && r.content_width && mode != WidthMode::Content && !empty && inputs.ui != nullptr) {
     const float widest = keep_number(0.0F, r.remembered_width);
     least_width = std::min(std::max(widest, keep_number(0.0F, widest * static_cast<float>(items.len()))), inner.x);
   }
   float width = 0.0F;
-  if (std::isfinite(inner.x) && mode < 2) {
+  if (std::isfinite(inner.x) && mode != WidthMode::Content) {
     width = least_width.value_or(inner.x);
   } else if (empty) {
     width = std::isfinite(inner.x) ? inner.x : 0.0F;
@@ -312,10 +314,10 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
 
   // 15. What the collection reports.
   // Content-width tiles answer their least width (0 without tiles).
-  const bool by_content = tiles && r.content_width && mode < 2;
+  const bool by_content = tiles && r.content_width && mode != WidthMode::Content;
   if (r.scrolls && std::isfinite(inner.y)) {
-    const float w = mode >= 2 ? width : by_content ? least_width.value_or(0.0F) : 0.0F;
-    const bool bounded = mode == 1 || mode == 2 || r.max_rows_set || r.inherited_height;
+    const float w = mode == WidthMode::Content ? width : by_content ? least_width.value_or(0.0F) : 0.0F;
+    const bool bounded = mode == WidthMode::FillBounded || mode == WidthMode::Content || r.max_rows_set || r.inherited_height;
     const float height = bounded ? std::min(inner.y, static_cast<float>(h)) : 0.0F;
     return {w, height};
   }
@@ -330,7 +332,7 @@ void ItemsHooks<K, E>::record_largest(const run::MeasuringInputs& inputs, gui::I
   const bool content_column = std::any_of(r.header.specs.begin(), r.header.specs.end(), [](const auto& s) {
     return s.width_kind == collection::columns::ColumnSpec::AUTO;
   });
-  if (std::isfinite(inner.x) && props().width_mode < 2 && !content_column && !r.content_width) return;
+  if (std::isfinite(inner.x) && props().width_mode != WidthMode::Content && !content_column && !r.content_width) return;
   (void)largest_in(*inputs.ui, inputs.env, id, inner.x, inner.y);
 }
 
@@ -902,7 +904,7 @@ void ItemsHooks<K, E>::updated(CxCore& core) {
   }
   r.scroll_x = std::clamp(r.scroll_x, 0.0, engine_detail::largest_offset(r.content_size.x, region.width()));
   // Pointer and key input need rows to act on.
-  input::run(r, props(), *ops_, core, id_, props().key_role_kind != 1);
+  input::run(r, props(), *ops_, core, id_, props().key_role_kind != runtime::focus::registration::KeyRole::CurrentOnly);
 }
 
 template <class K, class E>
@@ -1312,12 +1314,12 @@ void ItemsHooks<K, E>::settle(CxCore& core) {
   out_ = std::move(out);
   out_visible_ = r.visible;
   out_renamable_ = p.renamable;
-  out_key_role_set_ = p.key_role_kind != 2;
+  out_key_role_set_ = p.key_role_kind != runtime::focus::registration::KeyRole::None;
   out_selection_mode_ = p.selection_mode;
 }
 
 template <class K, class E>
-std::pair<std::uint8_t, std::uint8_t> ItemsHooks<K, E>::key_role() const {
+std::pair<runtime::focus::registration::KeyRole, std::uint8_t> ItemsHooks<K, E>::key_role() const {
   return {props().key_role_kind, 0};
 }
 

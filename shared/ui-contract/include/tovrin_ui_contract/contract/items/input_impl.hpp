@@ -57,7 +57,10 @@ tovrin_behavior::part::PartRef toggle_cell_part(const K& key, const tovrin_behav
 
 namespace tovrin_ui_contract::contract::items::input {
 
+using collection::props::SpaceAction;
+using drag::BandMode;
 using collection::props::CollectionProps;
+using collection::props::HoverLead;
 using tovrin_behavior::intent::Intent;
 using tovrin_behavior::intent::NavMove;
 using tovrin_keymap::chord::Mods;
@@ -607,14 +610,14 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
     taken = true;
     const auto at = lead_at();
     if (!at) break;
-    if (p.activation_kind == 0) {
+    if (p.activation_kind == SpaceAction::Choose) {
       if (p.selection_mode == P::SELECT_NONE) {
         r.raise(typename Event::Activated{*r.lead});
       } else {
         const bool toggles = p.selection_mode == P::SELECT_MULTIPLE || p.selection_mode == P::SELECT_CELLS;
         select::pick_by(r, p, *at, false, toggles, std::nullopt);
       }
-    } else if (p.activation_kind == 1) {
+    } else if (p.activation_kind == SpaceAction::FlipToggles) {
       const toggles::FlipCx cx{&core.ctx, core.facts != nullptr ? core.facts->label : std::string_view{},
                                runtime::pointer::frame_raw(core.ctx).mods};
       for (const auto& spec : p.columns) {
@@ -623,7 +626,7 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
           toggles::toggle_column(r, p, cx, *at, spec.key, *spec.toggle);
         }
       }
-    } else if (p.activation_kind == 2) {
+    } else if (p.activation_kind == SpaceAction::Report) {
       r.raise(typename Event::KeyTriggered{*r.lead});
     }
     break;
@@ -809,7 +812,7 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
 template <class K, class E>
 void hover_lead(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const gui::Context& ctx,
                 bool hovered) {
-  if (p.hover_lead == 0 || !hovered) return;
+  if (p.hover_lead == HoverLead::Off || !hovered) return;
   const auto pp = runtime::pointer::pass_pointer(ctx);
   bool stirred = false;
   for (const PointerEvent& e : pp->events) {
@@ -828,7 +831,7 @@ void hover_lead(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& 
   r.lead = key;
   r.lead_index = *at;
   r.raise(typename ItemsRecord<K, E>::Event::LeadMoved{key, true});
-  if (p.hover_lead == 2) select::pick_by(r, p, *at, false, false, std::nullopt);
+  if (p.hover_lead == HoverLead::Selection) select::pick_by(r, p, *at, false, false, std::nullopt);
 }
 
 // A pointer move of the lead is announced once the pointer has rested on it for 0.6 s.
@@ -1079,23 +1082,23 @@ void header_step(ItemsRecord<K, E>& r, CxCore& core, gui::Id id) {
 
 // The band's combine mode from the press's modifiers: alternate subtracts, command or control
 // flips, shift adds, else the band replaces the selection.
-inline std::uint8_t band_mode(const Mods& m) {
-  if (m.alt) return 3;
-  if (m.cmd || m.ctrl) return 2;
-  if (m.shift) return 1;
-  return 0;
+inline BandMode band_mode(const Mods& m) {
+  if (m.alt) return BandMode::Subtract;
+  if (m.cmd || m.ctrl) return BandMode::Toggle;
+  if (m.shift) return BandMode::Add;
+  return BandMode::Replace;
 }
 
 // The chosen keys of a band: what was chosen at its start combined with the rows it covers now.
 template <class K>
-std::vector<K> band_keys(const std::vector<K>& before, const std::vector<K>& covered, std::uint8_t mode) {
+std::vector<K> band_keys(const std::vector<K>& before, const std::vector<K>& covered, BandMode mode) {
   const auto in = [](const std::vector<K>& list, const K& k) { return std::find(list.begin(), list.end(), k) != list.end(); };
   std::vector<K> out;
-  if (mode == 0) return covered;
+  if (mode == BandMode::Replace) return covered;
   for (const K& k : before) {
-    if (mode == 1 || !in(covered, k)) out.push_back(k);
+    if (mode == BandMode::Add || !in(covered, k)) out.push_back(k);
   }
-  if (mode == 1 || mode == 2) {
+  if (mode == BandMode::Add || mode == BandMode::Toggle) {
     for (const K& k : covered) {
       if (!in(before, k)) out.push_back(k);
     }

@@ -72,12 +72,12 @@ struct LeafLayout {
 
 // The accessibility facts the leaf reports.
 struct AccessFacts {
-  std::uint8_t role = 0;
+  gui::access::Role role = gui::access::Role::Unknown;
   std::optional<std::string> label{};
 };
 
 struct LabelLeaf : Component<LabelLeaf> {
-  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_contract::contract::label::leaf::LabelLeaf", .role = 5};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_contract::contract::label::leaf::LabelLeaf", .role = gui::access::Role::Label};
   using Style = LabelStyle;
   using StyleKey = LabelLeafStyleKey;
   static style::cache::Styled<LabelStyle> style(const LabelLeafStyleKey& key, const style::cx::StyleCx& cx);

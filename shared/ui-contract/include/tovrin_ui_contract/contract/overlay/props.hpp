@@ -14,6 +14,7 @@
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access/role.hpp"
 
 namespace tovrin_ui_contract::contract::overlay::props {
 
@@ -63,9 +64,10 @@ struct Overlay {
   std::uint8_t opaque = 0;  // carried and compared, read by nothing here
   bool full_window = false;
   std::uint8_t report = 2;  // 0 or 1 when present, 2 absent
-  std::uint8_t report_kind = 0;
+  gui::access::HasPopup report_kind = gui::access::HasPopup::Menu;
   runtime::overlay::Rank rank = runtime::overlay::Rank::popup();
-  std::uint8_t kind = 0;  // 6: pointer and point anchors place as at a point
+  // Who owns the keys in it; a menu places pointer and point anchors as at a point.
+  runtime::overlay::OwnerClass kind = runtime::overlay::OwnerClass::Widget;
 
   // Adds the component of `response` as an opener: the primary one, or one more of it. An anchored
   // place is then anchored at the opener's rectangle.

@@ -82,7 +82,7 @@ struct OverlayUi {
   gui::Vec2 translation{};
 
   // Before the body runs: the report of a reporting popup, then its layer record.
-  void announce(bool report, gui::Id popup, std::uint8_t report_kind, bool open) const;
+  void announce(bool report, gui::Id popup, gui::access::HasPopup report_kind, bool open) const;
   // After the body ran: removes the popup's last layer record and answers its close reason.
   std::optional<CloseReason> take_close_reason(gui::Id popup) const;
   // The peers of an opener-less popup, then, for an open one, `shown` and `closed`.

@@ -54,12 +54,12 @@ struct ItemOwner {
 void place_cells(std::span<runtime::access::SubNode> subs, const ItemOwner& owner);
 
 // The type's accessibility role as the tree knows it; codes past the tree's roles read as unknown.
-runtime::access::Role tree_role(std::uint8_t code);
+runtime::access::Role tree_role(runtime::access::Role code);
 // Whether the component's `access` hook runs: accessibility is wanted, or the type's variants
 // differ from its role in having a node or labelling their scope.
 bool runs_hook(const TypeFacts& facts, bool wanted);
 // The expanded fact of a component: its own answer, else its shape's open state (2: none).
-std::optional<bool> expanded_fact(bool own, std::uint8_t shape);
+std::optional<bool> expanded_fact(bool own, Expansion shape);
 // The live-region kind of a live byte; unknown bytes read as none.
 runtime::access::Live live_kind(std::uint8_t live);
 // Whether a disabled component stays reachable: a tooltip for its disabled state or a command note.

@@ -32,7 +32,7 @@ inline constexpr std::uint8_t FROM_ASSISTIVE = 1;
 inline constexpr std::uint8_t FROM_KEYS = 2;
 
 // The editor's focus-lock flags: bit 0 for mode 1, bit 8 for modes 2 and 3, bit 16 for mode 3.
-std::uint32_t focus_locks(std::uint8_t mode);
+std::uint32_t focus_locks(runtime::focus::registration::KeptKeys mode);
 // One stable sort on the order key, so equal keys keep the order they were collected in.
 void merge(std::vector<EditorRecord::Ordered>& inputs);
 // Whether a read-only editor keeps the input: nothing that changes the text.
@@ -41,7 +41,7 @@ gui::Id editor_id(gui::Id component, const std::array<std::uint64_t, 2>& key);
 
 // Registers the editor, collects and filters its inputs and leaves the record in the pass core;
 // a request that asks for it commits the component's pending edit (`commit`) first.
-void run(CxCore& core, gui::Ui& ui, EditorRequest& request, std::uint8_t mode, const run::RunFacts& facts,
+void run(CxCore& core, gui::Ui& ui, EditorRequest& request, runtime::focus::registration::KeptKeys mode, const run::RunFacts& facts,
          absl::FunctionRef<void()> commit);
 
 }  // namespace tovrin_ui_contract::contract::steps::editor

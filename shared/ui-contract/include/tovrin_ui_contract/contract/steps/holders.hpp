@@ -10,6 +10,7 @@
 
 #include <absl/functional/function_ref.h>
 
+#include "tovrin_ui_contract/runtime/focus/key_role.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace gui {
@@ -36,7 +37,7 @@ struct EditorRequest {
 
 // What the sense steps hand the editor slot.
 struct EditorParams {
-  std::uint8_t mode = 0;  // 0 to 3: the keys the editor keeps (its stop's key facts)
+  runtime::focus::registration::KeptKeys mode = runtime::focus::registration::KeptKeys::None;  // its stop's
 };
 
 // Runs the declared text job, when there is one, against the component's edit state `edits`

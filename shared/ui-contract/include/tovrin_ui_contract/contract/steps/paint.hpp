@@ -134,7 +134,7 @@ class PaintUi {
   // While assistive technology listens, a face's report becomes a sub-node for its part.
   bool reports_access() const;
   void note_face_access(const PartRef& part, runtime::access::Access&& a, const props::Common& common,
-                        std::uint8_t role, const Face& face) const;
+                        gui::access::Role role, const Face& face) const;
   StyleRequest face_style_request(const Face& face, const props::Common& common, const Variants& variants) const;
   void paint_face_surface(Face& face, const style::look::StyleView& style) const;
   static void close_face(Face& face);

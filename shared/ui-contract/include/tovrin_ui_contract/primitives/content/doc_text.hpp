@@ -40,7 +40,7 @@ struct DocText {
   bool single_row = false;  // one row, broken anywhere
   std::uint8_t align = 0;
 
-  text::TextLayout layout(const gui::Context& ctx, const style::tokens::UiTokens& tokens, bool rtl) const;
+  text::TextLayout layout(const gui::Context& ctx, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, bool rtl) const;
 };
 
 }  // namespace tovrin_ui_contract::primitives::content

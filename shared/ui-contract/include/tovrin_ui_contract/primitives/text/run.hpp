@@ -31,7 +31,7 @@ namespace tovrin_ui_contract::primitives::text {
 
 using fonts::stack::install::StackFacts;
 using style::span::Span;
-using style::tokens::UiTokens;
+using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 
 // Text roles: each selects a type style of the theme's typography.
 namespace role {

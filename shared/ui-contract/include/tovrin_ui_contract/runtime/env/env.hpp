@@ -51,8 +51,8 @@ using StateFlags = std::vector<std::pair<std::uint64_t, tovrin_theme::stateful::
 // Inherited unchanged by whole subtrees until a scope changes one of these.
 struct Inherited {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> root_pair{};
-  std::shared_ptr<const style::tokens::UiTokens> tokens{};
-  std::shared_ptr<const tokens::TokenInputs> token_inputs{};
+  std::shared_ptr<const tovrin_ui_contract::runtime::theme::tokens::UiTokens> tokens{};
+  std::shared_ptr<const tovrin_ui_contract::runtime::theme::tokens::TokenInputs> token_inputs{};
   std::shared_ptr<const tovrin_host::target::ShellInfo> shell{};
   std::shared_ptr<const tovrin_keymap::layout::Layout> key_layout{};
   std::shared_ptr<const tovrin_i18n::words::Words> words{};

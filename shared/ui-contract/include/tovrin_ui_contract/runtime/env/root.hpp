@@ -28,6 +28,11 @@ std::shared_ptr<const tovrin_theme::app_sizes::AppSizes> default_app_sizes();
 // "tovrin.palevo".
 SharedText default_theme_id();
 
+// The root's choices that may follow the system's.
+enum class Appearance : std::uint8_t { Light, Dark, System };
+enum class Contrast : std::uint8_t { Standard, Increased, System };
+enum class MotionChoice : std::uint8_t { Full, Reduced, Off, System };
+
 struct RootEnv {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> root_pair{};
   std::shared_ptr<const tovrin_theme::app_sizes::AppSizes> app_sizes = default_app_sizes();
@@ -50,10 +55,10 @@ struct RootEnv {
   std::optional<tovrin_theme::color::Rgba> accent{};
   // 1: fold legacy pinch events.
   std::uint8_t input_flag = 1;
-  std::uint8_t mode = 0;      // 0 light, 1 dark, 2 follow the system
-  std::uint8_t contrast = 0;  // 0 standard, 1 increased, 2 follow the system
+  Appearance mode = Appearance::Light;
+  Contrast contrast = Contrast::Standard;
   std::uint8_t token_option = 1;
-  std::uint8_t motion = 0;  // 0 full, 1 reduced, 2 none, 3 follow the system
+  MotionChoice motion = MotionChoice::Full;
 
   // Uses the host's own theme definition; the theme id becomes its id.
   RootEnv& set_library_theme(std::shared_ptr<const tovrin_theme::theme::ThemeDef> theme);

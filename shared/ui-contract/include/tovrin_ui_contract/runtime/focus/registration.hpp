@@ -17,6 +17,7 @@
 #include <tovrin_behavior/keys.hpp>
 #include <tovrin_keymap/chord.hpp>
 
+#include "tovrin_ui_contract/runtime/focus/key_role.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
 
 namespace gui {
@@ -51,7 +52,7 @@ struct KeyFacts {
   tovrin_behavior::intent::EditCommands edit_mask{};
   std::uint8_t edit_state = 0;
   KeyOwner key_kind = KeyOwner::Widget;
-  std::uint8_t keeps_keys = 0;       // 0 none, 1 Tab, 2 Left and Right, 3 all four arrows
+  KeptKeys keeps_keys = KeptKeys::None;
   std::uint8_t activation_keys = 0;  // bit 0 Enter, bit 1 Space
   bool canvas = false;
   bool takes_end = false;
@@ -81,14 +82,17 @@ struct Stop {
   bool editor = false;
   bool selection = false;  // a selectable text part of its component
   bool bound = false;      // the component shows a bound value
-  std::pair<std::uint8_t, std::uint8_t> key_role{2, 0};  // its shape's: role byte, key-routing byte
+  std::pair<KeyRole, std::uint8_t> key_role{KeyRole::None, 0};  // its shape's: role, key-routing byte
 
   Target target() const { return Target{id, part}; }
 };
 
+// Whether a group handles page moves with its own page size.
+enum class GroupKind : std::uint8_t { Plain, Paged };
+
 // A focus group: members step among themselves with arrows, pages, Home and End.
 struct Group {
-  std::uint8_t kind = 0;  // 1: handles page moves with its own page size
+  GroupKind kind = GroupKind::Plain;
   std::optional<std::size_t> first_column{};
   std::uint8_t step_mode = 0;  // the stepping shape's tag
   std::size_t step_arg = 0;    // its columns

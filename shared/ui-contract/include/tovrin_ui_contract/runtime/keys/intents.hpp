@@ -20,6 +20,7 @@
 #include <tovrin_behavior/intent.hpp>
 #include <tovrin_behavior/part.hpp>
 
+#include "tovrin_ui_contract/runtime/focus/key_role.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/keys/stage.hpp"
 
@@ -54,7 +55,7 @@ struct Intents {
   std::optional<AccessRequest> take_access_where(absl::FunctionRef<bool(const AccessRequest&)> pred);
   // Takes the first untaken item that is editor input under the mode: 0 no moves, 2 no up or
   // down moves, otherwise every move.
-  std::optional<std::pair<PressOf, EditorInput>> take_editor_input(std::uint8_t mode);
+  std::optional<std::pair<PressOf, EditorInput>> take_editor_input(focus::registration::KeptKeys mode);
 };
 
 // A copy of the node's bundle; `direction` 1 (right to left) swaps mirrored left and right moves.

@@ -115,8 +115,12 @@ struct Press {
   std::uint8_t held_key = 255;  // a `Key` code, 255 none
 };
 
+// Where a shortcut press came from: made from a clipboard event or a lone character, or recorded
+// by the strip.
+enum class ShortcutSource : std::uint8_t { Made, Strip };
+
 struct Shortcut {
-  std::uint8_t kind = 1;  // 1 recorded by the strip, 0 made from a clipboard event or a lone character
+  ShortcutSource kind = ShortcutSource::Strip;
   std::size_t press_at = 0;
   std::uint64_t source = 0;
   double time = 0.0;

@@ -73,7 +73,7 @@ struct OpenEntry {
   std::optional<gui::Rect> region{};     // of modal rank with a region: no dialog
   std::optional<std::uint32_t> place{};  // among modal families, smaller is lower
   std::optional<gui::Id> dialog{};
-  std::uint8_t kind = 0;  // the overlay's own kind byte; 6 places pointer anchors as at a point
+  OwnerClass kind = OwnerClass::Widget;  // the overlay's own kind; a menu places pointer anchors as at a point
 
   // An entry of modal rank without region that is not a popup.
   bool is_dialog() const { return rank.is_modal() && !region && !popup; }

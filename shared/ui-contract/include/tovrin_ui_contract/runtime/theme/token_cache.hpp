@@ -16,7 +16,7 @@
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
-namespace tovrin_ui_contract::runtime::env::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 
 using SharedText = std::shared_ptr<const std::string>;
 
@@ -34,7 +34,7 @@ struct TokenInputs {
 
 struct RootTokens {
   std::uint64_t stamp = 0;
-  std::shared_ptr<const style::tokens::UiTokens> tokens;
+  std::shared_ptr<const UiTokens> tokens;
   TokenInputs inputs;
 };
 
@@ -46,13 +46,13 @@ struct RootTokenCache {
 };
 
 // The tokens of the inputs, from the cache or resolved and cached.
-std::shared_ptr<const style::tokens::UiTokens> tokens_for(const gui::Context& ctx, const TokenInputs& inputs);
+std::shared_ptr<const UiTokens> tokens_for(const gui::Context& ctx, const TokenInputs& inputs);
 
 // Two absent definitions are the same, the same object is, and so are equal definitions.
 bool same_def(const tovrin_theme::theme::ThemeDef* a, const tovrin_theme::theme::ThemeDef* b);
 
 // The resolution mode of an options word: bits 0-7 dark, 8-15 contrast, 16-23 density, 24-31
 // reduced motion, 32-39 text step.
-style::tokens::Mode mode_of_options(std::uint64_t options);
+Mode mode_of_options(std::uint64_t options);
 
-}  // namespace tovrin_ui_contract::runtime::env::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens

@@ -17,7 +17,7 @@
 
 #include "tovrin_ui_contract/runtime/theme/icon_set.hpp"
 
-namespace tovrin_ui_contract::style::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 
 using primitives::svg_set::IconSet;
 using tovrin_theme::theme::Contrast;
@@ -52,4 +52,4 @@ std::uint64_t fingerprint(const Tokens& tokens, const GroupValues& groups, Contr
 // are logged once per key. Shared by every context and thread.
 bool report_once(std::string key);
 
-}  // namespace tovrin_ui_contract::style::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens

@@ -30,9 +30,12 @@ struct Menus {
   std::vector<std::pair<gui::ViewportId, MenuState>> entries{};
 };
 
-// One synthetic input: kind 0 key press, 1 press and release, 2 copy, 3 cut (larger ends a list).
+// One synthetic input: a key press, a press and release, a copy or a cut (a kind past `Cut` ends a
+// list).
+enum class PendingKind : std::uint8_t { Press, PressRelease, Copy, Cut };
+
 struct PendingInput {
-  std::uint8_t kind = 0;
+  PendingKind kind = PendingKind::Press;
   std::uint8_t command = 0;
   std::uint8_t ctrl = 0;
   std::uint8_t alt = 0;

@@ -23,9 +23,9 @@ class Ui;
 struct Galley;
 }  // namespace gui
 
-namespace tovrin_ui_contract::style::tokens {
+namespace tovrin_ui_contract::runtime::theme::tokens {
 struct UiTokens;
-}  // namespace tovrin_ui_contract::style::tokens
+}  // namespace tovrin_ui_contract::runtime::theme::tokens
 
 namespace tovrin_ui_contract::runtime::toolkit::text_edit {
 
@@ -93,7 +93,7 @@ struct Shown {
 
 // Shows the field in a child of `ui`. Without tokens (no theme yet) the toolkit's body font and
 // colours serve.
-Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens* tokens, const Spec& spec);
+Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens, const Spec& spec);
 
 // Stores the selection (anchor to caret, in characters) in the toolkit's state of the field,
 // making a fresh state when it has none.

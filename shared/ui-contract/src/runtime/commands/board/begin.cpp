@@ -180,7 +180,7 @@ BeginKey begin_key_of(const keys::Shortcut& s, double now) {
   if (k.key == BEGIN_NO_KEY) k.key = begin_code_of(s.press.key);
   // Presses made from a clipboard event or typed text are presses, whatever their phase says; a
   // release stays one, or a bound key would fire its command again as it comes up.
-  k.state = s.kind == 0 && !s.release ? BEGIN_STATE_PRESS : s.phase;
+  k.state = s.kind == keys::ShortcutSource::Made && !s.release ? BEGIN_STATE_PRESS : s.phase;
   return k;
 }
 
@@ -222,7 +222,7 @@ bool binds_scoped(const gui::Context& ctx, const KeyPress& event) {
   });
   if (!built) return false;
   Matcher unused;
-  PressQuery query{unused, 0.0, 2};
+  PressQuery query{unused, 0.0, QueryMode::Plain};
   const auto hit = scopes.press(layout, event, false, query);
   if (!hit) return false;
   const auto chosen = pass_state::with<Board>(ctx, [&](Board& b) noexcept -> std::optional<std::pair<CommandRef, std::optional<gui::Id>>> {
@@ -407,7 +407,7 @@ void begin(const gui::Context& ctx) {
       if (step.wait && step.wait->key == k.key) continue;
       const bool typing = step.typing(k.event);
       if (step.scopes.hold(step.layout, k.event, typing)) continue;
-      PressQuery query{step.matcher, k.time, 1, available};
+      PressQuery query{step.matcher, k.time, QueryMode::SingleChords, available};
       if (const auto hit = step.scopes.press(step.layout, k.event, typing, query)) {
         step.fire(*hit, BEGIN_NO_KEY, k.press, k.time, k.mods);
       }
@@ -438,7 +438,7 @@ void begin(const gui::Context& ctx) {
     const bool typing = step.typing(k.event);
     std::optional<Hit> hold;
     if (k.key != BEGIN_NO_KEY && !typing && !step.modal_open) hold = step.scopes.hold(step.layout, k.event, false);
-    PressQuery query{step.matcher, k.time, 0, available};
+    PressQuery query{step.matcher, k.time, QueryMode::Sequences, available};
     const auto hit = step.scopes.press(step.layout, k.event, typing, query);
     if (hold) {
       step.wait = HoldWait{*hold, hit, viewport, k.time, step.hold_delay, k.key};
@@ -448,7 +448,7 @@ void begin(const gui::Context& ctx) {
       step.fire(*hit, k.key, k.press, k.time, k.mods);
       continue;
     }
-    PressQuery plain{step.matcher, k.time, 2};
+    PressQuery plain{step.matcher, k.time, QueryMode::Plain};
     const auto bound = step.scopes.press(step.layout, k.event, typing, plain);
     if (!bound) continue;
     const auto [found, r] = step.resolve(bound->command);

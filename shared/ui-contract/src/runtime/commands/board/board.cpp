@@ -56,13 +56,13 @@ tovrin_keymap::scope::Site KeyScopes::site(bool typing) const {
 std::optional<Hit> KeyScopes::press(const Layout& layout, const KeyPress& event, bool typing, PressQuery& query) const {
   if (!keymap) return std::nullopt;
   const auto where = site(typing);
-  if (query.mode == 2) {
+  if (query.mode == QueryMode::Plain) {
     const auto chords = Chords::of(layout, keymap->exact_delete(), event);
     if (!chords) return std::nullopt;
     return chords->single(*keymap, where, further(), tovrin_keymap::keymap::Filter::all());
   }
   // Single chords only match as a repeated key does: it takes no part in a sequence.
-  const PressInput input{event, where, further(), query.time, query.mode == 1};
+  const PressInput input{event, where, further(), query.time, query.mode == QueryMode::SingleChords};
   return query.matcher.press_where(layout, *keymap, input, query.available);
 }
 

@@ -89,6 +89,9 @@ struct Fading {
   friend bool operator==(const Fading&, const Fading&) = default;
 };
 
+// How tabs fit: squeezing the others beside the chosen tab, or whole tabs.
+enum class FitMode : std::uint8_t { Squeeze = 1, Whole = 2 };
+
 struct Fitting {
   std::vector<bool> keep{};  // per tab: closing, kept in the fit; empty when nothing closes
   std::vector<EndFit> end_fits{};
@@ -96,7 +99,7 @@ struct Fitting {
   std::size_t chosen_index = NO_INDEX;
   std::size_t ghost_count = 0;
   float end_gap = 0.0F;
-  std::uint8_t fit_mode = 2;  // 1 squeezing the others beside the chosen tab, 2 whole tabs
+  FitMode fit_mode = FitMode::Whole;
   friend bool operator==(const Fitting&, const Fitting&) = default;
 };
 

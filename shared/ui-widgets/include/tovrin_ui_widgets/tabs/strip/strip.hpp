@@ -240,7 +240,7 @@ inline contract::collection::props::CollectionProps strip_collection() {
   p.focus_on_secondary_press = true;
   p.no_own_scroll = true;
   p.vertical = false;
-  p.key_role_kind = 1;  // arrows move the current tab only; the choice stays until picked
+  p.key_role_kind = tovrin_ui_contract::runtime::focus::registration::KeyRole::CurrentOnly;
   p.tab_cycles = true;  // the next-tab command switches, wrapping over the shown tabs
   return p;
 }
@@ -249,7 +249,7 @@ template <TabKey T>
 struct TabStrip : contract::Component<TabStrip<T>> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = detail::StripTypeName<T>::value,
-      .role = static_cast<std::uint8_t>(gui::access::Role::TabList),
+      .role = gui::access::Role::TabList,
       .flags = contract::Flags{}
                    .with(contract::Flag::DeclaresParts)
                    .with(contract::Flag::Overlay)
@@ -450,7 +450,7 @@ struct TabStrip : contract::Component<TabStrip<T>> {
       f.ghost_count = number;
     }
     f.end_fits = in.end_fits;
-    f.fit_mode = mode == StripMode::Overflow ? 1 : 2;
+    f.fit_mode = mode == StripMode::Overflow ? FitMode::Squeeze : FitMode::Whole;
     f.end_gap = in.end_gap;
     return f;
   }

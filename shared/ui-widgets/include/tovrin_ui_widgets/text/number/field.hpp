@@ -79,7 +79,7 @@ struct NumberOutput : contract::EditResponse<std::optional<double>> {
 struct NumberField : contract::Component<NumberField>, NumberProps {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::text::number::NumberField",
-      .role = static_cast<std::uint8_t>(gui::access::Role::SpinButton),
+      .role = gui::access::Role::SpinButton,
       .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
   using Style = NumberStyle;
   using StyleKey = NumberFieldStyleKey;

@@ -107,11 +107,14 @@ class ScopeNames {
   std::size_t size_ = 0;
 };
 
+// How a press is looked up: two-chord sequences too, single chords only, or a plain lookup.
+enum class QueryMode : std::uint8_t { Sequences, SingleChords, Plain };
+
 // What `KeyScopes::press` hands the matcher.
 struct PressQuery {
   Matcher& matcher;
   double time = 0.0;
-  std::uint8_t mode = 0;  // 0 two-chord sequences too, 1 single chords only, 2 a plain lookup
+  QueryMode mode = QueryMode::Sequences;
   tovrin_keymap::keymap::Filter available = tovrin_keymap::keymap::Filter::all();
 };
 
