@@ -61,7 +61,8 @@ TEST(LabelColon, OnlyColumnLabelsGetOneSeparator) {
     for (const Case& c : cases) {
       Env env = with_scheme(root, c.scheme);
       if (c.bar) env = in_bar(env);
-      EXPECT_EQ(leaf::colon(env, c.own, c.side), c.want) << c.name;
+      const auto got = leaf::colon(env, c.own, c.side);
+      EXPECT_EQ(got ? std::optional<std::string>(*got) : std::nullopt, c.want) << c.name;
     }
   });
 }
@@ -73,6 +74,23 @@ TEST(LabelColon, RightToLeftTextKeepsItsLetters) {
     ASSERT_TRUE(got);
     EXPECT_NE(got->find("\u0627\u0644\u0627\u0633\u0645"), std::string::npos);
     EXPECT_TRUE(got->ends_with(":"));
+  });
+}
+
+// Labels rebuilt every frame get the colon text made the first time, whatever holds their text.
+TEST(LabelColon, EqualTextsShareTheirColonText) {
+  label_support::Harness h;
+  in_frame(h, [&](gui::Ui&, const Env& env) {
+    const std::string name = "Opacity of the selected layer";
+    const auto first = leaf::colon(env, Label::text(name), side(column()));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, name + ":");
+    EXPECT_EQ(leaf::colon(env, Label::text(name), side(column())), first);
+    EXPECT_EQ(leaf::colon(env, Label::shared(std::make_shared<const std::string>(name)), side(column())), first);
+    const auto other = leaf::colon(env, Label::text("Opacity of the selected layers"), side(column()));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(*other, "Opacity of the selected layers:");
+    EXPECT_EQ(*first, name + ":");
   });
 }
 

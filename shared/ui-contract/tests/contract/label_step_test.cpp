@@ -183,7 +183,9 @@ TEST(LabelStep, HiddenLabelsWithAMarkKeepALeafAndInsideLabelsHaveNone) {
     EXPECT_EQ(props_text(step::decide_step(ui, env, t).leaf->common().tooltip), "Own tip");
 
     lp::SideLabel col = side(column());
-    EXPECT_EQ(step::decide_step(ui, env, request(col)).leaf->colon_text, "Font size:");
+    const auto colon = step::decide_step(ui, env, request(col)).leaf->colon_text;
+    ASSERT_TRUE(colon);
+    EXPECT_EQ(*colon, "Font size:");
   });
 }
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
@@ -88,6 +90,36 @@ TEST_F(Scoped, OneControlIsNamedByTheLabelAndItsMissingNameIsForgiven) {
   EXPECT_EQ(node(LABEL).value, "Agree");
   EXPECT_TRUE(findings().empty());
   EXPECT_EQ(scope::label_name(h.ctx(), FIELD), "Agree");
+}
+
+// Long names live on the heap: a finished label's text is refilled by the next label, and the kept
+// name follows every change of text, back and forth.
+TEST_F(Scoped, RefilledLabelTextsNameTheirControlAsGiven) {
+  const gui::Id other = gui::Id::make("other field");
+  const std::string first = "Opacity of the selected layer";
+  const std::string second = "Width of the selected layer in points";
+  for (const auto& names : {std::pair{first, second}, std::pair{first, second}, std::pair{second, first},
+                             std::pair{first, first}}) {
+    const std::string& a = names.first;
+    const std::string& b = names.second;
+    frame([&](const gui::Context& c) {
+      for (const auto& [id, text, ctl] : {std::tuple{FIELD, a, "one"}, std::tuple{other, b, "two"}}) {
+        scope::FieldLabel l = label({});
+        l.text = scope::spare_text(c);
+        EXPECT_TRUE(l.text.empty());
+        l.text.assign(text);
+        scope::begin(c, id, id, std::move(l));
+        run(c, control(ctl, Role::CheckBox));
+        scope::finish(c, id, std::nullopt);
+      }
+    });
+    EXPECT_EQ(node(gui::Id::make("one")).label, a);
+    EXPECT_EQ(node(gui::Id::make("two")).label, b);
+    EXPECT_EQ(scope::label_name(h.ctx(), FIELD), a);
+    EXPECT_EQ(scope::label_name(h.ctx(), other), b);
+    EXPECT_TRUE(scope::has_label_name(h.ctx(), FIELD));
+  }
+  EXPECT_FALSE(scope::has_label_name(h.ctx(), gui::Id::make("never labelled")));
 }
 
 TEST_F(Scoped, APressedLabelFocusesItsOneEnabledControlAndTooltipsDoNotName) {

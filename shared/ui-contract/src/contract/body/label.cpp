@@ -155,7 +155,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
       // A sizing pass places the label after the body, but opens its scope now, as a shown pass
       // does: the controls measured in it leave their least width there, and the measure keeps it.
       runtime::access::scope::begin(ctx, plan.id, plan.id,
-                                    label::step::field_label(env, request, gui::Id{}, gui::Rect::nothing()));
+                                    label::step::field_label(ctx, env, request, gui::Id{}, gui::Rect::nothing()));
       runtime::access::scope::place_controls(ctx, plan.id, given_content.min.y);
     }
     plan.label_result = std::move(result);

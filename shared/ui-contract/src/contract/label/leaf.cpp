@@ -8,6 +8,9 @@
 #include <limits>
 #include <tuple>
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/strings/string_view.h>
+
 #include <tovrin_i18n/message.hpp>
 
 #include "tovrin_ui_contract/contract/steps/label.hpp"
@@ -61,26 +64,66 @@ std::shared_ptr<const runtime::words::common::CommonWords> common_words(const ru
   return std::make_shared<const runtime::words::common::CommonWords>(runtime::words::common::CommonWords::english());
 }
 
+// A label's text without a copy; only a translation is made, into `keep`.
+std::string_view text_of(const runtime::env::Env& env, const Label& label, std::string& keep) {
+  if (const auto* w = label.word_key()) {
+    if (env && env.inherited().words) {
+      if (auto t = env.inherited().words->translated_label(*w)) {
+        keep = std::move(*t);
+        return keep;
+      }
+    }
+    return w->english;
+  }
+  return props::plain_text(label);
+}
+
+// The colon texts made so far for one caption pattern; a label's text gets its colon text built once.
+struct KeptColons {
+  std::string pattern;
+  absl::flat_hash_map<std::string, std::shared_ptr<const std::string>> made;
+};
+
+std::shared_ptr<const std::string> kept_colon(std::string_view pattern, std::string_view text) {
+  constexpr std::size_t MOST = 4096;
+  thread_local KeptColons kept;
+  if (kept.pattern != pattern) {
+    kept.made.clear();
+    kept.pattern.assign(pattern);
+  }
+  // This absl's string view is its own type.
+  if (const auto it = kept.made.find(absl::string_view(text.data(), text.size())); it != kept.made.end()) {
+    return it->second;
+  }
+  if (kept.made.size() >= MOST) kept.made.clear();
+  // One pass: a text that itself holds "{caption}" is not filled again.
+  auto made = std::make_shared<const std::string>(filled(pattern, "caption", text));
+  kept.made.emplace(std::string(text), made);
+  return made;
+}
+
 }  // namespace
 
-std::optional<std::string> colon(const runtime::env::Env& env, const Label& own, const props::SideLabel& side) {
-  if (!side.place.column()) return std::nullopt;
-  if (props::label_scheme(env) == std::optional<std::uint8_t>(1)) return std::nullopt;
-  std::string t;
-  if (side.kind.hidden()) return std::nullopt;
+std::shared_ptr<const std::string> colon(const runtime::env::Env& env, const Label& own,
+                                         const props::SideLabel& side) {
+  if (!side.place.column()) return nullptr;
+  if (props::label_scheme(env) == std::optional<std::uint8_t>(1)) return nullptr;
+  if (side.kind.hidden()) return nullptr;
+  std::string translated;
+  std::optional<Glyph> resolved;
+  std::string_view t;
   if (const auto* g = side.kind.glyph()) {
-    if (!props::in_bar(env)) return std::nullopt;
-    const Glyph resolved = g->glyph.resolved(env);
-    if (resolved.is_icon()) return std::nullopt;
-    t = std::string(resolved.text());
+    if (!props::in_bar(env)) return nullptr;
+    resolved = g->glyph.resolved(env);
+    if (resolved->is_icon()) return nullptr;
+    t = resolved->text();
   } else if (const auto* c = side.kind.custom()) {
-    t = props::label_text(env, c->label);
+    t = text_of(env, c->label, translated);
   } else {
-    t = props::label_text(env, own);
+    t = text_of(env, own, translated);
   }
-  if (t.empty() || ends_with_colon(t)) return std::nullopt;
-  // One pass: a text that itself holds "{caption}" is not filled again.
-  return filled(common_words(env)->caption, "caption", t);
+  if (t.empty() || ends_with_colon(t)) return nullptr;
+  return kept_colon(common_words(env)->caption, t);
 }
 
 style::cache::Styled<LabelStyle> LabelLeaf::style(const LabelLeafStyleKey& key, const style::cx::StyleCx& cx) {

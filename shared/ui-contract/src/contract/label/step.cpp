@@ -31,6 +31,13 @@ const Label& text_label(const LabelRequest& request) {
   return own_label_of(request);
 }
 
+// A label's text without a copy; only a translation is made, into `keep`.
+std::string_view label_view(const runtime::env::Env& env, const Label& label, std::string& keep) {
+  if (label.word_key() == nullptr) return props::plain_text(label);
+  keep = props::label_text(env, label);
+  return keep;
+}
+
 gui::Layout leaf_layout(bool rtl) {
   return rtl ? gui::Layout::right_to_left(gui::Align::Min) : gui::Layout::left_to_right(gui::Align::Min);
 }
@@ -97,7 +104,7 @@ Decided decide_step(gui::Ui& ui, const runtime::env::Env& env, const LabelReques
     l.reset_text = out.reset->text;
   }
   // A field that scrubs by its label takes the label's drags wherever the label stands.
-  l.acts = (request.presses && (side.scrub || scope::label_name(ctx, request.field_id).has_value())) ||
+  l.acts = (request.presses && (side.scrub || scope::has_label_name(ctx, request.field_id))) ||
            scope::scrubs(ctx, request.field_id);
   l.show_text = !hidden || request.mark.x == 0.0F;
   if (l.show_text) l.colon_text = leaf::colon(env, own_label_of(request), side);
@@ -157,10 +164,14 @@ std::optional<std::string> description(const runtime::env::Env& env, const SideL
   return out;
 }
 
-scope::FieldLabel field_label(const runtime::env::Env& env, const LabelRequest& request, gui::Id label_id,
-                              gui::Rect label_rect) {
+namespace {
+
+scope::FieldLabel filled_field_label(std::string room, const runtime::env::Env& env, const LabelRequest& request,
+                                     gui::Id label_id, gui::Rect label_rect) {
   scope::FieldLabel f;
-  f.text = props::label_text(env, text_label(request));
+  f.text = std::move(room);
+  std::string translated;
+  f.text.assign(label_view(env, text_label(request), translated));
   f.description = description(env, *request.side, request.notes);
   f.label_node = label_id;
   f.anchor = label_rect;
@@ -169,13 +180,26 @@ scope::FieldLabel field_label(const runtime::env::Env& env, const LabelRequest& 
   return f;
 }
 
+}  // namespace
+
+scope::FieldLabel field_label(const runtime::env::Env& env, const LabelRequest& request, gui::Id label_id,
+                              gui::Rect label_rect) {
+  return filled_field_label({}, env, request, label_id, label_rect);
+}
+
+scope::FieldLabel field_label(const gui::Context& ctx, const runtime::env::Env& env, const LabelRequest& request,
+                              gui::Id label_id, gui::Rect label_rect) {
+  // Filled into the room of a finished label's text: a steady frame makes no new one.
+  return filled_field_label(scope::spare_text(ctx), env, request, label_id, label_rect);
+}
+
 Shown show(gui::Ui& ui, const runtime::env::Env& env, const LabelRequest& request, Decided decided,
            std::optional<FieldFn> field) {
   const gui::Context& ctx = ui.ctx();
   Shown out{decided.label_rect, decided.field_rect, decided.mark_rect, false, false};
 
   if (!decided.leaf) {
-    scope::begin(ctx, request.field_id, request.node_id, field_label(env, request, gui::Id{}, gui::Rect::nothing()));
+    scope::begin(ctx, request.field_id, request.node_id, field_label(ctx, env, request, gui::Id{}, gui::Rect::nothing()));
     scope::place_controls(ctx, request.field_id, decided.field_rect.min.y);
     return out;
   }
@@ -202,7 +226,7 @@ Shown show(gui::Ui& ui, const runtime::env::Env& env, const LabelRequest& reques
   out.pressed = ran.pressed;
   if (field) (*field)(ui, decided.field_rect);
 
-  scope::FieldLabel label = field_label(env, request, label_id, decided.label_rect);
+  scope::FieldLabel label = field_label(ctx, env, request, label_id, decided.label_rect);
   // Flags: 2 the label was pressed, 4 activated as a label, 8 activated as a link.
   if (ran.pressed) label.flags |= 2U;
   if (ran.activated) label.flags |= request.side->link ? 8U : 4U;

@@ -143,7 +143,17 @@ void finish_label(const gui::Context& ctx, Scope& s) {
   }
 
   if (named_target) {
-    keep_entry(ctx, label_name_key(s.id), s.owner, LabelNameEntry{label.text});
+    // The name is copied only when it changed: a steady pass keeps the one held.
+    const gui::Id key = label_name_key(s.id);
+    const bool same = toolkit::memory::locked(ctx, [&](const gui::IdTypeMap& memory) {
+      const LabelNameEntry* held = memory.peek<LabelNameEntry>(key);
+      return held != nullptr && held->text == label.text;
+    });
+    if (same) {
+      memory::adopt<LabelNameEntry>(ctx, key, s.owner);
+    } else {
+      keep_entry(ctx, key, s.owner, LabelNameEntry{label.text});
+    }
   } else {
     drop_entry<LabelNameEntry>(ctx, label_name_key(s.id));
   }
@@ -296,9 +306,28 @@ void finish(const gui::Context& ctx, gui::Id id, std::optional<Merged> merged) {
   s.opens.clear();
   if (!s.label) {
     finish_folding(ctx, s, merged);
-  } else {
-    finish_label(ctx, s);
+    return;
   }
+  finish_label(ctx, s);
+  // Only texts that needed the heap are worth keeping.
+  constexpr std::size_t MOST_SPARE = 256;
+  if (s.label->text.capacity() > std::string().capacity()) {
+    with_stack(ctx, [&](Stack& st) noexcept {
+      if (st.spare_texts.size() < MOST_SPARE) st.spare_texts.push_back(std::move(s.label->text));
+    });
+  }
+}
+
+std::string spare_text(const gui::Context& ctx) {
+  return with_stack(ctx, [](Stack& s) noexcept {
+    std::string out;
+    if (!s.spare_texts.empty()) {
+      out = std::move(s.spare_texts.back());
+      s.spare_texts.pop_back();
+      out.clear();
+    }
+    return out;
+  });
 }
 
 std::optional<FieldLabel> field_label(const gui::Context& ctx) {
@@ -392,6 +421,12 @@ void outside(const gui::Context& ctx, absl::FunctionRef<void()> f) {
 
 std::optional<ResetFact> last_reset(const gui::Context& ctx, gui::Id id) {
   return toolkit::memory::peek_clone<ResetFact>(ctx, reset_key(id));
+}
+
+bool has_label_name(const gui::Context& ctx, gui::Id id) {
+  const gui::Id key = label_name_key(id);
+  return toolkit::memory::locked(
+      ctx, [&](const gui::IdTypeMap& memory) { return memory.peek<LabelNameEntry>(key) != nullptr; });
 }
 
 std::optional<std::string> label_name(const gui::Context& ctx, gui::Id id) {

@@ -6,6 +6,7 @@
 #include <gui/geometry.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,7 +88,8 @@ struct LabelLeaf : Component<LabelLeaf> {
   std::optional<Glyph> glyph{};
   std::optional<Label> note{};
   std::optional<std::string> reset_text{};
-  std::optional<std::string> colon_text{};
+  // Shared with every leaf of the same text: the steady frame builds no new one.
+  std::shared_ptr<const std::string> colon_text{};
   std::optional<std::string_view> spoken{};  // a view of `text`, which the leaf holds
   std::optional<props::IconSpec> icon{};
   float mark_width = 0.0F;
@@ -130,7 +132,8 @@ struct LabelLeaf : Component<LabelLeaf> {
 };
 
 // The label text with its separator, or nothing: only column labels get one (see the source).
-std::optional<std::string> colon(const runtime::env::Env& env, const Label& own, const props::SideLabel& side);
+// Equal texts share one kept string.
+std::shared_ptr<const std::string> colon(const runtime::env::Env& env, const Label& own, const props::SideLabel& side);
 
 }  // namespace tovrin_ui_contract::contract::label::leaf
 

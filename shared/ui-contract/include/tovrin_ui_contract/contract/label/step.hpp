@@ -97,6 +97,9 @@ LeafPlaced show_leaf(gui::Ui& ui, const runtime::env::Env& env, const FlowLeaf& 
 
 runtime::access::scope::FieldLabel field_label(const runtime::env::Env& env, const LabelRequest& request,
                                                gui::Id label_id, gui::Rect label_rect);
+// The same, its text filled into the room a finished label left in the context.
+runtime::access::scope::FieldLabel field_label(const gui::Context& ctx, const runtime::env::Env& env,
+                                               const LabelRequest& request, gui::Id label_id, gui::Rect label_rect);
 // The description: the note and the container's description joined by ". "; none without both.
 std::optional<std::string> description(const runtime::env::Env& env, const SideLabel& side, const Label* notes);
 

@@ -94,6 +94,7 @@ struct Scope {
 struct Stack {
   static constexpr pass_state::Slot PASS_SLOT = pass_state::Slot::AccessScopeStack;
   std::vector<Scope> scopes{};  // innermost last
+  std::vector<std::string> spare_texts{};  // label texts of finished scopes, for the next labels to fill
 };
 
 // What a folding component hands to `finish`.
@@ -105,6 +106,8 @@ struct Merged {
 };
 
 void begin(const gui::Context& ctx, gui::Id id, gui::Id owner, std::optional<FieldLabel> label);
+// An empty string holding the room of a finished scope's label text: a steady pass refills it.
+std::string spare_text(const gui::Context& ctx);
 void enter(const gui::Context& ctx, gui::Id id);
 // Files the node just reported; returns the held findings of the descendants it stands for.
 std::vector<inspect::Finding> register_node(const gui::Context& ctx, ScopeNode node);
@@ -135,6 +138,8 @@ void outside(const gui::Context& ctx, absl::FunctionRef<void()> f);
 
 std::optional<ResetFact> last_reset(const gui::Context& ctx, gui::Id id);
 std::optional<std::string> label_name(const gui::Context& ctx, gui::Id id);
+// Whether `label_name` has one, without copying it.
+bool has_label_name(const gui::Context& ctx, gui::Id id);
 std::optional<std::pair<env::label::Message, tovrin_theme::variant::Tone>> message(const gui::Context& ctx, gui::Id id);
 bool scrubs(const gui::Context& ctx, gui::Id id);
 // Layout-memory keys of the first line's baseline and middle, relative to the controls' top.
