@@ -127,6 +127,8 @@ struct FamilyCard : contract::Component<FamilyCard> {
   using StyleKey = FamilyCardStyleKey;
   static tovrin_ui_contract::style::cache::Styled<FamilyCardStyle> style(const FamilyCardStyleKey& key,
                                                                          const tovrin_ui_contract::style::cx::StyleCx& cx);
+  // A card spans the list's width, and so does its highlight.
+  std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
 
   struct PlannedEnd {
     End end = End::NotCurated;

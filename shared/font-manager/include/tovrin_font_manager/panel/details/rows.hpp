@@ -112,6 +112,8 @@ struct StyleRow : contract::Component<StyleRow> {
       .role = gui::access::Role::ListItem};
   using Style = StyleRowStyle;
   using StyleKey = StyleRowStyleKey;
+  // A style row spans the list's width, and so does its highlight.
+  std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
   static tovrin_ui_contract::style::cache::Styled<StyleRowStyle> style(const StyleRowStyleKey& key,
                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx);
 
