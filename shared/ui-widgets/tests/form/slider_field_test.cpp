@@ -115,6 +115,19 @@ TEST(SliderFieldValues, MarksThatAreNotFiniteAreDropped) {
   EXPECT_TRUE(sf::slider_marks(std::nullopt).values.empty());
 }
 
+// The slider keeps its marks when it also gets a groove painter: the painter is set on the built
+// slider in place, not through an assignment of the slider to itself, which emptied its lists.
+TEST(SliderFieldValues, AGroovePainterLeavesTheSliderItsMarks) {
+  sf::Look l;
+  l.marks = sf::FieldMarks{sf::MarkValues{{10.0, 50.0}}};
+  for (const bool painted : {false, true}) {
+    sf::Slider::GroovePainter groove;
+    if (painted) groove = [](auto&&...) {};
+    const sf::Slider s = l.slider(Label::text("Size"), true, nullptr, std::move(groove), 1.0);
+    EXPECT_EQ(s.mark_cache().values, (std::vector<double>{10.0, 50.0})) << painted;
+  }
+}
+
 TEST(SliderFieldLayout, MeasuredAndPlaced) {
   const sf::Lengths l{.section_gap = 16.0F, .control_height = 28.0F, .field_min_width = 240.0F, .gap = 6.0F};
   EXPECT_EQ(sf::measured_size(true, {200, 20}, {60, 28}, l), (gui::Vec2{276, 28}));
