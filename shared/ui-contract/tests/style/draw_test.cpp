@@ -278,9 +278,9 @@ TEST(DrawLooks, RingsKindsAndCorners) {
   };
   EXPECT_EQ(fill_of({}), (gui::Color32{1, 2, 3, 255}));
   using tovrin_theme::stateful::Flags;
-  const auto sel = prim::draw::surface_look_shapes(t, kinds, {Flags{Flags::SELECTED}, {}, 0}, rect, false, 1.0F);
+  const auto sel = prim::draw::surface_look_shapes(t, kinds, {Flags{Flags::SELECTED}, {}, tovrin_theme::stateful::State::Rest}, rect, false, 1.0F);
   const auto mixed =
-      prim::draw::surface_look_shapes(t, kinds, {Flags{Flags::SELECTED | Flags::MIXED}, {}, 0}, rect, false, 1.0F);
+      prim::draw::surface_look_shapes(t, kinds, {Flags{Flags::SELECTED | Flags::MIXED}, {}, tovrin_theme::stateful::State::Rest}, rect, false, 1.0F);
   const auto accent = style::surface::surface_style(t, style::surface::SurfaceKind::Accent)
                           .shapes(gui::Color32{1, 2, 3, 255}, rect, prim::surface::Corners::Start, false, 1.0F);
   EXPECT_EQ(sel.size(), accent.size());

@@ -81,7 +81,7 @@ TEST(ScrollBarShapes, TrackThenThinnedPillThumb) {
   }
   // Hovered, the thumb is thicker but never wider than the track; horizontal bars hug the bottom.
   const auto hovered = ScrollBar::shapes(look, {{0, 0}, {300, 6}}, false, false, {0, 600, 0, 300},
-                                         {{}, {.hover = 1.0F}, 1});
+                                         {{}, {.hover = 1.0F}, tovrin_theme::stateful::State::Hovered});
   EXPECT_EQ(std::get<gui::shape::Rect>(hovered[1].v).rect, (gui::Rect{{0, 0}, {150, 6}}));
   const auto rest = ScrollBar::shapes(look, {{0, 0}, {300, 6}}, false, false, {0, 600, 0, 300}, {});
   EXPECT_EQ(std::get<gui::shape::Rect>(rest[1].v).rect, (gui::Rect{{0, 2}, {150, 6}}));

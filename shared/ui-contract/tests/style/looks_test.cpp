@@ -201,24 +201,25 @@ TEST(Stateful, Resolve) {
   StateColors s{R, H, P, D, {}, {}};
   s.overrides.emplace_back(Flags{0}, StyleColor{1, 1, 1, 1});  // empty: never applies
   s.overrides.emplace_back(Flags{Flags::SELECTED}, SEL);
+  using tovrin_theme::stateful::State;
   struct Case {
-    std::uint8_t state;
+    State state;
     std::uint32_t flags;
     Mix mix;
     bool on;
     StyleColor want;
   };
   for (const Case& c : std::vector<Case>{
-           {0, 0, {}, false, R},
-           {0, 0, {1, 0, 0}, false, H},
-           {2, 0, {1, 1, 0}, false, P},
-           {0, 0, {0.5F, 0, 0}, false, {15, 0, 0, 255}},
-           {3, Flags::SELECTED, {}, false, D},  // disabled beats the override
-           {0, Flags::SELECTED | Flags::CHECKED, {1, 1, 0}, false, SEL},
-           {0, 0, {}, true, R},
-           {0, 0, {0, 0, 1}, true, OR},
-           {0, 0, {1, 0, 0.5F}, true, {110, 0, 0, 255}},
-           {3, 0, {0, 0, 0.5F}, true, {20, 0, 0, 128}},
+           {State::Rest, 0, {}, false, R},
+           {State::Rest, 0, {1, 0, 0}, false, H},
+           {State::Pressed, 0, {1, 1, 0}, false, P},
+           {State::Rest, 0, {0.5F, 0, 0}, false, {15, 0, 0, 255}},
+           {State::Disabled, Flags::SELECTED, {}, false, D},  // disabled beats the override
+           {State::Rest, Flags::SELECTED | Flags::CHECKED, {1, 1, 0}, false, SEL},
+           {State::Rest, 0, {}, true, R},
+           {State::Rest, 0, {0, 0, 1}, true, OR},
+           {State::Rest, 0, {1, 0, 0.5F}, true, {110, 0, 0, 255}},
+           {State::Disabled, 0, {0, 0, 0.5F}, true, {20, 0, 0, 128}},
        }) {
     StateColors v = s;
     if (c.on) v.on = std::array<StyleColor, 4>{OR, OH, OP, OD};
