@@ -117,6 +117,7 @@ class SpanLayout final : public ItemLayout {
   float extent = 0.0F;
   float width = 0.0F;
   std::uint8_t nav_shape = 0;
+  bool fit = false;  // the collection fits its rows' lines to them
 
   // Asks size_hint(i) once per item, in index order.
   static SpanLayout sized(std::size_t count, const std::function<Sized(std::size_t)>& size_hint, float width,
@@ -131,6 +132,7 @@ class SpanLayout final : public ItemLayout {
   geom::Rect rect(std::size_t index, geom::Scroll scroll) const override;
   std::optional<std::size_t> hit(geom::Pos2 point, geom::Scroll scroll) const override;
   std::uint8_t nav() const override { return nav_shape; }
+  bool fit_mode() const override { return fit; }
   void cells(std::size_t index, geom::Scroll scroll, Cells& out) const override;
   void set_columns(std::span<const std::pair<columns::ColumnKey, float>> new_columns) override;
   std::size_t column_count() const override { return columns.size(); }

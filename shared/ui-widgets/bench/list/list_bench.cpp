@@ -77,8 +77,7 @@ void BM_SteadyFrame100kRows(benchmark::State& state) {
   const auto frame = [&] {
     h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
-        ListT list;
-        list = std::move(list).id(gui::Id::make("list_bench"));
+        ListT list = ListT().id(gui::Id::make("list_bench"));
         benchmark::DoNotOptimize(std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
           return rich(items.names[k]);
         }));
@@ -115,8 +114,7 @@ void BM_SteadyPass100kRows(benchmark::State& state) {
   const auto frame = [&] {
     h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
-        ListT list;
-        list = std::move(list).id(gui::Id::make("list_bench.hinted"));
+        ListT list = ListT().id(gui::Id::make("list_bench.hinted"));
         benchmark::DoNotOptimize(std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
           return row::ListRow(row::Label::shared(names.names[k]));
         }));
@@ -139,9 +137,8 @@ void BM_LargestOf2000Rows(benchmark::State& state) {
   const auto frame = [&] {
     h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
-        ListT list;
-        list = std::move(list).id(gui::Id::make("list_bench.largest"));
-        list.props.width_mode = 2;
+        ListT list = ListT().id(gui::Id::make("list_bench.largest"));
+        list.props.width_mode = contract::collection::props::WidthMode::Content;
         list.props.max_rows = 10;
         if (kept) list.props.reset_key = 1;
         benchmark::DoNotOptimize(std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {

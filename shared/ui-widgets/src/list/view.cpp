@@ -72,6 +72,15 @@ row::ListRow List<K>::dress(row::ListRow r, const contract::cx::item::ItemCx& it
   // A rule below every row but the last and one whose child follows.
   r.model.bottom_rule = !item.last && !item.next_is_child;
   r.model.striped = stripes && item.striped;
+  // What of the row the list's held press is on, and the header's column looks and toggle chords.
+  if (!r.model.pressed && item.facts.pressed) r.model.pressed = item.facts.pressed;
+  if (!item.aligns.empty()) {
+    r.model.column_looks.clear();
+    for (const auto& [column, align, span] : item.aligns) {
+      r.model.column_looks.push_back(row::ColumnLook{column, align == tovrin_ui_contract::runtime::env::values::ColumnAlign::End, span});
+    }
+  }
+  if (!item.toggle_chords.empty()) r.model.column_chords.assign(item.toggle_chords.begin(), item.toggle_chords.end());
   if (document_rows) r.model.document = *document_rows;
   if (row_menu) return std::move(r).row_menu();
   return r;

@@ -215,6 +215,46 @@ TEST(ListMeasure, TheRowAtTheTopStaysInPlaceWhenARowAboveItGrows) {
   EXPECT_NEAR(*top_of(11), *before + 20.0F, 0.5F);
 }
 
+// Rows taller than the estimate: a move to the last row measures the rows it brings into view
+// before it settles the offset, so the row's bottom meets the view's bottom at once.
+TEST(ListMeasure, ARevealMeasuresTheRowsItBringsIntoView) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 10000; ++i) names.push_back("row " + std::to_string(i));
+  const Names items = named(names);
+  tovrin_ui_testing::Harness h;
+  std::optional<ListT::Response> last;
+  const auto frame = [&](std::vector<gui::Event> events = {}) {
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+            ListT list = ListT().id(ID);
+            list.props.max_rows = 8;
+            last = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+              return row::ListRow(view::Label::shared(items.names[k])).caption(view::Label::shared(std::string("a caption")));
+            });
+          });
+        },
+        std::move(events));
+  };
+  frame();
+  frame();
+  ASSERT_FALSE(last->out.shown.empty());
+  const gui::Pos2 first = last->out.shown.front().rect.center();
+  frame({gui::event::PointerMoved{first}, gui::event::PointerButton{first, gui::PointerButton::Primary, true, {}},
+         gui::event::PointerButton{first, gui::PointerButton::Primary, false, {}}});
+  frame();
+  frame({gui::event::Key{gui::Key::End, std::nullopt, true, false, {}}, gui::event::Key{gui::Key::End, std::nullopt, false, false, {}}});
+  const auto bottom_of = [&](std::size_t key) -> std::optional<float> {
+    for (const auto& s : last->out.shown) {
+      if (s.key == key) return s.rect.max.y;
+    }
+    return std::nullopt;
+  };
+  const auto end = bottom_of(items.len() - 1);
+  ASSERT_TRUE(end.has_value()) << "the last row is shown";
+  EXPECT_NEAR(*end, last->rect().max.y, 1.0F) << "its bottom meets the view's in the pass of the move";
+}
+
 TEST(ListMeasure, StripesEverySecondRowFromTheSectionAbove) {
   tovrin_ui_testing::Harness h;
   const Names items = named({"a", "b", "c", "#one", "d", "e", "f", "#two", "g"});

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -84,21 +85,32 @@ struct ListRows : ::testing::Test {
   };
   std::optional<ListT::Response> out{};
   gui::Id id = ID;
+  // Each row's item context as the row function last saw it in the frame (the run comes last).
+  std::function<void(std::size_t, contract::cx::item::ItemCx&)> look{};
+  std::function<void(const gui::Context&)> after{};
   ListRows() { h.set_accessibility(true); }
 
   void frame(std::vector<gui::Event> events = {}) {
     h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
-            ListT list;
-            list = std::move(list).id(id);
+            ListT list = ListT().id(id);
             list.props.selection_mode = contract::items::CollectionProps::SELECT_MULTIPLE;
             list.selection = contract::values::Bind<Sel>::value(selection);
             if (set) set(list);
-            out = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) { return make(k); });
+            out = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx& cx) {
+              if (look) look(k, cx);
+              return make(k);
+            });
+            if (after) after(ctx);
           });
         },
         std::move(events));
+  }
+  gui::Pos2 centre(gui::Id node_id) const {
+    const gui::access::Node* n = node(node_id);
+    if (n == nullptr || !n->bounds) return {};
+    return {(n->bounds->min.x + n->bounds->max.x) / 2.0F, (n->bounds->min.y + n->bounds->max.y) / 2.0F};
   }
   const gui::access::Node* node(gui::Id id) const {
     return h.tree_update() ? h.tree_update()->find(gui::access::node_id(id)) : nullptr;
@@ -144,37 +156,164 @@ TEST_F(ListRows, AnAssistiveClickOnARowSelectsItAndADisabledRowTakesNone) {
   }
 }
 
-// A header with a toggle column: its cells are the collection's nodes, switches checked as the
-// source says, with the column's chord, and the row reports no toggle of its own for them.
-TEST_F(ListRows, TheHeadersToggleColumnsReportOneSwitchPerRowCell) {
+// A header with a toggle column ("eye", Ctrl+T) and an end-aligned name column, whose rows carry
+// the toggle cell.
+struct ToggleRows : ListRows {
   const ColumnKey eye = ColumnKey::named("eye");
   const ColumnKey name = ColumnKey::named("name");
+  ToggleRows() {
+    set = [&](ListT& l) {
+      contract::collection::columns::ColumnSpec toggle;
+      toggle.key = eye;
+      toggle.title = contract::props::Label::text("Shown");
+      toggle.width_kind = contract::collection::columns::ColumnSpec::FIXED;
+      toggle.width_value = 24.0F;
+      toggle.toggle = contract::collection::columns::ToggleColumn{};
+      toggle.toggle_chord = tovrin_keymap::chord::Chord::parse("Ctrl+T").value();
+      contract::collection::columns::ColumnSpec label;
+      label.key = name;
+      label.title = contract::props::Label::text("Name");
+      label.width_kind = contract::collection::columns::ColumnSpec::FILL;
+      label.width_value = 1.0F;
+      label.align = contract::collection::columns::ColumnAlign::End;
+      l.props.columns = {toggle, label};
+      l.props.show_header = true;
+    };
+    make = [&](std::size_t k) {
+      row::ToggleCell cell;
+      cell.kind = row::ToggleCell::Visibility{};
+      cell.column = eye;
+      cell.follows_row = true;
+      cell.state = items.on.contains(k) ? 1 : 0;
+      return row::ListRow(view::Label::shared(items.names[k])).toggles(std::move(cell));
+    };
+  }
+};
+
+// A held primary press on an enabled toggle cell is that row's pressed cell, and the pointer over
+// a row makes it the hovered one; the release, or a press on a disabled row's cell, presses
+// nothing.
+TEST_F(ToggleRows, AHeldPressOnAToggleCellIsThatRowsPressedCell) {
+  using RowPressed = tovrin_ui_contract::runtime::env::values::RowPressed;
+  items.disabled = {4};
+  std::map<std::size_t, contract::cx::item::RowFacts> facts;
+  look = [&](std::size_t k, contract::cx::item::ItemCx& cx) { facts[k] = cx.facts; };
+  frame();
+  frame();
+  const RowPressed eye_cell{RowPressed::Keyed{std::string("eye")}};
+  struct Case {
+    std::size_t row;
+    std::optional<RowPressed> pressed;
+  };
+  for (const Case& c : {Case{1, eye_cell}, Case{4, std::nullopt}}) {
+    SCOPED_TRACE(items.names[c.row]);
+    const gui::Pos2 at = centre(toggle_node(c.row, eye));
+    frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+    frame({gui::event::PointerMoved{at}});
+    for (std::size_t k = 0; k < items.len(); ++k) {
+      EXPECT_EQ(facts[k].pressed, k == c.row ? c.pressed : std::nullopt) << items.names[k];
+      EXPECT_EQ(facts[k].hovered, k == c.row) << items.names[k];
+    }
+    frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+    frame();
+    EXPECT_EQ(facts[c.row].pressed, std::nullopt);
+  }
+}
+
+// The item context carries the row's place in the set, its cells on screen, the header's column
+// looks and toggle chords, and the counts.
+TEST_F(ToggleRows, TheItemContextCarriesThePlaceCellsAndTheHeadersLooks) {
+  struct Seen {
+    std::optional<ra::SetPosition> position;
+    std::vector<std::pair<ColumnKey, gui::Rect>> cells;
+    std::vector<contract::cx::item::ColumnAlignOf> aligns;
+    std::vector<std::pair<ColumnKey, tovrin_keymap::chord::Chord>> chords;
+    gui::Rect rect;
+    std::size_t count = 0;
+    std::uint32_t columns = 0;
+    gui::Id collection;
+    std::uint64_t hash = 0;
+  };
+  std::map<std::size_t, Seen> seen;
+  look = [&](std::size_t k, contract::cx::item::ItemCx& cx) {
+    seen[k] = Seen{cx.position, {cx.cells.begin(), cx.cells.end()}, {cx.aligns.begin(), cx.aligns.end()},
+                   {cx.toggle_chords.begin(), cx.toggle_chords.end()}, cx.rect, cx.count, cx.columns, cx.collection, cx.key_hash};
+  };
+  frame();
+  frame();
+  for (std::size_t k = 0; k < items.len(); ++k) {
+    SCOPED_TRACE(items.names[k]);
+    const Seen& s = seen[k];
+    ASSERT_TRUE(s.position);
+    EXPECT_EQ(s.position->index, k);
+    EXPECT_EQ(s.position->size, items.len());
+    EXPECT_EQ(s.count, items.len());
+    EXPECT_EQ(s.columns, 2U);
+    EXPECT_EQ(s.collection, ID);
+    EXPECT_EQ(s.hash, contract::items::key_hash(k));
+    ASSERT_EQ(s.cells.size(), 2U);
+    EXPECT_EQ(s.cells[0].first, eye);
+    EXPECT_EQ(s.cells[1].first, name);
+    for (const auto& [column, at] : s.cells) {
+      EXPECT_GE(at.min.y, s.rect.min.y - 0.01F);
+      EXPECT_LE(at.max.y, s.rect.max.y + 0.01F);
+    }
+    ASSERT_EQ(s.aligns.size(), 2U);
+    EXPECT_EQ(std::get<1>(s.aligns[1]), contract::collection::columns::ColumnAlign::End);
+    ASSERT_EQ(s.chords.size(), 1U);
+    EXPECT_EQ(s.chords[0].first, eye);
+    EXPECT_EQ(s.chords[0].second, tovrin_keymap::chord::Chord::parse("Ctrl+T").value());
+  }
+}
+
+// A collection that selects cells publishes each shown row's cell flags: every column of a chosen
+// row chosen, and the lead cell marked while the collection holds the focus.
+TEST_F(ToggleRows, ACellSelectingListPublishesEachRowsCellFlags) {
+  const auto base = set;
+  set = [&](ListT& l) {
+    base(l);
+    l.props.selection_mode = contract::items::CollectionProps::SELECT_CELLS;
+  };
+  selection.keys = {1};
+  std::map<std::size_t, std::vector<std::uint32_t>> flags;
+  after = [&](const gui::Context& ctx) {
+    for (std::size_t k = 0; k < items.len(); ++k) {
+      flags[k] = {contract::items::rows::cell_flags(ctx, row_id(k), 0), contract::items::rows::cell_flags(ctx, row_id(k), 1)};
+    }
+  };
+  frame();
+  frame();
+  for (std::size_t k = 0; k < items.len(); ++k) {
+    EXPECT_EQ(flags[k], (k == 1 ? std::vector<std::uint32_t>{1, 1} : std::vector<std::uint32_t>{0, 0})) << items.names[k];
+  }
+}
+
+// A row function may draw below its row: the row's line grows by the height drawn, and the row's
+// own rectangle covers only the component.
+TEST_F(ListRows, WhatARowDrawsBelowItselfAddsToItsLine) {
+  constexpr float BELOW = 12.0F;
+  look = [&](std::size_t k, contract::cx::item::ItemCx& cx) {
+    if (k == 2) cx.draw = [](gui::Ui&) { return BELOW; };
+  };
+  frame();
+  frame();
+  frame();
+  const auto bounds = [&](std::size_t k) {
+    const gui::access::Node* n = node(row_id(k));
+    return n != nullptr && n->bounds ? *n->bounds : gui::Rect{};
+  };
+  const float plain = bounds(1).height();
+  ASSERT_GT(plain, 0.0F);
+  EXPECT_NEAR(bounds(2).height(), plain, 0.5F);
+  EXPECT_NEAR(bounds(3).min.y - bounds(2).min.y, plain + BELOW, 0.5F);
+  EXPECT_NEAR(bounds(2).min.y - bounds(1).min.y, plain, 0.5F);
+}
+
+// A header with a toggle column: its cells are the collection's nodes, switches checked as the
+// source says, with the column's chord, and the row reports no toggle of its own for them.
+TEST_F(ToggleRows, TheHeadersToggleColumnsReportOneSwitchPerRowCell) {
   items.on = {2};
   items.disabled = {4};
-  set = [&](ListT& l) {
-    contract::collection::columns::ColumnSpec toggle;
-    toggle.key = eye;
-    toggle.title = contract::props::Label::text("Shown");
-    toggle.width_kind = contract::collection::columns::ColumnSpec::FIXED;
-    toggle.width_value = 24.0F;
-    toggle.toggle = contract::collection::columns::ToggleColumn{};
-    toggle.toggle_chord = tovrin_keymap::chord::Chord::parse("Ctrl+T").value();
-    contract::collection::columns::ColumnSpec label;
-    label.key = name;
-    label.title = contract::props::Label::text("Name");
-    label.width_kind = contract::collection::columns::ColumnSpec::FILL;
-    label.width_value = 1.0F;
-    l.props.columns = {toggle, label};
-    l.props.show_header = true;
-  };
-  make = [&](std::size_t k) {
-    row::ToggleCell cell;
-    cell.kind = row::ToggleCell::Visibility{};
-    cell.column = eye;
-    cell.follows_row = true;
-    cell.state = items.on.contains(k) ? 1 : 0;
-    return row::ListRow(view::Label::shared(items.names[k])).toggles(std::move(cell));
-  };
   frame();
   frame();
   const auto cell_of = [&](std::size_t k) { return node(toggle_node(k, eye)); };

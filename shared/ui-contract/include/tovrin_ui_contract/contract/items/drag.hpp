@@ -161,6 +161,7 @@ struct Drags {
   };
   std::optional<SlowRename> slow_rename{};  // none is idle
   std::optional<K> outcome_press{};  // the row whose own control the held press went down on
+  bool outcome_was_lead = false;     // that row was the lead when the press went down
   // A press on a row's own control, told when it ends: where it went down (through the pointer
   // transform) and with which button.
   struct PointerReport {

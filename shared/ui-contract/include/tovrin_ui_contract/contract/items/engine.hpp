@@ -85,6 +85,15 @@ struct RenameEditor {
   std::optional<bool> tab{};  // left by Tab (true) or Shift+Tab (false)
 };
 
+// The environment every row of a collection starts from, kept while the environment it was made
+// from holds: each row writes its owner facts into the one record in place, so that showing rows
+// copies no environment.
+struct RowsEnv {
+  std::shared_ptr<const runtime::env::Scoped> from{};
+  bool scrolls = false;
+  runtime::env::Env env{};
+};
+
 template <class L>
 struct LastLayout {
   std::shared_ptr<L> layout{};
@@ -231,36 +240,7 @@ gui::Id largest_key(gui::Id collection);
 gui::Id total_key(gui::Id collection);
 }  // namespace measure
 
-// The facts of one row, as the runner works them out from the source and a fact source (the
-// state at the start of the pass, or now).
-struct RowFacts {
-  std::optional<std::size_t> sub_row{};
-  std::optional<runtime::env::values::RowPressed> pressed{};
-  bool selected = false;
-  bool lead = false;
-  bool drop_target = false;
-  bool dragged = false;
-  bool renaming = false;
-  bool current = false;
-  bool striped = false;
-  bool open = false;
-  bool hovered = false;
-  bool pointer_in = false;
-  bool menu_open = false;
-  bool next_is_sub_row = false;
-  bool last = false;
-  bool activated = false;
-  // The state flags the row's environment carries: selected, open and current here.
-  std::uint32_t states = 0;
-  // Whether two fact sets differ for measuring: every flag, the pressed and the sub-row value.
-  bool same_facts(const RowFacts& o) const {
-    return sub_row == o.sub_row && pressed == o.pressed && selected == o.selected && lead == o.lead &&
-           drop_target == o.drop_target && dragged == o.dragged && renaming == o.renaming && current == o.current &&
-           striped == o.striped && open == o.open && hovered == o.hovered && pointer_in == o.pointer_in &&
-           menu_open == o.menu_open && next_is_sub_row == o.next_is_sub_row && last == o.last &&
-           activated == o.activated;
-  }
-};
+using cx::item::RowFacts;
 namespace row_state {
 inline constexpr std::uint32_t SELECTED = 0x1;
 inline constexpr std::uint32_t OPEN = 0x8;
@@ -380,7 +360,9 @@ struct ItemsRecord {
   std::vector<collection::events::ShownRow<K>> shown{};
   header::Header header{};
   std::optional<ColumnLayout> bound_columns{};
+  // What of which row a held press is on: a toggle cell, or the row whose control it went down on.
   std::optional<runtime::env::values::RowPressed> pressed{};
+  std::size_t pressed_index = 0;
   std::pair<std::uint32_t, float> wheel_step{0, 40.0F};
   std::optional<std::pair<K, K>> edge_hit{};  // the rows beside the edge under the pointer
   std::optional<gui::Rect> edge_band{};
@@ -525,12 +507,19 @@ class ItemsHooks final : public ShapeHooks {
   // The edge fades over the hidden rows and the scroll bar, over the rows' body.
   void scroll_marks(CxCore& core, gui::Ui& ui, gui::Rect body, bool rtl) const;
   void measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout, gui::Vec2 inner, float row);
+  // Measures the auto row `i` as it is shown and gives the layout its height and fit; false when
+  // the collection has no row of its own to measure there, or the row draws below itself.
+  bool measure_line(gui::Ui& ui, ItemLayout& layout, std::size_t i, std::optional<gui::Id> id = std::nullopt);
+  // Scrolls row `target` just into a view of height `view`, measuring the auto rows in view up to
+  // it that nothing measured yet, until their heights move it no more.
+  void place_reveal(gui::Ui& ui, std::size_t target, float view);
   // Keeps the row at the top of the view where it was on screen when rows above it changed
   // height: corrects the offset and asks for the pass again.
   void keep_anchor(const gui::Context& ctx, gui::Vec2 view);
   // The rows' area of the component's content rectangle: below the header, less a scroll bar.
   gui::Rect rows_area(gui::Rect region) const;
   Built built_{};
+  std::vector<std::size_t> revealed_{};  // the rows this pass's reveal measured
 
   CollectionOps<K, E>* ops_;
   ItemsRecord<K, E> rec_{};

@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/items/input_impl.hpp"
 #include "tovrin_ui_contract/contract/items/parts.hpp"
+#include "tovrin_ui_contract/contract/items/press.hpp"
 #include "tovrin_ui_contract/contract/items/rename.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
 #include "tovrin_ui_contract/contract/items/rows.hpp"
@@ -550,29 +551,42 @@ void ItemsHooks<K, E>::measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout
       } else {
         counts.emplace_back(i, 1);
       }
-      const K key = items.key(i);
-      const std::uint64_t hash = key_hash(item_word(key));
-      cx::item::ItemCx item{i, id.with(std::string_view("key")).with(hash)};
-      item.last = i + 1 == len;
-      item.next_is_child = !item.last && items.depth(i + 1) > items.depth(i);
-      item.sub_row = items.sub_row(i);
-      const float at = layout.rect(i, {}).width();
-      const std::optional<RowSize> size = runtime::layout_memory::boundary(ctx, [&] {
-        return steps::id::keeping_ids(ctx, [&] {
-          return runtime::measure::measuring(ctx, [&] { return ops_->measure_row(ui, key, item, run::CallRoom{run::RoomKind::Width, at, 0.0F}); });
-        });
-      });
-      // A collection without rows of its own to measure keeps its hints.
-      if (!size) {
-        *count_of(i) = 2;
-        continue;
-      }
-      const float h = engine_detail::keep_number(0.0F, size->size.y);
-      rows::record_measure(ctx, id, rows::sub_id(id, "row_size", hash), at, h);
-      layout.set_height(i, h);
-      keep_fit_of(ctx, id, hash, *size, layout, i);
+      // A collection without rows of its own to measure keeps its hints; a row that draws below
+      // itself is measured whole by the runner.
+      if (!measure_line(ui, layout, i, id)) *count_of(i) = 2;
     }
   }
+}
+
+template <class K, class E>
+bool ItemsHooks<K, E>::measure_line(gui::Ui& ui, ItemLayout& layout, std::size_t i, std::optional<gui::Id> own) {
+  const gui::Context& ctx = ui.ctx();
+  const ItemSource<K>& items = rec_.source();
+  const gui::Id id = own.value_or(id_);
+  const std::size_t len = items.len();
+  const K key = items.key(i);
+  const std::uint64_t hash = key_hash(item_word(key));
+  cx::item::ItemCx item{i, id.with(std::string_view("key")).with(hash)};
+  item.last = i + 1 == len;
+  item.next_is_child = !item.last && items.depth(i + 1) > items.depth(i);
+  item.sub_row = items.sub_row(i);
+  item.key_hash = hash;
+  item.collection = id;
+  item.depth = items.depth(i);
+  item.count = len;
+  item.columns = rec_.column_count;
+  const float at = layout.rect(i, {}).width();
+  const std::optional<RowSize> size = runtime::layout_memory::boundary(ctx, [&] {
+    return steps::id::keeping_ids(ctx, [&] {
+      return runtime::measure::measuring(ctx, [&] { return ops_->measure_row(ui, key, item, run::CallRoom{run::RoomKind::Width, at, 0.0F}); });
+    });
+  });
+  if (!size || item.draw) return false;
+  const float h = engine_detail::keep_number(0.0F, size->size.y);
+  rows::record_measure(ctx, id, rows::sub_id(id, "row_size", hash), at, h);
+  layout.set_height(i, h);
+  keep_fit_of(ctx, id, hash, *size, layout, i);
+  return true;
 }
 
 template <class K, class E>
@@ -941,6 +955,8 @@ struct ItemsHooks<K, E>::RowRun {
   bool rtl = false;
   tovrin_behavior::geom::Scroll scroll{};
   runtime::env::Env base{};
+  runtime::env::Env env{};  // the rows', installed while they run
+  steps::report::ItemOwner* owner = nullptr;
   FactSource<K> now{};
   FactSource<K> read{};
   bool stripes = false;
@@ -948,6 +964,18 @@ struct ItemsHooks<K, E>::RowRun {
   float tolerance = 0.0F;
   std::vector<collection::columns::ColumnKey> toggle_columns{};
   tovrin_behavior::item_layout::Cells cells{};
+  std::vector<std::pair<collection::columns::ColumnKey, gui::Rect>> placed{};
+  std::vector<cx::item::ColumnAlignOf> aligns{};
+  std::vector<std::pair<collection::columns::ColumnKey, tovrin_keymap::chord::Chord>> chords{};
+  // The pointer over the collection, and the same while a press on it is held.
+  std::optional<gui::Pos2> hover{};
+  std::optional<gui::Pos2> held{};
+  bool menu_open = false;
+  // The focused stop of the first row that holds the keyboard.
+  std::optional<runtime::focus::Target> focused_row{};
+  // The widest cell content of the header's pending fit column.
+  std::optional<collection::columns::ColumnKey> fit_column{};
+  float widest = 0.0F;
 };
 
 template <class K, class E>
@@ -955,6 +983,7 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   ItemsRecord<K, E>& r = rec_;
   r.shown.clear();
   r.visible = {0, 0};
+  r.pressed_row.reset();
   if (!r.layout || runtime::measure::active(core.ctx)) return;
   // Whatever the rows did, the rename settles after them.
   struct AfterRows {
@@ -964,28 +993,33 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     bool sizing;
     ~AfterRows() { rename::after_rows(r, ctx, id, sizing); }
   } after_rows{r, core.ctx, id_, ui.is_sizing_pass()};
-  // A grip double-pressed fits its column to its title and its widest content.
-  if (r.header.fit && core.env != nullptr && *core.env) {
+  // A grip double-pressed fits its column to its title and its widest content: the widest the
+  // rows measured, or what the header kept of them.
+  const auto fit_column = [&](float found) {
+    if (!r.header.fit || core.env == nullptr || !*core.env) return;
     const auto& words = core.env->inherited().words;
     const tovrin_i18n::words::Words fallback;
     const std::optional<std::size_t> at = r.header.visible(r.header.fit->first);
-    const float widest = at && *at < r.header.content.size() ? r.header.content[*at] : 0.0F;
+    const float kept = at && *at < r.header.content.size() ? r.header.content[*at] : 0.0F;
+    const float widest = std::isnan(kept) ? found : std::max(found, kept);
     r.header.apply_fit([&](header::HeaderText&& text) { return header::text_width(ui, text); },
                        words ? *words : fallback, widest);
     take_column_events();
-  }
+  };
   const gui::Rect area = rows_area(core.content_rect);
   const bool rtl = core.mirrored;
   r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, area.height()));
+  revealed_.clear();
   if (const auto target = std::exchange(r.reveal_index, std::nullopt); target && *target < r.source().len()) {
     const double before = r.scroll_y;
-    r.scroll_y = reveal_offset(*r.layout, *target, r.scroll_y, area.height(), r.content_size.y);
+    place_reveal(ui, *target, area.height());
     if (r.scroll_y != before) {
       runtime::replay::note_unsettled(core.ctx);
       core.ctx.request_repaint();
     }
   }
   if (r.source().is_empty()) {
+    fit_column(0.0F);
     if (props().empty_text) empty_text::show(ui, id_.with(std::string_view("empty")), *props().empty_text, area);
     if (r.scrolls) scroll_marks(core, ui, area, rtl);
     return;
@@ -1006,6 +1040,23 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   run.rtl = rtl;
   run.scroll = scroll;
   run.base = runtime::env::Env::of(rows);
+  {
+    // The rows' environment: the collection scrolls them and takes the moves they leave.
+    RowsEnv fresh;
+    RowsEnv* kept = &fresh;
+    if (core.stage != nullptr && !core.stage->read_only()) kept = &core.stage->template slot<runtime::memory::KEPT, RowsEnv>(id_);
+    if (!kept->env || kept->from != run.base.ptr() || kept->scrolls != r.scrolls) {
+      runtime::env::Env env = run.base;
+      runtime::env::Scoped& scoped = env.local_mut();
+      if (r.scrolls) scoped.room.scroll_owner = id_;
+      scoped.room.fallback_owner = id_;
+      scoped.inherited_mut().values.set(steps::report::ItemOwner{});
+      *kept = RowsEnv{run.base.ptr(), r.scrolls, std::move(env)};
+    }
+    run.env = kept->env;
+    // Made as a writable value by the set, and only this run's rows read it while it runs.
+    run.owner = const_cast<steps::report::ItemOwner*>(run.env.inherited().values.template find<steps::report::ItemOwner>());
+  }
   run.now = {&r.lead, r.renaming.active ? std::optional<K>(r.renaming.key) : std::nullopt, select::current_key<K>(p),
              &r.selection};
   run.read = {&r.lead_read, r.renaming_read.first ? std::optional<K>(r.renaming_read.second) : std::nullopt,
@@ -1016,11 +1067,35 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   for (const auto& spec : r.header.specs) {
     if (spec.toggle) run.toggle_columns.push_back(spec.key);
   }
-  StripeCache stripe_cache;
-  for (const std::size_t index : built_.run) {
-    if (index >= r.source().len()) continue;
-    run_one(run, index, stripe_cache);
+  if (!r.header.specs.empty()) {
+    r.header.aligns_into(run.aligns);
+    run.chords = r.header.toggle_keys();
   }
+  // Pointer facts: where the pointer is while it is over the collection, and while a press on
+  // it is held.
+  {
+    const auto frame = runtime::pointer::frame_raw(core.ctx);
+    if (frame.pos && core.ctx.is_above_modal_layer(core.layer) && core.visible_rect.contains(gui::Pos2{frame.pos->x, frame.pos->y})) {
+      run.hover = gui::Pos2{frame.pos->x, frame.pos->y};
+      if (r.drags.press_at) run.held = run.hover;
+    }
+  }
+  if (r.drags.item_menu && core.stage != nullptr) {
+    run.menu_open = core.stage
+                        ->template slot<runtime::memory::KEPT, overlay::opener::OpenerOpen>(
+                            overlay::opener::open_key(item_menu_opener(id_)))
+                        .open;
+  }
+  if (r.header.fit) run.fit_column = r.header.fit->first;
+  StripeCache stripe_cache;
+  {
+    const runtime::env::Restore restore(core.ctx, runtime::env::Env::install_for(rows, run.env));
+    for (const std::size_t index : built_.run) {
+      if (index >= r.source().len()) continue;
+      run_one(run, index, stripe_cache);
+    }
+  }
+  fit_column(run.widest);
   if (r.scrolls) scroll_marks(core, rows, area, rtl);
   if (r.scrolls && !ui.is_sizing_pass() && !runtime::measure::active(core.ctx)) {
     keep_anchor(core.ctx, {area.width(), area.height()});
@@ -1050,18 +1125,51 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
 
   // Facts now and as the pass began: a row whose facts changed is measured again.
   RowFacts facts = known_row(items, index, run.now, item.striped);
-  const bool changed = !facts.same_facts(known_row(items, index, run.read, item.striped));
+  const bool changed = std::find(revealed_.begin(), revealed_.end(), index) == revealed_.end() &&
+                       !facts.same_facts(known_row(items, index, run.read, item.striped));
+  const auto inside = [&](const std::optional<gui::Pos2>& at) {
+    return at && at->x >= rect.min.x && at->x <= rect.max.x && at->y >= rect.min.y && at->y <= rect.max.y;
+  };
   facts.dragged = r.drags.grabbed && *r.drags.grabbed == key;
+  facts.drop_target = !r.drags.dragged.empty() && r.drags.drop_spot && r.drags.drop_spot->parent == index;
+  facts.hovered = inside(run.hover);
+  facts.pointer_in = inside(run.held);
+  if (r.pressed && r.pressed_index == index) facts.pressed = r.pressed;
   facts.activated = r.activated && *r.activated == key;
-  facts.menu_open = r.drags.item_menu && r.drags.item_menu->key == key;
-  // The lead shows as current while the collection holds the focus, or always when a secondary
-  // press leaves the focus where it is.
-  if (facts.lead && (run.focused || !p.focus_on_secondary_press)) facts.states |= row_state::LEAD;
+  facts.menu_open = run.menu_open && r.drags.item_menu && r.drags.item_menu->key == key;
+  if (facts.hovered && r.drags.dragged.empty()) r.pressed_row = key;
+  // The lead row holds the keyboard when the focused stop is its own or one inside it.
+  bool holds_focus = false;
+  if (facts.lead) {
+    if (const auto stop = runtime::focus::focused_stop(ctx)) {
+      const auto rec = runtime::focus::stop_rec(ctx, *stop);
+      holds_focus = stop->id == item.row || (rec && rec->group && *rec->group == item.row);
+      if (holds_focus && !run.focused_row) run.focused_row = *stop;
+    }
+  }
+  // The lead shows as current while the collection or the row holds the focus, or always when a
+  // secondary press leaves the focus where it is.
+  if (facts.lead && (run.focused || holds_focus || !p.focus_on_secondary_press)) facts.states |= row_state::LEAD;
   if (facts.dragged) facts.states |= row_state::DRAGGED;
+  if (facts.drop_target) facts.states |= row_state::DROP_TARGET;
+
+  // Cells selected in a collection that selects cells, and the lead cell, for the row's cell parts.
+  // The selection keeps rows: a chosen row has every column chosen.
+  if (p.selection_mode == collection::props::Selection::Cells) {
+    rows::CellFlags flags;
+    const std::size_t columns = r.column_count;
+    for (std::size_t c = 0; c < columns; ++c) {
+      std::uint32_t f = 0;
+      if (facts.selected) f |= row_state::SELECTED;
+      if (facts.lead && run.focused && r.lead_column == c) f |= row_state::LEAD;
+      if (f != 0) flags.emplace_back(c, f);
+    }
+    rows::put_cell_flags(ctx, item.row, std::move(flags));
+  }
 
   // The row's environment: its place, state and columns, for the row's state and for the report
   // of its node and cells.
-  steps::report::ItemOwner owner;
+  steps::report::ItemOwner& owner = *run.owner;
   owner.component = item.row;
   owner.states = facts.states;
   owner.row = index;
@@ -1076,16 +1184,29 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   owner.position = position;
   run.cells.clear();
   r.layout->cells(index, run.scroll, run.cells);
-  owner.columns.reserve(run.cells.size());
+  run.placed.clear();
+  for (const auto& [column, at] : run.cells) run.placed.emplace_back(column, place(at));
+  owner.columns.clear();
   for (const auto& cell : run.cells) owner.columns.push_back(cell.first);
-  owner.toggle_columns = run.toggle_columns;
-  runtime::env::Env env = run.base;
-  env.local_mut().inherited_mut().values.set(std::move(owner));
-  const runtime::env::Restore restore(ctx, runtime::env::Env::install_for(*run.rows, std::move(env)));
+  owner.toggle_columns.assign(run.toggle_columns.begin(), run.toggle_columns.end());
+
+  item.facts = facts;
+  item.key_hash = hash;
+  item.collection = id_;
+  item.rect = rect;
+  item.depth = items.depth(index);
+  item.position = position;
+  item.cells = run.placed;
+  item.aligns = run.aligns;
+  item.toggle_chords = run.chords;
+  item.count = n;
+  item.columns = r.column_count;
+
 
   // An auto row measured at another width, or not in this pass, or whose facts changed, is measured
   // here; a fresh height that moved asks for the pass again. A collection that measures its items
   // itself has measured them.
+  std::optional<float> component_height;
   if (!ops_->measures_items() && r.layout->is_auto(index)) {
     const float width = rect.width();
     const gui::Id size_id = rows::sub_id(id_, "row_size", hash);
@@ -1098,7 +1219,10 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
               ctx, [&] { return ops_->measure_row(*run.rows, key, item, run::CallRoom{run::RoomKind::Width, width, 0.0F}); });
         });
       });
-      if (size) {
+      if (size && item.draw) {
+        // The drawing below the row adds its height once it ran.
+        component_height = engine_detail::keep_number(0.0F, size->size.y);
+      } else if (size) {
         const float h = engine_detail::keep_number(0.0F, size->size.y);
         rows::record_measure(ctx, id_, size_id, width, h);
         if (fresh && !(std::fabs(kept->value[1] - h) <= run.tolerance)) {
@@ -1113,7 +1237,53 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
     }
   }
 
-  const auto shown = ops_->run_row(*run.rows, key, item, rect, r.events);
+  item.rect = rect;
+
+  // The widest content of the header's pending fit column, measured at the row's natural size.
+  if (run.fit_column) {
+    using Cells = runtime::measure::CellWidths;
+    using runtime::toolkit::memory::Service;
+    Service<Cells>::run(ctx, [](Cells& c) noexcept { c.frames.emplace_back(); });
+    (void)runtime::layout_memory::boundary(ctx, [&] {
+      return steps::id::keeping_ids(ctx, [&] {
+        return runtime::measure::measuring(
+            ctx, [&] { return ops_->measure_row(*run.rows, key, item, run::CallRoom{run::RoomKind::Ideal, 0.0F, 0.0F}); });
+      });
+    });
+    const auto frame = Service<Cells>::run(ctx, [](Cells& c) noexcept {
+      std::vector<std::pair<collection::columns::ColumnKey, float>> top;
+      if (!c.frames.empty()) {
+        top = std::move(c.frames.back());
+        c.frames.pop_back();
+      }
+      return top;
+    });
+    const auto at = std::find_if(frame.begin(), frame.end(), [&](const auto& e) { return e.first == *run.fit_column; });
+    const float w = at != frame.end() ? at->second : 0.0F;
+    if (!std::isnan(w)) run.widest = std::max(run.widest, w);
+  }
+
+  // A row that draws below itself shows its component in the top part of its line. The drawing is
+  // kept only for an auto row of a layout that measures its rows: the row's measure found it.
+  gui::Rect component = rect;
+  if (component_height) component.max.y = std::min(rect.max.y, rect.min.y + *component_height);
+  // The row function fills the slots again for the run.
+  item.openers.clear();
+  item.draw = nullptr;
+  const auto shown = ops_->run_row(*run.rows, key, item, component, r.events);
+  if (item.draw && component_height) {
+    gui::UiBuilder b;
+    b.global_id = item.draw_id();
+    b.max_rect = gui::Rect{{rect.min.x, component.max.y}, {rect.max.x, INFINITY}};
+    gui::Ui below = run.rows->new_child(std::move(b));
+    const float drawn = engine_detail::keep_number(0.0F, item.draw(below));
+    const float h = *component_height + drawn;
+    rows::record_measure(ctx, id_, rows::sub_id(id_, "row_size", hash), rect.width(), h);
+    if (!(std::fabs(rect.height() - h) <= run.tolerance)) {
+      r.layout->set_height(index, h);
+      runtime::toolkit::sizing::request_discard(ctx, runtime::toolkit::sizing::Rerun::Layout{});
+    }
+  }
   if (auto& slow = r.drags.slow_rename; slow && slow->key == key && !slow->on_label) {
     const auto label = ops_->row_label();
     slow->on_label = label && label->contains(gui::Pos2{slow->at.x, slow->at.y});
@@ -1162,11 +1332,16 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
     rename::rename_row(r, p, *ops_, *run.rows, ctx, id_, run.rtl, index, key, ops_->row_label().value_or(rect));
   }
   collection::events::ShownRow<K> row;
-  row.cells.reserve(run.cells.size());
-  for (const auto& [column, at] : run.cells) row.cells.emplace_back(column, place(at));
+  row.cells.assign(run.placed.begin(), run.placed.end());
+  // The openers the row declared that the pointer can reach this pass.
+  if (!item.openers.empty()) {
+    for (auto& [opener, answer] : press::item_openers(*run.rows, item.row, items.enabled(index), item.openers)) {
+      row.openers.push_back(opener);
+    }
+  }
   row.id = item.row;
   row.key = key;
-  row.rect = rect;
+  row.rect = component;
   row.hovered = shown && shown->hovered();
   r.shown.push_back(std::move(row));
 }
@@ -1199,6 +1374,34 @@ void ItemsHooks<K, E>::scroll_marks(CxCore& core, gui::Ui& ui, gui::Rect body, b
   const auto shapes = primitives::scroll_bar::ScrollBar::shapes(style::paint::scroll_bar_look_of(t), *r.scroll_track, true,
                                                                 rtl, range, bar);
   for (const gui::Shape& s : shapes) painter.add(s);
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::place_reveal(gui::Ui& ui, std::size_t target, float view) {
+  ItemsRecord<K, E>& r = rec_;
+  const gui::Context& ctx = ui.ctx();
+  const ItemSource<K>& items = r.source();
+  ItemLayout& layout = *r.layout;
+  engine_detail::Lent<std::size_t, 0> lent_visible;
+  std::vector<std::size_t>& visible = *lent_visible;
+  for (;;) {
+    r.scroll_y = reveal_offset(layout, target, r.scroll_y, view, r.content_size.y);
+    visible.clear();
+    layout.visible({r.scroll_x, r.scroll_y}, {layout.content_size().x, view}, visible);
+    std::sort(visible.begin(), visible.end());
+    // The auto rows in view up to the target that nothing measured yet: their heights move it.
+    bool measured = false;
+    for (const std::size_t i : visible) {
+      if (i > target || i >= items.len() || !layout.is_auto(i) || items.section_stop(i)) continue;
+      if (std::find(revealed_.begin(), revealed_.end(), i) != revealed_.end()) continue;
+      const std::uint64_t hash = key_hash(item_word(items.key(i)));
+      if (rows::recorded(ctx, id_, rows::sub_id(id_, "row_size", hash))) continue;
+      revealed_.push_back(i);
+      measured = measure_line(ui, layout, i) || measured;
+    }
+    if (!measured) return;
+    r.content_size = {layout.content_size().x, layout.content_size().y};
+  }
 }
 
 template <class K, class E>

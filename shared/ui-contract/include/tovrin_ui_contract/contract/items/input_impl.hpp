@@ -300,11 +300,19 @@ void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, co
 // A press on a control inside a row is the control's, but its row becomes the lead, and the press
 // is told with its travel when it ends.
 template <class K, class E>
-void control_press(ItemsRecord<K, E>& r, const RowsView& v, const PointerEvent::Pressed& e) {
+void control_press(ItemsRecord<K, E>& r, const CollectionProps& p, const gui::Context& ctx, gui::Id id,
+                   const RowsView& v, const PointerEvent::Pressed& e) {
   const auto at = hit(r, v, e.pos);
   if (!at) return;
-  r.drags.outcome_press = r.source().key(*at);
+  const K key = r.source().key(*at);
+  r.drags.outcome_was_lead = r.lead && *r.lead == key;
+  r.drags.outcome_press = key;
   select::move_lead(r, *at, true);
+  // A control that takes no focus leaves it to the collection; one that does takes it itself.
+  const gui::WidgetHits hits = ctx.hits();
+  if (hits.click && !hits.click->sense.is_focusable() && p.focus_on_secondary_press && !driven_by_focus(ctx, id)) {
+    runtime::focus::request_now(ctx, runtime::focus::policy::bare(id));
+  }
   r.drags.pointer_report = typename drag::Drags<K>::PointerReport{untransformed(r, e.pos), static_cast<std::uint8_t>(e.button)};
 }
 
@@ -1224,6 +1232,42 @@ bool on_row_control(const ItemsRecord<K, E>& r, const RowsView& v, const gui::Co
   return false;
 }
 
+// What the rows draw pressed: while a primary press that went down on an enabled toggle cell is
+// held, that cell; while a press on a row's own control is held, that row, coded 1 when it was the
+// lead.
+template <class K, class E>
+void pressed_step(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v,
+                  const std::optional<runtime::pointer::PointerFrame>& frame, bool taken) {
+  using RowPressed = runtime::env::values::RowPressed;
+  r.pressed.reset();
+  if (!taken && frame && frame->press && frame->press->button == PointerButton::Primary &&
+      frame->buttons.contains(PointerButton::Primary) && in_rows(v, r, frame->press->pos)) {
+    const auto at = hit(r, v, frame->press->pos);
+    if (at && pickable(r, *at)) {
+      if (const auto cell = toggle_at(r, p, v, *at, frame->press->pos)) {
+        const auto column = toggles::declared_index(p, cell->key);
+        if (column && r.source().toggle_enabled(*at, *column)) {
+          RowPressed::Keyed keyed;
+          if (cell->key.is_index()) {
+            keyed.key = cell->key.as_index();
+          } else {
+            keyed.key = std::string(cell->key.name());
+          }
+          r.pressed = RowPressed{std::move(keyed)};
+          r.pressed_index = *at;
+          return;
+        }
+      }
+    }
+  }
+  if (r.drags.outcome_press) {
+    if (const auto at = r.index_of(*r.drags.outcome_press)) {
+      r.pressed = RowPressed{RowPressed::Coded{static_cast<std::uint8_t>(r.drags.outcome_was_lead ? 1 : 0)}};
+      r.pressed_index = *at;
+    }
+  }
+}
+
 // ---- The hook's order ----
 
 template <class K, class E>
@@ -1259,7 +1303,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
       const bool on_parts = (r.scroll_track && r.scroll_track->contains(at)) || (r.edge_band && r.edge_band->contains(at));
       const bool on_rows = over(pressed->pos) && in_rows(v, r, pressed->pos) && !on_parts;
       if (on_rows && on_row_control(r, v, core.ctx, id, pressed->pos)) {
-        control_press(r, v, *pressed);
+        control_press(r, p, core.ctx, id, v, *pressed);
       } else if (on_rows) {
         // The rows cover the collection's own sensing, which would have taken the focus.
         if ((pressed->button == PointerButton::Primary || p.focus_on_secondary_press) && !driven_by_focus(core.ctx, id)) {
@@ -1294,6 +1338,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
   drops::drag_rest(r, p, ops, core, id, dv);
   sweep_step(r, p, v, core.ctx, label, pp->events, ended);
   if (report_end) report_pointer(r, *report_end);
+  pressed_step(r, p, v, pp->frame, stopped || under_modal);
   band_step(r, v, pp->events, ended);
   drops::row_drag_start(r, p, ops, core, id, pp->events, slop);
   drops::drag_over(r, ops, core, id, dv);
