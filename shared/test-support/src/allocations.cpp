@@ -61,7 +61,11 @@ struct Printing {
 int print_frame(void* data, std::uintptr_t, const char* file, int line, const char* function) {
   auto& p = *static_cast<Printing*>(data);
   if (!p.past_new) {
-    if (function != nullptr && std::string_view(function).starts_with("operator new")) p.past_new = true;
+    // By its name in the debug information or, without it, in the symbol table.
+    if (function != nullptr && (std::string_view(function).starts_with("operator new") ||
+                                std::string_view(function).starts_with("_Znwm"))) {
+      p.past_new = true;
+    }
     return 0;
   }
   std::fprintf(stderr, "    %s  %s:%d\n", function != nullptr ? function : "?", file != nullptr ? file : "?", line);
