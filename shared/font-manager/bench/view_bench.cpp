@@ -104,6 +104,10 @@ void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 8; ++i) p.frame();
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    p.frame();
+  }
   state.counters["results"] = static_cast<double>(p.panel.results.size());
   p.render_allocations = 0;
   {

@@ -1,12 +1,76 @@
 #include "tovrin_test_support/allocations.hpp"
 
+#include <backtrace.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 std::atomic<long> allocations_made{0};
+
+// Stack recording: a fixed table filled without allocating, so recording never recurses.
+constexpr int MAX_DEPTH = 48;
+constexpr int MAX_RECORDS = 16384;
+struct Record {
+  int depth = 0;
+  std::uintptr_t pcs[MAX_DEPTH];
+};
+Record records[MAX_RECORDS];
+std::atomic<int> records_used{0};
+std::atomic<bool> recording{false};
+backtrace_state* trace_state = nullptr;
+thread_local bool in_record = false;
+
+int take_pc(void* data, std::uintptr_t pc) {
+  auto& r = *static_cast<Record*>(data);
+  if (r.depth == MAX_DEPTH) return 1;
+  r.pcs[r.depth++] = pc;
+  return 0;
+}
+
+void ignore_error(void*, const char*, int) {}
+
+[[gnu::noinline]] void record_stack() noexcept {
+  if (in_record) return;
+  const int at = records_used.fetch_add(1, std::memory_order_relaxed);
+  if (at >= MAX_RECORDS) return;
+  in_record = true;
+  backtrace_simple(trace_state, 0, take_pc, ignore_error, &records[at]);
+  in_record = false;
+}
+
+[[gnu::noinline]] void count_one() noexcept {
+  allocations_made.fetch_add(1, std::memory_order_relaxed);
+  if (recording.load(std::memory_order_relaxed)) record_stack();
+}
+
+// Frames up to the replaced operator new are the recorder's own (some of them tail calls, so a fixed
+// count to skip would not do).
+struct Printing {
+  bool past_new = false;
+};
+
+int print_frame(void* data, std::uintptr_t, const char* file, int line, const char* function) {
+  auto& p = *static_cast<Printing*>(data);
+  if (!p.past_new) {
+    // By its name in the debug information or, without it, in the symbol table.
+    if (function != nullptr && (std::string_view(function).starts_with("operator new") ||
+                                std::string_view(function).starts_with("_Znwm"))) {
+      p.past_new = true;
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "    %s  %s:%d\n", function != nullptr ? function : "?", file != nullptr ? file : "?", line);
+  return 0;
+}
 
 // Out of line, so that the compiler does not pair the replaced new with free.
 [[gnu::noinline]] void release_counted(void* p) noexcept { std::free(p); }
@@ -14,14 +78,14 @@ std::atomic<long> allocations_made{0};
 }  // namespace
 
 void* operator new(std::size_t size) {
-  allocations_made.fetch_add(1, std::memory_order_relaxed);
+  count_one();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
 // The standard library's temporary buffers ask for nothrow memory: left to the sanitizer's own
 // form, it would be handed back to the free above and reported as a mismatch.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations_made.fetch_add(1, std::memory_order_relaxed);
+  count_one();
   return std::malloc(size == 0 ? 1 : size);
 }
 void operator delete(void* p) noexcept { release_counted(p); }
@@ -30,5 +94,31 @@ void operator delete(void* p, std::size_t) noexcept { release_counted(p); }
 namespace tovrin_test_support::allocations {
 
 long count() noexcept { return allocations_made.load(std::memory_order_relaxed); }
+
+bool stacks_asked() noexcept { return std::getenv("TOVRIN_ALLOCATION_STACKS") != nullptr; }
+
+Stacks::Stacks() {
+  if (trace_state == nullptr) trace_state = backtrace_create_state(nullptr, 1, ignore_error, nullptr);
+  records_used.store(0);
+  recording.store(true);
+}
+
+Stacks::~Stacks() {
+  recording.store(false);
+  const int used = std::min(records_used.load(), MAX_RECORDS);
+  std::map<std::vector<std::uintptr_t>, int> groups;
+  for (int i = 0; i < used; ++i) ++groups[std::vector<std::uintptr_t>(records[i].pcs, records[i].pcs + records[i].depth)];
+  std::vector<std::pair<int, const std::vector<std::uintptr_t>*>> order;
+  for (const auto& [stack, n] : groups) order.emplace_back(n, &stack);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::fprintf(stderr, "%d allocations recorded (%d beyond the table), %zu stacks\n", records_used.load(),
+               std::max(records_used.load() - MAX_RECORDS, 0), order.size());
+  for (const auto& [n, stack] : order) {
+    std::fprintf(stderr, "%d x\n", n);
+    Printing printing;
+    for (std::size_t i = 0; i < stack->size(); ++i)
+      backtrace_pcinfo(trace_state, (*stack)[i] - (i == 0 ? 0 : 1), print_frame, ignore_error, &printing);
+  }
+}
 
 }  // namespace tovrin_test_support::allocations

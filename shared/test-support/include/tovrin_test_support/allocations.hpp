@@ -26,4 +26,18 @@ class PerIteration {
   long start_;
 };
 
+// While it lives, records the call stack of every allocation; on destruction prints them to standard
+// error, grouped by stack and counted, most frequent first. For finding the allocations of one chosen
+// frame: wrap that frame only.
+class Stacks {
+ public:
+  Stacks();
+  ~Stacks();
+  Stacks(const Stacks&) = delete;
+  Stacks& operator=(const Stacks&) = delete;
+};
+
+// Whether the allocation stacks of a benchmark's frame were asked for (TOVRIN_ALLOCATION_STACKS set).
+bool stacks_asked() noexcept;
+
 }  // namespace tovrin_test_support::allocations

@@ -57,6 +57,10 @@ void BM_SteadyFrameOfAGroupOf32Rows(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   for (int i = 0; i < 5; ++i) form(h);
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    form(h);
+  }
   const tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) form(h);
 }
@@ -107,6 +111,10 @@ void BM_SteadyFrameOfSliderFields(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   for (int i = 0; i < 5; ++i) slider_fields(h, count, in_group);
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    slider_fields(h, count, in_group);
+  }
   sweeps = 0;
   const tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) slider_fields(h, count, in_group);
