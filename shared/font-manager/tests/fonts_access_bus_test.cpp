@@ -1,6 +1,7 @@
 // The fonts panel on the accessibility bus, used by an independent assistive client: the tab list
-// and its tabs, the card list's rows named by their family, and an Install press through the bus
-// that asks for consent and a Cancel that closes the prompt.
+// and its tabs, the card list's rows named by their family, an Install press through the bus that
+// asks for consent, a Cancel that closes the prompt, and the row's click that opens the family's
+// details.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace fonts_access_bus_test {
 namespace {
 
-TEST(FontsAccessBus, TheTabsTheRowsAnInstallThatAsksAndACancel) {
+TEST(FontsAccessBus, TheTabsTheRowsAnInstallThatAsksACancelAndTheRowsClick) {
   tovrin_test_support::TempDir dir;
   const auto seen = dir / "seen.txt";
   const auto end = tovrin_test_support::run_session(
@@ -22,7 +23,8 @@ TEST(FontsAccessBus, TheTabsTheRowsAnInstallThatAsksAndACancel) {
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
   for (const char* line : {"tabs\t1\t1\t1\n", "row\tInter, ", "app\tprompt\topen\n", "prompt\t1\n",
-                           "app\tprompt\tclosed\n"}) {
+                           "app\tprompt\tclosed\n", "row actions\t", "click", "app\tdetails\topen\n",
+                           "sheet\tInter"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   EXPECT_EQ(text.find("error\t"), std::string::npos) << text;
