@@ -81,8 +81,7 @@ struct List {
             const auto text = [&](std::size_t key, std::size_t) -> std::optional<cards::ItemText> {
               return cards::ItemText::lent(names[key]);
             };
-            cards::FamilyCards list;
-            list = std::move(list).id(gui::Id::make("cards_bench.list"));
+            cards::FamilyCards list = cards::FamilyCards().id(gui::Id::make("cards_bench.list"));
             list.props.max_rows = 10;
             const auto r = std::move(list).show_items(ui, cards::CardKeys(keys, text), [&](std::size_t key) {
               const long before = tovrin_test_support::allocations::count();

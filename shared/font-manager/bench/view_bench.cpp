@@ -79,6 +79,8 @@ struct Panel {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     h.frame_input().root.token_flag = 1;
     if (auto made = gui::headless::Surface::create(W, H)) surface.emplace(std::move(*made));
+    // Frames report the renderer's largest texture, as a window's do.
+    if (surface) h.max_texture_side() = surface->renderer().max_texture_side();
   }
 
   void frame(std::vector<gui::Event> events = {}) {
@@ -170,6 +172,9 @@ struct CjkCards {
     tovrin_ui_contract::runtime::env::install_jobs(h.ctx(), jobs);
     h.frame_input().root.token_flag = 1;
     h.zoom() = pixels_per_point;
+    // The glyph atlas grows up to the renderer's largest texture, which a window's frames report;
+    // without a renderer the toolkit assumes 2048, a page too small for these glyphs at 2 px/pt.
+    if (auto made = gui::headless::Surface::create(16, 16)) h.max_texture_side() = made->renderer().max_texture_side();
     h.screen_size() = {1280.0F, 3000.0F};
     const auto installed = cjk_faces();
     faces = installed.faces.size();
@@ -218,6 +223,8 @@ void BM_AtlasResetsOfTenCjkCardsAt120pt(benchmark::State& state) {
   state.counters["generations"] = benchmark::Counter(generations, benchmark::Counter::kAvgIterations);
   state.counters["atlas_clears"] = benchmark::Counter(
       static_cast<double>(fonts->atlas_stats().clears - clears_before), benchmark::Counter::kAvgIterations);
+  state.counters["max_texture_side"] = static_cast<double>(cards.h.max_texture_side());
+  state.counters["atlas_rows"] = static_cast<double>(fonts->atlas_size()[1]);
 }
 BENCHMARK(BM_AtlasResetsOfTenCjkCardsAt120pt)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

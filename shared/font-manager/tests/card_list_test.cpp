@@ -132,8 +132,7 @@ struct Scene {
               if (key >= all.size()) return std::nullopt;
               return ItemText::lent(all[key].name);
             };
-            FamilyCards list;
-            list = std::move(list).id(LIST);
+            FamilyCards list = FamilyCards().id(LIST);
             list.props.max_rows = 5;
             last = std::move(list).show_items(ui, CardKeys(keys, text), [&](std::size_t key) {
               ++built;

@@ -113,6 +113,7 @@ Harness::Harness(Runtime runtime)
     if (std::find(open_.begin(), open_.end(), vp.id) == open_.end()) return;
     // As a platform does, every window's input lists every open window.
     auto in = input_for(vp.id, vp.parent, *now_, screen_);
+    in.max_texture_side = max_texture_side_;
     in.viewports.emplace(gui::ViewportId::ROOT, gui::ViewportInfo{});
     for (auto id : open_) in.viewports.emplace(id, gui::ViewportInfo{.parent = gui::ViewportId::ROOT});
     (void)c.run(std::move(in), vp.ui);
@@ -162,6 +163,7 @@ void Harness::close_viewport(gui::ViewportId id) { std::erase(open_, id); }
 
 gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events) {
   auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_);
+  in.max_texture_side = max_texture_side_;
   for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
   return run(std::move(in), ui);
@@ -180,6 +182,7 @@ gui::FullOutput Harness::frame_with_files(const std::function<void(const gui::Co
                                           std::vector<gui::Event> events, std::vector<gui::HoveredFile> hovered,
                                           std::vector<gui::DroppedFile> dropped) {
   auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_);
+  in.max_texture_side = max_texture_side_;
   for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
   in.hovered_files = std::move(hovered);

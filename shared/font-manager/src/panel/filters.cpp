@@ -216,8 +216,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     selection.keys = {selected_row};
     selection.focus = selected_row;
     selection.anchor = selected_row;
-    LanguageList list;
-    list = std::move(list).id(LANGUAGE.with(std::string_view("list"))).label(component_label(words.language));
+    LanguageList list = LanguageList{}.id(LANGUAGE.with(std::string_view("list"))).label(component_label(words.language));
     list.props.max_rows = VISIBLE_LANGUAGES;
     list.selection = values::Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
     (void)std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {

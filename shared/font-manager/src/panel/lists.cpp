@@ -205,8 +205,7 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
     }
     return cards::FamilyCard(std::move(data));
   };
-  auto list = cards::FamilyCards();
-  list = std::move(list).id(BROWSE_CARDS).fill(contract::props::FILL_BOTH);
+  auto list = cards::FamilyCards().id(BROWSE_CARDS).fill(contract::props::FILL_BOTH);
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {
@@ -299,8 +298,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
     }
     return cards::FamilyCard(std::move(data));
   };
-  auto list = cards::FamilyCards();
-  list = std::move(list).id(INSTALLED_CARDS).fill(contract::props::FILL_BOTH);
+  auto list = cards::FamilyCards().id(INSTALLED_CARDS).fill(contract::props::FILL_BOTH);
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {

@@ -161,8 +161,8 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
                                           browse::written_count(format, installed.size())};
   const std::array<std::string, 2> captions{label_text(env, words.tab_browse), label_text(env, words.tab_installed)};
   const browse::Tabs tabs;
-  strip::TabStrip<Tab> s;
-  s = std::move(s).id(TABS).label(tovrin_ui_panels::sections::words::component_label(words.tabs));
+  strip::TabStrip<Tab> s =
+      strip::TabStrip<Tab>{}.id(TABS).label(tovrin_ui_panels::sections::words::component_label(words.tabs));
   s.mode = strip::StripMode::Whole;
   s.chosen = tab;
   s.items = {{Tab::Browse, captions[0]}, {Tab::Installed, captions[1]}};

@@ -17,8 +17,10 @@
 // registered begin hooks and end sweeps.
 
 #include <gui/context.hpp>
+#include <gui/event.hpp>
 #include <tovrin_log/log.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +84,9 @@ class Harness {
   std::optional<float>& zoom() { return zoom_; }
   // The screen every frame reports, in points; 800 by 600 unless a test sets it.
   gui::Vec2& screen_size() { return screen_; }
+  // The renderer's largest texture side every frame reports, which bounds the glyph atlas; the
+  // toolkit's default for an unknown renderer unless a test sets it.
+  std::size_t& max_texture_side() { return max_texture_side_; }
   // What the runtime's output held before the last frame (the launcher drops it unread).
   const tovrin_ui_contract::runtime::frame::HostOutput& taken() const { return taken_; }
 
@@ -100,6 +105,7 @@ class Harness {
       .states = tovrin_ui_contract::runtime::commands::board::no_panel_toggles()};
   std::optional<float> zoom_{};
   gui::Vec2 screen_{800.0F, 600.0F};
+  std::size_t max_texture_side_ = gui::RawInput{}.max_texture_side;
   tovrin_ui_contract::runtime::frame::HostOutput taken_{};
   bool host_calls_ = false;
 
