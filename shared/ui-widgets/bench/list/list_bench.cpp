@@ -141,7 +141,7 @@ void BM_LargestOf2000Rows(benchmark::State& state) {
       gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
         ListT list;
         list = std::move(list).id(gui::Id::make("list_bench.largest"));
-        list.props.width_mode = 2;
+        list.props.width_mode = contract::collection::props::WidthMode::Content;
         list.props.max_rows = 10;
         if (kept) list.props.reset_key = 1;
         benchmark::DoNotOptimize(std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
