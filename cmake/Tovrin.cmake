@@ -60,6 +60,7 @@ function(tovrin_library)
       target_compile_options(${A_NAME} PRIVATE "$<$<CONFIG:Debug>:-O1;${TOVRIN_FLOW_WARNINGS}>")
     endif()
     set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
+    _tovrin_whole_cores_here()
     # A batched source is not the main file, so g++ would warn of members whose type is file-local.
     target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
@@ -70,7 +71,7 @@ function(tovrin_library)
   endif()
 endfunction()
 
-# tovrin_test(NAME <exe> SOURCES ... [LIBS ...] [SUITES_ALONE]): one GoogleTest executable.
+# tovrin_test(NAME <exe> SOURCES ... [LIBS ...] [SUITES_ALONE] [PACED]): one GoogleTest executable.
 #
 # Its sources are compiled in batches (see tovrin_batch_sources): a test file spends most of its
 # compile time on the same GoogleTest, standard-library and JSON code as its neighbours. Its suites
@@ -79,6 +80,11 @@ endfunction()
 # process of its own, for programs whose suites set up what a process does once (the SDL runner's
 # input methods).
 #
+# CTest counts half cores (scripts/test runs `ctest -j` twice the cores): an entry takes a whole core,
+# one of a PACED program half of one. A PACED program's tests spend most of their time waiting on the
+# windows and programs they drive (the launcher's program tests use under half a core), so two of
+# them share a core and the waiting doesn't hold the other entries back.
+#
 # Tests find their folders and the programs they run at run time, through
 # tovrin_test_support::test_path: tovrin_test_paths(<exe> KEY VALUE ...) adds entries (VALUE may be a
 # generator expression such as $<TARGET_FILE:x>).
@@ -86,18 +92,23 @@ function(tovrin_test)
   if(NOT TOVRIN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SUITES_ALONE" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SUITES_ALONE;PACED" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} tovrin_test_support GTest::gmock GTest::gtest_main)
   tovrin_defaults(${A_NAME})
   # A batched source is not the main file, so g++ would warn of fixtures in its unnamed namespace.
   target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
   tovrin_write_paths(${A_NAME})
+  set(group 8)
   if(A_SUITES_ALONE)
-    tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}" 1)
-  else()
-    tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}" 8)
+    set(group 1)
   endif()
+  set(units 2)
+  if(A_PACED)
+    set(units 1)
+  endif()
+  tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}" ${group} ${units})
+  _tovrin_whole_cores_here()
   # Sources added later in the same CMakeLists.txt join the batches too.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
 endfunction()
@@ -129,7 +140,7 @@ endfunction()
 # The CTest entries of a program's suites, listed when CTest runs (as gtest_discover_tests does with
 # PRE_TEST): the list is made again only when the program, the kept costs or this file are newer
 # than it.
-function(tovrin_register_suites target workdir group)
+function(tovrin_register_suites target workdir group units)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
@@ -139,7 +150,7 @@ set(costs \"${PROJECT_SOURCE_DIR}/scripts/test-costs.txt\")
 if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\" OR \"\${costs}\" IS_NEWER_THAN \"\${list_file}\" OR
    \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${list_file}\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"EXE=\${exe}\" -D \"TARGET=${target}\" -D \"WORKDIR=${workdir}\"
-                          -D \"OUT=\${list_file}\" -D \"COSTS=\${costs}\" -D \"GROUP=${group}\" -P \"${PROJECT_SOURCE_DIR}/cmake/TovrinSuites.cmake\"
+                          -D \"OUT=\${list_file}\" -D \"COSTS=\${costs}\" -D \"GROUP=${group}\" -D \"UNITS=${units}\" -P \"${PROJECT_SOURCE_DIR}/cmake/TovrinSuites.cmake\"
                   RESULT_VARIABLE listed)
   if(NOT listed EQUAL 0)
     add_test(\"${target}.LIST_FAILED\" \"${CMAKE_COMMAND}\" -E false)
@@ -149,6 +160,26 @@ endif()
 include(\"\${list_file}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# The entries a folder adds with add_test take a whole core (two of CTest's half cores, see
+# tovrin_test), unless they say otherwise: set at the end of the folder, after its last add_test.
+function(_tovrin_whole_cores_here)
+  get_property(done DIRECTORY PROPERTY TOVRIN_WHOLE_CORES_DEFERRED)
+  if(done)
+    return()
+  endif()
+  set_property(DIRECTORY PROPERTY TOVRIN_WHOLE_CORES_DEFERRED ON)
+  cmake_language(DEFER CALL _tovrin_whole_cores)
+endfunction()
+function(_tovrin_whole_cores)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} PROCESSORS units)
+    if(NOT units)
+      set_tests_properties(${test} PROPERTIES PROCESSORS 2)
+    endif()
+  endforeach()
 endfunction()
 
 # Replaces a target's sources by batch files that include them, TOVRIN_BATCH_SIZE at a time (or the

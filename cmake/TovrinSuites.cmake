@@ -1,6 +1,7 @@
 # Run by CTest (cmake -P) before the tests of one program: lists its GoogleTest suites and writes
 # their CTest entries into OUT. Inputs: EXE, TARGET, WORKDIR, OUT, COSTS (the longest entries of a
-# full run, "name runs seconds" per line), GROUP (suites to an entry).
+# full run, "name runs seconds" per line), GROUP (suites to an entry), UNITS (the half cores an entry
+# takes, see tovrin_test).
 #
 # A sanitized test program takes about half a second of processor time to start, more than most
 # suites take to run, so suites run GROUP to an entry; a suite named in COSTS runs alone, so that the
@@ -41,7 +42,7 @@ macro(add_entry)
     list(JOIN patterns ":" filter)
     string(APPEND text
       "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==])\n")
+      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] PROCESSORS ${UNITS})\n")
     set(group "")
   endif()
 endmacro()

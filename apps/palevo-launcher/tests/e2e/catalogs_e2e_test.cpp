@@ -41,10 +41,11 @@ struct Spot {
 };
 
 // Names the launcher printed, with where each control was last. The window draws only on input:
-// while it prints nothing the pointer is nudged, so that a layout still settling gets its frames.
+// while it prints nothing the pointer is nudged (less and less often), so that a layout still
+// settling gets its frames.
 class Names {
  public:
-  Names(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudge_(std::move(nudge)) {}
+  Names(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudges_(std::move(nudge), 200ms) {}
 
   // Reads until `name` shows and has kept its place for a moment (with an empty name, for the
   // whole span).
@@ -52,9 +53,13 @@ class Names {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto changed = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
-      const auto line = child_.line(200ms);
-      if (line && read(*line) == name) changed = std::chrono::steady_clock::now();
-      if (!line) nudge_();
+      const auto line = child_.line(100ms);
+      if (line) {
+        nudges_.heard();
+        if (read(*line) == name) changed = std::chrono::steady_clock::now();
+      } else {
+        nudges_.quiet();
+      }
       if (!name.empty() && spots_.contains(name) && std::chrono::steady_clock::now() - changed > 1s)
         return spots_[name];
     }
@@ -80,7 +85,7 @@ class Names {
   }
 
   private_bus::Child& child_;
-  std::function<void()> nudge_;
+  program_fixture::Nudges nudges_;
   std::map<std::string, Spot> spots_;
   std::string log_;
 };

@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -64,6 +65,33 @@ bool eventually(F&& done, std::chrono::milliseconds limit = 30s) {
   return true;
 }
 
+// Pointer nudges for a window that prints nothing: a frame it owes may wait for the next input, but
+// each nudge draws a frame, which under the sanitizers costs more than the waiting. Within one quiet
+// spell the gaps double, from `first` up to eight times that; a line heard starts a new spell.
+class Nudges {
+ public:
+  Nudges(std::function<void()> nudge, std::chrono::milliseconds first)
+      : nudge_(std::move(nudge)), first_(first), gap_(first) {}
+  void heard() {
+    gap_ = first_;
+    quiet_since_ = std::chrono::steady_clock::now();
+  }
+  // Called while nothing comes: nudges once the spell's gap has passed.
+  void quiet() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - quiet_since_ < gap_) return;
+    nudge_();
+    quiet_since_ = now;
+    gap_ = std::min(gap_ * 2, first_ * 8);
+  }
+
+ private:
+  std::function<void()> nudge_;
+  std::chrono::milliseconds first_;
+  std::chrono::milliseconds gap_;
+  std::chrono::steady_clock::time_point quiet_since_ = std::chrono::steady_clock::now();
+};
+
 inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 struct Place {
@@ -78,16 +106,20 @@ struct Place {
 class Controls {
  public:
   // `nudge` moves the pointer a little: a frame the window owes may wait for the next input.
-  Controls(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudge_(std::move(nudge)) {}
+  Controls(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudges_(std::move(nudge), 300ms) {}
 
   // Waits until `name` was printed and then left alone for a moment: the dialog slides into place.
   std::optional<Place> settled(const std::string& name, std::chrono::milliseconds limit = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto changed = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
-      const auto line = child_.line(300ms);
-      if (line && read(*line, name)) changed = std::chrono::steady_clock::now();
-      if (!line) nudge_();
+      const auto line = child_.line(100ms);
+      if (line) {
+        nudges_.heard();
+        if (read(*line, name)) changed = std::chrono::steady_clock::now();
+      } else {
+        nudges_.quiet();
+      }
       if (places_.contains(name) && std::chrono::steady_clock::now() - changed > 1s) return places_[name];
     }
     return std::nullopt;
@@ -122,7 +154,7 @@ class Controls {
   }
 
   private_bus::Child& child_;
-  std::function<void()> nudge_;
+  Nudges nudges_;
   std::map<std::string, Place> places_;
   std::set<std::string> recent_;
   std::string log_;
