@@ -72,12 +72,12 @@ class IconButton : public contract::Component<IconButton> {
   explicit IconButton(IconSpec icon) : icon_(std::move(icon)) {}
 
   // ---- Builders ----
-  IconButton&& icon(IconSpec i) && { return set([&] { icon_ = std::move(i); }); }
-  IconButton&& focusable(bool on) && { return set([&] { focusable_ = on; }); }
-  IconButton&& keeps_focus(bool on) && { return set([&] { keeps_focus_ = on; }); }
-  IconButton&& popup_chevron(bool on = true) && { return set([&] { popup_chevron_ = on; }); }
-  IconButton&& expanded(bool on) && { return set([&] { expanded_ = on; }); }
-  IconButton&& popup(PopupKind k) && { return set([&] { popup_ = k; }); }
+  [[nodiscard]] IconButton icon(IconSpec i) && { return set([&] { icon_ = std::move(i); }); }
+  [[nodiscard]] IconButton focusable(bool on) && { return set([&] { focusable_ = on; }); }
+  [[nodiscard]] IconButton keeps_focus(bool on) && { return set([&] { keeps_focus_ = on; }); }
+  [[nodiscard]] IconButton popup_chevron(bool on = true) && { return set([&] { popup_chevron_ = on; }); }
+  [[nodiscard]] IconButton expanded(bool on) && { return set([&] { expanded_ = on; }); }
+  [[nodiscard]] IconButton popup(PopupKind k) && { return set([&] { popup_ = k; }); }
 
   const IconSpec& icon() const { return icon_; }
 

@@ -88,27 +88,27 @@ class Link : public contract::Component<Link> {
 
   // ---- Builders ----
   // The sentence around the link: the inline form.
-  Link&& surround(Label before, Label after) && {
+  [[nodiscard]] Link surround(Label before, Label after) && {
     surround_.emplace(std::move(before), std::move(after));
     return std::move(*this);
   }
-  Link&& address(std::string url) && {
+  [[nodiscard]] Link address(std::string url) && {
     address_ = std::move(url);
     return std::move(*this);
   }
-  Link&& wrap(std::uint8_t w) && {
+  [[nodiscard]] Link wrap(std::uint8_t w) && {
     wrap_ = w;
     return std::move(*this);
   }
-  Link&& max_rows(std::uint8_t n) && {
+  [[nodiscard]] Link max_rows(std::uint8_t n) && {
     max_rows_ = n;
     return std::move(*this);
   }
-  Link&& tone(Tone t) && {
+  [[nodiscard]] Link tone(Tone t) && {
     tone_ = t;
     return std::move(*this);
   }
-  Link&& role(std::uint8_t r) && {
+  [[nodiscard]] Link role(std::uint8_t r) && {
     role_ = r;
     return std::move(*this);
   }

@@ -187,9 +187,9 @@ class SplitButton : public contract::Component<SplitButton<T>> {
   }
 
   // ---- Builders ----
-  SplitButton&& arrow_label(Label l) && { return set([&] { steps_.arrow_label = std::move(l); }); }
-  SplitButton&& icon(IconSpec i) && { return set([&] { steps_.icon = std::move(i); }); }
-  SplitButton&& stacked(bool on) && { return set([&] { steps_.stacked = on; }); }
+  [[nodiscard]] SplitButton arrow_label(Label l) && { return set([&] { steps_.arrow_label = std::move(l); }); }
+  [[nodiscard]] SplitButton icon(IconSpec i) && { return set([&] { steps_.icon = std::move(i); }); }
+  [[nodiscard]] SplitButton stacked(bool on) && { return set([&] { steps_.stacked = on; }); }
 
   bool stacked() const { return steps_.stacked; }
   const std::optional<T>& picked() const { return picked_; }

@@ -100,7 +100,7 @@ struct List : contract::Component<List<K>> {
       payload_makers{};
 
   // The text shown when the list has no rows.
-  List&& empty(contract::props::Label text) && {
+  [[nodiscard]] List empty(contract::props::Label text) && {
     props.empty_text = std::move(text);
     return std::move(*this);
   }
