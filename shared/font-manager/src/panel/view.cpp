@@ -46,8 +46,8 @@ using tovrin_theme::variant::Tone;
 using tovrin_ui_contract::layout::body::Track;
 using tovrin_ui_contract::runtime::env::Env;
 
-constexpr std::uint32_t FIXED = 1;
-constexpr std::uint32_t SHARE = 4;
+constexpr tovrin_ui_contract::layout::body::TrackKind FIXED = tovrin_ui_contract::layout::body::TrackKind::Exact;
+constexpr tovrin_ui_contract::layout::body::TrackKind SHARE = tovrin_ui_contract::layout::body::TrackKind::Fraction;
 constexpr float NARROW_BELOW = 860.0F;
 constexpr std::size_t SHOWN_PROBLEMS = 4;
 

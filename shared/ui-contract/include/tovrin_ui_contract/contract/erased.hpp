@@ -49,6 +49,10 @@ struct CxCore;
 // What a run drives: a leaf, a body (a container's) or a collection.
 enum class Shape : std::uint8_t { Leaf, Body, Collection };
 
+// The kind a component's wheel notch answers with its notch; `None` is what the run takes when the
+// component senses no wheel.
+enum class NotchKind : std::uint8_t { Notch = 0, None = 2 };
+
 // Where a component goes: in its parent's flow, or at a given rectangle.
 struct Placement {
   enum class Tag : std::uint32_t { InFlow = 0, At = 1 };

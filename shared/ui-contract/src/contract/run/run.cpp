@@ -410,7 +410,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
           core.activation.kind == Activation::Kind::Keyboard ? core.activation.mods : 0;
       runtime::commands::board::fire_resolved(ctx, *core.command, via, mods);
     }
-    if (core.line_kind != 0 || run.shape == Shape::Leaf) {
+    if (core.line_kind != LineRecord::None || run.shape == Shape::Leaf) {
       const std::optional<float> line = std::isnan(core.line[0]) ? std::nullopt : std::optional<float>(core.line[0]);
       runtime::access::scope::record_line(ctx, core.response->rect(), line);
     }

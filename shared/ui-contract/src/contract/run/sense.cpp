@@ -98,12 +98,12 @@ std::optional<runtime::wheel::Taker> wheel_taker(const WheelInputs& in) {
     t.zoom = in.flags.contains(Sense::WHEEL_ZOOM);
   }
   t.zooms_view = in.flags.contains(Sense::WHEEL_ZOOMS_VIEW);
-  std::uint8_t kind = 2;  // none
+  NotchKind kind = NotchKind::None;
   if (in.flags.intersects(any_wheel)) {
     kind = in.notch.first;
     t.notch = in.notch.second;
   }
-  if (kind == 2) {
+  if (kind == NotchKind::None) {
     if (!in.bound || in.wheel_passes) return std::nullopt;
     // A bound value without wheel flags still steps by the wheel, vertically.
     t.horizontal = false;

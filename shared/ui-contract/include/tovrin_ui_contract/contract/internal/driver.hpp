@@ -346,6 +346,9 @@ struct StepsState {
   void clear();
 };
 
+// Whether the pass core carries a line record for the accessibility scope.
+enum class LineRecord : std::uint8_t { None = 0, Kept = 1 };
+
 // The pass core of a run: the toolkit facts and the results the steps leave for one another. Taken
 // from a per-thread pool by run depth and cleared keeping its capacity.
 struct CxCore {
@@ -359,7 +362,7 @@ struct CxCore {
   const runtime::env::Env* env = nullptr;
   Activation activation{};
   std::optional<std::uint8_t> activation_source{};
-  std::uint8_t line_kind = 0;
+  LineRecord line_kind = LineRecord::None;
   std::array<float, 2> line{std::nanf(""), std::nanf("")};
   gui::Rect paint_rect = EMPTY_RECT;
   bool clicked = false;
@@ -518,8 +521,8 @@ class ErasedPass {
   // ---- The sense side ----
   // What the component itself senses; none when it says nothing.
   virtual std::optional<tovrin_behavior::sense::Sense> comp_sense() const = 0;
-  // The wheel taker's kind and notch; the default is kind 0 and 40 points.
-  virtual std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> wheel_notch() const = 0;
+  // The wheel taker's kind and notch; the default is a notch of 40 points.
+  virtual std::pair<NotchKind, tovrin_behavior::wheel::WheelNotch> wheel_notch() const = 0;
   // The component has a bound value.
   virtual bool bound() const = 0;
   // The component's fill setting.

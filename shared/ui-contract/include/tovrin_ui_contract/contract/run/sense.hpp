@@ -44,8 +44,8 @@ struct WheelInputs {
   Shape shape = Shape::Leaf;
   bool shows_nothing = false;
   Sense flags{};
-  std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> notch{0,
-                                                                    tovrin_behavior::wheel::WheelNotch::points(40.0F)};
+  std::pair<NotchKind, tovrin_behavior::wheel::WheelNotch> notch{NotchKind::Notch,
+                                                                  tovrin_behavior::wheel::WheelNotch::points(40.0F)};
   bool bound = false;
   bool wheel_passes = false;
   bool text_editor = false;
