@@ -104,7 +104,7 @@ textures::TextureState fetch_state(const gui::Context& ctx, const Fetched& f, st
   auto state = loader.store.state(ctx, f.id, hash);
   if (state.kind == Kind::Ready || state.kind == Kind::Loading || state.kind == Kind::Failed) return state;
   if (loader.renew(ctx, f.id, hash)) {
-    tovrin_ui_contract::runtime::replay::note_unsettled(ctx);
+    tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
     return state;
   }
   const std::uint64_t frame = tk::textures::frame_nr(ctx);

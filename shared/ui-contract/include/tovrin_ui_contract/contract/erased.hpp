@@ -166,9 +166,9 @@ struct OverlayCx {
   // The component's popups of this pass, each with whether it is open now.
   std::span<const std::pair<gui::Id, bool>> open{};
   // The parts that trigger a popup, each with its result of this pass.
-  std::span<const std::pair<tovrin_behavior::part::PartRef, primitives::sensing::PartResult>> parts{};
+  std::span<const std::pair<tovrin_behavior::part::PartRef, tovrin_ui_contract::runtime::sensing::PartResult>> parts{};
   // From the component's layer to global coordinates; the identity when the layer has none.
-  primitives::sensing::LayerTransform transform{};
+  tovrin_ui_contract::runtime::sensing::LayerTransform transform{};
 };
 
 // The editor step's record: where the editor is, whether it holds focus, and this pass's inputs

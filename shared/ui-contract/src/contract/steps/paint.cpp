@@ -235,7 +235,7 @@ void paint_part_layers(gui::Ui& ui, const runtime::env::Env& env, CxCore& core) 
 }
 
 void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView& style,
-                      std::span<const primitives::sensing::PartDecl> decls) {
+                      std::span<const tovrin_ui_contract::runtime::sensing::PartDecl> decls) {
   const primitives::focus_ring::FocusRing* ring = style.focus();
   if (ring == nullptr) return;
   const std::uint32_t flags = paint_flags(core);
@@ -247,7 +247,7 @@ void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, c
     const auto found = core.part_results.find(*focus.part);
     const gui::Rect rect = found != core.part_results.end() ? rect_from_hit(found->second.rect) : EMPTY_RECT;
     outline = primitives::focus_ring::RoundedRect{rect, {}};
-    for (const primitives::sensing::PartDecl& d : decls) {
+    for (const tovrin_ui_contract::runtime::sensing::PartDecl& d : decls) {
       if (d.ref() == *focus.part) {
         outline = outline_of(d.shape, rect);
         break;
@@ -310,7 +310,7 @@ gui::Ui& PaintUi::child_area() {
 bool PaintUi::open_face(const PartRef& part, Face& face) const {
   const auto found = core_->part_results.find(part);
   if (found == core_->part_results.end()) return false;
-  const primitives::sensing::PartResult& r = found->second;
+  const tovrin_ui_contract::runtime::sensing::PartResult& r = found->second;
   const gui::Context& ctx = ui_->ctx();
   const gui::Id id = id_.with("face").with(part.key.name).with(part.index.value_or(~std::uint64_t{0}));
   const gui::Rect rect = rect_from_hit(r.rect);
@@ -330,7 +330,7 @@ bool PaintUi::open_face(const PartRef& part, Face& face) const {
                      gui::WidgetRect{.id = id, .layer_id = ui_->layer_id(), .rect = rect, .interact_rect = rect});
   // The part's pointer state; the face senses nothing of its own.
   const bool enabled = paint_enabled(*core_) && !r.inactive;
-  using primitives::sensing::Phase;
+  using tovrin_ui_contract::runtime::sensing::Phase;
   const Phase ph = r.press.phase;
   const bool pressed = r.held || ph == Phase::Pressed || ph == Phase::Held || ph == Phase::DragStarted ||
                        ph == Phase::Dragging;

@@ -271,18 +271,18 @@ struct HostStep {
 
 // Two part references without a heap allocation.
 using PartList = absl::InlinedVector<tovrin_behavior::part::PartRef, 2>;
-using PartResultMap = absl::flat_hash_map<tovrin_behavior::part::PartRef, primitives::sensing::PartResult,
-                                          primitives::sensing::PartHash>;
+using PartResultMap = absl::flat_hash_map<tovrin_behavior::part::PartRef, tovrin_ui_contract::runtime::sensing::PartResult,
+                                          tovrin_ui_contract::runtime::sensing::PartHash>;
 
 // The component's press as a root: phase, capture, click target and the pointer at the press.
 struct RootPress {
-  primitives::sensing::Phase phase = primitives::sensing::Phase::None;
+  tovrin_ui_contract::runtime::sensing::Phase phase = tovrin_ui_contract::runtime::sensing::Phase::None;
   bool captured = false;
   bool on_part = false;  // the press is on one of the component's parts
   bool click_target = false;
   std::uint32_t clicks = 0;
   bool click_flag = false;  // the flag after the click count: set, the press is no double click
-  primitives::sensing::PointerButton button = primitives::sensing::PointerButton::Primary;
+  tovrin_ui_contract::runtime::sensing::PointerButton button = tovrin_ui_contract::runtime::sensing::PointerButton::Primary;
   tovrin_keymap::chord::Mods mods{};
   std::optional<gui::Pos2> pos{};
   gui::Vec2 delta{};

@@ -981,7 +981,7 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     const double before = r.scroll_y;
     r.scroll_y = reveal_offset(*r.layout, *target, r.scroll_y, area.height(), r.content_size.y);
     if (r.scroll_y != before) {
-      runtime::replay::note_unsettled(core.ctx);
+      tovrin_ui_contract::runtime::journal::note_unsettled(core.ctx);
       core.ctx.request_repaint();
     }
   }

@@ -82,6 +82,6 @@ Keys declared_keys(runtime::focus::registration::KeyFacts own, runtime::focus::r
                    Hosted hosted, bool editable, bool secret);
 
 // A press that counts as a repeated click: a second or later click of a run that did not end a drag.
-bool repeat_press(const primitives::sensing::PressState& press);
+bool repeat_press(const tovrin_ui_contract::runtime::sensing::PressState& press);
 
 }  // namespace tovrin_ui_contract::contract::run::sense
