@@ -32,7 +32,7 @@ namespace {
 namespace contract = tovrin_ui_contract::contract;
 namespace paint = tovrin_ui_contract::contract::steps::paint;
 namespace look = tovrin_ui_contract::style::look;
-using tovrin_ui_contract::primitives::focus_ring::FocusRing;
+using tovrin_ui_contract::style::focus_ring::FocusRing;
 
 constexpr gui::Color32 SURFACE{0, 200, 0, 255};
 constexpr gui::Color32 OWN{200, 0, 0, 255};

@@ -50,7 +50,7 @@ enum class Slot : std::uint8_t {
   FlowStarts,           // layout::body::FlowStarts
   Brackets,             // layout::body::Brackets
   Cursors,              // layout::body::Cursors
-  FooterSlots,          // contract::footer_slot::Slots
+  FooterSlots,          // tovrin_ui_contract::contract::run::footer_slot::Slots
   ColumnGroups,         // layout::column_group::Open
   Popups,               // contract::overlay::popups::Popups
   AccessReported,       // runtime::toolkit::access::Reported

@@ -88,13 +88,13 @@ struct ButtonStyle final : look::StyleOf<ButtonStyle> {
   look::IconLook icon{};
   look::SurfaceLook surface_look{};
   look::StyleMetrics face_metrics{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_look{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
 
   // The style of a context's variant and size, before the key's changes.
   static ButtonStyle of(const tovrin_ui_contract::style::cx::StyleCx& cx);
 
   const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_look; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
   std::span<const look::TextLook> texts() const override { return {&text, 1}; }
   look::StyleMetrics metrics() const override { return face_metrics; }
 };

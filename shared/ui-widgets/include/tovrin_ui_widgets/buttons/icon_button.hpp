@@ -40,7 +40,7 @@ struct IconContext {
 struct IconButtonStyle final : look::StyleOf<IconButtonStyle> {
   look::SurfaceLook surface_look{};
   look::IconLook glyph{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_look{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
   float dot_size = 0.0F;
   gui::Color32 dot_fill{};
   gui::Color32 dot_ring{};
@@ -49,7 +49,7 @@ struct IconButtonStyle final : look::StyleOf<IconButtonStyle> {
   look::StyleMetrics block{};
 
   const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_look; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
   look::StyleMetrics metrics() const override { return block; }
 };
 

@@ -36,9 +36,9 @@ using tovrin_theme::variant::Tone;
 
 struct LinkStyle final : look::StyleOf<LinkStyle> {
   look::TextLook text{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_look{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
   look::StyleMetrics block{};
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_look; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
   std::span<const look::TextLook> texts() const override { return {&text, 1}; }
   look::StyleMetrics metrics() const override { return block; }
 };

@@ -67,14 +67,14 @@ struct SplitButtonStyle final : look::StyleOf<SplitButtonStyle> {
   look::IconLook icon_look{};  // its size is the arrow slot's width
   look::SurfaceLook surface_look{};
   look::StyleMetrics block{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_ring{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_ring{};
   float divider_inset = 0.0F;
   gui::CornerRadius corners{};
 
   float arrow_width() const { return icon_look.size; }
 
   const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_ring; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_ring; }
   std::span<const look::TextLook> texts() const override { return {&text_look, 1}; }
   look::StyleMetrics metrics() const override { return block; }
 };

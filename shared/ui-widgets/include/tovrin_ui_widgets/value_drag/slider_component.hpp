@@ -74,9 +74,9 @@ class SliderStyle final : public tovrin_ui_contract::style::look::StyleOf<Slider
   float tick = 0.0F;     // tick and marker line width
   float thick = 0.0F;    // the ring's stroke
   gui::Color32 marker{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_ring{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_ring{};
 
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_ring; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_ring; }
   std::span<const tovrin_ui_contract::style::look::TextLook> texts() const override { return text; }
   tovrin_ui_contract::style::look::StyleMetrics metrics() const override;
 };
