@@ -41,10 +41,9 @@ using contract::items::CollectionProps;
 using tovrin_behavior::selection::Selection;
 
 // The list's resolved style: metrics only, all unset.
-struct ListStyle final : look::StyleView {
+struct ListStyle final : look::StyleOf<ListStyle> {
   look::StyleMetrics block{};
   look::StyleMetrics metrics() const override { return block; }
-  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<ListStyle>(), this}; }
 };
 
 // Every list looks alike: the key holds nothing.
