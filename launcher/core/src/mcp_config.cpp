@@ -4,12 +4,12 @@
 
 namespace palevo_launcher_core::mcp_config {
 
-std::string mcp_config(std::uint8_t kind, std::string_view command) {
+std::string mcp_config(ConfigFormat format, std::string_view command) {
   const std::string cmd(command);
-  if (kind == 0 || kind == 1) {
+  if (format == ConfigFormat::Json || format == ConfigFormat::VsCode) {
     nlohmann::json server = {{"args", {"--stdio"}}, {"command", cmd}};
-    if (kind == 1) server["type"] = "stdio";
-    const nlohmann::json doc = {{kind == 0 ? "mcpServers" : "servers", {{SERVER_NAME, server}}}};
+    if (format == ConfigFormat::VsCode) server["type"] = "stdio";
+    const nlohmann::json doc = {{format == ConfigFormat::Json ? "mcpServers" : "servers", {{SERVER_NAME, server}}}};
     return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   }
   // A JSON string literal is also a valid TOML basic string.

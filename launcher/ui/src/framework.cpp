@@ -117,14 +117,14 @@ std::expected<void, std::string> install(const gui::Context& ctx, std::string_vi
 std::expected<void, std::string> install_with(const gui::Context& ctx, std::string_view app_id,
                                               const tovrin_host::target::ShellInfo& shell,
                                               std::shared_ptr<const tovrin_window::system::WindowSystem> system) {
-  rt::install::InstallSpec spec;
+  tovrin_ui_contract::wiring::install::InstallSpec spec;
   spec.app_id = std::string(app_id);
   spec.shell = shell;
   spec.system = std::move(system);
   spec.frame_layers = &tovrin_ui_contract::contract::overlay::host::paint_frame_layers;
   const tovrin_ui_contract::fonts::stack::UiFonts fonts(scripts());
   register_command_sets();
-  if (auto installed = rt::install::install(ctx, std::move(spec)); !installed) {
+  if (auto installed = tovrin_ui_contract::wiring::install::install(ctx, std::move(spec)); !installed) {
     return std::unexpected(std::string(NOT_INSTALLED) + installed.error().to_string());
   }
   (void)fonts.install(ctx);

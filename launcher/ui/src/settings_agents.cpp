@@ -95,8 +95,10 @@ void LauncherUi::settings_agents(gui::Ui& ui, const theme::Palette& p) {
   settings_dialog::note(ui, tr::t("Copy the configuration and paste it into the client's MCP settings."));
   ui.add_space(4.0F);
   ui.horizontal_wrapped([&](gui::Ui& row) {
-    static constexpr std::pair<std::string_view, std::uint8_t> FORMATS[] = {
-        {TR("Copy JSON"), 0}, {TR("Copy for VS Code"), 1}, {TR("Copy for Codex (TOML)"), 2}};
+    using palevo_launcher_core::mcp_config::ConfigFormat;
+    static constexpr std::pair<std::string_view, ConfigFormat> FORMATS[] = {{TR("Copy JSON"), ConfigFormat::Json},
+                                                                            {TR("Copy for VS Code"), ConfigFormat::VsCode},
+                                                                            {TR("Copy for Codex (TOML)"), ConfigFormat::Toml}};
     for (const auto& [label, format] : FORMATS) {
       if (agents_button(row, tr::t(label)).clicked()) {
         row.ctx().copy_text(palevo_launcher_core::mcp_config::mcp_config(format, *agents.gateway));

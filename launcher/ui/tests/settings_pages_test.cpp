@@ -611,8 +611,11 @@ TEST(AgentsPage, CopyButtonsPutTheirSnippetOnTheClipboard) {
   s.page(agents);
   s.page(agents);
   const std::string& path = *s.w.ui.agents.gateway;
-  const std::pair<const char*, std::uint8_t> buttons[] = {
-      {"Copy JSON", 0}, {"Copy for VS Code", 1}, {"Copy for Codex (TOML)", 2}, {"Copy JSON", 0}};
+  using core::mcp_config::ConfigFormat;
+  const std::pair<const char*, ConfigFormat> buttons[] = {{"Copy JSON", ConfigFormat::Json},
+                                                          {"Copy for VS Code", ConfigFormat::VsCode},
+                                                          {"Copy for Codex (TOML)", ConfigFormat::Toml},
+                                                          {"Copy JSON", ConfigFormat::Json}};
   for (const auto& [label, format] : buttons) {
     s.click_page(label, agents);
     EXPECT_EQ(s.copied(), std::vector<std::string>{core::mcp_config::mcp_config(format, path)}) << label;

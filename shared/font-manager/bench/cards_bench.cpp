@@ -54,7 +54,7 @@ struct List {
   long render_allocations = 0;  // made by the software renderer's tessellation, outside the frame
   std::pair<std::size_t, std::size_t> visible{};
 
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+  static tovrin_ui_contract::wiring::install::InstallSpec spec() {
     auto s = tovrin_ui_testing::Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
     s.shell->os = tovrin_host::target::Os::Linux;

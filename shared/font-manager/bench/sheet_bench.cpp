@@ -215,7 +215,7 @@ struct SheetFrames {
   std::size_t lines = 0;
   std::size_t groups = 0;
 
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+  static tovrin_ui_contract::wiring::install::InstallSpec spec() {
     auto s = tovrin_ui_testing::Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
     s.shell->os = tovrin_host::target::Os::Linux;

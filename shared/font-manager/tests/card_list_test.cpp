@@ -114,7 +114,7 @@ struct Scene {
     h.frame_input().root.token_flag = 1;
     for (std::size_t i = 0; i < all.size(); ++i) keys.push_back(i);
   }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+  static tovrin_ui_contract::wiring::install::InstallSpec spec() {
     auto s = tovrin_ui_testing::Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
     s.shell->os = tovrin_host::target::Os::Linux;

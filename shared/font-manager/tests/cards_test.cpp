@@ -203,7 +203,7 @@ struct Sheet {
   }
   // Lanes left unrun hold the queue, which holds the jobs service.
   ~Sheet() { jobs->clear(); }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+  static tovrin_ui_contract::wiring::install::InstallSpec spec() {
     auto s = tovrin_ui_testing::Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
     s.shell->os = tovrin_host::target::Os::Linux;

@@ -24,7 +24,7 @@ namespace panel_frames {
 
 using gui::access::Role;
 
-inline tovrin_ui_contract::runtime::install::InstallSpec linux_spec() {
+inline tovrin_ui_contract::wiring::install::InstallSpec linux_spec() {
   auto spec = tovrin_ui_testing::Harness::test_spec();
   spec.shell = tovrin_host::target::ShellInfo::of_host();
   spec.shell->os = tovrin_host::target::Os::Linux;

@@ -145,12 +145,12 @@ TEST(FontsPanelWindow, CtrlFFocusesTheSearchAndTypingLeavesOneFamily) {
                              [&seen](gui_sdl::CreationContext& creation)
                                  -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                // As the launcher installs the runtime, with a Linux shell.
-                               tovrin_ui_contract::runtime::install::InstallSpec spec;
+                               tovrin_ui_contract::wiring::install::InstallSpec spec;
                                spec.app_id = "tovrin.fonts.panel.window";
                                tovrin_host::target::ShellInfo shell;
                                shell.os = tovrin_host::target::Os::Linux;
                                spec.shell = shell;
-                               if (auto installed = tovrin_ui_contract::runtime::install::install(creation.ctx, std::move(spec));
+                               if (auto installed = tovrin_ui_contract::wiring::install::install(creation.ctx, std::move(spec));
                                    !installed)
                                  return std::unexpected(installed.error().to_string());
                                return std::make_unique<PanelApp>(seen);

@@ -22,7 +22,7 @@ namespace rt = tovrin_ui_contract::runtime;
 
 void frames(benchmark::State& state, bool runtime, int windows) {
   tovrin_ui_testing::Harness h;
-  if (runtime && !rt::install::install(h.ctx(), {}).has_value()) state.SkipWithError("install failed");
+  if (runtime && !tovrin_ui_contract::wiring::install::install(h.ctx(), {}).has_value()) state.SkipWithError("install failed");
   std::vector<gui::ViewportId> ids;
   for (int i = 1; i < windows; ++i) {
     ids.push_back(gui::ViewportId::from_hash(static_cast<std::uint64_t>(0xB000 + i)));
@@ -50,7 +50,7 @@ void BM_HarnessStepsFourWindows(benchmark::State& state) { frames(state, false, 
 
 void BM_EnvironmentStage(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
-  if (!rt::install::install(h.ctx(), {}).has_value()) state.SkipWithError("install failed");
+  if (!tovrin_ui_contract::wiring::install::install(h.ctx(), {}).has_value()) state.SkipWithError("install failed");
   for (int i = 0; i < 4; ++i) (void)h.frame([](const gui::Context&) {});
   (void)h.frame([&](const gui::Context& ctx) {
     const auto root = rt::env::root::RootEnv::fallback(ctx);

@@ -57,7 +57,7 @@ void BM_Pass(benchmark::State& state) {
   gui::Context ctx;
   if (state.range(2) != 0) {
     tovrin_ui_testing::install_pass_steps(ctx);
-    if (!rt::install::install(ctx, {})) state.SkipWithError("the runtime did not install");
+    if (!tovrin_ui_contract::wiring::install::install(ctx, {})) state.SkipWithError("the runtime did not install");
   }
   ctx.set_embed_viewports(false);
   ctx.set_immediate_viewport_renderer([&](const gui::Context& c, gui::ImmediateViewport& vp) {

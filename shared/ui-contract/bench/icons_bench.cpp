@@ -37,7 +37,7 @@ namespace {
 namespace prim = tovrin_ui_contract::primitives;
 using prim::icon::IconTints;
 using prim::icon::SvgIcon;
-using prim::svg_set::IconSet;
+using tovrin_ui_contract::runtime::theme::svg_set::IconSet;
 
 class Allocs {
  public:
@@ -62,18 +62,18 @@ const tovrin_ui_contract::runtime::theme::tokens::UiTokens& bench_tokens() {
 void BM_RasteriseAllIconsCold(benchmark::State& state) {
   const IconSet set{static_cast<std::uint8_t>(state.range(0))};
   const auto side = static_cast<float>(state.range(1));
-  const auto names = prim::svg_set::names();
+  const auto names = tovrin_ui_contract::runtime::theme::svg_set::names();
   std::vector<SvgIcon> icons;
   for (const auto name : names) icons.push_back(SvgIcon::of(bench_tokens(), set, false, name, side, false));
   Allocs allocs(state);
   for (auto _ : state) {
     for (const auto& icon : icons) {
-      auto image = icon.layer(prim::svg_set::Layer::Base, side, 1.0F);
+      auto image = icon.layer(tovrin_ui_contract::runtime::theme::svg_set::Layer::Base, side, 1.0F);
       benchmark::DoNotOptimize(image);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
-  state.SetLabel(std::string(prim::svg_set::to_string(set)));
+  state.SetLabel(std::string(tovrin_ui_contract::runtime::theme::svg_set::to_string(set)));
 }
 BENCHMARK(BM_RasteriseAllIconsCold)
     ->ArgsProduct({{IconSet::LUCIDE, IconSet::PHOSPHOR, IconSet::CARBON, IconSet::TABLER}, {16, 24, 32}})
@@ -82,7 +82,7 @@ BENCHMARK(BM_RasteriseAllIconsCold)
 // range(0): icons painted per frame (0 for the empty frame).
 void BM_WarmFrameOfIcons(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  const auto names = prim::svg_set::names();
+  const auto names = tovrin_ui_contract::runtime::theme::svg_set::names();
   gui::Context ctx_;
   const IconTints tints{.fixed = std::nullopt, .base = gui::BLACK, .accent = gui::BLACK};
   // 100 distinct icons, each painted five times: all of them fit the store, so frames only hit.

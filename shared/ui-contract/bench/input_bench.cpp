@@ -44,7 +44,7 @@ std::vector<gui::Event> thousand_events() {
 
 void BM_InputHookOfAThousandEvents(benchmark::State& state) {
   gui::Context ctx;
-  (void)rt::install::install(ctx, {});
+  (void)tovrin_ui_contract::wiring::install::install(ctx, {});
   gui::RawInput base;
   base.viewport_id = gui::ViewportId::ROOT;
   base.time = 1.0;

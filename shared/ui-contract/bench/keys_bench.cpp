@@ -46,7 +46,7 @@ std::vector<gui::Event> pass_events() {
 
 void BM_WalkOfTwentyEvents(benchmark::State& state) {
   gui::Context ctx;
-  (void)rt::install::install(ctx, {});
+  (void)tovrin_ui_contract::wiring::install::install(ctx, {});
   rt::pass_state::with<rt::commands::board::Board>(ctx, [](rt::commands::board::Board& b) noexcept {
     b.rebuild_keymap(tovrin_host::target::Os::Linux, nullptr, false);
   });

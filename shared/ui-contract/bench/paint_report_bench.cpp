@@ -31,10 +31,10 @@ constexpr gui::Color32 INK{230, 230, 230, 255};
 // A surface and a focus ring the leaf never shows, since it is never focused.
 struct PaintStyle final : look::StyleOf<PaintStyle> {
   look::SurfaceLook surface_look{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing ring{2.0F, gui::Color32{250, 250, 0, 255}, 1.0F};
+  tovrin_ui_contract::style::focus_ring::FocusRing ring{2.0F, gui::Color32{250, 250, 0, 255}, 1.0F};
   bool paints = true;
   const look::SurfaceLook* surface() const override { return paints ? &surface_look : nullptr; }
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &ring; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &ring; }
 };
 struct PaintKey {
   bool paints = true;

@@ -21,7 +21,7 @@
 namespace {
 
 namespace rt = tovrin_ui_contract::runtime;
-namespace sensing = tovrin_ui_contract::primitives::sensing;
+namespace sensing = tovrin_ui_contract::runtime::sensing;
 using tovrin_behavior::hit::HitShape;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::sense::Sense;

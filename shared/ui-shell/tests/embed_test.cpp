@@ -37,12 +37,12 @@ struct Measured {
 class Window {
  public:
   explicit Window(Os os) {
-    rt::install::InstallSpec spec;
+    tovrin_ui_contract::wiring::install::InstallSpec spec;
     spec.app_id = "tovrin.ui.shell.test";
     tovrin_host::target::ShellInfo shell;
     shell.os = os;
     spec.shell = shell;
-    EXPECT_TRUE(rt::install::install(ctx_, std::move(spec)).has_value());
+    EXPECT_TRUE(tovrin_ui_contract::wiring::install::install(ctx_, std::move(spec)).has_value());
   }
 
   // Whether the frame asked the root window to zoom.

@@ -34,7 +34,7 @@ namespace frame = tovrin_ui_contract::runtime::frame;
 namespace inspect = tovrin_ui_contract::runtime::inspect;
 namespace pass_state = tovrin_ui_contract::runtime::pass_state;
 namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
-namespace replay = tovrin_ui_contract::runtime::replay;
+namespace replay = tovrin_ui_contract::runtime::journal;
 
 // The begin and end of a pass as the runtime's own hooks order them.
 class PassSteps final : public gui::Plugin {
@@ -121,20 +121,20 @@ Harness::Harness(Runtime runtime)
   if (runtime == Runtime::Installed) install_runtime(test_spec());
 }
 
-Harness::Harness(tovrin_ui_contract::runtime::install::InstallSpec spec) : Harness(Runtime::Bare) {
+Harness::Harness(tovrin_ui_contract::wiring::install::InstallSpec spec) : Harness(Runtime::Bare) {
   install_runtime(std::move(spec));
 }
 
-void Harness::install_runtime(tovrin_ui_contract::runtime::install::InstallSpec spec) {
-  auto installed = tovrin_ui_contract::runtime::install::install(ctx_, std::move(spec));
+void Harness::install_runtime(tovrin_ui_contract::wiring::install::InstallSpec spec) {
+  auto installed = tovrin_ui_contract::wiring::install::install(ctx_, std::move(spec));
   if (!installed) {
     tovrin_log::error("tovrin_ui_testing", "the harness could not install the runtime: {}", installed.error().to_string());
   }
   host_calls_ = installed.has_value();
 }
 
-tovrin_ui_contract::runtime::install::InstallSpec Harness::test_spec() {
-  tovrin_ui_contract::runtime::install::InstallSpec spec;
+tovrin_ui_contract::wiring::install::InstallSpec Harness::test_spec() {
+  tovrin_ui_contract::wiring::install::InstallSpec spec;
   spec.app_id = "tovrin.ui.testing";
   return spec;
 }

@@ -51,7 +51,8 @@ using word_kinds::leaf_label;
 constexpr std::size_t LANGUAGES_SHOWN = 60;
 constexpr float LEAST_SAMPLE_SIZE = 24.0F;
 constexpr float HERO_SIZE = 96.0F;
-const std::array<layout::Track, 2> FACT_COLUMNS{{{0, 0.0F}, {4, 1.0F}}};
+using tovrin_ui_contract::layout::body::TrackKind;
+const std::array<layout::Track, 2> FACT_COLUMNS{{{TrackKind::Content, 0.0F}, {TrackKind::Fraction, 1.0F}}};
 
 contract::props::Label owned(std::string text) {
   return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));

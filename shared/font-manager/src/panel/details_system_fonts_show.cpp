@@ -23,9 +23,9 @@ using word_kinds::leaf_label;
 void SystemFonts::show(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending) const {
   namespace text = tovrin_ui_widgets::display::text;
   auto status_text = text::Text(details_system_fonts_show::leaf_label(status));
-  if (tone == GOOD) std::move(status_text).tone(tovrin_theme::variant::Tone::Good);
-  else if (tone == WARN) std::move(status_text).tone(tovrin_theme::variant::Tone::Warn);
-  else std::move(status_text).shade(text::TextShade::Muted);
+  if (tone == GOOD) status_text = std::move(status_text).tone(tovrin_theme::variant::Tone::Good);
+  else if (tone == WARN) status_text = std::move(status_text).tone(tovrin_theme::variant::Tone::Warn);
+  else status_text = std::move(status_text).shade(text::TextShade::Muted);
   std::move(status_text).show(ui);
   if (action == NO_LINK) return;
   const auto& label = action == WITHDRAW ? words.keep_in_tovrin_apps : words.make_available;

@@ -114,7 +114,7 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
         (void)text::Text(owned(user.url)).shade(text::TextShade::Muted).show(column);
         if (problem) {
           auto message = text::Text(owned(problem->message));
-          if (problem->message != NOT_DOWNLOADED) std::move(message).tone(Tone::Bad);
+          if (problem->message != NOT_DOWNLOADED) message = std::move(message).tone(Tone::Bad);
           (void)std::move(message).show(column);
         } else if (matched) {
           plain(column, families(matched->family_count));

@@ -46,8 +46,8 @@ using tovrin_theme::variant::Tone;
 using tovrin_ui_contract::layout::body::Track;
 using tovrin_ui_contract::runtime::env::Env;
 
-constexpr std::uint32_t FIXED = 1;
-constexpr std::uint32_t SHARE = 4;
+constexpr tovrin_ui_contract::layout::body::TrackKind FIXED = tovrin_ui_contract::layout::body::TrackKind::Exact;
+constexpr tovrin_ui_contract::layout::body::TrackKind SHARE = tovrin_ui_contract::layout::body::TrackKind::Fraction;
 constexpr float NARROW_BELOW = 860.0F;
 constexpr std::size_t SHOWN_PROBLEMS = 4;
 
@@ -169,7 +169,7 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   const auto out = std::move(s).show_items(ui, tabs, [&](const Tab& t, contract::cx::item::ItemCx&) {
     const std::size_t at = t == Tab::Browse ? 0 : 1;
     tovrin_ui_widgets::tabs::tab::Tab shown(tovrin_ui_widgets::tabs::tab::CommonLabel::text(captions[at]));
-    std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
+    shown = std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
     return shown;
   });
   if (const auto next = adopted_tab(out.response.events(), out.picked)) tab = *next;

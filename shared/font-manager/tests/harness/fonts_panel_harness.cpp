@@ -161,12 +161,12 @@ int main() {
   auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
                              [&](gui_sdl::CreationContext& creation)
                                  -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               tovrin_ui_contract::runtime::install::InstallSpec spec;
+                               tovrin_ui_contract::wiring::install::InstallSpec spec;
                                spec.app_id = "tovrin.fonts.panel.harness";
                                tovrin_host::target::ShellInfo shell;
                                shell.os = tovrin_host::target::Os::Linux;
                                spec.shell = shell;
-                               if (auto installed = tovrin_ui_contract::runtime::install::install(creation.ctx, std::move(spec));
+                               if (auto installed = tovrin_ui_contract::wiring::install::install(creation.ctx, std::move(spec));
                                    !installed)
                                  return std::unexpected(installed.error().to_string());
                                return std::make_unique<PanelApp>(panel, host);

@@ -47,7 +47,7 @@ void CxCore::clear(gui::Context context) {
   env = nullptr;
   activation = {};
   activation_source.reset();
-  line_kind = 0;
+  line_kind = LineRecord::None;
   line = {std::nanf(""), std::nanf("")};
   paint_rect = EMPTY_RECT;
   clicked = false;

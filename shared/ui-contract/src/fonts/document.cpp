@@ -100,7 +100,7 @@ std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry) {
     // A finished job leaves the pass unsettled and asks for the pass that takes its result.
     options.waker = [weak = gui::WeakContext(ctx)] {
       if (auto live = weak.lock()) {
-        runtime::replay::note_unsettled(*live);
+        tovrin_ui_contract::runtime::journal::note_unsettled(*live);
         runtime::toolkit::repaint::request(*live);
       }
     };

@@ -21,19 +21,19 @@ struct ChildrenFrameGuard {
 };
 }  // namespace
 
-Grouping grouping_of_role(std::uint8_t role, gui::Id body, float width) {
-  switch (role) {
-    case 0:
-    case 1:
-    case 3:
-      return Grouping{GroupMode::Through, role != 0, cg::through_id(body), width};
-    case 2:
+Grouping grouping_of_role(RunMode mode, gui::Id body, float width) {
+  switch (mode) {
+    case RunMode::Fitted:
+    case RunMode::Natural:
+      return Grouping{GroupMode::Through, mode == RunMode::Natural, cg::through_id(body), width};
+    case RunMode::Settling:
       return Grouping{GroupMode::Scope, false, cg::group_id(body), width};
-    case 4:
+    case RunMode::Labelled:
       return Grouping{GroupMode::BlockLabels, false, gui::Id{}, width};
-    default:
-      return Grouping{GroupMode::Block, false, gui::Id{}, width};
+    case RunMode::Mounted:
+      break;
   }
+  return Grouping{GroupMode::Block, false, gui::Id{}, width};
 }
 
 void ChildrenStep::operator()(gui::Ui& ui) const {

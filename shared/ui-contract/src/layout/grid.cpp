@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
@@ -90,7 +91,7 @@ class ScratchLease {
 
 void grid_rules_into(std::span<const Track> tracks, std::vector<ColumnRule>& rules) {
   rules.clear();
-  for (const Track& t : tracks) rules.push_back(ColumnRule{t.kind, t.value});
+  for (const Track& t : tracks) rules.push_back(ColumnRule{std::to_underlying(t.kind), t.value});
 }
 
 std::vector<ColumnRule> grid_rules(std::span<const Track> tracks) {

@@ -244,7 +244,7 @@ std::optional<LineTook> close_row_line(const gui::Context& ctx, gui::Id row) {
 namespace {
 bool body_layout_track_eq(const Track& a, const Track& b) {
   if (a.kind != b.kind) return false;
-  if (a.kind == 1 || a.kind == 2 || a.kind == 4) return a.value == b.value;  // NaN never equals
+  if (track_carries_value(a.kind)) return a.value == b.value;  // NaN never equals
   return true;
 }
 }  // namespace

@@ -94,8 +94,8 @@ struct RasterPlan {
 };
 
 std::optional<float> native_stroke_of(const SvgIcon& icon) {
-  if (const auto* b = std::get_if<svg_set::Builtin>(&icon.entry)) return svg_set::stroke_width(b->icon, icon.set);
-  if (const auto* a = std::get_if<svg_set::App>(&icon.entry)) return svg_set::app_icon(a->set, a->icon).stroke_width;
+  if (const auto* b = std::get_if<tovrin_ui_contract::runtime::theme::svg_set::Builtin>(&icon.entry)) return tovrin_ui_contract::runtime::theme::svg_set::stroke_width(b->icon, icon.set);
+  if (const auto* a = std::get_if<tovrin_ui_contract::runtime::theme::svg_set::App>(&icon.entry)) return tovrin_ui_contract::runtime::theme::svg_set::app_icon(a->set, a->icon).stroke_width;
   return std::nullopt;
 }
 
@@ -119,15 +119,15 @@ std::optional<float> wanted_stroke(const RasterPlan& plan) {
 gui::ColorImage rasterise(const SvgIcon& icon, Layer kind, const RasterPlan& plan) {
   std::expected<gui::ColorImage, std::string> drawn = std::unexpected(std::string{});
   std::string subject;
-  if (const auto* a = std::get_if<svg_set::App>(&icon.entry)) {
-    const auto data = svg_set::app_icon(a->set, a->icon);
-    drawn = svg_set::draw(data.icon.svg, layer_style_sheet(kind), plan.native, wanted_stroke(plan), plan.n, icon.mirror);
+  if (const auto* a = std::get_if<tovrin_ui_contract::runtime::theme::svg_set::App>(&icon.entry)) {
+    const auto data = tovrin_ui_contract::runtime::theme::svg_set::app_icon(a->set, a->icon);
+    drawn = tovrin_ui_contract::runtime::theme::svg_set::draw(data.icon.svg, layer_style_sheet(kind), plan.native, wanted_stroke(plan), plan.n, icon.mirror);
     subject = fmt::format("app icon {}", data.icon.name);
-  } else if (const auto* b = std::get_if<svg_set::Builtin>(&icon.entry)) {
+  } else if (const auto* b = std::get_if<tovrin_ui_contract::runtime::theme::svg_set::Builtin>(&icon.entry)) {
     if (kind != Layer::Base) return transparent_image(plan.n);
-    drawn = svg_set::draw(svg_set::svg(b->icon, icon.set), std::nullopt, plan.native, wanted_stroke(plan), plan.n,
+    drawn = tovrin_ui_contract::runtime::theme::svg_set::draw(tovrin_ui_contract::runtime::theme::svg_set::svg(b->icon, icon.set), std::nullopt, plan.native, wanted_stroke(plan), plan.n,
                           icon.mirror);
-    subject = fmt::format("icon {} in {}", svg_set::names()[b->icon], svg_set::pack_name(icon.set));
+    subject = fmt::format("icon {} in {}", tovrin_ui_contract::runtime::theme::svg_set::names()[b->icon], tovrin_ui_contract::runtime::theme::svg_set::pack_name(icon.set));
   } else {
     return transparent_image(plan.n);
   }
@@ -140,10 +140,10 @@ gui::ColorImage rasterise(const SvgIcon& icon, Layer kind, const RasterPlan& pla
 }
 
 void write_entry(tovrin_hash::siphash13::Hasher& h, const SvgIcon& icon) {
-  if (const auto* b = std::get_if<svg_set::Builtin>(&icon.entry)) {
+  if (const auto* b = std::get_if<tovrin_ui_contract::runtime::theme::svg_set::Builtin>(&icon.entry)) {
     h.write(std::string_view("\x00", 1));
     h.write_u32(b->icon);
-  } else if (const auto* a = std::get_if<svg_set::App>(&icon.entry)) {
+  } else if (const auto* a = std::get_if<tovrin_ui_contract::runtime::theme::svg_set::App>(&icon.entry)) {
     h.write(std::string_view("\x01", 1));
     h.write_u32(a->set);
     h.write_u32(a->icon);
@@ -254,10 +254,10 @@ SvgIcon SvgIcon::of(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& 
                     float side, bool flip) {
   SvgIcon icon;
   icon.set = set;
-  if (const auto index = svg_set::find(name)) {
-    icon.entry = svg_set::Builtin{static_cast<std::uint32_t>(*index)};
-    icon.mirror = right_to_left && svg_set::mirrorable(*index) && !flip;
-  } else if (const auto app = svg_set::APPS.find(name)) {
+  if (const auto index = tovrin_ui_contract::runtime::theme::svg_set::find(name)) {
+    icon.entry = tovrin_ui_contract::runtime::theme::svg_set::Builtin{static_cast<std::uint32_t>(*index)};
+    icon.mirror = right_to_left && tovrin_ui_contract::runtime::theme::svg_set::mirrorable(*index) && !flip;
+  } else if (const auto app = tovrin_ui_contract::runtime::theme::svg_set::APPS.find(name)) {
     icon.entry = *app;
   } else {
     icon.entry = Missing{};
@@ -287,11 +287,11 @@ void SvgIcon::paint_layers(const gui::Painter& painter, gui::Rect rect, const Ic
   const gui::Rect square{corner, {corner.x + s, corner.y + s}};
   const gui::Rect uv{{0.0F, 0.0F}, {1.0F, 1.0F}};
 
-  if (const auto* a = std::get_if<svg_set::App>(&entry)) {
-    const auto data = svg_set::app_icon(a->set, a->icon);
+  if (const auto* a = std::get_if<tovrin_ui_contract::runtime::theme::svg_set::App>(&entry)) {
+    const auto data = tovrin_ui_contract::runtime::theme::svg_set::app_icon(a->set, a->icon);
     if (data.icon.fill) {
       const auto id = cached_texture(ctx, fill_key(*this, plan.n, plan.q), [&]() -> std::optional<gui::ColorImage> {
-        auto drawn = svg_set::draw(data.icon.fill->svg, std::nullopt, std::nullopt, std::nullopt, plan.n, false);
+        auto drawn = tovrin_ui_contract::runtime::theme::svg_set::draw(data.icon.fill->svg, std::nullopt, std::nullopt, std::nullopt, plan.n, false);
         if (!drawn) {
           tovrin_log::error(SVG_SET_TARGET, "{}: {}", "app icon fill", drawn.error());
           return transparent_image(plan.n);
@@ -311,7 +311,7 @@ void SvgIcon::paint_layers(const gui::Painter& painter, gui::Rect rect, const Ic
   std::array<std::pair<Layer, gui::Color32>, 3> layers{};
   std::size_t count = 0;
   layers[count++] = {Layer::Base, tints.base};
-  if (std::holds_alternative<svg_set::App>(entry)) {
+  if (std::holds_alternative<tovrin_ui_contract::runtime::theme::svg_set::App>(entry)) {
     layers[count++] = {Layer::Accent, tints.accent};
     layers[count++] = tints.fixed ? std::pair{Layer::FixedMask, *tints.fixed} : std::pair{Layer::FixedColours, gui::WHITE};
   }

@@ -225,7 +225,7 @@ std::optional<runtime::cursor::CursorBitmap> Art::rasterise(std::uint16_t larges
             if (!(side > 0.0F)) return;
             // A tool icon comes as nine marks of one icon (eight halo copies): drawn once.
             if (!icon_cache || !(icon_cache->first.icon == m.icon) || icon_cache->first.side != side) {
-              icon_cache.emplace(IconKey{m.icon, side}, m.icon.layer(svg_set::Layer::Base, side, scale));
+              icon_cache.emplace(IconKey{m.icon, side}, m.icon.layer(tovrin_ui_contract::runtime::theme::svg_set::Layer::Base, side, scale));
             }
             const gui::ColorImage& layer = icon_cache->second;
             const auto iw = static_cast<long>(layer.size[0]);

@@ -53,7 +53,7 @@ void RemovalWatch::fire() noexcept {
   frame::note_removed_gesture(*ctx, widget_);
   // A watched outer edit ends with its slot.
   outer_ended(*ctx, widget_);
-  replay::note_unsettled(*ctx);
+  tovrin_ui_contract::runtime::journal::note_unsettled(*ctx);
   // The toolkit's current viewport, not the running pass's: the watch may go with memory dropped
   // between passes.
   toolkit::repaint::request(*ctx);

@@ -7,7 +7,7 @@
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
-namespace tovrin_ui_contract::runtime::replay {
+namespace tovrin_ui_contract::runtime::journal {
 
 namespace {
 
@@ -91,4 +91,4 @@ void detail::note_read(const gui::Context& ctx, const reads::BindKey& key) {
   });
 }
 
-}  // namespace tovrin_ui_contract::runtime::replay
+}  // namespace tovrin_ui_contract::runtime::journal

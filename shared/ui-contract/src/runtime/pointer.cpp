@@ -282,7 +282,7 @@ bool press_captured(const gui::Context& ctx) {
 }
 
 void register_press_probe(const gui::Context& ctx, PressProbe probe) {
-  if (probe == nullptr) probe = &primitives::sensing::any_press_open;
+  if (probe == nullptr) probe = &tovrin_ui_contract::runtime::sensing::any_press_open;
   frame::PerViewport<Memory>::visit(ctx, viewport_of(ctx), [&](Memory& m) noexcept { m.press_probe = probe; });
 }
 

@@ -143,7 +143,7 @@ bool matches(const BindKey& asked, const BindKey& read) {
 
 void note(const gui::Context& ctx, const BindKey& key, gui::Id reader, bool measuring, Samples samples) {
   if (measuring && measure::active(ctx)) {
-    replay::note_read(ctx, key);
+    tovrin_ui_contract::runtime::journal::note_read(ctx, key);
     layout_memory::contribute(ctx, measured_read(ctx, key, reader, std::move(samples)));
     return;
   }
@@ -153,9 +153,9 @@ void note(const gui::Context& ctx, const BindKey& key, gui::Id reader, bool meas
     with_runs(ctx, [&](std::vector<gui::Id>& list) { runs.assign(list.begin(), list.end()); });
   }
   Read read{key, reader, measuring, std::move(runs), std::move(samples)};
-  replay::note_read(ctx, key);
-  if (!std::holds_alternative<key::Place>(key) && replay::journaling(ctx)) {
-    replay::journal_distinct(ctx, std::make_shared<const replay::Note<Read, &append_read>>(read));
+  tovrin_ui_contract::runtime::journal::note_read(ctx, key);
+  if (!std::holds_alternative<key::Place>(key) && tovrin_ui_contract::runtime::journal::journaling(ctx)) {
+    tovrin_ui_contract::runtime::journal::journal_distinct(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<Read, &append_read>>(read));
   }
   with(ctx, [&](std::vector<Read>& list) { list.push_back(std::move(read)); });
 }

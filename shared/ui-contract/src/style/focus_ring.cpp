@@ -6,7 +6,7 @@
 #include "tovrin_ui_contract/style/surface_shapes.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
-namespace tovrin_ui_contract::primitives::focus_ring {
+namespace tovrin_ui_contract::style::focus_ring {
 
 namespace {
 
@@ -54,7 +54,7 @@ std::vector<gui::Pos2> offset_polygon(const std::vector<gui::Pos2>& points, floa
 
 gui::Shape FocusRing::one(const Outline& outline, gui::Stroke stroke, float o, float pixels_per_point) {
   if (const auto* r = std::get_if<RoundedRect>(&outline)) {
-    const gui::Rect snapped = surface::snap_rect(r->rect, pixels_per_point);
+    const gui::Rect snapped = primitives::surface::snap_rect(r->rect, pixels_per_point);
     const gui::Rect grown{snapped.min - gui::Vec2{o, o}, snapped.max + gui::Vec2{o, o}};
     const float add_f = std::clamp(o, 0.0F, 255.0F);  // NaN stays NaN: guarded below
     const int add = add_f >= 0.0F ? static_cast<int>(add_f) : 0;
@@ -83,4 +83,4 @@ std::vector<gui::Shape> FocusRing::shapes(bool halo, const Outline& outline, flo
   return out;
 }
 
-}  // namespace tovrin_ui_contract::primitives::focus_ring
+}  // namespace tovrin_ui_contract::style::focus_ring

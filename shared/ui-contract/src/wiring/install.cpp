@@ -23,7 +23,7 @@
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 
-namespace tovrin_ui_contract::runtime::install {
+namespace tovrin_ui_contract::wiring::install {
 
 std::string InstallError::to_string() const {
   switch (kind) {
@@ -36,10 +36,10 @@ std::string InstallError::to_string() const {
 }
 
 std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec spec) {
-  if (ctx.plugin<toolkit::plugin::RuntimePlugin>() != nullptr) {
+  if (ctx.plugin<runtime::toolkit::plugin::RuntimePlugin>() != nullptr) {
     return std::unexpected(InstallError{.kind = InstallError::Kind::AlreadyInstalled});
   }
-  if (frame::in_pass(ctx)) return std::unexpected(InstallError{.kind = InstallError::Kind::InPass});
+  if (runtime::frame::in_pass(ctx)) return std::unexpected(InstallError{.kind = InstallError::Kind::InPass});
 
   style::replacements::Frozen frozen;
   for (auto& entry : spec.replacements) {
@@ -53,13 +53,13 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
   }
 
   register_command_sets();
-  auto registry = commands::registry::Registry::shared(spec.registry_slot);
+  auto registry = runtime::commands::registry::Registry::shared(spec.registry_slot);
   if (!registry) return std::unexpected(InstallError{InstallError::Kind::Registry, std::move(registry.error())});
   // Nothing changes before this point: a failed installation leaves the context as it was.
-  commands::board::install(ctx, *std::move(registry));
+  runtime::commands::board::install(ctx, *std::move(registry));
   // The begin of a pass runs the board's key step after key routing, and its end ends the board.
 
-  toolkit::memory::Service<style::replacements::Frozen>::run(
+  runtime::toolkit::memory::Service<style::replacements::Frozen>::run(
       ctx, [&](style::replacements::Frozen& f) noexcept { f = std::move(frozen); });
 
   // The runtime's key map owns zoom and quit chords; the toolkit's own would fire behind its back.
@@ -72,14 +72,14 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
     o.input.horizontal_scroll_modifier = spec.horizontal_scroll_modifier;
   });
 
-  if (spec.appearance) env::system::install_reader(ctx, std::move(spec.appearance));
-  pen::install(ctx, std::move(spec.pen));
+  if (spec.appearance) runtime::env::system::install_reader(ctx, std::move(spec.appearance));
+  runtime::pen::install(ctx, std::move(spec.pen));
   // Without a job service of the host's, the thread jobs every context starts with stay: none
   // would leave background queues nothing to run on.
-  if (spec.jobs) env::install_jobs(ctx, std::move(spec.jobs));
-  toolkit::clipboard::install(ctx, std::move(spec.clipboard));
+  if (spec.jobs) runtime::env::install_jobs(ctx, std::move(spec.jobs));
+  runtime::toolkit::clipboard::install(ctx, std::move(spec.clipboard));
 
-  windows::Installation windows_in{.app_id = std::move(spec.app_id),
+  runtime::windows::Installation windows_in{.app_id = std::move(spec.app_id),
                                    .shell = spec.shell,
                                    .system = std::move(spec.system),
                                    .store = std::move(spec.placement)};
@@ -87,15 +87,15 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
     windows_in.layout_watch.emplace(*spec.policy);
     windows_in.decision = std::move(spec.policy);
   }
-  windows::install(ctx, std::move(windows_in));
+  runtime::windows::install(ctx, std::move(windows_in));
 
   // The overlay host paints the frame-level layers unless the installer gives its own painter.
-  frame::set_frame_layers(ctx, spec.frame_layers != nullptr ? spec.frame_layers
+  runtime::frame::set_frame_layers(ctx, spec.frame_layers != nullptr ? spec.frame_layers
                                                             : &contract::overlay::host::paint_frame_layers);
-  frame::seed_hooked_passes(ctx, toolkit::pass::pass_nr(ctx, gui::ViewportId::ROOT));
+  runtime::frame::seed_hooked_passes(ctx, runtime::toolkit::pass::pass_nr(ctx, gui::ViewportId::ROOT));
 
-  (void)ctx.add_plugin(std::make_shared<toolkit::plugin::RuntimePlugin>());
+  (void)ctx.add_plugin(std::make_shared<runtime::toolkit::plugin::RuntimePlugin>());
   return {};
 }
 
-}  // namespace tovrin_ui_contract::runtime::install
+}  // namespace tovrin_ui_contract::wiring::install

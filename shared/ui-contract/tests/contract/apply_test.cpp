@@ -145,14 +145,14 @@ TEST(EditGesture, PhasesAndTheHeldFlag) {
     r.cx->propose(2);
     EXPECT_EQ(r.cx->gesture(), apply::GesturePhase::Changing);
     // Cancelled while its part is still pressed: held off.
-    r.core.press.phase = tovrin_ui_contract::primitives::sensing::Phase::Held;
+    r.core.press.phase = tovrin_ui_contract::runtime::sensing::Phase::Held;
     r.cx->cancel(2);
     EXPECT_EQ(r.cx->gesture(), apply::GesturePhase::Cancelled);
     EXPECT_TRUE(r.gesture().held);
   });
   in_frame(h, [](gui::Ui& ui) {
     EditRun r(ui, 1);
-    r.core.press.phase = tovrin_ui_contract::primitives::sensing::Phase::Held;
+    r.core.press.phase = tovrin_ui_contract::runtime::sensing::Phase::Held;
     apply::gesture_gate<int>(r.core);
     r.cx->propose(5);
     EXPECT_EQ(kinds(r.edit().events), "") << "ignored while the press lasts";

@@ -22,12 +22,11 @@ namespace look = tovrin_ui_contract::style::look;
 namespace style = tovrin_ui_contract::style;
 
 // What the style function resolves, once per style key, environment, variant and size.
-struct BadgeStyle final : look::StyleView {
+struct BadgeStyle final : look::StyleOf<BadgeStyle> {
   gui::Color32 fill{};
   gui::Color32 ink{};
   look::StyleMetrics block{};  // the measure step adds its paddings around the content
   look::StyleMetrics metrics() const override { return block; }
-  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<BadgeStyle>(), this}; }
 };
 
 // Every badge looks alike: the key holds nothing.

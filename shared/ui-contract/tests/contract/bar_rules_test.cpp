@@ -127,8 +127,8 @@ TEST(BarRules, SettleAnswersTheListOnce) {
 TEST(FooterSlots, TakeAnswersNone) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
-    EXPECT_FALSE(tovrin_ui_contract::contract::footer_slot::take(ctx, 7));
-    EXPECT_FALSE(tovrin_ui_contract::contract::footer_slot::take(ctx, 7));
+    EXPECT_FALSE(tovrin_ui_contract::contract::run::footer_slot::take(ctx, 7));
+    EXPECT_FALSE(tovrin_ui_contract::contract::run::footer_slot::take(ctx, 7));
   });
 }
 

@@ -26,11 +26,11 @@ namespace body_fixture {
 
 namespace body = tovrin_ui_contract::contract::body;
 using MemoryStage = tovrin_ui_contract::runtime::memory::MemoryStage;
-using Phase = tovrin_ui_contract::primitives::sensing::Phase;
-using tovrin_ui_contract::primitives::sensing::PartKey;
-using tovrin_ui_contract::primitives::sensing::PartRef;
-using tovrin_ui_contract::primitives::sensing::PartResult;
-using tovrin_ui_contract::primitives::sensing::PartResults;
+using Phase = tovrin_ui_contract::runtime::sensing::Phase;
+using tovrin_ui_contract::runtime::sensing::PartKey;
+using tovrin_ui_contract::runtime::sensing::PartRef;
+using tovrin_ui_contract::runtime::sensing::PartResult;
+using tovrin_ui_contract::runtime::sensing::PartResults;
 
 // A part pressed at `origin` whose pointer is now at `at`.
 inline PartResult pressed(Phase phase, gui::Pos2 origin, gui::Pos2 at, bool drag_ended = false) {

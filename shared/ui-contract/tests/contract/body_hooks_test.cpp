@@ -63,6 +63,7 @@ namespace body = contract::body;
 using contract::body::BodyHooks;
 using contract::body::mount::Mount;
 using container::ContainerProps;
+using tovrin_ui_contract::layout::body::TrackKind;
 using tovrin_ui_testing::Harness;
 
 // ---- Test components: the design note's card and badge ----
@@ -595,7 +596,7 @@ TEST(ShowContainer, AKeptGridMeasureOwnsItsColumnsPastTheCallersList) {
   const bool measures[] = {true, false, false, true};
   const float second_width[] = {40.0F, 40.0F, 40.0F, 60.0F};
   for (std::size_t i = 0; i < std::size(measures); ++i) {
-    auto columns = std::make_unique<std::vector<Track>>(std::vector<Track>{{1, 30.0F}, {1, second_width[i]}});
+    auto columns = std::make_unique<std::vector<Track>>(std::vector<Track>{{TrackKind::Exact, 30.0F}, {TrackKind::Exact, second_width[i]}});
     int sweeps = 0;
     in_frame(h, [&](gui::Ui& ui) {
       Card card;

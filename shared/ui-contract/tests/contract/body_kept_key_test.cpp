@@ -19,6 +19,7 @@ namespace measure = tovrin_ui_contract::contract::body::measure;
 using tovrin_ui_contract::contract::container::ContainerProps;
 using tovrin_ui_contract::layout::body::BodyLayout;
 using tovrin_ui_contract::layout::body::Track;
+using tovrin_ui_contract::layout::body::TrackKind;
 
 // A key as a run makes it: the props borrowed (an owner-less pointer), the grid lending the list.
 measure::MeasureKey run_key(const ContainerProps& props) {
@@ -38,7 +39,7 @@ TEST(BodyKeptKey, AKeptGridOwnsItsColumnsAfterTheCallerFreesThem) {
   };
   for (const Case c : {Case{"borrowed props", false}, Case{"owned props", true}}) {
     SCOPED_TRACE(c.name);
-    auto columns = std::make_unique<std::vector<Track>>(std::vector<Track>{{1, 248.0F}, {4, 1.0F}});
+    auto columns = std::make_unique<std::vector<Track>>(std::vector<Track>{{TrackKind::Exact, 248.0F}, {TrackKind::Fraction, 1.0F}});
     measure::MeasureKey kept;
     {
       const ContainerProps props = grid_over(*columns);
@@ -52,8 +53,8 @@ TEST(BodyKeptKey, AKeptGridOwnsItsColumnsAfterTheCallerFreesThem) {
     EXPECT_TRUE(std::holds_alternative<std::vector<Track>>(layout.tracks)) << "the kept copy owns its list";
 
     // The next frame lends an equal list at another address, then another list.
-    const std::vector<Track> same{{1, 248.0F}, {4, 1.0F}};
-    const std::vector<Track> narrower{{1, 212.0F}, {4, 1.0F}};
+    const std::vector<Track> same{{TrackKind::Exact, 248.0F}, {TrackKind::Fraction, 1.0F}};
+    const std::vector<Track> narrower{{TrackKind::Exact, 212.0F}, {TrackKind::Fraction, 1.0F}};
     const ContainerProps next = grid_over(same);
     const ContainerProps other = grid_over(narrower);
     EXPECT_TRUE(kept == run_key(next));

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_theme/tokens.hpp>
@@ -532,11 +533,11 @@ TEST(BodyOpenRoom, GapsLabelWidthsAndOpenState) {
       float want;
     } kinds[] = {
         {std::nullopt, 0.0F},
-        {container::SideLabelKind{0, 1}, t.size.length.short_},
-        {container::SideLabelKind{4, 3}, 3.0F * t.size.bar.column},
-        {container::SideLabelKind{5, 1}, t.size.length.track + t.size.length.field.sm},
-        {container::SideLabelKind{6, 1}, 5.0F * t.size.bar.column},
-        {container::SideLabelKind{7, 1}, t.size.length.number.md},
+        {container::SideLabelKind{container::SideLabelWidth::Short, 1}, t.size.length.short_},
+        {container::SideLabelKind{container::SideLabelWidth::Units, 3}, 3.0F * t.size.bar.column},
+        {container::SideLabelKind{container::SideLabelWidth::TrackAndField, 1}, t.size.length.track + t.size.length.field.sm},
+        {container::SideLabelKind{container::SideLabelWidth::FiveUnits, 1}, 5.0F * t.size.bar.column},
+        {container::SideLabelKind{container::SideLabelWidth::Number, 1}, t.size.length.number.md},
     };
     for (const auto& k : kinds) {
       ContainerProps p;
@@ -545,7 +546,7 @@ TEST(BodyOpenRoom, GapsLabelWidthsAndOpenState) {
       hk.measure_open_room(inputs(ui, env), BODY, true, true);
       EXPECT_EQ(hk.side_label_width, k.want);
       if (k.kind) {
-        EXPECT_EQ(tovrin_ui_contract::style::label_widths::side_label_width(*env.inherited().tokens, k.kind->kind,
+        EXPECT_EQ(tovrin_ui_contract::style::label_widths::side_label_width(*env.inherited().tokens, std::to_underlying(k.kind->kind),
                                                                             k.kind->factor),
                   k.want)
             << "the UI tokens give the same table";
@@ -697,7 +698,7 @@ TEST(BodyMeasuredProps, OnlySizeSettingsInvalidate) {
       {"footer", [](ContainerProps& p) { p.footer = FooterRegion{}; }, false},
       {"end region", [](ContainerProps& p) { p.end_region = EndRegion{}; }, false},
       {"room height", [](ContainerProps& p) { p.room_height = 10.0F; }, false},
-      {"side label kind", [](ContainerProps& p) { p.side_label_kind = container::SideLabelKind{1, 1}; }, false},
+      {"side label kind", [](ContainerProps& p) { p.side_label_kind = container::SideLabelKind{container::SideLabelWidth::Track, 1}; }, false},
       {"collapsible", [](ContainerProps& p) { p.collapsible = container::Collapsible{1, 0}; }, false},
       {"no bars", [](ContainerProps& p) { p.no_bars = true; }, false},
       {"label", [](ContainerProps& p) { p.label = props::Label::text("Name"); }, false},
@@ -708,8 +709,8 @@ TEST(BodyMeasuredProps, OnlySizeSettingsInvalidate) {
     EXPECT_EQ(eq(changed), c.keeps) << c.name;
   }
   // A scaled side-label kind compares its factor; the others do not.
-  EXPECT_NE((container::SideLabelKind{4, 2}), (container::SideLabelKind{4, 3}));
-  EXPECT_EQ((container::SideLabelKind{1, 2}), (container::SideLabelKind{1, 3}));
+  EXPECT_NE((container::SideLabelKind{container::SideLabelWidth::Units, 2}), (container::SideLabelKind{container::SideLabelWidth::Units, 3}));
+  EXPECT_EQ((container::SideLabelKind{container::SideLabelWidth::Track, 2}), (container::SideLabelKind{container::SideLabelWidth::Track, 3}));
   // A NaN size never equals, even on one shared record.
   ContainerProps nan;
   nan.fixed_height = NaN;
@@ -956,7 +957,7 @@ TEST(BodyPass, RoomPlanLineStepFooterAndAfterBody) {
     docked.place = 3;
     ContainerProps p = ContainerProps{}.with_header(header).with_end(end).with_footer(docked);
     p.side_label = label::props::SideLabel{};
-    p.side_label_kind = container::SideLabelKind{0, 1};
+    p.side_label_kind = container::SideLabelKind{container::SideLabelWidth::Short, 1};
     p.instance_scope = "form";
     BodyHooks hk = hooks(p);
 

@@ -30,11 +30,11 @@ namespace body_press_test {
 namespace {
 
 using container::ContainerProps;
-using Phase = primitives::sensing::Phase;
-using primitives::sensing::PartKey;
-using primitives::sensing::PartRef;
-using primitives::sensing::PartResult;
-using primitives::sensing::PartResults;
+using Phase = tovrin_ui_contract::runtime::sensing::Phase;
+using tovrin_ui_contract::runtime::sensing::PartKey;
+using tovrin_ui_contract::runtime::sensing::PartRef;
+using tovrin_ui_contract::runtime::sensing::PartResult;
+using tovrin_ui_contract::runtime::sensing::PartResults;
 
 const gui::Id BODY = gui::Id::make("body-press-test");
 const gui::Id OTHER = gui::Id::make("body-press-test.other");

@@ -39,12 +39,12 @@ namespace {
 
 using container::ContainerProps;
 using mount::Mount;
-using Phase = primitives::sensing::Phase;
+using Phase = tovrin_ui_contract::runtime::sensing::Phase;
 using Change = window::PlacementChange;
-using primitives::sensing::PartKey;
-using primitives::sensing::PartRef;
-using primitives::sensing::PartResult;
-using primitives::sensing::PartResults;
+using tovrin_ui_contract::runtime::sensing::PartKey;
+using tovrin_ui_contract::runtime::sensing::PartRef;
+using tovrin_ui_contract::runtime::sensing::PartResult;
+using tovrin_ui_contract::runtime::sensing::PartResults;
 
 const gui::Id BODY = gui::Id::make("body-steps-test");
 constexpr gui::ViewportId VP = gui::ViewportId::ROOT;

@@ -29,9 +29,8 @@ namespace values = contract::values;
 using items::Selection;
 using Source = tovrin_behavior::item_source::ItemSource<std::size_t>;
 
-struct RowStyle final : look::StyleView {
+struct RowStyle final : look::StyleOf<RowStyle> {
   look::StyleMetrics metrics() const override { return {}; }
-  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<RowStyle>(), this}; }
 };
 struct RowKey {
   friend bool operator==(RowKey, RowKey) = default;
@@ -51,9 +50,8 @@ struct PickerRow : contract::Component<PickerRow> {
   std::size_t key = 0;
 };
 
-struct PickerStyle final : look::StyleView {
+struct PickerStyle final : look::StyleOf<PickerStyle> {
   look::StyleMetrics metrics() const override { return {}; }
-  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<PickerStyle>(), this}; }
 };
 struct PickerKey {
   friend bool operator==(PickerKey, PickerKey) = default;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "label_support.hpp"
@@ -22,6 +23,7 @@ namespace lp = tovrin_ui_contract::contract::label::props;
 namespace place = tovrin_ui_contract::contract::label::place;
 namespace step = tovrin_ui_contract::contract::label::step;
 namespace cg = tovrin_ui_contract::layout::column_group;
+using tovrin_ui_contract::layout::body::TrackKind;
 using namespace label_support;
 
 const lp::Label OWN = lp::Label::text("Label");
@@ -106,18 +108,18 @@ TEST(LabelDecide, AboveAndSizedLabelsAreAlwaysAboveAndSizedCapsItsWidth) {
     const auto a = decide(ui, env, side(above()), f);
     EXPECT_TRUE(stacked(a));
     EXPECT_EQ(a.column_width, 200.0F);
-    const auto capped = decide(ui, env, side(sized(1, 80)), f);
+    const auto capped = decide(ui, env, side(sized(TrackKind::Exact, 80)), f);
     EXPECT_TRUE(stacked(capped));
     EXPECT_EQ(capped.column_width, 80.0F);
     EXPECT_LE(capped.label.width(), 80.0F);
     // Other track kinds place like above.
-    for (std::uint32_t k : {0U, 2U, 3U, 4U}) {
+    for (TrackKind k : {TrackKind::Content, TrackKind::ZeroValued, TrackKind::Zero, TrackKind::Fraction}) {
       const auto s = decide(ui, env, side(sized(k, 80)), f);
-      EXPECT_TRUE(stacked(s)) << k;
-      EXPECT_EQ(s.column_width, 200.0F) << k;
+      EXPECT_TRUE(stacked(s)) << std::to_underlying(k);
+      EXPECT_EQ(s.column_width, 200.0F) << std::to_underlying(k);
     }
     f.lw = 40.0F;
-    EXPECT_EQ(decide(ui, env, side(sized(1, 80)), f).column_width, 40.0F) << "a short label keeps its width";
+    EXPECT_EQ(decide(ui, env, side(sized(TrackKind::Exact, 80)), f).column_width, 40.0F) << "a short label keeps its width";
   });
 }
 

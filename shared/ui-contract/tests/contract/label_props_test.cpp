@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "label_support.hpp"
 #include "tovrin_ui_contract/contract/label/leaf.hpp"
@@ -18,6 +19,7 @@ namespace lp = tovrin_ui_contract::contract::label::props;
 namespace leaf = tovrin_ui_contract::contract::label::leaf;
 using namespace label_support;
 using lp::Label;
+using tovrin_ui_contract::layout::body::TrackKind;
 
 TEST(LabelColon, OnlyColumnLabelsGetOneSeparator) {
   struct Case {
@@ -44,7 +46,7 @@ TEST(LabelColon, OnlyColumnLabelsGetOneSeparator) {
       {"scheme 1", side(column()), Label::text("Name"), 1, false, std::nullopt},
       {"scheme 2", side(column()), Label::text("Name"), 2, false, "Name:"},
       {"above", side(above()), Label::text("Name"), std::nullopt, false, std::nullopt},
-      {"sized", side(sized(1, 80)), Label::text("Name"), std::nullopt, false, std::nullopt},
+      {"sized", side(sized(TrackKind::Exact, 80)), Label::text("Name"), std::nullopt, false, std::nullopt},
       {"after", side(after()), Label::text("Name"), std::nullopt, false, std::nullopt},
       {"before", side(before()), Label::text("Name"), std::nullopt, false, std::nullopt},
       {"text glyph outside a bar", side(column(), text_glyph("W")), Label::text("Width"), std::nullopt, false,
@@ -103,15 +105,16 @@ TEST(SideLabels, CompareByContentAndSizedTracksByKind) {
   EXPECT_NE(a, b) << "a word is not its English text";
 
   struct Case {
-    std::uint32_t kind;
+    TrackKind kind;
     bool values_count;
   };
-  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, false}, Case{4, true}}) {
-    EXPECT_EQ(side(sized(c.kind, 10)) == side(sized(c.kind, 20)), !c.values_count) << "kind " << c.kind;
+  for (const Case c : {Case{TrackKind::Content, false}, Case{TrackKind::Exact, true}, Case{TrackKind::ZeroValued, true},
+                       Case{TrackKind::Zero, false}, Case{TrackKind::Fraction, true}}) {
+    EXPECT_EQ(side(sized(c.kind, 10)) == side(sized(c.kind, 20)), !c.values_count) << "kind " << std::to_underlying(c.kind);
     EXPECT_EQ(side(sized(c.kind, 10)), side(sized(c.kind, 10)));
   }
-  EXPECT_NE(side(sized(0, 0)), side(sized(3, 0)));
-  EXPECT_NE(side(above()), side(sized(0, 0)));
+  EXPECT_NE(side(sized(TrackKind::Content, 0)), side(sized(TrackKind::Zero, 0)));
+  EXPECT_NE(side(above()), side(sized(TrackKind::Content, 0)));
 
   lp::SideLabel t1 = side(after());
   lp::SideLabel t2 = side(after());

@@ -61,7 +61,7 @@ inline lp::LabelPlace above() { return {lp::place::Above{}}; }
 inline lp::LabelPlace after() { return {lp::place::After{}}; }
 inline lp::LabelPlace before() { return {lp::place::Before{}}; }
 inline lp::LabelPlace inside() { return {lp::place::Inside{}}; }
-inline lp::LabelPlace sized(std::uint32_t kind, float value) { return {lp::place::Sized{kind, value}}; }
+inline lp::LabelPlace sized(tovrin_ui_contract::layout::body::TrackKind kind, float value) { return {lp::place::Sized{kind, value}}; }
 inline lp::LabelKind hidden() { return {lp::kind::Hidden{}}; }
 inline lp::LabelKind custom(lp::Label l) { return {lp::kind::Custom{std::move(l)}}; }
 inline lp::LabelKind text_glyph(std::string_view t) {

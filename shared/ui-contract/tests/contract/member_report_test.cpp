@@ -258,7 +258,7 @@ TEST_F(MemberHost, PartsNamedOnlyByTheirFocusRecordGetNodesOfTheirOwn) {
   };
   contract::cx::PartsStep parts;
   for (const Case& c : cases) {
-    tovrin_ui_contract::primitives::sensing::PartDecl d;
+    tovrin_ui_contract::runtime::sensing::PartDecl d;
     d.key = c.part.key;
     d.index = c.part.index;
     auto [decl, extras] = parts.decls.push(std::move(d));

@@ -32,7 +32,7 @@ namespace {
 namespace contract = tovrin_ui_contract::contract;
 namespace paint = tovrin_ui_contract::contract::steps::paint;
 namespace look = tovrin_ui_contract::style::look;
-using tovrin_ui_contract::primitives::focus_ring::FocusRing;
+using tovrin_ui_contract::style::focus_ring::FocusRing;
 
 constexpr gui::Color32 SURFACE{0, 200, 0, 255};
 constexpr gui::Color32 OWN{200, 0, 0, 255};
@@ -260,11 +260,11 @@ TEST(PaintSteps, FocusRingTable) {
         core.focus.stamp = tovrin_ui_contract::runtime::focus::WRITES.load();
         if (c.part_focused) {
           core.focus.part = knob;
-          tovrin_ui_contract::primitives::sensing::PartResult r;
+          tovrin_ui_contract::runtime::sensing::PartResult r;
           r.rect = {{10, 10}, {30, 30}};
           core.part_results.emplace(knob, r);
         }
-        std::vector<tovrin_ui_contract::primitives::sensing::PartDecl> decls(1);
+        std::vector<tovrin_ui_contract::runtime::sensing::PartDecl> decls(1);
         decls[0].key = knob.key;
         decls[0].shape = c.part_shape;
         PaintStyle style = make_style();
@@ -286,7 +286,7 @@ TEST(PaintSteps, StateLayersSkipTransparentColours) {
       contract::CxCore& core = contract::run::blank_core(ui.ctx(), 7);
       const tovrin_behavior::part::PartRef row{tovrin_behavior::part::PartKey{"row"}, std::nullopt};
       core.layer_parts.push_back(row);
-      tovrin_ui_contract::primitives::sensing::PartResult r;
+      tovrin_ui_contract::runtime::sensing::PartResult r;
       r.rect = {{0, 0}, {50, 10}};
       core.part_results.emplace(row, r);
       const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);

@@ -33,7 +33,7 @@ namespace contract = tovrin_ui_contract::contract;
 namespace cx = contract::cx;
 namespace sense = contract::run::sense;
 namespace runtime = tovrin_ui_contract::runtime;
-using primitives_phase = tovrin_ui_contract::primitives::sensing::Phase;
+using primitives_phase = tovrin_ui_contract::runtime::sensing::Phase;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
 using tovrin_behavior::sense::Sense;

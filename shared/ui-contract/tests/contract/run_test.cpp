@@ -508,7 +508,7 @@ struct WideRoot : contract::Component<WideRoot> {
   bool wide = true;
   gui::Vec2 measure(contract::MeasureCx<WideRoot>&) const { return {60.0F, 20.0F}; }
   void paint(gui::Ui& ui, contract::Cx<WideRoot>& cx) const {
-    namespace sensing = tovrin_ui_contract::primitives::sensing;
+    namespace sensing = tovrin_ui_contract::runtime::sensing;
     const gui::Rect r = cx.rect();
     const sensing::Rect rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}};
     const sensing::MemberSpec member{gui::Id::from_hash(0x77), {}, rect, sensing::Sense::CLICK, true};

@@ -21,7 +21,7 @@ namespace {
 
 namespace contract = tovrin_ui_contract::contract;
 namespace label = tovrin_ui_contract::contract::steps::label;
-namespace sensing = tovrin_ui_contract::primitives::sensing;
+namespace sensing = tovrin_ui_contract::runtime::sensing;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
 

@@ -50,7 +50,7 @@ struct Window {
   std::shared_ptr<std::vector<std::vector<gui::Event>>> seen = std::make_shared<std::vector<std::vector<gui::Event>>>();
 
   Window() = default;
-  explicit Window(install::InstallSpec spec) : h(std::move(spec)) {}
+  explicit Window(tovrin_ui_contract::wiring::install::InstallSpec spec) : h(std::move(spec)) {}
   void watch() { (void)h.ctx().add_plugin(std::make_shared<Seen>(seen)); }
   // The events the root's first pass of the frame delivered.
   std::vector<gui::Event> pass(std::vector<gui::Event> events) {
@@ -170,7 +170,7 @@ TEST(FrameInput, AFiredQuitClosesTheRootAndStaysInFired) {
 
 TEST(FrameInput, InstallingTwiceIsRefused) {
   Window w;
-  const auto again = install::install(w.h.ctx(), {});
+  const auto again = tovrin_ui_contract::wiring::install::install(w.h.ctx(), {});
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error().to_string(), "the runtime is already installed on this context");
 }
@@ -302,7 +302,7 @@ TEST(FrameInput, HitSinkActionsBuildPointerEvents) {
 }
 
 // A window with a scripted window system, on a host of the given system.
-install::InstallSpec spec_on(Os os, std::shared_ptr<tovrin_ui_testing::RecordingWindows> system) {
+tovrin_ui_contract::wiring::install::InstallSpec spec_on(Os os, std::shared_ptr<tovrin_ui_testing::RecordingWindows> system) {
   auto spec = tovrin_ui_testing::Harness::test_spec();
   spec.system = std::move(system);
   spec.shell = tovrin_host::target::ShellInfo{};

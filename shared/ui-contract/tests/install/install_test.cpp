@@ -42,24 +42,24 @@ std::vector<gui::OutputCommand> commands_of(const gui::FullOutput& out) { return
 // ---- Installation ----
 
 TEST(Install, ErrorTexts) {
-  using K = install::InstallError::Kind;
-  EXPECT_EQ(install::InstallError{.kind = K::AlreadyInstalled}.to_string(),
+  using K = tovrin_ui_contract::wiring::install::InstallError::Kind;
+  EXPECT_EQ(tovrin_ui_contract::wiring::install::InstallError{.kind = K::AlreadyInstalled}.to_string(),
             "the runtime is already installed on this context");
-  EXPECT_EQ((install::InstallError{.kind = K::DuplicateReplacement, .name = "ButtonStyleKey"}.to_string()),
+  EXPECT_EQ((tovrin_ui_contract::wiring::install::InstallError{.kind = K::DuplicateReplacement, .name = "ButtonStyleKey"}.to_string()),
             "two style replacements for the style key ButtonStyleKey");
-  EXPECT_EQ(install::InstallError{.kind = K::InPass}.to_string(), "install the runtime before the first pass");
+  EXPECT_EQ(tovrin_ui_contract::wiring::install::InstallError{.kind = K::InPass}.to_string(), "install the runtime before the first pass");
 }
 
 TEST(Install, OnceTogglesToolkitShortcutsAndSetsModifiers) {
   tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
-  const auto first = install::install(h.ctx(), {.zoom_modifier = gui::Modifiers::alt_only()});
+  const auto first = tovrin_ui_contract::wiring::install::install(h.ctx(), {.zoom_modifier = gui::Modifiers::alt_only()});
   ASSERT_TRUE(first.has_value());
   const auto options = h.ctx().options();
   EXPECT_FALSE(options.zoom_with_keyboard);
   EXPECT_TRUE(options.quit_shortcuts.empty());
   EXPECT_EQ(options.input.zoom_modifier, gui::Modifiers::alt_only());
   EXPECT_EQ(options.input.horizontal_scroll_modifier, gui::Modifiers::shift_only());
-  const auto second = install::install(h.ctx(), {});
+  const auto second = tovrin_ui_contract::wiring::install::install(h.ctx(), {});
   ASSERT_FALSE(second.has_value());
   EXPECT_EQ(second.error().to_string(), "the runtime is already installed on this context");
   EXPECT_NE(h.ctx().plugin<toolkit::plugin::RuntimePlugin>(), nullptr);
@@ -67,23 +67,23 @@ TEST(Install, OnceTogglesToolkitShortcutsAndSetsModifiers) {
 
 TEST(Install, DuplicateReplacementChangesNothing) {
   gui::Context ctx;
-  install::InstallSpec spec;
+  tovrin_ui_contract::wiring::install::InstallSpec spec;
   spec.replacements = {{{.key_type = 7}, "First"}, {{.key_type = 7}, "Second"}};
-  const auto r = install::install(ctx, std::move(spec));
+  const auto r = tovrin_ui_contract::wiring::install::install(ctx, std::move(spec));
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().to_string(), "two style replacements for the style key Second");
   EXPECT_EQ(ctx.plugin<toolkit::plugin::RuntimePlugin>(), nullptr);
   EXPECT_TRUE(ctx.options().zoom_with_keyboard);
-  EXPECT_TRUE(install::install(ctx, {}).has_value());
+  EXPECT_TRUE(tovrin_ui_contract::wiring::install::install(ctx, {}).has_value());
 }
 
 TEST(Install, AbsentJobsKeepTheThreadJobsAndGivenOnesReplaceThem) {
   gui::Context bare;
-  ASSERT_TRUE(install::install(bare, {}).has_value());
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(bare, {}).has_value());
   EXPECT_NE(env::jobs_of(bare), nullptr) << "background queues still have threads to run on";
   gui::Context given;
   auto jobs = std::make_shared<tovrin_host::ThreadJobs>();
-  ASSERT_TRUE(install::install(given, {.jobs = jobs}).has_value());
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(given, {.jobs = jobs}).has_value());
   EXPECT_EQ(env::jobs_of(given), jobs);
 }
 
@@ -91,7 +91,7 @@ TEST(Install, InsideAPassIsRefused) {
   tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   std::optional<std::string> error;
   h.frame([&](const gui::Context& c) {
-    if (auto r = install::install(c, {}); !r) error = r.error().to_string();
+    if (auto r = tovrin_ui_contract::wiring::install::install(c, {}); !r) error = r.error().to_string();
   });
   EXPECT_EQ(error, std::optional<std::string>("install the runtime before the first pass"));
 }

@@ -413,9 +413,9 @@ TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
   expect_placed(cases);
 }
 
-constexpr Track CONTENT{0, 0.0F};
-constexpr Track exact(float w) { return Track{1, w}; }
-constexpr Track fraction(float weight) { return Track{4, weight}; }
+constexpr Track CONTENT{TrackKind::Content, 0.0F};
+constexpr Track exact(float w) { return Track{TrackKind::Exact, w}; }
+constexpr Track fraction(float weight) { return Track{TrackKind::Fraction, weight}; }
 
 BodyLayout grid(std::vector<Track> tracks, bool fit_columns = false, bool align_top = false) {
   return BodyLayout{BodyLayout::Grid{std::move(tracks), fit_columns, align_top}};
@@ -909,18 +909,18 @@ TEST(BodyRun, ColumnGroupModesFrameTheChildren) {
   const cg::ColumnKey other = cg::ColumnKey::named("other");
   struct Mode {
     const char* name;
-    std::uint8_t role;
+    RunMode role;
     bool outer;             // an enclosing group is open
     bool sees_labels;       // the children find the outer "labels" group
     bool sees_other;        // and one of another kind
     bool through_result;
   };
   const std::vector<Mode> modes{
-      {"through without an enclosing group runs behind a barrier", 0, false, false, false, false},
-      {"through with an enclosing group passes it on", 1, true, true, true, true},
-      {"labels barrier hides the labels group only", 4, true, false, true, false},
-      {"barrier hides every group", 5, true, false, false, false},
-      {"a group of its own is what the children find", 2, true, true, true, false},
+      {"through without an enclosing group runs behind a barrier", RunMode::Fitted, false, false, false, false},
+      {"through with an enclosing group passes it on", RunMode::Natural, true, true, true, true},
+      {"labels barrier hides the labels group only", RunMode::Labelled, true, false, true, false},
+      {"barrier hides every group", RunMode::Mounted, true, false, false, false},
+      {"a group of its own is what the children find", RunMode::Settling, true, true, true, false},
   };
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {

@@ -182,7 +182,8 @@ TEST(BodyLayoutEq, ComparesOnlyMeaningfulTrackValues) {
     return BodyLayout{G{std::move(t), fit, top}};
   };
   using R = BodyLayout::Row;
-  static constexpr std::array<Track, 2> TABLE{{{4, 2.0F}, {4, 1.0F}}};
+  using K = TrackKind;
+  static constexpr std::array<Track, 2> TABLE{{{K::Fraction, 2.0F}, {K::Fraction, 1.0F}}};
   struct Case {
     const char* name;
     BodyLayout a;
@@ -195,17 +196,17 @@ TEST(BodyLayoutEq, ComparesOnlyMeaningfulTrackValues) {
       {"rows equal", BodyLayout{R{true, RowPlacement::End}}, BodyLayout{R{true, RowPlacement::End}}, true},
       {"rows differ in placement", BodyLayout{R{true, RowPlacement::End}}, BodyLayout{R{true, RowPlacement::Center}}, false},
       {"rows differ in wrap", BodyLayout{R{false, RowPlacement::End}}, BodyLayout{R{true, RowPlacement::End}}, false},
-      {"kind 0 value ignored", grid({{0, 1.0F}}), grid({{0, 2.0F}}), true},
-      {"kind 3 value ignored", grid({{3, 1.0F}}), grid({{3, nan}}), true},
-      {"kind 1 value counts", grid({{1, 1.0F}}), grid({{1, 2.0F}}), false},
-      {"kind 4 value counts", grid({{4, 1.0F}}), grid({{4, 1.0F}}), true},
-      {"kinds differ", grid({{1, 1.0F}}), grid({{2, 1.0F}}), false},
-      {"lengths differ", grid({{1, 1.0F}}), grid({{1, 1.0F}, {0, 0.0F}}), false},
+      {"kind 0 value ignored", grid({{K::Content, 1.0F}}), grid({{K::Content, 2.0F}}), true},
+      {"kind 3 value ignored", grid({{K::Zero, 1.0F}}), grid({{K::Zero, nan}}), true},
+      {"kind 1 value counts", grid({{K::Exact, 1.0F}}), grid({{K::Exact, 2.0F}}), false},
+      {"kind 4 value counts", grid({{K::Fraction, 1.0F}}), grid({{K::Fraction, 1.0F}}), true},
+      {"kinds differ", grid({{K::Exact, 1.0F}}), grid({{K::ZeroValued, 1.0F}}), false},
+      {"lengths differ", grid({{K::Exact, 1.0F}}), grid({{K::Exact, 1.0F}, {K::Content, 0.0F}}), false},
       {"flags differ", grid({}, true), grid({}), false},
-      {"static table and own list", BodyLayout{G{std::span<const Track>(TABLE)}}, grid({{4, 2.0F}, {4, 1.0F}}), true},
+      {"static table and own list", BodyLayout{G{std::span<const Track>(TABLE)}}, grid({{K::Fraction, 2.0F}, {K::Fraction, 1.0F}}), true},
   };
   for (const Case& c : cases) EXPECT_EQ(BodyLayout::eq(c.a, c.b), c.equal) << c.name;
-  const BodyLayout nan_grid = grid({{1, nan}});
+  const BodyLayout nan_grid = grid({{K::Exact, nan}});
   EXPECT_FALSE(BodyLayout::eq(nan_grid, nan_grid));
 }
 

@@ -41,7 +41,7 @@ const gui::Id HANDLE = gui::Id::make("begin_pass_test.handle");
 // The runtime installed on the harness: its own plug-in begins every pass.
 struct Installed {
   tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
-  Installed() { EXPECT_TRUE(install::install(h.ctx(), {}).has_value()); }
+  Installed() { EXPECT_TRUE(tovrin_ui_contract::wiring::install::install(h.ctx(), {}).has_value()); }
 };
 
 struct PruneCount {};
@@ -192,7 +192,7 @@ TEST(BeginPass, AHiddenCursorComesBackOnAPointerMoveOnly) {
 TEST(BeginPass, ThePenStandInsSamplesReachThePassesMotions) {
   tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   pen::PenSource source;
-  ASSERT_TRUE(install::install(h.ctx(), {.pen = source}).has_value());
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(h.ctx(), {.pen = source}).has_value());
   for (const float p : {0.0F, 0.5F, 1.0F}) {
     source.push(pen::PenSample{.mode = pen::PenSample::LEVEL, .level = p, .pressure = p});
   }

@@ -251,8 +251,8 @@ TEST(CommandsKeymap, ParamsKeyIsTheKeyTextOfAnArgument) {
 TEST(CommandsKeymap, TheRegistryOnlyKeymapIsSharedByBoards) {
   gui::Context a;
   gui::Context b;
-  ASSERT_TRUE(install::install(a, {}).has_value());
-  ASSERT_TRUE(install::install(b, {}).has_value());
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(a, {}).has_value());
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(b, {}).has_value());
   const auto keymap_of = [](const gui::Context& ctx, Os os, std::shared_ptr<const Overrides> o) {
     return pass_state::with<board::Board>(ctx, [&](board::Board& board) noexcept {
       const auto before = board.generation;

@@ -67,7 +67,7 @@ struct CopyAgain {
 std::string install_text(std::span<const SetEntry* const> entries) {
   auto loaded = Registry::load(entries);
   if (loaded) return "loaded";
-  return install::InstallError{install::InstallError::Kind::Registry, loaded.error()}.to_string();
+  return tovrin_ui_contract::wiring::install::InstallError{tovrin_ui_contract::wiring::install::InstallError::Kind::Registry, loaded.error()}.to_string();
 }
 
 TEST(CommandsRegistry, ATableGivesKindGroupAliasesAndRoutingWithPlainDefaults) {
@@ -262,9 +262,9 @@ TEST(CommandsRegistryDeathTest, TheInstalledRegistryLoadsOnceAndIsSharedByEveryC
         gui::Context a;
         gui::Context b;
         gui::Context c;
-        const bool installed = install::install(a, {}).has_value() && install::install(b, {}).has_value();
+        const bool installed = tovrin_ui_contract::wiring::install::install(a, {}).has_value() && tovrin_ui_contract::wiring::install::install(b, {}).has_value();
         const int after_two = g_operations;
-        const bool other_slot = install::install(c, {.registry_slot = true}).has_value();
+        const bool other_slot = tovrin_ui_contract::wiring::install::install(c, {.registry_slot = true}).has_value();
         const Registry* ra = board_registry(a);
         const Registry* rc = board_registry(c);
         std::fprintf(stderr, "installed %d, operations %d then %d, shared %d, other slot %d with %zu of %zu\n",
@@ -281,10 +281,10 @@ TEST(CommandsRegistryDeathTest, AFailedInstallLeavesTheSlotEmptyAndALaterInstall
       {
         registry::enter<Flaky>();
         gui::Context a;
-        const auto failed = install::install(a, {});
+        const auto failed = tovrin_ui_contract::wiring::install::install(a, {});
         g_flaky_fails = false;
         gui::Context b;
-        const auto second = install::install(b, {});
+        const auto second = tovrin_ui_contract::wiring::install::install(b, {});
         std::fprintf(stderr, "first: %s; second: %s with test.flaky %d\n",
                      failed ? "installed" : failed.error().to_string().c_str(), second ? "installed" : "failed",
                      board_registry(b)->get("test.flaky") != nullptr);

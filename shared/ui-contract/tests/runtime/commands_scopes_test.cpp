@@ -76,12 +76,12 @@ TEST(CommandsScopes, AJournalledRegistrationRepeatsItself) {
   tovrin_ui_testing::JournalOn on;
   tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const auto& ctx = h.ctx();
-  replay::Entry note;
+  tovrin_ui_contract::runtime::journal::Entry note;
   h.frame([&](const gui::Context& c) {
     tovrin_ui_testing::open_journal_frame(c);
     board::register_in(c, CommandScope("list"), FIELD, DIALOG);
     EXPECT_EQ(tovrin_ui_testing::close_journal_frame(c).facts.instances, std::vector{FIELD});
-    note = pass_state::with<replay::Recorder>(c, [](replay::Recorder& r) noexcept {
+    note = pass_state::with<tovrin_ui_contract::runtime::journal::Recorder>(c, [](tovrin_ui_contract::runtime::journal::Recorder& r) noexcept {
       return r.entries.empty() ? nullptr : r.entries.back();
     });
   });
@@ -89,7 +89,7 @@ TEST(CommandsScopes, AJournalledRegistrationRepeatsItself) {
   h.frame([](const gui::Context&) {});
   h.frame([](const gui::Context&) {});
   const auto before = generation(ctx);
-  h.frame([&](const gui::Context& c) { note->call(c, replay::Offset{}); });
+  h.frame([&](const gui::Context& c) { note->call(c, tovrin_ui_contract::runtime::journal::Offset{}); });
   EXPECT_EQ(generation(ctx) - before, 1U);  // back after missing a pass
   const auto record = on_board(ctx, [](Board& b) { return *b.instances.find(FIELD); });
   EXPECT_EQ(record.scope, CommandScope("list"));

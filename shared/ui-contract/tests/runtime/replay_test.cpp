@@ -15,7 +15,7 @@
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_testing/harness.hpp"
 
-namespace tovrin_ui_contract::runtime::replay {
+namespace tovrin_ui_contract::runtime::journal {
 namespace replay_test {
 namespace {
 
@@ -186,4 +186,4 @@ TEST(PassJournal, AClipEqualToTheOldOuterClipBecomesTheNewOne) {
 
 }  // namespace
 }  // namespace replay_test
-}  // namespace tovrin_ui_contract::runtime::replay
+}  // namespace tovrin_ui_contract::runtime::journal

@@ -23,7 +23,7 @@
 
 #include "sensing_scene.hpp"
 
-namespace tovrin_ui_contract::primitives::sensing {
+namespace tovrin_ui_contract::runtime::sensing {
 namespace sensing_arenas_test {
 namespace {
 
@@ -318,20 +318,20 @@ TEST(SensingArenas, ARootWithTenThousandPartsIsSensed) {
 TEST(SensingArenas, JournalNotesRepeatTheJoinAndTheRegistration) {
   tovrin_ui_testing::JournalOn on;
   Solo s;
-  std::vector<runtime::replay::Entry> notes;
+  std::vector<tovrin_ui_contract::runtime::journal::Entry> notes;
   const std::vector<PartDecl> row{box("row", {{0, 0}, {100, 20}}, Sense::CLICK)};
   s.pass([&](const gui::Context& ctx) {
     tovrin_ui_testing::open_journal_frame(ctx);
     (void)sense_root(ctx, {id(1), {{0, 0}, {100, 40}}}, {}, {}, scene::BASE, false);
     (void)sense_members(ctx, id(1), scene::BASE, {{5, 5}, {5, 5}}, std::vector<MemberSpec>{{id(10), row, {{0, 0}, {100, 20}}, {}, true}});
     (void)tovrin_ui_testing::close_journal_frame(ctx);
-    runtime::pass_state::with<runtime::replay::Recorder>(ctx, [&](runtime::replay::Recorder& r) noexcept { notes = r.entries; });
+    runtime::pass_state::with<tovrin_ui_contract::runtime::journal::Recorder>(ctx, [&](tovrin_ui_contract::runtime::journal::Recorder& r) noexcept { notes = r.entries; });
   });
   ASSERT_EQ(notes.size(), 2U);
-  const auto* root = notes[0]->as_any<runtime::replay::Note<RootNote, &register_root_again>>();
+  const auto* root = notes[0]->as_any<tovrin_ui_contract::runtime::journal::Note<RootNote, &register_root_again>>();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->value().first, id(1));
-  const auto* join = notes[1]->as_any<runtime::replay::Note<JoinNote, &join_again>>();
+  const auto* join = notes[1]->as_any<tovrin_ui_contract::runtime::journal::Note<JoinNote, &join_again>>();
   ASSERT_NE(join, nullptr);
   EXPECT_EQ(std::get<2>(join->value()).rect, gui::Rect::nothing());  // an empty clip
   ASSERT_EQ(std::get<3>(join->value()).size(), 1U);
@@ -351,4 +351,4 @@ TEST(SensingArenas, JournalNotesRepeatTheJoinAndTheRegistration) {
 
 }  // namespace
 }  // namespace sensing_arenas_test
-}  // namespace tovrin_ui_contract::primitives::sensing
+}  // namespace tovrin_ui_contract::runtime::sensing

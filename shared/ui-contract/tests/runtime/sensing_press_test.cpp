@@ -20,7 +20,7 @@
 
 #include "sensing_scene.hpp"
 
-namespace tovrin_ui_contract::primitives::sensing {
+namespace tovrin_ui_contract::runtime::sensing {
 namespace sensing_press_test {
 namespace {
 
@@ -339,4 +339,4 @@ TEST(SensingPress, TheHoveredPartsCursor) {
 
 }  // namespace
 }  // namespace sensing_press_test
-}  // namespace tovrin_ui_contract::primitives::sensing
+}  // namespace tovrin_ui_contract::runtime::sensing

@@ -21,7 +21,7 @@
 
 namespace sensing_scene {
 
-namespace sensing = tovrin_ui_contract::primitives::sensing;
+namespace sensing = tovrin_ui_contract::runtime::sensing;
 namespace ptr = tovrin_ui_contract::runtime::pointer;
 using sensing::Phase;
 using sensing::Rect;

@@ -149,12 +149,12 @@ TEST(WindowHitRegions, ASinkAnswersInPlatformPixelsAndCollectsCaptionEvents) {
 TEST(WindowHitRegions, AJournalledDeclarationRepeatsItselfMoved) {
   tovrin_ui_testing::JournalOn on;
   tovrin_ui_testing::Harness h;
-  replay::Entry note;
+  tovrin_ui_contract::runtime::journal::Entry note;
   h.frame([&](const gui::Context& c) {
     tovrin_ui_testing::open_journal_frame(c);
     hit::note_exclusive(c, TITLE, {CLOSE, std::nullopt}, hit::Caption{Button::Close}, rect(360, 0, 400, 40));
     static_cast<void>(tovrin_ui_testing::close_journal_frame(c));
-    note = pass_state::with<replay::Recorder>(c, [](replay::Recorder& r) noexcept {
+    note = pass_state::with<tovrin_ui_contract::runtime::journal::Recorder>(c, [](tovrin_ui_contract::runtime::journal::Recorder& r) noexcept {
       return r.entries.empty() ? nullptr : r.entries.back();
     });
   });
@@ -162,11 +162,11 @@ TEST(WindowHitRegions, AJournalledDeclarationRepeatsItselfMoved) {
   std::string described;
   note->describe(described);
   EXPECT_NE(described.find("declare_again"), std::string::npos) << described;
-  EXPECT_TRUE(note->same(*note->shifted(replay::Offset{})));
-  EXPECT_FALSE(note->same(*note->shifted(replay::Offset{.by = {5, 0}})));
+  EXPECT_TRUE(note->same(*note->shifted(tovrin_ui_contract::runtime::journal::Offset{})));
+  EXPECT_FALSE(note->same(*note->shifted(tovrin_ui_contract::runtime::journal::Offset{.by = {5, 0}})));
 
   h.frame([&](const gui::Context& c) {
-    note->call(c, replay::Offset{.by = {-10, 5}});
+    note->call(c, tovrin_ui_contract::runtime::journal::Offset{.by = {-10, 5}});
     hit::publish_regions(c, ROOT);
   });
   std::optional<hit::CaptionRegions> regions;

@@ -25,7 +25,7 @@ namespace icons_render_test {
 namespace {
 
 namespace prim = tovrin_ui_contract::primitives;
-namespace svg_set = prim::svg_set;
+namespace svg_set = tovrin_ui_contract::runtime::theme::svg_set;
 using prim::icon::IconTints;
 using prim::icon::SvgIcon;
 using svg_set::IconSet;

@@ -29,7 +29,7 @@ namespace icons_test {
 namespace {
 
 namespace prim = tovrin_ui_contract::primitives;
-namespace svg_set = prim::svg_set;
+namespace svg_set = tovrin_ui_contract::runtime::theme::svg_set;
 using prim::icon::IconTints;
 using prim::icon::SvgIcon;
 using svg_set::IconSet;
@@ -224,7 +224,7 @@ TEST(IconDraw, MirrorIsTheHorizontalFlip) {
 
 TEST(IconDraw, BadDocumentsAreRefusedWithTheGuardsSentence) {
   const std::string gzip = std::string("\x1F\x8B\x08\x00", 4) + std::string(STROKED);
-  EXPECT_EQ(prim::svg_tree::parse_styled(gzip, std::nullopt).error(), "compressed SVG");
+  EXPECT_EQ(tovrin_ui_contract::runtime::theme::svg_tree::parse_styled(gzip, std::nullopt).error(), "compressed SVG");
   EXPECT_EQ(svg_set::draw(gzip, std::nullopt, std::nullopt, std::nullopt, 16, false).error(), "compressed SVG");
 
   std::string big(STROKED);
@@ -241,9 +241,9 @@ TEST(IconDraw, BadDocumentsAreRefusedWithTheGuardsSentence) {
   for (int i = 0; i < 40; ++i) deep += "</g>";
   deep += "</svg>";
   for (const std::string* doc : {&big, &bomb, &deep}) {
-    const auto ours = prim::svg_tree::parse_styled(*doc, std::nullopt);
+    const auto ours = tovrin_ui_contract::runtime::theme::svg_tree::parse_styled(*doc, std::nullopt);
     ASSERT_FALSE(ours);
-    const auto guard = tovrin_svg::tree::parse(*doc, prim::svg_tree::limits(), {});
+    const auto guard = tovrin_svg::tree::parse(*doc, tovrin_ui_contract::runtime::theme::svg_tree::limits(), {});
     ASSERT_FALSE(guard);
     EXPECT_EQ(ours.error(), guard.error().to_string());
     EXPECT_FALSE(ours.error().empty());

@@ -121,40 +121,40 @@ TEST(SurfaceShapes, BevelMesh) {
 }
 
 TEST(FocusRing, OutlinesAndHalo) {
-  const prim::focus_ring::FocusRing ring{2.0F, {30, 90, 240, 255}, 3.0F};
-  using prim::focus_ring::Outline;
-  const auto rect = ring.shapes(true, Outline{prim::focus_ring::RoundedRect{{{10.3F, 10}, {50, 30}}, {4, 4, 0, 254}}}, 1.0F);
+  const tovrin_ui_contract::style::focus_ring::FocusRing ring{2.0F, {30, 90, 240, 255}, 3.0F};
+  using tovrin_ui_contract::style::focus_ring::Outline;
+  const auto rect = ring.shapes(true, Outline{tovrin_ui_contract::style::focus_ring::RoundedRect{{{10.3F, 10}, {50, 30}}, {4, 4, 0, 254}}}, 1.0F);
   ASSERT_EQ(rect.size(), 2U);
   EXPECT_EQ(rect_of(rect[0]).stroke, (gui::Stroke{4.0F, {10, 30, 80, 85}}));
   EXPECT_EQ(rect_of(rect[1]).rect, (gui::Rect{{7, 7}, {53, 33}}));
   EXPECT_EQ(rect_of(rect[1]).corner_radius, (gui::CornerRadius{7, 7, 3, 255}));
 
-  const auto circle = ring.shapes(false, Outline{prim::focus_ring::CircleOutline{{5, 5}, 4}}, 1.0F);
+  const auto circle = ring.shapes(false, Outline{tovrin_ui_contract::style::focus_ring::CircleOutline{{5, 5}, 4}}, 1.0F);
   ASSERT_EQ(circle.size(), 1U);
   EXPECT_EQ(std::get<gui::shape::Circle>(circle[0].v).radius, 7.0F);
 
   using P = std::vector<gui::Pos2>;
   // A square grows by the outset on every side, whichever way it winds.
   for (const P& square : {P{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, P{{0, 10}, {10, 10}, {10, 0}, {0, 0}}}) {
-    const auto out = prim::focus_ring::offset_polygon(square, 1.0F);
+    const auto out = tovrin_ui_contract::style::focus_ring::offset_polygon(square, 1.0F);
     for (const auto& p : out) {
       EXPECT_FLOAT_EQ(std::abs(p.x - 5.0F), 6.0F);
       EXPECT_FLOAT_EQ(std::abs(p.y - 5.0F), 6.0F);
     }
   }
-  EXPECT_EQ(prim::focus_ring::offset_polygon(P{{0, 0}, {4, 0}}, 2.0F), (P{{0, 0}, {4, 0}}));
-  EXPECT_EQ(prim::focus_ring::offset_polygon(P{{0, 0}, {4, 0}, {4, 4}}, 0.0F), (P{{0, 0}, {4, 0}, {4, 4}}));
+  EXPECT_EQ(tovrin_ui_contract::style::focus_ring::offset_polygon(P{{0, 0}, {4, 0}}, 2.0F), (P{{0, 0}, {4, 0}}));
+  EXPECT_EQ(tovrin_ui_contract::style::focus_ring::offset_polygon(P{{0, 0}, {4, 0}, {4, 4}}, 0.0F), (P{{0, 0}, {4, 0}, {4, 4}}));
   // A 180-degree turn moves that vertex along the incoming normal only.
-  const auto spike = prim::focus_ring::offset_polygon(P{{0, 0}, {10, 0}, {5, 0}, {5, 5}}, 1.0F);
+  const auto spike = tovrin_ui_contract::style::focus_ring::offset_polygon(P{{0, 0}, {10, 0}, {5, 0}, {5, 5}}, 1.0F);
   EXPECT_FLOAT_EQ(spike[1].x, 10.0F);
   EXPECT_FLOAT_EQ(std::abs(spike[1].y), 1.0F);
   // A concave polygon stays finite.
-  for (const auto& p : prim::focus_ring::offset_polygon(P{{0, 0}, {10, 0}, {10, 10}, {5, 4}, {0, 10}}, 2.0F)) {
+  for (const auto& p : tovrin_ui_contract::style::focus_ring::offset_polygon(P{{0, 0}, {10, 0}, {10, 10}, {5, 4}, {0, 10}}, 2.0F)) {
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
   }
 
-  const prim::focus_ring::FocusRing clear{2.0F, {}, 1.0F};
-  const auto path = clear.shapes(false, Outline{prim::focus_ring::Polyline{{{0, 0}, {5, 5}}}}, 1.0F);
+  const tovrin_ui_contract::style::focus_ring::FocusRing clear{2.0F, {}, 1.0F};
+  const auto path = clear.shapes(false, Outline{tovrin_ui_contract::style::focus_ring::Polyline{{{0, 0}, {5, 5}}}}, 1.0F);
   EXPECT_EQ(std::get<gui::shape::Path>(path[0].v).stroke, gui::PathStroke{});
   EXPECT_FALSE(std::get<gui::shape::Path>(path[0].v).closed);
 }

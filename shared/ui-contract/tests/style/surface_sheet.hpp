@@ -47,8 +47,8 @@ inline void paint(const gui::Context& ctx, const tovrin_ui_contract::runtime::th
   const gui::Color32 part = style::color::token(t, ColorToken::TextMuted);
   for (int halo = 0; halo < 2; ++halo) {
     const float y = 160.0F + static_cast<float>(halo) * 80.0F;
-    const prim::focus_ring::FocusRing ring{t.stroke.focus > 0 ? t.stroke.focus : 2.0F, focus, 3.0F};
-    using namespace prim::focus_ring;
+    const tovrin_ui_contract::style::focus_ring::FocusRing ring{t.stroke.focus > 0 ? t.stroke.focus : 2.0F, focus, 3.0F};
+    using namespace tovrin_ui_contract::style::focus_ring;
     const std::vector<Outline> outlines{
         RoundedRect{{{24, y}, {104, y + 40}}, gui::CornerRadius::same(6)},
         CircleOutline{{164, y + 20}, 20},

@@ -19,7 +19,7 @@
 namespace tokens_test {
 namespace {
 
-using tovrin_ui_contract::primitives::svg_set::IconSet;
+using tovrin_ui_contract::runtime::theme::svg_set::IconSet;
 using tovrin_ui_contract::style::key::EnvKey;
 using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 

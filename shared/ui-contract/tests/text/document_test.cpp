@@ -258,7 +258,7 @@ TEST(DocumentFaces, AFinishedJobLeavesThePassUnsettled) {
   Fixture f;
   const auto& ctx = f.h.ctx();
   DocumentFaces::submit(ctx, "face:good", gives(face_of(dejavu())));
-  std::optional<runtime::replay::Open> journal;
+  std::optional<tovrin_ui_contract::runtime::journal::Open> journal;
   const gui::FullOutput out = f.h.frame([&](const gui::Context& c) {
     (void)DocumentFaces::known(c, "face:good");
     tovrin_ui_testing::open_journal_frame(c);

@@ -44,7 +44,7 @@ const gui::Id FIELD = gui::Id::make("field");
 gui::Event key(gui::Key k, gui::Modifiers m = {}) { return gui::event::Key{k, std::nullopt, true, false, m}; }
 gui::Event typed(std::string t) { return gui::event::Text{std::move(t)}; }
 
-tovrin_ui_contract::runtime::install::InstallSpec linux_spec() {
+tovrin_ui_contract::wiring::install::InstallSpec linux_spec() {
   auto spec = tovrin_ui_testing::Harness::test_spec();
   tovrin_host::target::ShellInfo shell;
   shell.os = tovrin_host::target::Os::Linux;

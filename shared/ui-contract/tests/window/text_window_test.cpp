@@ -146,7 +146,7 @@ TEST(TextWindow, TypedTextReachesTheFieldAndALabelCopyReachesTheClipboard) {
   auto result = gui_sdl::run(
       TITLE, std::move(options), ctx, gui_sdl::Waker{},
       [&](gui_sdl::CreationContext& creation) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-        if (auto installed = tovrin_ui_contract::runtime::install::install(creation.ctx,
+        if (auto installed = tovrin_ui_contract::wiring::install::install(creation.ctx,
                                                                           tovrin_ui_testing::Harness::test_spec());
             !installed) {
           install_error = installed.error().to_string();

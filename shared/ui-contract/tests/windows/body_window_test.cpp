@@ -40,7 +40,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace body = tovrin_ui_contract::contract::body;
 namespace rt = tovrin_ui_contract::runtime;
-using Phase = tovrin_ui_contract::primitives::sensing::Phase;
+using Phase = tovrin_ui_contract::runtime::sensing::Phase;
 using Change = body::window::PlacementChange;
 
 constexpr float W = 360.0F;
@@ -65,9 +65,9 @@ struct Presser {
   bool dragging = false;
   bool released = false;
 
-  tovrin_ui_contract::primitives::sensing::PartResults step(const gui::Context& ctx, gui::Vec2 size) {
-    using tovrin_ui_contract::primitives::sensing::PartKey;
-    using tovrin_ui_contract::primitives::sensing::PartRef;
+  tovrin_ui_contract::runtime::sensing::PartResults step(const gui::Context& ctx, gui::Vec2 size) {
+    using tovrin_ui_contract::runtime::sensing::PartKey;
+    using tovrin_ui_contract::runtime::sensing::PartRef;
     Phase phase = Phase::None;
     if (released) {
       part.reset();
@@ -101,9 +101,9 @@ struct Presser {
         released = true;
       }
     }
-    tovrin_ui_contract::primitives::sensing::PartResults out;
+    tovrin_ui_contract::runtime::sensing::PartResults out;
     if (!part) return out;
-    tovrin_ui_contract::primitives::sensing::PartResult r;
+    tovrin_ui_contract::runtime::sensing::PartResult r;
     r.press.phase = phase;
     r.press.origin = {origin.x, origin.y};
     r.press.at = {at.x, at.y};

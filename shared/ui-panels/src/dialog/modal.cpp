@@ -101,7 +101,7 @@ container::ContainerProps dialog_props() {
 
 // ---- Settings ----
 
-Dialog&& Dialog::initial_focus(Initial target) && {
+Dialog Dialog::initial_focus(Initial target) && {
   if (auto* o = overlay_of(props.mount)) {
     o->focus.initial = target;
   } else {
@@ -110,7 +110,7 @@ Dialog&& Dialog::initial_focus(Initial target) && {
   return std::move(*this);
 }
 
-Dialog&& Dialog::route_enter() && {
+Dialog Dialog::route_enter() && {
   bool enabled_primary = false;
   for (const FooterButton& b : buttons) enabled_primary = enabled_primary || (b.role == FooterRole::Primary && b.enabled);
   const bool closes = routes_enter && !enabled_primary;

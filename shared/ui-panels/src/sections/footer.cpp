@@ -439,7 +439,7 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
   FooterOutput o{shown.activated, shown.drop_hint, {}, out.response, shown.dropped, {}};
   for (auto& [i, r] : shown.responses) o.responses.push_back(std::move(r));
   if (o.activated || o.dropped) {
-    rt::replay::note_input(ui.ctx(), rt::inputs::Kind::Presses);
+    tovrin_ui_contract::runtime::journal::note_input(ui.ctx(), rt::inputs::Kind::Presses);
     o.mods = rt::pointer::frame_raw(ui.ctx()).mods;
   }
   return {std::move(o), extras_ran};

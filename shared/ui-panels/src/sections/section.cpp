@@ -30,7 +30,7 @@ namespace section_local {
 namespace open_state = tovrin_ui_contract::contract::body::open;
 namespace memory = tovrin_ui_contract::runtime::memory;
 namespace opener = tovrin_ui_contract::contract::overlay::opener;
-namespace sensing = tovrin_ui_contract::primitives::sensing;
+namespace sensing = tovrin_ui_contract::runtime::sensing;
 using tovrin_ui_widgets::menu::popup::Menu;
 
 open_state::OpenState& slot_of(memory::MemoryStage& stage, gui::Id id, const std::optional<std::string>& key,

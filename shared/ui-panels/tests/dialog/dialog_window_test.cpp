@@ -196,7 +196,7 @@ TEST(DialogWindow, BesideTheDialogTheCoveredCaptionDragsTheWindowAndADoublePress
   spec.shell->flags = tovrin_host::target::SHELL_WINDOW_ACTIONS;
   spec.shell->window.chrome = tovrin_host::target::WindowChrome::Drawn;
   spec.system = std::make_shared<tovrin_window::system::SdlWindows>();
-  ASSERT_TRUE(tovrin_ui_contract::runtime::install::install(ctx, std::move(spec)).has_value());
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(ctx, std::move(spec)).has_value());
   tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   gui_sdl::RunOptions options;
   options.window.title = TITLE;

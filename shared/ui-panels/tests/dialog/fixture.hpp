@@ -36,7 +36,7 @@ struct Fixture {
     h.frame_input().root.token_flag = 1;
     h.set_accessibility(true);
   }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec(Os os, bool drawn = false) {
+  static tovrin_ui_contract::wiring::install::InstallSpec spec(Os os, bool drawn = false) {
     auto s = Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
     s.shell->os = os;

@@ -30,7 +30,7 @@ struct Fixture {
     h.command_input().os = tovrin_host::target::Os::Linux;
     h.frame_input().root.token_flag = 1;
   }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+  static tovrin_ui_contract::wiring::install::InstallSpec spec() {
     auto s = Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
     s.shell->os = tovrin_host::target::Os::Linux;

@@ -149,13 +149,13 @@ Opened open_window(const gui_sdl_test::WmSession& session, const std::string& ti
       title, std::move(options), ctx, waker,
       [&](gui_sdl::CreationContext& creation) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
         // As the launcher installs the runtime: its own system's windows, a Linux shell.
-        rt::install::InstallSpec spec;
+        tovrin_ui_contract::wiring::install::InstallSpec spec;
         spec.app_id = APP_ID;
         tovrin_host::target::ShellInfo shell;
         shell.os = tovrin_host::target::Os::Linux;
         spec.shell = shell;
         spec.system = std::make_shared<tovrin_window::system::SdlWindows>();
-        if (auto installed = rt::install::install(creation.ctx, std::move(spec)); !installed) {
+        if (auto installed = tovrin_ui_contract::wiring::install::install(creation.ctx, std::move(spec)); !installed) {
           return std::unexpected(installed.error().to_string());
         }
         return std::make_unique<App>(seen, fit);

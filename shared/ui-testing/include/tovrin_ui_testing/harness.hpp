@@ -46,7 +46,7 @@ class Harness {
   enum class Runtime : std::uint8_t { Installed, Bare };
   explicit Harness(Runtime runtime = Runtime::Installed);
   // Installed with the test's own record (a window system, a shell) instead of the test record.
-  explicit Harness(tovrin_ui_contract::runtime::install::InstallSpec spec);
+  explicit Harness(tovrin_ui_contract::wiring::install::InstallSpec spec);
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
@@ -91,7 +91,7 @@ class Harness {
   const tovrin_ui_contract::runtime::frame::HostOutput& taken() const { return taken_; }
 
   // The installation record the harness installs with.
-  static tovrin_ui_contract::runtime::install::InstallSpec test_spec();
+  static tovrin_ui_contract::wiring::install::InstallSpec test_spec();
 
  private:
   LogCapture log_{};
@@ -109,7 +109,7 @@ class Harness {
   tovrin_ui_contract::runtime::frame::HostOutput taken_{};
   bool host_calls_ = false;
 
-  void install_runtime(tovrin_ui_contract::runtime::install::InstallSpec spec);
+  void install_runtime(tovrin_ui_contract::wiring::install::InstallSpec spec);
   gui::FullOutput run(gui::RawInput in, const std::function<void(const gui::Context&)>& ui);
 };
 
@@ -124,13 +124,13 @@ tovrin_ui_contract::runtime::inspect::Open close_inspection(const gui::Context& 
 // The pass journal's switch, on while the guard lives; for the journal's own tests only.
 class JournalOn {
  public:
-  JournalOn() { tovrin_ui_contract::runtime::replay::OPEN.store(1); }
-  ~JournalOn() { tovrin_ui_contract::runtime::replay::OPEN.store(0); }
+  JournalOn() { tovrin_ui_contract::runtime::journal::OPEN.store(1); }
+  ~JournalOn() { tovrin_ui_contract::runtime::journal::OPEN.store(0); }
   JournalOn(const JournalOn&) = delete;
   JournalOn& operator=(const JournalOn&) = delete;
 };
 // Opens a journal frame whose notes begin after the entries journalled so far; closing hands it back.
 void open_journal_frame(const gui::Context& ctx);
-tovrin_ui_contract::runtime::replay::Open close_journal_frame(const gui::Context& ctx);
+tovrin_ui_contract::runtime::journal::Open close_journal_frame(const gui::Context& ctx);
 
 }  // namespace tovrin_ui_testing

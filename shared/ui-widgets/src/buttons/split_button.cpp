@@ -186,7 +186,7 @@ void Steps::parts(tovrin_ui_contract::contract::cx::PartsCx& p, const SplitButto
         face::stacked_in(ft, face_spec(*this, label), s.face_look, p.content(), p.mirrored(), s.arrow_width());
     at = stacked_band(r, p.content(), st.icon, s.face_look.gap);
   }
-  auto part = p.part(ARROW, at).sense(Sense::CLICK).kind(tovrin_ui_contract::primitives::sensing::PartKind::Step).command("Alt+Down and Down open the menu").stop();
+  auto part = p.part(ARROW, at).sense(Sense::CLICK).kind(tovrin_ui_contract::runtime::sensing::PartKind::Step).command("Alt+Down and Down open the menu").stop();
   if (arrow_label) (void)std::move(part).tooltip(*arrow_label);
 }
 
@@ -223,8 +223,8 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
   }
 
   // The main part, not shown pressed by a press on the arrow.
-  const bool arrow_pressed = arrow != nullptr && (arrow->press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed ||
-                                                  arrow->press.phase == tovrin_ui_contract::primitives::sensing::Phase::Held);
+  const bool arrow_pressed = arrow != nullptr && (arrow->press.phase == tovrin_ui_contract::runtime::sensing::Phase::Pressed ||
+                                                  arrow->press.phase == tovrin_ui_contract::runtime::sensing::Phase::Held);
   tovrin_theme::stateful::State mode = motion.mode;
   float press = motion.press;
   if (arrow_pressed && mode == tovrin_theme::stateful::State::Pressed) mode = tovrin_theme::stateful::State::Hovered;

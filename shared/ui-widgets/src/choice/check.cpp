@@ -36,7 +36,7 @@ float icon_side(const tovrin_theme::tokens::Tokens& t, std::uint8_t step) {
   return step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
 }
 
-tovrin_ui_contract::primitives::focus_ring::FocusRing focus_of(const tovrin_theme::tokens::Tokens& t) {
+tovrin_ui_contract::style::focus_ring::FocusRing focus_of(const tovrin_theme::tokens::Tokens& t) {
   return {t.stroke.focus, color::token(t, ColorToken::LineFocus), 0.0F};
 }
 

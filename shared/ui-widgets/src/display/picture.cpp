@@ -41,7 +41,7 @@ constexpr std::uint64_t RENDER_LIMIT = 100'663'296;  // 96 MiB
 // The document's width over its height, kept between 1/16 and 16; none when it does not parse or
 // the ratio is not a positive finite number.
 std::optional<float> svg_ratio(std::string_view text) {
-  const auto tree = tovrin_ui_contract::primitives::svg_tree::parse_styled(text, std::nullopt);
+  const auto tree = tovrin_ui_contract::runtime::theme::svg_tree::parse_styled(text, std::nullopt);
   if (!tree) return std::nullopt;
   const double ratio = tree->width / tree->height;
   if (!(ratio > 0.0) || !std::isfinite(ratio)) return std::nullopt;
@@ -104,7 +104,7 @@ textures::TextureState fetch_state(const gui::Context& ctx, const Fetched& f, st
   auto state = loader.store.state(ctx, f.id, hash);
   if (state.kind == Kind::Ready || state.kind == Kind::Loading || state.kind == Kind::Failed) return state;
   if (loader.renew(ctx, f.id, hash)) {
-    tovrin_ui_contract::runtime::replay::note_unsettled(ctx);
+    tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
     return state;
   }
   const std::uint64_t frame = tk::textures::frame_nr(ctx);
@@ -203,7 +203,7 @@ const textures::store::TextureStore<textures::store::PictureKey>& store() {
 
 std::optional<gui::ColorImage> rasterise_svg(std::string_view text, std::uint32_t width, std::uint32_t height) {
   if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE) return std::nullopt;
-  const auto tree = tovrin_ui_contract::primitives::svg_tree::parse_styled(text, std::nullopt);
+  const auto tree = tovrin_ui_contract::runtime::theme::svg_tree::parse_styled(text, std::nullopt);
   if (!tree) return std::nullopt;
   const double s = std::fmin(width / tree->width, height / tree->height);
   if (!(s > 0.0) || !std::isfinite(s)) return std::nullopt;

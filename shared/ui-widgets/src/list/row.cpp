@@ -82,7 +82,7 @@ contract::props::Label ListRow::common_label(const Label& l) {
       l.variant());
 }
 
-ListRow&& ListRow::row_menu() && {
+ListRow ListRow::row_menu() && {
   trailing::Button more;
   using tovrin_ui_contract::primitives::icon::IconSource;
   more.face = IconSpec{.source = IconSource{IconSource::Named{"more"}}};

@@ -125,7 +125,7 @@ std::pair<std::uint32_t, Mods> clicks_of(const Cx<ListRow>& cx, const PartRef& r
 
 bool drag_began(const Cx<ListRow>& cx, const PartRef& ref) {
   const auto* r = cx.part(ref);
-  return r != nullptr && r->press.phase == tovrin_ui_contract::primitives::sensing::Phase::DragStarted &&
+  return r != nullptr && r->press.phase == tovrin_ui_contract::runtime::sensing::Phase::DragStarted &&
          !r->press.drag_ended;
 }
 

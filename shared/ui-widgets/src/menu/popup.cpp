@@ -158,14 +158,14 @@ overlay::props::Overlay* overlay_mount(container::ContainerProps& p) {
 }
 }  // namespace
 
-Menu&& Menu::opened_by(const gui::Response& response, Trigger trigger) && {
+Menu Menu::opened_by(const gui::Response& response, Trigger trigger) && {
   if (opener == gui::Id{}) opener = response.id();
   overlay::props::Overlay* o = overlay_mount(props);
   *o = std::move(*o).opened_by(response.ctx(), overlay::opener::ResponseFacts::of(response), trigger);
   return std::move(*this);
 }
 
-Menu&& Menu::anchor(Anchor at) && {
+Menu Menu::anchor(Anchor at) && {
   overlay::props::Overlay* o = overlay_mount(props);
   if (o->opener) {
     overlay::opener::Opener& latest = o->opener->also.empty() ? *o->opener : o->opener->also.back();
@@ -174,7 +174,7 @@ Menu&& Menu::anchor(Anchor at) && {
   return std::move(*this);
 }
 
-Menu&& Menu::open(contract::values::Bind<bool> binding) && {
+Menu Menu::open(contract::values::Bind<bool> binding) && {
   open_binding = std::move(binding);
   return std::move(*this);
 }

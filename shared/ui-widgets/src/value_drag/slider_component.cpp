@@ -100,7 +100,7 @@ struct PartPress {
   tovrin_keymap::chord::Mods mods{};
 };
 std::optional<PartPress> part_press(const contract::Cx<Slider>& cx) {
-  using tovrin_ui_contract::primitives::sensing::Phase;
+  using tovrin_ui_contract::runtime::sensing::Phase;
   for (const std::string_view name : {std::string_view("thumb"), std::string_view("track")}) {
     const auto* r = cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(name), std::nullopt});
     if (r == nullptr || !r->pos) continue;

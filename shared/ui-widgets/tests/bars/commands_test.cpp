@@ -129,12 +129,12 @@ TEST(WidgetCommandSetsDeathTest, InstallingWithTheSetsWorksAndABrokenSetFailsThe
         tovrin_ui_widgets::register_command_sets();
         tovrin_ui_widgets::register_command_sets();  // entering twice changes nothing
         gui::Context good;
-        const auto installed = tovrin_ui_contract::runtime::install::install(good, {});
+        const auto installed = tovrin_ui_contract::wiring::install::install(good, {});
         registry::enter<BrokenSet>();
         gui::Context bad;
-        tovrin_ui_contract::runtime::install::InstallSpec other;
+        tovrin_ui_contract::wiring::install::InstallSpec other;
         other.registry_slot = true;
-        const auto failed = tovrin_ui_contract::runtime::install::install(bad, std::move(other));
+        const auto failed = tovrin_ui_contract::wiring::install::install(bad, std::move(other));
         std::fprintf(stderr, "first %s; second %s\n", installed ? "installed" : installed.error().to_string().c_str(),
                      failed ? "installed" : failed.error().to_string().c_str());
         std::exit(0);

@@ -333,7 +333,7 @@ TEST(SplitButtonParts, TheArrowHasAKeyboardPath) {
 }
 
 TEST(SplitButtonParts, TheArrowIsDeclaredAsAStepPartAndNoOtherPartIs) {
-  namespace sensing = tovrin_ui_contract::primitives::sensing;
+  namespace sensing = tovrin_ui_contract::runtime::sensing;
   Screen s;
   std::vector<std::pair<std::string, sensing::PartKind>> kinds;
   for (int i = 0; i < 2; ++i) {

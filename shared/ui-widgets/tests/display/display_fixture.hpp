@@ -76,7 +76,7 @@ struct Fixture {
                                          {});
     if (os) h.command_input().os = *os;
   }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec_for(std::optional<tovrin_host::target::Os> os) {
+  static tovrin_ui_contract::wiring::install::InstallSpec spec_for(std::optional<tovrin_host::target::Os> os) {
     auto s = tovrin_ui_testing::Harness::test_spec();
     if (os) {
       s.shell = tovrin_host::target::ShellInfo::of_host();

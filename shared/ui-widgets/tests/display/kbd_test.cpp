@@ -160,7 +160,7 @@ TEST(KbdText, PressDoubleHoldAndTheEnterGlyph) {
 
 // ---- In frames ----
 
-tovrin_ui_contract::runtime::install::InstallSpec spec(bool mac) {
+tovrin_ui_contract::wiring::install::InstallSpec spec(bool mac) {
   auto s = Harness::test_spec();
   s.shell = mac ? tovrin_host::target::ShellInfo{} : tovrin_host::target::ShellInfo::of_host();
   if (!mac) s.shell->os = tovrin_host::target::Os::Linux;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_behavior/selection/placed.hpp>
@@ -55,7 +56,9 @@ using lc::Stack;
 using lc::Track;
 using Range = tovrin_behavior::selection::placed::HalfOpen<std::size_t>;
 
-constexpr std::uint32_t CONTENT = 0, FIXED = 1, KIND2 = 2, KIND3 = 3, SHARE = 4;
+using tovrin_ui_contract::layout::body::TrackKind;
+constexpr TrackKind CONTENT = TrackKind::Content, FIXED = TrackKind::Exact, KIND2 = TrackKind::ZeroValued,
+                    KIND3 = TrackKind::Zero, SHARE = TrackKind::Fraction;
 
 // ---- A leaf of a fixed size that paints itself in one colour ----
 
@@ -388,11 +391,11 @@ TEST(LayoutRecords, TypeNamesAndRoles) {
 TEST(LayoutRecords, GridLayoutsCompareByTheValuesTheirKindsCarry) {
   const auto layout = [](std::vector<Track> t) { return BodyLayout{BodyLayout::Grid{.tracks = std::move(t)}}; };
   struct Case {
-    std::uint32_t kind;
+    TrackKind kind;
     bool value_counts;
   };
   for (const Case c : {Case{CONTENT, false}, Case{FIXED, true}, Case{KIND2, true}, Case{KIND3, false}, Case{SHARE, true}}) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(std::to_underlying(c.kind));
     EXPECT_EQ(layout({{c.kind, 1.0F}, {SHARE, 1.0F}}) == layout({{c.kind, 7.0F}, {SHARE, 1.0F}}), !c.value_counts);
   }
   // A borrowed list equals an owned one of the same columns; lengths and options count.

@@ -98,7 +98,7 @@ struct Scene : display_fixture::Fixture {
                 ++builds;
                 built.push_back(k);
                 Tab t(tovrin_ui_widgets::tabs::tab::CommonLabel::text(title(k)));
-                std::move(t).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text("12"));
+                t = std::move(t).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text("12"));
                 if (dress) dress(t, k);
                 return t;
               });

@@ -187,7 +187,7 @@ std::string run_window(Seen& seen, bool header, const std::function<std::string(
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
   // The runtime routes keys to the focused list.
-  if (!tovrin_ui_contract::runtime::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
+  if (!tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
     return "the runtime did not install";
   }
   tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});

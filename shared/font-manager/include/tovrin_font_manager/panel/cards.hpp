@@ -230,7 +230,7 @@ struct FamilyCards : contract::Component<FamilyCards> {
   contract::items::CollectionProps props = default_props();
   static contract::items::CollectionProps default_props();
 
-  FamilyCards&& empty(contract::props::Label text) && {
+  [[nodiscard]] FamilyCards empty(contract::props::Label text) && {
     props.empty_text = std::move(text);
     return std::move(*this);
   }

@@ -629,11 +629,11 @@ class TypedPass final : public ErasedPass {
       return std::nullopt;
     }
   }
-  std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> wheel_notch() const override {
+  std::pair<NotchKind, tovrin_behavior::wheel::WheelNotch> wheel_notch() const override {
     if constexpr (requires { w_->wheel_notch(); }) {
       return w_->wheel_notch();
     } else {
-      return {0, tovrin_behavior::wheel::WheelNotch::points(40.0F)};
+      return {NotchKind::Notch, tovrin_behavior::wheel::WheelNotch::points(40.0F)};
     }
   }
   bool bound() const override {

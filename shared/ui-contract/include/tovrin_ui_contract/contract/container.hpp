@@ -116,13 +116,25 @@ struct Collapsible {
   friend bool operator==(Collapsible, Collapsible) = default;
 };
 
-// The width a side label takes: one of the label-column widths, or `factor` label units (kind 4).
+// The widths a side label takes, in the order of the label-width table of the style.
+enum class SideLabelWidth : std::uint8_t {
+  Short = 0,
+  Track = 1,
+  FieldSmall = 2,
+  FieldMedium = 3,
+  Units = 4,          // `factor` label units
+  TrackAndField = 5,  // the track width and the small field width added
+  FiveUnits = 6,
+  Number = 7,
+};
+
+// The width a side label takes: one of the label-column widths, or `factor` label units.
 struct SideLabelKind {
-  std::uint8_t kind = 0;
+  SideLabelWidth kind = SideLabelWidth::Short;
   std::uint8_t factor = 1;
   // Only the scaled kind compares its factor.
   friend bool operator==(SideLabelKind a, SideLabelKind b) {
-    return a.kind == b.kind && (a.kind != 4 || a.factor == b.factor);
+    return a.kind == b.kind && (a.kind != SideLabelWidth::Units || a.factor == b.factor);
   }
 };
 

@@ -49,6 +49,10 @@ struct CxCore;
 // What a run drives: a leaf, a body (a container's) or a collection.
 enum class Shape : std::uint8_t { Leaf, Body, Collection };
 
+// The kind a component's wheel notch answers with its notch; `None` is what the run takes when the
+// component senses no wheel.
+enum class NotchKind : std::uint8_t { Notch = 0, None = 2 };
+
 // Where a component goes: in its parent's flow, or at a given rectangle.
 struct Placement {
   enum class Tag : std::uint32_t { InFlow = 0, At = 1 };
@@ -162,9 +166,9 @@ struct OverlayCx {
   // The component's popups of this pass, each with whether it is open now.
   std::span<const std::pair<gui::Id, bool>> open{};
   // The parts that trigger a popup, each with its result of this pass.
-  std::span<const std::pair<tovrin_behavior::part::PartRef, primitives::sensing::PartResult>> parts{};
+  std::span<const std::pair<tovrin_behavior::part::PartRef, tovrin_ui_contract::runtime::sensing::PartResult>> parts{};
   // From the component's layer to global coordinates; the identity when the layer has none.
-  primitives::sensing::LayerTransform transform{};
+  tovrin_ui_contract::runtime::sensing::LayerTransform transform{};
 };
 
 // The editor step's record: where the editor is, whether it holds focus, and this pass's inputs

@@ -91,21 +91,23 @@ struct Common {
 template <class W>
 class Props {
  public:
-  W&& id(gui::Id explicit_id) && { return set([&](Common& c) { c.id = explicit_id; }); }
-  W&& salt(std::uint64_t s) && { return set([&](Common& c) { c.id = SaltId{s}; }); }
-  W&& label(Label l) && { return set([&](Common& c) { c.label = std::move(l); }); }
-  W&& command(std::shared_ptr<const tovrin_keymap::command::CommandRef> ref) && {
+  [[nodiscard]] W id(gui::Id explicit_id) && { return set([&](Common& c) { c.id = explicit_id; }); }
+  [[nodiscard]] W salt(std::uint64_t s) && { return set([&](Common& c) { c.id = SaltId{s}; }); }
+  [[nodiscard]] W label(Label l) && { return set([&](Common& c) { c.label = std::move(l); }); }
+  [[nodiscard]] W command(std::shared_ptr<const tovrin_keymap::command::CommandRef> ref) && {
     return set([&](Common& c) { c.command = std::move(ref); });
   }
-  W&& show_shortcut(bool on = true) && { return set([&](Common& c) { c.show_shortcut = on ? 1 : 0; }); }
-  W&& tooltip(Label l) && { return set([&](Common& c) { c.tooltip = std::move(l); }); }
-  W&& tooltip_disabled(Label l) && { return set([&](Common& c) { c.tooltip_disabled = std::move(l); }); }
-  W&& description(Label l) && { return set([&](Common& c) { c.description = std::move(l); }); }
-  W&& fill(std::uint8_t f) && { return set([&](Common& c) { c.fill = f; }); }
-  W&& flag(bool on) && { return set([&](Common& c) { c.flag = on ? 1 : 0; }); }
-  W&& option(std::uint8_t v) && { return set([&](Common& c) { c.option = v; }); }
-  W&& second_option(std::uint8_t v) && { return set([&](Common& c) { c.second_option = v; }); }
-  W&& variant(tovrin_theme::variant::Variant v) && { return set([&](Common& c) { c.variant = std::move(v); }); }
+  [[nodiscard]] W show_shortcut(bool on = true) && { return set([&](Common& c) { c.show_shortcut = on ? 1 : 0; }); }
+  [[nodiscard]] W tooltip(Label l) && { return set([&](Common& c) { c.tooltip = std::move(l); }); }
+  [[nodiscard]] W tooltip_disabled(Label l) && { return set([&](Common& c) { c.tooltip_disabled = std::move(l); }); }
+  [[nodiscard]] W description(Label l) && { return set([&](Common& c) { c.description = std::move(l); }); }
+  [[nodiscard]] W fill(std::uint8_t f) && { return set([&](Common& c) { c.fill = f; }); }
+  [[nodiscard]] W flag(bool on) && { return set([&](Common& c) { c.flag = on ? 1 : 0; }); }
+  [[nodiscard]] W option(std::uint8_t v) && { return set([&](Common& c) { c.option = v; }); }
+  [[nodiscard]] W second_option(std::uint8_t v) && { return set([&](Common& c) { c.second_option = v; }); }
+  [[nodiscard]] W variant(tovrin_theme::variant::Variant v) && {
+    return set([&](Common& c) { c.variant = std::move(v); });
+  }
 
   const Common& common() const { return common_; }
   Common& common_mut() { return common_; }

@@ -21,6 +21,8 @@
 #include <tovrin_behavior/grid.hpp>
 
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/run_mode.hpp"
+#include "tovrin_ui_contract/layout/track.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
 namespace gui {
@@ -83,7 +85,7 @@ struct WrapTook {
 enum class HeldKind : std::uint8_t { First = 0, Second = 1 };
 
 struct Track {
-  std::uint32_t kind = 0;
+  TrackKind kind = TrackKind::Content;
   float value = 0.0F;
 };
 
@@ -361,8 +363,8 @@ struct Grouping {
   gui::Id id{};
   float width = 0.0F;
 };
-// The container engine's column-group role of a body (0 to 5) as a grouping under the body's id.
-Grouping grouping_of_role(std::uint8_t role, gui::Id body, float width);
+// The column grouping of a body that runs in `mode`, under the body's id.
+Grouping grouping_of_role(RunMode mode, gui::Id body, float width);
 
 // The container engine's side of a body run: its column-group settings, the results it reads back
 // after the body, and the callback that runs the child components.

@@ -36,8 +36,8 @@ enum class Ink : std::uint8_t;
 
 namespace tovrin_ui_contract::primitives::icon {
 
-using svg_set::IconSet;
-using svg_set::Layer;
+using tovrin_ui_contract::runtime::theme::svg_set::IconSet;
+using tovrin_ui_contract::runtime::theme::svg_set::Layer;
 
 // A raster side never exceeds this (nor the viewport's texture limit): larger icons are drawn
 // scaled up from it.
@@ -58,7 +58,7 @@ struct Missing {
 };
 
 struct SvgIcon {
-  std::variant<svg_set::Builtin, svg_set::App, Missing> entry{Missing{}};
+  std::variant<tovrin_ui_contract::runtime::theme::svg_set::Builtin, tovrin_ui_contract::runtime::theme::svg_set::App, Missing> entry{Missing{}};
   float stroke = 0;  // points
   bool mirror = false;
   IconSet set{};

@@ -30,7 +30,7 @@ namespace tovrin_ui_contract::runtime::inputs {
 enum class Kind : std::uint8_t;
 }  // namespace tovrin_ui_contract::runtime::inputs
 
-namespace tovrin_ui_contract::runtime::replay {
+namespace tovrin_ui_contract::runtime::journal {
 
 // The process-wide switch: the journal is on when it is not 0.
 inline std::atomic<std::uint32_t> OPEN{0};
@@ -207,4 +207,4 @@ inline void note_read(const gui::Context& ctx, const reads::BindKey& key) {
   if (on()) [[unlikely]] detail::note_read(ctx, key);
 }
 
-}  // namespace tovrin_ui_contract::runtime::replay
+}  // namespace tovrin_ui_contract::runtime::journal

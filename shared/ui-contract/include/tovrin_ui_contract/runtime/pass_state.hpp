@@ -50,7 +50,7 @@ enum class Slot : std::uint8_t {
   FlowStarts,           // layout::body::FlowStarts
   Brackets,             // layout::body::Brackets
   Cursors,              // layout::body::Cursors
-  FooterSlots,          // contract::footer_slot::Slots
+  FooterSlots,          // tovrin_ui_contract::contract::run::footer_slot::Slots
   ColumnGroups,         // layout::column_group::Open
   Popups,               // contract::overlay::popups::Popups
   AccessReported,       // runtime::toolkit::access::Reported
@@ -58,7 +58,7 @@ enum class Slot : std::uint8_t {
   DragBoard,            // runtime::drag::Board
   CommandBoard,         // runtime::commands::board::Board
   InspectLog,           // runtime::inspect::Log
-  ReplayRecorder,       // runtime::replay::Recorder
+  ReplayRecorder,       // tovrin_ui_contract::runtime::journal::Recorder
   InstalledPen,         // runtime::pen::InstalledPen
   InstalledClipboard,   // runtime::toolkit::clipboard::Installed
   Measuring,            // runtime::measure::Measuring
@@ -70,7 +70,7 @@ enum class Slot : std::uint8_t {
   CursorStates,         // runtime::cursor::State
   LayoutMemoryEntries,  // runtime::layout_memory::Entries
   LazyStores,           // runtime::lazy::Store
-  SensingArenas,        // primitives::sensing::Arenas
+  SensingArenas,        // tovrin_ui_contract::runtime::sensing::Arenas
   ViewportEnvs,         // runtime::env::ViewportEnvs
   PointerMemory,        // runtime::pointer::Memory
   PointerShapes,        // runtime::pointer::Shapes

@@ -31,9 +31,9 @@ namespace gui {
 class Context;
 }  // namespace gui
 
-namespace tovrin_ui_contract::primitives::sensing {
+namespace tovrin_ui_contract::runtime::sensing {
 struct Hovered;
-}  // namespace tovrin_ui_contract::primitives::sensing
+}  // namespace tovrin_ui_contract::runtime::sensing
 
 namespace tovrin_ui_contract::runtime::pointer {
 
@@ -210,7 +210,7 @@ auto with_hover(const gui::Context& ctx, F&& read) {
 
 bool hovers(const gui::Context& ctx, gui::Id widget);
 // The sensing outcome's reader for one root.
-primitives::sensing::Hovered hovered_root(const gui::Context& ctx, gui::Id root);
+tovrin_ui_contract::runtime::sensing::Hovered hovered_root(const gui::Context& ctx, gui::Id root);
 // The window body's move band lies under the pointer.
 bool over_move_band(const gui::Context& ctx, gui::Id window_body);
 // Key routing's hover target among its candidates.

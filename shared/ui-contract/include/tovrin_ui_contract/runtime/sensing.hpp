@@ -40,7 +40,7 @@ namespace tovrin_ui_contract::runtime::pointer {
 struct PassPointer;
 }  // namespace tovrin_ui_contract::runtime::pointer
 
-namespace tovrin_ui_contract::primitives::sensing {
+namespace tovrin_ui_contract::runtime::sensing {
 
 using Point = tovrin_behavior::geom::Pos2;
 using Vec2 = tovrin_behavior::geom::Vec2;
@@ -404,4 +404,4 @@ void register_root_again(const gui::Context& ctx, const RootNote& note);
 void place_over_again(const gui::Context& ctx, const OverSpec& spec);
 void set_layer_again(const gui::Context& ctx, const std::pair<ArenaId, gui::LayerId>& note);
 
-}  // namespace tovrin_ui_contract::primitives::sensing
+}  // namespace tovrin_ui_contract::runtime::sensing

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace tovrin_ui_contract::primitives::focus_ring {
+namespace tovrin_ui_contract::style::focus_ring {
 
 // The outline of the focused part that the ring follows.
 struct RoundedRect {
@@ -42,4 +42,4 @@ struct FocusRing {
 // The polygon's vertices moved outwards by `outset`, by the winding of its signed area.
 std::vector<gui::Pos2> offset_polygon(const std::vector<gui::Pos2>& points, float outset);
 
-}  // namespace tovrin_ui_contract::primitives::focus_ring
+}  // namespace tovrin_ui_contract::style::focus_ring

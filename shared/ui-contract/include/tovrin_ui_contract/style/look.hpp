@@ -90,7 +90,7 @@ class StyleView {
  public:
   virtual ~StyleView() = default;
   virtual const SurfaceLook* surface() const { return nullptr; }
-  virtual const primitives::focus_ring::FocusRing* focus() const { return nullptr; }
+  virtual const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const { return nullptr; }
   virtual std::span<const TextLook> texts() const { return {}; }
   virtual StyleMetrics metrics() const { return {}; }
   virtual AnyView as_any() const = 0;

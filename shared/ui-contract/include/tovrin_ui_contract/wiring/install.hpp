@@ -44,7 +44,7 @@ namespace tovrin_ui_contract::runtime::windows {
 struct PlacementStore;
 }  // namespace tovrin_ui_contract::runtime::windows
 
-namespace tovrin_ui_contract::runtime::install {
+namespace tovrin_ui_contract::wiring::install {
 
 // A style function that replaces a component kind's own, with its style key's name for errors.
 struct StyleReplacement {
@@ -55,15 +55,15 @@ struct StyleReplacement {
 struct InstallSpec {
   std::optional<tovrin_host::target::ShellInfo> shell{};
   std::shared_ptr<const tovrin_window::system::WindowSystem> system{};
-  std::shared_ptr<windows::PlacementStore> placement{};
+  std::shared_ptr<runtime::windows::PlacementStore> placement{};
   std::vector<StyleReplacement> replacements{};
   std::optional<tovrin_window::policy::Decision> policy{};
   std::shared_ptr<const tovrin_platform::appearance::Shared> appearance{};
   std::string app_id{};
-  std::optional<pen::PenSource> pen{};
-  std::shared_ptr<toolkit::clipboard::SharedFacade> clipboard{};
+  std::optional<runtime::pen::PenSource> pen{};
+  std::shared_ptr<runtime::toolkit::clipboard::SharedFacade> clipboard{};
   std::shared_ptr<tovrin_host::Jobs> jobs{};
-  frame::HookFn frame_layers = nullptr;
+  runtime::frame::HookFn frame_layers = nullptr;
   gui::Modifiers zoom_modifier = gui::Modifiers::command_only();
   gui::Modifiers horizontal_scroll_modifier = gui::Modifiers::shift_only();
   bool registry_slot = false;  // which of the two process-wide registries the context uses
@@ -72,7 +72,7 @@ struct InstallSpec {
 struct InstallError {
   enum class Kind : std::uint8_t { AlreadyInstalled, DuplicateReplacement, Registry, InPass };
   Kind kind = Kind::Registry;
-  commands::registry::CommandDefError registry{};
+  runtime::commands::registry::CommandDefError registry{};
   std::string name{};  // DuplicateReplacement: the style key
 
   std::string to_string() const;
@@ -81,4 +81,4 @@ struct InstallError {
 // Enters the runtime's own command sets first; other libraries enter theirs before the first install.
 std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec spec);
 
-}  // namespace tovrin_ui_contract::runtime::install
+}  // namespace tovrin_ui_contract::wiring::install

@@ -33,9 +33,9 @@ bool single_line_row(const ContainerProps& p) {
 
 }  // namespace
 
-const primitives::sensing::PartResult* StepCx::part(std::string_view name, std::optional<std::uint64_t> index) const {
+const tovrin_ui_contract::runtime::sensing::PartResult* StepCx::part(std::string_view name, std::optional<std::uint64_t> index) const {
   if (parts == nullptr) return nullptr;
-  return primitives::sensing::part_state(*parts, primitives::sensing::PartRef{primitives::sensing::PartKey(name), index});
+  return tovrin_ui_contract::runtime::sensing::part_state(*parts, tovrin_ui_contract::runtime::sensing::PartRef{tovrin_ui_contract::runtime::sensing::PartKey(name), index});
 }
 
 gui::Id region_id(gui::Id body, std::size_t region) { return body.with(regions::REGION_NAMES.at(region)); }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include <tovrin_theme/tokens.hpp>
@@ -198,7 +199,7 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
 
   // 6. Side-label width.
   side_label_width = p.side_label_kind
-                         ? style::label_widths::side_label_width(t, p.side_label_kind->kind, p.side_label_kind->factor)
+                         ? style::label_widths::side_label_width(t, std::to_underlying(p.side_label_kind->kind), p.side_label_kind->factor)
                          : 0.0F;
 
   // 7. Room.

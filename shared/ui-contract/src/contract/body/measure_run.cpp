@@ -251,7 +251,7 @@ gui::Vec2 BodyHooks::end_measure_run(const measure::SweepCx& cx, gui::Id id, mea
     }
   }
 
-  runtime::replay::note_layout_keep(ctx, id);
+  tovrin_ui_contract::runtime::journal::note_layout_keep(ctx, id);
   lm::end_measure(ctx, id, measure::kept_key(std::move(key)));
   const gui::Vec2 shown = regions_size(open_now ? took : gui::Vec2{}, header, footer, end);
   return {frame.x + shown.x, frame.y + shown.y};

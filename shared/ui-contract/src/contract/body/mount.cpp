@@ -289,7 +289,7 @@ void LayerHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, BodyF
   std::optional<OverlayProps> storage;
   const OverlayProps& screen = o.in_screen(transform.scaling, transform.translation, storage);
 
-  runtime::replay::note_input(ctx, runtime::inputs::Kind::Shell);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Shell);
   const auto popup_room = runtime::windows::popup_room(ctx);
   const gui::Rect room = popup_room ? popup_room->room : areas::safe_rect_raw(ctx);
   const gui::Rect bounds = region ? room.intersect(*region) : room;
@@ -395,7 +395,7 @@ void ViewportHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, Bo
   if (ui.is_sizing_pass()) return;
   const gui::Context& ctx = ui.ctx();
   namespace vp = runtime::windows::viewport;
-  runtime::replay::block(ctx);
+  tovrin_ui_contract::runtime::journal::block(ctx);
 
   vp::ViewportRequest request;
   request.host_id = id;

@@ -16,7 +16,7 @@ namespace tovrin_ui_contract::contract::body {
 
 namespace {
 
-using Phase = primitives::sensing::Phase;
+using Phase = tovrin_ui_contract::runtime::sensing::Phase;
 using Change = window::PlacementChange;
 using tovrin_keymap::chord::Chord;
 using tovrin_keymap::chord::Key;

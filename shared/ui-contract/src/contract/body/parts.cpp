@@ -240,7 +240,7 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
       } else if (overlay_mount && o->fixed_pos && opened_by_host) {
         // A press that opened the overlay goes on as a drag of its band.
         const gui::Pos2 at{o->fixed_pos->x + frame.min.x, o->fixed_pos->y + frame.min.y};
-        primitives::sensing::hand_over_press(ctx, id, cx::PartRef{cx::PartKey("move_band"), std::nullopt}, {at.x, at.y});
+        tovrin_ui_contract::runtime::sensing::hand_over_press(ctx, id, cx::PartRef{cx::PartKey("move_band"), std::nullopt}, {at.x, at.y});
       }
     }
   }

@@ -23,7 +23,7 @@ namespace tovrin_ui_contract::contract::body {
 
 namespace {
 
-using Phase = primitives::sensing::Phase;
+using Phase = tovrin_ui_contract::runtime::sensing::Phase;
 
 constexpr std::string_view BAND_DOUBLE_SALT = "body.band_double";
 constexpr std::string_view SURFACE_PRESS_SALT = "body.surface_press";
@@ -82,7 +82,7 @@ std::optional<std::pair<double, double>> BodyHooks::edge_step_body(const StepCx&
   const gui::Context& ctx = *cx.ctx;
   if (!runtime::drag::running(ctx)) return std::nullopt;
   if (reorder::edge_step_taken(ctx)) return std::nullopt;
-  runtime::replay::note_input(ctx, runtime::inputs::Kind::Pointer);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Pointer);
   const auto raw = runtime::pointer::frame_raw(ctx);
   if (!raw.pos || !edge_step_on || !scroll.view_known) return std::nullopt;
   const gui::Pos2 pointer{raw.pos->x, raw.pos->y};

@@ -87,7 +87,7 @@ RunReserve run_reserve(const container::Scroll& s, float thickness, gui::Vec2 vi
 // label columns, and a mounted body keeps them out of every enclosing group.
 void run_group(RunMode mode, gui::Id body, float width, const std::optional<ColumnWidths>& settled,
                layout::body::RunCallback& children) {
-  children.group = layout::body::grouping_of_role(static_cast<std::uint8_t>(mode), body, std::isfinite(width) ? width : 0.0F);
+  children.group = layout::body::grouping_of_role(mode, body, std::isfinite(width) ? width : 0.0F);
   if (mode == RunMode::Settling && settled) children.offered = *settled;
 }
 

@@ -34,14 +34,9 @@ float saved_align_back(overlay::place::Align a, float extent) {
   return 0.0F;
 }
 
-template <class T>
-std::optional<T> saved_peek(const gui::Context& ctx, std::uint8_t kind_remembered, gui::Id id) {
-  if (kind_remembered != 0) {
-    auto kept = runtime::toolkit::memory::peek_clone<runtime::memory::Wrapped<runtime::memory::REMEMBERED, T>>(ctx, id);
-    if (kept) return std::move(kept->value);
-    return std::nullopt;
-  }
-  auto kept = runtime::toolkit::memory::peek_clone<runtime::memory::Wrapped<runtime::memory::TRANSIENT, T>>(ctx, id);
+template <std::uint8_t Memory, class T>
+std::optional<T> saved_peek(const gui::Context& ctx, gui::Id id) {
+  auto kept = runtime::toolkit::memory::peek_clone<runtime::memory::Wrapped<Memory, T>>(ctx, id);
   if (kept) return std::move(kept->value);
   return std::nullopt;
 }
@@ -76,9 +71,9 @@ Placement shown_placement(const gui::Context& ctx, gui::Id id, std::optional<std
     std::optional<Placement> kept;
     if (save_key) {
       runtime::memory::load_saved<Placement>(ctx, *save_key);
-      kept = saved_peek<Placement>(ctx, 1, runtime::memory::memory_id(*save_key));
+      kept = saved_peek<runtime::memory::REMEMBERED, Placement>(ctx, runtime::memory::memory_id(*save_key));
     } else {
-      kept = saved_peek<Placement>(ctx, 0, id);
+      kept = saved_peek<runtime::memory::TRANSIENT, Placement>(ctx, id);
     }
     if (kept) out = *kept;
   }

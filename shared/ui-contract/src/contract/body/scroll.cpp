@@ -174,7 +174,7 @@ void queue_jump(const gui::Context& ctx, gui::Id body, ScrollPos pos) {
   }
   runtime::toolkit::sizing::request_discard(ctx, runtime::toolkit::sizing::Rerun::Input{"tovrin_ui: a body's scroll jump"});
   if (!ctx.will_discard()) {
-    runtime::replay::note_unsettled(ctx);
+    tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
     ctx.request_repaint_of(runtime::toolkit::pass::current_viewport(ctx));
   }
 }

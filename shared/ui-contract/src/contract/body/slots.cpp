@@ -89,7 +89,7 @@ run::Host BodyHooks::host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id,
   std::optional<gui::Rect> dragged;
   const auto* o = p.overlay();
   if (sl_overlay_mount(p) && o != nullptr && o->movable && (window_mode.drag_rect || window_mode.pressed_rect)) {
-    namespace sensing = primitives::sensing;
+    namespace sensing = tovrin_ui_contract::runtime::sensing;
     const sensing::PartResult r = sensing::part_press(ctx, id, id, sensing::PartRef{sensing::PartKey("move_band"), std::nullopt});
     const bool pressing = r.press.phase == sensing::Phase::Pressed || r.press.phase == sensing::Phase::Held ||
                           r.press.phase == sensing::Phase::Dragging;

@@ -35,7 +35,7 @@ namespace {
 
 using M = mount::Mount;
 using Change = window::PlacementChange;
-using Phase = primitives::sensing::Phase;
+using Phase = tovrin_ui_contract::runtime::sensing::Phase;
 using tovrin_keymap::chord::Chord;
 using tovrin_keymap::chord::Key;
 using tovrin_keymap::chord::Mods;
@@ -114,7 +114,7 @@ void BodyHooks::updated(const StepCx& cx, const UpdateInput& in) {
   // A thumb held in a drag keeps the lazy anchor from following this pass.
   const auto thumb_dragged = [&](std::string_view bar) {
     const auto* r = cx.part(bar, 0);
-    return r != nullptr && r->press.phase == primitives::sensing::Phase::Dragging;
+    return r != nullptr && r->press.phase == tovrin_ui_contract::runtime::sensing::Phase::Dragging;
   };
   bar_drag = thumb_dragged("body_scroll_x") || thumb_dragged("body_scroll_y");
 
@@ -352,9 +352,9 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
 
   // Pointer moves and resizes.
   if (!rect) return;
-  const primitives::sensing::PartResult* hit = nullptr;
+  const tovrin_ui_contract::runtime::sensing::PartResult* hit = nullptr;
   std::optional<std::uint64_t> grip;
-  const auto moving = [](const primitives::sensing::PartResult* r) {
+  const auto moving = [](const tovrin_ui_contract::runtime::sensing::PartResult* r) {
     if (r == nullptr) return false;
     switch (r->press.phase) {
       case Phase::Pressed:

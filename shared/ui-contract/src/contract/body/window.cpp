@@ -35,7 +35,7 @@ namespace tovrin_ui_contract::contract::body {
 
 namespace {
 
-using Phase = primitives::sensing::Phase;
+using Phase = tovrin_ui_contract::runtime::sensing::Phase;
 using Change = window::PlacementChange;
 using M = mount::Mount;
 namespace native = runtime::windows::native;
@@ -48,7 +48,7 @@ bool win_finite(gui::Rect r) { return win_finite(r.min) && win_finite(r.max); }
 // A window rectangle worth acting on: finite, not negative, with an area.
 bool win_sane(gui::Rect r) { return win_finite(r) && r.max.x > r.min.x && r.max.y > r.min.y; }
 
-gui::Pos2 win_pos(primitives::sensing::Point p) { return {p.x, p.y}; }
+gui::Pos2 win_pos(tovrin_ui_contract::runtime::sensing::Point p) { return {p.x, p.y}; }
 
 struct WinFacts {
   gui::Rect outer{};
@@ -291,7 +291,7 @@ void BodyHooks::window_move(const StepCx& cx, gui::ViewportId viewport, PointerS
     }
   } else if (win_held(phase)) {
     if (platform) {
-      runtime::replay::note_unsettled(ctx);
+      tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
       ctx.request_repaint_of(runtime::toolkit::pass::current_viewport(ctx));
     }
     if (pointer.pos) {

@@ -111,7 +111,7 @@ void write_cursor(const CxCore& core) {
 }
 
 std::optional<DoubleClicked> double_click(const CxCore& core) {
-  using primitives::sensing::Phase;
+  using tovrin_ui_contract::runtime::sensing::Phase;
   if (!core.press.on_part && core.press.phase == Phase::Pressed && core.press.clicks >= 2 && !core.press.click_flag) {
     return DoubleClicked{};
   }
@@ -132,7 +132,7 @@ bool secondary_click(const CxCore& core) {
 }
 
 void gesture_gate(const CxCore& core) {
-  using primitives::sensing::Phase;
+  using tovrin_ui_contract::runtime::sensing::Phase;
   if (core.stage == nullptr) return;
   const auto busy = [](Phase p) {
     return p == Phase::Pressed || p == Phase::Held || p == Phase::DragStarted || p == Phase::Dragging;

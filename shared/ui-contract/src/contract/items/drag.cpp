@@ -11,7 +11,8 @@ namespace tovrin_ui_contract::contract::items::drag {
 
 namespace {
 
-constexpr std::uint8_t SHAPE_INTO_ONLY = 6;
+// A spatial layout takes drops into its items only.
+constexpr auto SHAPE_INTO_ONLY = tovrin_behavior::nav::step::NavShape::Kind::Spatial;
 
 bool drag_is_toggle(std::span<const ColumnKey> toggles, const ColumnKey& key) {
   return std::find(toggles.begin(), toggles.end(), key) != toggles.end();
@@ -73,9 +74,11 @@ std::optional<DropSpot> drop_spot(const ItemLayout& layout, const NavOutline& ou
   const Rect v = view.rect;
   const float w = v.max.x - v.min.x;
   const bool rtl = view.right_to_left;
-  const std::uint8_t shape = layout.nav();
+  using ShapeKind = tovrin_behavior::nav::step::NavShape::Kind;
+  const auto shape = static_cast<ShapeKind>(layout.nav());
   const std::size_t columns = std::max<std::size_t>(outline.columns(), 1);
-  const bool per_line = shape == 0 || shape == 1 || ((shape == 2 || shape == 3) && columns == 1);
+  const bool per_line = shape == ShapeKind::Linear || shape == ShapeKind::Tree ||
+                        ((shape == ShapeKind::FlowGrid || shape == ShapeKind::Grid) && columns == 1);
   const bool mirror = rtl && layout.mirrors();
   const std::size_t n = outline.len();
 

@@ -477,7 +477,7 @@ void Header::apply_requests(const gui::Context& ctx, std::span<const ColumnReque
       changed = true;
     }
     if (changed) {
-      runtime::replay::note_unsettled(ctx);
+      tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
       runtime::toolkit::repaint::request(ctx);
     }
   }

@@ -10,7 +10,7 @@ namespace tovrin_ui_contract::contract::items::press {
 
 namespace {
 
-namespace sensing = primitives::sensing;
+namespace sensing = tovrin_ui_contract::runtime::sensing;
 
 gui::Id opener_id(gui::Id row, const cx::item::ItemOpener& o) {
   gui::Id id = row.with("opener").with(o.component).with(o.part.key.name);

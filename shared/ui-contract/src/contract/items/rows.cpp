@@ -40,7 +40,7 @@ gui::Id fit_marker(gui::Id collection) { return collection.with("row_fit_marker"
 
 void record_measure(const gui::Context& ctx, gui::Id collection, gui::Id sub, float a, float b) {
   if (runtime::layout_memory::discard_pending(ctx, runtime::frame::facts(ctx).viewport, runtime::frame::facts(ctx).frame)) {
-    runtime::replay::note_discard(ctx);
+    tovrin_ui_contract::runtime::journal::note_discard(ctx);
   }
   runtime::lazy::record_row(ctx, collection, sub, {a, b});
 }

@@ -235,8 +235,8 @@ std::optional<ResetPart> LabelLeaf::reset_part(const runtime::env::Env& env, gui
   ResetPart part;
   part.rect = slot;
   part.decl.key = tovrin_behavior::part::PartKey("reset");
-  part.decl.shape = primitives::sensing::HitShape{
-      primitives::sensing::HitShape::Rect{{{slot.min.x, slot.min.y}, {slot.max.x, slot.max.y}}}};
+  part.decl.shape = tovrin_ui_contract::runtime::sensing::HitShape{
+      tovrin_ui_contract::runtime::sensing::HitShape::Rect{{{slot.min.x, slot.min.y}, {slot.max.x, slot.max.y}}}};
   part.decl.sense = tovrin_behavior::sense::Sense::CLICK;
   const auto words = common_words(env);
   if (reset_text) {
@@ -267,7 +267,7 @@ void LabelLeaf::update(gui::Ui& ui, Cx<LabelLeaf>& cx) {
   activated = cx.activation().kind != Activation::Kind::None;
   // A label that scrubs its field hands the field its press and drag.
   if (acts) {
-    namespace sensing = primitives::sensing;
+    namespace sensing = tovrin_ui_contract::runtime::sensing;
     steps::label::LabelFacts facts;
     sensing::Phase phase = sensing::Phase::None;
     if (r.drag_started()) {

@@ -68,7 +68,7 @@ Placed decide(gui::Ui& ui, const runtime::env::Env& env, const step::LabelReques
     if (w && *w > 0.0F && shared) u = *w;
     s = gap + u + request.least;
   } else if (const auto* sized = std::get_if<props::place::Sized>(&side.place.v)) {
-    if (sized->kind == 1) u = std::isnan(lw) ? sized->value : std::min(sized->value, lw);
+    if (sized->kind == layout::body::TrackKind::Exact) u = std::isnan(lw) ? sized->value : std::min(sized->value, lw);
     s = PLACE_INF;
   } else if (std::holds_alternative<props::place::Above>(side.place.v)) {
     s = PLACE_INF;

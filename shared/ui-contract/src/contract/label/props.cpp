@@ -77,7 +77,7 @@ bool operator==(const GlyphLabel& a, const GlyphLabel& b) {
 namespace place {
 bool operator==(const Sized& a, const Sized& b) {
   if (a.kind != b.kind) return false;
-  const bool valued = a.kind == 1 || a.kind == 2 || a.kind == 4;
+  const bool valued = layout::body::track_carries_value(a.kind);
   return !valued || a.value == b.value;
 }
 }  // namespace place

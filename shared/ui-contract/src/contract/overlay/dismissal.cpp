@@ -51,7 +51,7 @@ bool escape_concerns(const gui::Context& ctx, const Overlay& overlay, const Focu
 }
 
 bool escape_closes(const gui::Context& ctx, gui::Id layer, const Overlay& overlay, const FocusPolicy& focus) {
-  runtime::replay::note_input(ctx, runtime::inputs::Kind::Escapes);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Escapes);
   if (overlay.rank.kind == runtime::overlay::Rank::Kind::Popup && focus.escape_mode == runtime::focus::policy::EscapeMode::Eager &&
       focus.role == runtime::focus::policy::ROLE_MENU && !runtime::pointer::cancel_of_pass(ctx)) {
     if (const auto toolkit_layer = runtime::overlay::current_toolkit_layer(ctx, layer);
@@ -65,10 +65,10 @@ bool escape_closes(const gui::Context& ctx, gui::Id layer, const Overlay& overla
 
 }  // namespace
 
-bool escape(const gui::Context& ctx, gui::LayerId layer) { return primitives::sensing::escape_cancelled_in_layer(ctx, layer); }
+bool escape(const gui::Context& ctx, gui::LayerId layer) { return tovrin_ui_contract::runtime::sensing::escape_cancelled_in_layer(ctx, layer); }
 
 bool press_outside(const gui::Context& ctx, gui::Id layer, gui::Rect layer_rect, gui::Rect anchor_rect) {
-  runtime::replay::note_input(ctx, runtime::inputs::Kind::Presses);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Presses);
   const auto handled = runtime::pointer::with_pass_raw(ctx, [](const runtime::pointer::PassPointer& p) {
     return p.presses_cancelled;
   });
@@ -106,7 +106,7 @@ std::optional<CloseReason> dismissal(const gui::Context& ctx, gui::Id layer, con
   }
   switch (d.outside) {
     case props::Outside::Absorb:
-      runtime::replay::note_input(ctx, runtime::inputs::Kind::Presses);
+      tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Presses);
       if (runtime::overlay::absorbed_press_raw(ctx)) return CloseReason::PressOutside;
       break;
     case props::Outside::Close:

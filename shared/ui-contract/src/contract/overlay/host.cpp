@@ -196,7 +196,7 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   const Overlay& overlay = *opened.overlay;
 
   // 4-5: bounds and the final anchor.
-  runtime::replay::note_input(ctx, runtime::inputs::Kind::Shell);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Shell);
   const gui::Rect safe = areas::safe_rect_raw(ctx);
   const gui::Rect bounds = request.region ? placement::bounds_of(safe, request.region) : safe;
   const float margin = overlay_margin(tokens);
@@ -315,7 +315,7 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   std::optional<CloseReason> reason;
   if (!fading) {
     reason = dismissal::dismissal(ctx, id, overlay, rect, anchor, policy, memory);
-    if (reason) runtime::replay::note_unsettled(ctx);
+    if (reason) tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   }
   if (shaking_kind && !fading && nudge <= 0.0F && runtime::overlay::pressed_outside(ctx, id)) {
     start_nudge(ctx, id, request.layer, env);

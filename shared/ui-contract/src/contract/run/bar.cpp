@@ -61,7 +61,7 @@ std::optional<std::vector<HeldRule>> settle_rules(const gui::Context& ctx, gui::
 
 }  // namespace tovrin_ui_contract::contract::run
 
-namespace tovrin_ui_contract::contract::footer_slot {
+namespace tovrin_ui_contract::contract::run::footer_slot {
 
 std::optional<gui::Rect> take(const gui::Context& ctx, std::uint64_t id) {
   return runtime::pass_state::with<Slots>(ctx, [&](Slots& s) noexcept -> std::optional<gui::Rect> {
@@ -73,4 +73,4 @@ std::optional<gui::Rect> take(const gui::Context& ctx, std::uint64_t id) {
   });
 }
 
-}  // namespace tovrin_ui_contract::contract::footer_slot
+}  // namespace tovrin_ui_contract::contract::run::footer_slot

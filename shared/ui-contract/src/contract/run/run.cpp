@@ -124,7 +124,7 @@ void sense_early(const Erased& holder, const Begun& begun, const runtime::env::E
   const auto* enclosing = env.inherited().values.find<runtime::env::values::ArenaId>();
   const bool in_arena = enclosing != nullptr && enclosing->value != 0;
   if (!holder.arena() && !begun.facts.flags.has(Flag::OwnArena) && in_arena && holder.in_flow()) return;
-  namespace sensing = primitives::sensing;
+  namespace sensing = tovrin_ui_contract::runtime::sensing;
   if (!sensing::sense_early(begun.ctx, begun.id)) return;
   (void)sensing::outcome_in(begun.ctx, sensing::PassRead::of(begun.ctx), begun.id, true);
 }
@@ -135,7 +135,7 @@ void overlay_group(const RunRecord& run, gui::Ui& ui, const runtime::env::Env& e
   namespace popups = overlay::popups;
   CxCore& core = run.pass->core();
   thread_local std::vector<std::pair<gui::Id, bool>> open;
-  thread_local std::vector<std::pair<tovrin_behavior::part::PartRef, primitives::sensing::PartResult>> parts;
+  thread_local std::vector<std::pair<tovrin_behavior::part::PartRef, tovrin_ui_contract::runtime::sensing::PartResult>> parts;
   thread_local std::vector<gui::Id> close;
   open.clear();
   parts.clear();
@@ -175,7 +175,7 @@ void overlay_group(const RunRecord& run, gui::Ui& ui, const runtime::env::Env& e
 // Outside any arena, the senses the component's members asked of its root reach the toolkit's
 // widgets of the component, whose own nodes then stay out of the accessibility tree.
 void widen_by_root(const RunRecord& run) {
-  const auto widened = primitives::sensing::widen_root(run.ctx, run.id);
+  const auto widened = tovrin_ui_contract::runtime::sensing::widen_root(run.ctx, run.id);
   if (!widened || !widened->second) return;
   using tovrin_behavior::sense::Sense;
   const Sense root = widened->first;
@@ -208,13 +208,13 @@ void place_over_parts(const RunRecord& run, const gui::Ui& ui, const HostStep& h
   const auto& decls = host.parts.decls.decls;
   if (std::none_of(decls.begin(), decls.end(), [](const cx::PartDecl& p) { return p.over; })) return;
   const gui::Rect clip = ui.clip_rect();
-  primitives::sensing::OverSpec where;
+  tovrin_ui_contract::runtime::sensing::OverSpec where;
   where.arena = host.arena ? gui::Id::from_hash(*host.arena) : run.id;
   where.owner = run.id;
   where.member = host.arena.has_value();
   where.layer = ui.layer_id();
   where.clip = {{clip.min.x, clip.min.y}, {clip.max.x, clip.max.y}};
-  primitives::sensing::place_over(run.ctx, where);
+  tovrin_ui_contract::runtime::sensing::place_over(run.ctx, where);
 }
 
 }  // namespace
@@ -410,7 +410,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
           core.activation.kind == Activation::Kind::Keyboard ? core.activation.mods : 0;
       runtime::commands::board::fire_resolved(ctx, *core.command, via, mods);
     }
-    if (core.line_kind != 0 || run.shape == Shape::Leaf) {
+    if (core.line_kind != LineRecord::None || run.shape == Shape::Leaf) {
       const std::optional<float> line = std::isnan(core.line[0]) ? std::nullopt : std::optional<float>(core.line[0]);
       runtime::access::scope::record_line(ctx, core.response->rect(), line);
     }

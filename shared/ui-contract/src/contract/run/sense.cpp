@@ -45,7 +45,7 @@
 namespace tovrin_ui_contract::contract::run::sense {
 
 namespace {
-using primitives::sensing::Phase;
+using tovrin_ui_contract::runtime::sensing::Phase;
 
 // A range of the view's length starting at a clamped start.
 std::pair<double, double> view_range(double start, double lo, double hi, double view) {
@@ -98,12 +98,12 @@ std::optional<runtime::wheel::Taker> wheel_taker(const WheelInputs& in) {
     t.zoom = in.flags.contains(Sense::WHEEL_ZOOM);
   }
   t.zooms_view = in.flags.contains(Sense::WHEEL_ZOOMS_VIEW);
-  std::uint8_t kind = 2;  // none
+  NotchKind kind = NotchKind::None;
   if (in.flags.intersects(any_wheel)) {
     kind = in.notch.first;
     t.notch = in.notch.second;
   }
-  if (kind == 2) {
+  if (kind == NotchKind::None) {
     if (!in.bound || in.wheel_passes) return std::nullopt;
     // A bound value without wheel flags still steps by the wheel, vertically.
     t.horizontal = false;
@@ -168,7 +168,7 @@ cx::ScrollProposal scroll_proposal(const cx::ScrollBarDecl& bar, const cx::PartR
   return p;
 }
 
-bool repeat_press(const primitives::sensing::PressState& press) { return press.clicks >= 2 && !press.drag_ended; }
+bool repeat_press(const tovrin_ui_contract::runtime::sensing::PressState& press) { return press.clicks >= 2 && !press.drag_ended; }
 
 Keys declared_keys(runtime::focus::registration::KeyFacts own, Hosted hosted, bool editable, bool secret) {
   return declared_keys(std::move(own), {}, hosted, editable, secret);
@@ -213,7 +213,7 @@ std::optional<Caret> caret(const runtime::env::Env& env, std::uint8_t ink) {
 namespace tovrin_ui_contract::contract::steps {
 
 namespace {
-namespace sensing = primitives::sensing;
+namespace sensing = tovrin_ui_contract::runtime::sensing;
 using run::sense::Sense;
 using sensing::Phase;
 

@@ -67,8 +67,8 @@ namespace {
 
 constexpr std::string_view APPLY_RERUN_TARGET = "tovrin_ui::rerun";
 
-bool busy_phase(primitives::sensing::Phase p) {
-  using primitives::sensing::Phase;
+bool busy_phase(tovrin_ui_contract::runtime::sensing::Phase p) {
+  using tovrin_ui_contract::runtime::sensing::Phase;
   return p == Phase::Pressed || p == Phase::Held || p == Phase::DragStarted || p == Phase::Dragging;
 }
 
@@ -118,7 +118,7 @@ run::CallRoom room_of(const tovrin_behavior::sizing::Proposal& p) {
   return {};
 }
 
-gui::Rect gui_rect_of(const primitives::sensing::Rect& r) { return gui::Rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
+gui::Rect gui_rect_of(const tovrin_ui_contract::runtime::sensing::Rect& r) { return gui::Rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
 
 // The id of the watch slot beside the gesture's.
 gui::Id watch_id(gui::Id component) { return component.with(std::string_view("removal_watch")); }
@@ -252,7 +252,7 @@ CancelReason press_end_reason(std::uint8_t ended) {
 }
 
 std::optional<std::uint8_t> ended_press(const CxCore& core) {
-  using primitives::sensing::Phase;
+  using tovrin_ui_contract::runtime::sensing::Phase;
   // The root's press keeps no reason of its own: it ended as a plain cancel.
   if (core.press.phase == Phase::Cancelled) return std::uint8_t{0};
   for (const auto& [part, result] : core.part_results) {

@@ -15,7 +15,7 @@ namespace tovrin_ui_contract::contract::steps::label {
 
 namespace {
 
-bool press_under_way(const primitives::sensing::PressState& p) { return p.phase != primitives::sensing::Phase::None; }
+bool press_under_way(const tovrin_ui_contract::runtime::sensing::PressState& p) { return p.phase != tovrin_ui_contract::runtime::sensing::Phase::None; }
 
 std::optional<gui::Pos2> gui_pos(const std::optional<tovrin_behavior::geom::Pos2>& p) {
   if (!p) return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<ScrubPress> scrub_press(const CxCore& core, const ScrubSpec& spec)
     if (spec.active) runtime::access::scope::register_scrub(core.ctx);
     if (const auto l = side_label(core); l && press_under_way(l->press)) return ScrubPress{l->press, l->pos, std::nullopt};
   }
-  if (spec.by_body && !core.text_part && core.press.phase != primitives::sensing::Phase::None) {
+  if (spec.by_body && !core.text_part && core.press.phase != tovrin_ui_contract::runtime::sensing::Phase::None) {
     ScrubPress out;
     out.press.phase = core.press.phase;
     out.press.clicks = core.press.clicks;

@@ -97,19 +97,19 @@ primitives::draw::LookState paint_look_state(CxCore& core) {
 }
 
 // The outline a ring follows for a recorded hit shape; none when the shape has no ring form.
-std::optional<primitives::focus_ring::Outline> outline_of(const tovrin_behavior::hit::HitShape& shape,
+std::optional<tovrin_ui_contract::style::focus_ring::Outline> outline_of(const tovrin_behavior::hit::HitShape& shape,
                                                           gui::Rect rect) {
   using H = tovrin_behavior::hit::HitShape;
   if (std::holds_alternative<H::Circle>(shape.kind)) {
-    return primitives::focus_ring::CircleOutline{rect.center(), std::min(rect.width(), rect.height()) / 2.0F};
+    return tovrin_ui_contract::style::focus_ring::CircleOutline{rect.center(), std::min(rect.width(), rect.height()) / 2.0F};
   }
   if (const auto* p = std::get_if<H::Polygon>(&shape.kind)) {
-    primitives::focus_ring::Polygon poly;
+    tovrin_ui_contract::style::focus_ring::Polygon poly;
     poly.points.reserve(p->points.size());
     for (const auto& q : p->points) poly.points.push_back({q.x, q.y});
     return poly;
   }
-  return primitives::focus_ring::RoundedRect{rect, {}};
+  return tovrin_ui_contract::style::focus_ring::RoundedRect{rect, {}};
 }
 
 }  // namespace
@@ -235,19 +235,19 @@ void paint_part_layers(gui::Ui& ui, const runtime::env::Env& env, CxCore& core) 
 }
 
 void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView& style,
-                      std::span<const primitives::sensing::PartDecl> decls) {
-  const primitives::focus_ring::FocusRing* ring = style.focus();
+                      std::span<const tovrin_ui_contract::runtime::sensing::PartDecl> decls) {
+  const tovrin_ui_contract::style::focus_ring::FocusRing* ring = style.focus();
   if (ring == nullptr) return;
   const std::uint32_t flags = paint_flags(core);
   if ((flags & Flags::FOCUSED) == 0 || (flags & Flags::FOCUS_VISIBLE) == 0) return;
   const float ppp = ui.painter().pixels_per_point();
   const FocusCache& focus = cx::focus_facts(core);
-  std::optional<primitives::focus_ring::Outline> outline;
+  std::optional<tovrin_ui_contract::style::focus_ring::Outline> outline;
   if (focus.part) {
     const auto found = core.part_results.find(*focus.part);
     const gui::Rect rect = found != core.part_results.end() ? rect_from_hit(found->second.rect) : EMPTY_RECT;
-    outline = primitives::focus_ring::RoundedRect{rect, {}};
-    for (const primitives::sensing::PartDecl& d : decls) {
+    outline = tovrin_ui_contract::style::focus_ring::RoundedRect{rect, {}};
+    for (const tovrin_ui_contract::runtime::sensing::PartDecl& d : decls) {
       if (d.ref() == *focus.part) {
         outline = outline_of(d.shape, rect);
         break;
@@ -256,7 +256,7 @@ void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, c
   } else {
     const style::look::SurfaceLook* look = style.surface();
     if (look != nullptr && look->kind == style::surface::SurfaceKind::Field) return;
-    outline = primitives::focus_ring::RoundedRect{core.rect, look != nullptr ? look->radius : gui::CornerRadius{}};
+    outline = tovrin_ui_contract::style::focus_ring::RoundedRect{core.rect, look != nullptr ? look->radius : gui::CornerRadius{}};
   }
   const bool halo = env && env.inherited().tokens && env.inherited().tokens->high_contrast();
   ui.painter().extend(ring->shapes(halo, *outline, ppp));
@@ -310,7 +310,7 @@ gui::Ui& PaintUi::child_area() {
 bool PaintUi::open_face(const PartRef& part, Face& face) const {
   const auto found = core_->part_results.find(part);
   if (found == core_->part_results.end()) return false;
-  const primitives::sensing::PartResult& r = found->second;
+  const tovrin_ui_contract::runtime::sensing::PartResult& r = found->second;
   const gui::Context& ctx = ui_->ctx();
   const gui::Id id = id_.with("face").with(part.key.name).with(part.index.value_or(~std::uint64_t{0}));
   const gui::Rect rect = rect_from_hit(r.rect);
@@ -330,7 +330,7 @@ bool PaintUi::open_face(const PartRef& part, Face& face) const {
                      gui::WidgetRect{.id = id, .layer_id = ui_->layer_id(), .rect = rect, .interact_rect = rect});
   // The part's pointer state; the face senses nothing of its own.
   const bool enabled = paint_enabled(*core_) && !r.inactive;
-  using primitives::sensing::Phase;
+  using tovrin_ui_contract::runtime::sensing::Phase;
   const Phase ph = r.press.phase;
   const bool pressed = r.held || ph == Phase::Pressed || ph == Phase::Held || ph == Phase::DragStarted ||
                        ph == Phase::Dragging;

@@ -47,7 +47,7 @@ void refresh_parts(ErasedPass& pass, gui::Ui& ui, const run::RunFacts& facts, co
     cx::PartsCx parts(fresh, ui, pf);
     pass.parts(parts);
   }
-  for (const primitives::sensing::PartDecl& d : fresh.decls.decls) {
+  for (const tovrin_ui_contract::runtime::sensing::PartDecl& d : fresh.decls.decls) {
     auto it = core.part_results.find(d.ref());
     if (it != core.part_results.end()) it->second.rect = d.shape.bounds();
   }

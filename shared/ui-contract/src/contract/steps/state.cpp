@@ -36,9 +36,9 @@ constexpr std::uint32_t STATE_EXPANDED = 0x8;
 constexpr std::uint32_t STATE_OPEN = 0x10;
 constexpr std::uint32_t STATE_INVALID = 0x20;
 
-bool state_busy(primitives::sensing::Phase p) {
+bool state_busy(tovrin_ui_contract::runtime::sensing::Phase p) {
   const auto b = static_cast<std::uint8_t>(p);
-  return p != primitives::sensing::Phase::None && b >= 2;
+  return p != tovrin_ui_contract::runtime::sensing::Phase::None && b >= 2;
 }
 
 // Intents first: moves and reveals for the owners, what the component left back to the stage, the

@@ -136,12 +136,12 @@ void popup_phase(CxCore& core, gui::Id id) {
         last_opened = i;
       }
     }
-    const primitives::sensing::PartResult* result = nullptr;
+    const tovrin_ui_contract::runtime::sensing::PartResult* result = nullptr;
     if (d.trigger) {
       if (const auto it = core.part_results.find(*d.trigger); it != core.part_results.end()) result = &it->second;
     }
-    using primitives::sensing::Phase;
-    using primitives::sensing::PointerButton;
+    using tovrin_ui_contract::runtime::sensing::Phase;
+    using tovrin_ui_contract::runtime::sensing::PointerButton;
     bool fired = false;
     if (result != nullptr) {
       fired = d.opens_on_press ? result->press.phase == Phase::Pressed

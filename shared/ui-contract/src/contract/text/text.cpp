@@ -471,7 +471,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   // 19. A select-all that could not be done yet is tried again once focus is held.
   if (o.select_all && select_all_done && !out.run.focused) {
     state.select_all_pending = true;
-    runtime::replay::note_unsettled(ctx);
+    tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
     runtime::toolkit::repaint::request(ctx);
   } else if (out.run.focused && !editing && !out.moved_to_part && !arrival_due &&
              !(busy_before && !state.completions.open)) {

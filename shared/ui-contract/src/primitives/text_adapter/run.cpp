@@ -327,7 +327,7 @@ RunReport run(const RunRequest& r, TextState& state) {
     scroll.offset = std::min(scroll.max, std::max(0.0F, scroll.offset));
     ctx.data_mut([&](gui::IdTypeMap& d) { (void)d.insert_temp(editor, scroll); });
     if (scroll.offset != offset_before) {
-      runtime::replay::note_unsettled(ctx);
+      tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
       runtime::toolkit::repaint::request(ctx);
     }
     if (scroll.max > 0.0F) {

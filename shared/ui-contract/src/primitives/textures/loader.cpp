@@ -120,7 +120,7 @@ TextureState TextureLoader<K>::submit(const gui::Context& ctx, const K& key, Rev
   job = nullptr;
   // Without lanes the next frame's work runs the job.
   if (lanes == 0) runtime::toolkit::repaint::request(ctx);
-  runtime::replay::note_unsettled(ctx);
+  tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   return before;
 }
 

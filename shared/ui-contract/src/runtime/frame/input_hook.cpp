@@ -184,7 +184,7 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
     changed = raw.events.size() != routed;
     if (walked.board_paste) {
       commands::board::deliver_requested_paste(ctx, viewport, *std::move(walked.board_paste));
-      replay::note_unsettled(ctx);
+      tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
       ctx.request_repaint_of(gui::ViewportId::ROOT);
     }
     if (walked.modality) focus::set_visible(ctx, *walked.modality);

@@ -77,7 +77,7 @@ HostOutput take_output(const gui::Context& ctx) {
       queue_toggle(ctx, *focused, *kind);
     } else if (is_nav(id)) {
       keys::input::queue_nav(ctx, id);
-      replay::note_unsettled(ctx);
+      tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
       ctx.request_repaint_of(*focused);
     }
   }

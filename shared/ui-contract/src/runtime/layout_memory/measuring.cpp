@@ -98,7 +98,7 @@ void begin_measure(const gui::Context& ctx, gui::Id id) {
 }
 
 void detail::end_measure(const gui::Context& ctx, gui::Id id, AnyBox key) {
-  replay::note_layout_keep(ctx, id);
+  tovrin_ui_contract::runtime::journal::note_layout_keep(ctx, id);
   const auto facts = frame::facts(ctx);
   with_entries(ctx, facts.viewport, [&](Entries& e) noexcept {
     std::size_t index = e.opens.size();
@@ -322,7 +322,7 @@ bool reuse_allowed(const gui::Context& ctx) {
 
 bool detail::kept_serves(const gui::Context& ctx, gui::Id id, absl::FunctionRef<bool(const AnyBox&)> matches) {
   if (!reuse_allowed(ctx) || measure::depth(ctx) != 1) return false;
-  replay::note_layout_keep(ctx, id);
+  tovrin_ui_contract::runtime::journal::note_layout_keep(ctx, id);
   const auto facts = frame::facts(ctx);
   Collected apply = std::move(serving_list());
   apply.clear();

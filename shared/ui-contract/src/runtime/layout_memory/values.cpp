@@ -143,7 +143,7 @@ std::optional<gui::Vec2> read(const gui::Context& ctx, gui::Id id) {
       return it != e.placed.end() ? it->second.value : std::nullopt;
     });
   }
-  replay::note_layout_keep(ctx, id);
+  tovrin_ui_contract::runtime::journal::note_layout_keep(ctx, id);
   return with_entries(ctx, facts.viewport, [&](Entries& e) noexcept {
     Entry& entry = e.placed[id];
     entry.touched_frame = facts.frame;
@@ -156,7 +156,7 @@ std::optional<gui::Vec2> read(const gui::Context& ctx, gui::Id id) {
 }
 
 void record(const gui::Context& ctx, gui::Id id, gui::Vec2 value) {
-  replay::note_layout_keep(ctx, id);
+  tovrin_ui_contract::runtime::journal::note_layout_keep(ctx, id);
   const auto facts = frame::facts(ctx);
   const float tol = tolerance(ctx);
   with_entries(ctx, facts.viewport, [&](Entries& e) noexcept {

@@ -53,8 +53,8 @@ Registry::~Registry() {
 }
 
 void register_owner(const gui::Context& ctx, gui::Id owner) {
-  if (replay::journaling(ctx)) {
-    replay::journal(ctx, std::make_shared<const replay::Note<gui::Id, &register_replayed>>(owner));
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) {
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<gui::Id, &register_replayed>>(owner));
   }
   const frame::PassFacts f = frame::facts(ctx);
   pass_state::with<Registry>(ctx, [&](Registry& r) noexcept {

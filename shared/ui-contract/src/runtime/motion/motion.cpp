@@ -143,7 +143,7 @@ T animate(const Driver& d, std::string_view key, const Rule& rule, T target) {
   if (differs(value, t.to) && !is_nan(t.to)) {
     note_unsettled(ctx);
   } else if (changed) {
-    replay::note_unsettled(ctx);
+    tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   }
   if (box) {
     toolkit::memory::restore(ctx, id, std::move(*box));
@@ -228,12 +228,12 @@ void advance_tween(const MotionTokens& motion, MotionLevel level, Tween<float>& 
 }
 
 void note_unsettled(const gui::Context& ctx) {
-  replay::note_unsettled(ctx);
+  tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   motion_impl::WantedStore::visit(ctx, toolkit::pass::current_viewport(ctx), [](Wanted& w) noexcept { w.unsettled = true; });
 }
 
 void wake_at(const gui::Context& ctx, double time) {
-  replay::note_wake(ctx, time);
+  tovrin_ui_contract::runtime::journal::note_wake(ctx, time);
   motion_impl::WantedStore::visit(ctx, toolkit::pass::current_viewport(ctx), [&](Wanted& w) noexcept {
     // A time that is not a number never replaces one already set.
     if (!w.wake || time < *w.wake) w.wake = time;
@@ -260,7 +260,7 @@ void end_pass(const gui::Context& ctx) {
   const Wanted wanted =
       motion_impl::WantedStore::with(ctx, viewport, [](Wanted& w) noexcept { return std::exchange(w, Wanted{}); });
   if (wanted.unsettled) {
-    replay::note_unsettled(ctx);
+    tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
     ctx.request_repaint_of(viewport);
   } else if (wanted.wake) {
     toolkit::repaint::request_after(ctx, viewport, *wanted.wake - frame::clock(ctx));

@@ -33,7 +33,7 @@ void push_close(const gui::Context& ctx, gui::Id id, CloseReason reason, bool st
     c.list.push_back({id, frame_nr, reason, sticky});
   });
   // The owner runs again to take it.
-  replay::note_unsettled(ctx);
+  tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   frame::request_repaint(ctx);
 }
 

@@ -211,7 +211,7 @@ OpenEntry OpenEntry::shifted(const shift::Offset& offset) const {
 }
 
 void begin_layer(const gui::Context& ctx, gui::Id id, Tier tier, bool exiting, std::optional<Side> side) {
-  replay::note_input(ctx, inputs::Kind::Presses);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, inputs::Kind::Presses);
   const bool appeared = note_appeared(ctx, id, exiting);
   const auto facts = exiting ? layers_impl::Pointer{} : layers_impl::pointer_facts(ctx);
   std::optional<gui::Pos2> release;
@@ -240,8 +240,8 @@ void end_layer(const gui::Context& ctx) {
 }
 
 void record(const gui::Context& ctx, OpenEntry entry) {
-  if (replay::journaling(ctx)) {
-    replay::journal(ctx, std::make_shared<const replay::Note<OpenEntry, &layers_impl::record_again>>(entry));
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) {
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<OpenEntry, &layers_impl::record_again>>(entry));
   }
   stores::with_pass(ctx, [&](Pass& p) noexcept {
     if (!entry.dialog) entry.dialog = p.running_dialog;
@@ -261,9 +261,9 @@ void record(const gui::Context& ctx, OpenEntry entry) {
 }
 
 void note_peers(const gui::Context& ctx, gui::Id id, std::span<const gui::Rect> rects) {
-  if (replay::journaling(ctx)) {
-    using Note = replay::Note<layers_impl::PeersNote, &layers_impl::note_peers_again>;
-    replay::journal(ctx, std::make_shared<const Note>(layers_impl::PeersNote(id, {rects.begin(), rects.end()})));
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) {
+    using Note = tovrin_ui_contract::runtime::journal::Note<layers_impl::PeersNote, &layers_impl::note_peers_again>;
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const Note>(layers_impl::PeersNote(id, {rects.begin(), rects.end()})));
   }
   stores::with_pass(ctx, [&](Pass& p) noexcept {
     const std::size_t at = stores::find(p.entries, id);
@@ -396,7 +396,7 @@ std::optional<gui::Id> top(const gui::Context& ctx) {
 }
 
 KeyLayer key_layer(const gui::Context& ctx, std::span<const gui::Id> chain, std::optional<gui::Id> beneath) {
-  replay::note_input(ctx, inputs::Kind::Overlays);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, inputs::Kind::Overlays);
   struct Answer {
     bool blocked = false;
     std::optional<OwnerClass> keys{};

@@ -82,12 +82,12 @@ bool opening(const gui::Context& ctx, gui::Id id) {
 }
 
 bool is_open(const gui::Context& ctx, gui::Id id) {
-  replay::note_input(ctx, inputs::Kind::Overlays);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, inputs::Kind::Overlays);
   return stores::with_pass(ctx, [&](Pass& p) noexcept { return stores::find(p.last_entries, id) != stores::NONE; });
 }
 
 bool any_open(const gui::Context& ctx, OpenKind kind) {
-  replay::note_input(ctx, inputs::Kind::Overlays);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, inputs::Kind::Overlays);
   return stores::with_pass(ctx, [&](Pass& p) noexcept {
     return std::any_of(p.last_entries.begin(), p.last_entries.end(), [&](const OpenEntry& e) {
       if (e.exiting || e.role == LayerRole::Progress) return false;

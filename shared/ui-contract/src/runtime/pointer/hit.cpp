@@ -252,7 +252,7 @@ PressWinners winners_only(const Under& u) { return {u.press, u.drag}; }
 
 gui::ViewportId hover_viewport(const gui::Context& ctx) { return toolkit::pass::current_viewport(ctx); }
 
-primitives::sensing::HoverPart hover_part(const Winner& w) { return {w.part, w.owner, w.sense, w.local}; }
+tovrin_ui_contract::runtime::sensing::HoverPart hover_part(const Winner& w) { return {w.part, w.owner, w.sense, w.local}; }
 
 }  // namespace
 
@@ -307,9 +307,9 @@ bool hovers(const gui::Context& ctx, gui::Id widget) {
   });
 }
 
-primitives::sensing::Hovered hovered_root(const gui::Context& ctx, gui::Id root) {
+tovrin_ui_contract::runtime::sensing::Hovered hovered_root(const gui::Context& ctx, gui::Id root) {
   return with_hover(ctx, [&](const Under* u, bool captured) {
-    primitives::sensing::Hovered out;
+    tovrin_ui_contract::runtime::sensing::Hovered out;
     out.captured = captured;
     if (u == nullptr) return out;
     if (u->press && u->press->second == root) {

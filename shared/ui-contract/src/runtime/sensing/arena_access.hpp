@@ -11,7 +11,7 @@
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 
-namespace tovrin_ui_contract::primitives::sensing::detail {
+namespace tovrin_ui_contract::runtime::sensing::detail {
 
 using Store = runtime::frame::PerViewport<Arenas>;
 
@@ -42,4 +42,4 @@ auto with_arena(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t
 // The press state of a press record as a pass reports it.
 PressState state_of(const Press& p, Phase phase, const std::optional<LayerTransform>& t);
 
-}  // namespace tovrin_ui_contract::primitives::sensing::detail
+}  // namespace tovrin_ui_contract::runtime::sensing::detail

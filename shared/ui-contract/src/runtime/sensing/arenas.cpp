@@ -23,7 +23,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
-namespace tovrin_ui_contract::primitives::sensing {
+namespace tovrin_ui_contract::runtime::sensing {
 
 namespace sensing_arenas {
 
@@ -295,9 +295,9 @@ std::optional<std::pair<Sense, std::optional<gui::LayerId>>> widen_root(const gu
 KnownParts sense_root(const gui::Context& ctx, RootInfo info, std::span<const PartDecl> parts,
                       std::span<const gui::Id> widgets, gui::LayerId layer, bool wide) {
   const PassRead read = PassRead::of(ctx);
-  if (runtime::replay::journaling(ctx)) {
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) {
     RootRegistration reg{info, {parts.begin(), parts.end()}, {widgets.begin(), widgets.end()}, layer};
-    runtime::replay::journal(ctx, std::make_shared<const runtime::replay::Note<RootNote, &register_root_again>>(
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<RootNote, &register_root_again>>(
                                       RootNote{info.id, std::move(reg)}));
   }
   return detail::with_arena(ctx, read.viewport, read.pass, info.id, [&](ArenaState& a, bool) noexcept {
@@ -317,9 +317,9 @@ KnownParts sense_root(const gui::Context& ctx, RootInfo info, std::span<const Pa
 }
 
 void set_layer(const gui::Context& ctx, ArenaId arena, gui::LayerId layer) {
-  if (runtime::replay::journaling(ctx)) {
-    using Note = runtime::replay::Note<std::pair<ArenaId, gui::LayerId>, &set_layer_again>;
-    runtime::replay::journal(ctx, std::make_shared<const Note>(std::pair(arena, layer)));
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) {
+    using Note = tovrin_ui_contract::runtime::journal::Note<std::pair<ArenaId, gui::LayerId>, &set_layer_again>;
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const Note>(std::pair(arena, layer)));
   }
   set_layer_again(ctx, {arena, layer});
 }
@@ -330,8 +330,8 @@ void set_layer_again(const gui::Context& ctx, const std::pair<ArenaId, gui::Laye
 }
 
 void place_over(const gui::Context& ctx, const OverSpec& spec) {
-  if (runtime::replay::journaling(ctx)) {
-    runtime::replay::journal(ctx, std::make_shared<const runtime::replay::Note<OverSpec, &place_over_again>>(spec));
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) {
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<OverSpec, &place_over_again>>(spec));
   }
   place_over_again(ctx, spec);
 }
@@ -446,4 +446,4 @@ bool escape_cancelled_in_layer(const gui::Context& ctx, gui::LayerId layer) {
   return found.value_or(false);
 }
 
-}  // namespace tovrin_ui_contract::primitives::sensing
+}  // namespace tovrin_ui_contract::runtime::sensing

@@ -16,7 +16,7 @@
 #include "tovrin_ui_contract/runtime/sampler_hole.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 
-namespace tovrin_ui_contract::primitives::sensing {
+namespace tovrin_ui_contract::runtime::sensing {
 
 namespace sensing_outcome {
 
@@ -336,7 +336,7 @@ Outcome outcome_in(const gui::Context& ctx, const PassRead& read, ArenaId root, 
   if (cancelled) runtime::frame::note_cancelled_press(ctx);
   if (unsettled) {
     // The pass that reports the held-back release follows at once.
-    runtime::replay::note_unsettled(ctx);
+    tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
     runtime::frame::request_repaint(ctx);
   }
   return out;
@@ -354,4 +354,4 @@ Outcome read_outcome(const gui::Context& ctx, ArenaId root) {
   return found && *found ? **found : Outcome{};
 }
 
-}  // namespace tovrin_ui_contract::primitives::sensing
+}  // namespace tovrin_ui_contract::runtime::sensing

@@ -17,7 +17,7 @@
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 
-namespace tovrin_ui_contract::primitives::sensing {
+namespace tovrin_ui_contract::runtime::sensing {
 
 namespace sensing_results {
 
@@ -154,7 +154,7 @@ void sense_members(const gui::Context& ctx, ArenaId root, gui::LayerId layer, Re
   const PassRead read = PassRead::of(ctx);
   const float min_across = runtime::frame::frame_hit(ctx).target;
   const PointerRecord idle = sensing_results::idle_facts(read);
-  const bool journaling = runtime::replay::journaling(ctx);
+  const bool journaling = tovrin_ui_contract::runtime::journal::journaling(ctx);
   std::vector<MemberDecl> noted;
   out.resize(members.size());
   detail::with_arena(ctx, read.viewport, read.pass, root, [&](ArenaState& a, bool) noexcept {
@@ -188,8 +188,8 @@ void sense_members(const gui::Context& ctx, ArenaId root, gui::LayerId layer, Re
     const gui::Rect c = clip.min.x < clip.max.x && clip.min.y < clip.max.y
                             ? gui::Rect{{clip.min.x, clip.min.y}, {clip.max.x, clip.max.y}}
                             : gui::Rect::nothing();
-    using Note = runtime::replay::Note<JoinNote, &join_again>;
-    runtime::replay::journal(ctx, std::make_shared<const Note>(JoinNote{root, layer, runtime::shift::Clip{c}, std::move(noted)}));
+    using Note = tovrin_ui_contract::runtime::journal::Note<JoinNote, &join_again>;
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const Note>(JoinNote{root, layer, runtime::shift::Clip{c}, std::move(noted)}));
   }
 }
 
@@ -209,4 +209,4 @@ std::optional<Cursor> hovered_cursor(std::span<const PartDecl> parts, const Part
   return std::nullopt;
 }
 
-}  // namespace tovrin_ui_contract::primitives::sensing
+}  // namespace tovrin_ui_contract::runtime::sensing

@@ -13,7 +13,7 @@
 
 #include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
 
-namespace tovrin_ui_contract::primitives::svg_set {
+namespace tovrin_ui_contract::runtime::theme::svg_set {
 
 // The tables generated from data/icons at configure time.
 namespace embedded {
@@ -220,4 +220,4 @@ std::expected<gui::ColorImage, std::string> draw(std::string_view text, std::opt
   return image;
 }
 
-}  // namespace tovrin_ui_contract::primitives::svg_set
+}  // namespace tovrin_ui_contract::runtime::theme::svg_set

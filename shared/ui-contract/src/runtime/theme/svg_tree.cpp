@@ -3,7 +3,7 @@
 #include <tovrin_svg/parse.hpp>
 #include <tovrin_svg/preflight.hpp>
 
-namespace tovrin_ui_contract::primitives::svg_tree {
+namespace tovrin_ui_contract::runtime::theme::svg_tree {
 
 tovrin_svg::tree::ParseLimits limits() {
   tovrin_svg::tree::ParseLimits l;
@@ -34,4 +34,4 @@ std::expected<tovrin_svg::tree::Tree, std::string> parse_styled(std::string_view
   return std::move(*tree);
 }
 
-}  // namespace tovrin_ui_contract::primitives::svg_tree
+}  // namespace tovrin_ui_contract::runtime::theme::svg_tree

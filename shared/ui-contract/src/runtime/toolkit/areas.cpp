@@ -190,7 +190,7 @@ void show_again(const gui::Context& ctx, const AreaRecord& record) {
 void register_area(const gui::Context& ctx, gui::Id area, gui::Order order, bool note_unsettled) {
   const auto state = ctx.area_state(area);
   if (!state) return;
-  if (note_unsettled) replay::note_unsettled(ctx);
+  if (note_unsettled) tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   const gui::Pos2 left_top = state->left_top_pos();
   show_again(ctx, AreaRecord{.layer = {order, area},
                              .at = {to_32nd(left_top.x), to_32nd(left_top.y)},

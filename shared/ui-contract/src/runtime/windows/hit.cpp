@@ -132,8 +132,8 @@ void HitSink::caption(tovrin_window::native::CaptionEvent event) {
 }
 
 void note_exclusive(const gui::Context& ctx, gui::Id id, const PartRef& part, WindowHit hit, gui::Rect rect) {
-  if (replay::journaling(ctx)) [[unlikely]] {
-    replay::journal(ctx, std::make_shared<const replay::Note<DeclaredPart, &declare_again>>(DeclaredPart{id, part, hit, rect}));
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) [[unlikely]] {
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<DeclaredPart, &declare_again>>(DeclaredPart{id, part, hit, rect}));
   }
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
   const std::uint64_t pass = toolkit::pass::pass_nr(ctx, viewport);

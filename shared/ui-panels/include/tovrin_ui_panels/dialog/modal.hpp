@@ -109,25 +109,27 @@ class Dialog : public contract::Component<Dialog> {
   std::uint8_t close_reason = NO_REASON;  // the engine offers each close here; the first stands
 
   // ---- Settings ----
-  Dialog&& opened(contract::values::Bind<bool> b) && { return set([&] { open_binding = std::move(b); }); }
-  Dialog&& initial_focus(Initial target) &&;
+  [[nodiscard]] Dialog opened(contract::values::Bind<bool> b) && { return set([&] { open_binding = std::move(b); }); }
+  [[nodiscard]] Dialog initial_focus(Initial target) &&;
   // Applies the Enter rule to the overlay: an untaken Enter closes it when Enter is routed and no
   // enabled primary button takes it. Apply after `routes_enter` or `buttons` change.
-  Dialog&& route_enter() &&;
-  Dialog&& with_buttons(std::vector<FooterButton> b) && { return set([&] { buttons = std::move(b); }); }
-  Dialog&& with_routes_enter(bool on) && { return set([&] { routes_enter = on; }); }
-  Dialog&& with_subtitle(Label l) && { return set([&] { subtitle = std::move(l); }); }
-  Dialog&& with_header_icon(std::string name) && { return set([&] { header_icon = std::move(name); }); }
-  Dialog&& with_footer_extras(frame::FooterExtras f) && { return set([&] { footer_extras = std::move(f); }); }
-  Dialog&& with_close_decider(Decider d) && { return set([&] { close_decider = std::move(d); }); }
-  Dialog&& with_button_adjuster(Adjuster a) && { return set([&] { button_adjuster = std::move(a); }); }
-  Dialog&& with_on_press(OnPress f) && { return set([&] { on_press = std::move(f); }); }
-  Dialog&& with_error_notice(ErrorNotice f) && { return set([&] { error_notice = std::move(f); }); }
-  Dialog&& with_close_button(bool on) && { return set([&] { close_button = on; }); }
-  Dialog&& with_close_after_report(bool on) && { return set([&] { close_after_report = on; }); }
-  Dialog&& with_alert(bool on) && { return set([&] { alert = on; }); }
-  Dialog&& with_extras_own_bar(bool on) && { return set([&] { extras_own_bar = on; }); }
-  Dialog&& with_outer_edit(bool on) && { return set([&] { outer_edit = on; }); }
+  [[nodiscard]] Dialog route_enter() &&;
+  [[nodiscard]] Dialog with_buttons(std::vector<FooterButton> b) && { return set([&] { buttons = std::move(b); }); }
+  [[nodiscard]] Dialog with_routes_enter(bool on) && { return set([&] { routes_enter = on; }); }
+  [[nodiscard]] Dialog with_subtitle(Label l) && { return set([&] { subtitle = std::move(l); }); }
+  [[nodiscard]] Dialog with_header_icon(std::string name) && { return set([&] { header_icon = std::move(name); }); }
+  [[nodiscard]] Dialog with_footer_extras(frame::FooterExtras f) && {
+    return set([&] { footer_extras = std::move(f); });
+  }
+  [[nodiscard]] Dialog with_close_decider(Decider d) && { return set([&] { close_decider = std::move(d); }); }
+  [[nodiscard]] Dialog with_button_adjuster(Adjuster a) && { return set([&] { button_adjuster = std::move(a); }); }
+  [[nodiscard]] Dialog with_on_press(OnPress f) && { return set([&] { on_press = std::move(f); }); }
+  [[nodiscard]] Dialog with_error_notice(ErrorNotice f) && { return set([&] { error_notice = std::move(f); }); }
+  [[nodiscard]] Dialog with_close_button(bool on) && { return set([&] { close_button = on; }); }
+  [[nodiscard]] Dialog with_close_after_report(bool on) && { return set([&] { close_after_report = on; }); }
+  [[nodiscard]] Dialog with_alert(bool on) && { return set([&] { alert = on; }); }
+  [[nodiscard]] Dialog with_extras_own_bar(bool on) && { return set([&] { extras_own_bar = on; }); }
+  [[nodiscard]] Dialog with_outer_edit(bool on) && { return set([&] { outer_edit = on; }); }
 
   // Shows the dialog with the caller's body; answers its output (nothing pressed or closed while
   // it is not shown).

@@ -188,11 +188,11 @@ class FooterBar : public contract::Component<FooterBar> {
   bool own_bar = false;
 
   // ---- Builders ----
-  FooterBar&& with_stacked(bool on) && { return set([&] { stacked = on; }); }
-  FooterBar&& with_routes_enter(bool on) && { return set([&] { routes_enter = on; }); }
-  FooterBar&& with_divider(bool on) && { return set([&] { divider = on; }); }
-  FooterBar&& with_own_bar(bool on) && { return set([&] { own_bar = on; }); }
-  FooterBar&& with_arm_delays(std::vector<double> d) && { return set([&] { arm_delays = std::move(d); }); }
+  [[nodiscard]] FooterBar with_stacked(bool on) && { return set([&] { stacked = on; }); }
+  [[nodiscard]] FooterBar with_routes_enter(bool on) && { return set([&] { routes_enter = on; }); }
+  [[nodiscard]] FooterBar with_divider(bool on) && { return set([&] { divider = on; }); }
+  [[nodiscard]] FooterBar with_own_bar(bool on) && { return set([&] { own_bar = on; }); }
+  [[nodiscard]] FooterBar with_arm_delays(std::vector<double> d) && { return set([&] { arm_delays = std::move(d); }); }
 
   // Shows the bar and answers what was activated this pass.
   FooterOutput show_footer(gui::Ui& ui) &&;

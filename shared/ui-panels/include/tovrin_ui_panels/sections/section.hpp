@@ -88,23 +88,23 @@ class Section : public contract::Component<Section> {
   TitleKind kind = TitleKind::Strong;
 
   // ---- Builders ----
-  Section&& with_actions(std::vector<TitleAction> a) && { return set([&] { actions = std::move(a); }); }
-  Section&& with_open(contract::values::Bind<bool> b) && { return set([&] { open = std::move(b); }); }
-  Section&& with_menu(MenuRows rows) && { return set([&] { menu = std::move(rows); }); }
-  Section&& with_leading(MenuRows area) && { return set([&] { leading = std::move(area); }); }
-  Section&& with_kind(TitleKind k) && { return set([&] { kind = k; }); }
+  [[nodiscard]] Section with_actions(std::vector<TitleAction> a) && { return set([&] { actions = std::move(a); }); }
+  [[nodiscard]] Section with_open(contract::values::Bind<bool> b) && { return set([&] { open = std::move(b); }); }
+  [[nodiscard]] Section with_menu(MenuRows rows) && { return set([&] { menu = std::move(rows); }); }
+  [[nodiscard]] Section with_leading(MenuRows area) && { return set([&] { leading = std::move(area); }); }
+  [[nodiscard]] Section with_kind(TitleKind k) && { return set([&] { kind = k; }); }
   // A disclosure before the title; the section starts open or closed as `initially_open` says.
-  Section&& collapsing(bool initially_open = true) && {
+  [[nodiscard]] Section collapsing(bool initially_open = true) && {
     return set([&] {
       collapsible = true;
       props.with_open(container::Open{initially_open, false});
     });
   }
   // The open state also kept in the host's saved settings under `key`.
-  Section&& remembered(std::string key) && { return set([&] { props.with_open_key(std::move(key)); }); }
+  [[nodiscard]] Section remembered(std::string key) && { return set([&] { props.with_open_key(std::move(key)); }); }
   // Movable among its siblings: the reorder keys and the reorder band. The band lies between the
   // header and the content, so a movable section leaves its body's spacing there.
-  Section&& reorderable(bool on = true) && {
+  [[nodiscard]] Section reorderable(bool on = true) && {
     return set([&] {
       container::HeaderRegion h = props.header.value_or(container::HeaderRegion{});
       h.role = on ? container::HeaderRole::Reorder : container::HeaderRole::Plain;

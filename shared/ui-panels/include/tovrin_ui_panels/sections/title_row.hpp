@@ -196,20 +196,22 @@ class TitleRow : public contract::Component<TitleRow> {
   TitleKind kind = TitleKind::Label;
 
   // ---- Builders ----
-  TitleRow&& with_lead(TitleLead l) && { return set([&] { lead = std::move(l); }); }
-  TitleRow&& with_note(Label l) && { return set([&] { note = std::move(l); }); }
-  TitleRow&& with_detail(Label l) && { return set([&] { detail = std::move(l); }); }
-  TitleRow&& with_lead_label(Label l) && { return set([&] { lead_label = std::move(l); }); }
-  TitleRow&& with_actions(std::vector<TitleAction> a) && { return set([&] { actions = std::move(a); }); }
-  TitleRow&& with_commands(std::vector<HeaderCommand> c) && { return set([&] { commands = std::move(c); }); }
-  TitleRow&& with_icon(IconSpec i) && { return set([&] { icon = std::move(i); }); }
-  TitleRow&& with_level(std::size_t l) && { return set([&] { level = l; }); }
-  TitleRow&& with_fills_width(bool on) && { return set([&] { fills_width = on; }); }
-  TitleRow&& with_grip(bool on = true) && { return set([&] { grip = on; }); }
-  TitleRow&& with_gate_mixed(bool on = true) && { return set([&] { gate_mixed = on; }); }
-  TitleRow&& with_icon_ink(IconInk i) && { return set([&] { icon_ink = i; }); }
-  TitleRow&& with_tone(Tone t) && { return set([&] { tone = t; }); }
-  TitleRow&& with_kind(TitleKind k) && { return set([&] { kind = k; }); }
+  [[nodiscard]] TitleRow with_lead(TitleLead l) && { return set([&] { lead = std::move(l); }); }
+  [[nodiscard]] TitleRow with_note(Label l) && { return set([&] { note = std::move(l); }); }
+  [[nodiscard]] TitleRow with_detail(Label l) && { return set([&] { detail = std::move(l); }); }
+  [[nodiscard]] TitleRow with_lead_label(Label l) && { return set([&] { lead_label = std::move(l); }); }
+  [[nodiscard]] TitleRow with_actions(std::vector<TitleAction> a) && { return set([&] { actions = std::move(a); }); }
+  [[nodiscard]] TitleRow with_commands(std::vector<HeaderCommand> c) && {
+    return set([&] { commands = std::move(c); });
+  }
+  [[nodiscard]] TitleRow with_icon(IconSpec i) && { return set([&] { icon = std::move(i); }); }
+  [[nodiscard]] TitleRow with_level(std::size_t l) && { return set([&] { level = l; }); }
+  [[nodiscard]] TitleRow with_fills_width(bool on) && { return set([&] { fills_width = on; }); }
+  [[nodiscard]] TitleRow with_grip(bool on = true) && { return set([&] { grip = on; }); }
+  [[nodiscard]] TitleRow with_gate_mixed(bool on = true) && { return set([&] { gate_mixed = on; }); }
+  [[nodiscard]] TitleRow with_icon_ink(IconInk i) && { return set([&] { icon_ink = i; }); }
+  [[nodiscard]] TitleRow with_tone(Tone t) && { return set([&] { tone = t; }); }
+  [[nodiscard]] TitleRow with_kind(TitleKind k) && { return set([&] { kind = k; }); }
 
   const TitleToggle* toggle() const;
   bool has_lead() const { return toggle() != nullptr; }

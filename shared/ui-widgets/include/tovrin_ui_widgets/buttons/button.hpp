@@ -88,13 +88,13 @@ struct ButtonStyle final : look::StyleOf<ButtonStyle> {
   look::IconLook icon{};
   look::SurfaceLook surface_look{};
   look::StyleMetrics face_metrics{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_look{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
 
   // The style of a context's variant and size, before the key's changes.
   static ButtonStyle of(const tovrin_ui_contract::style::cx::StyleCx& cx);
 
   const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_look; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
   std::span<const look::TextLook> texts() const override { return {&text, 1}; }
   look::StyleMetrics metrics() const override { return face_metrics; }
 };
@@ -123,27 +123,28 @@ class Button : public contract::Component<Button> {
   explicit Button(Label label) { common_mut().label = std::move(label); }
 
   // ---- Builders ----
-  Button&& text(Label t) && { return set([&] { text_ = std::move(t); }); }
-  Button&& reserve(Label t) && { return set([&] { reserve_ = std::move(t); }); }
-  Button&& detail(Label t) && { return set([&] { detail_ = std::move(t); }); }
-  Button&& icon(IconSpec i) && { return set([&] { icon_ = std::move(i); }); }
-  Button&& trailing_icon(IconSpec i) && { return set([&] { trailing_icon_ = std::move(i); }); }
-  Button&& width(ButtonWidth w) && { return set([&] { width_ = w; }); }
-  Button&& busy(bool on) && { return set([&] { busy_ = on; }); }
-  Button&& tint(Tint t) && { return set([&] { tint_ = t; }); }
-  Button&& show_shortcut(bool on = true) && {
+  [[nodiscard]] Button text(Label t) && { return set([&] { text_ = std::move(t); }); }
+  [[nodiscard]] Button reserve(Label t) && { return set([&] { reserve_ = std::move(t); }); }
+  [[nodiscard]] Button detail(Label t) && { return set([&] { detail_ = std::move(t); }); }
+  [[nodiscard]] Button icon(IconSpec i) && { return set([&] { icon_ = std::move(i); }); }
+  [[nodiscard]] Button trailing_icon(IconSpec i) && { return set([&] { trailing_icon_ = std::move(i); }); }
+  [[nodiscard]] Button width(ButtonWidth w) && { return set([&] { width_ = w; }); }
+  [[nodiscard]] Button busy(bool on) && { return set([&] { busy_ = on; }); }
+  [[nodiscard]] Button tint(Tint t) && { return set([&] { tint_ = t; }); }
+  [[nodiscard]] Button show_shortcut(bool on = true) && {
     show_shortcut_ = on;
     return static_cast<contract::props::Props<Button>&&>(*this).show_shortcut(on);
   }
-  Button&& stacked(bool on) && { return set([&] { stacked_ = on; }); }
-  Button&& align(std::uint8_t a) && { return set([&] { align_ = a; }); }
-  Button&& expanded(bool on) && { return set([&] { expanded_ = on; }); }
-  Button&& popup(PopupKind k) && { return set([&] { popup_ = k; }); }
+  [[nodiscard]] Button stacked(bool on) && { return set([&] { stacked_ = on; }); }
+  [[nodiscard]] Button align(std::uint8_t a) && { return set([&] { align_ = a; }); }
+  [[nodiscard]] Button expanded(bool on) && { return set([&] { expanded_ = on; }); }
+  [[nodiscard]] Button popup(PopupKind k) && { return set([&] { popup_ = k; }); }
   // The letter that activates the button from the keyboard, told to assistive technology; whoever
   // sets it claims the key.
-  Button&& access_letter(char32_t c) && { return set([&] { access_letter_ = c; }); }
+  [[nodiscard]] Button access_letter(char32_t c) && { return set([&] { access_letter_ = c; }); }
   // Picture content in the leading slot, as wide as the slot is high times the aspect.
-  Button&& picture(tovrin_ui_widgets::list::row::ThumbAspect aspect, tovrin_ui_widgets::display::picture::Picture p) && {
+  [[nodiscard]] Button picture(tovrin_ui_widgets::list::row::ThumbAspect aspect,
+                               tovrin_ui_widgets::display::picture::Picture p) && {
     picture_.emplace(aspect, std::move(p));
     return std::move(*this);
   }

@@ -40,7 +40,7 @@ struct IconContext {
 struct IconButtonStyle final : look::StyleOf<IconButtonStyle> {
   look::SurfaceLook surface_look{};
   look::IconLook glyph{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_look{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
   float dot_size = 0.0F;
   gui::Color32 dot_fill{};
   gui::Color32 dot_ring{};
@@ -49,7 +49,7 @@ struct IconButtonStyle final : look::StyleOf<IconButtonStyle> {
   look::StyleMetrics block{};
 
   const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_look; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
   look::StyleMetrics metrics() const override { return block; }
 };
 
@@ -72,12 +72,12 @@ class IconButton : public contract::Component<IconButton> {
   explicit IconButton(IconSpec icon) : icon_(std::move(icon)) {}
 
   // ---- Builders ----
-  IconButton&& icon(IconSpec i) && { return set([&] { icon_ = std::move(i); }); }
-  IconButton&& focusable(bool on) && { return set([&] { focusable_ = on; }); }
-  IconButton&& keeps_focus(bool on) && { return set([&] { keeps_focus_ = on; }); }
-  IconButton&& popup_chevron(bool on = true) && { return set([&] { popup_chevron_ = on; }); }
-  IconButton&& expanded(bool on) && { return set([&] { expanded_ = on; }); }
-  IconButton&& popup(PopupKind k) && { return set([&] { popup_ = k; }); }
+  [[nodiscard]] IconButton icon(IconSpec i) && { return set([&] { icon_ = std::move(i); }); }
+  [[nodiscard]] IconButton focusable(bool on) && { return set([&] { focusable_ = on; }); }
+  [[nodiscard]] IconButton keeps_focus(bool on) && { return set([&] { keeps_focus_ = on; }); }
+  [[nodiscard]] IconButton popup_chevron(bool on = true) && { return set([&] { popup_chevron_ = on; }); }
+  [[nodiscard]] IconButton expanded(bool on) && { return set([&] { expanded_ = on; }); }
+  [[nodiscard]] IconButton popup(PopupKind k) && { return set([&] { popup_ = k; }); }
 
   const IconSpec& icon() const { return icon_; }
 

@@ -36,9 +36,9 @@ using tovrin_theme::variant::Tone;
 
 struct LinkStyle final : look::StyleOf<LinkStyle> {
   look::TextLook text{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_look{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
   look::StyleMetrics block{};
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_look; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
   std::span<const look::TextLook> texts() const override { return {&text, 1}; }
   look::StyleMetrics metrics() const override { return block; }
 };
@@ -88,27 +88,27 @@ class Link : public contract::Component<Link> {
 
   // ---- Builders ----
   // The sentence around the link: the inline form.
-  Link&& surround(Label before, Label after) && {
+  [[nodiscard]] Link surround(Label before, Label after) && {
     surround_.emplace(std::move(before), std::move(after));
     return std::move(*this);
   }
-  Link&& address(std::string url) && {
+  [[nodiscard]] Link address(std::string url) && {
     address_ = std::move(url);
     return std::move(*this);
   }
-  Link&& wrap(std::uint8_t w) && {
+  [[nodiscard]] Link wrap(std::uint8_t w) && {
     wrap_ = w;
     return std::move(*this);
   }
-  Link&& max_rows(std::uint8_t n) && {
+  [[nodiscard]] Link max_rows(std::uint8_t n) && {
     max_rows_ = n;
     return std::move(*this);
   }
-  Link&& tone(Tone t) && {
+  [[nodiscard]] Link tone(Tone t) && {
     tone_ = t;
     return std::move(*this);
   }
-  Link&& role(std::uint8_t r) && {
+  [[nodiscard]] Link role(std::uint8_t r) && {
     role_ = r;
     return std::move(*this);
   }

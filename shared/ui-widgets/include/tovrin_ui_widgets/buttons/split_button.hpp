@@ -67,14 +67,14 @@ struct SplitButtonStyle final : look::StyleOf<SplitButtonStyle> {
   look::IconLook icon_look{};  // its size is the arrow slot's width
   look::SurfaceLook surface_look{};
   look::StyleMetrics block{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_ring{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_ring{};
   float divider_inset = 0.0F;
   gui::CornerRadius corners{};
 
   float arrow_width() const { return icon_look.size; }
 
   const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_ring; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_ring; }
   std::span<const look::TextLook> texts() const override { return {&text_look, 1}; }
   look::StyleMetrics metrics() const override { return block; }
 };
@@ -187,9 +187,9 @@ class SplitButton : public contract::Component<SplitButton<T>> {
   }
 
   // ---- Builders ----
-  SplitButton&& arrow_label(Label l) && { return set([&] { steps_.arrow_label = std::move(l); }); }
-  SplitButton&& icon(IconSpec i) && { return set([&] { steps_.icon = std::move(i); }); }
-  SplitButton&& stacked(bool on) && { return set([&] { steps_.stacked = on; }); }
+  [[nodiscard]] SplitButton arrow_label(Label l) && { return set([&] { steps_.arrow_label = std::move(l); }); }
+  [[nodiscard]] SplitButton icon(IconSpec i) && { return set([&] { steps_.icon = std::move(i); }); }
+  [[nodiscard]] SplitButton stacked(bool on) && { return set([&] { steps_.stacked = on; }); }
 
   bool stacked() const { return steps_.stacked; }
   const std::optional<T>& picked() const { return picked_; }

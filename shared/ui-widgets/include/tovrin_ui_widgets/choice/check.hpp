@@ -34,10 +34,10 @@ struct CheckboxStyle final : look::StyleOf<CheckboxStyle> {
   look::StateColors mark{};       // the check and the dash
   look::SurfaceLook indicator{};  // the box
   look::StyleMetrics sizes{};     // no inner spacing; the least height
-  tovrin_ui_contract::primitives::focus_ring::FocusRing ring{};
+  tovrin_ui_contract::style::focus_ring::FocusRing ring{};
   float size = 0.0F;  // the box's side
 
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &ring; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &ring; }
   look::StyleMetrics metrics() const override { return sizes; }
 };
 

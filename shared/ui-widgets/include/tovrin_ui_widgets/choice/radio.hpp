@@ -125,10 +125,10 @@ struct RadioStyle final : look::StyleOf<RadioStyle> {
   look::StateColors mark{};       // the dot
   look::SurfaceLook indicator{};  // the ring
   look::StyleMetrics sizes{};     // no padding; the least height
-  tovrin_ui_contract::primitives::focus_ring::FocusRing ring{};
+  tovrin_ui_contract::style::focus_ring::FocusRing ring{};
   float size = 0.0F;  // the ring's side
 
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &ring; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &ring; }
   look::StyleMetrics metrics() const override { return sizes; }
 };
 

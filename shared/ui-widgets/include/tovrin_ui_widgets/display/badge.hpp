@@ -60,11 +60,11 @@ struct Badge : contract::Component<Badge> {
   static Badge of(std::string_view static_text) { return Badge(Label::text(static_text)); }
 
   // A tooltip of an owned text.
-  Badge&& tooltip_text(std::string text) && {
+  [[nodiscard]] Badge tooltip_text(std::string text) && {
     return std::move(*this).tooltip(Label::shared(std::make_shared<const std::string>(std::move(text))));
   }
-  Badge&& muted(bool on = true) && { muted_ = on; return std::move(*this); }
-  Badge&& trailing_square(bool on = true) && { trailing_square_ = on; return std::move(*this); }
+  [[nodiscard]] Badge muted(bool on = true) && { muted_ = on; return std::move(*this); }
+  [[nodiscard]] Badge trailing_square(bool on = true) && { trailing_square_ = on; return std::move(*this); }
 
   gui::Vec2 measure(contract::MeasureCx<Badge>& m) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Badge>& cx) const;

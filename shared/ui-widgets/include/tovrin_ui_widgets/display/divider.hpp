@@ -63,7 +63,7 @@ struct Divider : contract::Component<Divider> {
     d.vertical_ = true;
     return d;
   }
-  Divider&& vertical(bool on = true) && { vertical_ = on; return std::move(*this); }
+  [[nodiscard]] Divider vertical(bool on = true) && { vertical_ = on; return std::move(*this); }
 
   // Both axes when asked; else the axis it runs along (a vertical rule keeps its measured height
   // where the body stretches no heights).

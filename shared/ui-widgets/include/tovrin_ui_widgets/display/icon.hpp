@@ -56,14 +56,14 @@ struct Icon : contract::Component<Icon> {
     return Icon(std::move(spec));
   }
 
-  Icon&& ink(Ink i) && {
+  [[nodiscard]] Icon ink(Ink i) && {
     key_.ink = i;
     spec_.ink = i;
     return std::move(*this);
   }
-  Icon&& tone(Tone t) && { key_.tone = t; return std::move(*this); }
+  [[nodiscard]] Icon tone(Tone t) && { key_.tone = t; return std::move(*this); }
   // A colour used unchanged in every state, premultiplied.
-  Icon&& colour(gui::Color32 c) && { spec_.colour = c; return std::move(*this); }
+  [[nodiscard]] Icon colour(gui::Color32 c) && { spec_.colour = c; return std::move(*this); }
 
   gui::Vec2 measure(contract::MeasureCx<Icon>& m) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Icon>& cx) const;

@@ -98,11 +98,11 @@ struct Kbd : contract::Component<Kbd> {
     k.chord = c;
     return k;
   }
-  Kbd&& with_look(KbdLook l) && {
+  [[nodiscard]] Kbd with_look(KbdLook l) && {
     look = l;
     return std::move(*this);
   }
-  Kbd&& command(std::shared_ptr<const CommandRef> ref) && {
+  [[nodiscard]] Kbd command(std::shared_ptr<const CommandRef> ref) && {
     bound = ref;
     return static_cast<contract::props::Props<Kbd>&&>(*this).command(std::move(ref));
   }

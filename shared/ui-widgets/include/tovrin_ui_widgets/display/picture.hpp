@@ -145,14 +145,14 @@ struct Picture : contract::Component<Picture> {
   }
 
   // A width over a height that is not a positive finite number counts as absent.
-  Picture&& aspect(float a) && {
+  [[nodiscard]] Picture aspect(float a) && {
     aspect_ = std::isfinite(a) && a > 0.0F ? std::optional(a) : std::nullopt;
     return std::move(*this);
   }
-  Picture&& revision(std::uint64_t r) && { revision_ = r; return std::move(*this); }
-  Picture&& size(PictureSize s) && { size_ = s; return std::move(*this); }
+  [[nodiscard]] Picture revision(std::uint64_t r) && { revision_ = r; return std::move(*this); }
+  [[nodiscard]] Picture size(PictureSize s) && { size_ = s; return std::move(*this); }
   // A transparency checkerboard behind a fetched picture.
-  Picture&& checker(bool on) && { checker_ = on; return std::move(*this); }
+  [[nodiscard]] Picture checker(bool on) && { checker_ = on; return std::move(*this); }
 
   // The width in points the picture takes at a height.
   float width(float height) const;

@@ -57,7 +57,7 @@ struct Spinner : contract::Component<Spinner> {
 
   Spinner() = default;
   explicit Spinner(SpinnerSize size) : size_(static_cast<std::uint8_t>(size)) {}
-  Spinner&& size(SpinnerSize s) && { size_ = static_cast<std::uint8_t>(s); return std::move(*this); }
+  [[nodiscard]] Spinner size(SpinnerSize s) && { size_ = static_cast<std::uint8_t>(s); return std::move(*this); }
 
   // The spinner's style for a size byte in a style context of the caller's: a replacement
   // registered for the spinner wins over its own style.

@@ -69,15 +69,18 @@ struct Text : contract::Component<Text> {
   // A text that outlives the frame (a literal).
   static Text of(std::string_view static_text) { return Text(Label::text(static_text)); }
 
-  Text&& number(double n) && { number_ = n; return std::move(*this); }
-  Text&& width_sample(Label sample) && { width_sample_ = std::move(sample); return std::move(*this); }
-  Text&& doc(std::vector<DocRun> runs) && { doc_ = std::move(runs); return std::move(*this); }
-  Text&& spans(absl::InlinedVector<Span, 3> pieces) && { spans_ = std::move(pieces); return std::move(*this); }
-  Text&& italic(bool on = true) && { italic_ = on; return std::move(*this); }
-  Text&& shade(TextShade s) && { shade_ = s; return std::move(*this); }
-  Text&& overflow(TextOverflow o) && { overflow_ = o; return std::move(*this); }
-  Text&& tone(Tone t) && { tone_ = t; return std::move(*this); }
-  Text&& role(TextRole r) && { role_ = r; return std::move(*this); }
+  [[nodiscard]] Text number(double n) && { number_ = n; return std::move(*this); }
+  [[nodiscard]] Text width_sample(Label sample) && { width_sample_ = std::move(sample); return std::move(*this); }
+  [[nodiscard]] Text doc(std::vector<DocRun> runs) && { doc_ = std::move(runs); return std::move(*this); }
+  [[nodiscard]] Text spans(absl::InlinedVector<Span, 3> pieces) && {
+    spans_ = std::move(pieces);
+    return std::move(*this);
+  }
+  [[nodiscard]] Text italic(bool on = true) && { italic_ = on; return std::move(*this); }
+  [[nodiscard]] Text shade(TextShade s) && { shade_ = s; return std::move(*this); }
+  [[nodiscard]] Text overflow(TextOverflow o) && { overflow_ = o; return std::move(*this); }
+  [[nodiscard]] Text tone(Tone t) && { tone_ = t; return std::move(*this); }
+  [[nodiscard]] Text role(TextRole r) && { role_ = r; return std::move(*this); }
 
   // The pieces measure and paint lay out, for a role and the shown text.
   TextRun run(std::uint8_t role, std::string_view text) const;

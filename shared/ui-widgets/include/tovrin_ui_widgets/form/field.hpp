@@ -83,11 +83,11 @@ class Field : public contract::Component<Field> {
 
   explicit Field(Label label);
 
-  Field&& with_help(Help h) && {
+  [[nodiscard]] Field with_help(Help h) && {
     help = std::move(h);
     return std::move(*this);
   }
-  Field&& with_access_value(std::string v) && {
+  [[nodiscard]] Field with_access_value(std::string v) && {
     access_value = std::move(v);
     return std::move(*this);
   }

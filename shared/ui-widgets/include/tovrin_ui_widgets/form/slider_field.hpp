@@ -147,15 +147,15 @@ class SliderField : public contract::Component<SliderField>, public ChildProps {
   // The number field's natural width, written by this pass's natural-size measure only.
   mutable float field_width = 0.0F;
 
-  SliderField&& reset_to(std::optional<double> v) && {
+  [[nodiscard]] SliderField reset_to(std::optional<double> v) && {
     reset = v;
     return std::move(*this);
   }
-  SliderField&& with_step(std::optional<double> s) && {
+  [[nodiscard]] SliderField with_step(std::optional<double> s) && {
     step = s;
     return std::move(*this);
   }
-  SliderField&& beside() && {
+  [[nodiscard]] SliderField beside() && {
     inline_ = true;
     return std::move(*this);
   }

@@ -100,19 +100,19 @@ class LayoutContainer : public contract::Component<W> {
   // ---- Builders ----
   using contract::props::Props<W>::fill;
   // Takes the whole width offered.
-  W&& fill_width() && { props.with_fill(1); return self(); }
+  [[nodiscard]] W fill_width() && { props.with_fill(1); return self(); }
   // Takes the whole room offered.
-  W&& fill() && { props.with_fill(0); return self(); }
+  [[nodiscard]] W fill() && { props.with_fill(0); return self(); }
   // The standard vertical scroll.
-  W&& scroll() && { props.with_scroll(container::Scroll{}); return self(); }
+  [[nodiscard]] W scroll() && { props.with_scroll(container::Scroll{}); return self(); }
   // Commands of the scope resolve inside this container only.
-  W&& command_scope(std::string_view name) && { props.instance_scope = name; return self(); }
+  [[nodiscard]] W command_scope(std::string_view name) && { props.instance_scope = name; return self(); }
   // Row layouts only; other layouts stay as they are.
-  W&& wrap() && {
+  [[nodiscard]] W wrap() && {
     if (auto* row = std::get_if<BodyLayout::Row>(&props.layout.value)) row->wrap = true;
     return self();
   }
-  W&& justify(RowPlacement placement) && {
+  [[nodiscard]] W justify(RowPlacement placement) && {
     if (auto* row = std::get_if<BodyLayout::Row>(&props.layout.value)) row->placement = placement;
     return self();
   }
@@ -142,12 +142,12 @@ struct Stack : LayoutContainer<Stack, StackStyleKey> {
   std::optional<RegionFn> footer_body{};
 
   // Each also declares its region, or the engine would never call it.
-  Stack&& with_header_body(RegionFn f) && {
+  [[nodiscard]] Stack with_header_body(RegionFn f) && {
     header_body = std::move(f);
     if (!props.header) props.with_header({});
     return std::move(*this);
   }
-  Stack&& with_footer_body(RegionFn f) && {
+  [[nodiscard]] Stack with_footer_body(RegionFn f) && {
     footer_body = std::move(f);
     if (!props.footer) props.with_footer({});
     return std::move(*this);

@@ -338,9 +338,9 @@ struct ListRow : contract::Component<ListRow> {
     model.label = std::move(label);
   }
   ListRow(ListRow&&) = default;
-  // The builders hand back the row itself, so `row = std::move(row).x()` assigns a row to itself.
-  // The standard members do not survive that: vectors and strings come out empty, and a painter
-  // slot destroys its closure and keeps the dangling copy, which is destroyed again later.
+  // A row assigned to itself keeps what it holds. The standard members do not survive that:
+  // vectors and strings come out empty, and a painter slot destroys its closure and keeps the
+  // dangling copy, which is destroyed again later.
   ListRow& operator=(ListRow&& other) {
     if (this != &other) {
       contract::Component<ListRow>::operator=(std::move(other));
@@ -348,7 +348,7 @@ struct ListRow : contract::Component<ListRow> {
     }
     return *this;
   }
-  ListRow&& label(Label l) && {
+  [[nodiscard]] ListRow label(Label l) && {
     common_mut().label = common_label(l);
     model.label = std::move(l);
     return std::move(*this);
@@ -360,27 +360,27 @@ struct ListRow : contract::Component<ListRow> {
   mutable RowModel model{};
 
   // ---- Builders: each sets its field (a list field gets one entry more) ----
-  ListRow&& lead_text(Label shown, Label sample) && {
+  [[nodiscard]] ListRow lead_text(Label shown, Label sample) && {
     model.lead_text.emplace(std::move(shown), std::move(sample));
     return std::move(*this);
   }
   // Appends the row's "more" button, hover-only.
-  ListRow&& row_menu() &&;
+  [[nodiscard]] ListRow row_menu() &&;
 
-#define TOVRIN_ROW_SET(name, type)      \
-  ListRow&& name(type v) && {           \
-    model.name = std::move(v);          \
-    return std::move(*this);            \
+#define TOVRIN_ROW_SET(name, type)        \
+  [[nodiscard]] ListRow name(type v) && { \
+    model.name = std::move(v);            \
+    return std::move(*this);              \
   }
-#define TOVRIN_ROW_PUSH(name, type)     \
-  ListRow&& name(type v) && {           \
-    model.name.push_back(std::move(v)); \
-    return std::move(*this);            \
+#define TOVRIN_ROW_PUSH(name, type)       \
+  [[nodiscard]] ListRow name(type v) && { \
+    model.name.push_back(std::move(v));   \
+    return std::move(*this);              \
   }
-#define TOVRIN_ROW_FLAG(name)              \
-  ListRow&& name(bool on = true) && {      \
-    model.name = on;                       \
-    return std::move(*this);               \
+#define TOVRIN_ROW_FLAG(name)                     \
+  [[nodiscard]] ListRow name(bool on = true) && { \
+    model.name = on;                              \
+    return std::move(*this);                      \
   }
   TOVRIN_ROW_SET(lead_role, std::uint8_t)
   TOVRIN_ROW_SET(caption, Label)
@@ -447,35 +447,35 @@ struct ListRow : contract::Component<ListRow> {
 #undef TOVRIN_ROW_SET
 #undef TOVRIN_ROW_PUSH
 #undef TOVRIN_ROW_FLAG
-  ListRow&& color_bar(gui::Color32 colour, std::uint8_t width_class) && {
+  [[nodiscard]] ListRow color_bar(gui::Color32 colour, std::uint8_t width_class) && {
     model.color_bar.emplace(colour, width_class);
     return std::move(*this);
   }
-  ListRow&& hue(gui::Color32 colour, std::uint8_t target) && {
+  [[nodiscard]] ListRow hue(gui::Color32 colour, std::uint8_t target) && {
     model.hue.emplace(colour, target);
     return std::move(*this);
   }
-  ListRow&& column(ColumnKey key, gui::Rect rect) && {
+  [[nodiscard]] ListRow column(ColumnKey key, gui::Rect rect) && {
     model.columns.emplace_back(std::move(key), rect);
     return std::move(*this);
   }
-  ListRow&& column_chord(ColumnKey key, Chord chord) && {
+  [[nodiscard]] ListRow column_chord(ColumnKey key, Chord chord) && {
     model.column_chords.emplace_back(std::move(key), chord);
     return std::move(*this);
   }
-  ListRow&& cell_tip(ColumnKey key, Label tip) && {
+  [[nodiscard]] ListRow cell_tip(ColumnKey key, Label tip) && {
     model.cell_tips.emplace_back(std::move(key), std::move(tip));
     return std::move(*this);
   }
-  ListRow&& hosted_cell(ColumnKey key, Hosted hosted) && {
+  [[nodiscard]] ListRow hosted_cell(ColumnKey key, Hosted hosted) && {
     model.hosted_cells.emplace_back(std::move(key), std::move(hosted));
     return std::move(*this);
   }
-  ListRow&& thumb_cursor(ThumbTarget target, Cursor cursor) && {
+  [[nodiscard]] ListRow thumb_cursor(ThumbTarget target, Cursor cursor) && {
     model.thumb_cursors.emplace_back(target, cursor);
     return std::move(*this);
   }
-  ListRow&& drag_spot(RowDragSpot spot, Payload payload) && {
+  [[nodiscard]] ListRow drag_spot(RowDragSpot spot, Payload payload) && {
     model.drag_spots.emplace_back(spot, std::move(payload));
     return std::move(*this);
   }

@@ -41,10 +41,9 @@ using contract::items::CollectionProps;
 using tovrin_behavior::selection::Selection;
 
 // The list's resolved style: metrics only, all unset.
-struct ListStyle final : look::StyleView {
+struct ListStyle final : look::StyleOf<ListStyle> {
   look::StyleMetrics block{};
   look::StyleMetrics metrics() const override { return block; }
-  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<ListStyle>(), this}; }
 };
 
 // Every list looks alike: the key holds nothing.
@@ -100,7 +99,7 @@ struct List : contract::Component<List<K>> {
       payload_makers{};
 
   // The text shown when the list has no rows.
-  List&& empty(contract::props::Label text) && {
+  [[nodiscard]] List empty(contract::props::Label text) && {
     props.empty_text = std::move(text);
     return std::move(*this);
   }

@@ -166,11 +166,11 @@ class MenuItem : public contract::Component<MenuItem> {
   bool open_parent = false;
 
   // ---- Builders ----
-  MenuItem&& command(std::shared_ptr<const CommandRef> ref) && {
+  [[nodiscard]] MenuItem command(std::shared_ptr<const CommandRef> ref) && {
     command_ref = ref;
     return static_cast<contract::props::Props<MenuItem>&&>(*this).command(std::move(ref));
   }
-  MenuItem&& description(std::string_view text) && {
+  [[nodiscard]] MenuItem description(std::string_view text) && {
     common_mut().description = Label::shared(std::make_shared<const std::string>(text));
     return std::move(*this);
   }

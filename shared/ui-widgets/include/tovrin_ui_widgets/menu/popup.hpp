@@ -113,8 +113,7 @@ class Menu : public contract::Component<Menu> {
 
   Menu() = default;
   Menu(Menu&&) = default;
-  // The builders hand back the menu itself, so `m = std::move(m).opened_by(...)` assigns a menu to
-  // itself, which would empty its openers and texts: that assignment changes nothing. It names
+  // A menu assigned to itself would empty its openers and texts: that assignment changes nothing. It names
   // every field below, so a new field goes into it too.
   Menu& operator=(Menu&& other) {
     if (this != &other) {
@@ -151,10 +150,10 @@ class Menu : public contract::Component<Menu> {
   // ---- Builders ----
   // Records the element that opens the menu and anchors the layer at it; a later call adds one
   // more opener and never replaces the first.
-  Menu&& opened_by(const gui::Response& response, Trigger trigger) &&;
+  [[nodiscard]] Menu opened_by(const gui::Response& response, Trigger trigger) &&;
   // Written into the latest opener; a menu without an opener keeps nothing.
-  Menu&& anchor(Anchor at) &&;
-  Menu&& open(contract::values::Bind<bool> binding) &&;
+  [[nodiscard]] Menu anchor(Anchor at) &&;
+  [[nodiscard]] Menu open(contract::values::Bind<bool> binding) &&;
 
   // Shows the entries and answers the value of the entry picked this pass.
   template <class T>

@@ -141,12 +141,12 @@ class SelectStyle final : public look::StyleOf<SelectStyle> {
  public:
   look::SurfaceLook surface_look{};
   std::array<look::TextLook, 2> looks{};  // text, faint text
-  tovrin_ui_contract::primitives::focus_ring::FocusRing ring{};
+  tovrin_ui_contract::style::focus_ring::FocusRing ring{};
   float least_width = 0.0F;
   look::StyleMetrics block{};
 
   const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &ring; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &ring; }
   std::span<const look::TextLook> texts() const override { return looks; }
   look::StyleMetrics metrics() const override { return block; }
 };

@@ -188,7 +188,7 @@ struct Tab : contract::Component<Tab> {
 
   // ---- Builders ----
 #define TOVRIN_TAB_SET(name, type) \
-  Tab&& name(type v) && {          \
+  [[nodiscard]] Tab name(type v) && {          \
     model.name = std::move(v);     \
     return std::move(*this);       \
   }

@@ -74,9 +74,9 @@ class SliderStyle final : public tovrin_ui_contract::style::look::StyleOf<Slider
   float tick = 0.0F;     // tick and marker line width
   float thick = 0.0F;    // the ring's stroke
   gui::Color32 marker{};
-  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_ring{};
+  tovrin_ui_contract::style::focus_ring::FocusRing focus_ring{};
 
-  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_ring; }
+  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_ring; }
   std::span<const tovrin_ui_contract::style::look::TextLook> texts() const override { return text; }
   tovrin_ui_contract::style::look::StyleMetrics metrics() const override;
 };
@@ -124,24 +124,24 @@ class Slider : public contract::Component<Slider> {
   // Bound to `value`, over the range a..b in either order.
   Slider(contract::values::Bind<double> value, double a, double b) : bound_(std::move(value)), a_(a), b_(b) {}
 
-  Slider&& step(std::optional<double> s) && { return set([&] { step_ = s; }); }
-  Slider&& scale(SliderScale s) && { return set([&] { scale_ = s; }); }
-  Slider&& reset_to(std::optional<double> v) && { return set([&] { reset_ = v; }); }
+  [[nodiscard]] Slider step(std::optional<double> s) && { return set([&] { step_ = s; }); }
+  [[nodiscard]] Slider scale(SliderScale s) && { return set([&] { scale_ = s; }); }
+  [[nodiscard]] Slider reset_to(std::optional<double> v) && { return set([&] { reset_ = v; }); }
   // A press on the track also senses as a press of its own.
-  Slider&& sets_on_press(bool on = true) && { return set([&] { sets_on_press_ = on; }); }
-  Slider&& wheel_step(std::optional<double> s) && { return set([&] { wheel_step_ = s; }); }
-  Slider&& marks(Marks m) && { return set([&] { marks_ = std::move(m); }); }
+  [[nodiscard]] Slider sets_on_press(bool on = true) && { return set([&] { sets_on_press_ = on; }); }
+  [[nodiscard]] Slider wheel_step(std::optional<double> s) && { return set([&] { wheel_step_ = s; }); }
+  [[nodiscard]] Slider marks(Marks m) && { return set([&] { marks_ = std::move(m); }); }
   // Two values marked by thin lines across the track.
-  Slider&& markers(std::optional<std::pair<double, double>> m) && { return set([&] { markers_ = m; }); }
+  [[nodiscard]] Slider markers(std::optional<std::pair<double, double>> m) && { return set([&] { markers_ = m; }); }
   // Draws the fill from the groove's start to the thumb.
-  Slider&& show_fill(bool on = true) && { return set([&] { show_fill_ = on; }); }
+  [[nodiscard]] Slider show_fill(bool on = true) && { return set([&] { show_fill_ = on; }); }
   // A small triangle pointing up at the groove instead of a knob.
-  Slider&& pointer_thumb(bool on = true) && { return set([&] { pointer_thumb_ = on; }); }
-  Slider&& length(SliderLength l) && { return set([&] { length_ = l; }); }
+  [[nodiscard]] Slider pointer_thumb(bool on = true) && { return set([&] { pointer_thumb_ = on; }); }
+  [[nodiscard]] Slider length(SliderLength l) && { return set([&] { length_ = l; }); }
   // Paints in place of the groove and fill, at most once per paint, with the part "groove".
-  Slider&& groove_painter(GroovePainter f) && { return set([&] { groove_painter_ = std::move(f); }); }
+  [[nodiscard]] Slider groove_painter(GroovePainter f) && { return set([&] { groove_painter_ = std::move(f); }); }
   // The text spoken for the value instead of the number.
-  Slider&& value_label(tovrin_ui_contract::runtime::env::label::Label l) && {
+  [[nodiscard]] Slider value_label(tovrin_ui_contract::runtime::env::label::Label l) && {
     return set([&] { value_label_ = std::move(l); });
   }
 

@@ -65,7 +65,7 @@ struct Page {
     h.command_input().os = tovrin_host::target::Os::Linux;
     h.frame_input().root.token_flag = 1;
   }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+  static tovrin_ui_contract::wiring::install::InstallSpec spec() {
     auto s = tovrin_ui_testing::Harness::test_spec();
     s.shell = tovrin_host::target::ShellInfo::of_host();
     s.shell->os = tovrin_host::target::Os::Linux;
@@ -262,9 +262,9 @@ TEST(NumberFieldStepper, APressStepsOnceAndAHeldChevronRepeatsOnTheClock) {
 }
 
 // The kind of every part the pass's components declared, by part name.
-std::vector<std::pair<std::string, tovrin_ui_contract::primitives::sensing::PartKind>> declared_kinds(
+std::vector<std::pair<std::string, tovrin_ui_contract::runtime::sensing::PartKind>> declared_kinds(
     const gui::Context& ctx) {
-  namespace sensing = tovrin_ui_contract::primitives::sensing;
+  namespace sensing = tovrin_ui_contract::runtime::sensing;
   std::vector<std::pair<std::string, sensing::PartKind>> out;
   tovrin_ui_contract::runtime::frame::PerViewport<sensing::Arenas>::visit(ctx, gui::ViewportId::ROOT, [&](sensing::Arenas& a) noexcept {
     for (const auto& [id, arena] : a.states) {
@@ -278,7 +278,7 @@ std::vector<std::pair<std::string, tovrin_ui_contract::primitives::sensing::Part
 }
 
 TEST(NumberFieldStepper, TheStepPartsAreDeclaredAsStepsAndTheOtherPartsAsPlain) {
-  using tovrin_ui_contract::primitives::sensing::PartKind;
+  using tovrin_ui_contract::runtime::sensing::PartKind;
   Page page;
   page.tune = [](NumberField& f) { f.shows_stepper = true; };
   std::vector<std::pair<std::string, PartKind>> kinds;

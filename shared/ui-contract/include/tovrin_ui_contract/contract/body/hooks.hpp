@@ -93,12 +93,12 @@ using Tokens = tovrin_theme::tokens::Tokens;
 struct StepCx {
   const gui::Context* ctx = nullptr;
   gui::Id id{};
-  const primitives::sensing::PartResults* parts = nullptr;  // none: no part results this pass
+  const tovrin_ui_contract::runtime::sensing::PartResults* parts = nullptr;  // none: no part results this pass
   runtime::keys::intents::Intents* intents = nullptr;
   runtime::memory::MemoryStage* stage = nullptr;
   bool right_to_left = false;
 
-  const primitives::sensing::PartResult* part(std::string_view name, std::optional<std::uint64_t> index = {}) const;
+  const tovrin_ui_contract::runtime::sensing::PartResult* part(std::string_view name, std::optional<std::uint64_t> index = {}) const;
 };
 
 // The flags of the environment that decide which axes a parent gives.

@@ -4,19 +4,15 @@
 
 #include <cstdint>
 
+#include "tovrin_ui_contract/layout/run_mode.hpp"
+
 namespace tovrin_ui_contract::contract::container {
 struct ContainerProps;
 }  // namespace tovrin_ui_contract::contract::container
 
 namespace tovrin_ui_contract::contract::body {
 
-enum class RunMode : std::uint8_t {
-  Fitted = 0,    // an inline body that fills, stretches or lines up with its row
-  Natural = 1,   // an inline body at its own size
-  Settling = 2,  // the body settles its column widths
-  Labelled = 4,  // an inline column or row body with a side label
-  Mounted = 5,   // a grid, a scrolled or roving body, or a body off the inline mount
-};
+using layout::body::RunMode;
 
 // How the body sits in its parent's row this pass.
 struct RunModeFacts {

@@ -27,8 +27,8 @@ struct TooltipSpec {
 
 namespace cx {
 
-using primitives::sensing::PartDecl;
-using primitives::sensing::PartResult;
+using tovrin_ui_contract::runtime::sensing::PartDecl;
+using tovrin_ui_contract::runtime::sensing::PartResult;
 using tovrin_behavior::cursor::Cursor;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;

@@ -50,7 +50,7 @@ class PartBuilder {
     decl_->priority = tovrin_behavior::hit::HitPriority{static_cast<tovrin_behavior::hit::HitLevel>(p), sub};
     return *this;
   }
-  PartBuilder kind(primitives::sensing::PartKind k) && {
+  PartBuilder kind(tovrin_ui_contract::runtime::sensing::PartKind k) && {
     decl_->kind = k;
     return *this;
   }

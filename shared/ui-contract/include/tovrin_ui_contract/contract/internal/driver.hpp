@@ -271,18 +271,18 @@ struct HostStep {
 
 // Two part references without a heap allocation.
 using PartList = absl::InlinedVector<tovrin_behavior::part::PartRef, 2>;
-using PartResultMap = absl::flat_hash_map<tovrin_behavior::part::PartRef, primitives::sensing::PartResult,
-                                          primitives::sensing::PartHash>;
+using PartResultMap = absl::flat_hash_map<tovrin_behavior::part::PartRef, tovrin_ui_contract::runtime::sensing::PartResult,
+                                          tovrin_ui_contract::runtime::sensing::PartHash>;
 
 // The component's press as a root: phase, capture, click target and the pointer at the press.
 struct RootPress {
-  primitives::sensing::Phase phase = primitives::sensing::Phase::None;
+  tovrin_ui_contract::runtime::sensing::Phase phase = tovrin_ui_contract::runtime::sensing::Phase::None;
   bool captured = false;
   bool on_part = false;  // the press is on one of the component's parts
   bool click_target = false;
   std::uint32_t clicks = 0;
   bool click_flag = false;  // the flag after the click count: set, the press is no double click
-  primitives::sensing::PointerButton button = primitives::sensing::PointerButton::Primary;
+  tovrin_ui_contract::runtime::sensing::PointerButton button = tovrin_ui_contract::runtime::sensing::PointerButton::Primary;
   tovrin_keymap::chord::Mods mods{};
   std::optional<gui::Pos2> pos{};
   gui::Vec2 delta{};
@@ -346,6 +346,9 @@ struct StepsState {
   void clear();
 };
 
+// Whether the pass core carries a line record for the accessibility scope.
+enum class LineRecord : std::uint8_t { None = 0, Kept = 1 };
+
 // The pass core of a run: the toolkit facts and the results the steps leave for one another. Taken
 // from a per-thread pool by run depth and cleared keeping its capacity.
 struct CxCore {
@@ -359,7 +362,7 @@ struct CxCore {
   const runtime::env::Env* env = nullptr;
   Activation activation{};
   std::optional<std::uint8_t> activation_source{};
-  std::uint8_t line_kind = 0;
+  LineRecord line_kind = LineRecord::None;
   std::array<float, 2> line{std::nanf(""), std::nanf("")};
   gui::Rect paint_rect = EMPTY_RECT;
   bool clicked = false;
@@ -518,8 +521,8 @@ class ErasedPass {
   // ---- The sense side ----
   // What the component itself senses; none when it says nothing.
   virtual std::optional<tovrin_behavior::sense::Sense> comp_sense() const = 0;
-  // The wheel taker's kind and notch; the default is kind 0 and 40 points.
-  virtual std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> wheel_notch() const = 0;
+  // The wheel taker's kind and notch; the default is a notch of 40 points.
+  virtual std::pair<NotchKind, tovrin_behavior::wheel::WheelNotch> wheel_notch() const = 0;
   // The component has a bound value.
   virtual bool bound() const = 0;
   // The component's fill setting.

@@ -19,6 +19,7 @@
 #include <tovrin_behavior/nav/step.hpp>
 
 #include "tovrin_ui_contract/contract/cx/drop_target.hpp"
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/items/drag.hpp"
 #include "tovrin_ui_contract/contract/items/engine.hpp"

@@ -1014,7 +1014,7 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     const double before = r.scroll_y;
     place_reveal(ui, *target, area.height());
     if (r.scroll_y != before) {
-      runtime::replay::note_unsettled(core.ctx);
+      tovrin_ui_contract::runtime::journal::note_unsettled(core.ctx);
       core.ctx.request_repaint();
     }
   }

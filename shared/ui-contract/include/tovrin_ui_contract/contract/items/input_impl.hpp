@@ -877,9 +877,9 @@ void hand_reveal(ItemsRecord<K, E>& r, CxCore& core, const RowsView& v) {
 // ---- The column header ----
 
 // A press of the primary button that ended as a click, not a drag.
-inline bool primary_click(const primitives::sensing::PartResult* r) {
-  return r != nullptr && r->press.phase == primitives::sensing::Phase::Released && r->press.clicked &&
-         !r->press.drag_ended && r->press.button == primitives::sensing::PointerButton::Primary;
+inline bool primary_click(const tovrin_ui_contract::runtime::sensing::PartResult* r) {
+  return r != nullptr && r->press.phase == tovrin_ui_contract::runtime::sensing::Phase::Released && r->press.clicked &&
+         !r->press.drag_ended && r->press.button == tovrin_ui_contract::runtime::sensing::PointerButton::Primary;
 }
 
 // The header's gestures on the cells the parts step laid out: a click sorts, the remove button
@@ -887,8 +887,8 @@ inline bool primary_click(const primitives::sensing::PartResult* r) {
 // the header menu; the menu request expires once its menu has closed; the column events go out.
 template <class K, class E>
 void header_step(ItemsRecord<K, E>& r, CxCore& core, gui::Id id) {
-  using primitives::sensing::Phase;
-  using PB = primitives::sensing::PointerButton;
+  using tovrin_ui_contract::runtime::sensing::Phase;
+  using PB = tovrin_ui_contract::runtime::sensing::PointerButton;
   using header::ColumnCommands;
   header::Header& h = r.header;
   const bool rtl = core.mirrored;
@@ -921,11 +921,11 @@ void header_step(ItemsRecord<K, E>& r, CxCore& core, gui::Id id) {
   const auto key_on = [&](std::string_view part, std::uint64_t hash) {
     return key_activated && focused_part && focused_part->first == part && focused_part->second == hash;
   };
-  const auto result = [&](cx::PartKey name, std::optional<std::uint64_t> hash) -> const primitives::sensing::PartResult* {
+  const auto result = [&](cx::PartKey name, std::optional<std::uint64_t> hash) -> const tovrin_ui_contract::runtime::sensing::PartResult* {
     const auto found = core.part_results.find(cx::PartRef{name, hash});
     return found != core.part_results.end() ? &found->second : nullptr;
   };
-  const auto menu_at = [&](std::optional<collection::columns::ColumnKey> column, const primitives::sensing::PartResult& res,
+  const auto menu_at = [&](std::optional<collection::columns::ColumnKey> column, const tovrin_ui_contract::runtime::sensing::PartResult& res,
                            gui::Pos2 fallback) {
     const auto at = res.pos ? gui::Pos2{res.pos->x, res.pos->y} : fallback;
     h.memory.menu = header::HeaderMenu{std::move(column), {at.x, at.y}, frame};

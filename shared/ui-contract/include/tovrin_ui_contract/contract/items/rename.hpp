@@ -110,8 +110,8 @@ void tab_walk(ItemsRecord<K, E>& r, const CollectionProps& p, const gui::Context
   r.refocus = false;
   if (runtime::measure::active(ctx)) return;
   request::ask_only_rename<K>(ctx, id, s.key(*found));
-  runtime::replay::note_input(ctx, runtime::inputs::Kind::Rename);
-  runtime::replay::note_unsettled(ctx);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Rename);
+  tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   runtime::toolkit::repaint::request(ctx);
 }
 

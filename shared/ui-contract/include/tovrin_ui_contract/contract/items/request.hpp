@@ -41,7 +41,7 @@ void ask_only_rename(const gui::Context& ctx, gui::Id collection, K item) {
 // The first pending rename of the collection, removed.
 template <class K>
 std::optional<K> take_rename(const gui::Context& ctx, gui::Id collection) {
-  runtime::replay::note_input(ctx, runtime::inputs::Kind::Rename);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Rename);
   return runtime::toolkit::memory::Service<RenameRequests<K>>::run(
       ctx, [&](RenameRequests<K>& r) noexcept -> std::optional<K> {
         for (auto it = r.pending.begin(); it != r.pending.end(); ++it) {

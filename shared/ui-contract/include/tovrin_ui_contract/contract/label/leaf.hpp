@@ -54,7 +54,7 @@ struct LeafOutput {
 
 // The reset part over the reset slot, with its tooltip.
 struct ResetPart {
-  primitives::sensing::PartDecl decl{};
+  tovrin_ui_contract::runtime::sensing::PartDecl decl{};
   gui::Rect rect{};
   std::string tooltip{};
   std::string_view description = "the Reset command";

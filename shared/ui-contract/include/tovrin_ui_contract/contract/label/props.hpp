@@ -14,6 +14,7 @@
 
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/layout/track.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 
@@ -103,10 +104,10 @@ struct Column {
 struct Above {
   friend bool operator==(Above, Above) = default;
 };
-// Kind 1 caps the label's width at `value`; kinds 0, 2, 3 and 4 place like `Above`.
+// `Exact` caps the label's width at `value`; the other kinds place like `Above`.
 struct Sized {
-  std::uint32_t kind = 0;
-  float value = 0.0F;  // kinds 1, 2 and 4
+  layout::body::TrackKind kind = layout::body::TrackKind::Content;
+  float value = 0.0F;  // the kinds that carry a value
   friend bool operator==(const Sized& a, const Sized& b);
 };
 struct After {

@@ -51,7 +51,7 @@ std::optional<std::vector<HeldRule>> settle_rules(const gui::Context& ctx, gui::
 
 }  // namespace tovrin_ui_contract::contract::run
 
-namespace tovrin_ui_contract::contract::footer_slot {
+namespace tovrin_ui_contract::contract::run::footer_slot {
 
 // Rectangles by id. Nothing stores one yet, so `take` answers none.
 struct Slots {
@@ -61,4 +61,4 @@ struct Slots {
 
 std::optional<gui::Rect> take(const gui::Context& ctx, std::uint64_t id);
 
-}  // namespace tovrin_ui_contract::contract::footer_slot
+}  // namespace tovrin_ui_contract::contract::run::footer_slot

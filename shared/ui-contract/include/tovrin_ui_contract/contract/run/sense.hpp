@@ -44,8 +44,8 @@ struct WheelInputs {
   Shape shape = Shape::Leaf;
   bool shows_nothing = false;
   Sense flags{};
-  std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> notch{0,
-                                                                    tovrin_behavior::wheel::WheelNotch::points(40.0F)};
+  std::pair<NotchKind, tovrin_behavior::wheel::WheelNotch> notch{NotchKind::Notch,
+                                                                  tovrin_behavior::wheel::WheelNotch::points(40.0F)};
   bool bound = false;
   bool wheel_passes = false;
   bool text_editor = false;
@@ -82,6 +82,6 @@ Keys declared_keys(runtime::focus::registration::KeyFacts own, runtime::focus::r
                    Hosted hosted, bool editable, bool secret);
 
 // A press that counts as a repeated click: a second or later click of a run that did not end a drag.
-bool repeat_press(const primitives::sensing::PressState& press);
+bool repeat_press(const tovrin_ui_contract::runtime::sensing::PressState& press);
 
 }  // namespace tovrin_ui_contract::contract::run::sense

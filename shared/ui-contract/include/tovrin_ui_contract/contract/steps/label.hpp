@@ -64,14 +64,14 @@ struct ScrubSpec {
 
 // The press and pointer facts of a component's side label this pass.
 struct LabelFacts {
-  primitives::sensing::PressState press{};
+  tovrin_ui_contract::runtime::sensing::PressState press{};
   std::optional<gui::Pos2> pos{};
   bool hovered = false;
 };
 
 // The press that drives a scrub, with the rate of the scrub part that gave it.
 struct ScrubPress {
-  primitives::sensing::PressState press{};
+  tovrin_ui_contract::runtime::sensing::PressState press{};
   std::optional<gui::Pos2> pos{};
   std::optional<float> rate{};
 };

@@ -51,7 +51,7 @@ void paint_surface(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, cons
 void paint_part_layers(gui::Ui& ui, const runtime::env::Env& env, CxCore& core);
 // The focus ring of the focused part, else of the component; `decls` holds the parts' hit shapes.
 void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView& style,
-                      std::span<const primitives::sensing::PartDecl> decls);
+                      std::span<const tovrin_ui_contract::runtime::sensing::PartDecl> decls);
 
 // The veil's colour from the surface fill: each channel halved, alpha included.
 gui::Color32 veil_color(gui::Color32 fill);

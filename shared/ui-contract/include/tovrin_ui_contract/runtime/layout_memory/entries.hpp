@@ -318,7 +318,7 @@ auto with_entries(const gui::Context& ctx, gui::ViewportId viewport, F&& f) -> s
       f(e);
       discarded = e.discards != before;
     });
-    if (discarded) replay::note_discard(ctx);
+    if (discarded) tovrin_ui_contract::runtime::journal::note_discard(ctx);
   } else {
     R out = frame::PerViewport<Entries>::with(ctx, viewport, [&](Entries& e) noexcept {
       const std::uint64_t before = e.discards;
@@ -326,7 +326,7 @@ auto with_entries(const gui::Context& ctx, gui::ViewportId viewport, F&& f) -> s
       discarded = e.discards != before;
       return r;
     });
-    if (discarded) replay::note_discard(ctx);
+    if (discarded) tovrin_ui_contract::runtime::journal::note_discard(ctx);
     return out;
   }
 }

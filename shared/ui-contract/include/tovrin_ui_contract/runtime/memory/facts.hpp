@@ -24,8 +24,8 @@ struct Facts {
   using Store = frame::PerViewport<frame::Stamped<FactRecord<T>>>;
 
   static void register_fact(const gui::Context& ctx, T fact) {
-    if (replay::journaling(ctx)) {
-      replay::journal(ctx, std::make_shared<const replay::Note<T, &Facts::replayed>>(fact));
+    if (tovrin_ui_contract::runtime::journal::journaling(ctx)) {
+      tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<T, &Facts::replayed>>(fact));
     }
     const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
     const std::uint64_t pass = toolkit::pass::pass_nr(ctx, viewport);

@@ -17,7 +17,7 @@
 
 #include <gui/texture.hpp>
 
-namespace tovrin_ui_contract::primitives::svg_set {
+namespace tovrin_ui_contract::runtime::theme::svg_set {
 
 struct IconSet {
   std::uint8_t index = 0;
@@ -116,4 +116,4 @@ std::optional<std::string> utf8_error(std::string_view text);
 // Every stroke-width="number" of the text multiplied by k; other values and text are kept.
 std::string scale_stroke_widths(std::string_view text, double k);
 
-}  // namespace tovrin_ui_contract::primitives::svg_set
+}  // namespace tovrin_ui_contract::runtime::theme::svg_set

@@ -10,7 +10,7 @@
 #include <tovrin_svg/model.hpp>
 #include <tovrin_svg/tree.hpp>
 
-namespace tovrin_ui_contract::primitives::svg_tree {
+namespace tovrin_ui_contract::runtime::theme::svg_tree {
 
 // The guard's limits for UI documents.
 tovrin_svg::tree::ParseLimits limits();
@@ -19,4 +19,4 @@ tovrin_svg::tree::ParseLimits limits();
 std::expected<tovrin_svg::tree::Tree, std::string> parse_styled(std::string_view bytes,
                                                                  std::optional<std::string_view> style_sheet);
 
-}  // namespace tovrin_ui_contract::primitives::svg_tree
+}  // namespace tovrin_ui_contract::runtime::theme::svg_tree

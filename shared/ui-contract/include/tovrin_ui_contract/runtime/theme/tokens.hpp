@@ -19,7 +19,7 @@
 
 namespace tovrin_ui_contract::runtime::theme::tokens {
 
-using primitives::svg_set::IconSet;
+using tovrin_ui_contract::runtime::theme::svg_set::IconSet;
 using tovrin_theme::theme::Contrast;
 using tovrin_theme::theme::Size;
 using tovrin_theme::token_group::GroupValues;

@@ -79,7 +79,7 @@ bool publish_edits_changed(const FocusedEdits& now, const ViewEdits& seen) {
 // ---- Reads ----
 
 std::shared_ptr<const ResolvedCommand> read(const gui::Context& ctx, const Reader& reader, const CommandRef& command) {
-  replay::note_input(ctx, inputs::Kind::Commands);
+  tovrin_ui_contract::runtime::journal::note_input(ctx, inputs::Kind::Commands);
   const auto viewport = toolkit::pass::current_viewport(ctx);
   const std::optional<Vantage> vantage = vantage_of(ctx, reader);
   const FocusedEdits edits = focused_edits(ctx, viewport);
@@ -140,8 +140,8 @@ std::shared_ptr<const ResolvedCommand> resolve_scoped(const gui::Context& ctx, c
 
 void publish(const gui::Context& ctx, const CommandChain& chain, const CommandRef& command, CommandState state) {
   if (measure::active(ctx)) return;
-  if (replay::journaling(ctx)) [[unlikely]] {
-    replay::journal(ctx, std::make_shared<const replay::Note<PublishNote, &publish_repeat>>(
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) [[unlikely]] {
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<PublishNote, &publish_repeat>>(
                              PublishNote{chain, command, state}));
   }
   struct Published {

@@ -103,9 +103,9 @@ void queue(const gui::Context& ctx, Fired fired) {
   });
   if (fired.route != QUEUE_ROUTE_RELEASE) {
     if (fired.via == QUEUE_VIA_OVERLAY || fired.via == QUEUE_VIA_PASS) {
-      replay::note_input(ctx, inputs::Kind::Commands);
+      tovrin_ui_contract::runtime::journal::note_input(ctx, inputs::Kind::Commands);
       if (queue_offered_to_claims(ctx, fired)) {
-        replay::note_unsettled(ctx);
+        tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
         frame::request_repaint(ctx);
         return;
       }
@@ -120,7 +120,7 @@ void queue(const gui::Context& ctx, Fired fired) {
         if (*edit == EditCommand::Paste) {
           queue_request_paste(ctx, viewport);
         } else if (keys::route::queue_edit(ctx, taker.stop, *edit)) {
-          replay::note_unsettled(ctx);
+          tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
           frame::request_repaint(ctx);
         }
         return;
@@ -140,7 +140,7 @@ void queue(const gui::Context& ctx, Fired fired) {
     queue_request_paste(ctx, viewport);
     return;
   }
-  replay::note_unsettled(ctx);
+  tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   frame::request_repaint(ctx);
 }
 

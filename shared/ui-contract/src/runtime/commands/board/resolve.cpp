@@ -395,7 +395,7 @@ void fall_through(const gui::Context& ctx, tovrin_behavior::intent::EditCommand 
   pass_state::with<board::Board>(ctx, [&](board::Board& b) noexcept {
     (fired.target != gui::Id{} ? b.queued : b.fired).push_back(std::move(fired));
   });
-  replay::note_unsettled(ctx);
+  tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
   frame::request_repaint(ctx);
 }
 

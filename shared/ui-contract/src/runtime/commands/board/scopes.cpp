@@ -25,10 +25,10 @@ void register_again(const gui::Context& ctx, const Registration& r) { register_i
 }  // namespace
 
 void register_in(const gui::Context& ctx, CommandScope scope, gui::Id id, std::optional<gui::Id> parent) {
-  if (replay::journaling(ctx)) [[unlikely]] {
-    replay::journal(ctx, std::make_shared<const replay::Note<Registration, &register_again>>(Registration{scope, id, parent}));
+  if (tovrin_ui_contract::runtime::journal::journaling(ctx)) [[unlikely]] {
+    tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<Registration, &register_again>>(Registration{scope, id, parent}));
   }
-  replay::note_instance(ctx, id);
+  tovrin_ui_contract::runtime::journal::note_instance(ctx, id);
   const auto viewport = toolkit::pass::current_viewport(ctx);
   const auto pass = toolkit::pass::pass_nr(ctx, viewport);
   pass_state::with<Board>(ctx, [&](Board& b) noexcept {

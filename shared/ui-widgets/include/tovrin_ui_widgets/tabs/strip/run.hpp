@@ -527,7 +527,7 @@ void TabStrip<T>::paint_over(contract::steps::paint::PaintUi& p, contract::Cx<Ta
     const float presence = fading[g].second;
     if (!std::isnan(presence)) painter.set_opacity(std::clamp(before * std::clamp(presence, 0.0F, 1.0F), 0.0F, 1.0F));
     tab::Tab t(tab::CommonLabel::text(fading[g].first));
-    std::move(t).mode(mode).look(look);
+    t = std::move(t).mode(mode).look(look);
     p.face(PartRef{GHOST_PART, g}, std::move(t));
     painter.set_opacity(before);
   }

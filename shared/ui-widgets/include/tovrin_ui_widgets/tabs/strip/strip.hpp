@@ -348,8 +348,8 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   // The strip's settings written into each tab.
   tab::Tab dress(tab::Tab t, const contract::cx::item::ItemCx& item) const {
     const bool is_chosen = chosen && item.index < items.size() && items[item.index].first == *chosen;
-    std::move(t).mode(mode).look(look).selected(is_chosen);
-    if (large) std::move(t).large(true);
+    t = std::move(t).mode(mode).look(look).selected(is_chosen);
+    if (large) t = std::move(t).large(true);
     return t;
   }
   // A tab's close request as its row event; the tab's node handed to the strip.
