@@ -34,12 +34,9 @@ TEST(SelectAccessBus, AnAssistiveClientReadsTheValueSetsAStopAndOpensTheList) {
   }
 }
 
-// Off: the open list's entry is on the bus as a list item with a "click" action and the client's
-// click is taken, yet the value stays and the list stays open. The headless reproducer is
-// `SelectPopup.DISABLED_AnAssistiveClickOnARowPicksIt`. The list engine turns an assistive click
-// on a row into an activation only with `access_click_activates`, which the popup list leaves off;
-// turning it on alone did not make the pick, so the request is lost before that. Not traced further.
-TEST(SelectAccessBus, DISABLED_AnEntrysClickActionPicksItAndClosesTheList) {
+// The open list's entry is on the bus as a list item with a "click" action; the client's click
+// picks it and closes the list.
+TEST(SelectAccessBus, AnEntrysClickActionPicksItAndClosesTheList) {
   tovrin_test_support::SessionEnd end;
   const std::string text = run_pair(true, end);
   ASSERT_TRUE(end.ended) << text;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <tovrin_host/host.hpp>
@@ -25,6 +26,7 @@
 
 #include "golden.hpp"
 #include "../sheet_harness.hpp"
+#include "tovrin_ui_widgets/display/divider.hpp"
 #include "tovrin_ui_widgets/menu/item.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 
@@ -131,6 +133,63 @@ TEST(MenuRender, PopupMenuLightDarkAndRightToLeft) {
   }
   (void)gui::png::write_file("/tmp/menu_popup.png", all);
   golden::expect_matches_golden(all, "menu_popup");
+}
+
+// A menu taller than its window keeps to it and shows its scroll strips; a divider parts two groups.
+// Left: at rest. Right: after the pointer rested on the forward strip.
+// Off: the menu keeps to the window and its items are clipped, but no strip is declared (the cause
+// is written above `MenuPopup.DISABLED_APointerOnTheForwardStripScrollsAtTheCappedFrameTime`), so
+// the pointer on the forward strip scrolls nothing; no golden is kept until the strips show.
+TEST(MenuRender, DISABLED_ATallMenuWithADividerShowsItsScrollStrips) {
+  constexpr std::uint32_t SW = 180;
+  constexpr std::uint32_t SH = 160;
+  gui::ColorImage all = gui::ColorImage::filled(2 * SW, SH, {255, 255, 255, 255});
+  std::vector<std::string> labels;  // a label holds a view of its text
+  for (int k = 1; k <= 12; ++k) labels.push_back("Command " + std::to_string(k));
+  for (int d = 0; d < 2; ++d) {
+    auto surface = gui::headless::Surface::create(SW, SH);
+    ASSERT_TRUE(surface) << surface.error();
+    const auto held = sheet_harness::make(false);
+    tovrin_ui_testing::Harness& h = *held;
+    h.screen_size() = {static_cast<float>(SW), static_cast<float>(SH)};
+    bool open = true;
+    gui::Rect menu{};
+    gui::ColorImage part;
+    for (int i = 0; i < 16; ++i) {
+      h.advance(0.05);
+      std::vector<gui::Event> events;
+      if (d == 1 && i >= 6 && i < 9) events.push_back(gui::event::PointerMoved{{menu.center().x, menu.max.y - 3.0F + static_cast<float>(i % 2)}});
+      if (d == 1 && i == 9) events.push_back(gui::event::PointerMoved{{SW - 2.0F, 2.0F}});
+      const auto out = h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+          const gui::Response b = ui.button("Edit");
+          const auto shown = popup::Menu::make(Label::text("Edit"))
+              .opened_by(b, popup::Trigger::Handle)
+              .open(tovrin_ui_contract::contract::values::Bind<bool>::value(open))
+              .show(ui, [&](gui::Ui& body, popup::BodyCx&) {
+                for (std::uint64_t k = 1; k <= 12; ++k) {
+                  std::optional<item::MenuItem> slot(item::MenuItem(Label::text(labels[k - 1])).salt(k));
+                  (void)tovrin_ui_contract::contract::show_leaf_in_flow(slot, body);
+                  if (k == 2) {
+                    std::optional<tovrin_ui_widgets::display::divider::Divider> line(
+                        tovrin_ui_widgets::display::divider::Divider::horizontal());
+                    (void)tovrin_ui_contract::contract::show_leaf_in_flow(line, body);
+                  }
+                }
+              });
+          menu = shown.response.rect();
+        });
+      }, std::move(events));
+      part = surface->render(out, gui::Color32{255, 255, 255, 255});
+    }
+    EXPECT_LE(menu.max.y, static_cast<float>(SH) + 0.5F) << "the menu keeps to its window";
+    for (std::uint32_t y = 0; y < SH; ++y) {
+      std::copy_n(part.pixels.begin() + static_cast<std::ptrdiff_t>(y) * SW, SW,
+                  all.pixels.begin() + static_cast<std::ptrdiff_t>(y) * 2 * SW + static_cast<std::ptrdiff_t>(d) * SW);
+    }
+  }
+  (void)gui::png::write_file("/tmp/menu_strips.png", all);
+  golden::expect_matches_golden(all, "menu_strips");
 }
 
 // The open menu's accessibility tree: roles, names without their access markers, shortcut texts,

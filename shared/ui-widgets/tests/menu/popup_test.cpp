@@ -353,16 +353,22 @@ TEST(MenuPopup, ARestingPointerNeverTakesTheHighlightBack) {
 
 // In a window shorter than the menu the body scrolls through its strips: a pointer resting on the
 // forward strip moves the items by the speed factor x 24 x the frame time, the time capped at 0.1 s.
-// Off: in the harness the open 40-item menu measures its whole height (its layer reaches y 838 in a
-// 300-point screen, and also runs past the default 600-point one), so the room of its popup mount
-// bounds nothing and no strip shows. Where that bound is lost was not traced.
+// The menu now keeps to the 300-point screen (its layer ends at 300). Off: no strip is declared.
+// The body's run measures 800 points of content in a 222-point view, but reading the kept measures
+// (`BodyHooks::read_kept`, contract/body/content.cpp) then sets the scrolled content to the body's
+// kept extent (262, already bounded by the room), so the parts and update steps see nothing past
+// the view and no strip part exists.
 TEST(MenuPopup, DISABLED_APointerOnTheForwardStripScrollsAtTheCappedFrameTime) {
   Scene s;
   s.h.screen_size() = {800.0F, 300.0F};
   s.labels.clear();
   for (int i = 0; i < 40; ++i) s.labels.push_back("Command " + std::to_string(i));
   s.enabled.assign(s.labels.size(), true);
-  open(s);
+  // Opened through the binding: after a click on the scene's plain toolkit button no contract
+  // shape takes the hover, the strip's included.
+  s.trigger = popup::Trigger::Handle;
+  s.open_state = true;
+  s.settle();
   ASSERT_TRUE(s.seen.menu.has_value());
   ASSERT_EQ(s.seen.items.size(), s.labels.size());
   const gui::Rect menu = s.seen.menu->toolkit.rect();
@@ -601,6 +607,40 @@ TEST(EditMenu, SevenItemsInOrderAndNothingChosen) {
   }
 }
 
+// A choice only fires its command on the board: "Paste" picked through its node fires "edit.paste".
+// Off: the assistive click on the "Paste" node of the inline edit menu (shown outside a popup here)
+// picks nothing and fires nothing; not traced.
+TEST(EditMenu, DISABLED_PastePickedFiresEditPaste) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.set_accessibility(true);
+  std::optional<tovrin_ui_widgets::menu::edit::TextMenuResult> out;
+  std::vector<std::string> fired;
+  std::vector<std::uint8_t> chosen;
+  const auto frame = [&](std::vector<gui::Event> events = {}) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        popup::BodyCx b;
+        out = tovrin_ui_widgets::menu::edit::text_menu(Label::text("Edit"))(ui, b);
+        if (out && out->inner && out->inner->chosen != tovrin_ui_widgets::menu::edit::NOTHING_CHOSEN) {
+          chosen.push_back(out->inner->chosen);
+        }
+      });
+    }, std::move(events));
+    for (const auto& c : h.taken().fired) fired.push_back(c.command.id);
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_TRUE(h.tree_update().has_value());
+  std::optional<gui::access::NodeId> paste;
+  for (const auto& [id, n] : h.tree_update()->nodes) {
+    if (n.label == std::optional<std::string>("Paste")) paste = id;
+  }
+  ASSERT_TRUE(paste.has_value()) << h.tree();
+  frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, *paste, std::nullopt}}});
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(chosen, (std::vector<std::uint8_t>{2})) << "Paste is command number 2";
+  EXPECT_EQ(fired, (std::vector<std::string>{"edit.paste"}));
+}
+
 }  // namespace
 }  // namespace menu_popup_test
-

@@ -297,6 +297,30 @@ TEST(SelectPopup, TheRowsShowBelowTheFaceAndAClickOnOnePicksIt) {
   EXPECT_FALSE(f.open()) << "and closes the popup";
 }
 
+// After a click on a row picks it and closes the popup, the keyboard is on the select again:
+// Return opens the list, Up leads the entry above and Return picks it.
+TEST(SelectPopup, AfterAPointerPickReturnOpensTheListAgain) {
+  Fixture f(fonts(), V("Bold"));
+  f.settle(2);
+  f.click(AT.center());
+  ASSERT_TRUE(f.open());
+  const auto book = f.row_text("Book");
+  ASSERT_TRUE(book.has_value());
+  f.click(book->center());
+  f.settle(10);
+  ASSERT_EQ(f.value, V("Book"));
+  ASSERT_FALSE(f.open());
+  f.frame(tap(gui::Key::Enter));
+  f.settle();
+  ASSERT_TRUE(f.open()) << "Return after the pick";
+  f.frame(tap(gui::Key::ArrowUp));
+  f.frame();
+  f.frame(tap(gui::Key::Enter));
+  f.settle(10);
+  EXPECT_EQ(f.value, V("Black"));
+  EXPECT_FALSE(f.open());
+}
+
 // With an item painter each row of the open popup paints its item's value in its thumbnail, below
 // the face; the rows are kept past the pass that built them, so they hold what they paint.
 TEST(SelectPopup, AnItemPainterPaintsEveryRowsValueAndAClickPicks) {
@@ -322,9 +346,7 @@ TEST(SelectPopup, AnItemPainterPaintsEveryRowsValueAndAClickPicks) {
 }
 
 // An assistive client's click on a row of the open popup picks it and closes the popup.
-// Off: the click on the row's node leaves the value and the popup as they were (the same fault as
-// `SelectAccessBus.DISABLED_AnEntrysClickActionPicksItAndClosesTheList`); not traced.
-TEST(SelectPopup, DISABLED_AnAssistiveClickOnARowPicksIt) {
+TEST(SelectPopup, AnAssistiveClickOnARowPicksIt) {
   Fixture f(fonts(), V("Black"));
   f.h.set_accessibility(true);
   f.settle(2);

@@ -192,8 +192,11 @@ TEST(SelectWindow, AClickOpensTheListAClickOnAnEntryPicksItAndTheWheelSteps) {
 }
 
 // Off: after a click on an entry picks it and closes the list, the keys do not reach the select:
-// Return (and Alt+Down before it) open no list. Whether the keyboard focus goes back to the face
-// after a pointer pick in the popup was not traced.
+// Return (and Alt+Down before it) open no list. Headless the same steps work
+// (`SelectPopup.AfterAPointerPickReturnOpensTheListAgain`: the click on the face focuses it, and
+// after the pick Return opens the list and Up and Return pick), so what differs is the real
+// window's input (the keys xdotool sends, or the window's keyboard focus after the pointer pick);
+// not traced further.
 TEST(SelectWindow, DISABLED_AfterAPickReturnOpensTheListAndUpAndReturnPickTheEntryAbove) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   run_select_window(true);

@@ -205,7 +205,12 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
   // 7. Room.
   gui::Vec2 room;
   const std::optional<float> offered = in.width && !std::isnan(*in.width) ? in.width : std::nullopt;
-  if (offered) {
+  // A layer opened by an opener is placed against it over the window: the width the opener's flow
+  // offers is not its room, and taking it left the height unbounded, so a long menu ran off a short
+  // window.
+  const bool own_room =
+      ms_overlay_mount(p) && !fills_mount && p.overlay() != nullptr && p.overlay()->opener.has_value() && !in.rect;
+  if (offered && !own_room) {
     room = {*offered, ms_sane(p.fixed_height).value_or(INFINITY)};
   } else {
     room = mount_room(ui, id, in, env);

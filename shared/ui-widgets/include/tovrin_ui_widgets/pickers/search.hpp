@@ -138,6 +138,8 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
   // As wide as its widest row, and at least the popup's width.
   list.props.width_mode = tovrin_ui_contract::contract::collection::props::WidthMode::Content;
   list.props.activate_on_click = true;
+  // An assistive click on a row picks it as a pointer click does.
+  list.props.access_click_activates = true;
   list.props.auto_lead = q.empty() && !a.current;
   if (a.lead) {
     list.props.requested_lead =
