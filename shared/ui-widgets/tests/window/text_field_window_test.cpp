@@ -158,6 +158,26 @@ class FieldWindow {
     return out;
   }
 
+  // The smallest clicking widget above the field's layer once the popup's widgets hold still: a
+  // completion row, not the list around it (whose rectangle lags while the candidates change).
+  std::optional<gui::Rect> row_above() {
+    std::vector<gui::Rect> last;
+    std::optional<gui::Rect> out;
+    wait_for([&] {
+      std::this_thread::sleep_for(200ms);
+      return locked([&] {
+        const bool still = !seen.above.empty() && seen.above == last;
+        last = seen.above;
+        if (!still) return false;
+        for (const gui::Rect& r : last) {
+          if (!out || r.width() * r.height() < out->width() * out->height()) out = r;
+        }
+        return true;
+      });
+    });
+    return out;
+  }
+
   std::optional<std::string> run(bool completes, std::function<std::optional<std::string>()> drive) {
     gui::Context ctx;
     tovrin_ui_testing::install_pass_steps(ctx);
@@ -224,7 +244,7 @@ TEST(TextFieldWindow, TheCompletionsShowBelowTheFieldAndAClickPicksOne) {
   const std::optional<std::string> failure = w.run(true, [&]() -> std::optional<std::string> {
     // Only "Book" starts with "boo": its row is the list's one.
     if (auto why = w.type_into_field("boo")) return why;
-    row = w.above(0);
+    row = w.row_above();
     if (!row) return "the completions did not show";
     w.click(row->center(), "1");
     if (!wait_for([&] { return w.locked([&] { return w.seen.text == "Book"; }); })) return "the click on the row picked nothing";
