@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_host/host.hpp>
@@ -121,7 +122,11 @@ TEST(FieldStyle, HeightsGrowByTheLabelSizesExcessOverItsLineHeight) {
                       {"at scale 2", 2.0F, 7.0F}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    for (const std::uint8_t step : {std::uint8_t{0}, std::uint8_t{1}}) {
+    // The small and medium steps with their plain heights.
+    const std::pair<std::uint8_t, float> steps[] = {{std::uint8_t{0}, 24.0F}, {std::uint8_t{1}, 30.0F}};
+    for (const auto& at : steps) {
+      const std::uint8_t step = at.first;
+      const float plain = at.second;
       Fixture f(false);
       f.with_tokens(
           step,
@@ -133,7 +138,7 @@ TEST(FieldStyle, HeightsGrowByTheLabelSizesExcessOverItsLineHeight) {
           [&](const StyleCx& cx) {
             ASSERT_EQ(cx.tokens().typography.label.line_height, 18.0F);
             const fs::FieldStyle s = fs::FieldStyle::at(cx);
-            EXPECT_NEAR(s.metrics().min_height, (step == 0 ? 24.0F : 30.0F) + r.growth, 1e-4F);
+            EXPECT_NEAR(s.metrics().min_height, plain + r.growth, 1e-4F);
             EXPECT_NEAR(s.compact_height, 24.0F + r.growth, 1e-4F) << "the small control height, at either step";
           });
     }
