@@ -112,6 +112,7 @@ TEST(TextFieldCompletions, AClickOnARowPicksItsCandidate) {
   page.frame({gui::event::PointerButton{book, gui::PointerButton::Primary, true, {}}});
   EXPECT_TRUE(page.focused()) << "the press leaves the keyboard in the text";
   page.frame({gui::event::PointerButton{book, gui::PointerButton::Primary, false, {}}});
+  EXPECT_EQ(page.text, "b") << "the pick of the third row changes no value in its own pass";
   for (int i = 0; i < 4; ++i) page.frame();
   EXPECT_EQ(page.text, "Book") << "the picked candidate replaces the range it was offered for";
   EXPECT_TRUE(page.focused()) << "the keyboard stays in the text";

@@ -7,8 +7,10 @@
 #include <gui/ui.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_host/host.hpp>
@@ -44,6 +46,19 @@ struct Fixture {
         const auto& tokens = *Env::of(ui).inherited().tokens;
         StyleCx cx(tokens, {}, step, {});
         cx.with_fonts(ui.ctx(), tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx()));
+        f(cx);
+      });
+    });
+  }
+  // Runs `f` with a style context over a copy of the frame's tokens that `change` edited.
+  template <class C, class F>
+  void with_tokens(std::uint8_t step, C change, F f) {
+    h.advance(0.05);
+    (void)h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        auto tokens = *Env::of(ui).inherited().tokens;
+        change(tokens);
+        StyleCx cx(tokens, {}, step, {});
         f(cx);
       });
     });
@@ -92,6 +107,41 @@ TEST(FieldStyle, BuiltInSizeSetsResolveToTheirTable) {
       EXPECT_EQ(s.icon.ink.rest, s.icon.ink.pressed);
       EXPECT_NE(s.icon.ink.rest, s.icon.ink.disabled);
     });
+  }
+}
+
+// The typography tokens carry the text scale: once the label size passes the label line height,
+// the field's height and its compact height grow by exactly the excess, at both steps.
+TEST(FieldStyle, HeightsGrowByTheLabelSizesExcessOverItsLineHeight) {
+  struct Row {
+    const char* name;
+    float scale;   // of the label size, 12.5 in "comfortable", over its line height 18
+    float growth;  // max(0, 12.5 × scale − 18)
+  };
+  const Row rows[] = {{"at scale 1", 1.0F, 0.0F}, {"at the threshold", 1.44F, 0.0F}, {"at scale 1.6", 1.6F, 2.0F},
+                      {"at scale 2", 2.0F, 7.0F}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // The small and medium steps with their plain heights.
+    const std::pair<std::uint8_t, float> steps[] = {{std::uint8_t{0}, 24.0F}, {std::uint8_t{1}, 30.0F}};
+    for (const auto& at : steps) {
+      const std::uint8_t step = at.first;
+      const float plain = at.second;
+      Fixture f(false);
+      f.with_tokens(
+          step,
+          [&](auto& t) {
+            auto scaled = std::make_shared<tovrin_theme::tokens::Tokens>(*t.tokens);
+            scaled->typography.label.size *= r.scale;
+            t.tokens = std::move(scaled);
+          },
+          [&](const StyleCx& cx) {
+            ASSERT_EQ(cx.tokens().typography.label.line_height, 18.0F);
+            const fs::FieldStyle s = fs::FieldStyle::at(cx);
+            EXPECT_NEAR(s.metrics().min_height, plain + r.growth, 1e-4F);
+            EXPECT_NEAR(s.compact_height, 24.0F + r.growth, 1e-4F) << "the small control height, at either step";
+          });
+    }
   }
 }
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,28 @@ TEST(TextWords, ALanguageWithoutTheseKeysGivesTheEnglishTexts) {
   const TextWords en = TextWords::english();
   EXPECT_EQ(view(record->clear), view(en.clear));
   EXPECT_EQ(record->range_end, en.range_end);
+}
+
+// Fields on several threads asking one language's set at once all get the one record built.
+TEST(TextWords, ThreadsAskingAtOnceShareOneRecord) {
+  const auto de = std::make_shared<const tovrin_i18n::words::Words>(tovrin_i18n::words::Words::from_i18n(catalog(), 2));
+  constexpr std::size_t N = 8;
+  std::array<std::shared_ptr<const TextWords>, N> got;
+  std::atomic<std::size_t> ready{0};
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < N; ++i) {
+    threads.emplace_back([&, i] {
+      ready.fetch_add(1);
+      while (ready.load() < N) std::this_thread::yield();
+      got[i] = tovrin_ui_widgets::text::words::of(*de);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const auto& record : got) {
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record.get(), got[0].get());
+  }
+  EXPECT_EQ(view(got[0]->clear), "Leeren");
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The text field: the value pipeline pass by pass (live proposals, Enter, Escape, a stale
-// gesture), the search field's clear part and Escape, the character limits and the width that
-// follows the placeholder.
+// gesture), the search field's clear part and Escape, the character limits, the width that
+// follows the placeholder, the multi-row text inset and the reset fact.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
+
+#include <tovrin_ui_contract/runtime/access/scope.hpp>
+#include <tovrin_ui_widgets/form/field.hpp>
 
 #include "field_fixture.hpp"
 
@@ -318,6 +323,105 @@ TEST(TextFieldMeasure, AMultiRowFieldGrowsWithItsLinesUpToItsMostRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NEAR(height(c.text, c.most), one + c.lines_over_rows * line, 0.5F);
+  }
+}
+
+// The drawn text's rectangle, when the output shows it.
+std::optional<gui::Rect> drawn(const gui::FullOutput& out, std::string_view text) {
+  for (const auto& c : out.flat_shapes()) {
+    const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
+    if (t != nullptr && t->galley && t->galley->text == text) return gui::Rect::from_min_size(t->pos, t->galley->rect.size());
+  }
+  return std::nullopt;
+}
+
+// A field of two rows shown taller than its style insets its text rectangle at top and bottom by
+// half of what the style's height exceeds its line by, so its first line sits where a one-line
+// field's line sits; a one-line field keeps the whole rectangle.
+TEST(TextFieldMeasure, AMultiRowFieldsTextIsInsetByHalfTheStylesExcessOverItsLine) {
+  struct Shown {
+    gui::Rect field;
+    gui::Rect editor;
+    gui::Rect text;
+  };
+  const auto show = [](std::optional<std::uint32_t> rows, std::optional<float> height) -> std::optional<Shown> {
+    Page page;
+    page.text = "a";
+    page.make = [&page, rows] {
+      TextField f("Notes", tf::values::Bind<std::string>::value(page.text));
+      if (rows) f.options.rows = *rows;
+      return f;
+    };
+    // Without a height the field takes its measured one: a one-line field is its style's height.
+    gui::Rect field{};
+    const auto frame = [&] {
+      page.h.advance(0.05);
+      return page.h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+          field = height ? page.make().id(FIELD).show_at(ui, gui::Rect::from_min_size({20, 20}, {240, *height})).rect()
+                         : page.make().id(FIELD).show(ui).rect();
+        });
+      });
+    };
+    (void)frame();
+    const gui::FullOutput out = frame();
+    const gui::WidgetRects rects = page.h.ctx().prev_pass_widget_rects();
+    const gui::WidgetRect* editor = rects.get(page.text_id());
+    const auto text = drawn(out, "a");
+    if (editor == nullptr || !text) return std::nullopt;
+    return Shown{field, editor->rect, *text};
+  };
+  const auto one = show(std::nullopt, std::nullopt);
+  const auto two = show(2, 80.0F);
+  ASSERT_TRUE(one && two) << "both fields show their editor and text";
+  const float style_height = one->field.height();
+  const float line = one->text.height();
+  const float inset = (style_height - line) / 2.0F;
+  ASSERT_GT(inset, 0.0F);
+  EXPECT_FLOAT_EQ(one->editor.min.y, one->field.min.y) << "a one-line field's text rectangle is not moved";
+  EXPECT_FLOAT_EQ(one->editor.max.y, one->field.max.y);
+  EXPECT_NEAR(two->editor.min.y - two->field.min.y, inset, 0.01F) << "the top moves down";
+  EXPECT_NEAR(two->field.max.y - two->editor.max.y, inset, 0.01F) << "the bottom moves up";
+  EXPECT_NEAR(two->text.min.y - two->field.min.y, one->text.min.y - one->field.min.y, 0.5F)
+      << "the first line sits where a one-line field's line sits";
+}
+
+// A binding with a reset value hands the row around the field a reset fact each pass: a copy of
+// the reset value, the field's id, and a flag on while the text differs from it byte for byte.
+TEST(TextFieldAccess, AResetValueIsHandedToTheRowFlaggedWhileTheTextDiffers) {
+  using tovrin_ui_contract::runtime::access::scope::ResetFact;
+  const gui::Id row = gui::Id::make("text_field_test.row");
+  struct Case {
+    const char* name;
+    std::optional<std::string> reset;
+    std::string text;
+    std::optional<ResetFact> want;
+  };
+  const Case cases[] = {
+      {"at its reset value", "Untitled", "Untitled", ResetFact{std::string("Untitled"), FIELD, false}},
+      {"another text", "Untitled", "Untitled 2", ResetFact{std::string("Untitled"), FIELD, true}},
+      {"differs only in case", "Untitled", "untitled", ResetFact{std::string("Untitled"), FIELD, true}},
+      {"no reset value", std::nullopt, "Untitled", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.text = c.text;
+    for (int i = 0; i < 2; ++i) {
+      page.h.advance(0.05);
+      (void)page.h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+          (void)tovrin_ui_widgets::form::field::Field(tf::contract::props::Label::text("Name"))
+              .id(row)
+              .show(ui, [&](gui::Ui& b, tf::contract::BodyCx&) {
+                auto bind = tf::values::Bind<std::string>::value(page.text);
+                if (c.reset) bind.default_value = std::make_shared<const std::string>(*c.reset);
+                (void)TextField("Name", std::move(bind)).id(FIELD).show(b);
+              });
+        });
+      });
+    }
+    EXPECT_EQ(tovrin_ui_contract::runtime::access::scope::last_reset(page.h.ctx(), row), c.want);
   }
 }
 

@@ -27,6 +27,7 @@
 
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
@@ -157,9 +158,33 @@ class FieldWindow {
     return out;
   }
 
+  // The smallest clicking widget above the field's layer once the popup's widgets hold still: a
+  // completion row, not the list around it (whose rectangle lags while the candidates change).
+  std::optional<gui::Rect> row_above() {
+    std::vector<gui::Rect> last;
+    std::optional<gui::Rect> out;
+    wait_for([&] {
+      std::this_thread::sleep_for(200ms);
+      return locked([&] {
+        const bool still = !seen.above.empty() && seen.above == last;
+        last = seen.above;
+        if (!still) return false;
+        for (const gui::Rect& r : last) {
+          if (!out || r.width() * r.height() < out->width() * out->height()) out = r;
+        }
+        return true;
+      });
+    });
+    return out;
+  }
+
   std::optional<std::string> run(bool completes, std::function<std::optional<std::string>()> drive) {
     gui::Context ctx;
     tovrin_ui_testing::install_pass_steps(ctx);
+    // As the apps do: the edit menu's commands reach the field through the runtime's command board.
+    if (!tovrin_ui_contract::runtime::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
+      return "the runtime did not install";
+    }
     tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     gui_sdl::RunOptions options;
     options.window.title = TITLE;
@@ -180,13 +205,7 @@ class FieldWindow {
   std::string wid_;
 };
 
-// Off: typing, Shift+Home, the clipboard (SDL reads xclip's text) and the right click that opens
-// the edit menu all work, but neither a click on the menu's "Paste" (at the rectangle the app reads
-// from the toolkit's widget rectangles of the menu's layer) nor its letter "p" picks it, so the
-// field never asks for the clipboard. Headless, both pick it and the paste arrives (the edit menu
-// tests). Whether the rectangles lie where the pointer lands (they are in their layer's space) or
-// the menu drops real-window input was not traced.
-TEST(TextFieldWindow, DISABLED_TypedTextIsSelectedAndTheEditMenusPasteReplacesIt) {
+TEST(TextFieldWindow, TypedTextIsSelectedAndTheEditMenusPasteReplacesIt) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   if (!gui_sdl_test::run_tool("", {"sh", "-c", "command -v xclip"})) GTEST_SKIP() << "xclip is not installed";
   gui_sdl_test::WmSession session;
@@ -216,9 +235,7 @@ TEST(TextFieldWindow, DISABLED_TypedTextIsSelectedAndTheEditMenusPasteReplacesIt
   EXPECT_EQ(w.locked([&] { return w.seen.text; }), "from the clipboard");
 }
 
-// Off: the same as above: the completions show, but a click on the row the app finds in the
-// popup's layer picks nothing in the real window, while headless the click picks it.
-TEST(TextFieldWindow, DISABLED_TheCompletionsShowBelowTheFieldAndAClickPicksOne) {
+TEST(TextFieldWindow, TheCompletionsShowBelowTheFieldAndAClickPicksOne) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   gui_sdl_test::WmSession session;
   ASSERT_TRUE(session.ok()) << session.error();
@@ -227,7 +244,7 @@ TEST(TextFieldWindow, DISABLED_TheCompletionsShowBelowTheFieldAndAClickPicksOne)
   const std::optional<std::string> failure = w.run(true, [&]() -> std::optional<std::string> {
     // Only "Book" starts with "boo": its row is the list's one.
     if (auto why = w.type_into_field("boo")) return why;
-    row = w.above(0);
+    row = w.row_above();
     if (!row) return "the completions did not show";
     w.click(row->center(), "1");
     if (!wait_for([&] { return w.locked([&] { return w.seen.text == "Book"; }); })) return "the click on the row picked nothing";

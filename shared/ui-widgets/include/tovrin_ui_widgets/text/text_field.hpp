@@ -115,6 +115,8 @@ struct TextField : contract::Component<TextField> {
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const;
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const;
   std::optional<std::string> reset_value() const;
+  // The reset fact carries the reset value itself: a text needs no wording.
+  std::optional<std::string> reset_text(const std::string& reset) const { return reset; }
   TextFieldResponse finish(contract::Cx<TextField>&& cx) &&;
 
  private:
