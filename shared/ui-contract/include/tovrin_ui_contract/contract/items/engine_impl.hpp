@@ -1065,6 +1065,7 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   owner.component = item.row;
   owner.states = facts.states;
   owner.row = index;
+  if (items.has_children(index)) owner.open = items.open(index);
   const std::size_t n = items.len();
   runtime::access::SetPosition position;
   position.size = n - std::min(n, items.section_stops_before(n));
@@ -1114,6 +1115,9 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   }
 
   const auto shown = ops_->run_row(*run.rows, key, item, rect, r.events);
+  // The row has sensed the pointer for this pass: a click on a part of it that chooses the row
+  // reaches the collection in the same pass.
+  if (!run.rows->is_sizing_pass()) input::click_outcome(r, p, ctx, item.row, index);
   if (auto& slow = r.drags.slow_rename; slow && slow->key == key && !slow->on_label) {
     const auto label = ops_->row_label();
     slow->on_label = label && label->contains(gui::Pos2{slow->at.x, slow->at.y});
