@@ -135,7 +135,7 @@ std::optional<drag::ToggleHit> toggle_at(const ItemsRecord<K, E>& r, const Colle
   return drag::toggle_cell_at(p, cells, to_rows(r, v, screen));
 }
 
-// The part of a row that takes a press at `pos`, when the row declared one there. Parts are
+// The part of a row that takes a press at `pos`, when the row declared one there. Its parts are
 // hit-tested from the last pass's declarations, so this is known before the rows run again.
 template <class K, class E>
 std::optional<tovrin_behavior::hit::Winner> row_part_at(const ItemsRecord<K, E>& r, const RowsView& v,
