@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
 #include <tovrin_i18n/catalog.hpp>
+#include <tovrin_i18n/fold.hpp>
+#include <tovrin_i18n/fold_prefix.hpp>
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_i18n/matcher.hpp>
 #include <tovrin_i18n/message.hpp>
@@ -103,5 +105,42 @@ void BM_CatalogRead600Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CatalogRead600Lines);
+
+// A type-ahead key that no item begins with reads every item's folded text: 100,000 names, once
+// folded whole into new strings, once into one kept buffer as far as the needle reaches.
+std::vector<std::string> list_names() {
+  std::vector<std::string> names;
+  names.reserve(100000);
+  for (int i = 0; i < 100000; ++i) names.push_back((i % 3 == 0 ? "Fam\u00EDlia " : "Family ") + std::to_string(i));
+  return names;
+}
+
+void BM_TypeAheadFoldEachText100k(benchmark::State& state) {
+  const auto names = list_names();
+  const fold::Folder folder = fold::Folder::make("en");
+  tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (const std::string& name : names) found += folder.fold(name).text.starts_with("z") ? 1 : 0;
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_TypeAheadFoldEachText100k)->Unit(benchmark::kMillisecond);
+
+void BM_TypeAheadFoldPrefixKept100k(benchmark::State& state) {
+  const auto names = list_names();
+  const fold::Folder folder = fold::Folder::make("en");
+  std::string kept;
+  tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (const std::string& name : names) {
+      fold::fold_prefix(folder, name, 1, kept);
+      found += kept.starts_with("z") ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_TypeAheadFoldPrefixKept100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

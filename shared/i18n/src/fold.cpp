@@ -1,4 +1,5 @@
 #include "tovrin_i18n/fold.hpp"
+#include "tovrin_i18n/fold_prefix.hpp"
 
 #include <algorithm>
 #include <array>
@@ -120,8 +121,20 @@ const UNormalizer2* nfkd() {
   return NFKD;
 }
 
+// Buffers the folding of one text reuses, so that folding many texts allocates once per thread.
+struct Scratch {
+  std::u32string cluster;
+  std::u32string decomposed;
+  std::u16string normalized;
+};
+
+Scratch& scratch() {
+  thread_local Scratch s;
+  return s;
+}
+
 // The compatibility decomposition of one cluster.
-void decompose(std::u32string_view cluster, std::u32string& out) {
+void decompose(std::u32string_view cluster, std::u32string& out, std::u16string& result) {
   out.clear();
   if (cluster.size() == 1 && cluster[0] < 0xA0) {
     out.push_back(cluster[0]);
@@ -142,7 +155,7 @@ void decompose(std::u32string_view cluster, std::u32string& out) {
     U16_APPEND_UNSAFE(in, length, static_cast<UChar32>(c));
   }
   const UNormalizer2* n = nfkd();
-  std::u16string result(static_cast<std::size_t>(length) * 4 + 8, u'\0');
+  result.assign(static_cast<std::size_t>(length) * 4 + 8, u'\0');
   std::int32_t written = 0;
   if (n != nullptr) {
     UErrorCode status = U_ZERO_ERROR;
@@ -208,37 +221,53 @@ void Folder::fold_cluster(std::u32string_view d, std::string& out) {
   }
 }
 
-Folded Folder::fold(std::string_view source) const {
-  Folded folded;
-  folded.text.reserve(source.size());
-  std::u32string cluster;
-  std::u32string decomposed;
+namespace {
+
+// Folds `source` cluster by cluster onto `out`, telling `mark` the folded and the source offset
+// where each cluster starts; stops once `out` holds `limit` bytes.
+template <class Mark>
+void fold_clusters(std::string_view source, std::string& out, std::size_t limit, Mark&& mark) {
+  Scratch& s = scratch();
   std::size_t i = 0;
-  while (i < source.size()) {
+  while (i < source.size() && out.size() < limit) {
     std::size_t start = i;
     char32_t c = utf8::next(source, i);
     // Plain ASCII followed by ASCII: a cluster of its own that folds to itself lowered.
     if (c < 0x80 && (i == source.size() || static_cast<unsigned char>(source[i]) < 0x80)) {
-      folded.map.emplace_back(folded.text.size(), start);
-      folded.text.push_back(utf8::ascii_lower(static_cast<char>(c)));
+      mark(out.size(), start);
+      out.push_back(utf8::ascii_lower(static_cast<char>(c)));
       continue;
     }
-    cluster.assign(1, c);
+    s.cluster.assign(1, c);
     char32_t previous = c;
     while (i < source.size()) {
       std::size_t at = i;
       char32_t next = utf8::next(source, at);
       if (!continues_cluster(previous, next)) break;
-      cluster.push_back(next);
+      s.cluster.push_back(next);
       previous = next;
       i = at;
     }
-    folded.map.emplace_back(folded.text.size(), start);
-    decompose(cluster, decomposed);
-    fold_cluster(decomposed, folded.text);
+    mark(out.size(), start);
+    decompose(s.cluster, s.decomposed, s.normalized);
+    Folder::fold_cluster(s.decomposed, out);
   }
+}
+
+}  // namespace
+
+Folded Folder::fold(std::string_view source) const {
+  Folded folded;
+  folded.text.reserve(source.size());
+  fold_clusters(source, folded.text, std::string::npos,
+                [&](std::size_t at, std::size_t from) { folded.map.emplace_back(at, from); });
   folded.map.emplace_back(folded.text.size(), source.size());
   return folded;
+}
+
+void fold_prefix(const Folder& /*folder*/, std::string_view source, std::size_t limit, std::string& out) {
+  out.clear();
+  fold_clusters(source, out, limit, [](std::size_t, std::size_t) {});
 }
 
 bool Folded::is_boundary(std::size_t p) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <tovrin_i18n/fold.hpp>
+#include <tovrin_i18n/fold_prefix.hpp>
 #include <tovrin_i18n/matcher.hpp>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -40,6 +41,31 @@ TEST(Fold, FoldsCaseAccentsLigaturesWidthAndDigits) {
       {"كـتـاب", "كتاب"},      {"한", "\u1112\u1161\u11AB"}, {"कु", "कु"},         {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(f.fold(c.source).text, c.want) << c.source;
+}
+
+// The text alone, folded into a buffer the caller keeps, is the folded text; with a limit it ends
+// at the first cluster boundary at or past the limit, so a prefix test compares what it needs.
+TEST(Fold, APrefixFoldedIntoAKeptBufferEndsAtTheClusterPastItsLimit) {
+  Folder f = Folder::make("en");
+  const std::string sources[] = {"École", "Straße", "ﬁle", "١٢", "İstanbul", "a\u200Bb\uFE0F", "كِتَاب",
+                                 "한국", "Aé\u0301ß", "Family 12", ""};
+  std::string kept = "left over from the last text";
+  for (const std::string& source : sources) {
+    const fold::Folded full = f.fold(source);
+    fold::fold_prefix(f, source, std::string::npos, kept);
+    EXPECT_EQ(kept, full.text) << source;
+    for (std::size_t limit = 0; limit <= full.text.size() + 1; ++limit) {
+      std::size_t end = full.text.size();
+      for (const auto& [at, from] : full.map) {
+        if (at >= std::min(limit, full.text.size())) {
+          end = at;
+          break;
+        }
+      }
+      fold::fold_prefix(f, source, limit, kept);
+      EXPECT_EQ(kept, full.text.substr(0, end)) << source << " limit " << limit;
+    }
+  }
 }
 
 TEST(Fold, MapPairsEachClusterWithItsSource) {

@@ -1,7 +1,8 @@
 // A list view of five rows exported to the accessibility bus through the toolkit's bridge, in
 // multiple selection mode with its selection bound; "Beta" starts chosen and "Delta" is disabled.
-// Each selection change and activation the list reports is noted in the output. Frames run until
-// the assistive client given on the command line ends.
+// "Gamma" has children and starts closed; a "Shown" column of switches starts with every row off.
+// Each selection change, activation, opened row and flipped switch the list reports is noted in the
+// output and kept. Frames run until the assistive client given on the command line ends.
 
 #include <gui/containers.hpp>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,8 +35,11 @@ using Event = contract::collection::events::CollectionEvent<std::size_t, row::Ro
 
 constexpr std::array<std::string_view, 5> NAMES{"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
 constexpr std::size_t DISABLED = 3;
+constexpr std::size_t PARENT = 2;
 
 struct Names final : view::ItemSource<std::size_t> {
+  bool parent_open = false;
+  std::set<std::size_t> shown{};
   std::size_t len() const override { return NAMES.size(); }
   std::size_t key(std::size_t i) const override { return i; }
   std::optional<std::size_t> index_of(const std::size_t& k) const override {
@@ -42,6 +47,13 @@ struct Names final : view::ItemSource<std::size_t> {
     return k;
   }
   bool enabled(std::size_t i) const override { return i != DISABLED; }
+  bool has_children(std::size_t i) const override { return i == PARENT; }
+  bool open(std::size_t i) const override { return i == PARENT && parent_open; }
+  std::optional<bool> toggled(std::size_t i, std::size_t column) const override {
+    if (column != 0) return std::nullopt;
+    return shown.contains(i);
+  }
+  bool toggle_enabled(std::size_t i, std::size_t column) const override { return column == 0 && enabled(i); }
   std::optional<view::ItemText> text(std::size_t i) const override { return view::ItemText::lent(NAMES[i]); }
 };
 
@@ -62,7 +74,8 @@ int list_view_access_app_main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
     return 2;
   }
-  const app::Names items;
+  app::Names items;
+  const auto shown_key = tovrin_behavior::columns::ColumnKey::named("shown");
   tovrin_behavior::selection::Selection<std::size_t> chosen;
   chosen.keys = {1};
   chosen.focus = 1;
@@ -74,8 +87,27 @@ int list_view_access_app_main(int argc, char** argv) {
             list = std::move(list).id(gui::Id::make("list view access.list"));
             list.props.selection_mode = app::contract::items::CollectionProps::SELECT_MULTIPLE;
             list.selection = app::contract::values::Bind<tovrin_behavior::selection::Selection<std::size_t>>::value(chosen);
+            namespace columns = app::contract::collection::columns;
+            columns::ColumnSpec toggle;
+            toggle.key = shown_key;
+            toggle.title = app::contract::props::Label::text("Shown");
+            toggle.width_kind = columns::ColumnSpec::FIXED;
+            toggle.width_value = 24.0F;
+            toggle.toggle = columns::ToggleColumn{};
+            columns::ColumnSpec name;
+            name.key = tovrin_behavior::columns::ColumnKey::named("name");
+            name.title = app::contract::props::Label::text("Name");
+            name.width_kind = columns::ColumnSpec::FILL;
+            name.width_value = 1.0F;
+            list.props.columns = {toggle, name};
+            list.props.show_header = true;
             const auto out = std::move(list).show_items(ui, items, [&](const std::size_t& k, app::contract::cx::item::ItemCx&) {
-              return app::row::ListRow(app::view::Label::of_static(app::NAMES[k]));
+              app::row::ToggleCell cell;
+              cell.kind = app::row::ToggleCell::Visibility{};
+              cell.column = shown_key;
+              cell.follows_row = true;
+              cell.state = items.shown.contains(k) ? 1 : 0;
+              return app::row::ListRow(app::view::Label::of_static(app::NAMES[k])).toggles(std::move(cell));
             });
             // The client waits for these lines before it ends.
             std::ofstream noted(argv[2], std::ios::app);
@@ -88,6 +120,19 @@ int list_view_access_app_main(int argc, char** argv) {
                 noted << "app\tactivated\t" << app::NAMES[a->key] << "\n";
               } else if (const auto* d = e.as<app::Event::DisabledActivated>()) {
                 noted << "app\tdisabled\t" << app::NAMES[d->key] << "\n";
+              } else if (const auto* o = e.as<app::Event::OpenChanged>()) {
+                if (o->key == app::PARENT) items.parent_open = o->open;
+                noted << "app\topened\t" << app::NAMES[o->key] << "\t" << o->open << "\n";
+              } else if (const auto* t = e.as<app::Event::Toggle>()) {
+                using Edit = tovrin_behavior::value::EditEvent<app::contract::collection::events::ToggleEdit<std::size_t>>;
+                if (const auto* set = std::get_if<Edit::Set>(&t->edit.kind)) {
+                  if (set->value->on) {
+                    items.shown.insert(set->value->key);
+                  } else {
+                    items.shown.erase(set->value->key);
+                  }
+                  noted << "app\ttoggled\t" << app::NAMES[set->value->key] << "\t" << set->value->on << "\n";
+                }
               }
             }
           });

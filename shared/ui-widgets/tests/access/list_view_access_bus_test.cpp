@@ -1,6 +1,7 @@
 // A list view on the accessibility bus, used by an independent assistive client: the list and its
 // rows are read with their selected states, a click through the bus selects a row, and a click on
-// a disabled row changes nothing.
+// a disabled row changes nothing; a closed row with children opens by its expand action; a row's
+// switch flips by its click, a disabled row's does not.
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,12 @@ TEST(ListViewAccessBus, RowsAreReadWithTheirSelectionAndAClickSelects) {
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
   for (const char* line : {"list\t1\n", "rows\t11111\n", "selected before\t010\n", "app\tselected\tGamma\n",
-                           "selected after\t001\n", "app\tselected\tEpsilon\n"}) {
+                           "selected after\t001\n", "app\tselected\tEpsilon\n", "gamma before\t10\n",
+                           "app\topened\tGamma\t1\n", "gamma after\t11\n", "alpha shown before\t0\n",
+                           "app\ttoggled\tAlpha\t1\n", "alpha shown after\t1\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
-  // The disabled row is neither chosen nor activated.
+  // The disabled row is neither chosen, activated nor flipped.
   EXPECT_EQ(text.find("Delta"), std::string::npos) << text;
 }
 

@@ -1,7 +1,9 @@
 // An assistive client on libatspi for a list view: it reads the list and its rows with their
 // selected states, clicks "Gamma" through its "click" action and waits until the app notes it as
 // the selection, then reads the states again; a click on the disabled "Delta" must change nothing,
-// which the next click on "Epsilon" shows by being the first change after Gamma's.
+// which the next click on "Epsilon" shows by being the first change after Gamma's. "Gamma" has
+// children: it reads as expandable and closed, its expand action opens it and then it reads as
+// expanded. Alpha's switch in the "Shown" column flips on a click; Delta's, disabled, does not.
 
 #include <chrono>
 #include <string>
@@ -46,6 +48,27 @@ int run(const char* path) {
   ac::pump(std::chrono::milliseconds(300));
   if (!ac::do_action(epsilon, "click")) return fail("the last row's click was refused");
   if (!noted(path, "app\tselected\tEpsilon")) return fail("the click did not select the last row");
+
+  out() << "gamma before\t" << has_state(gamma, ATSPI_STATE_EXPANDABLE) << has_state(gamma, ATSPI_STATE_EXPANDED) << "\n";
+  if (!ac::do_action(gamma, "expand")) return fail("the closed row offers no expand action");
+  if (!noted(path, "app\topened\tGamma\t1")) return fail("expand did not open the row");
+  ac::pump(std::chrono::milliseconds(300));
+  out() << "gamma after\t" << has_state(gamma, ATSPI_STATE_EXPANDABLE) << has_state(gamma, ATSPI_STATE_EXPANDED) << "\n";
+
+  const auto switch_of = [&](const char* name) {
+    return ac::wait_for(*app, [=](AtspiAccessible* a) { return ac::name_of(a) == name && ac::role_of(a) == "toggle button"; });
+  };
+  AtspiAccessible* alpha_shown = switch_of("Visibility Alpha");
+  AtspiAccessible* delta_shown = switch_of("Visibility Delta");
+  if (alpha_shown == nullptr || delta_shown == nullptr) return fail("a row's switch is missing");
+  out() << "alpha shown before\t" << has_state(alpha_shown, ATSPI_STATE_CHECKED) << "\n";
+  (void)ac::do_action(delta_shown, "click");
+  ac::pump(std::chrono::milliseconds(300));
+  if (!ac::do_action(alpha_shown, "click")) return fail("the switch's click was refused");
+  if (!noted(path, "app\ttoggled\tAlpha\t1")) return fail("the click did not flip the switch");
+  ac::pump(std::chrono::milliseconds(300));
+  out() << "alpha shown after\t" << has_state(alpha_shown, ATSPI_STATE_CHECKED) << "\n";
+  for (AtspiAccessible* a : {alpha_shown, delta_shown}) g_object_unref(a);
   for (AtspiAccessible* a : {list, alpha, beta, gamma, delta, epsilon}) {
     if (a != nullptr) g_object_unref(a);
   }

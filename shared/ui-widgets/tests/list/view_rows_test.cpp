@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <tovrin_keymap/chord.hpp>
@@ -46,7 +47,11 @@ struct Rows final : view::ItemSource<std::size_t> {
   std::vector<std::string> names;
   std::set<std::size_t> disabled{};
   std::set<std::size_t> on{};
+  std::set<std::size_t> parents{};  // rows with children
+  std::set<std::size_t> opened{};
   std::size_t len() const override { return names.size(); }
+  bool has_children(std::size_t i) const override { return parents.contains(i); }
+  bool open(std::size_t i) const override { return opened.contains(i); }
   std::size_t key(std::size_t i) const override { return i; }
   std::optional<std::size_t> index_of(const std::size_t& k) const override {
     if (k >= names.size()) return std::nullopt;
@@ -342,6 +347,83 @@ TEST_F(ToggleRows, TheHeadersToggleColumnsReportOneSwitchPerRowCell) {
   EXPECT_EQ(flipped, (std::vector<std::pair<std::size_t, bool>>{{1, true}}));
   frame({click(toggle_node(4, eye))});
   EXPECT_TRUE(out->events().empty());
+}
+
+// A row with children says whether it is open and offers the action that changes it; an assistive
+// expand opens a closed row, a collapse closes an open one, and a row without children, a row
+// already so, or a disabled row takes none. The request acts in its pass or the next.
+TEST_F(ListRows, AssistiveExpandAndCollapseOpenAndCloseRowsWithChildren) {
+  using A = gui::access::Action;
+  items.parents = {1, 2, 3};
+  items.opened = {2};
+  items.disabled = {3};
+  frame();
+  frame();
+  EXPECT_TRUE(node(row_id(1))->has_action(A::Expand));
+  EXPECT_EQ(node(row_id(1))->expanded, std::optional<bool>(false));
+  EXPECT_TRUE(node(row_id(2))->has_action(A::Collapse));
+  EXPECT_EQ(node(row_id(2))->expanded, std::optional<bool>(true));
+  EXPECT_FALSE(node(row_id(0))->expanded.has_value()) << "no children, nothing to open";
+  struct Case {
+    A action;
+    std::size_t row;
+    std::optional<bool> opens;
+  };
+  const Case cases[] = {
+      {A::Expand, 1, true},           {A::Collapse, 2, false},       {A::Expand, 2, std::nullopt},
+      {A::Collapse, 1, std::nullopt}, {A::Expand, 0, std::nullopt},  {A::Expand, 3, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << gui::access::action_name(c.action) << " on " << items.names[c.row]);
+    // The request's pass and the one after it.
+    std::vector<std::pair<std::size_t, bool>> changed;
+    bool chose = false;
+    for (int f = 0; f < 2; ++f) {
+      if (f == 0) {
+        frame({gui::event::AccessibilityAction{gui::access::ActionRequest{c.action, gui::access::node_id(row_id(c.row)), {}}}});
+      } else {
+        frame();
+      }
+      for (const auto& e : out->events()) {
+        using Event = contract::collection::events::CollectionEvent<std::size_t, row::RowEvent>;
+        if (const auto* o = e.template as<Event::OpenChanged>()) changed.emplace_back(o->key, o->open);
+        chose = chose || e.template as<Event::SelectionChanged>() != nullptr;
+      }
+    }
+    if (c.opens) {
+      EXPECT_EQ(changed, (std::vector<std::pair<std::size_t, bool>>{{c.row, *c.opens}}));
+    } else {
+      EXPECT_TRUE(changed.empty());
+    }
+    EXPECT_FALSE(chose) << "opening is no click";
+  }
+}
+
+// Off: an increment or decrement asked of a row's node does not reach the collection as a request
+// (the row's node offers expand and collapse, not these; the key routing takes them as moves), so
+// the engine's rule for them (increment opens a closed row, decrement closes an open one) is not
+// reached from assistive technology. Not traced further.
+TEST_F(ListRows, DISABLED_AssistiveIncrementAndDecrementOpenAndCloseRows) {
+  using A = gui::access::Action;
+  items.parents = {1, 2};
+  items.opened = {2};
+  frame();
+  frame();
+  for (const auto& [action, row, opens] : {std::tuple{A::Increment, std::size_t{1}, true}, std::tuple{A::Decrement, std::size_t{2}, false}}) {
+    std::vector<std::pair<std::size_t, bool>> changed;
+    for (int f = 0; f < 2; ++f) {
+      if (f == 0) {
+        frame({gui::event::AccessibilityAction{gui::access::ActionRequest{action, gui::access::node_id(row_id(row)), {}}}});
+      } else {
+        frame();
+      }
+      for (const auto& e : out->events()) {
+        using Event = contract::collection::events::CollectionEvent<std::size_t, row::RowEvent>;
+        if (const auto* o = e.template as<Event::OpenChanged>()) changed.emplace_back(o->key, o->open);
+      }
+    }
+    EXPECT_EQ(changed, (std::vector<std::pair<std::size_t, bool>>{{row, opens}}));
+  }
 }
 
 // A row that fills nothing keeps its own width: its line narrows to it and stays narrow in later

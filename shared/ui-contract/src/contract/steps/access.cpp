@@ -191,6 +191,8 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   const ItemOwner* item = item_owner_of(core, id);
   if (a.live == ra::Live::None) a.live = live_kind(in.live);
   if (!a.expanded) a.expanded = in.expanded;
+  // An item with children tells whether it is open, so assistive technology can open it.
+  if (!a.expanded && item != nullptr) a.expanded = item->open;
   if (!a.set_position) a.set_position = in.position;
   if (!a.set_position && item != nullptr) a.set_position = item->position;
 

@@ -707,6 +707,13 @@ void route_access(Pass& p) {
         activation();
         return;
       }
+      // A collection's item node (its requests go to the collection) opens and closes through its
+      // own request, not by a click.
+      if (node.part && (node.part->key.name == std::string_view("item_node") ||
+                        node.part->key.name == std::string_view("section"))) {
+        as_request();
+        return;
+      }
       AccessRequest r = toolkit::input::access_request(req);
       r.action = AccessRequest::CLICK;
       r.part = node.part;

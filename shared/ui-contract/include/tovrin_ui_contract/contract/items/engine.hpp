@@ -394,6 +394,9 @@ struct ItemsRecord {
   bool vertical = true;
   bool rename_ended = false;
   bool refocus = false;
+  // The pointer steps on the rows are skipped in this run (no layout, a measuring run, or the press
+  // that stopped middle scrolling through its release): the rows' clicks then choose nothing.
+  bool pointer_held_back = true;
   std::uint8_t activated_clicks = 0;
 
   const ItemSource<K>& source() const { return *items; }

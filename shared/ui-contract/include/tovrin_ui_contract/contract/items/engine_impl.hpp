@@ -1173,6 +1173,7 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   owner.component = item.row;
   owner.states = facts.states;
   owner.row = index;
+  if (items.has_children(index)) owner.open = items.open(index);
   const std::size_t n = items.len();
   runtime::access::SetPosition position;
   position.size = n - std::min(n, items.section_stops_before(n));
@@ -1271,6 +1272,9 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   item.openers.clear();
   item.draw = nullptr;
   const auto shown = ops_->run_row(*run.rows, key, item, component, r.events);
+  // The row has sensed the pointer for this pass: a click on a part of it that chooses the row
+  // reaches the collection in the same pass.
+  if (!run.rows->is_sizing_pass()) input::click_outcome(r, p, ctx, item.row, index);
   if (item.draw && component_height) {
     gui::UiBuilder b;
     b.global_id = item.draw_id();

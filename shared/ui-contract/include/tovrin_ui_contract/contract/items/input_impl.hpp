@@ -4,6 +4,7 @@
 // keys (moves, cancel, Space, Enter, delete, the menu key, accessibility requests, the requested
 // lead, type-ahead), the rest announcement and the reveal. Included by engine_impl.hpp only.
 
+#include <gui/access.hpp>
 #include <gui/context.hpp>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <tovrin_behavior/nav/roving.hpp>
 #include <tovrin_behavior/nav/step.hpp>
 #include <tovrin_i18n/fold.hpp>
+#include <tovrin_i18n/fold_prefix.hpp>
 
 #include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/contract/items/drops.hpp"
@@ -133,6 +135,29 @@ std::optional<drag::ToggleHit> toggle_at(const ItemsRecord<K, E>& r, const Colle
   return drag::toggle_cell_at(p, cells, to_rows(r, v, screen));
 }
 
+// The part of a row that takes a press at `pos`, when the row declared one there. Its parts are
+// hit-tested from the last pass's declarations, so this is known before the rows run again.
+template <class K, class E>
+std::optional<tovrin_behavior::hit::Winner> row_part_at(const ItemsRecord<K, E>& r, const RowsView& v,
+                                                        const gui::Context& ctx, gui::Id id,
+                                                        tovrin_behavior::geom::Pos2 pos, bool secondary) {
+  const auto at = hit(r, v, pos);
+  if (!at) return std::nullopt;
+  const gui::Id row = id.with(std::string_view("key")).with(key_hash(item_word(r.source().key(*at))));
+  const auto pp = runtime::pointer::pass_pointer(ctx);
+  const auto w = runtime::pointer::press_winners(ctx, pp->press_targets.click_widget, pp->press_targets.drag_widget,
+                                                 secondary, pos);
+  const auto& won = w.press ? w.press : w.drag;
+  if (!won || won->second != row || !won->first.part) return std::nullopt;
+  return won->first;
+}
+
+// A part of a row that senses clicks or drags without choosing the row is a control of its own.
+inline bool row_control(const tovrin_behavior::sense::Sense& s) {
+  using tovrin_behavior::sense::Sense;
+  return s.intersects(Sense::CLICK | Sense::DRAG) && !s.contains(Sense::PICKS_ITEM);
+}
+
 // The widths of the header's columns in display order.
 template <class K, class E>
 std::vector<float> column_widths(const ItemsRecord<K, E>& r) {
@@ -204,7 +229,7 @@ void clear_release_slots(ItemsRecord<K, E>& r) {
 
 template <class K, class E>
 void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const gui::Context& ctx,
-           std::string_view label, const PointerEvent::Pressed& e) {
+           std::string_view label, const PointerEvent::Pressed& e, bool on_picking_part) {
   using P = CollectionProps;
   using Event = typename ItemsRecord<K, E>::Event;
   using OnRelease = typename drag::Drags<K>::OnRelease;
@@ -246,8 +271,10 @@ void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, co
     }
     return;
   }
+  // On a row's part that chooses the row, the row's click (read after the rows ran) chooses or
+  // reports it; the press arms nothing of its own for that click.
   if (primary && m.cmd && p.modified_click) {
-    r.drags.modified_on_release = OnRelease{key, {}, m};
+    if (!on_picking_part) r.drags.modified_on_release = OnRelease{key, {}, m};
     select::move_lead(r, index, true);
     return;
   }
@@ -281,10 +308,10 @@ void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, co
   } else if (keeps) {
     // A repeated press on a chosen item leaves the selection for what the press starts.
   } else if (remembered) {
-    r.drags.pick_on_release = OnRelease{key, {}, m};
+    if (!on_picking_part) r.drags.pick_on_release = OnRelease{key, {}, m};
   } else if (primary && plain && !select::holds(r, index)) {
     // The click chooses the item, so that dragging it first does not change the selection.
-    r.drags.click_on_release = OnRelease{key, {}, m};
+    if (!on_picking_part) r.drags.click_on_release = OnRelease{key, {}, m};
   } else if (!primary && p.selection_mode == P::SELECT_MULTIPLE && select::holds(r, index)) {
   } else if (primary) {
     select::click_pick(r, p, index, m.shift, m.cmd, m);
@@ -316,6 +343,29 @@ void control_press(ItemsRecord<K, E>& r, const CollectionProps& p, const gui::Co
   r.drags.pointer_report = typename drag::Drags<K>::PointerReport{untransformed(r, e.pos), static_cast<std::uint8_t>(e.button)};
 }
 
+// A click on a row's part that chooses the row, read from the row's own sensing outcome once the
+// row has run in this pass: a plain click chooses the item, a command click reports it when the
+// collection asks for modified clicks.
+template <class K, class E>
+void click_outcome(ItemsRecord<K, E>& r, const CollectionProps& p, const gui::Context& ctx, gui::Id row,
+                   std::size_t index) {
+  using Event = typename ItemsRecord<K, E>::Event;
+  if (r.pointer_held_back || index >= r.source().len() || !r.source().enabled(index)) return;
+  const primitives::sensing::Outcome o = primitives::sensing::read_outcome(ctx, row);
+  if (!o.click || o.click->owner != row || !o.click->part || o.state.drag_ended) return;
+  if (!runtime::pointer::part_senses(ctx, row, *o.click->part, tovrin_behavior::sense::Sense::PICKS_ITEM)) return;
+  const Mods m = runtime::pointer::frame_raw(ctx).mods;
+  if (!m.cmd && !m.alt && !m.shift) {
+    if (!select::keeps_pick(r, index, o.state.clicks)) {
+      Mods control;
+      control.ctrl = m.ctrl;
+      select::click_pick(r, p, index, false, false, control);
+    }
+  } else if (m.cmd && p.modified_click) {
+    r.raise(typename Event::ModifiedClick{r.source().key(index), m});
+  }
+}
+
 // The end of a press on a row's control: a release tells the travel since the press, a cancel the
 // button.
 template <class K, class E>
@@ -338,7 +388,7 @@ void report_pointer(ItemsRecord<K, E>& r, const std::optional<tovrin_behavior::g
 }
 
 template <class K, class E>
-void release(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const gui::Context& ctx,
+void release(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const gui::Context& ctx, gui::Id id,
              std::string_view label, const PointerEvent::Released& e, float slop, Mods mods) {
   using P = CollectionProps;
   using Event = typename ItemsRecord<K, E>::Event;
@@ -352,7 +402,12 @@ void release(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, 
   if (const auto at = held(std::exchange(r.drags.click_on_release, std::nullopt))) {
     select::click_pick(r, p, *at, false, false, mods);
   }
-  if (primary_click && p.click_opens_menu && r.layout) {
+  // A part of the row that senses clicks or drags handles its click itself.
+  const auto part_takes_click = [&] {
+    const auto part = row_part_at(r, v, ctx, id, *from, false);
+    return part && part->sense.intersects(tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::DRAG);
+  };
+  if (primary_click && p.click_opens_menu && r.layout && !part_takes_click()) {
     if (const auto at = hit(r, v, e.pos)) {
       const select::View view{{{v.area.min.x, v.area.min.y}, {v.area.max.x, v.area.max.y}}, {r.scroll_x, r.scroll_y}, v.rtl};
       select::ask_menu(r, select::menu_request(r, *r.layout, view, *at, to_rows(r, v, e.pos)));
@@ -543,18 +598,21 @@ void navigate(ItemsRecord<K, E>& r, const CollectionProps& p, Intent::Move move,
 }
 
 // The first item from `start` on (wrapping) whose folded text begins with `needle`.
+// Each text is folded into one kept buffer and only as far as the needle reaches, so a search over
+// many items allocates nothing per item.
 template <class K, class E>
 std::optional<std::size_t> type_ahead_match(const ItemsRecord<K, E>& r, const tovrin_i18n::fold::Folder& folder,
                                             std::string_view needle, std::size_t start) {
   const auto& s = r.source();
   const std::size_t len = s.len();
+  std::string folded;
   for (std::size_t n = 0; n < len; ++n) {
     const std::size_t i = (start + n) % len;
     if (!pickable(r, i)) continue;
     const auto text = s.text(i);
     if (!text) continue;
-    const auto folded = folder.fold(text->view());
-    if (folded.text.starts_with(needle)) return i;
+    tovrin_i18n::fold::fold_prefix(folder, text->view(), needle.size(), folded);
+    if (folded.starts_with(needle)) return i;
   }
   return std::nullopt;
 }
@@ -756,13 +814,16 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
       if (item_word(r.source().key(i)) == key_word) at = i;
     }
     if (!at || !r.source().enabled(*at)) continue;
-    const std::uint8_t action = a->request.action;
-    if (action == 1) {
+    const auto is = [&](gui::access::Action action) { return a->request.action == static_cast<std::uint8_t>(action); };
+    // Increment or expand opens a closed row; decrement or collapse closes an open one.
+    const bool opens = is(gui::access::Action::Increment) || is(gui::access::Action::Expand);
+    const bool closes = is(gui::access::Action::Decrement) || is(gui::access::Action::Collapse);
+    if (is(gui::access::Action::Focus)) {
       // A focus only makes the item current; it picks nothing.
       taken = true;
       if (r.lead != r.source().key(*at)) select::move_lead(r, *at, false);
       runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
-    } else if (action == tovrin_behavior::intent::AccessRequest::CLICK) {
+    } else if (is(gui::access::Action::Click)) {
       taken = true;
       if (r.lead != r.source().key(*at)) select::move_lead(r, *at, false);
       runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
@@ -772,11 +833,11 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
         select::click_pick(r, p, *at, false, false, std::nullopt);
         if (p.access_click_activates) select::activate(r, r.source().key(*at), 1);
       }
-    } else if ((action == 3 || action == 4) && r.source().has_children(*at)) {
+    } else if ((opens || closes) && r.source().has_children(*at)) {
       taken = true;
       const bool open = r.source().open(*at);
-      if (action == 3 && !open) r.raise(typename Event::OpenChanged{r.source().key(*at), true, false});
-      if (action == 4 && open) r.raise(typename Event::OpenChanged{r.source().key(*at), false, false});
+      if (opens && !open) r.raise(typename Event::OpenChanged{r.source().key(*at), true, false});
+      if (closes && open) r.raise(typename Event::OpenChanged{r.source().key(*at), false, false});
     }
   }
   const std::string_view label = core.facts != nullptr ? core.facts->label : std::string_view{};
@@ -1274,10 +1335,12 @@ template <class K, class E>
 void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, E>& ops, CxCore& core, gui::Id id,
          bool follows) {
   repair_lead(r, p);
+  r.pointer_held_back = true;
   if (!r.layout) return;
   if (runtime::measure::active(core.ctx) || core.stage == nullptr || core.stage->read_only()) return;
   // A press that stopped middle scrolling does nothing else, through its release.
   const bool stopped = middle_scroll(r, p, core, id);
+  r.pointer_held_back = stopped;
   RowsView v{core.content_rect, core.mirrored};
   v.area.min.y = std::min(v.area.max.y, v.area.min.y + r.header.header_height);
   const std::string_view label = core.facts != nullptr ? core.facts->label : std::string_view{};
@@ -1302,14 +1365,31 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
       const gui::Pos2 at{pressed->pos.x, pressed->pos.y};
       const bool on_parts = (r.scroll_track && r.scroll_track->contains(at)) || (r.edge_band && r.edge_band->contains(at));
       const bool on_rows = over(pressed->pos) && in_rows(v, r, pressed->pos) && !on_parts;
+      const bool secondary = pressed->button == PointerButton::Secondary;
+      const auto part = on_rows ? row_part_at(r, v, core.ctx, id, pressed->pos, secondary) : std::nullopt;
       if (on_rows && on_row_control(r, v, core.ctx, id, pressed->pos)) {
         control_press(r, p, core.ctx, id, v, *pressed);
+      } else if (part && row_control(part->sense)) {
+        // A control the row declared as a part of its own: its press moves the lead and chooses
+        // nothing.
+        using tovrin_behavior::sense::Sense;
+        if (!part->sense.intersects(Sense::KEEP_FOCUS | Sense::TAKE_FOCUS) && p.focus_on_secondary_press &&
+            !driven_by_focus(core.ctx, id)) {
+          runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
+        }
+        // Unless it shows a menu of its own, a secondary press asks for the item's menu.
+        if (secondary && !part->sense.contains(Sense::CONTEXT_CLICK)) {
+          secondary_press(r, p, v, pressed->pos, pressed->mods);
+        } else {
+          control_press(r, p, core.ctx, id, v, *pressed);
+        }
       } else if (on_rows) {
         // The rows cover the collection's own sensing, which would have taken the focus.
         if ((pressed->button == PointerButton::Primary || p.focus_on_secondary_press) && !driven_by_focus(core.ctx, id)) {
           runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
         }
-        press(r, p, v, core.ctx, label, *pressed);
+        press(r, p, v, core.ctx, label, *pressed,
+              part && part->sense.contains(tovrin_behavior::sense::Sense::PICKS_ITEM));
         r.drags.drag_row.reset();
         if (pressed->button == PointerButton::Primary) {
           if (const auto at = hit(r, v, pressed->pos); at && !toggle_at(r, p, v, *at, pressed->pos)) {
@@ -1321,7 +1401,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, const CollectionOps<K, 
       }
     } else if (const auto* released = std::get_if<PointerEvent::Released>(&e.kind)) {
       ended = true;
-      release(r, p, v, core.ctx, label, *released, slop, mods);
+      release(r, p, v, core.ctx, id, label, *released, slop, mods);
       r.drags.drag_row.reset();
       report_end = std::optional<tovrin_behavior::geom::Pos2>{released->pos};
     }

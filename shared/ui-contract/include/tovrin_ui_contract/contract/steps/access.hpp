@@ -44,6 +44,7 @@ struct ItemOwner {
   std::uint32_t states = 0;
   std::optional<runtime::access::SetPosition> position{};
   std::size_t row = 0;
+  std::optional<bool> open{};  // an item with children: whether it is open
   std::vector<tovrin_behavior::columns::ColumnKey> columns{};
   std::vector<tovrin_behavior::columns::ColumnKey> toggle_columns{};
 };
