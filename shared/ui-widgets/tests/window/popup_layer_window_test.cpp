@@ -137,7 +137,7 @@ TEST(PopupLayerWindow, AClickOnAButtonInsideAPopupLayerReachesIt) {
   Seen seen;
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
-  ASSERT_TRUE(tovrin_ui_contract::runtime::install::install(ctx, tovrin_ui_testing::Harness::test_spec()).has_value());
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec()).has_value());
   tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   gui_sdl::RunOptions options;
   options.window.title = TITLE;

@@ -182,7 +182,7 @@ class FieldWindow {
     gui::Context ctx;
     tovrin_ui_testing::install_pass_steps(ctx);
     // As the apps do: the edit menu's commands reach the field through the runtime's command board.
-    if (!tovrin_ui_contract::runtime::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
+    if (!tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
       return "the runtime did not install";
     }
     tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});

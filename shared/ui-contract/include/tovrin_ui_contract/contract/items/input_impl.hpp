@@ -351,7 +351,7 @@ void click_outcome(ItemsRecord<K, E>& r, const CollectionProps& p, const gui::Co
                    std::size_t index) {
   using Event = typename ItemsRecord<K, E>::Event;
   if (r.pointer_held_back || index >= r.source().len() || !r.source().enabled(index)) return;
-  const primitives::sensing::Outcome o = primitives::sensing::read_outcome(ctx, row);
+  const tovrin_ui_contract::runtime::sensing::Outcome o = tovrin_ui_contract::runtime::sensing::read_outcome(ctx, row);
   if (!o.click || o.click->owner != row || !o.click->part || o.state.drag_ended) return;
   if (!runtime::pointer::part_senses(ctx, row, *o.click->part, tovrin_behavior::sense::Sense::PICKS_ITEM)) return;
   const Mods m = runtime::pointer::frame_raw(ctx).mods;
