@@ -197,11 +197,6 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, cx.label(), rtl, storage);
   const gui::Rect r = p.content();
   const TabPlaces placed = place(s, r, rtl, close_on_right(env), model.icon.has_value(), has_close(), texts.widths);
-  // What the measure step answers, from the texts as laid out now.
-  const float chrome = text_of::chrome(s, model.icon.has_value(), has_close());
-  float full = chrome + texts.widths.title + texts.widths.mark + texts.widths.dot;
-  if (!texts.count.empty()) full += s.gap + texts.widths.count;
-  asked_ = {full, chrome + text_of::least_title_width(texts.title, s, cx.ctx(), env, rtl)};
 
   // The cut text's whole as its tooltip, with the tab's own tooltip after it.
   if (placed.elided) {

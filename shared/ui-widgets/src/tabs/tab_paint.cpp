@@ -96,13 +96,6 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
   return out;
 }
 
-float least_title_width(const ShownTitle& title, const TabStyle& s, const gui::Context& ctx,
-                        const tovrin_ui_contract::runtime::env::Env& env, bool rtl) {
-  const text::RunLook look{env.inherited().tokens.get(), {}, tovrin_ui_contract::fonts::stack::install::stack_facts(ctx),
-                           rtl};
-  return title_run(title.first_chars(3), s.selected_role).layout(ctx, look, UNBOUNDED).width();
-}
-
 }  // namespace text_of
 
 void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {

@@ -140,9 +140,6 @@ std::string elided_tooltip(std::string_view title, std::string_view count, std::
 struct TabOutput {
   contract::Response response;
   bool close_requested = false;
-  // The whole and the least width the tab's texts asked for as this pass laid them out (0 when it
-  // laid out nothing): what the strip measured in another look or of other texts no longer holds.
-  std::array<float, 2> asked{};
 };
 
 // The tab's fields, set by its builders; the strip writes its mode, size and look into them.
@@ -216,10 +213,7 @@ struct Tab : contract::Component<Tab> {
   void update(gui::Ui& ui, contract::Cx<Tab>& cx);
   void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Tab>& cx);
   void paint(PaintUi& p, contract::Cx<Tab>& cx);
-  TabOutput finish(contract::Cx<Tab>&& cx) && { return {std::move(cx).response(), model.close_requested, asked_}; }
-
- private:
-  std::array<float, 2> asked_{};
+  TabOutput finish(contract::Cx<Tab>&& cx) && { return {std::move(cx).response(), model.close_requested}; }
 };
 
 // The close part sits on the right: the application's end-side wish, turned by the direction.

@@ -46,8 +46,5 @@ struct Measured {
 Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
                  const tovrin_ui_contract::runtime::env::Env& env, std::string_view label, bool rtl,
                  std::string& storage);
-// The width of the title's first three characters, which the least tab shows.
-float least_title_width(const ShownTitle& title, const TabStyle& s, const gui::Context& ctx,
-                        const tovrin_ui_contract::runtime::env::Env& env, bool rtl);
 
 }  // namespace tovrin_ui_widgets::tabs::tab::text_of

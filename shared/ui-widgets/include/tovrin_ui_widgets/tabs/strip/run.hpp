@@ -137,21 +137,6 @@ template <TabKey T>
 std::optional<gui::Response> TabStrip<T>::row_output(tab::TabOutput out, const T& key,
                                                      std::vector<StripEvent<T>>& events) const {
   if (out.close_requested) events.push_back(StripEvent<T>{typename StripEvent<T>::Row{key, TabPartEvent{}}});
-  // Widths kept from a pass in another look (a first frame before the theme's density came, a new
-  // scale) or of other texts (a count that grew) would cut the tab: its own texts as laid out now
-  // replace them, and the pass runs again to fit the strip to them.
-  if (own_id != gui::Id{} && out.asked[0] > 0.0F) {
-    namespace rows = contract::items::rows;
-    const gui::Context& ctx = out.response.toolkit.ctx();
-    const gui::Id width_id = rows::sub_id(own_id, "item_width", run_detail::measure_word(key, chosen == key));
-    const float ppp = ctx.pixels_per_point();
-    const float tolerance = 0.5F / (ppp > 0.0F ? ppp : 1.0F);
-    if (const auto kept = rows::recorded(ctx, own_id, width_id);
-        kept && (std::fabs((*kept)[0] - out.asked[0]) > tolerance || std::fabs((*kept)[1] - out.asked[1]) > tolerance)) {
-      rows::record_measure(ctx, own_id, width_id, out.asked[0], out.asked[1]);
-      ctx.request_discard(gui::StaticText("a tab's width changed"));
-    }
-  }
   // An assistive click or focus on a tab's node is the strip's to act on: it picks the tab.
   if (own_id != gui::Id{}) {
     tovrin_ui_contract::runtime::keys::nodes::redirect_node(
