@@ -151,7 +151,7 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
     case End::Installed: return f(Badge(leaf_label(w.installed)).variant(soft(Tone::Good)));
     case End::Preview: {
       Link link(w.preview);
-      if (named) (void)std::move(link).description(for_family(w.preview_family, d.family));
+      if (named) link = std::move(link).description(for_family(w.preview_family, d.family));
       return f(std::move(link));
     }
     case End::Install: return f(button(w.install, w.install_family));
@@ -159,7 +159,7 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
       const InstallEntries& entries = install_entries(words);
       auto split = SplitButton<bool>(leaf_label(w.install), std::span<const contract::values::Entry<bool>>(entries))
                        .arrow_label(leaf_label(w.install_options));
-      if (named) (void)std::move(split).description(for_family(w.install_family, d.family));
+      if (named) split = std::move(split).description(for_family(w.install_family, d.family));
       return f(std::move(split));
     }
     case End::Remove: return f(button(w.remove, w.remove_family));

@@ -59,7 +59,7 @@ std::string_view trimmed(std::string_view s) {
 
 void show_text(gui::Ui& ui, const Label& label, bool note) {
   std::optional<Text> slot{Text{label}};
-  if (note) (void)std::move(*slot).shade(tovrin_ui_widgets::display::text::TextShade::Muted);
+  if (note) *slot = std::move(*slot).shade(tovrin_ui_widgets::display::text::TextShade::Muted);
   (void)contract::show_leaf_in_flow(slot, ui);
 }
 
@@ -147,18 +147,18 @@ PromptOutput Prompt::show(gui::Ui& ui) && {
   const Candidate primary = primary_button(buttons);
   modal::Dialog d(title);
   d.buttons = std::move(buttons);
-  (void)std::move(d).route_enter().initial_focus(primary.may ? modal::Initial::FirstPreferred : modal::Initial::None);
+  d = std::move(d).route_enter().initial_focus(primary.may ? modal::Initial::FirstPreferred : modal::Initial::None);
   d.routes_enter = primary.may;
-  (void)std::move(d).route_enter();
+  d = std::move(d).route_enter();
   if (alert) {
     const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
     const std::string m = contract::label::props::label_text(env, message);
     std::optional<std::string> n;
     if (extras.notice) n = contract::label::props::label_text(env, *extras.notice);
-    (void)std::move(d).description(Label::shared(std::make_shared<const std::string>(spoken(m, n))));
+    d = std::move(d).description(Label::shared(std::make_shared<const std::string>(spoken(m, n))));
     d.alert = true;
   }
-  if (opened) (void)std::move(d).opened(*opened);
+  if (opened) d = std::move(d).opened(*opened);
   const Prompt& self = *this;
   const modal::DialogOutput out = std::move(d).show(ui, [&](gui::Ui& in, contract::BodyCx&) { body(in, self); });
   return {choice_of(out.pressed, out.closed, dismissal, primary), out.toolkit, out.closed};

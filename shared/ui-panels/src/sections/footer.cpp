@@ -93,11 +93,11 @@ void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& button
     const FooterButton& fb = buttons.at(i);
     const bool usable = clickable(fb, f.armed);
     Button button(fb.label);
-    (void)std::move(button).variant(role_variant(fb.role, f.secondary)).stacked(stacked);
+    button = std::move(button).variant(role_variant(fb.role, f.secondary)).stacked(stacked);
     // The chosen tip stands whether the button shows enabled or waits for its delay.
-    if (const auto& tip = tooltip_of(fb)) (void)std::move(button).tooltip(*tip).tooltip_disabled(*tip);
-    if (stacked) (void)std::move(button).fill(contract::props::FILL_WIDTH);
-    if (fb.mnemonic) (void)std::move(button).access_letter(shown_letter(*fb.mnemonic));
+    if (const auto& tip = tooltip_of(fb)) button = std::move(button).tooltip(*tip).tooltip_disabled(*tip);
+    if (stacked) button = std::move(button).fill(contract::props::FILL_WIDTH);
+    if (fb.mnemonic) button = std::move(button).access_letter(shown_letter(*fb.mnemonic));
     const auto r = show_button(ui, std::move(button), usable);
     if (r.clicks > 0 && usable) shown.activated = i;
     if (!usable || f.sizing || b.measuring != 0) continue;
@@ -257,10 +257,10 @@ std::optional<double> arm(Arming& slot, const ArmingPass& pass, std::span<const 
 
 tovrin_ui_widgets::buttons::icon_button::IconButton FooterAction::icon_button(bool enabled_override) const {
   tovrin_ui_widgets::buttons::icon_button::IconButton b(icon);
-  (void)std::move(b).label(label).option(option);
-  if (tone) (void)std::move(b).variant(Variant{Variant::Look{Emphasis::Ghost, *tone}});
-  if (focusable) (void)std::move(b).focusable(*focusable);
-  if (keeps_focus) (void)std::move(b).keeps_focus(*keeps_focus);
+  b = std::move(b).label(label).option(option);
+  if (tone) b = std::move(b).variant(Variant{Variant::Look{Emphasis::Ghost, *tone}});
+  if (focusable) b = std::move(b).focusable(*focusable);
+  if (keeps_focus) b = std::move(b).keeps_focus(*keeps_focus);
   // Whether it runs enabled is the showing scope's (`enabled`, or the override).
   (void)enabled_override;
   return b;

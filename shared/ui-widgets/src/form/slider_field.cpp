@@ -228,8 +228,7 @@ Slider Look::slider(const Label& label, bool has_value, const values::BindCheck<
                  .show_fill(show_fill)
                  .pointer_thumb(pointer_thumb)
                  .length(length);
-  // The builders change the slider in place: assigning their result back would move it into itself.
-  if (groove) (void)std::move(s).groove_painter(std::move(groove));
+  if (groove) s = std::move(s).groove_painter(std::move(groove));
   return std::move(s).label(label);
 }
 

@@ -78,15 +78,14 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
   }
 
   layout_components::Row row;
-  // The builders change a component in place: assigning their result back would move it into itself.
-  if (a.fills) (void)std::move(row).fill_width();
+  if (a.fills) row = std::move(row).fill_width();
   (void)std::move(row).show(ui, [&](gui::Ui& r, contract::BodyCx&) {
     if (a.searchable) {
       const Label label = a.search_label ? *a.search_label : name(*a.words, Label::shared(a.label));
       text::text_field::TextField f =
           text::text_field::TextField::search(list::row::ListRow::common_label(label), values::Bind<std::string>::value(q.text));
       f.drives = a.list;
-      if (a.fills) (void)std::move(f).fill(contract::props::FILL_WIDTH);
+      if (a.fills) f = std::move(f).fill(contract::props::FILL_WIDTH);
       (void)std::move(f).id(field).show(r);
       const auto focused = focus::focused_stop(ctx);
       if (focused && focused->id == field) {

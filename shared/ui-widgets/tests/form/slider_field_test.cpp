@@ -115,8 +115,8 @@ TEST(SliderFieldValues, MarksThatAreNotFiniteAreDropped) {
   EXPECT_TRUE(sf::slider_marks(std::nullopt).values.empty());
 }
 
-// The slider keeps its marks when it also gets a groove painter: the painter is set on the built
-// slider in place, not through an assignment of the slider to itself, which emptied its lists.
+// The slider keeps its marks when it also gets a groove painter (a builder's result dropped or
+// moved into itself left the slider without its lists).
 TEST(SliderFieldValues, AGroovePainterLeavesTheSliderItsMarks) {
   sf::Look l;
   l.marks = sf::FieldMarks{sf::MarkValues{{10.0, 50.0}}};
