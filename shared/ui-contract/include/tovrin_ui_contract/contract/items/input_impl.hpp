@@ -4,7 +4,6 @@
 // keys (moves, cancel, Space, Enter, delete, the menu key, accessibility requests, the requested
 // lead, type-ahead), the rest announcement and the reveal. Included by engine_impl.hpp only.
 
-#include <gui/access.hpp>
 #include <gui/context.hpp>
 
 #include <algorithm>
@@ -37,6 +36,7 @@
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
@@ -814,16 +814,17 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
       if (item_word(r.source().key(i)) == key_word) at = i;
     }
     if (!at || !r.source().enabled(*at)) continue;
-    const auto is = [&](gui::access::Action action) { return a->request.action == static_cast<std::uint8_t>(action); };
+    using Action = runtime::toolkit::access::node::Action;
+    const auto is = [&](Action action) { return a->request.action == static_cast<std::uint8_t>(action); };
     // Increment or expand opens a closed row; decrement or collapse closes an open one.
-    const bool opens = is(gui::access::Action::Increment) || is(gui::access::Action::Expand);
-    const bool closes = is(gui::access::Action::Decrement) || is(gui::access::Action::Collapse);
-    if (is(gui::access::Action::Focus)) {
+    const bool opens = is(Action::Increment) || is(Action::Expand);
+    const bool closes = is(Action::Decrement) || is(Action::Collapse);
+    if (is(Action::Focus)) {
       // A focus only makes the item current; it picks nothing.
       taken = true;
       if (r.lead != r.source().key(*at)) select::move_lead(r, *at, false);
       runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
-    } else if (is(gui::access::Action::Click)) {
+    } else if (is(Action::Click)) {
       taken = true;
       if (r.lead != r.source().key(*at)) select::move_lead(r, *at, false);
       runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));

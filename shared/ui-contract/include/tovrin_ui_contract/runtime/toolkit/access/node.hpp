@@ -21,6 +21,7 @@ namespace tovrin_ui_contract::runtime::toolkit::access::node {
 
 using Role = gui::access::Role;
 using PopupKind = gui::access::HasPopup;
+using Action = gui::access::Action;
 
 // The runtime's own numbering of node actions; the tree's numbering differs (see `tree_action`).
 enum class NodeAction : std::uint8_t {
