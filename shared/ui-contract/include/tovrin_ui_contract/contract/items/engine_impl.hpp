@@ -1173,7 +1173,8 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   owner.component = item.row;
   owner.states = facts.states;
   owner.row = index;
-  if (items.has_children(index)) owner.open = items.open(index);
+  // The one owner record serves every row: a row without children carries no open state.
+  owner.open = items.has_children(index) ? std::optional<bool>(items.open(index)) : std::nullopt;
   const std::size_t n = items.len();
   runtime::access::SetPosition position;
   position.size = n - std::min(n, items.section_stops_before(n));
