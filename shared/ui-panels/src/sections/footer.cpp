@@ -92,12 +92,15 @@ void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& button
   for (const std::size_t i : order) {
     const FooterButton& fb = buttons.at(i);
     const bool usable = clickable(fb, f.armed);
-    Button button(fb.label);
-    button = std::move(button).variant(role_variant(fb.role, f.secondary)).stacked(stacked);
-    // The chosen tip stands whether the button shows enabled or waits for its delay.
-    if (const auto& tip = tooltip_of(fb)) button = std::move(button).tooltip(*tip).tooltip_disabled(*tip);
-    if (stacked) button = std::move(button).fill(contract::props::FILL_WIDTH);
-    if (fb.mnemonic) button = std::move(button).access_letter(shown_letter(*fb.mnemonic));
+    // A button is not assignable: each builder's answer is a new value.
+    Button button = [&] {
+      Button b = Button(fb.label).variant(role_variant(fb.role, f.secondary)).stacked(stacked);
+      // The chosen tip stands whether the button shows enabled or waits for its delay.
+      const auto& tip = tooltip_of(fb);
+      Button tipped = tip ? std::move(b).tooltip(*tip).tooltip_disabled(*tip) : std::move(b);
+      Button filled = stacked ? std::move(tipped).fill(contract::props::FILL_WIDTH) : std::move(tipped);
+      return fb.mnemonic ? std::move(filled).access_letter(shown_letter(*fb.mnemonic)) : std::move(filled);
+    }();
     const auto r = show_button(ui, std::move(button), usable);
     if (r.clicks > 0 && usable) shown.activated = i;
     if (!usable || f.sizing || b.measuring != 0) continue;
