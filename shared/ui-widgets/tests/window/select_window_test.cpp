@@ -24,6 +24,7 @@
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/pickers/select.hpp>
 
@@ -164,6 +165,8 @@ void run_select_window(bool with_keys) {
 
   gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
+  // As the apps do: key routing and the command board run in the runtime's begin pass.
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec()).has_value());
   tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   gui_sdl::RunOptions options;
   options.window.title = TITLE;
@@ -191,13 +194,8 @@ TEST(SelectWindow, AClickOpensTheListAClickOnAnEntryPicksItAndTheWheelSteps) {
   run_select_window(false);
 }
 
-// Off: after a click on an entry picks it and closes the list, the keys do not reach the select:
-// Return (and Alt+Down before it) open no list. Headless the same steps work
-// (`SelectPopup.AfterAPointerPickReturnOpensTheListAgain`: the click on the face focuses it, and
-// after the pick Return opens the list and Up and Return pick), so what differs is the real
-// window's input (the keys xdotool sends, or the window's keyboard focus after the pointer pick);
-// not traced further.
-TEST(SelectWindow, DISABLED_AfterAPickReturnOpensTheListAndUpAndReturnPickTheEntryAbove) {
+// After a pointer pick the keys reach the select: Return opens the list, Up and Return pick the entry above.
+TEST(SelectWindow, AfterAPickReturnOpensTheListAndUpAndReturnPickTheEntryAbove) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   run_select_window(true);
 }
