@@ -181,6 +181,45 @@ TEST(SelectSearch, TheFieldTakesTheFocusAfterTheOpeningPassAndTheQueryFilters) {
   }
 }
 
+// The search field drives the popup list: while it holds the focus the list's navigation and
+// activation keys reach the list, and typed text still reaches the field.
+TEST(SelectSearch, TheFocusedFieldHandsTheListItsKeysAndKeepsTheTyping) {
+  const auto opened = [](const std::string& typed) {
+    auto p = std::make_unique<Page>();
+    p->settle(2);
+    p->open_by_click();
+    EXPECT_TRUE(p->open());
+    p->frame({gui::event::Text{typed}});
+    p->settle(3);
+    return p;
+  };
+  const auto picked = [&](int downs) {
+    const auto p = opened("boo");
+    EXPECT_EQ(p->rows(), (std::vector<std::string>{"Other", "Book"}));
+    for (int i = 0; i < downs; ++i) {
+      p->frame(tap(gui::Key::ArrowDown));
+      p->settle(2);
+      EXPECT_TRUE(p->field_focused()) << "a navigation key leaves the focus in the field";
+    }
+    p->frame(tap(gui::Key::Enter));
+    p->settle(3);
+    EXPECT_FALSE(p->open()) << "Return picks the list's lead and closes the popup";
+    return p->value;
+  };
+  const V one = picked(1);
+  const V two = picked(2);
+  for (const V& v : {one, two}) EXPECT_TRUE(v == V("Other") || v == V("Book")) << v.value_or("none");
+  EXPECT_NE(one, two) << "each Down moved the list's lead";
+
+  const auto p = opened("bo");
+  p->frame(tap(gui::Key::ArrowDown));
+  p->settle(2);
+  p->frame({gui::event::Text{"o"}});
+  p->settle(3);
+  EXPECT_EQ(p->rows(), (std::vector<std::string>{"Other", "Book"})) << "typing after a list key still reaches the field";
+  EXPECT_TRUE(p->open());
+}
+
 TEST(SelectSearch, ThePopupIsAsWideAsItsWidestRow) {
   const float face = AT.width();
   const auto opened = [](std::vector<E> list, std::optional<float> width) {
