@@ -167,11 +167,10 @@ TEST(ListRowParts, ClicksOnARowsPartsChooseReportOrLeaveTheRow) {
   }
 }
 
-// Off: the click outcome reads the modifiers of the pass's pointer frame, and a release that reaches
-// the pass after its press (as the harness delivers it) carries none, so a command click on the lead
-// text is chosen again as a plain click (and never reported as a modified click). The mend is to
-// read the modifiers of the press the outcome reports (`PressState::mods`); not yet built and run.
-TEST(ListRowParts, DISABLED_ACommandClickOnTheLeadTextIsReadWithThePressModifiers) {
+// A command click on the lead text is read with the modifiers of its press, though its release
+// reaches the pass after the press (as the harness delivers it) with none: it toggles the row into
+// the selection, or with `modified_click` is reported once and chooses nothing.
+TEST(ListRowParts, ACommandClickOnTheLeadTextIsReadWithThePressModifiers) {
   for (const bool modified : {false, true}) {
     SCOPED_TRACE(modified);
     Scene s;

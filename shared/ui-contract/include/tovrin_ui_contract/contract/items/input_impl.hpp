@@ -354,7 +354,8 @@ void click_outcome(ItemsRecord<K, E>& r, const CollectionProps& p, const gui::Co
   const tovrin_ui_contract::runtime::sensing::Outcome o = tovrin_ui_contract::runtime::sensing::read_outcome(ctx, row);
   if (!o.click || o.click->owner != row || !o.click->part || o.state.drag_ended) return;
   if (!runtime::pointer::part_senses(ctx, row, *o.click->part, tovrin_behavior::sense::Sense::PICKS_ITEM)) return;
-  const Mods m = runtime::pointer::frame_raw(ctx).mods;
+  // The press's own modifiers: the release may reach a later pass, whose frame holds none.
+  const Mods m = o.state.mods;
   if (!m.cmd && !m.alt && !m.shift) {
     if (!select::keeps_pick(r, index, o.state.clicks)) {
       Mods control;
