@@ -1,11 +1,13 @@
 // A list view of five rows exported to the accessibility bus through the toolkit's bridge, in
 // multiple selection mode with its selection bound; "Beta" starts chosen and "Delta" is disabled.
-// "Gamma" has children and starts closed; a "Shown" column of switches starts with every row off.
+// "Alpha", "Gamma" and "Delta" have children and start closed; a "Shown" column of switches starts
+// with every row off.
 // Each selection change, activation, opened row and flipped switch the list reports is noted in the
 // output and kept. Frames run until the assistive client given on the command line ends.
 
 #include <gui/containers.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -35,10 +37,10 @@ using Event = contract::collection::events::CollectionEvent<std::size_t, row::Ro
 
 constexpr std::array<std::string_view, 5> NAMES{"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
 constexpr std::size_t DISABLED = 3;
-constexpr std::size_t PARENT = 2;
+constexpr std::array<std::size_t, 3> PARENTS{0, 2, DISABLED};
 
 struct Names final : view::ItemSource<std::size_t> {
-  bool parent_open = false;
+  std::set<std::size_t> opened{};
   std::set<std::size_t> shown{};
   std::size_t len() const override { return NAMES.size(); }
   std::size_t key(std::size_t i) const override { return i; }
@@ -47,8 +49,8 @@ struct Names final : view::ItemSource<std::size_t> {
     return k;
   }
   bool enabled(std::size_t i) const override { return i != DISABLED; }
-  bool has_children(std::size_t i) const override { return i == PARENT; }
-  bool open(std::size_t i) const override { return i == PARENT && parent_open; }
+  bool has_children(std::size_t i) const override { return std::find(PARENTS.begin(), PARENTS.end(), i) != PARENTS.end(); }
+  bool open(std::size_t i) const override { return opened.contains(i); }
   std::optional<bool> toggled(std::size_t i, std::size_t column) const override {
     if (column != 0) return std::nullopt;
     return shown.contains(i);
@@ -121,7 +123,11 @@ int list_view_access_app_main(int argc, char** argv) {
               } else if (const auto* d = e.as<app::Event::DisabledActivated>()) {
                 noted << "app\tdisabled\t" << app::NAMES[d->key] << "\n";
               } else if (const auto* o = e.as<app::Event::OpenChanged>()) {
-                if (o->key == app::PARENT) items.parent_open = o->open;
+                if (o->open) {
+                  items.opened.insert(o->key);
+                } else {
+                  items.opened.erase(o->key);
+                }
                 noted << "app\topened\t" << app::NAMES[o->key] << "\t" << o->open << "\n";
               } else if (const auto* t = e.as<app::Event::Toggle>()) {
                 using Edit = tovrin_behavior::value::EditEvent<app::contract::collection::events::ToggleEdit<std::size_t>>;

@@ -1,7 +1,8 @@
 // A list view on the accessibility bus, used by an independent assistive client: the list and its
 // rows are read with their selected states, a click through the bus selects a row, and a click on
-// a disabled row changes nothing; a closed row with children opens by its expand action; a row's
-// switch flips by its click, a disabled row's does not.
+// a disabled row changes nothing; a closed row with children opens by its expand action or by an
+// increment, and an open one closes by a decrement; a row's switch flips by its click, a disabled
+// row's does not.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ TEST(ListViewAccessBus, RowsAreReadWithTheirSelectionAndAClickSelects) {
   EXPECT_TRUE(end.ok()) << text;
   for (const char* line : {"list\t1\n", "rows\t11111\n", "selected before\t010\n", "app\tselected\tGamma\n",
                            "selected after\t001\n", "app\tselected\tEpsilon\n", "gamma before\t10\n",
-                           "app\topened\tGamma\t1\n", "gamma after\t11\n", "alpha shown before\t0\n",
+                           "app\topened\tGamma\t1\n", "gamma after\t11\n", "alpha closed\t010\n",
+                           "app\topened\tAlpha\t1\n", "alpha open\t101\n", "app\topened\tAlpha\t0\n", "alpha shown before\t0\n",
                            "app\ttoggled\tAlpha\t1\n", "alpha shown after\t1\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }

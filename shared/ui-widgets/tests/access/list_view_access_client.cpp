@@ -3,10 +3,15 @@
 // the selection, then reads the states again; a click on the disabled "Delta" must change nothing,
 // which the next click on "Epsilon" shows by being the first change after Gamma's. "Gamma" has
 // children: it reads as expandable and closed, its expand action opens it and then it reads as
-// expanded. Alpha's switch in the "Shown" column flips on a click; Delta's, disabled, does not.
+// expanded. "Alpha" has children too: closed it offers increment and not decrement, increment
+// opens it, and open it offers decrement, which closes it; the disabled "Delta", with children,
+// opens by neither. Alpha's switch in the "Shown" column
+// flips on a click; Delta's, disabled, does not.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "widget_client.hpp"
 
@@ -54,6 +59,25 @@ int run(const char* path) {
   if (!noted(path, "app\topened\tGamma\t1")) return fail("expand did not open the row");
   ac::pump(std::chrono::milliseconds(300));
   out() << "gamma after\t" << has_state(gamma, ATSPI_STATE_EXPANDABLE) << has_state(gamma, ATSPI_STATE_EXPANDED) << "\n";
+
+  const auto offers = [](AtspiAccessible* a, const char* action) {
+    const std::vector<std::string> names = ac::action_names(a);
+    return std::find(names.begin(), names.end(), action) != names.end();
+  };
+  const auto steps = [&](const char* when) {
+    out() << "alpha " << when << "\t" << has_state(alpha, ATSPI_STATE_EXPANDED) << offers(alpha, "increment")
+          << offers(alpha, "decrement") << "\n";
+  };
+  steps("closed");
+  if (!ac::do_action(alpha, "increment")) return fail("the closed row's increment was refused");
+  if (!noted(path, "app\topened\tAlpha\t1")) return fail("increment did not open the row");
+  ac::pump(std::chrono::milliseconds(300));
+  steps("open");
+  if (!ac::do_action(alpha, "decrement")) return fail("the open row's decrement was refused");
+  if (!noted(path, "app\topened\tAlpha\t0")) return fail("decrement did not close the row");
+  // The disabled row has children too: neither step opens it.
+  for (const char* action : {"increment", "expand"}) (void)ac::do_action(delta, action);
+  ac::pump(std::chrono::milliseconds(300));
 
   const auto switch_of = [&](const char* name) {
     return ac::wait_for(*app, [=](AtspiAccessible* a) { return ac::name_of(a) == name && ac::role_of(a) == "toggle button"; });

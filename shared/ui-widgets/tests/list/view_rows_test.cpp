@@ -399,16 +399,24 @@ TEST_F(ListRows, AssistiveExpandAndCollapseOpenAndCloseRowsWithChildren) {
   }
 }
 
-// Off: an increment or decrement asked of a row's node does not reach the collection as a request
-// (the row's node offers expand and collapse, not these; the key routing takes them as moves), so
-// the engine's rule for them (increment opens a closed row, decrement closes an open one) is not
-// reached from assistive technology. Not traced further.
-TEST_F(ListRows, DISABLED_AssistiveIncrementAndDecrementOpenAndCloseRows) {
+// A closed row with children offers increment and opens by it, an open one offers decrement and
+// closes by it; the step that would change nothing is not offered, so a client never sends it, and
+// a row without children offers neither.
+TEST_F(ListRows, AssistiveIncrementAndDecrementOpenAndCloseRows) {
   using A = gui::access::Action;
   items.parents = {1, 2};
   items.opened = {2};
   frame();
   frame();
+  struct Offer {
+    std::size_t row;
+    bool increment, decrement;
+  };
+  for (const Offer& o : {Offer{0, false, false}, Offer{1, true, false}, Offer{2, false, true}}) {
+    SCOPED_TRACE(items.names[o.row]);
+    EXPECT_EQ(node(row_id(o.row))->has_action(A::Increment), o.increment);
+    EXPECT_EQ(node(row_id(o.row))->has_action(A::Decrement), o.decrement);
+  }
   for (const auto& [action, row, opens] : {std::tuple{A::Increment, std::size_t{1}, true}, std::tuple{A::Decrement, std::size_t{2}, false}}) {
     std::vector<std::pair<std::size_t, bool>> changed;
     for (int f = 0; f < 2; ++f) {

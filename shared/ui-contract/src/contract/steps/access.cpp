@@ -245,6 +245,7 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
     r.access = std::move(a);
     ra::emit::report(ctx, r);
     a = std::move(r.access);
+    if (item != nullptr && item->open && !a.value) tka::offer_open_step(ctx, id, *item->open);
     if (in.member_of) runtime::focus::takes_group_position(ctx, id, *in.member_of);
   }
 

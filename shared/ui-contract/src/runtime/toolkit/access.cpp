@@ -273,6 +273,14 @@ void set_text_value(const gui::Context& ctx, gui::Id id, std::string_view value,
   });
 }
 
+void offer_open_step(const gui::Context& ctx, gui::Id id, bool open) {
+  ctx.write([&](gui::ContextState& s) {
+    if (gui::access::Node* n = gui::access::node(s, id)) {
+      n->add_action(open ? gui::access::Action::Decrement : gui::access::Action::Increment);
+    }
+  });
+}
+
 void set_position(const gui::Context& ctx, gui::Id id, std::size_t position, std::optional<std::size_t> size) {
   ctx.write([&](gui::ContextState& s) {
     if (gui::access::Node* n = gui::access::node(s, id)) {

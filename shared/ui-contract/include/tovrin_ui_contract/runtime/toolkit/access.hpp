@@ -120,6 +120,9 @@ void set_hidden(const gui::Context& ctx, gui::Id id);
 // An editor's text as its owner node's value, with its editable state; a node that `takes_value`
 // offers "set value", without which the toolkit drops a reader's new text before it arrives.
 void set_text_value(const gui::Context& ctx, gui::Id id, std::string_view value, bool writable, bool takes_value);
+// An item with children offers the step that changes its open state: increment while it is closed,
+// decrement while it is open (the toolkit drops a request for an action its node does not offer).
+void offer_open_step(const gui::Context& ctx, gui::Id id, bool open);
 // A member's place in its roving group, written into its existing node.
 void set_position(const gui::Context& ctx, gui::Id id, std::size_t position, std::optional<std::size_t> size);
 // The viewport's live status node: role status, live after `assertive`, atomic, named by the text
