@@ -1,7 +1,7 @@
-// The collection engine's key steps over a record, driven by hand-made intents: Space by activation
-// kind and mode, Command-Space, Enter on a disabled lead, the delete keys, accessibility requests
-// (only enabled items the source holds), type-ahead with folding and its one-second buffer, and a
-// lead that left the source.
+// The collection engine's key steps over a record, driven by hand-made intents: navigation moves
+// and cycling, Space by activation kind and mode, Command-Space, Enter on a disabled lead, the delete
+// keys, accessibility requests (only enabled items the source holds), type-ahead with folding and its
+// one-second buffer, and a lead that left the source.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,11 @@
 #include <vector>
 
 #include <tovrin_behavior/item_layout.hpp>
+#include <tovrin_behavior/nav/step.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/contract/items/input_impl.hpp"
+#include "tovrin_ui_contract/contract/items/request.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace items_keys_test {
@@ -40,7 +42,13 @@ const gui::Id ID = gui::Id::make("items_keys_test");
 struct Named final : items::ItemSource<std::size_t> {
   std::vector<std::string> names{"alpha", "bravo", "Émile", "beta", "echo", "bêta"};
   std::set<std::size_t> disabled{};
+  std::set<std::size_t> parents{};  // rows with children
+  std::set<std::size_t> opened{};
   std::size_t len() const override { return names.size(); }
+  std::set<std::size_t> stops{};  // section stops
+  bool has_children(std::size_t i) const override { return parents.contains(i); }
+  bool section_stop(std::size_t i) const override { return stops.contains(i); }
+  bool open(std::size_t i) const override { return opened.contains(i); }
   std::size_t key(std::size_t i) const override { return 100 + i; }
   std::optional<std::size_t> index_of(const std::size_t& k) const override {
     if (k < 100 || k - 100 >= names.size()) return std::nullopt;
@@ -93,6 +101,8 @@ struct Keys {
         out.push_back("disabled " + std::to_string(d->key));
       } else if (const auto* k = e.as<Event::KeyTriggered>()) {
         out.push_back("key " + std::to_string(k->key));
+      } else if (const auto* o = e.as<Event::OpenChanged>()) {
+        out.push_back((o->open ? "open " : "close ") + std::to_string(o->key));
       } else if (const auto* del = e.as<Event::DeletePressed>()) {
         std::string w = "delete";
         for (const auto key : del->keys) w += " " + std::to_string(key);
@@ -106,6 +116,52 @@ struct Keys {
     r.lead_index = i;
   }
 };
+
+// Moves from a lead in multiple mode over six rows (row 4 disabled): a plain move chooses the new
+// lead, Shift extends the range from the anchor, Command moves the lead alone; Down on the last
+// row does nothing; in a tree Right opens a closed row and Left closes an open one. With
+// `tab_cycles` Tab and Shift-Tab walk to the next enabled row, wrapping; without it they do nothing.
+TEST(ItemsKeys, NavigationAndCyclingByMove) {
+  using tovrin_behavior::intent::MoveMods;
+  using tovrin_behavior::intent::NavMove;
+  const auto move = [](NavMove m, MoveMods mods = {}) { return Intent{Intent::Move{m, mods}}; };
+  const auto tab = [](bool next) { return Intent{Intent::SwitchTab{next}}; };
+  struct Case {
+    const char* name;
+    std::size_t lead;
+    Intent intent;
+    bool tree, cycles;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases{
+      {"down chooses the next row", 1, move(NavMove::Down), false, false, {"lead 102", "sel 102"}},
+      {"down skips the disabled row", 3, move(NavMove::Down), false, false, {"lead 105", "sel 105"}},
+      {"shift extends from the anchor", 1, move(NavMove::Down, {1, 0}), false, false, {"lead 102", "sel 101 102"}},
+      {"command moves the lead alone", 1, move(NavMove::Down, {0, 1}), false, false, {"lead 102"}},
+      {"down on the last row does nothing", 5, move(NavMove::Down), false, false, {}},
+      {"right opens a closed row", 1, move(NavMove::Right), true, false, {"open 101"}},
+      {"left closes an open row", 2, move(NavMove::Left), true, false, {"close 102"}},
+      {"tab walks on", 2, tab(true), false, true, {"lead 103", "sel 103"}},
+      {"tab skips the disabled row and wraps", 3, tab(true), false, true, {"lead 105", "sel 105"}},
+      {"tab from the last row wraps to the first", 5, tab(true), false, true, {"lead 100", "sel 100"}},
+      {"shift-tab from the first row wraps to the last", 0, tab(false), false, true, {"lead 105", "sel 105"}},
+      {"tab without cycling does nothing", 2, tab(true), false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keys k;
+    k.props.selection_mode = CollectionProps::SELECT_MULTIPLE;
+    k.props.tab_cycles = c.cycles;
+    k.rows.disabled = {4};
+    k.rows.parents = {1, 2};
+    k.rows.opened = {2};
+    if (c.tree) k.layout->nav_shape = static_cast<std::uint8_t>(tovrin_behavior::nav::step::NavShape::Kind::Tree);
+    k.lead_at(c.lead);
+    k.r.selection.keys = {100 + c.lead};
+    k.r.selection.anchor = 100 + c.lead;
+    EXPECT_EQ(k.run({c.intent}), c.said);
+  }
+}
 
 TEST(ItemsKeys, SpaceByActivationKindAndMode) {
   using P = CollectionProps;
@@ -224,6 +280,40 @@ TEST(ItemsKeys, TypeAheadFoldsAndStartsOverAfterASecond) {
   k.h.advance(1.5);
   k.lead_at(0);
   EXPECT_EQ(typed("ec"), "none");
+}
+
+// A rename asked for an item by another part of the window starts only for an item the source
+// holds that is no section stop and that `rename_permission` accepts; every request is taken, so
+// a refused one never comes back.
+TEST(ItemsKeys, ARenameRequestStartsOnlyForAnItemThatMayBeRenamed) {
+  namespace request = items::request;
+  struct Case {
+    const char* name;
+    std::size_t key;
+    bool renamable;
+    std::string begun;  // the key whose rename began, "none" when none did
+  };
+  const Case cases[] = {
+      {"an item that may be renamed", 101, true, "101"},
+      {"a section stop", 102, true, "none"},
+      {"one the permission refuses", 103, true, "none"},
+      {"an item the source does not hold", 900, true, "none"},
+      {"a collection that does not rename", 101, false, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keys k;
+    k.rows.stops = {2};
+    k.props.renamable = c.renamable;
+    k.props.rename_permission =
+        std::make_shared<const std::function<bool(std::uint64_t)>>([](std::uint64_t key) { return key != 103; });
+    k.h.frame([&](const gui::Context& ctx) { request::ask_rename<std::size_t>(ctx, ID, c.key); });
+    k.run({});
+    EXPECT_EQ(k.r.renaming.active ? std::to_string(k.r.renaming.key) : std::string("none"), c.begun);
+    bool pending = true;
+    k.h.frame([&](const gui::Context& ctx) { pending = request::peek_rename<std::size_t>(ctx, ID).has_value(); });
+    EXPECT_FALSE(pending) << "the request was taken";
+  }
 }
 
 TEST(ItemsKeys, ALeadThatLeftTheSourceMakesAStepDoNothing) {

@@ -611,6 +611,35 @@ TEST(ListGestures, AMiddleClickScrollsUntilTheNextPress) {
   EXPECT_EQ(s.last->visible.first, first) << "stopped";
 }
 
+// A pass after a long stall scrolls no farther than one a tenth of a second after the last: the
+// time step of middle scrolling is clamped to 0.1 s, so one slow frame never throws the rows far.
+TEST(ListGestures, MiddleScrollingStepsAtMostATenthOfASecondAPass) {
+  Scene s;
+  s.set = [](ListT& l) { l.props.middle_scroll = true; };
+  s.frame();
+  s.frame();
+  const gui::Rect r = s.last->rect();
+  // How far the rows are scrolled, read from the first row shown.
+  const auto scrolled = [&] {
+    const auto& first = s.last->out.shown.front();
+    return static_cast<float>(first.key) * ROW - (first.rect.min.y - r.min.y);
+  };
+  const gui::Pos2 anchor{r.center().x, r.min.y + 2.5F * ROW};
+  s.frame({gui::event::PointerMoved{anchor}, gui::event::PointerButton{anchor, gui::PointerButton::Middle, true, {}},
+           gui::event::PointerButton{anchor, gui::PointerButton::Middle, false, {}}});
+  ASSERT_TRUE(s.last->out.middle_scrolling);
+  s.frame({gui::event::PointerMoved{{anchor.x, anchor.y + 60.0F}}});
+  std::vector<float> steps;
+  for (const double pause : {0.1, 0.1, 2.0, 0.1}) {
+    const float before = scrolled();
+    s.h.advance(pause);
+    s.frame();
+    steps.push_back(scrolled() - before);
+  }
+  ASSERT_GT(steps[0], 1.0F);
+  for (const float step : steps) EXPECT_NEAR(step, steps[0], 0.5F) << testing::PrintToString(steps);
+}
+
 // A list in a popup starts each opening of the popup without the lead it had. With the selection
 // cleared by the caller only the lead's index can start a Shift-click's range: a list on the page
 // ranges from its lead, one in a reopened popup from the first row. (A press on a row closes the menu.)

@@ -1,5 +1,6 @@
-// The list view's input end to end in headless frames: the wheel, clicks with modifiers, the
-// keyboard and type-ahead, over a list of fifty items in multiple mode.
+// The list view's input end to end in headless frames: the wheel, clicks with modifiers, secondary
+// and middle presses, cancelled presses, the keyboard and type-ahead, hovering, the toggle sweep and
+// inline rename, over a list of fifty items in multiple mode.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +34,7 @@ using Event = contract::collection::events::CollectionEvent<std::size_t, row::Ro
 struct Names final : view::ItemSource<std::size_t> {
   std::vector<std::string> names;
   std::vector<bool> off{};  // disabled rows
+  std::vector<bool> on{};   // the toggles of the first column, when there is one
   std::size_t len() const override { return names.size(); }
   std::size_t key(std::size_t i) const override { return i; }
   std::optional<std::size_t> index_of(const std::size_t& k) const override {
@@ -38,6 +42,11 @@ struct Names final : view::ItemSource<std::size_t> {
     return k;
   }
   bool enabled(std::size_t i) const override { return i >= off.size() || !off[i]; }
+  std::optional<bool> toggled(std::size_t i, std::size_t column) const override {
+    if (column != 0 || i >= on.size()) return std::nullopt;
+    return on[i];
+  }
+  bool toggle_enabled(std::size_t i, std::size_t column) const override { return column == 0 && enabled(i); }
   std::optional<view::ItemText> text(std::size_t i) const override { return view::ItemText::lent(names[i]); }
 };
 
@@ -57,6 +66,7 @@ struct Scene {
   tovrin_ui_testing::Harness h;
   Names items = fifty();
   std::function<void(ListT&)> set{};
+  std::function<row::ListRow(std::size_t)> make{};  // the row of a key, when not its plain name
   std::optional<ListT::Response> last{};
   bool modal_above = false;  // a modal layer over the list, as a dialog sets it
 
@@ -71,12 +81,20 @@ struct Scene {
             list.props.max_rows = 10;
             if (set) set(list);
             last = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
-              return row::ListRow(view::Label::shared(items.names[k]));
+              return make ? make(k) : row::ListRow(view::Label::shared(items.names[k]));
             });
           });
         },
         std::move(events));
     return *last;
+  }
+  // Where row k is shown, for lists whose rows do not start at the top (a header above them).
+  gui::Rect shown(std::size_t k) const {
+    for (const auto& r : last->out.shown) {
+      if (r.key == k) return r.rect;
+    }
+    ADD_FAILURE() << "row " << k << " is not shown";
+    return {};
   }
 
   // The centre of row `i` as shown (no scrolling).
@@ -151,6 +169,14 @@ std::vector<std::string> said(const ListT::Response& r) {
       std::string w = "delete";
       for (const auto k : d->keys) w += " " + std::to_string(k);
       out.push_back(w);
+    } else if (const auto* m = e.as<Event::MenuRequested>()) {
+      out.push_back("menu " + std::to_string(m->request.key));
+    } else if (const auto* ip = e.as<Event::ItemPressed>()) {
+      out.push_back("pressed " + std::to_string(ip->key));
+    } else if (e.as<Event::EmptyMenuPressed>() != nullptr) {
+      out.push_back("empty menu");
+    } else if (e.as<Event::EmptyDoublePressed>() != nullptr) {
+      out.push_back("empty double");
     }
   }
   return out;
@@ -307,6 +333,236 @@ TEST(ListInput, AFocusedListTakesSpaceTypedTextAndDelete) {
   EXPECT_EQ(said(s.key(gui::Key::Backspace)), (std::vector<std::string>{"delete 1 2"}));
   // Type-ahead: "be" goes past "b item 1" to "beta 27".
   EXPECT_EQ(said(s.type("be")), (std::vector<std::string>{"lead 27", "current 27", "sel 27"}));
+}
+
+// Type-ahead over the fifty rows, each step typed `after` seconds after the one before: a repeated
+// letter walks on from the lead to the next item with it, a longer prefix keeps the lead while it
+// still matches, and a pause over a second starts a new search. Rows 1 and 27 begin with "b" (27
+// with "be"), row 30 with "e".
+TEST(ListInput, TypeAheadWalksOnRepeatsExtendsPrefixesAndStartsOverAfterAPause) {
+  struct Step {
+    double after;
+    const char* typed;
+    const char* lead;  // the lead it moves to, "stays" when it moves none
+  };
+  const Step steps[] = {
+      {0.0, "b", "lead 1"},  {0.3, "b", "lead 27"}, {0.3, "b", "lead 1"},  // "bb", "bbb" walk on, wrapping
+      {1.5, "b", "stays"},                                                   // a new "b": the lead still begins with it
+      {0.2, "e", "lead 27"},                                                 // "be"
+      {0.2, "e", "stays"},                                                   // "bee" begins no item
+      {1.5, "e", "lead 30"},                                                 // a new "e", from the lead on
+  };
+  Scene s;
+  s.frame();
+  s.frame();
+  s.click(0);
+  s.h.advance(2.0);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "+" << step.after << " " << step.typed);
+    s.h.advance(step.after);
+    std::string moved = "stays";
+    for (const auto& w : said(s.type(step.typed))) {
+      if (w.starts_with("lead")) moved = w;
+    }
+    EXPECT_EQ(moved, step.lead);
+  }
+}
+
+// With `hover_lead` the lead follows the pointer over the rows without announcing it (the second
+// kind also chooses the row); once the pointer rests 0.6 s on the lead it is announced, once.
+TEST(ListInput, TheLeadFollowsTheHoveringPointerAndIsAnnouncedOnceAfterARest) {
+  using HoverLead = contract::collection::props::HoverLead;
+  struct Case {
+    const char* name;
+    HoverLead kind;
+    std::vector<std::string> moved;
+    int announced;
+  };
+  const Case cases[] = {
+      {"off", HoverLead::Off, {}, 0},
+      {"the lead follows", HoverLead::Lead, {"lead 3"}, 1},
+      {"the selection follows too", HoverLead::Selection, {"lead 3", "sel 3"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.set = [&](ListT& l) { l.props.hover_lead = c.kind; };
+    s.frame();
+    s.frame();
+    EXPECT_EQ(said(s.frame({gui::event::PointerMoved{s.row(3)}})), c.moved);
+    s.h.advance(0.3);
+    EXPECT_TRUE(said(s.frame()).empty()) << "not announced before the rest";
+    int announced = 0;
+    for (int i = 0; i < 8; ++i) {
+      s.h.advance(0.1);
+      for (const auto& w : said(s.frame())) {
+        EXPECT_EQ(w, "current 3");
+        announced += w == "current 3" ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(announced, c.announced);
+  }
+}
+
+// Presses other than a plain primary click, over five rows in room for eight: a secondary press
+// chooses an unchosen row (or keeps the selection when asked) and asks for its menu, one on the
+// empty room asks for the room's menu; a primary double press on the room says so; a middle click
+// on a row reports it unless middle scrolling takes it; a press outside the rows, or of a button
+// the rows do not take, does nothing.
+TEST(ListInput, SecondaryMiddleAndEmptyRoomPressesReportWhatTheyHit) {
+  enum class At { Row2, Room, AboveTheList };
+  struct Case {
+    const char* name;
+    gui::PointerButton button;
+    At at;
+    int presses;
+    std::function<void(ListT&)> set;
+    std::vector<std::string> said;
+  };
+  const auto keeps = [](ListT& l) { l.props.secondary_keeps_selection = true; };
+  const auto middle_scrolls = [](ListT& l) { l.props.middle_scroll = true; };
+  const Case cases[] = {
+      {"a secondary press chooses the row and asks for its menu", gui::PointerButton::Secondary, At::Row2, 1, {},
+       {"sel 2", "lead 2", "menu 2"}},
+      {"one that keeps the selection only asks", gui::PointerButton::Secondary, At::Row2, 1, keeps, {"lead 2", "menu 2"}},
+      {"a secondary press on the room", gui::PointerButton::Secondary, At::Room, 1, {}, {"empty menu"}},
+      {"a double press on the room", gui::PointerButton::Primary, At::Room, 2, {}, {"empty double"}},
+      {"a single press on the room", gui::PointerButton::Primary, At::Room, 1, {}, {}},
+      {"a middle click on a row", gui::PointerButton::Middle, At::Row2, 1, {}, {"pressed 2"}},
+      {"a middle click that starts scrolling", gui::PointerButton::Middle, At::Row2, 1, middle_scrolls, {}},
+      {"a press above the list", gui::PointerButton::Primary, At::AboveTheList, 1, {}, {}},
+      {"a secondary press above the list", gui::PointerButton::Secondary, At::AboveTheList, 1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.items.names.resize(5);
+    s.set = [&](ListT& l) {
+      l.props.min_rows = 8;
+      if (c.set) c.set(l);
+    };
+    s.frame();
+    s.frame();
+    const gui::Rect list = s.last->rect();
+    ASSERT_GT(list.height(), 7.0F * 21.0F) << "room below the rows";
+    const gui::Pos2 at = c.at == At::Row2 ? s.row(2) : c.at == At::Room ? s.row(6) : gui::Pos2{list.center().x, list.min.y - 10.0F};
+    s.frame({gui::event::PointerMoved{at}});
+    std::vector<std::string> words;
+    for (int i = 0; i < c.presses; ++i) {
+      for (auto& w : said(s.frame({gui::event::PointerButton{at, c.button, true, {}}, gui::event::PointerButton{at, c.button, false, {}}}))) {
+        words.push_back(std::move(w));
+      }
+    }
+    for (auto& w : said(s.frame())) words.push_back(std::move(w));
+    EXPECT_EQ(words, c.said);
+  }
+}
+
+// Escape while a press is held cancels it: what the press armed for its release (choosing a chosen
+// row alone at the click, activating at the click) never follows.
+TEST(ListInput, ACancelledPressClearsWhatItArmedForItsRelease) {
+  struct Case {
+    const char* name;
+    bool activates;  // `activate_on_click`
+    bool cancelled;
+    std::vector<std::string> at_release;
+  };
+  const Case cases[] = {
+      {"a press on a chosen row chooses it alone at the click", false, false, {"sel 4"}},
+      {"cancelled, it keeps the selection", false, true, {}},
+      {"a press that activates at the click", true, false, {"sel 4", "act 4"}},
+      {"cancelled, it activates nothing", true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.set = [&](ListT& l) { l.props.activate_on_click = c.activates; };
+    s.frame();
+    s.frame();
+    s.click(2);
+    s.click(4, gui::Modifiers::command_only());
+    s.h.advance(1.0);
+    const gui::Pos2 at = s.row(4);
+    s.frame({gui::event::PointerMoved{at}});
+    EXPECT_EQ(said(s.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}})), std::vector<std::string>{})
+        << "a press on a chosen row keeps the selection until the click";
+    if (c.cancelled) {
+      s.key(gui::Key::Escape);
+      s.frame();
+    }
+    std::vector<std::string> words = said(s.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}}));
+    for (auto& w : said(s.frame())) words.push_back(std::move(w));
+    std::erase_if(words, [](const std::string& w) { return w.starts_with("lead") || w.starts_with("current"); });
+    EXPECT_EQ(words, c.at_release);
+  }
+}
+
+// A press on a sweepable toggle cell flips it, and dragging down across the rows below sets each
+// crossed toggle to the first flip's value; their edits are raised only at the release, in crossing
+// order, and a row already at that value is skipped.
+TEST(ListInput, SweepingAToggleColumnSetsTheCrossedRowsAtTheRelease) {
+  namespace cols = contract::collection::columns;
+  const auto shown_key = cols::ColumnKey::named("shown");
+  Scene s;
+  s.items.on.assign(50, false);
+  s.items.on[3] = true;
+  s.set = [&](ListT& l) {
+    cols::ColumnSpec toggle;
+    toggle.key = shown_key;
+    toggle.title = contract::props::Label::text("Shown");
+    toggle.width_kind = cols::ColumnSpec::FIXED;
+    toggle.width_value = 24.0F;
+    toggle.toggle = cols::ToggleColumn{.sweep = true};
+    cols::ColumnSpec name;
+    name.key = cols::ColumnKey::named("name");
+    name.title = contract::props::Label::text("Name");
+    name.width_kind = cols::ColumnSpec::FILL;
+    name.width_value = 1.0F;
+    l.props.columns = {toggle, name};
+    l.props.show_header = true;
+  };
+  s.make = [&](std::size_t k) {
+    row::ToggleCell cell;
+    cell.kind = row::ToggleCell::Visibility{};
+    cell.column = shown_key;
+    cell.follows_row = true;
+    cell.state = s.items.on[k] ? 1 : 0;
+    return row::ListRow(view::Label::shared(s.items.names[k])).toggles(std::move(cell));
+  };
+  s.frame();
+  s.frame();
+  const auto cell = [&](std::size_t k) {
+    const gui::Rect r = s.shown(k);
+    return gui::Pos2{r.min.x + 12.0F, r.center().y};
+  };
+  using Edit = tovrin_behavior::value::EditEvent<contract::collection::events::ToggleEdit<std::size_t>>;
+  const auto set_toggles = [](const ListT::Response& r) {
+    std::vector<std::string> out;
+    for (const auto& e : r.events()) {
+      const auto* t = e.as<Event::Toggle>();
+      if (t == nullptr) continue;
+      if (const auto* set = std::get_if<Edit::Set>(&t->edit.kind)) {
+        out.push_back(std::to_string(set->value->key) + (set->value->on ? " on" : " off"));
+      } else if (const auto* c = std::get_if<Edit::Commit>(&t->edit.kind)) {
+        out.push_back(std::to_string(c->value->key) + (c->value->on ? " on" : " off"));
+      }
+    }
+    return out;
+  };
+  const gui::Pos2 from = cell(1);
+  const gui::Pos2 to = cell(5);
+  s.frame({gui::event::PointerMoved{from}});
+  std::vector<std::string> before_release = set_toggles(s.frame({gui::event::PointerButton{from, gui::PointerButton::Primary, true, {}}}));
+  for (int i = 1; i <= 4; ++i) {
+    const float t = static_cast<float>(i) / 4.0F;
+    for (auto& w : set_toggles(s.frame({gui::event::PointerMoved{{from.x, from.y + (to.y - from.y) * t}}}))) {
+      before_release.push_back(std::move(w));
+    }
+  }
+  EXPECT_TRUE(before_release.empty()) << testing::PrintToString(before_release);
+  std::vector<std::string> released = set_toggles(s.frame({gui::event::PointerButton{to, gui::PointerButton::Primary, false, {}}}));
+  for (auto& w : set_toggles(s.frame())) released.push_back(std::move(w));
+  EXPECT_EQ(released, (std::vector<std::string>{"1 on", "2 on", "4 on", "5 on"}));
 }
 
 // A filter that empties the list and then shows fewer items must not leave the lead's remembered
@@ -512,6 +768,67 @@ TEST(ListRename, TabWithoutAnEditHandsTheRenameToTheNextItem) {
   r.keep(s.key(gui::Key::Tab));
   settle();
   EXPECT_EQ(r.said, (std::vector<std::string>{"begin 3 d item 3", "cancel 3 3 d item 3", "begin 4 e item 4"}));
+}
+
+// How a rename of row 3 (or of the last row) ends without a commit: a click on another row once the
+// editor had the focus cancels with reason 3; Tab on the last row cancels with reason 3 and starts
+// no other; Tab skips the rows `rename_permission` refuses; Enter with nothing typed commits
+// nothing. Each but the click hands the focus back to the list, so F2 renames again.
+TEST(ListRename, EndsWithoutACommit) {
+  enum class End { ClickElsewhere, TabOnTheLast, TabPastARefusedRow, EnterUntyped };
+  struct Case {
+    const char* name;
+    End end;
+    std::vector<std::string> said;
+    bool f2_again;
+  };
+  const Case cases[] = {
+      {"a click on another row", End::ClickElsewhere, {"begin 3 d item 3", "cancel 3 3 d item 3"}, false},
+      {"Tab on the last row", End::TabOnTheLast, {"begin 49 x item 49", "cancel 49 3 x item 49"}, true},
+      {"Tab past a refused row", End::TabPastARefusedRow,
+       {"begin 3 d item 3", "cancel 3 3 d item 3", "begin 5 f item 5"}, false},
+      {"Enter with nothing typed", End::EnterUntyped, {"begin 3 d item 3"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.set = [](ListT& l) {
+      l.props.renamable = true;
+      l.props.rename_permission = std::make_shared<const std::function<bool(std::uint64_t)>>(
+          [](std::uint64_t key) { return key != 4; });
+    };
+    s.frame();
+    s.frame();
+    Renames r;
+    const auto settle = [&] {
+      for (int i = 0; i < 3; ++i) r.keep(s.frame());
+    };
+    r.keep(s.click(3));
+    if (c.end == End::TabOnTheLast) r.keep(s.key(gui::Key::End));
+    r.keep(s.key(gui::Key::F2));
+    settle();
+    switch (c.end) {
+      case End::ClickElsewhere:
+        s.h.advance(1.0);
+        r.keep(s.click(7));
+        break;
+      case End::TabOnTheLast:
+      case End::TabPastARefusedRow:
+        r.keep(s.key(gui::Key::Tab));
+        break;
+      case End::EnterUntyped:
+        r.keep(s.key(gui::Key::Enter));
+        break;
+    }
+    settle();
+    EXPECT_EQ(r.said, c.said);
+    if (!c.f2_again) continue;
+    r.said.clear();
+    r.keep(s.key(gui::Key::F2));
+    settle();
+    ASSERT_EQ(r.said.size(), 1U) << "the list has the focus back";
+    EXPECT_EQ(r.said[0].rfind("begin", 0), 0U);
+  }
 }
 
 }  // namespace
