@@ -636,8 +636,10 @@ TEST(ListGestures, MiddleScrollingStepsAtMostATenthOfASecondAPass) {
     s.frame();
     steps.push_back(scrolled() - before);
   }
-  ASSERT_GT(steps[0], 1.0F);
-  for (const float step : steps) EXPECT_NEAR(step, steps[0], 0.5F) << testing::PrintToString(steps);
+  // Each step is about 33 points (rows land on whole points, so a step may be one more or less);
+  // the two seconds unclamped would be twenty times that.
+  ASSERT_GT(steps[0], 10.0F);
+  for (const float step : steps) EXPECT_NEAR(step, steps[0], 1.5F) << testing::PrintToString(steps);
 }
 
 // A list in a popup starts each opening of the popup without the lead it had. With the selection

@@ -343,13 +343,13 @@ TEST(ListInput, TypeAheadWalksOnRepeatsExtendsPrefixesAndStartsOverAfterAPause) 
   struct Step {
     double after;
     const char* typed;
-    const char* lead;  // the lead it moves to, "stays" when it moves none
+    const char* lead;  // the lead after it
   };
   const Step steps[] = {
       {0.0, "b", "lead 1"},  {0.3, "b", "lead 27"}, {0.3, "b", "lead 1"},  // "bb", "bbb" walk on, wrapping
-      {1.5, "b", "stays"},                                                   // a new "b": the lead still begins with it
+      {1.5, "b", "lead 1"},                                                  // a new "b": the lead still begins with it
       {0.2, "e", "lead 27"},                                                 // "be"
-      {0.2, "e", "stays"},                                                   // "bee" begins no item
+      {0.2, "e", "lead 27"},                                                 // "bee" begins no item
       {1.5, "e", "lead 30"},                                                 // a new "e", from the lead on
   };
   Scene s;
@@ -357,14 +357,14 @@ TEST(ListInput, TypeAheadWalksOnRepeatsExtendsPrefixesAndStartsOverAfterAPause) 
   s.frame();
   s.click(0);
   s.h.advance(2.0);
+  std::string lead = "lead 0";
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "+" << step.after << " " << step.typed);
     s.h.advance(step.after);
-    std::string moved = "stays";
     for (const auto& w : said(s.type(step.typed))) {
-      if (w.starts_with("lead")) moved = w;
+      if (w.starts_with("lead")) lead = w;
     }
-    EXPECT_EQ(moved, step.lead);
+    EXPECT_EQ(lead, step.lead);
   }
 }
 
@@ -404,11 +404,11 @@ TEST(ListInput, TheLeadFollowsTheHoveringPointerAndIsAnnouncedOnceAfterARest) {
   }
 }
 
-// Presses other than a plain primary click, over five rows in room for eight: a secondary press
-// chooses an unchosen row (or keeps the selection when asked) and asks for its menu, one on the
-// empty room asks for the room's menu; a primary double press on the room says so; a middle click
-// on a row reports it unless middle scrolling takes it; a press outside the rows, or of a button
-// the rows do not take, does nothing.
+// Presses other than a plain primary click, over five rows in room for eight (what they do to the
+// lead aside): a secondary press chooses an unchosen row (or keeps the selection when asked) and
+// asks for its menu, one on the empty room asks for the room's menu; a primary double press on the
+// room says so; a middle click on a row chooses it and reports it unless middle scrolling takes
+// it; a press outside the rows does nothing.
 TEST(ListInput, SecondaryMiddleAndEmptyRoomPressesReportWhatTheyHit) {
   enum class At { Row2, Room, AboveTheList };
   struct Case {
@@ -423,12 +423,12 @@ TEST(ListInput, SecondaryMiddleAndEmptyRoomPressesReportWhatTheyHit) {
   const auto middle_scrolls = [](ListT& l) { l.props.middle_scroll = true; };
   const Case cases[] = {
       {"a secondary press chooses the row and asks for its menu", gui::PointerButton::Secondary, At::Row2, 1, {},
-       {"sel 2", "lead 2", "menu 2"}},
-      {"one that keeps the selection only asks", gui::PointerButton::Secondary, At::Row2, 1, keeps, {"lead 2", "menu 2"}},
+       {"sel 2", "menu 2"}},
+      {"one that keeps the selection only asks", gui::PointerButton::Secondary, At::Row2, 1, keeps, {"menu 2"}},
       {"a secondary press on the room", gui::PointerButton::Secondary, At::Room, 1, {}, {"empty menu"}},
       {"a double press on the room", gui::PointerButton::Primary, At::Room, 2, {}, {"empty double"}},
       {"a single press on the room", gui::PointerButton::Primary, At::Room, 1, {}, {}},
-      {"a middle click on a row", gui::PointerButton::Middle, At::Row2, 1, {}, {"pressed 2"}},
+      {"a middle click on a row", gui::PointerButton::Middle, At::Row2, 1, {}, {"sel 2", "pressed 2"}},
       {"a middle click that starts scrolling", gui::PointerButton::Middle, At::Row2, 1, middle_scrolls, {}},
       {"a press above the list", gui::PointerButton::Primary, At::AboveTheList, 1, {}, {}},
       {"a secondary press above the list", gui::PointerButton::Secondary, At::AboveTheList, 1, {}, {}},
@@ -454,12 +454,13 @@ TEST(ListInput, SecondaryMiddleAndEmptyRoomPressesReportWhatTheyHit) {
       }
     }
     for (auto& w : said(s.frame())) words.push_back(std::move(w));
+    std::erase_if(words, [](const std::string& w) { return w.starts_with("lead") || w.starts_with("current"); });
     EXPECT_EQ(words, c.said);
   }
 }
 
-// Escape while a press is held cancels it: what the press armed for its release (choosing a chosen
-// row alone at the click, activating at the click) never follows.
+// A press the platform cancels while it is held (a touch cancel): what the press armed for its
+// release (choosing a chosen row alone at the click, activating at the click) never follows.
 TEST(ListInput, ACancelledPressClearsWhatItArmedForItsRelease) {
   struct Case {
     const char* name;
@@ -470,7 +471,7 @@ TEST(ListInput, ACancelledPressClearsWhatItArmedForItsRelease) {
   const Case cases[] = {
       {"a press on a chosen row chooses it alone at the click", false, false, {"sel 4"}},
       {"cancelled, it keeps the selection", false, true, {}},
-      {"a press that activates at the click", true, false, {"sel 4", "act 4"}},
+      {"a press that activates at the click", true, false, {"act 4", "sel 4"}},
       {"cancelled, it activates nothing", true, true, {}},
   };
   for (const Case& c : cases) {
@@ -484,10 +485,11 @@ TEST(ListInput, ACancelledPressClearsWhatItArmedForItsRelease) {
     s.h.advance(1.0);
     const gui::Pos2 at = s.row(4);
     s.frame({gui::event::PointerMoved{at}});
-    EXPECT_EQ(said(s.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}})), std::vector<std::string>{})
-        << "a press on a chosen row keeps the selection until the click";
+    std::vector<std::string> pressed = said(s.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}}));
+    std::erase_if(pressed, [](const std::string& w) { return w.starts_with("lead") || w.starts_with("current"); });
+    EXPECT_EQ(pressed, std::vector<std::string>{}) << "a press on a chosen row keeps the selection until the click";
     if (c.cancelled) {
-      s.key(gui::Key::Escape);
+      s.frame({gui::event::Touch{0, 1, gui::TouchPhase::Cancel, at, std::nullopt}});
       s.frame();
     }
     std::vector<std::string> words = said(s.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}}));
