@@ -576,8 +576,9 @@ TEST(ListGestures, ADoublePressOnAGripFitsItsColumn) {
   EXPECT_GT(resized->width, 0.0F);
 }
 
-TEST(ListGestures, AMiddleClickScrollsUntilTheNextPress) {
-  Scene s;
+// A list that scrolls by the middle button, shown, and a middle click on its third row; the
+// click's point, the anchor of the scrolling.
+gui::Pos2 start_middle_scrolling(Scene& s) {
   s.set = [](ListT& l) { l.props.middle_scroll = true; };
   s.frame();
   s.frame();
@@ -585,6 +586,12 @@ TEST(ListGestures, AMiddleClickScrollsUntilTheNextPress) {
   const gui::Pos2 anchor{r.center().x, r.min.y + 2.5F * ROW};
   s.frame({gui::event::PointerMoved{anchor}, gui::event::PointerButton{anchor, gui::PointerButton::Middle, true, {}},
            gui::event::PointerButton{anchor, gui::PointerButton::Middle, false, {}}});
+  return anchor;
+}
+
+TEST(ListGestures, AMiddleClickScrollsUntilTheNextPress) {
+  Scene s;
+  const gui::Pos2 anchor = start_middle_scrolling(s);
   EXPECT_TRUE(s.last->out.middle_scrolling);
   // Within the dead zone nothing moves; 100 points below the anchor the rows scroll down.
   s.frame({gui::event::PointerMoved{{anchor.x, anchor.y + 10.0F}}});
@@ -615,19 +622,14 @@ TEST(ListGestures, AMiddleClickScrollsUntilTheNextPress) {
 // time step of middle scrolling is clamped to 0.1 s, so one slow frame never throws the rows far.
 TEST(ListGestures, MiddleScrollingStepsAtMostATenthOfASecondAPass) {
   Scene s;
-  s.set = [](ListT& l) { l.props.middle_scroll = true; };
-  s.frame();
-  s.frame();
+  const gui::Pos2 anchor = start_middle_scrolling(s);
+  ASSERT_TRUE(s.last->out.middle_scrolling);
   const gui::Rect r = s.last->rect();
   // How far the rows are scrolled, read from the first row shown.
   const auto scrolled = [&] {
     const auto& first = s.last->out.shown.front();
     return static_cast<float>(first.key) * ROW - (first.rect.min.y - r.min.y);
   };
-  const gui::Pos2 anchor{r.center().x, r.min.y + 2.5F * ROW};
-  s.frame({gui::event::PointerMoved{anchor}, gui::event::PointerButton{anchor, gui::PointerButton::Middle, true, {}},
-           gui::event::PointerButton{anchor, gui::PointerButton::Middle, false, {}}});
-  ASSERT_TRUE(s.last->out.middle_scrolling);
   s.frame({gui::event::PointerMoved{{anchor.x, anchor.y + 60.0F}}});
   std::vector<float> steps;
   for (const double pause : {0.1, 0.1, 2.0, 0.1}) {
