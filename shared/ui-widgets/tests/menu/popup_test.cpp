@@ -603,9 +603,8 @@ TEST(MenuPopup, InputOnAMenuOfDisabledItemsChangesNothingAndAsksNoRepaint) {
 
 // An assistive click on the menu's own node activates the menu: it picks the highlighted item, else
 // the first enabled one.
-// Off: the click on the node of role Menu picks nothing (no item reports activation in the frames
-// after it); not traced: whether the node's owner is the menu, so that its update sees the
-// keyboard activation.
+// Off: the menu's node offers no click action (its actions are the scroll ones), and the click
+// on it picks nothing; the keyboard's way to activate the menu's own node is not found yet.
 TEST(MenuPopup, DISABLED_ActivatingTheMenusNodePicksTheHighlightedOrTheFirstEnabledItem) {
   const struct {
     const char* name;
@@ -1004,9 +1003,7 @@ TEST(EditMenu, AnUnboundChordTakesNoShortcutWidth) {
 }
 
 // A choice only fires its command on the board: "Paste" picked through its node fires "edit.paste".
-// Off: the assistive click on the "Paste" node of the inline edit menu (shown outside a popup here)
-// picks nothing and fires nothing; not traced.
-TEST(EditMenu, DISABLED_PastePickedFiresEditPaste) {
+TEST(EditMenu, PastePickedFiresEditPaste) {
   tovrin_ui_testing::Harness h;
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   h.set_accessibility(true);
@@ -1029,7 +1026,8 @@ TEST(EditMenu, DISABLED_PastePickedFiresEditPaste) {
   ASSERT_TRUE(h.tree_update().has_value());
   std::optional<gui::access::NodeId> paste;
   for (const auto& [id, n] : h.tree_update()->nodes) {
-    if (n.label == std::optional<std::string>("Paste")) paste = id;
+    // The item's own node: its key caps' part node carries the same name.
+    if (n.label == std::optional<std::string>("Paste") && n.role == gui::access::Role::MenuItem) paste = id;
   }
   ASSERT_TRUE(paste.has_value()) << h.tree();
   frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, *paste, std::nullopt}}});
