@@ -184,10 +184,12 @@ Menu Menu::open(contract::values::Bind<bool> binding) && {
 std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   if (!open_binding || std::holds_alternative<contract::values::bind::Kept>(open_binding->source)) return std::nullopt;
   const auto* o = props.overlay();
-  if (o == nullptr) return std::nullopt;
   const contract::values::BindMut<bool> b = open_binding->binding();
   const bool* v = b.peek();
   const bool wanted = v != nullptr && *v;
+  // Inline, the host's popup decides whether the menu runs; the binding only learns that the menu
+  // closed itself.
+  if (o == nullptr) return wanted;
   const gui::Context& ctx = ui.ctx();
   const gui::Id id = contract::steps::id::id(ui, common().id, false, false, FACTS, FACTS.type_name);
   // A request queued for the layer this pass decides instead.
@@ -229,7 +231,7 @@ std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Menu::esca
   // Only a menu whose caller holds its open state closes itself on Escape; a new menu's own focus
   // setting is off, so its layer host handles Escape.
   if (!open_binding) return std::nullopt;
-  return tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off;
+  return escape_mode;
 }
 
 void Menu::content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values) {

@@ -135,17 +135,14 @@ TEST(MenuRender, PopupMenuLightDarkAndRightToLeft) {
   golden::expect_matches_golden(all, "menu_popup");
 }
 
-// A menu taller than its window keeps to it and shows its scroll strips; a divider parts two groups.
-// Left: at rest. Right: after the pointer rested on the forward strip.
-// Off: the menu keeps to the window and its items are clipped, but no strip is declared (the cause
-// is written above `MenuPopup.DISABLED_APointerOnTheForwardStripScrollsAtTheCappedFrameTime`), so
-// the pointer on the forward strip scrolls nothing; no golden is kept until the strips show.
-TEST(MenuRender, DISABLED_ATallMenuWithADividerShowsItsScrollStrips) {
+// A menu taller than its window keeps to it and shows its scroll strips; a heading and a divider
+// part two groups. Left: at rest. Right: after the pointer rested on the forward strip.
+TEST(MenuRender, ATallMenuWithAHeadingAndADividerShowsItsScrollStrips) {
   constexpr std::uint32_t SW = 180;
   constexpr std::uint32_t SH = 160;
   gui::ColorImage all = gui::ColorImage::filled(2 * SW, SH, {255, 255, 255, 255});
   std::vector<std::string> labels;  // a label holds a view of its text
-  for (int k = 1; k <= 12; ++k) labels.push_back("Command " + std::to_string(k));
+  for (int k = 1; k <= 12; ++k) labels.push_back(k == 3 ? "More" : "Command " + std::to_string(k));
   for (int d = 0; d < 2; ++d) {
     auto surface = gui::headless::Surface::create(SW, SH);
     ASSERT_TRUE(surface) << surface.error();
@@ -158,7 +155,7 @@ TEST(MenuRender, DISABLED_ATallMenuWithADividerShowsItsScrollStrips) {
     for (int i = 0; i < 16; ++i) {
       h.advance(0.05);
       std::vector<gui::Event> events;
-      if (d == 1 && i >= 6 && i < 9) events.push_back(gui::event::PointerMoved{{menu.center().x, menu.max.y - 3.0F + static_cast<float>(i % 2)}});
+      if (d == 1 && i >= 6 && i < 9) events.push_back(gui::event::PointerMoved{{menu.center().x, menu.max.y - 10.0F + static_cast<float>(i % 2)}});
       if (d == 1 && i == 9) events.push_back(gui::event::PointerMoved{{SW - 2.0F, 2.0F}});
       const auto out = h.frame([&](const gui::Context& ctx) {
         gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
@@ -168,7 +165,9 @@ TEST(MenuRender, DISABLED_ATallMenuWithADividerShowsItsScrollStrips) {
               .open(tovrin_ui_contract::contract::values::Bind<bool>::value(open))
               .show(ui, [&](gui::Ui& body, popup::BodyCx&) {
                 for (std::uint64_t k = 1; k <= 12; ++k) {
-                  std::optional<item::MenuItem> slot(item::MenuItem(Label::text(labels[k - 1])).salt(k));
+                  item::MenuItem m(Label::text(labels[k - 1]));
+                  m.heading = k == 3;
+                  std::optional<item::MenuItem> slot(std::move(m).salt(k));
                   (void)tovrin_ui_contract::contract::show_leaf_in_flow(slot, body);
                   if (k == 2) {
                     std::optional<tovrin_ui_widgets::display::divider::Divider> line(

@@ -7,14 +7,21 @@
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/event.hpp>
+#include <gui/output.hpp>
+#include <gui/shape.hpp>
+#include <gui/text.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <tovrin_keymap/keymap.hpp>
+#include <tovrin_ui_contract/contract/values.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
@@ -58,6 +65,17 @@ struct Scene {
   Seen seen;
   std::vector<int> reasons;  // every close reason the menu reported
   const Menu::CompanionFn* companion = nullptr;
+  bool nested = false;
+  // Called on each item before it is shown.
+  std::function<void(std::size_t, item::MenuItem&)> dress{};
+  // An anchor given before or after `opened_by`.
+  std::optional<gui::Rect> anchor_at{};
+  bool anchor_first = false;
+  // Counted over every run of the body: measuring sweeps in a row, the longest such row, and
+  // the last shown run's label positions.
+  int sweeps_in_row = 0;
+  int most_sweeps_in_row = 0;
+  gui::FullOutput out{};
   std::vector<bool> body_in_bar;  // whether each item's region stood in a bar, this frame
   double frame_time = 0.05;        // the clock's step before each frame
   float strip_speed = 0.0F;        // the theme's strip speed factor, read in the last frame
@@ -71,7 +89,7 @@ struct Scene {
     h.advance(frame_time);
     seen = Seen{};
     body_in_bar.clear();
-    h.frame(
+    out = h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
             const auto& tokens = *Env::of(ui).inherited().tokens->tokens;
@@ -80,17 +98,28 @@ struct Scene {
             popup_min = tokens.size.popup_min;
             const gui::Response b = ui.button("Open");
             seen.button = b.rect();
-            Menu m = Menu::make(Label::text("Edit")).opened_by(b, trigger);
+            Menu m = Menu::make(Label::text("Edit"));
+            if (anchor_at && anchor_first) m = std::move(m).anchor(popup::Anchor::rectangle(*anchor_at));
+            m = std::move(m).opened_by(b, trigger);
+            if (anchor_at && !anchor_first) m = std::move(m).anchor(popup::Anchor::rectangle(*anchor_at));
+            m.nested = nested;
             if (open_state) m = std::move(m).open(tovrin_ui_contract::contract::values::Bind<bool>::value(*open_state));
             if (companion != nullptr) {
               // The engine runs the end step of a body with an end region; this one is never fitted.
               m.companion = companion;
               m.props.end_region = tovrin_ui_contract::contract::container::EndRegion{};
             }
-            auto out = std::move(m).show(ui, [&](gui::Ui& body, popup::BodyCx&) {
+            auto out = std::move(m).show(ui, [&](gui::Ui& body, popup::BodyCx& bcx) {
+                             if (bcx.measuring != 0) {
+                               most_sweeps_in_row = std::max(most_sweeps_in_row, ++sweeps_in_row);
+                             } else {
+                               sweeps_in_row = 0;
+                             }
                              seen.body_ran = true;
                              for (std::size_t i = 0; i < labels.size(); ++i) {
-                               std::optional<item::MenuItem> slot(item::MenuItem(Label::text(labels[i])).salt(i + 1));
+                               item::MenuItem shown(Label::text(labels[i]));
+                               if (dress) dress(i, shown);
+                               std::optional<item::MenuItem> slot(std::move(shown).salt(i + 1));
                                Env env = Env::of(body);
                                body_in_bar.push_back(env.get<tovrin_ui_contract::runtime::env::values::InBar>().value);
                                env.local_mut().enabled = enabled[i];
@@ -353,12 +382,7 @@ TEST(MenuPopup, ARestingPointerNeverTakesTheHighlightBack) {
 
 // In a window shorter than the menu the body scrolls through its strips: a pointer resting on the
 // forward strip moves the items by the speed factor x 24 x the frame time, the time capped at 0.1 s.
-// The menu now keeps to the 300-point screen (its layer ends at 300). Off: no strip is declared.
-// The body's run measures 800 points of content in a 222-point view, but reading the kept measures
-// (`BodyHooks::read_kept`, contract/body/content.cpp) then sets the scrolled content to the body's
-// kept extent (262, already bounded by the room), so the parts and update steps see nothing past
-// the view and no strip part exists.
-TEST(MenuPopup, DISABLED_APointerOnTheForwardStripScrollsAtTheCappedFrameTime) {
+TEST(MenuPopup, APointerOnTheForwardStripScrollsAtTheCappedFrameTime) {
   Scene s;
   s.h.screen_size() = {800.0F, 300.0F};
   s.labels.clear();
@@ -376,8 +400,10 @@ TEST(MenuPopup, DISABLED_APointerOnTheForwardStripScrollsAtTheCappedFrameTime) {
   const auto first_top = [&] { return s.seen.items[0].anchor.min.y; };
   const float at_rest = first_top();
   s.frame_time = 0.5;
-  const gui::Pos2 forward{menu.center().x, menu.max.y - 4.0F};
+  // Inside the forward strip, past the layer's padding.
+  const gui::Pos2 forward{menu.center().x, menu.max.y - s.pad_control - 4.0F};
   s.frame({gui::event::PointerMoved{forward}});
+  s.frame({gui::event::PointerMoved{{forward.x + 1.0F, forward.y}}});
   std::vector<float> tops{first_top()};
   for (int i = 0; i < 3; ++i) {
     s.frame();
@@ -386,7 +412,8 @@ TEST(MenuPopup, DISABLED_APointerOnTheForwardStripScrollsAtTheCappedFrameTime) {
   EXPECT_GT(s.strip_speed, 0.0F);
   const float want = s.strip_speed * 24.0F * 0.1F;
   for (std::size_t i = 1; i < tops.size(); ++i) {
-    EXPECT_NEAR(tops[i - 1] - tops[i], want, 0.01F) << "frame " << i << ", from " << at_rest;
+    // Items are placed on whole pixels.
+    EXPECT_NEAR(tops[i - 1] - tops[i], want, 1.0F) << "frame " << i << ", from " << at_rest;
   }
 }
 
@@ -514,6 +541,338 @@ TEST(MenuPopup, ClosingABoundMenuWritesClosedBack) {
   EXPECT_FALSE(s.seen.body_ran);
 }
 
+bool repaint_asked(const gui::FullOutput& out) {
+  const auto at = out.viewport_output.find(gui::ViewportId::ROOT);
+  return at != out.viewport_output.end() && at->second.repaint_delay == gui::Duration::zero();
+}
+
+// Frames until the open menu stops asking for repaints.
+void come_to_rest(Scene& s) {
+  for (int i = 0; i < 40 && repaint_asked(s.out); ++i) s.frame();
+}
+
+bool any_activated(const Seen& seen) {
+  for (const auto& it : seen.items) {
+    if (it.activated) return true;
+  }
+  return false;
+}
+
+// With every item disabled no key or letter highlights, picks or asks a repaint; the same input on
+// enabled items does, so the repaint the frame asks for is the menu's.
+TEST(MenuPopup, InputOnAMenuOfDisabledItemsChangesNothingAndAsksNoRepaint) {
+  const struct {
+    const char* name;
+    std::vector<gui::Event> events;
+    bool pointer = false;  // a move over the second item instead
+  } inputs[] = {
+      {"down", tap(gui::Key::ArrowDown)}, {"up", tap(gui::Key::ArrowUp)},     {"home", tap(gui::Key::Home)},
+      {"end", tap(gui::Key::End)},        {"page up", tap(gui::Key::PageUp)}, {"a letter", tap(gui::Key::U)},
+  };
+  for (const auto& in : inputs) {
+    for (const bool on : {false, true}) {
+      SCOPED_TRACE(std::string(in.name) + (on ? ", enabled" : ", all disabled"));
+      Scene s;
+      s.enabled.assign(s.labels.size(), on);
+      open(s);
+      come_to_rest(s);
+      ASSERT_FALSE(repaint_asked(s.out)) << "the open menu comes to rest";
+      ASSERT_EQ(s.seen.items.size(), 3U);
+      std::vector<gui::Event> events = in.events;
+      // The item under the pointer is known from the pass after it arrived: the pointer moves on
+      // over it in the next frame.
+      std::vector<gui::Event> then;
+      if (in.pointer) {
+        const gui::Pos2 at = s.seen.items[1].anchor.center();
+        events = {gui::event::PointerMoved{at}};
+        then = {gui::event::PointerMoved{{at.x + 1.0F, at.y}}};
+      }
+      s.frame(std::move(events));
+      bool asked = repaint_asked(s.out);
+      bool changed = s.highlighted() != 99 || any_activated(s.seen) || !s.seen.body_ran;
+      s.frame(std::move(then));
+      asked = asked || repaint_asked(s.out);
+      changed = changed || s.highlighted() != 99 || any_activated(s.seen) || !s.seen.body_ran;
+      EXPECT_EQ(changed, on);
+      if (!on) {
+        EXPECT_FALSE(asked);
+      }
+    }
+  }
+}
+
+// An assistive click on the menu's own node activates the menu: it picks the highlighted item, else
+// the first enabled one.
+// Off: the menu's node offers no click action (its actions are the scroll ones), and the click
+// on it picks nothing; the keyboard's way to activate the menu's own node is not found yet.
+TEST(MenuPopup, DISABLED_ActivatingTheMenusNodePicksTheHighlightedOrTheFirstEnabledItem) {
+  const struct {
+    const char* name;
+    std::vector<bool> enabled;
+    int downs;  // Down presses before the click
+    std::size_t want;
+  } cases[] = {
+      {"nothing highlighted", {true, true, true}, 0, 0},
+      {"nothing highlighted, the first disabled", {false, true, true}, 0, 1},
+      {"the second highlighted", {true, true, true}, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.h.set_accessibility(true);
+    s.enabled = c.enabled;
+    open(s);
+    for (int i = 0; i < c.downs; ++i) {
+      s.frame(tap(gui::Key::ArrowDown));
+      s.frame();
+    }
+    s.settle(2);
+    ASSERT_TRUE(s.h.tree_update().has_value());
+    std::optional<gui::access::NodeId> menu;
+    for (const auto& [id, n] : s.h.tree_update()->nodes) {
+      if (n.role == gui::access::Role::Menu) menu = id;
+    }
+    ASSERT_TRUE(menu.has_value()) << s.h.tree();
+    std::vector<std::size_t> picked;
+    const auto note = [&] {
+      for (std::size_t i = 0; i < s.seen.items.size(); ++i) {
+        if (s.seen.items[i].activated) picked.push_back(i % s.labels.size());
+      }
+    };
+    s.frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, *menu, std::nullopt}}});
+    note();
+    for (int i = 0; i < 3; ++i) {
+      s.frame();
+      note();
+    }
+    ASSERT_FALSE(picked.empty());
+    EXPECT_EQ(picked.front(), c.want);
+  }
+}
+
+// An item of a nested menu asks its menu to close on Left: a menu opened by its opener and holding
+// no binding closes through the opener and reports no reason; a bound one reports 2 and writes
+// closed back to its caller.
+TEST(MenuPopup, ALeftMoveInANestedMenuClosesItThroughItsOpenerOrItsBinding) {
+  for (const bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "bound" : "through its opener");
+    Scene s;
+    s.nested = true;
+    if (bound) {
+      s.trigger = popup::Trigger::Handle;
+      s.open_state = true;
+      s.settle();
+    } else {
+      open(s);
+    }
+    ASSERT_TRUE(s.seen.body_ran);
+    s.frame(tap(gui::Key::ArrowDown));
+    s.settle(2);
+    ASSERT_EQ(s.highlighted(), 0U);
+    s.frame(tap(gui::Key::ArrowLeft));
+    s.settle(20);
+    EXPECT_FALSE(s.seen.body_ran) << "closed and faded";
+    if (bound) {
+      ASSERT_FALSE(s.reasons.empty());
+      EXPECT_EQ(s.reasons.front(), 2);
+      EXPECT_FALSE(s.open_state.value_or(true)) << "closed written back";
+    } else {
+      EXPECT_TRUE(s.reasons.empty()) << s.reasons.front();
+    }
+  }
+}
+
+// The pass after an item of a bound nested menu asked to close, Escape dismisses the layer too: the
+// host's reason is reported, not the item's request.
+TEST(MenuPopup, ADismissalInThePassOfAnItemsCloseRequestWins) {
+  Scene s;
+  s.nested = true;
+  s.trigger = popup::Trigger::Handle;
+  s.open_state = true;
+  s.settle();
+  s.frame(tap(gui::Key::ArrowDown));
+  s.settle(2);
+  ASSERT_EQ(s.highlighted(), 0U);
+  s.frame(tap(gui::Key::ArrowLeft));
+  ASSERT_TRUE(s.reasons.empty()) << "the item's request is taken in the next pass";
+  s.frame(tap(gui::Key::Escape));
+  s.settle(20);
+  ASSERT_FALSE(s.reasons.empty());
+  EXPECT_EQ(s.reasons.front(), 3) << "Escape through the layer host";
+}
+
+// Placed by its opener, unless an anchor is given after `opened_by`; an anchor given before it,
+// with no opener to hold it, is dropped.
+TEST(MenuPopup, AnAnchorCountsOnlyAfterTheOpener) {
+  const gui::Rect far{{500.0F, 400.0F}, {540.0F, 420.0F}};
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "anchor, then opened_by" : "opened_by, then anchor");
+    Scene s;
+    s.anchor_at = far;
+    s.anchor_first = first;
+    s.trigger = popup::Trigger::Handle;
+    s.open_state = true;
+    s.settle(6);
+    ASSERT_TRUE(s.seen.menu.has_value());
+    const gui::Rect menu = s.seen.menu->toolkit.rect();
+    const bool at_far = menu.min.y >= far.min.y - 100.0F && menu.min.x >= far.min.x - 100.0F;
+    EXPECT_EQ(at_far, !first) << "the menu at " << menu.min.x << ", " << menu.min.y << "; the button at "
+                              << s.seen.button.min.x << ", " << s.seen.button.min.y;
+  }
+}
+
+// The x of each text painted in the frame, by its text.
+std::vector<std::pair<std::string, float>> texts_at(const gui::FullOutput& out) {
+  std::vector<std::pair<std::string, float>> found;
+  for (const auto& c : out.flat_shapes()) {
+    const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
+    if (t != nullptr && t->galley) found.emplace_back(t->galley->text, t->pos.x);
+  }
+  return found;
+}
+
+// Items with a mark, an icon and neither start their labels at one x in the first frame the menu
+// shows: the first sweep collects the widest columns and the second lays every item out at them,
+// and no measuring run sweeps more than twice.
+TEST(MenuMeasure, ItemsShareTheirColumnsFromTheFirstMeasuringRunInAtMostTwoSweeps) {
+  Scene s;
+  s.labels = {"Cut", "Copy", "Word Wrap"};
+  s.dress = [](std::size_t i, item::MenuItem& m) {
+    if (i == 1) {
+      tovrin_ui_contract::primitives::icon::IconSpec icon;
+      icon.source.v = tovrin_ui_contract::primitives::icon::source::Named{"copy"};
+      m.icon = icon;
+    }
+    if (i == 2) m.checked = true;
+  };
+  s.trigger = popup::Trigger::Handle;
+  s.open_state = true;
+  s.frame();
+  ASSERT_TRUE(s.seen.body_ran) << "open in its first frame";
+  std::vector<float> xs;
+  for (const auto& label : s.labels) {
+    for (const auto& [text, x] : texts_at(s.out)) {
+      if (text == label) xs.push_back(x);
+    }
+  }
+  ASSERT_EQ(xs.size(), 3U);
+  EXPECT_NEAR(xs[0], xs[2], 0.5F) << "Cut beside Word Wrap";
+  EXPECT_NEAR(xs[1], xs[2], 0.5F) << "Copy beside Word Wrap";
+  EXPECT_GE(s.most_sweeps_in_row, 1);
+  EXPECT_LE(s.most_sweeps_in_row, 2);
+}
+
+// A menu taller than its window scrolls vertically through the wheel and never horizontally.
+TEST(MenuMeasure, ATallMenuScrollsVerticallyOnly) {
+  Scene s;
+  s.h.screen_size() = {800.0F, 300.0F};
+  s.labels.clear();
+  for (int i = 0; i < 40; ++i) s.labels.push_back("Command " + std::to_string(i));
+  s.enabled.assign(s.labels.size(), true);
+  s.trigger = popup::Trigger::Handle;
+  s.open_state = true;
+  s.settle();
+  ASSERT_TRUE(s.seen.menu.has_value());
+  const gui::Rect menu = s.seen.menu->toolkit.rect();
+  ASSERT_LE(menu.max.y, 300.5F);
+  const gui::Pos2 over = menu.center();
+  s.frame({gui::event::PointerMoved{over}});
+  s.settle(2);
+  const gui::Rect at_rest = s.seen.items[0].anchor;
+  const auto wheel = [&](gui::Vec2 d) {
+    gui::event::MouseWheel w;
+    w.delta = d;
+    s.frame({w});
+    s.settle(3);
+    return s.seen.items[0].anchor;
+  };
+  const gui::Rect sideways = wheel({-60.0F, 0.0F});
+  EXPECT_FLOAT_EQ(sideways.min.x, at_rest.min.x);
+  EXPECT_FLOAT_EQ(sideways.min.y, at_rest.min.y);
+  const gui::Rect down = wheel({0.0F, -60.0F});
+  EXPECT_FLOAT_EQ(down.min.x, at_rest.min.x);
+  EXPECT_LT(down.min.y, at_rest.min.y - 30.0F) << "the wheel scrolls the items up";
+  for (const auto& it : s.seen.items) {
+    ASSERT_TRUE(it.response.has_value());
+    EXPECT_LE(it.response->rect().width(), menu.width()) << "nothing to scroll to sideways";
+  }
+}
+
+// An inline menu whose caller holds its open state, with an Escape setting of its own.
+struct InlineScene {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::runtime::focus::policy::EscapeMode escape = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off;
+  bool open = true;
+  std::vector<int> reasons;
+  std::vector<gui::Rect> items;
+
+  InlineScene() {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  }
+  void frame(std::vector<gui::Event> events = {}) {
+    h.advance(0.05);
+    items.clear();
+    (void)h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            Menu m = Menu::inline_menu(Label::text("More"));
+            m.escape_mode = escape;
+            m = std::move(m).open(tovrin_ui_contract::contract::values::Bind<bool>::value(open));
+            const auto out = std::move(m).show(ui, [&](gui::Ui& body, popup::BodyCx&) {
+              for (std::size_t i = 0; i < 3; ++i) {
+                std::optional<item::MenuItem> slot(item::MenuItem(Label::text(i == 0 ? "One" : i == 1 ? "Two" : "Three")).salt(i + 1));
+                const auto shown = tovrin_ui_contract::contract::show_leaf_in_flow(slot, body);
+                items.push_back(shown.response ? shown.response->rect() : gui::Rect{});
+              }
+            });
+            if (out.output && out.output->closed) reasons.push_back(static_cast<int>(*out.output->closed));
+          });
+        },
+        std::move(events));
+  }
+};
+
+// The Escape check of an inline menu: eager and scoped close it while focus is inside, off never
+// does, a captured press keeps it open, and with nothing focused only eager closes it.
+TEST(MenuPopup, EscapeClosesAnInlineMenuByItsOwnSetting) {
+  using tovrin_ui_contract::runtime::focus::policy::EscapeMode;
+  enum class Before : std::uint8_t { Tab, Press, Nothing };
+  const struct {
+    const char* name;
+    EscapeMode escape;
+    Before before;
+    bool closes;
+  } cases[] = {
+      {"eager, focus inside", EscapeMode::Eager, Before::Tab, true},
+      {"scoped, focus inside", EscapeMode::Inside, Before::Tab, true},
+      {"off, focus inside", EscapeMode::Off, Before::Tab, false},
+      {"scoped, a press held on an item", EscapeMode::Inside, Before::Press, false},
+      {"eager, nothing focused", EscapeMode::Eager, Before::Nothing, true},
+      {"scoped, nothing focused", EscapeMode::Inside, Before::Nothing, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InlineScene s;
+    s.escape = c.escape;
+    for (int i = 0; i < 3; ++i) s.frame();
+    ASSERT_EQ(s.items.size(), 3U);
+    if (c.before == Before::Tab) {
+      s.frame(tap(gui::Key::Tab));
+    } else if (c.before == Before::Press) {
+      const gui::Pos2 at = s.items[0].center();
+      s.frame({gui::event::PointerMoved{at}});
+      s.frame({button(at, true)});
+    }
+    s.frame();
+    s.frame({key(gui::Key::Escape)});
+    s.frame({key(gui::Key::Escape, {}, false)});
+    s.frame();
+    ASSERT_TRUE(s.reasons.empty() || s.reasons.front() == 3) << s.reasons.front();
+    EXPECT_EQ(!s.reasons.empty(), c.closes);
+    EXPECT_EQ(s.open, !c.closes) << "the caller's binding";
+  }
+}
+
 // An inline menu listing entries through `pick`.
 struct PickScene {
   tovrin_ui_testing::Harness h;
@@ -607,10 +966,44 @@ TEST(EditMenu, SevenItemsInOrderAndNothingChosen) {
   }
 }
 
+// A command with no bound chord shows no key caps and takes no width for them: with every edit
+// command unbound no item has a shortcut or the part that holds its key caps.
+TEST(EditMenu, AnUnboundChordTakesNoShortcutWidth) {
+  const auto shown = [](bool unbound) {
+    tovrin_ui_testing::Harness h;
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    h.set_accessibility(true);
+    if (unbound) {
+      auto overrides = std::make_shared<tovrin_keymap::keymap::Overrides>();
+      for (const std::string_view id : tovrin_ui_widgets::menu::edit::COMMAND_IDS) overrides->map[std::string(id)] = {};
+      h.command_input().overrides = overrides;
+    }
+    for (int i = 0; i < 4; ++i) {
+      h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+          popup::BodyCx b;
+          (void)tovrin_ui_widgets::menu::edit::text_menu(Label::text("Edit"))(ui, b);
+        });
+      });
+    }
+    return h.tree();
+  };
+  const auto count = [](const std::string& tree, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = tree.find(what); at != std::string::npos; at = tree.find(what, at + 1)) ++n;
+    return n;
+  };
+  const std::string bound = shown(false);
+  const std::string unbound = shown(true);
+  // The key caps' part is declared only for a row whose caps take width.
+  EXPECT_EQ(count(bound, "\"role\": \"Label\""), 7U) << bound;
+  EXPECT_EQ(count(unbound, "\"role\": \"Label\""), 0U) << unbound;
+  EXPECT_GT(count(bound, "\"keyboard_shortcut\""), 0U);
+  EXPECT_EQ(count(unbound, "\"keyboard_shortcut\""), 0U) << unbound;
+}
+
 // A choice only fires its command on the board: "Paste" picked through its node fires "edit.paste".
-// Off: the assistive click on the "Paste" node of the inline edit menu (shown outside a popup here)
-// picks nothing and fires nothing; not traced.
-TEST(EditMenu, DISABLED_PastePickedFiresEditPaste) {
+TEST(EditMenu, PastePickedFiresEditPaste) {
   tovrin_ui_testing::Harness h;
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   h.set_accessibility(true);
@@ -633,7 +1026,8 @@ TEST(EditMenu, DISABLED_PastePickedFiresEditPaste) {
   ASSERT_TRUE(h.tree_update().has_value());
   std::optional<gui::access::NodeId> paste;
   for (const auto& [id, n] : h.tree_update()->nodes) {
-    if (n.label == std::optional<std::string>("Paste")) paste = id;
+    // The item's own node: its key caps' part node carries the same name.
+    if (n.label == std::optional<std::string>("Paste") && n.role == gui::access::Role::MenuItem) paste = id;
   }
   ASSERT_TRUE(paste.has_value()) << h.tree();
   frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, *paste, std::nullopt}}});

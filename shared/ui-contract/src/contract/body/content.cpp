@@ -500,7 +500,15 @@ void BodyHooks::read_kept(const gui::Context& ctx, gui::Id id) {
   };
   const ContainerProps& p = *props;
   last_content = value(id);
-  if (last_content && p.scroll && !p.no_scroll) scroll.content = *last_content;
+  // The kept extent of a scrolled body is already bounded by its room: what it scrolls through is
+  // the whole content its scrolled run measured, so the parts and update steps see the overflow.
+  if (p.scroll && !p.no_scroll) {
+    if (const auto whole = value(measure::scroll_measure_key(id))) {
+      scroll.content = *whole;
+    } else if (last_content) {
+      scroll.content = *last_content;
+    }
+  }
   last_body = lm::read(ctx, id);
   last_header = p.header ? value(measure::header_key(id)) : std::nullopt;
   last_footer = p.footer ? value(measure::footer_key(id)) : std::nullopt;

@@ -127,6 +127,7 @@ class Menu : public contract::Component<Menu> {
       close_now = other.close_now;
       side_step = other.side_step;
       close_reason = other.close_reason;
+      escape_mode = other.escape_mode;
     }
     return *this;
   }
@@ -146,6 +147,10 @@ class Menu : public contract::Component<Menu> {
   std::optional<bool> side_step{};
   // The first dismissal of the pass, written by the engine (255: none).
   std::uint8_t close_reason = 255;
+  // The Escape setting of the menu's own focus policy: off, so a layer menu closes on Escape
+  // through its layer host; a bound inline menu closes itself when it is set.
+  tovrin_ui_contract::runtime::focus::policy::EscapeMode escape_mode =
+      tovrin_ui_contract::runtime::focus::policy::EscapeMode::Off;
 
   // ---- Builders ----
   // Records the element that opens the menu and anchors the layer at it; a later call adds one
