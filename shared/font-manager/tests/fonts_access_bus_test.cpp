@@ -1,7 +1,7 @@
 // The fonts panel on the accessibility bus, used by an independent assistive client: the tab list
 // and its tabs, the card list's rows named by their family, an Install press through the bus that
-// asks for consent and a Cancel that closes the prompt; then the row's click, which should open the
-// family's details.
+// asks for consent and a Cancel that closes the prompt; then the row's click, which opens the family's
+// details.
 
 #include <gtest/gtest.h>
 
@@ -34,16 +34,13 @@ TEST(FontsAccessBus, TheTabsTheRowsAnInstallThatAsksAndACancel) {
   EXPECT_EQ(text.find("error\t"), std::string::npos) << text;
 }
 
-// Off: over the bus the card row offers no action, so its click is refused ("row actions" is
-// empty, "row click refused"). Headless, the same row's node offers Click and an assistive Click
-// opens the family (`FontsPanelView.ACardRowOffersTheClickThatOpensItsFamily`), so the action is
-// lost between the tree update and the bridge's action interface, or after the consent prompt
-// closes over the page. Not traced further.
-TEST(FontsAccessBus, DISABLED_TheRowsClickOpensTheFamilysDetails) {
+// The consent prompt takes the page off the bus while it is up, so the client finds the row again
+// once it has closed; the row's click then opens the family's details, a dialog named by it.
+TEST(FontsAccessBus, TheRowsClickOpensTheFamilysDetails) {
   tovrin_test_support::SessionEnd end;
   const std::string text = run_pair(end);
   ASSERT_TRUE(end.ended) << text;
-  for (const char* line : {"app\tdetails\topen\n", "sheet\tInter"}) {
+  for (const char* line : {"row actions\tclick", "app\tdetails\topen\n", "sheet\tInter"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
 }

@@ -421,6 +421,33 @@ TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
   EXPECT_FALSE(v.in_tree("Downloads are off"));
 }
 
+// A tab strip that first ran in the compact density (a window's first frame, before the settings'
+// density came) widens its tabs to the comfortable texts: each is as wide as in a panel that ran
+// comfortable from the start, so no caption is cut.
+TEST(FontsPanelView, TabsMeasuredInAnotherDensityWidenToTheirTexts) {
+  const auto widths = [](View& v) {
+    std::vector<float> out;
+    for (const char* name : {"Browse, 3", "Installed, 0"}) {
+      const auto* tab = v.find(Role::Tab, name);
+      out.push_back(tab != nullptr && tab->bounds ? tab->bounds->width() : -1.0F);
+    }
+    return out;
+  };
+  View comfortable(small_index());
+  comfortable.frames();
+  View changed(small_index());
+  changed.h.frame_input().root.token_flag = 0;
+  changed.frame();
+  const std::vector<float> compact = widths(changed);
+  changed.h.frame_input().root.token_flag = 1;
+  changed.frames();
+  const std::vector<float> want = widths(comfortable);
+  ASSERT_GT(want[0], 0.0F) << testing::PrintToString(comfortable.labels(Role::Tab));
+  EXPECT_LT(compact[0], want[0]) << "the compact tabs are narrower, or this shows nothing";
+  const std::vector<float> got = widths(changed);
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 0.5F) << i;
+}
+
 // Each tab edits its own search text.
 TEST(FontsPanelView, EachTabKeepsItsSearchText) {
   View v(small_index());
@@ -548,6 +575,21 @@ TEST(FontsPanelView, AClickOnACardOpensItsFamily) {
   const gui::Pos2 at{card->bounds->min.x + 20.0F, card->bounds->max.y - 10.0F};
   v.frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
   v.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  v.frames(2);
+  EXPECT_EQ(v.panel->details, DetailsTarget{IndexTarget{1}});
+}
+
+// A screen reader opens a family from its row: the card row offers a click, and the click opens the
+// family's details.
+TEST(FontsPanelView, ACardRowOffersTheClickThatOpensItsFamily) {
+  View v(small_index());
+  v.frames();
+  std::optional<std::pair<gui::access::NodeId, gui::access::Node>> row;
+  for (const auto& [id, node] : v.h.tree_update()->nodes)
+    if (node.role == Role::ListItem && !node.hidden && node.label && node.label->starts_with("Beta Serif")) row = {id, node};
+  ASSERT_TRUE(row) << testing::PrintToString(v.labels(Role::ListItem));
+  EXPECT_NE(std::ranges::find(row->second.actions, gui::access::Action::Click), row->second.actions.end());
+  v.frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, row->first, {}}}});
   v.frames(2);
   EXPECT_EQ(v.panel->details, DetailsTarget{IndexTarget{1}});
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "gui/output.hpp"
 
@@ -20,9 +23,9 @@ Vec2 normalized(Vec2 v) {
 
 // Outward-pointing vertex normals of a path, scaled so that moving a corner by n × d moves both
 // of its edges by d (a mitre). `sign` flips them for the other winding.
-std::vector<Vec2> vertex_normals(const std::vector<Pos2>& pts, bool closed, float sign) {
+void vertex_normals_into(std::span<const Pos2> pts, bool closed, float sign, std::vector<Vec2>& out) {
   const std::size_t n = pts.size();
-  std::vector<Vec2> out(n);
+  out.resize(n);
   auto edge_normal = [&](std::size_t a, std::size_t b) {
     const Vec2 d = normalized(pts[b] - pts[a]);
     return Vec2{d.y, -d.x} * sign;
@@ -53,10 +56,15 @@ std::vector<Vec2> vertex_normals(const std::vector<Pos2>& pts, bool closed, floa
     }
     out[i] = normal;
   }
+}
+
+std::vector<Vec2> vertex_normals(std::span<const Pos2> pts, bool closed, float sign) {
+  std::vector<Vec2> out;
+  vertex_normals_into(pts, closed, sign, out);
   return out;
 }
 
-float signed_area(const std::vector<Pos2>& pts) {
+float signed_area(std::span<const Pos2> pts) {
   float sum = 0.0F;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     const Pos2 a = pts[i];
@@ -67,15 +75,36 @@ float signed_area(const std::vector<Pos2>& pts) {
 }
 
 // Drops consecutive duplicates, which have no direction.
-std::vector<Pos2> dedup(std::span<const Pos2> pts, bool closed) {
-  std::vector<Pos2> out;
-  out.reserve(pts.size());
+void dedup_into(std::span<const Pos2> pts, bool closed, std::vector<Pos2>& out) {
+  out.clear();
   for (auto p : pts) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      out.clear();
+      return;
+    }
     if (out.empty() || out.back().distance(p) > 1e-5F) out.push_back(p);
   }
   if (closed && out.size() > 1 && out.front().distance(out.back()) <= 1e-5F) out.pop_back();
+}
+
+std::vector<Pos2> dedup(std::span<const Pos2> pts, bool closed) {
+  std::vector<Pos2> out;
+  out.reserve(pts.size());
+  dedup_into(pts, closed, out);
   return out;
+}
+
+// Scratch of the building blocks, kept per thread so that a steady frame's shapes allocate
+// nothing once the buffers have grown. Each role has its own: a path handed in may be another's.
+struct TessellatorScratch {
+  std::vector<Pos2> path;     // a rounded rectangle's outline
+  std::vector<Pos2> points;   // the deduplicated points of a fill or stroke
+  std::vector<Vec2> normals;  // their normals
+  std::vector<std::uint8_t> clear_row;
+};
+TessellatorScratch& tessellator_scratch() {
+  thread_local TessellatorScratch scratch;
+  return scratch;
 }
 
 bool is_transparent(Color32 c) { return c == TRANSPARENT; }
@@ -104,13 +133,16 @@ namespace tessellate {
 
 void fill_convex(std::span<const Pos2> input, Color32 color, float feather, Mesh& out) {
   if (is_transparent(color)) return;
-  const auto pts = dedup(input, true);
+  TessellatorScratch& scratch = tessellator_scratch();
+  dedup_into(input, true, scratch.points);
+  const std::vector<Pos2>& pts = scratch.points;
   const std::size_t n = pts.size();
   if (n < 3) return;
   const auto base = static_cast<std::uint32_t>(out.vertices.size());
   if (feather > 0.0F) {
     const float sign = signed_area(pts) >= 0.0F ? 1.0F : -1.0F;
-    const auto normals = vertex_normals(pts, true, sign);
+    vertex_normals_into(pts, true, sign, scratch.normals);
+    const std::vector<Vec2>& normals = scratch.normals;
     for (std::size_t i = 0; i < n; ++i) {
       const Vec2 off = normals[i] * (feather * 0.5F);
       out.colored_vertex(pts[i] - off, color);
@@ -132,12 +164,15 @@ void fill_convex(std::span<const Pos2> input, Color32 color, float feather, Mesh
 
 void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color, float feather, Mesh& out) {
   if (!(width > 0.0F) || is_transparent(color)) return;
-  auto pts = dedup(input, closed);
+  TessellatorScratch& scratch = tessellator_scratch();
+  dedup_into(input, closed, scratch.points);
+  std::vector<Pos2>& pts = scratch.points;
   if (pts.size() < 2) return;
   closed = closed && pts.size() >= 3;
   // The ends of an open line fade across them too: each end point becomes a solid point half a
   // fringe inside and a clear one half a fringe outside.
-  std::vector<bool> clear_row(pts.size() + 2, false);
+  std::vector<std::uint8_t>& clear_row = scratch.clear_row;
+  clear_row.assign(pts.size() + 2, 0);
   if (!closed && feather > 0.0F && pts.front().distance(pts[1]) > feather && pts.back().distance(pts[pts.size() - 2]) > feather) {
     const Vec2 d0 = normalized(pts[1] - pts[0]) * (feather * 0.5F);
     const Vec2 d1 = normalized(pts.back() - pts[pts.size() - 2]) * (feather * 0.5F);
@@ -147,12 +182,13 @@ void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color
     pts.back() = last - d1;
     pts.insert(pts.begin(), first - d0);
     pts.push_back(last + d1);
-    clear_row.front() = true;
-    clear_row[pts.size() - 1] = true;
+    clear_row.front() = 1;
+    clear_row[pts.size() - 1] = 1;
   }
   const std::size_t n = pts.size();
   const float sign = closed && signed_area(pts) < 0.0F ? -1.0F : 1.0F;
-  const auto normals = vertex_normals(pts, closed, sign);
+  vertex_normals_into(pts, closed, sign, scratch.normals);
+  const std::vector<Vec2>& normals = scratch.normals;
   const auto base = static_cast<std::uint32_t>(out.vertices.size());
   const std::uint32_t segments = closed ? static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n - 1);
   auto next = [&](std::uint32_t i) { return (i + 1) % static_cast<std::uint32_t>(n); };
@@ -175,7 +211,7 @@ void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color
     const Color32 faded = gamma_multiply(color, width / feather);
     for (std::size_t i = 0; i < n; ++i) {
       out.colored_vertex(pts[i] + normals[i] * feather, TRANSPARENT);
-      out.colored_vertex(pts[i], clear_row[i] ? TRANSPARENT : faded);
+      out.colored_vertex(pts[i], clear_row[i] != 0 ? TRANSPARENT : faded);
       out.colored_vertex(pts[i] - normals[i] * feather, TRANSPARENT);
     }
     for (std::uint32_t i = 0; i < segments; ++i) {
@@ -191,7 +227,7 @@ void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color
   const float inner = (width - feather) * 0.5F;
   const float outer = (width + feather) * 0.5F;
   for (std::size_t i = 0; i < n; ++i) {
-    const Color32 c = clear_row[i] ? TRANSPARENT : color;
+    const Color32 c = clear_row[i] != 0 ? TRANSPARENT : color;
     out.colored_vertex(pts[i] + normals[i] * outer, TRANSPARENT);
     out.colored_vertex(pts[i] + normals[i] * inner, c);
     out.colored_vertex(pts[i] - normals[i] * inner, c);
@@ -207,11 +243,11 @@ void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color
   }
 }
 
-std::vector<Pos2> rounded_rect_path(Rect rect, std::array<float, 4> radii, float ppp) {
+void rounded_rect_path_into(Rect rect, std::array<float, 4> radii, float ppp, std::vector<Pos2>& out) {
   const float half = std::max(0.0F, std::min(rect.width(), rect.height()) * 0.5F);
   for (auto& r : radii) r = std::clamp(r, 0.0F, half);
   const auto [nw, ne, sw, se] = radii;
-  std::vector<Pos2> out;
+  out.clear();
   auto corner = [&](Pos2 center, float r, float start_deg) {
     const std::size_t segs = arc_segments(r, ppp);
     if (segs == 0) {
@@ -228,6 +264,11 @@ std::vector<Pos2> rounded_rect_path(Rect rect, std::array<float, 4> radii, float
   corner({rect.max.x - ne, rect.min.y + ne}, ne, 270.0F);
   corner({rect.max.x - se, rect.max.y - se}, se, 0.0F);
   corner({rect.min.x + sw, rect.max.y - sw}, sw, 90.0F);
+}
+
+std::vector<Pos2> rounded_rect_path(Rect rect, std::array<float, 4> radii, float ppp) {
+  std::vector<Pos2> out;
+  rounded_rect_path_into(rect, radii, ppp, out);
   return out;
 }
 
@@ -332,7 +373,8 @@ void Tessellator::shape(const Shape& s, Rect clip, std::vector<ClippedPrimitive>
   } else if (const auto* c = std::get_if<shape::Circle>(&s.v)) {
     if (!(c->radius > 0.0F)) return;
     const std::size_t segs = std::max<std::size_t>(8, arc_segments(c->radius, pixels_per_point_) * 4);
-    std::vector<Pos2> pts(segs);
+    std::vector<Pos2>& pts = tessellator_scratch().path;
+    pts.resize(segs);
     for (std::size_t i = 0; i < segs; ++i) {
       const float a = 2.0F * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segs);
       pts[i] = {c->center.x + c->radius * std::cos(a), c->center.y + c->radius * std::sin(a)};
@@ -373,7 +415,8 @@ void Tessellator::rect(const shape::Rect& r, Rect clip, std::vector<ClippedPrimi
   const float fill_feather = r.blur_width > 0.0F ? std::max(r.blur_width, feather_) : feather_;
 
   if (!is_transparent(r.fill) && rc.width() > 0.0F && rc.height() > 0.0F) {
-    const auto path = tessellate::rounded_rect_path(rc, radii, pixels_per_point_);
+    std::vector<Pos2>& path = tessellator_scratch().path;
+    tessellate::rounded_rect_path_into(rc, radii, pixels_per_point_, path);
     if (r.brush) {
       Mesh& mesh = mesh_for(clip, r.brush->texture, out);
       const auto first = mesh.vertices.size();
@@ -405,12 +448,14 @@ void Tessellator::rect(const shape::Rect& r, Rect clip, std::vector<ClippedPrimi
   for (auto& rad : line_radii) rad = rad > 0.0F ? std::max(0.0F, rad + shift) : 0.0F;
   if (line.width() <= 0.0F || line.height() <= 0.0F) {
     // An inside stroke wider than the rectangle fills it.
-    tessellate::fill_convex(tessellate::rounded_rect_path(rc, radii, pixels_per_point_), r.stroke.color, feather_,
-                            mesh_for(clip, DEFAULT_TEXTURE, out));
+    std::vector<Pos2>& path = tessellator_scratch().path;
+    tessellate::rounded_rect_path_into(rc, radii, pixels_per_point_, path);
+    tessellate::fill_convex(path, r.stroke.color, feather_, mesh_for(clip, DEFAULT_TEXTURE, out));
     return;
   }
-  tessellate::stroke(tessellate::rounded_rect_path(line, line_radii, pixels_per_point_), true, w, r.stroke.color,
-                     feather_, mesh_for(clip, DEFAULT_TEXTURE, out));
+  std::vector<Pos2>& path = tessellator_scratch().path;
+  tessellate::rounded_rect_path_into(line, line_radii, pixels_per_point_, path);
+  tessellate::stroke(path, true, w, r.stroke.color, feather_, mesh_for(clip, DEFAULT_TEXTURE, out));
 }
 
 void Tessellator::text(const shape::Text& t, Rect clip, std::vector<ClippedPrimitive>& out) {
@@ -463,8 +508,8 @@ std::vector<ClippedPrimitive> tessellate_layers(float pixels_per_point, const Te
 
 void tessellate_layers_into(float pixels_per_point, const TessellationOptions& options,
                             std::span<const LayerShapes> layers, std::vector<ClippedPrimitive>& out) {
-  std::vector<Mesh> spare;
-  spare.reserve(out.size());
+  // The previous frame's meshes, kept for this thread's next call as well.
+  thread_local std::vector<Mesh> spare;
   for (auto& p : out) spare.push_back(std::move(p.mesh));
   out.clear();
   for (const auto& layer : layers) {

@@ -572,8 +572,9 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   const bool show_hint = text.empty() && !state.composition && hint_;
   if (show_hint) {
     const FontId& hint_font = hint_font_ ? *hint_font_ : font_;
-    auto job = LayoutJob::simple(*hint_, hint_font, style_.hint_color, wrap_width);
-    if (!multiline_) job = LayoutJob::single_line(*hint_, hint_font, style_.hint_color);
+    // Only the job this field lays out: each copies the hint.
+    auto job = multiline_ ? LayoutJob::simple(*hint_, hint_font, style_.hint_color, wrap_width)
+                          : LayoutJob::single_line(*hint_, hint_font, style_.hint_color);
     auto hint_galley = layout(ctx, job);
     text_painter.galley(galley_pos_of(*hint_galley), hint_galley, style_.hint_color);
   }

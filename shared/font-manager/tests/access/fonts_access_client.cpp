@@ -57,9 +57,15 @@ int run(const char* path) {
   if (!ac::do_action(cancel, "click")) return fail("Cancel's click was refused");
   if (!noted(path, "app\tprompt\tclosed")) return fail("Cancel did not close the prompt");
 
+  // The page under the prompt left the bus while the prompt was up, so the row is a new object now:
+  // the one found before answers nothing.
+  g_object_unref(row);
+  row = ac::wait_for(*app, [](AtspiAccessible* a) {
+    return ac::role_of(a) == "list item" && ac::name_of(a).starts_with("Inter, ");
+  });
+  if (row == nullptr) return fail("no row of Inter after the prompt closed");
   // The row's own click opens the family's details, a dialog named by the family.
   out() << "row actions\t" << joined(ac::action_names(row)) << "\n";
-  // What the row's click did is noted, not failed on: the bus does not offer it yet (see the test).
   AtspiAccessible* sheet = nullptr;
   if (!ac::do_action(row, "click")) {
     out() << "row click\trefused\n";

@@ -174,6 +174,49 @@ TEST(TabsStripRun, ATabMeasuresAgainWhenChosenButNotWhenHovered) {
   EXPECT_EQ(s.builds, 3);
 }
 
+// A strip measured in one density, or with other captions, and then shown in another lays its
+// tabs out as a strip shown that way from the start: whole, never at the widths kept from before.
+TEST(TabsStripRun, AStripMeasuredInAnotherDensityOrOfOtherCaptionsShowsItsTabsWhole) {
+  using display_fixture::Size;
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> before;
+    std::function<void(Scene&)> after;
+  };
+  const auto compact = [](Scene& s) { s.setting.size = Size::Compact; };
+  const auto comfortable = [](Scene& s) { s.setting.size = Size::Comfortable; };
+  const auto short_titles = [](Scene& s) { s.source.items[2].second = "Ga"; };
+  const auto long_titles = [](Scene& s) { s.source.items[2].second = "Gamma ray burst"; };
+  for (const Case& c : {Case{"compact, then comfortable", compact, comfortable},
+                        Case{"comfortable, then compact", comfortable, compact},
+                        Case{"a caption grows", short_titles, long_titles}}) {
+    SCOPED_TRACE(c.what);
+    const auto rects = [](const Output& out) {
+      std::vector<float> widths;
+      for (const auto& [key, rect] : out.tabs) widths.push_back(rect.width());
+      return widths;
+    };
+    Scene fresh;
+    c.after(fresh);
+    fresh.frame();
+    const std::vector<float> want = rects(fresh.frame());
+    ASSERT_EQ(want.size(), 3U);
+
+    Scene s;
+    c.before(s);
+    s.frame();
+    const std::vector<float> was = rects(s.frame());
+    c.after(s);
+    const std::vector<float> now = rects(s.frame());
+    ASSERT_EQ(now.size(), want.size());
+    EXPECT_NE(was, want) << "the two looks lay the tabs out alike, so this shows nothing";
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(now[i], want[i], 0.5F) << "tab " << i << " in its first frame";
+    s.builds = 0;
+    s.frame();
+    EXPECT_EQ(s.builds, 3) << "steady again: nothing measured";
+  }
+}
+
 // Resting the pointer on the current tab reports it once; going away and back says nothing more.
 TEST(TabsStripRun, RestingOnTheCurrentTabReportsItOnce) {
   Scene s;

@@ -171,9 +171,13 @@ void StripLayout::refit() {
   }
 
   // 2. Lanes: the ghosts standing before a tab, then the tab.
-  std::vector<Lane> lanes;
-  std::vector<float> lane_widths;
-  std::vector<bool> lane_keep;
+  // Kept per thread, so that a strip refitting in a steady frame allocates no lanes.
+  thread_local std::vector<Lane> lanes;
+  thread_local std::vector<float> lane_widths;
+  thread_local std::vector<bool> lane_keep;
+  lanes.clear();
+  lane_widths.clear();
+  lane_keep.clear();
   lanes.reserve(count + f.fading.size());
   std::size_t chosen_lane = NO_INDEX;
   for (std::size_t p = 0; p <= count; ++p) {

@@ -6,10 +6,14 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
+
+#include <tovrin_hash/siphash13.hpp>
 
 #include <tovrin_ui_contract/contract/items/collection.hpp>
 #include <tovrin_ui_contract/contract/items/engine_impl.hpp>
@@ -17,9 +21,11 @@
 #include <tovrin_ui_contract/contract/leaf_hooks.hpp>
 #include <tovrin_ui_contract/contract/steps/measure.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/motion.hpp>
+#include <tovrin_ui_contract/runtime/theme/tokens.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 
@@ -52,11 +58,30 @@ gui::Vec2 measured(gui::Ui& ui, W w, gui::Id id, contract::run::CallRoom room) {
   return contract::run::measure_shape(holder, ui, id, room, std::nullopt, false);
 }
 
-// The word a tab's measures are kept under: its key's hash, told apart by whether it is chosen,
-// so that choosing a tab measures it again while hovering it does not.
+// What a tab's widths depend on besides its own texts: the theme's tokens (density and text size
+// among them), the fonts and the scale. A window's first frame runs before the settings' density
+// comes; widths kept from it would cut the captions of every later frame.
+inline std::uint64_t look_word(const tovrin_ui_contract::runtime::env::Env* env) {
+  if (env == nullptr || !*env) return 0;
+  const auto& in = env->inherited();
+  tovrin_hash::siphash13::Hasher h;
+  h.write_u64(in.tokens ? in.tokens->key : 0);
+  h.write_u32(in.font_facts);
+  h.write_u32(std::bit_cast<std::uint32_t>(in.pixels_per_point));
+  return h.finish();
+}
+
+// The word a tab's measures are kept under: its key's hash and caption, told apart by whether it
+// is chosen (choosing a tab measures it again while hovering it does not) and by the look.
 template <class T>
-std::uint64_t measure_word(const T& key, bool chosen) {
-  return contract::items::key_hash(static_cast<std::uint64_t>(tab_item(key))) ^ (chosen ? 0x9E3779B97F4A7C15ULL : 0ULL);
+std::uint64_t measure_word(const T& key, std::string_view caption, bool chosen, std::uint64_t look) {
+  const std::uint64_t own = contract::items::key_hash(static_cast<std::uint64_t>(tab_item(key))) ^
+                            (chosen ? 0x9E3779B97F4A7C15ULL : 0ULL);
+  tovrin_hash::siphash13::Hasher h;
+  h.write_u64(own);
+  h.write_u64(look);
+  h.write(caption);
+  return h.finish();
 }
 
 inline tovrin_ui_contract::runtime::motion::Driver driver(tovrin_ui_contract::runtime::memory::MemoryStage& stage,
@@ -157,7 +182,10 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
   const std::size_t count = std::min(items.size(), layout->count());
   const float ppp = ctx.pixels_per_point();
   const float tolerance = 0.5F / (ppp > 0.0F ? ppp : 1.0F);
-  const auto word = [&](std::size_t i) { return run_detail::measure_word(items[i].first, chosen == items[i].first); };
+  const std::uint64_t look_now = run_detail::look_word(inputs.env);
+  const auto word = [&](std::size_t i) {
+    return run_detail::measure_word(items[i].first, items[i].second, chosen == items[i].first, look_now);
+  };
   const auto width_id = [&](std::size_t i) { return rows::sub_id(id, "item_width", word(i)); };
   const auto size_id = [&](std::size_t i) { return rows::sub_id(id, "row_size", word(i)); };
 
