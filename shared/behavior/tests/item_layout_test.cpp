@@ -37,7 +37,7 @@ TEST(SpanLayout, UniformAutoItemsKeepNoExceptions) {
   EXPECT_EQ(visible(l, 19990, 500), (std::vector<std::size_t>{999}));
   EXPECT_EQ(visible(l, 20000, 50), (std::vector<std::size_t>{}));
   EXPECT_EQ(visible(l, -40, 50), (std::vector<std::size_t>{0}));
-  EXPECT_EQ(l.nav(), 0);
+  EXPECT_EQ(l.nav(), tovrin_behavior::nav::step::NavShape::Kind::Linear);
 }
 
 TEST(SpanLayout, MeasuringMovesLaterItemsAndEqualToDefaultRemovesTheEntry) {

@@ -297,7 +297,7 @@ struct HidingLayout final : item_layout::ItemLayout {
     return Rect{{0, static_cast<float>(i)}, {1, static_cast<float>(i) + 1}};
   }
   std::optional<std::size_t> hit(geom::Pos2, geom::Scroll) const override { return std::nullopt; }
-  std::uint8_t nav() const override { return 6; }
+  tovrin_behavior::nav::step::NavShape::Kind nav() const override { return tovrin_behavior::nav::step::NavShape::Kind::Spatial; }
   bool shown(std::size_t i) const override { return i != 2; }
 };
 

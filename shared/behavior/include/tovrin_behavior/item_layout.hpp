@@ -14,6 +14,7 @@
 
 #include "tovrin_behavior/columns.hpp"
 #include "tovrin_behavior/geom.hpp"
+#include "tovrin_behavior/nav/step.hpp"
 
 namespace tovrin_behavior::item_source {
 template <class K>
@@ -47,8 +48,7 @@ class ItemLayout {
   virtual geom::Rect rect(std::size_t index, geom::Scroll scroll) const = 0;
   virtual std::optional<std::size_t> hit(geom::Pos2 point, geom::Scroll scroll) const = 0;
   virtual std::optional<std::size_t> drop_hit(geom::Pos2 point, geom::Scroll scroll) const { return hit(point, scroll); }
-  // A navigation shape tag (nav::step::NavShape).
-  virtual std::uint8_t nav() const = 0;
+  virtual nav::step::NavShape::Kind nav() const = 0;
   virtual std::optional<std::size_t> row_len(std::size_t /*row*/) const { return std::nullopt; }
   virtual std::ptrdiff_t column_shift(std::size_t /*from_row*/, std::size_t /*to_row*/) const { return 0; }
   virtual bool shown(std::size_t /*index*/) const { return true; }
@@ -116,7 +116,7 @@ class SpanLayout final : public ItemLayout {
   std::map<std::size_t, float> fits;
   float extent = 0.0F;
   float width = 0.0F;
-  std::uint8_t nav_shape = 0;
+  nav::step::NavShape::Kind nav_shape = nav::step::NavShape::Kind::Linear;
   bool fit = false;  // the collection fits its rows' lines to them
 
   // Asks size_hint(i) once per item, in index order.
@@ -131,7 +131,7 @@ class SpanLayout final : public ItemLayout {
   void visible(geom::Scroll scroll, geom::Vec2 size, std::vector<std::size_t>& out) const override;
   geom::Rect rect(std::size_t index, geom::Scroll scroll) const override;
   std::optional<std::size_t> hit(geom::Pos2 point, geom::Scroll scroll) const override;
-  std::uint8_t nav() const override { return nav_shape; }
+  nav::step::NavShape::Kind nav() const override { return nav_shape; }
   bool fit_mode() const override { return fit; }
   void cells(std::size_t index, geom::Scroll scroll, Cells& out) const override;
   void set_columns(std::span<const std::pair<columns::ColumnKey, float>> new_columns) override;

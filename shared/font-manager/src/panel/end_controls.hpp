@@ -19,6 +19,7 @@
 #include <tovrin_ui_widgets/display/progress.hpp>
 
 #include "leaf_label.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 
 namespace tovrin_font_manager::panel::end_controls {
 
@@ -78,7 +79,7 @@ inline tovrin_ui_contract::contract::props::Label kept_fill(std::string_view tem
 inline tovrin_ui_contract::contract::props::Label kept_text(std::string_view text) { return kept_label(false, text, {}); }
 
 // One line of text in one role, borrowing `text`.
-inline tovrin_ui_contract::primitives::text::TextRun run_of(std::string_view text, std::uint8_t role) {
+inline tovrin_ui_contract::primitives::text::TextRun run_of(std::string_view text, tovrin_ui_contract::runtime::theme::TextRole role) {
   tovrin_ui_contract::primitives::text::TextRun run;
   run.spans.push_back(tovrin_ui_contract::primitives::text::Span::of_static(text));
   run.role = role;

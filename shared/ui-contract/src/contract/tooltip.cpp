@@ -317,7 +317,7 @@ namespace {
 primitives::text::TextRun tip_run(const std::string& text, bool wraps) {
   primitives::text::TextRun run;
   run.spans.push_back(style::span::Span::owned(text));
-  run.role = 2;
+  run.role = primitives::text::role::LABEL;
   run.overflow = wraps ? primitives::text::overflow::WRAP : primitives::text::overflow::SINGLE_LINE;
   return run;
 }

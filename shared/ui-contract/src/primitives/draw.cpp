@@ -143,11 +143,11 @@ void Draw::galley(const TextLayout& layout, gui::Pos2 pos) const {
       gui::shape::Text{.pos = at, .galley = g, .fallback_color = ink_color(), .angle = layout.angle}});
 }
 
-float Draw::line_baseline(std::uint8_t role, float centre_y) const {
+float Draw::line_baseline(text::TextRole role, float centre_y) const {
   return text::line_baseline(painter.ctx(), run_look(), role, centre_y);
 }
 
-TextLayout Draw::text_on_line(gui::Rect rect, const TextRun& run, std::uint8_t role) const {
+TextLayout Draw::text_on_line(gui::Rect rect, const TextRun& run, text::TextRole role) const {
   TextLayout laid = layout(run, rect.width());
   const float room = std::max(rect.width() - laid.width(), 0.0F);
   const float x = rect.min.x + draw_align_factor(run.align, rtl && !run.keep_ltr) * room;

@@ -138,11 +138,7 @@ ResetMarkLook StyleCx::reset_mark() const {
 
 float StyleCx::text_width(TextRole role, std::string_view text) const {
   if (ctx_ == nullptr) return 0.0F;
-  const auto& type = tokens().typography;
-  const std::array<const tovrin_theme::tokens::type_motion::TypeStyle*, 10> roles{
-      &type.caption, &type.caption, &type.label,      &type.body, &type.body_strong,
-      &type.title,   &type.heading, &type.body_large, &type.mono, &type.display};
-  const auto& style = *roles[role < roles.size() ? role : look::ROLE_BODY];
+  const auto& style = runtime::theme::type_style(tokens().typography, role);
   namespace tl = runtime::toolkit::text_layout;
   tl::OneLine request{std::string(text), style.size, tl::Family::Proportional, {}, {}};
   using tovrin_theme::tokens::type_motion::FontSlot;

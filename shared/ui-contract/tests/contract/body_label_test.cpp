@@ -165,7 +165,7 @@ TEST(BodyLabelStep, AnInsideLabelGoesToTheChildrenWithItsColumnFlag) {
       ContainerProps p;
       p.side_label = label::props::SideLabel{};
       p.side_label->place = label::props::LabelPlace{label::props::place::Column{}};
-      p.label_scheme = label::props::LabelScheme{1};
+      p.label_scheme = label::props::LabelScheme{label::props::LabelScheme::Kind::Column};
       BodyHooks hk = hooks(p);
       hk.given_room = {300, INF};
       label_pass(ctx, hk, env, true, [&](plan::BodyPlan& plan) {

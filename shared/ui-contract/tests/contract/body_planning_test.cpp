@@ -251,7 +251,7 @@ TEST(BodyPlanRegions, CommandChainLabelSchemeAndAFreshLayer) {
     reorder.role = container::HeaderRole::Reorder;
     ContainerProps p = ContainerProps{}.with_mount(Mount::layer(o)).with_header(reorder);
     p.instance_scope = "section";
-    p.label_scheme = label::props::LabelScheme{2};
+    p.label_scheme = label::props::LabelScheme{label::props::LabelScheme::Kind::OwnWidths};
     BodyHooks hk = hooks(p);
     gui::Ui ui = page(ctx);
     const auto env = derived(ctx, [](runtime::env::Scoped& s) { s.layer.line_mark = 77; });
@@ -266,7 +266,7 @@ TEST(BodyPlanRegions, CommandChainLabelSchemeAndAFreshLayer) {
     EXPECT_EQ(chain.items()[1].first.name(), "reorder");
     EXPECT_EQ(chain.items()[1].second, BODY);
     EXPECT_EQ(chain.items()[2].first.name(), "section");
-    EXPECT_EQ(plan->planned.inherited().values.get<label::props::LabelScheme>(), label::props::LabelScheme{2});
+    EXPECT_EQ(plan->planned.inherited().values.get<label::props::LabelScheme>(), label::props::LabelScheme{label::props::LabelScheme::Kind::OwnWidths});
     EXPECT_EQ(plan->planned->layer.line_mark, 0U) << "an overlay's children start a fresh layer";
     EXPECT_TRUE(plan->planned.same(plan->body_scope));
     EXPECT_TRUE(plan->planned.same(plan->footer_scope));
@@ -313,14 +313,14 @@ TEST(BodyPlanRegions, ASteadyBodyKeepsItsScopesUntilAnInputChanges) {
   tovrin_ui_testing::Harness h;
   ContainerProps base;
   base.instance_scope = "section";
-  base.label_scheme = label::props::LabelScheme{2};
+  base.label_scheme = label::props::LabelScheme{label::props::LabelScheme::Kind::OwnWidths};
   base.child_values.first = true;  // the content's scope is a second record
   struct Case {
     const char* what;
     bool enabled = true;
     bool sizing = false;
     bool marked_parent = false;
-    std::uint8_t scheme = 2;
+    label::props::LabelScheme::Kind scheme = label::props::LabelScheme::Kind::OwnWidths;
     std::string_view scope = "section";
   };
   const Case cases[] = {
@@ -328,8 +328,8 @@ TEST(BodyPlanRegions, ASteadyBodyKeepsItsScopesUntilAnInputChanges) {
       {"disabled", false},
       {"sizing", true, true},
       {"another parent", true, false, true},
-      {"another label scheme", true, false, false, 3},
-      {"another instance scope", true, false, false, 2, "other"},
+      {"another label scheme", true, false, false, label::props::LabelScheme::Kind::Column},
+      {"another instance scope", true, false, false, label::props::LabelScheme::Kind::OwnWidths, "other"},
       {"back to the first inputs"},
   };
   runtime::env::Env marked;

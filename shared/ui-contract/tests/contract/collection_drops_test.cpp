@@ -60,7 +60,7 @@ struct Rows final : tovrin_behavior::item_source::ItemSource<std::size_t> {
   }
 };
 
-Record record_over(const Rows& rows, float width = 200.0F, std::uint8_t shape = 0) {
+Record record_over(const Rows& rows, float width = 200.0F, tovrin_behavior::nav::step::NavShape::Kind shape = tovrin_behavior::nav::step::NavShape::Kind::Linear) {
   Record r;
   r.items = &rows;
   auto layout = std::make_shared<tovrin_behavior::item_layout::SpanLayout>();

@@ -226,7 +226,7 @@ TEST(CollectionEngine, DraggedRowsShowTheirDropMarks) {
       }
       return std::nullopt;
     }
-    std::uint8_t nav() const override { return 2; }
+    tovrin_behavior::nav::step::NavShape::Kind nav() const override { return tovrin_behavior::nav::step::NavShape::Kind::FlowGrid; }
   } grid;
   const Tree grid_outline({0, 0, 0, 0, 0}, 3);
   const dg::DropView rtl{{{20, 20}, {220, 140}}, {}, true};

@@ -77,7 +77,7 @@ class GridLayout final : public tovrin_behavior::item_layout::ItemLayout {
     }
     return std::nullopt;
   }
-  std::uint8_t nav() const override { return 3; }
+  tovrin_behavior::nav::step::NavShape::Kind nav() const override { return tovrin_behavior::nav::step::NavShape::Kind::Grid; }
 
  private:
   float rows() const { return std::ceil(static_cast<float>(count_) / static_cast<float>(columns_)); }
@@ -85,7 +85,7 @@ class GridLayout final : public tovrin_behavior::item_layout::ItemLayout {
   std::size_t columns_;
 };
 
-tovrin_behavior::item_layout::SpanLayout list_of(std::size_t n, std::uint8_t shape = 0) {
+tovrin_behavior::item_layout::SpanLayout list_of(std::size_t n, tovrin_behavior::nav::step::NavShape::Kind shape = tovrin_behavior::nav::step::NavShape::Kind::Linear) {
   tovrin_behavior::item_layout::SpanLayout l;
   l.count = n;
   l.extent = 20.0F;
@@ -272,7 +272,7 @@ TEST(DropSpots, ListsGridsTreesAndEmptyCollections) {
     std::optional<dg::DropSpot> spot;
   };
   const auto list = list_of(5);
-  const auto boxes = list_of(5, 6);
+  const auto boxes = list_of(5, tovrin_behavior::nav::step::NavShape::Kind::Spatial);
   const Outline flat5({0, 0, 0, 0, 0});
   const Outline grid_outline({0, 0, 0, 0, 0}, {}, 3);
   const GridLayout grid(5, 3);

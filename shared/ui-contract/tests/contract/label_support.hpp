@@ -46,7 +46,7 @@ Env with_value(const Env& env, T value) {
   return Env(std::move(copy));
 }
 inline Env with_scheme(const Env& env, std::optional<std::uint8_t> scheme) {
-  return scheme ? with_value(env, lp::LabelScheme{*scheme}) : env;
+  return scheme ? with_value(env, lp::LabelScheme{static_cast<lp::LabelScheme::Kind>(*scheme)}) : env;
 }
 inline Env in_bar(const Env& env) { return with_value(env, tovrin_ui_contract::runtime::env::values::InBar{true}); }
 

@@ -256,7 +256,7 @@ TEST(SenseWheel, TakerTable) {
     in.flags = c.flags;
     in.bound = c.bound;
     in.wheel_passes = c.passes;
-    in.setting = c.setting;
+    in.setting = static_cast<sense::WheelSetting>(c.setting);
     const auto t = sense::wheel_taker(in);
     ASSERT_EQ(t.has_value(), c.registers) << c.name;
     if (!t) continue;

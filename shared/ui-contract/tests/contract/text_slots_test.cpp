@@ -227,12 +227,12 @@ TEST(TextSlots, TheCaretTakesTheInkSettingsColour) {
                                 {7, ColorToken::AccentText}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.ink));
-    const auto caret = contract::run::sense::caret(env, c.ink);
+    const auto caret = contract::run::sense::caret(env, static_cast<tovrin_ui_contract::style::paint::Ink>(c.ink));
     ASSERT_TRUE(caret);
     EXPECT_EQ(caret->colour, tovrin_ui_contract::style::color::premultiply(t.color.get(c.token)));
     EXPECT_EQ(caret->width, t.stroke.thick);
   }
-  EXPECT_FALSE(contract::run::sense::caret(runtime::env::Env{}, 0)) << "no theme, no caret of its own";
+  EXPECT_FALSE(contract::run::sense::caret(runtime::env::Env{}, tovrin_ui_contract::style::paint::Ink::Normal)) << "no theme, no caret of its own";
 }
 
 // An editor of the component's own; the first frame opens a gesture with a proposal, the next may

@@ -146,7 +146,7 @@ TEST(TextEditFont, TheStyleKindsWeightTokenChoosesTheFamilyAndOpticalSize) {
     Fields f(c.fonts);
     std::string text = "Fonts";
     auto spec = field(text, {{10, 10}, {200, 34}});
-    spec.style_kind = 3;  // body
+    spec.style_kind = tovrin_ui_contract::runtime::theme::TextRole::Body;
     spec.mono = c.mono;
     const auto shown = f.show(spec, {}, [&](tovrin_theme::tokens::Tokens& t) {
       t.typography.body = {13.0F, 18.0F, c.slot};

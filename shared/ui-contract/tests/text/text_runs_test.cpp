@@ -58,7 +58,7 @@ class TextRuns : public ::testing::Test {
   void in_pass(const std::function<void(const gui::Context&)>& f) { h.frame(f); }
 };
 
-TextRun run_of(std::string_view text, std::uint8_t mode, std::uint8_t text_role = role::BODY) {
+TextRun run_of(std::string_view text, std::uint8_t mode, TextRole text_role = role::BODY) {
   TextRun run;
   run.spans.push_back(Span::of_static(text));
   run.overflow = mode;
@@ -363,7 +363,7 @@ TEST_F(TextRunsBadInput, HugeRunsLayOutWithoutBeingMemoised) {
 TEST_F(TextRuns, LineBaselineCentresTheRoleOnY) {
   in_pass([&](const gui::Context& ctx) {
     const auto l = look();
-    for (const std::uint8_t r : {role::CAPTION, role::CAPTION_CAPS, role::TITLE}) {
+    for (const TextRole r : {role::CAPTION, role::CAPTION_CAPS, role::TITLE}) {
       const auto x = TextRun::with_role(run_of("x", overflow::SINGLE_LINE), r).layout(ctx, l, UNBOUNDED);
       EXPECT_EQ(x.laid_out->text, r == role::CAPTION_CAPS ? "X" : "x");
       const float h = x.laid_out->rect.height();

@@ -163,7 +163,7 @@ tovrin_ui_contract::style::cache::Styled<TitleRowStyle> TitleRow::style(
       compact = v->on;
     }
   }
-  std::uint8_t role = text::role::LABEL;
+  text::TextRole role = text::role::LABEL;
   float h = c;
   ColorToken fallback = ColorToken::TextNormal;
   switch (key.kind) {

@@ -62,7 +62,7 @@ std::string_view face_trim_start(std::string_view s) {
 }
 
 text::TextRun face_label_run(std::string_view label, std::optional<std::size_t> mnemonic,
-                             std::optional<std::uint8_t> role) {
+                             std::optional<text::TextRole> role) {
   text::TextRun run = text::TextRun::mnemonic(label, mnemonic);
   run.overflow = text::overflow::TRUNCATE_END;
   run.role = text::role::LABEL;

@@ -29,7 +29,7 @@ std::uint8_t pill_radius(float radius) {
   return r >= 255.0F ? std::uint8_t{255} : static_cast<std::uint8_t>(r);
 }
 
-prim_text::TextRun badge_run(std::string_view text, std::uint8_t role, std::uint8_t overflow) {
+prim_text::TextRun badge_run(std::string_view text, prim_text::TextRole role, std::uint8_t overflow) {
   prim_text::TextRun r;
   r.spans.push_back(tovrin_ui_contract::style::span::Span::of_static(text));
   r.overflow = overflow;

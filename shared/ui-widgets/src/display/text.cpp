@@ -89,7 +89,7 @@ tovrin_ui_contract::style::cache::Styled<TextStyle> Text::style(const TextStyleK
   return {s, false};
 }
 
-TextRun Text::run(std::uint8_t role, std::string_view text) const {
+TextRun Text::run(TextRole role, std::string_view text) const {
   TextRun r;
   if (!spans_.empty()) {
     r.spans = spans_;
@@ -104,7 +104,7 @@ TextRun Text::run(std::uint8_t role, std::string_view text) const {
   return TextRun::with_role(std::move(r), role);
 }
 
-float Text::longest_word(const contract::MeasureCx<Text>& m, std::uint8_t role, std::string_view text) const {
+float Text::longest_word(const contract::MeasureCx<Text>& m, TextRole role, std::string_view text) const {
   float widest = 0.0F;
   const auto one = [&](const Span& piece) {
     tovrin_ui_contract::primitives::text::words::each_word(piece.text.view(), [&](std::string_view word) {
@@ -127,7 +127,7 @@ float Text::longest_word(const contract::MeasureCx<Text>& m, std::uint8_t role, 
 
 gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   namespace lm = tovrin_ui_contract::runtime::layout_memory;
-  const std::uint8_t role = m.style().text.role;
+  const TextRole role = m.style().text.role;
   const std::string_view label = m.label();
   const contract::run::RoomKind question = m.call().kind;
   const bool wraps = overflow_ == TextOverflow::Wrap;

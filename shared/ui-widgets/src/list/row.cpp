@@ -55,7 +55,7 @@ ListRowStyleKey RowModel::style_key() const {
   k.icon_tone = static_cast<std::uint8_t>(icon_tone);
   k.ruled = ruled ? 1 : 0;
   k.striped = striped ? 1 : 0;
-  k.text_style = text_style.value_or(255);
+  k.text_style = text_style;
   k.text_rows = text_rows ? 1 : 0;
   k.has_list_level = list_level ? 1 : 0;
   k.divider = divider ? 1 : 0;
@@ -100,7 +100,7 @@ Sense ListRow::sense() const {
 
 // The width of a status cell's action as its link shows it.
 float action_width(const MeasureCx<ListRow>& m, const Label& action, const tovrin_i18n::words::Words& words) {
-  return m.layout_at(placement::lead_run(action.text(words), 3), UNLIMITED).width();
+  return m.layout_at(placement::lead_run(action.text(words), placement::TextRole::Body), UNLIMITED).width();
 }
 
 // Measures every hosted component not measured yet in this pass; later steps reuse the sizes.

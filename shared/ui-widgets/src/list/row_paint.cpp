@@ -601,7 +601,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     if (!slot.shown) continue;
     Trailing& item = row.trailing[j];
     const gui::Rect sq = square(slot.rect, s.small_icon);
-    auto plain_text = [&](const Label& l, std::uint8_t role) {
+    auto plain_text = [&](const Label& l, pl::TextRole role) {
       pl::TextRun run = pl::lead_run(l.text(st.words), role);
       const auto [laid, at] = st.d.place_text(slot.rect, run);
       st.d.galley(laid, at);
@@ -619,7 +619,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
       if (b->hover_only && !hover_only_shown(row, st.cx, b->key)) continue;
       const PartRef part = part_at("trailing", b->key);
       if (const auto* l = std::get_if<Label>(&b->face)) {
-        plain_text(*l, 3);
+        plain_text(*l, pl::TextRole::Body);
       } else if (const auto* d = std::get_if<trailing::DisclosureFace>(&b->face)) {
         p.face(part, controls::disclosure::Disclosure(d->expanded, b->label));
       } else if (row.is_drag_handle(b->key)) {

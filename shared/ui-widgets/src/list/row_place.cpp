@@ -85,7 +85,7 @@ Widths widths(const RowModel& row, const Words& words, TextWidth text_width, flo
     } else if (const auto* button = std::get_if<trailing::Button>(&t)) {
       w.optional = button->optional;
       if (const auto* label = std::get_if<Label>(&button->face)) {
-        w.natural = text_width(lead_run(label->text(words), 3));
+        w.natural = text_width(lead_run(label->text(words), TextRole::Body));
       } else {
         w.natural = default_width;
       }
@@ -383,7 +383,7 @@ Placed place_in(const RowModel& row, Columns given, const ListRowStyle& s, const
 }
 
 StatusSlots status_slots(std::span<const StatusCell> cells, std::size_t index, gui::Rect cell, const ListRowStyle& s,
-                         bool rtl, std::uint8_t role, const Words& words, const StatusMeasurer& measurer) {
+                         bool rtl, TextRole role, const Words& words, const StatusMeasurer& measurer) {
   const CellStatus& status = cells[index].status;
   const float left = cell.min.x + s.cell_pad;
   const float W = clamp0(cell.max.x - cell.min.x - 2.0F * s.cell_pad);
@@ -421,7 +421,7 @@ void adopt_facts(RowModel& row, const RowFacts* facts, gui::Id owner) {
   if (facts->reveal) row.reveal = true;
 }
 
-TextRun lead_run(std::string text, std::uint8_t role) {
+TextRun lead_run(std::string text, TextRole role) {
   TextRun run;
   run.spans.push_back(piece(std::move(text)));
   return TextRun::with_role(std::move(run), role);

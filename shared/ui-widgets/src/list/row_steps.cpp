@@ -269,7 +269,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
   for (const auto& slot : placed.status_cell_slots) {
     const CellStatus& status = row.status_cells[slot.cell].status;
     auto action_width = [&](std::size_t) {
-      return status.action ? text_width(pl::lead_run(status.action->text(sc.words), 3)) : 0.0F;
+      return status.action ? text_width(pl::lead_run(status.action->text(sc.words), pl::TextRole::Body)) : 0.0F;
     };
     const pl::StatusSlots ss = pl::status_slots(row.status_cells, slot.cell, slot.rect, s, rtl, s.status_role(),
                                                 sc.words, pl::StatusMeasurer{text_width, action_width});

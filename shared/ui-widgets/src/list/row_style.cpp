@@ -8,6 +8,7 @@
 #include <tovrin_theme/identify.hpp>
 
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
 
 namespace tovrin_ui_widgets::list::row {
@@ -45,22 +46,8 @@ StyleColor ink_pick(const Tokens& t, std::uint8_t pick, StyleColor base) {
   }
 }
 
-// Text roles index the typography table; 0 and 1 are both the caption.
-float line_height_of(const Tokens& t, std::uint8_t role) {
-  const auto& ty = t.typography;
-  switch (role) {
-    case 0:
-    case 1: return ty.caption.line_height;
-    case 2: return ty.label.line_height;
-    case 3: return ty.body.line_height;
-    case 4: return ty.body_strong.line_height;
-    case 5: return ty.title.line_height;
-    case 6: return ty.heading.line_height;
-    case 7: return ty.body_large.line_height;
-    case 8: return ty.mono.line_height;
-    case 9: return ty.display.line_height;
-    default: return ty.body.line_height;
-  }
+float line_height_of(const Tokens& t, tovrin_ui_contract::primitives::text::TextRole role) {
+  return tovrin_ui_contract::runtime::theme::type_style(t.typography, role).line_height;
 }
 
 // The text tokens in table order, from "text.normal".
@@ -204,7 +191,10 @@ tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowSt
   s.thumb_row_least = compact ? s.row_height : t.size.control.md + t.space.pad.regular;
   s.bracket_outset = t.space.gap.tight;
   s.top_gap_height = t.space.gap.row;
-  const std::uint8_t role = key.text_style != 255 ? key.text_style : static_cast<std::uint8_t>(3 + key.text_size);
+  namespace theme = tovrin_ui_contract::runtime::theme;
+  // Text sizes step up from body.
+  const theme::TextRole role = key.text_style.value_or(
+      static_cast<theme::TextRole>(theme::index_of(theme::TextRole::Body) + key.text_size));
   s.line_height = line_height_of(t, role);
   s.caption_height = t.typography.caption.line_height;
   s.cell_pad = t.space.pad.control;
@@ -248,7 +238,7 @@ tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowSt
   const Rgba secondary = key.ink_level == InkLevel::Faint ? t.color.text.faint : t.color.text.muted;
   auto row_ink = [&](StyleColor base) { return row_ink_of(t, values, base, kind); };
   s.text_looks[0] = TextLook{row_ink(primary), std::nullopt, role};
-  s.text_looks[1] = TextLook{row_ink(tok(t, ColorToken::TextFaint)), std::nullopt, 0};
+  s.text_looks[1] = TextLook{row_ink(tok(t, ColorToken::TextFaint)), std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Caption};
   s.text_looks[2] = TextLook{row_ink(primary), std::nullopt, role};
   s.text_looks[3] = TextLook{row_ink(color::premultiply(secondary)), std::nullopt, role};
   s.icon_look = IconLook{row_ink(tone_ink(t, key.lead_tone, primary)), std::nullopt, icon};

@@ -82,7 +82,7 @@ float shared_or_own(const gui::Context& ctx, std::string_view name, float own) {
   return cg::ambient_width(ctx, key_of(name), own).value_or(own);
 }
 
-prim_text::TextRun run_of(std::string_view text, std::uint8_t role, std::optional<std::size_t> underline) {
+prim_text::TextRun run_of(std::string_view text, prim_text::TextRole role, std::optional<std::size_t> underline) {
   prim_text::TextRun r = underline ? prim_text::TextRun::mnemonic(text, underline) : prim_text::TextRun::mnemonic(text, std::nullopt);
   r.overflow = prim_text::overflow::SINGLE_LINE;
   return prim_text::TextRun::with_role(std::move(r), role);
@@ -138,8 +138,8 @@ tovrin_ui_contract::style::cache::Styled<MenuItemStyle> MenuItem::style(
   s.surface_look.fill.disabled = {};
   s.surface_look.fill.on = std::array<look::StyleColor, 4>{fill, fill, fill, look::StyleColor{}};
   s.surface_look.radius = {};
-  s.text_looks[0] = look::TextLook{item_ink(cx, first), std::nullopt, 3};
-  s.text_looks[1] = look::TextLook{item_ink(cx, second), std::nullopt, 0};
+  s.text_looks[0] = look::TextLook{item_ink(cx, first), std::nullopt, look::TextRole::Body};
+  s.text_looks[1] = look::TextLook{item_ink(cx, second), std::nullopt, look::TextRole::Caption};
   s.icon_look = look::IconLook{item_ink(cx, first), std::nullopt, icon_size_of(t, cx.size())};
   s.trailing_gap = t.space.gap.section;
   s.tight_gap = t.space.gap.tight;
@@ -205,7 +205,7 @@ std::pair<float, float> MenuItem::lead_columns(const gui::Context& ctx, const Re
 
 gui::Vec2 detail_size(const MenuItem& item, const contract::MeasureCx<MenuItem>& m) {
   if (!item.detail) return {};
-  const std::uint8_t role = m.style().detail_look().role;
+  const prim_text::TextRole role = m.style().detail_look().role;
   const std::string text = label_text(*item.detail, m.env());
   const auto laid = m.layout_at(run_of(text, role, std::nullopt), UNBOUNDED);
   return laid.laid_out ? laid.laid_out->rect.size() : gui::Vec2{};
@@ -250,7 +250,7 @@ gui::Vec2 MenuItem::measure(contract::MeasureCx<MenuItem>& m) const {
     lvl.register_entry(pass_now(ctx), level::LevelEntry{std::string(m.label()), m.id().value(), mnemonic, true});
   }
   const auto marked = tovrin_keymap::mnemonic::marked_at(m.label(), dotted_i(lvl));
-  const std::uint8_t role = heading ? s.detail_look().role : s.label_look().role;
+  const prim_text::TextRole role = heading ? s.detail_look().role : s.label_look().role;
   gui::Vec2 label{};
   if (!marked.display.empty()) {
     const auto laid = m.layout_at(run_of(marked.display, role, std::nullopt), UNBOUNDED);

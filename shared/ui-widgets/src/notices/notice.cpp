@@ -95,7 +95,7 @@ button::Button action_button(std::size_t i, const Label& label) {
   return button::Button(to_props(label)).variant(v);
 }
 
-link::Link action_link(const Label& label, std::uint8_t role) { return link::Link(label).role(role); }
+link::Link action_link(const Label& label, text::TextRole role) { return link::Link(label).role(role); }
 
 icon_button::IconButton dismiss_button(const words::NoticeWords& w, std::optional<gui::Color32> ink) {
   IconSpec close = named("close");
@@ -161,17 +161,18 @@ tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const Notice
   // Colour and role of title, headline, byline, lead, body, line and more.
   struct Looks {
     std::array<gui::Color32, 7> ink;
-    std::array<std::uint8_t, 7> role;
+    std::array<look::TextRole, 7> role;
   };
+  using R = look::TextRole;
   Looks l{};
   float pad_x = 0.0F;
   float pad_y = 0.0F;
   switch (key.kind) {
     case NoticeKind::Inline:
-      l = {{ink, normal, faint, ink, muted, muted, faint}, {4, 9, 2, 0, 0, 0, 0}};
+      l = {{ink, normal, faint, ink, muted, muted, faint}, {R::BodyStrong, R::Display, R::Label, R::Caption, R::Caption, R::Caption, R::Caption}};
       break;
     case NoticeKind::Banner:
-      l = {{on_tint, on_tint, on_tint, on_tint, on_tint, on_tint, on_tint}, {4, 9, 2, 3, 3, 3, 3}};
+      l = {{on_tint, on_tint, on_tint, on_tint, on_tint, on_tint, on_tint}, {R::BodyStrong, R::Display, R::Label, R::Body, R::Body, R::Body, R::Body}};
       s.has_surface = true;
       s.surface_look.fill = look::StateColors::all(tok(tr.tint));
       pad_x = pad_y = t.space.pad.control;
@@ -181,10 +182,10 @@ tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const Notice
     case NoticeKind::InverseToast: {
       const bool inverse = key.kind == NoticeKind::InverseToast;
       if (inverse) {
-        l = {{on_inverse, normal, faint, on_inverse, on_inverse, muted, faint}, {4, 9, 2, 3, 3, 3, 3}};
+        l = {{on_inverse, normal, faint, on_inverse, on_inverse, muted, faint}, {R::BodyStrong, R::Display, R::Label, R::Body, R::Body, R::Body, R::Body}};
       } else {
         l = {{key.tone == Tone::Neutral ? normal : ink, normal, faint, normal, normal, muted, faint},
-             {4, 9, 2, 3, 3, 3, 3}};
+             {R::BodyStrong, R::Display, R::Label, R::Body, R::Body, R::Body, R::Body}};
       }
       s.has_surface = true;
       const gui::Color32 fill = inverse ? tok(ColorToken::SurfaceInverse)
@@ -205,7 +206,7 @@ tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const Notice
       break;
     }
     case NoticeKind::Empty:
-      l = {{normal, normal, faint, muted, muted, muted, faint}, {5, 9, 2, 3, 3, 3, 3}};
+      l = {{normal, normal, faint, muted, muted, muted, faint}, {R::Title, R::Display, R::Label, R::Body, R::Body, R::Body, R::Body}};
       s.icon.size = 1.5F * t.size.icon.lg;
       s.icon.ink = stateful(muted);
       pad_x = t.space.pad.control;
@@ -275,7 +276,7 @@ std::optional<IconSpec> Notice::icon_spec() const {
   return std::nullopt;
 }
 
-text::TextRun Notice::run(std::string_view t, std::uint8_t role) const {
+text::TextRun Notice::run(std::string_view t, text::TextRole role) const {
   text::TextRun r;
   r.spans.push_back(text::Span::of_static(t));
   r.overflow = text::overflow::WRAP;
@@ -325,7 +326,7 @@ NoticePlan Notice::plan(const contract::MeasureCx<Notice>& m, const Texts& t, fl
   p.has_dismiss = !empty_kind && dismissible;
   if (p.has_dismiss) p.dismiss_size = m.child(DISMISS_KEY, dismiss_button(*words), {});
   const auto labels = action_labels(m.env(), m.ui.ctx());
-  const std::uint8_t lead_role = s.text(TextSlot::Lead).role;
+  const text::TextRole lead_role = s.text(TextSlot::Lead).role;
   float widest_action = 0.0F;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const gui::Vec2 size = buttons_kind(kind) ? m.child(ACTION_KEY + i, action_button(i, labels[i]), {})

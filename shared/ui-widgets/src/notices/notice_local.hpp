@@ -16,6 +16,7 @@
 #include "tovrin_ui_widgets/buttons/link.hpp"
 #include "tovrin_ui_widgets/notices/notice.hpp"
 #include "tovrin_ui_widgets/notices/words.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 
 namespace tovrin_ui_widgets::notices::notice::local {
 
@@ -51,7 +52,7 @@ IconSpec named(std::string_view name);
 // Banners and empty views draw their actions as buttons, the other kinds as links.
 bool buttons_kind(NoticeKind k);
 button::Button action_button(std::size_t i, const Label& label);
-link::Link action_link(const Label& label, std::uint8_t role);
+link::Link action_link(const Label& label, tovrin_ui_contract::runtime::theme::TextRole role);
 // `ink` colours the glyph; none leaves the button's own.
 icon_button::IconButton dismiss_button(const words::NoticeWords& w,
                                        std::optional<gui::Color32> ink = std::nullopt);

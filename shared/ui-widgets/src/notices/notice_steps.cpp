@@ -90,7 +90,7 @@ void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx)
   }
   content.clear();
 
-  const std::uint8_t lead_role = s.text(TextSlot::Lead).role;
+  const text::TextRole lead_role = s.text(TextSlot::Lead).role;
   for (std::size_t i = 0; i < pl.action_rects.size(); ++i) {
     const Label label = i < pl.resolved_labels.size() ? pl.resolved_labels[i] : Label{};
     const PartRef part{ACTION, i};

@@ -61,7 +61,7 @@ Adornments trailing_of(const tovrin_ui_contract::runtime::env::Env& env) {
   return out;
 }
 
-prim_text::TextRun one_run(std::string_view text, std::uint8_t role, std::uint8_t overflow) {
+prim_text::TextRun one_run(std::string_view text, prim_text::TextRole role, std::uint8_t overflow) {
   prim_text::TextRun r;
   r.spans.push_back(tovrin_ui_contract::style::span::Span::of_static(text));
   r.overflow = overflow;
@@ -103,7 +103,7 @@ bool borderless_pickers(const tovrin_ui_contract::runtime::env::Env& env) {
   return b != nullptr && b->on;
 }
 
-std::optional<prim_text::TextRun> SelectFace::caption_run(std::uint8_t role,
+std::optional<prim_text::TextRun> SelectFace::caption_run(prim_text::TextRole role,
                                                           const tovrin_ui_contract::runtime::env::Env& env) const {
   if (!content || !content_caption) return std::nullopt;
   return one_run(text_of(*content_caption, env), role, prim_text::overflow::SINGLE_LINE);
@@ -249,7 +249,7 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
   const Adornments trailing = trailing_of(env);
   const text::adorn::Placed placed = text::adorn::place(rest, s.field, leading, trailing, rtl);
   const gui::Color32 icon_ink = s.icon.ink.resolve(motion.mode, {}, mix);
-  const std::uint8_t role = s.caption().role;
+  const prim_text::TextRole role = s.caption().role;
   for (std::size_t i = 0; i < leading.size(); ++i) leading[i].paint(p, placed.leading[i], icon_ink, role);
   // A face runs on its host's core, whose label is the host's: the caption is the face's own.
   const std::string caption = shows_caption ? text_of(common().label, env) : std::string();

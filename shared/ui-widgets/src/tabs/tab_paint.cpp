@@ -47,7 +47,7 @@ using namespace tab_paint_local;
 
 namespace text_of {
 
-TextRun title_run(const ShownTitle& title, std::uint8_t role) {
+TextRun title_run(const ShownTitle& title, TextRole role) {
   TextRun run;
   if (!title.head.empty()) run.spans.push_back(Span::of_static(title.head));
   if (title.mark_inside) run.spans.push_back(Span::of_static("*"));
@@ -63,7 +63,7 @@ TextRun count_run(std::string_view count) {
   return run;
 }
 
-TextRun mark_run(std::uint8_t role) {
+TextRun mark_run(TextRole role) {
   TextRun run;
   run.spans.push_back(Span::of_static("*"));
   run.role = role;

@@ -19,13 +19,14 @@ using Flags = tovrin_theme::stateful::Flags;
 
 gui::Color32 tok(const Tokens& t, ColorToken c) { return color::token(t, c); }
 
-float line_height_of(const Tokens& t, std::uint8_t role) {
+float line_height_of(const Tokens& t, tovrin_ui_contract::primitives::text::TextRole role) {
   const auto& ty = t.typography;
+  using R = tovrin_ui_contract::primitives::text::TextRole;
   switch (role) {
-    case 0:
-    case 1: return ty.caption.line_height;
-    case 2: return ty.label.line_height;
-    case 3: return ty.body.line_height;
+    case R::Caption:
+    case R::CaptionCaps: return ty.caption.line_height;
+    case R::Label: return ty.label.line_height;
+    case R::Body: return ty.body.line_height;
     default: return ty.body_strong.line_height;
   }
 }
@@ -61,15 +62,16 @@ tovrin_ui_contract::style::cache::Styled<TabStyle> tab_style(const TabStyleKey& 
   const gui::Color32 off = tok(t, ColorToken::TextDisabled);
   const gui::Color32 accent_text = tok(t, ColorToken::AccentText);
   const gui::Color32 faint = tok(t, ColorToken::TextFaint);
-  s.selected_role = fading ? 4 : (large || mode == StripMode::Whole) ? 3 : 2;
-  s.unselected_role = fading ? 3 : s.selected_role;
+  using R = tovrin_ui_contract::primitives::text::TextRole;
+  s.selected_role = fading ? R::BodyStrong : (large || mode == StripMode::Whole) ? R::Body : R::Label;
+  s.unselected_role = fading ? R::Body : s.selected_role;
   StateColors title = lit(muted, muted, muted, off, std::array{normal, normal, normal, off});
   if (fading) {
     title.on = std::array{accent_text, accent_text, accent_text, off};
     if ((key.tone & 1U) != 0) title = lit(accent_text, accent_text, accent_text, off, title.on);
   }
   s.text_looks[0] = look::TextLook{title, std::nullopt, s.selected_role};
-  s.text_looks[1] = look::TextLook{lit(faint, faint, faint, off, std::array{faint, faint, faint, off}), std::nullopt, 0};
+  s.text_looks[1] = look::TextLook{lit(faint, faint, faint, off, std::array{faint, faint, faint, off}), std::nullopt, R::Caption};
   s.icon_look = look::TextLook{title, std::nullopt, s.selected_role};
 
   // The surface behind the tab.

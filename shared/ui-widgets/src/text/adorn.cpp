@@ -102,7 +102,7 @@ std::string_view Adornment::part() const {
   return {};
 }
 
-TextRun Adornment::run(const Label& label, std::uint8_t role, std::uint8_t piece_style) {
+TextRun Adornment::run(const Label& label, TextRole role, std::uint8_t piece_style) {
   span::Span piece;
   if (const auto* s = std::get_if<Label::Static>(&label.variant())) {
     piece.text = span::SpanText::of_static(s->text);
@@ -177,7 +177,7 @@ Placed place(gui::Rect content, const FieldStyle& s, std::span<const Adornment> 
 }
 
 void Adornment::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, gui::Rect rect, gui::Color32 colour,
-                      std::uint8_t role) const {
+                      TextRole role) const {
   if (!p.env() || !p.env().inherited().tokens) return;
   draw::SharedNotes notes;
   if (const auto* i = std::get_if<kind::Icon>(&kind)) {

@@ -22,7 +22,7 @@ using EnvLabel = tovrin_ui_contract::runtime::env::label::Label;
 namespace memory = tovrin_ui_contract::runtime::memory;
 
 // Row text roles: the list-box option's lead text and its role byte.
-constexpr std::uint8_t ROW_ROLE = 8;
+constexpr tovrin_ui_contract::primitives::text::TextRole ROW_ROLE = tovrin_ui_contract::primitives::text::TextRole::Mono;
 
 std::size_t scalars(std::string_view s) {
   std::size_t n = 0;

@@ -65,7 +65,7 @@ const tovrin_i18n::words::Words& words_of(const Env& env) {
   return w ? *w : english;
 }
 
-ptext::TextRun one_piece(std::string_view text, std::uint8_t role, bool monospace) {
+ptext::TextRun one_piece(std::string_view text, ptext::TextRole role, bool monospace) {
   ptext::TextRun r;
   span::Span s = span::Span::of_static(text);
   s.code = monospace;
@@ -85,7 +85,7 @@ ptext::TextLayout layout_in(const gui::Ui& ui, const Env& env, const ptext::Text
   return run.layout(ui.ctx(), look, width);
 }
 
-float line_in(const gui::Ui& ui, const Env& env, bool monospace, std::uint8_t role, float width) {
+float line_in(const gui::Ui& ui, const Env& env, bool monospace, ptext::TextRole role, float width) {
   if (!env || !env.inherited().tokens) return 0.0F;
   return height_of(layout_in(ui, env, one_piece("M", role, monospace), width));
 }
@@ -204,7 +204,7 @@ registration::KeyFacts TextField::keys() const {
   return k;
 }
 
-float TextField::line(const contract::cx::measure::MeasureBase& m, bool monospace, std::uint8_t role) {
+float TextField::line(const contract::cx::measure::MeasureBase& m, bool monospace, ptext::TextRole role) {
   if (m.tokens() == nullptr) return 0.0F;
   return height_of(m.layout_at(one_piece("M", role, monospace), m.has_width() ? m.width() : UNBOUNDED));
 }

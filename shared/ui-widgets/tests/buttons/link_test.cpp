@@ -245,7 +245,7 @@ TEST(LinkFrame, CapsUpperCasesEveryPieceAndAnEmptyLinkHasNoPieces) {
   Fixture f;
   f.h.set_accessibility(true);
   const auto caps = [] {
-    return Link(Label::text("straße")).surround(Label::text("see "), Label::text(" now")).role(1);
+    return Link(Label::text("straße")).surround(Label::text("see "), Label::text(" now")).role(tovrin_ui_contract::primitives::text::TextRole::CaptionCaps);
   };
   (void)f.show(caps, {{10, 10}, {400, 40}});
   (void)f.show(caps, {{10, 10}, {400, 40}});

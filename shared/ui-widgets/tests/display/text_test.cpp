@@ -166,13 +166,13 @@ TEST(DisplayText, ToneOverShadeAndTheDisabledColour) {
     ColorToken want;
   };
   const Case cases[] = {
-      {{0, std::nullopt, 3}, ColorToken::TextNormal},
-      {{1, std::nullopt, 3}, ColorToken::TextMuted},
-      {{2, std::nullopt, 3}, ColorToken::TextFaint},
-      {{8, std::nullopt, 3}, ColorToken::TextOnInverse},
-      {{1, Tone::Bad, 3}, ColorToken::StatusBadFg},
-      {{2, Tone::Accent, 0}, ColorToken::AccentText},
-      {{0, Tone::Neutral, 0}, ColorToken::TextNormal},
+      {{0, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextNormal},
+      {{1, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextMuted},
+      {{2, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextFaint},
+      {{8, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextOnInverse},
+      {{1, Tone::Bad, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::StatusBadFg},
+      {{2, Tone::Accent, tovrin_ui_contract::primitives::text::TextRole::Caption}, ColorToken::AccentText},
+      {{0, Tone::Neutral, tovrin_ui_contract::primitives::text::TextRole::Caption}, ColorToken::TextNormal},
   };
   for (const Case& c : cases) {
     const tovrin_ui_contract::style::cx::StyleCx cx(*tokens, {}, 1, {});

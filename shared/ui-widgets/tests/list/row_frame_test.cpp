@@ -55,8 +55,8 @@ std::vector<ListRow> sheet(bool rtl) {
   std::vector<ListRow> rows;
   rows.push_back(ListRow(Label::of_static("Completion"))
                      .card()
-                     .lead_role(8)
-                     .text_style(8)
+                     .lead_role(tovrin_ui_contract::primitives::text::TextRole::Mono)
+                     .text_style(tovrin_ui_contract::primitives::text::TextRole::Mono)
                      .lead_text(Label::of_static("fn"), Label::of_static("const")));
   rows.push_back(ListRow(Label::of_static("12 pt")).card().checked(true).one_line());
   rows.push_back(std::move(ListRow(Label{}).spacer().divider()));

@@ -96,7 +96,7 @@ TEST_F(RowMeasure, HeightsOfTheRowKinds) {
                   std::max(thumb, s.row_height));
   // The system's rows: a completion card, a preset entry, a separator.
   EXPECT_FLOAT_EQ(measure([] {
-                    return plain().card().lead_role(8).text_style(8).lead_text(Label::of_static("fn"),
+                    return plain().card().lead_role(tovrin_ui_contract::primitives::text::TextRole::Mono).text_style(tovrin_ui_contract::primitives::text::TextRole::Mono).lead_text(Label::of_static("fn"),
                                                                                Label::of_static("const"));
                   }).size.y,
                   measure([] { return plain().card(); }).style.row_height);

@@ -157,9 +157,9 @@ struct Draw {
   std::pair<TextLayout, gui::Pos2> place_text(gui::Rect rect, const TextRun& run) const;
   TextLayout text(gui::Rect rect, const TextRun& run) const;
   void galley(const TextLayout& layout, gui::Pos2 pos) const;
-  float line_baseline(std::uint8_t role, float centre_y) const;
+  float line_baseline(text::TextRole role, float centre_y) const;
   // The run's first baseline on the role's baseline for a line centred in the rect.
-  TextLayout text_on_line(gui::Rect rect, const TextRun& run, std::uint8_t role) const;
+  TextLayout text_on_line(gui::Rect rect, const TextRun& run, text::TextRole role) const;
   // The ink middle of an "x" in the run's style on the rect's vertical centre.
   TextLayout text_on_centre_line(gui::Rect rect, const TextRun& run) const;
   TextLayout doc(gui::Rect rect, const content::DocText& text) const;

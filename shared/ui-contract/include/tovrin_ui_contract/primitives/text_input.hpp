@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 
 namespace tovrin_ui_contract::primitives::text_input {
 
@@ -63,7 +64,7 @@ struct TextOptions {
   bool no_edit_menu = false;    // no context menu of edit commands
   std::uint8_t popup_hint = 0;  // passed on to the candidates popup
   std::uint8_t tab_mode = tab::LEAVE;
-  std::uint8_t role = 3;
+  runtime::theme::TextRole role = runtime::theme::TextRole::Body;
 
   // Read by the contract's text step.
   std::optional<std::size_t> caret_at{};  // byte offset

@@ -13,6 +13,7 @@
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 
 namespace tovrin_ui_contract::style::look {
 
@@ -41,15 +42,13 @@ struct SurfaceLook {
   friend bool operator==(const SurfaceLook&, const SurfaceLook&) = default;
 };
 
-// The text role of a type style: caption, caption, label, body, body_strong, title, heading,
-// body_large, mono, display.
-using TextRole = std::uint8_t;
-inline constexpr TextRole ROLE_BODY = 3;
+using runtime::theme::TextRole;
+inline constexpr TextRole ROLE_BODY = TextRole::Body;
 
 struct TextLook {
   StateColors ink{};
   std::optional<StateColors> second{};
-  TextRole role = 0;
+  TextRole role = TextRole::Caption;
   friend bool operator==(const TextLook&, const TextLook&) = default;
 };
 

@@ -172,7 +172,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   }
   if (p.side_label && p.side_label->place.column()) {
     const auto* scheme = base->inherited->values.find<label::props::LabelScheme>();
-    stepped.inside_label_column = scheme != nullptr && scheme->value == 1;
+    stepped.inside_label_column = scheme != nullptr && scheme->value == label::props::LabelScheme::Kind::Column;
   }
 
   if (p.header && !p.header->beside()) {

@@ -75,7 +75,7 @@ std::optional<DropSpot> drop_spot(const ItemLayout& layout, const NavOutline& ou
   const float w = v.max.x - v.min.x;
   const bool rtl = view.right_to_left;
   using ShapeKind = tovrin_behavior::nav::step::NavShape::Kind;
-  const auto shape = static_cast<ShapeKind>(layout.nav());
+  const ShapeKind shape = layout.nav();
   const std::size_t columns = std::max<std::size_t>(outline.columns(), 1);
   const bool per_line = shape == ShapeKind::Linear || shape == ShapeKind::Tree ||
                         ((shape == ShapeKind::FlowGrid || shape == ShapeKind::Grid) && columns == 1);

@@ -37,7 +37,7 @@ constexpr float LEAF_UNBOUNDED = std::numeric_limits<float>::infinity();
 
 bool ends_with_colon(std::string_view t) { return t.ends_with(":") || t.ends_with("\uFF1A"); }
 
-text::TextRun leaf_run(std::string_view t, std::uint8_t role, std::uint8_t overflow) {
+text::TextRun leaf_run(std::string_view t, text::TextRole role, std::uint8_t overflow) {
   text::TextRun run;
   run.spans.push_back(style::span::Span::of_static(t));
   run.overflow = overflow;
@@ -107,7 +107,7 @@ std::shared_ptr<const std::string> kept_colon(std::string_view pattern, std::str
 std::shared_ptr<const std::string> colon(const runtime::env::Env& env, const Label& own,
                                          const props::SideLabel& side) {
   if (!side.place.column()) return nullptr;
-  if (props::label_scheme(env) == std::optional<std::uint8_t>(1)) return nullptr;
+  if (props::label_scheme(env) == props::LabelScheme::Kind::Column) return nullptr;
   if (side.kind.hidden()) return nullptr;
   std::string translated;
   std::optional<Glyph> resolved;
@@ -152,7 +152,7 @@ LeafLayout LabelLeaf::lay_out(const gui::Context& ctx, const LabelStyle& s, bool
   text::RunLook look{root.inherited().tokens.get(), ink, fonts::stack::install::stack_facts(ctx), rtl};
   text::RunLook second = look;
   second.ink = note_ink;
-  const std::uint8_t role = s.text.role;
+  const text::TextRole role = s.text.role;
   const bool constrained = std::isfinite(available);
   // Made from its first layout: a blank layout would cost a heap call of its own.
   LeafLayout out{.text = leaf_run(shown_text(), role, text::overflow::SINGLE_LINE).layout(ctx, look, LEAF_UNBOUNDED)};

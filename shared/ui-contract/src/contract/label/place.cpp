@@ -26,7 +26,7 @@ float control_size(const runtime::env::Env& env, std::uint8_t size_class) {
 
 bool default_scheme(const runtime::env::Env& env) {
   const auto s = props::label_scheme(env);
-  return !s || *s == 0;
+  return !s || *s == props::LabelScheme::Kind::Default;
 }
 
 gui::Rect from_behavior(const tovrin_behavior::geom::Rect& r) { return {{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
@@ -64,7 +64,7 @@ Placed decide(gui::Ui& ui, const runtime::env::Env& env, const step::LabelReques
   if (side.place.column()) {
     const ColumnKey key = ColumnKey::named(has_glyph ? "glyphs" : "labels");
     const auto w = layout::column_group::ambient_width(ctx, key, lw);
-    const bool shared = props::label_scheme(env) != std::optional<std::uint8_t>(2);
+    const bool shared = props::label_scheme(env) != props::LabelScheme::Kind::OwnWidths;
     if (w && *w > 0.0F && shared) u = *w;
     s = gap + u + request.least;
   } else if (const auto* sized = std::get_if<props::place::Sized>(&side.place.v)) {

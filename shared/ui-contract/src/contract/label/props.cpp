@@ -96,7 +96,7 @@ std::shared_ptr<const InsideLabel> inside(const runtime::env::Env& env, const Si
       InsideLabel{g->glyph.resolved(env), side.tooltip, scrub_allowed && side.scrub});
 }
 
-std::optional<std::uint8_t> label_scheme(const runtime::env::Env& env) {
+std::optional<LabelScheme::Kind> label_scheme(const runtime::env::Env& env) {
   if (!env) return std::nullopt;
   const LabelScheme* s = env.inherited().values.find<LabelScheme>();
   if (s == nullptr) return std::nullopt;

@@ -119,9 +119,9 @@ std::optional<runtime::wheel::Taker> wheel_taker(const WheelInputs& in) {
   t.value = value;
   t.field = value && in.text_editor;
   bool accepts = false;
-  if (!in.bound || in.wheel_passes || in.setting == 1) {
+  if (!in.bound || in.wheel_passes || in.setting == WheelSetting::Refuse) {
     accepts = false;
-  } else if (in.setting == 2) {
+  } else if (in.setting == WheelSetting::Accept) {
     accepts = true;
   } else {
     accepts = t.horizontal || t.vertical || t.zoom || !t.zooms_view;
@@ -200,11 +200,11 @@ Keys declared_keys(runtime::focus::registration::KeyFacts own, runtime::focus::r
   return out;
 }
 
-std::optional<Caret> caret(const runtime::env::Env& env, std::uint8_t ink) {
+std::optional<Caret> caret(const runtime::env::Env& env, style::paint::Ink ink) {
   if (!env || !env.inherited().tokens || !env.inherited().tokens->tokens) return std::nullopt;
   const auto& t = *env.inherited().tokens->tokens;
   // The three inks are those of text selections; the caret is as wide as a thick stroke.
-  return Caret{style::paint::ink_color(t, static_cast<style::paint::Ink>(std::min<std::uint8_t>(ink, 2))),
+  return Caret{style::paint::ink_color(t, std::min(ink, style::paint::Ink::Accent)),
                t.stroke.thick};
 }
 

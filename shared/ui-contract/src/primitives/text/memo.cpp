@@ -62,7 +62,7 @@ std::uint64_t LayoutQuery::hash() const {
     h.write(span.text.view());
     h.write(std::span(&END, 1));
   }
-  h.write_u64(run->role);
+  h.write_u64(runtime::theme::index_of(run->role));
   h.write_u64(fingerprint);
   h.write_u64(rtl ? 1 : 0);
   h.write_u32(std::bit_cast<std::uint32_t>(width));

@@ -140,7 +140,7 @@ std::shared_ptr<const gui::Galley> aligned_rows(std::shared_ptr<const gui::Galle
   return copy;
 }
 
-float line_baseline(const gui::Context& ctx, const RunLook& look, std::uint8_t role, float y) {
+float line_baseline(const gui::Context& ctx, const RunLook& look, TextRole role, float y) {
   TextRun run;
   run.spans.push_back(Span::of_static("x"));
   run = TextRun::with_role(std::move(run), role);

@@ -20,12 +20,9 @@ using tovrin_theme::tokens::color::ColorToken;
 using tovrin_theme::tokens::type_motion::FontSlot;
 using tovrin_theme::tokens::type_motion::TypeStyle;
 
-const TypeStyle& type_style_of(const tovrin_theme::tokens::Tokens& tokens, const Span& span, std::uint8_t role) {
-  const auto& t = tokens.typography;
-  if (span.code) return t.mono;
-  const std::array<const TypeStyle*, 10> roles{&t.caption, &t.caption, &t.label,      &t.body, &t.body_strong,
-                                               &t.title,   &t.heading, &t.body_large, &t.mono, &t.display};
-  return *roles[role < roles.size() ? role : role::BODY];
+const TypeStyle& type_style_of(const tovrin_theme::tokens::Tokens& tokens, const Span& span, TextRole role) {
+  if (span.code) return tokens.typography.mono;
+  return runtime::theme::type_style(tokens.typography, role);
 }
 
 std::optional<ColorToken> tone_token(std::uint8_t tone) {

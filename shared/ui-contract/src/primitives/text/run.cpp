@@ -253,7 +253,7 @@ std::pair<TextLayout, float> TextRun::least(const gui::Context& ctx, const RunLo
   return {std::move(full), least_width};
 }
 
-TextRun TextRun::with_role(TextRun run, std::uint8_t role) {
+TextRun TextRun::with_role(TextRun run, TextRole role) {
   run.role = role;
   if (role == role::CAPTION_CAPS) {
     for (auto& span : run.spans) span.text = style::span::SpanText::owned(run_upper(span.text.view()));

@@ -16,6 +16,7 @@
 #include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::text_edit {
@@ -31,12 +32,6 @@ constexpr std::string_view EDIT_BULLET = "\u2022";
 constexpr std::uint8_t EDIT_WEIGHT_CODE = 2;
 
 // The text style kinds in the order text runs number them.
-const TypeStyle& edit_type_style(const TypeTokens& t, std::uint8_t kind) {
-  const std::array<const TypeStyle*, 10> kinds{&t.caption, &t.caption, &t.label,      &t.body, &t.body_strong,
-                                               &t.title,   &t.heading, &t.body_large, &t.mono, &t.display};
-  return *kinds[kind < kinds.size() ? kind : 3];
-}
-
 std::uint8_t edit_weight(FontSlot slot) {
   switch (slot) {
     case FontSlot::Ui: return 0;
@@ -177,7 +172,7 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTo
   float size = ui.style().font_of(gui::TextStyle::body()).size;
   std::uint8_t weight = spec.mono ? EDIT_WEIGHT_CODE : 0;
   if (t != nullptr) {
-    const TypeStyle& type = spec.mono ? t->typography.mono : edit_type_style(t->typography, spec.style_kind);
+    const TypeStyle& type = spec.mono ? t->typography.mono : theme::type_style(t->typography, spec.style_kind);
     size = type.size;
     weight = edit_weight(type.font);
   }

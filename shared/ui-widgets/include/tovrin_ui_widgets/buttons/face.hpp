@@ -42,7 +42,7 @@ struct FaceSpec {
   bool stacked = false;
   bool busy = false;
   std::uint8_t align = 0;  // 0 start, 1 centre, else end
-  std::optional<std::uint8_t> role{};
+  std::optional<text::TextRole> role{};
 
   // The whole label on one row, cut with an ellipsis.
   text::TextRun run() const;

@@ -108,7 +108,7 @@ class Link : public contract::Component<Link> {
     tone_ = t;
     return std::move(*this);
   }
-  [[nodiscard]] Link role(std::uint8_t r) && {
+  [[nodiscard]] Link role(text::TextRole r) && {
     role_ = r;
     return std::move(*this);
   }
@@ -147,7 +147,7 @@ class Link : public contract::Component<Link> {
   std::uint8_t wrap_ = text::overflow::SINGLE_LINE;
   std::uint8_t max_rows_ = 0;
   std::optional<Tone> tone_{};
-  std::uint8_t role_ = look::ROLE_BODY;
+  look::TextRole role_ = look::ROLE_BODY;
 };
 
 }  // namespace tovrin_ui_widgets::buttons::link

@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_contract/style/span.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 
 namespace tovrin_ui_widgets::display::text {
 
@@ -35,7 +36,7 @@ enum class TextShade : std::uint8_t { Normal, Muted, Faint, Disabled, OnAccent, 
 
 enum class TextOverflow : std::uint8_t { Wrap, End, Middle, Start, Path };
 
-enum class TextRole : std::uint8_t { Caption, CaptionCaps, Label, Body, BodyStrong, Title, Heading, BodyLarge, Mono, Display };
+using tovrin_ui_contract::runtime::theme::TextRole;
 
 // The run's wrap mode for an overflow: the middle cut is mode 5 and the start cut mode 4.
 std::uint8_t wrap_mode(TextOverflow overflow);
@@ -43,7 +44,7 @@ std::uint8_t wrap_mode(TextOverflow overflow);
 struct TextStyleKey {
   std::uint8_t shade = 0;
   std::optional<Tone> tone{};
-  std::uint8_t role = 3;
+  TextRole role = TextRole::Body;
   friend bool operator==(const TextStyleKey&, const TextStyleKey&) = default;
 };
 
@@ -62,7 +63,7 @@ struct Text : contract::Component<Text> {
   static tovrin_ui_contract::style::cache::Styled<TextStyle> style(const TextStyleKey& key,
                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx);
   TextStyleKey style_key() const {
-    return {static_cast<std::uint8_t>(shade_), tone_, static_cast<std::uint8_t>(role_)};
+    return {static_cast<std::uint8_t>(shade_), tone_, role_};
   }
 
   explicit Text(Label label) { common_mut().label = std::move(label); }
@@ -83,9 +84,9 @@ struct Text : contract::Component<Text> {
   [[nodiscard]] Text role(TextRole r) && { role_ = r; return std::move(*this); }
 
   // The pieces measure and paint lay out, for a role and the shown text.
-  TextRun run(std::uint8_t role, std::string_view text) const;
+  TextRun run(TextRole role, std::string_view text) const;
   // The widest word of the pieces on one row, in the measure's fonts: the least width of wrapping text.
-  float longest_word(const contract::MeasureCx<Text>& m, std::uint8_t role, std::string_view text) const;
+  float longest_word(const contract::MeasureCx<Text>& m, TextRole role, std::string_view text) const;
 
   gui::Vec2 measure(contract::MeasureCx<Text>& m) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Text>& cx) const;

@@ -27,6 +27,7 @@
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/style/span.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/list/row_facts.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
 #include "tovrin_ui_widgets/list/row_types.hpp"
@@ -148,7 +149,7 @@ namespace trailing {
 struct Text {
   Label text{};
   std::optional<Label> tip{};
-  std::uint8_t role = 3;
+  tovrin_ui_contract::runtime::theme::TextRole role = tovrin_ui_contract::runtime::theme::TextRole::Body;
 };
 struct Icon {
   Label tip{};
@@ -235,7 +236,7 @@ struct RowModel {
   Label label{};
   // Text
   std::optional<std::pair<Label, Label>> lead_text{};  // (shown, width sample)
-  std::uint8_t lead_role = 0;
+  tovrin_ui_contract::runtime::theme::TextRole lead_role = tovrin_ui_contract::runtime::theme::TextRole::Caption;
   std::optional<Label> caption{};
   bool one_line = false;
   std::vector<Span> spans{};
@@ -247,7 +248,7 @@ struct RowModel {
   std::uint8_t label_mark = 0;
   bool label_hidden = false;
   std::uint8_t text_size = 0;
-  std::optional<std::uint8_t> text_style{};
+  std::optional<tovrin_ui_contract::runtime::theme::TextRole> text_style{};
   InkLevel ink_level = InkLevel::Normal;
   std::optional<std::pair<gui::Color32, std::uint8_t>> hue{};  // (colour, 0 lead icon / 1 label)
   // Lead and thumbnails
@@ -382,7 +383,7 @@ struct ListRow : contract::Component<ListRow> {
     model.name = on;                              \
     return std::move(*this);                      \
   }
-  TOVRIN_ROW_SET(lead_role, std::uint8_t)
+  TOVRIN_ROW_SET(lead_role, tovrin_ui_contract::runtime::theme::TextRole)
   TOVRIN_ROW_SET(caption, Label)
   TOVRIN_ROW_FLAG(one_line)
   TOVRIN_ROW_PUSH(spans, Span)
@@ -394,7 +395,7 @@ struct ListRow : contract::Component<ListRow> {
   TOVRIN_ROW_SET(label_mark, std::uint8_t)
   TOVRIN_ROW_FLAG(label_hidden)
   TOVRIN_ROW_SET(text_size, std::uint8_t)
-  TOVRIN_ROW_SET(text_style, std::uint8_t)
+  TOVRIN_ROW_SET(text_style, tovrin_ui_contract::runtime::theme::TextRole)
   TOVRIN_ROW_SET(ink_level, InkLevel)
   TOVRIN_ROW_SET(lead_icon, IconSpec)
   TOVRIN_ROW_SET(lead_tone, Tone)

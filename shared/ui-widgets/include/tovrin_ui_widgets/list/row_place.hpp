@@ -18,11 +18,14 @@
 #include <tovrin_i18n/words.hpp>
 
 #include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 
 namespace tovrin_ui_widgets::list::row::placement {
 
 using TextRun = tovrin_ui_contract::primitives::text::TextRun;
+
+using TextRole = tovrin_ui_contract::runtime::theme::TextRole;
 using Words = tovrin_i18n::words::Words;
 using Columns = std::span<const std::pair<ColumnKey, gui::Rect>>;
 // Lays a run out without a width limit and answers its width.
@@ -104,13 +107,13 @@ struct StatusMeasurer {
   absl::FunctionRef<float(std::size_t)> action_width;  // by status cell index
 };
 StatusSlots status_slots(std::span<const StatusCell> cells, std::size_t index, gui::Rect cell, const ListRowStyle& s,
-                         bool rtl, std::uint8_t role, const Words& words, const StatusMeasurer& measurer);
+                         bool rtl, TextRole role, const Words& words, const StatusMeasurer& measurer);
 
 // Copies the collection's facts of this row (same owner) into it.
 void adopt_facts(RowModel& row, const RowFacts* facts, gui::Id owner);
 
 // Text runs.
-TextRun lead_run(std::string text, std::uint8_t role);
+TextRun lead_run(std::string text, TextRole role);
 TextRun label_run(const RowModel& row, std::string_view text);
 TextRun cell_run(const RowModel& row, const ListRowStyle& s, std::size_t cell, const Words& words);
 TextRun lines_run(const RowLines& lines, const Words& words);

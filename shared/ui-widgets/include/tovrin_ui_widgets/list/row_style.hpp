@@ -13,6 +13,7 @@
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 
 namespace tovrin_ui_widgets::list::row {
 
@@ -87,7 +88,7 @@ struct ListRowStyleKey {
   std::uint8_t icon_tone = 0;
   std::uint8_t ruled = 0;
   std::uint8_t striped = 0;
-  std::uint8_t text_style = 255;  // 255: the row's own text role
+  std::optional<tovrin_ui_contract::runtime::theme::TextRole> text_style{};  // none: the row's own text role
   std::uint8_t text_rows = 0;
   std::uint8_t has_list_level = 0;
   std::uint8_t divider = 0;
@@ -147,10 +148,10 @@ class ListRowStyle final : public look::StyleOf<ListRowStyle> {
   const StateColors& trailing_ink() const { return trailing_look.ink; }
   const StateColors& on_ink() const { return on_look.ink; }
   const StateColors& off_ink() const { return off_look.ink; }
-  std::uint8_t label_role() const { return label_look().role; }
-  std::uint8_t lines_role() const { return lines_look().role; }
-  std::uint8_t status_role() const { return cell_look().role; }
-  std::uint8_t quiet_role() const { return quiet_look().role; }
+  tovrin_ui_contract::runtime::theme::TextRole label_role() const { return label_look().role; }
+  tovrin_ui_contract::runtime::theme::TextRole lines_role() const { return lines_look().role; }
+  tovrin_ui_contract::runtime::theme::TextRole status_role() const { return cell_look().role; }
+  tovrin_ui_contract::runtime::theme::TextRole quiet_role() const { return quiet_look().role; }
   // The height of a thumbnail of a size (0 none, 1 small, 2 medium, 3 large).
   float thumb_height(std::uint8_t size) const;
 

@@ -231,7 +231,7 @@ class Notice : public contract::Component<Notice> {
                                               const gui::Context& ctx) const;
   std::optional<IconSpec> icon_spec() const;
   // One wrapping piece in the role (caption caps upper-cased); centred in the empty view.
-  text::TextRun run(std::string_view text, std::uint8_t role) const;
+  text::TextRun run(std::string_view text, text::TextRole role) const;
   void measure_content(contract::MeasureCx<Notice>& m) const;
   NoticePlan plan(const contract::MeasureCx<Notice>& m, const Texts& texts, float width) const;
   // Every piece's rectangle in the content rectangle for the plan.

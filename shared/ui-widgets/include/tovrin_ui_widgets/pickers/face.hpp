@@ -19,6 +19,7 @@
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/text/adorn.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
 
@@ -117,7 +118,7 @@ class SelectFace : public contract::Component<SelectFace> {
   // The content caption as one piece in the given role (1 writes upper case); none without
   // content or caption.
   std::optional<tovrin_ui_contract::primitives::text::TextRun> caption_run(
-      std::uint8_t role, const tovrin_ui_contract::runtime::env::Env& env) const;
+      tovrin_ui_contract::runtime::theme::TextRole role, const tovrin_ui_contract::runtime::env::Env& env) const;
   // The lead icon as the one leading piece, or none.
   Adornments leading_glyphs() const;
 

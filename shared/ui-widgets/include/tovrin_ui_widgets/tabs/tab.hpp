@@ -18,6 +18,7 @@
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/tabs/strip/mode.hpp"
 
 namespace tovrin_ui_widgets::tabs::tab {
@@ -82,8 +83,8 @@ class TabStyle final : public look::StyleOf<TabStyle> {
   gui::Color32 dot_fill{};
   gui::Color32 dot_ring{};
   bool separator = false;
-  std::uint8_t selected_role = 2;
-  std::uint8_t unselected_role = 2;
+  tovrin_ui_contract::runtime::theme::TextRole selected_role = tovrin_ui_contract::runtime::theme::TextRole::Label;
+  tovrin_ui_contract::runtime::theme::TextRole unselected_role = tovrin_ui_contract::runtime::theme::TextRole::Label;
 
   const look::TextLook& title_look() const { return text_looks[0]; }
   const look::TextLook& count_look() const { return text_looks[1]; }

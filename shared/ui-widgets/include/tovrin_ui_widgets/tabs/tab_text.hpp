@@ -10,12 +10,14 @@
 
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/tabs/tab.hpp"
 
 namespace tovrin_ui_widgets::tabs::tab::text_of {
 
 using tovrin_behavior::part::PartKey;
 using tovrin_ui_contract::primitives::text::TextRun;
+using tovrin_ui_contract::runtime::theme::TextRole;
 
 inline constexpr PartKey TEXT{"text"};
 inline constexpr PartKey CLOSE{"close"};
@@ -29,9 +31,9 @@ inline float chrome(const TabStyle& s, bool has_icon, bool closable) {
   return w;
 }
 
-TextRun title_run(const ShownTitle& title, std::uint8_t role);
+TextRun title_run(const ShownTitle& title, TextRole role);
 TextRun count_run(std::string_view count);
-TextRun mark_run(std::uint8_t role);
+TextRun mark_run(TextRole role);
 
 // A label's text: a view of a static or shared one, else its translation kept in `storage`.
 std::string_view label_in(const tovrin_ui_contract::runtime::env::Env& env, const CommonLabel& label,

@@ -18,6 +18,7 @@
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
 
 namespace tovrin_ui_contract::contract::cx::measure {
@@ -32,6 +33,7 @@ namespace tovrin_ui_widgets::text::adorn {
 using Label = tovrin_ui_contract::runtime::env::label::Label;
 using tovrin_ui_contract::primitives::icon::IconSpec;
 using tovrin_ui_contract::primitives::text::TextRun;
+using tovrin_ui_contract::runtime::theme::TextRole;
 using style::FieldStyle;
 
 namespace kind {
@@ -56,7 +58,7 @@ struct Text {
   gui::Vec2 size{};
   std::uint8_t piece_style = 0;  // 1 monospace
   bool gap_to_text = false;      // one gap away from the typed text, else touching it
-  std::uint8_t role = 3;         // 1 writes upper case
+  tovrin_ui_contract::runtime::theme::TextRole role = tovrin_ui_contract::runtime::theme::TextRole::Body;         // 1 writes upper case
 };
 }  // namespace kind
 
@@ -68,7 +70,7 @@ struct Adornment {
     return {kind::Button{std::move(label), std::move(spec), part}};
   }
   static Adornment steps(std::string_view up, std::string_view down) { return {kind::Steps{up, down}}; }
-  static Adornment text(Label label, bool gap_to_text = false, std::uint8_t role = 3) {
+  static Adornment text(Label label, bool gap_to_text = false, tovrin_ui_contract::runtime::theme::TextRole role = tovrin_ui_contract::runtime::theme::TextRole::Body) {
     return {kind::Text{std::move(label), {}, 0, gap_to_text, role}};
   }
 
@@ -81,10 +83,10 @@ struct Adornment {
   // the other kinds pass through unchanged.
   Adornment measured(const tovrin_ui_contract::contract::cx::measure::MeasureBase& m) const;
   // One piece holding the label's text (upper-cased for role 1) in the given piece style.
-  static TextRun run(const Label& label, std::uint8_t role, std::uint8_t piece_style);
+  static TextRun run(const Label& label, tovrin_ui_contract::runtime::theme::TextRole role, std::uint8_t piece_style);
   // Paints the piece at its placed rectangle in `colour`; a text sits on the baseline of `role`.
   void paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, gui::Rect rect, gui::Color32 colour,
-             std::uint8_t role) const;
+             tovrin_ui_contract::runtime::theme::TextRole role) const;
 };
 
 using Adornments = absl::InlinedVector<Adornment, 2>;

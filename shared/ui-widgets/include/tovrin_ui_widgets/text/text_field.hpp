@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/primitives/text_input.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/text/adorn.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
 
@@ -97,7 +98,7 @@ struct TextField : contract::Component<TextField> {
   bool chevron = false;
 
   // The height of one line of the field's text.
-  static float line(const contract::cx::measure::MeasureBase& m, bool monospace, std::uint8_t role);
+  static float line(const contract::cx::measure::MeasureBase& m, bool monospace, tovrin_ui_contract::runtime::theme::TextRole role);
   bool multiline() const { return options.multiline(); }
   // The trailing pieces for a value: the clear button while it holds text, then the chevron.
   Adornments trailing(const std::string* shown, const tovrin_ui_contract::runtime::env::Env& env) const;

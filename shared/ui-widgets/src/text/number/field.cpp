@@ -72,7 +72,7 @@ constexpr PartRef DOWN{PartKey(STEP_DOWN), std::nullopt};
 constexpr PartRef PRESETS{PartKey(PRESETS_PART), std::nullopt};
 constexpr PartRef SLIDER{PartKey(SLIDER_PART), std::nullopt};
 constexpr PartRef INSIDE{PartKey(INSIDE_LABEL_PART), std::nullopt};
-constexpr std::uint8_t VALUE_ROLE = 8;
+constexpr ptext::TextRole VALUE_ROLE = ptext::TextRole::Mono;
 constexpr std::string_view EM_DASH = "\u2014";
 
 const tovrin_i18n::words::Words& words_of(const Env& env) {
@@ -87,7 +87,7 @@ tovrin_ui_contract::runtime::env::app_values::AppValues values_of(const Env& env
   return env ? env.inherited().values : tovrin_ui_contract::runtime::env::app_values::AppValues{};
 }
 
-ptext::TextRun one_run(std::string_view text, std::uint8_t role) {
+ptext::TextRun one_run(std::string_view text, ptext::TextRole role) {
   ptext::TextRun r;
   r.spans.push_back(span::Span::of_static(text));
   return ptext::TextRun::with_role(std::move(r), role);
@@ -340,7 +340,7 @@ gui::Vec2 NumberField::measure(contract::MeasureCx<NumberField>& m) const {
   const std::optional<double>* record = m.value();
   const bool has_number = record != nullptr && *record && std::isfinite(**record);
   std::string sample;
-  std::uint8_t role = p.units_in_text ? 2 : VALUE_ROLE;
+  ptext::TextRole role = p.units_in_text ? ptext::role::LABEL : VALUE_ROLE;
   if (percent && !has_number) {
     sample = std::string(EM_DASH);
     role = VALUE_ROLE;

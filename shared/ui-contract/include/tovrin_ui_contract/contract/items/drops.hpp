@@ -58,7 +58,7 @@ struct OwnMove {
 // Whether the layout shows depth.
 inline bool tree_layout(const ItemLayout* layout) {
   return layout != nullptr &&
-         layout->nav() == static_cast<std::uint8_t>(tovrin_behavior::nav::step::NavShape::Kind::Tree);
+         layout->nav() == tovrin_behavior::nav::step::NavShape::Kind::Tree;
 }
 
 // The move of the dragged rows to `spot`; none when the rows would stay where they are.

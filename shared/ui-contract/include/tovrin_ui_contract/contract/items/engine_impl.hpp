@@ -1179,7 +1179,7 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   runtime::access::SetPosition position;
   position.size = n - std::min(n, items.section_stops_before(n));
   position.index = index - std::min(index, items.section_stops_before(index));
-  if (r.layout->nav() == static_cast<std::uint8_t>(tovrin_behavior::nav::step::NavShape::Kind::Tree)) {
+  if (r.layout->nav() == tovrin_behavior::nav::step::NavShape::Kind::Tree) {
     position.level = static_cast<std::size_t>(items.depth(index)) + 1;
   }
   position.columns = r.column_count;

@@ -554,7 +554,7 @@ void navigate(ItemsRecord<K, E>& r, const CollectionProps& p, Intent::Move move,
   if (r.lead) cursor.focus = r.index_of(*r.lead);
   cursor.page = page_size(r, view_height);
   cursor.column = r.lead_column;
-  const auto shape = tovrin_behavior::nav::step::NavShape::from_tag(r.layout->nav(), std::max<std::size_t>(r.column_count, 1));
+  const tovrin_behavior::nav::step::NavShape shape{r.layout->nav(), std::max<std::size_t>(r.column_count, 1)};
   const auto res = tovrin_behavior::nav::step::step(shape, outline, cursor, move.move, move.mods);
   using Event = typename ItemsRecord<K, E>::Event;
   switch (res.code) {

@@ -155,18 +155,22 @@ struct InsideLabel {
 // Only a glyph placed inside: the glyph resolved, the tooltip copied, the scrub flag where allowed.
 std::shared_ptr<const InsideLabel> inside(const runtime::env::Env& env, const SideLabel& side, bool scrub_allowed);
 
-// How a container's children place their labels: 0 default; 1 no separator and no alignment
-// against the field; 2 column labels keep their own width and are not aligned.
+// How a container's children place their labels. Stored and keyed as its byte.
 struct LabelScheme {
-  std::uint8_t value = 0;
+  enum class Kind : std::uint8_t {
+    Default,    // column labels end at one line beside their fields, with a separator
+    Column,     // no separator, labels start at one line; marks an inside label for the column
+    OwnWidths,  // column labels keep their own width and start at one line
+  };
+  Kind value = Kind::Default;
 
   static void write_key(const LabelScheme& s, runtime::env::app_values::KeySink sink) {
-    runtime::env::app_values::write_le(sink, s.value, 1);
+    runtime::env::app_values::write_le(sink, static_cast<std::uint8_t>(s.value), 1);
   }
   friend bool operator==(LabelScheme, LabelScheme) = default;
 };
 // The scheme in force; none when no container set one.
-std::optional<std::uint8_t> label_scheme(const runtime::env::Env& env);
+std::optional<LabelScheme::Kind> label_scheme(const runtime::env::Env& env);
 bool in_bar(const runtime::env::Env& env);
 
 // The gap between a label and its field: the inline gap, the bar gap inside a bar.

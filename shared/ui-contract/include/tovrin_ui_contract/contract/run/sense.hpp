@@ -12,17 +12,21 @@
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_contract::contract::run::sense {
 
 using tovrin_behavior::sense::Sense;
 
+// Whether wheel takers accept the wheel: as their flags say, never, or always.
+enum class WheelSetting : std::uint8_t { ByFlags, Refuse, Accept };
+
 // What the environment tells the sense steps.
 struct SenseSettings {
   bool fill_rows = false;          // components that fill their width fill their row's cell
   std::optional<gui::Id> inert{};  // senses no clicks and takes no focus this pass
-  std::uint8_t wheel = 0;          // 1: takers refuse the wheel, 2: they accept it
-  std::uint8_t ink = 0;            // 0 normal, 1 on strong surfaces, 2 accent: the caret's colour
+  WheelSetting wheel = WheelSetting::ByFlags;
+  style::paint::Ink ink = style::paint::Ink::Normal;  // the caret's colour
   friend bool operator==(const SenseSettings&, const SenseSettings&) = default;
 };
 
@@ -49,7 +53,7 @@ struct WheelInputs {
   bool bound = false;
   bool wheel_passes = false;
   bool text_editor = false;
-  std::uint8_t setting = 0;
+  WheelSetting setting = WheelSetting::ByFlags;
 };
 // None when the component registers no taker this pass.
 std::optional<runtime::wheel::Taker> wheel_taker(const WheelInputs& in);
@@ -65,7 +69,7 @@ struct Caret {
   float width = 0.0F;
   friend bool operator==(const Caret&, const Caret&) = default;
 };
-std::optional<Caret> caret(const runtime::env::Env& env, std::uint8_t ink);
+std::optional<Caret> caret(const runtime::env::Env& env, style::paint::Ink ink);
 
 // A component's key facts and the key settings its stops carry, as a text or an editor it declared
 // adjusts its own: the stop hosts a toolkit text editor; an editable one is a text entry, unless

@@ -31,7 +31,7 @@ struct LayoutKey {
   std::uint8_t max_rows = 0;
   bool keep_ltr = false;
   std::uint8_t align = 0;
-  std::uint8_t role = 0;
+  TextRole role = TextRole::Caption;
   StackFacts stack_facts{};
   UiTokens tokens{};
   std::uint64_t fingerprint = 0;

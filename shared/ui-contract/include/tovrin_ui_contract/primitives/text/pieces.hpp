@@ -48,6 +48,6 @@ std::shared_ptr<const gui::Galley> aligned_rows(std::shared_ptr<const gui::Galle
                                                 bool rtl, float pixels_per_point);
 
 // The baseline of a role's text centred on y.
-float line_baseline(const gui::Context& ctx, const RunLook& look, std::uint8_t role, float y);
+float line_baseline(const gui::Context& ctx, const RunLook& look, TextRole role, float y);
 
 }  // namespace tovrin_ui_contract::primitives::text

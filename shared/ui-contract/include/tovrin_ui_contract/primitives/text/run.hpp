@@ -20,6 +20,7 @@
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/style/span.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace gui {
@@ -34,17 +35,18 @@ using style::span::Span;
 using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 
 // Text roles: each selects a type style of the theme's typography.
+using runtime::theme::TextRole;
 namespace role {
-inline constexpr std::uint8_t CAPTION = 0;
-inline constexpr std::uint8_t CAPTION_CAPS = 1;  // caption, upper-cased by `with_role`
-inline constexpr std::uint8_t LABEL = 2;
-inline constexpr std::uint8_t BODY = 3;
-inline constexpr std::uint8_t BODY_STRONG = 4;
-inline constexpr std::uint8_t TITLE = 5;
-inline constexpr std::uint8_t HEADING = 6;
-inline constexpr std::uint8_t BODY_LARGE = 7;
-inline constexpr std::uint8_t MONO = 8;
-inline constexpr std::uint8_t DISPLAY = 9;
+inline constexpr TextRole CAPTION = TextRole::Caption;
+inline constexpr TextRole CAPTION_CAPS = TextRole::CaptionCaps;  // caption, upper-cased by `with_role`
+inline constexpr TextRole LABEL = TextRole::Label;
+inline constexpr TextRole BODY = TextRole::Body;
+inline constexpr TextRole BODY_STRONG = TextRole::BodyStrong;
+inline constexpr TextRole TITLE = TextRole::Title;
+inline constexpr TextRole HEADING = TextRole::Heading;
+inline constexpr TextRole BODY_LARGE = TextRole::BodyLarge;
+inline constexpr TextRole MONO = TextRole::Mono;
+inline constexpr TextRole DISPLAY = TextRole::Display;
 }  // namespace role
 
 namespace overflow {
@@ -163,7 +165,7 @@ struct TextRun {
   std::uint8_t max_rows = 0;  // of MAX_ROWS; 0 counts as 1
   bool keep_ltr = false;      // left-to-right placement in a right-to-left interface
   std::uint8_t align = 0;     // 0 start, 1 centre, else end
-  std::uint8_t role = role::CAPTION;
+  TextRole role = role::CAPTION;
 
   // Lays the run out for `width` points, through the context's text memo. Always gives a layout.
   TextLayout layout(const gui::Context& ctx, const RunLook& look, float width) const;
@@ -171,7 +173,7 @@ struct TextRun {
   std::pair<TextLayout, float> least(const gui::Context& ctx, const RunLook& look) const;
 
   // Sets the role; caption_caps upper-cases every span's text by full case mapping.
-  static TextRun with_role(TextRun run, std::uint8_t role);
+  static TextRun with_role(TextRun run, TextRole role);
   // A label run whose character `index` (in characters) is underlined. The text must outlive the run.
   static TextRun mnemonic(std::string_view text, std::optional<std::size_t> index);
 

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <utility>
 
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+
 namespace gui {
 class Context;
 class Ui;
@@ -74,8 +76,8 @@ struct Spec {
   bool align_centre = false;
   bool align_end = false;
   bool mirrored = false;
-  // The text style kind, numbered as text runs number their roles (caption 0 … display 9).
-  std::uint8_t style_kind = 3;
+  // The type style, as text runs name their roles.
+  theme::TextRole style_kind = theme::TextRole::Body;
 };
 
 struct Shown {

@@ -117,7 +117,9 @@ class StripLayout final : public tovrin_behavior::item_layout::ItemLayout {
   void visible(Scroll scroll, Vec2 size, std::vector<std::size_t>& out) const override;
   Rect rect(std::size_t index, Scroll scroll) const override;
   std::optional<std::size_t> hit(Pos2 point, Scroll scroll) const override;
-  std::uint8_t nav() const override { return 4; }
+  tovrin_behavior::nav::step::NavShape::Kind nav() const override {
+    return tovrin_behavior::nav::step::NavShape::Kind::Ragged;
+  }
   std::optional<std::size_t> row_len(std::size_t row) const override;
   bool shown(std::size_t index) const override { return index < shown_.size() && shown_[index]; }
   bool is_auto(std::size_t) const override { return true; }
