@@ -20,6 +20,7 @@
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/erased.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
+#include <tovrin_ui_contract/contract/steps/id_draft.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/env/app_values.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
@@ -220,6 +221,48 @@ TEST(BodySweeps, AnUndoneDraftTakesBackItsLayoutMemoryAndIds) {
     EXPECT_TRUE(claimed_after) << "the kept sweep's claim stays";
     EXPECT_TRUE(h.logs("tovrin_ui_contract::contract::steps::id").empty());
   }
+}
+
+TEST(BodySweeps, NestedDraftsPutBackTheIdsOfTheirOwnStart) {
+  tovrin_ui_testing::Harness h;
+  const gui::Id a = gui::Id::make("sweeps-test-a");
+  const gui::Id b = gui::Id::make("sweeps-test-b");
+  const gui::Id c = gui::Id::make("sweeps-test-c");
+  std::vector<std::vector<bool>> seen;
+  h.frame([&](const gui::Context& ctx) {
+    gui::Ui ui = page(ctx);
+    const auto claimed = [&] {
+      const auto saved = steps::id::save_ids(ctx);
+      seen.push_back({saved.claimed.contains(a.value()), saved.claimed.contains(b.value()),
+                      saved.claimed.contains(c.value())});
+    };
+    steps::id::claim_id(ui, a, "body_sweeps_test::A");
+    {
+      const steps::id::DraftIds outer(ctx);
+      steps::id::claim_id(ui, b, "body_sweeps_test::B");
+      {
+        const steps::id::DraftIds inner(ctx);
+        steps::id::claim_id(ui, c, "body_sweeps_test::C");
+        inner.put_back();
+        claimed();
+      }
+      // The inner draft's room is taken again by the next draft at its depth.
+      {
+        const steps::id::DraftIds again(ctx);
+        steps::id::claim_id(ui, c, "body_sweeps_test::C");
+        claimed();
+      }
+      outer.put_back();
+      claimed();
+    }
+    steps::id::claim_id(ui, b, "body_sweeps_test::B");
+    steps::id::claim_id(ui, c, "body_sweeps_test::C");
+    claimed();
+  });
+  const std::vector<std::vector<bool>> expected{
+      {true, true, false}, {true, true, true}, {true, false, false}, {true, true, true}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(h.logs("tovrin_ui_contract::contract::steps::id").empty()) << "an id put back is claimed once again";
 }
 
 // ---- The measuring room ----

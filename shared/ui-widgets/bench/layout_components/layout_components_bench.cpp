@@ -24,6 +24,7 @@ namespace layout_components_bench {
 namespace lc = tovrin_ui_widgets::layout_components;
 using tovrin_ui_contract::layout::body::TrackKind;
 namespace contract = tovrin_ui_contract::contract;
+using tovrin_ui_contract::layout::body::TrackKind;
 namespace cache = tovrin_ui_contract::style::cache;
 
 struct TextStyle final : tovrin_ui_contract::style::look::StyleOf<TextStyle> {};

@@ -13,7 +13,7 @@
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
-#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/contract/steps/id_draft.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -134,14 +134,14 @@ gui::Vec2 BodyHooks::measured_extent(const run::MeasuringInputs& in, const measu
   // gives the second measure.
   const auto twice = [&](auto keep, auto before_again, std::optional<gui::Vec2> natural_again) {
     gui::Vec2 first{};
-    steps::id::SavedIds saved = steps::id::save_ids(ctx);
+    const steps::id::DraftIds saved(ctx);
     bool kept = true;
     lm::draft(ctx, [&] { first = measure_run(cx, plan.key, std::nullopt); }, [&] {
       kept = keep(first);
       return kept;
     });
     if (kept) return std::pair{first, true};
-    steps::id::restore_ids(ctx, std::move(saved));
+    saved.put_back();
     before_again();
     return std::pair{measure_run(cx, plan.key, natural_again ? std::optional(first) : std::nullopt), false};
   };

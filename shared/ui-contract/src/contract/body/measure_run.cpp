@@ -14,7 +14,7 @@
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/body/measure.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
-#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/contract/steps/id_draft.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
@@ -59,13 +59,13 @@ void mr_emit(const gui::Context& ctx, gui::Id id, gui::Vec2 room, gui::Vec2 valu
 // An undone draft puts the ids back. Answers whether the draft was kept.
 template <class F, class K>
 bool mr_draft(const gui::Context& ctx, F&& f, K&& keep) {
-  steps::id::SavedIds saved = steps::id::save_ids(ctx);
+  const steps::id::DraftIds saved(ctx);
   bool kept = true;
   lm::draft(ctx, std::forward<F>(f), [&] {
     kept = keep();
     return kept;
   });
-  if (!kept) steps::id::restore_ids(ctx, std::move(saved));
+  if (!kept) saved.put_back();
   return kept;
 }
 

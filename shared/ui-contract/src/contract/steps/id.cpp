@@ -1,4 +1,5 @@
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/contract/steps/id_draft.hpp"
 
 #include <gui/ui.hpp>
 
@@ -81,6 +82,38 @@ void restore_ids(const gui::Context& ctx, SavedIds saved) {
   with_id_pass(ctx, [&](IdPass& p) noexcept {
     p.counts = std::move(saved.counts);
     p.claimed = std::move(saved.claimed);
+  });
+}
+
+namespace {
+// Refills `to` with what `from` holds in the slots `to` already has.
+template <class Table>
+void refill_keeping_slots(Table& to, const Table& from) {
+  runtime::tables::empty(to);
+  to.insert(from.begin(), from.end());
+}
+
+// Saved ids by nesting depth, kept for their capacity.
+thread_local std::vector<SavedIds> DRAFT_IDS;
+thread_local std::size_t DRAFT_IDS_DEPTH = 0;
+}  // namespace
+
+DraftIds::DraftIds(const gui::Context& ctx) : ctx_(ctx), depth_(DRAFT_IDS_DEPTH++) {
+  if (DRAFT_IDS.size() <= depth_) DRAFT_IDS.resize(depth_ + 1);
+  SavedIds& saved = DRAFT_IDS[depth_];
+  with_id_pass(ctx_, [&](IdPass& p) noexcept {
+    refill_keeping_slots(saved.counts, p.counts);
+    refill_keeping_slots(saved.claimed, p.claimed);
+  });
+}
+
+DraftIds::~DraftIds() { DRAFT_IDS_DEPTH = depth_; }
+
+void DraftIds::put_back() const {
+  const SavedIds& saved = DRAFT_IDS[depth_];
+  with_id_pass(ctx_, [&](IdPass& p) noexcept {
+    refill_keeping_slots(p.counts, saved.counts);
+    refill_keeping_slots(p.claimed, saved.claimed);
   });
 }
 

@@ -106,8 +106,34 @@ void finish_folding(const gui::Context& ctx, Scope& s, std::optional<Merged>& me
   if (merged->name.empty() && first.finding) inspect::finding(ctx, *first.finding);
 }
 
+// A patch whose text the scope lends it while it is written: a copy per patch would cost every
+// long label an allocation each pass.
+struct LentPatch {
+  LabelPatch patch;
+  std::string* text = nullptr;
+};
+
+std::string* patch_text(LabelPatch& p) {
+  return std::visit(
+      [](auto& q) -> std::string* {
+        if constexpr (requires { q.text; }) {
+          return &q.text;
+        } else {
+          return nullptr;
+        }
+      },
+      p);
+}
+
+void write_lent(const gui::Context& ctx, LentPatch& p) {
+  std::string* into = p.text != nullptr ? patch_text(p.patch) : nullptr;
+  if (into != nullptr) std::swap(*into, *p.text);
+  tk::patch::write_label_patch(ctx, p.patch);
+  if (into != nullptr) std::swap(*into, *p.text);
+}
+
 void finish_label(const gui::Context& ctx, Scope& s) {
-  const FieldLabel& label = *s.label;
+  FieldLabel& label = *s.label;
   // A field has a control or two: both lists stay on the stack.
   absl::InlinedVector<ScopeNode, 2> kept;
   for (auto& n : s.nodes) {
@@ -118,28 +144,28 @@ void finish_label(const gui::Context& ctx, Scope& s) {
     }
   }
 
-  absl::InlinedVector<LabelPatch, 4> patches;
+  absl::InlinedVector<LentPatch, 4> patches;
   const bool linked = !label.text.empty() && label.linkable;
   if (linked) {
     const bool all_disabled = std::all_of(kept.begin(), kept.end(), [](const ScopeNode& n) { return n.disabled; });
-    patches.emplace_back(tk::patch::LabelText{all_disabled, label.label_node, label.text});
+    patches.push_back({tk::patch::LabelText{all_disabled, label.label_node, {}}, &label.text});
   }
   std::optional<gui::Id> named_target;
   if (kept.size() != 1) {
-    if (linked) patches.emplace_back(tk::patch::LabelledBy{s.id, label.label_node});
+    if (linked) patches.push_back({tk::patch::LabelledBy{s.id, label.label_node}, nullptr});
   } else if (!label.text.empty()) {
     const ScopeNode& n = kept.front();
     if (!label.descriptive && !n.keeps_own_name) {
-      patches.emplace_back(tk::patch::NameFromLabel{linked ? label.label_node : gui::Id{}, n.node, label.text});
+      patches.push_back({tk::patch::NameFromLabel{linked ? label.label_node : gui::Id{}, n.node, {}}, &label.text});
       named_target = n.node;
     } else if (linked) {
-      patches.emplace_back(tk::patch::DescribedBy{n.node, label.label_node});
+      patches.push_back({tk::patch::DescribedBy{n.node, label.label_node}, nullptr});
     } else {
-      patches.emplace_back(tk::patch::Description{n.node, label.text});
+      patches.push_back({tk::patch::Description{n.node, {}}, &label.text});
     }
   }
   if (label.description) {
-    patches.emplace_back(tk::patch::Description{kept.size() == 1 ? kept.front().node : s.id, *label.description});
+    patches.push_back({tk::patch::Description{kept.size() == 1 ? kept.front().node : s.id, {}}, &*label.description});
   }
 
   if (named_target) {
@@ -158,9 +184,9 @@ void finish_label(const gui::Context& ctx, Scope& s) {
     drop_entry<LabelNameEntry>(ctx, label_name_key(s.id));
   }
 
-  for (const auto& p : patches) {
-    tk::patch::write_label_patch(ctx, p);
-    if (const auto* from = std::get_if<tk::patch::NameFromLabel>(&p);
+  for (auto& p : patches) {
+    write_lent(ctx, p);
+    if (const auto* from = std::get_if<tk::patch::NameFromLabel>(&p.patch);
         from != nullptr && from->labelled_by != gui::Id{} && inspect::records_nodes(ctx)) {
       inspect::labelled(ctx, from->target, from->labelled_by);
     }
@@ -196,7 +222,8 @@ void finish_label(const gui::Context& ctx, Scope& s) {
 
   if (s.message) {
     keep_entry(ctx, message_key(s.id), s.owner, MessageEntry{s.message->message, s.message->tone});
-    tk::patch::write_label_patch(ctx, tk::patch::Description{s.id, s.message->text});
+    LentPatch described{tk::patch::Description{s.id, {}}, &s.message->text};
+    write_lent(ctx, described);
   } else {
     drop_entry<MessageEntry>(ctx, message_key(s.id));
   }

@@ -90,7 +90,8 @@ std::uint32_t Board::number(std::string_view id) {
 const CommandDef* Board::def(const CommandRef& command) const {
   if (const auto* found = registry->get(command.id)) return found;
   if (!catalog || !catalog->index || !catalog->defs) return nullptr;
-  auto it = catalog->index->find(command.key_text());
+  // Without an argument the key text is the id itself: looked up as it is, with no text built.
+  auto it = command.has_argument() ? catalog->index->find(command.key_text()) : catalog->index->end();
   if (it == catalog->index->end()) it = catalog->index->find(command.id);
   if (it == catalog->index->end() || it->second >= catalog->defs->size()) return nullptr;
   return &(*catalog->defs)[it->second];
@@ -105,9 +106,10 @@ void Board::bump_state(std::uint32_t n, std::optional<gui::Id> owner) {
 
 std::optional<std::pair<GateKey, std::uint8_t>> Board::gate_answer(const CommandRef& command) {
   if (!gate) return std::nullopt;
-  auto key = command.key_text();
+  std::string built;
+  const std::string& key = command.has_argument() ? (built = command.key_text()) : command.id;
   auto it = gate_answers.find(key);
-  if (it == gate_answers.end()) it = gate_answers.emplace(std::move(key), gate->answer(command)).first;
+  if (it == gate_answers.end()) it = gate_answers.emplace(key, gate->answer(command)).first;
   return std::pair{gate_key, it->second};
 }
 

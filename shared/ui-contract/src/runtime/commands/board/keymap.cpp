@@ -219,6 +219,8 @@ BuiltKeymap registry_keymap(const registry::Registry& registry, Os os) {
 }
 
 std::optional<std::string> params_key(const CommandRef& command) {
+  // Without an argument the key text is the id itself: nothing to build.
+  if (!command.has_argument()) return std::nullopt;
   auto key = command.key_text();
   if (key == command.id) return std::nullopt;
   return key;

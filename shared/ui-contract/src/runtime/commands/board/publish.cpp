@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/lasting_facts.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/pass_tables.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
@@ -202,7 +204,10 @@ std::vector<std::string> set_input(const gui::Context& ctx, const CommandInput& 
     }
     b.publishers_last = std::exchange(b.publishers, {});
 
-    decltype(b.host_states) states;
+    // The table last frame's states were taken from comes back emptied: a steady frame fills its slots.
+    thread_local decltype(b.host_states) spare_host_states;
+    decltype(b.host_states) states = std::move(spare_host_states);
+    tables::empty(states);
     if (input.states) {
       for (const auto& [command, state] : *input.states) {
         states.insert_or_assign(std::pair{b.number(command.id), params_key(command)}, state);
@@ -222,7 +227,9 @@ std::vector<std::string> set_input(const gui::Context& ctx, const CommandInput& 
     }
     std::sort(gone.begin(), gone.end());
     for (const auto number : gone) b.bump_state(number, std::nullopt);
-    b.host_states = std::move(states);
+    std::swap(b.host_states, states);
+    tables::empty(states);
+    spare_host_states = std::move(states);
 
     const bool same_gate = (!input.gate && !b.gate) || (input.gate && b.gate && input.gate_key == b.gate_key);
     if (!same_gate) b.gate_answers.clear();
