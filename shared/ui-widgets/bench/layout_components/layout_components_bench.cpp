@@ -67,7 +67,7 @@ void view(gui::Ui& ui) {
 
 // A hundred two-column grids of five labels each, for what a grid adds.
 void grids(gui::Ui& ui) {
-  static constexpr lc::Track COLUMNS[] = {{1, 120.0F}, {4, 1.0F}};
+  static constexpr lc::Track COLUMNS[] = {{tovrin_ui_contract::layout::body::TrackKind::Exact, 120.0F}, {tovrin_ui_contract::layout::body::TrackKind::Fraction, 1.0F}};
   for (int g = 0; g < 100; ++g) {
     (void)lc::Grid(COLUMNS).salt(static_cast<std::uint64_t>(g)).show(ui, [&](gui::Ui& grid, contract::BodyCx&) {
       for (const char* w : WORDS) (void)Text(w).show(grid);
@@ -106,7 +106,7 @@ BENCHMARK(BM_SteadyFrameLabelsOnly)->Unit(benchmark::kMillisecond);
 
 // Building the records with the builders the system uses: nothing allocated.
 void BM_Construct(benchmark::State& state) {
-  static constexpr lc::Track COLUMNS[] = {{1, 248.0F}, {4, 1.0F}};
+  static constexpr lc::Track COLUMNS[] = {{tovrin_ui_contract::layout::body::TrackKind::Exact, 248.0F}, {tovrin_ui_contract::layout::body::TrackKind::Fraction, 1.0F}};
   tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) {
     lc::Stack stack = lc::Stack{}.fill().command_scope("fonts").scroll();
