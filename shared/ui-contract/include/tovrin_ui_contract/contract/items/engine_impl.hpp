@@ -499,9 +499,9 @@ void ItemsHooks<K, E>::measured_heights(const gui::Context& ctx, gui::Id id, Ite
         return item_word(items.key(i));
       },
       [&](std::size_t i, float h) { heights.emplace_back(i, h); });
-  // A few heights go in one by one; many in one batch, which asks after every auto row.
-  constexpr std::size_t ONE_BY_ONE = 64;
-  if (heights.size() <= ONE_BY_ONE) {
+  // Each height set alone moves the lines after it, the batch asks after every auto row: a few
+  // heights (fewer than the square root of the rows) go in one by one.
+  if (heights.size() * heights.size() <= len) {
     for (const auto& [i, h] : heights) layout.set_height(i, h);
   } else {
     std::size_t next = 0;
