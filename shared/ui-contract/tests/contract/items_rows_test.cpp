@@ -90,12 +90,14 @@ Extent extent_of(const Picker& picker, const Source& items, gui::Rect rect, cons
         env.local_mut().inherited_mut().values.set(contract::overlay::props::LayerFloor{*how.floor});
         env.local_mut().recompute_key();
       }
-      items::CollectionAdapter<Picker> adapter(p, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+      // The adapter keeps a reference to the row function: it lives as long as the run.
+      const auto make = [&](const std::size_t& k, contract::cx::item::ItemCx&) {
         ++out.built;
         PickerRow r;
         if (k < how.sizes.size()) r.size = how.sizes[k];
         return r;
-      });
+      };
+      items::CollectionAdapter<Picker> adapter(p, make);
       Engine engine(items, adapter);
       tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, ID, ID, false);
       engine.read_run(ctx, ID, false, stage, env);

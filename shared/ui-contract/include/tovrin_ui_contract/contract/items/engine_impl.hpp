@@ -1315,6 +1315,7 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   if (component_height) component.max.y = std::min(rect.max.y, rect.min.y + *component_height);
   // The row function fills the slots again for the run.
   item.openers.clear();
+  item.run = nullptr;
   item.draw = nullptr;
   run.groups->push_back(item.row);
   const std::size_t events_before = r.events.size();
