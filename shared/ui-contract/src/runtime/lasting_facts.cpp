@@ -23,6 +23,7 @@ void Store::maintain(std::uint64_t frame) {
     if (e.owner != gui::Id{}) named[e.owner] = true;
   }
   absl::erase_if(owners, [&](const auto& kv) { return !named.contains(kv.first); });
+  absl::erase_if(row_ids, [&](const auto& kv) { return !named.contains(kv.first); });
   named.clear();
 }
 

@@ -5,7 +5,10 @@
 
 #include <gui/containers.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <tovrin_ui_testing/harness.hpp>
@@ -79,6 +82,41 @@ TEST(CollectionRows, KeepFitAnswersWhetherTheRecordChanged) {
     EXPECT_EQ(rows::recorded(c, LIST, rows::fit_marker(LIST)), (Pair{{1.0F, 1.0F}})) << "the marker stays";
     EXPECT_FALSE(rows::keep_fit(c, LIST, k, false, 0)) << "a fit let go is not let go again";
   });
+}
+
+// The heights kept for a collection's items follow the keys: the same reading again, after an
+// item changed its key and after a key's height changed, gives what reading each record would;
+// heights that are no numbers and skipped items give nothing.
+TEST(CollectionRows, KeptHeightsFollowTheItemsKeys) {
+  tovrin_ui_testing::Harness h;
+  const auto size_of = [](std::uint64_t key) { return rows::sub_id(LIST, "row_size", ui_contract::contract::items::key_hash(key)); };
+  std::vector<std::uint64_t> keys{10, 11, 12, 13};
+  std::vector<std::vector<std::pair<std::size_t, float>>> seen;
+  const auto read = [&](const gui::Context& c) {
+    std::vector<std::pair<std::size_t, float>> got;
+    rows::recorded_heights(
+        c, LIST, keys.size(),
+        [&](std::size_t i) -> std::optional<std::uint64_t> {
+          if (i == 3) return std::nullopt;
+          return keys[i];
+        },
+        [&](std::size_t i, float height) { got.emplace_back(i, height); });
+    seen.push_back(std::move(got));
+  };
+  h.frame([&](const gui::Context& c) {
+    rows::record_measure(c, LIST, size_of(10), 200, 24);
+    rows::record_measure(c, LIST, size_of(12), 200, std::nanf(""));
+    rows::record_measure(c, LIST, size_of(13), 200, 30);
+    rows::record_measure(c, LIST, size_of(20), 200, 40);
+    read(c);
+    read(c);
+    keys[1] = 20;
+    read(c);
+    rows::record_measure(c, LIST, size_of(10), 200, 28);
+    read(c);
+  });
+  using Seen = std::vector<std::pair<std::size_t, float>>;
+  EXPECT_EQ(seen, (std::vector<Seen>{{{0, 24.0F}}, {{0, 24.0F}}, {{0, 24.0F}, {1, 40.0F}}, {{0, 28.0F}, {1, 40.0F}}}));
 }
 
 TEST(CollectionRequests, RenamesAreTakenFirstMatchOnlyAndTheLeadIsRecorded) {

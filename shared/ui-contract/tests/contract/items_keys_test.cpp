@@ -155,7 +155,7 @@ TEST(ItemsKeys, NavigationAndCyclingByMove) {
     k.rows.disabled = {4};
     k.rows.parents = {1, 2};
     k.rows.opened = {2};
-    if (c.tree) k.layout->nav_shape = static_cast<std::uint8_t>(tovrin_behavior::nav::step::NavShape::Kind::Tree);
+    if (c.tree) k.layout->nav_shape = tovrin_behavior::nav::step::NavShape::Kind::Tree;
     k.lead_at(c.lead);
     k.r.selection.keys = {100 + c.lead};
     k.r.selection.anchor = 100 + c.lead;

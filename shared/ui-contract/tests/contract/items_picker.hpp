@@ -45,9 +45,11 @@ struct PickerRow : contract::Component<PickerRow> {
                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
     return {RowStyle{}, false};
   }
-  // A row draws nothing but takes one line of the default row height, as a one-line text row would.
-  gui::Vec2 measure(contract::MeasureCx<PickerRow>&) const { return {0.0F, 21.0F}; }
+  // A row draws nothing but takes one line of the default row height, as a one-line text row would,
+  // unless a test gives it a size.
+  gui::Vec2 measure(contract::MeasureCx<PickerRow>&) const { return size; }
   std::size_t key = 0;
+  gui::Vec2 size{0.0F, 21.0F};
 };
 
 struct PickerStyle final : look::StyleOf<PickerStyle> {

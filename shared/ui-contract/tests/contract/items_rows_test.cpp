@@ -8,6 +8,7 @@
 #include <gui/output.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "tovrin_ui_contract/contract/items/engine_impl.hpp"
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace items_rows_test {
@@ -58,29 +60,58 @@ struct Extent {
   gui::Vec2 size{};
   items::RowMetrics metrics{};
   gui::Vec2 pad{};
-  std::function<void(const Engine&)> check{};
+  // What the measuring of every row published: (width, height) of the largest row, and the sum of
+  // the rows' widths; none when nothing was measured.
+  std::optional<gui::Vec2> largest{};
+  std::optional<float> total{};
+  std::size_t built = 0;  // rows the row function made
+};
+
+// How a test runs the picker: its rows' sizes, a floor under the layer it shows in, and rooms of
+// later extent calls in the same pass.
+struct Asked {
+  std::vector<gui::Vec2> sizes{};  // by key; the default row past them
+  std::optional<float> floor{};
+  std::vector<gui::Rect> again{};
 };
 
 // The extent of one run of the picker over `items` at `rect`.
-Extent extent_of(const Picker& picker, const Source& items, gui::Rect rect, const std::function<void(const Engine&)>& check = {}) {
+Extent extent_of(const Picker& picker, const Source& items, gui::Rect rect, const std::function<void(const Engine&)>& check = {},
+                 const Asked& how = {}) {
+  namespace lm = tovrin_ui_contract::runtime::layout_memory;
   tovrin_ui_testing::Harness h;
   Extent out;
   Picker p = picker;
   p.lays_out = true;
   h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
-      const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
-      items::CollectionAdapter<Picker> adapter(p, [](const std::size_t&, contract::cx::item::ItemCx&) {
-        return PickerRow{};
-      });
+      auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+      if (how.floor) {
+        env.local_mut().inherited_mut().values.set(contract::overlay::props::LayerFloor{*how.floor});
+        env.local_mut().recompute_key();
+      }
+      // The adapter keeps a reference to the row function: it lives as long as the run.
+      const auto make = [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+        ++out.built;
+        PickerRow r;
+        if (k < how.sizes.size()) r.size = how.sizes[k];
+        return r;
+      };
+      items::CollectionAdapter<Picker> adapter(p, make);
       Engine engine(items, adapter);
       tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, ID, ID, false);
       engine.read_run(ctx, ID, false, stage, env);
       contract::props::Common common;
       const contract::run::MeasuringInputs inputs{ID, &ui, &env, {}, &common, std::nullopt, rect};
       out.size = engine.pass_extent_of(inputs, stage);
+      for (const gui::Rect& at : how.again) {
+        const contract::run::MeasuringInputs later{ID, &ui, &env, {}, &common, std::nullopt, at};
+        (void)engine.pass_extent_of(later, stage);
+      }
       out.metrics = items::row_metrics(env.inherited().tokens.get(), 1.0F);
       out.pad = engine.pad(env.inherited().tokens.get());
+      if (const auto m = lm::measured(ctx, items::measure::largest_key(ID))) out.largest = m->pair_b;
+      if (const auto m = lm::measured(ctx, items::measure::total_key(ID))) out.total = m->pair_b.x;
       if (check) check(engine);
       std::move(stage).write_back();
     });
@@ -125,6 +156,98 @@ TEST(ItemsRows, TheExtentFollowsTheRowCountsAndTheWidthMode) {
     p.props.width_mode = contract::collection::props::WidthMode::FillBounded;
     const Extent e = extent_of(p, hundred, {{0, 0}, {300, 200}});
     EXPECT_FLOAT_EQ(e.size.y, 200.0F);
+  }
+}
+
+// A list as wide as its rows is at least as wide as the floor of the layer it shows in, and a
+// wider row widens it; never wider than its room.
+TEST(ItemsRows, AListAsWideAsItsRowsStandsOnTheLayersFloor) {
+  Hinted three;
+  three.hints.assign(3, il::Sized{});
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    float row_width;
+    std::optional<float> floor;
+    float width;
+  };
+  const Case cases[] = {
+      {"rows narrower than the floor", 80.0F, 240.0F, 240.0F},
+      {"a row wider than the floor", 260.0F, 240.0F, 260.0F},
+      {"no floor", 80.0F, std::nullopt, 80.0F},
+      {"a floor that is no number", 80.0F, nan, 80.0F},
+      {"a floor wider than the room", 80.0F, 400.0F, 400.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.props.width_mode = contract::collection::props::WidthMode::Content;
+    p.props.max_rows = 3;
+    Asked how;
+    how.sizes.assign(3, gui::Vec2{c.row_width, 20.0F});
+    how.floor = c.floor;
+    const Extent e = extent_of(p, three, {{0, 0}, {300, 1000}}, {}, how);
+    EXPECT_FLOAT_EQ(e.size.x, std::min(c.width, 300.0F - 2.0F * e.pad.x));
+  }
+}
+
+// Measuring every row for the list's width publishes the largest row and the sum of the row
+// widths; a size that is no number leaves the largest as it was and adds nothing.
+TEST(ItemsRows, TheLargestRowAndTheSumOfTheRowWidths) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    std::vector<gui::Vec2> sizes;
+    gui::Vec2 largest;
+    float total;
+  };
+  const Case cases[] = {
+      {"three rows", {{80, 20}, {120, 24}, {100, 20}}, {120, 24}, 300},
+      {"one row", {{120, 24}}, {120, 24}, 120},
+      {"sizes that are no numbers", {{80, 20}, {nan, 30}, {100, nan}}, {100, 30}, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hinted rows;
+    rows.hints.assign(c.sizes.size(), il::Sized{});
+    Picker p;
+    p.props.width_mode = contract::collection::props::WidthMode::Content;
+    Asked how;
+    how.sizes = c.sizes;
+    const Extent e = extent_of(p, rows, {{0, 0}, {300, 1000}}, {}, how);
+    ASSERT_TRUE(e.largest);
+    EXPECT_EQ(*e.largest, c.largest);
+    EXPECT_EQ(e.total, c.total);
+  }
+}
+
+// A later extent call of the same pass reuses the measurement for a room within half a physical
+// pixel, or a room the rows still fit that they were narrower than; other rooms measure again.
+TEST(ItemsRows, ALaterCallInThePassReusesTheMeasurementForARoomItFits) {
+  Hinted three;
+  three.hints.assign(3, il::Sized{});
+  const auto room = [](float w) { return gui::Rect{{0, 0}, {w, 1000}}; };
+  struct Case {
+    const char* name;
+    float width;
+    bool measures_again;
+  };
+  const Case cases[] = {
+      {"0.3 pixels wider", 300.3F, false},
+      {"50 points wider, the rows narrower than both", 350.0F, false},
+      {"50 points narrower, the rows still fit", 250.0F, false},
+      {"narrower than the widest row", 100.0F, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.props.width_mode = contract::collection::props::WidthMode::Content;
+    Asked how;
+    how.sizes = {{80, 20}, {120, 24}, {100, 20}};
+    const Extent once = extent_of(p, three, room(300.0F), {}, how);
+    how.again = {room(c.width)};
+    const Extent twice = extent_of(p, three, room(300.0F), {}, how);
+    EXPECT_EQ(twice.built > once.built, c.measures_again);
   }
 }
 

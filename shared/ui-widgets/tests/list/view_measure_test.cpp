@@ -215,6 +215,71 @@ TEST(ListMeasure, TheRowAtTheTopStaysInPlaceWhenARowAboveItGrows) {
   EXPECT_NEAR(*top_of(11), *before + 20.0F, 0.5F);
 }
 
+// An item that stops at a section is never the row the view follows: when the first row at the
+// view's top is one and grows, the row after it stays in place on screen, and the pass that moves
+// the offset says so in the log.
+struct StoppedHeights final : view::ItemSource<std::size_t> {
+  std::vector<float> heights;
+  std::set<std::size_t> stops{};
+  std::size_t len() const override { return heights.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    if (k >= heights.size()) return std::nullopt;
+    return k;
+  }
+  bool section_stop(std::size_t i) const override { return stops.contains(i); }
+  tovrin_behavior::item_layout::Sized size_hint(std::size_t i) const override {
+    return {tovrin_behavior::item_layout::Sized::Fixed{heights[i]}};
+  }
+};
+
+TEST(ListMeasure, ASectionStopIsNeverTheRowTheViewFollows) {
+  tovrin_ui_testing::Harness h;
+  StoppedHeights items;
+  items.heights.assign(100, 20.0F);
+  items.stops = {11};
+  std::optional<ListT::Response> last;
+  const auto frame = [&](std::vector<gui::Event> events = {}) {
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+            ListT list;
+            list = std::move(list).id(ID);
+            list.props.max_rows = 8;
+            last = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+              return row::ListRow(view::Label::shared("row " + std::to_string(k)));
+            });
+          });
+        },
+        std::move(events));
+  };
+  const auto top_of = [&](std::size_t key) -> std::optional<float> {
+    for (const auto& s : last->out.shown) {
+      if (s.key == key) return s.rect.min.y;
+    }
+    return std::nullopt;
+  };
+  frame();
+  frame();
+  const gui::Pos2 inside{last->rect().center().x, last->rect().min.y + 20.0F};
+  // 210 points down: row 10 is cut by the view's top and row 11, a section stop, is the first whole one.
+  frame({gui::event::PointerMoved{inside}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -210.0F}}});
+  frame();
+  frame();
+  EXPECT_FALSE(top_of(11).has_value()) << "a section stop is no row";
+  const auto before = top_of(12);
+  ASSERT_TRUE(before.has_value());
+  const std::size_t logged = h.logs("tovrin_ui::rerun").size();
+  items.heights[11] = 50.0F;
+  frame();
+  frame();
+  ASSERT_TRUE(top_of(12).has_value());
+  EXPECT_NEAR(*top_of(12), *before, 0.5F) << "the row after the section stop stays where it was";
+  const auto said = h.logs("tovrin_ui::rerun");
+  ASSERT_GT(said.size(), logged);
+  EXPECT_NE(said[logged].find("keeps its anchor row in place by 30"), std::string::npos) << said[logged];
+}
+
 // Rows taller than the estimate: a move to the last row measures the rows it brings into view
 // before it settles the offset, so the row's bottom meets the view's bottom at once.
 TEST(ListMeasure, ARevealMeasuresTheRowsItBringsIntoView) {

@@ -11,6 +11,7 @@
 #include <gui/event.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -24,7 +25,12 @@
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_ui_contract/contract/items.hpp>
 #include <tovrin_ui_contract/contract/items/rows.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/focus/state.hpp>
+#include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_widgets/list/view.hpp"
@@ -485,6 +491,241 @@ TEST_F(ListRows, AFitGoesWhenTheRowFillsAgain) {
   frame();
   frame();
   EXPECT_GT(out->out.shown.at(0).rect.width(), list_width * 0.9F);
+}
+
+// While the list holds the keyboard, assistive technology follows its lead row, and a lead that
+// left the source takes the focus with it.
+TEST_F(ListRows, TheLeadRowHoldsTheAccessibilityFocusWhileTheListHasTheKeyboard) {
+  frame();
+  frame();
+  const gui::Pos2 at = centre(row_id(1));
+  frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}},
+         gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  frame();
+  ASSERT_TRUE(h.tree_update());
+  EXPECT_EQ(h.tree_update()->focus, gui::access::node_id(row_id(1)));
+  frame({gui::event::Key{gui::Key::ArrowDown, std::nullopt, true, false, {}},
+         gui::event::Key{gui::Key::ArrowDown, std::nullopt, false, false, {}}});
+  frame();
+  EXPECT_EQ(h.tree_update()->focus, gui::access::node_id(row_id(2))) << "the focus follows the lead";
+  // The lead's row leaves the source: the focus is on no node of it, but on the list's lead now.
+  items.names.resize(2);
+  frame();
+  frame();
+  EXPECT_NE(h.tree_update()->focus, gui::access::node_id(row_id(2)));
+  EXPECT_NE(h.tree_update()->find(h.tree_update()->focus), nullptr);
+}
+
+// A row's menu button asks the list for the item menu of that row, opened at the button's
+// bottom-left corner; the row's own event does not stand in for it.
+TEST_F(ListRows, ARowsMenuButtonAsksForTheItemMenuAtItsCorner) {
+  using Event = contract::collection::events::CollectionEvent<std::size_t, row::RowEvent>;
+  make = [this](std::size_t k) { return row::ListRow(view::Label::shared(items.names[k])).row_menu(); };
+  frame();
+  frame();
+  const gui::Rect r = out->out.shown.at(2).rect;
+  const gui::Pos2 at{r.max.x - 12.0F, r.center().y};
+  frame({gui::event::PointerMoved{at}});
+  frame({gui::event::PointerMoved{at}});
+  frame({gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}},
+         gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  std::vector<contract::collection::events::MenuRequest<std::size_t>> asked;
+  const auto take = [&] {
+    for (const auto& e : out->events()) {
+      if (const auto* m = e.template as<Event::MenuRequested>()) asked.push_back(m->request);
+    }
+  };
+  take();
+  frame();
+  take();
+  ASSERT_EQ(asked.size(), 1U);
+  EXPECT_EQ(asked[0].origin, 2U) << "asked for by a row";
+  EXPECT_EQ(asked[0].key, 2U);
+  EXPECT_FALSE(asked[0].column.has_value());
+  EXPECT_GT(asked[0].anchor.x, r.center().x) << "the button's left edge, at the row's end";
+  EXPECT_LT(asked[0].anchor.x, at.x);
+  EXPECT_GT(asked[0].anchor.y, r.center().y);
+  EXPECT_LE(asked[0].anchor.y, r.max.y + 0.5F);
+}
+
+// The function a row function leaves in the item context is handed to the row's run: it draws the
+// row's tooltip once the pointer rests on the row.
+TEST_F(ListRows, TheRunFunctionOfTheItemContextDrawsTheRowsTooltip) {
+  std::size_t drawn = 0;
+  look = [&](std::size_t k, contract::cx::item::ItemCx& cx) {
+    if (k == 1) cx.run = [&](gui::Ui& ui) {
+      ++drawn;
+      (void)ui.label("more about Beta");
+    };
+  };
+  frame();
+  frame();
+  const gui::Pos2 at = centre(row_id(1));
+  for (int i = 0; i < 12; ++i) {
+    h.advance(0.25);
+    frame({gui::event::PointerMoved{at}});
+  }
+  EXPECT_GT(drawn, 0U);
+}
+
+// The rows the list ran are its row groups for keyboard moves among their parts, mirrored in a
+// right-to-left layout.
+TEST_F(ListRows, TheShownRowsAreRegisteredAsTheListsRowGroups) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    id = ID.with(std::string_view(rtl ? "rtl" : "ltr"));
+    std::vector<tovrin_ui_contract::runtime::focus::RowGroups> groups;
+    set = [&](ListT&) {};
+    after = [&](const gui::Context& ctx) {
+      tovrin_ui_contract::runtime::focus::with_state(
+          ctx, [&](tovrin_ui_contract::runtime::focus::State& s) noexcept { groups = s.row_groups; });
+    };
+    const auto base_frame = [&] {
+      h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+          tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+          tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
+          env.local_mut().recompute_key();
+          tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
+            out = ListT().id(id).show_items(in, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) { return make(k); });
+          });
+          after(ctx);
+        });
+      });
+    };
+    base_frame();
+    base_frame();
+    const auto mine = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.owner == id; });
+    ASSERT_NE(mine, groups.end());
+    EXPECT_EQ(mine->flag, rtl);
+    std::vector<gui::Id> want;
+    for (std::size_t k = 0; k < items.len(); ++k) want.push_back(id.with(std::string_view("key")).with(contract::items::key_hash(k)));
+    std::sort(want.begin(), want.end(), [](gui::Id a, gui::Id b) { return a.value() < b.value(); });
+    EXPECT_EQ(mine->rows, want);
+  }
+}
+
+// Items that stop at a section are no rows: the row function never builds them, no shown row or
+// node stands for them, and the rows' places in the set leave them out.
+struct Stops final : view::ItemSource<std::size_t> {
+  std::vector<std::string> names;  // "#" marks a section stop
+  std::size_t len() const override { return names.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    if (k >= names.size()) return std::nullopt;
+    return k;
+  }
+  bool section_stop(std::size_t i) const override { return i < names.size() && names[i].starts_with('#'); }
+  std::size_t section_stops_before(std::size_t i) const override {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < i && k < names.size(); ++k) n += section_stop(k) ? 1 : 0;
+    return n;
+  }
+};
+
+TEST(ListSectionStops, AreNeitherBuiltNorShownAndLeaveThePlacesInTheSet) {
+  tovrin_ui_testing::Harness h{sheet_harness::linux_spec()};
+  h.set_accessibility(true);
+  Stops items;
+  items.names = {"#fruit", "Apple", "Pear", "#roots", "Carrot"};
+  std::set<std::size_t> built;
+  std::optional<ListT::Response> out;
+  for (int f = 0; f < 2; ++f) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        out = ListT().id(ID).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+          built.insert(k);
+          return row::ListRow(view::Label::shared(items.names[k]));
+        });
+      });
+    });
+  }
+  EXPECT_EQ(built, (std::set<std::size_t>{1, 2, 4}));
+  std::vector<std::size_t> shown;
+  for (const auto& r : out->out.shown) shown.push_back(r.key);
+  EXPECT_EQ(shown, (std::vector<std::size_t>{1, 2, 4}));
+  const auto* update = h.tree_update() ? &*h.tree_update() : nullptr;
+  ASSERT_NE(update, nullptr);
+  struct Place {
+    std::size_t key;
+    std::size_t index;
+  };
+  for (const Place p : {Place{1, 0}, Place{2, 1}, Place{4, 2}}) {
+    SCOPED_TRACE(items.names[p.key]);
+    const gui::access::Node* n = update->find(gui::access::node_id(row_id(p.key)));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->position_in_set, p.index);
+    EXPECT_EQ(n->size_of_set, 3U);
+  }
+  EXPECT_EQ(update->find(gui::access::node_id(row_id(0))), nullptr);
+}
+
+// How often a pass measures a shown auto row: once in a steady pass; once more when its facts
+// changed in the pass (a click chose it); a row that keeps its own width twice when first shown
+// (at the list's width, then at its fit), never three times.
+TEST_F(ListRows, ARowIsMeasuredOncePerPassAndAgainWhenItsFactsChange) {
+  std::map<std::size_t, int> measures;
+  look = [&](std::size_t k, contract::cx::item::ItemCx&) {
+    if (tovrin_ui_contract::runtime::measure::active(h.ctx())) ++measures[k];
+  };
+  frame();
+  frame();
+  measures.clear();
+  frame();
+  for (std::size_t k = 0; k < items.len(); ++k) EXPECT_EQ(measures[k], 1) << items.names[k];
+  const gui::Pos2 at = centre(row_id(2));
+  frame({gui::event::PointerMoved{at}});
+  measures.clear();
+  frame({gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}},
+         gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  const std::map<std::size_t, int> in_click = measures;
+  frame();
+  ASSERT_EQ(selection.keys, (std::vector<std::size_t>{2}));
+  for (std::size_t k = 0; k < items.len(); ++k) {
+    const auto at_k = in_click.find(k);
+    EXPECT_EQ(at_k != in_click.end() ? at_k->second : 0, k == 2 ? 2 : 1) << items.names[k];
+  }
+
+  id = ID.with(std::string_view("fitted"));
+  make = [&](std::size_t k) { return row::ListRow(view::Label::shared(items.names[k])).fill(contract::props::FILL_NONE); };
+  measures.clear();
+  frame();
+  for (std::size_t k = 0; k < items.len(); ++k) {
+    EXPECT_GE(measures[k], 2) << items.names[k];
+    EXPECT_LE(measures[k], 2) << items.names[k];
+  }
+}
+
+// In a right-to-left layout a row narrower than the list is mirrored inside the rows' body: it
+// ends at the body's right edge as it starts at the left edge left to right.
+TEST_F(ListRows, ARightToLeftRowIsMirroredInsideTheBody) {
+  make = [&](std::size_t k) { return row::ListRow(view::Label::shared(items.names[k])).fill(contract::props::FILL_NONE); };
+  struct Seen {
+    gui::Rect list;
+    gui::Rect row;
+  };
+  const auto seen = [&](bool rtl) {
+    id = ID.with(std::string_view(rtl ? "rtl" : "ltr"));
+    std::optional<ListT::Response> got;
+    for (int f = 0; f < 3; ++f) {
+      h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+          tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+          tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
+          env.local_mut().recompute_key();
+          tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
+            got = ListT().id(id).show_items(in, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) { return make(k); });
+          });
+        });
+      });
+    }
+    return Seen{got->rect(), got->out.shown.at(1).rect};
+  };
+  const Seen ltr = seen(false);
+  const Seen rtl = seen(true);
+  ASSERT_LT(ltr.row.width(), ltr.list.width() * 0.5F);
+  EXPECT_NEAR(ltr.row.min.x - ltr.list.min.x, rtl.list.max.x - rtl.row.max.x, 0.5F);
+  EXPECT_NEAR(rtl.row.width(), ltr.row.width(), 0.5F);
 }
 
 }  // namespace

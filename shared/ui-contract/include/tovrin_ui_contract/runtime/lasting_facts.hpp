@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
@@ -62,6 +63,12 @@ struct Placed {
   bool present = false;
 };
 
+// A collection's row record ids by item index and the key words they were made from.
+struct RowIds {
+  std::vector<std::uint64_t> words{};
+  std::vector<gui::Id> ids{};  // 0: not made yet
+};
+
 struct Store {
   static constexpr pass_state::Slot PASS_SLOT = pass_state::Slot::LazyStores;
 
@@ -74,6 +81,7 @@ struct Store {
   std::uint64_t edit_count = 0;
   std::optional<std::uint64_t> maintained{};
   IdMap<bool> named{};  // scratch of the maintenance, kept for its capacity
+  IdMap<RowIds> row_ids{};  // per collection, dropped with its last row
 
   // Drops rows untouched in this frame and the one before, unless their collection is out of view.
   void maintain(std::uint64_t frame);

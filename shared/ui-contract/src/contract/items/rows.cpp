@@ -1,8 +1,10 @@
 #include "tovrin_ui_contract/contract/items/rows.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/lasting_facts.hpp"
@@ -81,6 +83,35 @@ void recorded_each(const gui::Context& ctx, gui::Id collection, std::size_t n,
       if (it == s.entries.end() || !it->second.measure) continue;
       it->second.touched_frame = frame;
       got(i, it->second.measure->measured);
+    }
+  });
+}
+
+void recorded_heights(const gui::Context& ctx, gui::Id collection, std::size_t n,
+                      absl::FunctionRef<std::optional<std::uint64_t>(std::size_t)> word,
+                      absl::FunctionRef<void(std::size_t, float)> got) {
+  const std::uint64_t frame = runtime::frame::facts(ctx).frame;
+  runtime::lazy::with(ctx, [&](runtime::lazy::Store& s) noexcept {
+    s.owners[collection] = frame;
+    if (s.entries.empty()) return;
+    runtime::lazy::RowIds& kept = s.row_ids[collection];
+    if (kept.ids.size() != n) {
+      kept.words.assign(n, 0);
+      kept.ids.assign(n, gui::Id{});
+    }
+    const gui::Id base = collection.with(std::string_view("row_size"));
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::optional<std::uint64_t> w = word(i);
+      if (!w) continue;
+      if (kept.ids[i] == gui::Id{} || kept.words[i] != *w) {
+        kept.words[i] = *w;
+        kept.ids[i] = base.with(key_hash(*w));
+      }
+      const auto it = s.entries.find(kept.ids[i]);
+      if (it == s.entries.end() || !it->second.measure) continue;
+      it->second.touched_frame = frame;
+      const float h = it->second.measure->measured[1];
+      if (!std::isnan(h)) got(i, h);
     }
   });
 }

@@ -94,9 +94,11 @@ struct ItemCx {
   std::size_t count = 0;     // the source's items
   std::uint32_t columns = 0;  // the layout's columns
 
-  // Filled by the row function: its opener parts, and a function that draws below the row into
-  // the user interface it is handed, answering the height it used (kept for auto rows only).
+  // Filled by the row function: its opener parts, a function the row's run is handed (the
+  // content it shows in the row's tooltip), and a function that draws below the row into the user
+  // interface it is handed, answering the height it used (kept for auto rows only).
   std::vector<ItemOpener> openers{};
+  std::function<void(gui::Ui&)> run{};
   std::function<float(gui::Ui&)> draw{};
 
   // The id of what the row function draws below the row.

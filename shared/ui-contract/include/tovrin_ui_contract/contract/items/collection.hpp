@@ -87,8 +87,18 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
     Row row = row_fn_(key, item);
     if constexpr (requires { c_->dress(std::move(row), item); }) row = c_->dress(std::move(row), item);
     std::optional<Row> slot(std::move(row).id(item.row));
-    auto out = show_leaf(slot, ui, Placement::at(rect));
+    // The run function the row function left in the context goes to the row's run.
+    std::optional<run::TooltipContent> with{};
+    if (item.run) with = std::move(item.run);
+    std::optional<tovrin_keymap::scope::CommandScope> scope{};
+    if constexpr (requires { Row::COMMAND_SCOPE; }) scope = Row::COMMAND_SCOPE;
+    LeafHooks hooks(scope);
+    Typed<Row> holder(slot, hooks);
+    run::run(holder, ui, Placement::at(rect), std::move(with));
+    auto out = std::move(holder).output();
     if constexpr (requires { out.label_rect; }) label_ = out.label_rect;
+    menu_.reset();
+    if constexpr (requires { out.menu_at; }) menu_ = out.menu_at;
     if constexpr (requires { c_->row_output(std::move(out), key, events); }) {
       return c_->row_output(std::move(out), key, events);
     } else {
@@ -172,12 +182,14 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
     }
   }
   std::optional<gui::Rect> row_label() const override { return label_; }
+  std::optional<gui::Rect> row_menu() const override { return menu_; }
   RowFn row_fn() const { return row_fn_; }
 
  private:
   C* c_;
   RowFn row_fn_;
   std::optional<gui::Rect> label_{};
+  std::optional<gui::Rect> menu_{};
 };
 
 // Shows a collection held in the caller's slot over the caller's items; the finish step empties

@@ -219,6 +219,8 @@ class CollectionOps {
   }
   // Where the row that ran last reported its label; none when it reports none.
   virtual std::optional<gui::Rect> row_label() const { return std::nullopt; }
+  // Where the row that ran last asks for its item menu to open; none when it asks for none.
+  virtual std::optional<gui::Rect> row_menu() const { return std::nullopt; }
 };
 
 namespace measure {
@@ -375,6 +377,17 @@ struct ItemsRecord {
   PointerTransform pointer_transform{};
   std::shared_ptr<ItemLayout> layout{};
   std::shared_ptr<ItemLayout> last_layout{};
+  // What this run's layout was built from: a later extent call of the run with the same inputs
+  // keeps it, with the sizes it already holds.
+  struct LayoutFrom {
+    const ItemSource<K>* items = nullptr;
+    std::size_t len = 0;
+    float width = 0.0F;
+    float row = 0.0F;
+    std::vector<std::pair<collection::columns::ColumnKey, float>> columns{};
+    bool remembered = false;  // the remembered sizes were applied
+  };
+  LayoutFrom layout_from{};
   gui::Vec2 content_size{};
   gui::Vec2 room{};
   float remembered_width = 0.0F;  // the largest item's width, as layout memory kept it

@@ -38,7 +38,10 @@
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/access/emit.hpp"
 #include "tovrin_ui_contract/contract/steps/access.hpp"
+#include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/keys/nodes.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include <tovrin_behavior/nav/step.hpp>
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
@@ -277,11 +280,29 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   // 7, 8. A new layout from the hints; the previous one is dropped once this exists.
   std::vector<std::pair<collection::columns::ColumnKey, float>> columns;
   if (!r.header.specs.empty()) columns = r.header.columns(width);
-  std::shared_ptr<ItemLayout> built =
-      ops_->item_layout_after(r.layout ? r.layout : r.last_layout, items, width, row, columns);
+  // An earlier call of this run with the same inputs built the layout already.
+  const typename ItemsRecord<K, E>::LayoutFrom& from = r.layout_from;
+  const bool kept = r.layout && !ops_->measures_items() && from.items == &items && from.len == items.len() &&
+                    from.width == width && from.row == row && from.columns == columns &&
+                    (from.remembered || inputs.ui == nullptr);
+  std::shared_ptr<ItemLayout> built;
+  if (kept) {
+    built = r.layout;
+  } else {
+    built = ops_->item_layout_after(r.layout ? r.layout : r.last_layout, items, width, row, columns);
+    r.layout_from.items = &items;
+    r.layout_from.len = items.len();
+    r.layout_from.width = width;
+    r.layout_from.row = row;
+    r.layout_from.columns.assign(columns.begin(), columns.end());
+    r.layout_from.remembered = false;
+  }
   r.last_layout.reset();
   if (built && inputs.ui != nullptr && !ops_->measures_items()) {
-    remembered_sizes(inputs.ui->ctx(), own, *built);
+    if (!kept) {
+      remembered_sizes(inputs.ui->ctx(), own, *built);
+      r.layout_from.remembered = true;
+    }
     if (!items.is_empty()) measure_ahead(*inputs.ui, own, *built, inner, row);
   }
   if (built && inputs.ui != nullptr && !items.is_empty()) ops_->measure_items(inputs, own, *built);
@@ -471,17 +492,18 @@ void ItemsHooks<K, E>::measured_heights(const gui::Context& ctx, gui::Id id, Ite
   // Auto rows take the heights they were last measured at.
   engine_detail::Lent<std::pair<std::size_t, float>, 0> lent_heights;
   std::vector<std::pair<std::size_t, float>>& heights = *lent_heights;
-  rows::recorded_each(
+  rows::recorded_heights(
       ctx, id, len,
-      [&](std::size_t i) -> std::optional<gui::Id> {
+      [&](std::size_t i) -> std::optional<std::uint64_t> {
         if (!layout.is_auto(i)) return std::nullopt;
-        return rows::sub_id(id, "row_size", key_hash(item_word(items.key(i))));
+        return item_word(items.key(i));
       },
-      [&](std::size_t i, std::array<float, 2> kept) {
-        // A height that is not a number was never measured.
-        if (!std::isnan(kept[1])) heights.emplace_back(i, kept[1]);
-      });
-  if (!heights.empty()) {
+      [&](std::size_t i, float h) { heights.emplace_back(i, h); });
+  // Each height set alone moves the lines after it, the batch asks after every auto row: a few
+  // heights (fewer than the square root of the rows) go in one by one.
+  if (heights.size() * heights.size() <= len) {
+    for (const auto& [i, h] : heights) layout.set_height(i, h);
+  } else {
     std::size_t next = 0;
     layout.measured([&](std::size_t i) -> std::optional<float> {
       while (next < heights.size() && heights[next].first < i) ++next;
@@ -971,8 +993,11 @@ struct ItemsHooks<K, E>::RowRun {
   std::optional<gui::Pos2> hover{};
   std::optional<gui::Pos2> held{};
   bool menu_open = false;
-  // The focused stop of the first row that holds the keyboard.
+  // The focused stop of the first row that holds the keyboard, and that row's id.
   std::optional<runtime::focus::Target> focused_row{};
+  gui::Id focused_row_id{};
+  // The rows' focus ids, registered as the collection's row groups once the rows ran.
+  std::vector<gui::Id>* groups = nullptr;
   // The widest cell content of the header's pending fit column.
   std::optional<collection::columns::ColumnKey> fit_column{};
   float widest = 0.0F;
@@ -1087,18 +1112,34 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
                         .open;
   }
   if (r.header.fit) run.fit_column = r.header.fit->first;
+  engine_detail::Lent<gui::Id, 0> lent_groups;
+  run.groups = &*lent_groups;
   StripeCache stripe_cache;
   {
     const runtime::env::Restore restore(core.ctx, runtime::env::Env::install_for(rows, run.env));
     for (const std::size_t index : built_.run) {
-      if (index >= r.source().len()) continue;
+      // A section stop is no row: it is reported as the collection's section node.
+      if (index >= r.source().len() || r.source().section_stop(index)) continue;
       run_one(run, index, stripe_cache);
     }
   }
+  runtime::focus::register_row_groups(core.ctx, id_, rtl, *run.groups);
   fit_column(run.widest);
   if (r.scrolls) scroll_marks(core, rows, area, rtl);
   if (r.scrolls && !ui.is_sizing_pass() && !runtime::measure::active(core.ctx)) {
     keep_anchor(core.ctx, {area.width(), area.height()});
+  }
+  // Assistive technology follows the lead row while the collection or a part of that row holds
+  // the keyboard; a component inside the row that holds it reports its own focus.
+  if (r.lead && (run.focused || run.focused_row) && runtime::toolkit::access::building(core.ctx)) {
+    if (const auto at = r.index_of(*r.lead); at && !r.source().section_stop(*at)) {
+      const gui::Id row = id_.with(std::string_view("key")).with(key_hash(item_word(*r.lead)));
+      if (run.focused_row && run.focused_row_id == row && run.focused_row->id == row && run.focused_row->part) {
+        runtime::toolkit::access::set_focus(core.ctx, runtime::access::part_node(row, *run.focused_row->part));
+      } else if (run.focused) {
+        runtime::toolkit::access::set_focus(core.ctx, row);
+      }
+    }
   }
 }
 
@@ -1144,7 +1185,10 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
     if (const auto stop = runtime::focus::focused_stop(ctx)) {
       const auto rec = runtime::focus::stop_rec(ctx, *stop);
       holds_focus = stop->id == item.row || (rec && rec->group && *rec->group == item.row);
-      if (holds_focus && !run.focused_row) run.focused_row = *stop;
+      if (holds_focus && !run.focused_row) {
+        run.focused_row = *stop;
+        run.focused_row_id = item.row;
+      }
     }
   }
   // The lead shows as current while the collection or the row holds the focus, or always when a
@@ -1271,8 +1315,29 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   if (component_height) component.max.y = std::min(rect.max.y, rect.min.y + *component_height);
   // The row function fills the slots again for the run.
   item.openers.clear();
+  item.run = nullptr;
   item.draw = nullptr;
+  run.groups->push_back(item.row);
+  const std::size_t events_before = r.events.size();
   const auto shown = ops_->run_row(*run.rows, key, item, component, r.events);
+  // A row that asks for its item menu: the menu opens at the bottom-left corner of the rectangle it
+  // names, between the row's open change and its own event.
+  if (const auto menu = ops_->row_menu(); menu && std::isfinite(menu->min.x) && std::isfinite(menu->max.y)) {
+    runtime::keys::intents::request_context(ctx, id_, *menu, std::nullopt);
+    collection::events::MenuRequest<K> request;
+    request.origin = 2;
+    request.key = key;
+    request.anchor = {menu->min.x, menu->max.y};
+    if (r.pointer_transform.active) {
+      request.anchor = {request.anchor.x * r.pointer_transform.scale + r.pointer_transform.offset.x,
+                        request.anchor.y * r.pointer_transform.scale + r.pointer_transform.offset.y};
+    }
+    std::size_t at = events_before;
+    if (at < r.events.size() && r.events[at].template as<typename ItemsRecord<K, E>::Event::OpenChanged>() != nullptr) ++at;
+    r.drags.item_menu = request;
+    r.events.insert(r.events.begin() + static_cast<std::ptrdiff_t>(at),
+                    typename ItemsRecord<K, E>::Event{typename ItemsRecord<K, E>::Event::MenuRequested{request}});
+  }
   // The row has sensed the pointer for this pass: a click on a part of it that chooses the row
   // reaches the collection in the same pass.
   if (!run.rows->is_sizing_pass()) input::click_outcome(r, p, ctx, item.row, index);

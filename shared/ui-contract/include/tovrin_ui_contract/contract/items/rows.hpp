@@ -50,6 +50,14 @@ void recorded_each(const gui::Context& ctx, gui::Id collection, std::size_t n,
                    absl::FunctionRef<std::optional<gui::Id>(std::size_t)> sub,
                    absl::FunctionRef<void(std::size_t, std::array<float, 2>)> got);
 
+// The kept heights of items 0..n of a collection ("row_size" records): `word(i)` is the word of
+// item i's key, none to skip the item, and `got(i, height)` takes each height kept (a height that
+// is not a number was never measured). The record ids are kept per collection while each item
+// keeps its key, so a pass that reads every item hashes no key again.
+void recorded_heights(const gui::Context& ctx, gui::Id collection, std::size_t n,
+                      absl::FunctionRef<std::optional<std::uint64_t>(std::size_t)> word,
+                      absl::FunctionRef<void(std::size_t, float)> got);
+
 // Keeps or forgets a row's fitted width; whether the kept record changed.
 bool keep_fit(const gui::Context& ctx, gui::Id collection, std::uint64_t row_hash, bool has_fit, float width);
 
