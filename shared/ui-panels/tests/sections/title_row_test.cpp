@@ -162,23 +162,23 @@ TEST(TitleRowStyle, RoleHeightAndColoursByKindToneAndInk) {
       TitleKind kind;
       std::optional<Tone> tone;
       tr::IconInk ink;
-      std::uint8_t role;
+      tovrin_ui_contract::runtime::theme::TextRole role;
       float height;
       CT title;
       CT icon;
     };
     const Case cases[] = {
-        {TitleKind::Label, std::nullopt, tr::IconInk::Normal, 2, c, CT::TextNormal, CT::TextNormal},
-        {TitleKind::Title, std::nullopt, tr::IconInk::OnStrong, 5, t.size.panel_header, CT::TextNormal, CT::TextOnStrong},
-        {TitleKind::Strong, std::nullopt, tr::IconInk::Accent, 4, t.size.panel_header, CT::TextNormal, CT::AccentText},
-        {TitleKind::Heading, Tone::Accent, tr::IconInk::Normal, 6, t.size.panel_header, CT::AccentOnSoft, CT::TextNormal},
-        {TitleKind::Faint, std::nullopt, tr::IconInk::Normal, 2, c, CT::TextFaint, CT::TextNormal},
-        {TitleKind::Faint, Tone::Bad, tr::IconInk::Normal, 2, c, CT::StatusBadFg, CT::TextNormal},
-        {TitleKind::Plain, Tone::Good, tr::IconInk::Normal, 2, c, CT::StatusGoodFg, CT::TextNormal},
-        {TitleKind::Muted, std::nullopt, tr::IconInk::Normal, 0, c, CT::TextMuted, CT::TextNormal},
-        {TitleKind::Text, Tone::Info, tr::IconInk::Normal, 2, t.size.row.text, CT::StatusInfoFg, CT::TextNormal},
-        {TitleKind::Caps, Tone::Warn, tr::IconInk::Normal, 0, c, CT::StatusWarnFg, CT::TextNormal},
-        {TitleKind::Caps, std::nullopt, tr::IconInk::Normal, 0, c, CT::TextFaint, CT::TextNormal},
+        {TitleKind::Label, std::nullopt, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Label, c, CT::TextNormal, CT::TextNormal},
+        {TitleKind::Title, std::nullopt, tr::IconInk::OnStrong, tovrin_ui_contract::runtime::theme::TextRole::Title, t.size.panel_header, CT::TextNormal, CT::TextOnStrong},
+        {TitleKind::Strong, std::nullopt, tr::IconInk::Accent, tovrin_ui_contract::runtime::theme::TextRole::BodyStrong, t.size.panel_header, CT::TextNormal, CT::AccentText},
+        {TitleKind::Heading, Tone::Accent, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Heading, t.size.panel_header, CT::AccentOnSoft, CT::TextNormal},
+        {TitleKind::Faint, std::nullopt, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Label, c, CT::TextFaint, CT::TextNormal},
+        {TitleKind::Faint, Tone::Bad, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Label, c, CT::StatusBadFg, CT::TextNormal},
+        {TitleKind::Plain, Tone::Good, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Label, c, CT::StatusGoodFg, CT::TextNormal},
+        {TitleKind::Muted, std::nullopt, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Caption, c, CT::TextMuted, CT::TextNormal},
+        {TitleKind::Text, Tone::Info, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Label, t.size.row.text, CT::StatusInfoFg, CT::TextNormal},
+        {TitleKind::Caps, Tone::Warn, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Caption, c, CT::StatusWarnFg, CT::TextNormal},
+        {TitleKind::Caps, std::nullopt, tr::IconInk::Normal, tovrin_ui_contract::runtime::theme::TextRole::Caption, c, CT::TextFaint, CT::TextNormal},
     };
     for (const Case& k : cases) {
       SCOPED_TRACE(testing::Message() << "kind " << int(k.kind) << " tone " << (k.tone ? int(*k.tone) : -1));
@@ -195,7 +195,7 @@ TEST(TitleRowStyle, RoleHeightAndColoursByKindToneAndInk) {
       EXPECT_EQ(s.title.ink.disabled, tok(CT::TextDisabled));
       EXPECT_EQ(s.icon.ink.rest, tok(k.icon));
       EXPECT_EQ(s.detail.ink.rest, tok(CT::TextFaint));
-      EXPECT_EQ(s.detail.role, 0);
+      EXPECT_EQ(s.detail.role, tovrin_ui_contract::runtime::theme::TextRole::Caption);
       EXPECT_FALSE(s.compact);
       EXPECT_EQ(s.texts().size(), 1U);
     }

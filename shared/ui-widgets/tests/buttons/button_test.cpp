@@ -123,7 +123,7 @@ TEST(ButtonStyle, TintWidthClassesStackedInsetsAndSurfaceKinds) {
       EXPECT_EQ(tinted.text.ink, tovrin_ui_contract::style::look::StateColors::all(ink));
       EXPECT_EQ(tinted.icon.ink, tinted.text.ink);
       EXPECT_EQ(tinted.face.quiet_ink, tinted.text.ink);
-      EXPECT_EQ(tinted.text.role, 2U);
+      EXPECT_EQ(tinted.text.role, tovrin_ui_contract::runtime::theme::TextRole::Label);
     }
     EXPECT_NE(style({bb::Tint{250, 250, 250, 255}, std::nullopt, false}).text.ink,
               style({bb::Tint{10, 10, 10, 255}, std::nullopt, false}).text.ink);

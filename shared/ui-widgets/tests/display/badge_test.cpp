@@ -75,7 +75,7 @@ TEST(DisplayBadge, PaddingRadiusAndSoftColoursPerSizeSet) {
     EXPECT_EQ(s.surface()->ring->rest, color::token(t, ColorToken::StatusWarnBorder));
     EXPECT_EQ(s.text().ink.rest, color::token(t, ColorToken::StatusWarnFg));
     EXPECT_EQ(s.texts().size(), 2U);
-    EXPECT_EQ(s.text().role, 0);
+    EXPECT_EQ(s.text().role, tovrin_ui_contract::runtime::theme::TextRole::Caption);
   }
   // The muted text of a neutral outline is the muted colour; a solid look has no border.
   const auto tokens = display_fixture::tokens_of(Size::Comfortable);

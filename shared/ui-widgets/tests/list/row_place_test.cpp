@@ -325,16 +325,16 @@ TEST(RowPlacement, StatusSlotsIconTextAndAction) {
   auto width = [](const pl::TextRun& run) { return 10.0F * static_cast<float>(run.spans[0].text.view().size()); };
   auto action = [](std::size_t) { return 30.0F; };
   const pl::StatusMeasurer m{width, action};
-  const pl::StatusSlots ltr = pl::status_slots(cells, 0, rect(100, 200), style(), false, 3, words, m);
+  const pl::StatusSlots ltr = pl::status_slots(cells, 0, rect(100, 200), style(), false, tovrin_ui_contract::runtime::theme::TextRole::Body, words, m);
   // Inner span 104..196 (92): icon 16 + gap, action 30, text what is left (92 - 20 - 34 = 38).
   expect_rect(*ltr.icon, rect(104, 120));
   expect_rect(ltr.text, rect(124, 162));
   expect_rect(*ltr.action, rect(166, 196));
-  const pl::StatusSlots rtl = pl::status_slots(cells, 0, rect(100, 200), style(), true, 3, words, m);
+  const pl::StatusSlots rtl = pl::status_slots(cells, 0, rect(100, 200), style(), true, tovrin_ui_contract::runtime::theme::TextRole::Body, words, m);
   expect_rect(*rtl.icon, rect(180, 196));
   expect_rect(*rtl.action, rect(104, 134));
   // Narrower than nothing: widths stay at zero.
-  const pl::StatusSlots none = pl::status_slots(cells, 0, rect(100, 104), style(), false, 3, words, m);
+  const pl::StatusSlots none = pl::status_slots(cells, 0, rect(100, 104), style(), false, tovrin_ui_contract::runtime::theme::TextRole::Body, words, m);
   EXPECT_FLOAT_EQ(none.text.width(), 0.0F);
   EXPECT_FLOAT_EQ(none.action->width(), 0.0F);
 }

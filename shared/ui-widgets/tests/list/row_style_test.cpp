@@ -162,13 +162,13 @@ TEST(RowStyle, RuledOutlineForWeakSelections) {
 
 TEST(RowStyle, TextRolesInksAndMetrics) {
   const auto& k = *palevo().tokens;
-  const auto mono = style_of({.text_size = 1, .text_style = 8});
-  EXPECT_EQ(mono.label_role(), 8);
+  const auto mono = style_of({.text_size = 1, .text_style = tovrin_ui_contract::runtime::theme::TextRole::Mono});
+  EXPECT_EQ(mono.label_role(), tovrin_ui_contract::runtime::theme::TextRole::Mono);
   EXPECT_EQ(mono.line_height, k.typography.mono.line_height);
   const auto strong = style_of({.text_size = 1});
-  EXPECT_EQ(strong.label_role(), 4);
+  EXPECT_EQ(strong.label_role(), tovrin_ui_contract::runtime::theme::TextRole::BodyStrong);
   EXPECT_EQ(strong.line_height, k.typography.body_strong.line_height);
-  EXPECT_EQ(strong.lines_role(), 0);
+  EXPECT_EQ(strong.lines_role(), tovrin_ui_contract::runtime::theme::TextRole::Caption);
 
   const auto plain = style_of({});
   const auto divider = style_of({.divider = 1});
@@ -200,7 +200,7 @@ TEST(RowStyle, StyleKeysCopyTheRowFields) {
   row::ListRow c = std::move(row::ListRow(row::Label::of_static("c")).ruled().text_size(1));
   EXPECT_FALSE(a.style_key() == b.style_key());
   EXPECT_TRUE(b.style_key() == c.style_key());
-  EXPECT_EQ(b.style_key().text_style, 255);
+  EXPECT_EQ(b.style_key().text_style, std::nullopt);
 }
 
 }  // namespace

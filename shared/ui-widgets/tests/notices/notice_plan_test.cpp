@@ -352,12 +352,12 @@ TEST(NoticePlace, OnlyTheEmptyViewPlacesAnEmptyMessageAndLinesGoUnderTheLead) {
 
 TEST(NoticeRun, CaptionCapsUpperCasesAndTheEmptyViewCentres) {
   Notice note(Tone::Neutral, "m");
-  const auto caps = note.run("Fonts", 1);
+  const auto caps = note.run("Fonts", tovrin_ui_contract::runtime::theme::TextRole::CaptionCaps);
   std::string storage;
   EXPECT_EQ(caps.whole_text(storage), "FONTS");
   EXPECT_EQ(caps.align, 0);
   note.kind = NoticeKind::Empty;
-  EXPECT_EQ(note.run("Fonts", 3).align, 1);
+  EXPECT_EQ(note.run("Fonts", tovrin_ui_contract::runtime::theme::TextRole::Body).align, 1);
 }
 
 

@@ -148,7 +148,7 @@ TEST(FieldStyle, HeightsGrowByTheLabelSizesExcessOverItsLineHeight) {
 TEST(FieldStyle, TheTextFieldsLengthFollowsItsWidthInCharacters) {
   Fixture f(false);
   f.with(0, [](const StyleCx& cx) {
-    const float zero = cx.text_width(3, "0");
+    const float zero = cx.text_width(tovrin_ui_contract::runtime::theme::TextRole::Body, "0");
     ASSERT_GT(zero, 0.0F);
     const auto length = [&](std::optional<std::uint16_t> n) {
       const auto styled = fs::text_field_style(fs::TextFieldStyleKey{n}, cx);
