@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/display/progress.hpp"
 #include "tovrin_ui_widgets/tabs/tab.hpp"
 
@@ -18,18 +19,6 @@ using Tokens = tovrin_theme::tokens::Tokens;
 using Flags = tovrin_theme::stateful::Flags;
 
 gui::Color32 tok(const Tokens& t, ColorToken c) { return color::token(t, c); }
-
-float line_height_of(const Tokens& t, tovrin_ui_contract::primitives::text::TextRole role) {
-  const auto& ty = t.typography;
-  using R = tovrin_ui_contract::primitives::text::TextRole;
-  switch (role) {
-    case R::Caption:
-    case R::CaptionCaps: return ty.caption.line_height;
-    case R::Label: return ty.label.line_height;
-    case R::Body: return ty.body.line_height;
-    default: return ty.body_strong.line_height;
-  }
-}
 
 std::uint8_t corner(float radius) {
   return static_cast<std::uint8_t>(std::clamp(std::round(radius), 0.0F, 255.0F));
@@ -105,7 +94,7 @@ tovrin_ui_contract::style::cache::Styled<TabStyle> tab_style(const TabStyleKey& 
   s.icon_size = t.size.icon.sm;
   s.close_size = t.size.icon.md;
   s.end_padding = whole ? t.space.gap.section : 0.0F;
-  s.line_height = line_height_of(t, s.selected_role);
+  s.line_height = tovrin_ui_contract::runtime::theme::type_style(t.typography, s.selected_role).line_height;
   s.second_line_height = t.typography.caption.line_height;
   s.underline_offset = t.space.gap.tight;
   s.indicator_thickness = t.stroke.thick;
