@@ -13,14 +13,14 @@ namespace {
 constexpr std::string_view TARGET = "palevo_launcher_native::backend::lock_rank";
 constexpr std::size_t RANKS = static_cast<std::size_t>(LockRank::Leaf) + 1;
 
+std::atomic<lock_order::Violation> handler{nullptr};
+
+#ifndef NDEBUG
 [[noreturn]] void abort_on_violation(LockRank held, LockRank taken) {
   tovrin_log::fatal(TARGET,
                     fmt::format("a thread holding a {} lock took a {} lock", rank_name(held), rank_name(taken)));
 }
 
-std::atomic<lock_order::Violation> handler{nullptr};
-
-#ifndef NDEBUG
 // How many locks of each rank the thread holds; locks may be released in any order.
 thread_local std::array<std::uint32_t, RANKS> held{};
 #endif
