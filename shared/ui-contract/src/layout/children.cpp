@@ -5,6 +5,7 @@
 
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/column_tables.hpp"
 
 namespace tovrin_ui_contract::layout::body {
 
@@ -45,14 +46,26 @@ void ChildrenStep::operator()(gui::Ui& ui) const {
   RunCallback& r = *run;
   switch (r.group.mode) {
     case GroupMode::Scope: {
-      cg::ColumnGroup group = cg::ColumnGroup::open_scope(ctx, r.group.id, r.offered.value_or(cg::Widths{}));
+      // The settled widths are copied into a spare table: a body may run its children twice.
+      std::optional<cg::Widths> seed;
+      if (r.offered && !r.offered->empty()) {
+        seed = cg::spare_table(ctx);
+        seed->insert(r.offered->begin(), r.offered->end());
+      }
+      cg::ColumnGroup group = cg::ColumnGroup::open_scope(ctx, r.group.id, std::move(seed));
       ChildrenFrameGuard guard{ctx};
       cg::ColumnGroup::offer(ctx, r.group.id, r.group.width);
       r.children(ui);
       guard.open = false;
       cg::Scoped outcome = cg::ColumnGroup::close_scope(std::move(group));
       r.scope_width = outcome.widest;
-      if (!outcome.widths.empty()) r.scope_widths = std::move(outcome.widths);
+      // A table replaced or left empty goes back for the next group.
+      if (outcome.widths.empty()) {
+        cg::give_back(ctx, std::move(outcome.widths));
+      } else {
+        if (r.scope_widths) cg::give_back(ctx, std::move(*r.scope_widths));
+        r.scope_widths = std::move(outcome.widths);
+      }
       return;
     }
     case GroupMode::Through:

@@ -6,6 +6,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/column_tables.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 
@@ -83,19 +84,41 @@ std::optional<Frame> pop(const gui::Context& ctx) {
 }
 }  // namespace detail
 
+namespace {
+Widths group_spare_table(Open& o) {
+  if (o.spare_widths.empty()) return {};
+  Widths w = std::move(o.spare_widths.back());
+  o.spare_widths.pop_back();
+  return w;
+}
+
+void group_keep_spare(Open& o, Widths&& widths) {
+  widths.clear();
+  if (widths.capacity() > 0 && o.spare_widths.size() < GROUP_SPARE_WIDTHS) o.spare_widths.push_back(std::move(widths));
+}
+}  // namespace
+
 ColumnGroup ColumnGroup::open_scope(const gui::Context& ctx, gui::Id group, std::optional<Widths> kept) {
   GroupFrame f;
   f.id = group;
   f.depth = lm::calls_from(ctx);
   if (kept) f.widths = std::move(*kept);
   with<Open>(ctx, [&](Open& o) noexcept {
-    if (f.widths.empty() && !o.spare_widths.empty()) {
-      f.widths = std::move(o.spare_widths.back());
-      o.spare_widths.pop_back();
-    }
+    // Both tables a group fills come from those handed back, so a steady sweep fills tables that
+    // have the room already.
+    if (f.widths.empty()) f.widths = group_spare_table(o);
+    f.least = group_spare_table(o);
     o.frames.push_back(std::move(f));
   });
   return ColumnGroup(group, ctx);
+}
+
+Widths spare_table(const gui::Context& ctx) {
+  return with<Open>(ctx, [](Open& o) noexcept { return group_spare_table(o); });
+}
+
+void give_back(const gui::Context& ctx, Widths&& widths) {
+  with<Open>(ctx, [&](Open& o) noexcept { group_keep_spare(o, std::move(widths)); });
 }
 
 void ColumnGroup::offer(const gui::Context& ctx, gui::Id group, float room) {
@@ -114,11 +137,11 @@ Scoped ColumnGroup::close_scope(ColumnGroup group) {
   auto frame = detail::pop(group.ctx_);
   if (!frame || !std::holds_alternative<GroupFrame>(*frame)) return Scoped{};
   if (runtime::measure::active(group.ctx_)) return close(group.ctx_, std::move(*frame));
-  // A shown pass resolves nothing: the group's width map goes back, emptied, for the next group.
-  Widths widths = std::move(std::get<GroupFrame>(*frame).widths);
-  widths.clear();
+  // A shown pass resolves nothing: the group's tables go back, emptied, for the next group.
+  GroupFrame& g = std::get<GroupFrame>(*frame);
   with<Open>(group.ctx_, [&](Open& o) noexcept {
-    if (o.spare_widths.size() < GROUP_SPARE_WIDTHS) o.spare_widths.push_back(std::move(widths));
+    group_keep_spare(o, std::move(g.widths));
+    group_keep_spare(o, std::move(g.least));
   });
   return Scoped{};
 }
@@ -127,13 +150,15 @@ Scoped close(const gui::Context& ctx, Frame frame) {
   auto* g = std::get_if<GroupFrame>(&frame);
   if (g == nullptr) return Scoped{};
   Scoped out;
-  for (const auto& [key, reported] : g->widths) {
+  // The resolved widths take the place of the reported ones in the group's own table.
+  for (auto& [key, reported] : g->widths) {
     const gui::Id sub = runtime::memory::sub(g->id, key);
     float w = reported;
     if (const auto kept = lm::measured(ctx, sub)) w = std::fmax(w, kept->pair_a.x);
     lm::emit(ctx, sub, lm::Measured{{w, 0.0F}, {0.0F, 0.0F}, 0});
-    out.widths.insert_or_assign(key, w);
+    reported = w;
   }
+  out.widths = std::move(g->widths);
   for (const auto& [keys, width] : g->spans) {
     float total = width;
     bool counts = true;
@@ -155,6 +180,7 @@ Scoped close(const gui::Context& ctx, Frame frame) {
       break;
     }
   }
+  with<Open>(ctx, [&](Open& o) noexcept { group_keep_spare(o, std::move(g->least)); });
   return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include "grid_fill.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/child_ui.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -206,8 +207,8 @@ CellRun grid_draft(gui::Ui& ui, const Env& env, const GridFacts& f, const Cursor
   lm::draft(
       ui.ctx(),
       [&] {
-        const auto area = laid_out_child(ui, grid_layout(f.rtl));
-        out = grid_cells(*area, env, f, plan, labels);
+        auto area = laid_out_ui(ui, grid_layout(f.rtl));
+        out = grid_cells(area, env, f, plan, labels);
       },
       [&] { return keep(out); });
   return out;

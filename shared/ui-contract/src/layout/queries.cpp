@@ -8,6 +8,7 @@
 
 #include "grid_fill.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/child_ui.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -262,10 +263,14 @@ float fill_size(const gui::Ui& ui, gui::Id id, Axis axis, bool fills, float meas
   return std::fmax(std::get<MainFill::Least>(f.value).least, room);
 }
 
-std::unique_ptr<gui::Ui> laid_out_child(gui::Ui& ui, const gui::Layout& layout) {
+gui::Ui laid_out_ui(gui::Ui& ui, const gui::Layout& layout) {
   gui::UiBuilder b;
   b.layout = layout;
-  return std::make_unique<gui::Ui>(ui.new_child(std::move(b)));
+  return ui.new_child(std::move(b));
+}
+
+std::unique_ptr<gui::Ui> laid_out_child(gui::Ui& ui, const gui::Layout& layout) {
+  return std::make_unique<gui::Ui>(laid_out_ui(ui, layout));
 }
 
 }  // namespace tovrin_ui_contract::layout::body

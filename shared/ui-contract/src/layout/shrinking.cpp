@@ -8,6 +8,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/child_ui.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/kept.hpp"
@@ -111,10 +112,10 @@ void run_shrinking(gui::Ui& ui, gui::Id row, Body children) {
 
   IdSnapshot ids(ui);
   open_shrink(ctx, row);
-  const auto reporting = laid_out_child(ui, ui.layout());
+  auto reporting = laid_out_ui(ui, ui.layout());
   {
-    Restore guard(ctx, Env::install_for(*reporting, shrink_children_env(ctx, env, facts::ShrinkMode::Report, row, false)));
-    children(*reporting);
+    Restore guard(ctx, Env::install_for(reporting, shrink_children_env(ctx, env, facts::ShrinkMode::Report, row, false)));
+    children(reporting);
   }
   std::vector<Reported> reports = close_shrink(ctx, row).value_or(std::vector<Reported>{});
   float placed = 0.0F;
@@ -125,7 +126,7 @@ void run_shrinking(gui::Ui& ui, gui::Id row, Body children) {
     naturals += r.natural;
     unknown = unknown || r.least_missing;
   }
-  const float fixed = reporting->min_rect().width() - placed;
+  const float fixed = reporting.min_rect().width() - placed;
   const float overflow = naturals + fixed - f.room;
   const bool probe = overflow >= 0.5F && std::isfinite(f.room) && !reports.empty() && unknown;
   if (overflow >= 0.5F) set_shortfall(ctx, row, overflow);
@@ -133,7 +134,7 @@ void run_shrinking(gui::Ui& ui, gui::Id row, Body children) {
   if (!probe) {
     if (!shrink_decide(ctx, f, reports, fixed)) {
       ids.drop();
-      place_measured(ui, reporting->min_rect());
+      place_measured(ui, reporting.min_rect());
       return;
     }
     ids.put_back();
@@ -149,9 +150,9 @@ void run_shrinking(gui::Ui& ui, gui::Id row, Body children) {
       lm::draft(
           ctx,
           [&] {
-            const auto least = laid_out_child(ui, ui.layout());
-            Restore guard(ctx, Env::install_for(*least, shrink_children_env(ctx, env, facts::ShrinkMode::Least, row, true)));
-            children(*least);
+            auto least = laid_out_ui(ui, ui.layout());
+            Restore guard(ctx, Env::install_for(least, shrink_children_env(ctx, env, facts::ShrinkMode::Least, row, true)));
+            children(least);
           },
           [] { return false; });
     });

@@ -8,6 +8,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/child_ui.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
@@ -58,12 +59,12 @@ std::optional<float> spread_measuring(gui::Ui& ui, const Env& env, gui::Id row, 
   std::optional<Spread> last;
   std::vector<float> least;
   {
-    const auto first = laid_out_child(ui, ui.layout());
-    last = spread_once(*first, env, row, reverse, children, gap, std::nullopt, {}, false);
+    auto first = laid_out_ui(ui, ui.layout());
+    last = spread_once(first, env, row, reverse, children, gap, std::nullopt, {}, false);
     const bool overflows = last && last->count >= 2 && std::isfinite(room.x) && last->total > room.x + 0.5F;
     if (!overflows) {
       ids.drop();
-      place_measured(ui, first->min_rect());
+      place_measured(ui, first.min_rect());
     } else {
       ids.put_back();
       Env probe_env = env;
@@ -75,8 +76,8 @@ std::optional<float> spread_measuring(gui::Ui& ui, const Env& env, gui::Id row, 
         lm::draft(
             ctx,
             [&] {
-              const auto area = laid_out_child(ui, ui.layout());
-              probed = spread_once(*area, probe_env, row, reverse, children, gap, std::nullopt, {}, true);
+              auto area = laid_out_ui(ui, ui.layout());
+              probed = spread_once(area, probe_env, row, reverse, children, gap, std::nullopt, {}, true);
             },
             [] { return false; });
       });

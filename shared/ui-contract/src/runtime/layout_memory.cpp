@@ -43,20 +43,21 @@ bool Call::same_call(const Call& other) const {
 
 void Transcript::set_backstop(gui::Id id, gui::Vec2 value) const {
   std::lock_guard lock(backstops_mutex_);
-  if (!backstops_) backstops_.emplace();
-  (*backstops_)[id] = value;
+  backstops_recorded_ = true;
+  backstops_[id] = value;
 }
 
 bool Transcript::backstop_agrees(gui::Id id, gui::Vec2 value, float tolerance) const {
   std::lock_guard lock(backstops_mutex_);
-  if (!backstops_) return true;
-  const auto it = backstops_->find(id);
-  return it != backstops_->end() && !beyond(it->second, value, tolerance);
+  if (!backstops_recorded_) return true;
+  const auto it = backstops_.find(id);
+  return it != backstops_.end() && !beyond(it->second, value, tolerance);
 }
 
 void Transcript::drop_backstops() {
   std::lock_guard lock(backstops_mutex_);
-  backstops_.reset();
+  backstops_recorded_ = false;
+  empty_keeping_capacity(backstops_);
 }
 
 bool beyond(float a, float b, float tolerance) {
@@ -331,7 +332,7 @@ void Entries::empty(Transcript& t) {
   t.items.clear();
   for (auto& [id, leaf] : t.leaves) give_back(std::move(leaf));
   empty_keeping_capacity(t.leaves);
-  t.key.reset();
+  // The key stays boxed: the next measure's key of the same type is assigned into it.
   t.drop_backstops();
 }
 

@@ -10,6 +10,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/column_tables.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
@@ -134,6 +135,33 @@ TEST(ColumnGroups, CloseResolvesWidestSpanAndGrownCopy) {
       ASSERT_TRUE(s.grown);
       EXPECT_EQ(s.grown->at(VALUES), 90.0F);
       EXPECT_EQ(lm::measured(ctx, runtime::memory::sub(G, VALUES))->pair_a.x, 90.0F);
+    });
+  });
+}
+
+TEST(ColumnGroups, AGroupOnHandedBackTablesHoldsOnlyItsOwnReportsAndACopyOfItsKeptWidths) {
+  in_frame([](const gui::Context& ctx) {
+    measuring(ctx, [&] {
+      // A first group fills its width and least tables, which go back for the next group.
+      auto first = ColumnGroup::open_scope(ctx, G, std::nullopt);
+      (void)ambient_width(ctx, VALUES, 40);
+      add(ctx, G, Report::one(VALUES, 200));
+      add(ctx, G, Report::one(LABELS, 70));
+      Scoped done = ColumnGroup::close_scope(std::move(first));
+      ASSERT_TRUE(done.grown);
+      give_back(ctx, std::move(done.widths));
+
+      // The next group starts from kept widths copied into a spare table, as a settling body's does.
+      Widths seed = spare_table(ctx);
+      EXPECT_TRUE(seed.empty()) << "a table comes back emptied";
+      seed.insert_or_assign(VALUES, 80.0F);
+      const gui::Id other = group_id(gui::Id::make("other form"));
+      auto next = ColumnGroup::open_scope(ctx, other, std::move(seed));
+      EXPECT_EQ(current_width(ctx, other, LABELS), std::make_optional(std::optional<float>{}));
+      EXPECT_EQ(ambient_width(ctx, VALUES, 50), 80.0F);
+      const Scoped s = ColumnGroup::close_scope(std::move(next));
+      EXPECT_EQ(s.widths, (Widths{{VALUES, 80.0F}}));
+      EXPECT_FALSE(s.grown) << "the first group's least width of 40 is not this group's";
     });
   });
 }

@@ -184,6 +184,30 @@ TEST(LayoutMemoryEntries, TakeBackSkipsRecordsWhoseOpenIsGoneOrOfAnotherKind) {
   EXPECT_EQ(e.opens.size(), 1U);
 }
 
+TEST(LayoutMemoryEntries, ATranscriptsDroppedBackstopsAgreeWithAnythingAndComeBackOnlyAsRecordedAgain) {
+  Transcript t;
+  constexpr float TOL = 0.25F;
+  const struct {
+    const char* step;
+    std::optional<std::pair<gui::Id, gui::Vec2>> record;  // none: drop them all
+    std::vector<std::pair<std::pair<gui::Id, gui::Vec2>, bool>> agrees;
+  } steps[] = {
+      {"recorded", std::pair{A, gui::Vec2{10, 10}}, {{{A, {10, 10.2F}}, true}, {{A, {11, 10}}, false}, {{B, {10, 10}}, false}}},
+      {"dropped", std::nullopt, {{{A, {11, 10}}, true}, {{B, {1, 1}}, true}}},
+      {"another recorded", std::pair{B, gui::Vec2{5, 5}}, {{{B, {5, 5}}, true}, {{A, {10, 10}}, false}}},
+  };
+  for (const auto& s : steps) {
+    if (s.record) {
+      t.set_backstop(s.record->first, s.record->second);
+    } else {
+      t.drop_backstops();
+    }
+    for (const auto& [at, want] : s.agrees) {
+      EXPECT_EQ(t.backstop_agrees(at.first, at.second, TOL), want) << s.step << " at " << at.second.x << "," << at.second.y;
+    }
+  }
+}
+
 TEST(LayoutMemoryEntries, EndOfPassKeepsWhatWasUsedInTheLastFrameAndPassesOneDiscardPerFrame) {
   Entries e;
   e.kept[A] = Kept{.transcript = std::make_shared<Transcript>(), .last_frame = 10};

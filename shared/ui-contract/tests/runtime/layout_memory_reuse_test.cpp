@@ -154,6 +154,50 @@ TEST(LayoutMemoryReuse, RefilledTranscriptsHoldWhatTheirMeasureRecordedAndHeldOn
   }
 }
 
+// A key that compares by its value alone, as a settings key compares only what a size depends on;
+// `owned` stands for what keeping it copies.
+struct Borrowing {
+  int value = 0;
+  std::shared_ptr<const int> owned{};
+  friend bool operator==(const Borrowing& a, const Borrowing& b) { return a.value == b.value; }
+};
+
+TEST(LayoutMemoryReuse, AMeasureEndedUnderTheKeyOfTheMeasureItReplacesKeepsThatKeyInsteadOfANewCopy) {
+  tovrin_ui_testing::Harness h;
+  int copies = 0;
+  const auto keep = [&](const Borrowing& k) {
+    ++copies;
+    return Borrowing{k.value, std::make_shared<const int>(k.value)};
+  };
+  const struct {
+    int key;
+    bool copied;
+  } frames[] = {{1, true}, {1, false}, {1, false}, {2, true}, {2, false}, {1, true}};
+  std::shared_ptr<const int> last;
+  for (const auto& f : frames) {
+    const int before = copies;
+    h.frame([&](const gui::Context& ctx) {
+      measure::measuring(ctx, [&] {
+        begin_measure(ctx, C);
+        emit(ctx, C, Measured{{1, 1}, {}});
+        end_measure_keeping(ctx, C, Borrowing{f.key, nullptr}, keep);
+      });
+      const TranscriptRef kept = kept_of(ctx, C);
+      ASSERT_NE(kept, nullptr);
+      const Borrowing* held = kept->key.get<Borrowing>();
+      ASSERT_NE(held, nullptr);
+      EXPECT_EQ(held->value, f.key);
+      ASSERT_NE(held->owned, nullptr) << "key " << f.key;
+      EXPECT_EQ(*held->owned, f.key);
+      if (!f.copied) {
+        EXPECT_EQ(held->owned, last) << "key " << f.key << " kept again";
+      }
+      last = held->owned;
+    });
+    EXPECT_EQ(copies - before, f.copied ? 1 : 0) << "key " << f.key;
+  }
+}
+
 class Counted final : public Contribution {
  public:
   Counted(float value, int* applied) : value_(value), applied_(applied) {}

@@ -16,10 +16,12 @@
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/steps/id_draft.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/column_tables.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
@@ -162,8 +164,11 @@ void BodyHooks::settling_sweeps(const measure::SweepCx& cx, const measure::Measu
   settled_widths = std::move(taken);
   column_reports.reset();
   sweep(cx, room, values);
-  settled_widths.reset();
-  settle_draft.reset();
+  // The width tables go back to the column groups, whose next sweeps fill them again.
+  for (std::optional<ColumnWidths>* widths : {&settled_widths, &settle_draft}) {
+    if (*widths) layout::column_group::give_back(ctx, std::move(**widths));
+    widths->reset();
+  }
 }
 
 void BodyHooks::sweep(const measure::SweepCx& cx, const measure::MeasuringRoom& room,
@@ -252,7 +257,7 @@ gui::Vec2 BodyHooks::end_measure_run(const measure::SweepCx& cx, gui::Id id, mea
   }
 
   tovrin_ui_contract::runtime::journal::note_layout_keep(ctx, id);
-  lm::end_measure(ctx, id, measure::kept_key(std::move(key)));
+  lm::end_measure_keeping(ctx, id, key, &measure::kept_key);
   const gui::Vec2 shown = regions_size(open_now ? took : gui::Vec2{}, header, footer, end);
   return {frame.x + shown.x, frame.y + shown.y};
 }

@@ -8,6 +8,7 @@
 
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/child_ui.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/kept.hpp"
@@ -68,18 +69,18 @@ gui::Rect measure_sharing(gui::Ui& ui, const Env& env, gui::Id body, Axis axis, 
                           Body children) {
   const gui::Context& ctx = ui.ctx();
   if (facts::fill_off(*env, axis)) {
-    const auto child = laid_out_child(ui, layout);
-    Restore guard(ctx, Env::install_for(*child, env));
-    children(*child);
-    return child->min_rect();
+    auto child = laid_out_ui(ui, layout);
+    Restore guard(ctx, Env::install_for(child, env));
+    children(child);
+    return child.min_rect();
   }
   IdSnapshot ids(ui);
-  const auto first = laid_out_child(ui, layout);
-  const float room = sharing_room(*first, axis);
+  auto first = laid_out_ui(ui, layout);
+  const float room = sharing_room(first, axis);
   open_fill_count(ctx, body);
-  sharing_run(*first, env, body, axis, std::nullopt, children);
+  sharing_run(first, env, body, axis, std::nullopt, children);
   const std::uint32_t count = close_fill_count(ctx, body).value_or(0);
-  const float used = sharing_extent(first->min_rect(), axis);
+  const float used = sharing_extent(first.min_rect(), axis);
   lm::emit(ctx, fill_record_key(body), lm::Measured{{0.0F, 0.0F}, {used, static_cast<float>(count)}, 0});
   std::optional<float> share = sharing_share(room, used, static_cast<float>(count));
   // Unbounded, the fillers were counted at nothing; measure them again at their own size, so the
@@ -87,12 +88,12 @@ gui::Rect measure_sharing(gui::Ui& ui, const Env& env, gui::Id body, Axis axis, 
   if (!share && count > 0 && !std::isfinite(room)) share = NAN;
   if (!share) {
     ids.drop();
-    return first->min_rect();
+    return first.min_rect();
   }
   ids.put_back();
-  const auto second = laid_out_child(ui, layout);
-  sharing_run(*second, env, body, axis, share, children);
-  return second->min_rect();
+  auto second = laid_out_ui(ui, layout);
+  sharing_run(second, env, body, axis, share, children);
+  return second.min_rect();
 }
 
 void run_sharing(gui::Ui& ui, const Env& env, gui::Id body, Axis axis, const gui::Layout& layout, Body children) {

@@ -57,6 +57,10 @@ float first_fill_least(const Leaf* leaf, int axis) {
 // How far past the last one taken a contribution is searched for again in the earlier transcript.
 constexpr std::size_t AGAIN_SEARCH = 32;
 
+// The inputs a read table holds before it grows: a leaf call reads its own column and those of the
+// few leaves it measures.
+constexpr std::size_t READS_ROOM = 6;
+
 using Collected = std::vector<std::shared_ptr<const Contribution>>;
 
 // The contributions a serve applies, in a list that keeps its capacity from serve to serve. UI
@@ -98,6 +102,11 @@ void begin_measure(const gui::Context& ctx, gui::Id id) {
 }
 
 void detail::end_measure(const gui::Context& ctx, gui::Id id, AnyBox key) {
+  end_measure_into(ctx, id, [&key](const AnyBox*, AnyBox& box) { box = std::move(key); });
+}
+
+void detail::end_measure_into(const gui::Context& ctx, gui::Id id,
+                              absl::FunctionRef<void(const AnyBox* earlier, AnyBox& box)> put) {
   tovrin_ui_contract::runtime::journal::note_layout_keep(ctx, id);
   const auto facts = frame::facts(ctx);
   with_entries(ctx, facts.viewport, [&](Entries& e) noexcept {
@@ -116,7 +125,7 @@ void detail::end_measure(const gui::Context& ctx, gui::Id id, AnyBox key) {
     std::shared_ptr<Transcript> transcript = e.take_transcript();
     std::swap(transcript->items, measure.items);
     std::swap(transcript->leaves, measure.leaves);
-    transcript->key = std::move(key);
+    put(measure.earlier ? &measure.earlier->key : nullptr, transcript->key);
     e.give_back(std::move(measure));
     TranscriptRef shared = std::move(transcript);
 
@@ -177,6 +186,9 @@ float read_input(const gui::Context& ctx, gui::Id id, std::size_t first_scope, f
       const std::optional<float> prev = it != reads->end() ? std::optional(it->second) : std::nullopt;
       if (draft != nullptr && i < draft->mark) draft->undo.push_back(undo::ReadInput{prev, id, i});
       if (!prev) {
+        // Spare read tables go from reader to reader with the room their last reader gave them; one
+        // sized once for a few inputs keeps a steady frame's reads from growing it again.
+        if (reads->capacity() < READS_ROOM) reads->reserve(READS_ROOM);
         reads->emplace(id, value);
       } else if (!std::isnan(value) && (std::isnan(*prev) || value > *prev)) {
         it->second = value;

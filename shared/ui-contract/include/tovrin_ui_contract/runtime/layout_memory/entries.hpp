@@ -85,7 +85,9 @@ struct Transcript {
 
  private:
   mutable std::mutex backstops_mutex_{};
-  mutable std::optional<IdMap<gui::Vec2>> backstops_{};
+  // Emptied, not freed, when dropped: a transcript filled again records into the same table.
+  mutable IdMap<gui::Vec2> backstops_{};
+  mutable bool backstops_recorded_ = false;
 };
 
 namespace open {
@@ -275,6 +277,11 @@ std::optional<gui::Id> kept_differs(const Found& kept, const Found& now, std::ui
 std::uint64_t input_digest(const IdMap<float>& reads, std::vector<std::pair<std::uint64_t, std::uint32_t>>& scratch);
 
 namespace detail {
+// Closes the measure of `id`; `put` stores its key into the transcript's box, which may still hold
+// the key of an earlier measure (a key of the same type is assigned in place), given the key of the
+// kept measure this one replaces, when there is one.
+void end_measure_into(const gui::Context& ctx, gui::Id id,
+                      absl::FunctionRef<void(const AnyBox* earlier, AnyBox& box)> put);
 // Contributes again, while measuring, the contribution of the measure's earlier transcript that
 // `same` accepts, instead of a new equal one; false when there is none.
 bool contribute_again(const gui::Context& ctx, absl::FunctionRef<bool(const Contribution&)> same);
@@ -295,6 +302,20 @@ auto measure_call(const gui::Context& ctx, F&& body) {
     R out = std::forward<F>(body)();
     return std::pair<R, std::optional<IdMap<float>>>(std::move(out), detail::pop_calling(ctx));
   }
+}
+
+// Closes the measure of `id` under `keep(key)`, a key that owns what `key` borrows; where the
+// measure it replaces was kept under an equal key, under a copy of that key, which owns it already.
+template <class K, class Keep>
+void end_measure_keeping(const gui::Context& ctx, gui::Id id, const K& key, Keep&& keep) {
+  detail::end_measure_into(ctx, id, [&key, &keep](const AnyBox* earlier, AnyBox& box) {
+    const K* held = earlier != nullptr ? earlier->get<K>() : nullptr;
+    if (held != nullptr && *held == key) {
+      box.set(*held);
+    } else {
+      box.set(keep(key));
+    }
+  });
 }
 
 // Borrows the viewport's entries for `f`, then notes a discard in the pass journal when `f` asked one.
