@@ -6,6 +6,7 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -85,14 +86,22 @@ struct PlanScopeRecipe {
   }
 };
 
+struct PlanLabelScope {
+  std::optional<plan::ContentRecipe> recipe{};
+  runtime::env::Env content{};
+  std::uint64_t used = 0;  // the entry's use count at the scope's latest use
+};
+
 struct PlanScopeEntry {
   PlanScopeRecipe recipe{};
   runtime::env::Env child{};
   runtime::env::Env content{};
   std::uint64_t pass = 0;
-  // The scope the label step made for the body's content from `content`, and what it was made of.
-  std::optional<plan::ContentRecipe> label_recipe{};
-  runtime::env::Env label_content{};
+  // The scopes the label step made for the body's content from `content`, and what each was made
+  // of: the two latest, as a frame's measuring sweeps and its shown pass offer the content
+  // different room.
+  std::array<PlanLabelScope, 2> label_scopes{};
+  std::uint64_t label_uses = 0;
 };
 
 // The scopes each body made in its latest passes, per viewport: a body whose inputs stay put plans
@@ -213,19 +222,27 @@ runtime::env::Env content_scope_of(const gui::Context& ctx, gui::Id id, const Co
   std::optional<runtime::env::Env> kept;
   PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
     const auto it = s.entries.find(id.value());
-    if (it != s.entries.end() && it->second.label_recipe == recipe) kept.emplace(it->second.label_content);
+    if (it == s.entries.end()) return;
+    for (PlanLabelScope& l : it->second.label_scopes) {
+      if (l.recipe != recipe) continue;
+      l.used = ++it->second.label_uses;
+      kept.emplace(l.content);
+      return;
+    }
   });
   if (kept) return *std::move(kept);
 
   runtime::env::Env made = make();
-  // A body planning keeps no scopes for keeps no content scope either; what it replaces is dropped
-  // after the store's borrow.
-  runtime::env::Env replaced;
+  // A body planning keeps no scopes for keeps no content scope either; the less recently used
+  // scope it replaces is dropped after the store's borrow.
+  PlanLabelScope replaced{recipe, made, 0};
   PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
     const auto it = s.entries.find(id.value());
     if (it == s.entries.end()) return;
-    it->second.label_recipe = recipe;
-    replaced = std::exchange(it->second.label_content, made);
+    PlanScopeEntry& e = it->second;
+    replaced.used = ++e.label_uses;
+    PlanLabelScope& older = e.label_scopes[0].used <= e.label_scopes[1].used ? e.label_scopes[0] : e.label_scopes[1];
+    std::swap(older, replaced);
   });
   return made;
 }
