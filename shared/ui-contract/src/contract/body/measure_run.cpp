@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
+#include <utility>
 #include <variant>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include <tovrin_theme/tokens.hpp>
 
@@ -19,10 +24,13 @@
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 
@@ -53,6 +61,59 @@ runtime::env::Env mr_env(const measure::SweepCx& cx) {
 
 void mr_emit(const gui::Context& ctx, gui::Id id, gui::Vec2 room, gui::Vec2 value) {
   lm::emit(ctx, id, lm::Measured{room, value, 0});
+}
+
+// The settings each body's latest kept measure key owns, per viewport: a body measured again with
+// equal settings keys its new measure with the same copy instead of copying them each pass.
+struct MrKeptProps {
+  std::shared_ptr<const container::ContainerProps> props{};
+  std::uint64_t pass = 0;
+};
+struct MrKeptPropsStore {
+  absl::flat_hash_map<std::uint64_t, MrKeptProps, runtime::toolkit::memory::IdHash> entries{};
+  std::uint64_t swept = 0;
+};
+using MrKeptPropsOf = runtime::frame::PerViewport<MrKeptPropsStore>;
+
+// Bodies not measured for this many passes let their copy go.
+constexpr std::uint64_t MR_KEPT_PROPS_PASSES = 2;
+
+// `measure::kept_key(key)`, with the settings of the body's last kept key when they are equal.
+measure::MeasureKey mr_kept_key(const gui::Context& ctx, gui::Id id, measure::MeasureKey key) {
+  const auto& borrowed = key.props.props;
+  if (!borrowed || borrowed.use_count() != 0) return measure::kept_key(std::move(key));
+  const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
+  const std::uint64_t pass = runtime::toolkit::pass::pass_nr(ctx, viewport);
+  std::shared_ptr<const container::ContainerProps> same;
+  MrKeptPropsOf::visit(ctx, viewport, [&](MrKeptPropsStore& s) noexcept {
+    const auto it = s.entries.find(id.value());
+    if (it == s.entries.end() || !(measure::MeasuredProps{it->second.props} == key.props)) return;
+    it->second.pass = pass;
+    same = it->second.props;
+  });
+  if (same) {
+    key.props.props = std::move(same);
+    return key;
+  }
+  key = measure::kept_key(std::move(key));
+  // What leaves the store is dropped after its borrow.
+  std::vector<std::shared_ptr<const container::ContainerProps>> dropped;
+  MrKeptPropsOf::visit(ctx, viewport, [&](MrKeptPropsStore& s) noexcept {
+    MrKeptProps& at = s.entries[id.value()];
+    dropped.push_back(std::exchange(at.props, key.props.props));
+    at.pass = pass;
+    if (s.swept == pass) return;
+    s.swept = pass;
+    for (auto it = s.entries.begin(); it != s.entries.end();) {
+      if (it->second.pass + MR_KEPT_PROPS_PASSES < pass) {
+        dropped.push_back(std::move(it->second.props));
+        s.entries.erase(it++);
+      } else {
+        ++it;
+      }
+    }
+  });
+  return key;
 }
 
 // Runs `f` with the pass's ids saved inside a layout-memory draft; `keep()` is asked once `f` ran.
@@ -252,7 +313,7 @@ gui::Vec2 BodyHooks::end_measure_run(const measure::SweepCx& cx, gui::Id id, mea
   }
 
   tovrin_ui_contract::runtime::journal::note_layout_keep(ctx, id);
-  lm::end_measure(ctx, id, measure::kept_key(std::move(key)));
+  lm::end_measure(ctx, id, mr_kept_key(ctx, id, std::move(key)));
   const gui::Vec2 shown = regions_size(open_now ? took : gui::Vec2{}, header, footer, end);
   return {frame.x + shown.x, frame.y + shown.y};
 }

@@ -85,10 +85,12 @@ RunReserve run_reserve(const container::Scroll& s, float thickness, gui::Vec2 vi
 // reports through to an enclosing group (a natural one marks them for that group), a settling body
 // groups its children's columns itself, a labelled body keeps its children out of the enclosing
 // label columns, and a mounted body keeps them out of every enclosing group.
-void run_group(RunMode mode, gui::Id body, float width, const std::optional<ColumnWidths>& settled,
+// The settled widths are handed over, not copied: a settling sweep runs its body once and lets them
+// go after it.
+void run_group(RunMode mode, gui::Id body, float width, std::optional<ColumnWidths>& settled,
                layout::body::RunCallback& children) {
   children.group = layout::body::grouping_of_role(mode, body, std::isfinite(width) ? width : 0.0F);
-  if (mode == RunMode::Settling && settled) children.offered = *settled;
+  if (mode == RunMode::Settling && settled) children.offered = *std::exchange(settled, std::nullopt);
 }
 
 // What a body that passes its children's column reports through kept of a sweep: each span that
