@@ -136,6 +136,59 @@ TEST(BodyLabelStep, ASteadyBodyRunsItsContentInLastPassesScope) {
   EXPECT_EQ(scopes[3]->offered_room.x, 280.0F);
 }
 
+// A frame's measuring sweeps and its shown pass offer the content different rooms, and plan a
+// width-open body from other inputs (its children are sized by content only while measured): the
+// body keeps scopes for each, so a steady frame makes neither again; a third room replaces the one
+// used least lately.
+TEST(BodyLabelStep, TheSweepsAndTheShownPassEachKeepTheirContentScope) {
+  for (const bool width_given : {true, false}) {
+    SCOPED_TRACE(width_given ? "width given" : "width open");
+    tovrin_ui_testing::Harness h;
+    BodyHooks hk = hooks(ContainerProps{});
+    hk.width_given = width_given;
+    struct Run {
+      bool sizing;
+      float width;
+    };
+    const auto run = [&](const gui::Context& ctx, Run r) {
+      runtime::env::Env got;
+      hk.given_room = {r.width, INF};
+      label_pass(ctx, hk, runtime::env::Env::of_root(ctx), r.sizing,
+                 [&](plan::BodyPlan& plan) { got = plan::label_ran(plan).content_scope; });
+      return got;
+    };
+    runtime::env::Env measured;
+    runtime::env::Env shown;
+    for (int frame = 0; frame < 3; ++frame) {
+      h.frame([&](const gui::Context& ctx) {
+        const runtime::env::Env a = run(ctx, {true, 300.0F});
+        const runtime::env::Env b = run(ctx, {true, 300.0F});
+        const runtime::env::Env c = run(ctx, {false, 240.0F});
+        EXPECT_TRUE(b.same(a)) << "frame " << frame << ": the second sweep";
+        EXPECT_FALSE(c.same(a)) << "frame " << frame << ": another room is another scope";
+        EXPECT_EQ(a->offered_room.x, 300.0F);
+        EXPECT_EQ(c->offered_room.x, 240.0F);
+        if (frame == 0) {
+          measured = a;
+          shown = c;
+        }
+        EXPECT_TRUE(a.same(measured)) << "frame " << frame << ": the sweeps' scope is kept past the shown pass";
+        EXPECT_TRUE(c.same(shown)) << "frame " << frame << ": the shown pass's scope is kept past the sweeps";
+      });
+    }
+    h.frame([&](const gui::Context& ctx) {
+      const runtime::env::Env third = run(ctx, {false, 200.0F});
+      EXPECT_FALSE(third.same(measured));
+      EXPECT_FALSE(third.same(shown));
+      EXPECT_EQ(third->offered_room.x, 200.0F);
+      EXPECT_TRUE(run(ctx, {false, 200.0F}).same(third));
+      // A width-open body's sweeps plan it in scopes of their own, which keep their content scope;
+      // sharing the body's scopes, the sweeps' content scope was the one used least lately.
+      EXPECT_EQ(run(ctx, {true, 300.0F}).same(measured), !width_given);
+    });
+  }
+}
+
 TEST(BodyLabelStep, ARowClearsAnInheritedLayerFloorAndAColumnKeepsIt) {
   for (const bool row : {true, false}) {
     tovrin_ui_testing::Harness h;

@@ -18,6 +18,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_keymap/command.hpp>
@@ -28,6 +29,7 @@
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
@@ -938,6 +940,46 @@ TEST(ChildMeasureDeathTest, AMeasuringHolderIsNeverFinished) {
         });
       },
       "a measure never finishes the component");
+}
+
+// A component with an instance scope runs under its parent's scope with that command scope pushed:
+// the same record pass after pass while the parent's record stays, another one for another parent.
+TEST(RunBegin, AnInstanceScopeIsPushedOnceWhileTheParentScopeStays) {
+  Harness h;
+  contract::LeafHooks hooks(tovrin_keymap::scope::CommandScope("test.list"));
+  std::vector<runtime::env::Env> seen;
+  std::vector<gui::Id> ids;
+  runtime::env::Env other;
+  for (int frame = 0; frame < 4; ++frame) {
+    in_frame(h, [&](gui::Ui& ui) {
+      std::optional<runtime::env::Installed> installed;
+      if (frame == 3) {
+        other = runtime::env::Env::of(ui);
+        other.local_mut().layer.line_mark = 41;  // a record of the test's own
+        installed = runtime::env::Env::install_for(ui, other);
+      }
+      std::optional<Sized> slot(Sized{});
+      contract::Typed<Sized> holder(slot, hooks);
+      const contract::run::Begun begun = contract::run::begin(holder, ui);
+      ASSERT_TRUE(begun.command_env);
+      seen.push_back(*begun.command_env);
+      ids.push_back(begun.id);
+      if (installed) runtime::env::Env::restore(ui.ctx(), std::move(*installed));
+    });
+  }
+  ASSERT_EQ(seen.size(), 4U);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const auto* commands = seen[i].inherited().values.find<contract::steps::env::Commands>();
+    ASSERT_NE(commands, nullptr) << i;
+    const auto items = commands->chain.items();
+    ASSERT_FALSE(items.empty()) << i;
+    EXPECT_EQ(items.back().first.name(), "test.list") << i;
+    EXPECT_EQ(items.back().second, ids[i]) << i;
+  }
+  EXPECT_TRUE(seen[1].same(seen[0]));
+  EXPECT_TRUE(seen[2].same(seen[0]));
+  EXPECT_FALSE(seen[3].same(seen[0])) << "another parent record";
+  EXPECT_EQ(seen[3]->layer.line_mark, 41U);
 }
 
 }  // namespace

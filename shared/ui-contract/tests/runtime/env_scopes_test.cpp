@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <tovrin_host/host.hpp>
@@ -218,6 +219,58 @@ TEST(EnvKept, ACopyServesWhileItsParentAndWhatTheSiteSetsStay) {
     h.frame([&](const gui::Context& ctx) { (void)copy(ctx, root_of(ctx), 9, KEPT_SITE + 1); });
   }
   EXPECT_TRUE(parent_seen.expired()) << "the unused copy let its parent go";
+}
+
+// A frame's measuring sweeps and its shown pass may reach one site with two edits: the site keeps a
+// copy for each, and a third edit replaces the copy used least lately.
+TEST(EnvKept, ASiteKeepsItsTwoLatestCopies) {
+  tovrin_ui_testing::Harness h;
+  std::shared_ptr<const Scoped> held_parent;
+  int made = 0;
+  const auto copy = [&](const gui::Context& ctx, std::uint64_t word) {
+    const Env parent(held_parent);
+    return kept::copy_of(ctx, KEPT_SITE + 2, parent, {word, 0, 0, 0}, [&] {
+      ++made;
+      Env c = parent;
+      c.local_mut().item.row_height = static_cast<float>(word);
+      return c;
+    });
+  };
+  struct Step {
+    const char* what;
+    std::vector<std::uint64_t> words;  // the edits of one frame, in order
+    int made_after;
+  };
+  const Step steps[] = {
+      {"both edits are made once", {7, 8, 7}, 2},
+      {"a steady frame makes none", {7, 8, 7}, 2},
+      {"in either order", {8, 7, 8, 7}, 2},
+      {"a third edit replaces the one used least lately (8)", {9}, 3},
+      {"the other stays", {7, 9}, 3},
+      {"the replaced one is made again", {8}, 4},
+  };
+  std::vector<std::pair<std::uint64_t, Env>> seen;
+  for (const Step& step : steps) {
+    h.frame([&](const gui::Context& ctx) {
+      if (!held_parent) {
+        Env parent = root_of(ctx);
+        parent.local_mut().room.room_mark = 5;
+        held_parent = parent.ptr();
+      }
+      for (const std::uint64_t w : step.words) {
+        const Env got = copy(ctx, w);
+        EXPECT_EQ(got->item.row_height, static_cast<float>(w)) << step.what;
+        seen.emplace_back(w, got);
+      }
+    });
+    EXPECT_EQ(made, step.made_after) << step.what;
+  }
+  // Within the steady steps every copy of one edit is one record.
+  for (std::size_t i = 0; i < 7; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      EXPECT_EQ(seen[i].second.same(seen[j].second), seen[i].first == seen[j].first) << i << " and " << j;
+    }
+  }
 }
 
 TEST(EnvOf, InstallationsNestAndRestore) {

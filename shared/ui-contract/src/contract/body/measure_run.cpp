@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include <tovrin_theme/tokens.hpp>
 

@@ -6,6 +6,7 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -85,20 +86,36 @@ struct PlanScopeRecipe {
   }
 };
 
+struct PlanLabelScope {
+  std::optional<plan::ContentRecipe> recipe{};
+  runtime::env::Env content{};
+  std::uint64_t used = 0;  // the entry's use count at the scope's latest use
+};
+
 struct PlanScopeEntry {
   PlanScopeRecipe recipe{};
   runtime::env::Env child{};
   runtime::env::Env content{};
   std::uint64_t pass = 0;
-  // The scope the label step made for the body's content from `content`, and what it was made of.
-  std::optional<plan::ContentRecipe> label_recipe{};
-  runtime::env::Env label_content{};
+  // The scopes the label step made for the body's content from `content`, and what each was made
+  // of: the two latest, as a frame's measuring sweeps and its shown pass offer the content
+  // different room.
+  std::array<PlanLabelScope, 2> label_scopes{};
+  std::uint64_t label_uses = 0;
+};
+
+// A body's two latest sets of scopes: its measuring sweeps may plan it from other inputs than its
+// shown pass (a width-open body's children are sized by their content only while measured).
+struct PlanScopeSlots {
+  std::array<PlanScopeEntry, 2> slots{};
+  std::uint8_t current = 0;  // the slot the body's latest planning used
+  std::uint64_t pass = 0;    // the latest pass that planned the body
 };
 
 // The scopes each body made in its latest passes, per viewport: a body whose inputs stay put plans
 // its children in the same records again, so a steady pass derives no scope.
 struct PlanScopes {
-  absl::flat_hash_map<std::uint64_t, PlanScopeEntry, runtime::toolkit::memory::IdHash> entries{};
+  absl::flat_hash_map<std::uint64_t, PlanScopeSlots, runtime::toolkit::memory::IdHash> entries{};
   std::uint64_t swept = 0;
 };
 using PlanScopeStore = runtime::frame::PerViewport<PlanScopes>;
@@ -176,9 +193,17 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_children_scopes(gui::Ui& ui
   std::optional<std::pair<runtime::env::Env, runtime::env::Env>> kept;
   PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
     const auto it = s.entries.find(id.value());
-    if (it == s.entries.end() || !it->second.recipe.serves(recipe, p.instance_scope)) return;
-    it->second.pass = pass;
-    kept.emplace(it->second.child, it->second.content);
+    if (it == s.entries.end()) return;
+    PlanScopeSlots& at = it->second;
+    for (std::uint8_t i = 0; i < at.slots.size(); ++i) {
+      PlanScopeEntry& e = at.slots[i];
+      if (!e.child || !e.recipe.serves(recipe, p.instance_scope)) continue;
+      e.pass = pass;
+      at.pass = pass;
+      at.current = i;
+      kept.emplace(e.child, e.content);
+      return;
+    }
   });
   if (kept) return *std::move(kept);
 
@@ -188,12 +213,22 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_children_scopes(gui::Ui& ui
   // What leaves the store is dropped after its lock.
   std::vector<PlanScopeEntry> dropped;
   PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
-    std::swap(s.entries[id.value()], entry);
+    PlanScopeSlots& at = s.entries[id.value()];
+    // An empty slot, else the one planned least lately, else the one the latest planning did not use.
+    const auto older = [&]() -> std::uint8_t {
+      if (!at.slots[0].child) return 0;
+      if (!at.slots[1].child) return 1;
+      if (at.slots[0].pass != at.slots[1].pass) return at.slots[0].pass < at.slots[1].pass ? 0 : 1;
+      return at.current == 0 ? 1 : 0;
+    }();
+    std::swap(at.slots[older], entry);
+    at.current = older;
+    at.pass = pass;
     if (s.swept == pass) return;
     s.swept = pass;
     for (auto it = s.entries.begin(); it != s.entries.end();) {
       if (it->second.pass + PLAN_SCOPE_PASSES < pass) {
-        dropped.push_back(std::move(it->second));
+        for (PlanScopeEntry& e : it->second.slots) dropped.push_back(std::move(e));
         s.entries.erase(it++);
       } else {
         ++it;
@@ -213,19 +248,31 @@ runtime::env::Env content_scope_of(const gui::Context& ctx, gui::Id id, const Co
   std::optional<runtime::env::Env> kept;
   PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
     const auto it = s.entries.find(id.value());
-    if (it != s.entries.end() && it->second.label_recipe == recipe) kept.emplace(it->second.label_content);
+    if (it == s.entries.end()) return;
+    // The recipe names its base record, so at most one slot's scopes can match it.
+    for (PlanScopeEntry& e : it->second.slots) {
+      for (PlanLabelScope& l : e.label_scopes) {
+        if (l.recipe != recipe) continue;
+        l.used = ++e.label_uses;
+        kept.emplace(l.content);
+        return;
+      }
+    }
   });
   if (kept) return *std::move(kept);
 
   runtime::env::Env made = make();
-  // A body planning keeps no scopes for keeps no content scope either; what it replaces is dropped
-  // after the store's borrow.
-  runtime::env::Env replaced;
+  // A body planning keeps no scopes for keeps no content scope either; the content scope goes with
+  // the scopes the body's planning just used, in place of the one of them used least lately, which
+  // is dropped after the store's borrow.
+  PlanLabelScope replaced{recipe, made, 0};
   PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
     const auto it = s.entries.find(id.value());
     if (it == s.entries.end()) return;
-    it->second.label_recipe = recipe;
-    replaced = std::exchange(it->second.label_content, made);
+    PlanScopeEntry& e = it->second.slots[it->second.current];
+    replaced.used = ++e.label_uses;
+    PlanLabelScope& older = e.label_scopes[0].used <= e.label_scopes[1].used ? e.label_scopes[0] : e.label_scopes[1];
+    std::swap(older, replaced);
   });
   return made;
 }

@@ -15,6 +15,7 @@
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/runtime/access/emit.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
@@ -78,6 +79,12 @@ gui::Id cover_id_of(gui::Id id) { return id.with("overlay.cover"); }
 gui::Id measure_key_of(gui::Id id) { return id.with("overlay.measure"); }
 
 constexpr runtime::motion::AnimSpec NUDGE_SPEC{false, 1, runtime::motion::MotionSlot::Outline};
+
+// A layer's own scope, opened from the request's scope: kept from pass to pass while that stays the
+// same record, so a steady layer opens no new one.
+runtime::env::Env host_layer_scope(const gui::Context& ctx, gui::Id site, const runtime::env::Env& env) {
+  return runtime::env::kept::copy_of(ctx, site.value(), env, {}, [&] { return env.capture(); });
+}
 
 runtime::motion::MotionLevel level_of(const runtime::env::Env& env) {
   if (!env) return runtime::motion::MotionLevel::Full;
@@ -266,7 +273,8 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   if (const auto body_parent = ui.access_parent()) ctx.register_access_parent(*body_parent, node);
   ui.shrink_clip_rect(bounds);
   ui.painter_mut().set_opacity(std::clamp(request.presence * overlay.opacity, 0.0F, 1.0F));
-  const runtime::env::Installed installed = runtime::env::Env::install_for(ui, env.capture());
+  const runtime::env::Installed installed =
+      runtime::env::Env::install_for(ui, host_layer_scope(ctx, id.with("overlay.layer_scope"), env));
   const auto policy = policy_of(overlay);
   if (policy) {
     runtime::focus::push_scope_from(ctx, id, *policy, memory.focus_return, fading, memory.focused_once ? 0 : 1);
@@ -377,7 +385,8 @@ std::optional<CloseReason> native_path(const gui::Context& ctx, const LayerReque
   std::optional<CloseReason> reason;
   vp::show_viewport(ctx, window, [&](const gui::Context& inner) {
     gui::CentralPanel().show(inner, [&](gui::Ui& ui) {
-      const runtime::env::Installed installed = runtime::env::Env::install_for(ui, env.capture());
+      const runtime::env::Installed installed =
+          runtime::env::Env::install_for(ui, host_layer_scope(inner, id.with("overlay.window_scope"), env));
       body(ui);
       runtime::env::Env::restore(inner, installed);
     });

@@ -4,12 +4,19 @@
 
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_contract::contract::run {
+
+namespace {
+// The site of a run's command scope, kept from pass to pass.
+constexpr std::uint64_t BEGIN_COMMAND_SITE_SALT = runtime::type_id::fnv1a("run.command_scope");
+}  // namespace
 
 runtime::env::Env scoped_env(const gui::Context& ctx, const runtime::env::Env& parent,
                              const runtime::env::overrides::ThemeScope* theme) {
@@ -50,13 +57,17 @@ Begun begin(Erased& holder, gui::Ui& ui) {
   }
 
   if (auto scope = holder.instance_scope()) {
-    auto clone = std::make_shared<runtime::env::Scoped>(*b.scoped);
-    runtime::env::Inherited& in = clone->inherited_mut();
-    steps::env::Commands commands;
-    if (const steps::env::Commands* c = in.values.find<steps::env::Commands>()) commands = *c;
-    commands.chain = commands.chain.pushed(*scope, b.id);
-    in.values.set(std::move(commands));
-    b.command_env = runtime::env::Env(std::move(clone));
+    // Kept while the run's scope stays the same record, so a steady pass pushes no new chain.
+    const runtime::env::kept::Edit edit{b.id.value(), runtime::type_id::fnv1a(scope->name()), 0, 0};
+    b.command_env = runtime::env::kept::copy_of(ctx, b.id.with(BEGIN_COMMAND_SITE_SALT).value(), b.scoped, edit, [&] {
+      auto clone = std::make_shared<runtime::env::Scoped>(*b.scoped);
+      runtime::env::Inherited& in = clone->inherited_mut();
+      steps::env::Commands commands;
+      if (const steps::env::Commands* c = in.values.find<steps::env::Commands>()) commands = *c;
+      commands.chain = commands.chain.pushed(*scope, b.id);
+      in.values.set(std::move(commands));
+      return runtime::env::Env(std::move(clone));
+    });
   }
   return b;
 }

@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/inlined_vector.h>
 
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -18,12 +19,20 @@ struct KeptCopy {
   std::shared_ptr<const Scoped> parent{};
   Edit edit{};
   Env copy{};
-  std::uint64_t pass = 0;
+  std::uint64_t used = 0;  // the store's use count at the copy's latest use
+};
+
+// A site keeps its two latest copies: a frame's measuring sweeps and its shown pass may reach one
+// site with two different parents or edits, and one kept copy would be replaced at each of them.
+struct KeptSite {
+  std::array<KeptCopy, 2> copies{};
+  std::uint64_t pass = 0;  // the latest pass that reached the site
 };
 
 struct KeptCopies {
-  absl::flat_hash_map<std::uint64_t, KeptCopy> entries{};
+  absl::flat_hash_map<std::uint64_t, KeptSite> entries{};
   std::uint64_t swept = 0;  // the pass whose stale entries went
+  std::uint64_t uses = 0;
 };
 using KeptStore = frame::PerViewport<KeptCopies>;
 
@@ -34,7 +43,7 @@ constexpr std::size_t KEPT_PRUNE_BATCH = 8;
 // Drops the entries no pass reached lately, a few at a time, each batch after the store's borrow.
 void kept_prune(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t pass) {
   for (bool more = true; more;) {
-    absl::InlinedVector<KeptCopy, KEPT_PRUNE_BATCH> dropped;
+    absl::InlinedVector<KeptSite, KEPT_PRUNE_BATCH> dropped;
     KeptStore::visit(ctx, viewport, [&](KeptCopies& s) noexcept {
       for (auto it = s.entries.begin(); it != s.entries.end();) {
         if (dropped.size() == KEPT_PRUNE_BATCH) return;
@@ -65,17 +74,28 @@ Env copy_of(const gui::Context& ctx, std::uint64_t site, const Env& parent, cons
       prune = true;
     }
     const auto it = s.entries.find(site);
-    if (it == s.entries.end() || it->second.parent != parent.ptr() || it->second.edit != edit) return;
-    it->second.pass = pass;
-    kept.emplace(it->second.copy);
+    if (it == s.entries.end()) return;
+    for (KeptCopy& c : it->second.copies) {
+      if (!c.copy || c.parent != parent.ptr() || c.edit != edit) continue;
+      c.used = ++s.uses;
+      it->second.pass = pass;
+      kept.emplace(c.copy);
+      return;
+    }
   });
   if (prune) kept_prune(ctx, viewport, pass);
   if (kept) return *std::move(kept);
 
   Env made = make();
-  // What the entry held is dropped after the store's borrow.
-  KeptCopy entry{parent.ptr(), edit, made, pass};
-  KeptStore::visit(ctx, viewport, [&](KeptCopies& s) noexcept { std::swap(s.entries[site], entry); });
+  // The copy replaces the site's less recently used one, which is dropped after the store's borrow.
+  KeptCopy entry{parent.ptr(), edit, made, 0};
+  KeptStore::visit(ctx, viewport, [&](KeptCopies& s) noexcept {
+    KeptSite& at = s.entries[site];
+    at.pass = pass;
+    entry.used = ++s.uses;
+    KeptCopy& older = at.copies[0].used <= at.copies[1].used ? at.copies[0] : at.copies[1];
+    std::swap(older, entry);
+  });
   return made;
 }
 
