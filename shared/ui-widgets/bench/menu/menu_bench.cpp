@@ -64,6 +64,10 @@ void BM_OpenMenuOfFortyItemsSteady(benchmark::State& state) {
   bool open = true;
   const int items = static_cast<int>(state.range(0));
   for (int i = 0; i < 6; ++i) show(h, t, open, items);
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    show(h, t, open, items);
+  }
   const tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) show(h, t, open, items);
   state.SetItemsProcessed(state.iterations() * items);
