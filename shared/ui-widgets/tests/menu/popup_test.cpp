@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <tovrin_keymap/keymap.hpp>
+#include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/values.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
@@ -407,6 +408,35 @@ TEST(MenuPopup, AMenuWithNoOpenerShowsAllItsItems) {
   EXPECT_GT(alone, 0.0F);
   EXPECT_NEAR(alone, against_button, 0.5F);
   EXPECT_EQ(alone_items, button_items);
+}
+
+// A popup menu measures its body in the room its layer opens in: with an opener, below or above it;
+// with none, below or above the spot its mount shows it at, never a room of no height.
+TEST(MenuMeasure, AMenuLayerWithOrWithoutAnOpenerHasRoomToOpenIn) {
+  namespace body = tovrin_ui_contract::contract::body;
+  tovrin_ui_testing::Harness h;
+  std::vector<gui::Vec2> rooms;
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      const gui::Response b = ui.button("Open");
+      for (const bool with_opener : {true, false}) {
+        Menu m = Menu::make(Label::text("Edit"));
+        if (with_opener) m = std::move(m).opened_by(b, popup::Trigger::Handle);
+        body::BodyHooks hooks;
+        hooks.props = std::make_shared<const popup::container::ContainerProps>(m.props);
+        const Env env = Env::of(ui);
+        tovrin_ui_contract::contract::run::MeasuringInputs in;
+        in.ui = &ui;
+        in.env = &env;
+        rooms.push_back(hooks.mount_room(ui, ui.id().with(with_opener ? "opened" : "alone"), in, env));
+      }
+    });
+  });
+  ASSERT_EQ(rooms.size(), 2U);
+  for (const gui::Vec2 room : rooms) {
+    EXPECT_GT(room.x, 0.0F);
+    EXPECT_GT(room.y, 100.0F) << "a 600-point screen";
+  }
 }
 
 // A menu that closed and faded runs no body and leaves no layer behind, and still claims its id:
