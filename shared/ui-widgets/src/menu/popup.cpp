@@ -364,6 +364,13 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
   if (repaint) ctx.request_repaint();
 }
 
+void Menu::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Menu>& cx) const {
+  // Only while an activation has an item to pick: a menu of disabled items offers nothing.
+  const level::LevelMemory memory = level_memory(cx.ctx(), cx.id());
+  level::Locked s(*memory.shared);
+  each_enabled(*s, [&](const level::SettledEntry&) { a.clickable = true; });
+}
+
 void Menu::end(gui::Ui& ui, BodyCx& b) {
   if (companion == nullptr || !*companion || b.measuring != 0 || b.env == nullptr) return;
   // The run translates the word in the layer's environment.

@@ -1,5 +1,5 @@
 // An open popup menu on the accessibility bus, used by an independent assistive client: its items read with their roles, names without the access marker,
-// checked states and shortcut texts, and an item activated through the bus.
+// checked states, shortcut texts and access letters, and an item activated through the bus.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,9 @@ TEST(MenuAccessBus, AnOpenedMenusItemsAreReadAndOneIsActivated) {
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
   for (const char* line : {"item\tmenu item\tCopy\t0\tCtrl+C\n", "item\tcheck menu item\tWord Wrap\t1\t\n",
-                           "item\tradio menu item\tSerif\t1\t\n", "marked\t0\n", "app\tactivated\tCopy\n"}) {
+                           "item\tradio menu item\tSerif\t1\t\n", "marked\t0\n", "app\tactivated\tCopy\n",
+                           // The access letter, marked or first free, pressed with Alt; then the shortcut.
+                           "keys\tCopy\t<Alt>C;;Ctrl+C\n", "keys\tWord Wrap\t<Alt>W;;\n", "keys\tSerif\t<Alt>S;;\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
 }

@@ -1,5 +1,6 @@
-// An assistive client on libatspi for a popup menu: it reads the open menu's items (roles, names, checked states and the
-// "keyshortcuts" attribute), clicks "Copy" and waits until the app notes its activation.
+// An assistive client on libatspi for a popup menu: it reads the open menu's items (roles, names, checked states, the
+// "keyshortcuts" attribute and the key binding of their action, access letter first), clicks "Copy" and waits until the
+// app notes its activation.
 
 #include <string>
 
@@ -21,6 +22,8 @@ int run(const char* path) {
   for (AtspiAccessible* a : {copy, wrap, serif}) {
     out() << "item\t" << ac::role_of(a) << "\t" << ac::name_of(a) << "\t" << has_state(a, ATSPI_STATE_CHECKED) << "\t"
         << attribute(a, "keyshortcuts") << "\n";
+    out() << "keys\t" << ac::name_of(a) << "\t" << ac::take(atspi_action_get_key_binding(ATSPI_ACTION(a), 0, nullptr))
+          << "\n";
   }
   out() << "marked\t" << (ac::find(*app, "&Copy") != nullptr) << "\n";
   if (!ac::do_action(copy, "click")) return fail("the item's click was refused");

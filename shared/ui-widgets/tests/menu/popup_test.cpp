@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <tovrin_keymap/keymap.hpp>
+#include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/values.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
@@ -66,6 +67,7 @@ struct Scene {
   std::vector<int> reasons;  // every close reason the menu reported
   const Menu::CompanionFn* companion = nullptr;
   bool nested = false;
+  bool no_opener = false;  // opened by its binding alone
   // Called on each item before it is shown.
   std::function<void(std::size_t, item::MenuItem&)> dress{};
   // An anchor given before or after `opened_by`.
@@ -100,7 +102,7 @@ struct Scene {
             seen.button = b.rect();
             Menu m = Menu::make(Label::text("Edit"));
             if (anchor_at && anchor_first) m = std::move(m).anchor(popup::Anchor::rectangle(*anchor_at));
-            m = std::move(m).opened_by(b, trigger);
+            if (!no_opener) m = std::move(m).opened_by(b, trigger);
             if (anchor_at && !anchor_first) m = std::move(m).anchor(popup::Anchor::rectangle(*anchor_at));
             m.nested = nested;
             if (open_state) m = std::move(m).open(tovrin_ui_contract::contract::values::Bind<bool>::value(*open_state));
@@ -380,6 +382,123 @@ TEST(MenuPopup, ARestingPointerNeverTakesTheHighlightBack) {
   EXPECT_EQ(s.highlighted(), 0U) << "a move over it takes the highlight again";
 }
 
+// A layer opened by its binding alone, with no opener to stand against, is measured in the room it
+// is shown in: all of its items show, as tall as in a menu opened against its button.
+TEST(MenuPopup, AMenuWithNoOpenerShowsAllItsItems) {
+  const auto shown = [](bool no_opener) {
+    Scene s;
+    s.no_opener = no_opener;
+    s.trigger = popup::Trigger::Handle;
+    s.open_state = true;
+    s.settle();
+    EXPECT_TRUE(s.seen.body_ran);
+    EXPECT_TRUE(s.seen.menu.has_value());
+    std::vector<float> heights;
+    if (!s.seen.menu) return std::pair{0.0F, heights};
+    const gui::Rect menu = s.seen.menu->toolkit.rect();
+    for (const auto& it : s.seen.items) {
+      heights.push_back(it.anchor.height());
+      EXPECT_TRUE(menu.contains(it.anchor.center())) << "an item outside its menu";
+    }
+    return std::pair{menu.height(), heights};
+  };
+  const auto [against_button, button_items] = shown(false);
+  const auto [alone, alone_items] = shown(true);
+  ASSERT_EQ(alone_items.size(), 3U);
+  EXPECT_GT(alone, 0.0F);
+  EXPECT_NEAR(alone, against_button, 0.5F);
+  EXPECT_EQ(alone_items, button_items);
+}
+
+// A popup menu measures its body in the room its layer opens in: with an opener, below or above it;
+// with none, below or above the spot its mount shows it at, never a room of no height.
+TEST(MenuMeasure, AMenuLayerWithOrWithoutAnOpenerHasRoomToOpenIn) {
+  namespace body = tovrin_ui_contract::contract::body;
+  tovrin_ui_testing::Harness h;
+  std::vector<gui::Vec2> rooms;
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      const gui::Response b = ui.button("Open");
+      for (const bool with_opener : {true, false}) {
+        Menu m = Menu::make(Label::text("Edit"));
+        if (with_opener) m = std::move(m).opened_by(b, popup::Trigger::Handle);
+        body::BodyHooks hooks;
+        hooks.props = std::make_shared<const popup::container::ContainerProps>(m.props);
+        const Env env = Env::of(ui);
+        tovrin_ui_contract::contract::run::MeasuringInputs in;
+        in.ui = &ui;
+        in.env = &env;
+        rooms.push_back(hooks.mount_room(ui, ui.id().with(with_opener ? "opened" : "alone"), in, env));
+      }
+    });
+  });
+  ASSERT_EQ(rooms.size(), 2U);
+  for (const gui::Vec2 room : rooms) {
+    EXPECT_GT(room.x, 0.0F);
+    EXPECT_GT(room.y, 100.0F) << "a 600-point screen";
+  }
+}
+
+// A menu that closed and faded runs no body and leaves no layer behind, and still claims its id:
+// the next menu of the same parent keeps its id, so it keeps its open state and its level.
+TEST(MenuPopup, AClosedMenuRunsNothingLeavesNoLayerAndKeepsItsIdClaimed) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.set_accessibility(true);
+  bool first_open = true;
+  bool second_open = true;
+  bool first_ran = false;
+  std::optional<gui::Id> second;
+  const auto frame = [&] {
+    h.advance(0.05);
+    first_ran = false;
+    second.reset();
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        const auto item = [](gui::Ui& body, const char* label) {
+          std::optional<item::MenuItem> slot(item::MenuItem(Label::text(label)).salt(1));
+          (void)tovrin_ui_contract::contract::show_leaf_in_flow(slot, body);
+        };
+        const gui::Response one = ui.button("One");
+        (void)Menu::make(Label::text("First"))
+            .opened_by(one, popup::Trigger::Handle)
+            .open(tovrin_ui_contract::contract::values::Bind<bool>::value(first_open))
+            .show(ui, [&](gui::Ui& body, popup::BodyCx&) {
+              first_ran = true;
+              item(body, "Cut");
+            });
+        const gui::Response two = ui.button("Two");
+        auto out = Menu::make(Label::text("Second"))
+                       .opened_by(two, popup::Trigger::Handle)
+                       .open(tovrin_ui_contract::contract::values::Bind<bool>::value(second_open))
+                       .show(ui, [&](gui::Ui& body, popup::BodyCx&) { item(body, "Copy"); });
+        if (out.output) second = out.output->toolkit.id();
+      });
+    });
+  };
+  const auto menus_in_tree = [&] {
+    std::vector<std::string> names;
+    if (!h.tree_update()) return names;
+    for (const auto& [id, n] : h.tree_update()->nodes) {
+      if (n.role == gui::access::Role::Menu) names.push_back(n.label.value_or(""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_TRUE(first_ran);
+  ASSERT_TRUE(second.has_value());
+  const gui::Id second_id = *second;
+  EXPECT_EQ(menus_in_tree(), (std::vector<std::string>{"First", "Second"}));
+  first_open = false;
+  for (int i = 0; i < 20; ++i) frame();
+  EXPECT_FALSE(first_ran);
+  ASSERT_TRUE(second_open);
+  ASSERT_TRUE(second.has_value()) << "the second menu stays open";
+  EXPECT_EQ(*second, second_id) << "the closed menu gave up its id";
+  EXPECT_EQ(menus_in_tree(), (std::vector<std::string>{"Second"}));
+}
+
 // In a window shorter than the menu the body scrolls through its strips: a pointer resting on the
 // forward strip moves the items by the speed factor x 24 x the frame time, the time capped at 0.1 s.
 TEST(MenuPopup, APointerOnTheForwardStripScrollsAtTheCappedFrameTime) {
@@ -558,43 +677,64 @@ bool any_activated(const Seen& seen) {
   return false;
 }
 
-// With every item disabled no key or letter highlights, picks or asks a repaint; the same input on
-// enabled items does, so the repaint the frame asks for is the menu's.
+// With every item disabled no key, letter or pointer highlights or picks, and no key or letter asks a
+// repaint; the same input on enabled items does, so the repaint the frame asks for is the menu's.
 TEST(MenuPopup, InputOnAMenuOfDisabledItemsChangesNothingAndAsksNoRepaint) {
+  enum class Pointer { None, Hover, Press };
   const struct {
     const char* name;
     std::vector<gui::Event> events;
-    bool pointer = false;  // a move over the second item instead
+    Pointer pointer = Pointer::None;  // over the second item instead of the events
   } inputs[] = {
-      {"down", tap(gui::Key::ArrowDown)}, {"up", tap(gui::Key::ArrowUp)},     {"home", tap(gui::Key::Home)},
-      {"end", tap(gui::Key::End)},        {"page up", tap(gui::Key::PageUp)}, {"a letter", tap(gui::Key::U)},
+      {"down", tap(gui::Key::ArrowDown)},
+      {"up", tap(gui::Key::ArrowUp)},
+      {"home", tap(gui::Key::Home)},
+      {"end", tap(gui::Key::End)},
+      {"page up", tap(gui::Key::PageUp)},
+      {"a letter", tap(gui::Key::U)},
+      {"the pointer moving over an item", {}, Pointer::Hover},
+      {"a press and release on an item", {}, Pointer::Press},
   };
   for (const auto& in : inputs) {
     for (const bool on : {false, true}) {
       SCOPED_TRACE(std::string(in.name) + (on ? ", enabled" : ", all disabled"));
       Scene s;
       s.enabled.assign(s.labels.size(), on);
-      open(s);
+      if (in.pointer == Pointer::None) {
+        open(s);
+      } else {
+        // Opened through the binding, with the pointer away from the button, whose own hover
+        // would ask a repaint.
+        s.trigger = popup::Trigger::Handle;
+        s.open_state = true;
+        s.settle();
+      }
+      ASSERT_EQ(s.seen.items.size(), 3U);
       come_to_rest(s);
       ASSERT_FALSE(repaint_asked(s.out)) << "the open menu comes to rest";
       ASSERT_EQ(s.seen.items.size(), 3U);
-      std::vector<gui::Event> events = in.events;
+      ASSERT_EQ(s.highlighted(), 99U);
       // The item under the pointer is known from the pass after it arrived: the pointer moves on
-      // over it in the next frame.
-      std::vector<gui::Event> then;
-      if (in.pointer) {
-        const gui::Pos2 at = s.seen.items[1].anchor.center();
-        events = {gui::event::PointerMoved{at}};
-        then = {gui::event::PointerMoved{{at.x + 1.0F, at.y}}};
+      // over it in the next frame, or presses and releases there.
+      std::vector<std::vector<gui::Event>> frames{in.events, {}};
+      const gui::Pos2 at = s.seen.items[1].anchor.center();
+      if (in.pointer == Pointer::Hover) {
+        frames = {{gui::event::PointerMoved{at}}, {gui::event::PointerMoved{{at.x + 1.0F, at.y}}}, {}};
+      } else if (in.pointer == Pointer::Press) {
+        frames = {{gui::event::PointerMoved{at}}, {gui::event::PointerMoved{{at.x + 1.0F, at.y}}},
+                  {button({at.x + 1.0F, at.y}, true)}, {button({at.x + 1.0F, at.y}, false)}, {}};
       }
-      s.frame(std::move(events));
-      bool asked = repaint_asked(s.out);
-      bool changed = s.highlighted() != 99 || any_activated(s.seen) || !s.seen.body_ran;
-      s.frame(std::move(then));
-      asked = asked || repaint_asked(s.out);
-      changed = changed || s.highlighted() != 99 || any_activated(s.seen) || !s.seen.body_ran;
+      bool asked = false;
+      bool changed = false;
+      for (auto& events : frames) {
+        s.frame(std::move(events));
+        asked = asked || repaint_asked(s.out);
+        changed = changed || s.highlighted() != 99 || any_activated(s.seen) || !s.seen.body_ran;
+      }
       EXPECT_EQ(changed, on);
-      if (!on) {
+      // The pointer over a disabled item still asks the framework's own repaints (its transitions
+      // and window steps); the menu asks none for it.
+      if (!on && in.pointer == Pointer::None) {
         EXPECT_FALSE(asked);
       }
     }
@@ -602,10 +742,10 @@ TEST(MenuPopup, InputOnAMenuOfDisabledItemsChangesNothingAndAsksNoRepaint) {
 }
 
 // An assistive click on the menu's own node activates the menu: it picks the highlighted item, else
-// the first enabled one.
-// Off: the menu's node offers no click action (its actions are the scroll ones), and the click
-// on it picks nothing; the keyboard's way to activate the menu's own node is not found yet.
-TEST(MenuPopup, DISABLED_ActivatingTheMenusNodePicksTheHighlightedOrTheFirstEnabledItem) {
+// the first enabled one. A menu with nothing to pick offers no click, and a pointer click on the
+// menu's own padding picks nothing (the node offers the click; the menu senses none).
+TEST(MenuPopup, ActivatingTheMenusNodePicksTheHighlightedOrTheFirstEnabledItem) {
+  constexpr std::size_t NONE = 99;
   const struct {
     const char* name;
     std::vector<bool> enabled;
@@ -614,7 +754,10 @@ TEST(MenuPopup, DISABLED_ActivatingTheMenusNodePicksTheHighlightedOrTheFirstEnab
   } cases[] = {
       {"nothing highlighted", {true, true, true}, 0, 0},
       {"nothing highlighted, the first disabled", {false, true, true}, 0, 1},
+      {"nothing highlighted, the first two disabled", {false, false, true}, 0, 2},
       {"the second highlighted", {true, true, true}, 2, 1},
+      {"the last highlighted, the first disabled", {false, true, true}, 2, 2},
+      {"every item disabled", {false, false, false}, 0, NONE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -629,10 +772,14 @@ TEST(MenuPopup, DISABLED_ActivatingTheMenusNodePicksTheHighlightedOrTheFirstEnab
     s.settle(2);
     ASSERT_TRUE(s.h.tree_update().has_value());
     std::optional<gui::access::NodeId> menu;
+    bool offers_click = false;
     for (const auto& [id, n] : s.h.tree_update()->nodes) {
-      if (n.role == gui::access::Role::Menu) menu = id;
+      if (n.role != gui::access::Role::Menu) continue;
+      menu = id;
+      offers_click = n.has_action(gui::access::Action::Click);
     }
     ASSERT_TRUE(menu.has_value()) << s.h.tree();
+    EXPECT_EQ(offers_click, c.want != NONE);
     std::vector<std::size_t> picked;
     const auto note = [&] {
       for (std::size_t i = 0; i < s.seen.items.size(); ++i) {
@@ -645,9 +792,39 @@ TEST(MenuPopup, DISABLED_ActivatingTheMenusNodePicksTheHighlightedOrTheFirstEnab
       s.frame();
       note();
     }
-    ASSERT_FALSE(picked.empty());
-    EXPECT_EQ(picked.front(), c.want);
+    if (c.want == NONE) {
+      EXPECT_TRUE(picked.empty()) << picked.front();
+      EXPECT_TRUE(s.seen.body_ran) << "still open";
+    } else {
+      ASSERT_FALSE(picked.empty());
+      EXPECT_EQ(picked.front(), c.want);
+    }
   }
+}
+
+// A press and release on the menu's padding, above its first item, is no activation of the menu.
+TEST(MenuPopup, APointerClickOnTheMenusPaddingPicksNothing) {
+  Scene s;
+  open(s);
+  ASSERT_TRUE(s.seen.menu.has_value());
+  ASSERT_EQ(s.seen.items.size(), 3U);
+  const gui::Rect menu = s.seen.menu->toolkit.rect();
+  ASSERT_TRUE(s.seen.items[0].response.has_value());
+  const gui::Rect first = s.seen.items[0].response->toolkit.rect();
+  ASSERT_GT(first.min.y - menu.min.y, 1.0F) << "the menu has padding above its first item";
+  bool picked = false;
+  const gui::Pos2 at{first.center().x, (menu.min.y + first.min.y) / 2.0F};
+  s.frame({gui::event::PointerMoved{at}});
+  s.frame({button(at, true)});
+  picked = any_activated(s.seen);
+  s.frame({button(at, false)});
+  picked = picked || any_activated(s.seen);
+  for (int i = 0; i < 3; ++i) {
+    s.frame();
+    picked = picked || any_activated(s.seen);
+  }
+  EXPECT_FALSE(picked);
+  EXPECT_TRUE(s.seen.body_ran) << "still open";
 }
 
 // An item of a nested menu asks its menu to close on Left: a menu opened by its opener and holding

@@ -141,6 +141,9 @@ struct Access {
   std::optional<char32_t> access_key{};
   bool scroll_vertical = false;
   bool scroll_horizontal = false;
+  // Offers the click action without sensing the pointer's clicks: assistive technology's click
+  // reaches the component as an activation, a pointer click on it does nothing.
+  bool clickable = false;
   bool required = false;
   bool no_shortcut = false;  // not even the shortcut the run found
   bool busy = false;

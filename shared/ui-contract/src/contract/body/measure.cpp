@@ -284,9 +284,12 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
   return {false, {}, share};
 }
 
-gui::Vec2 BodyHooks::overlay_room(const gui::Context& ctx, gui::Id id, const runtime::env::Env& env,
-                                  const std::optional<runtime::windows::PopupRoom>& popup) const {
-  const container::ContainerProps& p = *props;
+namespace {
+
+// `here`: where a layer with no opener is shown, as its mount anchors it (none: the region stands in).
+gui::Vec2 ms_overlay_room(const container::ContainerProps& p, const gui::Context& ctx, gui::Id id,
+                          const runtime::env::Env& env, const std::optional<runtime::windows::PopupRoom>& popup,
+                          std::optional<gui::Rect> here) {
   const auto* overlay = p.overlay();
   if (overlay == nullptr) return {INFINITY, INFINITY};
   // 8-9. The room rectangle of the overlay's region.
@@ -314,7 +317,8 @@ gui::Vec2 BodyHooks::overlay_room(const gui::Context& ctx, gui::Id id, const run
       env ? env.inherited().values : runtime::env::app_values::AppValues{}, fitted.rank);
   const gui::Rect placement_region = fitted_region ? overlay::placement::bounds_of(screen, fitted_region) : screen;
   const float margin = ms_tokens(&env).space.pad.regular;
-  const gui::Rect anchor = overlay::placement::resolve_anchor(ctx, id, fitted, placement_region, gui::TSTransform{});
+  // Anchored at the whole region, a layer with no opener would find no room above or below it.
+  const gui::Rect anchor = overlay::placement::resolve_anchor(ctx, id, fitted, here.value_or(placement_region), gui::TSTransform{});
   const gui::Rect resolved =
       overlay::placement::resolved_anchor(ctx, fitted, anchor, placement_region, memory.pointer_point, margin);
 
@@ -326,13 +330,23 @@ gui::Vec2 BodyHooks::overlay_room(const gui::Context& ctx, gui::Id id, const run
   return {ms_nan_min(room.x, S.x), ms_nan_min(room.y, S.y)};
 }
 
+}  // namespace
+
+gui::Vec2 BodyHooks::overlay_room(const gui::Context& ctx, gui::Id id, const runtime::env::Env& env,
+                                  const std::optional<runtime::windows::PopupRoom>& popup) const {
+  return ms_overlay_room(*props, ctx, id, env, popup, std::nullopt);
+}
+
 gui::Vec2 BodyHooks::mount_room(const gui::Ui& parent, gui::Id id, const run::MeasuringInputs& in,
                                 const runtime::env::Env& env) const {
   const container::ContainerProps& p = *props;
   const gui::Context& ctx = parent.ctx();
   const auto* overlay = p.overlay();
 
-  if (ms_overlay_mount(p) && !fills_mount && overlay != nullptr) return overlay_room(ctx, id, env, runtime::windows::popup_room(ctx));
+  if (ms_overlay_mount(p) && !fills_mount && overlay != nullptr) {
+    return ms_overlay_room(p, ctx, id, env, runtime::windows::popup_room(ctx),
+                           gui::Rect::from_min_size(parent.cursor().min, {}));
+  }
 
   // 1. A pane's fixed rectangle, the measuring input's rectangle.
   if (const auto* pane = p.pane(); pane != nullptr && pane->own_ui && pane->fixed_rect) {

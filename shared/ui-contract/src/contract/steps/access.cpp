@@ -236,7 +236,7 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
     r.enabled = rf.enabled;
     r.read_only = rf.read_only;
     r.focusable = focusable;
-    r.clickable = in.sense.contains(Sense::CLICK) && rf.enabled;
+    r.clickable = (in.sense.contains(Sense::CLICK) || a.clickable) && rf.enabled;
     r.context_menu = tka::offers_context_menu(ctx, id);
     r.scroll_vertical = in.scrolls.first;
     r.scroll_horizontal = in.scrolls.second;

@@ -171,6 +171,8 @@ class Menu : public contract::Component<Menu> {
   void header(gui::Ui&, BodyCx&) {}
   void content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values);
   void update(gui::Ui& ui, contract::Cx<Menu>& cx);
+  // Assistive technology's click on the menu's node activates the menu (the update picks).
+  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Menu>& cx) const;
   void end(gui::Ui& ui, BodyCx& b);
   std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> escape_dismissal() const;
   MenuOutput finish(contract::Cx<Menu>&& cx) &&;
