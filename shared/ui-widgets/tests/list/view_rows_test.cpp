@@ -764,8 +764,12 @@ TEST_F(SectionNodes, EachSectionStopInViewIsAHeadingOfTheList) {
         << "a child of the list";
     const gui::Rect at = bounds(section_node(c.key));
     EXPECT_GT(at.height(), 1.0F);
-    if (c.above) EXPECT_NEAR(at.min.y, bounds(row_id(*c.above)).max.y, 0.5F);
-    if (c.below) EXPECT_NEAR(at.max.y, bounds(row_id(*c.below)).min.y, 0.5F);
+    if (c.above) {
+      EXPECT_NEAR(at.min.y, bounds(row_id(*c.above)).max.y, 0.5F);
+    }
+    if (c.below) {
+      EXPECT_NEAR(at.max.y, bounds(row_id(*c.below)).min.y, 0.5F);
+    }
     EXPECT_NEAR(at.width(), bounds(row_id(1)).width(), 0.5F);
   }
 }

@@ -1293,6 +1293,8 @@ void ItemsHooks<K, E>::section_node(RowRun& run, std::size_t index) {
   sub.bounds = run.rtl ? gui::Rect{{run.area.max.x - at.max.x, run.area.min.y + at.min.y}, {run.area.max.x - at.min.x, run.area.min.y + at.max.y}}
                        : gui::Rect{{run.area.min.x + at.min.x, run.area.min.y + at.min.y}, {run.area.min.x + at.max.x, run.area.min.y + at.max.y}};
   report.enabled = items.enabled(index);
+  // Its requests are the collection's: a click makes the section the lead and activates it.
+  report.clickable = report.enabled;
   runtime::access::emit::report_sub(ctx, report);
 }
 
