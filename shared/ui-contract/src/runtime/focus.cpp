@@ -56,9 +56,17 @@ std::optional<registration::Group> group_of(const gui::Context& ctx, gui::Id id)
 }
 
 void register_row_groups(const gui::Context& ctx, gui::Id owner, bool flag, std::span<const gui::Id> rows) {
-  RowGroups rg{std::vector<gui::Id>(rows.begin(), rows.end()), owner, flag};
-  std::sort(rg.rows.begin(), rg.rows.end(), [](gui::Id a, gui::Id b) { return a.value() < b.value(); });
-  with_state(ctx, [&](State& s) noexcept { s.row_groups.push_back(std::move(rg)); });
+  with_state(ctx, [&](State& s) noexcept {
+    // The rows go into a list a dropped group left, so a steady pass allocates none.
+    std::vector<gui::Id> kept;
+    if (!s.spare_rows.empty()) {
+      kept = std::move(s.spare_rows.back());
+      s.spare_rows.pop_back();
+    }
+    kept.assign(rows.begin(), rows.end());
+    std::sort(kept.begin(), kept.end(), [](gui::Id a, gui::Id b) { return a.value() < b.value(); });
+    s.row_groups.push_back(RowGroups{std::move(kept), owner, flag});
+  });
 }
 
 void register_doc(const gui::Context& ctx, std::string_view key, gui::Id widget) {

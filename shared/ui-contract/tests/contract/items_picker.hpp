@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -46,10 +47,11 @@ struct PickerRow : contract::Component<PickerRow> {
     return {RowStyle{}, false};
   }
   // A row draws nothing but takes one line of the default row height, as a one-line text row would,
-  // unless a test gives it a size.
-  gui::Vec2 measure(contract::MeasureCx<PickerRow>&) const { return size; }
+  // unless a test gives it a size, or a size from the environment it is measured in.
+  gui::Vec2 measure(contract::MeasureCx<PickerRow>& cx) const { return by_env ? by_env(cx.env()) : size; }
   std::size_t key = 0;
   gui::Vec2 size{0.0F, 21.0F};
+  std::function<gui::Vec2(const tovrin_ui_contract::runtime::env::Env&)> by_env{};
 };
 
 struct PickerStyle final : look::StyleOf<PickerStyle> {
@@ -102,6 +104,8 @@ struct Picker : contract::Component<Picker> {
     return l;
   }
   bool lays_out = false;
+  bool stripes = false;
+  std::uint8_t surface_kind = 255;  // none
 };
 
 struct Numbers final : Source {

@@ -26,6 +26,7 @@
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace items_rows_test {
@@ -360,6 +361,72 @@ TEST(ItemsRows, ARevealBringsTheRowJustIntoView) {
   // A list shorter than its view stays at the top.
   const auto shorter = il::SpanLayout::sized(3, [](std::size_t) { return fixed(20.0F); }, 200.0F, 20.0F);
   EXPECT_DOUBLE_EQ(items::reveal_offset(shorter, 2, 0, 100.0F, 60.0F), 0.0);
+}
+
+// A column sized by its content takes its widest cell or its title, whichever is wider; a cell
+// width that is no number counts as none.
+TEST(ItemsRows, AContentSizedColumnTakesItsWidestCellOrItsTitle) {
+  using contract::collection::columns::ColumnKey;
+  using contract::collection::columns::ColumnSpec;
+  const ColumnKey name = ColumnKey::named("name");
+  // What the picker's rows make the column, with cells of `cell` points under `title`.
+  const auto content = [&](const char* title, float cell) {
+    tovrin_ui_testing::Harness h;
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    items_picker::Numbers rows;
+    rows.n = 3;
+    std::optional<float> kept;
+    for (int pass = 0; pass < 2; ++pass) {
+      h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+          std::optional<Picker> slot(Picker{}.id(ID));
+          slot->lays_out = true;
+          slot->props.no_own_scroll = true;
+          slot->props.show_header = true;
+          ColumnSpec spec;
+          spec.key = name;
+          spec.title = contract::props::Label::text(title);
+          spec.width_kind = ColumnSpec::AUTO;
+          slot->props.columns = {spec};
+          (void)items::show_collection(
+              slot, ui, rows,
+              [&](const std::size_t&, contract::cx::item::ItemCx&) {
+                PickerRow r;
+                r.by_env = [&](const tovrin_ui_contract::runtime::env::Env&) {
+                  tovrin_ui_contract::runtime::measure::report_cell_width(ctx, name, cell);
+                  return gui::Vec2{cell, 20.0F};
+                };
+                return r;
+              },
+              contract::Placement::at({{10, 10}, {410, 410}}));
+          const auto at = items::rows::recorded(ctx, ID, items::header::content_id(ID, name));
+          kept = at ? std::optional<float>((*at)[0]) : std::nullopt;
+        });
+      });
+    }
+    return kept;
+  };
+  const auto title = content("A rather long column title", 0.0F);
+  ASSERT_TRUE(title);
+  ASSERT_GT(*title, 40.0F) << "the title's own width";
+  struct Case {
+    const char* name;
+    const char* title;
+    float cell;
+    float width;
+  };
+  const Case cases[] = {
+      {"cells wider than the title", "A rather long column title", *title + 50.0F, *title + 50.0F},
+      {"cells narrower than the title", "A rather long column title", 10.0F, *title},
+      {"cells that are no number", "A rather long column title", std::nanf(""), *title},
+      {"no title", "", 30.0F, 30.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = content(c.title, c.cell);
+    ASSERT_TRUE(got);
+    EXPECT_FLOAT_EQ(*got, c.width);
+  }
 }
 
 TEST(ItemsRows, AnEmptyCollectionShowsItsEmptyText) {

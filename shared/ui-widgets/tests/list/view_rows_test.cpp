@@ -320,6 +320,24 @@ TEST_F(ListRows, WhatARowDrawsBelowItselfAddsToItsLine) {
   EXPECT_NEAR(bounds(2).min.y - bounds(1).min.y, plain, 0.5F);
 }
 
+// A row that draws below itself is visited once by the measures ahead of the runner, which leave
+// its height to the runner: it is measured twice a pass (ahead, then as shown), a plain row once.
+TEST_F(ListRows, ARowThatDrawsBelowItselfIsMeasuredAheadOnce) {
+  std::map<std::size_t, int> measures;
+  look = [&](std::size_t k, contract::cx::item::ItemCx& cx) {
+    if (k == 2) cx.draw = [](gui::Ui&) { return 12.0F; };
+    if (tovrin_ui_contract::runtime::measure::active(h.ctx())) ++measures[k];
+  };
+  frame();
+  frame();
+  for (int f = 0; f < 2; ++f) {
+    SCOPED_TRACE(f);
+    measures.clear();
+    frame();
+    for (std::size_t k = 0; k < items.len(); ++k) EXPECT_EQ(measures[k], k == 2 ? 2 : 1) << items.names[k];
+  }
+}
+
 // A header with a toggle column: its cells are the collection's nodes, switches checked as the
 // source says, with the column's chord, and the row reports no toggle of its own for them.
 TEST_F(ToggleRows, TheHeadersToggleColumnsReportOneSwitchPerRowCell) {
@@ -609,7 +627,19 @@ TEST_F(ListRows, TheShownRowsAreRegisteredAsTheListsRowGroups) {
 // node stands for them, and the rows' places in the set leave them out.
 struct Stops final : view::ItemSource<std::size_t> {
   std::vector<std::string> names;  // "#" marks a section stop
+  std::set<std::size_t> parents{};  // items with children
+  std::set<std::size_t> opened{};
+  std::set<std::size_t> disabled{};
+  std::map<std::size_t, std::size_t> depths{};
   std::size_t len() const override { return names.size(); }
+  std::size_t depth(std::size_t i) const override { return depths.contains(i) ? depths.at(i) : 0; }
+  bool has_children(std::size_t i) const override { return parents.contains(i); }
+  bool open(std::size_t i) const override { return opened.contains(i); }
+  bool enabled(std::size_t i) const override { return !disabled.contains(i); }
+  std::optional<tovrin_behavior::item_source::ItemText> text(std::size_t i) const override {
+    const std::string_view name = names[i];
+    return tovrin_behavior::item_source::ItemText::lent(name.starts_with('#') ? name.substr(1) : name);
+  }
   std::size_t key(std::size_t i) const override { return i; }
   std::optional<std::size_t> index_of(const std::size_t& k) const override {
     if (k >= names.size()) return std::nullopt;
@@ -658,6 +688,118 @@ TEST(ListSectionStops, AreNeitherBuiltNorShownAndLeaveThePlacesInTheSet) {
     EXPECT_EQ(n->size_of_set, 3U);
   }
   EXPECT_EQ(update->find(gui::access::node_id(row_id(0))), nullptr);
+}
+
+// The node of a section stop: the list's part "section" of the item.
+gui::Id section_node(std::size_t key) {
+  return ra::part_node(ID, tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("section"), key});
+}
+
+// Sections with rows below them: "Fruit" open, "Roots" closed, "Empty" without children and
+// disabled, "Roots" one level deeper.
+struct SectionNodes : ::testing::Test {
+  tovrin_ui_testing::Harness h{sheet_harness::linux_spec()};
+  Stops items;
+  std::optional<ListT::Response> out{};
+  SectionNodes() {
+    h.set_accessibility(true);
+    items.names = {"#Fruit", "Apple", "Pear", "#Roots", "Carrot", "#Empty"};
+    items.depths = {{1, 1}, {2, 1}, {3, 1}, {4, 2}};
+    items.parents = {0, 3};
+    items.opened = {0};
+    items.disabled = {5};
+  }
+  void frame(std::vector<gui::Event> events = {}) {
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+            out = ListT().id(ID).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+              return row::ListRow(view::Label::shared(items.names[k]));
+            });
+          });
+        },
+        std::move(events));
+  }
+  const gui::access::Node* node(gui::Id id) const {
+    return h.tree_update() ? h.tree_update()->find(gui::access::node_id(id)) : nullptr;
+  }
+  gui::Rect bounds(gui::Id id) const {
+    const gui::access::Node* n = node(id);
+    return n != nullptr && n->bounds ? *n->bounds : gui::Rect{};
+  }
+};
+
+// Each section stop in view is a node of the list: a heading named by the item's text, one level
+// below the item's depth, open or closed when it has children, disabled as the source says, and
+// placed in the line between the rows around it.
+TEST_F(SectionNodes, EachSectionStopInViewIsAHeadingOfTheList) {
+  frame();
+  frame();
+  struct Case {
+    std::size_t key;
+    const char* name;
+    std::size_t level;
+    std::optional<bool> expanded;
+    bool disabled;
+    std::optional<std::size_t> above, below;  // the rows around it
+  };
+  const Case cases[] = {
+      {0, "Fruit", 1, true, false, std::nullopt, 1},
+      {3, "Roots", 2, false, false, 2, 4},
+      {5, "Empty", 1, std::nullopt, true, 4, std::nullopt},
+  };
+  const gui::access::Node* list = node(ID);
+  ASSERT_NE(list, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const gui::access::Node* n = node(section_node(c.key));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->role, gui::access::Role::Heading);
+    EXPECT_EQ(n->label, std::optional<std::string>(c.name));
+    EXPECT_EQ(n->level, c.level);
+    EXPECT_EQ(n->expanded, c.expanded);
+    EXPECT_EQ(n->disabled, c.disabled);
+    EXPECT_NE(std::find(list->children.begin(), list->children.end(), gui::access::node_id(section_node(c.key))),
+              list->children.end())
+        << "a child of the list";
+    const gui::Rect at = bounds(section_node(c.key));
+    EXPECT_GT(at.height(), 1.0F);
+    if (c.above) {
+      EXPECT_NEAR(at.min.y, bounds(row_id(*c.above)).max.y, 0.5F);
+    }
+    if (c.below) {
+      EXPECT_NEAR(at.max.y, bounds(row_id(*c.below)).min.y, 0.5F);
+    }
+    EXPECT_NEAR(at.width(), bounds(row_id(1)).width(), 0.5F);
+  }
+}
+
+// An assistive click on a section's node makes that section the lead: the list reports it
+// activated and, holding the keyboard, puts the accessibility focus on the section's node; the
+// focus follows the lead to a row's node when the lead moves on.
+TEST_F(SectionNodes, ALeadOnASectionStopTakesTheFocusToItsNode) {
+  using Event = contract::collection::events::CollectionEvent<std::size_t, row::RowEvent>;
+  frame();
+  frame();
+  std::vector<std::size_t> activated;
+  const auto take = [&] {
+    for (const auto& e : out->events()) {
+      if (const auto* a = e.template as<Event::Activated>()) activated.push_back(a->key);
+    }
+  };
+  frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click,
+                                                                    gui::access::node_id(section_node(3)), {}}}});
+  take();
+  frame();
+  take();
+  frame();
+  EXPECT_EQ(activated, std::vector<std::size_t>{3});
+  ASSERT_TRUE(h.tree_update());
+  EXPECT_EQ(h.tree_update()->focus, gui::access::node_id(section_node(3)));
+  frame({gui::event::Key{gui::Key::ArrowDown, std::nullopt, true, false, {}},
+         gui::event::Key{gui::Key::ArrowDown, std::nullopt, false, false, {}}});
+  frame();
+  EXPECT_EQ(h.tree_update()->focus, gui::access::node_id(row_id(4)));
 }
 
 // How often a pass measures a shown auto row: once in a steady pass; once more when its facts

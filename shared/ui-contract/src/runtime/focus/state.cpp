@@ -180,6 +180,10 @@ void State::rotate() {
   std::swap(groups, last_groups);
   empty_keeping_room(groups);
   std::swap(row_groups, last_row_groups);
+  for (RowGroups& g : row_groups) {
+    g.rows.clear();
+    spare_rows.push_back(std::move(g.rows));
+  }
   row_groups.clear();
   std::swap(docs, last_docs);
   empty_keeping_room(docs);

@@ -38,6 +38,10 @@
 #include "tovrin_ui_contract/contract/items/header_model.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 
+namespace tovrin_ui_contract::contract::steps::report {
+struct ItemOwner;
+}  // namespace tovrin_ui_contract::contract::steps::report
+
 namespace tovrin_ui_contract::contract::items {
 
 using tovrin_behavior::item_layout::ItemLayout;
@@ -91,6 +95,8 @@ struct RenameEditor {
 struct RowsEnv {
   std::shared_ptr<const runtime::env::Scoped> from{};
   bool scrolls = false;
+  std::array<std::uint8_t, 2> presentation{2, 255};
+  std::uint8_t surface = 255;
   runtime::env::Env env{};
 };
 
@@ -202,6 +208,8 @@ class CollectionOps {
   virtual bool measures_items() const { return false; }
   // Whether alternate rows are striped.
   virtual bool stripes() const { return false; }
+  // The surface kind the collection stands on (`style::surface::SurfaceKind`), 255 for none.
+  virtual std::uint8_t surface_kind() const { return 255; }
   // A hash of the options the component copies into every row: a change measures the rows again.
   virtual std::uint64_t row_options() const { return 0; }
   // The payload kinds the component accepts on or between its rows.
@@ -505,7 +513,7 @@ class ItemsHooks final : public ShapeHooks {
 
  private:
   const CollectionProps& props() const { return ops_->props(); }
-  gui::Vec2 items_extent(const run::MeasuringInputs& inputs);
+  gui::Vec2 items_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage* stage);
   // Measures every row for the largest row's width when the collection's width can depend on it,
   // publishing it in layout memory; within a pass and across passes with equal inputs it reuses
   // what was measured. Answers the largest row's width.
@@ -518,14 +526,50 @@ class ItemsHooks final : public ShapeHooks {
   void restore_fits(const gui::Context& ctx, gui::Id id, ItemLayout& layout) const;
   // Runs one row of the content step: its facts and environment, its measure when stale, the
   // row itself, its item node and its toggle cells.
+  // What building a row takes besides its index: the rows' environment with its owner record, the
+  // header's column facts, and scratch lists for the row's cells.
+  struct RowBuild {
+    runtime::env::Env env{};  // the rows', installed while they run
+    steps::report::ItemOwner* owner = nullptr;
+    bool stripes = false;
+    StripeCache stripe_cache{};
+    std::vector<collection::columns::ColumnKey> toggle_columns{};
+    tovrin_behavior::item_layout::Cells cells{};
+    std::vector<std::pair<collection::columns::ColumnKey, gui::Rect>> placed{};
+    std::vector<cx::item::ColumnAlignOf> aligns{};
+    std::vector<std::pair<collection::columns::ColumnKey, tovrin_keymap::chord::Chord>> chords{};
+  };
   struct RowRun;
-  void run_one(RowRun& run, std::size_t index, StripeCache& stripes);
+  // Where a row is placed: the body it lies in, mirrored or not, and the scroll offsets.
+  struct RowPlace {
+    gui::Rect area{{0.0F, 0.0F}, {0.0F, 0.0F}};
+    bool rtl = false;
+    tovrin_behavior::geom::Scroll scroll{};
+  };
+  // The environment every row starts from, made from the component's and kept in the stage while
+  // that and the collection's settings hold.
+  runtime::env::Env rows_env(const runtime::env::Env& component, std::array<std::uint8_t, 2> presentation,
+                             runtime::memory::MemoryStage* stage);
+  // Readies `b` for building rows: the rows' environment and the header's column facts.
+  void start_rows(RowBuild& b, const runtime::env::Env& component, std::array<std::uint8_t, 2> presentation,
+                  runtime::memory::MemoryStage* stage);
+  // Builds row `index`'s item context and owner facts from `facts`, as both the runner and the
+  // measures ahead of it build them; answers the row's facts (without pointer and focus facts).
+  RowFacts build_row(RowBuild& b, const ItemLayout& layout, std::size_t index, const FactSource<K>& facts, const RowPlace& at,
+                     cx::item::ItemCx& item);
+  // The row facts as they are now, and as the pass read them.
+  FactSource<K> now_facts() const;
+  FactSource<K> read_facts() const;
+  void run_one(RowRun& run, std::size_t index);
+  // The accessibility node of a section stop, unless the component declared a part for it.
+  void section_node(RowRun& run, std::size_t index);
   // The edge fades over the hidden rows and the scroll bar, over the rows' body.
   void scroll_marks(CxCore& core, gui::Ui& ui, gui::Rect body, bool rtl) const;
   void measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout, gui::Vec2 inner, float row);
   // Measures the auto row `i` as it is shown and gives the layout its height and fit; false when
   // the collection has no row of its own to measure there, or the row draws below itself.
-  bool measure_line(gui::Ui& ui, ItemLayout& layout, std::size_t i, std::optional<gui::Id> id = std::nullopt);
+  bool measure_line(gui::Ui& ui, ItemLayout& layout, std::size_t i, const FactSource<K>& facts,
+                    std::optional<gui::Id> id = std::nullopt);
   // Scrolls row `target` just into a view of height `view`, measuring the auto rows in view up to
   // it that nothing measured yet, until their heights move it no more.
   void place_reveal(gui::Ui& ui, std::size_t target, float view);
@@ -536,6 +580,7 @@ class ItemsHooks final : public ShapeHooks {
   gui::Rect rows_area(gui::Rect region) const;
   Built built_{};
   std::vector<std::size_t> revealed_{};  // the rows this pass's reveal measured
+  RowBuild ahead_{};  // builds the rows measured ahead of the runner
 
   CollectionOps<K, E>* ops_;
   ItemsRecord<K, E> rec_{};

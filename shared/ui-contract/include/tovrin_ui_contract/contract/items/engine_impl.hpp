@@ -52,6 +52,8 @@
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/primitives/scroll_bar.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
@@ -69,6 +71,14 @@ inline float keep_number(float a, float b) { return std::isnan(b) ? a : b; }
 inline double largest_offset(float content, float view) {
   const double d = static_cast<double>(content) - static_cast<double>(view);
   return d > 0.0 ? d : 0.0;
+}
+// The two presentation bytes a component's run resolves: its own settings, else its scope's.
+inline std::array<std::uint8_t, 2> presentation_of(const contract::props::Common* common, const runtime::env::Scoped& scope) {
+  std::array<std::uint8_t, 2> out = scope.style_flag;
+  if (common == nullptr) return out;
+  if (common->option != contract::props::INHERIT_OPTION) out[0] = common->option;
+  if (common->second_option != contract::props::INHERIT_SECOND_OPTION) out[1] = common->second_option;
+  return out;
 }
 // A run's scratch list, lent from one kept per thread and tag and handed back empty with its room,
 // so a steady pass grows none. A nested run finds the list lent out and grows its own.
@@ -167,19 +177,19 @@ gui::Vec2 ItemsHooks<K, E>::measured_extent(const run::MeasuringInputs& /*inputs
 }
 
 template <class K, class E>
-gui::Vec2 ItemsHooks<K, E>::measuring_extent(const run::MeasuringInputs& inputs, CxCore& /*core*/) {
+gui::Vec2 ItemsHooks<K, E>::measuring_extent(const run::MeasuringInputs& inputs, CxCore& core) {
   // A sizing pass lays the rows out as a shown pass does: a content-sized body or popup learns the
   // list's natural (capped) size from it, not an empty one.
-  return items_extent(inputs);
+  return items_extent(inputs, core.stage);
 }
 
 template <class K, class E>
-gui::Vec2 ItemsHooks<K, E>::pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& /*stage*/) {
-  return items_extent(inputs);
+gui::Vec2 ItemsHooks<K, E>::pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) {
+  return items_extent(inputs, &stage);
 }
 
 template <class K, class E>
-gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
+gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage* stage) {
   using engine_detail::keep_number;
   ItemsRecord<K, E>& r = rec_;
   const CollectionProps& p = props();
@@ -280,6 +290,8 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   // 7, 8. A new layout from the hints; the previous one is dropped once this exists.
   std::vector<std::pair<collection::columns::ColumnKey, float>> columns;
   if (!r.header.specs.empty()) columns = r.header.columns(width);
+  // Rows measured ahead count the columns they are laid out in.
+  r.column_count = static_cast<std::uint32_t>(columns.size());
   // An earlier call of this run with the same inputs built the layout already.
   const typename ItemsRecord<K, E>::LayoutFrom& from = r.layout_from;
   const bool kept = r.layout && !ops_->measures_items() && from.items == &items && from.len == items.len() &&
@@ -303,7 +315,14 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
       remembered_sizes(inputs.ui->ctx(), own, *built);
       r.layout_from.remembered = true;
     }
-    if (!items.is_empty()) measure_ahead(*inputs.ui, own, *built, inner, row);
+    if (!items.is_empty()) {
+      if (inputs.env != nullptr && *inputs.env) {
+        start_rows(ahead_, *inputs.env, engine_detail::presentation_of(inputs.common, **inputs.env), stage);
+      } else {
+        start_rows(ahead_, runtime::env::Env::of(*inputs.ui), {2, 255}, stage);
+      }
+      measure_ahead(*inputs.ui, own, *built, inner, row);
+    }
   }
   if (built && inputs.ui != nullptr && !items.is_empty()) ops_->measure_items(inputs, own, *built);
 
@@ -321,7 +340,6 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
     cap = std::isnan(least) ? top : std::max(top, least);
   }
   // 12.
-  r.column_count = static_cast<std::uint32_t>(columns.size());
   r.layout = std::move(built);
 
   // 13, 14. Height: the rows (or the empty text), at least the least rows, at most the cap.
@@ -536,6 +554,7 @@ void ItemsHooks<K, E>::measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout
   const std::size_t len = items.len();
   const float t = runtime::layout_memory::tolerance(ctx);
   const float width = layout.content_size().x;
+  const FactSource<K> facts = read_facts();
   engine_detail::Lent<std::pair<std::size_t, std::uint8_t>, 0> lent_counts;
   engine_detail::Lent<std::size_t, 0> lent_visible;
   engine_detail::Lent<std::size_t, 1> lent_round;
@@ -575,32 +594,30 @@ void ItemsHooks<K, E>::measure_ahead(gui::Ui& ui, gui::Id id, ItemLayout& layout
       }
       // A collection without rows of its own to measure keeps its hints; a row that draws below
       // itself is measured whole by the runner.
-      if (!measure_line(ui, layout, i, id)) *count_of(i) = 2;
+      if (!measure_line(ui, layout, i, facts, id)) *count_of(i) = 2;
     }
   }
 }
 
 template <class K, class E>
-bool ItemsHooks<K, E>::measure_line(gui::Ui& ui, ItemLayout& layout, std::size_t i, std::optional<gui::Id> own) {
+bool ItemsHooks<K, E>::measure_line(gui::Ui& ui, ItemLayout& layout, std::size_t i, const FactSource<K>& facts,
+                                    std::optional<gui::Id> own) {
   const gui::Context& ctx = ui.ctx();
   const ItemSource<K>& items = rec_.source();
   const gui::Id id = own.value_or(id_);
-  const std::size_t len = items.len();
   const K key = items.key(i);
   const std::uint64_t hash = key_hash(item_word(key));
+  // Built as the runner builds it, at the body's corner.
+  RowBuild& b = ahead_;
   cx::item::ItemCx item{i, id.with(std::string_view("key")).with(hash)};
-  item.last = i + 1 == len;
-  item.next_is_child = !item.last && items.depth(i + 1) > items.depth(i);
-  item.sub_row = items.sub_row(i);
-  item.key_hash = hash;
+  (void)build_row(b, layout, i, facts, RowPlace{}, item);
   item.collection = id;
-  item.depth = items.depth(i);
-  item.count = len;
-  item.columns = rec_.column_count;
   const float at = layout.rect(i, {}).width();
-  const std::optional<RowSize> size = runtime::layout_memory::boundary(ctx, [&] {
-    return steps::id::keeping_ids(ctx, [&] {
-      return runtime::measure::measuring(ctx, [&] { return ops_->measure_row(ui, key, item, run::CallRoom{run::RoomKind::Width, at, 0.0F}); });
+  const std::optional<RowSize> size = runtime::env::Env::run_in(ui, b.env, [&](gui::Ui& in) {
+    return runtime::layout_memory::boundary(ctx, [&] {
+      return steps::id::keeping_ids(ctx, [&] {
+        return runtime::measure::measuring(ctx, [&] { return ops_->measure_row(in, key, item, run::CallRoom{run::RoomKind::Width, at, 0.0F}); });
+      });
     });
   });
   if (!size || item.draw) return false;
@@ -609,6 +626,20 @@ bool ItemsHooks<K, E>::measure_line(gui::Ui& ui, ItemLayout& layout, std::size_t
   layout.set_height(i, h);
   keep_fit_of(ctx, id, hash, *size, layout, i);
   return true;
+}
+
+template <class K, class E>
+FactSource<K> ItemsHooks<K, E>::now_facts() const {
+  const ItemsRecord<K, E>& r = rec_;
+  return {&r.lead, r.renaming.active ? std::optional<K>(r.renaming.key) : std::nullopt, select::current_key<K>(props()),
+          &r.selection};
+}
+
+template <class K, class E>
+FactSource<K> ItemsHooks<K, E>::read_facts() const {
+  const ItemsRecord<K, E>& r = rec_;
+  return {&r.lead_read, r.renaming_read.first ? std::optional<K>(r.renaming_read.second) : std::nullopt,
+          select::current_key<K>(props()), &r.selection_start};
 }
 
 template <class K, class E>
@@ -970,25 +1001,17 @@ gui::Rect ItemsHooks<K, E>::rows_area(gui::Rect region) const {
 }
 
 template <class K, class E>
-struct ItemsHooks<K, E>::RowRun {
+struct ItemsHooks<K, E>::RowRun : RowBuild {
   CxCore* core = nullptr;
   gui::Ui* rows = nullptr;
   gui::Rect area{};
   bool rtl = false;
   tovrin_behavior::geom::Scroll scroll{};
   runtime::env::Env base{};
-  runtime::env::Env env{};  // the rows', installed while they run
-  steps::report::ItemOwner* owner = nullptr;
   FactSource<K> now{};
   FactSource<K> read{};
-  bool stripes = false;
   bool focused = false;
   float tolerance = 0.0F;
-  std::vector<collection::columns::ColumnKey> toggle_columns{};
-  tovrin_behavior::item_layout::Cells cells{};
-  std::vector<std::pair<collection::columns::ColumnKey, gui::Rect>> placed{};
-  std::vector<cx::item::ColumnAlignOf> aligns{};
-  std::vector<std::pair<collection::columns::ColumnKey, tovrin_keymap::chord::Chord>> chords{};
   // The pointer over the collection, and the same while a press on it is held.
   std::optional<gui::Pos2> hover{};
   std::optional<gui::Pos2> held{};
@@ -1002,6 +1025,122 @@ struct ItemsHooks<K, E>::RowRun {
   std::optional<collection::columns::ColumnKey> fit_column{};
   float widest = 0.0F;
 };
+
+template <class K, class E>
+runtime::env::Env ItemsHooks<K, E>::rows_env(const runtime::env::Env& component, std::array<std::uint8_t, 2> presentation,
+                                             runtime::memory::MemoryStage* stage) {
+  const ItemsRecord<K, E>& r = rec_;
+  const std::uint8_t surface = ops_->surface_kind();
+  RowsEnv fresh;
+  RowsEnv* kept = &fresh;
+  if (stage != nullptr && !stage->read_only()) kept = &stage->template slot<runtime::memory::KEPT, RowsEnv>(id_);
+  if (kept->env && kept->from == component.ptr() && kept->scrolls == r.scrolls && kept->presentation == presentation &&
+      kept->surface == surface) {
+    return kept->env;
+  }
+  runtime::env::Env env = component;
+  runtime::env::Scoped& scoped = env.local_mut();
+  // The collection scrolls its rows and takes the moves they leave.
+  if (r.scrolls) scoped.room.scroll_owner = id_;
+  scoped.room.fallback_owner = id_;
+  scoped.style_flag = presentation;
+  // A scrim or an outline is no surface rows stand on.
+  constexpr std::uint8_t NO_SURFACE = 255;
+  if (surface != NO_SURFACE && surface != static_cast<std::uint8_t>(style::surface::SurfaceKind::Scrim) &&
+      surface != static_cast<std::uint8_t>(style::surface::SurfaceKind::Outline)) {
+    scoped.surface_kind = surface;
+  }
+  scoped.layer.slot_d.reset();
+  scoped.layer.slot_e.reset();
+  scoped.inherited_mut().values.set(steps::report::ItemOwner{});
+  scoped.recompute_key();
+  *kept = RowsEnv{component.ptr(), r.scrolls, presentation, surface, std::move(env)};
+  return kept->env;
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::start_rows(RowBuild& b, const runtime::env::Env& component, std::array<std::uint8_t, 2> presentation,
+                                  runtime::memory::MemoryStage* stage) {
+  const ItemsRecord<K, E>& r = rec_;
+  b.env = rows_env(component, presentation, stage);
+  // Made as a writable value by the set, and only this run's rows read it while they run.
+  b.owner = const_cast<steps::report::ItemOwner*>(b.env.inherited().values.template find<steps::report::ItemOwner>());
+  b.stripes = ops_->stripes();
+  b.stripe_cache = {};
+  b.toggle_columns.clear();
+  for (const auto& spec : r.header.specs) {
+    if (spec.toggle) b.toggle_columns.push_back(spec.key);
+  }
+  b.aligns.clear();
+  b.chords.clear();
+  if (!r.header.specs.empty()) {
+    r.header.aligns_into(b.aligns);
+    b.chords = r.header.toggle_keys();
+  }
+}
+
+template <class K, class E>
+RowFacts ItemsHooks<K, E>::build_row(RowBuild& b, const ItemLayout& layout, std::size_t index, const FactSource<K>& source,
+                                     const RowPlace& at, cx::item::ItemCx& item) {
+  const ItemsRecord<K, E>& r = rec_;
+  const ItemSource<K>& items = r.source();
+  const K key = items.key(index);
+  const auto place = [&](const tovrin_behavior::geom::Rect& g) {
+    // Mirrored inside the body's width, then moved by its corner.
+    if (at.rtl) return gui::Rect{{at.area.max.x - g.max.x, at.area.min.y + g.min.y}, {at.area.max.x - g.min.x, at.area.min.y + g.max.y}};
+    return gui::Rect{{at.area.min.x + g.min.x, at.area.min.y + g.min.y}, {at.area.min.x + g.max.x, at.area.min.y + g.max.y}};
+  };
+  item.last = index + 1 == items.len();
+  item.next_is_child = !item.last && items.depth(index + 1) > items.depth(index);
+  item.sub_row = items.sub_row(index);
+  item.striped = b.stripes && striped_row(items, index, b.stripe_cache);
+
+  RowFacts facts = known_row(items, index, source, item.striped);
+  facts.dragged = r.drags.grabbed && *r.drags.grabbed == key;
+  facts.drop_target = !r.drags.dragged.empty() && r.drags.drop_spot && r.drags.drop_spot->parent == index;
+  if (r.pressed && r.pressed_index == index) facts.pressed = r.pressed;
+  facts.activated = r.activated && *r.activated == key;
+  if (facts.dragged) facts.states |= row_state::DRAGGED;
+  if (facts.drop_target) facts.states |= row_state::DROP_TARGET;
+
+  // The row's environment: its place, state and columns, for the row's state and for the report
+  // of its node and cells.
+  steps::report::ItemOwner& owner = *b.owner;
+  owner.component = item.row;
+  owner.states = facts.states;
+  owner.row = index;
+  // The one owner record serves every row: a row without children carries no open state.
+  owner.open = items.has_children(index) ? std::optional<bool>(items.open(index)) : std::nullopt;
+  const std::size_t n = items.len();
+  runtime::access::SetPosition position;
+  position.size = n - std::min(n, items.section_stops_before(n));
+  position.index = index - std::min(index, items.section_stops_before(index));
+  if (layout.nav() == tovrin_behavior::nav::step::NavShape::Kind::Tree) {
+    position.level = static_cast<std::size_t>(items.depth(index)) + 1;
+  }
+  position.columns = r.column_count;
+  owner.position = position;
+  b.cells.clear();
+  layout.cells(index, at.scroll, b.cells);
+  b.placed.clear();
+  for (const auto& [column, cell] : b.cells) b.placed.emplace_back(column, place(cell));
+  owner.columns.clear();
+  for (const auto& cell : b.cells) owner.columns.push_back(cell.first);
+  owner.toggle_columns.assign(b.toggle_columns.begin(), b.toggle_columns.end());
+
+  item.facts = facts;
+  item.key_hash = key_hash(item_word(key));
+  item.collection = id_;
+  item.rect = place(layout.rect(index, at.scroll));
+  item.depth = items.depth(index);
+  item.position = position;
+  item.cells = b.placed;
+  item.aligns = b.aligns;
+  item.toggle_chords = b.chords;
+  item.count = n;
+  item.columns = r.column_count;
+  return facts;
+}
 
 template <class K, class E>
 void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
@@ -1035,7 +1174,14 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   const bool rtl = core.mirrored;
   r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, area.height()));
   revealed_.clear();
+  // The rows start from the collection's environment, with its presentation bytes as its run
+  // resolved them.
+  const runtime::env::Env rows_base = runtime::env::Env::of(ui);
+  const runtime::env::Env& component = core.env != nullptr && *core.env ? *core.env : rows_base;
+  std::array<std::uint8_t, 2> presentation = component->style_flag;
+  if (core.facts != nullptr && core.facts->env != nullptr) presentation = {core.facts->env->option, core.facts->env->second_option};
   if (const auto target = std::exchange(r.reveal_index, std::nullopt); target && *target < r.source().len()) {
+    start_rows(ahead_, component, presentation, core.stage);
     const double before = r.scroll_y;
     place_reveal(ui, *target, area.height());
     if (r.scroll_y != before) {
@@ -1057,7 +1203,6 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   b.access_parent = id_;
   gui::Ui rows = ui.new_child(std::move(b));
   rows.shrink_clip_rect(area);
-  const CollectionProps& p = props();
   RowRun run;
   run.core = &core;
   run.rows = &rows;
@@ -1065,37 +1210,11 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   run.rtl = rtl;
   run.scroll = scroll;
   run.base = runtime::env::Env::of(rows);
-  {
-    // The rows' environment: the collection scrolls them and takes the moves they leave.
-    RowsEnv fresh;
-    RowsEnv* kept = &fresh;
-    if (core.stage != nullptr && !core.stage->read_only()) kept = &core.stage->template slot<runtime::memory::KEPT, RowsEnv>(id_);
-    if (!kept->env || kept->from != run.base.ptr() || kept->scrolls != r.scrolls) {
-      runtime::env::Env env = run.base;
-      runtime::env::Scoped& scoped = env.local_mut();
-      if (r.scrolls) scoped.room.scroll_owner = id_;
-      scoped.room.fallback_owner = id_;
-      scoped.inherited_mut().values.set(steps::report::ItemOwner{});
-      *kept = RowsEnv{run.base.ptr(), r.scrolls, std::move(env)};
-    }
-    run.env = kept->env;
-    // Made as a writable value by the set, and only this run's rows read it while it runs.
-    run.owner = const_cast<steps::report::ItemOwner*>(run.env.inherited().values.template find<steps::report::ItemOwner>());
-  }
-  run.now = {&r.lead, r.renaming.active ? std::optional<K>(r.renaming.key) : std::nullopt, select::current_key<K>(p),
-             &r.selection};
-  run.read = {&r.lead_read, r.renaming_read.first ? std::optional<K>(r.renaming_read.second) : std::nullopt,
-              select::current_key<K>(p), &r.selection_start};
-  run.stripes = ops_->stripes();
+  start_rows(run, component, presentation, core.stage);
+  run.now = now_facts();
+  run.read = read_facts();
   run.focused = (core.state_flags & cx::STATE_FOCUSED) != 0;
   run.tolerance = runtime::layout_memory::tolerance(core.ctx);
-  for (const auto& spec : r.header.specs) {
-    if (spec.toggle) run.toggle_columns.push_back(spec.key);
-  }
-  if (!r.header.specs.empty()) {
-    r.header.aligns_into(run.aligns);
-    run.chords = r.header.toggle_keys();
-  }
   // Pointer facts: where the pointer is while it is over the collection, and while a press on
   // it is held.
   {
@@ -1114,13 +1233,16 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   if (r.header.fit) run.fit_column = r.header.fit->first;
   engine_detail::Lent<gui::Id, 0> lent_groups;
   run.groups = &*lent_groups;
-  StripeCache stripe_cache;
   {
     const runtime::env::Restore restore(core.ctx, runtime::env::Env::install_for(rows, run.env));
     for (const std::size_t index : built_.run) {
       // A section stop is no row: it is reported as the collection's section node.
-      if (index >= r.source().len() || r.source().section_stop(index)) continue;
-      run_one(run, index, stripe_cache);
+      if (index >= r.source().len()) continue;
+      if (r.source().section_stop(index)) {
+        section_node(run, index);
+        continue;
+      }
+      run_one(run, index);
     }
   }
   runtime::focus::register_row_groups(core.ctx, id_, rtl, *run.groups);
@@ -1132,7 +1254,9 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   // Assistive technology follows the lead row while the collection or a part of that row holds
   // the keyboard; a component inside the row that holds it reports its own focus.
   if (r.lead && (run.focused || run.focused_row) && runtime::toolkit::access::building(core.ctx)) {
-    if (const auto at = r.index_of(*r.lead); at && !r.source().section_stop(*at)) {
+    if (const auto at = r.index_of(*r.lead); at && r.source().section_stop(*at)) {
+      if (run.focused) runtime::toolkit::access::set_focus(core.ctx, runtime::access::part_node(id_, section_part(*r.lead)));
+    } else if (at) {
       const gui::Id row = id_.with(std::string_view("key")).with(key_hash(item_word(*r.lead)));
       if (run.focused_row && run.focused_row_id == row && run.focused_row->id == row && run.focused_row->part) {
         runtime::toolkit::access::set_focus(core.ctx, runtime::access::part_node(row, *run.focused_row->part));
@@ -1144,7 +1268,38 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
 }
 
 template <class K, class E>
-void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stripe_cache) {
+void ItemsHooks<K, E>::section_node(RowRun& run, std::size_t index) {
+  const ItemsRecord<K, E>& r = rec_;
+  const ItemSource<K>& items = r.source();
+  const gui::Context& ctx = run.core->ctx;
+  if (!runtime::toolkit::access::building(ctx)) return;
+  const K key = items.key(index);
+  const tovrin_behavior::part::PartRef part = section_part(key);
+  // A part the component declares for the section stands for it.
+  if (run.core->part_results.contains(part)) return;
+  const tovrin_behavior::geom::Rect at = r.layout->rect(index, run.scroll);
+  runtime::access::emit::SubReport report;
+  report.owner = id_;
+  report.parent = id_;
+  report.component = "Collection";
+  runtime::access::SubNode& sub = report.sub;
+  sub.part = part;
+  sub.role = runtime::access::Role::Heading;
+  const auto text = items.text(index);
+  sub.name.kind = runtime::access::Name::Text{text ? std::string(text->view()) : std::string()};
+  sub.level = static_cast<std::size_t>(items.depth(index)) + 1;
+  if (items.has_children(index)) sub.expanded = items.open(index);
+  // Mirrored inside the body's width, then moved by its corner.
+  sub.bounds = run.rtl ? gui::Rect{{run.area.max.x - at.max.x, run.area.min.y + at.min.y}, {run.area.max.x - at.min.x, run.area.min.y + at.max.y}}
+                       : gui::Rect{{run.area.min.x + at.min.x, run.area.min.y + at.min.y}, {run.area.min.x + at.max.x, run.area.min.y + at.max.y}};
+  report.enabled = items.enabled(index);
+  // Its requests are the collection's: a click makes the section the lead and activates it.
+  report.clickable = report.enabled;
+  runtime::access::emit::report_sub(ctx, report);
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index) {
   using Role = runtime::access::Role;
   ItemsRecord<K, E>& r = rec_;
   const CollectionProps& p = props();
@@ -1157,26 +1312,17 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
     if (run.rtl) return gui::Rect{{run.area.max.x - at.max.x, run.area.min.y + at.min.y}, {run.area.max.x - at.min.x, run.area.min.y + at.max.y}};
     return gui::Rect{{run.area.min.x + at.min.x, run.area.min.y + at.min.y}, {run.area.min.x + at.max.x, run.area.min.y + at.max.y}};
   };
-  gui::Rect rect = place(r.layout->rect(index, run.scroll));
   cx::item::ItemCx item{index, id_.with(std::string_view("key")).with(hash)};
-  item.last = index + 1 == items.len();
-  item.next_is_child = !item.last && items.depth(index + 1) > items.depth(index);
-  item.sub_row = items.sub_row(index);
-  item.striped = run.stripes && striped_row(items, index, stripe_cache);
-
   // Facts now and as the pass began: a row whose facts changed is measured again.
-  RowFacts facts = known_row(items, index, run.now, item.striped);
+  RowFacts facts = build_row(run, *r.layout, index, run.now, RowPlace{run.area, run.rtl, run.scroll}, item);
+  gui::Rect rect = item.rect;
   const bool changed = std::find(revealed_.begin(), revealed_.end(), index) == revealed_.end() &&
-                       !facts.same_facts(known_row(items, index, run.read, item.striped));
+                       !known_row(items, index, run.now, item.striped).same_facts(known_row(items, index, run.read, item.striped));
   const auto inside = [&](const std::optional<gui::Pos2>& at) {
     return at && at->x >= rect.min.x && at->x <= rect.max.x && at->y >= rect.min.y && at->y <= rect.max.y;
   };
-  facts.dragged = r.drags.grabbed && *r.drags.grabbed == key;
-  facts.drop_target = !r.drags.dragged.empty() && r.drags.drop_spot && r.drags.drop_spot->parent == index;
   facts.hovered = inside(run.hover);
   facts.pointer_in = inside(run.held);
-  if (r.pressed && r.pressed_index == index) facts.pressed = r.pressed;
-  facts.activated = r.activated && *r.activated == key;
   facts.menu_open = run.menu_open && r.drags.item_menu && r.drags.item_menu->key == key;
   if (facts.hovered && r.drags.dragged.empty()) r.pressed_row = key;
   // The lead row holds the keyboard when the focused stop is its own or one inside it.
@@ -1194,8 +1340,6 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
   // The lead shows as current while the collection or the row holds the focus, or always when a
   // secondary press leaves the focus where it is.
   if (facts.lead && (run.focused || holds_focus || !p.focus_on_secondary_press)) facts.states |= row_state::LEAD;
-  if (facts.dragged) facts.states |= row_state::DRAGGED;
-  if (facts.drop_target) facts.states |= row_state::DROP_TARGET;
 
   // Cells selected in a collection that selects cells, and the lead cell, for the row's cell parts.
   // The selection keeps rows: a chosen row has every column chosen.
@@ -1210,44 +1354,8 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index, StripeCache& stri
     }
     rows::put_cell_flags(ctx, item.row, std::move(flags));
   }
-
-  // The row's environment: its place, state and columns, for the row's state and for the report
-  // of its node and cells.
-  steps::report::ItemOwner& owner = *run.owner;
-  owner.component = item.row;
-  owner.states = facts.states;
-  owner.row = index;
-  // The one owner record serves every row: a row without children carries no open state.
-  owner.open = items.has_children(index) ? std::optional<bool>(items.open(index)) : std::nullopt;
-  const std::size_t n = items.len();
-  runtime::access::SetPosition position;
-  position.size = n - std::min(n, items.section_stops_before(n));
-  position.index = index - std::min(index, items.section_stops_before(index));
-  if (r.layout->nav() == tovrin_behavior::nav::step::NavShape::Kind::Tree) {
-    position.level = static_cast<std::size_t>(items.depth(index)) + 1;
-  }
-  position.columns = r.column_count;
-  owner.position = position;
-  run.cells.clear();
-  r.layout->cells(index, run.scroll, run.cells);
-  run.placed.clear();
-  for (const auto& [column, at] : run.cells) run.placed.emplace_back(column, place(at));
-  owner.columns.clear();
-  for (const auto& cell : run.cells) owner.columns.push_back(cell.first);
-  owner.toggle_columns.assign(run.toggle_columns.begin(), run.toggle_columns.end());
-
+  run.owner->states = facts.states;
   item.facts = facts;
-  item.key_hash = hash;
-  item.collection = id_;
-  item.rect = rect;
-  item.depth = items.depth(index);
-  item.position = position;
-  item.cells = run.placed;
-  item.aligns = run.aligns;
-  item.toggle_chords = run.chords;
-  item.count = n;
-  item.columns = r.column_count;
-
 
   // An auto row measured at another width, or not in this pass, or whose facts changed, is measured
   // here; a fresh height that moved asks for the pass again. A collection that measures its items
@@ -1467,7 +1575,7 @@ void ItemsHooks<K, E>::place_reveal(gui::Ui& ui, std::size_t target, float view)
       const std::uint64_t hash = key_hash(item_word(items.key(i)));
       if (rows::recorded(ctx, id_, rows::sub_id(id_, "row_size", hash))) continue;
       revealed_.push_back(i);
-      measured = measure_line(ui, layout, i) || measured;
+      measured = measure_line(ui, layout, i, now_facts()) || measured;
     }
     if (!measured) return;
     r.content_size = {layout.content_size().x, layout.content_size().y};

@@ -55,6 +55,12 @@ tovrin_behavior::part::PartRef toggle_cell_part(const K& key, const tovrin_behav
   return {tovrin_behavior::part::PartKey("toggle_cell"), key_hash(item_word(key), column)};
 }
 
+// The part of a section stop's node: assistive requests on it name the item by its word.
+template <class K>
+tovrin_behavior::part::PartRef section_part(const K& key) {
+  return {tovrin_behavior::part::PartKey("section"), item_word(key)};
+}
+
 }  // namespace tovrin_ui_contract::contract::items
 
 namespace tovrin_ui_contract::contract::items::input {

@@ -128,6 +128,7 @@ struct RoomTier {
 
 // Cleared only by new layers.
 struct LayerTier {
+  // `slot_d` and `slot_e`: settings a collection's rows never inherit.
   std::optional<std::pair<std::uintptr_t, std::uint32_t>> slot_d{};
   std::optional<std::pair<std::uint64_t, std::uint8_t>> row_key{};
   std::optional<std::array<std::uintptr_t, 2>> slot_e{};
@@ -159,6 +160,8 @@ struct Scoped {
   std::uint8_t inherit_b = 0;
   std::uint8_t first_on = 1;
   std::array<std::uint8_t, 3> cascade_bytes{};
+  // The surface kind content stands on (`style::surface::SurfaceKind`), 255 for none.
+  std::uint8_t surface_kind = 255;
   std::optional<std::pair<std::uint64_t, float>> measured{};
   std::optional<float> end_extent{};
   // Set once a walk up to this scope passed a region no toolkit container made.

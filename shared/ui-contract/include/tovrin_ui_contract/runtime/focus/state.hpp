@@ -125,6 +125,8 @@ struct State {
   absl::flat_hash_set<gui::Id, IdHash> stop_ids{}, widget_ids{};
   GroupMap groups{}, last_groups{};
   std::vector<RowGroups> row_groups{}, last_row_groups{};
+  // The row lists of dropped row groups, emptied, for the next pass's groups to fill.
+  std::vector<std::vector<gui::Id>> spare_rows{};
   absl::flat_hash_map<std::string, gui::Id> docs{}, last_docs{};
   ScopeMap scopes{}, last_scopes{};
   std::vector<gui::Id> opened{}, last_opened{};
