@@ -22,6 +22,7 @@
 #include "tovrin_ui_contract/contract/items/engine_impl.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace items_row_env_test {
 namespace {
@@ -156,6 +157,7 @@ struct Rows {
   std::function<float(std::size_t, const contract::cx::item::RowFacts&)> height{};
   std::optional<Response> out{};
   int passes = 0;  // of the last frame
+  double scroll_y = 0.0;  // the offset the collection kept at the end of the last frame
 
   void frame(std::vector<gui::Event> events = {}) {
     passes = 0;
@@ -176,6 +178,8 @@ struct Rows {
                   return r;
                 },
                 contract::Placement::at(AT));
+            tovrin_ui_contract::runtime::memory::MemoryStage kept(ctx, ID, ID, true);
+            scroll_y = kept.slot<tovrin_ui_contract::runtime::memory::KEPT, items::Scrolled>(ID).y;
           });
         },
         std::move(events));
@@ -230,13 +234,15 @@ TEST(ItemsRowEnv, RowsMeasuredAheadCarryTheFactsTheyAreShownWith) {
 }
 
 // A row above the one the view follows that grows by less than half a pixel reruns no pass: the
-// view keeps its offset. Growing by more reruns the pass once, to keep the followed row in place.
+// view keeps its offset. Growing by more reruns the pass once and moves the offset by the growth,
+// to keep the followed row in place.
 TEST(ItemsRowEnv, AHeightChangeWithinHalfAPixelRerunsNothing) {
   struct Case {
     float change;
     int passes;
+    double moved;
   };
-  const Case cases[] = {{0.3F, 1}, {0.45F, 1}, {2.0F, 2}};
+  const Case cases[] = {{0.3F, 1, 0.0}, {0.45F, 1, 0.0}, {2.0F, 2, 2.0}, {30.0F, 2, 30.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "a row " << c.change << " points taller");
     {
@@ -252,9 +258,13 @@ TEST(ItemsRowEnv, AHeightChangeWithinHalfAPixelRerunsNothing) {
       rows.frame();
       rows.frame();
       ASSERT_EQ(rows.out->visible.first, 2U) << "row 102 is cut by the view's top";
+      const double before = rows.scroll_y;
+      const float followed = rows.shown(103).min.y;
       grown = c.change;
       rows.frame();
       EXPECT_EQ(rows.passes, c.passes);
+      EXPECT_NEAR(rows.scroll_y - before, c.moved, 1e-3);
+      EXPECT_NEAR(rows.shown(103).min.y - followed, c.change - c.moved, 1e-3) << "the followed row moves by what the offset does not";
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "tovrin_ui_contract/contract/items/engine_impl.hpp"
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
+#include "tovrin_ui_contract/runtime/lasting_facts.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -74,6 +76,8 @@ struct Asked {
   std::vector<gui::Vec2> sizes{};  // by key; the default row past them
   std::optional<float> floor{};
   std::vector<gui::Rect> again{};
+  std::function<void(const gui::Context&)> before{};  // ahead of the run, in its frame
+  bool fonts = false;
 };
 
 // The extent of one run of the picker over `items` at `rect`.
@@ -82,10 +86,12 @@ Extent extent_of(const Picker& picker, const Source& items, gui::Rect rect, cons
   namespace lm = tovrin_ui_contract::runtime::layout_memory;
   tovrin_ui_testing::Harness h;
   Extent out;
+  if (how.fonts) tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   Picker p = picker;
   p.lays_out = true;
   h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+      if (how.before) how.before(ctx);
       auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
       if (how.floor) {
         env.local_mut().inherited_mut().values.set(contract::overlay::props::LayerFloor{*how.floor});
@@ -189,6 +195,66 @@ TEST(ItemsRows, AListAsWideAsItsRowsStandsOnTheLayersFloor) {
     how.floor = c.floor;
     const Extent e = extent_of(p, three, {{0, 0}, {300, 1000}}, {}, how);
     EXPECT_FLOAT_EQ(e.size.x, std::min(c.width, 300.0F - 2.0F * e.pad.x));
+  }
+}
+
+// A number that is no number, kept for a row, under the layer or given as the room of the empty
+// text, reaches no extent: the collection stands as it would without it.
+TEST(ItemsRows, ANumberThatIsNoneNeverReachesTheExtent) {
+  const float nan = std::nanf("");
+  const auto row_id = [](const char* kind, std::size_t key) {
+    return items::rows::sub_id(ID, kind, items::key_hash(items::item_word(key)));
+  };
+  Hinted three;
+  three.hints.assign(3, il::Sized{});
+  Hinted none;
+  struct Case {
+    const char* name;
+    const Source* items;
+    Picker picker;
+    Asked bad;
+    Asked sound;
+    gui::Rect room;
+    gui::Rect sound_room;
+  };
+  Picker rows;
+  rows.props.max_rows = 3;
+  Picker content = rows;
+  content.props.width_mode = contract::collection::props::WidthMode::Content;
+  Picker empty;
+  empty.props.no_own_scroll = true;
+  empty.props.empty_text = contract::props::Label::text("Nothing here");
+  const gui::Rect room{{0, 0}, {300, 1000}};
+  Asked stored_height;
+  stored_height.before = [&](const gui::Context& ctx) { items::rows::record_measure(ctx, ID, row_id("row_size", 1), 300.0F, nan); };
+  Asked stored_fit;
+  stored_fit.before = [&](const gui::Context& ctx) {
+    items::rows::record_measure(ctx, ID, items::rows::fit_marker(ID), 1.0F, 0.0F);
+    items::rows::record_measure(ctx, ID, row_id("row_fit", 1), nan, 0.0F);
+  };
+  Asked floor;
+  floor.floor = nan;
+  Asked text;
+  text.fonts = true;
+  const Case cases[] = {
+      {"a kept row height", &three, rows, stored_height, {}, room, room},
+      {"a kept fitted width", &three, rows, stored_fit, {}, room, room},
+      {"the layer's floor", &three, content, floor, {}, room, room},
+      {"the empty text's room", &none, empty, text, text, {{0, 0}, {nan, 1000}}, {{0, 0}, {0, 1000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float content_height = 0.0F;
+    const Extent bad = extent_of(c.picker, *c.items, c.room, [&](const Engine& e) { content_height = e.record().content_size.y; },
+                                 c.bad);
+    float sound_height = 0.0F;
+    const Extent sound = extent_of(c.picker, *c.items, c.sound_room,
+                                   [&](const Engine& e) { sound_height = e.record().content_size.y; }, c.sound);
+    EXPECT_FALSE(std::isnan(bad.size.x));
+    EXPECT_FALSE(std::isnan(bad.size.y));
+    EXPECT_EQ(bad.size, sound.size);
+    EXPECT_FALSE(std::isnan(content_height));
+    EXPECT_FLOAT_EQ(content_height, sound_height);
   }
 }
 
@@ -336,6 +402,44 @@ TEST(ItemsRows, ALongCollectionBuildsOnlyTheRowsItShows) {
   ASSERT_EQ(got->out.shown.size(), end - first);
   EXPECT_EQ(got->out.shown.front().key, 100U);
   EXPECT_FLOAT_EQ(got->out.shown.front().rect.min.y, at.min.y);
+}
+
+// The kept heights of rows whose keys left the source go at the store's next prune; those of the
+// rows still there stay.
+TEST(ItemsRows, KeptHeightsOfKeysThatLeftTheSourceArePruned) {
+  tovrin_ui_testing::Harness h;
+  items_picker::Numbers items;
+  items.n = 10;
+  std::map<std::size_t, bool> kept;  // by key: whether the store holds its height
+  const auto frame = [&] {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        std::optional<Picker> slot(Picker{}.id(ID));
+        slot->lays_out = true;
+        slot->props.no_own_scroll = true;
+        (void)items::show_collection(
+            slot, ui, items, [&](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; },
+            contract::Placement::at({{10, 10}, {210, 410}}));
+        // Read without touching, so the test keeps nothing alive.
+        tovrin_ui_contract::runtime::lazy::with(ctx, [&](tovrin_ui_contract::runtime::lazy::Store& s) noexcept {
+          for (std::size_t k = 100; k < 110; ++k) {
+            const auto it = s.entries.find(items::rows::sub_id(ID, "row_size", items::key_hash(items::item_word(k))));
+            kept[k] = it != s.entries.end() && it->second.measure.has_value();
+          }
+        });
+      });
+    });
+  };
+  frame();
+  frame();
+  for (std::size_t k = 100; k < 110; ++k) ASSERT_TRUE(kept[k]) << k << " measured and kept";
+  items.n = 5;  // keys 105 .. 109 leave
+  frame();
+  frame();
+  for (std::size_t k = 100; k < 110; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(kept[k], k < 105);
+  }
 }
 
 TEST(ItemsRows, ARevealBringsTheRowJustIntoView) {

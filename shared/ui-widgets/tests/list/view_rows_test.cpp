@@ -172,6 +172,7 @@ TEST_F(ListRows, AnAssistiveClickOnARowSelectsItAndADisabledRowTakesNone) {
 struct ToggleRows : ListRows {
   const ColumnKey eye = ColumnKey::named("eye");
   const ColumnKey name = ColumnKey::named("name");
+  bool exclusive = false;  // the toggle column's
   ToggleRows() {
     set = [&](ListT& l) {
       contract::collection::columns::ColumnSpec toggle;
@@ -180,6 +181,7 @@ struct ToggleRows : ListRows {
       toggle.width_kind = contract::collection::columns::ColumnSpec::FIXED;
       toggle.width_value = 24.0F;
       toggle.toggle = contract::collection::columns::ToggleColumn{};
+      toggle.toggle->exclusive = exclusive;
       toggle.toggle_chord = tovrin_keymap::chord::Chord::parse("Ctrl+T").value();
       contract::collection::columns::ColumnSpec label;
       label.key = name;
@@ -340,23 +342,33 @@ TEST_F(ListRows, ARowThatDrawsBelowItselfIsMeasuredAheadOnce) {
 
 // A header with a toggle column: its cells are the collection's nodes, switches checked as the
 // source says, with the column's chord, and the row reports no toggle of its own for them.
-TEST_F(ToggleRows, TheHeadersToggleColumnsReportOneSwitchPerRowCell) {
+// A column where any number of rows may be on reports a Switch per row cell; one where at most one
+// row is on reports a RadioButton per row cell.
+TEST_F(ToggleRows, TheHeadersToggleColumnsReportASwitchOrARadioButtonPerRowCell) {
   items.on = {2};
   items.disabled = {4};
-  frame();
-  frame();
+  struct Case {
+    bool exclusive;
+    gui::access::Role role;
+  };
   const auto cell_of = [&](std::size_t k) { return node(toggle_node(k, eye)); };
-  for (std::size_t k = 0; k < items.len(); ++k) {
-    SCOPED_TRACE(items.names[k]);
-    const gui::access::Node* n = cell_of(k);
-    ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->role, gui::access::Role::Switch);
-    EXPECT_EQ(n->toggled, k == 2 ? gui::access::Toggled::True : gui::access::Toggled::False);
-    EXPECT_EQ(n->keyboard_shortcut, "Ctrl+T");
-    EXPECT_EQ(n->disabled, k == 4);
-    EXPECT_EQ(node(ra::part_node(row_id(k), tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("toggle"), 0})),
-              nullptr)
-        << "the row leaves the toggle to the collection";
+  for (const Case c : {Case{true, gui::access::Role::RadioButton}, Case{false, gui::access::Role::Switch}}) {
+    SCOPED_TRACE(c.exclusive ? "exclusive" : "not exclusive");
+    exclusive = c.exclusive;
+    frame();
+    frame();
+    for (std::size_t k = 0; k < items.len(); ++k) {
+      SCOPED_TRACE(items.names[k]);
+      const gui::access::Node* n = cell_of(k);
+      ASSERT_NE(n, nullptr);
+      EXPECT_EQ(n->role, c.role);
+      EXPECT_EQ(n->toggled, k == 2 ? gui::access::Toggled::True : gui::access::Toggled::False);
+      EXPECT_EQ(n->keyboard_shortcut, "Ctrl+T");
+      EXPECT_EQ(n->disabled, k == 4);
+      EXPECT_EQ(node(ra::part_node(row_id(k), tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("toggle"), 0})),
+                nullptr)
+          << "the row leaves the toggle to the collection";
+    }
   }
   // A click flips that cell only; a disabled row's cell flips nothing.
   frame({click(toggle_node(1, eye))});
