@@ -30,6 +30,8 @@
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
 
 namespace items_rows_test {
 namespace {
@@ -465,6 +467,155 @@ TEST(ItemsRows, ARevealBringsTheRowJustIntoView) {
   // A list shorter than its view stays at the top.
   const auto shorter = il::SpanLayout::sized(3, [](std::size_t) { return fixed(20.0F); }, 200.0F, 20.0F);
   EXPECT_DOUBLE_EQ(items::reveal_offset(shorter, 2, 0, 100.0F, 60.0F), 0.0);
+}
+
+// One content step of the picker over `items` at `rect`, after its extent, in a journal frame;
+// `before` sets the record up first. The picker's environment stands on `surface` (255: none).
+struct Content {
+  gui::FullOutput out{};
+  double scroll_y = 0.0;
+  bool unsettled = false;  // the step noted the pass unsettled
+  bool repaint = false;    // the step asked the viewport to repaint
+  std::shared_ptr<const tovrin_theme::tokens::Tokens> tokens{};  // the environment's
+};
+Content content_of(const Picker& picker, const Source& items, gui::Rect rect, const std::function<void(Engine&)>& before,
+                   std::uint8_t surface = 255) {
+  const tovrin_ui_testing::JournalOn journal;
+  tovrin_ui_testing::Harness h;
+  Content c;
+  Picker p = picker;
+  p.lays_out = true;
+  c.out = h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+      auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+      env.local_mut().surface_kind = surface;
+      env.local_mut().recompute_key();
+      if (env.inherited().tokens) c.tokens = env.inherited().tokens->tokens;
+      const auto make = [](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; };
+      items::CollectionAdapter<Picker> adapter(p, make);
+      Engine engine(items, adapter);
+      tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, ID, ID, false);
+      engine.read_run(ctx, ID, false, stage, env);
+      contract::props::Common common;
+      const contract::run::MeasuringInputs inputs{ID, &ui, &env, {}, &common, std::nullopt, rect};
+      (void)engine.pass_extent_of(inputs, stage);
+      if (before) before(engine);
+      contract::CxCore core{ctx};
+      core.env = &env;
+      core.stage = &stage;
+      core.rect = rect;
+      core.content_rect = rect;
+      const bool asked_before = ctx.repaint_delay(ctx.viewport_id()) == gui::Duration::zero();
+      tovrin_ui_testing::open_journal_frame(ctx);
+      engine.content(core, ui);
+      c.unsettled = tovrin_ui_testing::close_journal_frame(ctx).unsettled;
+      c.repaint = !asked_before && ctx.repaint_delay(ctx.viewport_id()) == gui::Duration::zero();
+      c.scroll_y = engine.record().scroll_y;
+      std::move(stage).write_back();
+    });
+  });
+  return c;
+}
+
+Hinted rows_of(std::size_t n) {
+  Hinted rows;
+  rows.hints.assign(n, fixed(20.0F));
+  return rows;
+}
+
+// The content step takes a pending reveal: the pass is noted unsettled and the viewport asked to
+// repaint only when the offset moved.
+TEST(ItemsRows, ARevealThatMovesTheOffsetLeavesThePassUnsettledAndAsksARepaint) {
+  struct Case {
+    const char* name;
+    std::size_t rows;
+    std::size_t index;
+    double scroll;
+    double now;
+  };
+  // Rows of 20 in a view of 100.
+  const Case cases[] = {
+      {"above", 20, 2, 100, 40},
+      {"below", 20, 10, 0, 120},
+      {"near the end", 20, 19, 0, 300},
+      {"already in view", 20, 6, 60, 60},
+      {"a list shorter than its view", 3, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Hinted rows = rows_of(c.rows);
+    const Content got = content_of(Picker{}, rows, {{0, 0}, {200, 100}}, [&](Engine& e) {
+      e.record().scroll_y = c.scroll;
+      e.record().reveal_index = c.index;
+    });
+    EXPECT_DOUBLE_EQ(got.scroll_y, c.now);
+    const bool moved = c.now != c.scroll;
+    EXPECT_EQ(got.unsettled, moved);
+    EXPECT_EQ(got.repaint, moved);
+  }
+}
+
+// A collection that sets a surface kind paints that surface under all it draws, and its edge
+// fades fade from the surface its rows stand on: its own, else its environment's (a scrim or an
+// outline is none), else the theme's shadow.
+TEST(ItemsRows, TheOwnSurfaceLiesUnderTheRowsAndTheFadesTakeTheSurfaceInForce) {
+  using tovrin_ui_contract::style::surface::SurfaceKind;
+  const auto byte = [](SurfaceKind k) { return static_cast<std::uint8_t>(k); };
+  struct Case {
+    const char* name;
+    std::uint8_t own;
+    std::uint8_t environment;
+    std::optional<SurfaceKind> painted;  // the surface painted first
+    std::optional<SurfaceKind> fades;    // none: the shadow colour
+  };
+  const Case cases[] = {
+      {"neither", 255, 255, std::nullopt, std::nullopt},
+      {"its own", byte(SurfaceKind::Panel), byte(SurfaceKind::Well), SurfaceKind::Panel, SurfaceKind::Panel},
+      {"the environment's", 255, byte(SurfaceKind::Well), std::nullopt, SurfaceKind::Well},
+      {"a scrim of its own", byte(SurfaceKind::Scrim), byte(SurfaceKind::Well), SurfaceKind::Scrim, SurfaceKind::Well},
+      {"an outline and no surface around", byte(SurfaceKind::Outline), 255, SurfaceKind::Outline, std::nullopt},
+  };
+  const gui::Rect at{{0, 0}, {200, 100}};
+  const Hinted rows = rows_of(100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.surface_kind = c.own;
+    // Scrolled to the middle: fades at the top and the bottom, both at full depth.
+    const Content got = content_of(p, rows, at, [](Engine& e) { e.record().scroll_y = 800.0; }, c.environment);
+    ASSERT_TRUE(got.tokens);
+    const tovrin_theme::tokens::Tokens& t = *got.tokens;
+    std::vector<const gui::Shape*> drawn;
+    for (const auto& layer : got.out.layers) {
+      for (const auto& clipped : layer.shapes) {
+        // The collection's (its rows paint nothing), not the panel's background.
+        const auto& v = clipped.shape.v;
+        if (std::holds_alternative<gui::shape::List>(v) || std::holds_alternative<gui::Mesh>(v)) drawn.push_back(&clipped.shape);
+      }
+    }
+    ASSERT_FALSE(drawn.empty());
+    // The surface: the slot's list, first of everything drawn.
+    const auto* first = std::get_if<gui::shape::List>(&drawn.front()->v);
+    if (c.painted) {
+      ASSERT_NE(first, nullptr);
+      const auto want = tovrin_ui_contract::style::surface::surface_style(t, *c.painted).shapes(std::nullopt, at,
+          tovrin_ui_contract::primitives::surface::Corners::All, false, 1.0F);
+      EXPECT_EQ(std::vector<gui::Shape>(first->shapes.begin(), first->shapes.end()), want);
+    } else {
+      EXPECT_EQ(first, nullptr);
+    }
+    const gui::Color32 base = c.fades ? tovrin_ui_contract::style::surface::surface_style(t, *c.fades).fill
+                                      : tovrin_ui_contract::style::color::premultiply(t.color.surface.shadow);
+    const gui::Color32 edge = tovrin_ui_contract::style::color::scale(base, 0.5F);
+    std::size_t fades = 0;
+    for (const gui::Shape* s : drawn) {
+      const auto* mesh = std::get_if<gui::Mesh>(&s->v);
+      if (mesh == nullptr || mesh->vertices.size() != 4) continue;
+      ++fades;
+      for (const gui::Vertex& v : mesh->vertices) EXPECT_TRUE(v.color == edge || v.color == gui::Color32{});
+    }
+    EXPECT_EQ(fades, 2U) << "one at the top, one at the bottom";
+  }
 }
 
 // A column sized by its content takes its widest cell or its title, whichever is wider; a cell

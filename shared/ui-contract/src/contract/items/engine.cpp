@@ -5,7 +5,10 @@
 
 #include <tovrin_behavior/geom.hpp>
 
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/style/surface_shapes.hpp"
 
 namespace tovrin_ui_contract::contract::items {
 
@@ -26,6 +29,28 @@ RowMetrics row_metrics(const tovrin_ui_contract::runtime::theme::tokens::UiToken
   m.fixed = t.size.row.menu;
   m.allowance = t.space.gap.section;
   return m;
+}
+
+std::uint8_t surface_in_force(std::uint8_t own, std::uint8_t environment) {
+  using style::surface::SurfaceKind;
+  // A scrim or an outline is no surface anything stands on.
+  if (own >= style::surface::SURFACE_KIND_COUNT || own == static_cast<std::uint8_t>(SurfaceKind::Scrim) ||
+      own == static_cast<std::uint8_t>(SurfaceKind::Outline)) {
+    return environment;
+  }
+  return own;
+}
+
+void paint_own_surface(const gui::Ui& ui, const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind, gui::Rect rect,
+                       bool mirrored) {
+  if (kind >= style::surface::SURFACE_KIND_COUNT) return;
+  primitives::surface::SurfaceSlot::reserve(ui, false)
+      .paint(tokens, static_cast<style::surface::SurfaceKind>(kind), rect, mirrored);
+}
+
+gui::Color32 fade_color(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind) {
+  if (kind >= style::surface::SURFACE_KIND_COUNT) return style::color::premultiply(tokens.color.surface.shadow);
+  return style::surface::surface_style(tokens, static_cast<style::surface::SurfaceKind>(kind)).fill;
 }
 
 runtime::focus::registration::KeySettings key_settings_of(const CollectionProps& p) {

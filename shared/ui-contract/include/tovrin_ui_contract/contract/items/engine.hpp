@@ -42,6 +42,10 @@ namespace tovrin_ui_contract::contract::steps::report {
 struct ItemOwner;
 }  // namespace tovrin_ui_contract::contract::steps::report
 
+namespace tovrin_theme::tokens {
+struct Tokens;
+}  // namespace tovrin_theme::tokens
+
 namespace tovrin_ui_contract::contract::items {
 
 using tovrin_behavior::item_layout::ItemLayout;
@@ -335,6 +339,17 @@ double reveal_offset(const ItemLayout& layout, std::size_t index, double scroll_
 // The extent of the rows for a room, from the layout's lines: rows past the items count at `row`.
 // h(R) = R × row without items.
 double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, float row);
+
+// The surface a collection's rows stand on: its own kind, unless that is none (255), a scrim or
+// an outline, else the one its environment stands on.
+std::uint8_t surface_in_force(std::uint8_t own, std::uint8_t environment);
+// Paints a collection's own surface kind (none: nothing) over its rect, under everything it draws
+// after.
+void paint_own_surface(const gui::Ui& ui, const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind, gui::Rect rect,
+                       bool mirrored);
+// The colour the edge fades fade from: the fill of the surface in force, the theme's shadow when
+// none is.
+gui::Color32 fade_color(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind);
 
 // The keys a focused collection takes besides moves and Enter: Space and Command-Space, F2 when
 // renamable, the delete keys when it reports them, and typed text for type-ahead.

@@ -72,6 +72,11 @@ inline double largest_offset(float content, float view) {
   const double d = static_cast<double>(content) - static_cast<double>(view);
   return d > 0.0 ? d : 0.0;
 }
+// The theme tokens an environment carries, if any.
+inline const tovrin_theme::tokens::Tokens* tokens_in(const runtime::env::Env* env) {
+  if (env == nullptr || !*env || !env->inherited().tokens) return nullptr;
+  return env->inherited().tokens->tokens.get();
+}
 // The two presentation bytes a component's run resolves: its own settings, else its scope's.
 inline std::array<std::uint8_t, 2> presentation_of(const contract::props::Common* common, const runtime::env::Scoped& scope) {
   std::array<std::uint8_t, 2> out = scope.style_flag;
@@ -1044,12 +1049,7 @@ runtime::env::Env ItemsHooks<K, E>::rows_env(const runtime::env::Env& component,
   if (r.scrolls) scoped.room.scroll_owner = id_;
   scoped.room.fallback_owner = id_;
   scoped.style_flag = presentation;
-  // A scrim or an outline is no surface rows stand on.
-  constexpr std::uint8_t NO_SURFACE = 255;
-  if (surface != NO_SURFACE && surface != static_cast<std::uint8_t>(style::surface::SurfaceKind::Scrim) &&
-      surface != static_cast<std::uint8_t>(style::surface::SurfaceKind::Outline)) {
-    scoped.surface_kind = surface;
-  }
+  scoped.surface_kind = surface_in_force(surface, scoped.surface_kind);
   scoped.layer.slot_d.reset();
   scoped.layer.slot_e.reset();
   scoped.inherited_mut().values.set(steps::report::ItemOwner{});
@@ -1149,6 +1149,10 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   r.visible = {0, 0};
   r.pressed_row.reset();
   if (!r.layout || runtime::measure::active(core.ctx)) return;
+  // The collection's own surface lies under everything it draws.
+  if (const tovrin_theme::tokens::Tokens* t = engine_detail::tokens_in(core.env)) {
+    paint_own_surface(ui, *t, ops_->surface_kind(), core.rect, core.mirrored);
+  }
   // Whatever the rows did, the rename settles after them.
   struct AfterRows {
     ItemsRecord<K, E>& r;
@@ -1527,9 +1531,9 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index) {
 template <class K, class E>
 void ItemsHooks<K, E>::scroll_marks(CxCore& core, gui::Ui& ui, gui::Rect body, bool rtl) const {
   const ItemsRecord<K, E>& r = rec_;
-  const runtime::env::Env* env = core.env;
-  if (env == nullptr || !*env || !env->inherited().tokens || !env->inherited().tokens->tokens) return;
-  const tovrin_theme::tokens::Tokens& t = *env->inherited().tokens->tokens;
+  const tovrin_theme::tokens::Tokens* tokens = engine_detail::tokens_in(core.env);
+  if (tokens == nullptr) return;
+  const tovrin_theme::tokens::Tokens& t = *tokens;
   if (!std::isfinite(body.width()) || !std::isfinite(body.height())) return;
   const gui::Painter& painter = ui.painter();
   // Fades over the content each side hides; left and right swap in a right-to-left layout.
@@ -1538,8 +1542,9 @@ void ItemsHooks<K, E>::scroll_marks(CxCore& core, gui::Ui& ui, gui::Rect body, b
   const float right = number(static_cast<double>(r.content_size.x) - body.width() - r.scroll_x);
   const std::array<float, 4> hidden{rtl ? right : left, rtl ? left : right, number(r.scroll_y),
                                     number(static_cast<double>(r.content_size.y) - body.height() - r.scroll_y)};
-  primitives::scroll_bar::each_fade(body, hidden, style::color::premultiply(t.color.surface.shadow),
-                                    [&](gui::Shape s) { painter.add(std::move(s)); });
+  // They fade from the surface the rows stand on.
+  const gui::Color32 fade = fade_color(t, surface_in_force(ops_->surface_kind(), (*core.env)->surface_kind));
+  primitives::scroll_bar::each_fade(body, hidden, fade, [&](gui::Shape s) { painter.add(std::move(s)); });
   // The bar, where the parts step laid its track: only while the rows are taller than the body.
   if (!r.scroll_track) return;
   primitives::scroll_bar::ScrollRange range;
