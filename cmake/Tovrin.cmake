@@ -80,10 +80,11 @@ endfunction()
 # process of its own, for programs whose suites set up what a process does once (the SDL runner's
 # input methods).
 #
-# CTest counts half cores (scripts/test runs `ctest -j` twice the cores): an entry takes a whole core,
-# one of a PACED program half of one. A PACED program's tests spend most of their time waiting on the
-# windows and programs they drive (the launcher's program tests use under half a core), so two of
-# them share a core and the waiting doesn't hold the other entries back.
+# CTest counts thirds of a core (scripts/test runs `ctest -j` three times the cores): an entry takes a
+# whole core, one of a PACED program a third of one. A PACED program's tests spend most of their time
+# waiting on the windows and programs they drive (the launcher's program tests use under half a core),
+# so three of them share a core and their waiting doesn't hold the other entries back: on two cores,
+# three long program tests leave a whole core to the rest.
 #
 # Tests find their folders and the programs they run at run time, through
 # tovrin_test_support::test_path: tovrin_test_paths(<exe> KEY VALUE ...) adds entries (VALUE may be a
@@ -103,7 +104,7 @@ function(tovrin_test)
   if(A_SUITES_ALONE)
     set(group 1)
   endif()
-  set(units 2)
+  set(units 3)
   if(A_PACED)
     set(units 1)
   endif()
@@ -162,7 +163,7 @@ include(\"\${list_file}\")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# The entries a folder adds with add_test take a whole core (two of CTest's half cores, see
+# The entries a folder adds with add_test take a whole core (three of CTest's thirds, see
 # tovrin_test), unless they say otherwise: set at the end of the folder, after its last add_test.
 function(_tovrin_whole_cores_here)
   get_property(done DIRECTORY PROPERTY TOVRIN_WHOLE_CORES_DEFERRED)
@@ -177,7 +178,7 @@ function(_tovrin_whole_cores)
   foreach(test IN LISTS tests)
     get_test_property(${test} PROCESSORS units)
     if(NOT units)
-      set_tests_properties(${test} PROPERTIES PROCESSORS 2)
+      set_tests_properties(${test} PROPERTIES PROCESSORS 3)
     endif()
   endforeach()
 endfunction()

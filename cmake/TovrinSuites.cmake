@@ -1,7 +1,7 @@
 # Run by CTest (cmake -P) before the tests of one program: lists its GoogleTest suites and writes
 # their CTest entries into OUT. Inputs: EXE, TARGET, WORKDIR, OUT, COSTS (the longest entries of a
-# full run, "name runs seconds" per line), GROUP (suites to an entry), UNITS (the half cores an entry
-# takes, see tovrin_test).
+# full run, "name runs seconds" per line), GROUP (suites to an entry), UNITS (the thirds of a core an
+# entry takes, see tovrin_test).
 #
 # A sanitized test program takes about half a second of processor time to start, more than most
 # suites take to run, so suites run GROUP to an entry; a suite named in COSTS runs alone, so that the
