@@ -10,10 +10,13 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include <gui/context_state.hpp>
 #include <gui/gl_renderer.hpp>
+#include <gui/spare_input.hpp>
 #include <gui/storage_aside.hpp>
 #include <tovrin_notation/notation.hpp>
 #include <gui/tessellator.hpp>
@@ -443,16 +446,27 @@ void Runner::fill_input(Window& w) {
     w.input.events.push_back(std::move(pending_paste_->second));
     pending_paste_.reset();
   }
-  // Every window the runner has, so that a parent learns about its children.
-  w.input.viewports.clear();
-  w.input.viewports[gui::ViewportId::ROOT] = info_of(root_);
-  for (auto& [id, child] : viewports_) w.input.viewports[id] = info_of(*child);
+  // Every window the runner has, so that a parent learns about its children. The list keeps its
+  // room and the input its nodes: a steady frame allocates nothing for them.
+  thread_local std::vector<std::pair<gui::ViewportId, gui::ViewportInfo>> listed;
+  listed.clear();
+  listed.emplace_back(gui::ViewportId::ROOT, info_of(root_));
+  for (auto& [id, child] : viewports_) {
+    gui::ViewportInfo info = info_of(*child);
+    const auto same = std::find_if(listed.begin(), listed.end(), [&](const auto& l) { return l.first == id; });
+    if (same != listed.end()) {
+      same->second = std::move(info);
+    } else {
+      listed.emplace_back(id, std::move(info));
+    }
+  }
+  gui::write_viewports(w.input, listed);
 }
 
 gui::FullOutput Runner::pass(Window& w, const std::function<void(const gui::Context&)>& ui) {
   fill_input(w);
   gui::RawInput input = std::move(w.input);
-  w.input = gui::RawInput{};
+  w.input = gui::take_spare_input();
   w.input.modifiers = input.modifiers;
   w.input.focused = input.focused;
   const float zoom = next_zoom();

@@ -8,6 +8,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_notation/notation.hpp>
 
+#include "gui/spare_input.hpp"
 #include "gui/storage.hpp"
 #include "interact_internal.hpp"
 
@@ -25,6 +26,11 @@ constexpr float KEYBOARD_ZOOM_STEP = 1.1F;
 // the nodes it already has, so a steady frame allocates nothing for it. A run inside a pass takes
 // another one.
 thread_local std::vector<RawInput> kept_rerun_inputs;
+
+// Inputs passes consumed, for the next inputs to write over; a few suffice for a frame of a few
+// viewports and its reruns.
+constexpr std::size_t SPARE_INPUTS = 8;
+thread_local std::vector<RawInput> spare_inputs;
 
 // The contexts whose lock this thread holds: taking it again would deadlock, so it stops instead.
 thread_local std::vector<const void*> held_locks;
@@ -154,7 +160,13 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
   bool first = true;
   bool rerun = true;
   while (rerun) {
-    begin_pass(first ? std::move(input) : rerun_input);
+    if (first) {
+      begin_pass(std::move(input));
+    } else {
+      RawInput again = take_spare_input();
+      rerun_input.for_rerun_into(again);
+      begin_pass(std::move(again));
+    }
     if (ui) ui(*this);
     FullOutput pass = end_pass(&rerun);
     if (first) {
@@ -241,6 +253,7 @@ void Context::begin_pass(RawInput input) const {
 
   const auto begin_plugins = plugins_snapshot();
   for (const auto& plugin : *begin_plugins) plugin->on_begin_pass(*this);
+  give_back_input(std::move(input));
 }
 
 FullOutput Context::end_pass(bool* rerun) const {
@@ -589,6 +602,51 @@ void Context::load_memory(const Storage& storage) const {
   }
   auto skipped = write([&](ContextState& s) { return s.memory.data.load_stored(*parsed); });
   if (skipped > 0) LOG.warn("{} stored memory entries cannot be read and were skipped", skipped);
+}
+
+// ---- Spare inputs ----
+
+RawInput take_spare_input() {
+  if (spare_inputs.empty()) return {};
+  RawInput spare = std::move(spare_inputs.back());
+  spare_inputs.pop_back();
+  return spare;
+}
+
+void give_back_input(RawInput&& input) {
+  if (spare_inputs.size() >= SPARE_INPUTS) return;
+  auto nodes = std::move(input.viewports);
+  auto events = std::move(input.events);
+  events.clear();
+  input = RawInput{};
+  input.viewports = std::move(nodes);
+  input.events = std::move(events);
+  spare_inputs.push_back(std::move(input));
+}
+
+void write_viewports(RawInput& input, std::span<const std::pair<ViewportId, ViewportInfo>> viewports) {
+  auto& kept = input.viewports;
+  const auto wanted = [&](ViewportId id) {
+    return std::any_of(viewports.begin(), viewports.end(), [&](const auto& v) { return v.first == id; });
+  };
+  // An id not listed yet takes over the node of one no longer wanted.
+  auto stale = kept.begin();
+  for (const auto& [id, info] : viewports) {
+    if (const auto it = kept.find(id); it != kept.end()) {
+      it->second = info;
+      continue;
+    }
+    while (stale != kept.end() && wanted(stale->first)) ++stale;
+    if (stale == kept.end()) {
+      kept.emplace(id, info);
+      continue;
+    }
+    auto node = kept.extract(stale++);
+    node.key() = id;
+    node.mapped() = info;
+    kept.insert(std::move(node));
+  }
+  std::erase_if(kept, [&](const auto& entry) { return !wanted(entry.first); });
 }
 
 }  // namespace gui

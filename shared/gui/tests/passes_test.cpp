@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/context.hpp"
+#include "gui/spare_input.hpp"
 
 namespace passes_test {
 
@@ -122,6 +124,42 @@ TEST(GuiPasses, AReRunStartsFromItsOwnFramesViewportsWithoutCloseRequestsOrFiles
     EXPECT_TRUE(seen[1].hovered_files.empty());
     EXPECT_TRUE(seen[1].events.empty());
   }
+}
+
+// A frame's input goes back for a later frame to write over: its viewports' nodes are reused, and
+// a window that closed gives its node to one that opened.
+TEST(GuiPasses, APassHandsItsInputBackForALaterInputToWriteOver) {
+  const auto child = ViewportId(gui::Id::make("settings window"));
+  const auto other = ViewportId(gui::Id::make("about window"));
+  for (int i = 0; i < 16; ++i) (void)gui::take_spare_input();  // what earlier tests left on this thread
+  Context ctx;
+  RawInput in;
+  in.time = 1.0;
+  in.viewports = {{ViewportId::ROOT, {.title = "Launcher"}}, {child, {.parent = ViewportId::ROOT, .title = "Settings"}}};
+  in.events.emplace_back(gui::event::Text{"typed"});
+  const gui::ViewportInfo* root_node = &in.viewports.at(ViewportId::ROOT);
+  const gui::ViewportInfo* child_node = &in.viewports.at(child);
+  (void)ctx.run(std::move(in), [](const Context&) {});
+
+  RawInput spare = gui::take_spare_input();
+  EXPECT_TRUE(spare.events.empty());
+  EXPECT_FALSE(spare.time);
+  ASSERT_EQ(spare.viewports.size(), 2U);
+  EXPECT_EQ(&spare.viewports.at(ViewportId::ROOT), root_node);
+
+  using Listed = std::pair<ViewportId, gui::ViewportInfo>;
+  const Listed next[] = {{ViewportId::ROOT, {.title = "Launcher 2"}}, {other, {.parent = ViewportId::ROOT, .title = "About"}}};
+  gui::write_viewports(spare, next);
+  EXPECT_EQ(spare.viewports, (std::map<ViewportId, gui::ViewportInfo>(std::begin(next), std::end(next))));
+  EXPECT_EQ(&spare.viewports.at(ViewportId::ROOT), root_node);
+  EXPECT_EQ(&spare.viewports.at(other), child_node) << "the node of the window that closed";
+
+  const Listed more[] = {{child, {.title = "Settings"}}, {ViewportId::ROOT, {}}, {other, {}}};
+  gui::write_viewports(spare, more);
+  EXPECT_EQ(spare.viewports, (std::map<ViewportId, gui::ViewportInfo>(std::begin(more), std::end(more))));
+  gui::write_viewports(spare, {});
+  EXPECT_TRUE(spare.viewports.empty());
+  EXPECT_FALSE(gui::take_spare_input().viewports.contains(other)) << "the input was taken once";
 }
 
 TEST(GuiPasses, TheNumberOfPassesFollowsDiscardsAndTheLimit) {

@@ -6,6 +6,9 @@
 #include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <gui/spare_input.hpp>
 
 #include <tovrin_ui_contract/runtime/cursor.hpp>
 #include <tovrin_ui_contract/runtime/drag.hpp>
@@ -90,12 +93,34 @@ class PassSteps final : public gui::Plugin {
   }
 };
 
-gui::RawInput input_for(gui::ViewportId id, std::optional<gui::ViewportId> parent, double time, gui::Vec2 screen) {
-  gui::RawInput in;
+using ViewportList = std::vector<std::pair<gui::ViewportId, gui::ViewportInfo>>;
+
+// Adds a viewport to the list, or with `over` writes over the one listed under its id.
+void put(ViewportList& list, gui::ViewportId id, gui::ViewportInfo info, bool over) {
+  for (auto& [listed, was] : list) {
+    if (listed != id) continue;
+    if (over) was = std::move(info);
+    return;
+  }
+  list.emplace_back(id, std::move(info));
+}
+
+// A frame's input for viewport `id`, listing it and the open windows. The input is one a pass
+// handed back and the list keeps its room, so a steady frame allocates nothing for either.
+gui::RawInput input_for(gui::ViewportId id, std::optional<gui::ViewportId> parent, double time, gui::Vec2 screen,
+                        const std::vector<gui::ViewportId>& open) {
+  thread_local ViewportList list;
+  gui::RawInput in = gui::take_spare_input();
   in.viewport_id = id;
   in.time = time;
   in.screen_rect = gui::Rect::from_min_size({0, 0}, screen);
-  in.viewports[id] = gui::ViewportInfo{.parent = parent, .inner_rect = in.screen_rect, .outer_rect = in.screen_rect};
+  list.clear();
+  put(list, id, gui::ViewportInfo{.parent = parent, .inner_rect = in.screen_rect, .outer_rect = in.screen_rect}, true);
+  // A root frame lists its open windows over anything listed; a window's own frame keeps its own.
+  const bool root = id == gui::ViewportId::ROOT;
+  if (!root) put(list, gui::ViewportId::ROOT, gui::ViewportInfo{}, false);
+  for (auto open_id : open) put(list, open_id, gui::ViewportInfo{.parent = gui::ViewportId::ROOT}, root);
+  gui::write_viewports(in, list);
   return in;
 }
 
@@ -112,10 +137,8 @@ Harness::Harness(Runtime runtime)
   ctx_.set_immediate_viewport_renderer([this](const gui::Context& c, gui::ImmediateViewport& vp) {
     if (std::find(open_.begin(), open_.end(), vp.id) == open_.end()) return;
     // As a platform does, every window's input lists every open window.
-    auto in = input_for(vp.id, vp.parent, *now_, screen_);
+    auto in = input_for(vp.id, vp.parent, *now_, screen_, open_);
     in.max_texture_side = max_texture_side_;
-    in.viewports.emplace(gui::ViewportId::ROOT, gui::ViewportInfo{});
-    for (auto id : open_) in.viewports.emplace(id, gui::ViewportInfo{.parent = gui::ViewportId::ROOT});
     (void)c.run(std::move(in), vp.ui);
   });
   if (runtime == Runtime::Installed) install_runtime(test_spec());
@@ -162,9 +185,8 @@ void Harness::open_viewport(gui::ViewportId id) {
 void Harness::close_viewport(gui::ViewportId id) { std::erase(open_, id); }
 
 gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events) {
-  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_);
+  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_, open_);
   in.max_texture_side = max_texture_side_;
-  for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
   return run(std::move(in), ui);
 }
@@ -181,9 +203,8 @@ std::string Harness::tree() const {
 gui::FullOutput Harness::frame_with_files(const std::function<void(const gui::Context&)>& ui,
                                           std::vector<gui::Event> events, std::vector<gui::HoveredFile> hovered,
                                           std::vector<gui::DroppedFile> dropped) {
-  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_);
+  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_, open_);
   in.max_texture_side = max_texture_side_;
-  for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
   in.hovered_files = std::move(hovered);
   in.dropped_files = std::move(dropped);

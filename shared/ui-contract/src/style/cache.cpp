@@ -1,5 +1,6 @@
 #include "tovrin_ui_contract/style/cache.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 #include <tovrin_hash/siphash13.hpp>
@@ -45,20 +46,18 @@ void StyleCache::note_env(std::uint64_t env, std::uint64_t pass) {
 
 void StyleCache::sweep(std::uint64_t pass) {
   last_sweep_ = pass;
-  absl::flat_hash_map<std::uint64_t, std::uint64_t> kept;
-  for (const auto& [env, seen] : env_seen_) {
-    if (seen + STALE_AFTER_PASSES > pass) kept.emplace(env, seen);
-  }
-  if (kept.size() == env_seen_.size()) return;
+  const auto stale = [pass](const auto& seen) { return seen.second + STALE_AFTER_PASSES <= pass; };
+  // Pruned in place: a steady window finds nothing stale and so builds nothing.
+  if (std::none_of(env_seen_.begin(), env_seen_.end(), stale)) return;
+  absl::erase_if(env_seen_, stale);
   for (auto it = entries_.begin(); it != entries_.end();) {
-    std::erase_if(it->second, [&kept](const Entry& e) { return !kept.contains(e.env_key); });
+    std::erase_if(it->second, [this](const Entry& e) { return !env_seen_.contains(e.env_key); });
     if (it->second.empty()) {
       entries_.erase(it++);
     } else {
       ++it;
     }
   }
-  env_seen_ = std::move(kept);
 }
 
 std::shared_ptr<const look::StyleView> StyleCache::lookup(const Query& q, std::uint64_t bucket, std::uint64_t pass) {

@@ -201,9 +201,17 @@ SurfaceSlot SurfaceSlot::reserve(const gui::Ui& ui, bool clip_to_content) {
 
 void SurfaceSlot::paint(const tovrin_theme::tokens::Tokens& tokens, style::surface::SurfaceKind kind, gui::Rect rect,
                         bool mirrored) const {
-  auto shapes = style::surface::surface_style(tokens, kind)
-                    .shapes(std::nullopt, rect, Corners::All, mirrored, painter.pixels_per_point());
-  fit_to_frame(painter.ctx(), painter.layer_id(), shapes);
+  // Built in a list that keeps its room and moved into recycled storage: a body paints its surface
+  // every pass.
+  thread_local std::vector<gui::Shape> built;
+  built.clear();
+  style::surface::surface_style(tokens, kind)
+      .append_shapes(built, std::nullopt, rect, Corners::All, mirrored, painter.pixels_per_point());
+  fit_to_frame(painter.ctx(), painter.layer_id(), built);
+  gui::Shapes shapes;
+  shapes.reserve(built.size());
+  for (gui::Shape& s : built) shapes.push_back(std::move(s));
+  built.clear();
   painter.set(index, gui::Shape{gui::shape::List{std::move(shapes)}});
 }
 

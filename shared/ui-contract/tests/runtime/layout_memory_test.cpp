@@ -284,20 +284,28 @@ TEST(LayoutMemoryScopes, AServedRunMatchesTheMeasuresReportsAndBackstopsWithinTh
     std::vector<float> run_reports;
     gui::Vec2 run_backstop;
     bool changed;
+    // Contributed inside a boundary the run opens: applied, but never part of the measure.
+    std::vector<float> bounded_reports = {};
   } cases[] = {
       {"same", {10.0F}, {20, 20}, false},
       {"near duplicate dropped", {10.0F, 10.1F}, {20, 20}, false},
       {"report moved", {10.3F}, {20, 20}, true},
       {"report missing", {}, {20, 20}, true},
+      {"report added", {10.0F, 30.0F}, {20, 20}, true},
       {"backstop moved", {10.0F}, {20, 20.5F}, true},
+      {"a boundary's reports left out", {10.0F}, {20, 20}, false, {30.0F, 40.0F}},
   };
   for (const auto& c : cases) {
     tovrin_ui_testing::Harness h;
     h.ctx().set_zoom_factor(2.0F);
     int applied = 0;
-    auto full_run = [&](const gui::Context& ctx, const std::vector<float>& reports, gui::Vec2 back) {
+    auto full_run = [&](const gui::Context& ctx, const std::vector<float>& reports, gui::Vec2 back,
+                        const std::vector<float>& bounded = {}) {
       open_content(ctx, C, frame::facts(ctx).pass, false);
       for (float r : reports) contribute(ctx, std::make_shared<Report>(5, r, &applied));
+      boundary(ctx, [&] {
+        for (float r : bounded) contribute_value(ctx, Report(6, r, &applied));
+      });
       backstop(ctx, L, back);
       measure::measuring(ctx, [&] { backstop(ctx, L, {999, 999}); });  // ignored while measuring
       close_content(ctx, tolerance(ctx), frame::facts(ctx).frame);
@@ -319,12 +327,13 @@ TEST(LayoutMemoryScopes, AServedRunMatchesTheMeasuresReportsAndBackstopsWithinTh
       if (ctx.current_pass_index() != 0) return;
       measure::measuring(ctx, [&] { served = kept_serves(ctx, C, 0); });
       const std::uint64_t before = discards(ctx);
-      full_run(ctx, c.run_reports, c.run_backstop);
+      full_run(ctx, c.run_reports, c.run_backstop, c.bounded_reports);
       asked = discards(ctx) - before;
       changed = on_entries(ctx, [](Entries& e) noexcept { return e.kept.at(C).changed; });
     });
     EXPECT_TRUE(served) << c.name;
-    EXPECT_EQ(applied, 2 + static_cast<int>(c.run_reports.size())) << c.name;  // serving applied it again
+    // Serving applied the measure's report again.
+    EXPECT_EQ(applied, 2 + static_cast<int>(c.run_reports.size() + c.bounded_reports.size())) << c.name;
     EXPECT_EQ(changed.has_value(), c.changed) << c.name;
     EXPECT_EQ(asked > 0, c.changed) << c.name;
   }

@@ -116,8 +116,11 @@ void BM_SteadyFrameOfSliderFields(benchmark::State& state) {
     slider_fields(h, count, in_group);
   }
   sweeps = 0;
-  const tovrin_test_support::allocations::PerIteration allocs(state);
-  for (auto _ : state) slider_fields(h, count, in_group);
+  {
+    // Ended before the sweeps counter is added, whose entry would count as the frames' allocations.
+    const tovrin_test_support::allocations::PerIteration allocs(state);
+    for (auto _ : state) slider_fields(h, count, in_group);
+  }
   state.counters["sweeps_per_frame"] =
       benchmark::Counter(static_cast<double>(sweeps), benchmark::Counter::kAvgIterations);
 }

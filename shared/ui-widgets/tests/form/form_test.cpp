@@ -136,6 +136,42 @@ TEST(FormGroup, RowsStartTheirControlsAtOneX) {
   EXPECT_FLOAT_EQ(empty->height(), 0.0F);
 }
 
+// Steady frames of stacked slider fields, and of a row holding an inline one, run one pass each and
+// serve the group's kept measure: what the fields' children contribute while painted is no part of
+// the measure, so it never makes the kept measure look changed.
+TEST(FormGroup, SteadyFramesOfSliderFieldsRunOnePass) {
+  namespace sf = tovrin_ui_widgets::form::slider_field;
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  double values[] = {400.0, 87.5, 14.0, 36.0};
+  const char* labels[] = {"Weight", "Width", "Optical size"};
+  for (int frame = 0; frame < 8; ++frame) {
+    int sweeps = 0;
+    h.advance(0.05);
+    const gui::FullOutput out = h.frame([&](const gui::Context& c) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(c, [&](gui::Ui& page) {
+        (void)FieldGroup{}.id(gui::Id::make("group")).show(page, [&](gui::Ui& g, BodyCx&) {
+          if (g.is_sizing_pass()) ++sweeps;
+          for (int i = 0; i < 3; ++i) {
+            sf::SliderField f(Label::text(labels[i]), contract::values::Bind<double>::value(values[i]), 8.0, 900.0);
+            f.reset = 40.0;
+            (void)std::move(f).id(gui::Id::make("stacked").with(i)).show(g);
+          }
+          (void)Field(Label::text("Size")).id(gui::Id::make("size row")).show(g, [&](gui::Ui& b, BodyCx&) {
+            sf::SliderField f(Label::text("Size"), contract::values::Bind<double>::value(values[3]), 12.0, 120.0);
+            f.inline_ = true;
+            (void)std::move(f).id(gui::Id::make("size")).show(b);
+          });
+        });
+      });
+    });
+    if (frame < 2) continue;
+    EXPECT_EQ(out.platform_output.num_completed_passes, 1U) << "frame " << frame;
+    EXPECT_TRUE(out.platform_output.request_discard_reasons.empty()) << "frame " << frame;
+    EXPECT_EQ(sweeps, 0) << "frame " << frame;
+  }
+}
+
 // A row whose settings name no label still runs, with an empty side label.
 TEST(FormField, ARowWithoutALabelInItsSettingsRuns) {
   tovrin_ui_testing::Harness h;

@@ -407,7 +407,14 @@ void detail::contribute_shown(const gui::Context& ctx, const Contribution& contr
   const auto report = contribution.report();
   if (!report) return;
   here(ctx, [&](Entries& e) noexcept {
-    if (!e.scopes.empty() && e.scopes.back().transcript) e.scopes.back().reports.push_back(*report);
+    if (e.scopes.empty() || !e.scopes.back().transcript) return;
+    Scope& s = e.scopes.back();
+    // A boundary opened inside the scope kept its contributions out of the measure the scope is
+    // checked against, so they are no part of what the full run must report again.
+    for (std::size_t i = s.opens_at; i < e.opens.size(); ++i) {
+      if (std::holds_alternative<open::Boundary>(e.opens[i])) return;
+    }
+    s.reports.push_back(*report);
   });
 }
 

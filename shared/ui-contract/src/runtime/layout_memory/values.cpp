@@ -191,6 +191,7 @@ void open_content(const gui::Context& ctx, gui::Id id, std::uint64_t pass, bool 
     }
     s.id = id;
     s.closed = id == gui::Id{} || closed;
+    s.opens_at = e.opens.size();
     if (id != gui::Id{}) {
       if (const auto t = e.transcripts.find(id); t != e.transcripts.end()) {
         s.transcript = t->second;
@@ -235,6 +236,7 @@ void close_content(const gui::Context& ctx, float tolerance, std::uint64_t frame
     s.kept_transcript.reset();
     s.id = gui::Id{};
     s.closed = false;
+    s.opens_at = 0;
     e.spare_scopes.push_back(std::move(s));
   });
 }

@@ -116,6 +116,7 @@ struct Scope {
   gui::Id id{};  // 0 for none
   TranscriptRef transcript{};       // served in this pass: the run is checked against it
   TranscriptRef kept_transcript{};  // measured afresh in this pass: the run records backstops into it
+  std::size_t opens_at = 0;         // the opens when the scope opened: boundaries past it hide reports
   bool closed = false;
 };
 
