@@ -4,12 +4,10 @@
 // accessibility off only the runtime's bookkeeping runs; with it on, the tree update is built too.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -17,21 +15,6 @@
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -71,9 +54,9 @@ struct Grid {
     rt::pass_state::hold(ctx);
     // Cards are reported last row first, so ordering has work to do.
     for (int i = CARDS - 1; i >= 0; --i) {
-      const long before = allocations.load();
+      const long before = tovrin_test_support::allocations::count();
       ctx.register_access_parent(ids[static_cast<std::size_t>(i)], grid);
-      toolkit_allocs += allocations.load() - before;
+      toolkit_allocs += tovrin_test_support::allocations::count() - before;
       request.node = ids[static_cast<std::size_t>(i)];
       request.text = names[static_cast<std::size_t>(i)];
       request.access.set_position->index = static_cast<std::size_t>(i);
@@ -91,9 +74,9 @@ struct Grid {
     rt::toolkit::access::order_children(ctx);
     rt::frame::pop_running(ctx);
     rt::pass_state::release(ctx);
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     benchmark::DoNotOptimize(ctx.end_pass());
-    toolkit_allocs += allocations.load() - before;
+    toolkit_allocs += tovrin_test_support::allocations::count() - before;
   }
 };
 
@@ -103,9 +86,9 @@ void run(benchmark::State& state, bool accessible) {
   long counted = 0;
   g.toolkit_allocs = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     g.run_pass();
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
   }
   state.counters["allocs_per_pass"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
   state.counters["toolkit_allocs_per_pass"] =

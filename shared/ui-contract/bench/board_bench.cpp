@@ -3,14 +3,12 @@
 // events. A cache hit and a wake with nothing changed must allocate nothing.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -30,38 +28,12 @@
 
 namespace {
 
-std::atomic<long> board_allocations{0};
-[[gnu::noinline]] void board_release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  board_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { board_release(p); }
-void operator delete(void* p, std::size_t) noexcept { board_release(p); }
-
-namespace {
-
 namespace rt = tovrin_ui_contract::runtime;
 namespace commands = rt::commands;
 namespace registry = commands::registry;
 namespace board = commands::board;
 
-class Allocs {
- public:
-  explicit Allocs(benchmark::State& state) : state_(state), start_(board_allocations.load()) {}
-  ~Allocs() {
-    state_.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(board_allocations.load() - start_),
-                                                            benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& state_;
-  long start_;
-};
+using Allocs = tovrin_test_support::allocations::PerIteration;
 
 constexpr std::size_t COMMANDS = 1000;
 

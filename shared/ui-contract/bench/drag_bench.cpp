@@ -4,14 +4,12 @@
 // allocations per iteration; warm passes should make none.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/drag.hpp"
@@ -21,21 +19,6 @@
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toggle_sweep.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -82,7 +65,7 @@ void BM_DragEndPass500Targets(benchmark::State& state) {
   const auto pass = [&] {
     p.begin({gui::event::PointerMoved{{101, 101}}});
     won = won && rt::drag::winning(p.ctx, gui::Id::from_hash(10 + 499), 0);
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     for (int i = 0; i < 500; ++i) {
       const gui::Id owner = gui::Id::from_hash(static_cast<std::uint64_t>(10 + i));
       const float y = static_cast<float>(i) * 4.0F;
@@ -90,7 +73,7 @@ void BM_DragEndPass500Targets(benchmark::State& state) {
                                 rt::drag::DropOperation::Move, nullptr, false, false);
     }
     rt::drag::end_pass(p.ctx);
-    const long made = allocations.load() - before;
+    const long made = tovrin_test_support::allocations::count() - before;
     p.end();
     return made;
   };
@@ -119,10 +102,10 @@ void BM_CrossesVisible200Toggles(benchmark::State& state) {
   }
   int crossed = 0;
   const auto run = [&] {
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     crossed = 0;
     for (const auto& r : toggles) crossed += rt::toggle_sweep::crosses_visible(p.ctx, BASE, r, path) ? 1 : 0;
-    return allocations.load() - before;
+    return tovrin_test_support::allocations::count() - before;
   };
   (void)run();
   long counted = 0;
@@ -155,9 +138,9 @@ void BM_WheelRoutingStep(benchmark::State& state) {
   const auto step = [&] {
     for (const auto& t : takers) rt::wheel::register_taker(p.ctx, t);
     f.now += 0.01;
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     benchmark::DoNotOptimize(rt::wheel::route(p.ctx, f));
-    const long made = allocations.load() - before;
+    const long made = tovrin_test_support::allocations::count() - before;
     benchmark::DoNotOptimize(rt::wheel::take(p.ctx, takers.back().owner));
     return made;
   };

@@ -3,13 +3,10 @@
 // cost. Each reports the heap allocations it makes per iteration.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 #include <gui/painter.hpp>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <tovrin_theme/builtins.hpp>
 
@@ -19,38 +16,12 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-
-namespace {
-
 namespace prim = tovrin_ui_contract::primitives;
 using prim::icon::IconTints;
 using prim::icon::SvgIcon;
 using tovrin_ui_contract::runtime::theme::svg_set::IconSet;
 
-class Allocs {
- public:
-  explicit Allocs(benchmark::State& state) : state_(state), start_(allocations.load()) {}
-  ~Allocs() {
-    state_.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocations.load() - start_),
-                                                            benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& state_;
-  long start_;
-};
+using Allocs = tovrin_test_support::allocations::PerIteration;
 
 const tovrin_ui_contract::runtime::theme::tokens::UiTokens& bench_tokens() {
   static const auto t = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {},

@@ -24,7 +24,11 @@ namespace rt = tovrin_ui_contract::runtime;
 namespace body = tovrin_ui_contract::layout::body;
 using rt::env::Env;
 
-constexpr std::array<body::Track, 4> TRACKS{{{0, 0.0F}, {1, 80.0F}, {4, 2.0F}, {4, 1.0F}}};
+using body::TrackKind;
+constexpr std::array<body::Track, 4> TRACKS{{{TrackKind::Content, 0.0F},
+                                             {TrackKind::Exact, 80.0F},
+                                             {TrackKind::Fraction, 2.0F},
+                                             {TrackKind::Fraction, 1.0F}}};
 
 struct Shape {
   body::BodyLayout layout;
