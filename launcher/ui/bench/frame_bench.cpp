@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gui/context.hpp>
 #include <gui/headless.hpp>
+#include <gui/spare_input.hpp>
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/framework.hpp>
@@ -88,15 +90,21 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false) {
     surface = std::move(*made);
   }
   double time = 0.0;
+  // What queueing the toasts allocates is the frames' input, not the frames'.
+  long queueing = 0;
   const auto run = [&] {
     // Four toasts on screen in every frame.
+    const long before = tovrin_test_support::allocations::count();
     for (std::size_t i = window->toasts.size() + window->toast_queue.size(); i < 4; ++i) {
       window->queue_toast("Something happened to an app.", palevo_launcher_ui::app::ToastKind::Info);
     }
-    gui::RawInput in;
+    queueing += tovrin_test_support::allocations::count() - before;
+    // As the platform layer does: the input the last pass handed back, its viewports written over.
+    gui::RawInput in = gui::take_spare_input();
     in.time = time += 0.016;
     in.screen_rect = gui::Rect::from_min_size({0, 0}, {FRAME_W, FRAME_H});
-    in.viewports[gui::ViewportId::ROOT] = {};
+    const std::pair<gui::ViewportId, gui::ViewportInfo> root{gui::ViewportId::ROOT, {}};
+    gui::write_viewports(in, {&root, 1});
     // The framework's pass around the frame, with its input handed in first as the shell does.
     if (framework) window->raw_input(ctx, in);
     const auto out = ctx.run(std::move(in), [&](const gui::Context& c) {
@@ -106,8 +114,15 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false) {
     if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
   };
   for (int i = 0; i < 4; ++i) run();  // fonts, pictures and areas settle
-  const tovrin_test_support::allocations::PerIteration counted(state);
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    for (int i = 0; i < 200; ++i) run();
+  }
+  queueing = 0;
+  const long start = tovrin_test_support::allocations::count();
   for (auto _ : state) run();
+  const long made = tovrin_test_support::allocations::count() - start - queueing;
+  state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
 }
 
 void BM_WholeFrameLayout(benchmark::State& state) { whole_frame(state, false); }
