@@ -82,6 +82,27 @@ struct Asked {
   bool fonts = false;
 };
 
+using Stage = tovrin_ui_contract::runtime::memory::MemoryStage;
+using RowFn = std::function<PickerRow(const std::size_t&, contract::cx::item::ItemCx&)>;
+
+// An engine of the picker over `items` in `ui`'s pass: its run read and its extent taken for `rect`,
+// then `then` before its stage is written back. Gives the extent.
+gui::Vec2 run_engine(gui::Ui& ui, Picker& p, const RowFn& make, const Source& items,
+                     const tovrin_ui_contract::runtime::env::Env& env, gui::Rect rect,
+                     const std::function<void(Engine&, Stage&)>& then) {
+  // The adapter keeps a reference to the row function: it lives as long as the run.
+  items::CollectionAdapter<Picker> adapter(p, make);
+  Engine engine(items, adapter);
+  Stage stage(ui.ctx(), ID, ID, false);
+  engine.read_run(ui.ctx(), ID, false, stage, env);
+  contract::props::Common common;
+  const contract::run::MeasuringInputs inputs{ID, &ui, &env, {}, &common, std::nullopt, rect};
+  const gui::Vec2 size = engine.pass_extent_of(inputs, stage);
+  then(engine, stage);
+  std::move(stage).write_back();
+  return size;
+}
+
 // The extent of one run of the picker over `items` at `rect`.
 Extent extent_of(const Picker& picker, const Source& items, gui::Rect rect, const std::function<void(const Engine&)>& check = {},
                  const Asked& how = {}) {
@@ -99,30 +120,24 @@ Extent extent_of(const Picker& picker, const Source& items, gui::Rect rect, cons
         env.local_mut().inherited_mut().values.set(contract::overlay::props::LayerFloor{*how.floor});
         env.local_mut().recompute_key();
       }
-      // The adapter keeps a reference to the row function: it lives as long as the run.
-      const auto make = [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+      const RowFn make = [&](const std::size_t& k, contract::cx::item::ItemCx&) {
         ++out.built;
         PickerRow r;
         if (k < how.sizes.size()) r.size = how.sizes[k];
         return r;
       };
-      items::CollectionAdapter<Picker> adapter(p, make);
-      Engine engine(items, adapter);
-      tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, ID, ID, false);
-      engine.read_run(ctx, ID, false, stage, env);
-      contract::props::Common common;
-      const contract::run::MeasuringInputs inputs{ID, &ui, &env, {}, &common, std::nullopt, rect};
-      out.size = engine.pass_extent_of(inputs, stage);
-      for (const gui::Rect& at : how.again) {
-        const contract::run::MeasuringInputs later{ID, &ui, &env, {}, &common, std::nullopt, at};
-        (void)engine.pass_extent_of(later, stage);
-      }
-      out.metrics = items::row_metrics(env.inherited().tokens.get(), 1.0F);
-      out.pad = engine.pad(env.inherited().tokens.get());
-      if (const auto m = lm::measured(ctx, items::measure::largest_key(ID))) out.largest = m->pair_b;
-      if (const auto m = lm::measured(ctx, items::measure::total_key(ID))) out.total = m->pair_b.x;
-      if (check) check(engine);
-      std::move(stage).write_back();
+      out.size = run_engine(ui, p, make, items, env, rect, [&](Engine& engine, Stage& stage) {
+        contract::props::Common common;
+        for (const gui::Rect& at : how.again) {
+          const contract::run::MeasuringInputs later{ID, &ui, &env, {}, &common, std::nullopt, at};
+          (void)engine.pass_extent_of(later, stage);
+        }
+        out.metrics = items::row_metrics(env.inherited().tokens.get(), 1.0F);
+        out.pad = engine.pad(env.inherited().tokens.get());
+        if (const auto m = lm::measured(ctx, items::measure::largest_key(ID))) out.largest = m->pair_b;
+        if (const auto m = lm::measured(ctx, items::measure::total_key(ID))) out.total = m->pair_b.x;
+        if (check) check(engine);
+      });
     });
   });
   return out;
@@ -491,27 +506,21 @@ Content content_of(const Picker& picker, const Source& items, gui::Rect rect, co
       env.local_mut().surface_kind = surface;
       env.local_mut().recompute_key();
       if (env.inherited().tokens) c.tokens = env.inherited().tokens->tokens;
-      const auto make = [](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; };
-      items::CollectionAdapter<Picker> adapter(p, make);
-      Engine engine(items, adapter);
-      tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, ID, ID, false);
-      engine.read_run(ctx, ID, false, stage, env);
-      contract::props::Common common;
-      const contract::run::MeasuringInputs inputs{ID, &ui, &env, {}, &common, std::nullopt, rect};
-      (void)engine.pass_extent_of(inputs, stage);
-      if (before) before(engine);
-      contract::CxCore core{ctx};
-      core.env = &env;
-      core.stage = &stage;
-      core.rect = rect;
-      core.content_rect = rect;
-      const bool asked_before = ctx.repaint_delay(ctx.viewport_id()) == gui::Duration::zero();
-      tovrin_ui_testing::open_journal_frame(ctx);
-      engine.content(core, ui);
-      c.unsettled = tovrin_ui_testing::close_journal_frame(ctx).unsettled;
-      c.repaint = !asked_before && ctx.repaint_delay(ctx.viewport_id()) == gui::Duration::zero();
-      c.scroll_y = engine.record().scroll_y;
-      std::move(stage).write_back();
+      const RowFn make = [](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; };
+      (void)run_engine(ui, p, make, items, env, rect, [&](Engine& engine, Stage& stage) {
+        if (before) before(engine);
+        contract::CxCore core{ctx};
+        core.env = &env;
+        core.stage = &stage;
+        core.rect = rect;
+        core.content_rect = rect;
+        const bool asked_before = ctx.repaint_delay(ctx.viewport_id()) == gui::Duration::zero();
+        tovrin_ui_testing::open_journal_frame(ctx);
+        engine.content(core, ui);
+        c.unsettled = tovrin_ui_testing::close_journal_frame(ctx).unsettled;
+        c.repaint = !asked_before && ctx.repaint_delay(ctx.viewport_id()) == gui::Duration::zero();
+        c.scroll_y = engine.record().scroll_y;
+      });
     });
   });
   return c;
