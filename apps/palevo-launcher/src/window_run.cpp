@@ -35,6 +35,15 @@ int failure_dialog(std::string_view error, const launcher::Launcher& launcher, c
   return 1;
 }
 
+// Whether the session names a display a message box could show on.
+bool display_named() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 std::optional<palevo_launcher_ui::settings::Settings> stored_settings(const std::filesystem::path& path) {
   auto file = settings_file::RonFile::read(path);
   return palevo_launcher_ui::settings::read_from(file);
@@ -88,7 +97,9 @@ Seams Seams::system() {
   Seams seams;
   seams.relaunch = relaunch_self;
   seams.dialog = [](const std::string& title, const std::string& text) {
-    // Without a display this fails, and there is nobody to tell.
+    // Without a display there is nobody to tell; and the toolkit's box would fork this threaded
+    // process only to fail in the child, which can stop on a lock another thread held.
+    if (!display_named()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
   };
   seams.system_lang = palevo_launcher_ui::i18n::detect::system_lang;
