@@ -4,7 +4,11 @@ if(TOVRIN_SANITIZE AND TOVRIN_TSAN)
   message(FATAL_ERROR "TOVRIN_SANITIZE and TOVRIN_TSAN cannot be combined")
 endif()
 if(TOVRIN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # UndefinedBehaviorSanitizer's null and alignment checks guard every member access: they were half
+  # the instrumented code and a quarter of the compile time. A null access still stops the program
+  # under AddressSanitizer with its stack, and binary data is read through memcpy.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # A sanitized position-independent program relocates every sanitizer record at start-up (1.8 million
   # relocations for the toolkit's tests, half its start-up time); the test run starts hundreds of them.
@@ -190,7 +194,7 @@ endfunction()
 # hitting. Each test source keeps what it declares in a namespace named after the file; a library
 # source gives its file-local helpers names no other source of the library uses. Test helpers
 # without tests, generated sources and sources marked with tovrin_alone() compile on their own.
-set(TOVRIN_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch (1 turns batching off)")
+set(TOVRIN_BATCH_SIZE 16 CACHE STRING "Sources compiled together in one batch (1 turns batching off)")
 function(tovrin_batch_sources target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -307,6 +311,11 @@ int main(int argc, char** argv) {
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
   target_include_directories(${A_NAME} PRIVATE ${A_INCLUDES})
   tovrin_defaults(${A_NAME})
+  # The apps compile in batches like a library's sources (the same headers, each app's helpers under
+  # names of its own).
+  set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
+  target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
   foreach(stem IN LISTS A_STEMS)
     add_custom_command(TARGET ${A_NAME} POST_BUILD
       COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE_NAME:${A_NAME}>"

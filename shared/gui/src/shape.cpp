@@ -11,15 +11,15 @@ std::uint8_t scale_channel(std::uint8_t c, float f) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(static_cast<float>(c) * f), 0L, 255L));
 }
 
-Rect union_of(Rect a, Rect b) {
+Rect bounds_union(Rect a, Rect b) {
   return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
 }
 
-Rect expand(Rect r, float amount) { return {{r.min.x - amount, r.min.y - amount}, {r.max.x + amount, r.max.y + amount}}; }
+Rect grown_by(Rect r, float amount) { return {{r.min.x - amount, r.min.y - amount}, {r.max.x + amount, r.max.y + amount}}; }
 
 Rect points_bounds(std::span<const Pos2> points) {
   Rect r = Rect::nothing();
-  for (auto p : points) r = union_of(r, {p, p});
+  for (auto p : points) r = bounds_union(r, {p, p});
   return r;
 }
 
@@ -61,7 +61,7 @@ void Mesh::translate(Vec2 delta) {
 
 Rect Mesh::bounds() const {
   Rect r = Rect::nothing();
-  for (const auto& v : vertices) r = union_of(r, {v.pos, v.pos});
+  for (const auto& v : vertices) r = bounds_union(r, {v.pos, v.pos});
   return r;
 }
 
@@ -74,24 +74,24 @@ gui::Rect Shape::visual_bounding_rect() const {
     gui::Rect operator()(const shape::Noop&) const { return gui::Rect::nothing(); }
     gui::Rect operator()(const shape::List& l) const {
       gui::Rect r = gui::Rect::nothing();
-      for (const auto& s : l.shapes) r = union_of(r, s.visual_bounding_rect());
+      for (const auto& s : l.shapes) r = bounds_union(r, s.visual_bounding_rect());
       return r;
     }
     gui::Rect operator()(const shape::Rect& r) const {
       float grow = r.blur_width * 0.5F;
       if (r.stroke_kind == StrokeKind::Outside) grow += r.stroke.width;
       if (r.stroke_kind == StrokeKind::Middle) grow += r.stroke.width * 0.5F;
-      return expand(r.rect, grow);
+      return grown_by(r.rect, grow);
     }
     gui::Rect operator()(const shape::Circle& c) const {
-      return expand({c.center, c.center}, c.radius + c.stroke.width * 0.5F);
+      return grown_by({c.center, c.center}, c.radius + c.stroke.width * 0.5F);
     }
     gui::Rect operator()(const shape::LineSegment& l) const {
-      return expand(points_bounds(std::array<Pos2, 2>{l.from, l.to}), l.stroke.width * 0.5F);
+      return grown_by(points_bounds(std::array<Pos2, 2>{l.from, l.to}), l.stroke.width * 0.5F);
     }
     gui::Rect operator()(const shape::Path& p) const {
       const float w = p.stroke.kind == StrokeKind::Middle ? p.stroke.width * 0.5F : p.stroke.width;
-      return expand(points_bounds(p.points), w);
+      return grown_by(points_bounds(p.points), w);
     }
     gui::Rect operator()(const shape::Text& t) const {
       if (!t.galley) return gui::Rect::nothing();

@@ -23,7 +23,7 @@ constexpr double REPEAT_EVERY = 0.06;
 
 constexpr tovrin_i18n::words::Word MIXED = set::word("textField.mixed", "Mixed");
 constexpr tovrin_i18n::words::Word AUTOMATIC = set::word("textField.automatic", "Auto");
-constexpr std::string_view EM_DASH = "\u2014";
+constexpr std::string_view EMPTY_DASH = "\u2014";
 
 double repeats(double x) {
   if (!(x >= FIRST_REPEAT)) return 0.0;
@@ -323,8 +323,8 @@ std::string NumberProps::derived_text(const std::string& sample, const units::Un
 }
 
 std::optional<Label> NumberProps::placeholder(bool shows_value, std::optional<double> current) const {
-  if (!shows_value) return mixed ? Label::word(MIXED) : Label::of_static(EM_DASH);
-  if ((current && !std::isfinite(*current)) || (!current && percent)) return Label::of_static(EM_DASH);
+  if (!shows_value) return mixed ? Label::word(MIXED) : Label::of_static(EMPTY_DASH);
+  if ((current && !std::isfinite(*current)) || (!current && percent)) return Label::of_static(EMPTY_DASH);
   if (automatic) return Label::word(AUTOMATIC);
   return std::nullopt;
 }
