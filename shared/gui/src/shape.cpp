@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/style.hpp"
+
 namespace gui {
 
 namespace {
@@ -14,8 +16,6 @@ std::uint8_t scale_channel(std::uint8_t c, float f) {
 Rect bounds_union(Rect a, Rect b) {
   return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
 }
-
-Rect grown_by(Rect r, float amount) { return {{r.min.x - amount, r.min.y - amount}, {r.max.x + amount, r.max.y + amount}}; }
 
 Rect points_bounds(std::span<const Pos2> points) {
   Rect r = Rect::nothing();
@@ -81,17 +81,17 @@ gui::Rect Shape::visual_bounding_rect() const {
       float grow = r.blur_width * 0.5F;
       if (r.stroke_kind == StrokeKind::Outside) grow += r.stroke.width;
       if (r.stroke_kind == StrokeKind::Middle) grow += r.stroke.width * 0.5F;
-      return grown_by(r.rect, grow);
+      return expand(r.rect, grow);
     }
     gui::Rect operator()(const shape::Circle& c) const {
-      return grown_by({c.center, c.center}, c.radius + c.stroke.width * 0.5F);
+      return expand({c.center, c.center}, c.radius + c.stroke.width * 0.5F);
     }
     gui::Rect operator()(const shape::LineSegment& l) const {
-      return grown_by(points_bounds(std::array<Pos2, 2>{l.from, l.to}), l.stroke.width * 0.5F);
+      return expand(points_bounds(std::array<Pos2, 2>{l.from, l.to}), l.stroke.width * 0.5F);
     }
     gui::Rect operator()(const shape::Path& p) const {
       const float w = p.stroke.kind == StrokeKind::Middle ? p.stroke.width * 0.5F : p.stroke.width;
-      return grown_by(points_bounds(p.points), w);
+      return expand(points_bounds(p.points), w);
     }
     gui::Rect operator()(const shape::Text& t) const {
       if (!t.galley) return gui::Rect::nothing();
