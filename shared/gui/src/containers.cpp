@@ -27,10 +27,6 @@ bool consume_key(const Context& ctx, Key key) {
 
 std::uint64_t pass_nr(const Context& ctx) { return ctx.cumulative_pass_nr_for(ctx.viewport_id()); }
 
-Rect union_of(Rect a, Rect b) {
-  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
-}
-
 // A click released in this pass that did not end a drag: where it was.
 std::optional<Pos2> click_pos(const Context& ctx) {
   return ctx.input([](const InputState& in) -> std::optional<Pos2> {
@@ -401,7 +397,7 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
                                  {inner_rect.max.x + sp.scroll_bar_inner_margin + sp.scroll_bar_width, inner_rect.max.y}}
                           : Rect{{inner_rect.min.x, inner_rect.max.y + sp.scroll_bar_inner_margin},
                                  {inner_rect.max.x, inner_rect.max.y + sp.scroll_bar_inner_margin + sp.scroll_bar_width}};
-    outer = union_of(outer, track);
+    outer = outer.union_with(track);
     const float track_len = vertical ? track.height() : track.width();
     const float thumb_len =
         std::clamp(track_len * view_len / content_len, std::min(std::max(sp.scroll_handle_min_length, 0.0F), track_len), track_len);

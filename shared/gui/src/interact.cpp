@@ -366,12 +366,8 @@ const Response& Response::on_hover_cursor(CursorIcon icon) const {
 
 Response Response::union_with(const Response& other) const {
   Response r = *this;
-  auto join = [](Rect a, Rect b) {
-    return Rect{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
-                {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
-  };
-  r.widget_.rect = join(widget_.rect, other.widget_.rect);
-  r.widget_.interact_rect = join(widget_.interact_rect, other.widget_.interact_rect);
+  r.widget_.rect = widget_.rect.union_with(other.widget_.rect);
+  r.widget_.interact_rect = widget_.interact_rect.union_with(other.widget_.interact_rect);
   r.widget_.sense |= other.widget_.sense;
   r.widget_.enabled = widget_.enabled || other.widget_.enabled;
   r.widget_.visible = widget_.visible || other.widget_.visible;

@@ -13,13 +13,9 @@ std::uint8_t scale_channel(std::uint8_t c, float f) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(static_cast<float>(c) * f), 0L, 255L));
 }
 
-Rect bounds_union(Rect a, Rect b) {
-  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
-}
-
 Rect points_bounds(std::span<const Pos2> points) {
   Rect r = Rect::nothing();
-  for (auto p : points) r = bounds_union(r, {p, p});
+  for (auto p : points) r = r.union_with({p, p});
   return r;
 }
 
@@ -61,7 +57,7 @@ void Mesh::translate(Vec2 delta) {
 
 Rect Mesh::bounds() const {
   Rect r = Rect::nothing();
-  for (const auto& v : vertices) r = bounds_union(r, {v.pos, v.pos});
+  for (const auto& v : vertices) r = r.union_with({v.pos, v.pos});
   return r;
 }
 
@@ -74,7 +70,7 @@ gui::Rect Shape::visual_bounding_rect() const {
     gui::Rect operator()(const shape::Noop&) const { return gui::Rect::nothing(); }
     gui::Rect operator()(const shape::List& l) const {
       gui::Rect r = gui::Rect::nothing();
-      for (const auto& s : l.shapes) r = bounds_union(r, s.visual_bounding_rect());
+      for (const auto& s : l.shapes) r = r.union_with(s.visual_bounding_rect());
       return r;
     }
     gui::Rect operator()(const shape::Rect& r) const {

@@ -14,10 +14,6 @@ namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 
-Rect union_of(Rect a, Rect b) {
-  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
-}
-
 // A rectangle whose max is never left of or above its min.
 Rect sane(Rect r) {
   r.max.x = std::max(r.max.x, r.min.x);
@@ -187,8 +183,8 @@ void Placer::advance_cursor(float amount) {
 }
 
 void Placer::expand_to_include_rect(Rect rect) {
-  min_rect_ = union_of(min_rect_, rect);
-  max_rect_ = union_of(max_rect_, rect);
+  min_rect_ = min_rect_.union_with(rect);
+  max_rect_ = max_rect_.union_with(rect);
 }
 
 void Placer::set_min_width(float width) {

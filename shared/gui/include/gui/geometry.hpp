@@ -55,6 +55,10 @@ struct Rect {
   constexpr Rect intersect(Rect o) const {
     return {{std::max(min.x, o.min.x), std::max(min.y, o.min.y)}, {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
   }
+  // The smallest rectangle holding both; nothing() leaves the other as it is.
+  constexpr Rect union_with(Rect o) const {
+    return {{std::min(min.x, o.min.x), std::min(min.y, o.min.y)}, {std::max(max.x, o.max.x), std::max(max.y, o.max.y)}};
+  }
   friend constexpr bool operator==(Rect, Rect) = default;
 };
 

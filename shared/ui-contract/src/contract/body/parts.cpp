@@ -49,10 +49,6 @@ bool parts_empty(gui::Rect r) { return !(r.max.x > r.min.x) || !(r.max.y > r.min
 // A NaN or negative measure counts as nothing.
 float parts_sane(float v) { return std::isfinite(v) && v > 0.0F ? v : 0.0F; }
 
-gui::Rect parts_union(gui::Rect a, gui::Rect b) {
-  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
-}
-
 tovrin_behavior::geom::Rect parts_geom(gui::Rect r) { return {{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
 
 // The rectangle of grip `g` inside `f`: a band along an edge between the corner squares, or a
@@ -221,8 +217,8 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
                                        : p.header->role == container::HeaderRole::MoveWindow;
     gui::Rect band = rr.header;
     if (p.header->beside()) {
-      band = parts_union(rr.header, rr.content);
-      if (!parts_empty(rr.end)) band = parts_union(band, rr.end);
+      band = rr.header.union_with(rr.content);
+      if (!parts_empty(rr.end)) band = band.union_with(rr.end);
       band = band.intersect(inner);
     }
     if (movable && !parts_empty(band)) {
