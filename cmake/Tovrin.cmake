@@ -6,9 +6,14 @@ endif()
 if(TOVRIN_SANITIZE)
   # UndefinedBehaviorSanitizer's null and alignment checks guard every member access: they were half
   # the instrumented code and a quarter of the compile time. A null access still stops the program
-  # under AddressSanitizer with its stack, and binary data is read through memcpy.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+  # under AddressSanitizer with its stack, and binary data is read through memcpy. The pointer-overflow
+  # check guards every iterator step against wrapping the address space (a tenth of a library's
+  # compile); a step out of an object still stops at its first access. AddressSanitizer checks each
+  # access with a call into its runtime rather than inline code: the same checks, compiled in a tenth
+  # less time, for a few percent more time in the tests.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow
+                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      --param=asan-instrumentation-with-call-threshold=0)
   add_link_options(-fsanitize=address,undefined)
   # A sanitized position-independent program relocates every sanitizer record at start-up (1.8 million
   # relocations for the toolkit's tests, half its start-up time); the test run starts hundreds of them.
@@ -113,6 +118,7 @@ function(tovrin_test)
     set(units 1)
   endif()
   tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}" ${group} ${units})
+  set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_SIZE ${TOVRIN_TEST_BATCH_SIZE})
   _tovrin_whole_cores_here()
   # Sources added later in the same CMakeLists.txt join the batches too.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
@@ -195,6 +201,9 @@ endfunction()
 # source gives its file-local helpers names no other source of the library uses. Test helpers
 # without tests, generated sources and sources marked with tovrin_alone() compile on their own.
 set(TOVRIN_BATCH_SIZE 16 CACHE STRING "Sources compiled together in one batch (1 turns batching off)")
+# Test sources are compiled at -O0, where a batch's shared headers and instantiations are most of its
+# time: thirty-two to a batch compile in three quarters of the time two batches of sixteen take.
+set(TOVRIN_TEST_BATCH_SIZE 32 CACHE STRING "Test sources compiled together in one batch (1 turns batching off)")
 function(tovrin_batch_sources target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
