@@ -22,11 +22,11 @@ constexpr std::time_t STALE_TEMP_SECONDS = 600;
 
 std::atomic<std::uint64_t> temp_counter{0};
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_cache_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool is_cache_name(std::string_view name) {
   return name.size() == 64 + SUFFIX.size() && name.ends_with(SUFFIX) &&
-         std::all_of(name.begin(), name.begin() + 64, is_hex);
+         std::all_of(name.begin(), name.begin() + 64, is_cache_hex);
 }
 
 bool write_all(int fd, std::string_view bytes) {

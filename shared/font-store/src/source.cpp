@@ -29,7 +29,7 @@ bool is_file_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == ',' ||
          c == '-' || c == '.' || c == '[' || c == ']' || c == '_';
 }
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_commit_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_lower_hex64(std::string_view s) {
   if (s.size() != 64) return false;
   for (char c : s)
@@ -547,7 +547,7 @@ std::expected<index::Index, IndexError> parse(std::string_view bytes, const std:
 
   TRY(check_str("commit", raw.commit));
   bool commit_ok = raw.commit.size() == 40;
-  for (char c : raw.commit) commit_ok = commit_ok && is_hex(c);
+  for (char c : raw.commit) commit_ok = commit_ok && is_commit_hex(c);
   if (!commit_ok) return std::unexpected(invalid(fmt::format("commit `{}` is not 40 hex characters", cut(raw.commit))));
 
   const std::string info_id = raw.source_info ? raw.source_info->id : "";

@@ -12,7 +12,7 @@ namespace gui::access {
 
 namespace {
 
-const tovrin_log::Logger LOG{"gui::access"};
+const tovrin_log::Logger ACCESS_LOG{"gui::access"};
 
 constexpr std::string_view BULLET = "\xE2\x80\xA2";  // U+2022, what a password shows instead of its text
 
@@ -324,7 +324,7 @@ void filter_requests(const AccessState& a, RawInput& input) {
     if (req == nullptr) return false;
     auto why = refusal(nodes, req->request);
     if (why) {
-      LOG.debug("dropped the {} request for node {:#x}: {}", action_name(req->request.action), req->request.target.value,
+      ACCESS_LOG.debug("dropped the {} request for node {:#x}: {}", action_name(req->request.action), req->request.target.value,
                 *why);
     }
     return why.has_value();

@@ -16,7 +16,7 @@ namespace gui {
 
 namespace {
 
-const tovrin_log::Logger LOG{"gui::context"};
+const tovrin_log::Logger CONTEXT_LOG{"gui::context"};
 
 constexpr float MIN_ZOOM = 0.2F;
 constexpr float MAX_ZOOM = 5.0F;
@@ -597,11 +597,11 @@ void Context::load_memory(const Storage& storage) const {
   if (!text) return;
   auto parsed = tovrin_notation::parse(*text, {.max_depth = 128});
   if (!parsed) {
-    LOG.warn("the stored memory cannot be read: {}", parsed.error().to_string());
+    CONTEXT_LOG.warn("the stored memory cannot be read: {}", parsed.error().to_string());
     return;
   }
   auto skipped = write([&](ContextState& s) { return s.memory.data.load_stored(*parsed); });
-  if (skipped > 0) LOG.warn("{} stored memory entries cannot be read and were skipped", skipped);
+  if (skipped > 0) CONTEXT_LOG.warn("{} stored memory entries cannot be read and were skipped", skipped);
 }
 
 // ---- Spare inputs ----

@@ -35,7 +35,7 @@ namespace gui {
 
 namespace {
 
-const tovrin_log::Logger LOG{"gui::fonts"};
+const tovrin_log::Logger FONTS_LOG{"gui::fonts"};
 
 std::array<char, 4> tag_of(std::string_view s) {
   std::array<char, 4> t{' ', ' ', ' ', ' '};
@@ -516,7 +516,7 @@ struct Fonts::Impl {
       const auto& bytes = l.data->bytes;
       if (!bytes || FT_New_Memory_Face(ft, bytes->data(), static_cast<FT_Long>(bytes->size()),
                                        static_cast<FT_Long>(l.data->index), &l.coverage) != 0) {
-        LOG.warn("font \"{}\" cannot be read; its characters fall back to other faces", name);
+        FONTS_LOG.warn("font \"{}\" cannot be read; its characters fall back to other faces", name);
         l.failed = true;
         l.coverage = nullptr;
       }
@@ -1026,7 +1026,7 @@ bool Fonts::resolve_missing() {
       auto insert = p->font_for_missing(family, text);
       if (!insert) continue;
       std::lock_guard lock(impl_->mutex);
-      LOG.debug("adding face \"{}\" to {} for U+{:04X}", insert->name, family.to_string(), static_cast<std::uint32_t>(c));
+      FONTS_LOG.debug("adding face \"{}\" to {} for U+{:04X}", insert->name, family.to_string(), static_cast<std::uint32_t>(c));
       impl_->add(std::move(*insert));
       added = true;
       break;

@@ -15,7 +15,7 @@ namespace gui::gl {
 
 namespace {
 
-const tovrin_log::Logger LOG{"gui::gl"};
+const tovrin_log::Logger GL_LOG{"gui::gl"};
 
 static_assert(sizeof(Color32) == 4 && sizeof(Vertex) == 20, "vertices go to the GPU as they are");
 
@@ -264,7 +264,7 @@ void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
   if (!delta.image && !delta.alpha) return;
   const auto size = delta.size();
   if (!delta.whole() || size[0] == 0 || size[1] == 0) {
-    LOG.warn("texture {}: an image of {}×{} texels with too few given is not uploaded", id.value, size[0], size[1]);
+    GL_LOG.warn("texture {}: an image of {}×{} texels with too few given is not uploaded", id.value, size[0], size[1]);
     return;
   }
   const TexelFormat f = texel_format(delta);
@@ -277,7 +277,7 @@ void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
     if (delta.grown_to && *delta.grown_to != t.size) {
       const auto to = *delta.grown_to;
       if (to[0] < t.size[0] || to[1] < t.size[1] || !t.owned) {
-        LOG.warn("texture {}: cannot grow from {}×{} to {}×{}", id.value, t.size[0], t.size[1], to[0], to[1]);
+        GL_LOG.warn("texture {}: cannot grow from {}×{} to {}×{}", id.value, t.size[0], t.size[1], to[0], to[1]);
         return;
       }
       t.name = grown_texture(t.name, t.size, to, f);
@@ -286,7 +286,7 @@ void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
     }
     const auto [x, y] = *delta.pos;
     if (x > t.size[0] || size[0] > t.size[0] - x || y > t.size[1] || size[1] > t.size[1] - y) {
-      LOG.warn("texture {}: a region at {},{} does not fit; not uploaded", id.value, x, y);
+      GL_LOG.warn("texture {}: a region at {},{} does not fit; not uploaded", id.value, x, y);
       return;
     }
     glBindTexture(GL_TEXTURE_2D, t.name);

@@ -17,7 +17,7 @@ namespace gui {
 
 namespace {
 
-const tovrin_log::Logger LOG{"gui::storage"};
+const tovrin_log::Logger STORAGE_LOG{"gui::storage"};
 
 std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -65,7 +65,7 @@ FileStorage FileStorage::open(std::filesystem::path path) {
   text << in.rdbuf();
   auto entries = read_storage_text(text.str());
   if (!entries) {
-    LOG.warn("{}: {}", storage.path_.string(), entries.error().message);
+    STORAGE_LOG.warn("{}: {}", storage.path_.string(), entries.error().message);
     return storage;
   }
   storage.entries_ = std::move(*entries);

@@ -8,7 +8,7 @@
 namespace gui {
 
 namespace {
-const tovrin_log::Logger LOG{"gui::storage"};
+const tovrin_log::Logger ASIDE_LOG{"gui::storage"};
 }
 
 namespace {
@@ -24,15 +24,15 @@ void keep_aside(const std::filesystem::path& path, bool copy) {
     else
       std::filesystem::rename(path, aside, ec);
     if (ec) {
-      LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), ec.message());
+      ASIDE_LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), ec.message());
     } else if (copy) {
-      LOG.warn("{}: a copy of the file was kept as {}", path.string(), aside.string());
+      ASIDE_LOG.warn("{}: a copy of the file was kept as {}", path.string(), aside.string());
     } else {
-      LOG.warn("{}: the malformed file was kept as {}", path.string(), aside.string());
+      ASIDE_LOG.warn("{}: the malformed file was kept as {}", path.string(), aside.string());
     }
     return;
   }
-  LOG.warn("{}: too many malformed files kept aside; this one stays in place", path.string());
+  ASIDE_LOG.warn("{}: too many malformed files kept aside; this one stays in place", path.string());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace gui {
 
 namespace {
 
-const tovrin_log::Logger LOG{"gui::viewports"};
+const tovrin_log::Logger VIEWPORTS_LOG{"gui::viewports"};
 
 }  // namespace
 
@@ -112,7 +112,7 @@ void Context::show_viewport_immediate_impl(ViewportId id, ViewportBuilder builde
   (*plan.renderer)(*this, viewport);
   if (!ran) {
     // The caller needs what its ui produces; a renderer that skipped the pass leaves it embedded.
-    LOG.warn("the platform did not run the pass of viewport {:#x}; it is drawn in its parent", id.value());
+    VIEWPORTS_LOG.warn("the platform did not run the pass of viewport {:#x}; it is drawn in its parent", id.value());
     ui(*this, ViewportClass::Embedded);
   }
 }

@@ -30,7 +30,7 @@ using Fail = std::unexpected<Error>;
 
 Fail fail(ErrorKind kind, std::string sentence) { return Fail(Error(kind, std::move(sentence))); }
 using tovrin_tool_paths::Tool;
-constexpr std::string_view TARGET = "tovrin_update::install::macos";
+constexpr std::string_view DMG_TARGET = "tovrin_update::install::macos";
 
 std::mutex DISK_IMAGES;
 
@@ -209,9 +209,9 @@ void clear_staging(const app::App& app, const fs::path& folder) {
       std::error_code rm;
       fs::remove_all(it->path(), rm);
       if (!rm)
-        tovrin_log::info(TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
+        tovrin_log::info(DMG_TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
       else if (fs::exists(fs::symlink_status(it->path())))
-        tovrin_log::warn(TARGET, "couldn't remove {}, left by an install that ended partway ({})", shown(it->path()),
+        tovrin_log::warn(DMG_TARGET, "couldn't remove {}, left by an install that ended partway ({})", shown(it->path()),
                          rm.message());
       continue;
     }
@@ -223,14 +223,14 @@ void clear_staging(const app::App& app, const fs::path& folder) {
     if (fs::is_regular_file(fs::symlink_status(it->path() / fmt::format(".{}-staging", app.id)))) {
       fs::remove_all(it->path(), rm);
       if (rm) {
-        tovrin_log::warn(TARGET, "couldn't remove {}, left by an install that ended partway ({})", shown(it->path()),
+        tovrin_log::warn(DMG_TARGET, "couldn't remove {}, left by an install that ended partway ({})", shown(it->path()),
                          rm.message());
         continue;
       }
     } else if (!fs::remove(it->path(), rm) || rm) {
       continue;
     }
-    tovrin_log::info(TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
+    tovrin_log::info(DMG_TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
   }
 }
 
@@ -280,9 +280,9 @@ void clear_mounts(const app::App& app, const fs::path& cache, const Tools& tools
     if (cleared && (!fs::remove(it->path(), rm) || rm))
       cleared = fail(ErrorKind::Detach, rm ? rm.message() : std::string("it isn't empty"));
     if (cleared)
-      tovrin_log::info(TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
+      tovrin_log::info(DMG_TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
     else
-      tovrin_log::warn(TARGET, "couldn't clear {}, left by an install that ended partway ({})", shown(it->path()),
+      tovrin_log::warn(DMG_TARGET, "couldn't clear {}, left by an install that ended partway ({})", shown(it->path()),
                        cleared.error().text);
   }
   (void)tools;
@@ -477,7 +477,7 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
   std::error_code ec;
   fs::remove_all(staging, ec);
   if (ec) {
-    tovrin_log::warn(TARGET, "couldn't remove the staging folder {} ({})", shown(staging), ec.message());
+    tovrin_log::warn(DMG_TARGET, "couldn't remove the staging folder {} ({})", shown(staging), ec.message());
     if (!outcome)
       return fail(outcome.error().kind, fmt::format("{}; couldn't remove the partial copy at {} ({})",
                                                     outcome.error().text, shown(staging), ec.message()));
@@ -521,7 +521,7 @@ Outcome install_dmg(const app::App& app, const fs::path& image, const std::optio
   if (!attached) {
     auto sentence = fmt::format("couldn't open the disk image: {}", attached.error().text);
     if (auto stray = detach_unmounted(image, tools.paths); !stray) {
-      tovrin_log::warn(TARGET, "couldn't detach the disk image {} ({})", shown(image), stray.error().text);
+      tovrin_log::warn(DMG_TARGET, "couldn't detach the disk image {} ({})", shown(image), stray.error().text);
       sentence = fmt::format("{}; the disk image may still be attached ({})", sentence, stray.error().text);
     }
     return close_image(fail(ErrorKind::Open, std::move(sentence)), mount, detach_image);

@@ -21,7 +21,7 @@
 namespace tovrin_update::http {
 namespace {
 
-constexpr std::string_view TARGET = "tovrin_update::http";
+constexpr std::string_view HTTP_TARGET = "tovrin_update::http";
 constexpr int MAX_REDIRECTS = 10;
 
 std::optional<std::uint64_t> decimal(std::string_view s) {
@@ -479,7 +479,7 @@ std::expected<void, Error> Http::download(const std::string& url, const std::fil
       std::error_code ec;
       std::filesystem::remove(part, ec);
     } else if (error.kind != ErrorKind::Paused && warn) {
-      tovrin_log::warn(TARGET, "download of {} failed: {}", url, error.text);
+      tovrin_log::warn(HTTP_TARGET, "download of {} failed: {}", url, error.text);
     }
     return std::unexpected(std::move(error));
   };
@@ -499,7 +499,7 @@ std::expected<void, Error> Http::download(const std::string& url, const std::fil
       if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
       auto have = part_length();
       if (counter > 7) {
-        tovrin_log::warn(TARGET, "{}: no progress after {} attempts; pausing", url, counter);
+        tovrin_log::warn(HTTP_TARGET, "{}: no progress after {} attempts; pausing", url, counter);
         return finish(stopped(Halt::Paused), true);
       }
       if (counter >= 1) {
@@ -528,7 +528,7 @@ std::expected<void, Error> Http::download(const std::string& url, const std::fil
       if (outcome.kind == Attempt::Kind::Complete) break;
       if (outcome.kind == Attempt::Kind::Fatal || outcome.kind == Attempt::Kind::Stopped)
         return finish(Error(outcome.error, std::move(outcome.message)), true);
-      tovrin_log::info(TARGET, "{}: {}; retrying", url, outcome.message);
+      tovrin_log::info(HTTP_TARGET, "{}: {}; retrying", url, outcome.message);
       counter = outcome.wrote ? 1 : counter + 1;
     }
 
@@ -548,7 +548,7 @@ std::expected<void, Error> Http::download(const std::string& url, const std::fil
       return std::unexpected(
           Error(ErrorKind::Mismatch, "the download doesn't match its published checksum, so it wasn't installed"));
     mismatch = true;
-    tovrin_log::warn(TARGET, "checksum mismatch for {}; downloading again from the start", url);
+    tovrin_log::warn(HTTP_TARGET, "checksum mismatch for {}; downloading again from the start", url);
     counter = 0;
     hash.reset();
   }

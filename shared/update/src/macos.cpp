@@ -12,7 +12,7 @@
 namespace tovrin_update::install::macos {
 namespace {
 
-constexpr std::string_view TARGET = "tovrin_update::install::macos";
+constexpr std::string_view MACOS_TARGET = "tovrin_update::install::macos";
 
 bool alphanumeric(std::string_view s) {
   for (char c : s)
@@ -38,11 +38,11 @@ Outcome close_image(Outcome outcome, const std::filesystem::path& mount, const D
     // Only an empty folder goes; anything left in it stays.
     if (!std::filesystem::remove(mount, ec) || ec) {
       if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-      tovrin_log::warn(TARGET, "couldn't remove the empty folder {} ({})", mount.string(), ec.message());
+      tovrin_log::warn(MACOS_TARGET, "couldn't remove the empty folder {} ({})", mount.string(), ec.message());
     }
     return outcome;
   }
-  tovrin_log::warn(TARGET, "couldn't detach the disk image at {} ({})", mount.string(), detached.error().text);
+  tovrin_log::warn(MACOS_TARGET, "couldn't detach the disk image at {} ({})", mount.string(), detached.error().text);
   // The failure keeps its own kind; the stuck image is added to its sentence.
   if (!outcome)
     return std::unexpected(Error(outcome.error().kind, fmt::format("{}; the disk image is still attached at {} ({})",

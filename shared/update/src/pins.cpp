@@ -20,7 +20,7 @@
 namespace tovrin_update::pins {
 namespace {
 
-constexpr std::string_view TARGET = "tovrin_update::pins";
+constexpr std::string_view PINS_TARGET = "tovrin_update::pins";
 
 enum class ReadStatus { Ok, Missing, Unreadable, Damaged };
 
@@ -92,10 +92,10 @@ std::map<std::string, nlohmann::json> checked_read(const std::filesystem::path& 
     case ReadStatus::Ok: return std::move(r.apps);
     case ReadStatus::Missing: return {};
     case ReadStatus::Unreadable:
-      tovrin_log::warn(TARGET, "couldn't read {} ({}); every app follows stable releases", path.string(), r.reason);
+      tovrin_log::warn(PINS_TARGET, "couldn't read {} ({}); every app follows stable releases", path.string(), r.reason);
       return {};
     case ReadStatus::Damaged:
-      tovrin_log::warn(TARGET, "{} is damaged ({}); every app follows stable releases", path.string(), r.reason);
+      tovrin_log::warn(PINS_TARGET, "{} is damaged ({}); every app follows stable releases", path.string(), r.reason);
       return {};
   }
   return {};

@@ -17,7 +17,7 @@ namespace tovrin_update::self_update {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::string_view TARGET = "tovrin_update::self_update::replace";
+constexpr std::string_view PREPARE_TARGET = "tovrin_update::self_update::replace";
 constexpr std::string_view SUMS = "SHA256SUMS.txt";
 constexpr std::string_view MARKER = "/releases/download/";
 
@@ -56,7 +56,7 @@ std::string_view strip_cr(std::string_view s) {
   return s;
 }
 
-void remove_quietly(const fs::path& p) {
+void remove_prepared_quietly(const fs::path& p) {
   std::error_code ec;
   fs::remove(p, ec);
 }
@@ -87,7 +87,7 @@ void settle_old_download(const paths::Paths& paths, const release::Asset& asset)
   if (size)
     http::discard(file, *size);
   else
-    remove_quietly(file);
+    remove_prepared_quietly(file);
 }
 
 std::expected<std::string, Error> digest(const app::App&, const release::Release& release,
@@ -182,7 +182,7 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
   const auto record = paths.cache / DOWNLOAD_RECORD;
   bool recorded = true;
   if (auto written = paths::write_atomic(record, fmt::format("{}\n{}\n", asset.name, asset.size)); !written) {
-    tovrin_log::warn(TARGET, "couldn't record the self-update download: {}", written.error().text);
+    tovrin_log::warn(PREPARE_TARGET, "couldn't record the self-update download: {}", written.error().text);
     recorded = false;
   }
   if (!release::valid_file_name(asset.name))
@@ -227,8 +227,8 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
     // A disk image that wouldn't open is kept for the next attempt.
     const bool keep = recorded && !command && command.error().kind != ErrorKind::Open;
     if (!keep) {
-      remove_quietly(file);
-      remove_quietly(record);
+      remove_prepared_quietly(file);
+      remove_prepared_quietly(record);
     }
     if (!command) return Fail(std::move(command.error()));
     return relaunch::relaunch_after_exit(app.id, pid, *command);

@@ -12,7 +12,7 @@
 namespace tovrin_update::proxy {
 namespace {
 
-constexpr std::string_view TARGET = "tovrin_update::proxy";
+constexpr std::string_view PROXY_TARGET = "tovrin_update::proxy";
 
 std::optional<std::string> unicode_env(const char* name) {
   const char* v = std::getenv(name);
@@ -252,7 +252,7 @@ std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools, AddressRule
     rebuilt.bypass = no_proxy ? bypass_from(*no_proxy) : std::vector<std::string>{};
     for (auto l : LOOPBACK_BYPASS) rebuilt.bypass.emplace_back(l);
     const auto& chosen = acceptable(rebuilt) ? rebuilt : *found;
-    tovrin_log::info(TARGET, "HTTP proxy: {} {}:{} (from environment variables)", display(chosen.protocol), chosen.host,
+    tovrin_log::info(PROXY_TARGET, "HTTP proxy: {} {}:{} (from environment variables)", display(chosen.protocol), chosen.host,
                      chosen.effective_port());
     return chosen;
   }
@@ -266,11 +266,11 @@ std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools, AddressRule
   for (const auto& e : system->exceptions)
     if (auto entry = parse_bypass(e)) p.bypass.push_back(*entry);
   if (!acceptable(p)) {
-    tovrin_log::warn(TARGET, "ignoring the proxy in {} ({}); connecting directly", system->source,
+    tovrin_log::warn(PROXY_TARGET, "ignoring the proxy in {} ({}); connecting directly", system->source,
                      fmt::format("invalid proxy host {}", system->host));
     return std::nullopt;
   }
-  tovrin_log::info(TARGET, "HTTP proxy: {} {}:{} (from {})", display(p.protocol), p.host, p.effective_port(),
+  tovrin_log::info(PROXY_TARGET, "HTTP proxy: {} {}:{} (from {})", display(p.protocol), p.host, p.effective_port(),
                    system->source);
   return p;
 }

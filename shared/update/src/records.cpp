@@ -25,7 +25,7 @@ std::filesystem::path failure_path(const std::filesystem::path& data) {
   return data / "logs" / "self-update-error.txt";
 }
 
-void remove_quietly(const std::filesystem::path& p) {
+void remove_record_quietly(const std::filesystem::path& p) {
   std::error_code ec;
   std::filesystem::remove(p, ec);
 }
@@ -81,8 +81,8 @@ Restart relaunch_after_exit(std::string_view app_id, std::int64_t pid, const std
 namespace replace {
 
 void mark_installed(const std::filesystem::path& data, const release::Release& release, const Clock& clock) {
-  remove_quietly(failure_path(data));
-  remove_quietly(data / "self-update-done.txt");
+  remove_record_quietly(failure_path(data));
+  remove_record_quietly(data / "self-update-done.txt");
   const auto now = std::max<std::int64_t>(clock(), 0);
   const auto text = fmt::format("{}\n{}\n{}\n", release.tag, now, release.version_label());
   if (auto written = paths::write_atomic(data / "self-update.txt", text); !written)
@@ -91,7 +91,7 @@ void mark_installed(const std::filesystem::path& data, const release::Release& r
 }
 
 Scheduled unmark_unless_scheduled(Scheduled scheduled, const std::filesystem::path& data) {
-  if (!scheduled) remove_quietly(data / "self-update.txt");
+  if (!scheduled) remove_record_quietly(data / "self-update.txt");
   return scheduled;
 }
 
@@ -141,7 +141,7 @@ std::optional<std::string> read_record(const std::filesystem::path& path) {
 std::optional<std::string> take_failure(const paths::Paths& paths) {
   const auto file = failure_path(paths.data);
   auto text = read_record(file);
-  if (is_regular_no_follow(file)) remove_quietly(file);
+  if (is_regular_no_follow(file)) remove_record_quietly(file);
   return text;
 }
 

@@ -22,8 +22,8 @@ namespace ev = protocol::events;
 
 namespace {
 
-constexpr std::int64_t PARTIAL_AGE = 2'592'000;
-constexpr std::int64_t OTHER_AGE = 604'800;
+constexpr std::int64_t NIGHTLY_PARTIAL_AGE = 2'592'000;
+constexpr std::int64_t NIGHTLY_OTHER_AGE = 604'800;
 constexpr std::string_view HOUSEKEEPING_SKIPPED = "Nightly download-cache housekeeping was left unchanged: {}";
 
 bool exists_unfollowed(const std::filesystem::path& path) {
@@ -57,7 +57,7 @@ void housekeeping(const paths::Paths& channel) {
     tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, ec.message());
     return;
   }
-  http::clean_downloads(folder, PARTIAL_AGE, OTHER_AGE);
+  http::clean_downloads(folder, NIGHTLY_PARTIAL_AGE, NIGHTLY_OTHER_AGE);
 }
 
 NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetectionSnapshot& snapshot) {
