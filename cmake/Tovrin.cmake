@@ -118,7 +118,6 @@ function(tovrin_test)
     set(units 1)
   endif()
   tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}" ${group} ${units})
-  set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_SIZE ${TOVRIN_TEST_BATCH_SIZE})
   _tovrin_whole_cores_here()
   # Sources added later in the same CMakeLists.txt join the batches too.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
@@ -200,10 +199,8 @@ endfunction()
 # hitting. Each test source keeps what it declares in a namespace named after the file; a library
 # source gives its file-local helpers names no other source of the library uses. Test helpers
 # without tests, generated sources and sources marked with tovrin_alone() compile on their own.
-set(TOVRIN_BATCH_SIZE 16 CACHE STRING "Sources compiled together in one batch (1 turns batching off)")
-# Test sources are compiled at -O0, where a batch's shared headers and instantiations are most of its
-# time: thirty-two to a batch compile in three quarters of the time two batches of sixteen take.
-set(TOVRIN_TEST_BATCH_SIZE 32 CACHE STRING "Test sources compiled together in one batch (1 turns batching off)")
+# Thirty-two sources to a batch compile in about three quarters of the time two batches of sixteen take.
+set(TOVRIN_BATCH_SIZE 32 CACHE STRING "Sources compiled together in one batch (1 turns batching off)")
 function(tovrin_batch_sources target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
