@@ -16,6 +16,7 @@
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
 #include "tovrin_ui_widgets/list/words.hpp"
@@ -92,6 +93,31 @@ struct Scope {
   std::shared_ptr<const words::ListWords> list;
   std::string name;  // the row's label text
 };
+
+// The row menu's tip, "More (name)", with what it was made of.
+struct KeptMoreTip {
+  Label templ{};
+  std::uint64_t words = 0;  // the words' generation
+  std::string name;
+  std::shared_ptr<const std::string> text;
+};
+
+// The row menu's tip, kept in the row's memory while its name and words stay: rows are built
+// every pass, and the tip would be written and copied again with each.
+CommonLabel more_tip(Cx<ListRow>& cx, const Scope& sc) {
+  namespace memory = tovrin_ui_contract::runtime::memory;
+  if (cx.memory() == nullptr) return owned(show::named(sc.list->more, sc.words, sc.name));
+  auto& kept = cx.memory()->slot<memory::TRANSIENT, std::shared_ptr<KeptMoreTip>>(cx.id().with("more_tip"));
+  if (kept == nullptr) kept = std::make_shared<KeptMoreTip>();
+  KeptMoreTip& k = *kept;
+  if (!k.text || !(k.templ == sc.list->more) || k.words != sc.words.generation() || k.name != sc.name) {
+    k.templ = sc.list->more;
+    k.words = sc.words.generation();
+    k.name = sc.name;
+    k.text = std::make_shared<const std::string>(show::named(sc.list->more, sc.words, sc.name));
+  }
+  return CommonLabel::shared(k.text);
+}
 
 Scope scope_of(const RowModel& row, const tovrin_ui_contract::runtime::env::Env& env) {
   const auto& words = env_words(env);
@@ -306,8 +332,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
             .sense(senses({Sense::PICKS_ITEM, Sense::DRAG, Sense::CLICK}))
             .tooltip(ListRow::common_label(b->label));
       } else if (b->action) {
-        CommonLabel tip = b->key == MORE_KEY ? owned(show::named(sc.list->more, sc.words, sc.name))
-                                             : ListRow::common_label(b->label);
+        CommonLabel tip = b->key == MORE_KEY ? more_tip(cx, sc) : ListRow::common_label(b->label);
         p.part(at(TRAILING, b->key), r).sense(senses({Sense::CLICK, Sense::FOCUS})).held(true).tooltip(std::move(tip));
       } else {
         p.part(at(TRAILING, b->key), r).sense(Sense::HOVER).tooltip(ListRow::common_label(b->label));
