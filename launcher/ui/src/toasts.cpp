@@ -58,6 +58,9 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
     const theme::Palette& p;
     float height;
   };
+  // A toast answering a press in a dialog shows over the dialog, where the person looks, and takes
+  // its click there (beneath the backdrop it would be covered and out of reach).
+  if (ctx.top_modal_layer()) ctx.move_to_top(gui::LayerId{gui::Order::Foreground, TOAST_AREA});
   gui::Area(TOAST_AREA)
       .order(gui::Order::Foreground)
       .movable(false)
