@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <gui/areas.hpp>
+#include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
@@ -246,6 +247,52 @@ TEST(FocusPass, ApplicationWidgetsJoinTheTabOrderInDrawingOrder) {
   EXPECT_NE(visited[2], visited[1]);
   EXPECT_EQ(visited[3], id("last"));
   EXPECT_TRUE(edit_was_text_input) << "the text edit is a text input stop";
+}
+
+// A toolkit modal over a page of framework stops (a dialog of the window's own over a page of
+// components): Tab and Shift+Tab move only among the modal's controls, from a stop beneath it too.
+TEST(FocusPass, AToolkitModalHoldsTabAmongItsOwnControls) {
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
+  bool modal = false;
+  gui::Id ok, cancel;
+  auto ui = [&](const gui::Context& c) {
+    c.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
+    show(c, stop("first"), row_rect(0));
+    show(c, stop("last"), row_rect(1));
+    if (!modal) return;
+    gui::Modal(id("modal")).show(c, [&](gui::Ui& body) {
+      ok = body.button("OK").id();
+      cancel = body.button("Cancel").id();
+    });
+  };
+  h.frame(ui);
+  h.frame(ui, {key(gui::Key::Tab)});
+  ASSERT_EQ(h.ctx().focused(), std::optional(id("first")));
+
+  modal = true;
+  h.frame(ui);
+  h.frame(ui);
+  for (const bool shift : {false, true}) {
+    std::vector<gui::Id> visited;
+    for (int i = 0; i < 5; ++i) {
+      h.frame(ui, {key(gui::Key::Tab, shift)});
+      visited.push_back(h.ctx().focused().value_or(gui::Id{}));
+    }
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+      EXPECT_TRUE(visited[i] == ok || visited[i] == cancel) << "press " << i << (shift ? " backwards" : "");
+      if (i > 0) {
+        EXPECT_NE(visited[i], visited[i - 1]) << "press " << i;
+      }
+    }
+  }
+
+  // Closed, the page's stops are reached again.
+  modal = false;
+  h.frame(ui);
+  h.frame(ui, {key(gui::Key::Tab)});
+  h.frame(ui, {key(gui::Key::Tab)});
+  const gui::Id now = h.ctx().focused().value_or(gui::Id{});
+  EXPECT_TRUE(now == id("first") || now == id("last"));
 }
 
 TEST(FocusPass, RequestsMeasuringRunsAndTheWritesCounter) {
