@@ -397,6 +397,45 @@ TEST(VersionDialog, ThePickerReportsItsChoice) {
   EXPECT_EQ(caption->label, std::optional<std::string>("Version"));
 }
 
+// A toast that answers a press in a dialog is drawn over the dialog, clear of its foot, and takes
+// its own click there: the click dismisses it and leaves the dialog open.
+TEST(DialogBodies, AToastShowsOverTheOpenDialogAndTakesItsClick) {
+  Dialogs d({}, {960, 640});
+  d.w.ui.dialog = Dialog{Dialog::Settings{}};
+  d.w.ui.queue_toast("the file is not valid JSON", palevo_launcher_ui::app::ToastKind::Error);
+  const auto frame = [&] {
+    d.w.ui.begin_actions_frame(++d.w.frame_nr);
+    d.out = d.w.frames.frame([&](const gui::Context& c) {
+      d.w.ui.dialogs(c, d.w.host, palevo_launcher_ui::app::dialog_bodies());
+      d.w.ui.flush_actions();
+      d.w.ui.draw_toasts(c);
+    });
+  };
+  frame();
+  frame();
+  const auto* toast = d.node("the file is not valid JSON");
+  ASSERT_TRUE(toast != nullptr && toast->bounds);
+  const auto* done = d.node("Done");
+  ASSERT_TRUE(done != nullptr && done->bounds);
+  const gui::Rect both = toast->bounds->intersect(*done->bounds);
+  EXPECT_FALSE(both.width() > 0 && both.height() > 0) << "the toast covers the dialog's button";
+  // Drawn after the dialog's own layer.
+  std::optional<std::size_t> dialog_at, toast_at;
+  for (std::size_t i = 0; i < d.out.layers.size(); ++i)
+    for (const auto& sh : d.out.layers[i].shapes)
+      if (const auto* t = std::get_if<gui::shape::Text>(&sh.shape.v)) {
+        if (t->galley->text == "DONE" || t->galley->text == "Done") dialog_at = i;
+        if (t->galley->text == "the file is not valid JSON") toast_at = i;
+      }
+  ASSERT_TRUE(dialog_at && toast_at);
+  EXPECT_GT(*toast_at, *dialog_at);
+  d.w.frames.click(toast->bounds->center());
+  frame();
+  frame();
+  EXPECT_TRUE(d.w.ui.toasts.empty());
+  EXPECT_TRUE(d.w.ui.dialog);
+}
+
 TEST(DialogBodies, InstallStoresThePerAppFolderBeforeItsCommand) {
   for (const bool typed : {true, false}) {
     Dialogs d;
