@@ -9,7 +9,9 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::runtime::focus {
 
@@ -351,15 +353,31 @@ bool gone(const gui::Context& ctx, gui::Id widget) {
 thread_local std::vector<Entry> ENTRY_SCRATCH;
 thread_local std::vector<gui::Id> STOP_WIDGET_SCRATCH;
 thread_local std::vector<gui::Id> BENEATH_SCRATCH;
+thread_local std::vector<gui::Id> UNDRAWN_SCRATCH;
 
 // The widgets of the last pass's stops that an open modal covers: whichever opened it (a dialog of
-// the window's own on the toolkit, or an overlay of ours), Tab stays among the stops above it.
+// the window's own on the toolkit, or an overlay of ours), Tab stays among the stops above it. A
+// part's widget is no toolkit widget: its component's shapes tell where it lies.
 void covered_stops(const gui::Context& ctx) {
   with_state(ctx, [](State& s) noexcept {
     STOP_WIDGET_SCRATCH.clear();
     for (const StopRec& r : s.stops) STOP_WIDGET_SCRATCH.push_back(r.widget);
   });
-  toolkit::focus::beneath_modal(ctx, STOP_WIDGET_SCRATCH, BENEATH_SCRATCH);
+  if (!toolkit::focus::beneath_modal(ctx, STOP_WIDGET_SCRATCH, BENEATH_SCRATCH, UNDRAWN_SCRATCH)) return;
+  if (UNDRAWN_SCRATCH.empty()) return;
+  // Their components, read while no store is borrowed.
+  STOP_WIDGET_SCRATCH.clear();
+  with_state(ctx, [](State& s) noexcept {
+    for (const gui::Id widget : UNDRAWN_SCRATCH) {
+      const auto it = std::find_if(s.stops.begin(), s.stops.end(), [&](const StopRec& r) { return r.widget == widget; });
+      STOP_WIDGET_SCRATCH.push_back(it == s.stops.end() ? gui::Id{} : it->id);
+    }
+  });
+  const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
+  for (std::size_t i = 0; i < UNDRAWN_SCRATCH.size(); ++i) {
+    const auto layer = pointer::last_root_layer(ctx, viewport, STOP_WIDGET_SCRATCH[i]);
+    if (layer && !toolkit::areas::above_modal_layer(ctx, *layer)) BENEATH_SCRATCH.push_back(UNDRAWN_SCRATCH[i]);
+  }
 }
 
 }  // namespace

@@ -47,16 +47,23 @@ std::optional<Drawn> drawn_widget(const gui::Context& ctx, gui::Id widget) {
   });
 }
 
-void beneath_modal(const gui::Context& ctx, std::span<const gui::Id> widgets, std::vector<gui::Id>& out) {
-  out.clear();
-  ctx.read([&](const gui::ContextState& s) {
+bool beneath_modal(const gui::Context& ctx, std::span<const gui::Id> widgets, std::vector<gui::Id>& beneath,
+                   std::vector<gui::Id>& undrawn) {
+  beneath.clear();
+  undrawn.clear();
+  return ctx.read([&](const gui::ContextState& s) {
     const auto* vs = s.find_viewport(s.viewport_id());
-    if (vs == nullptr || !vs->areas.modal_layer()) return;
+    if (vs == nullptr || !vs->areas.modal_layer()) return false;
     for (const gui::Id widget : widgets) {
       const auto* w = vs->interaction.this_pass.get(widget);
       if (w == nullptr) w = vs->interaction.prev_pass.get(widget);
-      if (w != nullptr && !vs->areas.is_above_modal_layer(w->layer_id)) out.push_back(widget);
+      if (w == nullptr) {
+        undrawn.push_back(widget);
+      } else if (!vs->areas.is_above_modal_layer(w->layer_id)) {
+        beneath.push_back(widget);
+      }
     }
+    return true;
   });
 }
 
