@@ -211,6 +211,90 @@ inline Font simple(const std::string& family, const std::string& style = "Regula
   return f;
 }
 
+// A naming table whose records share their texts: each group is `count` Windows en-US records of
+// one name ID pointing at one text, given as UTF-16BE bytes. Records may share a text of up to
+// 64 KiB, so a small table can name far more text than it holds; a long text goes in the last group.
+// When the records alone pass 64 KiB, no storage offset reaches past them: the records then name
+// the table's own bytes from its start, as a hostile file's do, and only the texts' lengths count.
+struct NameGroup {
+  std::uint16_t id;
+  std::uint32_t count;
+  std::string text;
+};
+inline std::string shared_names(const std::vector<NameGroup>& groups) {
+  std::uint32_t records = 0;
+  for (const auto& g : groups) records += g.count;
+  const bool overlaid = 6 + 12 * records > 0xFFFF;
+  std::string t, strings;
+  put16(t, 0);
+  put16(t, records);
+  put16(t, overlaid ? 0 : 6 + 12 * records);
+  for (const auto& g : groups) {
+    const auto offset = overlaid ? 0 : std::uint32_t(strings.size());
+    if (!overlaid) strings += g.text;
+    for (std::uint32_t i = 0; i < g.count; ++i) {
+      put16(t, 3);
+      put16(t, 1);
+      put16(t, 0x0409);
+      put16(t, g.id);
+      put16(t, std::uint32_t(g.text.size()));
+      put16(t, offset);
+    }
+  }
+  return t + strings;
+}
+
+// Fonts of a few hundred kilobytes whose names would take gigabytes or minutes to decode in full.
+namespace hostile {
+
+// 65,535 records of the family name, each naming the same 65,534 bytes.
+inline Font crowded_family() {
+  Font f;
+  f.extra = {{"name", shared_names({{1, 65'535, std::string(65'534, 'A')}})}};
+  return f;
+}
+
+// 512 named instances, all named by one name ID of 5,000 records of one text of 1,000 letters.
+inline Font crowded_instances() {
+  Font f;
+  f.extra = {{"name", shared_names({{1, 1, utf16be("Crowded Instances")},
+                                    {256, 5'000, utf16be(std::string(1'000, 'B'))}})}};
+  f.axes = {{"wght", 100, 400, 900}};
+  for (int i = 0; i < 512; ++i) f.instances.push_back({256, {100.0 + i}});
+  return f;
+}
+
+// A collection of 256 copies of one font whose names are each within bounds but many: 128 German
+// family names of 1,000 letters, windows into one text at steps of one letter.
+inline std::string crowded_collection() {
+  std::string letters;
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 1'128; ++i) {
+    seed = seed * 1'103'515'245u + 12'345u;
+    letters += char('a' + (seed >> 16) % 26);
+  }
+  const std::string family = utf16be("Crowded Collection"), text = utf16be(letters);
+  std::string t, strings = family + text;
+  put16(t, 0);
+  put16(t, 129);
+  put16(t, 6 + 12 * 129);
+  auto record = [&](std::uint16_t language, std::uint32_t offset, std::uint32_t length) {
+    put16(t, 3);
+    put16(t, 1);
+    put16(t, language);
+    put16(t, 1);
+    put16(t, length);
+    put16(t, offset);
+  };
+  record(0x0409, 0, std::uint32_t(family.size()));
+  for (std::uint32_t i = 0; i < 128; ++i) record(0x0407, std::uint32_t(family.size()) + 2 * i, 2'000);
+  Font f;
+  f.extra = {{"name", t + strings}};
+  return collection(std::vector<Font>(256, f));
+}
+
+}  // namespace hostile
+
 // A fork holding `fonts` as "sfnt" resources, preceded by a type with `other` resources.
 inline std::string resource_fork(const std::vector<std::string>& fonts, const std::string& other_type = {}) {
   std::string data;
