@@ -38,6 +38,47 @@ inline std::string utf16be(const std::string& utf8) {
   return out;
 }
 
+// A single font of these tables in this order, with table offsets counted from `base` (for
+// collections); checksums are left 0.
+inline std::string font_of(const std::vector<std::pair<std::string, std::string>>& t, std::uint32_t base = 0) {
+  std::string out;
+  put32(out, 0x00010000);
+  put16(out, std::uint32_t(t.size()));
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, 0);
+  std::uint32_t offset = std::uint32_t(12 + 16 * t.size());
+  std::string data;
+  for (const auto& [tag, b] : t) {
+    out += tag;
+    put32(out, 0);
+    put32(out, base + offset + std::uint32_t(data.size()));
+    put32(out, std::uint32_t(b.size()));
+    data += b;
+    while (data.size() % 4) data += '\0';
+  }
+  return out + data;
+}
+
+// A single font's bytes with the given tables in place of its own of those tags, or added.
+inline std::string with_tables(const std::string& font, const std::vector<std::pair<std::string, std::string>>& given) {
+  const auto at = [&](std::size_t i, int n) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < n; ++k) v = v << 8 | std::uint8_t(font[i + std::size_t(k)]);
+    return v;
+  };
+  std::vector<std::pair<std::string, std::string>> t;
+  for (std::uint32_t i = 0; i < at(4, 2); ++i) {
+    const std::size_t r = 12 + 16 * std::size_t(i);
+    std::string tag = font.substr(r, 4);
+    bool replaced = false;
+    for (const auto& g : given) replaced = replaced || g.first == tag;
+    if (!replaced) t.emplace_back(std::move(tag), font.substr(at(r + 8, 4), at(r + 12, 4)));
+  }
+  t.insert(t.end(), given.begin(), given.end());
+  return font_of(t);
+}
+
 struct Name {
   std::uint16_t id;
   std::string text;
@@ -60,6 +101,7 @@ struct Os2 {
 struct Axis {
   std::string tag;
   double min, def, max;
+  std::uint16_t name_id = 256;
 };
 struct Instance {
   std::uint16_t name_id;
@@ -135,7 +177,7 @@ struct Font {
       put32(t, fixed(a.def));
       put32(t, fixed(a.max));
       put16(t, 0);
-      put16(t, 256);
+      put16(t, a.name_id);
     }
     for (const auto& i : instances) {
       put16(t, i.name_id);
@@ -167,26 +209,7 @@ struct Font {
   }
 
   // The font's bytes, with table offsets counted from `base` (for collections).
-  std::string bytes(std::uint32_t base = 0) const {
-    auto t = tables();
-    std::string out;
-    put32(out, 0x00010000);
-    put16(out, std::uint32_t(t.size()));
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, 0);
-    std::uint32_t offset = std::uint32_t(12 + 16 * t.size());
-    std::string data;
-    for (const auto& [tag, b] : t) {
-      out += tag;
-      put32(out, 0);
-      put32(out, base + offset + std::uint32_t(data.size()));
-      put32(out, std::uint32_t(b.size()));
-      data += b;
-      while (data.size() % 4) data += '\0';
-    }
-    return out + data;
-  }
+  std::string bytes(std::uint32_t base = 0) const { return font_of(tables(), base); }
 };
 
 inline std::string collection(const std::vector<Font>& fonts) {
