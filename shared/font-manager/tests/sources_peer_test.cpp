@@ -69,6 +69,19 @@ class SourcesPeer : public ::testing::Test, public panel_frames::Frames {
     return false;
   }
 
+  // Frames until the cached indexes an add or a removal asked for again are read.
+  bool reread() {
+    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
+      frame();
+      if (!panel_->index_read) {
+        frames(2);
+        return true;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+
   void type_address(const std::string& text) {
     panel_->source_address = text;
     frames(2);
@@ -124,6 +137,7 @@ TEST_F(SourcesPeer, AnAddedAddressIsStoredTrimmedFetchedAndListedUntilRemoved) {
 
   click(Role::Button, "Remove");
   EXPECT_TRUE(suite_.store->user_sources().empty());
+  ASSERT_TRUE(reread());
   EXPECT_FALSE(shows("Open Shelf"));
   EXPECT_FALSE(shows(address));
 }
@@ -150,6 +164,7 @@ TEST_F(SourcesPeer, WithDownloadsOffAnAddedSourceWaits) {
   type_address(address);
   click(Role::Button, "Add");
   EXPECT_FALSE(panel_->sources_fetch);
+  ASSERT_TRUE(reread());
   EXPECT_TRUE(shows("Added. It downloads once downloads are allowed."));
   EXPECT_TRUE(disabled("Update sources"));
   EXPECT_EQ(after("Remove", 3), (std::vector<std::string>{"Not curated", address, "not downloaded yet"}));
