@@ -1,68 +1,17 @@
 // Fonts of a few hundred kilobytes whose naming tables would take gigabytes or minutes to decode in
 // full, each read alone and scanned in a folder beside 200 good fonts. "peak_heap_mib" is the most
-// memory the program's heap held at once above what it held at the start, counted by this
-// program's own operator new: resident figures stay high once freed memory was touched.
+// memory the heap held at once above what it held at the start (resident figures stay high once
+// freed memory was touched).
 #include "../tests/font_builder.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <tovrin_test_support/allocations.hpp>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <string>
-
-namespace hostile_bench {
-namespace {
-
-std::atomic<std::size_t> live_bytes{0};
-std::atomic<std::size_t> peak_bytes{0};
-
-void* counted(void* p) {
-  if (!p) throw std::bad_alloc();
-  const std::size_t now = live_bytes.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
-  for (std::size_t seen = peak_bytes.load(); now > seen && !peak_bytes.compare_exchange_weak(seen, now);) {
-  }
-  return p;
-}
-
-void released(void* p) noexcept {
-  if (!p) return;
-  live_bytes.fetch_sub(malloc_usable_size(p));
-  std::free(p);
-}
-
-}  // namespace
-}  // namespace hostile_bench
-
-void* operator new(std::size_t n) { return hostile_bench::counted(std::malloc(n ? n : 1)); }
-void* operator new[](std::size_t n) { return hostile_bench::counted(std::malloc(n ? n : 1)); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  return hostile_bench::counted(std::aligned_alloc(std::size_t(a), (n + std::size_t(a) - 1) / std::size_t(a) * std::size_t(a)));
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { hostile_bench::released(p); }
-void operator delete[](void* p) noexcept { hostile_bench::released(p); }
-void operator delete(void* p, std::size_t) noexcept { hostile_bench::released(p); }
-void operator delete[](void* p, std::size_t) noexcept { hostile_bench::released(p); }
-void operator delete(void* p, std::align_val_t) noexcept { hostile_bench::released(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { hostile_bench::released(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { hostile_bench::released(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { hostile_bench::released(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { hostile_bench::released(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { hostile_bench::released(p); }
 
 namespace hostile_bench {
 
@@ -120,25 +69,16 @@ const Folders& folders() {
   return f;
 }
 
-// The heap's peak from its making to `mib`.
-class Peak {
- public:
-  Peak() : start_(live_bytes.load()) { peak_bytes.store(start_); }
-  double mib() const { return static_cast<double>(peak_bytes.load() - start_) / (1024.0 * 1024.0); }
-
- private:
-  std::size_t start_;
-};
-
 void ReadHostileFont(benchmark::State& state) {
   const Hostile& h = HOSTILE[state.range(0)];
   const auto path = folders().file(h);
   state.SetLabel(h.file);
   std::size_t faces = 0;
-  const Peak peak;
-  for (auto _ : state) faces = scan::file_faces(path, scan::Source::System).size();
+  {
+    const tovrin_test_support::allocations::PeakHeap peak(state);
+    for (auto _ : state) faces = scan::file_faces(path, scan::Source::System).size();
+  }
   state.counters["faces"] = static_cast<double>(faces);
-  state.counters["peak_heap_mib"] = peak.mib();
 }
 BENCHMARK(ReadHostileFont)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -146,14 +86,12 @@ void ScanHostileBesideGoodFonts(benchmark::State& state) {
   const Hostile& h = HOSTILE[state.range(0)];
   state.SetLabel(h.file);
   std::size_t faces = 0;
-  const Peak peak;
-  for (auto _ : state) {
-    auto c = folders().catalog(h);
-    faces = c->scanned_faces().size();
+  {
+    const tovrin_test_support::allocations::PeakHeap peak(state);
+    for (auto _ : state) faces = folders().catalog(h)->scanned_faces().size();
   }
   if (faces < GOOD_FONTS) state.SkipWithError("good fonts are missing from the scan");
   state.counters["faces"] = static_cast<double>(faces);
-  state.counters["peak_heap_mib"] = peak.mib();
 }
 BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
