@@ -75,21 +75,23 @@ void WarmRescan(benchmark::State& state) {
 }
 BENCHMARK(WarmRescan)->Unit(benchmark::kMillisecond);
 
-// Each pass adds a file that is no font to one folder: the folder is listed and its 500 fonts
-// looked at again, and nothing is published.
+// Each pass adds or removes a file that is no font in one folder: the folder is listed and its
+// 500 fonts looked at again, and nothing is published.
 void WarmRescanOneFolderChanged(benchmark::State& state) {
   auto c = tree().catalog();
   c->scan_now(false);
   const auto revision = c->revision();
-  const auto folder = tree().root / "usr/share/fonts/f7";
-  int n = 0;
+  const auto note = tree().root / "usr/share/fonts/f7/note.txt";
   for (auto _ : state) {
     state.PauseTiming();
-    std::ofstream(folder / ("note" + std::to_string(n++) + ".txt")) << "not a font";
+    if (fs::exists(note))
+      fs::remove(note);
+    else
+      std::ofstream(note) << "not a font";
     state.ResumeTiming();
     c->scan_now(true);
   }
-  for (int i = 0; i < n; ++i) fs::remove(folder / ("note" + std::to_string(i) + ".txt"));
+  fs::remove(note);
   if (c->revision() != revision) state.SkipWithError("a tree without font changes was published again");
 }
 BENCHMARK(WarmRescanOneFolderChanged)->Unit(benchmark::kMillisecond);

@@ -96,12 +96,36 @@ fs::path Walk::key(bool fold, const fs::path& path) {
   return fold ? fs::path(env::fold_case(p.native())) : p;
 }
 
-void Walk::record(std::string key, std::string path, Source source, bool listed, bool watched, bool quiet_file) {
-  if (seen_files.insert(std::move(key)).second) files.push_back({std::move(path), source, listed, watched, quiet_file});
+bool Walk::record(std::string key, std::string path, Source source, bool listed, bool watched, bool quiet_file) {
+  if (!seen_files.insert(std::move(key)).second) return false;
+  files.push_back({std::move(path), source, listed, watched, quiet_file});
+  return true;
 }
 
 void Walk::file(const fs::path& path, Source source, bool listed) {
-  record(key(fold, path).native(), path.native(), source, listed);
+  std::string k = key(fold, path).native();
+  if (whole_folders) {
+    // A folder taken whole before holds it: its plain file was met first and stays.
+    if (held_whole(k)) return;
+    open_keys_.push_back(k);
+  }
+  record(std::move(k), path.native(), source, listed);
+}
+
+bool Walk::held_whole(const std::string& k) const {
+  const auto slash = k.rfind('/');
+  if (slash == std::string::npos) return false;
+  const auto it = whole_by_key_.find(slash == 0 ? std::string("/") : k.substr(0, slash));
+  if (it == whole_by_key_.end()) return false;
+  const std::string_view name = std::string_view(k).substr(slash + 1);
+  const auto& entries = *folders[it->second].entries;
+  const auto e = std::lower_bound(entries.begin(), entries.end(), name,
+                                  [](const Folder::Entry& a, std::string_view n) { return a.name < n; });
+  return e != entries.end() && e->name == name && !e->folder && !e->link;
+}
+
+bool Walk::whole_folder_met() const {
+  return std::any_of(open_keys_.begin(), open_keys_.end(), [&](const std::string& k) { return held_whole(k); });
 }
 
 void Walk::stamp(const fs::path& folder) {
@@ -136,10 +160,16 @@ void Walk::enter(const fs::path& folder, std::optional<std::string> known_key, S
         f.readable = f.complete = true;
         f.watch = old.watch;
         f.counted = old.counted;
-        f.entries = std::move(old.entries);
+        f.entries = old.entries;
         entries += f.counted;
+        // Whole when every plain file has its cache entry, none has a name in another folder, and
+        // the files keep their kind of source.
+        const auto plain = std::count_if(f.entries->begin(), f.entries->end(),
+                                         [](const Folder::Entry& e) { return !e.folder && !e.link; });
+        f.whole = whole_folders && !fold && std::size_t(plain) == old.files.size() && !old.hard_linked &&
+                  old.source == source;
+        if (f.whole) f.files = old.files;
       }
-      quiet->erase(it);
     }
   }
   if (!same) {
@@ -148,6 +178,7 @@ void Walk::enter(const fs::path& folder, std::optional<std::string> known_key, S
     fs::directory_iterator it(folder, ec), end;
     f.readable = !ec;
     f.complete = f.readable;
+    std::vector<Folder::Entry> listing;
     for (; f.readable && it != end; it.increment(ec)) {
       if (ec || ++entries > MAX_WALK_ENTRIES) {
         f.complete = false;
@@ -166,29 +197,36 @@ void Walk::enter(const fs::path& folder, std::optional<std::string> known_key, S
           is_folder = it->is_directory(tec) && !tec;
         }
       }
-      f.entries.push_back({it->path().filename().native(), is_folder, link && !tec});
+      listing.push_back({it->path().filename().native(), is_folder, link && !tec});
     }
     // Entries of one folder differ only in their last component.
-    std::sort(f.entries.begin(), f.entries.end(), [](const Folder::Entry& a, const Folder::Entry& b) {
+    std::sort(listing.begin(), listing.end(), [](const Folder::Entry& a, const Folder::Entry& b) {
       return std::tie(a.name, a.folder) < std::tie(b.name, b.folder);
     });
+    f.entries = std::make_shared<const std::vector<Folder::Entry>>(std::move(listing));
   }
+  f.source = source;
 
   // A plain entry's canonical path is its folder's joined with its name.
   const std::string prefix = f.key.ends_with('/') ? f.key : f.key + "/";
   const std::string& here = folder.native();
   const std::string here_prefix = here.ends_with('/') ? here : here + "/";
-  for (const auto& e : f.entries) {
+  const auto entries_held = f.entries;  // f moves into `folders` below
+  for (const auto& e : *entries_held) {
     if (!e.folder) {
+      if (f.whole && !e.link) continue;
       std::string inside = here_prefix + e.name;
-      if (e.link)
+      if (e.link) {
         file(inside, source, false);
-      else
-        record(key_text(fold, prefix + e.name), std::move(inside), source, false, f.watch >= 0, same);
+      } else {
+        if (record(key_text(fold, prefix + e.name), std::move(inside), source, false, f.watch >= 0, same))
+          files.back().folder = std::uint32_t(at);
+      }
     } else if (depth < MAX_WALK_DEPTH) {
       enter(folder / e.name, e.link ? std::nullopt : std::optional(prefix + e.name), source, depth + 1);
     }
   }
+  if (f.whole) whole_by_key_.emplace(f.key, at);
   folders[at] = std::move(f);
 }
 
@@ -412,32 +450,50 @@ void Catalog::scan_now(bool refresh) {
   std::unordered_map<std::string, Folder> quiet;
   for (auto& f : last_walk_.folders)
     if (f.entered && events_->quiet(f.watch)) quiet.emplace(f.path.native(), std::move(f));
-  Walk walk;
-  walk.fold = env_.platform == env::Platform::Windows;
-  walk.quiet = &quiet;
-  walk.watch = [this](const fs::path& folder) { return events_->add(folder); };
-  for (const auto& [root, source] : roots) walk.dir(root, source, 0);
-  std::set<fs::path> parents;
-  for (const auto& path : listed) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      walk.dir(path, Source::System, 0);
-      continue;
+  auto walk_all = [&](bool whole_folders) {
+    Walk walk;
+    walk.fold = env_.platform == env::Platform::Windows;
+    walk.quiet = &quiet;
+    walk.watch = [this](const fs::path& folder) { return events_->add(folder); };
+    walk.whole_folders = whole_folders;
+    for (const auto& [root, source] : roots) walk.dir(root, source, 0);
+    std::set<fs::path> parents;
+    for (const auto& path : listed) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        walk.dir(path, Source::System, 0);
+        continue;
+      }
+      if (path.has_parent_path() && parents.insert(path.parent_path()).second) walk.stamp(path.parent_path());
+      walk.file(path, Source::System, true);
     }
-    if (path.has_parent_path() && parents.insert(path.parent_path()).second) walk.stamp(path.parent_path());
-    walk.file(path, Source::System, true);
-  }
+    return walk;
+  };
+  Walk walk = walk_all(true);
+  if (walk.whole_folder_met()) walk = walk_all(false);
 
   // The cache is brought up to date in place: what this walk meets is marked, the rest dropped after.
   const std::uint64_t walk_number = ++walks_;
+  // Entries this walk meets; the cache holds no others when their count is its size.
+  std::size_t met = 0;
+  for (const auto& folder : walk.folders)
+    if (folder.whole) met += folder.files.size();
+  auto meet = [&](std::pair<const std::string, Cached>& file, const WalkEntry& entry) {
+    if (file.second.walk != walk_number) ++met;
+    file.second.walk = walk_number;
+    if (entry.folder == WalkEntry::NO_FOLDER) return;
+    Folder& folder = walk.folders[entry.folder];
+    folder.files.push_back(&file);
+    folder.hard_linked = folder.hard_linked || file.second.hard_linked;
+  };
   bool changed = false;
   std::vector<std::string> loose;
   for (const auto& entry : walk.files) {
     auto it = cache_.find(entry.path);
     if (entry.quiet && it != cache_.end() && !it->second.hard_linked) {
       // Its folder's watch reported nothing since the file was last looked at.
-      it->second.walk = walk_number;
       for (auto& f : it->second.faces) f.info.source = entry.source;
+      meet(*it, entry);
       continue;
     }
     struct stat st {};
@@ -450,7 +506,6 @@ void Catalog::scan_now(bool refresh) {
     const bool known = it != cache_.end();
     if (!known) it = cache_.try_emplace(entry.path).first;
     Cached& cached = it->second;
-    cached.walk = walk_number;
     cached.hard_linked = st.st_nlink > 1;
     if (!entry.watched || cached.hard_linked) loose.push_back(entry.path);
     if (!known || cached.len != len || cached.modified != time) {
@@ -470,15 +525,21 @@ void Catalog::scan_now(bool refresh) {
       }
     }
     for (auto& f : cached.faces) f.info.source = entry.source;
+    meet(*it, entry);
   }
 
   // What the walk did not meet is gone, or cannot be looked at now.
   bool vanished = false;
-  std::erase_if(cache_, [&](const auto& e) {
-    if (e.second.walk == walk_number) return false;
-    vanished = vanished || !e.second.not_font;
-    return true;
-  });
+  if (met != cache_.size()) {
+    for (const auto& folder : walk.folders)
+      if (folder.whole)
+        for (auto* file : folder.files) file->second.walk = walk_number;
+    std::erase_if(cache_, [&](const auto& e) {
+      if (e.second.walk == walk_number) return false;
+      vanished = vanished || !e.second.not_font;
+      return true;
+    });
+  }
   const bool publishing = changed || vanished || revision_.load(std::memory_order_acquire) == 0;
   if (publishing) {
     std::vector<std::pair<fs::path, const Cached*>> ordered;

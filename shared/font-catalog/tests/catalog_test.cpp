@@ -171,7 +171,8 @@ TEST(Scan, RescansSeeEveryChangeAfterQuietOnes) {
     const char* what;
     std::function<void(const Machine&)> before;  // the tree of the first scan
     std::function<void(const Machine&)> change;
-    std::vector<std::string> after;
+    std::vector<std::string> after;  // the faces read, copies included
+    bool publishes = true;
   };
   auto linked_root = [](const Machine& m) {
     m.font(m.dir / "a/Acme.ttf", "Acme");
@@ -229,6 +230,22 @@ TEST(Scan, RescansSeeEveryChangeAfterQuietOnes) {
          set_time(m.dir / "outside/Acme.ttf", 1'600'000'000);
        },
        {"Bcme Regular"}},
+      // One file reached through a new link and in its own quiet folder is read once.
+      {"a link added before the folder of its font",
+       [](const Machine& m) {
+         m.font(m.system() / "a/Acme.ttf", "Acme");
+         m.font(m.system() / "b/Bcme.ttf", "Bcme");
+       },
+       [](const Machine& m) { fs::create_symlink(m.system() / "b/Bcme.ttf", m.system() / "a/Bcme-link.ttf"); },
+       {"Acme Regular", "Bcme Regular"}},
+      {"a link added after the folder of its font",
+       [](const Machine& m) {
+         m.font(m.system() / "a/Acme.ttf", "Acme");
+         m.font(m.system() / "b/Bcme.ttf", "Bcme");
+       },
+       [](const Machine& m) { fs::create_symlink(m.system() / "a/Acme.ttf", m.system() / "b/Acme-link.ttf"); },
+       {"Acme Regular", "Bcme Regular"},
+       false},
       {"a font with a second name outside, rewritten through it",
        [](const Machine& m) {
          m.font(m.system() / "Acme.ttf", "Acme");
@@ -252,10 +269,14 @@ TEST(Scan, RescansSeeEveryChangeAfterQuietOnes) {
     const auto revision = cat->revision();
     c.change(m);
     cat->scan_now(true);
-    EXPECT_EQ(cat->revision(), revision + 1);
-    EXPECT_EQ(families(*cat->snapshot()), c.after);
+    const auto published = revision + (c.publishes ? 1 : 0);
+    EXPECT_EQ(cat->revision(), published);
+    std::vector<std::string> read;
+    for (const auto& f : cat->scanned_faces()) read.push_back(f.family + " " + f.style);
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, c.after);
     cat->scan_now(true);
-    EXPECT_EQ(cat->revision(), revision + 1);
+    EXPECT_EQ(cat->revision(), published);
   }
 }
 

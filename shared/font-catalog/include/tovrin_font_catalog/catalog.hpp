@@ -108,11 +108,13 @@ struct Cached {
 };
 
 struct WalkEntry {
+  static constexpr std::uint32_t NO_FOLDER = UINT32_MAX;
   std::string path;
   Source source;
   bool listed;
   bool watched = false;  // a plain file of a folder that is watched
   bool quiet = false;    // ... whose watch reported nothing since the last walk: its cache entry stands
+  std::uint32_t folder = NO_FOLDER;  // a plain file's folder in `Walk::folders`
 };
 
 // One look at a path (following links), enough to tell the same folder unchanged at the next look.
@@ -144,7 +146,13 @@ struct Folder {
   bool complete = false;   // ... to its end, within the entry limit
   int watch = -1;          // its watch, or -1
   std::uint64_t counted = 0;
-  std::vector<Entry> entries;  // sorted as the walk takes them
+  std::shared_ptr<const std::vector<Entry>> entries;  // sorted as the walk takes them
+  Source source = Source::System;
+  // Its plain files' cache entries, as the scan left them.
+  std::vector<std::pair<const std::string, Cached>*> files;
+  bool hard_linked = false;  // ... of which one has other names
+  // Taken whole from the last walk: its plain files are not walk files, and keep their entries.
+  bool whole = false;
 };
 
 struct Walk {
@@ -162,16 +170,25 @@ struct Walk {
   // Watches a folder before it is listed, so that every later change in it is reported; -1 when
   // it cannot be watched.
   std::function<int(const std::filesystem::path&)> watch;
+  // Takes quiet folders whole when their files cannot meet a link or listed file of this walk.
+  bool whole_folders = false;
 
   static std::filesystem::path key(bool fold, const std::filesystem::path& path);
   void dir(const std::filesystem::path& folder, Source source, unsigned depth);
   void file(const std::filesystem::path& path, Source source, bool listed);
   // Stamps a folder that is not walked: the parent of a listed file.
   void stamp(const std::filesystem::path& folder);
+  // Whether a link or listed file of this walk may be a plain file of a folder taken whole, met in
+  // an order that only walking that folder's files tells: the walk is then done again, without.
+  bool whole_folder_met() const;
 
  private:
+  // Whether a folder taken whole, and walked to its end, holds `key` as a plain file.
+  bool held_whole(const std::string& key) const;
+  std::unordered_map<std::string, std::size_t> whole_by_key_;  // folders taken whole, done
+  std::vector<std::string> open_keys_;  // keys of links and listed files met before their folder
   void enter(const std::filesystem::path& folder, std::optional<std::string> key, Source source, unsigned depth);
-  void record(std::string key, std::string path, Source source, bool listed, bool watched = false,
+  bool record(std::string key, std::string path, Source source, bool listed, bool watched = false,
               bool quiet = false);
 };
 
