@@ -56,11 +56,12 @@ class SourcesPeer : public ::testing::Test, public panel_frames::Frames {
     frames();
   }
 
-  // Frames until the fetch the view started has ended, as the window would draw them.
-  bool fetched() {
+  // Frames until the view's background work has ended, as the window would draw them: the fetch it
+  // started, or the reading of the cached indexes an add or a removal asked for.
+  bool ended(const std::optional<app::SourcesChannel::Receiver>& work) {
     for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
       frame();
-      if (!panel_->sources_fetch) {
+      if (!work) {
         frames(2);
         return true;
       }
@@ -68,19 +69,8 @@ class SourcesPeer : public ::testing::Test, public panel_frames::Frames {
     }
     return false;
   }
-
-  // Frames until the cached indexes an add or a removal asked for again are read.
-  bool reread() {
-    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
-      frame();
-      if (!panel_->index_read) {
-        frames(2);
-        return true;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
+  bool fetched() { return ended(panel_->sources_fetch); }
+  bool reread() { return ended(panel_->index_read); }
 
   void type_address(const std::string& text) {
     panel_->source_address = text;
