@@ -35,8 +35,7 @@ using tovrin_behavior::part::PartRef;
 using tovrin_behavior::sense::Sense;
 using tovrin_theme::stateful::Flags;
 
-// A tooltip costs one pointer where there is none.
-// Held in place: the parts' records keep their room from pass to pass.
+// Held in place rather than behind a pointer: the parts' records keep their room from pass to pass.
 using Tooltip = std::optional<TooltipSpec>;
 bool same_tooltip(const TooltipSpec& a, const TooltipSpec& b);
 
