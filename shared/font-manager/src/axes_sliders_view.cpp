@@ -44,19 +44,6 @@ const AxisSlidersWords& words_for(const tovrin_ui_contract::runtime::env::Env& e
   return *cache.words;
 }
 
-// The same text as the display leaf's label.
-contract::props::Label shown(const Label& label) {
-  return std::visit(
-      [](const auto& v) -> contract::props::Label {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) return contract::props::Label::text(v.text);
-        else if constexpr (std::is_same_v<V, Label::Shared>) return contract::props::Label::shared(v.text);
-        else if constexpr (std::is_same_v<V, Label::Word>) return contract::props::Label::word(v);
-        else return contract::props::Label{};
-      },
-      label.variant());
-}
-
 Label axis_label(const FontAxis& axis, const AxisSlidersWords& words) {
   static constexpr std::array<std::pair<std::array<char, 4>, Label AxisSlidersWords::*>, 5> REGISTERED{{
       {{'w', 'g', 'h', 't'}, &AxisSlidersWords::weight},
@@ -142,7 +129,6 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
   namespace widgets = tovrin_ui_widgets;
   namespace contract = tovrin_ui_contract::contract;
   using axes_sliders_view::ListEvent;
-  using axes_sliders_view::shown;
   AxisSlidersShown out;
   const gui::Context& ctx = ui.ctx();
   const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
@@ -163,7 +149,7 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
     // The group's label names the group; the caller draws any heading above it.
     // The rows share one label column: the style picker's and each slider field's.
     widgets::form::group::FieldGroup rows;
-    rows.common_mut().label = shown(label);
+    rows.common_mut().label = label;
     (void)std::move(rows).id(id.with(std::string_view("rows"))).show(column, [&](gui::Ui& group, contract::BodyCx&) {
       if (!instances.empty()) {
         const AxisValues stored = current();
@@ -174,7 +160,7 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
         entries.reserve(instances.size());
         for (std::size_t i = 0; i < instances.size(); ++i) entries.push_back(contract::values::Entry<Index>::make(instances[i].name, Index(i)));
         Index chosen = matched;
-        (void)widgets::form::field::Field(shown(words.style))
+        (void)widgets::form::field::Field(words.style)
             .id(id.with(std::string_view("style_row")))
             .show(group, [&](gui::Ui& row, contract::BodyCx&) {
               widgets::pickers::select::Select<Index> style(contract::values::Bind<Index>::value(chosen), entries);
@@ -194,7 +180,7 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
         const AxisValues list = current();
         // Bound to a copy of the axis's value: its edits reach the list as list events below.
         double now = value_of(list, axis, face);
-        widgets::form::slider_field::SliderField row(shown(axes_sliders_view::axis_label(axis, words)),
+        widgets::form::slider_field::SliderField row(axes_sliders_view::axis_label(axis, words),
                                                      contract::values::Bind<double>::value(now),
                                                      static_cast<double>(axis.min), static_cast<double>(axis.max));
         row.step = step_of(axis);

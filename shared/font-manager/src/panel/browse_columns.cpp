@@ -11,7 +11,6 @@
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
 #include "end_controls.hpp"
-#include "leaf_label.hpp"
 #include "written_count.hpp"
 
 // The filter columns' radios and groups, once in the library.
@@ -42,7 +41,7 @@ void radio_rows(gui::Ui& ui, std::span<const Choice<T>> choices, Count&& count) 
       // Kept between passes: counts change only with the results.
       const auto written = tovrin_font_manager::panel::end_controls::kept_text(count(c.count));
       (void)layout::Row().show(column, [&](gui::Ui& row, BodyCx&) {
-        (void)radio::Radio<T>(c.value, word_kinds::leaf_label(c.label)).show(row);
+        (void)radio::Radio<T>(c.value, c.label).show(row);
         (void)text::Text(written)
             .role(text::TextRole::Body)
             .shade(text::TextShade::Normal)

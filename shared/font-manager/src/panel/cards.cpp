@@ -26,7 +26,6 @@
 
 #include "end_controls.hpp"
 #include "install_entries.hpp"
-#include "leaf_label.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCard>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCard>;
@@ -61,15 +60,6 @@ const std::uint64_t SPECIMEN_KEY = gui::Id::make("specimen").value();
 
 std::uint64_t end_key(End e) { return gui::Id::make("end").with(static_cast<std::uint64_t>(e)).value(); }
 
-std::string_view view_of(const WordLabel& l) {
-  if (const auto* s = std::get_if<WordLabel::Static>(&l.variant())) return s->text;
-  if (const auto* s = std::get_if<WordLabel::Shared>(&l.variant())) return s->text ? std::string_view(*s->text) : "";
-  if (const auto* w = std::get_if<WordLabel::Word>(&l.variant())) return w->english;
-  return {};
-}
-
-using word_kinds::leaf_label;
-
 using end_controls::owned;
 using end_controls::run_of;
 
@@ -81,7 +71,7 @@ props::Label for_family(std::string_view templ, std::string_view family) {
 props::Label running_label(const CardData& d, const FontsBrowseWords& w) {
   const auto* running = std::get_if<Running>(&d.state);
   if (!running || running->kind >= w.job_progress.size()) return owned({});
-  const std::string_view what = view_of(w.job_progress[running->kind]);
+  const std::string_view what = (w.job_progress[running->kind]).english();
   if (!running->progress) return end_controls::kept_fill(w.working, {{"what", what}});
   std::array<char, 16> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), percent_of(*running->progress)).ptr;
@@ -111,7 +101,7 @@ specimen::FontSample specimen_of(const CardData& d, const FontsBrowseWords& w) {
   s.face = specimen::sample_face(d.face);
   s.size = d.sample_size;
   s.paper = false;
-  return std::move(s).label(leaf_label(w.card_sample));
+  return std::move(s).label(w.card_sample);
 }
 
 // The menu's two entries, made again only when the words change: cards are built every pass.
@@ -135,20 +125,20 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
   const FontsBrowseWords& w = *words;
   const bool named = described == Described::Yes;
   const auto button = [&](const WordLabel& label, std::string_view templ) {
-    return named ? family_button(label, templ, d.family) : Button(leaf_label(label));
+    return named ? family_button(label, templ, d.family) : Button(label);
   };
   switch (e) {
     case End::NotCurated:
-      return f(Badge(leaf_label(w.not_curated)).tooltip(leaf_label(w.not_curated_tip)).variant(soft(Tone::Warn)));
+      return f(Badge(w.not_curated).tooltip(w.not_curated_tip).variant(soft(Tone::Warn)));
     case End::Failure: {
       Text t(props::Label{});
       if (const auto* failed = std::get_if<Failed>(&d.state); failed && d.failed_kind < w.job_failed.size()) {
-        t = Text(leaf_label(w.job_failed[d.failed_kind])).tooltip(owned(failed->message));
+        t = Text(w.job_failed[d.failed_kind]).tooltip(owned(failed->message));
       }
       return f(std::move(t).role(TextRole::Body).shade(TextShade::Normal).tone(Tone::Bad));
     }
-    case End::Retry: return f(Button(leaf_label(w.retry)));
-    case End::Installed: return f(Badge(leaf_label(w.installed)).variant(soft(Tone::Good)));
+    case End::Retry: return f(Button(w.retry));
+    case End::Installed: return f(Badge(w.installed).variant(soft(Tone::Good)));
     case End::Preview: {
       Link link(w.preview);
       if (named) link = std::move(link).description(for_family(w.preview_family, d.family));
@@ -157,8 +147,8 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
     case End::Install: return f(button(w.install, w.install_family));
     case End::InstallOptions: {
       const InstallEntries& entries = install_entries(words);
-      auto split = SplitButton<bool>(leaf_label(w.install), std::span<const contract::values::Entry<bool>>(entries))
-                       .arrow_label(leaf_label(w.install_options));
+      auto split = SplitButton<bool>(w.install, std::span<const contract::values::Entry<bool>>(entries))
+                       .arrow_label(w.install_options);
       if (named) split = std::move(split).description(for_family(w.install_family, d.family));
       return f(std::move(split));
     }
@@ -253,7 +243,7 @@ std::uint32_t percent_of(float progress) {
 std::string running_text(const CardData& d, const FontsBrowseWords& w) {
   const auto* running = std::get_if<Running>(&d.state);
   if (!running || running->kind >= w.job_progress.size()) return {};
-  const std::string_view what = view_of(w.job_progress[running->kind]);
+  const std::string_view what = (w.job_progress[running->kind]).english();
   if (!running->progress) return tovrin_i18n::message::fill(w.working, {{"what", what}}, true, false);
   const std::string percent = std::to_string(percent_of(*running->progress));
   return tovrin_i18n::message::fill(w.progress, {{"what", what}, {"percent", percent}}, true, false);
@@ -287,7 +277,7 @@ FamilyCard::Plan FamilyCard::plan(contract::MeasureCx<FamilyCard>& m, float widt
 Text FamilyCard::failed_text(const FontsBrowseWords& words) const {
   const auto* failed = std::get_if<Failed>(&data_.state);
   if (!failed || data_.failed_kind >= words.job_failed.size()) return Text(props::Label{}).tone(Tone::Bad);
-  return Text(leaf_label(words.job_failed[data_.failed_kind])).tooltip(owned(failed->message)).tone(Tone::Bad);
+  return Text(words.job_failed[data_.failed_kind]).tooltip(owned(failed->message)).tone(Tone::Bad);
 }
 
 gui::Vec2 FamilyCard::measure(contract::MeasureCx<FamilyCard>& m) const {

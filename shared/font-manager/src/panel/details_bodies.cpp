@@ -19,7 +19,6 @@
 #include <tovrin_ui_widgets/display/text.hpp>
 
 #include "install_entries.hpp"
-#include "leaf_label.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
 
 namespace tovrin_font_manager::panel::details {
@@ -38,7 +37,6 @@ using tovrin_ui_widgets::display::badge::Badge;
 using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_widgets::display::text::Text;
 using tovrin_ui_widgets::display::text::TextShade;
-using word_kinds::leaf_label;
 
 contract::props::Label owned(std::string text) {
   return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
@@ -75,13 +73,13 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
     return;
   }
 
-  if (installed_badge) (void)Badge(leaf_label(*installed_badge)).variant(look(Emphasis::Soft, Tone::Good)).show(ui);
+  if (installed_badge) (void)Badge(*installed_badge).variant(look(Emphasis::Soft, Tone::Good)).show(ui);
   if (needs_install) {
     std::optional<std::uint8_t> choice;
     if (can_share) {
       const auto entries = install_menu::install_entries(w.install_all_apps, w.install_tovrin_apps);
-      const auto out = SplitButton<bool>(leaf_label(w.install_all), std::span<const contract::values::Entry<bool>>(entries))
-                           .arrow_label(leaf_label(w.install_all_options))
+      const auto out = SplitButton<bool>(w.install_all, std::span<const contract::values::Entry<bool>>(entries))
+                           .arrow_label(w.install_all_options)
                            .variant(look(Emphasis::Solid, Tone::Accent))
                            .show(ui);
       if (out.picked) {
@@ -89,25 +87,25 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
       } else if (out.activated) {
         choice = jobs::CHOICE_NOT_CHOSEN;
       }
-    } else if (Button(leaf_label(w.install_all)).variant(look(Emphasis::Solid, Tone::Accent)).show(ui).clicks > 0) {
+    } else if (Button(w.install_all).variant(look(Emphasis::Solid, Tone::Accent)).show(ui).clicks > 0) {
       choice = jobs::CHOICE_NOT_CHOSEN;
     }
     if (choice) pending.push_back(Do{Do::Download{app::DownloadRequest{app::DownloadFamily{position, *choice}}}});
   }
   if (removal == 1) {
-    if (Button(leaf_label(w.remove_all)).variant(look(Emphasis::Solid, Tone::Bad)).show(ui).clicks > 0)
+    if (Button(w.remove_all).variant(look(Emphasis::Solid, Tone::Bad)).show(ui).clicks > 0)
       pending.push_back(Do{Do::Remove{store_faces, 1}});
   } else if (removal == 2) {
     (void)ui.add_enabled_ui(false, [&](gui::Ui& off) {
-      return Button(leaf_label(w.remove_all))
-          .tooltip(leaf_label(w.system_fonts_note))
-          .tooltip_disabled(leaf_label(w.system_fonts_note))
+      return Button(w.remove_all)
+          .tooltip(w.system_fonts_note)
+          .tooltip_disabled(w.system_fonts_note)
           .show(off)
           .clicks;
     });
-    (void)Text(leaf_label(w.system_fonts_removal)).shade(TextShade::Faint).show(ui);
+    (void)Text(w.system_fonts_removal).shade(TextShade::Faint).show(ui);
   }
-  if (preview && Button(leaf_label(w.preview)).variant(look(Emphasis::Outline, Tone::Neutral)).show(ui).clicks > 0)
+  if (preview && Button(w.preview).variant(look(Emphasis::Outline, Tone::Neutral)).show(ui).clicks > 0)
     pending.push_back(Do{Do::Download{*preview}});
   if (size_line) (void)Text(owned(*size_line)).shade(TextShade::Faint).show(ui);
 }
@@ -115,7 +113,7 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
 void Sheet::side(gui::Ui& ui) const {
   using namespace details_bodies;
   for (const auto& [caption, value] : facts) {
-    (void)Text(leaf_label(caption)).shade(TextShade::Faint).show(ui);
+    (void)Text(caption).shade(TextShade::Faint).show(ui);
     (void)Text(owned(value)).show(ui);
   }
 }

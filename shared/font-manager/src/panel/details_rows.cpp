@@ -16,7 +16,6 @@
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 
 #include "end_controls.hpp"
-#include "leaf_label.hpp"
 #include "tovrin_font_manager/panel/details.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::details::rows::StyleRow>;
@@ -39,7 +38,6 @@ using tovrin_ui_widgets::buttons::button::Button;
 using tovrin_ui_widgets::buttons::button::ButtonResponse;
 using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_contract::fonts::stack::install::stack_facts;
-using word_kinds::leaf_label;
 
 const std::uint64_t TRAILING_KEY = gui::Id::make("style_row_trailing").value();
 const std::uint64_t SAMPLE_KEY = gui::Id::make("style_row_sample").value();
@@ -100,7 +98,7 @@ Button StyleRow::remove_button() const {
 Progress StyleRow::progress_bar() const {
   // Every job of a line reads "Installing", removals too.
   const auto* working = std::get_if<Action::Working>(&line->action.kind);
-  return end_controls::job_bar(working ? working->progress : std::nullopt, leaf_label(words->job_progress[0]));
+  return end_controls::job_bar(working ? working->progress : std::nullopt, words->job_progress[0]);
 }
 
 specimen::FontSample StyleRow::sample_leaf() const {

@@ -22,7 +22,6 @@
 #include <tovrin_ui_widgets/notices/notice.hpp>
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
-#include "leaf_label.hpp"
 #include "scroll_column.hpp"
 #include "tovrin_font_manager/axes/sliders_view.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
@@ -46,7 +45,6 @@ using tovrin_ui_widgets::display::text::Text;
 using tovrin_ui_widgets::display::text::TextShade;
 using tovrin_ui_widgets::notices::notice::Notice;
 using tovrin_ui_widgets::notices::notice::NoticeAction;
-using word_kinds::leaf_label;
 
 constexpr std::size_t LANGUAGES_SHOWN = 60;
 constexpr float LEAST_SAMPLE_SIZE = 24.0F;
@@ -162,7 +160,7 @@ struct Body {
     const bool all_installed = std::ranges::all_of(sheet.lines, installed_face);
     const word_kinds::Counted& counted = all_installed ? words.styles_installed : words.styles;
     line(col, counted.text(n, written::count(env, n)), TextShade::Faint);
-    const auto shown = rows::StyleList(sheet.name, leaf_label(words.no_styles))
+    const auto shown = rows::StyleList(sheet.name, words.no_styles)
                            .show_items(col, rows::Lines(sheet.lines),
                                        [&](std::size_t key) { return sheet.styles(key, words, size); });
     for (const auto& e : shown.events()) {
@@ -200,15 +198,15 @@ struct Body {
           [&](const auto& s) {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, LegalShown::NotAsked>) {
-              if (Button(leaf_label(show_word)).show(col).clicks > 0) ask();
+              if (Button(show_word).show(col).clicks > 0) ask();
             } else if constexpr (std::is_same_v<S, LegalShown::Loading>) {
-              (void)Text(leaf_label(words.loading_text)).shade(TextShade::Muted).show(col);
+              (void)Text(words.loading_text).shade(TextShade::Muted).show(col);
             } else if constexpr (std::is_same_v<S, LegalShown::Shown>) {
-              (void)Text(leaf_label(title_word)).shade(TextShade::Faint).show(col);
+              (void)Text(title_word).shade(TextShade::Faint).show(col);
               // A fresh copy each frame: the text reads as editable but nothing typed is kept.
               std::string copy = s.text;
               tovrin_ui_widgets::text::text_field::TextField field(
-                  leaf_label(title_word), contract::values::Bind<std::string>::value(copy));
+                  title_word, contract::values::Bind<std::string>::value(copy));
               // Ten lines tall whatever the text's length: a long licence scrolls inside the field.
               field.options.rows = 10;
               field.max_rows = 10;

@@ -14,11 +14,11 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/contract/props.hpp>
+#include "tovrin_font_manager/panel/word_kinds.hpp"
 #include <tovrin_ui_contract/primitives/text/run.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/display/progress.hpp>
 
-#include "leaf_label.hpp"
 #include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 
 namespace tovrin_font_manager::panel::end_controls {
@@ -90,7 +90,7 @@ inline tovrin_ui_contract::primitives::text::TextRun run_of(std::string_view tex
 inline tovrin_ui_widgets::buttons::button::Button described_button(const word_kinds::Label& label,
                                                                    std::string_view templ, std::string_view name,
                                                                    std::string_view value) {
-  return tovrin_ui_widgets::buttons::button::Button(word_kinds::leaf_label(label))
+  return tovrin_ui_widgets::buttons::button::Button(label)
       .description(kept_fill(templ, {{name, value}}));
 }
 

@@ -142,8 +142,8 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
   const auto& format = format_of(env);
   count_line(ui, browse::Texts::families(panel_words, format, results.size()));
   if (results.empty()) {
-    empty(ui, words, words.no_match.text(tovrin_ui_panels::sections::words::words_of(env)),
-          words.no_match_hint.text(tovrin_ui_panels::sections::words::words_of(env)), true);
+    empty(ui, words, words.no_match.text(env.words()),
+          words.no_match_hint.text(env.words()), true);
     return std::nullopt;
   }
   const SharedIndex index = catalogue->index;
@@ -237,13 +237,13 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
                                 const tovrin_host::Host* host) {
   using namespace panel_lists;
   const Env env = Env::of(ui);
-  const auto& lookup = tovrin_ui_panels::sections::words::words_of(env);
+  const auto& lookup = env.words();
   if (!catalog || !catalog->first_scan_done()) {
     (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, contract::BodyCx&) {
       (void)tovrin_ui_widgets::display::spinner::Spinner()
-          .label(tovrin_ui_panels::sections::words::component_label(words.looking))
+          .label(words.looking)
           .show(row);
-      (void)text::Text(tovrin_ui_panels::sections::words::component_label(words.looking)).show(row);
+      (void)text::Text(words.looking).show(row);
     });
     tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
     return;

@@ -39,7 +39,7 @@ using PresetAt = std::optional<std::size_t>;
 // Under the word's text: a select's face shows no word label.
 values::Entry<PresetAt> preset_entry(const tovrin_ui_contract::runtime::env::Env& env, const word_kinds::Label& label,
                                      Preset preset) {
-  return values::Entry<PresetAt>::make(label.text(tovrin_ui_panels::sections::words::words_of(env)),
+  return values::Entry<PresetAt>::make(label.text(env.words()),
                                        static_cast<std::size_t>(preset));
 }
 
@@ -75,7 +75,6 @@ std::string sample_signature(const FontsPanel& panel) {
 void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
   namespace contract = tovrin_ui_contract::contract;
   namespace values = panel_toolbar::values;
-  using tovrin_ui_panels::sections::words::component_label;
   using panel_toolbar::PresetAt;
   using panel_toolbar::PRESET_ID;
   // Where the column is too narrow for all three, the size control takes a line of its own
@@ -88,11 +87,11 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
     presets.push_back(panel_toolbar::preset_entry(env, words.alphabet, Preset::Alphabet));
     presets.push_back(panel_toolbar::preset_entry(env, words.numerals, Preset::Numerals));
     // A select shows its choice on its face, so the word stands before it as well.
-    (void)tovrin_ui_widgets::display::text::Text(component_label(words.sample)).show(row);
+    (void)tovrin_ui_widgets::display::text::Text(words.sample).show(row);
     PresetAt chosen = static_cast<std::size_t>(options.preset);
     (void)tovrin_ui_widgets::pickers::select::Select<PresetAt>(values::Bind<PresetAt>::value(chosen), presets)
         .id(PRESET_ID)
-        .label(component_label(words.sample))
+        .label(words.sample)
         .show(row);
     if (chosen && *chosen < presets.size() && static_cast<Preset>(*chosen) != options.preset) {
       options.preset = static_cast<Preset>(*chosen);
@@ -100,7 +99,7 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
       options.sample.clear();
     }
 
-    auto field = tovrin_ui_widgets::text::text_field::TextField(component_label(words.sample_text),
+    auto field = tovrin_ui_widgets::text::text_field::TextField(words.sample_text,
                                                                  values::Bind<std::string>::value(options.sample));
     field.options.placeholder = word_kinds::Label::shared(sample_hint(*this));
     (void)std::move(field).show(row);
@@ -114,7 +113,6 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
 }
 
 void FontsPanel::size_control(gui::Ui& row, const browse::FontsBrowseWords& words) {
-  using tovrin_ui_panels::sections::words::component_label;
   namespace values = panel_toolbar::values;
   using panel_toolbar::SIZE_ID;
   {
@@ -123,7 +121,7 @@ void FontsPanel::size_control(gui::Ui& row, const browse::FontsBrowseWords& word
     // A stored size outside the range is shown at its end and kept until the user moves the control.
     const double shown = std::clamp(static_cast<double>(options.size), SMALLEST, LARGEST);
     double size = shown;
-    tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(component_label(words.size),
+    tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(words.size,
                                                                         values::Bind<double>::value(size), SMALLEST, LARGEST);
     field_and_slider.inline_ = true;
     field_and_slider.unit = tovrin_ui_contract::runtime::env::units::POINTS;

@@ -176,15 +176,14 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
   if (!texts) return;
 
   using namespace tovrin_ui_panels::dialog::prompt;
-  using tovrin_ui_panels::sections::words::component_label;
   const auto owned = [](std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); };
   const auto common = view_parts_local::words_in<tovrin_ui_contract::runtime::words::common::CommonWords>(env);
   Prompt p;
   p.title = owned(texts->title);
   p.message = owned(texts->message);
-  p.extras.lines.push_back(component_label(words.consent_note));
-  p.buttons.emplace_back(component_label(words.consent_allow), FooterRole::Primary);
-  p.buttons.emplace_back(component_label(common->cancel), FooterRole::Cancel);
+  p.extras.lines.push_back(words.consent_note);
+  p.buttons.emplace_back(words.consent_allow, FooterRole::Primary);
+  p.buttons.emplace_back(common->cancel, FooterRole::Cancel);
   // Open whenever a request waits: a prompt answered before keeps its closed state under its id,
   // which would hide the next request's prompt.
   bool open = true;

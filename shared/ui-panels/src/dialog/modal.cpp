@@ -217,7 +217,7 @@ void Dialog::footer(gui::Ui& ui, BodyCx& b) {
   std::vector<FooterButton> changed;
   if (reported) {
     const auto env = b.env != nullptr ? *b.env : rt::env::Env::of(ui);
-    const tovrin_i18n::words::Words& words = sections::words::words_of(env);
+    const tovrin_i18n::words::Words& words = env.words();
     const auto common = words.set<rt::words::common::CommonWords>();
     changed.emplace_back(Label::shared(std::make_shared<const std::string>(common->close.text(words))), FooterRole::Cancel);
   } else if (button_adjuster) {
@@ -269,7 +269,7 @@ void Dialog::body_end(gui::Ui& ui, BodyCx& b) {
   if (!message) return;
   const auto env = b.env != nullptr ? *b.env : rt::env::Env::of(ui);
   tovrin_ui_widgets::notices::notice::Notice n(tovrin_ui_widgets::notices::notice::Tone::Bad,
-                                                tovrin_ui_contract::contract::label::props::label_text(env, *message));
+                                                env.text_of(*message));
   n.kind = tovrin_ui_widgets::notices::notice::NoticeKind::Inline;
   n.icon = tovrin_ui_widgets::notices::notice::NoticeIcon::by_tone();
   std::optional<tovrin_ui_widgets::notices::notice::Notice> slot(std::move(n));
@@ -279,7 +279,7 @@ void Dialog::body_end(gui::Ui& ui, BodyCx& b) {
 void Dialog::note_description(const gui::Ui& ui) {
   const Label& d = common().description;
   if (d.empty() || d.static_text() != nullptr) return;
-  description_ = tovrin_ui_contract::contract::label::props::label_text(rt::env::Env::of(ui), d);
+  description_ = (rt::env::Env::of(ui)).text_of(d);
 }
 
 void Dialog::access(rt::access::Access& a, contract::Cx<Dialog>&) const {

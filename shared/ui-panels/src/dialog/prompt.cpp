@@ -79,7 +79,7 @@ void body(gui::Ui& ui, const Prompt& p) {
     const Extras& x = p.extras;
     if (x.notice) {
       const auto env = tovrin_ui_contract::runtime::env::Env::of(in);
-      tovrin_ui_widgets::notices::notice::Notice n(x.notice_tone, contract::label::props::label_text(env, *x.notice));
+      tovrin_ui_widgets::notices::notice::Notice n(x.notice_tone, env.text_of(*x.notice));
       std::optional<tovrin_ui_widgets::notices::notice::Notice> slot(std::move(n));
       (void)contract::show_leaf_in_flow(slot, in);
     }
@@ -152,9 +152,9 @@ PromptOutput Prompt::show(gui::Ui& ui) && {
   d = std::move(d).route_enter();
   if (alert) {
     const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
-    const std::string m = contract::label::props::label_text(env, message);
+    const std::string m = env.text_of(message);
     std::optional<std::string> n;
-    if (extras.notice) n = contract::label::props::label_text(env, *extras.notice);
+    if (extras.notice) n = env.text_of(*extras.notice);
     d = std::move(d).description(Label::shared(std::make_shared<const std::string>(spoken(m, n))));
     d.alert = true;
   }

@@ -346,8 +346,8 @@ void FooterBar::paint(contract::steps::paint::PaintUi& p, contract::Cx<FooterBar
 
 void FooterBar::access(rt::access::Access& a, contract::Cx<FooterBar>& cx) const {
   if (!cx.label().empty()) return;
-  const auto w = words::words_of(cx.env()).set<words::SectionWords>();
-  a.name.kind = rt::access::Name::Text{w->footer_bar_actions.text(words::words_of(cx.env()))};
+  const auto w = cx.env().words().set<words::SectionWords>();
+  a.name.kind = rt::access::Name::Text{w->footer_bar_actions.text(cx.env().words())};
 }
 
 FooterOutput FooterBar::show_footer(gui::Ui& ui) && { return run(ui, nullptr).first; }

@@ -154,10 +154,10 @@ void Section::header(gui::Ui& ui, BodyCx& b) {
 }
 
 void Section::show_menu(gui::Ui& ui, BodyCx& b, const title_row::TitleRowOutput& row) {
-  const auto w = words::words_of(b.env != nullptr ? *b.env : tovrin_ui_contract::runtime::env::Env{})
+  const auto w = (b.env != nullptr ? *b.env : tovrin_ui_contract::runtime::env::Env{}).words()
                      .set<words::SectionWords>();
   const gui::Response& opener_response = row.response.response.toolkit;
-  Menu m = Menu::make(words::component_label(w->title_row_menu))
+  Menu m = Menu::make(w->title_row_menu)
                .opened_by(opener_response, tovrin_ui_widgets::menu::popup::Trigger::Silent);
   if (row.menu_anchor) {
     m = std::move(m).anchor(tovrin_ui_widgets::menu::popup::Anchor::rectangle(*row.menu_anchor));

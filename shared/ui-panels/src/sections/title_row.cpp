@@ -397,7 +397,7 @@ void TitleRow::access(tovrin_ui_contract::runtime::access::Access& a, contract::
   a.level = level;
   if (note) {
     std::string d(text_of::NOTE_PREFIX);
-    d += tovrin_ui_contract::contract::label::props::label_text(cx.env(), *note);
+    d += cx.env().text_of(*note);
     a.description = std::move(d);
   }
 }

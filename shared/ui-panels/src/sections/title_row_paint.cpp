@@ -52,21 +52,21 @@ void TitleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>&
   const TitleRowStyle& s = cx.style();
 
   // 1. The words, held for the paint.
-  const auto w = words::words_of(env).set<words::SectionWords>();
+  const auto w = env.words().set<words::SectionWords>();
 
   // 2. The lead's face.
   const PartRef lead_part{LEAD_PART, std::nullopt};
   const bool* shown = cx.value();
   if (std::holds_alternative<lead::Disclosure>(lead)) {
     const std::string_view name = lead_label ? std::string_view{} : cx.label();
-    words::Label text = words::Label::of_static(name);
-    std::string storage;
-    if (lead_label) text = words::Label::of_static(text_of::label_in(env, *lead_label, storage));
+    words::Label text = words::Label::text(name);
+    std::shared_ptr<const std::string> storage;
+    if (lead_label) text = words::Label::text(env.view_of(*lead_label, storage));
     p.face(lead_part, tovrin_ui_widgets::controls::disclosure::Disclosure(shown != nullptr && *shown, std::move(text)));
   } else if (std::holds_alternative<lead::Gate>(lead)) {
     const std::optional<bool> v = gate_mixed ? std::nullopt : std::optional<bool>(shown != nullptr && *shown);
     p.face(lead_part,
-           tovrin_ui_widgets::choice::check::Checkbox::face(v, gate_mixed).label(words::component_label(w->title_row_gate)));
+           tovrin_ui_widgets::choice::check::Checkbox::face(v, gate_mixed).label(w->title_row_gate));
   }
 
   // 3. The command buttons, then 4. the action buttons.
@@ -75,7 +75,7 @@ void TitleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>&
   }
   for (std::size_t i = 0; i < actions.size(); ++i) {
     p.face(PartRef{ACTION_PART, i},
-           IconButton(named(action_icon(actions[i]))).label(words::component_label(action_text(*w, actions[i]))));
+           IconButton(named(action_icon(actions[i]))).label(action_text(*w, actions[i])));
   }
 
   // 5. The pieces the parts step placed.

@@ -27,19 +27,10 @@ struct Texts {
   std::string_view detail{};
 };
 
-// A label's text without a copy where it is static or shared.
-inline std::string_view label_in(const tovrin_ui_contract::runtime::env::Env& env, const Label& label,
-                                 std::string& storage) {
-  namespace lp = tovrin_ui_contract::contract::label::props;
-  if (label.static_text() != nullptr || label.shared_text() != nullptr) return lp::plain_text(label);
-  storage = lp::label_text(env, label);
-  return storage;
-}
-
 struct Storage {
   std::string title{};
-  std::string note{};
-  std::string detail{};
+  std::shared_ptr<const std::string> note{};
+  std::shared_ptr<const std::string> detail{};
 };
 
 inline Texts texts(const TitleRow& row, const tovrin_ui_contract::runtime::env::Env& env, std::string_view label,
@@ -50,8 +41,8 @@ inline Texts texts(const TitleRow& row, const tovrin_ui_contract::runtime::env::
     storage.title = upper_cased(label);
     out.title = storage.title;
   }
-  if (row.note) out.note = label_in(env, *row.note, storage.note);
-  if (row.detail) out.detail = label_in(env, *row.detail, storage.detail);
+  if (row.note) out.note = env.view_of(*row.note, storage.note);
+  if (row.detail) out.detail = env.view_of(*row.detail, storage.detail);
   return out;
 }
 

@@ -35,19 +35,6 @@ using tovrin_ui_contract::runtime::commands::ResolvedCommand;
 using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_contract::style::cx::StyleCx;
 
-// A prop label's text in the environment's language.
-std::string button_text(const Env& env, const Label& l) {
-  if (const auto* s = l.static_text()) return std::string(*s);
-  if (const auto* s = l.shared_text()) return *s ? **s : std::string();
-  if (const auto* w = l.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) return *t;
-    }
-    return std::string(w->english);
-  }
-  return {};
-}
-
 // What one step needs of the pass: the face's label, hint and detail texts. The hint views the
 // thread's hint memo, which lives past the step.
 struct ButtonTexts {
@@ -91,12 +78,12 @@ struct HintMemo {
 ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const Label& own, std::string_view label,
                          const std::optional<Label>& detail, bool show_shortcut, const ResolvedCommand* command) {
   ButtonTexts out;
-  out.label = text ? button_text(env, *text) : !own.empty() ? button_text(env, own) : std::string(label);
+  out.label = text ? env.text_of(*text) : !own.empty() ? env.text_of(own) : std::string(label);
   if (show_shortcut && command != nullptr && command->chord) {
     thread_local HintMemo memo;
     out.hint = memo.get(*command->chord, kbd::Naming::of(env));
   }
-  if (detail) out.detail = button_text(env, *detail);
+  if (detail) out.detail = env.text_of(*detail);
   return out;
 }
 
@@ -219,7 +206,7 @@ gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
   };
   gui::Vec2 size = face::measure(ft, room, spec(texts.label), s.face, s.icon.size);
   if (reserve_) {
-    const std::string reserve = button_text(m.env(), *reserve_);
+    const std::string reserve = m.env().text_of(*reserve_);
     const gui::Vec2 second = face::measure(ft, room, spec(reserve), s.face, s.icon.size);
     size.x = tovrin_ui_contract::contract::steps::measure::nan_max(size.x, second.x);
   }
@@ -315,7 +302,7 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
 
 void Button::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Button>& cx) const {
   if (detail_ && !cx.description()) {
-    std::string d = button_text(cx.env(), *detail_);
+    std::string d = cx.env().text_of(*detail_);
     if (!d.empty()) a.description = std::move(d);
   }
   if (expanded_) a.expanded = *expanded_;

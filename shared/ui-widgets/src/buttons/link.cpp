@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 
-
 #include <tovrin_ui_contract/primitives/draw.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
@@ -28,23 +27,6 @@ using tovrin_ui_contract::style::cx::StyleCx;
 const tovrin_behavior::part::PartKey LINK_PART{"link"};
 const tovrin_behavior::part::PartKey LINE_PART{"line"};
 
-// A prop label's text for the pass; a translation is kept alive by `hold`.
-std::string_view label_view(const Env& env, const Label& l, std::shared_ptr<const std::string>& hold) {
-  if (const auto* s = l.static_text()) return *s;
-  if (const auto* s = l.shared_text()) {
-    hold = *s;
-    return hold ? std::string_view(*hold) : std::string_view{};
-  }
-  if (const auto* w = l.word_key()) {
-    if (env && env.inherited().words) {
-      hold = env.inherited().words->translated_label(*w);
-      if (hold) return *hold;
-    }
-    return w->english;
-  }
-  return {};
-}
-
 // The before and after texts of the inline form, empty for the standalone one; and the link text.
 struct Surround {
   std::shared_ptr<const std::string> hold_before, hold_after, hold_link;
@@ -55,10 +37,10 @@ struct Surround {
 Surround surround_of(const Env& env, const std::optional<std::pair<Label, Label>>& s, const Label& own,
                      std::string_view run_label) {
   Surround out;
-  out.link = own.empty() ? run_label : label_view(env, own, out.hold_link);
+  out.link = own.empty() ? run_label : env.view_of(own, out.hold_link);
   if (s) {
-    out.before = label_view(env, s->first, out.hold_before);
-    out.after = label_view(env, s->second, out.hold_after);
+    out.before = env.view_of(s->first, out.hold_before);
+    out.after = env.view_of(s->second, out.hold_after);
   }
   return out;
 }
@@ -112,24 +94,6 @@ std::uint32_t mods_of(const tovrin_keymap::chord::Mods& m) {
   return (m.cmd ? 1U : 0U) | (m.ctrl ? 2U : 0U) | (m.alt ? 4U : 0U) | (m.shift ? 8U : 0U);
 }
 }  // namespace link_local
-
-Link::Link(const tovrin_ui_contract::runtime::env::label::Label& label) {
-  namespace el = tovrin_ui_contract::runtime::env::label;
-  Label l;
-  std::visit(
-      [&](const auto& v) {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, el::Label::Static>) {
-          l = Label::text(v.text);
-        } else if constexpr (std::is_same_v<V, el::Label::Shared>) {
-          l = Label::shared(v.text);
-        } else if constexpr (std::is_same_v<V, el::Label::Word>) {
-          l = Label::word(v);
-        }
-      },
-      label.variant());
-  common_mut().label = std::move(l);
-}
 
 tovrin_ui_contract::style::cache::Styled<LinkStyle> Link::style(const LinkStyleKey& key, const link_local::StyleCx& cx) {
   namespace color = link_local::color;

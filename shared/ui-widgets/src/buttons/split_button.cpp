@@ -108,36 +108,6 @@ const IconSpec& arrow_glyph() {
   return SPEC;
 }
 
-std::string label_text(const Env& env, const Label& l) {
-  if (const auto* s = l.static_text()) return std::string(*s);
-  if (const auto* s = l.shared_text()) return *s ? **s : std::string();
-  if (const auto* w = l.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) return *t;
-    }
-    return std::string(w->english);
-  }
-  return {};
-}
-
-Label entry_label(const tovrin_ui_contract::runtime::env::label::Label& label) {
-  namespace el = tovrin_ui_contract::runtime::env::label;
-  Label out;
-  std::visit(
-      [&](const auto& v) {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, el::Label::Static>) {
-          out = Label::text(v.text);
-        } else if constexpr (std::is_same_v<V, el::Label::Shared>) {
-          out = Label::shared(v.text);
-        } else if constexpr (std::is_same_v<V, el::Label::Word>) {
-          out = Label::word(v);
-        }
-      },
-      label.variant());
-  return out;
-}
-
 SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
   const StyleCx& cx = placed(given);
   const auto& t = cx.tokens();
@@ -300,7 +270,7 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
 void Steps::access(tovrin_ui_contract::runtime::access::Access& a, const Env& env, std::string_view label) const {
   namespace access = tovrin_ui_contract::runtime::access;
   access::SubNode& n = a.node(ARROW);
-  n.name.kind = access::Name::Text{arrow_label ? label_text(env, *arrow_label) : std::string(label)};
+  n.name.kind = access::Name::Text{arrow_label ? env.text_of(*arrow_label) : std::string(label)};
 }
 
 bool Steps::overlay_open(const tovrin_ui_contract::contract::OverlayCx& o, gui::Id popup) const {

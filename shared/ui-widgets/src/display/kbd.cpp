@@ -36,12 +36,6 @@ using tovrin_keymap::chord::TriggerKind;
 using tovrin_ui_contract::style::span::Span;
 using Label = words::Label;
 
-std::string_view label_view(const Label& l) {
-  if (const auto* s = std::get_if<Label::Static>(&l.variant())) return s->text;
-  if (const auto* s = std::get_if<Label::Shared>(&l.variant())) return s->text ? std::string_view(*s->text) : "";
-  return {};
-}
-
 // The display word of a named key under the naming, none for keys that keep the key map's text.
 const Label* kbd_word_for(Key key, bool words, const DisplayWords& d) {
   switch (key) {
@@ -89,22 +83,6 @@ std::vector<std::string> kbd_split(std::string_view text) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
-std::string_view kbd_label_text(const tovrin_ui_contract::runtime::env::Env& env, const contract::props::Label& l,
-                                std::string& storage) {
-  if (const auto* s = l.static_text()) return *s;
-  if (const auto* s = l.shared_text()) return *s ? std::string_view(**s) : std::string_view();
-  if (const auto* w = l.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) {
-        storage = *t;
-        return storage;
-      }
-    }
-    return w->english;
-  }
-  return {};
-}
-
 // The keys of one pass as views: into the shortcut text, or into `owned` when a chord names them.
 // `lasting` when the views point into a static text, which outlives the pass.
 struct KeyViews {
@@ -140,11 +118,10 @@ const tovrin_keymap::layout::Layout& kbd_no_layout() {
 }
 
 // As `Kbd::keys`, without copying a shortcut text's parts.
-KeyViews kbd_views(const Kbd& k, const ResolvedCommand* command, const Naming& naming, std::string& storage,
-                   Keys& owned) {
+KeyViews kbd_views(const Kbd& k, const ResolvedCommand* command, const Naming& naming, Keys& owned) {
   KeyViews out;
   if (k.cap || (command == nullptr && !k.chord)) {
-    const std::string_view text = kbd_label_text({}, k.text, storage);
+    const std::string_view text = k.text.english();
     if (k.cap) {
       out.parts.push_back(text);
     } else {
@@ -210,8 +187,7 @@ tovrin_ui_contract::style::cache::Styled<KbdStyle> Kbd::style(const KbdStyleKey&
 Keys Kbd::keys(const ResolvedCommand* command, const Naming& naming) const {
   Keys out;
   if (cap) {
-    std::string storage;
-    out.parts.emplace_back(kbd_label_text({}, text, storage));
+    out.parts.emplace_back(text.english());
     return out;
   }
   std::optional<Chord> from = chord;
@@ -219,13 +195,12 @@ Keys Kbd::keys(const ResolvedCommand* command, const Naming& naming) const {
     if (!command->chord) return out;
     from = command->chord;
   } else if (!from) {
-    std::string storage;
-    out.parts = kbd_split(kbd_label_text({}, text, storage));
+    out.parts = kbd_split(text.english());
     return out;
   }
   out.parts = from->parts_for(naming.words, *naming.layout);
   if (const Label* word = kbd_word_for(from->key, naming.words, *naming.display); word != nullptr && !out.parts.empty()) {
-    out.parts.back() = std::string(label_view(*word));
+    out.parts.back() = std::string(word->plain());
   }
   out.glyphs = !naming.words;
   return out;
@@ -236,7 +211,7 @@ std::string text(const Trigger& trigger, bool words, const DisplayWords& display
   std::string full = chord.display_key_with(words, std::nullopt, enter_glyph);
   if (const Label* word = kbd_word_for(chord.key, words, display)) {
     const std::string key_only = Chord{{}, chord.key}.display_key_with(words, std::nullopt, enter_glyph);
-    if (full.ends_with(key_only)) full.replace(full.size() - key_only.size(), key_only.size(), label_view(*word));
+    if (full.ends_with(key_only)) full.replace(full.size() - key_only.size(), key_only.size(), word->plain());
   }
   switch (trigger.kind) {
     case TriggerKind::Press: return full;
@@ -248,9 +223,8 @@ std::string text(const Trigger& trigger, bool words, const DisplayWords& display
 
 gui::Vec2 Kbd::measure(contract::MeasureCx<Kbd>& m) const {
   const Naming naming = Naming::of(m.env());
-  std::string storage;
   Keys owned;
-  const KeyViews k = kbd_views(*this, bound && !cap ? m.command() : nullptr, naming, storage, owned);
+  const KeyViews k = kbd_views(*this, bound && !cap ? m.command() : nullptr, naming, owned);
   if (k.parts.empty()) {
     if (look == KbdLook::Inline || cap) {
       const auto laid = m.layout_at(kbd_run({}), std::numeric_limits<float>::infinity());
@@ -282,9 +256,8 @@ void Kbd::paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const Naming naming = Naming::of(env);
-  std::string storage;
   Keys owned;
-  const KeyViews k = kbd_views(*this, cap ? nullptr : cx.command(), naming, storage, owned);
+  const KeyViews k = kbd_views(*this, cap ? nullptr : cx.command(), naming, owned);
   if (k.parts.empty()) return;
   const gui::Rect r = cx.content_rect();
   draw::SharedNotes notes;

@@ -36,18 +36,6 @@ constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 float text_height(const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
 std::size_t text_rows(const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rows.size() : 0; }
 
-// A label as text in the environment's words; the view lives as long as the label or `keep`.
-std::string_view label_text(const Label& label, const tovrin_ui_contract::runtime::env::Env& env,
-                            std::shared_ptr<const std::string>& keep) {
-  if (const auto* s = label.static_text()) return *s;
-  if (const auto* shared = label.shared_text()) return *shared ? std::string_view(**shared) : std::string_view{};
-  if (const auto* word = label.word_key()) {
-    if (env && env.inherited().words) keep = env.inherited().words->translated_label(*word);
-    return keep ? std::string_view(*keep) : word->english;
-  }
-  return {};
-}
-
 prim_text::RunLook measure_look(const contract::MeasureCx<Text>& m) {
   prim_text::RunLook look;
   look.tokens = m.tokens();
@@ -191,7 +179,7 @@ gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   }
 
   std::shared_ptr<const std::string> keep;
-  const std::string_view sample_text = label_text(*width_sample_, m.env(), keep);
+  const std::string_view sample_text = m.env().view_of(*width_sample_, keep);
   const float sample = m.layout_at(run(role, sample_text), UNBOUNDED).width();
   if (question == contract::run::RoomKind::Ideal || question == contract::run::RoomKind::Least) return {sample, text_height(m.layout_at(shown, UNBOUNDED))};
   float at = UNBOUNDED;

@@ -14,29 +14,6 @@ tovrin_ui_contract::style::cache::Styled<FormStyle> form_style(const tovrin_ui_c
   return {FormStyle{}, false};
 }
 
-namespace {
-
-// A message's label as a component label: the same text, a shared one by a new reference.
-contract::props::Label component_label(const tovrin_ui_contract::runtime::env::label::Label& l) {
-  using L = tovrin_ui_contract::runtime::env::label::Label;
-  return std::visit(
-      [](const auto& v) -> contract::props::Label {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, L::Static>) {
-          return contract::props::Label::text(v.text);
-        } else if constexpr (std::is_same_v<V, L::Shared>) {
-          return contract::props::Label::shared(v.text);
-        } else if constexpr (std::is_same_v<V, L::Word>) {
-          return contract::props::Label::word(v);
-        } else {
-          return {};
-        }
-      },
-      l.variant());
-}
-
-}  // namespace
-
 }  // namespace tovrin_ui_widgets::form
 
 namespace tovrin_ui_widgets::form::field {
@@ -58,7 +35,7 @@ Field::Field(Label label) {
 
 void Field::footer(gui::Ui& ui, contract::BodyCx& b) {
   if (b.message) {
-    (void)Text(component_label(b.message->first.label)).tone(b.message->second).show(ui);
+    (void)Text(b.message->first.label).tone(b.message->second).show(ui);
     return;
   }
   if (!help) return;

@@ -25,12 +25,6 @@ using tovrin_behavior::sense::Sense;
 constexpr float UNLIMITED = std::numeric_limits<float>::infinity();
 constexpr float LEAST_PPP = 1.1920929e-7F;
 
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
-
 // A bound that is not a number is ignored.
 float at_least(float base, float bound) { return std::isnan(bound) ? base : std::max(base, bound); }
 
@@ -62,24 +56,6 @@ ListRowStyleKey RowModel::style_key() const {
   k.card = card ? 1 : 0;
   k.card_look = card_look;
   return k;
-}
-
-contract::props::Label ListRow::common_label(const Label& l) {
-  using P = contract::props::Label;
-  return std::visit(
-      [](const auto& v) -> P {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) {
-          return P::text(v.text);
-        } else if constexpr (std::is_same_v<V, Label::Shared>) {
-          return P::shared(v.text);
-        } else if constexpr (std::is_same_v<V, Label::Word>) {
-          return P::word(v);
-        } else {
-          return P{};
-        }
-      },
-      l.variant());
 }
 
 ListRow ListRow::row_menu() && {
@@ -125,7 +101,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
   RowModel& row = model;
   const ListRowStyle& s = m.style();
   const auto& env = m.env();
-  const auto& words = words_of(env);
+  const auto& words = env.words();
   pl::adopt_facts(row, env.inherited().values.find<RowFacts>(), m.id());
 
   // 2. A divider is its rule and the margins around it; 3. a spacer is nothing.

@@ -50,12 +50,6 @@ gui::Rect square(gui::Rect r, float side) {
   return gui::Rect{{c.x - side / 2.0F, c.y - side / 2.0F}, {c.x + side / 2.0F, c.y + side / 2.0F}};
 }
 
-const tovrin_i18n::words::Words& paint_words(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
-
 bool in(std::span<const ColumnKey> keys, const ColumnKey& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }
 
 // What every stage reads.
@@ -150,7 +144,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
            cx.style(),
            *ui_tokens.tokens,
            ui_tokens,
-           paint_words(env),
+           env.words(),
            notes,
            draw::Draw{p.ui().painter(), notes, ui_tokens, draw::Ink::Normal, rtl, {}, rtl},
            cx.rect(),

@@ -60,12 +60,6 @@ Sense senses(std::initializer_list<Sense> all) {
   return out;
 }
 
-const tovrin_i18n::words::Words& env_words(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
-
 CommonLabel owned(std::string text) { return CommonLabel::shared(std::make_shared<const std::string>(std::move(text))); }
 
 gui::Rect to_gui(const tovrin_behavior::geom::Rect& r) { return gui::Rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
@@ -94,7 +88,7 @@ struct Scope {
 };
 
 Scope scope_of(const RowModel& row, const tovrin_ui_contract::runtime::env::Env& env) {
-  const auto& words = env_words(env);
+  const auto& words = env.words();
   return Scope{words, words.set<words::ListWords>(), row.label.text(words)};
 }
 
@@ -224,7 +218,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
   // 6. Disclosure.
   if (placed.disclosure_slot && !row.disclosure_hidden) {
     const Label& tip = row.disclosure.value_or(false) ? sc.list->collapse_tip : sc.list->expand_tip;
-    p.part(bare(DISCLOSURE), *placed.disclosure_slot).sense(Sense::CLICK).tooltip(ListRow::common_label(tip));
+    p.part(bare(DISCLOSURE), *placed.disclosure_slot).sense(Sense::CLICK).tooltip(tip);
   }
 
   // 7. Progress: the bottom band of the label slot.
@@ -260,7 +254,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
     const auto tip = std::find_if(row.cell_tips.begin(), row.cell_tips.end(),
                                   [&](const auto& t) { return t.first == cell.column; });
     if (tip == row.cell_tips.end()) continue;
-    p.part(at(CELL_TIP, slot.column), slot.rect).sense(Sense::HOVER).tooltip(ListRow::common_label(tip->second));
+    p.part(at(CELL_TIP, slot.column), slot.rect).sense(Sense::HOVER).tooltip(tip->second);
   }
 
   // 10. Status and its action.
@@ -276,7 +270,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
     if (status.tip) {
       gui::Rect r = ss.text;
       if (ss.icon) r = gui::Rect{{std::min(r.min.x, ss.icon->min.x), r.min.y}, {std::max(r.max.x, ss.icon->max.x), r.max.y}};
-      p.part(at(STATUS, slot.column), r).sense(Sense::HOVER).tooltip(ListRow::common_label(*status.tip));
+      p.part(at(STATUS, slot.column), r).sense(Sense::HOVER).tooltip(*status.tip);
     }
     if (ss.action) {
       p.part(at(STATUS_ACTION, slot.cell), *ss.action).sense(senses({Sense::CLICK, Sense::FOCUS})).held(true);
@@ -298,22 +292,22 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
     if (const auto* icon = std::get_if<trailing::Icon>(&item)) {
       p.part(at(TRAILING_ICON, j), square_in(slot.rect, s.small_icon))
           .sense(Sense::HOVER)
-          .tooltip(ListRow::common_label(icon->tip));
+          .tooltip(icon->tip);
     } else if (const auto* b = std::get_if<trailing::Button>(&item)) {
       const gui::Rect r = std::holds_alternative<Label>(b->face) ? slot.rect : square_in(slot.rect, s.small_icon);
       if (row.is_drag_handle(b->key)) {
         p.part(at(TRAILING, b->key), r)
             .sense(senses({Sense::PICKS_ITEM, Sense::DRAG, Sense::CLICK}))
-            .tooltip(ListRow::common_label(b->label));
+            .tooltip(b->label);
       } else if (b->action) {
         CommonLabel tip = b->key == MORE_KEY ? owned(show::named(sc.list->more, sc.words, sc.name))
-                                             : ListRow::common_label(b->label);
+                                             : b->label;
         p.part(at(TRAILING, b->key), r).sense(senses({Sense::CLICK, Sense::FOCUS})).held(true).tooltip(std::move(tip));
       } else {
-        p.part(at(TRAILING, b->key), r).sense(Sense::HOVER).tooltip(ListRow::common_label(b->label));
+        p.part(at(TRAILING, b->key), r).sense(Sense::HOVER).tooltip(b->label);
       }
     } else if (const auto* t = std::get_if<trailing::Text>(&item); t != nullptr && t->tip) {
-      p.part(at(TRAILING_TEXT, j), slot.rect).sense(Sense::HOVER).tooltip(ListRow::common_label(*t->tip));
+      p.part(at(TRAILING_TEXT, j), slot.rect).sense(Sense::HOVER).tooltip(*t->tip);
     }
   }
 

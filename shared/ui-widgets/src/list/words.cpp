@@ -59,7 +59,7 @@ using namespace words_local;
 
 ListWords ListWords::english() {
   ListWords out;
-  each_label(out, [](Label& l, const tovrin_i18n::words::Word& w) { l = Label::of_static(w.english); });
+  each_label(out, [](Label& l, const tovrin_i18n::words::Word& w) { l = Label::text(w.english); });
   return out;
 }
 

@@ -55,18 +55,6 @@ struct KeysWidth {
 };
 gui::Id keys_memory_id(gui::Id item) { return item.with("menu-item-keys"); }
 
-std::string label_text(const Label& label, const Env& env) {
-  if (const auto* s = label.static_text()) return std::string(*s);
-  if (const auto* shared = label.shared_text()) return *shared ? **shared : std::string{};
-  if (const auto* word = label.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*word)) return *t;
-    }
-    return std::string(word->english);
-  }
-  return {};
-}
-
 bool dotted_i(const level::MenuLevel& level) {
   const auto s = level.lock();
   return s && (*s)->folding[0] == 1;
@@ -206,7 +194,7 @@ std::pair<float, float> MenuItem::lead_columns(const gui::Context& ctx, const Re
 gui::Vec2 detail_size(const MenuItem& item, const contract::MeasureCx<MenuItem>& m) {
   if (!item.detail) return {};
   const prim_text::TextRole role = m.style().detail_look().role;
-  const std::string text = label_text(*item.detail, m.env());
+  const std::string text = m.env().text_of(*item.detail);
   const auto laid = m.layout_at(run_of(text, role, std::nullopt), UNBOUNDED);
   return laid.laid_out ? laid.laid_out->rect.size() : gui::Vec2{};
 }
@@ -362,7 +350,7 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
   const auto& t = *env.inherited().tokens->tokens;
   g.icon_size = s.icon_look.size > 0.0F ? s.icon_look.size : t.size.icon.md;
   if (item.detail) {
-    const std::string text = label_text(*item.detail, env);
+    const std::string text = env.text_of(*item.detail);
     prim_text::RunLook look;
     look.tokens = env.inherited().tokens.get();
     look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
@@ -612,7 +600,7 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
   }
   // Detail under the band.
   if (detail) {
-    const std::string text = label_text(*detail, env);
+    const std::string text = env.text_of(*detail);
     prim_text::TextRun r = run_of(text, s.detail_look().role, std::nullopt);
     r.overflow = prim_text::overflow::TRUNCATE_END;
     r.colour = s.detail_look().ink.resolve(motion.mode, flags, mix);
@@ -664,19 +652,19 @@ void MenuItem::access(tovrin_ui_contract::runtime::access::Access& a, contract::
       a.access_key = static_cast<char32_t>(letter->letter);
     }
     if (shortcut.kind == MenuShortcut::Kind::Text) {
-      a.shortcut = label_text(shortcut.text, cx.env());
+      a.shortcut = cx.env().text_of(shortcut.text);
     } else if (shortcut.kind == MenuShortcut::Kind::Hidden) {
       a.shortcut.reset();
       a.no_shortcut = true;
     }
   }
   if (detail && !cx.description()) {
-    std::string text = label_text(*detail, cx.env());
+    std::string text = cx.env().text_of(*detail);
     if (!text.empty()) a.description = std::move(text);
   }
   if (!heading && !opens_submenu && cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}) != nullptr) {
     access::SubNode& n = a.node(tovrin_behavior::part::PartKey(SHORTCUT), gui::access::Role::Label);
-    if (shortcut.kind == MenuShortcut::Kind::Text) n.name.kind = access::Name::Text{label_text(shortcut.text, cx.env())};
+    if (shortcut.kind == MenuShortcut::Kind::Text) n.name.kind = access::Name::Text{cx.env().text_of(shortcut.text)};
   }
 }
 

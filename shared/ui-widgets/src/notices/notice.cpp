@@ -33,44 +33,10 @@ namespace color = tovrin_ui_contract::style::color;
 using color::ColorToken;
 
 std::string_view label_view(const Env& env, const Label& l, Holds& holds) {
-  return std::visit(
-      [&](const auto& v) -> std::string_view {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) {
-          return v.text;
-        } else if constexpr (std::is_same_v<V, Label::Shared>) {
-          return v.text ? std::string_view(*v.text) : std::string_view{};
-        } else if constexpr (std::is_same_v<V, Label::Word>) {
-          if (env && env.inherited().words) {
-            if (auto t = env.inherited().words->translated_label(v)) {
-              holds.push_back(std::move(t));
-              return *holds.back();
-            }
-          }
-          return v.english;
-        } else {
-          return {};
-        }
-      },
-      l.variant());
-}
-
-contract::props::Label to_props(const Label& l) {
-  using P = contract::props::Label;
-  return std::visit(
-      [](const auto& v) -> P {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) {
-          return P::text(v.text);
-        } else if constexpr (std::is_same_v<V, Label::Shared>) {
-          return P::shared(v.text);
-        } else if constexpr (std::is_same_v<V, Label::Word>) {
-          return P::word(v);
-        } else {
-          return P{};
-        }
-      },
-      l.variant());
+  std::shared_ptr<const std::string> keep;
+  const std::string_view text = env.view_of(l, keep);
+  if (keep) holds.push_back(std::move(keep));
+  return text;
 }
 
 std::shared_ptr<const words::NoticeWords> words_of(const Env& env) {
@@ -92,7 +58,7 @@ button::Button action_button(std::size_t i, const Label& label) {
   using tovrin_theme::variant::Variant;
   const Variant v = i == 0 ? Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}
                            : Variant{Variant::Look{Emphasis::Outline, Tone::Neutral}};
-  return button::Button(to_props(label)).variant(v);
+  return button::Button(label).variant(v);
 }
 
 link::Link action_link(const Label& label, text::TextRole role) { return link::Link(label).role(role); }
@@ -100,7 +66,7 @@ link::Link action_link(const Label& label, text::TextRole role) { return link::L
 icon_button::IconButton dismiss_button(const words::NoticeWords& w, std::optional<gui::Color32> ink) {
   IconSpec close = named("close");
   close.colour = ink;
-  return icon_button::IconButton(std::move(close)).label(to_props(w.dismiss));
+  return icon_button::IconButton(std::move(close)).label(w.dismiss);
 }
 
 // The least contrast of a graphic against its background.

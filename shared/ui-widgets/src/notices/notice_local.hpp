@@ -46,7 +46,6 @@ inline constexpr std::string_view BULLET = "\u2022";
 
 // A label's text for the pass; a translation is kept alive in `holds`.
 std::string_view label_view(const Env& env, const Label& l, Holds& holds);
-contract::props::Label to_props(const Label& l);
 std::shared_ptr<const words::NoticeWords> words_of(const Env& env);
 IconSpec named(std::string_view name);
 // Banners and empty views draw their actions as buttons, the other kinds as links.

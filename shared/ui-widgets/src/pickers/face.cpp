@@ -80,18 +80,6 @@ float min_of(float a, float b) {
   return std::min(a, b);
 }
 
-// A prop label's text in the environment's words.
-std::string text_of(const Label& l, const tovrin_ui_contract::runtime::env::Env& env) {
-  if (const auto* t = l.static_text()) return std::string(*t);
-  if (const auto* t = l.shared_text()) return *t ? **t : std::string{};
-  if (const auto* w = l.word_key()) {
-    static const tovrin_i18n::words::Words english;
-    const tovrin_i18n::words::Words& words = env && env.inherited().words ? *env.inherited().words : english;
-    return tovrin_ui_contract::runtime::env::label::Label::word(*w).text(words);
-  }
-  return {};
-}
-
 }  // namespace face_local
 using namespace face_local;
 
@@ -106,7 +94,7 @@ bool borderless_pickers(const tovrin_ui_contract::runtime::env::Env& env) {
 std::optional<prim_text::TextRun> SelectFace::caption_run(prim_text::TextRole role,
                                                           const tovrin_ui_contract::runtime::env::Env& env) const {
   if (!content || !content_caption) return std::nullopt;
-  return one_run(text_of(*content_caption, env), role, prim_text::overflow::SINGLE_LINE);
+  return one_run(env.text_of(*content_caption), role, prim_text::overflow::SINGLE_LINE);
 }
 
 Adornments SelectFace::leading_glyphs() const {
@@ -153,7 +141,7 @@ gui::Vec2 SelectFace::measure(contract::MeasureCx<SelectFace>& m) const {
   gui::Vec2 caption{};
   float least = 0.0F;
   // As in paint: the caption is the face's own, never its host's label.
-  const std::string own = shows_caption ? text_of(common().label, m.env()) : std::string();
+  const std::string own = shows_caption ? m.env().text_of(common().label) : std::string();
   if (!own.empty()) {
     // The widest piece that cannot be broken.
     const auto words = [&] { return m.layout_at(one_run(own, s.caption().role, prim_text::overflow::WRAP), 0.0F); };
@@ -214,7 +202,7 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
     float cap_h = 0.0F;
     float block_w = want;
     if (content_caption) {
-      cap.emplace(d.layout(one_run(text_of(*content_caption, env), s.content_caption().role, prim_text::overflow::TRUNCATE_END),
+      cap.emplace(d.layout(one_run(env.text_of(*content_caption), s.content_caption().role, prim_text::overflow::TRUNCATE_END),
                            total));
       cap_h = cap->laid_out ? cap->laid_out->rect.height() : 0.0F;
       block_w = max_of(block_w, cap->width());
@@ -234,7 +222,7 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
       fn(cd, tp.rect(), state);
     }));
     if (cap) {
-      prim_text::TextRun run = one_run(text_of(*content_caption, env), s.content_caption().role, prim_text::overflow::TRUNCATE_END);
+      prim_text::TextRun run = one_run(env.text_of(*content_caption), s.content_caption().role, prim_text::overflow::TRUNCATE_END);
       run.colour = s.content_caption().ink.resolve(motion.mode, {}, mix);
       const auto laid = d.layout(run, block_w);
       d.galley(laid, {cx0 - laid.width() * 0.5F, inner.max.y + s.content_gap});
@@ -252,7 +240,7 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
   const prim_text::TextRole role = s.caption().role;
   for (std::size_t i = 0; i < leading.size(); ++i) leading[i].paint(p, placed.leading[i], icon_ink, role);
   // A face runs on its host's core, whose label is the host's: the caption is the face's own.
-  const std::string caption = shows_caption ? text_of(common().label, env) : std::string();
+  const std::string caption = shows_caption ? env.text_of(common().label) : std::string();
   if (!caption.empty()) {
     const look::TextLook& look = no_entry ? s.no_entry_caption() : s.caption();
     prim_text::TextRun run = one_run(caption, look.role, prim_text::overflow::TRUNCATE_END);

@@ -83,7 +83,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
     if (a.searchable) {
       const Label label = a.search_label ? *a.search_label : name(*a.words, Label::shared(a.label));
       text::text_field::TextField f =
-          text::text_field::TextField::search(list::row::ListRow::common_label(label), values::Bind<std::string>::value(q.text));
+          text::text_field::TextField::search(label, values::Bind<std::string>::value(q.text));
       f.drives = a.list;
       if (a.fills) f = std::move(f).fill(contract::props::FILL_WIDTH);
       (void)std::move(f).id(field).show(r);
@@ -102,7 +102,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
       tovrin_ui_contract::primitives::icon::IconSpec more;
       more.source.v = tovrin_ui_contract::primitives::icon::source::Named{std::string("more")};
       const auto pressed = buttons::icon_button::IconButton(std::move(more))
-                               .label(list::row::ListRow::common_label(a.words->select_header_menu))
+                               .label(a.words->select_header_menu)
                                .id(button)
                                .show(r);
       const gui::Response& toolkit = pressed.response.toolkit;
@@ -115,7 +115,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
         tovrin_ui_contract::runtime::overlay::claim_activation(ctx, button);
         ctx.request_repaint();
       }
-      (void)menu::popup::Menu::make(list::row::ListRow::common_label(a.words->select_header_menu))
+      (void)menu::popup::Menu::make(a.words->select_header_menu)
           .opened_by(toolkit, contract::overlay::opener::Trigger::Handle)
           .show(r, [&](gui::Ui& m, contract::BodyCx& mb) { (*a.header_menu)(m, mb); });
     }

@@ -131,12 +131,6 @@ overlay::props::Overlay select_overlay(std::optional<float> width) {
   return o;
 }
 
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  if (env && env.inherited().words) return *env.inherited().words;
-  return english;
-}
-
 tovrin_i18n::fold::Folder folder_of(const tovrin_ui_contract::runtime::env::Env& env) {
   if (env) return env->language_folder();
   return tovrin_i18n::fold::Folder::make("en");

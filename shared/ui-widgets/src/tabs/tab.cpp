@@ -80,12 +80,6 @@ void merge(access::Access& a, const access::Access& x) {
   take(a.role, x.role);
 }
 
-const tovrin_i18n::words::Words& env_words(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
-
 }  // namespace tab_local
 using namespace tab_local;
 
@@ -181,8 +175,8 @@ gui::Vec2 Tab::measure(contract::MeasureCx<Tab>& m) const {
     return {width, s.line_height};
   }
   width += m.layout_at(title_run, NO_LIMIT).width();
-  std::string storage;
-  const std::string_view count_text = model.count ? text_of::label_in(m.env(), *model.count, storage) : std::string_view{};
+  std::shared_ptr<const std::string> storage;
+  const std::string_view count_text = model.count ? m.env().view_of(*model.count, storage) : std::string_view{};
   if (!count_text.empty()) width += s.gap + m.layout_at(text_of::count_run(count_text), NO_LIMIT).width();
   if (model.modified && !title.mark_inside) width += m.layout_at(text_of::mark_run(s.selected_role), NO_LIMIT).width();
   if (model.attention) width += s.gap + s.dot_size;
@@ -193,7 +187,7 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   const TabStyle& s = cx.style();
   const auto& env = cx.env();
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
-  std::string storage;
+  std::shared_ptr<const std::string> storage;
   const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, cx.label(), rtl, storage);
   const gui::Rect r = p.content();
   const TabPlaces placed = place(s, r, rtl, close_on_right(env), model.icon.has_value(), has_close(), texts.widths);
@@ -201,7 +195,7 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   // The cut text's whole as its tooltip, with the tab's own tooltip after it.
   if (placed.elided) {
     std::string own;
-    if (const auto* tip = cx.tooltip()) own = tovrin_ui_contract::contract::label::props::label_text(env, tip->main);
+    if (const auto* tip = cx.tooltip()) own = env.text_of(tip->main);
     std::string tip = elided_tooltip(cx.label(), texts.count, own);
     p.part(text_of::TEXT, gui::Rect{{placed.text.min.x, r.min.y}, {placed.text.max.x, r.max.y}})
         .sense(Sense::HOVER)
@@ -226,10 +220,10 @@ void Tab::update(gui::Ui&, contract::Cx<Tab>& cx) {
 
 void Tab::access(access::Access& a, contract::Cx<Tab>& cx) {
   const auto& env = cx.env();
-  const auto& words = env_words(env);
+  const auto& words = env.words();
   const auto tab_words = words.set<words::TabWords>();
-  std::string storage;
-  const std::string_view count_text = model.count ? text_of::label_in(env, *model.count, storage) : std::string_view{};
+  std::shared_ptr<const std::string> storage;
+  const std::string_view count_text = model.count ? env.view_of(*model.count, storage) : std::string_view{};
   std::string name(cx.label());
   if (!count_text.empty()) {
     name += ", ";
@@ -240,7 +234,7 @@ void Tab::access(access::Access& a, contract::Cx<Tab>& cx) {
   if (model.access_extra) merge(a, *model.access_extra);
   if (has_close()) {
     access::SubNode& n = a.node(text_of::CLOSE, access::Role::Button);
-    n.name.kind = access::Name::Text{model.close_label ? tovrin_ui_contract::contract::label::props::label_text(env, *model.close_label)
+    n.name.kind = access::Name::Text{model.close_label ? env.text_of(*model.close_label)
                                                  : tab_words->close_name(cx.label())};
   }
 }

@@ -30,12 +30,6 @@ using tovrin_behavior::part::PartRef;
 constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 constexpr float LEAST_SCALE = 0.1F;
 
-const tovrin_i18n::words::Words& paint_words(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
-
 // A rectangle of `width` along `area` from its start side, at `x` from that side.
 gui::Rect along(gui::Rect area, bool rtl, float x, float width, float top, float height) {
   if (rtl) return gui::Rect{{area.max.x - x - width, top}, {area.max.x - x, top + height}};
@@ -70,21 +64,12 @@ TextRun mark_run(TextRole role) {
   return run;
 }
 
-std::string_view label_in(const tovrin_ui_contract::runtime::env::Env& env, const CommonLabel& label,
-                          std::string& storage) {
-  if (label.static_text() != nullptr || label.shared_text() != nullptr) {
-    return tovrin_ui_contract::contract::label::props::plain_text(label);
-  }
-  storage = tovrin_ui_contract::contract::label::props::label_text(env, label);
-  return storage;
-}
-
 Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
                  const tovrin_ui_contract::runtime::env::Env& env, std::string_view label, bool rtl,
-                 std::string& storage) {
+                 std::shared_ptr<const std::string>& storage) {
   Measured out;
   out.title = shown_title(label, tab.model.modified, tab.model.mark_at);
-  if (tab.model.count) out.count = label_in(env, *tab.model.count, storage);
+  if (tab.model.count) out.count = env.view_of(*tab.model.count, storage);
   // The font stack picks the faces a role's weight asks for, as the drawn text does.
   const text::RunLook look{env.inherited().tokens.get(), {}, tovrin_ui_contract::fonts::stack::install::stack_facts(ctx),
                            rtl};
@@ -124,19 +109,18 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
 
   // A passive face runs on its host's facts, whose label is the host's: a tab painted as a face
   // shows its own.
-  std::string face_label;
-  const std::string_view label =
-      cx.passive_face() ? text_of::label_in(env, this->common().label, face_label) : cx.label();
+  std::shared_ptr<const std::string> face_label;
+  const std::string_view label = cx.passive_face() ? env.view_of(this->common().label, face_label) : cx.label();
 
   // 1. Geometry, as the parts step found it.
-  std::string storage;
+  std::shared_ptr<const std::string> storage;
   const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, label, rtl, storage);
   const TabPlaces placed = place(s, content, rtl, close_on_right(env), model.icon.has_value(), has_close(), texts.widths);
   // A cut text's whole is the tab's tip while hovered; a whole one gives none.
   if (placed.elided) {
     std::string own;
     if (const auto* tip = cx.tooltip()) {
-      own = tovrin_ui_contract::contract::label::props::label_text(env, tip->main);
+      own = env.text_of(tip->main);
     }
     p.note_elided_text(std::make_shared<const std::string>(elided_tooltip(label, texts.count, own)));
   }
@@ -227,7 +211,7 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   if (has_close()) {
     // The filled name lives through the face's run: the face borrows it.
     std::string filled;
-    if (!model.close_label) filled = paint_words(env).set<words::TabWords>()->close_name(label);
+    if (!model.close_label) filled = env.words().set<words::TabWords>()->close_name(label);
     CommonLabel name = model.close_label ? *model.close_label : CommonLabel::text(filled);
     IconSpec close_icon{.source = tovrin_ui_contract::primitives::icon::IconSource{
                             tovrin_ui_contract::primitives::icon::IconSource::Named{"close"}}};

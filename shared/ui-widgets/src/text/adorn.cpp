@@ -60,13 +60,6 @@ const icon::IconSpec& glyph(float turn) {
   return turn < 0.0F ? UP : DOWN;
 }
 
-props::Label props_label(const Label& l) {
-  if (const auto* s = std::get_if<Label::Static>(&l.variant())) return props::Label::text(s->text);
-  if (const auto* s = std::get_if<Label::Shared>(&l.variant())) return props::Label::shared(s->text);
-  if (const auto* w = std::get_if<Label::Word>(&l.variant())) return props::Label::word(*w);
-  return {};
-}
-
 draw::Draw draw_of(tovrin_ui_contract::contract::steps::paint::PaintUi& p, draw::SharedNotes& notes) {
   const bool rtl = p.ui().layout().prefer_right_to_left();
   return draw::Draw{p.ui().painter(), notes, *p.env().inherited().tokens, draw::Ink::Normal, rtl, {}, rtl};
@@ -186,7 +179,7 @@ void Adornment::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, gu
     draw_of(p, notes).icon(rect, spec);
   } else if (const auto* b = std::get_if<kind::Button>(&kind)) {
     p.face_with(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(b->part), std::nullopt},
-                buttons::icon_button::IconButton(b->icon).label(props_label(b->label)), 0);
+                buttons::icon_button::IconButton(b->icon).label(b->label), 0);
   } else if (std::holds_alternative<kind::Steps>(kind)) {
     const float mid = (rect.min.y + rect.max.y) / 2.0F;
     const draw::Draw d = draw_of(p, notes);

@@ -59,12 +59,6 @@ using Env = tovrin_ui_contract::runtime::env::Env;
 constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 constexpr PartKey CLEAR{CLEAR_PART};
 
-const tovrin_i18n::words::Words& words_of(const Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env ? env.inherited().words : nullptr;
-  return w ? *w : english;
-}
-
 ptext::TextRun one_piece(std::string_view text, ptext::TextRole role, bool monospace) {
   ptext::TextRun r;
   span::Span s = span::Span::of_static(text);
@@ -155,13 +149,6 @@ tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const 
   return std::move(out).opened_by(ctx, opener::ResponseFacts::of(field), opener::Trigger::Handle);
 }
 
-contract::props::Label props_label(const tovrin_ui_contract::runtime::env::label::Label& l) {
-  using L = tovrin_ui_contract::runtime::env::label::Label;
-  if (const auto* s = std::get_if<L::Static>(&l.variant())) return contract::props::Label::text(s->text);
-  if (const auto* s = std::get_if<L::Shared>(&l.variant())) return contract::props::Label::shared(s->text);
-  if (const auto* w = std::get_if<L::Word>(&l.variant())) return contract::props::Label::word(*w);
-  return {};
-}
 }  // namespace text_field_local
 using namespace text_field_local;
 
@@ -214,7 +201,7 @@ Adornments TextField::trailing(const std::string* shown, const Env& env) const {
   if (shown != nullptr && !shown->empty() && clear_part && clear_part_allowed) {
     icon::IconSpec close;
     close.source.v = icon::IconSource::Named{"close"};
-    out.push_back(Adornment::button(words::of(words_of(env))->clear, std::move(close), CLEAR_PART));
+    out.push_back(Adornment::button(words::of(env.words())->clear, std::move(close), CLEAR_PART));
   }
   if (chevron) out.push_back(Adornment::icon(adorn::chevron_icon()));
   return out;
@@ -229,18 +216,9 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   const bool least = m.call().kind == contract::run::RoomKind::Least;
   // The measure context's width is already the content width inside the paddings and insets.
   const float avail = m.has_width() ? std::max(0.0F, m.width()) : UNBOUNDED;
-  std::string_view placeholder;
-  std::string owned;
-  if (options.placeholder) {
-    const auto& v = options.placeholder->variant();
-    using L = tovrin_ui_contract::runtime::env::label::Label;
-    if (const auto* st = std::get_if<L::Static>(&v)) {
-      placeholder = st->text;
-    } else {
-      owned = options.placeholder->text(words_of(m.env()));
-      placeholder = owned;
-    }
-  }
+  std::shared_ptr<const std::string> owned;
+  const std::string_view placeholder =
+      options.placeholder ? m.env().view_of(*options.placeholder, owned) : std::string_view{};
   ptext::TextRun ph;
   ph.spans.push_back(span::Span::of_static(placeholder));
   ph = ptext::TextRun::with_role(std::move(ph), options.role);
@@ -269,7 +247,7 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   float width = least ? 0.0F : ph_w + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
   Adornments trail;
   if (clear_part && clear_part_allowed) {
-    trail.push_back(Adornment::button(words::of(words_of(m.env()))->clear, {}, CLEAR_PART));
+    trail.push_back(Adornment::button(words::of(m.env().words())->clear, {}, CLEAR_PART));
   }
   if (chevron) trail.push_back(Adornment::icon(adorn::chevron_icon()));
   Adornments lead;
@@ -292,11 +270,7 @@ void TextField::parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) con
   for (std::size_t i = 0; i < trail.size(); ++i) {
     if (trail[i].part() != CLEAR_PART) continue;
     const auto* b = std::get_if<adorn::kind::Button>(&trail[i].kind);
-    namespace lp = tovrin_ui_contract::contract::props;
-    lp::Label name;
-    using L = tovrin_ui_contract::runtime::env::label::Label;
-    if (const auto* st = std::get_if<L::Static>(&b->label.variant())) name = lp::Label::text(st->text);
-    if (const auto* sh = std::get_if<L::Shared>(&b->label.variant())) name = lp::Label::shared(sh->text);
+    const tovrin_ui_contract::runtime::env::label::Label& name = b->label;
     (void)p.part(CLEAR, placed.trailing[i])
         .sense(Sense::CLICK | Sense::KEEP_FOCUS)
         .command(CLEAR_KEY_NOTE)
@@ -380,14 +354,14 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::
   if (o.ctx == nullptr || o.ui == nullptr || (cx.value() == nullptr && !empty_text)) return close;
   const gui::Context& ctx = *o.ctx;
   const gui::Id id = cx.id();
-  const tovrin_i18n::words::Words& words = words_of(cx.env());
+  const tovrin_i18n::words::Words& words = cx.env().words();
 
   // The edit menu, opened by a context request on the field or its text.
   if (!options.no_edit_menu && cx.toolkit_response()) {
     const auto part = tovrin_ui_contract::runtime::keys::intents::context_part(ctx, id);
     if (!part || part->key.name == TEXT_PART) {
       const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
-      (void)menu::popup::Menu::make(props_label(title))
+      (void)menu::popup::Menu::make(title)
           .opened_by(*cx.toolkit_response(), menu::popup::Trigger::ContextMenu)
           .id(tovrin_ui_contract::contract::steps::update::popup_id(id, EDIT_POPUP))
           .show(*o.ui, [](gui::Ui& body, contract::BodyCx& b) { return menu::edit::EditMenu::show(body, b); });

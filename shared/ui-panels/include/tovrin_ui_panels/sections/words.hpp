@@ -38,10 +38,5 @@ struct SectionWords {
   static std::string_view key_at(std::size_t i);
 };
 
-// A word as a component's label: static text stays borrowed, a translation stays shared.
-tovrin_ui_contract::contract::props::Label component_label(const Label& word);
-
-// The environment's words, English where it holds none.
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env);
 
 }  // namespace tovrin_ui_panels::sections::words

@@ -83,8 +83,6 @@ class Link : public contract::Component<Link> {
   using StyleKey = LinkStyleKey;
 
   explicit Link(Label label) { common_mut().label = std::move(label); }
-  // A link from an environment label (the forms list rows and notices carry).
-  explicit Link(const tovrin_ui_contract::runtime::env::label::Label& label);
 
   // ---- Builders ----
   // The sentence around the link: the inline form.

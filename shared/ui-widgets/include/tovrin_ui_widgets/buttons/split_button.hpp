@@ -136,9 +136,6 @@ SplitButtonStyle style_of(const tovrin_ui_contract::style::cx::StyleCx& cx, bool
 // The arrow glyph: the fully open chevron.
 const IconSpec& arrow_glyph();
 
-// The label's text in the environment's language; the empty label is the empty text.
-std::string label_text(const tovrin_ui_contract::runtime::env::Env& env, const Label& l);
-Label entry_label(const tovrin_ui_contract::runtime::env::label::Label& l);
 
 // The steps that do not read the value type.
 struct Steps {
@@ -240,7 +237,7 @@ class SplitButton : public contract::Component<SplitButton<T>> {
             for (std::size_t i = 0; i < list.size(); ++i) {
               const auto& e = list[i];
               const bool item = e.kind == contract::values::Entry<T>::Kind::Item && e.item;
-              const Label label = item ? detail::entry_label(e.item->label) : e.text ? Label::shared(e.text) : Label{};
+              const Label label = item ? e.item->label : e.text ? Label::shared(e.text) : Label{};
               if (detail::show_entry(body, i, label, std::nullopt, !item || e.item->enabled, item, !item && !e.text)) {
                 picked = i;
               }

@@ -335,7 +335,7 @@ struct ListRow : contract::Component<ListRow> {
   // width says `.fill(FILL_NONE)`.
   explicit ListRow(Label label) {
     common_mut().fill = contract::props::FILL_WIDTH;
-    common_mut().label = common_label(label);
+    common_mut().label = label;
     model.label = std::move(label);
   }
   ListRow(ListRow&&) = default;
@@ -350,12 +350,10 @@ struct ListRow : contract::Component<ListRow> {
     return *this;
   }
   [[nodiscard]] ListRow label(Label l) && {
-    common_mut().label = common_label(l);
+    common_mut().label = l;
     model.label = std::move(l);
     return std::move(*this);
   }
-  // The common props' form of a label.
-  static contract::props::Label common_label(const Label& l);
 
   // Mutable: measuring keeps the hosted components' sizes and the adopted row facts for the pass.
   mutable RowModel model{};

@@ -159,7 +159,7 @@ list::row::ListRow entry_row(std::span<const values::Entry<T>> entries, std::spa
   }
   // The row says its tooltip's text as its description too.
   if (const std::optional<Label>& t = item.enabled ? tip(item) : disabled_tip(item)) {
-    const auto as_prop = ListRow::common_label(*t);
+    const auto as_prop = *t;
     row = item.enabled ? std::move(row).tooltip(as_prop) : std::move(row).tooltip_disabled(as_prop);
     row = std::move(row).description(as_prop);
   }

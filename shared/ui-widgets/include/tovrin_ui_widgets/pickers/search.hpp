@@ -127,13 +127,13 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
     const bool matched = any_match(matcher, a.texts, [&](std::size_t i) {
       return i < a.entries.size() && rows::is_item(a.entries[i]) && !listed(i);
     });
-    if (!matched) (void)display::text::Text(list::row::ListRow::common_label(*a.no_match_hint)).show(ui);
+    if (!matched) (void)display::text::Text(*a.no_match_hint).show(ui);
   }
 
   ListT list;
   list = std::move(list).id(a.list).label(contract::props::Label::shared(std::make_shared<const std::string>(a.label)));
   list.props.reset_key = reset_key(q);
-  list.props.empty_text = list::row::ListRow::common_label(a.words->select_no_matches);
+  list.props.empty_text = a.words->select_no_matches;
   list.props.max_rows = VISIBLE_ROWS;
   // As wide as its widest row, and at least the popup's width.
   list.props.width_mode = tovrin_ui_contract::contract::collection::props::WidthMode::Content;

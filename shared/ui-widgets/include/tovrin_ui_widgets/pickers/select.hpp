@@ -92,7 +92,6 @@ std::optional<std::size_t> type_ahead_match(const Needle& needle, std::size_t co
 std::optional<float> usable_width(std::optional<float> width);
 // The popup layer of a select, anchored below its face.
 overlay::props::Overlay select_overlay(std::optional<float> width);
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env);
 // The search folding of the environment's language.
 tovrin_i18n::fold::Folder folder_of(const tovrin_ui_contract::runtime::env::Env& env);
 
@@ -212,7 +211,7 @@ class Select : public contract::Component<Select<T>> {
   }
 
   gui::Vec2 measure(contract::MeasureCx<Select>& m) const {
-    const auto& words = words_of(m.env());
+    const auto& words = m.env().words();
     const auto pw = words::of(words);
     const bool borderless = compact || face::borderless_pickers(m.env());
     gui::Vec2 out{};
@@ -312,7 +311,7 @@ class Select : public contract::Component<Select<T>> {
     bool keys_done = open;
     if (!keys_done) {
       const tovrin_i18n::fold::Folder folder = folder_of(cx.env());
-      const auto& words = words_of(cx.env());
+      const auto& words = cx.env().words();
       for (auto& [item, taken] : cx.intents().items) {
         if (taken) continue;
         const auto* typed = std::get_if<Intent::Text>(&item.kind);
@@ -389,7 +388,7 @@ class Select : public contract::Component<Select<T>> {
     if (o.env != nullptr) oui.env = *o.env;
     for (const auto& [id, is_open] : o.open) oui.popups[id] = is_open;
 
-    const auto& words = words_of(cx.env());
+    const auto& words = cx.env().words();
     const std::shared_ptr<const EntryTexts> resolved = kept_texts(cx, cx.id(), cx.env(), words);
     const std::vector<std::string>& texts = resolved->texts;
     const std::optional<std::size_t> current = index_of(cx.value());
@@ -458,7 +457,7 @@ class Select : public contract::Component<Select<T>> {
   }
 
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Select>& cx) const {
-    const auto& words = words_of(p.env());
+    const auto& words = p.env().words();
     const auto pw = words::of(words);
     auto [caption, no_entry] = shown(cx.value(), cx.mixed(), pw->select_mixed);
     const auto i = index_of(cx.value());
@@ -470,7 +469,7 @@ class Select : public contract::Component<Select<T>> {
   void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Select>& cx) const {
     if (cx.mixed()) return;
     const std::vector<std::size_t> stops = values::step_stops(entries_);
-    const auto& words = words_of(cx.env());
+    const auto& words = cx.env().words();
     const auto i = index_of(cx.value());
     tovrin_ui_contract::runtime::access::ValueFacts facts;
     facts.min = 0.0;
@@ -549,7 +548,7 @@ class Select : public contract::Component<Select<T>> {
       const EntryT& e = entries_[i];
       if (rows::is_item(e)) {
         if (!(kept.made_from[i] == e.item->label)) return false;
-      } else if (!kept.made_from[i].is_empty() || kept.texts[i] != (rows::is_heading(e) && e.text ? std::string_view(*e.text) : std::string_view())) {
+      } else if (!kept.made_from[i].empty() || kept.texts[i] != (rows::is_heading(e) && e.text ? std::string_view(*e.text) : std::string_view())) {
         return false;
       }
     }
@@ -575,7 +574,7 @@ class Select : public contract::Component<Select<T>> {
   // The face for a caption; `sized` gives an item's painter an empty stand-in for measuring.
   face::SelectFace make_face(std::optional<Label> caption, const values::Item<T>* item, bool no_entry, bool borderless,
                              bool sized) const {
-    face::SelectFace f(caption ? std::optional(list::row::ListRow::common_label(*caption)) : std::nullopt);
+    face::SelectFace f(caption ? std::optional(*caption) : std::nullopt);
     f.no_entry = no_entry;
     f.borderless = borderless;
     if (item != nullptr) {

@@ -35,10 +35,6 @@ TextRun title_run(const ShownTitle& title, TextRole role);
 TextRun count_run(std::string_view count);
 TextRun mark_run(TextRole role);
 
-// A label's text: a view of a static or shared one, else its translation kept in `storage`.
-std::string_view label_in(const tovrin_ui_contract::runtime::env::Env& env, const CommonLabel& label,
-                          std::string& storage);
-
 struct Measured {
   ShownTitle title{};
   std::string_view count{};  // empty without a count
@@ -47,6 +43,6 @@ struct Measured {
 // The tab's texts and their widths in the environment's fonts; `storage` keeps a translated count.
 Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
                  const tovrin_ui_contract::runtime::env::Env& env, std::string_view label, bool rtl,
-                 std::string& storage);
+                 std::shared_ptr<const std::string>& storage);
 
 }  // namespace tovrin_ui_widgets::tabs::tab::text_of

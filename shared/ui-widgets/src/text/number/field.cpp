@@ -75,12 +75,6 @@ constexpr PartRef INSIDE{PartKey(INSIDE_LABEL_PART), std::nullopt};
 constexpr ptext::TextRole VALUE_ROLE = ptext::TextRole::Mono;
 constexpr std::string_view EM_DASH = "\u2014";
 
-const tovrin_i18n::words::Words& words_of(const Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env ? env.inherited().words : nullptr;
-  return w ? *w : english;
-}
-
 units::Units units_of(const Env& env) { return env ? env.units() : units::Units{}; }
 
 tovrin_ui_contract::runtime::env::app_values::AppValues values_of(const Env& env) {
@@ -162,13 +156,6 @@ gui::Id text_key(gui::Id field) { return field.with(std::string_view("number.tex
 
 gui::Id popup_of(gui::Id field, std::string_view name) {
   return contract::steps::update::popup_id(field, name);
-}
-
-contract::props::Label props_label(const Label& l) {
-  if (const auto* s = std::get_if<Label::Static>(&l.variant())) return contract::props::Label::text(s->text);
-  if (const auto* s = std::get_if<Label::Shared>(&l.variant())) return contract::props::Label::shared(s->text);
-  if (const auto* w = std::get_if<Label::Word>(&l.variant())) return contract::props::Label::word(*w);
-  return {};
 }
 
 // The width the shown value's text takes, with one caret: the unit follows right after it.
@@ -263,7 +250,7 @@ tovrin_ui_contract::runtime::focus::registration::KeySettings NumberField::key_s
 
 Chevrons NumberField::chevrons(const Env& env) const {
   Chevrons out;
-  const auto w = words::of(words_of(env));
+  const auto w = words::of(env.words());
   if (presets) out.push_back({PRESETS_PART, w->presets});
   if (slider) out.push_back({SLIDER_PART, w->slider});
   return out;
@@ -278,7 +265,7 @@ Adornments NumberField::before_text(const Env& env) const {
         out.push_back(adorn::Adornment::icon(icon->spec()));
       } else {
         // The inside label lives in the environment for the whole pass.
-        out.push_back(adorn::Adornment::text(Label::of_static(inside->glyph.text())));
+        out.push_back(adorn::Adornment::text(Label::text(inside->glyph.text())));
       }
     }
   }
@@ -335,7 +322,7 @@ gui::Vec2 NumberField::measure(contract::MeasureCx<NumberField>& m) const {
   const NumberStyle& s = m.style();
   const NumberProps& p = settle_in(*this, m.env());
   const units::Units u = units_of(m.env());
-  const auto& words = words_of(m.env());
+  const auto& words = m.env().words();
   const Ruled rule = p.ruled(u, words, false);
   const std::optional<double>* record = m.value();
   const bool has_number = record != nullptr && *record && std::isfinite(**record);
@@ -374,14 +361,13 @@ gui::Vec2 NumberField::measure(contract::MeasureCx<NumberField>& m) const {
   return {measured_width(w, own_room, all - own_room, standard_room), h};
 }
 
-
 void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
   pass_ = Pass{};
   const NumberStyle& s = cx.style();
   const std::optional<double>* record = cx.value();
   const units::Units u = units_of(cx.env());
-  const auto& words = words_of(cx.env());
+  const auto& words = cx.env().words();
   const Chevrons list = chevrons(cx.env());
   Adornments lead = before_text(cx.env());
   {
@@ -496,8 +482,8 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
         .sense(Sense::CLICK | Sense::DRAG | Sense::KEEP_FOCUS)
         .priority(3)
         .command(note)
-        .tooltip(props_label(b->label))
-        .access(props_label(b->label));
+        .tooltip(b->label)
+        .access(b->label);
     // The field opens and closes its popups itself on every activation of their chevron.
     cx.declare_popup({std::nullopt, std::string(part), 0, false, false});
   }
@@ -714,7 +700,7 @@ void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberF
   const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
   const float needed =
       unit_text ? needed_in_column(p.ui().ctx(), value_width(p.ui(), cx.env(),
-                                                             props.ruled(units_of(cx.env()), words_of(cx.env()), false), record))
+                                                             props.ruled(units_of(cx.env()), cx.env().words(), false), record))
                 : 0.0F;
   const adorn::Placed placed = laid_out(s.field, cx.content_rect(), rtl, lead, trail, needed);
   const contract::Motion mo = cx.motion();
@@ -773,7 +759,7 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
 
   if (presets && showing(popup_of(id, PRESETS_PART))) {
     const gui::Id popup = popup_of(id, PRESETS_PART);
-    const popups::Presets items(*presets, words_of(cx.env()));
+    const popups::Presets items(*presets, cx.env().words());
     const std::optional<std::size_t> selected = popups::current_preset(*presets, current);
     ou::OverlayUi oui{.context = ctx};
     oui.owner = id;
@@ -871,13 +857,13 @@ void NumberField::access(tovrin_ui_contract::runtime::access::Access& a, const c
   const std::optional<double>* record = cx.value();
   if (record != nullptr && *record && std::isfinite(**record)) facts.value = **record * props.scale;
   if (const auto unit = props.painted_unit(units_of(cx.env()), record != nullptr, record != nullptr ? *record : std::optional<double>())) {
-    facts.text = unit->text(words_of(cx.env()));
+    facts.text = unit->text(cx.env().words());
   }
   a.value = std::move(facts);
   namespace access = tovrin_ui_contract::runtime::access;
-  const auto w = words::of(words_of(cx.env()));
-  if (presets) a.node(PartKey(PRESETS_PART), access::Role::Button).name.kind = access::Name::Text{w->presets.text(words_of(cx.env()))};
-  if (slider) a.node(PartKey(SLIDER_PART), access::Role::Button).name.kind = access::Name::Text{w->slider.text(words_of(cx.env()))};
+  const auto w = words::of(cx.env().words());
+  if (presets) a.node(PartKey(PRESETS_PART), access::Role::Button).name.kind = access::Name::Text{w->presets.text(cx.env().words())};
+  if (slider) a.node(PartKey(SLIDER_PART), access::Role::Button).name.kind = access::Name::Text{w->slider.text(cx.env().words())};
 }
 
 std::optional<std::optional<double>> NumberField::reset_value() const {
@@ -887,7 +873,7 @@ std::optional<std::optional<double>> NumberField::reset_value() const {
 
 std::string NumberField::reset_text(const std::optional<double>& v, const contract::Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
-  return props.ruled(units_of(cx.env()), words_of(cx.env()), false).format(v);
+  return props.ruled(units_of(cx.env()), cx.env().words(), false).format(v);
 }
 
 NumberOutput NumberField::finish(contract::Cx<NumberField>&& cx) && {

@@ -103,7 +103,6 @@ inline std::vector<SeenGhost> seen_ghosts(const gui::Context& ctx, gui::Id id,
   return seen;
 }
 
-
 // The rows of a picking menu, in order; answers the index of the described row chosen.
 template <class V>
 std::optional<std::size_t> pick_rows(gui::Ui& body, std::span<const menu::popup::PickEntry<V>> rows) {
@@ -127,12 +126,6 @@ inline std::optional<gui::Rect> opener_rect(const contract::OverlayCx& o, const 
     if (ref == part) return gui::Rect{{result.rect.min.x, result.rect.min.y}, {result.rect.max.x, result.rect.max.y}};
   }
   return std::nullopt;
-}
-
-inline const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env ? env.inherited().words : nullptr;
-  return w ? *w : english;
 }
 
 }  // namespace run_detail
@@ -335,7 +328,6 @@ void TabStrip<T>::wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect
   toolkit_memory::put(ctx, carry_id, carry);
   tovrin_ui_contract::runtime::memory::adopt<WheelCarry<T>>(ctx, carry_id, id);
 }
-
 
 template <TabKey T>
 void TabStrip<T>::fade_pass(tovrin_ui_contract::runtime::memory::MemoryStage& stage, gui::Id id,
@@ -576,11 +568,11 @@ void TabStrip<T>::paint_over(contract::steps::paint::PaintUi& p, contract::Cx<Ta
 
   if (overflow_rect) {
     namespace icon = tovrin_ui_contract::primitives::icon;
-    const auto more = run_detail::words_of(p.env()).template set<words::StripWords>()->more;
+    const auto more = p.env().words().template set<words::StripWords>()->more;
     buttons::icon_button::IconButton b(icon::IconSpec{.source = icon::IconSource{icon::IconSource::Named{"more"}}});
     p.face(PartRef{OVERFLOW_PART, std::nullopt},
            std::move(b).label(contract::props::Label::shared(std::make_shared<const std::string>(
-               more.text(run_detail::words_of(p.env()))))));
+               more.text(p.env().words())))));
   }
 }
 
@@ -589,7 +581,7 @@ void TabStrip<T>::access(tovrin_ui_contract::runtime::access::Access& a, contrac
   namespace access = tovrin_ui_contract::runtime::access;
   using tovrin_behavior::part::PartRef;
   const auto& env = cx.env();
-  const auto& words = run_detail::words_of(env);
+  const auto& words = env.words();
   if (overflow_rect) {
     access::SubNode& n = a.node(PartRef{OVERFLOW_PART, std::nullopt}, access::Role::Button);
     n.name.kind = access::Name::Text{words.template set<words::StripWords>()->more.text(words)};
@@ -598,7 +590,7 @@ void TabStrip<T>::access(tovrin_ui_contract::runtime::access::Access& a, contrac
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size()) continue;
     access::SubNode& n = a.node(PartRef{END_PART, e.index}, access::Role::Button);
-    n.name.kind = access::Name::Text{contract::label::props::label_text(env, ends[e.index].label)};
+    n.name.kind = access::Name::Text{env.text_of(ends[e.index].label)};
     if (!ends[e.index].command) n.has_popup = access::PopupKind::Menu;
   }
 }
