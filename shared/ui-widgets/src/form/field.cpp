@@ -4,19 +4,22 @@
 
 #include "tovrin_ui_widgets/display/text.hpp"
 #include "tovrin_ui_widgets/form/group.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 
 namespace tovrin_ui_widgets::form {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace container = tovrin_ui_contract::contract::container;
 using tovrin_ui_contract::layout::body::BodyLayout;
 
-tovrin_ui_contract::style::cache::Styled<FormStyle> form_style(const tovrin_ui_contract::style::cx::StyleCx&) {
-  return {FormStyle{}, false};
-}
+Styled<FormStyle> form_style(const StyleCx&) { return {FormStyle{}, false}; }
 
 }  // namespace tovrin_ui_widgets::form
 
 namespace tovrin_ui_widgets::form::field {
+
+using namespace tovrin_ui_contract::widget;
 
 using display::text::Text;
 using display::text::TextShade;
@@ -47,15 +50,17 @@ void Field::footer(gui::Ui& ui, contract::BodyCx& b) {
   }
 }
 
-void Field::access(tovrin_ui_contract::runtime::access::Access& a) const {
+void Field::access(Access& a) const {
   if (!access_value) return;
-  a.value = tovrin_ui_contract::runtime::access::ValueFacts{};
+  a.value = ValueFacts{};
   a.value->text = *access_value;
 }
 
 }  // namespace tovrin_ui_widgets::form::field
 
 namespace tovrin_ui_widgets::form::group {
+
+using namespace tovrin_ui_contract::widget;
 
 FieldGroup::FieldGroup() {
   props.with_layout(BodyLayout{BodyLayout::Column{}});
@@ -65,7 +70,5 @@ FieldGroup::FieldGroup() {
 
 }  // namespace tovrin_ui_widgets::form::group
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::field::Field>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::field::Field>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::group::FieldGroup>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::group::FieldGroup>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::form::field::Field);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::form::group::FieldGroup);

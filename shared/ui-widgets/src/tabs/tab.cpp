@@ -8,19 +8,19 @@
 
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/tabs/tab_text.hpp"
 #include "tovrin_ui_widgets/tabs/words.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::tabs::tab::Tab>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::tabs::tab::Tab>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::tabs::tab::Tab);
 
 namespace tovrin_ui_widgets::tabs::tab {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace tab_local {
 
 namespace access = tovrin_ui_contract::runtime::access;
-namespace text = tovrin_ui_contract::primitives::text;
 using tovrin_behavior::sense::Sense;
 
 constexpr float NO_LIMIT = std::numeric_limits<float>::infinity();
@@ -42,7 +42,7 @@ std::pair<std::size_t, std::size_t> chars_prefix(std::string_view s, std::size_t
 }
 
 // Copies what the extra record sets; the tab's own name stays unless the record names the node.
-void merge(access::Access& a, const access::Access& x) {
+void merge(Access& a, const Access& x) {
   auto take = [](auto& to, const auto& from) {
     if (from) to = from;
   };
@@ -157,7 +157,7 @@ std::string elided_tooltip(std::string_view title, std::string_view count, std::
   return tip;
 }
 
-bool close_on_right(const tovrin_ui_contract::runtime::env::Env& env) {
+bool close_on_right(const Env& env) {
   const CloseAtEnd* wish = env.inherited().values.find<CloseAtEnd>();
   const bool at_end = wish != nullptr && wish->on;
   return at_end != tovrin_ui_contract::layout::facts::right_to_left(*env);
@@ -165,10 +165,10 @@ bool close_on_right(const tovrin_ui_contract::runtime::env::Env& env) {
 
 tovrin_behavior::sense::Sense Tab::sense() const { return Sense{Sense::CLICK.bits | Sense::FOCUS.bits}; }
 
-gui::Vec2 Tab::measure(contract::MeasureCx<Tab>& m) const {
+gui::Vec2 Tab::measure(MeasureCx<Tab>& m) const {
   const TabStyle& s = m.style();
   const ShownTitle title = shown_title(m.label(), model.modified, model.mark_at);
-  const text::TextRun title_run = text_of::title_run(title, s.selected_role);
+  const TextRun title_run = text_of::title_run(title, s.selected_role);
   float width = text_of::chrome(s, model.icon.has_value(), has_close());
   if (m.call().kind == contract::run::RoomKind::Least) {
     width += m.layout_at(text_of::title_run(title.first_chars(3), s.selected_role), NO_LIMIT).width();
@@ -183,7 +183,7 @@ gui::Vec2 Tab::measure(contract::MeasureCx<Tab>& m) const {
   return {width, s.line_height};
 }
 
-void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
+void Tab::parts(PartsCx& p, Cx<Tab>& cx) {
   const TabStyle& s = cx.style();
   const auto& env = cx.env();
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
@@ -213,12 +213,12 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   }
 }
 
-void Tab::update(gui::Ui&, contract::Cx<Tab>& cx) {
+void Tab::update(gui::Ui&, Cx<Tab>& cx) {
   if (!has_close()) return;
-  if (cx.part_activated(text_of::CLOSE) != contract::PartActivation::None) model.close_requested = true;
+  if (cx.part_activated(text_of::CLOSE) != PartActivation::None) model.close_requested = true;
 }
 
-void Tab::access(access::Access& a, contract::Cx<Tab>& cx) {
+void Tab::access(Access& a, Cx<Tab>& cx) {
   const auto& env = cx.env();
   const auto& words = env.words();
   const auto tab_words = words.set<words::TabWords>();
@@ -233,7 +233,7 @@ void Tab::access(access::Access& a, contract::Cx<Tab>& cx) {
   a.name.kind = access::Name::Text{std::move(name)};
   if (model.access_extra) merge(a, *model.access_extra);
   if (has_close()) {
-    access::SubNode& n = a.node(text_of::CLOSE, access::Role::Button);
+    SubNode& n = a.node(text_of::CLOSE, Role::Button);
     n.name.kind = access::Name::Text{model.close_label ? env.text_of(*model.close_label)
                                                  : tab_words->close_name(cx.label())};
   }
