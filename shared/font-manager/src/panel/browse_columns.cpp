@@ -6,7 +6,7 @@
 #include <utility>
 
 #include <tovrin_log/log.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
@@ -19,6 +19,8 @@ TOVRIN_FONT_MANAGER_FILTER_RADIOS(, tovrin_font_manager::panel::app::Show)
 TOVRIN_FONT_MANAGER_FILTER_RADIOS(, tovrin_font_manager::panel::app::Origin)
 
 namespace tovrin_font_manager::panel::browse {
+
+using namespace tovrin_ui_contract::widget;
 
 std::string written_count(const tovrin_i18n::format::Format& format, std::uint64_t n) {
   tovrin_i18n::format::Decimal value;
@@ -62,7 +64,7 @@ void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& /*body*/, s
 
 template <class T>
 void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& /*body*/, std::span<const Choice<T>> choices) {
-  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  const auto env = Env::of(ui);
   browse_columns_rows::radio_rows<T>(ui, choices, [&](std::uint64_t n) { return written::count(env, n); });
 }
 

@@ -10,8 +10,7 @@
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_log/log.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/split_button.hpp>
 #include <tovrin_ui_widgets/display/badge.hpp>
@@ -23,14 +22,14 @@
 
 namespace tovrin_font_manager::panel::details {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace details_bodies {
 namespace {
 
-namespace contract = tovrin_ui_contract::contract;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
 using tovrin_theme::variant::Variant;
-using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_widgets::buttons::button::Button;
 using tovrin_ui_widgets::buttons::split_button::SplitButton;
 using tovrin_ui_widgets::display::badge::Badge;
@@ -38,9 +37,7 @@ using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_widgets::display::text::Text;
 using tovrin_ui_widgets::display::text::TextShade;
 
-contract::props::Label owned(std::string text) {
-  return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
-}
+Label owned(std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); }
 
 Variant look(Emphasis e, Tone t) { return Variant{Variant::Look{e, t}}; }
 
@@ -56,8 +53,7 @@ std::string percent_text(const Env& env, float progress) {
 }  // namespace
 }  // namespace details_bodies
 
-void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
-                   const tovrin_ui_contract::runtime::env::Env& env) const {
+void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending, const Env& env) const {
   using namespace details_bodies;
   if (job) {
     const auto kind = static_cast<std::size_t>(job->kind);
@@ -78,7 +74,7 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
     std::optional<std::uint8_t> choice;
     if (can_share) {
       const auto entries = install_menu::install_entries(w.install_all_apps, w.install_tovrin_apps);
-      const auto out = SplitButton<bool>(w.install_all, std::span<const contract::values::Entry<bool>>(entries))
+      const auto out = SplitButton<bool>(w.install_all, std::span<const Entry<bool>>(entries))
                            .arrow_label(w.install_all_options)
                            .variant(look(Emphasis::Solid, Tone::Accent))
                            .show(ui);

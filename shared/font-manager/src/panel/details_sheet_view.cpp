@@ -11,8 +11,7 @@
 #include <vector>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/dialog/modal.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
@@ -32,13 +31,14 @@
 
 namespace tovrin_font_manager::panel::details {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace details_sheet_view {
 namespace {
 
 namespace contract = tovrin_ui_contract::contract;
 namespace layout = tovrin_ui_widgets::layout_components;
 using tovrin_theme::variant::Tone;
-using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_widgets::buttons::button::Button;
 using tovrin_ui_widgets::buttons::link::Link;
 using tovrin_ui_widgets::display::text::Text;
@@ -52,9 +52,7 @@ constexpr float HERO_SIZE = 96.0F;
 using tovrin_ui_contract::layout::body::TrackKind;
 const std::array<layout::Track, 2> FACT_COLUMNS{{{TrackKind::Content, 0.0F}, {TrackKind::Fraction, 1.0F}}};
 
-contract::props::Label owned(std::string text) {
-  return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
-}
+Label owned(std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); }
 
 std::string filled(std::string_view text, std::initializer_list<tovrin_i18n::message::Value> values) {
   return tovrin_i18n::message::fill(text, values, true, false);
@@ -125,14 +123,13 @@ struct Body {
     styles(col);
     for (const FileAxes& file : sheet.file_axes) {
       line(col, file.label, TextShade::Faint);
-      axes::sliders::AxisSliders sliders{
-          tovrin_ui_contract::runtime::env::label::Label::shared(file.label),
-          contract::values::Bind<axes::AxisValues>::value(panel.axis_values[file.key]),
-          file.axes,
-          {},
-          std::nullopt,
-          true,
-          file.key};
+      axes::sliders::AxisSliders sliders{Label::shared(file.label),
+                                         Bind<axes::AxisValues>::value(panel.axis_values[file.key]),
+                                         file.axes,
+                                         {},
+                                         std::nullopt,
+                                         true,
+                                         file.key};
       (void)sliders.show(col, b);
     }
     (void)layout::Grid(FACT_COLUMNS).fill_width().show(col, [&](gui::Ui& g, contract::BodyCx&) { sheet.side(g); });
@@ -205,8 +202,7 @@ struct Body {
               (void)Text(title_word).shade(TextShade::Faint).show(col);
               // A fresh copy each frame: the text reads as editable but nothing typed is kept.
               std::string copy = s.text;
-              tovrin_ui_widgets::text::text_field::TextField field(
-                  title_word, contract::values::Bind<std::string>::value(copy));
+              tovrin_ui_widgets::text::text_field::TextField field(title_word, Bind<std::string>::value(copy));
               // Ten lines tall whatever the text's length: a long licence scrolls inside the field.
               field.options.rows = 10;
               field.max_rows = 10;
@@ -265,7 +261,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   std::vector<Do> pending;
   const Body body{panel, *sheet, words, env, size, pending};
   const auto out = tovrin_ui_panels::dialog::modal::Dialog(owned(sheet->name))
-                       .opened(contract::values::Bind<bool>::value(open))
+                       .opened(Bind<bool>::value(open))
                        .show(ui, [&](gui::Ui& in, contract::BodyCx&) {
                          ran = true;
                          // The body scrolls, so the whole content stays reachable in a short window.

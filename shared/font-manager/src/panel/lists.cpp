@@ -9,7 +9,7 @@
 #include <utility>
 
 #include <tovrin_i18n/matcher.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/display/spinner.hpp>
@@ -30,6 +30,8 @@
 
 namespace tovrin_font_manager::panel::app {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace panel_lists {
 namespace {
 
@@ -38,7 +40,6 @@ namespace cards = browse::cards;
 namespace text = tovrin_ui_widgets::display::text;
 using tovrin_font_catalog::scan::Source;
 using tovrin_font_store::index::Family;
-using tovrin_ui_contract::runtime::env::Env;
 
 const gui::Id BROWSE_CARDS = gui::Id::make("fontsPanel.cards.browse");
 const gui::Id INSTALLED_CARDS = gui::Id::make("fontsPanel.cards.installed");

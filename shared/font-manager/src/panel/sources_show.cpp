@@ -5,7 +5,7 @@
 #include <memory>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/sections/section.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
@@ -22,15 +22,15 @@
 
 namespace tovrin_font_manager::panel::sources {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace sources_show {
 namespace {
 
 namespace contract = tovrin_ui_contract::contract;
-namespace values = tovrin_ui_contract::contract::values;
 namespace layout = tovrin_ui_widgets::layout_components;
 namespace text = tovrin_ui_widgets::display::text;
 using tovrin_theme::variant::Tone;
-using tovrin_ui_contract::runtime::env::Env;
 using Label = word_kinds::Label;
 
 const gui::Id SECTION = gui::Id::make("fontSources");
@@ -123,8 +123,8 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
       (void)text::Text(words.add_a_source).role(text::TextRole::Heading).show(column);
       const bool can_add = !trimmed_address(panel.source_address).empty();
       row(column, [&](gui::Ui& r) {
-        auto field = tovrin_ui_widgets::text::text_field::TextField(
-            words.index_address, values::Bind<std::string>::value(panel.source_address));
+        auto field = tovrin_ui_widgets::text::text_field::TextField(words.index_address,
+                                                                    Bind<std::string>::value(panel.source_address));
         field.options.placeholder = Label::text(EXAMPLE_ADDRESS);
         const auto typed = std::move(field).show(r);
         const auto add = r.add_enabled_ui(can_add, [&](gui::Ui& e) {

@@ -12,11 +12,10 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
@@ -32,6 +31,8 @@
 
 namespace tovrin_font_manager::panel::app {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace panel_view {
 namespace {
 
@@ -44,7 +45,6 @@ namespace strip = tovrin_ui_widgets::tabs::strip;
 using contract::BodyCx;
 using tovrin_theme::variant::Tone;
 using tovrin_ui_contract::layout::body::Track;
-using tovrin_ui_contract::runtime::env::Env;
 
 constexpr tovrin_ui_contract::layout::body::TrackKind FIXED = tovrin_ui_contract::layout::body::TrackKind::Exact;
 constexpr tovrin_ui_contract::layout::body::TrackKind SHARE = tovrin_ui_contract::layout::body::TrackKind::Fraction;
@@ -171,9 +171,7 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   if (const auto next = adopted_tab(out.response.events(), out.picked)) tab = *next;
 
   std::string& text = tab == Tab::Browse ? query.text : installed_search;
-  auto field = tovrin_ui_widgets::text::text_field::TextField::search(
-      words.search,
-      contract::values::Bind<std::string>::value(text));
+  auto field = tovrin_ui_widgets::text::text_field::TextField::search(words.search, Bind<std::string>::value(text));
   field.options.placeholder = tab == Tab::Browse ? words.search_catalogue : words.search_installed;
   (void)std::move(field).id(search).fill(contract::props::FILL_WIDTH).show(ui);
 }

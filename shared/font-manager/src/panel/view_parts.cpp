@@ -11,6 +11,7 @@
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/size.hpp>
 #include <tovrin_ui_contract/runtime/word_sets/common.hpp>
+#include "tovrin_ui_contract/widget.hpp"
 #include <tovrin_ui_panels/dialog/prompt.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 
@@ -19,6 +20,8 @@
 #include "tovrin_font_manager/panel/view.hpp"
 
 namespace tovrin_font_manager::panel::app {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace view_parts_local {
 namespace {
@@ -187,7 +190,7 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
   // Open whenever a request waits: a prompt answered before keeps its closed state under its id,
   // which would hide the next request's prompt.
   bool open = true;
-  p.opened = tovrin_ui_contract::contract::values::Bind<bool>::value(open);
+  p.opened = Bind<bool>::value(open);
   const PromptOutput out = std::move(p).show(ui);
   if (out.choice) {
     panel.consent_pending.reset();

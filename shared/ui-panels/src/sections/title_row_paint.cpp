@@ -8,7 +8,7 @@
 #include <string>
 
 #include <tovrin_ui_contract/layout/facts.hpp>
-#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include <tovrin_ui_widgets/buttons/icon_button.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
@@ -20,9 +20,10 @@
 
 namespace tovrin_ui_panels::sections::title_row {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace title_row_paint_local {
 
-namespace draw = tovrin_ui_contract::primitives::draw;
 namespace icon = tovrin_ui_contract::primitives::icon;
 using tovrin_behavior::part::PartRef;
 using tovrin_ui_widgets::buttons::icon_button::IconButton;
@@ -45,7 +46,7 @@ words::Label action_text(const words::SectionWords& w, TitleAction a) {
 }  // namespace title_row_paint_local
 using namespace title_row_paint_local;
 
-void TitleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>& cx) {
+void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
@@ -82,16 +83,16 @@ void TitleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>&
   if (!layout) return;
   const auto m = cx.motion();
   const tovrin_theme::stateful::Flags flags{cx.state_flags()};
-  const auto resolve = [&](const look::StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
+  const auto resolve = [&](const StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
-  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, ui_tokens, static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)),
-                     rtl, data, rtl};
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  SharedNotes notes;
+  const Draw d{
+      p.ui().painter(), notes, ui_tokens, static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data, rtl};
   const gui::Color32 ink = resolve(s.icon.ink);
 
   // 5.1 The grip glyph, while the pointer is over the title.
-  const contract::cx::PartResult* title_result = cx.part(PartRef{TITLE_PART, std::nullopt});
+  const PartResult* title_result = cx.part(PartRef{TITLE_PART, std::nullopt});
   if (layout->grip && title_result != nullptr && title_result->lit == 1) {
     IconSpec grip_icon = named("move");
     grip_icon.colour = ink;

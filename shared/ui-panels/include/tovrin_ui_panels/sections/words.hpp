@@ -8,8 +8,7 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include <tovrin_ui_contract/contract/props.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace tovrin_ui_contract::runtime::env {
 class Env;
@@ -17,7 +16,7 @@ class Env;
 
 namespace tovrin_ui_panels::sections::words {
 
-using Label = tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
 
 struct SectionWords {
   Label title_row_close;     // "Close"
@@ -37,6 +36,5 @@ struct SectionWords {
   const Label& at(std::size_t i) const;
   static std::string_view key_at(std::size_t i);
 };
-
 
 }  // namespace tovrin_ui_panels::sections::words
