@@ -108,11 +108,14 @@ std::optional<std::string> McpState::reply_line(Json request) const {
       auto r = tools_call(request);
       if (!r)
         return apps::child::encode(error_response(std::move(call->id), code(r.error().kind), r.error().message()));
-      std::string line = R"({"id":)";
-      apps::child::encode_into(line, call->id);
-      line += R"(,"jsonrpc":"2.0","result":)";
-      apps::child::encode_into(line, *r);
-      line += '}';
+      std::string line;
+      line.reserve(256);
+      apps::child::LineWriter out(line);
+      out.raw(R"({"id":)");
+      out.value(call->id);
+      out.raw(R"(,"jsonrpc":"2.0","result":)");
+      out.value(*r);
+      out.raw("}");
       return line;
     }
   }
