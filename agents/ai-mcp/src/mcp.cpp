@@ -124,6 +124,11 @@ std::optional<std::string> McpState::reply_line(Json request) const {
   return apps::child::encode(*reply);
 }
 
+bool McpState::may_wait(const Json& request) {
+  const auto method = request.find("method");
+  return method != request.end() && *method == "tools/call";
+}
+
 void McpState::stop_apps() const { hub_->stop_apps(); }
 
 }  // namespace tovrin_ai_mcp::mcp

@@ -174,12 +174,12 @@ bool blank(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std:
 // The request threads. Idle threads wait in one epoll set for whichever comes first: a request waiting
 // for a thread (counted in an event descriptor), or input to read. Standard input is watched one
 // shot at a time, so the kernel wakes exactly one idle thread for it, and that thread has the reading
-// turn until it watches the input again. The reader answers what needs no request thread, and hands
-// every accepted request that has another complete line behind it to an idle thread, so a burst is
-// counted as fast as it is read. The last one read it runs itself, after watching the input again: a
-// request that came alone reaches the thread that runs it without a hand-off, and the next reader is
-// woken only when input comes. Threads are started as needed and kept: at most one per request that
-// may run, and one reading.
+// turn until it watches the input again. The reader answers what needs no request thread and what
+// waits on no app, and hands every tool call that has another complete line behind it to an idle
+// thread, so a burst is counted as fast as it is read. The last one read it runs itself, after
+// watching the input again: a request that came alone reaches the thread that runs it without a
+// hand-off, and the next reader is woken only when input comes. Threads are started as needed and
+// kept: at most one per request that may run, and one reading.
 class Server {
  public:
   Server(const mcp::McpState& state, int output_fd, int input_fd)
@@ -313,7 +313,14 @@ class Server {
   std::optional<Accepted> read_next() {
     while (true) {
       auto a = accept();
-      if (!a || (watched_ && !input_.has_line())) return a;
+      if (!a) return a;
+      // What waits on no app is answered here, the turn kept: no thread is woken for it and the
+      // input needs no new watch, so a client that asks one thing at a time meets one thread.
+      if (!mcp::McpState::may_wait(a->request)) {
+        finish(std::move(*a));
+        continue;
+      }
+      if (watched_ && !input_.has_line()) return a;
       {
         std::lock_guard lock(m_);
         ready_.push_back(std::move(*a));

@@ -26,6 +26,9 @@ class McpState {
   std::optional<Json> handle(Json request) const;
   // The reply as the line it is written as (without its line feed).
   std::optional<std::string> reply_line(Json request) const;
+  // Whether answering may wait on an app: only a tool call may. Every other request is answered
+  // from what the gateway holds.
+  static bool may_wait(const Json& request);
   Json tools_list() const;
   std::expected<Json, Error> tools_call(Json& request) const;
   // The gateway is ending: the app servers stop now rather than when their calls time out.
