@@ -341,20 +341,23 @@ class Server {
   }
 
   void finish(Accepted a) {
-    auto reply = state_.reply_line(std::move(a.request));
-    // The request is done before its reply leaves: a client that answers a reply with its next
-    // request at once must find the place free.
-    bool tell;
-    {
-      std::lock_guard lock(m_);
-      large_bytes_ -= a.held;
-      in_flight_.fetch_sub(1);
-      ++finished_;
-      // Only the end of the input, or a reader waiting for large requests to finish, waits on this.
-      tell = a.held > 0 || input_done_;
-    }
-    if (tell) done_cv_.notify_all();
-    if (reply) (void)replies_.write_line(*reply);
+    state_.reply(a.request, [&](const std::string* reply) {
+      // A large request's values go before its bytes are given back; a small one's after its reply.
+      if (a.held > 0) a.request = nullptr;
+      // The request is done before its reply leaves: a client that answers a reply with its next
+      // request at once must find the place free.
+      bool tell;
+      {
+        std::lock_guard lock(m_);
+        large_bytes_ -= a.held;
+        in_flight_.fetch_sub(1);
+        ++finished_;
+        // Only the end of the input, or a reader waiting for large requests to finish, waits on this.
+        tell = a.held > 0 || input_done_;
+      }
+      if (tell) done_cv_.notify_all();
+      if (reply) (void)replies_.write_line(*reply);
+    });
   }
 
   // With the reading turn: reads until a request is accepted, answering what needs no request thread.
