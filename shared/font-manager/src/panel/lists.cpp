@@ -12,7 +12,6 @@
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
-#include <tovrin_ui_widgets/display/spinner.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
@@ -240,12 +239,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   const Env env = Env::of(ui);
   const auto& lookup = env.words();
   if (!catalog || !catalog->first_scan_done()) {
-    (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, contract::BodyCx&) {
-      (void)tovrin_ui_widgets::display::spinner::Spinner()
-          .label(words.looking)
-          .show(row);
-      (void)text::Text(words.looking).show(row);
-    });
+    view_parts::busy_line(ui, words.looking);
     tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
     return;
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <tovrin_i18n/message.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/sections/section.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
@@ -63,6 +64,9 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
   const std::shared_ptr<const FontSourcesWords> held = words_of(env);
   const FontSourcesWords& words = *held;
   panel.poll_sources();
+  panel.poll_index(host);
+  // The read's end may wake no window that shows this view.
+  if (panel.index_read) tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
   const tovrin_font_store::index::Index* index =
       panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
   const std::vector<tovrin_font_store::UserSource> users = panel.store->user_sources();
