@@ -252,6 +252,83 @@ TEST(DrawParse, CurvesCountThePiecesTheyAreDrawnIn) {
   }
 }
 
+// A text is drawn from glyph outlines the renderer makes at its font size under its transform: its
+// glyphs count as one path's pieces wherever it is drawn, whichever way its size is set.
+TEST(DrawParse, TextsCountTheGlyphsTheyAreDrawnIn) {
+  const std::string refused = "a path of the SVG is drawn in more than 262144 pieces, or its paths in too many in all";
+  const auto glyphs = [](int n) { return std::string(static_cast<std::size_t>(n), '@'); };
+  const auto uses = [](const std::string& element, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += element;
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string body;
+    std::string refusal;
+  } cases[] = {
+      {"a line of text", "<text y='20'>Hello, world</text>", ""},
+      {"three hundred glyphs", "<text y='20'>" + glyphs(300) + "</text>", ""},
+      {"a thousand glyphs", "<text y='20'>" + glyphs(1000) + "</text>", refused},
+      {"three texts of three hundred glyphs", uses("<text y='20'>" + glyphs(300) + "</text>", 3), ""},
+      {"five of them", uses("<text y='20'>" + glyphs(300) + "</text>", 5), refused},
+      {"white space draws nothing", "<text y='20' xml:space='preserve'>" + std::string(4000, ' ') + "a</text>", ""},
+      {"a hundred glyphs under scale(1e4)", "<text transform='scale(1e4)' y='1'>" + glyphs(100) + "</text>", refused},
+      {"fifty glyphs at font size 5000", "<text font-size='5000' y='3000'>" + glyphs(50) + "</text>", ""},
+      {"a hundred", "<text font-size='5000' y='3000'>" + glyphs(100) + "</text>", refused},
+      {"the size from a group", "<g font-size='5000'><text y='3000'>" + glyphs(100) + "</text></g>", refused},
+      {"the size from a style sheet", "<style>text { font-size: 5000px }</style><text y='3000'>" + glyphs(100) + "</text>",
+       refused},
+      {"the size in the font shorthand", "<text style='font: bold 5000px/2 serif' y='3000'>" + glyphs(100) + "</text>",
+       refused},
+      {"sizes that grow in runs", "<text y='20'><tspan font-size='100em'><tspan font-size='1000%'>" + glyphs(100) +
+                                      "</tspan></tspan></text>",
+       refused},
+      {"the size a use gives", "<defs><text id='t' y='30'>" + glyphs(100) + "</text></defs><use href='#t' font-size='5000'/>",
+       refused},
+      // Drawn at the largest size its uses give it, each use counts at that size.
+      {"uses of one text at two sizes",
+       "<defs><text id='t' y='30'>" + glyphs(100) + "</text></defs>" + uses("<use href='#t' font-size='1'/>", 8) +
+           "<use href='#t' font-size='500'/>",
+       refused},
+      {"a text drawn by 4 uses", "<defs><text id='t' y='20'>" + glyphs(200) + "</text></defs>" + uses("<use href='#t'/>", 4),
+       ""},
+      {"a text drawn by 200 uses",
+       "<defs><text id='t' y='20'>" + glyphs(200) + "</text></defs>" + uses("<use href='#t'/>", 200), refused},
+      {"a clip path of text", "<clipPath id='c'><text transform='scale(1e4)'>" + glyphs(100) +
+                                  "</text></clipPath><rect width='5' height='5' clip-path='url(#c)'/>",
+       refused},
+  };
+  for (const auto& c : cases) {
+    auto tree = parsed("<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512'>" + c.body + "</svg>");
+    ASSERT_TRUE(tree) << c.what << ": " << tree.error().to_string();
+    const auto drawn = check(*tree, {}, 512, 512, 0, ICON_LIMIT);
+    EXPECT_EQ(drawn ? std::string() : drawn.error(), c.refusal) << c.what;
+  }
+}
+
+// The renderer reads style sheets and the font shorthand its own way: the sizes the limits counted
+// are pinned on the text's elements, so it draws no larger than what was counted.
+TEST(DrawParse, RewrittenDocumentPinsTheTextSizesItCounted) {
+  auto tree = parsed(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><style>text:nth-child(2) { font-size: 5000px }"
+      "</style><text id='t' style='font: 12pt serif'>a<tspan font-size='200%'>b</tspan><tspan>c</tspan></text>"
+      "<use href='#t' font-size='30'/></svg>");
+  ASSERT_TRUE(tree) << tree.error().to_string();
+  const std::string& doc = tree->document;
+  // The text at the size its shorthand gives, whatever the sheet's selector would match.
+  EXPECT_NE(doc.find("font-size:16px !important"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("font-size:200% !important"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("font-size:inherit !important"), std::string::npos) << doc;
+
+  // A text whose own size comes from where it is used is pinned at the largest of its uses.
+  auto used = parsed(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><defs><text id='t'>a</text></defs>"
+      "<use href='#t' font-size='30'/><g font-size='40'><use href='#t'/></g></svg>");
+  ASSERT_TRUE(used) << used.error().to_string();
+  EXPECT_NE(used->document.find("font-size:40px !important"), std::string::npos) << used->document;
+}
+
 TEST(DrawParse, EveryShippedIconAndPictureIsDrawnLarge) {
   std::size_t checked = 0;
   for (const char* folder : {"shipped_icons", "shipped_pictures"})
