@@ -321,7 +321,20 @@ struct DownloadState final : tovrin_transport::Listener {
           fmt::format("unexpected Content-Encoding '{}' on binary artifact download", *encoding));
       return false;
     }
-    permitted = total != 0 ? total : UNKNOWN_SIZE_CAP;
+    // Without a listed size the answer's own length bounds the download, within a cap; an answer
+    // that states none is not taken (the published digest still judges the bytes).
+    if (total == 0) {
+      end(Http::Attempt::Kind::Fatal, std::string(NO_STATED_LENGTH));
+      return false;
+    }
+    if (listed == 0 && total > UNLISTED_SIZE_CAP) {
+      end(Http::Attempt::Kind::Fatal,
+          fmt::format("the server offered {} bytes, more than the {} a download may take when the release lists no size",
+                      total, UNLISTED_SIZE_CAP),
+          ErrorKind::TooLarge);
+      return false;
+    }
+    permitted = total;
     if (status == 206 && range_start == have) {
       if (have > permitted) {
         end(Http::Attempt::Kind::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", permitted),

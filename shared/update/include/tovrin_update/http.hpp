@@ -26,7 +26,10 @@ struct Request;
 
 namespace tovrin_update::http {
 
-inline constexpr std::uint64_t UNKNOWN_SIZE_CAP = 17'179'869'184;  // 16 GiB
+// The most a download may take when the release lists no size and the server states one (8 GiB).
+inline constexpr std::uint64_t UNLISTED_SIZE_CAP = 8'589'934'592;
+inline constexpr std::string_view NO_STATED_LENGTH =
+    "the server didn't say how large the download is, and the release lists no size, so it wasn't downloaded";
 inline constexpr std::uint64_t READ_SLACK = 1'048'576;
 inline constexpr std::size_t BODY_CHUNK = 262'144;
 inline constexpr std::size_t MAX_TEXT_BYTES = 4'194'304;
