@@ -164,7 +164,8 @@ void LauncherUi::choose_start_language(i18n::lang::Lang system) {
     return found;
   };
   const auto on_a_thread = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
-  font_lookup_ = font_lookup::FontLookup::start(std::move(look_up), seams_.font_lookup ? seams_.font_lookup : on_a_thread);
+  font_lookup_ =
+      font_lookup::FontLookup::start(std::move(look_up), seams_.font_lookup ? seams_.font_lookup : on_a_thread);
 }
 
 bool LauncherUi::take_desktop_fonts() {

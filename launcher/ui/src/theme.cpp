@@ -134,7 +134,8 @@ gui::FontDefinitions font_definitions(std::optional<i18n::lang::Lang> lang) {
   return font_definitions(gui::default_font_definitions(), lang ? cjk_font(*lang) : nullptr);
 }
 
-gui::FontDefinitions font_definitions(const gui::FontDefinitions& toolkit, std::shared_ptr<const gui::FontData> script) {
+gui::FontDefinitions font_definitions(const gui::FontDefinitions& toolkit,
+                                      std::shared_ptr<const gui::FontData> script) {
   gui::FontDefinitions defs = toolkit;
   std::vector<std::string> fallback;
   if (auto it = defs.families.find(gui::FontFamily::proportional()); it != defs.families.end()) fallback = it->second;
@@ -165,7 +166,8 @@ void install_fonts(const gui::Context& ctx, std::optional<i18n::lang::Lang> lang
   tovrin_ui_contract::fonts::load_with(ctx, font_definitions(lang), {});
 }
 
-void install_fonts(const gui::Context& ctx, const gui::FontDefinitions& toolkit, std::shared_ptr<const gui::FontData> script) {
+void install_fonts(const gui::Context& ctx, const gui::FontDefinitions& toolkit,
+                   std::shared_ptr<const gui::FontData> script) {
   tovrin_ui_contract::fonts::load_with(ctx, font_definitions(toolkit, std::move(script)), {});
 }
 

@@ -130,7 +130,8 @@ TEST(FontLookup, TheWindowsFirstFramesWaitForNoFontService) {
 
     // Idle: no repaint waits, so that the look-up's end is what wakes the window.
     double time = 0.5;
-    for (int i = 0; i < 40 && ctx.repaint_delay(gui::ViewportId::ROOT) == gui::Duration::zero(); ++i) frame(w, time += 0.25);
+    for (int i = 0; i < 40 && ctx.repaint_delay(gui::ViewportId::ROOT) == gui::Duration::zero(); ++i)
+      frame(w, time += 0.25);
     std::atomic<bool> woken{false};
     ctx.set_request_repaint_callback([&](const gui::RepaintRequest&) { woken = true; });
     ASSERT_TRUE(fonts.release());

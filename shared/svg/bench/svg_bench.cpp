@@ -206,7 +206,8 @@ void run_text(benchmark::State& state, const std::string& doc, bool drawn) {
     auto tree = tree::parse(doc, {}, {});
     if (!tree) return state.SkipWithError(tree.error().to_string().c_str());
     auto pix = tree::draw::render(*tree, {}, 512, 512, 0, 100'663'296);
-    if (pix.has_value() != drawn) return state.SkipWithError(drawn ? pix.error().c_str() : "the drawing was not refused");
+    if (pix.has_value() != drawn)
+      return state.SkipWithError(drawn ? pix.error().c_str() : "the drawing was not refused");
     benchmark::DoNotOptimize(pix);
   }
   state.counters["bytes"] = static_cast<double>(doc.size());
@@ -214,7 +215,8 @@ void run_text(benchmark::State& state, const std::string& doc, bool drawn) {
 }
 
 void BM_RefuseTextHeavyFile(benchmark::State& state) {
-  run_text(state, SVG_512 + "<text font-size='5000' x='-2000' y='3000'>" + std::string(4100, '@') + "</text></svg>", false);
+  run_text(state, SVG_512 + "<text font-size='5000' x='-2000' y='3000'>" + std::string(4100, '@') + "</text></svg>",
+           false);
 }
 BENCHMARK(BM_RefuseTextHeavyFile)->Unit(benchmark::kMillisecond);
 

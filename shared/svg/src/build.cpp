@@ -487,7 +487,8 @@ class Builder {
     const auto own = style.find("font-size");
     const auto given = parent.find("font-size");
     paths::ComputedStyle declared;
-    if (own != style.end() && (given == parent.end() || own->second != given->second)) declared["font-size"] = own->second;
+    if (own != style.end() && (given == parent.end() || own->second != given->second))
+      declared["font-size"] = own->second;
     if (const auto font = style.find("font"); font != style.end()) declared["font"] = font->second;
     if (const auto read = own_font_size(declared)) size = read->relative ? inherited * read->value : read->value;
     style.erase("font");

@@ -284,8 +284,10 @@ TEST(SvgPeers, HostileInputsAreRefusedWithTheirSentences) {
   // Texts whose glyphs are few bytes each but drawn large or often: a 4.2 KB file of glyphs 5,000
   // units high, 4,000 glyphs under a scale of 10,000, and one text drawn by 200 uses.
   const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512'>";
-  const std::string text_heavy = svg + "<text font-size='5000' x='-2000' y='3000'>" + std::string(4100, '@') + "</text></svg>";
-  const std::string scaled_glyphs = svg + "<text transform='scale(1e4)' y='1'>" + std::string(4000, 'W') + "</text></svg>";
+  const std::string text_heavy =
+      svg + "<text font-size='5000' x='-2000' y='3000'>" + std::string(4100, '@') + "</text></svg>";
+  const std::string scaled_glyphs =
+      svg + "<text transform='scale(1e4)' y='1'>" + std::string(4000, 'W') + "</text></svg>";
   std::string used_text = svg + "<defs><text id='t' y='20'>" + std::string(200, '@') + "</text></defs>";
   for (int i = 0; i < 200; ++i) used_text += fmt::format("<use href='#t' y='{}'/>", i);
   used_text += "</svg>";
