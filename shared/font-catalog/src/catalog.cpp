@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <thread>
 
 namespace tovrin_font_catalog::catalog {
@@ -682,7 +683,11 @@ bool Catalog::ensure() {
 }
 
 std::shared_ptr<const Index> Catalog::snapshot() {
-  ensure();
+  try {
+    ensure();
+  } catch (const std::bad_alloc&) {
+    // The first scan is tried again by the next caller; until then the snapshot is what was published.
+  }
   std::shared_lock lock(current_lock_);
   return current_;
 }
@@ -745,7 +750,12 @@ std::shared_ptr<std::atomic<bool>> Catalog::watch(const std::shared_ptr<Catalog>
       auto strong = weak.lock();
       if (!strong) return;
       if (strong->installed_fonts_changed()) {
-        strong->rescan();
+        try {
+          strong->rescan();
+        } catch (const std::bad_alloc&) {
+          // Nothing new is published, and the watch goes on.
+          continue;
+        }
         if (callback) callback();
       }
     }

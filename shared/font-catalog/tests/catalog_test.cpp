@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace catalog_test {
@@ -352,6 +353,21 @@ TEST(Scan, SuitcasesByForkNotByName) {
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0].family, "Suit");
   EXPECT_EQ(faces[0].path, m.system() / "Suitcase");
+}
+
+TEST(Scan, HostileFontsBesideGoodOnesLeaveTheGoodOnesListed) {
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  m.font(m.store() / "Bcme.ttf", "Bcme", "Bold");
+  m.dir.write("usr/share/fonts/crowded-family.ttf", fb::hostile::crowded_family().bytes());
+  m.dir.write("usr/share/fonts/crowded-instances.ttf", fb::hostile::crowded_instances().bytes());
+  m.dir.write("home/.local/share/fonts/crowded.ttc", fb::hostile::crowded_collection());
+  auto c = m.catalog();
+  std::map<std::string, int> faces;
+  for (const auto& f : c->scanned_faces()) ++faces[f.family];
+  // The crowded family is refused; the other two are within bounds, the collection only in part.
+  EXPECT_EQ(faces, (std::map<std::string, int>{
+                       {"Acme", 1}, {"Bcme", 1}, {"Crowded Collection", 2}, {"Crowded Instances", 2}}));
 }
 
 TEST(Scan, ReadFacesOfOneFile) {
