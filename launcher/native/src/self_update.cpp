@@ -87,10 +87,9 @@ lib::release::Release to_update_release(const palevo_launcher_core::release::Rel
 }
 
 bool installs_from(const Install& install, const palevo_launcher_core::release::Release& release, Os os, Arch arch) {
-  const lib::release::Release converted = to_update_release(release, "");
-  const std::string ids[] = {std::string(PRODUCT_ID)};
+  const std::string_view ids[] = {PRODUCT_ID};
   const lib::platform::PackageKind kinds[] = {palevo_launcher_native::self_update::package_kind(install)};
-  return lib::platform::pick_asset(converted, ids, os, arch, kinds).has_value();
+  return palevo_launcher_core::platform::pick_asset(release, ids, os, arch, kinds).has_value();
 }
 
 bool just_updated_to(const paths::Paths& paths, const palevo_launcher_core::release::Release& release) {

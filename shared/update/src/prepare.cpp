@@ -124,17 +124,17 @@ std::expected<const release::Asset*, Error> choose(const app::App& app, const In
                                                    release.version->to_string(), running->to_string()));
   }
   const auto kind = package_kind(install);
-  const std::vector<std::string> ids{app.id};
+  const std::string_view ids[] = {app.id};
   const std::array<platform::PackageKind, 1> kinds{kind};
   auto picked = platform::pick_asset(release, ids, os, arch, kinds);
   if (!picked)
     return fail(ErrorKind::NoAsset, fmt::format("{} {} has no {} for {}", app.name, release.version_label(),
                                                 platform::display(kind), platform::display_platform(os, arch)));
-  const auto* asset = picked->first;
+  const auto* asset = picked->asset;
   const auto mismatch = fmt::format("{}'s download does not match the advertised version {}.", app.name,
                                     release.version_label());
   if (release.version) {
-    std::vector<std::string> names{app.id};
+    std::vector<std::string_view> names{app.id};
     names.insert(names.end(), app.former_ids.begin(), app.former_ids.end());
     if (auto parsed = platform::parse_asset_name(asset->name, names);
         parsed && !same_in_every_part(parsed->version, *release.version))
