@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_update/plist.hpp>
 
 namespace fs = std::filesystem;
 
@@ -83,7 +84,7 @@ std::optional<Installed> read_bundle(const TovrinApp& app, const fs::path& bundl
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
 
-  auto dict = plist::read_dictionary(bytes);
+  auto dict = tovrin_update::plist::read_dictionary(bytes);
   if (!dict) return std::nullopt;
   auto text = [&](const std::string& key) -> const std::string* {
     auto it = dict->find(key);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <openssl/evp.h>
-#include <plist/plist.h>
 
 #include <array>
 #include <cerrno>
@@ -21,6 +20,7 @@
 #include "palevo_launcher_native/macos_verify.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_update/plist.hpp>
 
 namespace palevo_launcher_native::nightly_unix {
 
@@ -255,26 +255,18 @@ Result<void> verify_mac_metadata(const Adapter& adapter, const fs::path& root, s
   if (!bytes) return std::unexpected(bytes.error());
   if (bytes->size() > MAX_STATE_BYTES) return failed(PLIST_GREW);
 
-  plist_t root_node = nullptr;
-  plist_from_memory(bytes->data(), static_cast<uint32_t>(bytes->size()), &root_node);
-  if (!root_node) return failed(ErrorKind::Mismatch, "The property list could not be parsed.");
-  std::unique_ptr<void, void (*)(plist_t)> owner(root_node, plist_free);
-  if (plist_get_node_type(root_node) != PLIST_DICT) return failed(NO_DICTIONARY);
-
-  auto string_of = [&](const char* name) -> std::optional<std::string> {
-    plist_t node = plist_dict_get_item(root_node, name);
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    std::string out = value ? value : "";
-    std::free(value);
-    return out;
+  const auto dict = tovrin_update::plist::read_dictionary(*bytes);
+  if (!dict && dict.error() == tovrin_update::plist::Unread::Unparsable)
+    return failed(ErrorKind::Mismatch, "The property list could not be parsed.");
+  if (!dict) return failed(NO_DICTIONARY);
+  auto string_of = [&](const std::string& name) -> std::optional<std::string> {
+    const auto it = dict->find(name);
+    return it == dict->end() ? std::nullopt : it->second;
   };
   const bool matches = string_of("CFBundleIdentifier") == bundle->second &&
                        string_of("CFBundleExecutable") == program_name(adapter) &&
-                       exact_full_version(string_of(key.c_str()).value_or(""), version) &&
-                       !plist_dict_get_item(root_node, "CFBundleDocumentTypes") &&
-                       !plist_dict_get_item(root_node, "CFBundleURLTypes");
+                       exact_full_version(string_of(key).value_or(""), version) &&
+                       !dict->contains("CFBundleDocumentTypes") && !dict->contains("CFBundleURLTypes");
   if (!matches) return failed(IDENTITY_MISMATCH);
   return {};
 }

@@ -176,10 +176,8 @@ Command flatpak_command() {
 // --- Opening and launching.
 
 std::expected<void, Error> spawn_detached(Command command) {
-  auto started = start(command, Streams::Null, false);
-  if (!started)
-    return std::unexpected(Error(ErrorKind::Start, fmt::format("couldn't start it ({})", os_error(started.error()))));
-  reap_in_background(started->pid);
+  if (auto started = runner::spawn_detached(runner_command(command)); !started)
+    return std::unexpected(Error(ErrorKind::Start, std::move(started.error().text)));
   return {};
 }
 

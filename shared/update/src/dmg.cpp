@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 
+#include "plist_node.hpp"
 #include "text.hpp"
 #include "tovrin_update/install.hpp"
 #include "tovrin_update/process.hpp"
@@ -80,16 +81,6 @@ Plist parse_plist(const std::string& bytes) {
   return Plist(root);
 }
 
-std::optional<std::string> string_item(plist_t dict, const char* key) {
-  plist_t item = plist_dict_get_item(dict, key);
-  if (!item || plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
-  char* value = nullptr;
-  plist_get_string_val(item, &value);
-  std::string out = value ? value : "";
-  std::free(value);
-  return out;
-}
-
 fs::path canonical_or(const fs::path& p) {
   std::error_code ec;
   auto c = fs::canonical(p, ec);
@@ -118,14 +109,14 @@ std::optional<std::vector<Attachment>> attachments(const tovrin_tool_paths::Tool
     plist_t image = plist_array_get_item(images, i);
     if (plist_get_node_type(image) != PLIST_DICT) continue;
     Attachment a;
-    a.image = string_item(image, "image-path").value_or("");
+    a.image = plist::string_item(image, "image-path").value_or("");
     plist_t entities = plist_dict_get_item(image, "system-entities");
     if (!entities || plist_get_node_type(entities) != PLIST_ARRAY) continue;
     for (std::uint32_t j = 0; j < plist_array_get_size(entities); ++j) {
       plist_t e = plist_array_get_item(entities, j);
       if (plist_get_node_type(e) != PLIST_DICT) continue;
-      if (auto m = string_item(e, "mount-point")) a.mount = fs::path(*m);
-      if (a.device.empty()) a.device = string_item(e, "dev-entry").value_or("");
+      if (auto m = plist::string_item(e, "mount-point")) a.mount = fs::path(*m);
+      if (a.device.empty()) a.device = plist::string_item(e, "dev-entry").value_or("");
     }
     list.push_back(std::move(a));
   }
@@ -331,11 +322,11 @@ std::optional<Installed> read_bundle(const app::App& app, const fs::path& bundle
   bytes << in.rdbuf();
   auto root = parse_plist(bytes.str());
   if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
-  if (string_item(root.get(), "CFBundleIdentifier") != app.bundle_id()) return std::nullopt;
+  if (plist::string_item(root.get(), "CFBundleIdentifier") != app.bundle_id()) return std::nullopt;
   std::optional<std::string> text;
   for (const auto& key : {fmt::format("{}Version", app.name), std::string("CFBundleShortVersionString"),
                           std::string("CFBundleVersion")})
-    if ((text = string_item(root.get(), key.c_str()))) break;
+    if ((text = plist::string_item(root.get(), key.c_str()))) break;
   return Installed{shown(bundle), text ? version::parse(*text) : std::nullopt};
 }
 

@@ -2,7 +2,6 @@
 // Whether a suite app is installed, where, and at which version.
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,15 +45,3 @@ std::optional<Installed> detect(const TovrinApp& app);
 std::optional<Installed> detect(const TovrinApp& app, const Roots& roots);
 
 }  // namespace palevo_launcher_native::detect::macos
-
-namespace palevo_launcher_native::plist {
-
-// The top level of a property list dictionary: each key with its text, or none when the value
-// is not a string.
-using TopLevel = std::map<std::string, std::optional<std::string>>;
-
-// Binary, XML or the older ASCII form, told apart by the first bytes. None when the bytes do
-// not parse or the root is not a dictionary.
-std::optional<TopLevel> read_dictionary(std::string_view bytes);
-
-}  // namespace palevo_launcher_native::plist
