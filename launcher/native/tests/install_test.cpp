@@ -95,51 +95,6 @@ TEST(MoveToTrash, RefusesOddPathsAndAMissingHome) {
                                          (dir.path() / "Nothing.app").string()));
 }
 
-TEST(VersionAccepted, ComparesReleaseNumbersAndPreReleasesOnlyWhenStaged) {
-  using palevo_launcher_core::version::parse;
-  struct Case {
-    const char* staged;
-    const char* expected;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {"2.1.0", "2.1.0-beta.2", true},         {"2.1.0", "2.1.1", false},
-      {"2.1.0-beta.1", "2.1.0-beta.2", false}, {"2.1.0-beta.2", "2.1.0-beta.2", true},
-      {"2.1.0+build.7", "2.1.0", true},        {"2.1.0-beta.2", "2.1.0", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(version_accepted(parse(c.staged), *parse(c.expected)), c.accepted) << c.staged << " for " << c.expected;
-  }
-  EXPECT_FALSE(version_accepted(std::nullopt, *parse("1.0.0")));
-}
-
-TEST(SwapIntoPlace, NewCopyReplacesTheOldWithNothingLeftOver) {
-  TempDir dir;
-  dir.write("Applications/.stage/Lumetto.app/Contents/v", "new");
-  fs::path staged = dir.path() / "Applications/.stage/Lumetto.app";
-  fs::path target = dir.path() / "Applications/Lumetto.app";
-
-  ASSERT_TRUE(swap_into_place(staged, target));
-  EXPECT_EQ(read_file(target / "Contents/v"), "new");
-
-  dir.write("Applications/.stage/Lumetto.app/Contents/v", "newer");
-  ASSERT_TRUE(swap_into_place(staged, target));
-  EXPECT_EQ(read_file(target / "Contents/v"), "newer");
-  EXPECT_TRUE(entries(dir.path() / "Applications/.stage").empty());
-  EXPECT_EQ(entries(dir.path() / "Applications"), (std::vector<std::string>{".stage", "Lumetto.app"}));
-}
-
-TEST(SwapIntoPlace, AFailedSwapLeavesTheOldCopyAndNoBackup) {
-  TempDir dir;
-  dir.write("Applications/Lumetto.app/Contents/v", "old");
-  fs::path target = dir.path() / "Applications/Lumetto.app";
-  auto failed = swap_into_place(dir.path() / "Applications/.stage/Lumetto.app", target);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "couldn't put the new copy in place (No such file or directory)");
-  EXPECT_EQ(read_file(target / "Contents/v"), "old");
-  EXPECT_EQ(entries(dir.path() / "Applications"), (std::vector<std::string>{"Lumetto.app"}));
-}
-
 }  // namespace
 
 }  // namespace install_test

@@ -208,9 +208,15 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
   auto replaced = [&]() -> Scheduled {
     std::expected<std::vector<std::string>, Error> command = Fail(Error());
     if (const auto* mac = std::get_if<MacApp>(&install)) {
-      const install::macos::Signing signing{std::string(expected_team()), release.version, false};
-      auto bundle = install::macos::install_dmg(app, file, install::macos::Target{mac->bundle, true}, std::nullopt,
-                                                false, paths, signing, install::macos::Reporter{stop, progress});
+      const install::macos::Request request{.app = {.id = app.id, .names = {app.name}, .identifiers = {app.bundle_id()}},
+                                            .image = file,
+                                            .cache = paths.cache,
+                                            .target = mac->bundle,
+                                            .folder = mac->bundle.parent_path(),
+                                            .replace_approved = std::nullopt,
+                                            .team = std::string(expected_team()),
+                                            .version = release.version};
+      auto bundle = install::macos::install_dmg(request, install::macos::Reporter{stop, progress});
       if (bundle)
         command = std::vector<std::string>{"/usr/bin/open", *bundle};
       else
@@ -224,7 +230,7 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
       return fail(ErrorKind::Unsupported,
                   fmt::format("this copy of {} can't update itself; download the new version instead", app.name));
     }
-    // A disk image that wouldn't open is kept for the next attempt.
+    // A recorded download is kept for the next attempt, unless its disk image wouldn't open.
     const bool keep = recorded && !command && command.error().kind != ErrorKind::Open;
     if (!keep) {
       remove_prepared_quietly(file);

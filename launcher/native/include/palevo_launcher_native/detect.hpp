@@ -11,6 +11,10 @@
 #include "palevo_launcher_core/status.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 
+namespace tovrin_update::install::macos {
+struct Bundle;
+}
+
 namespace palevo_launcher_native::detect {
 
 using palevo_launcher_core::catalog::TovrinApp;
@@ -37,6 +41,9 @@ namespace palevo_launcher_native::detect::macos {
 
 std::vector<std::filesystem::path> candidates(const TovrinApp& app);
 std::vector<std::filesystem::path> candidates(const TovrinApp& app, const Roots& roots);
+
+// The app as its bundles show it: the names above, its bundle identifier and its former ones.
+tovrin_update::install::macos::Bundle bundle_of(const TovrinApp& app);
 
 // None when the bundle is missing, unreadable or another app's.
 std::optional<Installed> read_bundle(const TovrinApp& app, const std::filesystem::path& bundle);
