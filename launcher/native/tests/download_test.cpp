@@ -235,7 +235,7 @@ TEST_F(Download, WrongDigestRetriesOnceThenDeletes) {
   const std::string wrong(64, 'a');
   auto got = run(asset.size(), wrong);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "the download doesn't match its published checksum, so it wasn't installed");
+  EXPECT_EQ(got.error().text, "the download doesn't match its published checksum, so it wasn't installed");
   EXPECT_EQ(got.error().kind, http::ErrorKind::Mismatch);
   EXPECT_EQ(requests, 2u);
   EXPECT_FALSE(fs::exists(http::part_path(target, asset.size())));
@@ -244,8 +244,11 @@ TEST_F(Download, WrongDigestRetriesOnceThenDeletes) {
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(run(asset.size(), upper));
   fs::remove(target);
-  EXPECT_EQ(run(asset.size(), digest.substr(1)).error(),
-            "the download doesn't match its published checksum, so it wasn't installed");
+  // A digest that can't be one is refused before anything is fetched.
+  requests = 0;
+  EXPECT_EQ(run(asset.size(), digest.substr(1)).error().text,
+            "the release publishes no valid checksum for this file, so it wasn't downloaded");
+  EXPECT_EQ(requests, 0u);
 }
 
 // A partial file with wrong bytes is resumed, fails the digest, and is fetched again whole.
