@@ -51,7 +51,7 @@ std::expected<std::string, Error> sha256_file(const fs::path& path) {
 }
 
 std::expected<void, Error> Http::download(const std::string& url, const fs::path& target, std::uint64_t expected_size,
-                                          std::string_view expected_sha256, const StopFlag& stop,
+                                          std::string_view expected_sha256, const Stop& stop,
                                           const std::function<void(const Transfer&)>& progress) const {
   const Prepared& agent = is_loopback(url) ? *loopback_transfer_ : *transfer_;
   const tovrin_update::http::Sender send = [&agent](const std::string& u, std::span<const std::string> headers,

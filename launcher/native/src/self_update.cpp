@@ -100,7 +100,7 @@ std::string Settings::current_version() { return PALEVO_LAUNCHER_VERSION; }
 
 std::expected<void, Error> update(const Install& install, const palevo_launcher_core::release::Release& release,
                                   std::string_view repository, Os os, Arch arch, const paths::Paths& paths,
-                                  const lib::http::SharedStop& cancel, const Progress& progress, const Wait& wait,
+                                  const std::shared_ptr<lib::http::Stop>& cancel, const Progress& progress, const Wait& wait,
                                   const Settings& settings) {
   const lib::release::Release converted = to_update_release(release, repository);
   const lib::paths::Paths folders = library_paths(paths);

@@ -32,7 +32,7 @@ TEST(WriteProbe, LeavesNothingBehindAndReportsTheSystemError) {
   EXPECT_TRUE(entries(dir.path()).empty());
   auto missing = install::write_probe(dir.path() / "missing");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory");
+  EXPECT_EQ(missing.error().text, "No such file or directory");
 }
 
 TEST(DefaultApplicationsDir, SystemFolderWhenWritableElseHome) {
@@ -84,13 +84,13 @@ TEST(MoveToTrash, NeverReplacesAnItemAlreadyInTheTrash) {
 
 TEST(MoveToTrash, RefusesOddPathsAndAMissingHome) {
   TempDir dir;
-  EXPECT_EQ(move_to_trash("/Applications/Lumetto.app", std::nullopt).error(), "no home folder");
-  EXPECT_EQ(move_to_trash("/", dir.path()).error(), "not an app");
+  EXPECT_EQ(move_to_trash("/Applications/Lumetto.app", std::nullopt).error().text, "no home folder");
+  EXPECT_EQ(move_to_trash("/", dir.path()).error().text, "not an app");
   EXPECT_EQ(move_to_trash("/", dir.path()).error().kind, ErrorKind::NotAnApp);
-  EXPECT_EQ(move_to_trash("/Applications/..", dir.path()).error(), "not an app");
+  EXPECT_EQ(move_to_trash("/Applications/..", dir.path()).error().text, "not an app");
   fs::create_directories(dir.path() / ".Trash");
   auto missing = move_to_trash(dir.path() / "Nothing.app", dir.path());
-  EXPECT_EQ(missing.error(), fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
+  EXPECT_EQ(missing.error().text, fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
                                          "instead.",
                                          (dir.path() / "Nothing.app").string()));
 }

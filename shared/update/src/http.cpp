@@ -626,7 +626,7 @@ Sent Http::send_download(const std::string& first_url, std::span<const std::stri
 }
 
 std::expected<void, Error> Http::download(const std::string& url, const std::filesystem::path& destination,
-                                          std::uint64_t listed, std::string_view sha256, const SharedStop& stop,
+                                          std::uint64_t listed, std::string_view sha256, const std::shared_ptr<Stop>& stop,
                                           const std::function<void(const Transfer&)>& progress) const {
   const Sender send = [this](const std::string& u, std::span<const std::string> headers,
                              tovrin_transport::Listener& answer) { return send_download(u, headers, answer); };

@@ -97,7 +97,7 @@ std::optional<queue::Turn> turn_of(const Reporter& reporter) {
   if (turn) return turn;
   if (reporter.phase) reporter.phase(protocol::Waiting{});
   while (!turn) {
-    if (reporter.stop && reporter.stop->state() == http::Stop::CANCELLED) return std::nullopt;
+    if (reporter.stop && reporter.stop->state() == http::Stop::State::Cancelled) return std::nullopt;
     turn = SIGNATURE_CHECKS.take_within(std::chrono::milliseconds(100));
   }
   if (reporter.phase) reporter.phase(protocol::Installing{});

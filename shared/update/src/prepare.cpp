@@ -171,7 +171,7 @@ std::string_view expected_team() { return TOVRIN_UPDATE_TEAM_ID; }
 
 Scheduled prepare_update_with_options(const app::App& app, const Install& install, const release::Release& release,
                                       platform::Os os, platform::Arch arch, const http::Http& http,
-                                      const paths::Paths& paths, const http::SharedStop& stop,
+                                      const paths::Paths& paths, const std::shared_ptr<http::Stop>& stop,
                                       const Progress& progress, const Ready& ready,
                                       std::optional<std::string_view> built_in_version) {
   auto chosen = choose(app, install, release, os, arch, built_in_version);
@@ -199,7 +199,7 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
   });
   if (!downloaded) return fail(ErrorKind::Download, std::move(downloaded.error().text));
   progress(protocol::Verifying{});
-  if (auto agreed = ready(); !agreed) return fail(ErrorKind::Refused, std::move(agreed.error()));
+  if (auto agreed = ready(); !agreed) return fail(ErrorKind::Refused, std::move(agreed.error().text));
   progress(protocol::Installing{});
 
   replace::mark_installed(paths.data, release);

@@ -42,7 +42,7 @@ TEST(CloseImage, DetachFailureExtendsOnlyAFailure) {
   tovrin_test_support::LogCapture log;
   auto r = close_image(failed(ErrorKind::Copy, "copy failed"), dir / "mnt",
                        detach_result(failed(ErrorKind::Detach, "busy")));
-  EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} (busy)", (dir / "mnt").string()));
+  EXPECT_EQ(r.error().text, fmt::format("copy failed; the disk image is still attached at {} (busy)", (dir / "mnt").string()));
   EXPECT_EQ(r.error().kind, ErrorKind::Copy);
   r = close_image(std::string("/Applications/X.app"), dir / "mnt", detach_result(failed(ErrorKind::Detach, "busy")));
   EXPECT_EQ(r.value(), "/Applications/X.app");
@@ -57,7 +57,7 @@ TEST(CloseImage, RemovesOnlyAnEmptyMountFolder) {
   tovrin_test_support::LogCapture log;
   EXPECT_EQ(close_image(std::string("ok"), dir / "empty", detach_result({})).value(), "ok");
   EXPECT_FALSE(fs::exists(dir / "empty"));
-  EXPECT_EQ(close_image(failed(ErrorKind::Copy, "bad"), dir / "full", detach_result({})).error(), "bad");
+  EXPECT_EQ(close_image(failed(ErrorKind::Copy, "bad"), dir / "full", detach_result({})).error().text, "bad");
   EXPECT_TRUE(fs::exists(dir / "full" / "left.txt"));
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_THAT(log.lines()[0].message, testing::StartsWith(fmt::format("couldn't remove the empty folder {} (", (dir / "full").string())));
@@ -224,7 +224,7 @@ TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
   fs::create_directories(mount);
   tovrin_test_support::LogCapture log;
   auto r = close_image(failed(ErrorKind::Copy, "copy failed"), mount, with_standin);
-  EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} "
+  EXPECT_EQ(r.error().text, fmt::format("copy failed; the disk image is still attached at {} "
                                    "(hdiutil: detach failed - No such file or directory)",
                                    mount.string()));
 }

@@ -69,7 +69,7 @@ struct Prepared {
     return self_update::prepare_update_with_options(
         LAUNCHER, install, rel, platform::Os::Linux, platform::Arch::X64, http, paths,
         std::make_shared<http::Stop>(), [this](const protocol::JobPhase& p) { phases.push_back(p); },
-        []() -> std::expected<void, std::string> { return {}; }, built_in);
+        []() -> std::expected<void, self_update::NotReady> { return {}; }, built_in);
   }
 };
 
@@ -108,7 +108,7 @@ TEST(PrepareUpdate, RefusalsBeforeAnythingIsDownloaded) {
     Prepared p;
     auto done = p.run(self_update::Standalone{p.dir.path() / "bin/palevo-launcher"}, c.rel, offline, c.running);
     ASSERT_FALSE(done) << c.sentence;
-    EXPECT_EQ(done.error(), c.sentence);
+    EXPECT_EQ(done.error().text, c.sentence);
     EXPECT_FALSE(fs::exists(p.paths.data / "self-update.txt"));
   }
 }
@@ -152,7 +152,7 @@ TEST(PrepareUpdate, AnAssetWithoutAListedSizeIsNeverDownloaded) {
   Prepared p;
   auto done = p.run(self_update::Standalone{p.dir.path() / "bin/palevo-launcher"}, s.rel, s.server.client());
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error(), fmt::format("the release lists no size for {}, so it wasn't downloaded", TARBALL));
+  EXPECT_EQ(done.error().text, fmt::format("the release lists no size for {}, so it wasn't downloaded", TARBALL));
   EXPECT_EQ(s.server.server.requests(), 0);
   EXPECT_FALSE(fs::exists(p.paths.cache));
   EXPECT_FALSE(fs::exists(p.paths.data / "self-update.txt"));
@@ -225,7 +225,7 @@ TEST(PrepareUpdate, AnInstallThatCantUpdateItselfKeepsTheVerifiedDownload) {
   auto done = p.run(self_update::PackageInstall{"/usr/bin/palevo-launcher", platform::PackageKind::TarGz}, s.rel,
                     s.server.client());
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error(), "this copy of Palevo Launcher can't update itself; download the new version instead");
+  EXPECT_EQ(done.error().text, "this copy of Palevo Launcher can't update itself; download the new version instead");
   EXPECT_EQ(read_file(p.paths.cache / "downloads" / TARBALL), read_file(s.tarball));
   EXPECT_EQ(read_file(p.paths.cache / "self-update-download.txt"),
             fmt::format("{}\n{}\n", TARBALL, fs::file_size(s.tarball)));

@@ -131,9 +131,7 @@ struct Retrying {
 using Transfer = std::variant<transfer::Progress, transfer::Retrying>;
 
 // The job's own pause and cancel switch, read between steps.
-using StopFlag = tovrin_update::http::Stop;
-inline constexpr std::uint8_t STOP_PAUSE = StopFlag::PAUSED;
-inline constexpr std::uint8_t STOP_CANCEL = StopFlag::CANCELLED;
+using Stop = tovrin_update::http::Stop;
 
 struct Prepared;  // an agent with its transport settings
 
@@ -173,7 +171,7 @@ class Http {
 
   [[nodiscard]] std::expected<void, Error> download(const std::string& url, const std::filesystem::path& target,
                                                     std::uint64_t expected_size, std::string_view expected_sha256,
-                                                    const StopFlag& stop,
+                                                    const Stop& stop,
                                                     const std::function<void(const Transfer&)>& progress) const;
 
  private:

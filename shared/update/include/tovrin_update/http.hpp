@@ -129,7 +129,7 @@ class Http {
   // SHA-256 matches `sha256`.
   std::expected<void, Error> download(const std::string& url, const std::filesystem::path& destination,
                                             std::uint64_t listed_size, std::string_view sha256,
-                                            const SharedStop& stop,
+                                            const std::shared_ptr<Stop>& stop,
                                             const std::function<void(const Transfer&)>& progress) const;
 
   const std::optional<proxy::Proxy>& proxy() const { return proxy_; }

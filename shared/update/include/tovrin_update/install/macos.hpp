@@ -53,7 +53,7 @@ Outcome close_image(Outcome outcome, const std::filesystem::path& mount, const D
 Outcome close_image(Outcome outcome, const std::filesystem::path& mount);
 
 struct Reporter {
-  http::SharedStop stop;
+  std::shared_ptr<http::Stop> stop;
   std::function<void(const protocol::JobPhase&)> phase;
 };
 
