@@ -454,24 +454,24 @@ void Conn::end_app() {
   inbox_->close_receiver();
 }
 
-std::expected<Json, std::string> Conn::fail(std::string why) {
+std::expected<Json, Error> Conn::fail(Error why) {
   broken_ = why;
   // A connection that failed on its stream is never used again: its app ends now, not at the next call.
   end_app();
   return std::unexpected(std::move(why));
 }
 
-std::expected<void, std::string> Conn::send(const Json& message) {
+std::expected<void, Error> Conn::send(const Json& message) {
   std::string line = encode(message);
   line += '\n';
   return send_line(std::move(line));
 }
 
-std::expected<void, std::string> Conn::send_line(std::string line) {
+std::expected<void, Error> Conn::send_line(std::string line) {
   Outgoing& out = *outgoing_;
   std::unique_lock lock(out.m);
-  auto refuse = [&](const char* why) -> std::expected<void, std::string> {
-    broken_ = why;
+  auto refuse = [&](const char* why) -> std::expected<void, Error> {
+    broken_ = Error(ErrorKind::AppUnavailable, why);
     lock.unlock();
     end_app();
     return std::unexpected(*broken_);
@@ -488,17 +488,17 @@ std::expected<void, std::string> Conn::send_line(std::string line) {
   return {};
 }
 
-std::expected<void, std::string> Conn::notify(std::string_view method, Json params) {
+std::expected<void, Error> Conn::notify(std::string_view method, Json params) {
   return send(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
 }
 
-std::expected<bool, std::string> Conn::answer_app_request(const Json& message) {
+std::expected<bool, Error> Conn::answer_app_request(const Json& message) {
   if (!message.is_object() || !message.contains("id") || !message.contains("method")) return false;
   const auto& method = message["method"];
   return answer(message["id"], method.is_string() && method.get_ref<const std::string&>() == "ping");
 }
 
-std::expected<bool, std::string> Conn::answer(const Json& id, bool ping) {
+std::expected<bool, Error> Conn::answer(const Json& id, bool ping) {
   const Json reply = ping ? Json{{"id", id}, {"jsonrpc", "2.0"}, {"result", Json::object()}}
                           : Json{{"error", {{"code", -32601}, {"message", "not supported by the Tovrin gateway"}}},
                                  {"id", id},
@@ -507,7 +507,7 @@ std::expected<bool, std::string> Conn::answer(const Json& id, bool ping) {
   return true;
 }
 
-std::expected<Json, std::string> Conn::request(std::string_view method, Json params, std::chrono::nanoseconds timeout) {
+std::expected<Json, Error> Conn::request(std::string_view method, Json params, std::chrono::nanoseconds timeout) {
   if (broken_) return std::unexpected(*broken_);
   std::uint64_t id;
   std::string line = request_head(method, id);
@@ -526,13 +526,13 @@ std::string Conn::request_head(std::string_view method, std::uint64_t& id) {
   return line;
 }
 
-std::expected<Json, std::string> Conn::exchange(std::uint64_t id, std::string_view method, std::string line,
-                                                std::chrono::nanoseconds timeout) {
+std::expected<Json, Error> Conn::exchange(std::uint64_t id, std::string_view method, std::string line,
+                                          std::chrono::nanoseconds timeout) {
   if (auto sent = send_line(std::move(line)); !sent) return std::unexpected(sent.error());
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   auto timed_out = [&] {
-    return fail(fmt::format("the app did not answer `{}` within {}s", method,
-                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+    return fail({ErrorKind::Timeout, fmt::format("the app did not answer `{}` within {}s", method,
+                                                 std::chrono::duration_cast<std::chrono::seconds>(timeout).count())});
   };
   while (true) {
     // Every turn, also while the app keeps talking: a flood must not hold the caller past its deadline.
@@ -540,11 +540,12 @@ std::expected<Json, std::string> Conn::exchange(std::uint64_t id, std::string_vi
     Incoming item;
     switch (inbox_->receive(item, deadline)) {
       case Inbox::Recv::Timeout: return timed_out();
-      case Inbox::Recv::Closed: return fail("the app's MCP connection ended");
+      case Inbox::Recv::Closed: return fail({ErrorKind::AppUnavailable, "the app's MCP connection ended"});
       case Inbox::Recv::Item: break;
     }
-    if (std::holds_alternative<TooLarge>(item)) return fail("the app sent a message larger than 67108864 bytes");
-    if (auto* closed = std::get_if<Closed>(&item)) return fail(std::move(closed->reason));
+    if (std::holds_alternative<TooLarge>(item))
+      return fail({ErrorKind::AppUnavailable, "the app sent a message larger than 67108864 bytes"});
+    if (auto* closed = std::get_if<Closed>(&item)) return fail({ErrorKind::AppUnavailable, std::move(closed->reason)});
     std::string& text = std::get<Message>(item).line;
     const auto env = envelope(text);
     if (!env) continue;
@@ -562,15 +563,16 @@ std::expected<Json, std::string> Conn::exchange(std::uint64_t id, std::string_vi
       // The stream is sound, so the connection stays: only this answer is refused.
       if (env->values > MAX_ANSWER_VALUES)
         return std::unexpected(
-            fmt::format("the app's answer to `{}` holds more than {} values", method, MAX_ANSWER_VALUES));
+            Error(ErrorKind::AppError,
+                  fmt::format("the app's answer to `{}` holds more than {} values", method, MAX_ANSWER_VALUES)));
       auto value = parse(std::move(text));
       if (!value) continue;
       Json& v = *value;
       if (auto e = v.find("error"); e != v.end()) {
         if (e->is_object())
           if (auto m = e->find("message"); m != e->end() && m->is_string())
-            return std::unexpected(std::move(m->get_ref<std::string&>()));
-        return std::unexpected(std::string("the app returned an error"));
+            return std::unexpected(Error(ErrorKind::AppError, std::move(m->get_ref<std::string&>())));
+        return std::unexpected(Error(ErrorKind::AppError, "the app returned an error"));
       }
       auto r = v.find("result");
       return r != v.end() ? std::move(*r) : Json(nullptr);
@@ -579,13 +581,13 @@ std::expected<Json, std::string> Conn::exchange(std::uint64_t id, std::string_vi
   }
 }
 
-std::expected<bool, std::string> Conn::answer_app(const Envelope& e) {
+std::expected<bool, Error> Conn::answer_app(const Envelope& e) {
   // An id that is an array or object is no request id: such a line is not answered.
   if (!e.id) return false;
   return answer(*e.id, e.method == "ping");
 }
 
-std::expected<Json, std::string> Conn::initialize() {
+std::expected<Json, Error> Conn::initialize() {
   Json params = {{"capabilities", Json::object()},
                  {"clientInfo", {{"name", "tovrin-ai-mcp"}, {"version", "0.1.0"}}},
                  {"protocolVersion", "2025-06-18"}};
@@ -595,7 +597,7 @@ std::expected<Json, std::string> Conn::initialize() {
   return result;
 }
 
-std::expected<std::vector<Json>, std::string> Conn::list_tools() {
+std::expected<std::vector<Json>, Error> Conn::list_tools() {
   std::vector<Json> tools;
   std::optional<std::string> cursor;
   for (int pages = 0;;) {
@@ -611,12 +613,12 @@ std::expected<std::vector<Json>, std::string> Conn::list_tools() {
       if (auto c = result->find("nextCursor"); c != result->end() && c->is_string()) cursor = c->get<std::string>();
     }
     if (!cursor) return tools;
-    if (++pages == 64) return std::unexpected(std::string("the app lists its tools in more than 64 pages"));
+    if (++pages == 64)
+      return std::unexpected(Error(ErrorKind::AppError, "the app lists its tools in more than 64 pages"));
   }
 }
 
-std::expected<Json, std::string> Conn::call_tool(std::string_view name, Json arguments,
-                                                 std::chrono::nanoseconds timeout) {
+std::expected<Json, Error> Conn::call_tool(std::string_view name, Json arguments, std::chrono::nanoseconds timeout) {
   if (broken_) return std::unexpected(*broken_);
   // The arguments are written straight into the line, not copied into a value around them first.
   std::uint64_t id;
@@ -636,11 +638,11 @@ bool Conn::take_tools_changed() {
     const auto r = inbox_->try_receive(item);
     if (r == Inbox::Recv::Timeout) break;
     if (r == Inbox::Recv::Closed) {
-      if (!broken_) fail("the app's MCP connection ended");
+      if (!broken_) fail({ErrorKind::AppUnavailable, "the app's MCP connection ended"});
       break;
     }
     if (auto* closed = std::get_if<Closed>(&item)) {
-      fail(std::move(closed->reason));
+      fail({ErrorKind::AppUnavailable, std::move(closed->reason)});
       break;
     }
     if (auto* m = std::get_if<Message>(&item)) {
@@ -657,15 +659,17 @@ bool Conn::take_tools_changed() {
   return std::exchange(tools_changed_, false);
 }
 
-std::expected<std::unique_ptr<Conn>, std::string> spawn(const tovrin_ai_agents::AppEntry& entry) {
+std::expected<std::unique_ptr<Conn>, Error> spawn(const tovrin_ai_agents::AppEntry& entry) {
   auto started = process::start(entry.command.string(), entry.args);
   if (!started)
     return std::unexpected(
-        fmt::format("could not start {} ({}): {}", entry.name, entry.command.string(), std::strerror(started.error())));
+        Error(ErrorKind::AppUnavailable, fmt::format("could not start {} ({}): {}", entry.name, entry.command.string(),
+                                                     std::strerror(started.error()))));
   auto conn = std::make_unique<Conn>(started->output, started->input);
   conn->set_process(started->keeper);
   if (auto init = conn->initialize(); !init)
-    return std::unexpected(fmt::format("{} did not start its MCP server: {}", entry.name, init.error()));
+    return std::unexpected(Error(ErrorKind::AppUnavailable, fmt::format("{} did not start its MCP server: {}",
+                                                                        entry.name, init.error().message())));
   return conn;
 }
 

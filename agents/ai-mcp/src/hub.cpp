@@ -172,6 +172,8 @@ std::unique_ptr<Hub> Hub::with_connector(std::vector<tovrin_ai_agents::AppEntry>
 }
 
 namespace {
+Error turned_off() { return {ErrorKind::TurnedOff, std::string(TURNED_OFF)}; }
+
 std::string trim_lower_ascii_space(std::string_view s) {
   const auto b = s.find_first_not_of(" \t\r\n\f\v");
   if (b == std::string_view::npos) return {};
@@ -180,16 +182,19 @@ std::string trim_lower_ascii_space(std::string_view s) {
 }
 }  // namespace
 
-std::expected<std::size_t, std::string> Hub::index(std::string_view app) const {
+std::expected<std::size_t, Error> Hub::index(std::string_view app) const {
   if (apps_.empty())
-    return std::unexpected(fmt::format(
-        "no Tovrin app is available to agents (asked for `{}`); turn agents on in the Palevo Launcher", app));
+    return std::unexpected(Error(
+        ErrorKind::InvalidParams,
+        fmt::format("no Tovrin app is available to agents (asked for `{}`); turn agents on in the Palevo Launcher",
+                    app)));
   const std::string wanted = trim_lower_ascii_space(app);
   for (std::size_t i = 0; i < apps_.size(); ++i)
     if (apps_[i].id == wanted) return i;
   std::vector<std::string> ids;
   for (const auto& a : apps_) ids.push_back(a.id);
-  return std::unexpected(fmt::format("no app `{}`; available: {}", app, fmt::join(ids, ", ")));
+  return std::unexpected(
+      Error(ErrorKind::InvalidParams, fmt::format("no app `{}`; available: {}", app, fmt::join(ids, ", "))));
 }
 
 ToolList Hub::cached(Slot& slot) {
@@ -210,7 +215,7 @@ void Hub::after_release(Slot& slot) {
   if (!switch_()) slot.close();
 }
 
-std::expected<ToolList, std::string> Hub::ready(std::size_t i) {
+std::expected<ToolList, Error> Hub::ready(std::size_t i) {
   Slot& slot = *slots_[i];
   if (slot.conn && slot.conn->take_tools_changed()) clear_cache(slot);
   if (!slot.conn || slot.conn->broken()) {
@@ -228,8 +233,8 @@ std::expected<ToolList, std::string> Hub::ready(std::size_t i) {
   return list;
 }
 
-std::expected<ToolList, std::string> Hub::tools(std::size_t i) {
-  if (i >= slots_.size()) return std::unexpected(std::string("no such app"));
+std::expected<ToolList, Error> Hub::tools(std::size_t i) {
+  if (i >= slots_.size()) return std::unexpected(Error(ErrorKind::InvalidParams, "no such app"));
   Slot& slot = *slots_[i];
   {
     std::unique_lock quick(slot.conn_mutex, std::try_to_lock);
@@ -240,12 +245,12 @@ std::expected<ToolList, std::string> Hub::tools(std::size_t i) {
     }
   }
   if (auto list = cached(slot)) return list;
-  std::expected<ToolList, std::string> result;
+  std::expected<ToolList, Error> result;
   {
     std::lock_guard lock(slot.conn_mutex);
     if (!switch_()) {
       slot.close();
-      return std::unexpected(std::string(TURNED_OFF));
+      return std::unexpected(turned_off());
     }
     result = ready(i);
     if (!switch_()) slot.close();
@@ -254,7 +259,7 @@ std::expected<ToolList, std::string> Hub::tools(std::size_t i) {
   return result;
 }
 
-std::expected<void, std::string> Hub::check_switch() {
+std::expected<void, Error> Hub::check_switch() {
   if (switch_()) return {};
   for (auto& s : slots_) {
     s->close_pending = true;
@@ -264,7 +269,7 @@ std::expected<void, std::string> Hub::check_switch() {
       s->close_pending = false;
     }
   }
-  return std::unexpected(std::string(TURNED_OFF));
+  return std::unexpected(turned_off());
 }
 
 Json Hub::list_apps() {
@@ -296,13 +301,14 @@ const Json* find_tool(const std::vector<Json>& tools, std::string_view name) {
       return &t;
   return nullptr;
 }
-std::string no_tool(std::string_view app, std::string_view tool) {
-  return fmt::format("{} has no tool `{}`; use tovrin_find_tools to look for one", app, tool);
+Error no_tool(std::string_view app, std::string_view tool) {
+  return {ErrorKind::InvalidParams,
+          fmt::format("{} has no tool `{}`; use tovrin_find_tools to look for one", app, tool)};
 }
 }  // namespace
 
-std::expected<Json, std::string> Hub::find_tools(std::string_view query, const std::optional<std::string>& app,
-                                                 std::uint64_t limit) {
+std::expected<Json, Error> Hub::find_tools(std::string_view query, const std::optional<std::string>& app,
+                                           std::uint64_t limit) {
   std::vector<std::size_t> which;
   if (app) {
     auto i = index(*app);
@@ -311,7 +317,7 @@ std::expected<Json, std::string> Hub::find_tools(std::string_view query, const s
   } else {
     for (std::size_t i = 0; i < apps_.size(); ++i) which.push_back(i);
   }
-  std::vector<std::expected<ToolList, std::string>> lists(which.size());
+  std::vector<std::expected<ToolList, Error>> lists(which.size());
   if (which.size() == 1) {
     lists[0] = tools(which[0]);
   } else {
@@ -327,7 +333,7 @@ std::expected<Json, std::string> Hub::find_tools(std::string_view query, const s
     } else if (app) {
       return std::unexpected(lists[k].error());
     } else {
-      unavailable.push_back({{"app", apps_[which[k]].id}, {"error", lists[k].error()}});
+      unavailable.push_back({{"app", apps_[which[k]].id}, {"error", lists[k].error().message()}});
     }
   }
   auto ws = search::words(query);
@@ -367,7 +373,7 @@ std::expected<Json, std::string> Hub::find_tools(std::string_view query, const s
   return out;
 }
 
-std::expected<Json, std::string> Hub::describe_tool(std::string_view app, std::string_view tool) {
+std::expected<Json, Error> Hub::describe_tool(std::string_view app, std::string_view tool) {
   auto i = index(app);
   if (!i) return std::unexpected(std::move(i.error()));
   auto list = tools(*i);
@@ -376,20 +382,20 @@ std::expected<Json, std::string> Hub::describe_tool(std::string_view app, std::s
   return std::unexpected(no_tool(app, tool));
 }
 
-std::expected<Json, std::string> Hub::call_tool(std::string_view app, std::string_view tool, Json arguments,
-                                                std::chrono::seconds timeout) {
+std::expected<Json, Error> Hub::call_tool(std::string_view app, std::string_view tool, Json arguments,
+                                          std::chrono::seconds timeout) {
   auto i = index(app);
   if (!i) return std::unexpected(std::move(i.error()));
   auto list = tools(*i);
   if (!list) return std::unexpected(std::move(list.error()));
   if (!find_tool(**list, tool)) return std::unexpected(no_tool(app, tool));
   Slot& slot = *slots_[*i];
-  std::expected<Json, std::string> result;
+  std::expected<Json, Error> result;
   {
     std::lock_guard lock(slot.conn_mutex);
     if (!switch_()) {
       slot.close();
-      return std::unexpected(std::string(TURNED_OFF));
+      return std::unexpected(turned_off());
     }
     auto fresh = ready(*i);
     if (!fresh) {

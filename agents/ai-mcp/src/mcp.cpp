@@ -26,17 +26,19 @@ Json initialize(const Json& request) {
 
 Json McpState::tools_list() const { return {{"tools", apps::tools::definitions()}}; }
 
-std::expected<Json, std::string> McpState::tools_call(Json& request) const {
+std::expected<Json, Error> McpState::tools_call(Json& request) const {
   auto p = request.find("params");
-  if (p == request.end() || !p->is_object()) return std::unexpected(std::string("`params` must be an object"));
+  if (p == request.end() || !p->is_object())
+    return std::unexpected(Error(ErrorKind::InvalidParams, "`params` must be an object"));
   auto name = p->find("name");
-  if (name == p->end() || !name->is_string()) return std::unexpected(std::string("`params.name` must be a string"));
+  if (name == p->end() || !name->is_string())
+    return std::unexpected(Error(ErrorKind::InvalidParams, "`params.name` must be a string"));
   Json arguments = Json::object();
   // Moved, not copied: a request may carry up to 96 MiB of arguments.
   if (auto a = p->find("arguments"); a != p->end()) arguments = std::move(*a);
   const auto& n = name->get_ref<const std::string&>();
   if (auto result = apps::tools::call(*hub_, n, std::move(arguments))) return std::move(*result);
-  return std::unexpected(fmt::format("unknown tool `{}`", n));
+  return std::unexpected(Error(ErrorKind::InvalidParams, fmt::format("unknown tool `{}`", n)));
 }
 
 namespace {
@@ -84,7 +86,7 @@ std::optional<Json> McpState::handle(Json request) const {
     result = tools_list();
   } else if (method == "tools/call") {
     auto r = tools_call(request);
-    if (!r) return error_response(std::move(id), -32602, r.error());
+    if (!r) return error_response(std::move(id), code(r.error().kind), r.error().message());
     result = std::move(*r);
   } else {
     return error_response(std::move(id), -32601, fmt::format("unknown method `{}`", method));
@@ -104,7 +106,8 @@ std::optional<std::string> McpState::reply_line(Json request) const {
     // reply would be written, without moving it into a reply value first.
     if (call->method == "tools/call") {
       auto r = tools_call(request);
-      if (!r) return apps::child::encode(error_response(std::move(call->id), -32602, r.error()));
+      if (!r)
+        return apps::child::encode(error_response(std::move(call->id), code(r.error().kind), r.error().message()));
       std::string line = R"({"id":)";
       apps::child::encode_into(line, call->id);
       line += R"(,"jsonrpc":"2.0","result":)";

@@ -12,6 +12,8 @@
 
 namespace child_test {
 
+using tovrin_ai_mcp::Error;
+using tovrin_ai_mcp::ErrorKind;
 using tovrin_ai_mcp::apps::child::Conn;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
@@ -69,7 +71,7 @@ TEST(ChildConnection, AnswersTheAppsOwnRequestsWhileWaiting) {
   PipeApp app;
   std::thread gateway([&] {
     auto r = app.conn->request("tools/call", {{"name", "x"}, {"arguments", Json::object()}}, 10s);
-    ASSERT_TRUE(r) << r.error();
+    ASSERT_TRUE(r) << r.error().message();
     EXPECT_EQ(*r, Json({{"content", Json::array()}}));
   });
   const Json req = app.heard();
@@ -103,10 +105,10 @@ TEST(ChildConnection, LinesAreReadForTheirIdAndMethodAndAnswersWithinTheirBudget
   std::thread gateway([&] {
     // The envelope, the id and the list make three values besides the zeros.
     auto r = app.conn->request("tools/call", Json::object(), 30s);
-    EXPECT_EQ(r.error(), "the app's answer to `tools/call` holds more than 1048576 values");
+    EXPECT_EQ(r.error(), Error(ErrorKind::AppError, "the app's answer to `tools/call` holds more than 1048576 values"));
     EXPECT_FALSE(app.conn->broken());  // the stream is sound: only the answer is refused
     r = app.conn->request("tools/call", Json::object(), 30s);
-    ASSERT_TRUE(r) << r.error();
+    ASSERT_TRUE(r) << r.error().message();
     EXPECT_EQ(r->size(), MAX_ANSWER_VALUES - 3);
   });
   app.heard();
@@ -130,27 +132,31 @@ TEST(ChildConnection, ErrorsAndBreakage) {
       app.heard();
       app.say(Json{{"jsonrpc", "2.0"}, {"id", 2}, {"error", {{"message", "bad arguments"}}}});
     });
-    EXPECT_EQ(app.conn->request("a", Json::object(), 10s).error(), "the app returned an error");
-    EXPECT_EQ(app.conn->request("b", Json::object(), 10s).error(), "bad arguments");
+    EXPECT_EQ(app.conn->request("a", Json::object(), 10s).error(),
+              Error(ErrorKind::AppError, "the app returned an error"));
+    EXPECT_EQ(app.conn->request("b", Json::object(), 10s).error(), Error(ErrorKind::AppError, "bad arguments"));
     EXPECT_FALSE(app.conn->broken());  // an error answer leaves the connection usable
     t.join();
   }
   {
     PipeApp app;
-    EXPECT_EQ(app.conn->request("tools/list", Json::object(), 1s).error(), "the app did not answer `tools/list` within 1s");
+    EXPECT_EQ(app.conn->request("tools/list", Json::object(), 1s).error(),
+              Error(ErrorKind::Timeout, "the app did not answer `tools/list` within 1s"));
     // Once broken, nothing more is written.
-    EXPECT_EQ(app.conn->request("ping", Json::object(), 10s).error(), "the app did not answer `tools/list` within 1s");
+    EXPECT_EQ(app.conn->request("ping", Json::object(), 10s).error(),
+              Error(ErrorKind::Timeout, "the app did not answer `tools/list` within 1s"));
   }
   {
     PipeApp app;
     app.say(std::string(67'108'865, 'x') + "\n");
     EXPECT_EQ(app.conn->request("tools/list", Json::object(), 30s).error(),
-              "the app sent a message larger than 67108864 bytes");
+              Error(ErrorKind::AppUnavailable, "the app sent a message larger than 67108864 bytes"));
   }
   {
     PipeApp app;
     app.hang_up();
-    EXPECT_EQ(app.conn->request("tools/list", Json::object(), 10s).error(), "the app closed its MCP connection");
+    EXPECT_EQ(app.conn->request("tools/list", Json::object(), 10s).error(),
+              Error(ErrorKind::AppUnavailable, "the app closed its MCP connection"));
     EXPECT_EQ(*app.conn->broken(), "the app closed its MCP connection");
   }
 }
@@ -172,7 +178,8 @@ TEST(ChildConnection, AFloodingAppCannotHoldACallPastItsDeadline) {
     while (read(app.from_gateway[0], buf, sizeof buf) > 0) {
     }
   });
-  EXPECT_EQ(app.conn->request("tools/call", Json::object(), 1s).error(), "the app did not answer `tools/call` within 1s");
+  EXPECT_EQ(app.conn->request("tools/call", Json::object(), 1s).error(),
+            Error(ErrorKind::Timeout, "the app did not answer `tools/call` within 1s"));
   EXPECT_TRUE(flooding) << "the call waited for the flood to end";
   app.conn.reset();  // the gateway's ends close: the flood's next write and the drain's next read end
   flood.join();
@@ -187,52 +194,54 @@ TEST(ChildConnection, TheLineCapIsExact) {
   PipeApp fits(1000);
   fits.say(line + "\n");
   auto r = fits.conn->request("x", Json::object(), 10s);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << r.error().message();
   PipeApp over(999);
   over.say(line + "\n");
-  EXPECT_EQ(over.conn->request("x", Json::object(), 10s).error(), "the app sent a message larger than 67108864 bytes");
+  EXPECT_EQ(over.conn->request("x", Json::object(), 10s).error(),
+            Error(ErrorKind::AppUnavailable, "the app sent a message larger than 67108864 bytes"));
 }
 
 TEST(ChildConnection, AnAppThatStopsReadingFailsSendsInsteadOfHanging) {
   PipeApp app;
   // Fill the pipe, then the queue of 64 lines behind the blocked writer.
   const Json big = {{"pad", std::string(70'000, 'x')}};
-  std::optional<std::string> error;
+  std::optional<Error> error;
   for (int i = 0; i < 200 && !error; ++i)
     if (auto r = app.conn->send(big); !r) error = r.error();
-  EXPECT_EQ(error, "writing to the app failed: it stopped reading");
+  EXPECT_EQ(error, Error(ErrorKind::AppUnavailable, "writing to the app failed: it stopped reading"));
   EXPECT_EQ(app.conn->broken(), error);
 }
 
 TEST(ChildConnection, ToolListsArePagedUpToSixtyFourPages) {
   auto exact = tovrin_ai_mcp::apps::child::spawn(fake("pages:64:0"));
-  ASSERT_TRUE(exact) << exact.error();
+  ASSERT_TRUE(exact) << exact.error().message();
   auto tools = (*exact)->list_tools();
-  ASSERT_TRUE(tools) << tools.error();
+  ASSERT_TRUE(tools) << tools.error().message();
   EXPECT_EQ(tools->size(), 64u);
   auto over = tovrin_ai_mcp::apps::child::spawn(fake("pages:64:1"));
   ASSERT_TRUE(over);
-  EXPECT_EQ((*over)->list_tools().error(), "the app lists its tools in more than 64 pages");
+  EXPECT_EQ((*over)->list_tools().error(), Error(ErrorKind::AppError, "the app lists its tools in more than 64 pages"));
 }
 
 TEST(ChildConnection, StartingFailures) {
   tovrin_ai_agents::AppEntry missing = {"gone", "Gone", "/nonexistent/server", {"mcp"}};
   EXPECT_EQ(tovrin_ai_mcp::apps::child::spawn(missing).error(),
-            "could not start Gone (/nonexistent/server): No such file or directory");
-  EXPECT_EQ(tovrin_ai_mcp::apps::child::spawn(fake("no-init")).error(), "Fake App did not start its MCP server: nope");
+            Error(ErrorKind::AppUnavailable, "could not start Gone (/nonexistent/server): No such file or directory"));
+  EXPECT_EQ(tovrin_ai_mcp::apps::child::spawn(fake("no-init")).error(),
+            Error(ErrorKind::AppUnavailable, "Fake App did not start its MCP server: nope"));
   auto quits = tovrin_ai_mcp::apps::child::spawn(fake("exit"));
   ASSERT_TRUE(quits);
-  EXPECT_EQ((*quits)->list_tools().error(), "the app closed its MCP connection");
+  EXPECT_EQ((*quits)->list_tools().error(), Error(ErrorKind::AppUnavailable, "the app closed its MCP connection"));
 }
 
 TEST(ChildConnection, ListsAndCallsARealChild) {
   auto conn = tovrin_ai_mcp::apps::child::spawn(fake("normal"));
-  ASSERT_TRUE(conn) << conn.error();
+  ASSERT_TRUE(conn) << conn.error().message();
   auto tools = (*conn)->list_tools();
   ASSERT_TRUE(tools);
   EXPECT_EQ(tools->size(), 7u);  // the entry without a name is left out
   auto echoed = (*conn)->call_tool("echo", {{"b", 1}, {"a", "x"}}, 10s);
-  ASSERT_TRUE(echoed) << echoed.error();
+  ASSERT_TRUE(echoed) << echoed.error().message();
   EXPECT_EQ((*echoed)["content"][0]["text"], R"({"a":"x","b":1})");
 }
 
@@ -262,15 +271,15 @@ int settle(const std::string& marker, int want) {
 TEST(ChildConnection, AnAppsHelpersEndWithItEvenOutsideItsSession) {
   const std::string marker = "escaper-marker-" + std::to_string(getpid());
   auto other = tovrin_ai_mcp::apps::child::spawn(fake("normal"));
-  ASSERT_TRUE(other) << other.error();
+  ASSERT_TRUE(other) << other.error().message();
   auto conn = tovrin_ai_mcp::apps::child::spawn({"esc", "Escaper", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {"escaper", marker}});
-  ASSERT_TRUE(conn) << conn.error();
+  ASSERT_TRUE(conn) << conn.error().message();
   ASSERT_EQ(settle(marker, 2), 2) << "the app and the helper that left its session run";
   conn->reset();
   EXPECT_EQ(settle(marker, 0), 0);
   // The other app's connection goes on.
   auto echoed = (*other)->call_tool("echo", {{"a", 1}}, 10s);
-  ASSERT_TRUE(echoed) << echoed.error();
+  ASSERT_TRUE(echoed) << echoed.error().message();
   EXPECT_EQ((*echoed)["content"][0]["text"], R"({"a":1})");
 }
 

@@ -12,6 +12,8 @@
 namespace hub_test {
 
 using namespace tovrin_ai_mcp::apps;
+using tovrin_ai_mcp::Error;
+using tovrin_ai_mcp::ErrorKind;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
@@ -46,10 +48,12 @@ std::vector<std::string> hit_names(const Json& result) {
 TEST(AppsHub, FindsAppsByTrimmedLowerCaseId) {
   auto hub = hub_of({app("lumetto"), app("sonvel")});
   EXPECT_EQ(hub->index(" Lumetto "), 0u);
-  EXPECT_EQ(hub->index("Sonvel name").error(), "no app `Sonvel name`; available: lumetto, sonvel");
+  EXPECT_EQ(hub->index("Sonvel name").error(),
+            Error(ErrorKind::InvalidParams, "no app `Sonvel name`; available: lumetto, sonvel"));
   auto empty = hub_of({}, {"a note"});
   EXPECT_EQ(empty->index("Lumetto").error(),
-            "no Tovrin app is available to agents (asked for `Lumetto`); turn agents on in the Palevo Launcher");
+            Error(ErrorKind::InvalidParams,
+                  "no Tovrin app is available to agents (asked for `Lumetto`); turn agents on in the Palevo Launcher"));
   EXPECT_EQ(empty->list_apps(), Json({{"apps", Json::array()}, {"notes", {"a note"}}}));
   EXPECT_EQ(*empty->find_tools("", std::nullopt, 20), Json({{"tools", Json::array()}}));
 }
@@ -57,14 +61,15 @@ TEST(AppsHub, FindsAppsByTrimmedLowerCaseId) {
 TEST(AppsHub, SearchRanksAcrossAppsAndReportsWhatItCouldNotRead) {
   auto hub = hub_of({app("lumetto"), app("broken", "no-init"), app("sonvel")});
   auto found = hub->find_tools("blur", std::nullopt, 20);
-  ASSERT_TRUE(found) << found.error();
+  ASSERT_TRUE(found) << found.error().message();
   EXPECT_EQ(hit_names(*found), (std::vector<std::string>{"lumetto/gaussian_blur", "sonvel/gaussian_blur"}));
   EXPECT_EQ((*found)["tools"][0]["summary"], "Blur the image.");
   EXPECT_EQ((*found)["unavailable"],
             Json::array({{{"app", "broken"}, {"error", "broken name did not start its MCP server: nope"}}}));
   EXPECT_FALSE(found->contains("hint"));
 
-  EXPECT_EQ(hub->find_tools("blur", "broken", 20).error(), "broken name did not start its MCP server: nope");
+  EXPECT_EQ(hub->find_tools("blur", "broken", 20).error(),
+            Error(ErrorKind::AppUnavailable, "broken name did not start its MCP server: nope"));
   EXPECT_EQ((*hub->find_tools("", "lumetto", 0))["tools"].size(), 1u);
   EXPECT_EQ((*hub->find_tools("", std::nullopt, 500))["tools"].size(), 14u);
 
@@ -77,12 +82,12 @@ TEST(AppsHub, SearchRanksAcrossAppsAndReportsWhatItCouldNotRead) {
 TEST(AppsHub, DescribesAndCallsTools) {
   auto hub = hub_of({app("lumetto")});
   auto described = hub->describe_tool("lumetto", "echo");
-  ASSERT_TRUE(described) << described.error();
+  ASSERT_TRUE(described) << described.error().message();
   EXPECT_EQ((*described)["description"], "Returns its arguments.");
   EXPECT_EQ(hub->describe_tool("Lumetto", "Echo").error(),
-            "Lumetto has no tool `Echo`; use tovrin_find_tools to look for one");
+            Error(ErrorKind::InvalidParams, "Lumetto has no tool `Echo`; use tovrin_find_tools to look for one"));
   auto called = hub->call_tool("lumetto", "echo", {{"k", 1}}, 10s);
-  ASSERT_TRUE(called) << called.error();
+  ASSERT_TRUE(called) << called.error().message();
   EXPECT_EQ((*called)["content"][0]["text"], R"({"k":1})");
   auto failed = hub->call_tool("lumetto", "fail", Json::object(), 10s);
   ASSERT_TRUE(failed);
@@ -92,10 +97,10 @@ TEST(AppsHub, DescribesAndCallsTools) {
 TEST(AppsHub, ATimedOutCallRestartsTheAppNextTime) {
   auto hub = hub_of({app("lumetto")});
   EXPECT_EQ(hub->call_tool("lumetto", "sleep", {{"seconds", 3}}, 1s).error(),
-            "the app did not answer `tools/call` within 1s");
+            Error(ErrorKind::Timeout, "the app did not answer `tools/call` within 1s"));
   EXPECT_EQ(hub->list_apps()["apps"][0]["started"], false);
   auto again = hub->call_tool("lumetto", "echo", Json::object(), 10s);
-  ASSERT_TRUE(again) << again.error();
+  ASSERT_TRUE(again) << again.error().message();
   EXPECT_EQ(hub->list_apps()["apps"][0]["started"], true);
 }
 
@@ -103,13 +108,13 @@ TEST(AppsHub, ACallThatFailsOnItsStreamEndsTheAppAtOnce) {
   struct Case {
     std::string mode;
     std::chrono::seconds timeout;
-    std::string error;
+    Error error;
   };
   const Case cases[] = {
       // Output that keeps flowing does not move the deadline.
-      {"flood:1048576", 1s, "the app did not answer `tools/call` within 1s"},
-      {"trickle:200", 1s, "the app did not answer `tools/call` within 1s"},
-      {"die", 30s, "the app closed its MCP connection"},
+      {"flood:1048576", 1s, {ErrorKind::Timeout, "the app did not answer `tools/call` within 1s"}},
+      {"trickle:200", 1s, {ErrorKind::Timeout, "the app did not answer `tools/call` within 1s"}},
+      {"die", 30s, {ErrorKind::AppUnavailable, "the app closed its MCP connection"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -136,10 +141,10 @@ TEST(AppsHub, ACallThatWaitsCostsNoProcessorTime) {
 TEST(AppsHub, SlowAndLargeAnswersArriveWhole) {
   auto hub = hub_of({app("slow", "trickle:1"), app("large", "huge:20000000")});
   auto slow = hub->call_tool("slow", "echo", {{"k", 1}}, 60s);
-  ASSERT_TRUE(slow) << slow.error();
+  ASSERT_TRUE(slow) << slow.error().message();
   EXPECT_EQ((*slow)["content"][0]["text"], R"({"k":1})");
   auto large = hub->call_tool("large", "echo", Json::object(), 60s);
-  ASSERT_TRUE(large) << large.error();
+  ASSERT_TRUE(large) << large.error().message();
   EXPECT_EQ((*large)["content"][0]["text"].get_ref<const std::string&>(), std::string(20'000'000, 'h'));
 }
 
@@ -239,9 +244,9 @@ TEST(AppsHub, TurningAgentsOffClosesTheApps) {
   auto hub = hub_of({app("lumetto")});
   ASSERT_TRUE(hub->tools(0));
   hub->set_switch([] { return false; });
-  EXPECT_EQ(hub->check_switch().error(), std::string(TURNED_OFF));
+  EXPECT_EQ(hub->check_switch().error(), Error(ErrorKind::TurnedOff, std::string(TURNED_OFF)));
   EXPECT_EQ(hub->list_apps()["apps"][0], Json({{"app", "lumetto"}, {"name", "lumetto name"}, {"started", false}}));
-  EXPECT_EQ(hub->tools(0).error(), std::string(TURNED_OFF));
+  EXPECT_EQ(hub->tools(0).error(), Error(ErrorKind::TurnedOff, std::string(TURNED_OFF)));
 }
 
 }  // namespace hub_test

@@ -221,7 +221,8 @@ Json entry_for(const fs::path& gateway) {
 std::expected<void, Error> write_config(const fs::path& path, const Json& object) {
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  const std::string text = object.dump(2, ' ', false, Json::error_handler_t::replace);
+  // The sorted form: keys in byte order at every level, whatever order the file had.
+  const std::string text = nlohmann::json(object).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   tovrin_atomic::RealFs real;
   auto written = tovrin_atomic::atomic_write_custom(real, 0, 0, path, std::as_bytes(std::span(text.data(), text.size())));
   if (!written) return std::unexpected(Error(ErrorKind::Write, written.error().message));

@@ -83,6 +83,8 @@ std::expected<void, Error> move_to_trash(const fs::path& path, const std::option
         Error(ErrorKind::Trash, fmt::format("couldn't move {} to Trash ({}). Remove it in Finder instead.",
                                             tovrin_i18n::utf8::lossy(path.native()), system_error(code))));
   };
+  // A fresh account has no Trash yet; the Finder would make it owner-only.
+  if (::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST) return fail(errno);
   fs::path destination = trash / name;
   int code = exists_following(destination) ? EEXIST : rename_no_replace(path, destination);
   if (code == EEXIST) {

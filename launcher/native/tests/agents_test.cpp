@@ -114,9 +114,12 @@ TEST(ClientFiles, RecognisesOnlyItsOwnEntry) {
   EXPECT_TRUE(agents::ours(agents::entry_for(gw), gw));
 }
 
-TEST(ClientFiles, WritingKeepsTheUsersFile) {
+// Every member of the user's file comes back, keys sorted at every level whatever order they had,
+// byte for byte as Python's own sorted writer puts it.
+TEST(ClientFiles, WritingKeepsTheUsersFileInTheSortedForm) {
   TempDir dir;
-  const auto real = dir.write("real/mcp.json", R"({"zeta": {"keep": 1.25}, "mcpServers": {"other": {"command": "/x"}}, "alpha": [1, 2]})");
+  const auto real = dir.write("real/mcp.json", R"({"zeta": {"keep": 1.25, "b": [3, {"z": null, "a": true}], "a": "é"},
+    "mcpServers": {"other": {"command": "/x", "args": []}, "Beta": {}}, "alpha": [1, 2], "Zulu": -7})");
   chmod(real.c_str(), 0640);
   std::filesystem::create_symlink(real, dir / "link.json");
 
@@ -128,13 +131,16 @@ TEST(ClientFiles, WritingKeepsTheUsersFile) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.json"));  // written through, not replaced
   EXPECT_EQ(mode_of(real), 0640u);
   const auto text = tovrin_test_support::read_file(real);
-  EXPECT_TRUE(text.starts_with("{\n  \"zeta\": {\n    \"keep\": 1.25\n  },\n  \"mcpServers\""));
+  EXPECT_TRUE(text.starts_with("{\n  \"Zulu\": -7,\n  \"alpha\": [\n    1,\n    2\n  ],\n  \"mcpServers\": {\n    \"Beta\": {},"))
+      << text;
   EXPECT_FALSE(text.ends_with("\n"));
   EXPECT_TRUE(agents::registered(real, "/opt/gw/tovrin-ai-mcp"));
-  const std::string check = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-                            "assert list(d)==[\"zeta\",\"mcpServers\",\"alpha\"]; "
-                            "assert d[\"mcpServers\"][\"Palevo\"]=={\"command\":\"/opt/gw/tovrin-ai-mcp\",\"args\":[\"--stdio\"]}' " +
-                            real.string();
+  const std::string check =
+      "python3 -c 'import json,sys; t=open(sys.argv[1],encoding=\"utf-8\").read(); d=json.loads(t); "
+      "assert t==json.dumps(d,indent=2,sort_keys=True,ensure_ascii=False), t; "
+      "assert d[\"mcpServers\"][\"Palevo\"]=={\"command\":\"/opt/gw/tovrin-ai-mcp\",\"args\":[\"--stdio\"]}; "
+      "assert d[\"zeta\"]=={\"keep\":1.25,\"b\":[3,{\"z\":None,\"a\":True}],\"a\":\"\\u00e9\"}' " +
+      real.string();
   EXPECT_EQ(std::system(check.c_str()), 0);
 
   // A new file in a missing folder.

@@ -46,6 +46,27 @@ TEST(DefaultApplicationsDir, SystemFolderWhenWritableElseHome) {
   EXPECT_EQ(default_applications_dir(roots), std::nullopt);
 }
 
+TEST(MoveToTrash, MakesAnOwnerOnlyTrashWhenTheHomeHasNone) {
+  TempDir dir;
+  fs::path home = dir.path() / "home";
+  fs::create_directories(home);
+  dir.write("Applications/Lumetto.app/Contents/Info.plist", "plist");
+
+  ASSERT_TRUE(move_to_trash(dir.path() / "Applications/Lumetto.app", home));
+  EXPECT_FALSE(fs::exists(dir.path() / "Applications/Lumetto.app"));
+  EXPECT_EQ(read_file(home / ".Trash/Lumetto.app/Contents/Info.plist"), "plist");
+  EXPECT_EQ(fs::status(home / ".Trash").permissions() & fs::perms::all, fs::perms::owner_all);
+
+  // A home folder that is missing altogether is reported, and the app stays.
+  dir.write("Applications/Lumetto.app/Contents/Info.plist", "plist");
+  auto refused = move_to_trash(dir.path() / "Applications/Lumetto.app", dir.path() / "gone");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
+                                         "instead.",
+                                         (dir.path() / "Applications/Lumetto.app").string()));
+  EXPECT_TRUE(fs::exists(dir.path() / "Applications/Lumetto.app/Contents/Info.plist"));
+}
+
 TEST(MoveToTrash, NeverReplacesAnItemAlreadyInTheTrash) {
   TempDir dir;
   fs::path home = dir.path() / "home";

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include <gui/access_tree.hpp>
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
 #include <gui/input_state.hpp>
@@ -440,8 +441,11 @@ void LauncherUi::frame_edges(const gui::Context& ctx, const theme::Palette& p) {
         .constrain(false)
         .fixed_pos(rect.min)
         .show(ctx, [&](gui::Ui& edge) {
-          // The pointer's alone: no Tab stop.
-          edge.allocate_rect(gui::Rect::from_min_size(edge.max_rect().min, rect.size()), gui::Sense{gui::Sense::CLICK});
+          // The pointer's alone: no Tab stop, and nothing for assistive technology to act on (the
+          // window manager resizes from the keyboard).
+          const gui::Response band =
+              edge.allocate_rect(gui::Rect::from_min_size(edge.max_rect().min, rect.size()), gui::Sense{gui::Sense::CLICK});
+          gui::access::with_node(ctx, band.id(), [](gui::access::Node& node) { node.hidden = true; });
         });
   }
 

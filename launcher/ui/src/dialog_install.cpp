@@ -43,8 +43,9 @@ std::optional<std::optional<PackageKind>> install_kinds_combo(gui::Ui& ui, std::
     return kind ? std::string(views::kind_label(*kind)) : std::string(tr::t("Auto"));
   };
   std::optional<std::optional<PackageKind>> picked;
+  const std::string closed = face(shown);
   const auto out = gui::ComboBox::from_id_salt(std::move(salt))
-                       .selected_text(face(shown))
+                       .selected_text(closed)
                        .width(KINDS_CONTROL_WIDTH)
                        .show_ui(ui, [&](gui::Ui& list) {
                          for (const auto& kind : offered) {
@@ -54,9 +55,13 @@ std::optional<std::optional<PackageKind>> install_kinds_combo(gui::Ui& ui, std::
                            if (entry.clicked()) picked = kind;
                          }
                        });
-  gui::access::with_node(ui.ctx(), out.response.id(),
-                         [&](gui::access::Node& node) { node.labelled_by.push_back(gui::access::node_id(label)); });
+  settings_dialog::combo_node(ui, out.response, closed, label);
   return picked;
+}
+
+// A line of plain text, read as a label.
+void install_line(gui::Ui& ui, std::string_view text) {
+  widgets::support::report_label(ui.label(std::string(text)), text);
 }
 
 }  // namespace
@@ -93,7 +98,7 @@ void LauncherUi::folder_field(gui::Ui& ui, std::string& folder, const std::optio
   widgets::support::report_text_field(field.response, caption_text, folder, hint);
   gui::access::with_node(ui.ctx(), field.response.id(),
                          [&](gui::access::Node& node) { node.labelled_by.push_back(gui::access::node_id(caption.id())); });
-  ui.label(std::string(tr::t("Apps are placed inside this folder.")));
+  install_line(ui, tr::t("Apps are placed inside this folder."));
   ui.horizontal([&](gui::Ui& row) {
     if (widgets::labelled_button(row, tr::t("Browse…"), tr::t("Browse…"), BROWSE_MIN_WIDTH, ButtonTone::Outline)
             .clicked()) {
@@ -111,7 +116,7 @@ void LauncherUi::folder_field(gui::Ui& ui, std::string& folder, const std::optio
 
 void LauncherUi::settings_install(gui::Ui& ui, Host& host) {
   if (!installs() || os == Os::FreeBsd) {
-    ui.label(std::string(tr::t("The system manages install locations here.")));
+    install_line(ui, tr::t("The system manages install locations here."));
     return;
   }
   auto& root = settings.install_locations.root;
@@ -179,7 +184,7 @@ void LauncherUi::install_dialog(gui::Ui& ui, bool& close, Dialog::Install& paylo
     }
   }
   folder_field(ui, payload.folder, shown_default, host);
-  if (os == Os::Linux) ui.label(std::string(tr::t("Custom folders use AppImage on Linux.")));
+  if (os == Os::Linux) install_line(ui, tr::t("Custom folders use AppImage on Linux."));
   ui.add_space(14);
   bool confirmed = false;
   dialog_kit::button_row(ui, false, [&](gui::Ui& row) {

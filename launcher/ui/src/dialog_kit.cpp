@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include <gui/access_tree.hpp>
 #include <gui/context.hpp>
 #include <gui/response.hpp>
 #include <gui/ui.hpp>
@@ -14,6 +15,7 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
 #include "palevo_launcher_ui/widgets/focus.hpp"
+#include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app::dialog_kit {
 
@@ -36,12 +38,39 @@ std::optional<gui::Image> app_icon(const gui::Context& ctx, std::string_view app
 }
 
 void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption) {
-  LauncherUi::title(ui, icon, title, caption);
+  name_dialog(ui, LauncherUi::title(ui, icon, title, caption));
 }
 
-void muted(gui::Ui& ui, std::string_view text) {
-  const theme::Palette p = theme::palette(ui.ctx());
-  ui.add(gui::Label(gui::RichText(std::string(text)).with_color(p.ink_muted)).wrap());
+void heading(gui::Ui& ui, std::string_view text) {
+  const gui::Response r = ui.heading(std::string(text));
+  widgets::support::report(r, gui::access::Role::Heading, text);
+  name_dialog(ui, r);
+}
+
+void name_dialog(const gui::Ui& ui, const gui::Response& title) {
+  // The dialog's body runs in the modal's own area, whose node is the dialog's.
+  const auto dialog = ui.access_parent();
+  if (!dialog) return;
+  gui::access::with_node(ui.ctx(), *dialog, [id = gui::access::node_id(title.id())](gui::access::Node& node) {
+    node.labelled_by.assign(1, id);
+  });
+}
+
+void dialog_node(const gui::Context& ctx, gui::Id id) {
+  gui::access::with_node(ctx, id, [](gui::access::Node& node) {
+    node.role = gui::access::Role::Dialog;
+    node.modal = true;
+  });
+}
+
+void muted(gui::Ui& ui, std::string_view text) { sentence(ui, text, theme::palette(ui.ctx()).ink_muted); }
+
+gui::Response sentence(gui::Ui& ui, std::string_view text, std::optional<gui::Color32> color) {
+  gui::RichText rich{std::string(text)};
+  rich.color = color;
+  const gui::Response r = ui.add(gui::Label(std::move(rich)).wrap());
+  widgets::support::report_label(r, text);
+  return r;
 }
 
 void button_row(gui::Ui& ui, bool from_right, const std::function<void(gui::Ui&)>& add) {

@@ -33,10 +33,23 @@ std::optional<gui::Image> app_icon(const gui::Context& ctx, std::string_view app
 std::optional<std::string> app_icon_uri(std::string_view app);
 
 // A dialog's title row: the icon at 40 × 40 when given, the title, and the caption unless empty.
+// The title is the dialog's heading and its name.
 void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption);
 
-// A wrapping sentence in the palette's muted ink.
+// A dialog's title in the toolkit's heading style, its heading and its name.
+void heading(gui::Ui& ui, std::string_view text);
+
+// Names the dialog `ui` is drawn in by its heading `title`.
+void name_dialog(const gui::Ui& ui, const gui::Response& title);
+
+// The modal `id` on the accessibility tree: a dialog, holding the keys while it shows.
+void dialog_node(const gui::Context& ctx, gui::Id id);
+
+// A wrapping sentence in the palette's muted ink, read as a label.
 void muted(gui::Ui& ui, std::string_view text);
+
+// A wrapping sentence in the body's ink, or in `color` when given, read as a label.
+gui::Response sentence(gui::Ui& ui, std::string_view text, std::optional<gui::Color32> color = std::nullopt);
 
 // A row one button high across the dialog; `from_right` lays the buttons out from the right edge.
 void button_row(gui::Ui& ui, bool from_right, const std::function<void(gui::Ui&)>& add);

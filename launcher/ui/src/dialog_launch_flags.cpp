@@ -75,7 +75,7 @@ void LauncherUi::launch_flags_dialog(gui::Ui& ui, std::string_view app, std::str
   if (valid) {
     dialog_kit::muted(ui, tr::t("Separate flags with spaces. Quote a value that has spaces in it."));
   } else {
-    ui.add(gui::Label(gui::RichText(std::string(tr::t("A quote isn't closed."))).with_color(p.bad)).wrap());
+    dialog_kit::sentence(ui, tr::t("A quote isn't closed."), p.bad);
   }
   ui.add_space(14);
   dialog_kit::button_row(ui, true, [&](gui::Ui& row) {

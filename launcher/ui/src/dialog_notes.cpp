@@ -51,7 +51,8 @@ void LauncherUi::notes_dialog(gui::Ui& ui, bool& close, const Dialog::Notes& pay
   const auto mark = dialog_kit::app_icon_uri(payload.app);
   const std::string title = std::string(e->app->name) + " " + release.version_label();
   const float top = ui.cursor().min.y;
-  sheet::hero(ui, mark ? std::optional<std::string_view>(*mark) : std::nullopt, title, subtitle, [](gui::Ui&) {});
+  dialog_kit::name_dialog(
+      ui, sheet::hero(ui, mark ? std::optional<std::string_view>(*mark) : std::nullopt, title, subtitle, [](gui::Ui&) {}));
   const float hero_height = ui.cursor().min.y - top;
 
   const float notes_height = std::max(0.0F, box.max_height - hero_height - NOTES_FOOTER_ROOM);
@@ -70,10 +71,8 @@ void LauncherUi::notes_dialog(gui::Ui& ui, bool& close, const Dialog::Notes& pay
             // Parsed once per release, not every frame.
             notes::show_parsed(inner, *notes::parsed_release(inner, payload.app, release.tag, release.notes), zoom);
           } else {
-            inner.add(gui::Label(gui::RichText(std::string(
-                                     tr::t("These notes weren't fetched (GitHub's request limit was reached). They're on "
-                                           "the release page."))))
-                          .wrap());
+            dialog_kit::sentence(inner, tr::t("These notes weren't fetched (GitHub's request limit was reached). "
+                                              "They're on the release page."));
           }
         });
       });

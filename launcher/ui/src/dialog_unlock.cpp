@@ -23,11 +23,10 @@ void LauncherUi::unlock_version_dialog(gui::Ui& ui, bool& close, const Dialog::U
   }
   dialog_kit::set_width(ui, dialog_sizes::clamped(dialog_kit::window_size(ui.ctx()).x, dialog_sizes::UNLOCK_LOW,
                                                   dialog_sizes::UNLOCK_HIGH));
-  ui.heading(std::string(tr::t("Unlock version?")));
+  dialog_kit::heading(ui, tr::t("Unlock version?"));
   ui.add_space(8);
-  ui.add(gui::Label(gui::RichText(tr::fmt(tr::t("{app} is pinned to {version}. Follow the latest release instead?"),
-                                          {{"app", record->name}, {"version", payload.version}})))
-             .wrap());
+  dialog_kit::sentence(ui, tr::fmt(tr::t("{app} is pinned to {version}. Follow the latest release instead?"),
+                                   {{"app", record->name}, {"version", payload.version}}));
   ui.add_space(16);
   bool unlock = false;
   dialog_kit::button_row(ui, false, [&](gui::Ui& row) {

@@ -40,7 +40,7 @@ void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) 
   }
   dialog_kit::set_width(ui, dialog_sizes::clamped(dialog_kit::window_size(ui.ctx()).x, dialog_sizes::VERSION_LOW,
                                                   dialog_sizes::VERSION_HIGH));
-  ui.heading(std::string(record->name) + " · " + std::string(tr::t("Choose version")));
+  dialog_kit::heading(ui, std::string(record->name) + " · " + std::string(tr::t("Choose version")));
   ui.add_space(8);
   const auto caption_text = tr::t("Version");
   const gui::Response caption = ui.label(std::string(caption_text));

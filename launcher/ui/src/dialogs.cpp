@@ -13,6 +13,7 @@
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
+#include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -128,6 +129,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
             }
             body(ui, close, *this, open, host);
           });
+  dialog_kit::dialog_node(ctx, id);
   // A dialog opens on its first control; the first frames of its area lay it out unseen.
   if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops)) focus.dialog_first = false;
 
@@ -206,16 +208,19 @@ void LauncherUi::alert_popup(const gui::Context& ctx) {
   std::optional<gui::Id> ok_button;
   const std::size_t stops = ctx.focus_interest_count();
   // Only "OK" closes it: Escape and the backdrop are ignored.
-  gui::Modal(gui::Id::make("palevo-launcher-alert").with(alert.id))
+  const gui::Id alert_id = gui::Id::make("palevo-launcher-alert").with(alert.id);
+  gui::Modal(alert_id)
       .with_frame(dialog_frame(p, false))
       .backdrop_color(DIALOG_BACKDROP)
       .show(ctx, [&](gui::Ui& ui) {
         dialog_kit::set_width(ui, dialog_sizes::capped(window.x, dialog_sizes::INSTALL));
-        ui.add(gui::Label(gui::RichText(alert.title)
-                              .with_size(ALERT_TITLE_SIZE)
-                              .with_family(theme::family(theme::SEMIBOLD))
-                              .with_color(p.ink_strong))
-                   .wrap());
+        const gui::Response title = ui.add(gui::Label(gui::RichText(alert.title)
+                                                          .with_size(ALERT_TITLE_SIZE)
+                                                          .with_family(theme::family(theme::SEMIBOLD))
+                                                          .with_color(p.ink_strong))
+                                               .wrap());
+        widgets::support::report(title, gui::access::Role::Heading, alert.title);
+        dialog_kit::name_dialog(ui, title);
         ui.add_space(6);
         gui::ScrollArea::vertical()
             .id_salt("alert-body")
@@ -234,6 +239,7 @@ void LauncherUi::alert_popup(const gui::Context& ctx) {
           }
         });
       });
+  dialog_kit::dialog_node(ctx, alert_id);
   // Its one way out is its default button.
   if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops, ok_button)) focus.dialog_first = false;
   if (!confirmed) return;

@@ -157,11 +157,8 @@ FontsPanel& FontsTab::panel_mut(tovrin_host::SectionStore& sections, const setti
   if (panel) return *panel;
   Catalog::scan_in_background(catalog);
   panel_app::Options options;
-  if (auto indexes = installer->indexes()) {
-    options.index = std::move(*indexes);
-  } else {
-    options.index = std::unexpected(indexes.error().text);
-  }
+  // Cached user indexes may take long to read: the panel reads them off this thread.
+  options.read_index = true;
   options.catalog = catalog;
   options.store = installer;
   if (auto table = seeded_options(fonts).to_toml()) sections.write(panel_app::PanelOptions::KEY, std::move(*table));

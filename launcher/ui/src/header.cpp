@@ -2,6 +2,7 @@
 // modal dialogs open with.
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <gui/access.hpp>
@@ -176,19 +177,22 @@ void LauncherUi::header(gui::Ui& ui, Host& host) {
   });
 }
 
-void LauncherUi::title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption) {
+gui::Response LauncherUi::title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption) {
   namespace hd = palevo_launcher_ui::header;
   const theme::Palette p = theme::palette(ui.ctx());
+  std::optional<gui::Response> heading;
   ui.horizontal([&](gui::Ui& row) {
     if (icon != nullptr) row.add(gui::Image(*icon).fit_to_exact_size({hd::TITLE_ICON, hd::TITLE_ICON}));
     row.add_space(hd::TITLE_GAP);
     row.vertical([&](gui::Ui& col) {
       col.spacing_mut().item_spacing.y = hd::TITLE_GAP;
-      col.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, hd::TITLE_SIZE)));
+      heading = col.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, hd::TITLE_SIZE)));
+      widgets::support::report(*heading, gui::access::Role::Heading, title);
       if (!caption.empty()) widgets::hud(col, caption, p.ink_faint);
     });
   });
   ui.add_space(hd::TITLE_AFTER);
+  return *heading;
 }
 
 }  // namespace palevo_launcher_ui::app

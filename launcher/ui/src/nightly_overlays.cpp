@@ -19,6 +19,7 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
+#include "dialog_kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
@@ -108,12 +109,13 @@ Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p
       gui::Modal(id).with_frame(overlay_frame(p, gui::Margin::same(24.0F))).backdrop_color(OVERLAY_BACKDROP).show(ctx, [&](gui::Ui& ui) {
         ui.set_min_width(width);
         ui.set_max_width(width);
-        ui.add(gui::Label(widgets::heading(std::string(heading), p.ink_strong, OVERLAY_HEADING_SIZE)));
+        const gui::Response title = ui.add(gui::Label(widgets::heading(std::string(heading), p.ink_strong, OVERLAY_HEADING_SIZE)));
+        widgets::support::report(title, gui::access::Role::Heading, heading);
+        dialog_kit::name_dialog(ui, title);
         for (std::size_t i = 0; i < paragraphs.size(); ++i) {
           ui.add_space(8);
-          gui::RichText text{std::string(paragraphs[i])};
-          if (i == 0 && strong_first) text.with_color(ui.visuals().strong_text_color());
-          ui.add(gui::Label(std::move(text)).wrap());
+          dialog_kit::sentence(ui, paragraphs[i],
+                               i == 0 && strong_first ? std::optional(ui.visuals().strong_text_color()) : std::nullopt);
         }
         ui.add_space(16);
         const gui::Layout row = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Center)
@@ -128,6 +130,7 @@ Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p
           answer.accepted = yes.clicked();
         });
       });
+  dialog_kit::dialog_node(ctx, id);
   if (shown.should_close && !answer.accepted) answer.cancelled = true;
   return answer;
 }

@@ -169,9 +169,9 @@ void show_parsed(gui::Ui& ui, const Parsed& parsed, float scale) {
     for (auto& [style, font] : block.style_mut().text_styles) font.size *= scale;
     const theme::Palette p = theme::palette(block.ctx());
     if (parsed.empty()) {
-      block.add(gui::Label(gui::RichText(std::string(translate::t("No notes were published with this release.")))
-                               .with_color(p.ink_muted))
-                    .wrap());
+      const std::string_view none = translate::t("No notes were published with this release.");
+      widgets::support::report_label(block.add(gui::Label(gui::RichText(std::string(none)).with_color(p.ink_muted)).wrap()),
+                                     none);
       return;
     }
     const std::span<const NoteLine> lines(parsed.lines);
@@ -221,10 +221,12 @@ void draw(gui::Ui& ui, const NoteLine& line, const theme::Palette& p, float scal
   switch (line.kind) {
     case NoteLine::Kind::Heading:
       ui.add_space(6);
-      ui.add(gui::Label(widgets::heading(line.text, p.ink_strong, 16.0F * scale)).wrap());
+      widgets::support::report(ui.add(gui::Label(widgets::heading(line.text, p.ink_strong, 16.0F * scale)).wrap()),
+                               gui::access::Role::Heading, line.text);
       return;
     case NoteLine::Kind::Paragraph:
-      ui.add(gui::Label(gui::RichText(line.text).with_color(p.ink_muted)).wrap());
+      widgets::support::report_label(ui.add(gui::Label(gui::RichText(line.text).with_color(p.ink_muted)).wrap()),
+                                     line.text);
       return;
     case NoteLine::Kind::Blank:
       ui.add_space(2);
@@ -239,7 +241,9 @@ void draw(gui::Ui& ui, const NoteLine& line, const theme::Palette& p, float scal
                                row.spacing_mut().item_spacing.x = 4.0F;
                                row.set_min_height(row.spacing().interact_size.y);
                                row.add(gui::Label(gui::RichText("\u2022").with_color(p.ink_faint)));
-                               row.add(gui::Label(gui::RichText(std::string(text)).with_color(p.ink)).wrap());
+                               // The bullet is drawn only; the item's text is what is read.
+                               widgets::support::report_label(
+                                   row.add(gui::Label(gui::RichText(std::string(text)).with_color(p.ink)).wrap()), text);
                                if (line.link && palevo_launcher_core::release::safe_web_link(*line.link)) {
                                  const std::string_view l = *line.link;
                                  notes_link(row, "#" + std::string(l.substr(l.rfind('/') + 1)), *line.link,

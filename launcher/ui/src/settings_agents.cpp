@@ -37,8 +37,9 @@ void agents_strong(gui::Ui& ui, std::string_view text, const theme::Palette& p) 
   widgets::support::report_label(r, text);
 }
 
-gui::Response agents_button(gui::Ui& ui, std::string_view text, ButtonTone tone = ButtonTone::Outline) {
-  return widgets::labelled_button(ui, text, text, 0.0F, tone);
+// `name` is what a screen reader hears when the text alone doesn't say what the button is for.
+gui::Response agents_button(gui::Ui& ui, std::string_view text, std::string_view name = {}) {
+  return widgets::labelled_button(ui, text, name.empty() ? text : name, 0.0F, ButtonTone::Outline);
 }
 
 // The name in a template, after the template's translation.
@@ -113,14 +114,15 @@ void LauncherUi::draw_client_row(gui::Ui& ui, const McpClientState& client, cons
   widgets::support::report_label(name, client.name);
   if (client.registered) {
     agents_small(ui, tr::t("Added"), p);
-    if (agents_button(ui, tr::t("Remove")).clicked()) {
+    // Named with the client: every row has its own "Remove".
+    if (agents_button(ui, tr::t("Remove"), agents_named(TR("Remove from {client}"), client.name)).clicked()) {
       actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, false}}});
       restart_prompt.reset();
     }
   } else if (!client.present) {
     agents_small(ui, tr::t("Not installed"), p);
   } else if (gateway_found) {
-    if (agents_button(ui, tr::t("Add")).clicked()) {
+    if (agents_button(ui, tr::t("Add"), agents_named(TR("Add to {client}"), client.name)).clicked()) {
       actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, true}}});
       if (client.restartable) restart_prompt = client.client;
     }

@@ -80,4 +80,12 @@ void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, 
   });
 }
 
+void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, std::string_view name) {
+  gui::access::with_node(ui.ctx(), combo.id(), [&](gui::access::Node& node) {
+    node.role = gui::access::Role::ComboBox;
+    node.value = std::string(face);
+    node.label = std::string(name);
+  });
+}
+
 }  // namespace palevo_launcher_ui::settings_dialog

@@ -119,7 +119,7 @@ bool LauncherUi::settings_dialog(gui::Ui& ui, Host& host) {
 
   const float top = ui.cursor().min.y;
   const std::string subtitle = "Palevo Launcher " + std::string(build_settings::VERSION);
-  sheet::hero(ui, icons::BRAND_MARK, tr::t("Settings"), subtitle, [](gui::Ui&) {});
+  dialog_kit::name_dialog(ui, sheet::hero(ui, icons::BRAND_MARK, tr::t("Settings"), subtitle, [](gui::Ui&) {}));
   const float hero_height = ui.cursor().min.y - top;
 
   const std::string_view quit_text = tr::t("Quit Palevo Launcher");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <gui/containers.hpp>
 #include <gui/ui.hpp>
@@ -43,12 +44,13 @@ gui::Color32 tinted_track(gui::Color32 base, gui::Color32 accent, int w) {
 
 }  // namespace
 
-void hero(gui::Ui& ui, std::optional<std::string_view> mark, std::string_view title, std::string_view subtitle,
-          const std::function<void(gui::Ui&)>& extra) {
+gui::Response hero(gui::Ui& ui, std::optional<std::string_view> mark, std::string_view title, std::string_view subtitle,
+                   const std::function<void(gui::Ui&)>& extra) {
   const theme::Palette p = theme::palette(ui.ctx());
   gui::Frame frame;
   frame.inner_margin = {24.0F, 24.0F, 18.0F, 18.0F};
   frame.fill = widgets::support::times(p.accent, (p.dark ? HERO_OPACITY_DARK : HERO_OPACITY_LIGHT) / 255.0F);
+  std::optional<gui::Response> heading;
   const auto shown = frame.show(ui, [&](gui::Ui& inner) {
     inner.set_min_width(inner.available_width());
     const gui::Vec2 line{inner.available_width(), inner.spacing().interact_size.y};
@@ -60,7 +62,8 @@ void hero(gui::Ui& ui, std::optional<std::string_view> mark, std::string_view ti
       }
       row.vertical([&](gui::Ui& block) {
         block.spacing_mut().item_spacing.y = TITLE_GAP;
-        block.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, TITLE_SIZE)));
+        heading = block.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, TITLE_SIZE)));
+        widgets::support::report(*heading, gui::access::Role::Heading, title);
         if (!subtitle.empty()) widgets::hud(block, subtitle, p.ink_faint);
       });
       row.with_layout(gui::Layout::right_to_left(gui::Align::Center), extra);
@@ -68,9 +71,11 @@ void hero(gui::Ui& ui, std::optional<std::string_view> mark, std::string_view ti
   });
   // Over the fill, across the margins too.
   const gui::Rect r = shown.response.rect();
-  if (!ui.is_visible()) return;
-  ui.painter().rect_filled({r.min, {r.max.x, r.min.y + STRIP_HEIGHT}}, {}, p.accent);
-  ui.painter().line_segment({r.min.x, r.max.y - 0.5F}, {r.max.x, r.max.y - 0.5F}, {1.0F, p.line});
+  if (ui.is_visible()) {
+    ui.painter().rect_filled({r.min, {r.max.x, r.min.y + STRIP_HEIGHT}}, {}, p.accent);
+    ui.painter().line_segment({r.min.x, r.max.y - 0.5F}, {r.max.x, r.max.y - 0.5F}, {1.0F, p.line});
+  }
+  return *heading;
 }
 
 void panel_with_heading(gui::Ui& ui, std::string_view caption, const std::function<void(gui::Ui&, gui::Id)>& body) {

@@ -24,6 +24,8 @@ namespace {
 
 constexpr float TOAST_WIDTH = 380.0F;
 constexpr gui::Vec2 TOAST_OFFSET{-20.0F, -46.0F};
+// Over a dialog: from the top, below the window's header.
+constexpr float TOAST_TOP_OVER_DIALOG = 56.0F;
 constexpr float TOAST_GAP = 6.0F;
 constexpr float TOAST_DOT = 6.0F;
 constexpr std::chrono::milliseconds TOAST_REPAINT{250};
@@ -58,11 +60,17 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
     const theme::Palette& p;
     float height;
   };
+  // A toast answering a press in a dialog shows over the dialog, where the person looks, and takes
+  // its click there (beneath the backdrop it would be covered and out of reach); it stands at the
+  // top, clear of the buttons along the dialog's foot.
+  const bool over_dialog = ctx.top_modal_layer().has_value();
+  if (over_dialog) ctx.move_to_top(gui::LayerId{gui::Order::Foreground, TOAST_AREA});
   gui::Area(TOAST_AREA)
       .order(gui::Order::Foreground)
       .movable(false)
-      .pivot({1.0F, 1.0F})
-      .fixed_pos(screen.max + TOAST_OFFSET)
+      .pivot({1.0F, over_dialog ? 0.0F : 1.0F})
+      .fixed_pos(over_dialog ? gui::Pos2{screen.max.x + TOAST_OFFSET.x, screen.min.y + TOAST_TOP_OVER_DIALOG}
+                             : screen.max + TOAST_OFFSET)
       .show(ctx, [c = &column_state](gui::Ui& column) {
         const theme::Palette& p = c->p;
         column.set_min_width(TOAST_WIDTH);

@@ -21,6 +21,7 @@
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/bar.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/settings_dialog.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
@@ -272,10 +273,8 @@ void LauncherUi::sort_picker(gui::Ui& ui) {
           }
         });
   });
-  gui::access::with_node(ui.ctx(), shown.inner.response.id(), [](gui::access::Node& node) {
-    node.role = gui::access::Role::ComboBox;
-    node.label = std::string(translate::t("Sort"));
-  });
+  settings_dialog::combo_node(ui, shown.inner.response, translate::t(bar::SORT_ENTRIES[selected].label),
+                              translate::t("Sort"));
   if (!chosen) return;
   settings.sort = bar::SORT_ENTRIES[*chosen].key;
   settings.sort_descending = bar::SORT_ENTRIES[*chosen].descending;

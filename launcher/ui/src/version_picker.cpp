@@ -16,6 +16,7 @@
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
+#include "palevo_launcher_ui/settings_dialog.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "widgets/support.hpp"
@@ -126,7 +127,7 @@ void LauncherUi::version_combo(gui::Ui& ui, std::string_view app, const TovrinAp
 
   std::optional<VersionTrack> chosen;
   const auto shown = gui::ComboBox::from_id_salt("version-combo:" + std::string(app))
-                         .selected_text(std::move(closed))
+                         .selected_text(closed)
                          .width(width)
                          .height(PICKER_POPUP_HEIGHT)
                          .show_ui(ui, [&](gui::Ui& pop) {
@@ -150,17 +151,19 @@ void LauncherUi::version_combo(gui::Ui& ui, std::string_view app, const TovrinAp
                            if (list == nullptr) {
                              pop.horizontal([&](gui::Ui& row) {
                                gui::Spinner{}.ui(row);
-                               row.label(std::string(t("Checking…")));
+                               widgets::support::report_label(row.label(std::string(t("Checking…"))), t("Checking…"));
                              });
                              return;
                            }
                            if (!*list) {
+                             // Why there is no list: the reason is read out as well as drawn.
                              gui::Label failure(gui::RichText(list->error()).with_color(theme::palette(pop.ctx()).bad));
-                             std::move(failure.wrap()).ui(pop);
+                             widgets::support::report_label(std::move(failure.wrap()).ui(pop), list->error());
                              return;
                            }
                            if ((*list)->empty()) {
-                             pop.label(std::string(t("No release published yet")));
+                             widgets::support::report_label(pop.label(std::string(t("No release published yet"))),
+                                                            t("No release published yet"));
                              return;
                            }
                            const auto package = version_package(app);
@@ -170,10 +173,7 @@ void LauncherUi::version_combo(gui::Ui& ui, std::string_view app, const TovrinAp
                              if (auto choice = version_row(pop, r, listed, current, package)) chosen = std::move(choice);
                            }
                          });
-  gui::access::with_node(ui.ctx(), shown.response.id(), [&](gui::access::Node& node) {
-    node.role = gui::access::Role::ComboBox;
-    node.labelled_by.push_back(gui::access::node_id(label));
-  });
+  settings_dialog::combo_node(ui, shown.response, closed, label);
 
   if (!chosen) return;
   if (own) {

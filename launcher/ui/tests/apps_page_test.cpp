@@ -45,6 +45,7 @@ struct Node {
   gui::Rect rect;
   gui::access::Role role;
   bool disabled = false;
+  std::optional<std::string> value{};
 };
 
 // Every labelled node of a frame's accessibility tree.
@@ -52,7 +53,7 @@ std::vector<Node> nodes(const gui::FullOutput& out) {
   std::vector<Node> found;
   if (const auto& tree = out.platform_output.accessibility_update) {
     for (const auto& [id, node] : tree->nodes) {
-      if (node.label && node.bounds) found.push_back({*node.label, *node.bounds, node.role, node.disabled});
+      if (node.label && node.bounds) found.push_back({*node.label, *node.bounds, node.role, node.disabled, node.value});
     }
   }
   return found;
@@ -614,8 +615,14 @@ TEST(Toolbar, TheSortPickerShowsTheEntryOfTheStoredKey) {
     b.ui.settings.sort = c.key;
     b.ui.settings.sort_descending = c.descending;
     b.toolbar();
-    const Seen seen(b.toolbar());
-    EXPECT_TRUE(seen.has_text(c.shown));
+    const gui::FullOutput out = b.toolbar();
+    EXPECT_TRUE(Seen(out).has_text(c.shown));
+    // The picker reports the entry it shows as its value.
+    const auto all = nodes(out);
+    const auto picker = std::ranges::find_if(
+        all, [](const Node& n) { return n.label == "Sort" && n.role == gui::access::Role::ComboBox; });
+    ASSERT_NE(picker, all.end());
+    EXPECT_EQ(picker->value, std::optional<std::string>(c.shown));
   }
   // Status from the table header reads as "Name (A–Z)"; choosing it stores name ascending.
   Bar b(1100);

@@ -111,6 +111,47 @@ struct Dialogs {
           return true;
     return false;
   }
+  // The painted texts no shown node of the tree reads (by name, value or description; capitals
+  // drawn for a mixed-case name count as that name).
+  std::vector<std::string> unread() const {
+    const auto upper = [](std::string_view text) {
+      std::string out(text);
+      for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return out;
+    };
+    std::vector<std::string> read;
+    if (out.platform_output.accessibility_update)
+      for (const auto& [id, n] : out.platform_output.accessibility_update->nodes)
+        if (!n.hidden)
+          for (const auto* text : {&n.label, &n.value, &n.description})
+            if (*text) read.push_back(upper(**text));
+    std::vector<std::string> missed;
+    for (const auto& layer : out.layers)
+      for (const auto& sh : layer.shapes) {
+        const auto* t = std::get_if<gui::shape::Text>(&sh.shape.v);
+        if (t == nullptr) continue;
+        std::string_view shown = t->galley->text;
+        // A link's mark for "opens outside" and a list's bullet are drawn only.
+        if (shown.ends_with(" \u2197")) shown.remove_suffix(4);
+        if (std::ranges::none_of(shown, [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }))
+          continue;
+        if (std::ranges::find(read, upper(shown)) == read.end()) missed.emplace_back(shown);
+      }
+    return missed;
+  }
+  // The name a screen reader hears for the shown dialog: its own label or its heading's.
+  std::optional<std::string> dialog_name() const {
+    if (!out.platform_output.accessibility_update) return std::nullopt;
+    const auto& update = *out.platform_output.accessibility_update;
+    for (const auto& [id, n] : update.nodes) {
+      if (n.role != gui::access::Role::Dialog || n.hidden || !n.modal) continue;
+      if (n.label) return n.label;
+      for (const auto by : n.labelled_by)
+        if (const auto* heading = update.find(by); heading != nullptr && heading->label) return heading->label;
+      return std::string();
+    }
+    return std::nullopt;
+  }
   // The colour the first painted run holding `text` was drawn in.
   std::optional<gui::Color32> colour_of(std::string_view text) const {
     for (const auto& layer : out.layers)
@@ -269,6 +310,130 @@ TEST(DialogBodies, SentencesNameTheAppAndHowItGoes) {
   EXPECT_TRUE(d.shows("Replace what's there?"));
   // The path is filled in as given, after the lookup; its own braces stay.
   EXPECT_TRUE(d.shows("/Applications/Lumetto {name}.app already exists. Installing Lumetto will overwrite it."));
+}
+
+// A screen reader hears every text a dialog draws, and the dialog by its title.
+TEST(DialogBodies, EveryTextIsOnTheTreeAndTheDialogIsNamedByItsTitle) {
+  struct Case {
+    const char* title;
+    std::function<void(Dialogs&)> set_up;
+    Dialog dialog;
+  };
+  const auto none = [](Dialogs&) {};
+  const auto notes = [](std::string text) {
+    return [text](Dialogs& d) {
+      auto release = launcher_ui_support::release_of("v1.5.0", {{launcher_ui_support::mac_dmg("lumetto", "1.5.0"), 1'000}});
+      release.notes = text;
+      d.w.entry("lumetto").latest = launcher_ui_support::latest_of(release);
+    };
+  };
+  const auto versions = [](Dialogs& d) {
+    auto& e = d.w.entry("lumetto");
+    e.installed = app_fixture::installed("1.2.0");
+    e.latest = mac_latest("lumetto", "1.5.0");
+    d.w.ui.versions["lumetto"] =
+        std::unexpected(std::string("The launcher has used its GitHub requests for now; try again in 59 min."));
+  };
+  const Case cases[] = {
+      {"Uninstall Lumetto?", none, Dialog{Dialog::Uninstall{"lumetto"}}},
+      {"Unlock version?", [](Dialogs& d) { d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"}; },
+       Dialog{Dialog::UnlockVersion{"lumetto", "v1.2.0"}}},
+      {"Lumetto · Choose version", versions, Dialog{Dialog::Version{"lumetto"}}},
+      {"Lumetto", none, Dialog{Dialog::Install{"lumetto", "/opt/apps"}}},
+      {"Replace what's there?", none, Dialog{Dialog::Replace{"lumetto", "/Applications/Lumetto.app"}}},
+      {"Go back to 1.2.0?", none, Dialog{Dialog::GoBackFallback{"lumetto", "1.4.0", "v1.2.0", "v1.3.0"}}},
+      {"Lumetto launch options", none, Dialog{Dialog::LaunchFlags{"lumetto", "--safe \"open"}}},
+      {"Lumetto 1.5.0", notes("Faster brushes\n\n- Softer edges\n- A **bolder** ink"), Dialog{Dialog::Notes{"lumetto"}}},
+      {"Lumetto 1.5.0", notes(""), Dialog{Dialog::Notes{"lumetto"}}},
+  };
+  for (const Case& c : cases) {
+    Dialogs d(on(Os::Linux));
+    c.set_up(d);
+    d.open(c.dialog);
+    d.frame();
+    ASSERT_TRUE(d.w.ui.dialog) << c.title;
+    EXPECT_EQ(d.dialog_name(), std::optional<std::string>(c.title));
+    EXPECT_EQ(d.unread(), std::vector<std::string>{}) << c.title;
+  }
+
+  // The version picker's popup, open: its reason for having no list is read too.
+  Dialogs d(on(Os::Linux));
+  versions(d);
+  d.open(Dialog{Dialog::Version{"lumetto"}});
+  const auto* picker = d.node("Latest release");
+  ASSERT_NE(picker, nullptr);
+  d.click("Latest release");
+  d.frame();
+  EXPECT_TRUE(d.shows("The launcher has used its GitHub requests for now; try again in 59 min."));
+  EXPECT_EQ(d.unread(), std::vector<std::string>{});
+
+  // The alert popup is named by its title too.
+  Dialogs alert;
+  core::notices::Notice n;
+  n.id = "alert:x";
+  n.title = "Heads up";
+  n.body = "Servers are down for an hour.";
+  alert.w.ui.alerts = {n};
+  alert.frame();
+  EXPECT_EQ(alert.dialog_name(), std::optional<std::string>("Heads up"));
+  EXPECT_EQ(alert.unread(), std::vector<std::string>{});
+}
+
+// Each picker reports the face it shows as its value.
+TEST(VersionDialog, ThePickerReportsItsChoice) {
+  Dialogs d;
+  auto& e = d.w.entry("lumetto");
+  e.installed = app_fixture::installed("1.2.0");
+  e.latest = mac_latest("lumetto", "1.5.0");
+  d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.0.0"};
+  d.open(Dialog{Dialog::Version{"lumetto"}});
+  const auto* picker = d.node("v1.0.0");
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->role, gui::access::Role::ComboBox);
+  EXPECT_EQ(picker->value, std::optional<std::string>("v1.0.0"));
+  ASSERT_EQ(picker->labelled_by.size(), 1U);
+  const auto* caption = d.out.platform_output.accessibility_update->find(picker->labelled_by.front());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->label, std::optional<std::string>("Version"));
+}
+
+// A toast that answers a press in a dialog is drawn over the dialog, clear of its foot, and takes
+// its own click there: the click dismisses it and leaves the dialog open.
+TEST(DialogBodies, AToastShowsOverTheOpenDialogAndTakesItsClick) {
+  Dialogs d({}, {960, 640});
+  d.w.ui.dialog = Dialog{Dialog::Settings{}};
+  d.w.ui.queue_toast("the file is not valid JSON", palevo_launcher_ui::app::ToastKind::Error);
+  const auto frame = [&] {
+    d.w.ui.begin_actions_frame(++d.w.frame_nr);
+    d.out = d.w.frames.frame([&](const gui::Context& c) {
+      d.w.ui.dialogs(c, d.w.host, palevo_launcher_ui::app::dialog_bodies());
+      d.w.ui.flush_actions();
+      d.w.ui.draw_toasts(c);
+    });
+  };
+  frame();
+  frame();
+  const auto* toast = d.node("the file is not valid JSON");
+  ASSERT_TRUE(toast != nullptr && toast->bounds);
+  const auto* done = d.node("Done");
+  ASSERT_TRUE(done != nullptr && done->bounds);
+  const gui::Rect both = toast->bounds->intersect(*done->bounds);
+  EXPECT_FALSE(both.width() > 0 && both.height() > 0) << "the toast covers the dialog's button";
+  // Drawn after the dialog's own layer.
+  std::optional<std::size_t> dialog_at, toast_at;
+  for (std::size_t i = 0; i < d.out.layers.size(); ++i)
+    for (const auto& sh : d.out.layers[i].shapes)
+      if (const auto* t = std::get_if<gui::shape::Text>(&sh.shape.v)) {
+        if (t->galley->text == "DONE" || t->galley->text == "Done") dialog_at = i;
+        if (t->galley->text == "the file is not valid JSON") toast_at = i;
+      }
+  ASSERT_TRUE(dialog_at && toast_at);
+  EXPECT_GT(*toast_at, *dialog_at);
+  d.w.frames.click(toast->bounds->center());
+  frame();
+  frame();
+  EXPECT_TRUE(d.w.ui.toasts.empty());
+  EXPECT_TRUE(d.w.ui.dialog);
 }
 
 TEST(DialogBodies, InstallStoresThePerAppFolderBeforeItsCommand) {

@@ -95,19 +95,49 @@ TEST(PanelSeed, IsBuiltOnceAndSeedsOnce) {
   EXPECT_EQ((*sections.read(panel_app::PanelOptions::KEY))["preset"].value<std::string>(), "Sentence");
 }
 
-TEST(PanelSeed, UnreadableOfflineIndexesReachThePanelAsText) {
-  struct Broken : ScriptedStore {
+// The store's cached indexes, which user sources can make large, are read by a job of the panel's
+// first preparation: building the panel and drawing it never waits for them.
+TEST(PanelSeed, TheCachedIndexesAreReadOffTheUiThreadAndComeLater) {
+  struct Slow : ScriptedStore {
     using ScriptedStore::ScriptedStore;
     store::Result<tovrin_font_store::index::Index> indexes() const override {
-      return std::unexpected(store::StoreError{"The font index file is damaged."});
+      reader = std::this_thread::get_id();
+      while (!released->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (damaged) return std::unexpected(store::StoreError{"The font index file is damaged."});
+      tovrin_font_store::index::Index index;
+      index.languages.push_back({.id = "de_Latn", .name = "German", .script = "Latn"});
+      return index;
     }
+    std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+    bool damaged = false;
+    mutable std::thread::id reader;
   };
-  auto state = std::make_shared<StoreState>();
-  fonts::FontsTab tab(no_font_folders(), std::make_shared<const Broken>(state));
-  tovrin_host::MemorySections sections;
-  fonts::FontsPanel& panel = tab.panel_mut(sections, FontSettings{});
-  ASSERT_FALSE(panel.catalogue.has_value());
-  EXPECT_EQ(panel.catalogue.error(), "The font index file is damaged.");
+  for (const bool damaged : {false, true}) {
+    auto store = std::make_shared<Slow>(std::make_shared<StoreState>());
+    store->damaged = damaged;
+    fonts::FontsTab tab(no_font_folders(), store);
+    tovrin_host::MemorySections sections;
+    fonts::FontsPanel& panel = tab.panel_mut(sections, FontSettings{});
+    // Asked for before the index came, as the page does on its first visit: applied when it comes.
+    panel.use_default_filters("de-CH");
+    panel.prepare(nullptr, true);
+    EXPECT_FALSE(panel.catalogue.has_value());
+    EXPECT_TRUE(panel.index_read.has_value());
+    store->released->store(true);
+    for (int i = 0; i < 5000 && panel.index_read; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      panel.prepare(nullptr, true);
+    }
+    ASSERT_FALSE(panel.index_read.has_value());
+    EXPECT_NE(store->reader, std::this_thread::get_id());
+    if (damaged) {
+      ASSERT_FALSE(panel.catalogue.has_value());
+      EXPECT_EQ(panel.catalogue.error(), "The font index file is damaged.");
+    } else {
+      ASSERT_TRUE(panel.catalogue.has_value());
+      EXPECT_EQ(panel.query.language, std::optional<std::size_t>(0));
+    }
+  }
 }
 
 TEST(PanelWriteBack, OnlyAChangedPanelRewritesTheSettings) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -176,6 +177,16 @@ TEST(NightlyUninstall, CancelKeepsTheBuildConfirmSendsOneUninstall) {
     auto out = o.frame();
     EXPECT_TRUE(overlay_text(out, "Uninstall developer build?"));
     EXPECT_FALSE(overlay_text(out, "Enable developer builds?"));
+    // Heard as a dialog by its title, its sentence read too.
+    const auto& nodes = out.platform_output.accessibility_update->nodes;
+    const auto dialog = std::ranges::find_if(nodes, [](const auto& n) { return n.second.role == gui::access::Role::Dialog; });
+    ASSERT_NE(dialog, nodes.end());
+    EXPECT_TRUE(dialog->second.modal);
+    ASSERT_EQ(dialog->second.labelled_by.size(), 1U);
+    const auto* title = out.platform_output.accessibility_update->find(dialog->second.labelled_by.front());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->label, std::optional<std::string>("Uninstall developer build?"));
+    EXPECT_TRUE(overlay_node(out, "Only this developer build will be removed. Stable copies and user data are kept."));
     o.w.ui.nightly.consent_open = false;
     o.click(confirm ? "Uninstall developer build" : "Cancel");
     EXPECT_FALSE(o.w.ui.nightly.uninstall_confirm);

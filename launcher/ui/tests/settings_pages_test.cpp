@@ -534,7 +534,7 @@ TEST(AgentsPage, FollowsTheReportedState) {
       {"on, zero apps", agents_with(true, true, 0), {"Apps agents can reach: 0"}, {}},
       {"on, gateway missing: lists stay, no Add, Remove stays", missing_on,
        {"The Tovrin gateway (tovrin-ai-mcp) is not installed beside the launcher.", "Let AI agents use Tovrin apps",
-        "Remove", "Claude Code"},
+        "Remove from Claude Code", "Claude Code"},
        {"Add", "Copy JSON"}},
   };
   // The Fonts page's sources view has an "Add" of its own.
@@ -572,19 +572,18 @@ TEST(AgentsPage, RestartPromptOnlyForClaudeDesktopOnceRegistered) {
   const auto agents = [&](gui::Ui& ui) { s.w.ui.settings_agents(ui, palevo_launcher_ui::theme::Palette::LIGHT); };
   s.page(agents);
   s.page(agents);
-  // The first "Add" is Claude Desktop's, the third Cursor's.
-  std::vector<const gui::access::Node*> adds;
-  for (const auto* n : s.nodes())
-    if (n->label && *n->label == "Add" && n->bounds) adds.push_back(n);
-  std::sort(adds.begin(), adds.end(), [](auto* a, auto* b) { return a->bounds->min.y < b->bounds->min.y; });
-  ASSERT_EQ(adds.size(), 4U);
-  const gui::Pos2 cursor = adds[2]->bounds->center();
-  const gui::Pos2 claude = adds[0]->bounds->center();
-  s.w.frames.click(cursor);
-  s.page(agents);
+  // Each row's "Add" is named with its client, one button per name.
+  const auto named = [&](std::string_view name) {
+    return std::ranges::count_if(s.nodes(), [&](const gui::access::Node* n) {
+      return n->label == name && n->role == gui::access::Role::Button && n->bounds;
+    });
+  };
+  for (const char* client : {"Claude Desktop", "Claude Code", "Cursor", "LM Studio"})
+    EXPECT_EQ(named(std::string("Add to ") + client), 1) << client;
+  EXPECT_EQ(named("Add"), 0);
+  s.click_page("Add to Cursor", agents);
   EXPECT_FALSE(s.w.ui.restart_prompt);
-  s.w.frames.click(claude);
-  s.page(agents);
+  s.click_page("Add to Claude Desktop", agents);
   EXPECT_EQ(s.w.ui.restart_prompt, proto::McpClient::ClaudeDesktop);
   EXPECT_EQ(s.w.script->sent_of<cmd::SetAgentClient>(),
             (std::vector<cmd::SetAgentClient>{{proto::McpClient::Cursor, true}, {proto::McpClient::ClaudeDesktop, true}}));
@@ -596,6 +595,9 @@ TEST(AgentsPage, RestartPromptOnlyForClaudeDesktopOnceRegistered) {
   s.page(agents);
   EXPECT_TRUE(s.has("Restart Claude Desktop"));
   EXPECT_FALSE(s.has("Restart Cursor"));
+  EXPECT_EQ(named("Remove from Claude Desktop"), 1);
+  EXPECT_EQ(named("Remove from Cursor"), 1);
+  EXPECT_EQ(named("Add to Claude Code"), 1);
   s.click_page("Restart Claude Desktop", agents);
   EXPECT_EQ(s.w.script->sent_of<cmd::RestartAgentClient>(),
             std::vector<cmd::RestartAgentClient>{{proto::McpClient::ClaudeDesktop}});

@@ -1,7 +1,8 @@
-// A cold scan of a tree of 20,000 small fonts plus a CJK collection, and a warm rescan of the
-// same tree, which takes one file-information call per file and opens nothing. The peers are
-// fontconfig's own tools over the same tree: fc-cache building its cache from nothing, and fc-list
-// answering from that cache.
+// A cold scan of a tree of 20,000 small fonts plus a CJK collection, and warm rescans of the same
+// tree: unchanged, which looks at each folder and reads the folders' watches, and with one of its
+// 40 folders changed, which lists and looks into that folder alone. The peers are fontconfig's own
+// tools over the same tree: fc-cache building its cache from nothing, and fc-list answering from
+// that cache.
 #include "../tests/font_builder.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
 
@@ -73,6 +74,27 @@ void WarmRescan(benchmark::State& state) {
   if (c->revision() != revision) state.SkipWithError("an unchanged tree was published again");
 }
 BENCHMARK(WarmRescan)->Unit(benchmark::kMillisecond);
+
+// Each pass adds or removes a file that is no font in one folder: the folder is listed and its
+// 500 fonts looked at again, and nothing is published.
+void WarmRescanOneFolderChanged(benchmark::State& state) {
+  auto c = tree().catalog();
+  c->scan_now(false);
+  const auto revision = c->revision();
+  const auto note = tree().root / "usr/share/fonts/f7/note.txt";
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (fs::exists(note))
+      fs::remove(note);
+    else
+      std::ofstream(note) << "not a font";
+    state.ResumeTiming();
+    c->scan_now(true);
+  }
+  fs::remove(note);
+  if (c->revision() != revision) state.SkipWithError("a tree without font changes was published again");
+}
+BENCHMARK(WarmRescanOneFolderChanged)->Unit(benchmark::kMillisecond);
 
 // A fontconfig configuration naming only the tree's font folder, with a cache folder of its own.
 const fs::path& fc_config() {

@@ -4,12 +4,16 @@
 #include "tovrin_font_catalog/system.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <thread>
 
 namespace tovrin_font_catalog::catalog {
@@ -22,9 +26,30 @@ constexpr std::uint64_t MAX_LOAD = 536'870'912;
 constexpr std::size_t MAX_HISTORY_ENTRIES = 64;
 constexpr std::uint64_t MAX_HISTORY_RECORDS = 4096;
 
-std::optional<FileTime> time_of(const struct stat& st) { return FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}; }
+FileTime time_of(const struct stat& st) { return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec}; }
 
 std::string key_text(bool fold, std::string_view p) { return fold ? env::fold_case(p) : std::string(p); }
+
+// File systems that report every change made to a folder's entries to the folder's watch. Others
+// (network and user-space ones) may change behind it, so their folders are looked at in full.
+bool reports_changes(const fs::path& folder) {
+  struct statfs sf {};
+  if (::statfs(folder.c_str(), &sf) != 0) return false;
+  switch (static_cast<unsigned long>(sf.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case SQUASHFS_MAGIC:
+    case 0x2FC12FC1:  // ZFS
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Linux keeps thread names to 15 bytes.
 void name_thread(std::string_view name) {
@@ -38,6 +63,13 @@ std::optional<FileTime> modified_time(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   return time_of(st);
+}
+
+Look look_at(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, S_ISDIR(st.st_mode), std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), time_of(st),
+          {st.st_ctim.tv_sec, st.st_ctim.tv_nsec}};
 }
 
 std::string FontFileError::message() const {
@@ -65,60 +97,138 @@ fs::path Walk::key(bool fold, const fs::path& path) {
   return fold ? fs::path(env::fold_case(p.native())) : p;
 }
 
-void Walk::record(std::string key, const fs::path& path, Source source, bool listed) {
-  if (seen_files.insert(std::move(key)).second) files.push_back({path, source, listed});
+bool Walk::record(std::string key, std::string path, Source source, bool listed, bool watched, bool quiet_file) {
+  if (!seen_files.insert(std::move(key)).second) return false;
+  files.push_back({std::move(path), source, listed, watched, quiet_file});
+  return true;
 }
 
 void Walk::file(const fs::path& path, Source source, bool listed) {
-  record(key(fold, path).native(), path, source, listed);
+  std::string k = key(fold, path).native();
+  if (whole_folders) {
+    // A folder taken whole before holds it: its plain file was met first and stays.
+    if (held_whole(k)) return;
+    open_keys_.push_back(k);
+  }
+  record(std::move(k), path.native(), source, listed);
 }
 
-void Walk::dir(const fs::path& folder, Source source, unsigned depth) {
-  fs::path folder_key = key(false, folder);
-  if (!seen_folders.insert(key_text(fold, folder_key.native())).second) return;
-  const std::string prefix = folder_key.native().ends_with('/') ? folder_key.native() : folder_key.native() + "/";
-  stamps.emplace_back(folder, modified_time(folder));
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec), end;
-  if (ec) return;
-  struct Item {
-    fs::path path;
-    std::string name;
-    bool folder;
-    bool link;
-  };
-  std::vector<Item> items;
-  for (; it != end; it.increment(ec)) {
-    if (ec) break;
-    if (++entries > MAX_WALK_ENTRIES) break;
-    std::error_code tec;
-    auto type = it->symlink_status(tec).type();
-    bool is_folder = false, link = false;
-    if (!tec) {
-      if (type == fs::file_type::directory) {
-        is_folder = true;
-      } else if (type == fs::file_type::symlink) {
-        link = true;
-        struct stat st {};
-        is_folder = ::stat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool Walk::held_whole(const std::string& k) const {
+  const auto slash = k.rfind('/');
+  if (slash == std::string::npos) return false;
+  const auto it = whole_by_key_.find(slash == 0 ? std::string("/") : k.substr(0, slash));
+  if (it == whole_by_key_.end()) return false;
+  const std::string_view name = std::string_view(k).substr(slash + 1);
+  const auto& entries = *folders[it->second].entries;
+  const auto e = std::lower_bound(entries.begin(), entries.end(), name,
+                                  [](const Folder::Entry& a, std::string_view n) { return a.name < n; });
+  return e != entries.end() && e->name == name && !e->folder && !e->link;
+}
+
+bool Walk::whole_folder_met() const {
+  return std::any_of(open_keys_.begin(), open_keys_.end(), [&](const std::string& k) { return held_whole(k); });
+}
+
+void Walk::stamp(const fs::path& folder) {
+  Folder f;
+  f.path = folder;
+  f.look = look_at(folder);
+  stamps.emplace_back(folder, f.look.time());
+  folders.push_back(std::move(f));
+}
+
+void Walk::dir(const fs::path& folder, Source source, unsigned depth) { enter(folder, std::nullopt, source, depth); }
+
+void Walk::enter(const fs::path& folder, std::optional<std::string> known_key, Source source, unsigned depth) {
+  Folder f;
+  f.derived = known_key.has_value();
+  f.key = known_key ? std::move(*known_key) : key(false, folder).native();
+  if (!seen_folders.insert(key_text(fold, f.key)).second) return;
+  f.path = folder;
+  f.entered = true;
+  f.look = look_at(folder);
+  stamps.emplace_back(folder, f.look.time());
+  // Kept in the order entered; filled once its subfolders are walked.
+  const std::size_t at = folders.size();
+  folders.emplace_back();
+
+  bool same = false;
+  if (quiet) {
+    if (auto it = quiet->find(folder.native()); it != quiet->end()) {
+      Folder& old = it->second;
+      same = old.complete && old.key == f.key && old.look == f.look && entries + old.counted <= MAX_WALK_ENTRIES;
+      if (same) {
+        f.readable = f.complete = true;
+        f.watch = old.watch;
+        f.counted = old.counted;
+        f.entries = old.entries;
+        entries += f.counted;
+        // Whole when every plain file has its cache entry, none has a name in another folder, and
+        // the files keep their kind of source.
+        const auto plain = std::count_if(f.entries->begin(), f.entries->end(),
+                                         [](const Folder::Entry& e) { return !e.folder && !e.link; });
+        f.whole = whole_folders && !fold && std::size_t(plain) == old.files.size() && !old.hard_linked &&
+                  old.source == source;
+        if (f.whole) f.files = old.files;
       }
     }
-    items.push_back({it->path(), it->path().filename().native(), is_folder, link});
   }
-  // Entries of one folder differ only in their last component.
-  std::sort(items.begin(), items.end(),
-            [](const Item& a, const Item& b) { return std::tie(a.name, a.folder) < std::tie(b.name, b.folder); });
-  for (const auto& item : items) {
-    if (!item.folder) {
-      // A plain entry's canonical path is its folder's joined with its name.
-      if (item.link)
-        file(item.path, source, false);
-      else
-        record(key_text(fold, prefix + item.name), item.path, source, false);
+  if (!same) {
+    if (watch && f.look.folder) f.watch = watch(folder);
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    f.readable = !ec;
+    f.complete = f.readable;
+    std::vector<Folder::Entry> listing;
+    for (; f.readable && it != end; it.increment(ec)) {
+      if (ec || ++entries > MAX_WALK_ENTRIES) {
+        f.complete = false;
+        break;
+      }
+      ++f.counted;
+      // The listing's own entry types, so that only links cost a look of their own.
+      std::error_code tec;
+      const bool link = it->is_symlink(tec);
+      bool is_folder = false;
+      if (!tec) {
+        if (link) {
+          struct stat st {};
+          is_folder = ::stat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        } else {
+          is_folder = it->is_directory(tec) && !tec;
+        }
+      }
+      listing.push_back({it->path().filename().native(), is_folder, link && !tec});
+    }
+    // Entries of one folder differ only in their last component.
+    std::sort(listing.begin(), listing.end(), [](const Folder::Entry& a, const Folder::Entry& b) {
+      return std::tie(a.name, a.folder) < std::tie(b.name, b.folder);
+    });
+    f.entries = std::make_shared<const std::vector<Folder::Entry>>(std::move(listing));
+  }
+  f.source = source;
+
+  // A plain entry's canonical path is its folder's joined with its name.
+  const std::string prefix = f.key.ends_with('/') ? f.key : f.key + "/";
+  const std::string& here = folder.native();
+  const std::string here_prefix = here.ends_with('/') ? here : here + "/";
+  const auto entries_held = f.entries;  // f moves into `folders` below
+  for (const auto& e : *entries_held) {
+    if (!e.folder) {
+      if (f.whole && !e.link) continue;
+      std::string inside = here_prefix + e.name;
+      if (e.link) {
+        file(inside, source, false);
+      } else {
+        if (record(key_text(fold, prefix + e.name), std::move(inside), source, false, f.watch >= 0, same))
+          files.back().folder = std::uint32_t(at);
+      }
     } else if (depth < MAX_WALK_DEPTH) {
-      dir(item.path, source, depth + 1);
+      enter(folder / e.name, e.link ? std::nullopt : std::optional(prefix + e.name), source, depth + 1);
     }
   }
+  if (f.whole) whole_by_key_.emplace(f.key, at);
+  folders[at] = std::move(f);
 }
 
 std::vector<FaceInfo> read_faces(const fs::path& path, Source source) {
@@ -199,6 +309,95 @@ void Catalog::publish(Index index) {
 
 // ---- scan
 
+// One watch per folder the walk lists, each set before the listing: a folder whose watch reports
+// nothing until the next scan still holds the same entries, with the same lengths, times and bytes.
+struct Catalog::FolderEvents {
+  static constexpr std::uint32_t EVENTS = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                          IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+  FolderEvents() : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~FolderEvents() {
+    if (fd >= 0) ::close(fd);
+  }
+  FolderEvents(const FolderEvents&) = delete;
+  FolderEvents& operator=(const FolderEvents&) = delete;
+
+  bool usable() const { return fd >= 0; }
+
+  int add(const fs::path& folder) {
+    if (fd < 0 || !reports_changes(folder)) return -1;
+    const int wd = ::inotify_add_watch(fd, folder.c_str(), EVENTS);
+    if (wd >= 0) active.insert(wd);
+    return wd;
+  }
+
+  // Takes what the watches reported since the last call.
+  void drain() {
+    noisy.clear();
+    overflowed = false;
+    if (fd < 0) return;
+    alignas(inotify_event) char buf[16384];
+    while (true) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->mask & IN_Q_OVERFLOW)
+          overflowed = true;
+        else
+          noisy.insert(e->wd);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+
+  bool quiet(int wd) const { return wd >= 0 && !overflowed && !noisy.contains(wd); }
+
+  // Ends the watches that no folder of the last walk holds.
+  void keep(const std::vector<Folder>& folders) {
+    std::unordered_set<int> held;
+    for (const auto& f : folders)
+      if (f.watch >= 0) held.insert(f.watch);
+    for (const int wd : active)
+      if (!held.contains(wd)) ::inotify_rm_watch(fd, wd);
+    active = std::move(held);
+  }
+
+  const int fd;
+  std::unordered_set<int> active;
+  std::unordered_set<int> noisy;
+  bool overflowed = false;
+};
+
+Catalog::~Catalog() = default;
+
+bool Catalog::same_as_last_walk(const std::vector<std::pair<fs::path, Source>>& roots,
+                                const std::vector<fs::path>& listed,
+                                std::vector<std::pair<fs::path, std::optional<FileTime>>>& stamps) {
+  const LastWalk& last = last_walk_;
+  if (!last.whole || roots != last.roots || listed != last.listed) return false;
+  stamps.reserve(last.folders.size());
+  for (const auto& f : last.folders) {
+    const Look now = look_at(f.path);
+    stamps.emplace_back(f.path, now.time());
+    if (!f.entered) continue;
+    if (now != f.look || (f.readable && !events_->quiet(f.watch))) return false;
+    // A root's or a linked folder's canonical path changes with any link above it.
+    if (!f.derived && Walk::key(false, f.path).native() != f.key) return false;
+  }
+  for (const auto& path : last.loose) {
+    struct stat st {};
+    const bool there = ::stat(path.c_str(), &st) == 0;
+    const auto it = cache_.find(path);
+    if (there != (it != cache_.end())) return false;
+    if (there && (S_ISDIR(st.st_mode) || it->second.len != std::uint64_t(st.st_size) ||
+                  it->second.modified != time_of(st) || it->second.hard_linked != (st.st_nlink > 1)))
+      return false;
+  }
+  return true;
+}
+
 void Catalog::scan_now(bool refresh) {
   std::unique_lock scan_lock(scan_lock_);
   bool font_service;
@@ -236,57 +435,118 @@ void Catalog::scan_now(bool refresh) {
     }
   }
 
-  Walk walk;
-  walk.fold = env_.platform == env::Platform::Windows;
-  for (const auto& [root, source] : roots) walk.dir(root, source, 0);
-  std::set<fs::path> parents;
-  for (const auto& path : listed) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      walk.dir(path, Source::System, 0);
+  if (!events_) events_ = std::make_unique<FolderEvents>();
+  events_->drain();
+  {
+    std::vector<std::pair<fs::path, std::optional<FileTime>>> stamps;
+    if (same_as_last_walk(roots, listed, stamps)) {
+      scan_lock.unlock();
+      std::lock_guard lock(stamp_lock_);
+      folders_ = std::move(stamps);
+      return;
+    }
+  }
+
+  // Folders whose watch stayed quiet are not listed again, and their files not looked at.
+  std::unordered_map<std::string, Folder> quiet;
+  for (auto& f : last_walk_.folders)
+    if (f.entered && events_->quiet(f.watch)) quiet.emplace(f.path.native(), std::move(f));
+  auto walk_all = [&](bool whole_folders) {
+    Walk walk;
+    walk.fold = env_.platform == env::Platform::Windows;
+    walk.quiet = &quiet;
+    walk.watch = [this](const fs::path& folder) { return events_->add(folder); };
+    walk.whole_folders = whole_folders;
+    for (const auto& [root, source] : roots) walk.dir(root, source, 0);
+    std::set<fs::path> parents;
+    for (const auto& path : listed) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        walk.dir(path, Source::System, 0);
+        continue;
+      }
+      if (path.has_parent_path() && parents.insert(path.parent_path()).second) walk.stamp(path.parent_path());
+      walk.file(path, Source::System, true);
+    }
+    return walk;
+  };
+  Walk walk = walk_all(true);
+  if (walk.whole_folder_met()) walk = walk_all(false);
+
+  // The cache is brought up to date in place: what this walk meets is marked, the rest dropped after.
+  const std::uint64_t walk_number = ++walks_;
+  // Entries this walk meets; the cache holds no others when their count is its size.
+  std::size_t met = 0;
+  for (const auto& folder : walk.folders)
+    if (folder.whole) met += folder.files.size();
+  auto meet = [&](std::pair<const std::string, Cached>& file, const WalkEntry& entry) {
+    if (file.second.walk != walk_number) ++met;
+    file.second.walk = walk_number;
+    if (entry.folder == WalkEntry::NO_FOLDER) return;
+    Folder& folder = walk.folders[entry.folder];
+    folder.files.push_back(&file);
+    folder.hard_linked = folder.hard_linked || file.second.hard_linked;
+  };
+  bool changed = false;
+  std::vector<std::string> loose;
+  for (const auto& entry : walk.files) {
+    auto it = cache_.find(entry.path);
+    if (entry.quiet && it != cache_.end() && !it->second.hard_linked) {
+      // Its folder's watch reported nothing since the file was last looked at.
+      for (auto& f : it->second.faces) f.info.source = entry.source;
+      meet(*it, entry);
       continue;
     }
-    if (path.has_parent_path() && parents.insert(path.parent_path()).second)
-      walk.stamps.emplace_back(path.parent_path(), modified_time(path.parent_path()));
-    walk.file(path, Source::System, true);
-  }
-
-  std::unordered_map<std::string, Cached> next;
-  next.reserve(walk.files.size());
-  bool changed = false;
-  for (const auto& entry : walk.files) {
     struct stat st {};
-    if (::stat(entry.path.c_str(), &st) != 0) continue;
+    if (::stat(entry.path.c_str(), &st) != 0) {
+      if (!entry.watched) loose.push_back(entry.path);
+      continue;
+    }
     const std::uint64_t len = std::uint64_t(st.st_size);
     const auto time = time_of(st);
-    Cached cached;
-    cached.len = len;
-    cached.modified = time;
-    auto old = cache_.extract(entry.path.native());
-    if (!old.empty() && old.mapped().len == len && old.mapped().modified == time) {
-      cached.faces = std::move(old.mapped().faces);
-      cached.not_font = old.mapped().not_font;
-    } else if (entry.listed || scan::is_font_file(entry.path)) {
-      cached.faces = scan::file_faces(entry.path, entry.source);
-      changed = true;
-    } else if (S_ISREG(st.st_mode) && st.st_size == 0 && suitcase::fork_len(entry.path) != 0) {
-      cached.faces = scan::file_faces(entry.path, entry.source);
-      changed = true;
-    } else {
-      // Not a font: remembered, so that it counts as changed neither now nor on the next scan.
-      cached.not_font = true;
+    const bool known = it != cache_.end();
+    if (!known) it = cache_.try_emplace(entry.path).first;
+    Cached& cached = it->second;
+    cached.hard_linked = st.st_nlink > 1;
+    if (!entry.watched || cached.hard_linked) loose.push_back(entry.path);
+    if (!known || cached.len != len || cached.modified != time) {
+      cached.len = len;
+      cached.modified = time;
+      cached.not_font = false;
+      cached.faces.clear();
+      if (entry.listed || scan::is_font_file(entry.path)) {
+        cached.faces = scan::file_faces(entry.path, entry.source);
+        changed = true;
+      } else if (S_ISREG(st.st_mode) && st.st_size == 0 && suitcase::fork_len(entry.path) != 0) {
+        cached.faces = scan::file_faces(entry.path, entry.source);
+        changed = true;
+      } else {
+        // Not a font: remembered, so that it counts as changed neither now nor on the next scan.
+        cached.not_font = true;
+      }
     }
     for (auto& f : cached.faces) f.info.source = entry.source;
-    next.insert_or_assign(entry.path.native(), std::move(cached));
+    meet(*it, entry);
   }
 
-  bool vanished = std::any_of(cache_.begin(), cache_.end(), [](const auto& e) { return !e.second.not_font; });
+  // What the walk did not meet is gone, or cannot be looked at now.
+  bool vanished = false;
+  if (met != cache_.size()) {
+    for (const auto& folder : walk.folders)
+      if (folder.whole)
+        for (auto* file : folder.files) file->second.walk = walk_number;
+    std::erase_if(cache_, [&](const auto& e) {
+      if (e.second.walk == walk_number) return false;
+      vanished = vanished || !e.second.not_font;
+      return true;
+    });
+  }
   const bool publishing = changed || vanished || revision_.load(std::memory_order_acquire) == 0;
   if (publishing) {
     std::vector<std::pair<fs::path, const Cached*>> ordered;
-    ordered.reserve(next.size());
+    ordered.reserve(cache_.size());
     std::size_t count = 0;
-    for (const auto& [path, cached] : next) {
+    for (const auto& [path, cached] : cache_) {
       ordered.emplace_back(path, &cached);
       count += cached.faces.size();
     }
@@ -298,7 +558,14 @@ void Catalog::scan_now(bool refresh) {
     std::lock_guard lock(scanned_lock_);
     scanned_ = std::move(faces);
   }
-  cache_ = std::move(next);
+  events_->keep(walk.folders);
+  last_walk_.whole = events_->usable() && std::all_of(walk.folders.begin(), walk.folders.end(), [](const Folder& f) {
+    return !f.entered || !f.readable || f.watch >= 0;
+  });
+  last_walk_.roots = std::move(roots);
+  last_walk_.listed = std::move(listed);
+  last_walk_.folders = std::move(walk.folders);
+  last_walk_.loose = std::move(loose);
   scan_lock.unlock();
 
   {
@@ -416,7 +683,11 @@ bool Catalog::ensure() {
 }
 
 std::shared_ptr<const Index> Catalog::snapshot() {
-  ensure();
+  try {
+    ensure();
+  } catch (const std::bad_alloc&) {
+    // The first scan is tried again by the next caller; until then the snapshot is what was published.
+  }
   std::shared_lock lock(current_lock_);
   return current_;
 }
@@ -479,7 +750,12 @@ std::shared_ptr<std::atomic<bool>> Catalog::watch(const std::shared_ptr<Catalog>
       auto strong = weak.lock();
       if (!strong) return;
       if (strong->installed_fonts_changed()) {
-        strong->rescan();
+        try {
+          strong->rescan();
+        } catch (const std::bad_alloc&) {
+          // Nothing new is published, and the watch goes on.
+          continue;
+        }
         if (callback) callback();
       }
     }

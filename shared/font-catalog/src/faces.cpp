@@ -45,6 +45,19 @@ std::string without_spaces(std::string s) {
 
 void push_norm(std::vector<std::string>& keys, std::string_view s) { keys.push_back(norm(s)); }
 
+// The name text a face holds.
+std::size_t text_bytes(const Face& f) {
+  const FaceInfo& i = f.info;
+  std::size_t n = i.family.size() + i.style.size() + i.legacy_family.value_or("").size() +
+                  i.legacy_style.value_or("").size() + i.full_name.value_or("").size() +
+                  i.postscript_name.value_or("").size();
+  for (const auto& l : i.localized_names) n += l.value.size() + l.language.value_or("").size();
+  for (const auto* list : {&f.keys.family_keys, &f.keys.style_keys, &f.keys.full_name_keys, &f.keys.postscript_keys})
+    for (const auto& k : *list) n += k.size();
+  for (const auto& [a, b] : f.keys.legacy_pairs) n += a.size() + b.size();
+  return n;
+}
+
 std::array<char, 4> tag_chars(std::uint32_t tag) {
   return {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
 }
@@ -78,6 +91,7 @@ class Reader {
 std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std::filesystem::path& path,
                                Source source) {
   std::vector<Face> out;
+  TextBudget budget(MAX_FILE_NAME_TEXT);
   auto head = reader.read(0, 12);
   if (!head) return out;
   std::vector<std::uint64_t> offsets;
@@ -124,10 +138,34 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
     std::string minimal = sfnt_of(std::move(tables));
     auto font = Font::open(minimal, 0);
     if (!font) continue;
-    for (auto& face : font_faces(*font, *kind, std::uint32_t(i), path, source)) {
+    for (auto& face : font_faces(*font, *kind, std::uint32_t(i), path, source, budget)) {
       face.info.file_len = file_len;
       out.push_back(std::move(face));
     }
+  }
+  return out;
+}
+
+std::vector<Face> budgeted_data_faces(std::string_view bytes, std::uint32_t limit,
+                                      const std::optional<std::filesystem::path>& path, Source source,
+                                      TextBudget& budget) {
+  std::uint64_t count = 0;
+  if (bytes.size() >= 12) {
+    auto sig = bytes.substr(0, 4);
+    if (sig == std::string_view("\x00\x01\x00\x00", 4) || sig == "OTTO" || sig == "true") {
+      count = 1;
+    } else if (sig == "ttcf") {
+      count = be32(bytes, 8);
+      if (12 + 4 * count > bytes.size()) count = 0;
+    }
+  }
+  std::vector<Face> out;
+  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, limit); ++i) {
+    auto font = Font::open(bytes, std::uint32_t(i));
+    if (!font) continue;
+    auto kind = outline_kind(*font);
+    if (!kind) continue;
+    for (auto& f : font_faces(*font, *kind, std::uint32_t(i), path, source, budget)) out.push_back(std::move(f));
   }
   return out;
 }
@@ -160,16 +198,23 @@ std::string sfnt_of(std::vector<std::pair<std::string, std::string>> tables) {
 
 std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32_t index,
                              const std::optional<std::filesystem::path>& path, Source source) {
+  TextBudget budget(MAX_FILE_NAME_TEXT);
+  return font_faces(font, outlines, index, path, source, budget);
+}
+
+std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32_t index,
+                             const std::optional<std::filesystem::path>& path, Source source, TextBudget& budget) {
+  Names names(font, budget);
   // F1
-  auto family = name(font, {16, 1});
+  auto family = names.name({16, 1});
   if (!family) return {};
-  std::string style = name(font, {17, 2}).value_or("Regular");
+  std::string style = names.name({17, 2}).value_or("Regular");
   // F2
-  auto loc16 = localized(font, 16);
-  auto names17 = all_names(font, 17);
-  auto loc1 = localized(font, 1);
-  auto loc2 = localized(font, 2);
-  const bool typographic = name(font, {16}).has_value();
+  const auto& loc16 = names.localized(16);
+  const auto& names17 = names.all_names(17);
+  const auto& loc1 = names.localized(1);
+  const auto& loc2 = names.localized(2);
+  const bool typographic = names.name({16}).has_value();
   const auto& naming = typographic ? loc16 : loc1;
 
   Face face;
@@ -217,8 +262,8 @@ std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32
 
   // F6
   for (auto [id, list] : {std::pair{std::uint16_t(6), &keys.postscript_keys}, std::pair{std::uint16_t(4), &keys.full_name_keys}}) {
-    for (const auto& s : all_names(font, id)) push_norm(*list, s);
-    if (auto n = name(font, {id})) push_norm(*list, *n);
+    for (const auto& s : names.all_names(id)) push_norm(*list, s);
+    if (auto n = names.name({id})) push_norm(*list, *n);
   }
   sort_dedup(keys.family_keys);
   sort_dedup(keys.style_keys);
@@ -254,14 +299,14 @@ std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32
   auto fvar = font.table("fvar");
   info.variable = fvar && fvar->size() >= 10 && be16(*fvar, 8) != 0;
   if (typographic) {
-    auto n1 = name(font, {1});
+    auto n1 = names.name({1});
     if (n1 && *n1 != info.family) {
       info.legacy_family = std::move(n1);
-      info.legacy_style = name(font, {2});
+      info.legacy_style = names.name({2});
     }
   }
-  info.full_name = name(font, {4});
-  info.postscript_name = name(font, {6});
+  info.full_name = names.name({4});
+  info.postscript_name = names.name({6});
   info.outlines = outlines;
   info.path = path;
   info.index = index;
@@ -271,12 +316,13 @@ std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32
   // F9
   auto axes = font.axes();
   if (!axes.empty() && axes.size() <= MAX_AXES) {
-    std::string prefix = name(font, {25}).value_or(without_spaces(info.family));
+    std::string prefix = names.name({25}).value_or(without_spaces(info.family));
     std::vector<std::string> seen{norm(style)};
     for (const auto& inst : font.instances(MAX_INSTANCES)) {
       if (inst.coords.size() != axes.size() || inst.coords.size() > MAX_AXES) continue;
       if (!std::all_of(inst.coords.begin(), inst.coords.end(), [](float c) { return std::isfinite(c); })) continue;
-      auto inst_name = name(font, {inst.subfamily_name_id});
+      if (names.refused()) break;
+      auto inst_name = names.name({inst.subfamily_name_id});
       if (!inst_name) continue;
       std::string key = norm(*inst_name);
       if (key.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
@@ -297,7 +343,7 @@ std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32
       f.info.legacy_style.reset();
       f.info.full_name.reset();
       std::optional<std::string> ps_name;
-      if (inst.postscript_name_id) ps_name = name(font, {*inst.postscript_name_id});
+      if (inst.postscript_name_id) ps_name = names.name({*inst.postscript_name_id});
       f.info.postscript_name = ps_name ? *ps_name : generated;
       std::optional<float> wght, wdth, ital, slnt;
       for (std::size_t a = 0; a < axes.size(); ++a) {
@@ -312,18 +358,21 @@ std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32
       f.info.italic = style_italic(*inst_name) || (ital && *ital >= 0.5f) || (slnt && *slnt != 0.0f);
       f.keys.family_keys = keys.family_keys;
       push_norm(f.keys.style_keys, *inst_name);
-      for (const auto& s : all_names(font, inst.subfamily_name_id)) push_norm(f.keys.style_keys, s);
+      for (const auto& s : names.all_names(inst.subfamily_name_id)) push_norm(f.keys.style_keys, s);
       if (inst.postscript_name_id)
-        for (const auto& s : all_names(font, *inst.postscript_name_id)) push_norm(f.keys.postscript_keys, s);
+        for (const auto& s : names.all_names(*inst.postscript_name_id)) push_norm(f.keys.postscript_keys, s);
       push_norm(f.keys.postscript_keys, generated);
       if (ps_name) push_norm(f.keys.postscript_keys, *ps_name);
       sort_dedup(f.keys.style_keys);
       sort_dedup(f.keys.postscript_keys);
+      // An instance face copies the default face's names: what it keeps counts too.
+      if (!budget.take(text_bytes(f))) break;
       instances.push_back(std::move(f));
     }
     sort_dedup(keys.style_keys);
     sort_dedup(keys.postscript_keys);
   }
+  if (names.refused() || !budget.take(text_bytes(face))) return {};
 
   // F10
   std::vector<Face> out;
@@ -335,25 +384,8 @@ std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32
 
 std::vector<Face> data_faces(std::string_view bytes, std::uint32_t limit,
                              const std::optional<std::filesystem::path>& path, Source source) {
-  std::uint64_t count = 0;
-  if (bytes.size() >= 12) {
-    auto sig = bytes.substr(0, 4);
-    if (sig == std::string_view("\x00\x01\x00\x00", 4) || sig == "OTTO" || sig == "true") {
-      count = 1;
-    } else if (sig == "ttcf") {
-      count = be32(bytes, 8);
-      if (12 + 4 * count > bytes.size()) count = 0;
-    }
-  }
-  std::vector<Face> out;
-  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, limit); ++i) {
-    auto font = Font::open(bytes, std::uint32_t(i));
-    if (!font) continue;
-    auto kind = outline_kind(*font);
-    if (!kind) continue;
-    for (auto& f : font_faces(*font, *kind, std::uint32_t(i), path, source)) out.push_back(std::move(f));
-  }
-  return out;
+  TextBudget budget(MAX_FILE_NAME_TEXT);
+  return budgeted_data_faces(bytes, limit, path, source, budget);
 }
 
 std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
@@ -362,9 +394,10 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
     if (std::uint64_t fork = suitcase::fork_len(path); fork != 0) {
       if (fork > suitcase::MAX_FORK) return {};
       std::vector<Face> out;
+      TextBudget budget(MAX_FILE_NAME_TEXT);
       auto fonts = suitcase::read_fonts(path);
       for (std::size_t k = 0; k < fonts.size(); ++k)
-        for (auto& f : data_faces(fonts[k], 1, path, source)) {
+        for (auto& f : budgeted_data_faces(fonts[k], 1, path, source, budget)) {
           f.info.index = std::uint32_t(k);
           f.info.file_len = fork;
           out.push_back(std::move(f));

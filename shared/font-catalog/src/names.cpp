@@ -37,34 +37,90 @@ constexpr std::pair<std::string_view, float> WIDTHS[] = {
 
 }  // namespace
 
-std::optional<std::string> name(const Font& font, std::initializer_list<std::uint16_t> ids) {
+Names::Names(const Font& font, TextBudget& budget) : table_(font.table("name").value_or(std::string_view()), budget) {}
+
+const std::optional<std::string>& Names::first(std::uint16_t id) {
+  Of& of = ids_[id];
+  if (!of.first) {
+    // Chosen by language alone, so that only the record taken is decoded.
+    const auto found = table_.records(id);
+    const NameTable::Record* chosen = nullptr;
+    for (std::string_view want : {"en-US", "en"}) {
+      for (const auto& r : found)
+        if (!chosen && table_.language_is(r, want)) chosen = &r;
+    }
+    if (!chosen && !found.empty()) chosen = &found.front();
+    of.first = chosen ? table_.text(*chosen) : std::nullopt;
+  }
+  return *of.first;
+}
+
+const std::vector<NameRecord>& Names::records(std::uint16_t id) {
+  Of& of = ids_[id];
+  if (!of.records) {
+    of.records.emplace();
+    for (const auto& r : table_.records(id, MAX_RECORDS)) {
+      auto text = table_.text(r);
+      if (!text) break;
+      auto language = table_.language(r);
+      if (table_.refused()) break;
+      of.records->push_back({std::move(*text), std::move(language)});
+    }
+  }
+  return *of.records;
+}
+
+std::optional<std::string> Names::name(std::initializer_list<std::uint16_t> ids) {
   for (auto id : ids) {
-    auto s = font.english_or_first(id);
+    const auto& s = first(id);
     if (s && !s->empty()) return s;
   }
   return std::nullopt;
 }
 
-std::vector<std::string> all_names(const Font& font, std::uint16_t id) {
-  std::vector<std::string> out;
-  for (auto& r : font.names(id, MAX_RECORDS)) {
-    if (out.size() >= MAX_KEPT) break;
-    if (r.text.empty() || std::find(out.begin(), out.end(), r.text) != out.end()) continue;
-    out.push_back(std::move(r.text));
+const std::vector<std::string>& Names::all_names(std::uint16_t id) {
+  Of& of = ids_[id];
+  if (!of.all) {
+    std::vector<std::string> out;
+    for (const auto& r : records(id)) {
+      if (out.size() >= MAX_KEPT) break;
+      if (r.text.empty() || std::find(out.begin(), out.end(), r.text) != out.end()) continue;
+      out.push_back(r.text);
+    }
+    of.all = std::move(out);
   }
-  return out;
+  return *of.all;
 }
 
-std::vector<std::pair<std::optional<std::string>, std::string>> localized(const Font& font, std::uint16_t id) {
-  std::vector<std::pair<std::optional<std::string>, std::string>> out;
-  for (auto& r : font.names(id, MAX_RECORDS)) {
-    if (out.size() >= MAX_KEPT) break;
-    if (r.text.empty()) continue;
-    std::pair<std::optional<std::string>, std::string> p{std::move(r.language), std::move(r.text)};
-    if (std::find(out.begin(), out.end(), p) != out.end()) continue;
-    out.push_back(std::move(p));
+const Localized& Names::localized(std::uint16_t id) {
+  Of& of = ids_[id];
+  if (!of.localized) {
+    Localized out;
+    for (const auto& r : records(id)) {
+      if (out.size() >= MAX_KEPT) break;
+      if (r.text.empty()) continue;
+      std::pair<std::optional<std::string>, std::string> p{r.language, r.text};
+      if (std::find(out.begin(), out.end(), p) != out.end()) continue;
+      out.push_back(std::move(p));
+    }
+    of.localized = std::move(out);
   }
-  return out;
+  return *of.localized;
+}
+
+std::optional<std::string> name(const Font& font, std::initializer_list<std::uint16_t> ids) {
+  TextBudget budget(MAX_FILE_NAME_TEXT);
+  return Names(font, budget).name(ids);
+}
+
+std::vector<std::string> all_names(const Font& font, std::uint16_t id) {
+  TextBudget budget(MAX_FILE_NAME_TEXT);
+  return Names(font, budget).all_names(id);
+}
+
+Localized localized(const Font& font, std::uint16_t id) {
+  TextBudget budget(MAX_FILE_NAME_TEXT);
+  return Names(font, budget).localized(id);
 }
 
 std::string norm(std::string_view text) {

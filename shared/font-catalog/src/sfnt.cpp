@@ -126,56 +126,91 @@ std::optional<std::string_view> Font::table(std::string_view tag) const {
   return std::nullopt;
 }
 
-std::vector<NameRecord> Font::names(std::uint16_t name_id, std::size_t max_records) const {
-  std::vector<NameRecord> out;
-  auto t = table("name");
-  if (!t || t->size() < 6) return out;
-  std::string_view n = *t;
-  std::uint16_t format = be16(n, 0);
-  std::uint16_t count = be16(n, 2);
-  std::uint64_t storage = be16(n, 4);
-  if (!fits(n, 6, 12 * std::uint64_t(count))) return out;
-  std::uint64_t tags_at = 6 + 12 * std::uint64_t(count);
-  std::uint16_t tag_count = (format == 1 && fits(n, tags_at, 2)) ? be16(n, tags_at) : 0;
-  std::size_t looked = 0;
-  for (std::uint16_t i = 0; i < count && looked < max_records; ++i) {
-    std::uint64_t rec = 6 + 12 * std::uint64_t(i);
-    if (be16(n, rec + 6) != name_id) continue;
-    ++looked;
-    std::uint16_t platform = be16(n, rec), encoding = be16(n, rec + 2), lang = be16(n, rec + 4);
-    std::uint64_t len = be16(n, rec + 8), off = storage + be16(n, rec + 10);
-    if (!fits(n, off, len)) continue;
-    std::string_view raw = n.substr(off, len);
-    NameRecord r;
-    if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10))) {
-      r.text = utf16be(raw);
-    } else if (platform == 1 && encoding == 0) {
-      r.text = mac_roman(raw);
-    } else {
-      continue;
-    }
-    if (lang >= 0x8000 && platform != 1 && format == 1) {
-      std::uint64_t k = lang - 0x8000u;
-      std::uint64_t at = tags_at + 2 + 4 * k;
-      if (k < tag_count && fits(n, at, 4)) {
-        std::uint64_t tlen = be16(n, at), toff = storage + be16(n, at + 2);
-        if (fits(n, toff, tlen)) r.language = utf16be(n.substr(toff, tlen));
-      }
-    } else if (platform == 1 || platform == 3) {
-      r.language = name_language(platform, lang);
-    }
-    out.push_back(std::move(r));
+bool TextBudget::take(std::size_t bytes) {
+  if (spent_ || bytes > left_) {
+    spent_ = true;
+    left_ = 0;
+    return false;
+  }
+  left_ -= bytes;
+  return true;
+}
+
+NameTable::NameTable(std::string_view table, TextBudget& budget) : budget_(budget) {
+  if (table.size() < 6) return;
+  const std::uint16_t count = be16(table, 2);
+  if (!fits(table, 6, 12 * std::uint64_t(count))) return;
+  table_ = table;
+  format_ = be16(table, 0);
+  storage_ = be16(table, 4);
+  tags_at_ = 6 + 12 * std::uint64_t(count);
+  tag_count_ = (format_ == 1 && fits(table, tags_at_, 2)) ? be16(table, tags_at_) : 0;
+  by_id_.resize(count);
+  for (std::uint16_t i = 0; i < count; ++i) by_id_[i] = i;
+  std::stable_sort(by_id_.begin(), by_id_.end(), [&](std::uint16_t a, std::uint16_t b) {
+    return be16(table, 6 + 12 * std::uint64_t(a) + 6) < be16(table, 6 + 12 * std::uint64_t(b) + 6);
+  });
+}
+
+std::vector<NameTable::Record> NameTable::records(std::uint16_t name_id, std::size_t max) const {
+  std::vector<Record> out;
+  auto id_of = [&](std::uint16_t position) { return be16(table_, 6 + 12 * std::uint64_t(position) + 6); };
+  auto it = std::lower_bound(by_id_.begin(), by_id_.end(), name_id,
+                             [&](std::uint16_t position, std::uint16_t id) { return id_of(position) < id; });
+  for (std::size_t looked = 0; it != by_id_.end() && id_of(*it) == name_id && looked < max; ++it, ++looked) {
+    const std::uint64_t rec = 6 + 12 * std::uint64_t(*it);
+    const std::uint16_t platform = be16(table_, rec), encoding = be16(table_, rec + 2);
+    if (!fits(table_, storage_ + be16(table_, rec + 10), be16(table_, rec + 8))) continue;
+    const bool known = platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10)) ||
+                       (platform == 1 && encoding == 0);
+    if (known) out.push_back({platform, encoding, be16(table_, rec + 4), *it});
   }
   return out;
 }
 
-std::optional<std::string> Font::english_or_first(std::uint16_t name_id) const {
-  auto all = names(name_id, 65536);
-  if (all.empty()) return std::nullopt;
-  for (const char* want : {"en-US", "en"})
-    for (auto& r : all)
-      if (r.language && *r.language == want) return std::move(r.text);
-  return std::move(all.front().text);
+std::optional<std::string> NameTable::decoded(std::string_view raw, bool utf16) {
+  if (refused_) return std::nullopt;
+  std::string out = utf16 ? utf16be(raw) : mac_roman(raw);
+  if (out.size() > MAX_NAME_BYTES || !budget_.take(out.size())) {
+    refused_ = true;
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<std::string> NameTable::text(const Record& r) {
+  const std::uint64_t rec = 6 + 12 * std::uint64_t(r.position);
+  return decoded(table_.substr(storage_ + be16(table_, rec + 10), be16(table_, rec + 8)), r.platform != 1);
+}
+
+std::optional<std::string_view> NameTable::tag_bytes(const Record& r) const {
+  if (r.language_id < 0x8000 || r.platform == 1 || format_ != 1) return std::nullopt;
+  const std::uint64_t k = r.language_id - 0x8000u;
+  const std::uint64_t at = tags_at_ + 2 + 4 * k;
+  if (k >= tag_count_ || !fits(table_, at, 4)) return std::nullopt;
+  const std::uint64_t len = be16(table_, at), off = storage_ + be16(table_, at + 2);
+  if (!fits(table_, off, len)) return std::nullopt;
+  return table_.substr(off, len);
+}
+
+std::optional<std::string> NameTable::language(const Record& r) {
+  if (auto raw = tag_bytes(r)) return decoded(*raw, true);
+  if (r.language_id >= 0x8000 && r.platform != 1 && format_ == 1) return std::nullopt;
+  if (r.platform == 1 || r.platform == 3) return name_language(r.platform, r.language_id);
+  return std::nullopt;
+}
+
+bool NameTable::language_is(const Record& r, std::string_view tag) const {
+  if (auto raw = tag_bytes(r)) {
+    if (raw->size() != 2 * tag.size()) return false;
+    for (std::size_t i = 0; i < tag.size(); ++i)
+      if (be16(*raw, 2 * i) != std::uint8_t(tag[i])) return false;
+    return true;
+  }
+  if (r.language_id >= 0x8000 && r.platform != 1 && format_ == 1) return false;
+  if (r.platform != 1 && r.platform != 3) return false;
+  auto known = name_language(r.platform, r.language_id);
+  return known && *known == tag;
 }
 
 std::uint64_t Font::code_pages() const {

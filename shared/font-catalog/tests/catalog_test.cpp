@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <map>
 #include <thread>
 
 namespace catalog_test {
@@ -163,6 +165,122 @@ TEST(Scan, FirstScanPublishesThenOnlyChangesDo) {
   EXPECT_TRUE(c->snapshot()->faces.empty());
 }
 
+// Rescans that find a folder quiet take its entries and files from memory: every change a walk
+// would see still reaches the next rescan, through the folder's watch or a look of its own.
+TEST(Scan, RescansSeeEveryChangeAfterQuietOnes) {
+  struct Case {
+    const char* what;
+    std::function<void(const Machine&)> before;  // the tree of the first scan
+    std::function<void(const Machine&)> change;
+    std::vector<std::string> after;  // the faces read, copies included
+    bool publishes = true;
+  };
+  auto linked_root = [](const Machine& m) {
+    m.font(m.dir / "a/Acme.ttf", "Acme");
+    m.font(m.dir / "b/Bcme.ttf", "Bcme");
+    fs::create_directories(m.system().parent_path());
+    fs::create_directory_symlink(m.dir / "a", m.system());
+  };
+  const Case cases[] = {
+      {"a font rewritten in place with another length",
+       [](const Machine& m) { m.font(m.system() / "deep/er/Acme.ttf", "Acme"); },
+       [](const Machine& m) {
+         const auto at = m.system() / "deep/er/Acme.ttf";
+         auto bytes = fb::simple("Longer Name", "Bold").bytes();
+         std::FILE* f = std::fopen(at.c_str(), "r+b");
+         std::fwrite(bytes.data(), 1, bytes.size(), f);
+         std::fclose(f);
+       },
+       {"Longer Name Bold"}},
+      {"a font added three folders down",
+       [](const Machine& m) { m.font(m.system() / "Acme.ttf", "Acme"); },
+       [](const Machine& m) { m.font(m.system() / "x/y/z/Bcme.ttf", "Bcme"); },
+       {"Acme Regular", "Bcme Regular"}},
+      {"a folder removed",
+       [](const Machine& m) {
+         m.font(m.system() / "Acme.ttf", "Acme");
+         m.font(m.system() / "x/Bcme.ttf", "Bcme");
+       },
+       [](const Machine& m) { fs::remove_all(m.system() / "x"); },
+       {"Acme Regular"}},
+      {"a folder replaced by a link to another",
+       [](const Machine& m) {
+         m.font(m.system() / "x/Acme.ttf", "Acme");
+         m.font(m.dir / "other/Bcme.ttf", "Bcme");
+       },
+       [](const Machine& m) {
+         fs::remove_all(m.system() / "x");
+         fs::create_directory_symlink(m.dir / "other", m.system() / "x");
+       },
+       {"Bcme Regular"}},
+      {"a root that is a link, pointed elsewhere",
+       linked_root,
+       [](const Machine& m) {
+         fs::remove(m.system());
+         fs::create_directory_symlink(m.dir / "b", m.system());
+       },
+       {"Bcme Regular"}},
+      {"the target of a linked font, touched outside every folder",
+       [](const Machine& m) {
+         m.font(m.dir / "outside/Acme.ttf", "Acme");
+         fs::create_directories(m.system());
+         fs::create_symlink(m.dir / "outside/Acme.ttf", m.system() / "Acme.ttf");
+       },
+       [](const Machine& m) {
+         m.font(m.dir / "outside/Acme.ttf", "Bcme");
+         set_time(m.dir / "outside/Acme.ttf", 1'600'000'000);
+       },
+       {"Bcme Regular"}},
+      // One file reached through a new link and in its own quiet folder is read once.
+      {"a link added before the folder of its font",
+       [](const Machine& m) {
+         m.font(m.system() / "a/Acme.ttf", "Acme");
+         m.font(m.system() / "b/Bcme.ttf", "Bcme");
+       },
+       [](const Machine& m) { fs::create_symlink(m.system() / "b/Bcme.ttf", m.system() / "a/Bcme-link.ttf"); },
+       {"Acme Regular", "Bcme Regular"}},
+      {"a link added after the folder of its font",
+       [](const Machine& m) {
+         m.font(m.system() / "a/Acme.ttf", "Acme");
+         m.font(m.system() / "b/Bcme.ttf", "Bcme");
+       },
+       [](const Machine& m) { fs::create_symlink(m.system() / "a/Acme.ttf", m.system() / "b/Acme-link.ttf"); },
+       {"Acme Regular", "Bcme Regular"},
+       false},
+      {"a font with a second name outside, rewritten through it",
+       [](const Machine& m) {
+         m.font(m.system() / "Acme.ttf", "Acme");
+         fs::create_directories(m.dir / "outside");
+         fs::create_hard_link(m.system() / "Acme.ttf", m.dir / "outside/Acme.ttf");
+       },
+       [](const Machine& m) {
+         m.font(m.dir / "outside/Acme.ttf", "Bcme");
+         set_time(m.dir / "outside/Acme.ttf", 1'600'000'000);
+       },
+       {"Bcme Regular"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    c.before(m);
+    auto cat = m.catalog();
+    cat->scan_now(false);
+    cat->scan_now(true);
+    cat->scan_now(true);
+    const auto revision = cat->revision();
+    c.change(m);
+    cat->scan_now(true);
+    const auto published = revision + (c.publishes ? 1 : 0);
+    EXPECT_EQ(cat->revision(), published);
+    std::vector<std::string> read;
+    for (const auto& f : cat->scanned_faces()) read.push_back(f.family + " " + f.style);
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, c.after);
+    cat->scan_now(true);
+    EXPECT_EQ(cat->revision(), published);
+  }
+}
+
 TEST(Scan, FilesThatAreNotFontsDoNotCountAsChanges) {
   Machine m;
   auto c = m.catalog();
@@ -235,6 +353,21 @@ TEST(Scan, SuitcasesByForkNotByName) {
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0].family, "Suit");
   EXPECT_EQ(faces[0].path, m.system() / "Suitcase");
+}
+
+TEST(Scan, HostileFontsBesideGoodOnesLeaveTheGoodOnesListed) {
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  m.font(m.store() / "Bcme.ttf", "Bcme", "Bold");
+  m.dir.write("usr/share/fonts/crowded-family.ttf", fb::hostile::crowded_family().bytes());
+  m.dir.write("usr/share/fonts/crowded-instances.ttf", fb::hostile::crowded_instances().bytes());
+  m.dir.write("home/.local/share/fonts/crowded.ttc", fb::hostile::crowded_collection());
+  auto c = m.catalog();
+  std::map<std::string, int> faces;
+  for (const auto& f : c->scanned_faces()) ++faces[f.family];
+  // The crowded family is refused; the other two are within bounds, the collection only in part.
+  EXPECT_EQ(faces, (std::map<std::string, int>{
+                       {"Acme", 1}, {"Bcme", 1}, {"Crowded Collection", 2}, {"Crowded Instances", 2}}));
 }
 
 TEST(Scan, ReadFacesOfOneFile) {

@@ -238,6 +238,53 @@ TEST(DataFaces, CollectionsAndLimits) {
   EXPECT_TRUE(scan::data_faces(std::string(64, 'x'), 1, std::nullopt, scan::Source::Memory).empty());
 }
 
+// Naming tables whose records share their texts: small files that name far more text than they hold.
+TEST(HostileNames, LongOrManyNamesRefuseTheFontLikeADamagedOne) {
+  const auto a = [](std::size_t n) { return fb::utf16be(std::string(n, 'A')); };
+  struct Case {
+    const char* what;
+    std::vector<fb::NameGroup> names;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a family name at the length limit", {{1, 1, a(1'024)}}, true},
+      {"a family name one byte past it", {{1, 1, a(1'025)}}, false},
+      // Only the English-or-first record is decoded, and 512 of the rest for the other spellings.
+      {"5,000 records of one family name", {{1, 5'000, a(1'000)}}, true},
+      {"5,000 records of one name of 64 KiB", {{1, 5'000, a(32'767)}}, false},
+      {"a full name of 64 KiB beside a good family", {{1, 1, a(4)}, {4, 1, a(32'767)}}, false},
+      {"three names of 512 records of 1,000 bytes", {{1, 512, a(1'000)}, {4, 512, a(1'000)}, {6, 512, a(1'000)}}, false},
+  };
+  for (const auto& c : cases) {
+    fb::Font f;
+    f.extra = {{"name", fb::shared_names(c.names)}};
+    EXPECT_EQ(faces_of(f).size(), c.read ? 1u : 0u) << c.what;
+  }
+  EXPECT_TRUE(faces_of(fb::hostile::crowded_family()).empty());
+}
+
+TEST(HostileNames, InstancesNamingOneCrowdedIdReadItOnce) {
+  auto faces = faces_of(fb::hostile::crowded_instances());
+  // Every instance has the same name: one instance face beside the default one.
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[0].info.family, "Crowded Instances");
+  EXPECT_EQ(faces[1].info.style, std::string(1'000, 'B'));
+  EXPECT_EQ(faces[1].info.coords[0].second, 100);
+}
+
+TEST(HostileNames, FacesOfOneFileShareOneBudget) {
+  // Each face keeps some 390 KB of names: two fit in a file's 1 MiB, the rest are refused.
+  const auto coll = fb::hostile::crowded_collection();
+  auto faces = scan::data_faces(coll, 512, std::nullopt, scan::Source::Memory);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[1].info.index, 1u);
+  EXPECT_EQ(faces[1].info.localized_names.size(), 127u);  // the 128 kept spellings hold the family's own
+  TempDir dir;
+  EXPECT_EQ(scan::file_faces(dir.write("crowded.ttc", coll), scan::Source::System).size(), 2u);
+  // A file's own budget: the next file reads again.
+  EXPECT_EQ(scan::data_faces(coll, 1, std::nullopt, scan::Source::Memory).size(), 1u);
+}
+
 TEST(FileFaces, ReadsFilesThroughAMinimalFont) {
   TempDir dir;
   auto f = variable_font();

@@ -38,6 +38,47 @@ inline std::string utf16be(const std::string& utf8) {
   return out;
 }
 
+// A single font of these tables in this order, with table offsets counted from `base` (for
+// collections); checksums are left 0.
+inline std::string font_of(const std::vector<std::pair<std::string, std::string>>& t, std::uint32_t base = 0) {
+  std::string out;
+  put32(out, 0x00010000);
+  put16(out, std::uint32_t(t.size()));
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, 0);
+  std::uint32_t offset = std::uint32_t(12 + 16 * t.size());
+  std::string data;
+  for (const auto& [tag, b] : t) {
+    out += tag;
+    put32(out, 0);
+    put32(out, base + offset + std::uint32_t(data.size()));
+    put32(out, std::uint32_t(b.size()));
+    data += b;
+    while (data.size() % 4) data += '\0';
+  }
+  return out + data;
+}
+
+// A single font's bytes with the given tables in place of its own of those tags, or added.
+inline std::string with_tables(const std::string& font, const std::vector<std::pair<std::string, std::string>>& given) {
+  const auto at = [&](std::size_t i, int n) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < n; ++k) v = v << 8 | std::uint8_t(font[i + std::size_t(k)]);
+    return v;
+  };
+  std::vector<std::pair<std::string, std::string>> t;
+  for (std::uint32_t i = 0; i < at(4, 2); ++i) {
+    const std::size_t r = 12 + 16 * std::size_t(i);
+    std::string tag = font.substr(r, 4);
+    bool replaced = false;
+    for (const auto& g : given) replaced = replaced || g.first == tag;
+    if (!replaced) t.emplace_back(std::move(tag), font.substr(at(r + 8, 4), at(r + 12, 4)));
+  }
+  t.insert(t.end(), given.begin(), given.end());
+  return font_of(t);
+}
+
 struct Name {
   std::uint16_t id;
   std::string text;
@@ -60,6 +101,7 @@ struct Os2 {
 struct Axis {
   std::string tag;
   double min, def, max;
+  std::uint16_t name_id = 256;
 };
 struct Instance {
   std::uint16_t name_id;
@@ -135,7 +177,7 @@ struct Font {
       put32(t, fixed(a.def));
       put32(t, fixed(a.max));
       put16(t, 0);
-      put16(t, 256);
+      put16(t, a.name_id);
     }
     for (const auto& i : instances) {
       put16(t, i.name_id);
@@ -167,26 +209,7 @@ struct Font {
   }
 
   // The font's bytes, with table offsets counted from `base` (for collections).
-  std::string bytes(std::uint32_t base = 0) const {
-    auto t = tables();
-    std::string out;
-    put32(out, 0x00010000);
-    put16(out, std::uint32_t(t.size()));
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, 0);
-    std::uint32_t offset = std::uint32_t(12 + 16 * t.size());
-    std::string data;
-    for (const auto& [tag, b] : t) {
-      out += tag;
-      put32(out, 0);
-      put32(out, base + offset + std::uint32_t(data.size()));
-      put32(out, std::uint32_t(b.size()));
-      data += b;
-      while (data.size() % 4) data += '\0';
-    }
-    return out + data;
-  }
+  std::string bytes(std::uint32_t base = 0) const { return font_of(tables(), base); }
 };
 
 inline std::string collection(const std::vector<Font>& fonts) {
@@ -210,6 +233,90 @@ inline Font simple(const std::string& family, const std::string& style = "Regula
     if (c == ' ') c = '-';
   return f;
 }
+
+// A naming table whose records share their texts: each group is `count` Windows en-US records of
+// one name ID pointing at one text, given as UTF-16BE bytes. Records may share a text of up to
+// 64 KiB, so a small table can name far more text than it holds; a long text goes in the last group.
+// When the records alone pass 64 KiB, no storage offset reaches past them: the records then name
+// the table's own bytes from its start, as a hostile file's do, and only the texts' lengths count.
+struct NameGroup {
+  std::uint16_t id;
+  std::uint32_t count;
+  std::string text;
+};
+inline std::string shared_names(const std::vector<NameGroup>& groups) {
+  std::uint32_t records = 0;
+  for (const auto& g : groups) records += g.count;
+  const bool overlaid = 6 + 12 * records > 0xFFFF;
+  std::string t, strings;
+  put16(t, 0);
+  put16(t, records);
+  put16(t, overlaid ? 0 : 6 + 12 * records);
+  for (const auto& g : groups) {
+    const auto offset = overlaid ? 0 : std::uint32_t(strings.size());
+    if (!overlaid) strings += g.text;
+    for (std::uint32_t i = 0; i < g.count; ++i) {
+      put16(t, 3);
+      put16(t, 1);
+      put16(t, 0x0409);
+      put16(t, g.id);
+      put16(t, std::uint32_t(g.text.size()));
+      put16(t, offset);
+    }
+  }
+  return t + strings;
+}
+
+// Fonts of a few hundred kilobytes whose names would take gigabytes or minutes to decode in full.
+namespace hostile {
+
+// 65,535 records of the family name, each naming the same 65,534 bytes.
+inline Font crowded_family() {
+  Font f;
+  f.extra = {{"name", shared_names({{1, 65'535, std::string(65'534, 'A')}})}};
+  return f;
+}
+
+// 512 named instances, all named by one name ID of 5,000 records of one text of 1,000 letters.
+inline Font crowded_instances() {
+  Font f;
+  f.extra = {{"name", shared_names({{1, 1, utf16be("Crowded Instances")},
+                                    {256, 5'000, utf16be(std::string(1'000, 'B'))}})}};
+  f.axes = {{"wght", 100, 400, 900}};
+  for (int i = 0; i < 512; ++i) f.instances.push_back({256, {100.0 + i}});
+  return f;
+}
+
+// A collection of 256 copies of one font whose names are each within bounds but many: 128 German
+// family names of 1,000 letters, windows into one text at steps of one letter.
+inline std::string crowded_collection() {
+  std::string letters;
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 1'128; ++i) {
+    seed = seed * 1'103'515'245u + 12'345u;
+    letters += char('a' + (seed >> 16) % 26);
+  }
+  const std::string family = utf16be("Crowded Collection"), text = utf16be(letters);
+  std::string t, strings = family + text;
+  put16(t, 0);
+  put16(t, 129);
+  put16(t, 6 + 12 * 129);
+  auto record = [&](std::uint16_t language, std::uint32_t offset, std::uint32_t length) {
+    put16(t, 3);
+    put16(t, 1);
+    put16(t, language);
+    put16(t, 1);
+    put16(t, length);
+    put16(t, offset);
+  };
+  record(0x0409, 0, std::uint32_t(family.size()));
+  for (std::uint32_t i = 0; i < 128; ++i) record(0x0407, std::uint32_t(family.size()) + 2 * i, 2'000);
+  Font f;
+  f.extra = {{"name", t + strings}};
+  return collection(std::vector<Font>(256, f));
+}
+
+}  // namespace hostile
 
 // A fork holding `fonts` as "sfnt" resources, preceded by a type with `other` resources.
 inline std::string resource_fork(const std::vector<std::string>& fonts, const std::string& other_type = {}) {

@@ -2,11 +2,14 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <tovrin_codepage/codepage.hpp>
+#include <tovrin_font_catalog/scan.hpp>
+
+#include <algorithm>
+#include <map>
+#include <string_view>
 
 namespace tovrin_font_manager::axes {
 
@@ -43,60 +46,26 @@ float fixed(std::uint32_t v) {
   return static_cast<float>(whole + static_cast<double>(v & 0xFFFFU) / 65536.0);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+// At most as many axes as the catalog takes of a font: a larger table is a damaged or hostile one,
+// and the file's axes come from the font index instead.
+constexpr std::uint64_t MAX_AXES = 64;
+
+// The first English record of the ID (any English of Windows, or Macintosh English), else its
+// first record; only the record taken is decoded.
+std::optional<std::string> english_or_first(tovrin_font_catalog::scan::NameTable& table, std::uint16_t id) {
+  const auto records = table.records(id);
+  const auto english = std::ranges::find_if(records, [](const auto& r) {
+    return (r.platform == TT_PLATFORM_MICROSOFT && (r.language_id & 0xFFU) == 0x09U) ||
+           (r.platform == TT_PLATFORM_MACINTOSH && r.language_id == 0);
+  });
+  if (english != records.end()) return table.text(*english);
+  if (!records.empty()) return table.text(records.front());
+  return std::nullopt;
 }
 
-// UTF-16BE with unpaired surrogates as U+FFFD.
-std::string from_utf16be(std::span<const std::uint8_t> s) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-    char32_t c = be16(s, i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < s.size()) {
-      const char32_t low = be16(s, i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    append_utf8(out, c);
-  }
-  return out;
-}
-
-std::string from_mac_roman(std::span<const std::uint8_t> s) {
-  std::string out;
-  for (const std::uint8_t b : s) append_utf8(out, tovrin_codepage::windows_byte(10000, b));
-  return out;
-}
-
-bool english(const FT_SfntName& n) {
-  if (n.platform_id == TT_PLATFORM_MICROSOFT) return (n.language_id & 0xFFU) == 0x09U;
-  if (n.platform_id == TT_PLATFORM_MACINTOSH) return n.language_id == 0;
-  return false;
-}
-
-std::string decoded(const FT_SfntName& n) {
-  const std::span<const std::uint8_t> raw(n.string, n.string_len);
-  return n.platform_id == TT_PLATFORM_MACINTOSH ? from_mac_roman(raw) : from_utf16be(raw);
+std::string_view chars_of(const std::optional<std::vector<std::uint8_t>>& bytes) {
+  if (!bytes) return {};
+  return {reinterpret_cast<const char*>(bytes->data()), bytes->size()};
 }
 
 }  // namespace
@@ -135,21 +104,11 @@ std::optional<std::vector<std::uint8_t>> OpenFace::table(std::array<char, 4> tag
 }
 
 std::optional<std::string> name(const OpenFace& face, std::uint16_t id) {
-  const FT_Face f = face.impl_->face;
-  const FT_UInt count = FT_Get_Sfnt_Name_Count(f);
-  std::optional<FT_SfntName> first;
-  for (FT_UInt i = 0; i < count; ++i) {
-    FT_SfntName n{};
-    if (FT_Get_Sfnt_Name(f, i, &n) != 0 || n.name_id != id) continue;
-    if (axes_reading::english(n)) {
-      first = n;
-      break;
-    }
-    if (!first) first = n;
-  }
-  if (!first) return std::nullopt;
-  std::string text = axes_reading::decoded(*first);
-  if (text.empty()) return std::nullopt;
+  const auto bytes = face.table({'n', 'a', 'm', 'e'});
+  tovrin_font_catalog::scan::TextBudget budget(tovrin_font_catalog::scan::MAX_FILE_NAME_TEXT);
+  tovrin_font_catalog::scan::NameTable table(axes_reading::chars_of(bytes), budget);
+  auto text = axes_reading::english_or_first(table, id);
+  if (!text || text->empty()) return std::nullopt;
   return text;
 }
 
@@ -161,7 +120,14 @@ std::vector<FontAxis> read_axes(std::span<const std::uint8_t> bytes, std::uint32
   const std::span<const std::uint8_t> t(*fvar);
   const std::uint64_t offset = axes_reading::be16(t, 4);
   const std::uint64_t count = axes_reading::be16(t, 8);
-  if (count == 0 || offset == 0 || offset >= t.size() || count * 20 > t.size() - offset) return {};
+  if (count == 0 || count > axes_reading::MAX_AXES || offset == 0 || offset >= t.size() ||
+      count * 20 > t.size() - offset)
+    return {};
+  // One naming table for all axes, each name ID looked up once.
+  const auto name_bytes = face->table({'n', 'a', 'm', 'e'});
+  tovrin_font_catalog::scan::TextBudget budget(tovrin_font_catalog::scan::MAX_FILE_NAME_TEXT);
+  tovrin_font_catalog::scan::NameTable names(axes_reading::chars_of(name_bytes), budget);
+  std::map<std::uint16_t, std::string> named;
   std::vector<FontAxis> out;
   out.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
@@ -172,7 +138,11 @@ std::vector<FontAxis> read_axes(std::span<const std::uint8_t> bytes, std::uint32
     axis.default_value = axes_reading::fixed(axes_reading::be32(t, at + 8));
     axis.max = axes_reading::fixed(axes_reading::be32(t, at + 12));
     axis.hidden = (axes_reading::be16(t, at + 16) & 1U) != 0;
-    axis.name = name(*face, axes_reading::be16(t, at + 18)).value_or(std::string());
+    const std::uint16_t id = axes_reading::be16(t, at + 18);
+    auto known = named.find(id);
+    if (known == named.end())
+      known = named.emplace(id, axes_reading::english_or_first(names, id).value_or(std::string())).first;
+    axis.name = known->second;
     out.push_back(std::move(axis));
   }
   return out;

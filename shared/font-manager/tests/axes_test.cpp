@@ -4,6 +4,7 @@
 #include "tovrin_font_manager/axes.hpp"
 #include "tovrin_font_manager/axes/sliders.hpp"
 
+#include <font_builder.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include <hb-ot.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -169,6 +171,49 @@ TEST(ReadAxes, RandomDamageNeverReadsOutsideTheBytes) {
   }
   // Damage to names and flags alone still reads.
   EXPECT_GT(read_some, 0U);
+}
+
+// Debian's Inter with its "fvar" and "name" tables replaced: `axes` axes, the k-th named by name ID
+// `name_id(k)`, and the naming table `names`.
+Bytes inter_with(std::size_t axes, const std::function<std::uint16_t(std::size_t)>& name_id, const std::string& names) {
+  font_builder::Font f;
+  for (std::size_t k = 0; k < axes; ++k) f.axes.push_back({"wght", 100, 400, 900, name_id(k)});
+  const std::string font =
+      font_builder::with_tables(tovrin_test_support::read_file("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf"),
+                                {{"fvar", f.fvar_table()}, {"name", names}});
+  return Bytes(font.begin(), font.end());
+}
+
+TEST(ReadAxes, HostileTablesAreBoundedAsTheCatalogBoundsThem) {
+  const auto text = [](std::size_t n) { return font_builder::utf16be(std::string(n, 'W')); };
+  const auto own_id = [](std::size_t k) { return std::uint16_t(256 + k); };
+  const auto one_id = [](std::size_t) { return std::uint16_t(256); };
+  std::vector<font_builder::NameGroup> own_names;
+  for (std::size_t k = 0; k < 64; ++k) own_names.push_back({own_id(k), 1, font_builder::utf16be("Axis " + std::to_string(k))});
+  const struct {
+    const char* what;
+    Bytes font;
+    std::size_t axes;
+    std::string first_name;
+  } cases[] = {
+      {"64 axes, each named", inter_with(64, own_id, font_builder::shared_names(own_names)), 64, "Axis 0"},
+      {"65 axes: the index's are used", inter_with(65, own_id, font_builder::shared_names(own_names)), 0, ""},
+      {"a name at the length limit", inter_with(2, one_id, font_builder::shared_names({{256, 1, text(1'024)}})), 2,
+       std::string(1'024, 'W')},
+      {"a name one byte past it is none", inter_with(2, one_id, font_builder::shared_names({{256, 1, text(1'025)}})),
+       2, ""},
+      {"64 axes naming one ID of 5,000 records",
+       inter_with(64, one_id, font_builder::shared_names({{256, 5'000, text(1'000)}})), 64, std::string(1'000, 'W')},
+      {"65,535 axes named by 65,535 records of 64 KiB",
+       inter_with(65'535, own_id, font_builder::shared_names({{256, 65'535, text(32'767)}})), 0, ""},
+  };
+  for (const auto& c : cases) {
+    const auto axes = read_axes(span_of(c.font), 0);
+    ASSERT_EQ(axes.size(), c.axes) << c.what;
+    if (!axes.empty()) {
+      EXPECT_EQ(axes.front().name, c.first_name) << c.what;
+    }
+  }
 }
 
 }  // namespace axes_test

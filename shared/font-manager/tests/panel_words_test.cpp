@@ -174,6 +174,8 @@ const std::vector<Plain>& plain_words() {
        [](const Sets& s) { return shown(s.browse->clear_search); }},
       {"fontsBrowse.indexesUnreadable", "The font indexes can't be read: {error}",
        [](const Sets& s) { return shown(s.browse->indexes_unreadable); }},
+      {"fontsBrowse.readingIndexes", "Reading the font indexes…",
+       [](const Sets& s) { return shown(s.browse->reading_indexes); }},
       {"fontsBrowse.sourceError", "{source}: {error}", [](const Sets& s) { return shown(s.browse->source_error); }},
       {"fontsBrowse.tryAgain", "Try again", [](const Sets& s) { return shown(s.browse->try_again); }},
       {"fontsBrowse.looking", "Looking for installed fonts…", [](const Sets& s) { return shown(s.browse->looking); }},

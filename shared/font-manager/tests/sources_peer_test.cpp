@@ -56,11 +56,12 @@ class SourcesPeer : public ::testing::Test, public panel_frames::Frames {
     frames();
   }
 
-  // Frames until the fetch the view started has ended, as the window would draw them.
-  bool fetched() {
+  // Frames until the view's background work has ended, as the window would draw them: the fetch it
+  // started, or the reading of the cached indexes an add or a removal asked for.
+  bool ended(const std::optional<app::SourcesChannel::Receiver>& work) {
     for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
       frame();
-      if (!panel_->sources_fetch) {
+      if (!work) {
         frames(2);
         return true;
       }
@@ -68,6 +69,8 @@ class SourcesPeer : public ::testing::Test, public panel_frames::Frames {
     }
     return false;
   }
+  bool fetched() { return ended(panel_->sources_fetch); }
+  bool reread() { return ended(panel_->index_read); }
 
   void type_address(const std::string& text) {
     panel_->source_address = text;
@@ -124,6 +127,7 @@ TEST_F(SourcesPeer, AnAddedAddressIsStoredTrimmedFetchedAndListedUntilRemoved) {
 
   click(Role::Button, "Remove");
   EXPECT_TRUE(suite_.store->user_sources().empty());
+  ASSERT_TRUE(reread());
   EXPECT_FALSE(shows("Open Shelf"));
   EXPECT_FALSE(shows(address));
 }
@@ -150,6 +154,7 @@ TEST_F(SourcesPeer, WithDownloadsOffAnAddedSourceWaits) {
   type_address(address);
   click(Role::Button, "Add");
   EXPECT_FALSE(panel_->sources_fetch);
+  ASSERT_TRUE(reread());
   EXPECT_TRUE(shows("Added. It downloads once downloads are allowed."));
   EXPECT_TRUE(disabled("Update sources"));
   EXPECT_EQ(after("Remove", 3), (std::vector<std::string>{"Not curated", address, "not downloaded yet"}));

@@ -30,7 +30,6 @@ class SourcesStore final : public store::NoStore {
   bool full = false;
   mutable std::vector<tovrin_font_store::UserSource> list;
   mutable std::vector<std::string> added, removed;
-  mutable int indexes_read = 0;
 
   bool downloads_allowed() const override { return allowed; }
   std::vector<tovrin_font_store::UserSource> user_sources() const override { return list; }
@@ -48,10 +47,7 @@ class SourcesStore final : public store::NoStore {
     return {};
   }
   tovrin_font_store::index::Index index;
-  store::Result<tovrin_font_store::index::Index> indexes() const override {
-    ++indexes_read;
-    return index;
-  }
+  store::Result<tovrin_font_store::index::Index> indexes() const override { return index; }
 };
 
 struct Panel {
@@ -89,17 +85,17 @@ TEST(FontSources, AddingAnAddress) {
     std::string field;
     Status status;
     bool fetching;
-    int indexes_read;
+    bool reads_index;  // the cached indexes again, off the UI thread
   } cases[] = {
       {"downloads off: stored trimmed, not fetched", "  " + address + " ", false, {}, false, false, "",
-       app::SourcesStatus{false, "Added. It downloads once downloads are allowed."}, false, 1},
-      {"downloads on: no notice, fetched", address, true, {}, false, false, "", std::nullopt, true, 1},
+       app::SourcesStatus{false, "Added. It downloads once downloads are allowed."}, false, true},
+      {"downloads on: no notice, fetched", address, true, {}, false, false, "", std::nullopt, true, true},
       {"refused by the store: its text, the address kept", "http://a.example/i.json", true, "only https addresses",
        false, false, "http://a.example/i.json",
-       app::SourcesStatus{true, "The source couldn't be added: only https addresses"}, false, 0},
+       app::SourcesStatus{true, "The source couldn't be added: only https addresses"}, false, false},
       {"a full list that answers success", address, true, {}, true, false, address,
-       app::SourcesStatus{true, "The source couldn't be added: there are already 64 font sources"}, false, 0},
-      {"a duplicate still counts as added", address, true, {}, true, true, "", std::nullopt, true, 1},
+       app::SourcesStatus{true, "The source couldn't be added: there are already 64 font sources"}, false, false},
+      {"a duplicate still counts as added", address, true, {}, true, true, "", std::nullopt, true, true},
   };
   for (const auto& c : cases) {
     Panel p;
@@ -114,7 +110,7 @@ TEST(FontSources, AddingAnAddress) {
     EXPECT_EQ(p.panel.source_address, c.field) << c.name;
     EXPECT_EQ(p.panel.sources_status, c.status) << c.name;
     EXPECT_EQ(p.panel.sources_fetch.has_value(), c.fetching) << c.name;
-    EXPECT_EQ(p.store->indexes_read, c.indexes_read) << c.name;
+    EXPECT_EQ(p.panel.index_read.has_value(), c.reads_index) << c.name;
   }
 
   // An address of white space asks the store nothing.
@@ -132,12 +128,13 @@ TEST(FontSources, RemovingAndUpdating) {
   p.ask({.remove = "https://a.example/i.json"});
   EXPECT_TRUE(p.store->list.empty());
   EXPECT_FALSE(p.panel.sources_status);
-  EXPECT_EQ(p.store->indexes_read, 1);
+  EXPECT_TRUE(p.panel.index_read);
 
+  p.panel.index_read.reset();
   p.store->refuse = "the store is locked";
   p.ask({.remove = "https://b.example/i.json"});
   EXPECT_EQ(p.panel.sources_status, (app::SourcesStatus{true, "The source couldn't be removed: the store is locked"}));
-  EXPECT_EQ(p.store->indexes_read, 1);
+  EXPECT_FALSE(p.panel.index_read);
 
   // Update, add and remove in one frame run in that order; an update with downloads off fetches nothing.
   Panel all;
@@ -211,7 +208,7 @@ TEST(FontSourcesView, ListsTheSourcesWithTheirStateAndProblems) {
                                "https://gone.example/fonts/index.json", "HTTP 404"});
   v.click(Role::Button, "Remove", 1);
   EXPECT_EQ(v.store->removed, std::vector<std::string>{"https://new.example/fonts/index.json"});
-  EXPECT_EQ(v.store->indexes_read, 1);
+  EXPECT_EQ(v.jobs->names(), std::vector<std::string>{"font-indexes"});
 }
 
 TEST(FontSourcesView, AddAndUpdateFollowTheAddressAndTheDownloadSetting) {
@@ -259,7 +256,8 @@ TEST(FontSourcesView, AddAndUpdateFollowTheAddressAndTheDownloadSetting) {
   EXPECT_EQ(disabled("Update sources"), false);
   v.click(Role::Button, "Update sources");
   EXPECT_TRUE(v.panel.sources_fetch);
-  EXPECT_EQ(v.jobs->names(), std::vector<std::string>{"font-sources"});
+  // The add read the cached indexes again.
+  EXPECT_EQ(v.jobs->names(), (std::vector<std::string>{"font-indexes", "font-sources"}));
   EXPECT_FALSE(v.find(Role::Button, "Update sources"));
   EXPECT_TRUE(v.shows("Downloading the sources\u2026"));
 }

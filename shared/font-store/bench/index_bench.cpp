@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <string>
 
@@ -54,6 +55,24 @@ void BM_ParseLargeDocument(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
+
+// A user index of one family and an ignored member of 16 million numbers: the member is read past,
+// never built. "peak_heap_mib" is the heap's peak above its start.
+void BM_UserIndexWithSixteenMillionIgnoredNumbers(benchmark::State& state) {
+  std::string text = synthetic_document(1, "user/src");
+  text.pop_back();
+  text += ",\"padding\":[0";
+  for (int i = 1; i < 16'000'000; ++i) text += ",0";
+  text += "]}";
+  state.counters["bytes"] = static_cast<double>(text.size());
+  {
+    const tovrin_test_support::allocations::PeakHeap peak(state);
+    for (auto _ : state)
+      if (!index::Index::from_user_bytes(text, "https://fonts.example/index.json"))
+        state.SkipWithError("the index did not read");
+  }
+}
+BENCHMARK(BM_UserIndexWithSixteenMillionIgnoredNumbers)->Unit(benchmark::kMillisecond);
 
 void BM_MergeBuiltinWithThreeUserSources(benchmark::State& state) {
   std::vector<index::Index> users;

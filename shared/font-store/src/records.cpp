@@ -2,6 +2,8 @@
 #include "tovrin_font_store/index.hpp"
 #include "tovrin_font_store/source.hpp"
 
+#include <tovrin_json/json.hpp>
+
 #include <limits>
 
 namespace tovrin_font_store {
@@ -169,6 +171,22 @@ std::expected<index::Family, std::string> source::decode_family(Json& v) {
   if (!family) return std::unexpected(decode::missing("family"));
   if (!files) return std::unexpected(decode::missing("files"));
   return f;
+}
+
+const tovrin_json::Shape& source::family_shape() {
+  using tovrin_json::Shape;
+  static const Shape shape = [] {
+    const Shape license = Shape::members({"path", "size", "sha256", "repo", "ref"});
+    const Shape file = Shape::members({"path", "size", "sha256", "style", "weight", "width", "postscript",
+                                       "list_instance", "sample_script", "sample_text", "repo", "ref"},
+                                      {{"axes", Shape::members({"tag", "min", "max"})},
+                                       {"instances", Shape::members({"name", "coordinates"})}});
+    return Shape::members({"family", "source", "designer", "categories", "subsets", "languages", "scripts", "license",
+                           "license_path", "tags", "sample_script", "copyright", "reserved_names", "upstream", "repo",
+                           "ref"},
+                          {{"license_file", license}, {"notice_file", license}, {"files", file}});
+  }();
+  return shape;
 }
 
 bool index::FontFile::is_italic() const {

@@ -4,6 +4,7 @@
 #include "store_files.hpp"
 
 #include <tovrin_json/json.hpp>
+#include <tovrin_log/log.hpp>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,9 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* SETTINGS_FILE = "settings.json";
+constexpr const char* DAMAGED_SETTINGS_FILE = "settings.json.bad";
+
+const tovrin_log::Logger SETTINGS_LOG{"tovrin_font_store::settings"};
 
 bool read_user_source(const Json& v, UserSource& out) {
   if (!v.is_object()) return false;
@@ -156,6 +160,16 @@ Result<> FontStore::change_settings(const std::function<void(Settings&)>& change
   auto held = lock();
   if (!held) return std::unexpected(std::move(held.error()));
   Settings s = settings();
+  if (s.unreadable) {
+    // The rewrite keeps only the defaults and this one change: what the user had is kept aside
+    // first, and without a copy nothing is written.
+    const fs::path damaged = root / SETTINGS_FILE, aside = root / DAMAGED_SETTINGS_FILE;
+    std::error_code ec;
+    fs::copy_file(damaged, aside, fs::copy_options::overwrite_existing, ec);
+    if (ec) return std::unexpected(Error::os(fmt::format("keeping a copy of the unreadable {}", SETTINGS_FILE), ec.value()));
+    SETTINGS_LOG.warn("{} couldn't be read: a copy was kept as {} before it was written anew", damaged.string(),
+                      aside.string());
+  }
   change(s);
   return write_settings(s);
 }

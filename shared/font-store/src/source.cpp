@@ -211,6 +211,18 @@ std::expected<Raw, std::string> decode_raw(Json& v) {
   return r;
 }
 
+const tovrin_json::Shape& document_shape() {
+  using tovrin_json::Shape;
+  static const Shape shape =
+      Shape::members({"version", "source", "commit", "base_url", "fallback_base_url", "repo", "ref"},
+                     {{"source_info", Shape::members({"id", "name", "homepage", "curated", "file_urls"})},
+                      {"languages", Shape::members({"id", "name", "autonym", "script", "population", "historical"})},
+                      {"scripts", Shape::members({"id", "name"})},
+                      {"samples", Shape::each(Shape::members({"text", "method", "language"}))},
+                      {"families", family_shape()}});
+  return shape;
+}
+
 // ---- the small rules ----
 
 IndexError invalid(std::string_view text) { return IndexError::invalid(std::string(text)); }
@@ -536,7 +548,8 @@ std::expected<void, IndexError> check_family(index::Family& f, const DocContext&
 
 std::expected<index::Index, IndexError> parse(std::string_view bytes, const std::optional<std::string>& address) {
   if (bytes.size() > index::MAX_INDEX_BYTES) return std::unexpected(IndexError::too_large(index::MAX_INDEX_BYTES));
-  auto tree = tovrin_json::parse(bytes, {.allow_duplicate_members = true, .max_depth = 128});
+  // Members no decoder reads are never built, whatever they hold.
+  auto tree = tovrin_json::parse(bytes, {.allow_duplicate_members = true, .max_depth = 128, .shape = &document_shape()});
   if (!tree) return std::unexpected(IndexError::read(tree.error().to_string()));
   if (!tree->is_object() || !tree->contains("version") || !(*tree)["version"].is_string())
     return std::unexpected(IndexError::version("(none)"));

@@ -2,6 +2,7 @@
 
 #include "fixtures.hpp"
 
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,34 @@ TEST_F(Settings_, DamagedFilesTurnDownloadsOffUntilRewritten) {
   EXPECT_EQ(read_file(dir / "settings.json"),
             "{\n  \"network\": \"on\",\n  \"user_sources\": [],\n  \"preview_service\": null,\n  \"previews\": true,\n"
             "  \"tovrin_apps_only\": false\n}");
+}
+
+TEST_F(Settings_, AnUnreadableFileIsCopiedAsideBeforeItsFirstRewrite) {
+  const std::string damaged = R"({"user_sources": [{"url": "https://fonts.example/i.json", "added_at": 5}],)"
+                              R"( "preview_service": "https://previews.example", "network": "maybe"})";
+  dir.write("settings.json", damaged);
+  {
+    tovrin_test_support::LogCapture log(tovrin_log::Level::Warn);
+    ASSERT_TRUE(store.enable_network());
+    EXPECT_EQ(log.messages(), std::vector<std::string>{(dir / "settings.json").string() +
+                                                       " couldn't be read: a copy was kept as " +
+                                                       (dir / "settings.json.bad").string() + " before it was written anew"});
+  }
+  EXPECT_EQ(read_file(dir / "settings.json.bad"), damaged);
+  EXPECT_TRUE(store.network());
+  // The rewritten file reads: later changes keep the copy as it was.
+  ASSERT_TRUE(store.set_previews_enabled(false));
+  EXPECT_EQ(read_file(dir / "settings.json.bad"), damaged);
+
+  // Without a copy nothing is written: the damaged file stays as it was.
+  dir.write("settings.json", "not json");
+  fs::remove(dir / "settings.json.bad");
+  fs::create_directories(dir / "settings.json.bad/inside");
+  const auto refused = store.set_previews_enabled(true);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message().find("keeping a copy of the unreadable settings.json"), std::string::npos)
+      << refused.error().message();
+  EXPECT_EQ(read_file(dir / "settings.json"), "not json");
 }
 
 TEST_F(Settings_, ReadingTheArrayFormAndIgnoringUnknownKeys) {

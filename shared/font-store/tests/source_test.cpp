@@ -3,6 +3,7 @@
 #include "tovrin_font_store/verify.hpp"
 
 #include <gtest/gtest.h>
+#include <tovrin_json/json.hpp>
 
 #include <functional>
 
@@ -45,6 +46,58 @@ TEST(IndexDocument, ReadsAValidDocumentIntoOneSource) {
   EXPECT_EQ(r->families[0].source, "acme/fonts");
   EXPECT_EQ(r->families[0].dir, "acme-fonts/alpha-sans");
   EXPECT_TRUE(r->families[0].mirrored);
+}
+
+// A document holding every member the decoders read, each beside one they don't: read to the
+// document's shape it decodes as it does read whole, and the members no decoder reads are not built.
+TEST(IndexDocument, TheDocumentShapeNamesEveryMemberTheDecodersRead) {
+  const Doc license = {{"path", "LICENSE"}, {"size", 5}, {"sha256", fixtures::SHA_B}, {"repo", "a/b"}, {"ref", "main"},
+                       {"unknown", {1, 2}}};
+  Doc file = fixtures::font_file("fonts/Alpha[wght].ttf");
+  file.update({{"style", "Regular"}, {"width", 87.5}, {"list_instance", 0}, {"sample_script", "Latn"},
+               {"sample_text", "Hi"}, {"repo", "a/b"}, {"ref", "main"}, {"unknown", {{"x", 1}}},
+               {"axes", {{{"tag", "wght"}, {"min", 100}, {"max", 900}, {"unknown", 0}}}},
+               {"instances", {{{"name", "Bold"}, {"coordinates", {{"wght", 700}}}, {"unknown", 0}}}}});
+  Doc family = fixtures::family("Alpha Sans", "fonts/Alpha[wght].ttf");
+  family["files"] = {file};
+  family.update({{"source", "acme/fonts"}, {"designer", "D"}, {"categories", {"SANS_SERIF"}}, {"subsets", {"latin"}},
+                 {"scripts", {"Latn"}}, {"license_path", "OFL.txt"}, {"license_file", license},
+                 {"notice_file", license}, {"tags", {"t"}}, {"sample_script", "Latn"}, {"copyright", "C"},
+                 {"reserved_names", {"R"}}, {"upstream", "https://up.example"}, {"repo", "a/b"}, {"ref", "main"},
+                 {"unknown", {{"deep", {1, 2, 3}}}}});
+  Doc doc = fixtures::document();
+  doc["families"] = {family};
+  doc.update({{"base_url", "https://base.example/"}, {"fallback_base_url", "https://fallback.example/"},
+              {"repo", "a/b"}, {"ref", "main"}, {"unknown", {1, {2, {3}}}}});
+  doc["source_info"].update({{"homepage", "https://home.example"}, {"unknown", 1}});
+  doc["languages"][0].update({{"autonym", "English"}, {"population", 5}, {"historical", true}, {"unknown", 1}});
+  doc["scripts"][0]["unknown"] = 1;
+  doc["samples"]["Latn"].update({{"method", "m"}, {"language", "en_Latn"}, {"unknown", 1}});
+
+  const std::string text = doc.dump();
+  auto whole = tovrin_json::parse(text);
+  auto shaped = tovrin_json::parse(text, {.shape = &source::document_shape()});
+  ASSERT_TRUE(whole && shaped);
+  EXPECT_EQ(shaped->dump().find("unknown"), std::string::npos) << shaped->dump();
+  auto a = source::decode_raw(*whole);
+  auto b = source::decode_raw(*shaped);
+  ASSERT_TRUE(a && b) << (a ? b.error() : a.error());
+  EXPECT_EQ(a->families, b->families);
+  EXPECT_EQ(a->languages, b->languages);
+  EXPECT_EQ(a->scripts, b->scripts);
+  EXPECT_EQ(a->samples, b->samples);
+  EXPECT_EQ(std::tie(a->version, a->source, a->commit, a->base_url, a->fallback_base_url, a->repo, a->ref),
+            std::tie(b->version, b->source, b->commit, b->base_url, b->fallback_base_url, b->repo, b->ref));
+  ASSERT_TRUE(a->source_info && b->source_info);
+  EXPECT_EQ(std::tie(a->source_info->id, a->source_info->name, a->source_info->homepage, a->source_info->curated,
+                     a->source_info->file_urls),
+            std::tie(b->source_info->id, b->source_info->name, b->source_info->homepage, b->source_info->curated,
+                     b->source_info->file_urls));
+  // Every field above was given a value, so a member missing from the shape shows as a difference.
+  EXPECT_EQ(b->families.at(0).files.at(0).instances.at(0).coordinates.at("wght"), 700.0F);
+  EXPECT_TRUE(b->families.at(0).notice_file);
+  // And the document reads.
+  EXPECT_TRUE(source::parse(text, std::nullopt)) << source::parse(text, std::nullopt).error().message();
 }
 
 TEST(IndexDocument, UserDocumentKeyAndIdentity) {

@@ -58,34 +58,57 @@ class Builder {
 
   bool start_object(std::size_t) {
     if (!enter()) return false;
+    if (passing()) return true;
+    const Shape* shape = shape_here();
     opened();
     stack_.push_back(place(Json(Json::value_t::object)));
+    shapes_.push_back(shape);
     if (!options_.allow_duplicate_members) keys_.emplace_back();
     return true;
   }
   bool key(string_t& k) {
+    if (passed_ > 0) return true;
     if (!options_.allow_duplicate_members && !keys_.back().insert(k).second) {
       fail(ErrorKind::DuplicateMember, fmt::format("duplicate member \"{}\"", k));
       return false;
+    }
+    const Shape* shape = shapes_.back();
+    member_shape_ = shape ? shape->member(k) : nullptr;
+    if (shape && !member_shape_) {
+      pass_next_ = true;
+      return true;
     }
     member_ = &(*stack_.back())[k];
     return true;
   }
   bool end_object() {
+    if (passed_ > 0) {
+      --passed_;
+      return true;
+    }
     closed();
     stack_.pop_back();
+    shapes_.pop_back();
     if (!options_.allow_duplicate_members) keys_.pop_back();
     return true;
   }
   bool start_array(std::size_t) {
     if (!enter()) return false;
+    if (passing()) return true;
+    const Shape* shape = shape_here();
     opened();
     stack_.push_back(place(Json(Json::value_t::array)));
+    shapes_.push_back(shape);
     return true;
   }
   bool end_array() {
+    if (passed_ > 0) {
+      --passed_;
+      return true;
+    }
     closed();
     stack_.pop_back();
+    shapes_.pop_back();
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
@@ -101,7 +124,7 @@ class Builder {
 
  private:
   bool enter() {
-    if (stack_.size() >= options_.max_depth) {
+    if (stack_.size() + passed_ >= options_.max_depth) {
       fail(ErrorKind::TooDeep, fmt::format("nesting deeper than {} levels", options_.max_depth));
       return false;
     }
@@ -109,9 +132,21 @@ class Builder {
   }
   template <class V>
   bool value(V&& v) {
+    if (passed_ > 0 || std::exchange(pass_next_, false)) return true;
     if (spans_) spans_->push_back(Span{read(), read()});
     place(Json(std::forward<V>(v)));
     return true;
+  }
+  // Whether the container now opening is read past; inside one, every container is.
+  bool passing() {
+    if (passed_ == 0 && !std::exchange(pass_next_, false)) return false;
+    ++passed_;
+    return true;
+  }
+  // The shape of the value now starting: the document's, its array's, or its member's.
+  const Shape* shape_here() const {
+    if (stack_.empty()) return options_.shape;
+    return stack_.back()->is_array() ? shapes_.back() : member_shape_;
   }
   std::size_t read() const { return static_cast<std::size_t>(*seen_ - text_.data()); }
   void opened() {
@@ -152,8 +187,12 @@ class Builder {
   std::vector<Span>* spans_;
   std::vector<std::size_t> open_;  // the spans of the containers still open
   std::vector<Json*> stack_;
+  std::vector<const Shape*> shapes_;  // of each container in `stack_`
   std::vector<std::unordered_set<std::string>> keys_;
   Json* member_ = nullptr;
+  const Shape* member_shape_ = nullptr;
+  bool pass_next_ = false;   // the next value is a member not built
+  std::size_t passed_ = 0;   // containers open inside one not built
 };
 
 template <class Json>
@@ -204,6 +243,7 @@ std::expected<Located<nlohmann::ordered_json>, ParseError> parse_ordered_located
   // A member given twice would leave one value for two places.
   Options strict = options;
   strict.allow_duplicate_members = false;
+  strict.shape = nullptr;
   const char* seen = text.data();
   std::vector<Span> spans;
   Builder<Json> builder(text, strict, &seen, &spans);
@@ -221,6 +261,23 @@ std::expected<Located<nlohmann::ordered_json>, ParseError> parse_ordered_located
     for (const auto& child : located.doc) index_spans(child, spans, index, located.inner);
   }
   return located;
+}
+
+Shape Shape::members(std::initializer_list<std::string_view> plain, std::vector<std::pair<std::string, Shape>> shaped) {
+  for (const std::string_view name : plain) shaped.emplace_back(std::string(name), whole());
+  return Shape(Kind::Members, std::move(shaped));
+}
+
+const Shape* Shape::member(std::string_view name) const {
+  switch (kind_) {
+    case Kind::Whole: return this;
+    case Kind::Each: return &inner_.front().second;
+    case Kind::Members:
+      for (const auto& [known, shape] : inner_)
+        if (known == name) return &shape;
+      return nullptr;
+  }
+  return nullptr;
 }
 
 std::string ParseError::to_string() const { return fmt::format("{} at line {} column {}", message, line, column); }

@@ -104,4 +104,52 @@ TEST(StrictJson, LocatedValuesKeepTheirPlaces) {
   EXPECT_EQ(twice.error().kind, ErrorKind::DuplicateMember);
 }
 
+// A reader's shape builds what it names and reads the rest past, still refusing bad syntax and
+// nesting there.
+TEST(StrictJson, AShapeBuildsOnlyTheMembersItNames) {
+  using tovrin_json::Shape;
+  const Shape item = Shape::members({"id"}, {{"parts", Shape::members({"n"})}});
+  const Shape shape = Shape::members({"version"}, {{"items", item}, {"by_name", Shape::each(Shape::members({"x"}))}});
+  const std::string text = R"({"version": "1", "ignored": [1, [2, {"deep": [3]}], {"k": {"k": 1}}],
+      "items": [{"id": 1, "extra": {"a": [1, 2]}, "parts": [{"n": 2, "m": 3}]}, {"id": 2}],
+      "by_name": {"one": {"x": 1, "y": 2}, "two": {"x": 3}}, "last": null})";
+  for (const bool duplicates : {false, true}) {
+    auto r = tovrin_json::parse(text, {.allow_duplicate_members = duplicates, .shape = &shape});
+    ASSERT_TRUE(r) << r.error().to_string();
+    EXPECT_EQ(r->dump(), R"({"by_name":{"one":{"x":1},"two":{"x":3}},"items":[{"id":1,"parts":[{"n":2}]},{"id":2}],)"
+                         R"("version":"1"})");
+    auto ordered = tovrin_json::parse_ordered(text, {.allow_duplicate_members = duplicates, .shape = &shape});
+    ASSERT_TRUE(ordered);
+    EXPECT_EQ(ordered->dump(), R"({"version":"1","items":[{"id":1,"parts":[{"n":2}]},{"id":2}],)"
+                               R"("by_name":{"one":{"x":1},"two":{"x":3}}})");
+  }
+  // A member passed over builds nothing, however many values it holds.
+  std::string numbers = "0";
+  for (int i = 1; i < 100'000; ++i) numbers += ",0";
+  auto wide = tovrin_json::parse(R"({"ignored": [)" + numbers + R"(], "version": "2"})", {.shape = &shape});
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->dump(), R"({"version":"2"})");
+
+  const struct {
+    const char* text;
+    ErrorKind kind;
+  } refused[] = {
+      {R"({"ignored": [1, 2,]})", ErrorKind::Syntax},
+      {R"({"ignored": {"a" 1}})", ErrorKind::Syntax},
+      {R"({"version": 1, "version": 2})", ErrorKind::DuplicateMember},
+      {R"({"ignored": 1, "ignored": 2})", ErrorKind::DuplicateMember},
+  };
+  for (const auto& c : refused) {
+    auto r = tovrin_json::parse(c.text, {.shape = &shape});
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error().kind, c.kind) << c.text;
+  }
+  std::string deep = R"({"ignored": )" + std::string(200, '[') + std::string(200, ']') + "}";
+  auto too_deep = tovrin_json::parse(deep, {.shape = &shape});
+  ASSERT_FALSE(too_deep);
+  EXPECT_EQ(too_deep.error().kind, ErrorKind::TooDeep);
+  // Inside a value passed over, members given twice are not looked for.
+  EXPECT_TRUE(tovrin_json::parse(R"({"ignored": {"a": 1, "a": 2}})", {.shape = &shape}));
+}
+
 }  // namespace json_test

@@ -1,6 +1,7 @@
 #include "tovrin_test_support/allocations.hpp"
 
 #include <backtrace.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,8 @@
 namespace {
 
 std::atomic<long> allocations_made{0};
+std::atomic<unsigned long> bytes_held{0};
+std::atomic<unsigned long> bytes_peak{0};
 
 // Stack recording: a fixed table filled without allocating, so recording never recurses.
 constexpr int MAX_DEPTH = 48;
@@ -72,21 +75,38 @@ int print_frame(void* data, std::uintptr_t, const char* file, int line, const ch
   return 0;
 }
 
+void hold(void* p) noexcept {
+  if (p == nullptr) return;
+  const unsigned long size = malloc_usable_size(p);
+  const unsigned long now = bytes_held.fetch_add(size, std::memory_order_relaxed) + size;
+  for (unsigned long seen = bytes_peak.load(std::memory_order_relaxed);
+       now > seen && !bytes_peak.compare_exchange_weak(seen, now, std::memory_order_relaxed);) {
+  }
+}
+
 // Out of line, so that the compiler does not pair the replaced new with free.
-[[gnu::noinline]] void release_counted(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void release_counted(void* p) noexcept {
+  if (p != nullptr) bytes_held.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+  std::free(p);
+}
 
 }  // namespace
 
 void* operator new(std::size_t size) {
   count_one();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    hold(p);
+    return p;
+  }
   throw std::bad_alloc();
 }
 // The standard library's temporary buffers ask for nothrow memory: left to the sanitizer's own
 // form, it would be handed back to the free above and reported as a mismatch.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   count_one();
-  return std::malloc(size == 0 ? 1 : size);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  hold(p);
+  return p;
 }
 void operator delete(void* p) noexcept { release_counted(p); }
 void operator delete(void* p, std::size_t) noexcept { release_counted(p); }
@@ -94,6 +114,12 @@ void operator delete(void* p, std::size_t) noexcept { release_counted(p); }
 namespace tovrin_test_support::allocations {
 
 long count() noexcept { return allocations_made.load(std::memory_order_relaxed); }
+
+PeakHeap::PeakHeap(benchmark::State& state) : state_(state), start_(bytes_held.load()) { bytes_peak.store(start_); }
+
+PeakHeap::~PeakHeap() {
+  state_.counters["peak_heap_mib"] = static_cast<double>(bytes_peak.load() - start_) / (1024.0 * 1024.0);
+}
 
 bool stacks_asked() noexcept { return std::getenv("TOVRIN_ALLOCATION_STACKS") != nullptr; }
 

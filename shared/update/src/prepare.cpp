@@ -158,10 +158,6 @@ std::expected<const release::Asset*, Error> choose(const app::App& app, const In
   }
   if (auto linked = install::check_download_link(app, release, *asset); !linked)
     return fail(ErrorKind::Link, std::move(linked.error().text));
-  // A download without a listed size would be bounded only by the 16 GiB cap.
-  if (asset->size == 0)
-    return fail(ErrorKind::NoSize,
-                fmt::format("the release lists no size for {}, so it wasn't downloaded", asset->name));
   return asset;
 }
 

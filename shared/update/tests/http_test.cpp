@@ -316,6 +316,10 @@ TEST(Download, FatalAnswers) {
       return true;
     });
   });
+  server.server().Get("/past-the-cap", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(UNLISTED_SIZE_CAP + 1, "application/octet-stream",
+                             [](size_t, size_t, httplib::DataSink& sink) { return sink.write("x", 1); });
+  });
   server.server().Get("/to-http", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(plain.url("/x"));
   });
@@ -335,12 +339,21 @@ TEST(Download, FatalAnswers) {
   EXPECT_EQ(fail("/IDENTITY", 999), Error(ErrorKind::Failed, "the server offered 1000 bytes, but the release lists 999"));
   EXPECT_EQ(fail("/overrun", 1000),
             Error(ErrorKind::TooLarge, "the server sent more than the permitted size of 1000 bytes"));
+  // Without a listed size the answer's length bounds the download: an answer stating none, or
+  // one past the cap, is refused at its head.
+  EXPECT_EQ(fail("/overrun", 0), Error(ErrorKind::Failed, std::string(NO_STATED_LENGTH)));
+  EXPECT_EQ(fail("/past-the-cap", 0),
+            Error(ErrorKind::TooLarge, fmt::format("the server offered {} bytes, more than the {} a download may take "
+                                                   "when the release lists no size",
+                                                   UNLISTED_SIZE_CAP + 1, UNLISTED_SIZE_CAP)));
+  EXPECT_FALSE(fs::exists(part_path(dir / "overrun", 0)));
+  EXPECT_FALSE(fs::exists(part_path(dir / "past-the-cap", 0)));
   EXPECT_EQ(fail("/to-http", 1000),
             Error(ErrorKind::PlainHttp,
                   fmt::format("the download led to plain HTTP at 127.0.0.1:{}, so it wasn't fetched", plain.port())));
   EXPECT_THAT(log.messages(), testing::Contains(fmt::format("download of {} failed: the file is no longer on the release page",
                                                             server.url("/gone"))));
-  for (const char* name : {"gzip", "gone", "missing", "IDENTITY", "overrun", "to-http"})
+  for (const char* name : {"gzip", "gone", "missing", "IDENTITY", "overrun", "past-the-cap", "to-http"})
     EXPECT_FALSE(fs::exists(dir / name)) << name;
   // The overrun's part file never holds more than was permitted; it is kept for a later resume.
   EXPECT_LE(fs::file_size(part_path(dir / "overrun", 1000)), 1000u);

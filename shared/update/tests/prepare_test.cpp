@@ -34,6 +34,7 @@ std::string sha256_of(const fs::path& p) { return *http::sha256_file(p); }
 struct Release {
   update_test::TestServer server{true};
   std::map<std::string, std::string> files;  // path below /tovrin/palevo-launcher/releases/download/
+  bool state_length = true;                   // else the answers are chunked, with no length
   Release() {
     server.server().Get(R"(/tovrin/palevo-launcher/releases/download/(.+))",
                         [this](const httplib::Request& req, httplib::Response& res) {
@@ -43,7 +44,16 @@ struct Release {
                             res.status = 404;
                             return;
                           }
-                          res.set_content(it->second, "application/octet-stream");
+                          if (state_length) {
+                            res.set_content(it->second, "application/octet-stream");
+                            return;
+                          }
+                          res.set_chunked_content_provider("application/octet-stream",
+                                                           [body = it->second](size_t, httplib::DataSink& sink) {
+                                                             sink.write(body.data(), body.size());
+                                                             sink.done();
+                                                             return true;
+                                                           });
                         });
     server.start();
   }
@@ -144,18 +154,30 @@ struct Served {
   }
 };
 
-// A release that lists its asset without a size would be read up to the 16 GiB cap: it is refused
-// before any request, and neither a download record nor a file is left behind.
-TEST(PrepareUpdate, AnAssetWithoutAListedSizeIsNeverDownloaded) {
+// A release read from the release pages lists its asset without a size: the answer's stated length
+// bounds the download and the update goes through. An answer that states no length is refused, and
+// no file is left behind.
+TEST(PrepareUpdate, AnAssetWithoutAListedSizeTakesTheAnswersLength) {
   Served s;
   s.rel.assets[0].size = 0;
+  s.rel.assets[0].sha256 = sha256_of(s.tarball);
   Prepared p;
-  auto done = p.run(self_update::Standalone{p.dir.path() / "bin/palevo-launcher"}, s.rel, s.server.client());
+  p.dir.write("opt/bin/palevo-launcher", "old exe");
+  const auto exe = p.dir.path() / "opt/bin/palevo-launcher";
+  auto done = p.run(self_update::Standalone{exe}, s.rel, s.server.client(), "1.0.0");
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(read_file(exe), "new exe");
+
+  s.server.state_length = false;
+  Prepared unstated;
+  unstated.dir.write("opt/bin/palevo-launcher", "old exe");
+  const auto kept = unstated.dir.path() / "opt/bin/palevo-launcher";
+  done = unstated.run(self_update::Standalone{kept}, s.rel, s.server.client(), "1.0.0");
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().text, fmt::format("the release lists no size for {}, so it wasn't downloaded", TARBALL));
-  EXPECT_EQ(s.server.server.requests(), 0);
-  EXPECT_FALSE(fs::exists(p.paths.cache));
-  EXPECT_FALSE(fs::exists(p.paths.data / "self-update.txt"));
+  EXPECT_EQ(done.error().text, http::NO_STATED_LENGTH);
+  EXPECT_EQ(read_file(kept), "old exe");
+  EXPECT_FALSE(fs::exists(unstated.paths.cache / "downloads" / TARBALL));
+  EXPECT_FALSE(fs::exists(unstated.paths.data / "self-update-done.txt"));
 }
 
 TEST(PrepareUpdate, StandaloneUpdateReplacesAndSchedulesTheRestart) {

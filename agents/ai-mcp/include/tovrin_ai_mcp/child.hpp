@@ -9,6 +9,7 @@
 // blocks the caller.
 
 #include "tovrin_ai_agents/registry.hpp"
+#include "tovrin_ai_mcp/error.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -57,38 +58,38 @@ class Conn {
   Conn(const Conn&) = delete;
   Conn& operator=(const Conn&) = delete;
 
-  std::expected<Json, std::string> initialize();
-  std::expected<std::vector<Json>, std::string> list_tools();
-  std::expected<Json, std::string> call_tool(std::string_view name, Json arguments, std::chrono::nanoseconds timeout);
-  std::expected<Json, std::string> request(std::string_view method, Json params, std::chrono::nanoseconds timeout);
-  std::expected<void, std::string> notify(std::string_view method, Json params);
-  std::expected<void, std::string> send(const Json& message);
-  std::expected<bool, std::string> answer_app_request(const Json& message);
+  std::expected<Json, Error> initialize();
+  std::expected<std::vector<Json>, Error> list_tools();
+  std::expected<Json, Error> call_tool(std::string_view name, Json arguments, std::chrono::nanoseconds timeout);
+  std::expected<Json, Error> request(std::string_view method, Json params, std::chrono::nanoseconds timeout);
+  std::expected<void, Error> notify(std::string_view method, Json params);
+  std::expected<void, Error> send(const Json& message);
+  std::expected<bool, Error> answer_app_request(const Json& message);
   // Answers a request of the app's own: "ping" with an empty result, anything else as not supported.
-  std::expected<bool, std::string> answer(const Json& id, bool ping);
+  std::expected<bool, Error> answer(const Json& id, bool ping);
   bool take_tools_changed();
 
-  const std::optional<std::string>& broken() const { return broken_; }
+  const std::optional<Error>& broken() const { return broken_; }
   // The app's keeper (see process.hpp): the app ends with the connection, or as soon as it breaks.
   void set_process(pid_t keeper) { process_ = keeper; }
 
  private:
   struct Inbox;
   struct Outgoing;
-  std::expected<bool, std::string> answer_app(const Envelope& e);
-  std::expected<Json, std::string> fail(std::string why);
+  std::expected<bool, Error> answer_app(const Envelope& e);
+  std::expected<Json, Error> fail(Error why);
   // A request line up to its params, with the next id.
   std::string request_head(std::string_view method, std::uint64_t& id);
   // Sends one request line and waits for its answer.
-  std::expected<Json, std::string> exchange(std::uint64_t id, std::string_view method, std::string line,
-                                            std::chrono::nanoseconds timeout);
-  std::expected<void, std::string> send_line(std::string line);
+  std::expected<Json, Error> exchange(std::uint64_t id, std::string_view method, std::string line,
+                                      std::chrono::nanoseconds timeout);
+  std::expected<void, Error> send_line(std::string line);
   // Ends the app's process group and lets both threads go; the connection stays broken.
   void end_app();
 
   std::shared_ptr<Inbox> inbox_;
   std::shared_ptr<Outgoing> outgoing_;
-  std::optional<std::string> broken_;
+  std::optional<Error> broken_;
   std::optional<pid_t> process_;
   bool ended_ = false;
   std::uint64_t next_id_ = 1;
@@ -96,7 +97,7 @@ class Conn {
 };
 
 // Starts the app's MCP server and completes the handshake.
-std::expected<std::unique_ptr<Conn>, std::string> spawn(const tovrin_ai_agents::AppEntry& entry);
+std::expected<std::unique_ptr<Conn>, Error> spawn(const tovrin_ai_agents::AppEntry& entry);
 
 // Writes compact JSON with members in name order; invalid UTF-8 is replaced rather than refused.
 std::string encode(const Json& value);

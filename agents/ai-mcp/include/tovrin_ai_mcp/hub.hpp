@@ -22,7 +22,7 @@ namespace tovrin_ai_mcp::apps {
 
 using Json = nlohmann::json;
 using ToolList = std::shared_ptr<const std::vector<Json>>;
-using Connector = std::function<std::expected<std::unique_ptr<child::Conn>, std::string>(const tovrin_ai_agents::AppEntry&)>;
+using Connector = std::function<std::expected<std::unique_ptr<child::Conn>, Error>(const tovrin_ai_agents::AppEntry&)>;
 
 inline constexpr std::string_view TURNED_OFF =
     "AI agents are turned off for the Tovrin apps. Turn on Palevo Launcher \u203a Settings \u203a AI agents \u203a "
@@ -50,15 +50,15 @@ class Hub {
   static std::unique_ptr<Hub> with_connector(std::vector<tovrin_ai_agents::AppEntry> apps,
                                              std::vector<std::string> notes, Connector connector);
 
-  std::expected<std::size_t, std::string> index(std::string_view app) const;
-  std::expected<ToolList, std::string> tools(std::size_t index);
-  std::expected<void, std::string> check_switch();
+  std::expected<std::size_t, Error> index(std::string_view app) const;
+  std::expected<ToolList, Error> tools(std::size_t index);
+  std::expected<void, Error> check_switch();
   Json list_apps();
-  std::expected<Json, std::string> find_tools(std::string_view query, const std::optional<std::string>& app,
-                                              std::uint64_t limit);
-  std::expected<Json, std::string> describe_tool(std::string_view app, std::string_view tool);
-  std::expected<Json, std::string> call_tool(std::string_view app, std::string_view tool, Json arguments,
-                                             std::chrono::seconds timeout);
+  std::expected<Json, Error> find_tools(std::string_view query, const std::optional<std::string>& app,
+                                        std::uint64_t limit);
+  std::expected<Json, Error> describe_tool(std::string_view app, std::string_view tool);
+  std::expected<Json, Error> call_tool(std::string_view app, std::string_view tool, Json arguments,
+                                       std::chrono::seconds timeout);
   // Ends every app server at once and starts no more (the gateway is ending).
   void stop_apps();
 
@@ -69,7 +69,7 @@ class Hub {
   Hub(std::vector<tovrin_ai_agents::AppEntry> apps, std::vector<std::string> notes, Connector connector,
       std::function<bool()> on);
   // With `conn_mutex` held: refresh a changed list, replace a missing or broken connection, list the tools.
-  std::expected<ToolList, std::string> ready(std::size_t index);
+  std::expected<ToolList, Error> ready(std::size_t index);
   void after_release(Slot& slot);
   ToolList cached(Slot& slot);
   void clear_cache(Slot& slot);

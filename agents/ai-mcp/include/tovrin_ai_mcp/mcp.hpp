@@ -27,7 +27,7 @@ class McpState {
   // The reply as the line it is written as (without its line feed).
   std::optional<std::string> reply_line(Json request) const;
   Json tools_list() const;
-  std::expected<Json, std::string> tools_call(Json& request) const;
+  std::expected<Json, Error> tools_call(Json& request) const;
   // The gateway is ending: the app servers stop now rather than when their calls time out.
   void stop_apps() const;
 

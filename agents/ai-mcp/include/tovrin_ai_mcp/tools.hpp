@@ -17,8 +17,8 @@ using Json = nlohmann::json;
 Json definitions();
 // Nothing when the name is not one of the four tools.
 std::optional<Json> call(Hub& hub, std::string_view name, Json arguments);
-std::expected<Json, std::string> find(Hub& hub, const Json& arguments);
-std::expected<std::string, std::string> str_arg(const Json& arguments);
+std::expected<Json, Error> find(Hub& hub, const Json& arguments);
+std::expected<std::string, Error> str_arg(const Json& arguments);
 Json text_result(const Json& value);
 Json error_result(std::string_view message);
 

@@ -11,6 +11,7 @@ fields:
     unknown NAME PATH PLACE   an interactive node whose role is unknown
     entry NAME TEXT PLACEHOLDER   every entry: its name, its text through the Text interface and its
                               placeholder
+    dialog NAME PLACE         every showing dialog, by the name it is heard by
 
 PATH is the chain of names from the window down, PLACE its box in the window and its states. A node is interactive when it can take the
 focus, can be edited, offers an action, or has a role a person acts on. The walk is read again,
@@ -101,6 +102,8 @@ def walk(node, path, out):
             out.append("unknown\t%s\t%s\t%s\n" % (name, " > ".join(here), where(node)))
         elif not name.strip() and role not in NAMELESS:
             out.append("unnamed\t%s\t%s\t%s\n" % (role, " > ".join(here), where(node)))
+    if role == "dialog" and showing(node):
+        out.append("dialog\t%s\t%s\n" % (name, where(node)))
     if role in ("entry", "password text"):
         text = node.queryText()
         out.append("entry\t%s\t%s\t%s\n" % (name, text.getText(0, -1), placeholder(node)))

@@ -162,10 +162,10 @@ class InstallRoad : public program_fixture::Program {
     host_.repos[REPO].sums[TAG] = fmt::format("{}  {}\n", digest, IMAGE);
   }
 
-  // Lumetto 1.0.0 in the account's Applications folder.
-  void install_old() {
+  // Lumetto 1.0.0 in the account's Applications folder, in a home with a Trash folder or without.
+  void install_old(bool trash = true) {
     fs::create_directories(bundle() / "Contents/MacOS");
-    fs::create_directories(dir_ / "home/.Trash");
+    if (trash) fs::create_directories(dir_ / "home/.Trash");
     std::ofstream(bundle() / "Contents/Info.plist") << plist("1.0.0");
   }
 
@@ -179,7 +179,12 @@ class InstallRoad : public program_fixture::Program {
     return text.substr(from, text.find('<', from) - from);
   }
 
-  void shot(const std::string& name) { tool({"import", "-window", "root", (dir_ / (name + ".png")).string()}); }
+  // Kept in the build folder for a person to look at.
+  void shot(const std::string& name) {
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "install-road-screenshots";
+    fs::create_directories(folder);
+    tool({"import", "-window", "root", (folder / (name + ".png")).string()});
+  }
 
   // What the screen reader misses once a node named `wanted` shows.
   std::string walk(const std::string& wanted) {
@@ -190,12 +195,20 @@ class InstallRoad : public program_fixture::Program {
                             wanted});
     return fs::exists(out) ? tovrin_test_support::read_file(out) : "error\tno walk\n";
   }
-  // The findings of a walk that are faults: every line but the entries.
+  // The findings of a walk that are faults: every line but the entries and dialogs.
   static std::string faults(const std::string& walked) {
     std::istringstream in(walked);
     std::string out;
     for (std::string line; std::getline(in, line);)
-      if (!line.starts_with("entry\t")) out += line + "\n";
+      if (!line.starts_with("entry\t") && !line.starts_with("dialog\t")) out += line + "\n";
+    return out;
+  }
+  // The names of the dialogs a walk found showing.
+  static std::vector<std::string> dialogs(const std::string& walked) {
+    std::istringstream in(walked);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("dialog\t")) out.push_back(line.substr(7, line.find('\t', 7) - 7));
     return out;
   }
 
@@ -249,31 +262,37 @@ TEST_F(InstallRoad, EveryPageAndDialogNamesItsControls) {
   }
   auto& child = open_launcher();
   Controls controls(child, nudger());
+  // Not maximized, the window draws its own frame with its edge bands.
+  ASSERT_TRUE(controls.settled("Button:Maximize")) << controls.log();
+  std::string walked = walk("Postiva details");
+  EXPECT_EQ(faults(walked), "") << "the apps page in a window of its own size";
+
   // Maximized: every card's actions are clear of the footer.
-  const auto maximize = controls.settled("Button:Maximize");
-  ASSERT_TRUE(maximize) << controls.log();
-  ASSERT_TRUE(click(*maximize));
-  controls.drain(1s);
+  maximize(controls);
   shot("apps-page");
 
-  std::string walked = walk("Postiva details");
+  walked = walk("Postiva details");
   EXPECT_EQ(faults(walked), "") << "the apps page";
   EXPECT_NE(walked.find("entry\tSearch apps\t\t"), std::string::npos) << walked;
+  EXPECT_EQ(dialogs(walked), std::vector<std::string>{});
 
-  // A step: the control that opens the dialog, then the name that shows once it is drawn.
+  // A step: the control that opens the dialog, then the name that shows once it is drawn, and the
+  // name the dialog is heard by.
   const struct Step {
     std::vector<std::string> clicks;
     std::string shows;
     std::string entry;  // a field the dialog holds, as the walk writes it
     std::string close;
+    std::string dialog;
   } steps[] = {
-      {{"Install"}, "Use default", "entry\tInstall folder\t\t", "Button:Cancel"},
-      {{"Settings"}, "Done", "", "Button:Done"},
+      {{"Install"}, "Use default", "entry\tInstall folder\t\t", "Button:Cancel", "Nodric"},
+      {{"Settings"}, "Done", "", "Button:Done", "Settings"},
       {{"More actions for Lumetto", "Launch options…"}, "Flags added each time the app is opened",
-       "entry\tFlags added each time the app is opened\t\t--flag \"…\"\n", "Button:Cancel"},
-      {{"More actions for Lumetto", "Choose version"}, "Install version v1.1.0", "", "Button:Close"},
-      {{"More actions for Lumetto", "Release notes"}, "Open on GitHub", "", "Button:Close"},
-      {{"More actions for Lumetto", "Uninstall…"}, "Uninstall", "", "Button:Cancel"},
+       "entry\tFlags added each time the app is opened\t\t--flag \"…\"\n", "Button:Cancel", "Lumetto launch options"},
+      {{"More actions for Lumetto", "Choose version"}, "Install version v1.1.0", "", "Button:Close",
+       "Lumetto · Choose version"},
+      {{"More actions for Lumetto", "Release notes"}, "Open on GitHub", "", "Button:Close", "Lumetto 1.1.0"},
+      {{"More actions for Lumetto", "Uninstall…"}, "Uninstall", "", "Button:Cancel", "Uninstall Lumetto?"},
   };
   for (const auto& step : steps) {
     for (const auto& name : step.clicks) {
@@ -285,6 +304,7 @@ TEST_F(InstallRoad, EveryPageAndDialogNamesItsControls) {
     walked = walk(step.shows);
     shot("dialog-" + step.clicks.back());
     EXPECT_EQ(faults(walked), "") << step.clicks.back();
+    EXPECT_EQ(dialogs(walked), std::vector<std::string>{step.dialog}) << walked;
     if (!step.entry.empty()) {
       EXPECT_NE(walked.find(step.entry), std::string::npos) << walked;
     }
@@ -297,6 +317,38 @@ TEST_F(InstallRoad, EveryPageAndDialogNamesItsControls) {
     }
     controls.drain(1s);
   }
+  EXPECT_TRUE(quit_from_tray());
+  EXPECT_EQ(exit_code(child.wait()), 0);
+}
+
+// In a home that has never had a Trash folder, "Uninstall…" then "Uninstall" moves the app into a
+// new, owner-only Trash, and the card goes back to offering an install.
+TEST_F(InstallRoad, RemovingAnAppInAHomeWithoutATrash) {
+  publish();
+  install_old(false);
+  ASSERT_FALSE(fs::exists(dir_ / "home/.Trash"));
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  maximize(controls);
+  for (const char* name : {"More actions for Lumetto", "Uninstall…"}) {
+    const auto place = controls.settled(name, 30s);
+    ASSERT_TRUE(place) << name << "\n" << controls.log();
+    ASSERT_TRUE(click(*place)) << name;
+    controls.drain(800ms);
+  }
+  const auto confirm = controls.settled("Button:Uninstall", 10s);
+  ASSERT_TRUE(confirm) << controls.log();
+  shot("uninstall-dialog");
+  ASSERT_TRUE(click(*confirm));
+  const fs::path trashed = dir_ / "home/.Trash/Lumetto.app";
+  EXPECT_TRUE(eventually([&] {
+    controls.drain(200ms);
+    return fs::exists(trashed / "Contents/Info.plist");
+  }, 30s)) << controls.log();
+  shot("uninstalled");
+  EXPECT_FALSE(fs::exists(bundle()));
+  EXPECT_EQ(fs::status(dir_ / "home/.Trash").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(controls.log().find("to Trash ("), std::string::npos) << controls.log();
   EXPECT_TRUE(quit_from_tray());
   EXPECT_EQ(exit_code(child.wait()), 0);
 }

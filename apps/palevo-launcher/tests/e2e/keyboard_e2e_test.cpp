@@ -30,10 +30,28 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using program_fixture::eventually;
 
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+  // Within this box, give or take the few points of a focus ring.
+  bool holds(const Box& b) const {
+    constexpr int slack = 4;
+    return b.x >= x - slack && b.y >= y - slack && b.x + b.width <= x + width + slack &&
+           b.y + b.height <= y + height + slack;
+  }
+};
+
 struct Node {
   std::string role;
   std::string name;
+  std::optional<Box> box{};
+  std::map<std::string, Box> dialogs{};  // the showing dialogs by name
 };
+
+std::optional<Box> box_of(std::istringstream& fields) {
+  Box b;
+  if (fields >> b.x >> b.y >> b.width >> b.height) return b;
+  return std::nullopt;
+}
 
 class KeyboardOnly : public program_fixture::Program {
  protected:
@@ -60,6 +78,16 @@ class KeyboardOnly : public program_fixture::Program {
     }
     std::getline(line, node.role, '\t');
     std::getline(line, node.name);
+    for (std::string more; std::getline(line, more);) {
+      std::istringstream fields(more);
+      std::string kind;
+      std::getline(fields, kind, '\t');
+      if (kind == "box") node.box = box_of(fields);
+      if (kind != "dialog") continue;
+      std::string name;
+      std::getline(fields, name, '\t');
+      if (const auto b = box_of(fields)) node.dialogs[name] = *b;
+    }
     return node;
   }
   // The check box states the launcher printed so far, by name: the last line of each counts.
@@ -177,6 +205,53 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
   ASSERT_TRUE(now);
   EXPECT_EQ(now->name, "Settings") << now->role;
   EXPECT_NE(boxes(child, 1s)[box], before);
+}
+
+// With the settings dialog open, over the apps page and over the Fonts page (whose controls are the
+// UI framework's), every Tab and Shift+Tab focuses a control inside the dialog: focus never goes
+// to the page behind it.
+TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
+  auto& child = launch({}, true);
+  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+  boxes(child, 2s);
+  for (const char* name : {"Apps", "Fonts", "Settings"}) ASSERT_TRUE(places_.contains(name)) << name;
+  const auto apps = places_["Apps"], fonts = places_["Fonts"], settings = places_["Settings"];
+  const auto at = [&](std::pair<int, int> p) {
+    return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.first),
+                 std::to_string(p.second), "click", "1"})
+        .has_value();
+  };
+  for (const auto& [page, place] : {std::pair{"apps", apps}, std::pair{"fonts", fonts}}) {
+    ASSERT_TRUE(at(place)) << page;
+    boxes(child, 3s);
+    ASSERT_TRUE(at(settings)) << page;
+    boxes(child, 1500ms);
+    const std::string shot = (tovrin_test_support::test_path("binary_dir") /
+                              (std::string("keyboard_settings_over_") + page + ".png")).string();
+    int outside = 0;
+    // More presses than the dialog has stops, so that Tab wraps, then a few back.
+    for (int presses = 0; presses < 40; ++presses) {
+      const bool back = presses >= 36;
+      ASSERT_TRUE(key(back ? "shift+Tab" : "Tab"));
+      boxes(child, 150ms);
+      const auto now = focused();
+      ASSERT_TRUE(now) << page;
+      const auto dialog = now->dialogs.find("Settings");
+      ASSERT_NE(dialog, now->dialogs.end()) << page << ": press " << presses << ", " << now->role << " " << now->name;
+      ASSERT_TRUE(now->box) << page << ": " << now->name;
+      if (!dialog->second.holds(*now->box)) {
+        ++outside;
+        ADD_FAILURE() << page << ": press " << presses << " focused " << now->role << " '" << now->name
+                      << "' outside the dialog";
+        tool({"import", "-window", std::to_string(id_), shot});
+      }
+      if (presses == 30) tool({"import", "-window", std::to_string(id_), shot});
+    }
+    EXPECT_EQ(outside, 0) << page;
+    // Escape closes it; the next page is chosen with the dialog gone.
+    ASSERT_TRUE(key("Escape"));
+    boxes(child, 1500ms);
+  }
 }
 
 }  // namespace

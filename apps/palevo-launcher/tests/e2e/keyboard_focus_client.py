@@ -7,6 +7,9 @@ the application "Palevo Launcher" whose states hold "focused". With WANTED it wa
 node's name or role is WANTED and writes what it saw last when the time is up; without, it writes the first
 focused node it finds ("none" when there is none). It asks again every tenth of a second with the
 caches dropped, as the tree follows the window's frames.
+
+After the first line come the focused node's box, "box" X Y WIDTH HEIGHT, and one line per showing
+dialog, "dialog" NAME X Y WIDTH HEIGHT, boxes in the window's coordinates.
 """
 
 import sys
@@ -39,11 +42,41 @@ def focused_in(node):
     return None
 
 
+def focused_below(node):
+    """The focused node under `node`, found by the application's Collection interface in one
+    request when it offers one, else by walking the tree."""
+    try:
+        collection = node.queryCollection()
+        rule = collection.createMatchRule(pyatspi.StateSet(pyatspi.STATE_FOCUSED), collection.MATCH_ALL, [],
+                                          collection.MATCH_NONE, [], collection.MATCH_NONE, [],
+                                          collection.MATCH_NONE, False)
+        found = collection.getMatches(rule, collection.SORT_ORDER_CANONICAL, 1, True)
+        return found[0] if found else None
+    except Exception:  # no Collection: the walk answers
+        return focused_in(node)
+
+
 SEEN = {"apps": [], "nodes": 0}
 
 
 def count(node):
     return 1 + sum(count(child) for child in kids(node))
+
+
+def box(node):
+    try:
+        b = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        return "%d\t%d\t%d\t%d" % (b.x, b.y, b.width, b.height)
+    except NotImplementedError:
+        return "?"
+
+
+def dialogs(app):
+    # A dialog is a child of its window: the rest of the tree is not read for it.
+    for window in kids(app):
+        for node in kids(window):
+            if node.getRoleName() == "dialog" and node.getState().contains(pyatspi.STATE_SHOWING):
+                yield node
 
 
 def read():
@@ -53,9 +86,16 @@ def read():
     app = next((a for a in apps if a.name == APPLICATION), None)
     if app is None:
         return None
-    SEEN["nodes"] = count(app)
-    hit = focused_in(app)
-    return None if hit is None else (hit.getRoleName(), hit.name)
+    shown = list(dialogs(app))
+    # Focus is looked for in the open dialogs first, where it belongs, and in the rest only then.
+    hit = next((h for h in (focused_below(d) for d in shown) if h is not None), None)
+    if hit is None:
+        SEEN["nodes"] = count(app)
+        hit = focused_in(app)
+    if hit is None:
+        return None
+    lines = "".join("dialog\t%s\t%s\n" % (d.name or "", box(d)) for d in shown)
+    return (hit.getRoleName(), hit.name, box(hit), lines)
 
 
 def main(path, wanted):
@@ -69,14 +109,14 @@ def main(path, wanted):
             now = None
         if now is not None:
             seen = now
-            if wanted is None or wanted in now:
+            if wanted is None or wanted in now[:2]:
                 break
         if time.monotonic() > deadline:
             break
         time.sleep(STEP)
     with open(path, "w", encoding="utf-8") as out:
         if seen is not None:
-            out.write("focused\t%s\t%s\n" % seen)
+            out.write("focused\t%s\t%s\nbox\t%s\n%s" % seen)
         else:
             out.write("none\tapplications %s, %d nodes\n" % (SEEN["apps"], SEEN["nodes"]))
     return 0

@@ -230,6 +230,13 @@ class Program : public ::testing::Test {
       tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
     };
   }
+  // The window maximized with its own button: the page and a dialog take the whole screen.
+  void maximize(Controls& controls) {
+    const auto button = controls.settled("Button:Maximize");
+    ASSERT_TRUE(button) << controls.log();
+    ASSERT_TRUE(click(*button));
+    controls.drain(std::chrono::seconds(1));
+  }
   bool click(const Place& p) {
     return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.x), std::to_string(p.y),
                  "click", "1"})

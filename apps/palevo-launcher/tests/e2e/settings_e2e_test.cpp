@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <palevo_launcher_ui/settings_record.hpp>
@@ -55,13 +56,6 @@ class SettingsDialog : public program_fixture::Program {
     const auto place = controls.settled(key);
     if (!done || !place || place->y > done->y - 50) return std::nullopt;
     return place;
-  }
-  // The window maximized, so that the dialog takes its full height.
-  void maximize(Controls& controls) {
-    const auto button = controls.settled("Button:Maximize");
-    ASSERT_TRUE(button) << controls.log();
-    ASSERT_TRUE(click(*button));
-    controls.drain(1s);
   }
   // Scrolls the dialog's body until `name` stands clear of its footer: pages below the fold.
   void scroll_to(Controls& controls, const std::string& name) {
@@ -263,6 +257,80 @@ TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {
   EXPECT_TRUE(eventually([&] { return mapped(id_); }, 10s));
   ASSERT_TRUE(quit_from_tray());
   EXPECT_EQ(exit_code(child.wait()), 0);
+}
+
+// The AI agents page with two AI clients on the machine, Cursor's file damaged: the rows' buttons are
+// heard apart ("Add to Cursor", "Add to LM Studio"); Cursor's refusal shows over the open dialog,
+// where a click dismisses it, and the file stays byte for byte; LM Studio's file comes back with
+// every member of the user's and keys sorted at every level, as Python's own sorted writer puts it.
+TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog) {
+  const auto home = dir_ / "home";
+  const std::string damaged = "{\"mcpServers\": {\"x\": 1,}\n";
+  std::filesystem::create_directories(home / ".cursor");
+  std::ofstream(home / ".cursor/mcp.json") << damaged;
+  std::filesystem::create_directories(home / ".lmstudio");
+  std::ofstream(home / ".lmstudio/mcp.json")
+      << R"({"zeta": {"keep": [3, {"z": null, "a": true}]}, "mcpServers": {"other": {"command": "/x"}}, "alpha": 1})";
+  const auto gateway = dir_ / "gateway/tovrin-ai-mcp";
+  std::filesystem::create_directories(gateway.parent_path());
+  std::ofstream(gateway) << "#!/bin/sh\nexit 0\n";
+  env_.emplace_back("TOVRIN_FLAGS", "AI-MCP");
+  env_.emplace_back("PALEVO_LAUNCHER_GATEWAY_PATH", gateway.string());
+  env_.emplace_back("TOVRIN_MCP_DIR", (dir_ / "mcp").string());
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  maximize(controls);
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_TRUE(click(*settings));
+  controls.drain(1500ms);
+  ASSERT_TRUE(toggle(controls, "Let AI agents use Tovrin apps", true)) << controls.log();
+
+  // Each row's button is named with its client.
+  scroll_to(controls, "Add to LM Studio");
+  const auto cursor = visible(controls, "Button:Add to Cursor");
+  ASSERT_TRUE(cursor) << controls.log();
+  ASSERT_TRUE(visible(controls, "Button:Add to LM Studio")) << controls.log();
+
+  // Cursor's file is refused; the refusal shows over the dialog, and the file is left as it was.
+  ASSERT_TRUE(click(*cursor));
+  const std::string refusal =
+      (home / ".cursor/mcp.json").string() + " is not valid JSON; the launcher leaves it unchanged";
+  const auto toast = controls.settled("Button:" + refusal, 20s);
+  ASSERT_TRUE(toast) << controls.log();
+  const auto shot = tovrin_test_support::test_path("binary_dir") / "agents_refusal.png";
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
+  EXPECT_EQ(slurp(home / ".cursor/mcp.json"), damaged);
+  // Over the dialog it takes its own click: the strip of it left of its centre, where the dialog
+  // lies beneath, changes as it goes, and the dialog stays open.
+  const auto strip = [&] {
+    const std::string at = (dir_ / "strip.png").string();
+    if (!tool({"import", "-window", std::to_string(id_), at})) return std::string();
+    const auto sum = tool({"convert", at, "-crop", fmt::format("140x12+{}+{}", toast->x - 150, toast->y - 6), "+repage",
+                           "-format", "%#", "info:"});
+    return sum.value_or("");
+  };
+  const std::string shown = strip();
+  ASSERT_FALSE(shown.empty());
+  ASSERT_TRUE(click(*toast));
+  controls.drain(800ms);
+  EXPECT_NE(strip(), shown) << "the toast took no click";
+  EXPECT_TRUE(controls.settled("Button:Done", 5s)) << controls.log();
+
+  // LM Studio's file is written in its sorted form, keeping the user's entries.
+  const auto lmstudio = visible(controls, "Button:Add to LM Studio");
+  ASSERT_TRUE(lmstudio) << controls.log();
+  ASSERT_TRUE(click(*lmstudio));
+  EXPECT_TRUE(controls.settled("Button:Remove from LM Studio", 20s)) << controls.log();
+  const std::string check =
+      "python3 -c 'import json,sys; t=open(sys.argv[1],encoding=\"utf-8\").read(); d=json.loads(t); "
+      "assert t==json.dumps(d,indent=2,sort_keys=True,ensure_ascii=False), t; "
+      "assert d[\"zeta\"]=={\"keep\":[3,{\"z\":None,\"a\":True}]} and d[\"alpha\"]==1, d; "
+      "s=d[\"mcpServers\"]; assert s[\"other\"]=={\"command\":\"/x\"}, s; "
+      "assert s[\"Palevo\"]=={\"command\":sys.argv[2],\"args\":[\"--stdio\"]}, s' " +
+      (home / ".lmstudio/mcp.json").string() + " " + (dir_ / "mcp/bin/tovrin-ai-mcp").string();
+  EXPECT_EQ(std::system(check.c_str()), 0) << slurp(home / ".lmstudio/mcp.json");
 }
 
 }  // namespace

@@ -68,8 +68,9 @@ bool ours(const nlohmann::ordered_json& entry, const std::filesystem::path& gate
 bool registered(const std::filesystem::path& config, const std::filesystem::path& gateway);
 // The entry the launcher writes under "mcpServers" › "Palevo".
 nlohmann::ordered_json entry_for(const std::filesystem::path& gateway);
-// Writes a configuration object back in place: members keep their order, the file its mode, and
-// a link at the path is written through. Creates the folder when missing.
+// Writes a configuration object back in place: every member kept, keys in byte order at every
+// level, two spaces of indent and no final newline; the file keeps its mode, and a link at the
+// path is written through. Creates the folder when missing.
 [[nodiscard]] std::expected<void, Error> write_config(const std::filesystem::path& path,
                                                       const nlohmann::ordered_json& object);
 

@@ -507,8 +507,9 @@ class LauncherUi {
   void bell(gui::Ui& ui, float size);
   // The band along the bottom; the "Check details" button's response when it was drawn.
   std::optional<gui::Response> footer(gui::Ui& ui);
-  // A dialog's title row: the icon at 40 × 40 when given, the title, and the caption unless empty.
-  static void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption);
+  // A dialog's title row: the icon at 40 × 40 when given, the title, and the caption unless empty;
+  // the title's response, read as a heading.
+  static gui::Response title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption);
   // ---- the details drawer (details_drawer.cpp) ----
   // Every frame, after the pages and before the dialogs: opens the requested app's sheet, animates
   // it, steps between apps and pictures with the keys, and draws the backdrop, the sheet and the

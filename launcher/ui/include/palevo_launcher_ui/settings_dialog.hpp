@@ -43,7 +43,9 @@ void note(gui::Ui& ui, std::string_view text);
 // A check box over `value`, announced with its state; dimmed and not clickable unless `enabled`.
 gui::Response check(gui::Ui& ui, bool& value, std::string_view text, bool enabled = true);
 
-// Announces a drop-down showing `face` as a combo box named by the widget `label`.
+// Announces a drop-down showing `face` as a combo box whose value is that face, named by the
+// widget `label` or by the text `name`: every picker of the window reads the same way.
 void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, gui::Id label);
+void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, std::string_view name);
 
 }  // namespace palevo_launcher_ui::settings_dialog

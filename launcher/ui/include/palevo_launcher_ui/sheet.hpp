@@ -12,6 +12,7 @@
 #include <gui/style.hpp>
 
 namespace gui {
+class Response;
 class Ui;
 }
 
@@ -19,9 +20,9 @@ namespace palevo_launcher_ui::sheet {
 
 // The band across the top: `mark` (a registered image name) 44 × 44, then the title at 26 points
 // over the subtitle in HUD capitals (none when empty); `extra` adds to the band's right end. An
-// accent strip caps it and a hairline closes it.
-void hero(gui::Ui& ui, std::optional<std::string_view> mark, std::string_view title, std::string_view subtitle,
-          const std::function<void(gui::Ui&)>& extra);
+// accent strip caps it and a hairline closes it. The title's response, read as a heading.
+gui::Response hero(gui::Ui& ui, std::optional<std::string_view> mark, std::string_view title, std::string_view subtitle,
+                   const std::function<void(gui::Ui&)>& extra);
 
 // A bordered panel headed by `caption`; consecutive panels stand 14 apart.
 void panel(gui::Ui& ui, std::string_view caption, const std::function<void(gui::Ui&)>& body);

@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,12 +101,58 @@ struct Cached {
   // A file that is neither a font by name nor a suitcase, remembered so that it is not
   // looked at again while its length and time stay the same.
   bool not_font = false;
+  // The file has other names: a change made through one in another folder reaches no watch of
+  // this folder, so the file is looked at on every scan.
+  bool hard_linked = false;
+  std::uint64_t walk = 0;  // the last walk that met it
 };
 
 struct WalkEntry {
-  std::filesystem::path path;
+  static constexpr std::uint32_t NO_FOLDER = UINT32_MAX;
+  std::string path;
   Source source;
   bool listed;
+  bool watched = false;  // a plain file of a folder that is watched
+  bool quiet = false;    // ... whose watch reported nothing since the last walk: its cache entry stands
+  std::uint32_t folder = NO_FOLDER;  // a plain file's folder in `Walk::folders`
+};
+
+// One look at a path (following links), enough to tell the same folder unchanged at the next look.
+struct Look {
+  bool exists = false;
+  bool folder = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  FileTime modified;
+  FileTime changed;
+  bool operator==(const Look&) const = default;
+  std::optional<FileTime> time() const { return exists ? std::optional(modified) : std::nullopt; }
+};
+Look look_at(const std::filesystem::path& path);
+
+// A folder as a walk read it, kept for the next walk.
+struct Folder {
+  struct Entry {
+    std::string name;
+    bool folder = false;
+    bool link = false;
+  };
+  std::filesystem::path path;
+  std::string key;         // the walk's key of the folder, before folding
+  bool derived = false;    // the key is its parent's joined with its name: no root and no link
+  bool entered = false;    // false: only stamped, as the parent folder of a listed file
+  Look look;
+  bool readable = false;   // it could be listed
+  bool complete = false;   // ... to its end, within the entry limit
+  int watch = -1;          // its watch, or -1
+  std::uint64_t counted = 0;
+  std::shared_ptr<const std::vector<Entry>> entries;  // sorted as the walk takes them
+  Source source = Source::System;
+  // Its plain files' cache entries, as the scan left them.
+  std::vector<std::pair<const std::string, Cached>*> files;
+  bool hard_linked = false;  // ... of which one has other names
+  // Taken whole from the last walk: its plain files are not walk files, and keep their entries.
+  bool whole = false;
 };
 
 struct Walk {
@@ -113,15 +160,36 @@ struct Walk {
   std::vector<std::pair<std::filesystem::path, std::optional<FileTime>>> stamps;
   std::vector<WalkEntry> files;
   std::set<std::string> seen_folders;
-  std::set<std::string> seen_files;
+  std::unordered_set<std::string> seen_files;
   std::uint64_t entries = 0;
+  // What each stamped folder held, in the order of `stamps`.
+  std::vector<Folder> folders;
+  // Folders of the last walk whose watch reported nothing since, by path: one met again the
+  // same is not listed again, and its plain files keep their cache entries without a look.
+  std::unordered_map<std::string, Folder>* quiet = nullptr;
+  // Watches a folder before it is listed, so that every later change in it is reported; -1 when
+  // it cannot be watched.
+  std::function<int(const std::filesystem::path&)> watch;
+  // Takes quiet folders whole when their files cannot meet a link or listed file of this walk.
+  bool whole_folders = false;
 
   static std::filesystem::path key(bool fold, const std::filesystem::path& path);
   void dir(const std::filesystem::path& folder, Source source, unsigned depth);
   void file(const std::filesystem::path& path, Source source, bool listed);
+  // Stamps a folder that is not walked: the parent of a listed file.
+  void stamp(const std::filesystem::path& folder);
+  // Whether a link or listed file of this walk may be a plain file of a folder taken whole, met in
+  // an order that only walking that folder's files tells: the walk is then done again, without.
+  bool whole_folder_met() const;
 
  private:
-  void record(std::string key, const std::filesystem::path& path, Source source, bool listed);
+  // Whether a folder taken whole, and walked to its end, holds `key` as a plain file.
+  bool held_whole(const std::string& key) const;
+  std::unordered_map<std::string, std::size_t> whole_by_key_;  // folders taken whole, done
+  std::vector<std::string> open_keys_;  // keys of links and listed files met before their folder
+  void enter(const std::filesystem::path& folder, std::optional<std::string> key, Source source, unsigned depth);
+  bool record(std::string key, std::string path, Source source, bool listed, bool watched = false,
+              bool quiet = false);
 };
 
 std::vector<FaceInfo> read_faces(const std::filesystem::path& path, Source source);
@@ -131,6 +199,7 @@ using Bytes = std::shared_ptr<const std::string>;
 class Catalog {
  public:
   explicit Catalog(env::FontEnv env);
+  ~Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
 
@@ -173,6 +242,20 @@ class Catalog {
     std::mutex lock;
     std::weak_ptr<const std::string> bytes;
   };
+  struct FolderEvents;
+  // What the last walk found, under the scan lock.
+  struct LastWalk {
+    bool whole = false;  // every folder it listed is watched
+    std::vector<std::pair<std::filesystem::path, Source>> roots;
+    std::vector<std::filesystem::path> listed;
+    std::vector<Folder> folders;
+    std::vector<std::string> loose;  // its files that no folder's watch covers
+  };
+  // With the scan lock held: whether a walk now would find what the last one found, told by the
+  // folders' watches and one look at each folder and at each loose file; `stamps` gets the looks.
+  bool same_as_last_walk(const std::vector<std::pair<std::filesystem::path, Source>>& roots,
+                         const std::vector<std::filesystem::path>& listed,
+                         std::vector<std::pair<std::filesystem::path, std::optional<FileTime>>>& stamps);
 
   const env::FontEnv env_;
   mutable std::shared_mutex config_lock_;
@@ -183,6 +266,9 @@ class Catalog {
   std::atomic<bool> first_scan_{false};
   std::mutex scan_lock_;
   std::unordered_map<std::string, Cached> cache_;
+  std::uint64_t walks_ = 0;
+  std::unique_ptr<FolderEvents> events_;  // the folders' watches, under the scan lock
+  LastWalk last_walk_;
   mutable std::mutex scanned_lock_;
   std::shared_ptr<const std::vector<Face>> scanned_;
   std::mutex stamp_lock_;

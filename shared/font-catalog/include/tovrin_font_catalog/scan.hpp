@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,10 +66,46 @@ struct Face {
   Keys keys;
 };
 
-// Naming-table strings.
+using Localized = std::vector<std::pair<std::optional<std::string>, std::string>>;
+
+// The text the faces of one font file may cost, decoded and kept: a few hundred bytes a face in
+// real fonts, so only a damaged or hostile naming table comes near it.
+inline constexpr std::size_t MAX_FILE_NAME_TEXT = 1'048'576;
+
+// The names of one face, read through one bounded naming table: each name ID is looked up once
+// and its records decoded once, whatever asks for it. Past a bound of the table the face is to be
+// refused; the readers then give what they had.
+class Names {
+ public:
+  Names(const Font& font, TextBudget& budget);
+
+  // For each ID in order, its English-or-first record (tagged "en-US", else "en", else the first);
+  // the first of them that is not empty.
+  std::optional<std::string> name(std::initializer_list<std::uint16_t> ids);
+  // The texts of an ID's records in table order, without empty or repeated ones.
+  const std::vector<std::string>& all_names(std::uint16_t id);
+  // The (language, text) pairs of an ID's records in table order, without empty texts or repeats.
+  const Localized& localized(std::uint16_t id);
+  bool refused() const { return table_.refused(); }
+
+ private:
+  struct Of {
+    std::optional<std::optional<std::string>> first;
+    std::optional<std::vector<NameRecord>> records;
+    std::optional<std::vector<std::string>> all;
+    std::optional<Localized> localized;
+  };
+  const std::optional<std::string>& first(std::uint16_t id);
+  const std::vector<NameRecord>& records(std::uint16_t id);
+
+  NameTable table_;
+  std::map<std::uint16_t, Of> ids_;  // entries stay where they are as others are added
+};
+
+// Naming-table strings, each call reading the table anew.
 std::optional<std::string> name(const Font& font, std::initializer_list<std::uint16_t> ids);
 std::vector<std::string> all_names(const Font& font, std::uint16_t id);
-std::vector<std::pair<std::optional<std::string>, std::string>> localized(const Font& font, std::uint16_t id);
+Localized localized(const Font& font, std::uint16_t id);
 
 // The one normalisation under which the catalog compares names: alphanumerics only, lowercased.
 std::string norm(std::string_view text);
@@ -80,8 +117,12 @@ bool style_italic(std::string_view style);
 void sort_dedup(std::vector<std::string>& keys);
 bool is_font_file(const std::filesystem::path& path);
 
+// No faces when the font's names pass their bounds (MAX_NAME_BYTES, the budget), as for a damaged
+// font. The budget is the file's, shared by all its fonts; without one the font has its own.
 std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32_t index,
                              const std::optional<std::filesystem::path>& path, Source source);
+std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32_t index,
+                             const std::optional<std::filesystem::path>& path, Source source, TextBudget& budget);
 std::vector<Face> data_faces(std::string_view bytes, std::uint32_t limit,
                              const std::optional<std::filesystem::path>& path, Source source);
 std::vector<Face> file_faces(const std::filesystem::path& path, Source source);

@@ -126,14 +126,16 @@ std::string family_key(std::string_view source, std::string_view family) {
 FontsPanel::FontsPanel(Options from)
     : catalog(std::move(from.catalog)),
       store(std::move(from.store)),
-      catalogue(catalogue_of(std::move(from.index))),
+      catalogue(from.read_index ? std::unexpected(std::string()) : catalogue_of(std::move(from.index))),
       // Only preview fonts go in: no folders, no font service.
       preview_catalog(catalog_ns::Catalog::with_font_service(
           std::make_shared<catalog_ns::Catalog>(tovrin_font_catalog::env::FontEnv{}), false)),
       subsets(store),
-      tovrin_apps_only(store->tovrin_apps_only()) {}
+      tovrin_apps_only(store->tovrin_apps_only()),
+      index_wanted_(from.read_index) {}
 
 void FontsPanel::use_default_filters(std::string_view language_tag) {
+  if (!catalogue && (index_wanted_ || index_read)) default_language_ = std::string(language_tag);
   if (!catalogue) return;
   std::string subtag(primary_subtag(language_tag));
   std::ranges::transform(subtag, subtag.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
@@ -178,6 +180,7 @@ void FontsPanel::prepare(const tovrin_host::Host* host, bool focused) {
   if (!std::exchange(system_fonts_started, true) && store->available_to_all_supported())
     jobs.start(host, store, catalog, jobs::SystemFonts{});
   poll_jobs();
+  poll_index(host);
   poll_sources();
   settle_legal_texts();
   rescan_on_focus(host, focused);
@@ -370,7 +373,32 @@ void FontsPanel::poll_sources() {
     return;
   }
   sources_status.reset();
+  // The fetched index holds what a cached read still running would bring, and more.
+  index_read.reset();
   set_index(std::move(*fetched));
+}
+
+void FontsPanel::read_index(const tovrin_host::Host* host) {
+  auto [sender, receiver] = SourcesChannel::make();
+  // Replacing an earlier read's receiver drops its answer.
+  index_read.emplace(std::move(receiver));
+  jobs::spawn(host, "font-indexes", [sender = std::move(sender), store = store, wake = wake()]() mutable {
+    sender.send(store->indexes());
+    wake();
+  });
+}
+
+void FontsPanel::poll_index(const tovrin_host::Host* host) {
+  if (std::exchange(index_wanted_, false)) read_index(host);
+  if (!index_read) return;
+  auto received = index_read->try_receive();
+  if (std::holds_alternative<oneshot::Pending>(received)) return;
+  index_read.reset();
+  if (std::holds_alternative<oneshot::Closed>(received)) {
+    if (!catalogue) catalogue = std::unexpected(std::string("the reading stopped without an answer"));
+    return;
+  }
+  set_index(std::move(std::get<1>(received)));
 }
 
 void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
@@ -385,6 +413,7 @@ void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
   if (catalogue && source_filter &&
       std::ranges::none_of(catalogue->index->sources, [&](const auto& s) { return s.key == *source_filter; }))
     source_filter.reset();
+  if (catalogue && default_language_) use_default_filters(*std::exchange(default_language_, std::nullopt));
 }
 
 // ---- font jobs and licence texts

@@ -67,6 +67,7 @@ FontsBrowseWords make_fonts_browse_words(const Make& make) {
   w.no_match_hint = make.label({"fontsBrowse.noMatchHint", "Try another name, or fewer filters.", ""});
   w.clear_search = make.label({"fontsBrowse.clearSearch", "Clear search and filters", ""});
   w.indexes_unreadable = make.text({"fontsBrowse.indexesUnreadable", "The font indexes can't be read: {error}", ""});
+  w.reading_indexes = make.label({"fontsBrowse.readingIndexes", "Reading the font indexes…", ""});
   w.sources_failed = make.counted({"fontsBrowse.sourcesFailed", "{n} font sources couldn't be loaded", ""},
                                   "{n} font source couldn't be loaded");
   w.source_error = make.text({"fontsBrowse.sourceError", "{source}: {error}", ""});

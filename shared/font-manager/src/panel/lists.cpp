@@ -12,7 +12,6 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
-#include <tovrin_ui_widgets/display/spinner.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
@@ -239,12 +238,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   const Env env = Env::of(ui);
   const auto& lookup = tovrin_ui_panels::sections::words::words_of(env);
   if (!catalog || !catalog->first_scan_done()) {
-    (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, contract::BodyCx&) {
-      (void)tovrin_ui_widgets::display::spinner::Spinner()
-          .label(tovrin_ui_panels::sections::words::component_label(words.looking))
-          .show(row);
-      (void)text::Text(tovrin_ui_panels::sections::words::component_label(words.looking)).show(row);
-    });
+    view_parts::busy_line(ui, words.looking);
     tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
     return;
   }

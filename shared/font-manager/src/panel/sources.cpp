@@ -85,7 +85,7 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, const Font
         if (!panel.downloads_allowed) panel.downloads_allowed = panel.store->downloads_allowed();
         if (*panel.downloads_allowed) panel.sources_status.reset();
         else panel.sources_status = app::SourcesStatus{false, words.added.text(tovrin_i18n::words::Words{})};
-        panel.set_index(panel.store->indexes());
+        panel.read_index(host);
         panel.fetch_sources(host);
       }
     }
@@ -96,7 +96,7 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, const Font
       panel.sources_status = app::SourcesStatus{true, error_line(words.couldnt_remove, removed.error().text)};
     } else {
       panel.sources_status.reset();
-      panel.set_index(panel.store->indexes());
+      panel.read_index(host);
     }
   }
 }

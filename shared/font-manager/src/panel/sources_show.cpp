@@ -6,6 +6,7 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/sections/section.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
@@ -64,6 +65,9 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
   const std::shared_ptr<const FontSourcesWords> held = words_of(env);
   const FontSourcesWords& words = *held;
   panel.poll_sources();
+  panel.poll_index(host);
+  // The read's end may wake no window that shows this view.
+  if (panel.index_read) tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
   const tovrin_font_store::index::Index* index =
       panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
   const std::vector<tovrin_font_store::UserSource> users = panel.store->user_sources();

@@ -210,6 +210,11 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     if (out.activated) (void)set_downloads_allowed(true);
     if (out.dismissed) options.hide_download_note = true;
   }
+  if (!catalogue && index_read) {
+    // The job's end wakes the window.
+    view_parts::busy_line(ui, words.reading_indexes);
+    return std::nullopt;
+  }
   if (!catalogue) {
     (void)show_notice(ui, MAIN.with(std::string_view("indexes")), Tone::Bad,
                       fill(words.indexes_unreadable, {{"error", catalogue.error()}}));

@@ -13,6 +13,9 @@
 #include <tovrin_ui_contract/runtime/word_sets/common.hpp>
 #include <tovrin_ui_panels/dialog/prompt.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
+#include <tovrin_ui_widgets/display/spinner.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
 #include "../ascii_case.hpp"
 #include "tovrin_font_manager/panel/details/sheet_view.hpp"
@@ -196,6 +199,14 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
   } else if (out.closed) {
     panel.consent_pending.reset();
   }
+}
+
+void busy_line(gui::Ui& ui, const word_kinds::Label& what) {
+  const auto label = tovrin_ui_panels::sections::words::component_label(what);
+  (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, tovrin_ui_contract::contract::BodyCx&) {
+    (void)tovrin_ui_widgets::display::spinner::Spinner().label(label).show(row);
+    (void)tovrin_ui_widgets::display::text::Text(label).show(row);
+  });
 }
 
 }  // namespace view_parts

@@ -25,5 +25,7 @@ void request_previews(FontsPanel& panel, const std::optional<FontsPanel::Rows>& 
 bool show_details(FontsPanel& panel, gui::Ui& ui);
 // Asks before a pending download, every frame while it waits.
 void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words, const tovrin_host::Host* host);
+// A spinner and its words, for what the panel waits for.
+void busy_line(gui::Ui& ui, const word_kinds::Label& what);
 
 }  // namespace tovrin_font_manager::panel::app::view_parts

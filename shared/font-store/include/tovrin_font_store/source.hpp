@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tovrin_json {
+class Shape;
+}
+
 namespace tovrin_font_store::source {
 
 struct RawSourceInfo {
@@ -41,6 +45,10 @@ struct Raw {
 // Decoding from a parsed tree (strings are moved out of it). The error is the decoder's message.
 std::expected<Raw, std::string> decode_raw(nlohmann::json& tree);
 std::expected<index::Family, std::string> decode_family(nlohmann::json& tree);
+// The members the decoders read, of a document and of a family record: a document is read to this
+// shape, and what else it holds is read past without being built.
+const tovrin_json::Shape& document_shape();
+const tovrin_json::Shape& family_shape();
 
 // The built-in default source.
 inline constexpr std::string_view DEFAULT_ID = "google/fonts";

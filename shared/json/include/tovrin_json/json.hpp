@@ -7,17 +7,47 @@
 
 #include <cstddef>
 #include <expected>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tovrin_json {
+
+// Which members of a document's objects a reader builds. The others are read past without being
+// built: their syntax and nesting are checked, nothing else (not even members given twice inside
+// them), so a member the reader would ignore costs its text however many values it holds.
+class Shape {
+ public:
+  // The value built whole, whatever it holds.
+  static Shape whole() { return Shape(Kind::Whole, {}); }
+  // An object of which only these members are built: the `plain` ones whole, the `shaped` ones
+  // each to its own shape.
+  static Shape members(std::initializer_list<std::string_view> plain,
+                       std::vector<std::pair<std::string, Shape>> shaped = {});
+  // An object whose members, whatever their names, are each built to one shape (a map's values).
+  static Shape each(Shape value) { return Shape(Kind::Each, {{std::string(), std::move(value)}}); }
+
+  // The shape of a member; none when the member is not built. An array's elements take the shape of
+  // the array, as do the values of a shape that is not an object's.
+  const Shape* member(std::string_view name) const;
+
+ private:
+  enum class Kind { Whole, Members, Each };
+  Shape(Kind kind, std::vector<std::pair<std::string, Shape>> inner) : kind_(kind), inner_(std::move(inner)) {}
+  Kind kind_;
+  std::vector<std::pair<std::string, Shape>> inner_;
+};
 
 struct Options {
   bool allow_duplicate_members = false;
   // Arrays and objects nested deeper than this are refused.
   std::size_t max_depth = 128;
+  // What of the document is built; none builds it all. Not used by the located reading.
+  const Shape* shape = nullptr;
 };
 
 enum class ErrorKind { Syntax, DuplicateMember, TooDeep };

@@ -1,7 +1,7 @@
 #pragma once
 // Heap allocations counted across the process, so a benchmark can show that a steady path makes
-// none. Linking `tovrin_bench_support` replaces the global operator new and delete with counting
-// ones; every thread's allocations count.
+// none, and the memory they hold at their peak. Linking `tovrin_bench_support` replaces the global
+// operator new and delete with counting ones; every thread's allocations count.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,20 @@ class PerIteration {
  private:
   benchmark::State& state_;
   long start_;
+};
+
+// The most memory the counted allocations held at once while it lives, above what they held when
+// it was made; sets the benchmark's "peak_heap_mib" counter when it ends. One at a time.
+class PeakHeap {
+ public:
+  explicit PeakHeap(benchmark::State& state);
+  ~PeakHeap();
+  PeakHeap(const PeakHeap&) = delete;
+  PeakHeap& operator=(const PeakHeap&) = delete;
+
+ private:
+  benchmark::State& state_;
+  unsigned long start_;
 };
 
 // While it lives, records the call stack of every allocation; on destruction prints them to standard

@@ -50,22 +50,28 @@ Tag tag_of(FT_ULong t) {
           static_cast<char>(t & 0xFF)};
 }
 
+// As the font catalog bounds names: a record names up to 64 KiB, which any number of records may
+// share, and real family names take a few dozen bytes.
+constexpr std::size_t MAX_NAME_BYTES = 1024;
+// As the font catalog takes axes of a font: more belong to a damaged or hostile table.
+constexpr std::uint16_t MAX_AXES = 64;
+
+std::uint16_t be16_at(std::span<const std::uint8_t> d, std::size_t at) {
+  return static_cast<std::uint16_t>(d[at] << 8 | d[at + 1]);
+}
+
 // A name record's text: UTF-16BE on the Unicode and Windows platforms, one byte a character
-// otherwise (the Macintosh Roman names the reader meets are ASCII).
-std::string decode_name(const FT_SfntName& name) {
+// otherwise (the Macintosh Roman names the reader meets are ASCII). None past MAX_NAME_BYTES.
+std::optional<std::string> decode_name(std::uint16_t platform, std::span<const std::uint8_t> raw) {
   std::string out;
-  const bool wide = name.platform_id == TT_PLATFORM_APPLE_UNICODE || name.platform_id == TT_PLATFORM_MICROSOFT;
+  const bool wide = platform == TT_PLATFORM_APPLE_UNICODE || platform == TT_PLATFORM_MICROSOFT;
   if (!wide) {
-    for (FT_UInt i = 0; i < name.string_len; ++i) {
-      const unsigned char b = name.string[i];
-      tovrin_i18n::utf8::append(out, b < 0x80 ? char32_t{b} : char32_t{0xFFFD});
-    }
-    return out;
+    for (const unsigned char b : raw) tovrin_i18n::utf8::append(out, b < 0x80 ? char32_t{b} : char32_t{0xFFFD});
   }
-  for (FT_UInt i = 0; i + 1 < name.string_len; i += 2) {
-    char32_t unit = (char32_t{name.string[i]} << 8) | name.string[i + 1];
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < name.string_len) {
-      const char32_t low = (char32_t{name.string[i + 2]} << 8) | name.string[i + 3];
+  for (std::size_t i = 0; wide && i + 1 < raw.size() && out.size() <= MAX_NAME_BYTES; i += 2) {
+    char32_t unit = be16_at(raw, i);
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < raw.size()) {
+      const char32_t low = be16_at(raw, i + 2);
       if (low >= 0xDC00 && low < 0xE000) {
         unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         i += 2;
@@ -74,12 +80,22 @@ std::string decode_name(const FT_SfntName& name) {
     if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;
     tovrin_i18n::utf8::append(out, unit);
   }
+  if (out.size() > MAX_NAME_BYTES) return std::nullopt;
   return out;
 }
 
-bool english(const FT_SfntName& name) {
-  return (name.platform_id == TT_PLATFORM_MICROSOFT && name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES) ||
-         (name.platform_id == TT_PLATFORM_MACINTOSH && name.language_id == TT_MAC_LANGID_ENGLISH);
+bool english(std::uint16_t platform, std::uint16_t language) {
+  return (platform == TT_PLATFORM_MICROSOFT && language == TT_MS_LANGID_ENGLISH_UNITED_STATES) ||
+         (platform == TT_PLATFORM_MACINTOSH && language == TT_MAC_LANGID_ENGLISH);
+}
+
+// A table's bytes, none when the face has no such table.
+std::optional<std::vector<std::uint8_t>> table_of(FT_Face face, FT_ULong tag) {
+  FT_ULong len = 0;
+  if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &len) != 0) return std::nullopt;
+  std::vector<std::uint8_t> out(len);
+  if (len > 0 && FT_Load_Sfnt_Table(face, tag, 0, out.data(), &len) != 0) return std::nullopt;
+  return out;
 }
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
@@ -142,21 +158,38 @@ std::optional<std::size_t> Face::table_size(Tag t) const {
 }
 
 std::optional<std::string> Face::family_name() const {
-  const FT_UInt count = FT_Get_Sfnt_Name_Count(state_->face);
-  std::optional<FT_SfntName> first;
-  for (FT_UInt i = 0; i < count; ++i) {
-    FT_SfntName name{};
-    if (FT_Get_Sfnt_Name(state_->face, i, &name) != 0 || name.name_id != TT_NAME_ID_FONT_FAMILY) continue;
-    if (english(name)) return decode_name(name);
-    if (!first) first = name;
+  // Read from the table itself: FreeType keeps every record's text it hands out, and many records
+  // may name one long text. Only the record taken is decoded.
+  const auto table = table_of(state_->face, TTAG_name);
+  if (!table || table->size() < 6) return std::nullopt;
+  const std::span<const std::uint8_t> t(*table);
+  const std::size_t count = be16_at(t, 2);
+  const std::size_t storage = be16_at(t, 4);
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < count && 6 + 12 * (i + 1) <= t.size(); ++i) {
+    const std::size_t r = 6 + 12 * i;
+    const std::size_t at = storage + be16_at(t, r + 10);
+    const std::size_t len = be16_at(t, r + 8);
+    // Records of no text, or of text outside the table, are passed over.
+    if (be16_at(t, r + 6) != TT_NAME_ID_FONT_FAMILY || len == 0 || at > t.size() || len > t.size() - at) continue;
+    if (english(be16_at(t, r), be16_at(t, r + 4))) {
+      first = r;
+      break;
+    }
+    if (!first) first = r;
   }
-  if (first) return decode_name(*first);
-  return std::nullopt;
+  if (!first) return std::nullopt;
+  const std::size_t at = storage + be16_at(t, *first + 10);
+  const std::size_t len = be16_at(t, *first + 8);
+  return decode_name(be16_at(t, *first), t.subspan(at, len));
 }
 
 std::vector<Axis> Face::axes() const {
   std::vector<Axis> out;
   if (!FT_HAS_MULTIPLE_MASTERS(state_->face)) return out;
+  std::uint8_t head[16];
+  FT_ULong head_len = sizeof head;
+  if (FT_Load_Sfnt_Table(state_->face, TTAG_fvar, 0, head, &head_len) != 0 || be16_at(head, 8) > MAX_AXES) return out;
   FT_MM_Var* mm = nullptr;
   if (FT_Get_MM_Var(state_->face, &mm) != 0) return out;
   for (FT_UInt i = 0; i < mm->num_axis; ++i) {

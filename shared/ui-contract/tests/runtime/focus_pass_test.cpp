@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <gui/areas.hpp>
+#include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -246,6 +248,67 @@ TEST(FocusPass, ApplicationWidgetsJoinTheTabOrderInDrawingOrder) {
   EXPECT_NE(visited[2], visited[1]);
   EXPECT_EQ(visited[3], id("last"));
   EXPECT_TRUE(edit_was_text_input) << "the text edit is a text input stop";
+}
+
+// A toolkit modal over a page of framework stops (a dialog of the window's own over a page of
+// components): Tab and Shift+Tab move only among the modal's controls, from a stop beneath it too.
+// A part's stop, whose widget is no toolkit widget, stays out of reach as well.
+TEST(FocusPass, AToolkitModalHoldsTabAmongItsOwnControls) {
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
+  bool modal = false;
+  gui::Id ok, cancel;
+  auto ui = [&](const gui::Context& c) {
+    c.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
+    show(c, stop("first"), row_rect(0));
+    show(c, stop("last"), row_rect(1));
+    Stop part = stop("parts");
+    part.part = PartRef{tovrin_behavior::part::PartKey("cell"), 1};
+    part.widget = id("parts.cell1");
+    tovrin_behavior::hit::Shape shape;
+    shape.shape = tovrin_behavior::hit::HitShape{tovrin_behavior::hit::HitShape::Rect{{{10, 300}, {110, 320}}}};
+    shape.sense = Sense::CLICK | Sense::TAKE_FOCUS;
+    shape.owner = part.id.value();
+    shape.part = part.part;
+    pointer::add_shapes_in(c, toolkit::pass::current_viewport(c), BASE, part.id, {{-1000, -1000}, {1000, 1000}},
+                           std::vector{shape});
+    register_stop(c, part);
+    if (!modal) return;
+    gui::Modal(id("modal")).show(c, [&](gui::Ui& body) {
+      ok = body.button("OK").id();
+      cancel = body.button("Cancel").id();
+    });
+  };
+  h.frame(ui);
+  h.frame(ui, {key(gui::Key::Tab)});
+  ASSERT_EQ(h.ctx().focused(), std::optional(id("first")));
+
+  modal = true;
+  h.frame(ui);
+  h.frame(ui);
+  for (const bool shift : {false, true}) {
+    std::vector<gui::Id> visited;
+    for (int i = 0; i < 5; ++i) {
+      h.frame(ui, {key(gui::Key::Tab, shift)});
+      visited.push_back(h.ctx().focused().value_or(gui::Id{}));
+    }
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+      EXPECT_TRUE(visited[i] == ok || visited[i] == cancel) << "press " << i << (shift ? " backwards" : "");
+      if (i > 0) {
+        EXPECT_NE(visited[i], visited[i - 1]) << "press " << i;
+      }
+    }
+  }
+
+  // Closed, the page's stops are reached again, the part's among them.
+  modal = false;
+  h.frame(ui);
+  std::vector<gui::Id> after;
+  for (int i = 0; i < 3; ++i) {
+    h.frame(ui, {key(gui::Key::Tab)});
+    after.push_back(h.ctx().focused().value_or(gui::Id{}));
+  }
+  for (const char* name : {"first", "last", "parts.cell1"})
+    EXPECT_NE(std::ranges::find(after, id(name)), after.end()) << name;
 }
 
 TEST(FocusPass, RequestsMeasuringRunsAndTheWritesCounter) {

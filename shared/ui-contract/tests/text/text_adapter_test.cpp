@@ -20,6 +20,7 @@
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/text_edit.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -414,6 +415,75 @@ TEST(TextAdapter, ReplaceRequestsAndInsertions) {
   big.options.insert = std::string(1U << 20U, 'x');
   big.frame();
   EXPECT_EQ(big.shown().size(), 1U << 20U);
+}
+
+// Everything the input stage puts in is cut to the room the limit leaves, counted in characters as
+// the toolkit's editor counts them: what is kept plus what goes in.
+TEST(TextAdapter, InsertionsAreCutToTheRoomTheLimitLeaves) {
+  const auto paste = [](std::string text) {
+    return [text](Field& f) {
+      f.pasted = text;
+      f.intents = {Intent{Intent::Edit{EditCommand::Paste}}};
+      f.frame();
+    };
+  };
+  struct Case {
+    const char* what;
+    std::string value;
+    std::function<void(Field&)> act;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a paste", "abc", paste("defgh"), "abcde"},
+      {"a paste of lines into one line", "abc", paste("d\r\nef"), "abcd "},
+      {"a paste of wide characters", "abc", paste("\u00e9\u00e9\u00e9"), "abc\u00e9\u00e9"},
+      {"a paste over a selection, whose room it takes",
+       "abc",
+       [&](Field& f) {
+         runtime::toolkit::text_edit::select(f.h.ctx(), f.editor(), 1, 3);
+         paste("123456")(f);
+       },
+       "a1234"},
+      {"a paste into a text already past the limit", "abcdefg", paste("x"), "abcdefg"},
+      {"an insertion",
+       "abc",
+       [](Field& f) {
+         f.options.insert = "defgh";
+         f.frame();
+         f.options.insert.reset();
+       },
+       "abcde"},
+      {"a replace request",
+       "abc",
+       [](Field& f) {
+         f.state.replace_request.kind = ReplaceRequest::Replace{"0123456789"};
+         f.frame();
+       },
+       "01234"},
+  };
+  for (const Case& c : cases) {
+    Field f;
+    f.options.char_limit = 5;
+    f.value = c.value;
+    f.focus();
+    c.act(f);
+    EXPECT_EQ(f.shown(), c.shown) << c.what;
+  }
+
+  // A picked completion is an insertion too.
+  Field f;
+  f.options.char_limit = 5;
+  f.options.completion_source = std::make_shared<const text_input::CompletionSource>(
+      [](std::string_view text, std::size_t, std::vector<text_input::Completion>& out) {
+        out.push_back({"abcdefgh", tovrin_ui_contract::runtime::env::label::Label::of_static("abcdefgh")});
+        return std::optional(std::pair<std::size_t, std::size_t>{0, text.size()});
+      });
+  f.focus();
+  f.frame({typed("ab")});
+  ASSERT_TRUE(f.state.completions.open);
+  f.state.completions.pick = 0;
+  f.frame();
+  EXPECT_EQ(f.shown(), "abcde");
 }
 
 TEST(TextAdapter, PickedCompletionsApplyOnlyOnCharacterBoundaries) {

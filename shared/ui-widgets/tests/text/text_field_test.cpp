@@ -213,26 +213,35 @@ TEST(TextFieldLimit, TheTextIsCutToTheLimit) {
     const char* name;
     tf::Limit limit;
     std::uint32_t rows;
-    std::size_t accepted;
+    std::size_t typed;   // of 1,100 typed characters
+    std::size_t pasted;  // of 2,000 pasted or committed by the input method
   };
   const std::vector<Case> cases{
-      {"one line by default", {}, 1, 1024},
-      {"two rows by default", {}, 2, 1100},
-      {"at most 40", tf::Limit::at_most(40), 1, 40},
-      {"none", tf::Limit::none(), 1, 1100},
+      {"one line by default", {}, 1, 1024, 1024},
+      {"two rows by default", {}, 2, 1100, 2000},
+      {"at most 40", tf::Limit::at_most(40), 1, 40, 40},
+      {"none", tf::Limit::none(), 1, 1100, 2000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Page page;
-    page.make = [&] {
-      TextField f("Name", tf::values::Bind<std::string>::value(page.text));
-      f.limit = c.limit;
-      if (c.rows > 1) f.options.rows = c.rows;
-      return f;
+    // A paste reaches the field's own input stage, not the toolkit's editor.
+    const std::pair<const char*, std::vector<gui::Event>> inputs[] = {
+        {"typed", {typed(std::string(1100, 'a'))}},
+        {"pasted", {gui::event::Paste{std::string(2000, 'a')}}},
+        {"committed", {gui::event::ImeEnabled{}, gui::event::ImeCommit{std::string(2000, 'a')}}},
     };
-    page.focus();
-    page.frame({typed(std::string(1100, 'a'))});
-    EXPECT_EQ(page.text.size(), c.accepted);
+    for (const auto& [how, events] : inputs) {
+      Page page;
+      page.make = [&] {
+        TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+        f.limit = c.limit;
+        if (c.rows > 1) f.options.rows = c.rows;
+        return f;
+      };
+      page.focus();
+      page.frame(events);
+      EXPECT_EQ(page.text.size(), std::string_view(how) == "typed" ? c.typed : c.pasted) << how;
+    }
   }
 }
 

@@ -152,6 +152,9 @@ struct Options {
   std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog;
   std::shared_ptr<const store::Installer> store;
   std::expected<Index, std::string> index;
+  // Set, `index` is not used: the store's cached indexes are read on a background job from the
+  // first preparation on, and the Browse tab says it is reading them until they come.
+  bool read_index = false;
 };
 
 // What the Browse results and counts were computed from.
@@ -237,6 +240,13 @@ class FontsPanel {
   void fetch_sources(const tovrin_host::Host* host);
   void poll_sources();
   void set_index(std::expected<Index, store::StoreError> index);
+  // Reads the store's cached indexes (`Installer::indexes`) on a background job, which can take
+  // long for large user indexes; the answer replaces the index when it comes, unless a fetch's
+  // answer came first.
+  void read_index(const tovrin_host::Host* host);
+  // Starts the first read of a panel made without its index, and takes a read's answer once it came;
+  // each view of the panel calls it.
+  void poll_index(const tovrin_host::Host* host);
 
   void download(const tovrin_host::Host* host, DownloadRequest request);
   void remove(const tovrin_host::Host* host, std::string_view family, const std::vector<FaceInfo>& faces, bool whole);
@@ -285,6 +295,7 @@ class FontsPanel {
   std::optional<std::string> source_filter;
   std::vector<std::uint64_t> source_counts;
   std::optional<SourcesChannel::Receiver> sources_fetch;
+  std::optional<SourcesChannel::Receiver> index_read;  // the running "font-indexes" read
   std::string source_address;
   std::optional<SourcesStatus> sources_status;
   std::string language_search;
@@ -324,6 +335,9 @@ class FontsPanel {
   void rescan_on_focus(const tovrin_host::Host* host, bool focused);
   void regroup_installed();
   tovrin_host::Wake wake() const;
+
+  bool index_wanted_ = false;                     // the first poll reads the index
+  std::optional<std::string> default_language_;  // default filters asked for before the index came
 
   // Set while a "font-catalog-rescan" job runs, so that focus changes start one at a time.
   std::shared_ptr<std::atomic<bool>> rescan_running_ = std::make_shared<std::atomic<bool>>(false);

@@ -60,6 +60,7 @@ struct FontsBrowseWords {
   Label no_match_hint;
   Label clear_search;
   std::string indexes_unreadable;  // {error}
+  Label reading_indexes;
   Counted sources_failed;          // {n}
   std::string source_error;        // {source} {error}
   Label try_again;

@@ -223,6 +223,8 @@ std::optional<Rect> part_bounds(const gui::Context& ctx, gui::Id owner, const Pa
 // As `part_bounds`, from the shapes recorded so far in this pass.
 std::optional<Rect> part_bounds_now(const gui::Context& ctx, gui::Id owner, const PartRef& part);
 std::optional<std::pair<gui::LayerId, Rect>> root_bounds(const gui::Context& ctx, gui::ViewportId viewport, gui::Id root);
+// The layer the root's shapes were recorded in during the last pass.
+std::optional<gui::LayerId> last_root_layer(const gui::Context& ctx, gui::ViewportId viewport, gui::Id root);
 std::pair<std::vector<gui::Id>, std::vector<Rect>> over_part(const gui::Context& ctx, gui::ViewportId viewport,
                                                              gui::Id root, const PartRef& part);
 

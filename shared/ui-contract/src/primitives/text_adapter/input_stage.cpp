@@ -54,22 +54,53 @@ std::optional<runtime::toolkit::text_edit::Selection> stored_range(const gui::Co
   return runtime::toolkit::text_edit::selection(ctx, editor);
 }
 
-// Replaces the selection (caret to anchor), or appends when the editor has no cursor.
-void replace_or_append(Stage& s, std::string_view with) {
-  const gui::Context& ctx = *s.request.ctx;
-  if (const auto r = stored_range(ctx, s.editor)) {
-    replace_selection(ctx, s.editor, s.text, r->caret, r->anchor, with);
-  } else {
-    const std::size_t end = tc::char_count(s.text);
-    replace_selection(ctx, s.editor, s.text, end, end, with);
-  }
+// What fits of `with` in place of the characters between a and b: the field's limit counts the
+// characters kept and those put in, as the toolkit's own editor counts them, so a text already at
+// or past it takes nothing more. Only the room is walked, however long `with` is.
+std::string_view within_limit(const Stage& s, std::size_t a, std::size_t b, std::string_view with) {
+  const std::optional<std::size_t>& limit = s.request.decl->char_limit;
+  if (!limit) return with;
+  const std::size_t chars = tc::char_count(s.text);
+  const std::size_t lo = std::min({a, b, chars});
+  const std::size_t hi = std::min(std::max(a, b), chars);
+  const std::size_t kept = chars - (hi - lo);
+  const std::size_t room = kept >= *limit ? 0 : *limit - kept;
+  return with.substr(0, tc::byte_of_char(with, room));
+}
+
+// A paste into one line keeps the text on it: every line break character becomes a space.
+std::string one_line(std::string_view pasted) {
+  std::string out(pasted);
+  std::replace(out.begin(), out.end(), '\r', ' ');
+  std::replace(out.begin(), out.end(), '\n', ' ');
+  return out;
+}
+
+// Every change of the input stage: `with`, cut to the limit, in place of the characters between a
+// and b. An insertion the limit leaves no room for changes nothing, as in the toolkit's editor.
+// The cut comes before line breaks are turned into spaces, so a paste far past the limit is never
+// copied whole.
+void replace_within_limit(Stage& s, std::size_t a, std::size_t b, std::string_view with, bool on_one_line = false) {
+  const std::string_view fits = within_limit(s, a, b, with);
+  if (fits.empty() && !with.empty() && a == b) return;
+  replace_selection(*s.request.ctx, s.editor, s.text, a, b, on_one_line ? one_line(fits) : std::string(fits));
   s.changed = true;
 }
 
-void insert_at(Stage& s, std::size_t at, std::string_view with) {
-  replace_selection(*s.request.ctx, s.editor, s.text, at, at, with);
-  s.changed = true;
+// The selection (caret, anchor), or the end when the editor has no cursor.
+std::pair<std::size_t, std::size_t> selection_or_end(const Stage& s) {
+  if (const auto r = stored_range(*s.request.ctx, s.editor)) return {r->caret, r->anchor};
+  const std::size_t end = tc::char_count(s.text);
+  return {end, end};
 }
+
+// Replaces the selection, or appends when the editor has no cursor.
+void replace_or_append(Stage& s, std::string_view with) {
+  const auto [a, b] = selection_or_end(s);
+  replace_within_limit(s, a, b, with);
+}
+
+void insert_at(Stage& s, std::size_t at, std::string_view with) { replace_within_limit(s, at, at, with); }
 
 void leaving_text(Stage& s) {
   const auto left = runtime::ime::take_leaving(*s.request.ctx, s.editor);
@@ -120,14 +151,6 @@ void delete_selection(Stage& s) {
   s.changed = true;
 }
 
-// A paste into one line keeps the text on it: every line break character becomes a space.
-std::string one_line(std::string_view pasted) {
-  std::string out(pasted);
-  std::replace(out.begin(), out.end(), '\r', ' ');
-  std::replace(out.begin(), out.end(), '\n', ' ');
-  return out;
-}
-
 void paste(Stage& s) {
   const gui::Context& ctx = *s.request.ctx;
   const auto content = runtime::keys::route::pasted(ctx, s.request.id);
@@ -135,15 +158,11 @@ void paste(Stage& s) {
   const std::string& pasted = *content->text;
   const TextOptions& o = *s.request.decl;
   if (o.paste_replaces && *o.paste_replaces && (*o.paste_replaces)(pasted)) {
-    replace_selection(ctx, s.editor, s.text, 0, tc::char_count(s.text), tovrin_i18n::utf8::trim_unicode(pasted));
-    s.changed = true;
+    replace_within_limit(s, 0, tc::char_count(s.text), tovrin_i18n::utf8::trim_unicode(pasted));
     return;
   }
-  if (o.multiline()) {
-    replace_or_append(s, pasted);
-  } else {
-    replace_or_append(s, one_line(pasted));
-  }
+  const auto [a, b] = selection_or_end(s);
+  replace_within_limit(s, a, b, pasted, !o.multiline());
 }
 
 void history(Stage& s, bool undo) {
@@ -204,9 +223,7 @@ void picked_completion(Stage& s) {
   c.accepted = s.text.substr(0, start) + insert + s.text.substr(end);
   c.close();
   const std::string_view t(s.text);
-  replace_selection(*s.request.ctx, s.editor, s.text, tc::char_count(t.substr(0, start)),
-                    tc::char_count(t.substr(0, end)), insert);
-  s.changed = true;
+  replace_within_limit(s, tc::char_count(t.substr(0, start)), tc::char_count(t.substr(0, end)), insert);
 }
 
 }  // namespace
@@ -221,8 +238,7 @@ void apply(Stage& s) {
   if (std::holds_alternative<ReplaceRequest::Revert>(request.kind)) {
     s.state.outcome = outcome::REVERTED;
   } else if (auto* r = std::get_if<ReplaceRequest::Replace>(&request.kind)) {
-    replace_selection(*s.request.ctx, s.editor, s.text, 0, tc::char_count(s.text), r->text);
-    s.changed = true;
+    replace_within_limit(s, 0, tc::char_count(s.text), r->text);
   }
 }
 

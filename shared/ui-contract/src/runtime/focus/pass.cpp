@@ -9,7 +9,9 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::runtime::focus {
 
@@ -43,15 +45,17 @@ const StopRec* tab_reference(const State& s) {
 }
 
 // False when no stop can take the press: the window's controls are all the toolkit's own, and its
-// move stands.
-bool tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std::vector<Entry>& candidates) {
+// move stands. Stops whose widgets are in `beneath` lie under an open modal and are skipped.
+bool tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std::vector<Entry>& candidates,
+              std::span<const gui::Id> beneath) {
   const StopRec* ref = tab_reference(s);
   const gui::Id trap = s.trap_of(ref);
   const ScopeRec* trap_rec = trap != gui::Id{} ? s.scope_rec(trap) : nullptr;
   const bool dialog_rule = trap_rec != nullptr && trap_rec->policy.role == policy::ROLE_DIALOG && in.dialog_text_only;
   s.entries(trap, in.all_controls && !dialog_rule, candidates);
   std::erase_if(candidates, [&](const Entry& e) {
-    return in_returning_layer(s, *e.stop) || (dialog_rule && !e.stop->tab_always);
+    return in_returning_layer(s, *e.stop) || (dialog_rule && !e.stop->tab_always) ||
+           std::find(beneath.begin(), beneath.end(), e.stop->widget) != beneath.end();
   });
   if (candidates.empty()) return false;
   const std::size_t n = candidates.size();
@@ -347,12 +351,42 @@ bool gone(const gui::Context& ctx, gui::Id widget) {
 }
 
 thread_local std::vector<Entry> ENTRY_SCRATCH;
+thread_local std::vector<gui::Id> STOP_WIDGET_SCRATCH;
+thread_local std::vector<gui::Id> BENEATH_SCRATCH;
+thread_local std::vector<gui::Id> UNDRAWN_SCRATCH;
+
+// The widgets of the last pass's stops that an open modal covers: whichever opened it (a dialog of
+// the window's own on the toolkit, or an overlay of ours), Tab stays among the stops above it. A
+// part's widget is no toolkit widget: its component's shapes tell where it lies.
+void covered_stops(const gui::Context& ctx) {
+  with_state(ctx, [](State& s) noexcept {
+    STOP_WIDGET_SCRATCH.clear();
+    for (const StopRec& r : s.stops) STOP_WIDGET_SCRATCH.push_back(r.widget);
+  });
+  if (!toolkit::focus::beneath_modal(ctx, STOP_WIDGET_SCRATCH, BENEATH_SCRATCH, UNDRAWN_SCRATCH)) return;
+  if (UNDRAWN_SCRATCH.empty()) return;
+  // Their components, read while no store is borrowed.
+  STOP_WIDGET_SCRATCH.clear();
+  with_state(ctx, [](State& s) noexcept {
+    for (const gui::Id widget : UNDRAWN_SCRATCH) {
+      const auto it = std::find_if(s.stops.begin(), s.stops.end(), [&](const StopRec& r) { return r.widget == widget; });
+      STOP_WIDGET_SCRATCH.push_back(it == s.stops.end() ? gui::Id{} : it->id);
+    }
+  });
+  const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
+  for (std::size_t i = 0; i < UNDRAWN_SCRATCH.size(); ++i) {
+    const auto layer = pointer::last_root_layer(ctx, viewport, STOP_WIDGET_SCRATCH[i]);
+    if (layer && !toolkit::areas::above_modal_layer(ctx, *layer)) BENEATH_SCRATCH.push_back(UNDRAWN_SCRATCH[i]);
+  }
+}
 
 }  // namespace
 
 // ---- Pass start ----
 
 BeginResult begin(const gui::Context& ctx, const FocusBeginInput& in) {
+  BENEATH_SCRATCH.clear();
+  if (!in.tab_moves.empty()) covered_stops(ctx);
   return with_state(ctx, [&](State& s) noexcept {
     BeginResult out;
     out.toolkit_moves = s.toolkit_moves;
@@ -371,7 +405,7 @@ BeginResult begin(const gui::Context& ctx, const FocusBeginInput& in) {
     if (auto pending = std::exchange(s.pending, std::nullopt)) out.acts = s.apply_target(*pending);
     bool unclaimed = false;
     for (const std::uint8_t forward : in.tab_moves)
-      unclaimed = !tab_move(s, forward != 0, in, out.acts, ENTRY_SCRATCH) || unclaimed;
+      unclaimed = !tab_move(s, forward != 0, in, out.acts, ENTRY_SCRATCH, BENEATH_SCRATCH) || unclaimed;
     if (unclaimed && s.last_stops.empty()) out.toolkit_moves = true;
     for (const std::uint8_t next : in.pane_moves) pane_move(s, next != 0, in, out, ENTRY_SCRATCH);
     ENTRY_SCRATCH.clear();

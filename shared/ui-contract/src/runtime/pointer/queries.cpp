@@ -90,6 +90,15 @@ std::optional<std::pair<gui::LayerId, Rect>> root_bounds(const gui::Context& ctx
   });
 }
 
+std::optional<gui::LayerId> last_root_layer(const gui::Context& ctx, gui::ViewportId viewport, gui::Id root) {
+  return frame::PerViewport<Shapes>::with(ctx, viewport, [&](Shapes& s) noexcept -> std::optional<gui::LayerId> {
+    for (const LayerRoots& lr : s.previous.roots.layers()) {
+      if (lr.find(root) != nullptr) return lr.layer;
+    }
+    return std::nullopt;
+  });
+}
+
 std::pair<std::vector<gui::Id>, std::vector<Rect>> over_part(const gui::Context& ctx, gui::ViewportId viewport,
                                                              gui::Id root, const PartRef& part) {
   std::pair<std::vector<gui::Id>, std::vector<Rect>> out;

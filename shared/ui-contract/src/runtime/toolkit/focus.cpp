@@ -47,6 +47,26 @@ std::optional<Drawn> drawn_widget(const gui::Context& ctx, gui::Id widget) {
   });
 }
 
+bool beneath_modal(const gui::Context& ctx, std::span<const gui::Id> widgets, std::vector<gui::Id>& beneath,
+                   std::vector<gui::Id>& undrawn) {
+  beneath.clear();
+  undrawn.clear();
+  return ctx.read([&](const gui::ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    if (vs == nullptr || !vs->areas.modal_layer()) return false;
+    for (const gui::Id widget : widgets) {
+      const auto* w = vs->interaction.this_pass.get(widget);
+      if (w == nullptr) w = vs->interaction.prev_pass.get(widget);
+      if (w == nullptr) {
+        undrawn.push_back(widget);
+      } else if (!vs->areas.is_above_modal_layer(w->layer_id)) {
+        beneath.push_back(widget);
+      }
+    }
+    return true;
+  });
+}
+
 std::optional<gui::LayerId> layer_of(const gui::Context& ctx, gui::Id widget) {
   const auto r = ctx.widget_rect(widget);
   if (!r) return std::nullopt;

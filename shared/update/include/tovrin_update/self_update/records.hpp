@@ -22,7 +22,6 @@ enum class ErrorKind {
   NoAsset,     // the release has no file for this kind of installation and platform
   Mismatch,    // the file's name or address doesn't match the release
   Link,        // the download address isn't the one the release publishes
-  NoSize,      // the release lists no size for the file
   FileName,    // an unexpected file name
   Checksum,    // no checksum, or the checksums couldn't be fetched
   Download,    // the download failed

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,10 @@ std::optional<Drawn> drawn_widget(const gui::Context& ctx, gui::Id widget);
 std::optional<gui::LayerId> layer_of(const gui::Context& ctx, gui::Id widget);
 // The topmost layer at a point.
 std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos);
+// Whether the current viewport shows a modal layer; then, of `widgets`, those last drawn beneath
+// it into `beneath`, and those not drawn at all (a part of a component) into `undrawn`.
+bool beneath_modal(const gui::Context& ctx, std::span<const gui::Id> widgets, std::vector<gui::Id>& beneath,
+                   std::vector<gui::Id>& undrawn);
 
 // The widgets that asked for focus this pass from position `from` on, each with whether it is one
 // of the toolkit's text edits; answers how many asked in all.
