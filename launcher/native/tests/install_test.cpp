@@ -61,7 +61,7 @@ TEST(MoveToTrash, MakesAnOwnerOnlyTrashWhenTheHomeHasNone) {
   dir.write("Applications/Lumetto.app/Contents/Info.plist", "plist");
   auto refused = move_to_trash(dir.path() / "Applications/Lumetto.app", dir.path() / "gone");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
+  EXPECT_EQ(refused.error().text, fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
                                          "instead.",
                                          (dir.path() / "Applications/Lumetto.app").string()));
   EXPECT_TRUE(fs::exists(dir.path() / "Applications/Lumetto.app/Contents/Info.plist"));
