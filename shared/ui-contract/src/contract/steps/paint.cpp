@@ -368,14 +368,14 @@ void PaintUi::note_face_access(const PartRef& part, runtime::access::Access&& a,
   sub.part = part;
   sub.role = a.role ? *a.role : ra::RoleOverride{report::tree_role(role_code)};
   if (std::holds_alternative<ra::Name::Auto>(a.name.kind)) {
-    std::string text = contract::label::props::label_text(face.env, common.label);
+    std::string text = face.env.text_of(common.label);
     if (!text.empty()) sub.name.kind = ra::Name::Text{std::move(text)};
   } else {
     sub.name = std::move(a.name);
   }
   if (a.description) {
     sub.description = std::move(a.description);
-  } else if (std::string d = contract::label::props::label_text(face.env, common.description); !d.empty()) {
+  } else if (std::string d = face.env.text_of(common.description); !d.empty()) {
     sub.description = std::move(d);
   }
   sub.value = a.value;
