@@ -241,7 +241,7 @@ std::string running_text(const CardData& d, const FontsBrowseWords& w) {
   return tovrin_i18n::message::fill(w.progress, {{"what", what}, {"percent", percent}}, true, false);
 }
 
-Styled<FamilyCardStyle> FamilyCard::style(const FamilyCardStyleKey&, const StyleCx& cx) {
+Styled<FamilyCardStyle> FamilyCard::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   FamilyCardStyle s;
   s.looks[0].ink = StateColors::all(premultiply(t.color.text.normal));

@@ -61,7 +61,7 @@ void with_trailing(const StyleRow& row, F&& f) {
 
 using namespace style_row;
 
-Styled<StyleRowStyle> StyleRow::style(const StyleRowStyleKey&, const StyleCx& cx) {
+Styled<StyleRowStyle> StyleRow::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   StyleRowStyle s;
   s.looks[0].ink = StateColors::all(premultiply(t.color.text.muted));

@@ -114,7 +114,7 @@ const gui::FontFamily* resolve_kept(const gui::Context& ctx, const SampleFace& f
 
 std::size_t kept_memos(const gui::Context& ctx) { return specimen_detail::memos_of(ctx)->by_id.size(); }
 
-Styled<FontSampleStyle> FontSample::style(const FontSampleStyleKey&, const StyleCx& cx) {
+Styled<FontSampleStyle> FontSample::style(const StyleCx& cx) {
   FontSampleStyle s;
   s.ink = premultiply(cx.tokens().color.text.normal);
   return {s, false};

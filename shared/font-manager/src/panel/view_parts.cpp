@@ -204,10 +204,9 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
 }
 
 void busy_line(gui::Ui& ui, const word_kinds::Label& what) {
-  const auto label = tovrin_ui_panels::sections::words::component_label(what);
   (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, tovrin_ui_contract::contract::BodyCx&) {
-    (void)tovrin_ui_widgets::display::spinner::Spinner().label(label).show(row);
-    (void)tovrin_ui_widgets::display::text::Text(label).show(row);
+    (void)tovrin_ui_widgets::display::spinner::Spinner().label(what).show(row);
+    (void)tovrin_ui_widgets::display::text::Text(what).show(row);
   });
 }
 

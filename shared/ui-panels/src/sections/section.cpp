@@ -49,8 +49,6 @@ container::ContainerProps section_props() {
   return p;
 }
 
-Styled<SectionStyle> Section::style(const SectionStyleKey&, const StyleCx&) { return {SectionStyle{}, false}; }
-
 // ---- The open state around the run ----
 
 gui::Id Section::own_id(const gui::Ui& ui) const {

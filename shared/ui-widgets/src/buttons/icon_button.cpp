@@ -48,7 +48,7 @@ std::uint32_t mods_of(const tovrin_keymap::chord::Mods& m) {
 }
 }  // namespace icon_button_local
 
-Styled<IconButtonStyle> IconButton::style(const IconButtonStyleKey& /*key*/, const StyleCx& given) {
+Styled<IconButtonStyle> IconButton::style(const StyleCx& given) {
   const StyleCx& cx = placed(given);
   const auto& t = cx.tokens();
   const auto& values = cx.app_values();

@@ -170,7 +170,7 @@ void Checkbox::paint(PaintUi& p, Cx<Checkbox>& cx) const {
   const float on = fixed ? (bits & (Flags::CHECKED | Flags::MIXED)) != 0 ? 1.0F : 0.0F : m.on;
   const LookState state{Flags{bits}, {m.hover, m.press, on}, m.mode};
   const auto& ui = p.ui();
-  const auto* tokens = p.env() ? p.env().inherited().tokens.get() : nullptr;
+  const auto* tokens = p.tokens();
   if (tokens == nullptr) return;
   // The placed box: the response also covers the label it claims.
   paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.content_rect(), v, mixed, state, ui.ctx().pixels_per_point());
@@ -180,7 +180,5 @@ EditResponse<bool> Checkbox::show(gui::Ui& ui) && {
   std::optional<Checkbox> slot(std::move(*this));
   return choice::show_leaf_in_flow(slot, ui);
 }
-
-EditResponse<bool> Checkbox::finish(Cx<Checkbox>&& cx) && { return std::move(cx).edit_response(*this); }
 
 }  // namespace tovrin_ui_widgets::choice::check

@@ -108,7 +108,7 @@ void DisclosureGlyph::paint(const gui::Painter& painter, const tovrin_theme::tok
   painter.add(gui::Shape::convex_polygon(gui::Points{pts[0], pts[1], pts[2]}, ink, {}));
 }
 
-Styled<DisclosureStyle> Disclosure::style(const DisclosureStyleKey&, const StyleCx& cx) {
+Styled<DisclosureStyle> Disclosure::style(const StyleCx& cx) {
   const auto& icons = cx.tokens().size.icon;
   DisclosureStyle s;
   s.ink = cx.quiet_ink();

@@ -36,7 +36,7 @@ float thickness(RuleWidth rule, float pixels_per_point) {
   return std::fmax(std::round(rule.width * p), 1.0F) / p;
 }
 
-Styled<DividerStyle> Divider::style(const DividerStyleKey&, const StyleCx& cx) {
+Styled<DividerStyle> Divider::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   DividerStyle s;
   s.rule_width = width_of(paint_look::rule_look(t, paint_look::RuleKind::Divider));

@@ -45,17 +45,12 @@ gui::Vec2 Icon::measure(MeasureCx<Icon>& m) const {
 }
 
 void Icon::paint(PaintUi& p, Cx<Icon>& cx) const {
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
   IconSpec spec = spec_;
   if (!spec.colour) {
     const Motion motion = cx.motion();
     spec.colour = cx.style().ink.resolve(motion.mode, {}, {motion.hover, motion.press, motion.on});
   }
-  const bool rtl = p.ui().layout().prefer_right_to_left();
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, *env.inherited().tokens, spec.ink, rtl, {}, rtl};
-  d.icon(cx.content_rect(), spec);
+  if (const auto d = p.draw(spec.ink)) d->icon(cx.content_rect(), spec);
 }
 
 tovrin_behavior::sense::Sense Icon::sense(const Cx<Icon>& cx) const {

@@ -185,26 +185,23 @@ gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
 }
 
 void Text::paint(PaintUi& p, Cx<Text>& cx) const {
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const bool rtl = p.ui().layout().prefer_right_to_left();
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, *env.inherited().tokens, Ink::Normal, rtl, {}, rtl};
+  const auto d = p.draw();
+  if (!d) return;
   const gui::Rect rect = cx.rect();
   if (!doc_.empty()) {
     tovrin_ui_contract::primitives::content::DocText text;
     text.wrap = true;
     text.runs = doc_;
     text.single_row = overflow_ != TextOverflow::Wrap;
-    p.note_elided(d.doc(rect, text));
+    p.note_elided(d->doc(rect, text));
     return;
   }
   const TextStyle& s = cx.style();
   TextRun r = run(s.text.role, cx.label());
   const Motion motion = cx.motion();
   r.colour = s.text.ink.resolve(motion.mode, {}, {motion.hover, motion.press, motion.on});
-  const auto [laid, pos] = d.place_text(rect, r);
-  d.galley(laid, pos);
+  const auto [laid, pos] = d->place_text(rect, r);
+  d->galley(laid, pos);
   p.note_elided(laid);
 }
 

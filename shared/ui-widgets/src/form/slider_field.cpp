@@ -241,7 +241,7 @@ SliderField::SliderField(Label label, values::Bind<double> value, double min, do
 
 Look SliderField::look() const { return Look{static_cast<const ChildProps&>(*this)}; }
 
-Styled<SliderFieldStyle> SliderField::style(const SliderFieldStyleKey&, const StyleCx& cx) {
+Styled<SliderFieldStyle> SliderField::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   const bool medium = cx.size() != 0;
   SliderFieldStyle s;

@@ -395,10 +395,6 @@ MenuOutput Menu::finish(Cx<Menu>&& cx) && {
 
 // ---- The companion layer ----
 
-Styled<CompanionLayerStyle> CompanionLayer::style(const CompanionLayerStyleKey&, const StyleCx&) {
-  return {CompanionLayerStyle{}, false};
-}
-
 void CompanionLayer::content_env(BodyCx&, AppValues& values) {
   values.set(tovrin_ui_contract::runtime::env::values::InBar{true});
 }

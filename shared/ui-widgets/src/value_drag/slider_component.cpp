@@ -262,13 +262,12 @@ void Slider::parts(PartsCx& p, Cx<Slider>& cx) const {
   Sense track_sense = Sense::CLICK | Sense::DRAG | Sense::TAKE_FOCUS;
   if (sets_on_press_) track_sense = track_sense | Sense::SETS_ON_PRESS;
   const gui::Rect area{r.min, {r.max.x, std::max(r.min.y, r.max.y - g.band)}};
-  (void)p.part(tovrin_behavior::part::PartKey("track"), area).sense(track_sense).priority(1).command(KEY_HINT).third();
+  (void)p.part(tovrin_behavior::part::PartKey("track"), area).sense(track_sense).priority(1).command(KEY_HINT);
   const gui::Rect thumb{{std::max(r.min.x, x - half), area.min.y}, {std::min(r.max.x, x + half), area.max.y}};
   (void)p.part(tovrin_behavior::part::PartKey("thumb"), thumb)
       .sense(Sense::DRAG | Sense::TAKE_FOCUS)
       .priority(3)
-      .command(KEY_HINT)
-      .third();
+      .command(KEY_HINT);
 }
 
 void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
@@ -554,7 +553,5 @@ std::optional<double> Slider::reset_value() const {
 }
 
 std::string Slider::reset_text(double v) const { return word_value(v, settled_scale().step); }
-
-EditResponse<double> Slider::finish(Cx<Slider>&& cx) && { return std::move(cx).edit_response(*this); }
 
 }  // namespace tovrin_ui_widgets::value_drag::slider

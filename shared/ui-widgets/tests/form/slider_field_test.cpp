@@ -291,7 +291,7 @@ TEST(SliderFieldFrames, ALeastWidthMeasureLeavesTheFieldWidth) {
       f.inline_ = true;
       const Env env = Env::of(ui);
       const sf::SliderFieldStyle style =
-          sf::SliderField::style({}, tovrin_ui_contract::style::cx::StyleCx(*env.inherited().tokens,
+          sf::SliderField::style(tovrin_ui_contract::style::cx::StyleCx(*env.inherited().tokens,
                                                                            tovrin_theme::variant::Variant{}, 0, {}))
               .style;
       run::ContentRoom room;

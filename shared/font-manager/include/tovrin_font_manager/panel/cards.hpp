@@ -106,11 +106,6 @@ class FamilyCardStyle final : public StyleOf<FamilyCardStyle> {
   StyleMetrics metrics() const override { return block; }
 };
 
-// Every card looks alike.
-struct FamilyCardStyleKey {
-  friend bool operator==(FamilyCardStyleKey, FamilyCardStyleKey) = default;
-};
-
 struct CardOutput {
   contract::Response response;
   std::optional<CardEvent> action{};
@@ -121,8 +116,7 @@ struct FamilyCard : Component<FamilyCard> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::browse::cards::FamilyCard",
                                    .role = gui::access::Role::ListItem};
   using Style = FamilyCardStyle;
-  using StyleKey = FamilyCardStyleKey;
-  static Styled<FamilyCardStyle> style(const FamilyCardStyleKey& key, const StyleCx& cx);
+  static Styled<FamilyCardStyle> style(const StyleCx& cx);
   // A card spans the list's width, and so does its highlight.
   std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
 
@@ -201,24 +195,15 @@ struct FamilyCardsStyle final : StyleOf<FamilyCardsStyle> {
   StyleMetrics metrics() const override { return block; }
 };
 
-struct FamilyCardsStyleKey {
-  friend bool operator==(FamilyCardsStyleKey, FamilyCardsStyleKey) = default;
-};
-
 struct FamilyCards : Component<FamilyCards> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::browse::cards::FamilyCards",
                                    .role = gui::access::Role::List};
   using Style = FamilyCardsStyle;
-  using StyleKey = FamilyCardsStyleKey;
   using Key = std::size_t;
   using RowEvent = CardEvent;
   using Builder = absl::FunctionRef<FamilyCard(std::size_t key)>;
   using RowFn = absl::FunctionRef<FamilyCard(const std::size_t&, contract::cx::item::ItemCx&)>;
   using Response = contract::collection::events::CollectionResponse<std::size_t, CardEvent>;
-
-  static Styled<FamilyCardsStyle> style(const FamilyCardsStyleKey&, const StyleCx&) {
-    return {FamilyCardsStyle{}, false};
-  }
 
   // Single selection, a click activates, no rename, moves or drags, no columns or toggles.
   contract::items::CollectionProps props = default_props();

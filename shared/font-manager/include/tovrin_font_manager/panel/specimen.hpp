@@ -68,18 +68,12 @@ class FontSampleStyle final : public StyleOf<FontSampleStyle> {
   gui::Color32 ink{};
 };
 
-// Every specimen looks alike.
-struct FontSampleStyleKey {
-  friend bool operator==(FontSampleStyleKey, FontSampleStyleKey) = default;
-};
-
 struct FontSample : Component<FontSample> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::specimen::FontSample",
                                    .role = gui::access::Role::Label,
                                    .flags = Flags{}.with(Flag::Veiled)};
   using Style = FontSampleStyle;
-  using StyleKey = FontSampleStyleKey;
-  static Styled<FontSampleStyle> style(const FontSampleStyleKey& key, const StyleCx& cx);
+  static Styled<FontSampleStyle> style(const StyleCx& cx);
 
   // Borrowed or owned.
   std::variant<std::string_view, std::string> text{};

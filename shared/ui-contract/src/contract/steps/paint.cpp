@@ -284,6 +284,17 @@ PaintUi::PaintUi(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const 
   disabled_look_ = !enabled_ && !core.veiled;
 }
 
+const runtime::theme::tokens::UiTokens* PaintUi::tokens() const {
+  return *env_ ? env_->inherited().tokens.get() : nullptr;
+}
+
+std::optional<primitives::draw::Draw> PaintUi::draw(primitives::draw::Ink ink, primitives::draw::DataMode data) {
+  const auto* t = tokens();
+  if (t == nullptr) return std::nullopt;
+  const bool rtl = ui_->layout().prefer_right_to_left();
+  return primitives::draw::Draw{ui_->painter(), notes_, *t, ink, rtl, data, rtl};
+}
+
 runtime::env::Env PaintUi::child_env() const {
   if (fade_.state == 2 || !*env_) return *env_;
   runtime::env::Env child = *env_;

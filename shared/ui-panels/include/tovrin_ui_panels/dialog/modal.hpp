@@ -186,9 +186,6 @@ std::vector<gui::Rect> covered_strips(std::span<const gui::Rect> covered, std::s
 std::vector<gui::Rect> covered_regions(const tovrin_ui_contract::runtime::windows::hit::CaptionRegions& regions);
 
 struct ModalDragStripStyle final : StyleOf<ModalDragStripStyle> {};
-struct ModalDragStripStyleKey {
-  friend constexpr bool operator==(ModalDragStripStyleKey, ModalDragStripStyleKey) { return true; }
-};
 
 // A strip of the window's caption under a modal: a move band of the window over its whole area.
 class ModalDragStrip : public Component<ModalDragStrip> {
@@ -196,19 +193,14 @@ class ModalDragStrip : public Component<ModalDragStrip> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_panels::dialog::modal::ModalDragStrip",
                                    .flags = Flags{}.with(Flag::NotAccessParent)};
   using Style = ModalDragStripStyle;
-  using StyleKey = ModalDragStripStyleKey;
 
   explicit ModalDragStrip(gui::Rect r);
 
   container::ContainerProps props{};
   gui::Rect rect{};
 
-  static Styled<ModalDragStripStyle> style(const ModalDragStripStyleKey&, const StyleCx&) {
-    return {ModalDragStripStyle{}, false};
-  }
   tovrin_behavior::sense::Sense sense() const { return {}; }
   void header(gui::Ui& ui, BodyCx& b);
-  Response finish(Cx<ModalDragStrip>&& cx) && { return std::move(cx).response(); }
 };
 
 // The window action a double press on a strip asks for: none, minimise, or set maximised to `on`.

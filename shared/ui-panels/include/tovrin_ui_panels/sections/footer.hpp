@@ -205,7 +205,6 @@ class FooterBar : public Component<FooterBar> {
   void content_env(BodyCx& b, AppValues& values) const;
   void paint(PaintUi& p, Cx<FooterBar>& cx) const;
   void access(Access& a, Cx<FooterBar>& cx) const;
-  Response finish(Cx<FooterBar>&& cx) && { return std::move(cx).response(); }
 
  private:
   template <class F>

@@ -49,9 +49,6 @@ struct SectionOutput {
 
 // Every section shares one style of zero metrics.
 struct SectionStyle final : StyleOf<SectionStyle> {};
-struct SectionStyleKey {
-  friend constexpr bool operator==(SectionStyleKey, SectionStyleKey) { return true; }
-};
 
 // A column under a header region, as wide as its parent offers.
 container::ContainerProps section_props();
@@ -68,7 +65,6 @@ class Section : public Component<Section> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::section::Section",
                                    .role = gui::access::Role::Group};
   using Style = SectionStyle;
-  using StyleKey = SectionStyleKey;
 
   Section() = default;
   explicit Section(Label title) { common_mut().label = std::move(title); }
@@ -129,7 +125,6 @@ class Section : public Component<Section> {
   }
 
   // ---- Steps ----
-  static Styled<SectionStyle> style(const SectionStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return {}; }
   void update(gui::Ui& ui, Cx<Section>& cx);
   void header(gui::Ui& ui, BodyCx& b);

@@ -18,7 +18,7 @@
 
 #include "tovrin_ui_widgets/buttons/face.hpp"
 #include "tovrin_ui_widgets/display/picture.hpp"
-#include "tovrin_ui_widgets/list/row_types.hpp"
+#include "tovrin_ui_widgets/display/aspect.hpp"
 
 namespace tovrin_ui_widgets::buttons::button {
 
@@ -136,7 +136,7 @@ class Button : public Component<Button> {
   // sets it claims the key.
   [[nodiscard]] Button access_letter(char32_t c) && { return set([&] { access_letter_ = c; }); }
   // Picture content in the leading slot, as wide as the slot is high times the aspect.
-  [[nodiscard]] Button picture(tovrin_ui_widgets::list::row::ThumbAspect aspect,
+  [[nodiscard]] Button picture(tovrin_ui_widgets::display::aspect::ThumbAspect aspect,
                                tovrin_ui_widgets::display::picture::Picture p) && {
     picture_.emplace(aspect, std::move(p));
     return std::move(*this);
@@ -192,7 +192,7 @@ class Button : public Component<Button> {
   std::optional<bool> expanded_{};
   std::optional<PopupKind> popup_{};
   std::optional<char32_t> access_letter_{};
-  std::optional<std::pair<tovrin_ui_widgets::list::row::ThumbAspect, tovrin_ui_widgets::display::picture::Picture>>
+  std::optional<std::pair<tovrin_ui_widgets::display::aspect::ThumbAspect, tovrin_ui_widgets::display::picture::Picture>>
       picture_{};
 };
 

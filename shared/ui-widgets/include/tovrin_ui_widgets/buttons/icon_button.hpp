@@ -48,21 +48,11 @@ struct IconButtonStyle final : StyleOf<IconButtonStyle> {
   StyleMetrics metrics() const override { return block; }
 };
 
-// Every icon button resolves one style per style environment.
-struct IconButtonStyleKey {
-  friend bool operator==(IconButtonStyleKey, IconButtonStyleKey) = default;
-  template <class H>
-  friend H AbslHashValue(H h, IconButtonStyleKey) {
-    return h;
-  }
-};
-
 class IconButton : public Component<IconButton> {
  public:
   static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::buttons::icon_button::IconButton",
                                    .role = gui::access::Role::Button};
   using Style = IconButtonStyle;
-  using StyleKey = IconButtonStyleKey;
 
   explicit IconButton(IconSpec icon) : icon_(std::move(icon)) {}
 
@@ -77,7 +67,7 @@ class IconButton : public Component<IconButton> {
   const IconSpec& icon() const { return icon_; }
 
   // ---- Steps ----
-  static Styled<IconButtonStyle> style(const IconButtonStyleKey& key, const StyleCx& cx);
+  static Styled<IconButtonStyle> style(const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
   // Enter and Space activate the focused button, as they do a push button.
   KeyFacts keys() const {

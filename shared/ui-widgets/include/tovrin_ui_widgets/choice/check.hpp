@@ -8,22 +8,9 @@
 
 #include "tovrin_ui_contract/widget.hpp"
 
-namespace gui {
-class Painter;
-}  // namespace gui
-namespace tovrin_theme::tokens {
-struct Tokens;
-}  // namespace tovrin_theme::tokens
-namespace tovrin_ui_contract::primitives::draw {
-struct LookState;
-}  // namespace tovrin_ui_contract::primitives::draw
-
 namespace tovrin_ui_widgets::choice::check {
 
 using namespace tovrin_ui_contract::widget;
-
-namespace contract = tovrin_ui_contract::contract;
-namespace look = tovrin_ui_contract::style::look;
 
 struct CheckboxStyle final : StyleOf<CheckboxStyle> {
   StateColors mark{};       // the check and the dash
@@ -78,7 +65,6 @@ struct Checkbox : Component<Checkbox> {
   void paint(PaintUi& p, Cx<Checkbox>& cx) const;
   std::optional<bool> reset_value() const;
   bool shows_label() const { return true; }
-  EditResponse<bool> finish(Cx<Checkbox>&& cx) &&;
 
   // The box and its mark at `rect`'s centre for a value (none: no mark) or mixed (the dash).
   static void paint_box(const gui::Painter& painter, const tovrin_theme::tokens::Tokens& tokens,

@@ -131,10 +131,6 @@ struct GroupStyle final : StyleOf<GroupStyle> {
 };
 
 template <class T>
-struct RadioStyleKey {
-  friend bool operator==(RadioStyleKey, RadioStyleKey) = default;
-};
-template <class T>
 struct RadioGroupStyleKey {
   friend bool operator==(RadioGroupStyleKey, RadioGroupStyleKey) = default;
 };
@@ -166,8 +162,7 @@ struct Radio : Component<Radio<T>> {
                                    .role = gui::access::Role::RadioButton,
                                    .flags = Flags{}.with(Flag::ClaimsLabel)};
   using Style = RadioStyle;
-  using StyleKey = RadioStyleKey<T>;
-  static Styled<RadioStyle> style(const StyleKey&, const StyleCx& cx) { return radio_style(cx); }
+  static Styled<RadioStyle> style(const StyleCx& cx) { return radio_style(cx); }
 
   Radio(T v, Label text) : value(std::move(v)) { this->common_mut().label = std::move(text); }
 

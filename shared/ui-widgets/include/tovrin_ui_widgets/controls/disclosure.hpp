@@ -60,17 +60,11 @@ struct DisclosureStyle final : StyleOf<DisclosureStyle> {
   }
 };
 
-// Every disclosure of one theme and size step shares one style.
-struct DisclosureStyleKey {
-  friend bool operator==(DisclosureStyleKey, DisclosureStyleKey) = default;
-};
-
 struct Disclosure : Component<Disclosure> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::controls::disclosure::Disclosure",
                                    .role = gui::access::Role::Button};
   using Style = DisclosureStyle;
-  using StyleKey = DisclosureStyleKey;
-  static Styled<DisclosureStyle> style(const DisclosureStyleKey& key, const StyleCx& cx);
+  static Styled<DisclosureStyle> style(const StyleCx& cx);
 
   Disclosure(bool expanded, Label label) : expanded(expanded), text(std::move(label)) {}
   bool expanded = false;  // the host's open state, fixed for the face

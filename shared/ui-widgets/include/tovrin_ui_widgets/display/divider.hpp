@@ -16,11 +16,6 @@ using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 
-// Every divider looks alike: the key holds nothing, its direction included.
-struct DividerStyleKey {
-  friend bool operator==(DividerStyleKey, DividerStyleKey) = default;
-};
-
 // A rule's width: one physical pixel, or a width in points.
 struct RuleWidth {
   enum class Kind : std::uint8_t { Pixel = 0, Points = 1 };
@@ -47,8 +42,7 @@ struct Divider : Component<Divider> {
                                    .role = role::NO_NODE,
                                    .flags = Flags{}.with(Flag::BarRule)};
   using Style = DividerStyle;
-  using StyleKey = DividerStyleKey;
-  static Styled<DividerStyle> style(const DividerStyleKey& key, const StyleCx& cx);
+  static Styled<DividerStyle> style(const StyleCx& cx);
   // The style reads no variant: any asked for is the default look, silently.
   static tovrin_theme::variant::Variant default_variant() {
     using V = tovrin_theme::variant::Variant;

@@ -120,7 +120,6 @@ struct Kbd : Component<Kbd> {
   gui::Vec2 measure(MeasureCx<Kbd>& m) const;
   void paint(PaintUi& p, Cx<Kbd>& cx) const;
   void access(Access& a, Cx<Kbd>& cx) const;
-  Response finish(Cx<Kbd>&& cx) && { return std::move(cx).response(); }
 };
 
 // The one-string form of a trigger: press, double press ("Ctrl+K Ctrl+K") or hold ("Hold Space"),

@@ -61,15 +61,10 @@ struct Help {
 
 using FieldRowStyle = FormStyle;
 
-struct FieldStyleKey {
-  friend bool operator==(FieldStyleKey, FieldStyleKey) = default;
-};
-
 class Field : public Component<Field> {
  public:
   static constexpr TypeFacts FACTS = form_facts("tovrin_ui_widgets::form::field::Field");
   using Style = FieldRowStyle;
-  using StyleKey = FieldStyleKey;
 
   contract::container::ContainerProps props{};
   std::optional<Help> help{};
@@ -87,7 +82,7 @@ class Field : public Component<Field> {
     return std::move(*this);
   }
 
-  static Styled<FieldRowStyle> style(const FieldStyleKey&, const StyleCx& cx) { return form_style(cx); }
+  static Styled<FieldRowStyle> style(const StyleCx& cx) { return form_style(cx); }
   // No header region: the engine asks every container for one.
   void header(gui::Ui&, contract::BodyCx&) {}
   // The message handed up wins over the help; without either the band stays empty.

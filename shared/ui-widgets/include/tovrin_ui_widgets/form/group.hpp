@@ -13,15 +13,10 @@ using namespace tovrin_ui_contract::widget;
 
 using FieldGroupStyle = FormStyle;
 
-struct FieldGroupStyleKey {
-  friend bool operator==(FieldGroupStyleKey, FieldGroupStyleKey) = default;
-};
-
 class FieldGroup : public Component<FieldGroup> {
  public:
   static constexpr TypeFacts FACTS = form_facts("tovrin_ui_widgets::form::group::FieldGroup");
   using Style = FieldGroupStyle;
-  using StyleKey = FieldGroupStyleKey;
 
   contract::container::ContainerProps props{};
   bool surface = false;  // presses between its children are no presses of its own
@@ -30,7 +25,7 @@ class FieldGroup : public Component<FieldGroup> {
 
   void header(gui::Ui&, contract::BodyCx&) {}
 
-  static Styled<FieldGroupStyle> style(const FieldGroupStyleKey&, const StyleCx& cx) { return form_style(cx); }
+  static Styled<FieldGroupStyle> style(const StyleCx& cx) { return form_style(cx); }
 };
 
 }  // namespace tovrin_ui_widgets::form::group

@@ -84,10 +84,6 @@ class SliderFieldStyle final : public StyleOf<SliderFieldStyle> {
   StyleMetrics metrics() const override { return {}; }
 };
 
-struct SliderFieldStyleKey {
-  friend bool operator==(SliderFieldStyleKey, SliderFieldStyleKey) = default;
-};
-
 struct SliderFieldOutput {
   EditResponse<double> response;
   std::optional<RangeAlert> alert{};
@@ -127,7 +123,6 @@ class SliderField : public Component<SliderField>, public ChildProps {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::form::slider_field::SliderField",
                                    .role = Role::Group};
   using Style = SliderFieldStyle;
-  using StyleKey = SliderFieldStyleKey;
   using Value = double;
 
   // Labelled, bound to `value`, over min..max.
@@ -157,7 +152,7 @@ class SliderField : public Component<SliderField>, public ChildProps {
   SliderFieldOutput show(gui::Ui& ui) &&;
 
   // ---- Steps ----
-  static Styled<SliderFieldStyle> style(const SliderFieldStyleKey&, const StyleCx& cx);
+  static Styled<SliderFieldStyle> style(const StyleCx& cx);
   BindMut<double> binding() const { return value.binding(); }
   std::optional<double> reset_value() const { return reset; }
   std::uint8_t fills() const;

@@ -24,9 +24,9 @@
 
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
+#include "tovrin_ui_widgets/display/aspect.hpp"
 #include "tovrin_ui_widgets/list/row_facts.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
-#include "tovrin_ui_widgets/list/row_types.hpp"
 
 namespace tovrin_ui_widgets::list::row {
 
@@ -38,6 +38,7 @@ using Tone = tovrin_theme::variant::Tone;
 using Mods = tovrin_keymap::chord::Mods;
 using Chord = tovrin_keymap::chord::Chord;
 using Cursor = tovrin_behavior::cursor::Cursor;
+using tovrin_ui_widgets::display::aspect::ThumbAspect;
 using Payload = tovrin_ui_contract::runtime::drag::Payload;
 
 // A painter the paint step runs at most once.

@@ -11,15 +11,9 @@ using namespace tovrin_ui_contract::widget;
 
 struct RowThumbStyle final : StyleOf<RowThumbStyle> {};
 
-struct RowThumbStyleKey {
-  friend bool operator==(RowThumbStyleKey, RowThumbStyleKey) = default;
-};
-
 struct RowThumb : Component<RowThumb> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::list::row::RowThumb", .role = role::NO_NODE};
   using Style = RowThumbStyle;
-  using StyleKey = RowThumbStyleKey;
-  static Styled<RowThumbStyle> style(const RowThumbStyleKey&, const StyleCx&) { return {RowThumbStyle{}, false}; }
 
   explicit RowThumb(Painter p) : painter(std::move(p)) {}
   OnePainter painter{};

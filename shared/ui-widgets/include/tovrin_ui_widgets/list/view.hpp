@@ -44,12 +44,6 @@ struct ListStyle final : StyleOf<ListStyle> {
   StyleMetrics metrics() const override { return block; }
 };
 
-// Every list looks alike: the key holds nothing.
-template <class K>
-struct ListStyleKey {
-  friend bool operator==(ListStyleKey, ListStyleKey) = default;
-};
-
 namespace detail {
 template <class K>
 constexpr std::string_view list_type_name() {
@@ -65,13 +59,10 @@ struct List : Component<List<K>> {
                                    .extra_roles = {gui::access::Role::ListBox},
                                    .extra_role_count = 1};
   using Style = ListStyle;
-  using StyleKey = ListStyleKey<K>;
   using Key = K;
   using RowEvent = row::RowEvent;
   using RowFn = absl::FunctionRef<row::ListRow(const K&, contract::cx::item::ItemCx&)>;
   using Response = contract::collection::events::CollectionResponse<K, RowEvent>;
-
-  static Styled<ListStyle> style(const StyleKey&, const StyleCx&) { return {ListStyle{}, false}; }
 
   CollectionProps props{};
   std::optional<Filter<K>> filter{};

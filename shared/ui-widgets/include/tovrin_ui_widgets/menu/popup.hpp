@@ -238,17 +238,11 @@ struct CompanionLayerStyle final : StyleOf<CompanionLayerStyle> {
   StyleMetrics block{};
   StyleMetrics metrics() const override { return block; }
 };
-struct CompanionLayerStyleKey {
-  friend constexpr bool operator==(CompanionLayerStyleKey, CompanionLayerStyleKey) { return true; }
-};
 
 struct CompanionLayer : Component<CompanionLayer> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::menu::popup::CompanionLayer"};
   using Style = CompanionLayerStyle;
-  using StyleKey = CompanionLayerStyleKey;
   static constexpr std::uint64_t SALT = 0x636f6d70616e696fULL;
-
-  static Styled<CompanionLayerStyle> style(const CompanionLayerStyleKey& key, const StyleCx& cx);
 
   container::ContainerProps props = companion_props();
   void header(gui::Ui&, BodyCx&) {}

@@ -477,7 +477,6 @@ class Select : public Component<Select<T>> {
     a.value = std::move(facts);
   }
 
-  EditResponse<T> finish(Cx<Select>&& cx) && { return std::move(cx).edit_response(*this); }
 
  private:
   // Whether this is the first pass the popup shows in since the select asked it open.

@@ -165,7 +165,6 @@ class Slider : public Component<Slider> {
   std::string reset_text(double v) const;
   // None without a value this pass; the value label's text when set; else the number.
   std::optional<std::string> value_text(const Cx<Slider>& cx) const;
-  EditResponse<double> finish(Cx<Slider>&& cx) &&;
 
  private:
   template <class F>

@@ -96,11 +96,6 @@ class StyleRowStyle final : public StyleOf<StyleRowStyle> {
   StyleMetrics metrics() const override { return block; }
 };
 
-// Every row looks alike.
-struct StyleRowStyleKey {
-  friend bool operator==(StyleRowStyleKey, StyleRowStyleKey) = default;
-};
-
 struct StyleRowOutput {
   contract::Response response;
   std::optional<Pressed> pressed{};
@@ -111,10 +106,9 @@ struct StyleRow : Component<StyleRow> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::details::rows::StyleRow",
                                    .role = gui::access::Role::ListItem};
   using Style = StyleRowStyle;
-  using StyleKey = StyleRowStyleKey;
   // A style row spans the list's width, and so does its highlight.
   std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
-  static Styled<StyleRowStyle> style(const StyleRowStyleKey& key, const StyleCx& cx);
+  static Styled<StyleRowStyle> style(const StyleCx& cx);
 
   StyleRow(const StyleLine& line, std::string_view family, std::string_view sample, const DetailsWords& words,
            float size);
@@ -172,22 +166,15 @@ struct StyleListStyle final : StyleOf<StyleListStyle> {
   StyleMetrics metrics() const override { return block; }
 };
 
-struct StyleListStyleKey {
-  friend bool operator==(StyleListStyleKey, StyleListStyleKey) = default;
-};
-
 struct StyleList : Component<StyleList> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::details::rows::StyleList",
                                    .role = gui::access::Role::List};
   using Style = StyleListStyle;
-  using StyleKey = StyleListStyleKey;
   using Key = std::size_t;
   using RowEvent = Pressed;
   using Builder = absl::FunctionRef<StyleRow(std::size_t key)>;
   using RowFn = absl::FunctionRef<StyleRow(const std::size_t&, contract::cx::item::ItemCx&)>;
   using Response = contract::collection::events::CollectionResponse<std::size_t, Pressed>;
-
-  static Styled<StyleListStyle> style(const StyleListStyleKey&, const StyleCx&) { return {StyleListStyle{}, false}; }
 
   // Labelled with the family's name; "No styles" (in `empty`) without lines.
   StyleList(std::string_view family, Label empty);
