@@ -176,7 +176,7 @@ TEST(ChildConnection, ErrorsAndBreakage) {
     app.hang_up();
     EXPECT_EQ(app.conn->request("tools/list", Json::object(), 10s).error(),
               Error(ErrorKind::AppUnavailable, "the app closed its MCP connection"));
-    EXPECT_EQ(*app.conn->broken(), "the app closed its MCP connection");
+    EXPECT_EQ(app.conn->broken()->text, "the app closed its MCP connection");
   }
 }
 
