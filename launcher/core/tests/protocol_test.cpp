@@ -55,8 +55,9 @@ TEST(Protocol, EventsCarryResultsAndFailures) {
   Event ok = events::Releases{"nodric", std::vector<release::Release>{}};
   Event failed = events::Releases{"nodric", std::unexpected(std::string("no releases yet"))};
   EXPECT_NE(ok, failed);
-  Event finished = events::Finished{std::unexpected(std::string(PAUSED)), "nodric"};
-  EXPECT_EQ(std::get<events::Finished>(finished).outcome.error(), "paused");
+  Event finished = events::Finished{std::unexpected(Failure(FailureKind::Paused, "paused")), "nodric"};
+  EXPECT_EQ(std::get<events::Finished>(finished).outcome.error().kind, FailureKind::Paused);
+  EXPECT_NE(finished, Event(events::Finished{std::unexpected(Failure(FailureKind::Failed, "paused")), "nodric"}));
   Event latest = events::Latest{LatestRelease{LatestRelease::Failed{"offline"}}, "nodric", Source::MakerApi};
   EXPECT_EQ(latest, latest);
   EXPECT_NE(latest, Event(events::Latest{LatestRelease{LatestRelease::NoRelease{}}, "nodric", Source::MakerApi}));
@@ -160,7 +161,7 @@ class QueueBackend : public Backend {
   bool nightly_available() override { return false; }
   void send(Command command) override {
     if (std::holds_alternative<commands::InstallDeveloperBuild>(command)) {
-      queued_.push_back(events::Finished{std::unexpected(std::string(DEVELOPER_ONLY_INSTALL)),
+      queued_.push_back(events::Finished{std::unexpected(Failure(FailureKind::Failed, std::string(DEVELOPER_ONLY_INSTALL))),
                                          std::get<commands::InstallDeveloperBuild>(command).app});
     }
   }
@@ -182,7 +183,7 @@ TEST(Protocol, BackendInterface) {
   backend->send(commands::InstallDeveloperBuild{"nodric", {}});
   const auto events = backend->poll();
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(std::get<events::Finished>(events[0]).outcome.error(), DEVELOPER_ONLY_INSTALL);
+  EXPECT_EQ(std::get<events::Finished>(events[0]).outcome.error().text, DEVELOPER_ONLY_INSTALL);
   EXPECT_TRUE(backend->poll().empty());
 }
 

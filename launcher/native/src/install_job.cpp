@@ -51,7 +51,8 @@ nightly_profile::ErrorKind channel_kind(JobKind kind) {
     case JobKind::Mismatch: return Channel::Mismatch;
     case JobKind::Download: return Channel::Download;
     case JobKind::Paused: return Channel::Paused;
-    case JobKind::Cancelled: return Channel::Cancelled;
+    case JobKind::Cancelled:
+    case JobKind::InstallCancelled: return Channel::Cancelled;
   }
   return Channel::Install;
 }
@@ -398,7 +399,7 @@ Result<manifest::Record> install_at(Request request, Job& job) {
     if (!bundle) {
       if (bundle.error().kind == tovrin_update::install::macos::ErrorKind::Cancelled) {
         LOG.info("{}: installation cancelled", app.name);
-        return fail(JobKind::Cancelled, std::string(palevo_launcher_core::protocol::INSTALL_CANCELLED));
+        return fail(JobKind::InstallCancelled, std::string(palevo_launcher_core::protocol::INSTALL_CANCELLED));
       }
       return fail(JobKind::Install, std::move(bundle.error().text));
     }

@@ -233,7 +233,7 @@ struct DeveloperChannelEndToEnd : ::testing::Test {
           return outcome.has_value();
         },
         std::chrono::seconds(60));
-    return outcome.value_or(std::unexpected(std::string("no final event")));
+    return outcome.value_or(std::unexpected(proto::Failure(proto::FailureKind::Failed, "no final event")));
   }
 
   std::optional<palevo_launcher_native::manifest::Record> recorded() {
@@ -308,7 +308,7 @@ TEST_F(DeveloperChannelEndToEnd, SwitchingDeveloperBuildsOffMidDownloadRollsBack
   enable(false);
   host.release();
   EXPECT_EQ(finished(proto::DeveloperJob::Install),
-            proto::Outcome(std::unexpected("Developer builds were turned off; the pending install was not committed.")));
+            proto::Outcome(std::unexpected(proto::Failure(proto::FailureKind::Failed, "Developer builds were turned off; the pending install was not committed."))));
   EXPECT_FALSE(recorded());
   EXPECT_FALSE(fs::exists(channel.data / "apps" / std::string(APP))) << "the new copy was rolled back";
   EXPECT_FALSE(fs::exists(channel.data / nt::journal_name(APP)));
@@ -342,7 +342,7 @@ TEST_F(DeveloperChannelEndToEnd, AFailedReverificationIsRecordedAgainstTheBuildA
   developer->send(cmd::InstallDeveloperBuild{std::string(APP), *release});
   const auto outcome = finished(proto::DeveloperJob::Install);
   ASSERT_FALSE(outcome);
-  EXPECT_TRUE(outcome.error().starts_with("Could not verify the selected Developer Build: A required Nightly discovery "
+  EXPECT_TRUE(outcome.error().text.starts_with("Could not verify the selected Developer Build: A required Nightly discovery "
                                           "resource was not found"))
       << outcome.error();
   EXPECT_EQ(host.count(ZIP), 0);

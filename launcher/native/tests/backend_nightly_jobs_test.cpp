@@ -132,7 +132,7 @@ struct DeveloperJobs : ::testing::Test {
       if (const auto* f = std::get_if<ev::DeveloperBuildFinished>(&e); f && f->app == APP) outcome = f->outcome;
       return outcome.has_value();
     });
-    return outcome.value_or(std::unexpected(std::string("no final event")));
+    return outcome.value_or(std::unexpected(proto::Failure(proto::FailureKind::Failed, "no final event")));
   }
 
   std::optional<Record> recorded() {
@@ -175,7 +175,7 @@ TEST_F(DeveloperJobs, OpensWithTheProfileArgumentsThenRemovesKeepingTheProfile) 
 
   // Nothing is left to open or remove.
   window.forget();
-  EXPECT_EQ(run(cmd::Launch{std::string(APP), {}}), proto::Outcome(std::unexpected("No owned nightly copy is recorded.")));
+  EXPECT_EQ(run(cmd::Launch{std::string(APP), {}}), proto::Outcome(std::unexpected(proto::Failure(proto::FailureKind::Failed, "No owned nightly copy is recorded."))));
 }
 
 TEST_F(DeveloperJobs, ARemovalStopsBeforeItsTransactionWhenCancelledOrWhileTheAppRuns) {
@@ -194,7 +194,7 @@ TEST_F(DeveloperJobs, ARemovalStopsBeforeItsTransactionWhenCancelledOrWhileTheAp
     hold = false;
   }
   std::thread(task).detach();
-  EXPECT_EQ(finished(), proto::Outcome(std::unexpected("cancelled")));
+  EXPECT_EQ(finished(), proto::Outcome(std::unexpected(proto::Failure(proto::FailureKind::Cancelled, "cancelled"))));
   EXPECT_EQ(recorded(), installed);
   EXPECT_TRUE(fs::is_regular_file(installed->path));
   EXPECT_FALSE(fs::exists(channel.data / "apps" / nt::preparation_name(APP))) << "nothing was prepared";
@@ -205,7 +205,7 @@ TEST_F(DeveloperJobs, ARemovalStopsBeforeItsTransactionWhenCancelledOrWhileTheAp
   }
   window.forget();
   EXPECT_EQ(run(cmd::Uninstall{std::string(APP)}),
-            proto::Outcome(std::unexpected("Lumetto is running. Quit it, then try again.")));
+            proto::Outcome(std::unexpected(proto::Failure(proto::FailureKind::Failed, "Lumetto is running. Quit it, then try again."))));
   EXPECT_EQ(recorded(), installed);
   EXPECT_FALSE(fs::exists(channel.data / "apps" / nt::preparation_name(APP)));
 }

@@ -62,7 +62,9 @@ struct GateInstaller {
         while (!open) {
           if (auto stopped = r.stop->check(); !stopped)
             return {std::unexpected(palevo_launcher_native::install::JobError(
-                        palevo_launcher_native::install::JobKind::Cancelled,
+                        stopped.error() == tovrin_update::http::Halt::Paused
+                            ? palevo_launcher_native::install::JobKind::Paused
+                            : palevo_launcher_native::install::JobKind::Cancelled,
                         std::string(tovrin_update::http::words(stopped.error())))),
                     std::nullopt};
           opened.wait_for(lock, std::chrono::milliseconds(10));
@@ -149,7 +151,10 @@ struct SessionTest : ::testing::Test {
       h.window.wait_for(*backend, finished_for<ev::Finished>(app), std::chrono::milliseconds(200));
     } while (std::chrono::steady_clock::now() < end);
     ADD_FAILURE() << "no outcome for " << app;
-    return std::unexpected(std::string("no outcome"));
+    return failed(proto::FailureKind::Failed, "no outcome");
+  }
+  static proto::Outcome failed(proto::FailureKind kind, std::string text) {
+    return std::unexpected(proto::Failure(kind, std::move(text)));
   }
   std::map<std::string, std::size_t> taken;
 
@@ -186,18 +191,20 @@ TEST_F(SessionTest, AnInstallThatPausedItselfEndsAsAConnectionThatKeepsDropping)
   const struct {
     Kind kind;
     std::string said;
+    proto::FailureKind ended;
     std::string shown;
   } cases[] = {
-      {Kind::Paused, "paused", std::string(proto::CONNECTION_KEEPS_DROPPING)},
+      {Kind::Paused, "paused", proto::FailureKind::Stalled, std::string(proto::CONNECTION_KEEPS_DROPPING)},
       // The kind decides, not the words.
-      {Kind::Download, "paused", "paused"},
-      {Kind::Cancelled, "cancelled", "cancelled"},
+      {Kind::Download, "paused", proto::FailureKind::Failed, "paused"},
+      {Kind::Cancelled, "cancelled", proto::FailureKind::Cancelled, "cancelled"},
+      {Kind::InstallCancelled, "install cancelled", proto::FailureKind::InstallCancelled, "install cancelled"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
     gate.failure = palevo_launcher_native::install::JobError(c.kind, c.said);
     backend->send(cmd::Install{"lumetto"});
-    EXPECT_EQ(outcome_of("lumetto"), proto::Outcome(std::unexpected(c.shown)));
+    EXPECT_EQ(outcome_of("lumetto"), failed(c.ended, c.shown));
   }
 }
 
@@ -210,14 +217,14 @@ TEST_F(SessionTest, InstallPauseResumeCancelAndRemove) {
   // A second request for the same app while its job runs is dropped.
   backend->send(cmd::Install{"lumetto"});
   backend->send(cmd::Pause{"lumetto"});
-  EXPECT_EQ(outcome_of("lumetto"), proto::Outcome(std::unexpected(std::string("paused"))));
+  EXPECT_EQ(outcome_of("lumetto"), failed(proto::FailureKind::Paused, "paused"));
   EXPECT_FALSE(backend->has_active_jobs());
   EXPECT_EQ(gate.calls.size(), 1u);
 
   backend->send(cmd::Install{"lumetto"});
   ASSERT_TRUE(h.window.wait_for_kind<ev::Progress>(*backend));
   backend->send(cmd::Cancel{"lumetto"});
-  EXPECT_EQ(outcome_of("lumetto"), proto::Outcome(std::unexpected(std::string("cancelled"))));
+  EXPECT_EQ(outcome_of("lumetto"), failed(proto::FailureKind::Cancelled, "cancelled"));
 
   gate.release();
   backend->send(cmd::Install{"lumetto"});
@@ -251,7 +258,7 @@ TEST_F(SessionTest, ReplacingAnOccupiedFolderWaitsForConsent) {
   gate.occupied_path = h.dir / "Applications" / "Lumetto.app";
   backend->send(cmd::Install{"lumetto"});
   const std::string path = gate.occupied_path->string();
-  EXPECT_EQ(outcome_of("lumetto"), proto::Outcome(std::unexpected(proto::already_exists(path))));
+  EXPECT_EQ(outcome_of("lumetto"), failed(proto::FailureKind::Failed, proto::already_exists(path)));
   const auto consent = h.window.all<ev::ConfirmReplace>();
   ASSERT_EQ(consent.size(), 1u);
   EXPECT_EQ(consent[0].path, path);
@@ -276,7 +283,7 @@ TEST_F(SessionTest, GoingBackNeedsConsentForAnUnpublishedPutBackPoint) {
   backend->send(cmd::InstallVersion{"nodric", "v1.0.0", std::nullopt});
   const auto refused = outcome_of("nodric");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Nodric 1.2.0 isn't published, so going back waits for your answer. Nothing was changed.");
+  EXPECT_EQ(refused.error().text, "Nodric 1.2.0 isn't published, so going back waits for your answer. Nothing was changed.");
   const auto consent = h.window.all<ev::ConfirmGoBack>();
   ASSERT_EQ(consent.size(), 1u);
   EXPECT_EQ(consent[0].installed, "1.2.0");
@@ -291,7 +298,7 @@ TEST_F(SessionTest, GoingBackNeedsConsentForAnUnpublishedPutBackPoint) {
 
   // A tag that is not the release the back end knows is refused before anything happens.
   backend->send(cmd::InstallVersion{"nodric", "v0.5.0", std::nullopt});
-  EXPECT_EQ(outcome_of("nodric").error(),
+  EXPECT_EQ(outcome_of("nodric").error().text,
             "Nodric v0.5.0 isn't the version to install any more, so nothing was changed. Choose the version again.");
 }
 
@@ -320,17 +327,17 @@ TEST_F(SessionTest, TheLauncherUpdateWaitsBehindARunningInstall) {
 
   // The launcher is about to restart: no new job starts.
   backend->send(cmd::Install{"nodric"});
-  EXPECT_EQ(outcome_of("nodric").error(),
+  EXPECT_EQ(outcome_of("nodric").error().text,
             "Palevo Launcher is restarting to finish its update. Try again once it's back.");
 }
 
 TEST_F(SessionTest, CommandsTheOrdinaryBackEndRefuses) {
   backend->send(cmd::InstallDeveloperBuild{"lumetto", release_of("lumetto", "1.0.0")});
-  EXPECT_EQ(outcome_of("lumetto").error(), proto::DEVELOPER_ONLY_INSTALL);
+  EXPECT_EQ(outcome_of("lumetto").error().text, proto::DEVELOPER_ONLY_INSTALL);
   backend->send(cmd::Launch{"lumetto", {}});
-  EXPECT_EQ(outcome_of("lumetto").error(), "Lumetto isn't installed");
+  EXPECT_EQ(outcome_of("lumetto").error().text, "Lumetto isn't installed");
   backend->send(cmd::UpdateLauncher{});
-  EXPECT_EQ(outcome_of("palevo-launcher").error(), proto::CANNOT_SELF_UPDATE);
+  EXPECT_EQ(outcome_of("palevo-launcher").error().text, proto::CANNOT_SELF_UPDATE);
   backend->send(cmd::ListReleases{"palevo-launcher"});
   ASSERT_TRUE(h.window.wait_for_kind<ev::Releases>(*backend));
   EXPECT_EQ(h.window.all<ev::Releases>()[0].app, "palevo-launcher");

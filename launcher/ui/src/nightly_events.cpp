@@ -94,7 +94,7 @@ void LauncherUi::handle_nightly_event(Event& event) {
           if (model::AppEntry* a = nightly_entry(nightly, e.app)) a->downloadable = active && e.installable;
         } else if constexpr (std::is_same_v<E, ev::DeveloperBuildFinished>) {
           if (model::AppEntry* a = nightly_entry(nightly, e.app)) a->job.reset();
-          if (!e.outcome) nightly_messages_.push_back(nightly::nightly_job_failure(e.app, e.job, e.outcome.error()));
+          if (!e.outcome) nightly_messages_.push_back(nightly::nightly_job_failure(e.app, e.job, e.outcome.error().text));
         } else if constexpr (std::is_same_v<E, ev::DeveloperBuildRefused>) {
           nightly_messages_.push_back(nightly::nightly_job_failure(e.app, e.job, e.reason));
         } else if constexpr (std::is_same_v<E, ev::DeveloperBuildRevealFailed>) {

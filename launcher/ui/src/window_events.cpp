@@ -186,18 +186,19 @@ void LauncherUi::job_ended(std::string_view app, const palevo_launcher_core::pro
     queue_toast(*outcome, ToastKind::Info);
     return;
   }
-  const std::string& message = outcome.error();
+  const proto::Failure& failure = outcome.error();
+  const std::string& message = failure.text;
   // Resume sends the kept request again.
-  if (message == proto::PAUSED) return;
-  if (message != proto::CONNECTION_KEEPS_DROPPING) {
+  if (failure.kind == proto::FailureKind::Paused) return;
+  if (failure.kind != proto::FailureKind::Stalled) {
     forget_request();
-    if (message == proto::INSTALL_CANCELLED) {
+    if (failure.kind == proto::FailureKind::InstallCancelled) {
       queue_toast(std::string(interrupted ? tr::t("Install cancelled. The download is kept for the next try.")
                                           : tr::t("Install cancelled")),
                   ToastKind::Info);
       return;
     }
-    if (message == proto::CANCELLED) {
+    if (failure.kind == proto::FailureKind::Cancelled) {
       std::string_view text = tr::t("Download cancelled");
       if (launcher) {
         text = tr::t("Update cancelled");

@@ -126,7 +126,7 @@ TEST(NightlyEvents, StateNoticesAndFailures) {
   };
   for (int i = 0; i < 5; ++i) events.push_back(ev::Notify{proto::Tone::Error, "full " + std::to_string(i), "lumetto"});
   events.push_back(ev::Notify{proto::Tone::Error, "full 4", "lumetto"});
-  events.push_back(ev::DeveloperBuildFinished{std::unexpected(std::string("disk full")), "lumetto", proto::DeveloperJob::Install});
+  events.push_back(ev::DeveloperBuildFinished{std::unexpected(proto::Failure(proto::FailureKind::Failed, "disk full")), "lumetto", proto::DeveloperJob::Install});
   events.push_back(ev::DeveloperBuildRefused{"nodric", "not installed", proto::DeveloperJob::Uninstall});
   events.push_back(ev::DeveloperBuildRevealFailed{"zz-unknown", "gone"});
   events.push_back(ev::DeveloperBuildFinished{std::string("done"), "nodric", proto::DeveloperJob::Launch});

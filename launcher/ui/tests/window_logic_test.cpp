@@ -294,6 +294,10 @@ TEST(WindowEvents, PicturesAreMeasuredBeforeTheyAreKept) {
 TEST(WindowJobEndings, ToastsAndKeptRequests) {
   using Phase = proto::JobPhase;
   const std::string dropping(proto::CONNECTION_KEEPS_DROPPING);
+  const auto ended = [](proto::FailureKind kind, std::string text) -> proto::Outcome {
+    return std::unexpected(proto::Failure(kind, std::move(text)));
+  };
+  using Kind = proto::FailureKind;
   struct Case {
     const char* name;
     std::string app;
@@ -309,20 +313,22 @@ TEST(WindowJobEndings, ToastsAndKeptRequests) {
   const Dialog other_replace{Dialog::Replace{"nodric", "/x"}};
   const std::vector<Case> cases = {
       {"finished", "lumetto", std::string("Lumetto 1.2.0 is installed"), Phase{Phase::Installing{}}, false, {}, {{"Lumetto 1.2.0 is installed", ToastKind::Info}}, false},
-      {"paused", "lumetto", std::unexpected(std::string(proto::PAUSED)), {}, false, {}, {}, true},
-      {"connection keeps dropping", "lumetto", std::unexpected(dropping), {}, false, {}, {{dropping, ToastKind::Error}}, true},
-      {"install cancelled, download kept", "lumetto", std::unexpected(std::string(proto::INSTALL_CANCELLED)), {}, true, {}, {{"Install cancelled. The download is kept for the next try.", ToastKind::Info}}, false},
-      {"install cancelled", "lumetto", std::unexpected(std::string(proto::INSTALL_CANCELLED)), {}, false, {}, {{"Install cancelled", ToastKind::Info}}, false},
-      {"launcher update cancelled", "palevo-launcher", std::unexpected(std::string(proto::CANCELLED)), Phase{Phase::Downloading{1, 2}}, false, {}, {{"Update cancelled", ToastKind::Info}}, false},
-      {"uninstall cancelled while waiting", "lumetto", std::unexpected(std::string(proto::CANCELLED)), Phase{Phase::WaitingForInstall{}}, false, {}, {{"Uninstall cancelled", ToastKind::Info}}, false},
-      {"uninstall cancelled while removing", "lumetto", std::unexpected(std::string(proto::CANCELLED)), Phase{Phase::Removing{}}, false, {}, {{"Uninstall cancelled", ToastKind::Info}}, false},
-      {"download cancelled", "lumetto", std::unexpected(std::string(proto::CANCELLED)), Phase{Phase::Downloading{1, 2}}, false, {}, {{"Download cancelled", ToastKind::Info}}, false},
-      {"cancelled without a phase", "lumetto", std::unexpected(std::string(proto::CANCELLED)), {}, false, {}, {{"Download cancelled", ToastKind::Info}}, false},
-      {"failure", "lumetto", std::unexpected(std::string("the disk is full")), {}, false, {}, {{"the disk is full", ToastKind::Error}}, false},
-      {"failure under its Replace dialog", "lumetto", std::unexpected(std::string("exists")), {}, false, replace, {}, false},
-      {"failure under its going-back dialog", "lumetto", std::unexpected(std::string("exists")), {}, false, go_back, {}, false},
-      {"failure under another app's dialog", "lumetto", std::unexpected(std::string("exists")), {}, false, other_replace, {{"exists", ToastKind::Error}}, false},
-      {"dropping under its Replace dialog", "lumetto", std::unexpected(dropping), {}, false, replace, {}, true},
+      {"paused", "lumetto", ended(Kind::Paused, "paused"), {}, false, {}, {}, true},
+      {"connection keeps dropping", "lumetto", ended(Kind::Stalled, dropping), {}, false, {}, {{dropping, ToastKind::Error}}, true},
+      {"install cancelled, download kept", "lumetto", ended(Kind::InstallCancelled, std::string(proto::INSTALL_CANCELLED)), {}, true, {}, {{"Install cancelled. The download is kept for the next try.", ToastKind::Info}}, false},
+      {"install cancelled", "lumetto", ended(Kind::InstallCancelled, std::string(proto::INSTALL_CANCELLED)), {}, false, {}, {{"Install cancelled", ToastKind::Info}}, false},
+      {"launcher update cancelled", "palevo-launcher", ended(Kind::Cancelled, "cancelled"), Phase{Phase::Downloading{1, 2}}, false, {}, {{"Update cancelled", ToastKind::Info}}, false},
+      {"uninstall cancelled while waiting", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::WaitingForInstall{}}, false, {}, {{"Uninstall cancelled", ToastKind::Info}}, false},
+      {"uninstall cancelled while removing", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::Removing{}}, false, {}, {{"Uninstall cancelled", ToastKind::Info}}, false},
+      {"download cancelled", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::Downloading{1, 2}}, false, {}, {{"Download cancelled", ToastKind::Info}}, false},
+      {"cancelled without a phase", "lumetto", ended(Kind::Cancelled, "cancelled"), {}, false, {}, {{"Download cancelled", ToastKind::Info}}, false},
+      // A failure that happens to say a stop's words is still a failure.
+      {"failure in a stop's words", "lumetto", ended(Kind::Failed, "cancelled"), {}, false, {}, {{"cancelled", ToastKind::Error}}, false},
+      {"failure", "lumetto", ended(Kind::Failed, "the disk is full"), {}, false, {}, {{"the disk is full", ToastKind::Error}}, false},
+      {"failure under its Replace dialog", "lumetto", ended(Kind::Failed, "exists"), {}, false, replace, {}, false},
+      {"failure under its going-back dialog", "lumetto", ended(Kind::Failed, "exists"), {}, false, go_back, {}, false},
+      {"failure under another app's dialog", "lumetto", ended(Kind::Failed, "exists"), {}, false, other_replace, {{"exists", ToastKind::Error}}, false},
+      {"dropping under its Replace dialog", "lumetto", ended(Kind::Stalled, dropping), {}, false, replace, {}, true},
   };
   for (const Case& c : cases) {
     Window w;
@@ -343,7 +349,7 @@ TEST(WindowJobEndings, ToastsAndKeptRequests) {
   // The end of an unknown app's job changes nothing.
   Window w;
   w.ui.install_requests.emplace("zz-unknown", cmd::Install{"zz-unknown"});
-  logic_frame(w, {ev::Finished{std::unexpected(std::string("x")), "zz-unknown"}});
+  logic_frame(w, {ev::Finished{std::unexpected(proto::Failure(proto::FailureKind::Failed, "x")), "zz-unknown"}});
   EXPECT_TRUE(w.ui.toast_queue.empty());
   EXPECT_TRUE(w.ui.install_requests.contains("zz-unknown"));
 }

@@ -59,15 +59,8 @@ Outcome close_image(Outcome outcome, const std::filesystem::path& mount) {
 
 namespace {
 
-std::string_view trim_space(std::string_view s) {
-  constexpr std::string_view SPACE = " \t\r\n\v\f";
-  auto first = s.find_first_not_of(SPACE);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(SPACE) - first + 1);
-}
-
 std::string detail_of(const process::RunOutput& output) {
-  std::string_view err = trim_space(output.stderr_text);
+  std::string_view err = text::trim(output.stderr_text);
   return err.empty() ? output.status_text : std::string(err);
 }
 
@@ -194,8 +187,8 @@ std::expected<void, CheckError> verify(std::string_view team, std::span<const st
 }
 
 std::expected<bool, CheckError> assessment_status(const process::RunOutput& output) {
-  std::string_view out = trim_space(output.stdout_text);
-  std::string_view err = trim_space(output.stderr_text);
+  std::string_view out = text::trim(output.stdout_text);
+  std::string_view err = text::trim(output.stderr_text);
   constexpr std::string_view DISABLED = "assessments disabled";
   auto failed = [&] {
     return refused(CheckKind::GatekeeperUnknown,

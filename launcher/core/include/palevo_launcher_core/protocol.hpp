@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+#include <tovrin_error/error.hpp>
 #include <tovrin_notation/notation.hpp>
 #include <tovrin_version/track.hpp>
 
@@ -189,8 +190,18 @@ struct NightlyStatus {
   std::optional<std::string_view> verdict(std::int64_t now) const;
 };
 
-// A job's end: the success text or the failure text.
-using Outcome = std::expected<std::string, std::string>;
+// Why a job ended without its work done. The window words a stop itself and shows any other
+// failure's sentence.
+enum class FailureKind : std::uint8_t {
+  Failed,            // the sentence says what went wrong
+  Paused,            // paused by the user; Resume sends the request again
+  Stalled,           // its download paused itself as the connection kept dropping; Resume continues it
+  Cancelled,         // cancelled by the user
+  InstallCancelled,  // cancelled at the install step, after its download
+};
+using Failure = tovrin_error::Error<FailureKind>;
+// A job's end: the success text, or its failure.
+using Outcome = std::expected<std::string, Failure>;
 
 enum class Tone : std::uint8_t { Plain, Error };
 // Where a release answer came from, from best to worst: no request at all (the catalog or a pinned
@@ -445,8 +456,6 @@ inline constexpr std::string_view DEVELOPER_ONLY_INSTALL =
 inline constexpr std::string_view CANNOT_SELF_UPDATE =
     "this copy of Palevo Launcher can't update itself; download the new version instead";
 inline constexpr std::string_view NOT_A_LOCAL_FILE = "it isn't a file on this computer";
-inline constexpr std::string_view PAUSED = "paused";
-inline constexpr std::string_view CANCELLED = "cancelled";
 inline constexpr std::string_view INSTALL_CANCELLED = "install cancelled";
 // The developer back end's words for an app that the signed build listing no longer offers.
 inline constexpr std::string_view NO_CURRENT_CANDIDATE = "no current candidate";

@@ -202,6 +202,8 @@ JobOutcome run_install(Job& job) {
     switch (failure.kind) {
       case install::JobKind::Paused: return std::unexpected(JobError(JobErrorKind::Paused, failure.text));
       case install::JobKind::Cancelled: return std::unexpected(JobError(JobErrorKind::Cancelled, failure.text));
+      case install::JobKind::InstallCancelled:
+        return std::unexpected(JobError(JobErrorKind::InstallCancelled, failure.text));
       default: return std::unexpected(failure.text);
     }
   }
@@ -274,7 +276,7 @@ void run_job(Job job) {
                          !std::holds_alternative<work::Uninstall>(job.work.value);
   // A download that paused itself for want of progress, while nobody paused the job.
   if (downloads && !outcome && outcome.error().kind == JobErrorKind::Paused && job.stop->state() == Stop::State::Running)
-    outcome = std::unexpected(std::string(protocol::CONNECTION_KEEPS_DROPPING));
+    outcome = std::unexpected(JobError(JobErrorKind::Stalled, std::string(protocol::CONNECTION_KEEPS_DROPPING)));
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
   std::optional<Installed> fresh = job.steps->found(app, s, s.records.copy());
@@ -297,7 +299,7 @@ JobError stopped_job(tovrin_update::http::Halt halt) {
 }
 
 protocol::Outcome outcome_text(JobOutcome outcome) {
-  if (!outcome) return std::unexpected(std::move(outcome.error().text));
+  if (!outcome) return std::unexpected(protocol::Failure(outcome.error().kind, std::move(outcome.error().text)));
   return std::move(*outcome);
 }
 
@@ -313,7 +315,8 @@ const JobSteps& main_job_steps() {
       },
       .final_with_release = false,
       .refused = [](std::string app, std::string reason, const Work&) -> Event {
-        return protocol::events::Finished{std::unexpected(std::move(reason)), std::move(app)};
+        return protocol::events::Finished{std::unexpected(protocol::Failure(protocol::FailureKind::Failed, std::move(reason))),
+                                          std::move(app)};
       },
   };
   return steps;

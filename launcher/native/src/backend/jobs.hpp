@@ -38,11 +38,8 @@ struct Work {
 
 struct Job;
 
-enum class JobErrorKind {
-  Failed,
-  Paused,     // by the user, or by a download that stopped making progress
-  Cancelled,
-};
+// Paused: by the user, or by a download that stopped making progress.
+using JobErrorKind = protocol::FailureKind;
 // How a job failed; a plain sentence is a failure of its own.
 struct JobError : Error<JobErrorKind> {
   using Error::Error;

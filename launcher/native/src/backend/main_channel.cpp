@@ -31,7 +31,8 @@ constexpr std::chrono::seconds RESTART_GATE_WAIT{599};
 constexpr std::int64_t VERSIONS_MAX_AGE = 900;
 
 void finish_with(Shared& s, std::string_view app, std::string failure) {
-  s.emit(ev::Finished{std::unexpected(std::move(failure)), std::string(app)});
+  s.emit(ev::Finished{std::unexpected(protocol::Failure(protocol::FailureKind::Failed, std::move(failure))),
+                      std::string(app)});
 }
 
 struct LauncherJob {
@@ -94,17 +95,21 @@ void launcher_worker(JobGuard guard, std::shared_ptr<Stop> stop, LauncherJob job
   const std::shared_ptr<Shared> shared = guard.shared();
   Shared& s = *shared;
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
-  std::expected<void, std::string> result;
+  std::expected<void, protocol::Failure> result;
   if (!s.client()) {
-    result = std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
+    result = std::unexpected(protocol::Failure(protocol::FailureKind::Failed, std::string(NO_SECURE_CONNECTIONS_HERE)));
     s.jobs.end_restart();
   } else {
     auto progress = progress_throttle(shared, id);
     auto gate = [&s, &stop] { return restart_gate(s, stop); };
     if (auto updated = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths,
                                                      stop, progress, gate);
-        !updated)
-      result = std::unexpected(std::move(updated.error().text));
+        !updated) {
+      // An update the user paused or cancelled ends as that, whichever step it was at.
+      protocol::FailureKind kind = protocol::FailureKind::Failed;
+      if (const auto halt = stop->check(); !halt) kind = stopped_job(halt.error()).kind;
+      result = std::unexpected(protocol::Failure(kind, std::move(updated.error().text)));
+    }
     if (!result) s.jobs.end_restart();
   }
   { JobGuard done = std::move(guard); }

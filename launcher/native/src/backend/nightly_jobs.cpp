@@ -308,7 +308,14 @@ JobOutcome run_nightly_remove_job(Job& job) {
   }();
   if (auto refreshed = refresh_manifest(shared, worker->lease); !refreshed)
     return std::unexpected(refreshed.error().text);
-  if (!outcome) return std::unexpected(outcome.error().text);
+  if (!outcome) {
+    // A removal the user stopped ends as stopped.
+    switch (outcome.error().kind) {
+      case NightlyKind::Paused: return std::unexpected(JobError(JobErrorKind::Paused, outcome.error().text));
+      case NightlyKind::Cancelled: return std::unexpected(JobError(JobErrorKind::Cancelled, outcome.error().text));
+      default: return std::unexpected(outcome.error().text);
+    }
+  }
   return fmt::format("{} was removed; its nightly profile was kept", app.name);
 }
 

@@ -4,12 +4,21 @@
 // once the options are replaced.
 
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
 
 namespace palevo_launcher_native::backend {
+
+// The track the options follow for the app: the launcher's own, or the app's chosen version.
+inline VersionTrack track_of(const BackendOptions& options, std::string_view app) {
+  if (app == palevo_launcher_core::catalog::LAUNCHER_APP_ID) return options.launcher_version;
+  const auto it = options.versions.find(std::string(app));
+  return it == options.versions.end() ? VersionTrack{} : it->second;
+}
 
 class Options {
  public:

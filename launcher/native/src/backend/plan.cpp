@@ -12,7 +12,6 @@
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
 #include "backend/shared.hpp"
-#include "backend/sweep.hpp"
 #include "palevo_launcher_native/hints.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"

@@ -164,12 +164,6 @@ std::vector<const TovrinApp*> checked_apps(Os os) {
   return out;
 }
 
-VersionTrack track_of(const BackendOptions& options, std::string_view app) {
-  if (app == palevo_launcher_core::catalog::LAUNCHER_APP_ID) return options.launcher_version;
-  const auto it = options.versions.find(std::string(app));
-  return it == options.versions.end() ? VersionTrack{} : it->second;
-}
-
 RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted) {
   if (counted || shared.repeat_requested.load()) return RequestPriority::UserWaiting;
   if (track.is_nightly()) return RequestPriority::DeveloperTrack;

@@ -35,6 +35,5 @@ void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, 
 const TovrinApp& launcher_app();
 // The apps a check goes over: the table apps (on FreeBSD without "palevo").
 std::vector<const TovrinApp*> checked_apps(Os os);
-VersionTrack track_of(const BackendOptions& options, std::string_view app);
 
 }  // namespace palevo_launcher_native::backend
