@@ -39,8 +39,11 @@ std::unique_ptr<LauncherUi> frame_window(const gui::Context& ctx, bool busy) {
   palevo_launcher_ui::app::Seams seams;
   seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
   seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return false; };
-  auto ui = std::make_unique<LauncherUi>(ctx, launcher_ui_support::scripted().first,
-                                         palevo_launcher_ui::settings::Settings{}, seams);
+  auto [backend, script] = launcher_ui_support::scripted();
+  // The back end answers the first check as the real one does; unanswered, the window would ask
+  // again every frame and the fake would keep every ask.
+  script->polls.push_back({core::protocol::events::CheckFinished{std::nullopt, script->now, core::protocol::AnswerOrigin::Api}});
+  auto ui = std::make_unique<LauncherUi>(ctx, std::move(backend), palevo_launcher_ui::settings::Settings{}, seams);
   ui->attach(ctx);
   if (!busy) return ui;
   const auto builtin = ui->entries;
@@ -93,15 +96,19 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false) {
   // What queueing the toasts allocates is the frames' input, not the frames'.
   long queueing = 0;
   const auto run = [&] {
-    // Four toasts on screen in every frame.
+    // Four toasts on screen in every frame: those that run out at this frame's time are replaced
+    // in it, as one toast follows another without a frame between them.
+    time += 0.016;
     const long before = tovrin_test_support::allocations::count();
-    for (std::size_t i = window->toasts.size() + window->toast_queue.size(); i < 4; ++i) {
+    std::size_t staying = window->toast_queue.size();
+    for (const auto& toast : window->toasts) staying += toast.expires > time ? 1 : 0;
+    for (std::size_t i = staying; i < 4; ++i) {
       window->queue_toast("Something happened to an app.", palevo_launcher_ui::app::ToastKind::Info);
     }
     queueing += tovrin_test_support::allocations::count() - before;
     // As the platform layer does: the input the last pass handed back, its viewports written over.
     gui::RawInput in = gui::take_spare_input();
-    in.time = time += 0.016;
+    in.time = time;
     in.screen_rect = gui::Rect::from_min_size({0, 0}, {FRAME_W, FRAME_H});
     const std::pair<gui::ViewportId, gui::ViewportInfo> root{gui::ViewportId::ROOT, {}};
     gui::write_viewports(in, {&root, 1});
@@ -116,7 +123,8 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false) {
   for (int i = 0; i < 4; ++i) run();  // fonts, pictures and areas settle
   if (tovrin_test_support::allocations::stacks_asked()) {
     const tovrin_test_support::allocations::Stacks stacks;
-    for (int i = 0; i < 200; ++i) run();
+    // Long enough for the toasts to run out and be replaced twice.
+    for (int i = 0; i < 600; ++i) run();
   }
   queueing = 0;
   const long start = tovrin_test_support::allocations::count();

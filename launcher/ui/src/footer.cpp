@@ -70,7 +70,7 @@ std::string clock_text(std::int64_t instant, std::int32_t utc_offset) {
 
 std::string clock_text(std::int64_t instant) { return clock_text(instant, local_time::offset(instant)); }
 
-std::optional<std::string> sources_text(std::span<const model::AppEntry> entries) {
+std::optional<std::string_view> sources_text(std::span<const model::AppEntry> entries) {
   bool api = false;
   bool host = false;
   for (const model::AppEntry& e : entries) {
@@ -78,21 +78,21 @@ std::optional<std::string> sources_text(std::span<const model::AppEntry> entries
     api = api || e.source == Source::MakerApi;
     host = host || e.source == Source::CodeHost;
   }
-  if (api && host) return tr::fmt(tr::t("{a} and {b}"), {{"a", MAKER_API}, {"b", CODE_HOST}});
-  if (api) return std::string(MAKER_API);
-  if (host) return std::string(CODE_HOST);
+  if (api && host) return tr::fmt_frame(tr::t("{a} and {b}"), {{"a", MAKER_API}, {"b", CODE_HOST}});
+  if (api) return MAKER_API;
+  if (host) return CODE_HOST;
   return std::nullopt;
 }
 
-std::string update_status(bool checking, std::optional<std::int64_t> last_check,
-                          std::span<const model::AppEntry> entries, std::int64_t now) {
-  if (checking) return std::string(tr::t("Checking for updates\u2026"));
-  if (!last_check) return std::string(tr::t("Not checked yet"));
-  const std::string ago = views::ago_text(*last_check, now);
+std::string_view update_status(bool checking, std::optional<std::int64_t> last_check,
+                               std::span<const model::AppEntry> entries, std::int64_t now) {
+  if (checking) return tr::t("Checking for updates\u2026");
+  if (!last_check) return tr::t("Not checked yet");
+  const std::string_view ago = views::ago_frame(*last_check, now);
   if (const auto sources = sources_text(entries)) {
-    return tr::fmt(tr::t("Checked {ago} \u00b7 using {sources}"), {{"ago", ago}, {"sources", *sources}});
+    return tr::fmt_frame(tr::t("Checked {ago} \u00b7 using {sources}"), {{"ago", ago}, {"sources", *sources}});
   }
-  return tr::fmt(tr::t("Checked {ago}"), {{"ago", ago}});
+  return tr::fmt_frame(tr::t("Checked {ago}"), {{"ago", ago}});
 }
 
 std::optional<NextCheckNote> next_check_note(std::optional<std::int64_t> next_check, std::int64_t now) {
@@ -219,7 +219,7 @@ std::optional<gui::Response> LauncherUi::footer(gui::Ui& ui) {
   }
 
   const std::int64_t now = backend->now();
-  const std::string status = ft::update_status(check_running, settings.last_check, entries, now);
+  const std::string_view status = ft::update_status(check_running, settings.last_check, entries, now);
   const auto note = ft::next_check_note(next_check, now);
   const std::size_t stops = ctx.focus_interest_count();
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& row) {

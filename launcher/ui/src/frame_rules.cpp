@@ -85,9 +85,9 @@ float footer_margin(bool developer_page, float width) {
 
 void take_toasts(std::vector<Toast>& toasts, std::vector<std::pair<std::string, ToastKind>>& queue, double now) {
   for (auto& [text, kind] : queue) {
-    const bool full = toasts.size() >= MAX_TOASTS;
+    // The oldest goes first, so that the list never holds more than it shows.
+    if (toasts.size() >= MAX_TOASTS) toasts.erase(toasts.begin());
     toasts.push_back({std::move(text), now + (kind == ToastKind::Error ? ERROR_LIFETIME : INFO_LIFETIME), kind});
-    if (full) toasts.erase(toasts.begin());
   }
   queue.clear();
   std::erase_if(toasts, [&](const Toast& toast) { return !(toast.expires > now); });

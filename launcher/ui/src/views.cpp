@@ -160,19 +160,30 @@ std::optional<std::string> out_of_reach_tip(std::optional<std::string_view> vers
                         {{"latest", *version}});
 }
 
-std::string ago_text(std::int64_t then, std::int64_t now) {
+namespace {
+
+std::string& ago_into(std::string& out, std::int64_t then, std::int64_t now) {
   constexpr std::int64_t MINUTE = 60;
   constexpr std::int64_t HOUR = 3'600;
   constexpr std::int64_t DAY = 86'400;
   const std::int64_t d = views_saturating_sub(now, then);
   const auto lang = translate::current();
-  if (d < MINUTE) return std::string(translate::t("just now"));
-  if (d < HOUR) return translate::trn(lang, static_cast<std::uint64_t>(d / MINUTE), "{n} min ago", "{n} min ago");
-  if (d < DAY) return translate::trn(lang, static_cast<std::uint64_t>(d / HOUR), "{n} h ago", "{n} h ago");
-  if (d < 2 * DAY) return std::string(translate::t("yesterday"));
-  if (d < 30 * DAY) return translate::trn(lang, static_cast<std::uint64_t>(d / DAY), "{n} day ago", "{n} days ago");
-  return date_text(then);
+  if (d < MINUTE) return out.assign(translate::t("just now"));
+  if (d < HOUR) return translate::trn_into(out, lang, static_cast<std::uint64_t>(d / MINUTE), "{n} min ago", "{n} min ago");
+  if (d < DAY) return translate::trn_into(out, lang, static_cast<std::uint64_t>(d / HOUR), "{n} h ago", "{n} h ago");
+  if (d < 2 * DAY) return out.assign(translate::t("yesterday"));
+  if (d < 30 * DAY) return translate::trn_into(out, lang, static_cast<std::uint64_t>(d / DAY), "{n} day ago", "{n} days ago");
+  return date_into(out, then, local_time::offset(then));
 }
+
+}  // namespace
+
+std::string ago_text(std::int64_t then, std::int64_t now) {
+  std::string out;
+  return std::move(ago_into(out, then, now));
+}
+
+std::string_view ago_frame(std::int64_t then, std::int64_t now) { return ago_into(translate::frame_text(), then, now); }
 
 std::string date_text(std::int64_t instant) { return date_text(instant, local_time::offset(instant)); }
 

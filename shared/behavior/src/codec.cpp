@@ -38,8 +38,8 @@ Parsed NumberCodec::parse_tagged(std::string_view text, std::optional<double> cu
 
   if (fraction_entry) {
     bool cut = false;
-    if (const auto first = chars.find(reader.decimal); first != std::u32string_view::npos) {
-      if (const auto second = chars.find(reader.decimal, first + 1); second != std::u32string_view::npos) {
+    if (const auto first = chars.find(reader->decimal); first != std::u32string_view::npos) {
+      if (const auto second = chars.find(reader->decimal, first + 1); second != std::u32string_view::npos) {
         chars = chars.substr(0, second);
         cut = true;
       }
@@ -47,12 +47,12 @@ Parsed NumberCodec::parse_tagged(std::string_view text, std::optional<double> cu
     if (chars.find(U'-', 1) != std::u32string_view::npos) return invalid();
     double value = 0.0;
     if (const auto slash = chars.find(U'/'); slash != std::u32string_view::npos) {
-      const auto left = reader.read_tagged(utf8::encode(chars.substr(0, slash)), std::nullopt);
-      const auto right = reader.read_tagged(utf8::encode(chars.substr(slash + 1)), std::nullopt);
+      const auto left = reader->read_tagged(utf8::encode(chars.substr(0, slash)), std::nullopt);
+      const auto right = reader->read_tagged(utf8::encode(chars.substr(slash + 1)), std::nullopt);
       if (!left || !right || right->value == 0.0) return invalid();
       value = left->value / right->value * 100.0;
     } else {
-      const auto whole = reader.read_tagged(utf8::encode(chars), std::nullopt);
+      const auto whole = reader->read_tagged(utf8::encode(chars), std::nullopt);
       if (!whole) return invalid();
       value = whole->value;
     }
@@ -61,12 +61,12 @@ Parsed NumberCodec::parse_tagged(std::string_view text, std::optional<double> cu
 
   const std::string text_trimmed = utf8::encode(chars);
   if (share_entry) {
-    if (const auto s = reader.share(text_trimmed)) {
+    if (const auto s = reader->share(text_trimmed)) {
       if (!current) return invalid();
       return value_of(*s * *current);
     }
   }
-  if (const auto read = reader.read_tagged(text_trimmed, current)) return value_of(read->value, read->tag);
+  if (const auto read = reader->read_tagged(text_trimmed, current)) return value_of(read->value, read->tag);
   if (fallback && *fallback) {
     if (const auto v = (*fallback)(text_trimmed)) return value_of(*v);
   }
@@ -88,12 +88,12 @@ std::string NumberCodec::format(std::optional<double> value) const {
     text.erase(text.find_last_not_of('0') + 1);
     text.erase(text.find_last_not_of('.') + 1);
   }
-  if (reader.decimal == U'.') return text;
+  if (reader->decimal == U'.') return text;
   std::string out;
   out.reserve(text.size() + 3);
   for (const char c : text) {
     if (c == '.') {
-      tovrin_i18n::utf8::append(out, reader.decimal);
+      tovrin_i18n::utf8::append(out, reader->decimal);
     } else {
       out.push_back(c);
     }

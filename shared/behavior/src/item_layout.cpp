@@ -126,11 +126,19 @@ std::pair<std::uint32_t, std::uint32_t> LineIndex::span(double start, double end
 SpanLayout SpanLayout::sized(std::size_t count, const std::function<Sized(std::size_t)>& size_hint, float width,
                              float extent) {
   SpanLayout out;
+  out.refill(count, size_hint, width, extent);
+  return out;
+}
+
+void SpanLayout::refill(std::size_t count, const std::function<Sized(std::size_t)>& size_hint, float width,
+                        float extent) {
   const double d = clamp_extent(extent);
-  Lines lines;
-  lines.index.default_extent = d;
-  lines.index.lines_total = cap_line(count);
-  lines.measured_flags.resize(count);
+  if (!lines) lines.emplace();
+  Lines& l = *lines;
+  l.index.entries.clear();
+  l.index.default_extent = d;
+  l.index.lines_total = cap_line(count);
+  l.measured_flags.assign(count, false);
   for (std::size_t i = 0; i < count; ++i) {
     const Sized hint = size_hint(i);
     double e = d;
@@ -141,24 +149,26 @@ SpanLayout SpanLayout::sized(std::size_t count, const std::function<Sized(std::s
     } else if (const auto* p = std::get_if<Sized::Pair>(&hint.kind)) {
       e = p->second;
     } else {
-      lines.measured_flags[i] = true;
+      l.measured_flags[i] = true;
     }
     e = clamp_extent(e);
     const std::uint32_t line = cap_line(i);
-    if (e != d && line < lines.index.lines_total) {
-      if (!lines.index.entries.empty() && lines.index.entries.back().line == line) {
-        lines.index.entries.back().extent = e;
+    if (e != d && line < l.index.lines_total) {
+      if (!l.index.entries.empty() && l.index.entries.back().line == line) {
+        l.index.entries.back().extent = e;
       } else {
-        lines.index.entries.push_back({0.0, line, e});
+        l.index.entries.push_back({0.0, line, e});
       }
     }
   }
-  lines.index.recompute_offsets(0);
-  out.lines = std::move(lines);
-  out.count = count;
-  out.extent = extent;
-  out.width = width;
-  return out;
+  l.index.recompute_offsets(0);
+  columns.clear();
+  fits.clear();
+  this->count = count;
+  this->extent = extent;
+  this->width = width;
+  nav_shape = nav::step::NavShape::Kind::Linear;
+  fit = false;
 }
 
 double SpanLayout::total_extent() const {

@@ -187,4 +187,9 @@ bool is_unit_spelling(std::string_view word) {
   return true;
 }
 
+const std::shared_ptr<const Reader>& plain_reader() {
+  static const std::shared_ptr<const Reader> PLAIN = std::make_shared<const Reader>();
+  return PLAIN;
+}
+
 }  // namespace tovrin_behavior::quantity

@@ -11,10 +11,15 @@ namespace codec_test {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
+std::shared_ptr<const quantity::Reader> with_decimal(quantity::Reader r, char32_t decimal) {
+  r.decimal = decimal;
+  return std::make_shared<const quantity::Reader>(std::move(r));
+}
+
 NumberCodec number(std::size_t decimals, char32_t decimal = U'.', bool keep_zeros = false) {
   NumberCodec c;
   c.decimals = decimals;
-  c.reader.decimal = decimal;
+  c.reader = with_decimal(*c.reader, decimal);
   c.keep_zeros = keep_zeros;
   return c;
 }
@@ -86,8 +91,10 @@ const Parsed EMPTY{Parsed::Empty{}};
 
 TEST(NumberCodecParse, Table) {
   NumberCodec base = number(2);
-  base.reader.default_factor = 2;
-  base.reader.units = {{std::nullopt, "px", 7, 1.0}};
+  quantity::Reader px = *base.reader;
+  px.default_factor = 2;
+  px.units = {{std::nullopt, "px", 7, 1.0}};
+  base.reader = std::make_shared<const quantity::Reader>(std::move(px));
   NumberCodec fraction = base;
   fraction.fraction_entry = true;
   NumberCodec share = base;
@@ -99,7 +106,7 @@ TEST(NumberCodecParse, Table) {
     return std::nullopt;
   });
   NumberCodec comma_fraction = fraction;
-  comma_fraction.reader.decimal = U',';
+  comma_fraction.reader = with_decimal(*fraction.reader, U',');
 
   struct Case {
     const char* name;

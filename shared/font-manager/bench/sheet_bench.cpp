@@ -1,7 +1,8 @@
 // The details sheet's record, built once per frame: a family of 20 index files (some variable)
 // with 100 installed faces; the variation-axes reading a variable detail subset adds per file; and
 // the sheet drawn on Mesa's software renderer with 30 style rows, two slider groups and a 1 MiB
-// licence text, steady and while its weight slider is dragged across its range.
+// licence text, steady and while its weight slider is dragged across its range; and the frames that
+// lay that licence out when it arrives.
 
 #include "tovrin_font_manager/axes.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
@@ -24,6 +25,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -241,7 +244,8 @@ struct SheetFrames {
     jobs->clear();
     panel.reset();
   }
-  void frame() {
+  // Whether the frame asked for the next one at once.
+  bool frame() {
     h.advance(1.0 / 60.0);
     panel->prepare(host.get(), true);
     const auto out = h.frame([&](const gui::Context& ctx) {
@@ -249,6 +253,8 @@ struct SheetFrames {
     });
     if (surface) benchmark::DoNotOptimize(surface->render(out, gui::Color32{255, 255, 255, 255}));
     jobs->run_all();
+    const auto root = out.viewport_output.find(gui::ViewportId::ROOT);
+    return root != out.viewport_output.end() && root->second.repaint_delay == gui::Duration::zero();
   }
   void count() {
     tovrin_ui_contract::runtime::env::Env env;
@@ -300,3 +306,45 @@ void BM_DraggingTheWeightAcrossItsRange(benchmark::State& state) {
 BENCHMARK(BM_DraggingTheWeightAcrossItsRange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+
+// The licence of 1 MiB arriving after "Show licence text": the first frame that shows it (the
+// benchmark's time), the longest frame until its text is laid out whole (while a layout goes on, each
+// frame asks for the next at once) and how many frames that takes. Each iteration shows a licence
+// never laid out before.
+void BM_FirstLayoutOfAMebibyteLicence(benchmark::State& state) {
+  namespace legal = tovrin_font_manager::panel::legal;
+  using Clock = std::chrono::steady_clock;
+  SheetFrames s;
+  if (!s.surface) {
+    state.SkipWithError("no headless surface");
+    return;
+  }
+  const auto key = legal::legal_key(s.panel->catalogue->index->families.front(), legal::LegalText::Licence);
+  s.panel->legal_texts.erase(key);
+  for (int i = 0; i < 10; ++i) (void)s.frame();
+  double longest = 0.0;
+  double frames = 0.0;
+  int n = 0;
+  for (auto _ : state) {
+    std::string text = licence_text();
+    const std::string mark = "Licence " + std::to_string(++n);
+    text.replace(0, mark.size(), mark);
+    s.panel->legal_texts.insert_or_assign(key, legal::Legal{legal::Legal::Done{std::move(text)}});
+    bool again = true;
+    for (int f = 0; again && f < 10000; ++f) {
+      const auto start = Clock::now();
+      again = s.frame();
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (f == 0) state.SetIterationTime(ms / 1000.0);
+      longest = std::max(longest, ms);
+      ++frames;
+    }
+    // Back to the button, a few frames, as the next licence finds the sheet.
+    s.panel->legal_texts.erase(key);
+    for (int i = 0; i < 3; ++i) (void)s.frame();
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["frames_until_whole"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FirstLayoutOfAMebibyteLicence)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

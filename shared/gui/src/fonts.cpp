@@ -455,6 +455,15 @@ struct Fonts::Impl {
     l.coverage = nullptr;
   }
 
+  // The first layout of a pass: no galley being made holds an instance yet, and those the last
+  // passes made were used or not.
+  void begin_layouts() {
+    if (laid_out_in == pass) return;
+    laid_out_in = pass;
+    ++layout_passes;
+    trim_instances();
+  }
+
   // Lets go of instances no pass used for a while, and of the least recently used ones while their
   // bytes are over the budget. Never of those the current pass used: layouts hold them.
   void trim_instances() {
@@ -1089,6 +1098,7 @@ namespace text_detail {
 std::vector<char32_t> decode_utf8(std::string_view s, std::vector<std::size_t>* offsets) {
   std::vector<char32_t> out;
   out.reserve(s.size());
+  if (offsets != nullptr) offsets->reserve(s.size() + 1);
   for (std::size_t i = 0; i < s.size();) {
     // One U+FFFD per maximal ill-formed part.
     const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
@@ -1144,13 +1154,7 @@ RowMetrics row_metrics(const Fonts& fonts, const FontId& font, const std::vector
 
 std::shared_ptr<const Galley> Fonts::layout(const LayoutJob& job, float pixels_per_point) {
   std::lock_guard lock(impl_->mutex);
-  if (impl_->laid_out_in != impl_->pass) {
-    // The first layout of a pass: no galley being made holds an instance yet, and those the last
-    // passes made were used or not.
-    impl_->laid_out_in = impl_->pass;
-    ++impl_->layout_passes;
-    impl_->trim_instances();
-  }
+  impl_->begin_layouts();
   text_detail::Access access(*this);
   const auto height = impl_->atlas.size[1];
   auto g = text_detail::layout_galley(*this, access, job, pixels_per_point);
@@ -1158,6 +1162,25 @@ std::shared_ptr<const Galley> Fonts::layout(const LayoutJob& job, float pixels_p
   if (impl_->atlas.size[1] != height) g = text_detail::layout_galley(*this, access, job, pixels_per_point);
   impl_->upload();
   return g;
+}
+
+bool Fonts::layout_some(text_detail::GalleyBuilder& builder, std::chrono::steady_clock::time_point until) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->begin_layouts();
+  text_detail::Access access(*this);
+  if (builder.generation != impl_->generation) {
+    builder.restart();
+    builder.generation = impl_->generation;
+  }
+  bool whole = builder.run(*this, access, until);
+  if (builder.generation != impl_->generation) {
+    // The atlas grew or let rows go under this piece: the rows' texture coordinates no longer hold.
+    builder.restart();
+    builder.generation = impl_->generation;
+    whole = false;
+  }
+  impl_->upload();
+  return whole;
 }
 
 }  // namespace gui

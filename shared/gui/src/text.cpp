@@ -6,11 +6,14 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <tuple>
 
 #include "gui/context.hpp"
@@ -66,8 +69,23 @@ struct Cluster {
   bool break_before = false;
   bool is_space = false;
   bool overflow = false;
-  std::vector<ShapedGlyph> glyphs;  // in visual order
+  // Its glyphs in the builder's store, in visual order: one store for all clusters, where a list of
+  // its own for each would take the heap once a character.
+  std::size_t glyph_begin = 0;
+  std::size_t glyph_count = 0;
 };
+
+// One HarfBuzz buffer for each thread's layouts, reset before each run: a buffer of its own for
+// each run would be made and freed once a paragraph.
+hb_buffer_t* shaping_buffer() {
+  struct Held {
+    hb_buffer_t* buf = hb_buffer_create();
+    ~Held() { hb_buffer_destroy(buf); }
+  };
+  thread_local Held held;
+  hb_buffer_reset(held.buf);
+  return held.buf;
+}
 
 bool is_mark_like(char32_t c) {
   const auto t = u_charType(static_cast<UChar32>(c));
@@ -84,10 +102,10 @@ bool is_strong(char32_t c) {
   return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_LEFT_TO_RIGHT;
 }
 
-// Byte offsets where a line may break, by the Unicode line-breaking rules. Opening the line
-// iterator loads its rules, so each thread keeps one.
-std::vector<bool> break_opportunities(std::string_view text) {
-  std::vector<bool> ok(text.size() + 1, false);
+// Marks the byte offsets in [from, to] where a line may break, by the Unicode line-breaking rules
+// applied to the whole text, so that a paragraph laid out on its own breaks as it does in one pass
+// over the text. Opening the line iterator loads its rules, so each thread keeps one.
+void mark_break_opportunities(std::string_view text, std::size_t from, std::size_t to, std::vector<bool>& ok) {
   struct Iterator {
     UBreakIterator* bi = nullptr;
     Iterator() {
@@ -101,19 +119,19 @@ std::vector<bool> break_opportunities(std::string_view text) {
   };
   thread_local Iterator it;
   if (it.bi == nullptr) {
-    ok.assign(ok.size(), true);  // without rules, any boundary will do
-    return ok;
+    std::fill(ok.begin() + static_cast<std::ptrdiff_t>(from), ok.begin() + static_cast<std::ptrdiff_t>(to) + 1, true);
+    return;  // without rules, any boundary will do
   }
   UErrorCode err = U_ZERO_ERROR;
   UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &err);
   if (U_SUCCESS(err)) {
     ubrk_setUText(it.bi, ut, &err);
-    for (int32_t p = ubrk_first(it.bi); U_SUCCESS(err) && p != UBRK_DONE; p = ubrk_next(it.bi)) {
-      if (p >= 0 && static_cast<std::size_t>(p) <= text.size()) ok[static_cast<std::size_t>(p)] = true;
+    int32_t p = from == 0 ? ubrk_first(it.bi) : ubrk_following(it.bi, static_cast<int32_t>(from - 1));
+    for (; U_SUCCESS(err) && p != UBRK_DONE && static_cast<std::size_t>(p) <= to; p = ubrk_next(it.bi)) {
+      if (p >= 0) ok[static_cast<std::size_t>(p)] = true;
     }
   }
   if (ut != nullptr) utext_close(ut);
-  return ok;
 }
 
 // The bidi embedding level of each character of a paragraph, by the Unicode bidi algorithm (neutrals
@@ -165,8 +183,9 @@ std::vector<std::uint8_t> bidi_levels(std::span<const char32_t> chars, bool rtl_
 }
 
 struct Builder {
-  Fonts& fonts;
-  Access& a;
+  // The fonts and their access of the call laying the current piece out.
+  Fonts* fonts = nullptr;
+  Access* a = nullptr;
   const LayoutJob& job;
   float ppp;
   std::vector<char32_t> chars;
@@ -175,6 +194,15 @@ struct Builder {
   std::vector<TextFormat> formats;  // per section (a default one when the job has none)
   std::vector<RowMetrics> metrics;  // per section
   std::vector<float> line_heights;  // per section, points
+  std::vector<ShapedGlyph> glyphs;  // of the clusters not placed yet
+  // The faces of characters below 128, per section, found once per call: most text is ASCII, and
+  // finding a character's face among the family's costs more than shaping it. Forgotten between
+  // calls, which may trim instances.
+  struct AsciiFaces {
+    std::array<FaceInstance*, 128> face{};
+    std::array<bool, 128> known{};
+  };
+  std::vector<AsciiFaces> ascii;
 
   bool paragraph_rtl(std::size_t c0, std::size_t c1) const {
     if (job.right_to_left) return *job.right_to_left;
@@ -205,13 +233,34 @@ struct Builder {
       char_section[i] = job.sections.empty() || job.sections[s].byte_begin > b ? 0 : s;
     }
     for (const auto& f : formats) {
-      metrics.push_back(row_metrics(fonts, f.font_id, f.variations, ppp));
+      metrics.push_back(row_metrics(*fonts, f.font_id, f.variations, ppp));
       line_heights.push_back(f.line_height.value_or(metrics.back().row_height));
     }
   }
 
   float size_px(const TextFormat& f, const FaceInstance* face) const {
     return f.font_id.size * ppp * (face != nullptr ? face->tweak.scale : 1.0F);
+  }
+
+  // The face that draws a character of a section.
+  FaceInstance* face_of(std::size_t section, char32_t c) {
+    const auto& fmt = formats[section];
+    AsciiFaces* known = c < 128 && section < ascii.size() ? &ascii[section] : nullptr;
+    if (known != nullptr && known->known[c]) return known->face[c];
+    FaceInstance* f = nullptr;
+    if (auto name = a->face_for(fmt.font_id.family, c)) {
+      f = a->instance(*name, fmt.variations);
+    } else {
+      if (!u_isspace(static_cast<UChar32>(c)) && u_isprint(static_cast<UChar32>(c))) a->note_missing(fmt.font_id.family, c);
+      for (const auto& n : a->family_faces(fmt.font_id.family)) {
+        if ((f = a->instance(n, fmt.variations)) != nullptr) break;
+      }
+    }
+    if (known != nullptr) {
+      known->face[c] = f;
+      known->known[c] = true;
+    }
+    return f;
   }
 
   // Shapes characters [c0, c1) of one paragraph into clusters in logical order.
@@ -221,18 +270,12 @@ struct Builder {
     std::vector<FaceInstance*> face(c1 - c0, nullptr);
     FaceInstance* prev = nullptr;
     for (std::size_t i = c0; i < c1; ++i) {
-      const auto& fmt = formats[char_section[i]];
       const char32_t c = chars[i];
       FaceInstance* f = nullptr;
       if (prev != nullptr && is_mark_like(c) && i > c0 && char_section[i] == char_section[i - 1]) {
         f = prev;
-      } else if (auto name = a.face_for(fmt.font_id.family, c)) {
-        f = a.instance(*name, fmt.variations);
       } else {
-        if (!u_isspace(static_cast<UChar32>(c)) && u_isprint(static_cast<UChar32>(c))) a.note_missing(fmt.font_id.family, c);
-        for (const auto& n : a.family_faces(fmt.font_id.family)) {
-          if ((f = a.instance(n, fmt.variations)) != nullptr) break;
-        }
+        f = face_of(char_section[i], c);
       }
       face[i - c0] = f;
       prev = f;
@@ -262,13 +305,14 @@ struct Builder {
       c.section = section;
       c.rtl = rtl;
       c.level = level;
-      out.push_back(std::move(c));
+      c.glyph_begin = glyphs.size();
+      out.push_back(c);
     };
     if (face == nullptr) {
       // No face at all for the family: the characters take room for cursors but draw nothing.
       for (std::size_t i = c0; i < c1; ++i) new_cluster(offsets[i]);
     } else {
-      hb_buffer_t* buf = hb_buffer_create();
+      hb_buffer_t* buf = shaping_buffer();
       hb_buffer_add_utf8(buf, job.text.data(), static_cast<int>(job.text.size()), static_cast<unsigned>(offsets[c0]),
                          static_cast<int>(offsets[c1] - offsets[c0]));
       hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -290,12 +334,17 @@ struct Builder {
         ShapedGlyph sg{face, info[g].codepoint, static_cast<float>(pos[g].x_offset) * scale,
                        static_cast<float>(pos[g].y_offset) * scale, static_cast<float>(pos[g].x_advance) * scale, px};
         if (out.size() == first || out.back().byte_begin != info[g].cluster) new_cluster(info[g].cluster);
-        auto& gl = out.back().glyphs;
-        if (rtl) gl.insert(gl.begin(), sg);
-        else gl.push_back(sg);
+        glyphs.push_back(sg);
+        ++out.back().glyph_count;
         out.back().advance += sg.advance;
       }
-      hb_buffer_destroy(buf);
+      // Glyphs came in logical order; within a right-to-left cluster they stand in visual order.
+      if (rtl) {
+        for (std::size_t k = first; k < out.size(); ++k) {
+          const auto from = glyphs.begin() + static_cast<std::ptrdiff_t>(out[k].glyph_begin);
+          std::reverse(from, from + static_cast<std::ptrdiff_t>(out[k].glyph_count));
+        }
+      }
     }
     for (std::size_t k = first; k < out.size(); ++k) {
       auto& c = out[k];
@@ -314,11 +363,11 @@ struct Builder {
   std::optional<Cluster> overflow_cluster(std::size_t section, std::size_t at_char) {
     const auto& fmt = formats[section];
     const char32_t oc = *job.wrap.overflow_character;
-    auto name = a.face_for(fmt.font_id.family, oc);
+    auto name = a->face_for(fmt.font_id.family, oc);
     if (!name) return std::nullopt;
-    FaceInstance* face = a.instance(*name, fmt.variations);
+    FaceInstance* face = a->instance(*name, fmt.variations);
     if (face == nullptr) return std::nullopt;
-    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_t* buf = shaping_buffer();
     const auto u = static_cast<hb_codepoint_t>(oc);
     hb_buffer_add_utf32(buf, &u, 1, 0, 1);
     hb_buffer_guess_segment_properties(buf);
@@ -330,14 +379,15 @@ struct Builder {
     c.section = section;
     c.char_begin = at_char;
     c.overflow = true;
+    c.glyph_begin = glyphs.size();
     const float px = size_px(fmt, face);
     const float scale = px / static_cast<float>(face->upem);
     for (unsigned k = 0; k < n; ++k) {
-      c.glyphs.push_back({face, info[k].codepoint, static_cast<float>(pos[k].x_offset) * scale,
-                          static_cast<float>(pos[k].y_offset) * scale, static_cast<float>(pos[k].x_advance) * scale, px});
-      c.advance += c.glyphs.back().advance;
+      glyphs.push_back({face, info[k].codepoint, static_cast<float>(pos[k].x_offset) * scale,
+                        static_cast<float>(pos[k].y_offset) * scale, static_cast<float>(pos[k].x_advance) * scale, px});
+      ++c.glyph_count;
+      c.advance += glyphs.back().advance;
     }
-    hb_buffer_destroy(buf);
     return c;
   }
 };
@@ -349,6 +399,7 @@ struct RowPlan {
   std::size_t empty_section = 0;  // the format of an empty row
   bool ends_with_newline = false;
   bool rtl_base = false;
+  bool wrapped = false;  // ends where its paragraph wraps, not where the paragraph ends
 };
 
 float width_of(const std::vector<Cluster>& cs, bool trim_spaces) {
@@ -363,20 +414,46 @@ float width_of(const std::vector<Cluster>& cs, bool trim_spaces) {
 
 }  // namespace
 
-std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const LayoutJob& job, float ppp) {
-  Builder b{fonts, access, job, ppp, {}, {}, {}, {}, {}, {}};
-  b.prepare();
-  const auto breaks = break_opportunities(job.text);
-  const float max_w = job.wrap.max_width * ppp;
-  const std::size_t max_rows = std::max<std::size_t>(job.wrap.max_rows, 1);
+struct GalleyBuilder::State {
+  State(std::shared_ptr<const LayoutJob> j, float p)
+      : job(std::move(j)), ppp(p), b{nullptr, nullptr, *job, ppp, {}, {}, {}, {}, {}, {}, {}, {}} {}
 
-  std::vector<RowPlan> rows;
+  std::shared_ptr<const LayoutJob> job;
+  float ppp;
+  Builder b;
+  bool prepared = false;
+  bool done = false;
   bool elided = false;
-  std::size_t p0 = 0;
-  const std::size_t n = b.chars.size();
-  while (!elided) {
+  std::vector<bool> breaks;
+  std::size_t p0 = 0;  // the first character of the next paragraph
+  // Rows are placed as their paragraph ends when nothing later can move them: no row cap that may
+  // cut the last one, and a known frame width. Otherwise they wait for the end of the text.
+  bool places_early = false;
+  std::vector<RowPlan> rows;  // laid out, not yet placed
+  std::shared_ptr<Galley> galley;
+  float y = 0.0F;
+  Rect bounds = Rect::nothing();
+
+  void prepare() {
+    const LayoutJob& job = *this->job;
+    b.prepare();
+    breaks.assign(job.text.size() + 1, false);
+    places_early = job.wrap.max_rows == std::numeric_limits<std::size_t>::max() &&
+                   (std::isfinite(job.wrap.max_width) || job.halign == Align::Min);
+    galley = std::make_shared<Galley>();
+    galley->mesh_bounds = Rect::nothing();
+    prepared = true;
+  }
+
+  // Shapes and wraps the next paragraph into `rows`.
+  void paragraph() {
+    const LayoutJob& job = *this->job;
+    const float max_w = job.wrap.max_width * ppp;
+    const std::size_t max_rows = std::max<std::size_t>(job.wrap.max_rows, 1);
+    const std::size_t n = b.chars.size();
     std::size_t p1 = p0;
     while (p1 < n && !(job.break_on_newline && b.chars[p1] == U'\n')) ++p1;
+    mark_break_opportunities(job.text, b.offsets[p0], b.offsets[p1], breaks);
     std::vector<Cluster> cs;
     b.shape(p0, p1, breaks, cs);
     const std::size_t para_section = p0 < n ? b.char_section[p0] : (n > 0 ? b.char_section[n - 1] : 0);
@@ -386,13 +463,14 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     constexpr std::size_t NO_BREAK = std::numeric_limits<std::size_t>::max();
     std::size_t last_break = NO_BREAK;
     float x = 0.0F;
-    auto emit = [&](std::size_t from, std::size_t to) {
+    auto emit = [&](std::size_t from, std::size_t to, bool wrapped) {
       RowPlan r;
       r.clusters.assign(cs.begin() + static_cast<std::ptrdiff_t>(from), cs.begin() + static_cast<std::ptrdiff_t>(to));
       r.char_begin = from < cs.size() ? cs[from].char_begin : p1;
       r.char_end = to < cs.size() ? cs[to].char_begin : p1;
       r.empty_section = para_section;
       r.rtl_base = para_rtl;
+      r.wrapped = wrapped;
       rows.push_back(std::move(r));
     };
     for (std::size_t i = 0; i < cs.size(); ++i) {
@@ -400,7 +478,7 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       if (i > start && c.break_before) last_break = i;
       if (i > start && x + c.lead + c.advance > max_w && !c.is_space) {
         const std::size_t brk = last_break == NO_BREAK ? i : last_break;
-        emit(start, brk);
+        emit(start, brk, true);
         start = brk;
         last_break = NO_BREAK;
         x = 0.0F;
@@ -408,25 +486,36 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       }
       x += c.lead + c.advance;
     }
-    emit(start, cs.size());
+    emit(start, cs.size(), false);
     const bool more = p1 < n;
     if (more) rows.back().ends_with_newline = true;
-    if (rows.size() > max_rows) {
-      rows.resize(max_rows);
+    // Rows placed already count towards the cap.
+    const std::size_t made = galley->rows.size() + rows.size();
+    if (made > max_rows) {
+      rows.resize(rows.size() - (made - max_rows));
       rows.back().ends_with_newline = false;
+      rows.back().wrapped = false;
       elided = true;
-      break;
+      done = true;
+      return;
     }
-    if (!more) break;
-    if (rows.size() == max_rows) {
+    if (!more) {
+      done = true;
+      return;
+    }
+    if (made == max_rows) {
       elided = true;  // text continues past the last row allowed
       rows.back().ends_with_newline = false;
-      break;
+      done = true;
+      return;
     }
     p0 = p1 + 1;
   }
 
-  if (elided && job.wrap.overflow_character) {
+  // Cuts the last row for the overflow mark of an elided text.
+  void mark_overflow() {
+    const LayoutJob& job = *this->job;
+    const float max_w = job.wrap.max_width * ppp;
     auto& last = rows.back();
     const std::size_t section = !last.clusters.empty() ? last.clusters.back().section : last.empty_section;
     if (auto oc = b.overflow_cluster(section, last.char_end)) {
@@ -441,20 +530,11 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     }
   }
 
-  auto galley = std::make_shared<Galley>();
-  galley->text = job.text;
-  galley->job = std::make_shared<const LayoutJob>(job);
-  galley->num_chars = n;
-  galley->elided = elided;
-  galley->mesh_bounds = Rect::nothing();
-  float widest = 0.0F;
-  for (const auto& r : rows) widest = std::max(widest, width_of(r.clusters, true) / ppp);
-  const float frame_w = std::isfinite(job.wrap.max_width) ? job.wrap.max_width : widest;
-  const auto atlas = access.atlas_size();
-  const TextureId atlas_id = access.atlas_id();
-  float y = 0.0F;
-  Rect bounds = Rect::nothing();
-  for (auto& r : rows) {
+  void place(RowPlan& r, float frame_w) {
+    const LayoutJob& job = *this->job;
+    Access& access = *b.a;
+    const auto atlas = access.atlas_size();
+    const TextureId atlas_id = access.atlas_id();
     GalleyRow row;
     row.visuals.texture = atlas_id;
     row.char_begin = r.char_begin;
@@ -464,14 +544,13 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     for (const auto& c : r.clusters) row_h = std::max(row_h, b.line_heights[c.section]);
     if (galley->rows.empty()) row_h = std::max(row_h, job.first_row_min_height);
     // Spaces where a row wraps take no room; spaces the text ends a line with do.
-    const bool wrapped = &r != &rows.back() && !r.ends_with_newline;
+    const bool wrapped = r.wrapped;
     const float w = width_of(r.clusters, wrapped) / ppp;
     float x0 = 0.0F;
     if (job.halign == Align::Center) x0 = (frame_w - w) * 0.5F;
     else if (job.halign == Align::Max) x0 = frame_w - w;
     x0 = std::round(x0 * ppp) / ppp;
     row.rect = {{x0, y}, {x0 + w, y + row_h}};
-
     // Visual order by the levels: spaces that end the row take the paragraph's level, then from the
     // highest level down to the lowest odd one, every stretch at that level or above is reversed.
     std::vector<std::uint8_t> level(r.clusters.size());
@@ -517,6 +596,18 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       }
     }
     std::vector<PlacedGlyph> placed;
+    {
+      std::size_t glyph_total = 0;
+      std::size_t char_total = 0;
+      for (const auto& c : r.clusters) {
+        glyph_total += c.glyph_count;
+        char_total += c.overflow ? 1 : c.char_count;
+      }
+      // A quad a glyph: one allocation a row instead of one at each doubling.
+      row.visuals.vertices.reserve(4 * glyph_total);
+      row.visuals.indices.reserve(6 * glyph_total);
+      placed.reserve(char_total);
+    }
     for (std::size_t oi : order) {
       const auto& c = r.clusters[oi];
       const auto& fmt = b.formats[c.section];
@@ -532,7 +623,8 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       const float cw = c.advance / ppp;
       if (fmt.background.a > 0) row.visuals.add_colored_rect({{cx, box_top}, {cx + cw, box_top + lh}}, fmt.background);
       float gx = pen;
-      for (const auto& g : c.glyphs) {
+      for (std::size_t gi = c.glyph_begin; gi < c.glyph_begin + c.glyph_count; ++gi) {
+        const ShapedGlyph& g = b.glyphs[gi];
         float tweak_y = 0.0F;
         if (g.face != nullptr) {
           tweak_y = (g.face->tweak.y_offset_factor * fmt.font_id.size + g.face->tweak.y_offset) * ppp;
@@ -588,9 +680,9 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       }
       pen += c.advance;
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const PlacedGlyph& l, const PlacedGlyph& rr) {
-      return l.char_index < rr.char_index;
-    });
+    const auto by_index = [](const PlacedGlyph& l, const PlacedGlyph& rr) { return l.char_index < rr.char_index; };
+    // Left-to-right rows come in order already.
+    if (!std::is_sorted(placed.begin(), placed.end(), by_index)) std::stable_sort(placed.begin(), placed.end(), by_index);
     row.glyphs = std::move(placed);
     galley->rect = galley->rows.empty() ? row.rect
                                         : Rect{{std::min(galley->rect.min.x, row.rect.min.x), 0.0F},
@@ -598,12 +690,83 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     y += row_h;
     galley->rows.push_back(std::move(row));
   }
-  galley->mesh_bounds = bounds;
+
+  // Places the rows waiting; `frame_w` is the width the alignment measures from.
+  void place_waiting(float frame_w) {
+    for (auto& r : rows) place(r, frame_w);
+    rows.clear();
+    b.glyphs.clear();  // no cluster waits for them any more
+  }
+};
+
+GalleyBuilder::GalleyBuilder(std::shared_ptr<const LayoutJob> job, float ppp)
+    : state_(std::make_unique<State>(std::move(job), ppp)) {}
+GalleyBuilder::~GalleyBuilder() = default;
+
+bool GalleyBuilder::run(Fonts& fonts, Access& access, std::optional<std::chrono::steady_clock::time_point> until) {
+  State& s = *state_;
+  s.b.fonts = &fonts;
+  s.b.a = &access;
+  if (!s.prepared) s.prepare();
+  s.b.ascii.assign(s.b.formats.size(), {});
+  while (!s.done) {
+    s.paragraph();
+    if (s.places_early) s.place_waiting(s.job->wrap.max_width);
+    // Rows waiting hold the faces of this call: only placed rows may wait for a later one.
+    if (!s.done && s.places_early && until && std::chrono::steady_clock::now() >= *until) return false;
+  }
+  if (!s.rows.empty()) {
+    const LayoutJob& job = *s.job;
+    if (s.elided && job.wrap.overflow_character) s.mark_overflow();
+    float widest = 0.0F;
+    for (const auto& r : s.rows) widest = std::max(widest, width_of(r.clusters, true) / s.ppp);
+    s.place_waiting(std::isfinite(job.wrap.max_width) ? job.wrap.max_width : widest);
+  }
+  return true;
+}
+
+void GalleyBuilder::restart() {
+  auto job = std::move(state_->job);
+  const float ppp = state_->ppp;
+  state_ = std::make_unique<State>(std::move(job), ppp);
+}
+
+bool GalleyBuilder::whole() const { return state_->done; }
+const LayoutJob& GalleyBuilder::job() const { return *state_->job; }
+
+std::shared_ptr<const Galley> GalleyBuilder::so_far() const {
+  const State& s = *state_;
+  auto g = std::make_shared<Galley>();
+  if (!s.prepared || s.galley->rows.empty()) return g;
+  g->rows = s.galley->rows;
+  g->rows.back().ends_with_newline = false;
+  g->num_chars = g->rows.back().char_end;
+  g->text = s.job->text.substr(0, s.b.offsets[g->num_chars]);
+  g->rect = s.galley->rect;
+  g->mesh_bounds = s.bounds;
+  return g;
+}
+
+std::shared_ptr<const Galley> GalleyBuilder::finish() {
+  State& s = *state_;
+  const LayoutJob& job = *s.job;
+  auto galley = std::move(s.galley);
+  galley->text = job.text;
+  galley->job = std::move(s.job);
+  galley->num_chars = s.b.chars.size();
+  galley->elided = s.elided;
+  galley->mesh_bounds = s.bounds;
   if (job.round_output_to_gui) {
     galley->rect.max = {galley->rect.min.x + std::ceil(galley->rect.width() - 0.001F),
                         galley->rect.min.y + std::ceil(galley->rect.height() - 0.001F)};
   }
   return galley;
+}
+
+std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const LayoutJob& job, float ppp) {
+  GalleyBuilder builder(std::make_shared<const LayoutJob>(job), ppp);
+  (void)builder.run(fonts, access, std::nullopt);
+  return builder.finish();
 }
 
 }  // namespace text_detail
@@ -676,7 +839,10 @@ std::uint64_t hash_job(const LayoutJob& job) {
     const auto* bytes = static_cast<const unsigned char*>(p);
     for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
   };
-  mix(job.text.data(), job.text.size());
+  // The text through the library's string hash, a word at a time: a long text is hashed at every
+  // lookup, and a byte at a time that is most of a steady pass's cost for it.
+  const std::size_t text_hash = std::hash<std::string_view>{}(job.text);
+  mix(&text_hash, sizeof text_hash);
   for (const auto& s : job.sections) {
     mix(&s.byte_begin, sizeof s.byte_begin);
     mix(&s.byte_end, sizeof s.byte_end);
@@ -719,6 +885,13 @@ class FontsPlugin final : public Plugin {
       }
       it = entries.empty() ? cache_.erase(it) : std::next(it);
     }
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      auto& [key, list] = *it;
+      if (std::get<0>(key) == viewport) {
+        std::erase_if(list, [&](const std::shared_ptr<Pending>& p) { return p->last_pass + 1 < pass; });
+      }
+      it = list.empty() ? pending_.erase(it) : std::next(it);
+    }
   }
 
   void on_end_pass(const Context& ctx) override {
@@ -731,41 +904,54 @@ class FontsPlugin final : public Plugin {
     const auto pass = ctx.cumulative_pass_nr_for(viewport);
     const float ppp = ctx.pixels_per_point();
     const Key key{viewport, std::bit_cast<std::uint32_t>(ppp), hash_job(job)};
-    const auto gen_before = fonts_->generation();
     {
       std::lock_guard lock(mutex_);
-      if (generation_ != gen_before) {
-        cache_.clear();
-        generation_ = gen_before;
-      }
-      if (auto it = cache_.find(key); it != cache_.end()) {
-        for (auto& e : it->second) {
-          if (*e.galley->job == job) {
-            e.last_pass = pass;
-            return e.galley;
-          }
-        }
-      }
+      if (auto galley = cached(key, job, pass)) return galley;
     }
-    const auto atlas_before = fonts_->atlas_stats();
-    const std::size_t atlas_h = fonts_->atlas_size()[1];
+    const auto atlas = atlas_now();
     auto galley = fonts_->layout(job, ppp);
-    const auto atlas_after = fonts_->atlas_stats();
-    if (fonts_->atlas_size()[1] != atlas_h || atlas_after.clears != atlas_before.clears ||
-        atlas_after.evicted_bands != atlas_before.evicted_bands) {
-      // Glyphs laid out earlier in this pass point into an atlas of the old height, or at rows
-      // that now hold other glyphs.
-      ctx.request_discard("font atlas changed");
-    }
-    if (fonts_->has_missing()) ctx.request_repaint();
+    after_layout(ctx, atlas);
     std::lock_guard lock(mutex_);
-    const auto gen_after = fonts_->generation();
-    if (gen_after != generation_) {
-      cache_.clear();
-      generation_ = gen_after;
-    }
-    cache_[key].push_back({galley, pass});
+    keep(key, galley, pass);
     return galley;
+  }
+
+  PiecewiseLayout layout_in_pieces(const Context& ctx, const LayoutJob& job, std::chrono::microseconds budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    const auto viewport = ctx.viewport_id();
+    const auto pass = ctx.cumulative_pass_nr_for(viewport);
+    const float ppp = ctx.pixels_per_point();
+    const Key key{viewport, std::bit_cast<std::uint32_t>(ppp), hash_job(job)};
+    std::shared_ptr<Pending> pending;
+    {
+      std::lock_guard lock(mutex_);
+      if (auto galley = cached(key, job, pass)) return {galley, true};
+      auto& list = pending_[key];
+      for (const auto& p : list) {
+        if (p->builder.job() == job) pending = p;
+      }
+      if (!pending) {
+        pending = std::make_shared<Pending>(job, ppp);
+        list.push_back(pending);
+      }
+      pending->last_pass = pass;
+      // One piece a pass, however often the pass asks.
+      if (pending->stepped == pass && pending->shown) return {pending->shown, false};
+      pending->stepped = pass;
+    }
+    const auto atlas = atlas_now();
+    const bool whole = fonts_->layout_some(pending->builder, until);
+    after_layout(ctx, atlas);
+    std::lock_guard lock(mutex_);
+    if (whole) {
+      auto galley = pending->builder.finish();
+      forget(key, pending);
+      keep(key, galley, pass);
+      return {galley, true};
+    }
+    if (!pending->shown || pending->shown->rows.empty()) pending->shown = pending->builder.so_far();
+    ctx.request_repaint();
+    return {pending->shown, false};
   }
 
   const std::shared_ptr<Fonts>& fonts() const { return fonts_; }
@@ -776,10 +962,68 @@ class FontsPlugin final : public Plugin {
     std::shared_ptr<const Galley> galley;  // keeps the job it was laid out from
     std::uint64_t last_pass = 0;
   };
+  // A text laid out a piece a pass, with the rows of its first piece to show meanwhile.
+  struct Pending {
+    Pending(const LayoutJob& job, float ppp) : builder(std::make_shared<const LayoutJob>(job), ppp) {}
+    text_detail::GalleyBuilder builder;
+    std::shared_ptr<const Galley> shown;
+    std::uint64_t last_pass = 0;
+    std::optional<std::uint64_t> stepped;
+  };
+  struct AtlasNow {
+    AtlasStats stats;
+    std::size_t height = 0;
+  };
+
+  // Under the lock. What a pass laid out already, once the fonts' generation is checked.
+  std::shared_ptr<const Galley> cached(const Key& key, const LayoutJob& job, std::uint64_t pass) {
+    sync_generation();
+    if (auto it = cache_.find(key); it != cache_.end()) {
+      for (auto& e : it->second) {
+        if (*e.galley->job == job) {
+          e.last_pass = pass;
+          return e.galley;
+        }
+      }
+    }
+    return nullptr;
+  }
+  void keep(const Key& key, std::shared_ptr<const Galley> galley, std::uint64_t pass) {
+    sync_generation();
+    cache_[key].push_back({std::move(galley), pass});
+  }
+  void forget(const Key& key, const std::shared_ptr<Pending>& pending) {
+    if (auto it = pending_.find(key); it != pending_.end()) {
+      std::erase(it->second, pending);
+      if (it->second.empty()) pending_.erase(it);
+    }
+  }
+  // Galleys made under another generation of the fonts point at glyphs that may be gone.
+  void sync_generation() {
+    const auto now = fonts_->generation();
+    if (now == generation_) return;
+    cache_.clear();
+    pending_.clear();
+    generation_ = now;
+  }
+
+  AtlasNow atlas_now() const { return {fonts_->atlas_stats(), fonts_->atlas_size()[1]}; }
+  void after_layout(const Context& ctx, const AtlasNow& before) const {
+    const auto after = fonts_->atlas_stats();
+    if (fonts_->atlas_size()[1] != before.height || after.clears != before.stats.clears ||
+        after.evicted_bands != before.stats.evicted_bands) {
+      // Glyphs laid out earlier in this pass point into an atlas of the old height, or at rows
+      // that now hold other glyphs.
+      ctx.request_discard("font atlas changed");
+    }
+    if (fonts_->has_missing()) ctx.request_repaint();
+  }
+
   std::shared_ptr<Fonts> fonts_;
   std::mutex mutex_;
   std::uint64_t generation_ = 0;
   std::map<Key, std::vector<Entry>> cache_;
+  std::map<Key, std::vector<std::shared_ptr<Pending>>> pending_;
 };
 
 std::shared_ptr<FontsPlugin> plugin_of(const Context& ctx) {
@@ -798,5 +1042,8 @@ void set_font_providers(const Context& ctx, std::vector<std::shared_ptr<FontProv
 }
 
 std::shared_ptr<const Galley> layout(const Context& ctx, const LayoutJob& job) { return plugin_of(ctx)->layout(ctx, job); }
+PiecewiseLayout layout_in_pieces(const Context& ctx, const LayoutJob& job, std::chrono::microseconds budget) {
+  return plugin_of(ctx)->layout_in_pieces(ctx, job, budget);
+}
 
 }  // namespace gui

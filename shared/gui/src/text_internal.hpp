@@ -6,6 +6,8 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +66,35 @@ struct RowMetrics {
   float row_height = 0.0F;
 };
 RowMetrics row_metrics(const Fonts& fonts, const FontId& font, const std::vector<FontVariation>& vars, float ppp);
+
+// A layout that can stop after a paragraph and go on in a later call, under the fonts' lock each time:
+// a long text laid out a piece at a time. The rows laid out before a call hold texture coordinates of
+// the atlas as it was: when its generation changes, the builder starts over.
+class GalleyBuilder {
+ public:
+  GalleyBuilder(std::shared_ptr<const LayoutJob> job, float ppp);
+  ~GalleyBuilder();
+  GalleyBuilder(const GalleyBuilder&) = delete;
+  GalleyBuilder& operator=(const GalleyBuilder&) = delete;
+
+  // Lays paragraphs out until the text ends or, after a paragraph, the clock reaches `until`; true
+  // once the text is laid out whole. A text whose rows a later one can still move (a row cap, an
+  // alignment to the widest row) is laid out whole in one call.
+  bool run(Fonts& fonts, Access& access, std::optional<std::chrono::steady_clock::time_point> until);
+  bool whole() const;
+  const LayoutJob& job() const;
+  void restart();
+  // The rows placed so far, as a galley of the text they hold (no job).
+  std::shared_ptr<const Galley> so_far() const;
+  // The galley of the whole text, once `run` answered true; the builder is spent.
+  std::shared_ptr<const Galley> finish();
+
+  std::uint64_t generation = 0;  // the fonts' generation its rows were laid out under
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const LayoutJob& job, float ppp);
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -562,6 +563,61 @@ TEST(MappedFont, ReplacedOrCutShortFilesLeaveTheProcessDrawing) {
   ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
   const auto cut = first_atlas(*upgraded, text);  // reads past the new end of the mapped file
   EXPECT_NE(cut, before);
+}
+
+// A text too long for one pass comes a paragraph a pass when the budget is spent at once: meanwhile
+// the rows of its first piece stand in and another pass is asked for, and the whole galley is the
+// one a single layout makes. A text whose rows a later paragraph could still move comes whole.
+TEST(Pieces, ALongTextComesWholeOverPassesAsOneLayoutMakesIt) {
+  gui::Context ctx;
+  gui::set_fonts(ctx, defs_with({{"DejaVuSans", DEJAVU}}, FontFamily::proportional()));
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Paragraph " + std::to_string(i) + " of a text laid out a piece at a time.\n";
+  const auto job = gui::LayoutJob::simple(text, FontId::proportional(12), gui::BLACK, 160.0F);
+  const auto spent = std::chrono::microseconds(0);
+
+  std::vector<gui::PiecewiseLayout> passes;
+  bool asked_again = true;
+  while (passes.size() < 100 && (passes.empty() || !passes.back().whole)) {
+    const auto out = ctx.run(gui::RawInput{}, [&](const gui::Context& c) {
+      passes.push_back(gui::layout_in_pieces(c, job, spent));
+      // Asking again in the pass lays nothing more out.
+      const auto again = gui::layout_in_pieces(c, job, spent);
+      EXPECT_EQ(again.galley, passes.back().galley);
+      EXPECT_EQ(again.whole, passes.back().whole);
+    });
+    if (!passes.back().whole) asked_again = asked_again && out.viewport_output.at(gui::ViewportId::ROOT).repaint_delay == gui::Duration::zero();
+  }
+  EXPECT_TRUE(asked_again);
+  ASSERT_EQ(passes.size(), 41U) << "forty paragraphs and the empty one after the last line";
+  const auto& first = *passes.front().galley;
+  for (std::size_t i = 1; i + 1 < passes.size(); ++i) EXPECT_EQ(passes[i].galley, passes.front().galley);
+  const auto& whole = *passes.back().galley;
+  EXPECT_EQ(whole, *gui::fonts(ctx)->layout(job, ctx.pixels_per_point()));
+  ASSERT_FALSE(first.rows.empty());
+  ASSERT_GT(whole.rows.size(), first.rows.size());
+  EXPECT_EQ(first.text, "Paragraph 0 of a text laid out a piece at a time.");
+  EXPECT_EQ(first.num_chars, first.text.size());
+  EXPECT_FALSE(first.rows.back().ends_with_newline);
+  for (std::size_t i = 0; i + 1 < first.rows.size(); ++i) EXPECT_EQ(first.rows[i], whole.rows[i]);
+  EXPECT_EQ(first.rows.back().visuals, whole.rows[first.rows.size() - 1].visuals);
+
+  struct Case {
+    const char* name;
+    std::size_t max_rows;
+    gui::Align halign;
+    float width;
+  };
+  for (const Case& c : {Case{"capped", 3, gui::Align::Min, 160.0F}, Case{"centred on its widest row", SIZE_MAX, gui::Align::Center, INFINITY}}) {
+    SCOPED_TRACE(c.name);
+    auto moved = gui::LayoutJob::simple(text, FontId::proportional(12), gui::BLACK, c.width);
+    moved.wrap.max_rows = c.max_rows;
+    moved.halign = c.halign;
+    gui::PiecewiseLayout got;
+    ctx.run(gui::RawInput{}, [&](const gui::Context& c2) { got = gui::layout_in_pieces(c2, moved, spent); });
+    EXPECT_TRUE(got.whole);
+    EXPECT_EQ(*got.galley, *gui::fonts(ctx)->layout(moved, ctx.pixels_per_point()));
+  }
 }
 
 }  // namespace

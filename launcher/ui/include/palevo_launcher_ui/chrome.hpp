@@ -103,11 +103,13 @@ std::string clock_text(std::int64_t instant, std::int32_t utc_offset);
 // The same in the system's time zone at that instant.
 std::string clock_text(std::int64_t instant);
 
-// "Palevo API", "GitHub", "Palevo API and GitHub", or none: which services answered the last check.
-std::optional<std::string> sources_text(std::span<const model::AppEntry> entries);
-// The update side's status line.
-std::string update_status(bool checking, std::optional<std::int64_t> last_check,
-                          std::span<const model::AppEntry> entries, std::int64_t now);
+// "Palevo API", "GitHub", "Palevo API and GitHub", or none: which services answered the last check
+// (a frame text of the window when it joins two).
+std::optional<std::string_view> sources_text(std::span<const model::AppEntry> entries);
+// The update side's status line, a frame text of the window (`translate::frame_text`): the footer
+// writes it every frame.
+std::string_view update_status(bool checking, std::optional<std::int64_t> last_check,
+                               std::span<const model::AppEntry> entries, std::int64_t now);
 
 struct NextCheckNote {
   std::string long_text;   // "· Next GitHub check at 14:05"

@@ -120,6 +120,8 @@ std::string_view kind_label(palevo_launcher_core::platform::PackageKind kind);
 // How long before `now` the instant `then` lies: "just now" up to a minute (and for instants
 // after `now`), minutes, hours, "yesterday", days, then the date from 30 days on.
 std::string ago_text(std::int64_t then, std::int64_t now);
+// The same as a frame text of the window (`translate::frame_text`).
+std::string_view ago_frame(std::int64_t then, std::int64_t now);
 
 // "Mar 7, 2025": the calendar date of the instant in the system's time zone.
 std::string date_text(std::int64_t instant);

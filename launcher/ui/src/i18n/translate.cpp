@@ -109,12 +109,15 @@ std::string trn(lang::Lang lang, std::uint64_t n, std::string_view one, std::str
   return plural_in(lang->catalog(), lang->plural, n, one, other);
 }
 
-std::string_view trn_frame(lang::Lang lang, std::uint64_t n, std::string_view one, std::string_view other) {
+std::string& trn_into(std::string& out, lang::Lang lang, std::uint64_t n, std::string_view one, std::string_view other) {
   const std::string count = std::to_string(n);
   const std::array<Value, 1> values{{{"n", count}}};
-  std::string& out = frame_text();
   fmt_into(out, plural_template(lang->catalog(), lang->plural, n, one, other), values);
   return out;
+}
+
+std::string_view trn_frame(lang::Lang lang, std::uint64_t n, std::string_view one, std::string_view other) {
+  return trn_into(frame_text(), lang, n, one, other);
 }
 
 void fmt_into(std::string& out, std::string_view text, std::span<const Value> values) {

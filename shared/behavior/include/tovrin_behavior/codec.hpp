@@ -57,7 +57,9 @@ struct NumberCodec {
   static constexpr std::string_view NEGATIVE_INFINITY_TEXT = "-inf";
   static constexpr std::string_view NAN_TEXT = "NaN";
 
-  quantity::Reader reader;
+  // Shared between copies: fields copy their codec every pass, and a reader's spellings are made
+  // once per unit. Never null.
+  std::shared_ptr<const quantity::Reader> reader = quantity::plain_reader();
   std::size_t decimals = 0;
   std::shared_ptr<const Fallback> fallback;  // shared between clones
   bool keep_zeros = false;

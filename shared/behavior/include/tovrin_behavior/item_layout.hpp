@@ -126,6 +126,13 @@ class SpanLayout final : public ItemLayout {
   static SpanLayout sized(const item_source::ItemSource<K>& items, std::size_t count, float width, float extent) {
     return sized(count, [&items](std::size_t i) { return items.size_hint(i); }, width, extent);
   }
+  // The same over this layout, as `sized` would make it, keeping the room of its lines: a
+  // collection lays its items out again every pass.
+  void refill(std::size_t count, const std::function<Sized(std::size_t)>& size_hint, float width, float extent);
+  template <class K>
+  void refill(const item_source::ItemSource<K>& items, std::size_t count, float width, float extent) {
+    refill(count, [&items](std::size_t i) { return items.size_hint(i); }, width, extent);
+  }
 
   geom::Vec2 content_size() const override;
   void visible(geom::Scroll scroll, geom::Vec2 size, std::vector<std::size_t>& out) const override;

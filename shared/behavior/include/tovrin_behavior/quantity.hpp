@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ struct Reader {
 
   friend bool operator==(const Reader&, const Reader&) = default;
 };
+
+// A reader of bare numbers with a point for decimals, made once.
+const std::shared_ptr<const Reader>& plain_reader();
 
 // Not empty, and every character a letter or one of '%', '°', '‰', '′', '″'.
 bool is_unit_spelling(std::string_view word);

@@ -5,6 +5,7 @@
 // character first needs it, a glyph its rasterisation when it is first drawn.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -206,6 +207,7 @@ struct Galley;
 struct LayoutJob;
 namespace text_detail {
 struct Access;
+class GalleyBuilder;
 }
 
 // Everything text needs of one context. Thread-safe; layouts run under its lock.
@@ -250,6 +252,10 @@ class Fonts {
   bool resolve_missing();
 
   std::shared_ptr<const Galley> layout(const LayoutJob& job, float pixels_per_point);
+  // Goes on with a layout begun in an earlier call, paragraph by paragraph until the clock reaches
+  // `until` (one paragraph at least); true once its text is whole. A builder whose rows the atlas
+  // changed under starts over.
+  bool layout_some(text_detail::GalleyBuilder& builder, std::chrono::steady_clock::time_point until);
 
   // The renderer's largest texture side (GL_MAX_TEXTURE_SIZE); the atlas starts over when its
   // width changes or it no longer fits.

@@ -3,6 +3,7 @@
 // the glyph positions kept for cursors. Layouts are cached per viewport and pixels-per-point for
 // as long as some pass keeps asking for them.
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -89,5 +90,16 @@ std::size_t char_count(const Galley& galley);
 
 // Lays out in the current viewport at its pixels-per-point, through the per-pass cache.
 std::shared_ptr<const Galley> layout(const Context& ctx, const LayoutJob& job);
+
+// The same for a text that may be too long to lay out in one pass: paragraphs are laid out for about
+// `budget` of each pass that asks, and until the text is whole the rows of the first piece stand in
+// for it (a galley of the text they hold) and the context asks for another pass. A text that fits
+// the budget, or whose rows a later paragraph could still move (a row cap, alignment to the widest
+// row), comes back whole at once.
+struct PiecewiseLayout {
+  std::shared_ptr<const Galley> galley;
+  bool whole = true;
+};
+PiecewiseLayout layout_in_pieces(const Context& ctx, const LayoutJob& job, std::chrono::microseconds budget);
 
 }  // namespace gui

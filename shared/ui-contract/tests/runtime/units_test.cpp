@@ -39,7 +39,7 @@ std::vector<Entry> entries_of(const Reader& r, const std::string& spelling) {
 TEST(Units, MillimetreReaderKnowsEveryLength) {
   for (const bool traditional : {false, true}) {
     const double ppi = traditional ? 72.27 : 72.0;
-    const Reader r = english_units(traditional).reader(MILLIMETRES);
+    const Reader r = *english_units(traditional).reader(MILLIMETRES);
     struct Case {
       const char* spelling;
       double factor;
@@ -63,19 +63,20 @@ TEST(Units, MillimetreReaderKnowsEveryLength) {
 
 TEST(Units, ReadersOfOtherUnits) {
   const Units u = english_units();
-  const Reader percent = u.reader(PERCENT);
+  const Reader percent = *u.reader(PERCENT);
   ASSERT_EQ(percent.units.size(), 2U);
   EXPECT_EQ(percent.units[0].spelling, "%");
   EXPECT_EQ(percent.units[1].spelling, "%");
   EXPECT_EQ(percent.units[0].factor, 1.0);
-  EXPECT_TRUE(u.reader(TIMES).units.empty());  // "×" is no unit spelling
-  EXPECT_TRUE(u.reader(NO_UNIT).units.empty());
-  const Reader px = u.reader(PIXELS);
+  EXPECT_TRUE(u.reader(TIMES)->units.empty());  // "×" is no unit spelling
+  EXPECT_TRUE(u.reader(NO_UNIT)->units.empty());
+  const Reader px = *u.reader(PIXELS);
   ASSERT_EQ(px.units.size(), 2U);
   EXPECT_EQ(px.units[0].spelling, "px");
   EXPECT_EQ(px.units[0].tag, PIXELS);
-  // A copy of one built reader.
-  EXPECT_EQ(u.reader(PERCENT), percent);
+  // One reader, built once and shared.
+  EXPECT_EQ(u.reader(PERCENT), u.reader(PERCENT));
+  EXPECT_EQ(*u.reader(PERCENT), percent);
 }
 
 TEST(Units, LengthReadersAndScales) {
@@ -98,7 +99,7 @@ TEST(Units, LengthReadersAndScales) {
 TEST(Units, SymbolsAffixesAndLocalWords) {
   const Units en = english_units();
   EXPECT_EQ(en.symbol(Q), "Q");
-  EXPECT_EQ(entries_of(en.reader(Q), "q").size(), 2U);
+  EXPECT_EQ(entries_of(*en.reader(Q), "q").size(), 2U);
   EXPECT_EQ(en.symbol(PERCENT), "%");
   EXPECT_EQ(en.affixes(PERCENT), (std::pair<std::string, std::string>{"", "%"}));
   EXPECT_EQ(en.affixes(PIXELS), (std::pair<std::string, std::string>{"", " px"}));
@@ -114,7 +115,7 @@ TEST(Units, SymbolsAffixesAndLocalWords) {
   EXPECT_EQ(words->names[MILLIMETRES].text(*de), "Millimeter");
   EXPECT_EQ(u.symbol(INCHES), "in");  // no translation: the English template
   EXPECT_EQ(u.affixes(PERCENT), (std::pair<std::string, std::string>{"", " %"}));
-  const Reader mm = u.reader(MILLIMETRES);
+  const Reader mm = *u.reader(MILLIMETRES);
   EXPECT_EQ(entries_of(mm, "millimeter").size(), 1U);
   EXPECT_EQ(entries_of(mm, "mm").size(), 1U);
   EXPECT_EQ(entries_of(mm, "in").size(), 2U);

@@ -10,6 +10,7 @@
 #include <gui/ui.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,12 +33,12 @@ namespace row = tovrin_ui_widgets::list::row;
 namespace contract = tovrin_ui_contract::contract;
 using ListT = view::List<std::size_t>;
 
-// The items' names, made once.
+// The items' names, made once as shared texts that the rows' labels hold, as a model keeps them.
 struct Names final : view::ItemSource<std::size_t> {
-  std::vector<std::string> names;
+  std::vector<std::shared_ptr<const std::string>> names;
   explicit Names(std::size_t n) {
     names.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) names.push_back("Family " + std::to_string(i));
+    for (std::size_t i = 0; i < n; ++i) names.push_back(std::make_shared<const std::string>("Family " + std::to_string(i)));
   }
   std::size_t len() const override { return names.size(); }
   std::size_t key(std::size_t i) const override { return i; }
@@ -47,7 +48,7 @@ struct Names final : view::ItemSource<std::size_t> {
   }
 };
 
-row::ListRow rich(const std::string& name) {
+row::ListRow rich(const std::shared_ptr<const std::string>& name) {
   row::StatusCell state;
   state.column = row::ColumnKey::named("state");
   state.status.text = row::Label::text("Ready");
@@ -85,6 +86,10 @@ void BM_SteadyFrame100kRows(benchmark::State& state) {
     });
   };
   for (int i = 0; i < 5; ++i) frame();
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    frame();
+  }
   tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) frame();
 }
@@ -122,6 +127,10 @@ void BM_SteadyPass100kRows(benchmark::State& state) {
     });
   };
   for (int i = 0; i < 5; ++i) frame();
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    frame();
+  }
   tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) frame();
 }
@@ -148,6 +157,10 @@ void BM_LargestOf2000Rows(benchmark::State& state) {
     });
   };
   for (int i = 0; i < 5; ++i) frame();
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    frame();
+  }
   tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) frame();
 }

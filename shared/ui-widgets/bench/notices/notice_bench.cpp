@@ -42,7 +42,7 @@ const std::vector<std::string>& line_texts() {
 }
 
 Notice banner() {
-  Notice n(Tone::Warn, "Eight fonts could not be activated");
+  Notice n(Tone::Warn, Label::text("Eight fonts could not be activated"));
   n.kind = nn::NoticeKind::Banner;
   n.title = Label::text("Activation failed");
   for (const std::string& l : line_texts()) n.lines.push_back(Label::text(l));
@@ -119,10 +119,10 @@ void frame(tovrin_ui_testing::Harness& h) {
   h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       benchmark::DoNotOptimize(banner().id(gui::Id::make("notice_bench").with(0)).show_at(ui, {{0, 0}, {480, 260}}));
-      Notice plain(Tone::Info, "Fonts were updated");
+      Notice plain(Tone::Info, Label::text("Fonts were updated"));
       plain.actions.push_back(nn::NoticeAction{Label::text("Show"), std::nullopt, false});
       benchmark::DoNotOptimize(std::move(plain).id(gui::Id::make("notice_bench").with(1)).show_at(ui, {{0, 270}, {480, 300}}));
-      Notice empty(Tone::Neutral, "Add a folder to see its fonts.");
+      Notice empty(Tone::Neutral, Label::text("Add a folder to see its fonts."));
       empty.kind = nn::NoticeKind::Empty;
       empty.title = Label::text("No fonts");
       benchmark::DoNotOptimize(std::move(empty).id(gui::Id::make("notice_bench").with(2)).show_at(ui, {{0, 310}, {480, 460}}));
@@ -133,6 +133,10 @@ void frame(tovrin_ui_testing::Harness& h) {
 void BM_SteadyFrameOfThreeNotices(benchmark::State& state) {
   const auto h = harness();
   for (int i = 0; i < 5; ++i) frame(*h);
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    frame(*h);
+  }
   const tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) frame(*h);
 }

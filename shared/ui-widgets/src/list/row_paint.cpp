@@ -69,6 +69,13 @@ struct Stage {
     const auto m = cx.motion();
     return c.resolve(m.mode, Flags{cx.state_flags()}, {m.hover, m.press, m.on});
   }
+  // The row's ink over `base` in the row's state. The row look's rules outgrow a fresh record's
+  // room, so each thread keeps one.
+  gui::Color32 row_ink(StyleColor base) const {
+    thread_local StateColors kept;
+    row_ink_into(kept, tokens, cx.env().inherited().values, base, s.look_kind);
+    return resolve(kept);
+  }
   // A colour of the part's own lit state.
   gui::Color32 resolve_lit(const StateColors& c, const PartRef& part) const {
     const auto* r = cx.part(part);
@@ -121,7 +128,7 @@ std::optional<gui::Color32> hued(const Stage& st, std::uint8_t target) {
   const auto background = compose_over(under, fill);
   const StyleCx scx(st.ui_tokens, {}, 0, {});
   const gui::Color32 ink = scx.ink_of(row.hue->first, premultiply(background));
-  return st.resolve(row_ink_of(st.tokens, st.cx.env().inherited().values, ink, st.s.look_kind));
+  return st.row_ink(ink);
 }
 
 void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Color32> label_hue,
@@ -531,7 +538,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     const CellStatus& status = row.status_cells[slot.cell].status;
     const gui::Color32 tone =
         tone_ink(st.tokens, static_cast<std::uint8_t>(status.tone), token(st.tokens, ColorToken::TextNormal));
-    const gui::Color32 colour = st.resolve(row_ink_of(st.tokens, st.cx.env().inherited().values, tone, s.look_kind));
+    const gui::Color32 colour = st.row_ink(tone);
     auto width = [&](const pl::TextRun& run) { return st.text_width(run); };
     auto action_width = [&](std::size_t i) {
       const auto* res = st.cx.part(part_at("status-action", i));

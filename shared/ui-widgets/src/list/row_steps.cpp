@@ -87,6 +87,31 @@ struct Scope {
   std::string name;  // the row's label text
 };
 
+// The row menu's tip, "More (name)", with what it was made of.
+struct KeptMoreTip {
+  Label templ{};
+  std::uint64_t words = 0;  // the words' generation
+  std::string name;
+  std::shared_ptr<const std::string> text;
+};
+
+// The row menu's tip, kept in the row's memory while its name and words stay: rows are built
+// every pass, and the tip would be written and copied again with each.
+CommonLabel more_tip(Cx<ListRow>& cx, const Scope& sc) {
+  namespace memory = tovrin_ui_contract::runtime::memory;
+  if (cx.memory() == nullptr) return owned(show::named(sc.list->more, sc.words, sc.name));
+  auto& kept = cx.memory()->slot<memory::TRANSIENT, std::shared_ptr<KeptMoreTip>>(cx.id().with("more_tip"));
+  if (kept == nullptr) kept = std::make_shared<KeptMoreTip>();
+  KeptMoreTip& k = *kept;
+  if (!k.text || !(k.templ == sc.list->more) || k.words != sc.words.generation() || k.name != sc.name) {
+    k.templ = sc.list->more;
+    k.words = sc.words.generation();
+    k.name = sc.name;
+    k.text = std::make_shared<const std::string>(show::named(sc.list->more, sc.words, sc.name));
+  }
+  return CommonLabel::shared(k.text);
+}
+
 Scope scope_of(const RowModel& row, const Env& env) {
   const auto& words = env.words();
   return Scope{words, words.set<words::ListWords>(), row.label.text(words)};
@@ -303,8 +328,7 @@ void ListRow::parts(PartsCx& p, Cx<ListRow>& cx) {
             .sense(senses({Sense::PICKS_ITEM, Sense::DRAG, Sense::CLICK}))
             .tooltip(b->label);
       } else if (b->action) {
-        CommonLabel tip = b->key == MORE_KEY ? owned(show::named(sc.list->more, sc.words, sc.name))
-                                             : b->label;
+        CommonLabel tip = b->key == MORE_KEY ? more_tip(cx, sc) : b->label;
         p.part(at(TRAILING, b->key), r).sense(senses({Sense::CLICK, Sense::FOCUS})).held(true).tooltip(std::move(tip));
       } else {
         p.part(at(TRAILING, b->key), r).sense(Sense::HOVER).tooltip(b->label);

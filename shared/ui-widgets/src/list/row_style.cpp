@@ -119,13 +119,24 @@ StateColors fill_of(const Tokens& t, const AppValues& values, std::uint32_t flag
   return out;
 }
 
-StateColors row_ink_of(const Tokens& t, const AppValues& values, StyleColor base, std::uint8_t look_kind) {
+void row_ink_into(StateColors& out, const Tokens& t, const AppValues& values, StyleColor base, std::uint8_t look_kind) {
   const StyleColor disabled = tok(t, ColorToken::TextDisabled);
   const StyleColor on = tok(t, ColorToken::TextOnSelected);
-  StateColors out{base, base, base, disabled, {}, std::array<StyleColor, 4>{on, on, on, disabled}};
+  out.rest = base;
+  out.hover = base;
+  out.pressed = base;
+  out.disabled = disabled;
+  out.on = std::array<StyleColor, 4>{on, on, on, disabled};
+  // Erased rather than cleared, which would give the room back.
+  out.overrides.erase(out.overrides.begin(), out.overrides.end());
   for (const StateRule& r : flag_rules(look_kind, soft_lead_of(values))) {
     out.overrides.emplace_back(Flags{r.mask}, ink_pick(t, r.ink, base));
   }
+}
+
+StateColors row_ink_of(const Tokens& t, const AppValues& values, StyleColor base, std::uint8_t look_kind) {
+  StateColors out;
+  row_ink_into(out, t, values, base, look_kind);
   return out;
 }
 

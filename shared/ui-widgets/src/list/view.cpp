@@ -68,6 +68,19 @@ std::shared_ptr<contract::items::ItemLayout> List<K>::item_layout_from(
 }
 
 template <class K>
+std::shared_ptr<contract::items::ItemLayout> List<K>::item_layout_after(
+    const std::shared_ptr<contract::items::ItemLayout>& last, const ItemSource<K>& items, float width, float extent,
+    std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const {
+  using tovrin_behavior::item_layout::SpanLayout;
+  // Only the record that lent it holds it: no one sees the layout change.
+  auto* kept = last && last.use_count() == 1 ? dynamic_cast<SpanLayout*>(last.get()) : nullptr;
+  if (kept == nullptr) return item_layout_from(items, width, extent, columns);
+  kept->refill(items, items.len(), width, extent);
+  if (!columns.empty()) kept->set_columns(columns);
+  return last;
+}
+
+template <class K>
 row::ListRow List<K>::dress(row::ListRow r, const contract::cx::item::ItemCx& item) const {
   // A rule below every row but the last and one whose child follows.
   r.model.bottom_rule = !item.last && !item.next_is_child;

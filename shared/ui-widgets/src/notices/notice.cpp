@@ -73,9 +73,10 @@ float clamp0(float v) { return std::isnan(v) ? 0.0F : std::max(v, 0.0F); }
 }  // namespace local
 using namespace local;
 
-Notice::Notice(Tone t, std::string message) : tone(t) {
-  common_mut().label = Label::shared(std::make_shared<const std::string>(std::move(message)));
-}
+Notice::Notice(Tone t, std::string message)
+    : Notice(t, Label::shared(std::make_shared<const std::string>(std::move(message)))) {}
+
+Notice::Notice(Tone t, Label message) : tone(t) { common_mut().label = std::move(message); }
 
 // ---- Style ----
 

@@ -56,7 +56,7 @@ struct Case {
   std::function<void(const pl::Placed&)> check;
 };
 
-std::vector<std::pair<ColumnKey, gui::Rect>> three_columns() {
+decltype(row::RowModel::columns) three_columns() {
   return {{ColumnKey::named("a"), rect(0, 100)}, {ColumnKey::named("b"), rect(100, 200)},
           {ColumnKey::named("c"), rect(200, 300)}};
 }

@@ -36,6 +36,8 @@ std::string msg(std::string_view message_text);
 
 // The filled template written over `out`, whose room is kept.
 void fmt_into(std::string& out, std::string_view text, std::span<const Value> values);
+// The counted text written over `out`, whose room is kept.
+std::string& trn_into(std::string& out, lang::Lang lang, std::uint64_t n, std::string_view one, std::string_view other);
 
 // Texts made for one frame of the window: each hands out the next of this thread's kept buffers,
 // so a frame that makes the texts the last one made takes no new memory. A text stays until the

@@ -335,6 +335,9 @@ void rotate(ArenaState& a, std::uint64_t pass);
 // The parts known for the root (its last pass's parts, the owner as a whole, and a part carried over
 // in its last pass) or for one of its members (that member's last pass's parts).
 KnownParts known_in(const ArenaState& a, gui::Id who);
+// The same written over `out`, whose room is kept: a component with more parts than the room held
+// in place senses every pass without allocating.
+void known_in(const ArenaState& a, gui::Id who, KnownParts& out);
 // Adds a member for this pass and appends its hit shapes.
 void join_member(ArenaState& a, MemberDecl member, std::optional<gui::LayerId> layer, float min_across,
                  std::vector<tovrin_behavior::hit::Shape>& shapes);
@@ -352,6 +355,9 @@ std::optional<std::pair<Sense, std::optional<gui::LayerId>>> widen_root(const gu
 // Registers the root's own parts for the next pass; answers the parts known from the last pass.
 KnownParts sense_root(const gui::Context& ctx, RootInfo info, std::span<const PartDecl> parts,
                       std::span<const gui::Id> widgets, gui::LayerId layer, bool wide);
+// The same with the known parts written over `known`, whose room is kept.
+void sense_root(const gui::Context& ctx, RootInfo info, std::span<const PartDecl> parts, std::span<const gui::Id> widgets,
+                gui::LayerId layer, bool wide, KnownParts& known);
 // Joins the members, hands their shapes to the pointer runtime and answers one result per member,
 // in member order, into `out` (whose storage is kept).
 void sense_members(const gui::Context& ctx, ArenaId root, gui::LayerId layer, Rect clip,

@@ -64,8 +64,6 @@ void recycle(PartsStep&& step) {
   PARTS_STEP_POOL.push_back(std::move(step));
 }
 
-Tooltip tooltip_of(TooltipSpec spec) { return std::make_unique<TooltipSpec>(std::move(spec)); }
-
 bool same_tooltip(const TooltipSpec& a, const TooltipSpec& b) {
   const auto same_label = [](const props::Label& x, const props::Label& y) {
     if (x.empty() || y.empty()) return x.empty() == y.empty();
@@ -87,7 +85,7 @@ std::pair<PartDecl&, PartExtras&> Decls::push(PartDecl decl) {
 PartBuilder PartBuilder::tooltip(props::Label text) && {
   TooltipSpec spec;
   spec.main = std::move(text);
-  extras_->tooltip = tooltip_of(std::move(spec));
+  extras_->tooltip = std::move(spec);
   return *this;
 }
 

@@ -16,8 +16,12 @@ gui::Id lead_id(gui::Id collection) { return collection.with("lead_fact"); }
 
 void record_lead(const gui::Context& ctx, gui::Id collection, std::optional<std::uint64_t> position) {
   const gui::Id id = lead_id(collection);
-  runtime::toolkit::memory::put<SharedLead>(
-      ctx, id, std::make_shared<const LeadFact>(LeadFact{position ? 1U : 0U, position.value_or(0)}));
+  const LeadFact fact{position ? 1U : 0U, position.value_or(0)};
+  // A steady lead keeps the fact the last pass stored.
+  const auto kept = runtime::toolkit::memory::peek_clone<SharedLead>(ctx, id);
+  if (!kept || !*kept || (*kept)->present != fact.present || (*kept)->position != fact.position) {
+    runtime::toolkit::memory::put<SharedLead>(ctx, id, std::make_shared<const LeadFact>(fact));
+  }
   // Gone with the collection once it is no longer shown.
   runtime::memory::adopt<SharedLead>(ctx, id, collection);
 }

@@ -344,8 +344,9 @@ void sense_root(const run::RunRecord& run, CxCore& core, gui::Ui& ui, run::HostS
   // Over parts make and record their own widgets when the run places them, after its content.
   runtime::pointer::record_widgets_in(ctx, read.viewport, layer, id, widgets, widget_sense.contains(Sense::CLICK));
 
-  const sensing::KnownParts known =
-      sensing::sense_root(ctx, {id, to_sensing(sense_rect)}, decls, widgets, layer, false);
+  // Kept between runs, as the shapes below: a component of many parts knows them without allocating.
+  static thread_local sensing::KnownParts known;
+  sensing::sense_root(ctx, {id, to_sensing(sense_rect)}, decls, widgets, layer, false, known);
   // Kept between runs so a steady pass hands its shapes over without allocating.
   static thread_local std::vector<tovrin_behavior::hit::Shape> shapes;
   shapes.clear();

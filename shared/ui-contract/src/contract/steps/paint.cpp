@@ -273,10 +273,7 @@ PaintUi::PaintUi(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const 
     focus_visible_ = (flags & Flags::FOCUS_VISIBLE) != 0;
   }
   fade_ = core.fade;
-  if (style != nullptr && core.has_part_results) {
-    const auto looks = style->texts();
-    for (std::size_t i = 0; i < std::min<std::size_t>(2, looks.size()); ++i) texts_[i] = looks[i];
-  }
+  if (style != nullptr && core.has_part_results) texts_ = style->texts().first(std::min<std::size_t>(2, style->texts().size()));
   invalid_ = (flags & Flags::INVALID) != 0;
   warn_ = (flags & Flags::WARN) != 0;
   enabled_ = paint_enabled(core);

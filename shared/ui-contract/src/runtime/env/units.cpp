@@ -160,7 +160,9 @@ std::shared_ptr<const UnitWords> english_words() {
 
 struct Units::Table {
   std::array<std::once_flag, TEMPLATE_COUNT> once;
-  std::array<Reader, TEMPLATE_COUNT> readers;
+  std::array<std::shared_ptr<const Reader>, TEMPLATE_COUNT> readers;
+  std::array<std::once_flag, TEMPLATE_COUNT> symbol_once;
+  std::array<std::shared_ptr<const std::string>, TEMPLATE_COUNT> symbols;
 };
 
 Units Units::new_(std::shared_ptr<const tovrin_i18n::format::Format> format, std::shared_ptr<const UnitWords> words,
@@ -220,10 +222,17 @@ Units::Reader Units::build(std::uint8_t unit) const {
   return r;
 }
 
-Units::Reader Units::reader(std::uint8_t unit) const {
-  const std::size_t slot = unit == NO_UNIT || unit >= UNIT_COUNT ? 0 : unit + 1U;
+namespace {
+
+// A unit's place in the table: 0 for none, then the unit indices.
+std::size_t units_slot(std::uint8_t unit) { return unit == NO_UNIT || unit >= UNIT_COUNT ? 0 : unit + 1U; }
+
+}  // namespace
+
+std::shared_ptr<const Units::Reader> Units::reader(std::uint8_t unit) const {
+  const std::size_t slot = units_slot(unit);
   Table& t = *readers_;
-  std::call_once(t.once[slot], [&] { t.readers[slot] = build(unit); });
+  std::call_once(t.once[slot], [&] { t.readers[slot] = std::make_shared<const Reader>(build(unit)); });
   return t.readers[slot];
 }
 
@@ -255,6 +264,13 @@ std::optional<double> Units::length_scale(const LengthSpec& spec) const {
 std::string Units::symbol(std::uint8_t unit) const {
   const UnitWords& w = words_ ? *words_ : *english_words();
   return symbol_of_template(w.template_of(unit));
+}
+
+std::shared_ptr<const std::string> Units::symbol_text(std::uint8_t unit) const {
+  const std::size_t slot = units_slot(unit);
+  Table& t = *readers_;
+  std::call_once(t.symbol_once[slot], [&] { t.symbols[slot] = std::make_shared<const std::string>(symbol(unit)); });
+  return t.symbols[slot];
 }
 
 std::pair<std::string, std::string> Units::affixes(std::uint8_t unit) const {

@@ -67,8 +67,13 @@ gui::Id over_widget_id(gui::Id owner, const PartDecl& p) {
 
 void over_shapes(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t pass, const OverSpec& spec) {
   const float min_across = runtime::frame::frame_hit(ctx).target;
-  std::vector<Shape> shapes;
-  std::vector<OverWidget> widgets;
+  // Kept from call to call: a steady pass places its over parts without allocating.
+  thread_local std::vector<Shape> shapes;
+  thread_local std::vector<OverWidget> widgets;
+  thread_local std::vector<gui::Id> ids;
+  shapes.clear();
+  widgets.clear();
+  ids.clear();
   detail::with_arena(ctx, viewport, pass, spec.arena, [&](ArenaState& a, bool) noexcept {
     rotate(a, pass);
     const auto position = static_cast<std::uint32_t>(2 * a.members.size() + 1);
@@ -92,7 +97,6 @@ void over_shapes(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_
   if (shapes.empty()) return;
   runtime::pointer::add_shapes_in(ctx, viewport, spec.layer, spec.arena, spec.clip, shapes);
   if (widgets.empty()) return;
-  std::vector<gui::Id> ids;
   bool clicks = false;
   for (const OverWidget& w : widgets) {
     gui::Sense sense{};
@@ -189,20 +193,26 @@ void rotate(ArenaState& a, std::uint64_t pass) {
   a.last_pass = pass;
 }
 
-KnownParts known_in(const ArenaState& a, gui::Id who) {
-  KnownParts out;
+void known_in(const ArenaState& a, gui::Id who, KnownParts& out) {
+  // Erased rather than cleared, which would give the room back.
+  out.erase(out.begin(), out.end());
   if (a.root_info.id.value() != 0 && who == a.root_info.id) {
     out.reserve(a.previous_parts.size() + 2);
     for (const PartDecl& p : a.previous_parts) out.push_back(p.ref());
     out.push_back(PartRef{});
     if (a.carried_part && a.carried_part->second == a.last_pass) out.push_back(a.carried_part->first);
-    return out;
+    return;
   }
   for (const MemberDecl& m : a.previous_members) {
     if (m.id != who) continue;
     for (const PartDecl& p : m.parts) out.push_back(p.ref());
     break;
   }
+}
+
+KnownParts known_in(const ArenaState& a, gui::Id who) {
+  KnownParts out;
+  known_in(a, who, out);
   return out;
 }
 
@@ -292,15 +302,15 @@ std::optional<std::pair<Sense, std::optional<gui::LayerId>>> widen_root(const gu
   return found ? *found : std::nullopt;
 }
 
-KnownParts sense_root(const gui::Context& ctx, RootInfo info, std::span<const PartDecl> parts,
-                      std::span<const gui::Id> widgets, gui::LayerId layer, bool wide) {
+void sense_root(const gui::Context& ctx, RootInfo info, std::span<const PartDecl> parts, std::span<const gui::Id> widgets,
+                gui::LayerId layer, bool wide, KnownParts& known) {
   const PassRead read = PassRead::of(ctx);
   if (tovrin_ui_contract::runtime::journal::journaling(ctx)) {
     RootRegistration reg{info, {parts.begin(), parts.end()}, {widgets.begin(), widgets.end()}, layer};
     tovrin_ui_contract::runtime::journal::journal(ctx, std::make_shared<const tovrin_ui_contract::runtime::journal::Note<RootNote, &register_root_again>>(
                                       RootNote{info.id, std::move(reg)}));
   }
-  return detail::with_arena(ctx, read.viewport, read.pass, info.id, [&](ArenaState& a, bool) noexcept {
+  detail::with_arena(ctx, read.viewport, read.pass, info.id, [&](ArenaState& a, bool) noexcept {
     rotate(a, read.pass);
     // An outcome worked out early from the last pass's layer is worked out again now, unless the
     // root keeps it wide.
@@ -312,8 +322,15 @@ KnownParts sense_root(const gui::Context& ctx, RootInfo info, std::span<const Pa
     a.root_info = info;
     a.widgets.assign(widgets.begin(), widgets.end());
     a.root_layer = layer;
-    return known_in(a, info.id);
+    known_in(a, info.id, known);
   });
+}
+
+KnownParts sense_root(const gui::Context& ctx, RootInfo info, std::span<const PartDecl> parts,
+                      std::span<const gui::Id> widgets, gui::LayerId layer, bool wide) {
+  KnownParts known;
+  sense_root(ctx, info, parts, widgets, layer, wide, known);
+  return known;
 }
 
 void set_layer(const gui::Context& ctx, ArenaId arena, gui::LayerId layer) {

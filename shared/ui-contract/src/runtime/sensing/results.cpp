@@ -142,7 +142,8 @@ PartResult part_press(const gui::Context& ctx, ArenaId root, gui::Id owner, cons
     const ArenaState& a = it->second;
     if (!a.cached_outcome || a.cached_outcome->pass != read.pass) return sensing_results::result_of({}, {}, idle, part);
     const Outcome& o = *a.cached_outcome;
-    const KnownParts known = known_in(a, owner);
+    static thread_local KnownParts known;
+    known_in(a, owner, known);
     const auto valid = sensing_results::valid_for(o, owner, [&] { return std::span<const PartRef>(known); });
     return sensing_results::result_of(o, valid, o.pointer.value_or(idle), part);
   });

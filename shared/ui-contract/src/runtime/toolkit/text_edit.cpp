@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -29,6 +30,9 @@ using tovrin_theme::tokens::type_motion::TypeStyle;
 using tovrin_theme::tokens::type_motion::TypeTokens;
 
 constexpr std::string_view EDIT_BULLET = "\u2022";
+// A text too long to lay out within this much of a pass (a licence of a megabyte) is laid out a
+// piece a pass, its first rows shown meanwhile, so that no pass stalls on it.
+constexpr std::chrono::microseconds EDIT_LAYOUT_SHARE{4000};
 constexpr std::uint8_t EDIT_WEIGHT_CODE = 2;
 
 // The text style kinds in the order text runs number them.
@@ -139,7 +143,7 @@ std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::
   } else {
     job.append(text, 0.0F, l.format);
   }
-  return text_layout::layout_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job);
+  return text_layout::layout_in_pieces_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, EDIT_LAYOUT_SHARE).galley;
 }
 
 // The editor's rectangle: a single line is centred on the field's middle, or put on the baseline,

@@ -34,9 +34,11 @@ std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJo
   return layout_with(ctx, *fonts, ctx.pixels_per_point(), job);
 }
 
-std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
-                                               float pixels_per_point, gui::LayoutJob& job) {
-  // Runs of sections share a font: ask the fonts once per change.
+namespace {
+
+// Every section without a line height gets its family's row height; runs of sections share a font,
+// so the fonts are asked once per change.
+void with_line_heights(const gui::Fonts& fonts, float pixels_per_point, gui::LayoutJob& job) {
   const gui::FontId* last = nullptr;
   float last_height = 0.0F;
   for (auto& section : job.sections) {
@@ -47,7 +49,20 @@ std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gu
     }
     section.format.line_height = last_height;
   }
+}
+
+}  // namespace
+
+std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
+                                               float pixels_per_point, gui::LayoutJob& job) {
+  with_line_heights(fonts, pixels_per_point, job);
   return gui::layout(ctx, job);
+}
+
+gui::PiecewiseLayout layout_in_pieces_with(const gui::Context& ctx, const gui::Fonts& fonts, float pixels_per_point,
+                                           gui::LayoutJob& job, std::chrono::microseconds budget) {
+  with_line_heights(fonts, pixels_per_point, job);
+  return gui::layout_in_pieces(ctx, job, budget);
 }
 
 std::uint64_t fonts_generation(const gui::Context& ctx) { return gui::fonts(ctx)->generation(); }

@@ -53,6 +53,10 @@ void BM_SteadyFrameOf200NumberFields(benchmark::State& state) {
   std::vector<std::optional<double>> values(FIELDS);
   for (int i = 0; i < FIELDS; ++i) values[static_cast<std::size_t>(i)] = 12.5 * i;
   for (int i = 0; i < 5; ++i) fields(h, values);
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    fields(h, values);
+  }
   const tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) fields(h, values);
 }

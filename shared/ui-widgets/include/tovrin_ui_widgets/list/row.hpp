@@ -5,6 +5,7 @@
 //
 // A row may hold borrowed painters, so it lives no longer than the pass that built it.
 
+#include <absl/container/inlined_vector.h>
 #include <gui/geometry.hpp>
 
 #include <cstdint>
@@ -251,7 +252,9 @@ struct RowModel {
   OnePainter lead_paint{};
   bool lead_first = false;
   OnePainter thumb_paint{};
-  std::vector<Thumb> thumbs{};
+  // The few cells, thumbnails and trailing pieces of a row are held in place: rows are built
+  // anew every pass.
+  absl::InlinedVector<Thumb, 2> thumbs{};
   std::uint8_t thumb_size = 0;
   ThumbAspect thumb_aspect = 1.0F;
   std::vector<std::optional<std::size_t>> thumb_marks{};
@@ -266,7 +269,7 @@ struct RowModel {
   bool reserve_disclosure = false;
   bool clipped = false;
   std::optional<bool> checked{};
-  std::vector<std::pair<ColumnKey, gui::Rect>> columns{};
+  absl::InlinedVector<std::pair<ColumnKey, gui::Rect>, 4> columns{};
   std::vector<ColumnLook> column_looks{};
   std::vector<ColumnKey> spill_columns{};
   bool no_back_span = false;
@@ -277,10 +280,10 @@ struct RowModel {
   std::vector<std::pair<ColumnKey, Label>> cell_tips{};
   std::vector<ToggleCell> toggles{};
   std::vector<TextCell> text_cells{};
-  std::vector<StatusCell> status_cells{};
+  absl::InlinedVector<StatusCell, 2> status_cells{};
   std::vector<Hosted> hosted{};
   std::vector<std::pair<ColumnKey, Hosted>> hosted_cells{};
-  std::vector<Trailing> trailing{};
+  absl::InlinedVector<Trailing, 3> trailing{};
   std::optional<float> progress{};
   // Look
   bool ruled = false;

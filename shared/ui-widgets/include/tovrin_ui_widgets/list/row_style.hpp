@@ -54,6 +54,8 @@ using StateRules = absl::InlinedVector<StateRule, 4>;
 StateRules flag_rules(std::uint8_t look_kind, bool soft_lead);
 StateColors fill_of(const Tokens& tokens, const AppValues& values, std::uint32_t flags);
 StateColors row_ink_of(const Tokens& tokens, const AppValues& values, StyleColor base, std::uint8_t look_kind);
+// The same written over `out`, whose room for the rules is kept.
+void row_ink_into(StateColors& out, const Tokens& tokens, const AppValues& values, StyleColor base, std::uint8_t look_kind);
 StateColors quiet_row_ink(const StyleCx& cx, std::uint8_t look_kind, tovrin_theme::color::Rgba idle);
 
 // Straight-alpha `colour` over `under` per colour channel; the alpha stays `under`'s.

@@ -112,6 +112,10 @@ struct List : Component<List<K>> {
   std::shared_ptr<contract::items::ItemLayout> item_layout_from(
       const ItemSource<K>& items, float width, float extent,
       std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
+  // The last pass's layout laid out again in place when nothing else holds it, else a new one.
+  std::shared_ptr<contract::items::ItemLayout> item_layout_after(
+      const std::shared_ptr<contract::items::ItemLayout>& last, const ItemSource<K>& items, float width, float extent,
+      std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
   row::ListRow dress(row::ListRow row, const contract::cx::item::ItemCx& item) const;
   // The row menu flag and the document setting, which every row takes from the list.
   std::uint64_t row_options() const;

@@ -176,12 +176,15 @@ class Notice : public Component<Notice> {
   using StyleKey = NoticeStyleKey;
 
   Notice(Tone tone, std::string message);
+  // A message the caller keeps (a text of the program, a shared text or a word).
+  Notice(Tone tone, Label message);
 
   // ---- What the caller sets ----
+  // Notices are built anew every pass: the lines and actions a notice shows are held in place.
   std::optional<Label> title{};
   std::optional<Label> byline{};
-  std::vector<Label> lines{};
-  std::vector<NoticeAction> actions{};
+  absl::InlinedVector<Label, SHOWN_LINES> lines{};
+  absl::InlinedVector<NoticeAction, 4> actions{};
   std::vector<std::unique_ptr<Hosted>> content{};
   NoticeIcon icon{};
   bool dismissible = false;

@@ -736,8 +736,12 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, Cx<Numbe
   };
   const std::optional<double>* record = cx.value();
   const std::optional<double> current = record != nullptr ? *record : std::nullopt;
-  const Label label =
-      cx.label().empty() ? Label{} : Label::shared(std::make_shared<const std::string>(std::string(cx.label())));
+  // The label as the caller gave it, which the popups resolve as the field did; a copy of the
+  // resolved text only when none was given (a command's label).
+  Label label = cx.given_label();
+  if (label.empty() && !cx.label().empty()) {
+    label = Label::shared(std::make_shared<const std::string>(std::string(cx.label())));
+  }
 
   if (presets && showing(popup_of(id, PRESETS_PART))) {
     const gui::Id popup = popup_of(id, PRESETS_PART);

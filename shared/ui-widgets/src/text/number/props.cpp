@@ -139,7 +139,8 @@ Ruled NumberProps::ruled(const units::Units& units, const tovrin_i18n::words::Wo
   if (codec) {
     r.codec = *codec;
   } else {
-    r.codec.reader = length_unit ? units.length_reader(*length_unit) : units.reader(unit.value_or(units::NO_UNIT));
+    r.codec.reader = length_unit ? std::make_shared<const tovrin_behavior::quantity::Reader>(units.length_reader(*length_unit))
+                                 : units.reader(unit.value_or(units::NO_UNIT));
     r.codec.decimals = shown_decimals().greatest;
     r.codec.keep_zeros = fixed_decimals.has_value() || (unit == units::PERCENT && !max_decimals);
   }
@@ -303,7 +304,7 @@ std::optional<double> NumberProps::slider_popup_step() const {
 std::optional<Label> NumberProps::unit_label_of(const units::Units& units) const {
   if (percent || hides_unit) return std::nullopt;
   if (unit_label) return unit_label;
-  if (unit && *unit != units::NO_UNIT) return Label::shared(units.symbol(*unit));
+  if (unit && *unit != units::NO_UNIT) return Label::shared(units.symbol_text(*unit));
   return std::nullopt;
 }
 

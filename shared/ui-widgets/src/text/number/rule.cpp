@@ -144,7 +144,7 @@ tovrin_ui_contract::contract::text::NumberRule Ruled::borrowed_text_rule() const
 
 bool Ruled::admits_char(char32_t c) const {
   if (!codec.fraction_entry) return true;
-  if ((c >= U'0' && c <= U'9') || c == U'/' || c == U'-' || c == codec.reader.decimal) return true;
+  if ((c >= U'0' && c <= U'9') || c == U'/' || c == U'-' || c == codec.reader->decimal) return true;
   if (words.empty()) return false;
   if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) return true;
   return u_isUAlphabetic(static_cast<UChar32>(c)) != 0;

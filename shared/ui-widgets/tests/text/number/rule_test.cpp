@@ -159,7 +159,9 @@ TEST(NumberRule, CharacterFilterOnlyWithFractionEntry) {
   Ruled r = plain();
   EXPECT_TRUE(r.admits_char(U'x'));
   r.codec.fraction_entry = true;
-  r.codec.reader.decimal = U',';
+  tovrin_behavior::quantity::Reader comma = *r.codec.reader;
+  comma.decimal = U',';
+  r.codec.reader = std::make_shared<const tovrin_behavior::quantity::Reader>(std::move(comma));
   for (const char32_t c : {U'0', U'9', U'/', U'-', U','}) EXPECT_TRUE(r.admits_char(c));
   for (const char32_t c : {U'.', U'a', U'+', U'\u00e9'}) EXPECT_FALSE(r.admits_char(c));
   r.words = {{1, "auto"}};

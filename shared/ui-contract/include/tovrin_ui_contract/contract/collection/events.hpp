@@ -5,6 +5,7 @@
 
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
+#include <gui/recycling.hpp>
 #include <gui/response.hpp>
 
 #include <cstddef>
@@ -148,6 +149,9 @@ struct ShownRow {
   gui::Rect rect{};
   bool hovered = false;
 };
+// Made every pass and handed out: their room is recycled, so a steady pass takes no heap for them.
+template <class K>
+using ShownRows = std::vector<ShownRow<K>, gui::detail::Recycling<ShownRow<K>>>;
 
 // One event of a collection run; `E` is the row component's own event type.
 template <class K, class E>
@@ -252,7 +256,7 @@ struct ItemsOut {
   std::optional<PendingDrop<K>> pending_drop{};
   std::optional<MenuRequest<K>> item_menu{};
   std::vector<CollectionEvent<K, E>> events{};
-  std::vector<ShownRow<K>> shown{};
+  ShownRows<K> shown{};
   bool middle_scrolling = false;
   std::uint8_t activated_clicks = 0;
 };

@@ -35,9 +35,8 @@ using tovrin_behavior::part::PartRef;
 using tovrin_behavior::sense::Sense;
 using tovrin_theme::stateful::Flags;
 
-// A tooltip costs one pointer where there is none.
-using Tooltip = std::unique_ptr<TooltipSpec>;
-Tooltip tooltip_of(TooltipSpec spec);
+// Held in place rather than behind a pointer: the parts' records keep their room from pass to pass.
+using Tooltip = std::optional<TooltipSpec>;
 bool same_tooltip(const TooltipSpec& a, const TooltipSpec& b);
 
 // What only later steps read of a part, kept beside its declaration.

@@ -382,7 +382,7 @@ struct ItemsRecord {
   std::optional<std::size_t> reveal_index{};
   std::optional<std::size_t> outer_reveal{};
   std::vector<Event> events{};
-  std::vector<collection::events::ShownRow<K>> shown{};
+  collection::events::ShownRows<K> shown{};
   header::Header header{};
   std::optional<ColumnLayout> bound_columns{};
   // What of which row a held press is on: a toggle cell, or the row whose control it went down on.
@@ -510,11 +510,12 @@ class ItemsHooks final : public ShapeHooks {
 
   // The rows to show, of the visible ones (as the layout lists them) and the lead, the anchor, the
   // item under rename and the grabbed row of the collection's own drag, each once.
+  // The rows in view and the rows run, in room the caller lends.
   struct Built {
-    std::vector<std::size_t> visible{};
-    std::vector<std::size_t> run{};
+    std::vector<std::size_t>& visible;
+    std::vector<std::size_t>& run;
   };
-  void built(gui::Rect viewport, Built& out) const;
+  void built(gui::Rect viewport, const Built& out) const;
   // The visible rows' keys and rectangles in screen space; none without a layout.
   struct Geometry {
     std::vector<std::pair<K, gui::Rect>> rows{};
@@ -593,7 +594,6 @@ class ItemsHooks final : public ShapeHooks {
   void keep_anchor(const gui::Context& ctx, gui::Vec2 view);
   // The rows' area of the component's content rectangle: below the header, less a scroll bar.
   gui::Rect rows_area(gui::Rect region) const;
-  Built built_{};
   std::vector<std::size_t> revealed_{};  // the rows this pass's reveal measured
   RowBuild ahead_{};  // builds the rows measured ahead of the runner
 

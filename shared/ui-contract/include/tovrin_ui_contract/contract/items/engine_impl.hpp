@@ -1199,8 +1199,12 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     if (r.scrolls) scroll_marks(core, ui, area, rtl);
     return;
   }
-  built(area, built_);
-  if (!built_.visible.empty()) r.visible = {built_.visible.front(), built_.visible.back() + 1};
+  // The rows' indices in room kept from pass to pass.
+  engine_detail::Lent<std::size_t, 2> lent_in_view;
+  engine_detail::Lent<std::size_t, 3> lent_run;
+  const Built built_rows{*lent_in_view, *lent_run};
+  built(area, built_rows);
+  if (!built_rows.visible.empty()) r.visible = {built_rows.visible.front(), built_rows.visible.back() + 1};
   const tovrin_behavior::geom::Scroll scroll{r.scroll_x, r.scroll_y};
   // Rows paint inside the rows' area only, and are the collection's children for assistive technology.
   gui::UiBuilder b;
@@ -1239,7 +1243,7 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   run.groups = &*lent_groups;
   {
     const runtime::env::Restore restore(core.ctx, runtime::env::Env::install_for(rows, run.env));
-    for (const std::size_t index : built_.run) {
+    for (const std::size_t index : built_rows.run) {
       // A section stop is no row: it is reported as the collection's section node.
       if (index >= r.source().len()) continue;
       if (r.source().section_stop(index)) {
@@ -1710,7 +1714,7 @@ std::pair<runtime::focus::registration::KeyRole, std::uint8_t> ItemsHooks<K, E>:
 }
 
 template <class K, class E>
-void ItemsHooks<K, E>::built(gui::Rect viewport, Built& out) const {
+void ItemsHooks<K, E>::built(gui::Rect viewport, const Built& out) const {
   out.visible.clear();
   out.run.clear();
   const ItemsRecord<K, E>& r = rec_;

@@ -70,7 +70,8 @@ class PaintUi {
   const std::optional<PartRef>& focused_part() const { return focused_part_; }
   bool focus_visible() const { return focus_visible_; }
   const FadeToken& fade() const { return fade_; }
-  const std::array<std::optional<style::look::TextLook>, 2>& text_looks() const { return texts_; }
+  // The style's first two text looks, borrowed from it for the paint.
+  std::span<const style::look::TextLook> text_looks() const { return texts_; }
   bool invalid() const { return invalid_; }
   bool warn() const { return warn_; }
   bool enabled() const { return enabled_; }
@@ -157,7 +158,7 @@ class PaintUi {
   std::optional<PartRef> focused_part_{};
   bool focus_visible_ = false;
   FadeToken fade_{};
-  std::array<std::optional<style::look::TextLook>, 2> texts_{};
+  std::span<const style::look::TextLook> texts_{};
   bool invalid_ = false;
   bool warn_ = false;
   bool enabled_ = true;

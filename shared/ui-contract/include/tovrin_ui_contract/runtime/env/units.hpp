@@ -86,14 +86,16 @@ class Units {
   static Units new_(std::shared_ptr<const tovrin_i18n::format::Format> format, std::shared_ptr<const UnitWords> words,
                     std::shared_ptr<const tovrin_i18n::words::Words> translations, bool traditional_points);
 
-  // A copy of the reader for a unit index (0 to 21) or NO_UNIT, built once per slot.
-  Reader reader(std::uint8_t unit) const;
+  // The reader for a unit index (0 to 21) or NO_UNIT, built once per slot and shared.
+  std::shared_ptr<const Reader> reader(std::uint8_t unit) const;
   // A reader for typing lengths in the spec's shown unit; not cached.
   Reader length_reader(const LengthSpec& spec) const;
   // Shown units in one scale unit; none when either is no usable length.
   std::optional<double> length_scale(const LengthSpec& spec) const;
   // "{n} px" gives "px".
   std::string symbol(std::uint8_t unit) const;
+  // The same as one shared text, made once per unit: fields label their unit with it every pass.
+  std::shared_ptr<const std::string> symbol_text(std::uint8_t unit) const;
   // The texts before and after the number, untrimmed.
   std::pair<std::string, std::string> affixes(std::uint8_t unit) const;
 

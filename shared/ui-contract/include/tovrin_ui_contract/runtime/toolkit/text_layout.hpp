@@ -6,6 +6,7 @@
 #include <gui/shape.hpp>
 #include <gui/text.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,11 @@ inline std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, c
                                                       float pixels_per_point, gui::LayoutJob&& job) {
   return layout_with(ctx, fonts, pixels_per_point, job);
 }
+
+// The same for a text that may be too long to lay out in one pass: a piece a pass, for about `budget`
+// of it, with the first piece standing in until the text is whole (`gui::layout_in_pieces`).
+gui::PiecewiseLayout layout_in_pieces_with(const gui::Context& ctx, const gui::Fonts& fonts, float pixels_per_point,
+                                           gui::LayoutJob& job, std::chrono::microseconds budget);
 
 // Changes whenever the context's fonts are rebuilt.
 std::uint64_t fonts_generation(const gui::Context& ctx);
