@@ -9,6 +9,8 @@ TAB-separated, the source written with the catalog's escapes (\\n, \\t, \\\\). T
   tr_ctx(lang, "ctx", "…")    text in a context
   TR_CTX("ctx", "…")          the same, reaching the lookup through a variable
   trn(lang, n, "…", "…")      counted text ("@plural", the two forms joined by "|"); trn_frame the same
+  trn_into(out, lang, n, "…", "…")
+                              the same, written into the caller's string
   msg("…"), message(lang, "…"), TR_MSG("…")
                               back-end message ("@msg")
 
@@ -32,7 +34,7 @@ DEFAULT_FOLDERS = (
 )
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h", ".cpp.in", ".hpp.in")
 
-CALLS = {"t", "TR", "tr_ctx", "TR_CTX", "trn", "trn_frame", "msg", "message", "TR_MSG"}
+CALLS = {"t", "TR", "tr_ctx", "TR_CTX", "trn", "trn_frame", "trn_into", "msg", "message", "TR_MSG"}
 
 _IDENT = re.compile(r"[A-Za-z_][A-Za-z_0-9]*")
 _STRING_PREFIX = re.compile(r"(u8|u|U|L)?R?\"")
@@ -308,9 +310,9 @@ def extract(path, display=None):
             ctx_kind, contexts = texts_of(args[-2])
             if ctx_kind == "texts" and len(contexts) == 1:
                 take(contexts[0], args[-1])
-        elif name in ("trn", "trn_frame") and len(args) == 4:
-            one_kind, one = texts_of(args[2])
-            other_kind, other = texts_of(args[3])
+        elif (name in ("trn", "trn_frame") and len(args) == 4) or (name == "trn_into" and len(args) == 5):
+            one_kind, one = texts_of(args[-2])
+            other_kind, other = texts_of(args[-1])
             if one_kind == "texts" and other_kind == "texts" and len(one) == 1 and len(other) == 1:
                 keys.append(("@plural", one[0] + "|" + other[0], line))
             elif "concatenation" in (one_kind, other_kind):
