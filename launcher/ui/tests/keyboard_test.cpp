@@ -11,6 +11,7 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/context.hpp>
+#include <gui/context_state.hpp>
 #include <gui/event.hpp>
 #include <gui/output.hpp>
 #include <palevo_launcher_ui/app.hpp>
@@ -137,8 +138,14 @@ struct Keys {
     const auto seen = rings();
     ASSERT_EQ(seen.size(), 1U) << focused();
     EXPECT_EQ(seen[0].first, widget->layer_id) << focused();
-    EXPECT_EQ(seen[0].second, widgets::focus_ring_rect(widget->interact_rect, gui::Rect::from_min_size({0, 0}, SCREEN)))
-        << focused();
+    // Kept inside the window and the panel the control is drawn in.
+    const gui::Rect screen = gui::Rect::from_min_size({0, 0}, SCREEN);
+    const auto area = ctx().read([&](const gui::ContextState& s) -> std::optional<gui::Rect> {
+      const auto* vs = s.find_viewport(s.viewport_id());
+      return vs == nullptr ? std::nullopt : vs->areas.global_rect(widget->layer_id);
+    });
+    ASSERT_TRUE(area) << focused();
+    EXPECT_EQ(seen[0].second, widgets::focus_ring_rect(widget->interact_rect, area->intersect(screen))) << focused();
   }
 
   // Tab `n` times: the names focused, each stop's ring checked.
@@ -300,16 +307,19 @@ TEST(Keyboard, TheRingStandsOutFromBothPalettesAndStaysOnTheScreen) {
   struct Case {
     const char* name;
     gui::Rect frame;
+    gui::Rect room;  // the window, or the panel the control is drawn in
     gui::Rect ring;  // the stroke's centre line
   };
   const gui::Rect screen = gui::Rect::from_min_size({0, 0}, {400, 300});
+  const gui::Rect header = gui::Rect::from_min_size({0, 0}, {400, 48});
   const std::vector<Case> cases{
-      {"inside: just outside the frame", {{10, 10}, {50, 40}}, {{9, 9}, {51, 41}}},
-      {"in the top right corner: pulled in", {{352, 0}, {400, 48}}, {{351, 1}, {399, 49}}},
-      {"wider than the screen", {{-20, 100}, {420, 134}}, {{1, 99}, {399, 135}}},
+      {"inside: just outside the frame", {{10, 10}, {50, 40}}, screen, {{9, 9}, {51, 41}}},
+      {"in the top right corner: pulled in", {{352, 0}, {400, 30}}, screen, {{351, 1}, {399, 31}}},
+      {"wider than the screen", {{-20, 100}, {420, 134}}, screen, {{1, 99}, {399, 135}}},
+      {"as tall as its panel: the bottom edge kept inside it", {{352, 0}, {400, 48}}, header, {{351, 1}, {399, 47}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(widgets::focus_ring_rect(c.frame, screen), c.ring) << c.name;
+    EXPECT_EQ(widgets::focus_ring_rect(c.frame, c.room), c.ring) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,13 +28,13 @@ struct RowStops {
 
 gui::Color32 focus_ring_color(const theme::Palette& palette) { return palette.accent; }
 
-gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect screen) {
+gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect room) {
   const float half = FOCUS_RING_WIDTH * 0.5F;
   gui::Rect ring{{frame.min.x - half, frame.min.y - half}, {frame.max.x + half, frame.max.y + half}};
-  ring.min.x = std::max(ring.min.x, screen.min.x + half);
-  ring.min.y = std::max(ring.min.y, screen.min.y + half);
-  ring.max.x = std::min(ring.max.x, screen.max.x - half);
-  ring.max.y = std::min(ring.max.y, screen.max.y - half);
+  ring.min.x = std::max(ring.min.x, room.min.x + half);
+  ring.min.y = std::max(ring.min.y, room.min.y + half);
+  ring.max.x = std::min(ring.max.x, room.max.x - half);
+  ring.max.y = std::min(ring.max.y, room.max.y - half);
   return ring;
 }
 
@@ -45,6 +46,7 @@ void focus_ring(const gui::Context& ctx) {
     gui::WidgetRect widget;
     bool takes_input = false;   // in this frame's Tab order: enabled, shown, above any modal
     bool modal_gone = false;    // the modal layer is last frame's: its dialog closed
+    std::optional<gui::Rect> area{};  // the panel or window drawn on the control's layer
   };
   // Only a control drawn in this frame: one a dialog or a page change took away shows nothing.
   const auto facts = ctx.read([&](const gui::ContextState& s) -> std::optional<Facts> {
@@ -55,7 +57,7 @@ void focus_ring(const gui::Context& ctx) {
     const auto f = s.memory.focus.find(viewport);
     const auto modal = vs->areas.modal_layer();
     return Facts{*w, f != s.memory.focus.end() && f->second.is_interested(*focused),
-                 modal && !vs->areas.visible_this_pass().contains(*modal)};
+                 modal && !vs->areas.visible_this_pass().contains(*modal), vs->areas.global_rect(w->layer_id)};
   });
   if (!facts) return;
   if (!facts->takes_input) {
@@ -67,7 +69,10 @@ void focus_ring(const gui::Context& ctx) {
   const gui::Rect shown = facts->widget.interact_rect;
   if (!(shown.max.x > shown.min.x) || !(shown.max.y > shown.min.y)) return;
   const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
-  const gui::Rect ring = focus_ring_rect(shown, screen);
+  // The panels drawn after the control's own cover whatever of the ring leaves its panel (the
+  // header's buttons lost their bottom edge to the page below): the ring keeps inside it.
+  const gui::Rect room = facts->area ? facts->area->intersect(screen) : screen;
+  const gui::Rect ring = focus_ring_rect(shown, room);
   ctx.paint(facts->widget.layer_id,
             gui::ClippedShape{screen, gui::Shape{gui::shape::Rect{
                                           .rect = ring,

@@ -24,9 +24,10 @@ inline constexpr float FOCUS_RING_WIDTH = 2.0F;
 gui::Color32 focus_ring_color(const theme::Palette& palette);
 
 // Where the ring goes around a control: just outside `frame`, pulled in where it would leave
-// `screen`, so that a control at the window's edge shows all four sides. The rectangle is the
+// `room` (the window, and the panel or window the control is drawn in: what borders it is drawn
+// after it), so that a control at the edge of either shows all four sides. The rectangle is the
 // ring's centre line, to be stroked FOCUS_RING_WIDTH wide.
-gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect screen);
+gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect room);
 
 // Paints the ring on the focused control's own layer, on top of what the control drew, when focus
 // is to be shown (the keyboard moved it, not a pointer press) and the control takes input (it is
