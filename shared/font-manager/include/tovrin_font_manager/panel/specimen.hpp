@@ -93,6 +93,8 @@ struct FontSample : contract::Component<FontSample> {
 
   float line_box() const { return line_height.value_or(1.2F * size); }
   std::string_view text_view() const;
+  // The label tells assistive technology what the sample shows; on screen the sample is itself.
+  bool shows_label() const { return true; }
 
   gui::Vec2 measure(contract::MeasureCx<FontSample>& m) const;
   void paint(gui::Ui& ui, contract::Cx<FontSample>& cx) const;

@@ -114,6 +114,8 @@ struct StyleRow : contract::Component<StyleRow> {
   using StyleKey = StyleRowStyleKey;
   // A style row spans the list's width, and so does its highlight.
   std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
+  // Its label is the caption it draws: hovering it shows no tip of the same text.
+  bool shows_label() const { return true; }
   static tovrin_ui_contract::style::cache::Styled<StyleRowStyle> style(const StyleRowStyleKey& key,
                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx);
 
