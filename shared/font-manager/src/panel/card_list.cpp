@@ -63,6 +63,8 @@ contract::items::CollectionProps FamilyCards::default_props() {
   p.selection_mode = contract::items::CollectionProps::SELECT_SINGLE;
   p.activate_on_click = true;
   p.access_click_activates = true;
+  // Tabbed into, the list has a card to show and move from.
+  p.auto_lead = true;
   return p;
 }
 

@@ -17,6 +17,7 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/style/focus_ring.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
@@ -416,6 +417,15 @@ void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCa
   }
   const float y = r.max.y - stroke * 0.5F;
   p.ui().painter().add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {r.min.x, y}, {r.max.x, y}, ppp));
+  // The list's lead card while the list holds the keyboard: the focus ring, inside the card so that
+  // its neighbours and the list's edge leave it whole.
+  if ((cx.state_flags() & contract::items::row_state::LEAD) != 0) {
+    const auto& t = *env.inherited().tokens->tokens;
+    const tovrin_ui_contract::style::focus_ring::FocusRing ring{t.stroke.focus, color::token(t, color::ColorToken::LineFocus),
+                                                                0.0F};
+    p.ui().painter().extend(ring.shapes(env.inherited().tokens->high_contrast(),
+                                        tovrin_ui_contract::style::focus_ring::RoundedRect{r, {}}, ppp));
+  }
 
   gui::UiBuilder b = gui::UiBuilder{}.rect(r);
   b.access_parent = cx.id();

@@ -163,9 +163,10 @@ struct FamilyCard : contract::Component<FamilyCard> {
   tovrin_ui_widgets::display::text::Text failed_text(const FontsBrowseWords& words) const;
   std::string running_text(const FontsBrowseWords& words) const { return cards::running_text(data_, words); }
 
-  tovrin_behavior::sense::Sense sense() const {
-    return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
-  }
+  // The list holds the keyboard and shows its lead card: a card is no stop of its own.
+  tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense::CLICK; }
+  // The card draws its family's name, its label: hovering it shows no tip of the same name.
+  bool shows_label() const { return true; }
   gui::Vec2 measure(contract::MeasureCx<FamilyCard>& m) const;
   void parts(contract::cx::PartsCx& p, contract::Cx<FamilyCard>& cx);
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCard>& cx);
