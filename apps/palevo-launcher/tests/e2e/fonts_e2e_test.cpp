@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <palevo_launcher_ui/settings_record.hpp>
@@ -149,6 +151,137 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
   ASSERT_TRUE(click(*box));
   EXPECT_TRUE(eventually([&] { return trimmed(downloads_setting().value_or("")) == "off"; }, 5s))
       << downloads_setting().value_or("no settings file");
+}
+
+// A screen reader walks the Fonts page's two tabs and a family's details sheet: every node a
+// person can act on has a role and a name (the family list and its scroll bar, the sheet's scroll
+// area and what stands behind it among them).
+TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  controls.drain(2s);
+  EXPECT_EQ(faults(walk("Installed")), "") << "the Browse tab";
+
+  const auto installed = controls.settled("Installed");
+  ASSERT_TRUE(installed);
+  ASSERT_TRUE(click(*installed));
+  ASSERT_TRUE(controls.settled("Font store", 10s)) << controls.log();
+  EXPECT_EQ(faults(walk("Font store")), "") << "the Installed tab";
+
+  // Inter's details: a family of many styles.
+  EXPECT_NE(assist("do", "list item", "Inter,"), "") << controls.log();
+  ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
+  controls.drain(1s);
+  screenshot("details-sheet-inter");
+  EXPECT_EQ(faults(walk("Inter")), "") << "the details sheet";
+}
+
+// The settings' Fonts page, scrolled to the font sources view: every node a person can act on there
+// is named too.
+TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  maximize(controls);
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_TRUE(click(*settings));
+  controls.drain(2s);
+  ASSERT_TRUE(revealed(controls, "Index address")) << controls.log();
+  controls.drain(1s);
+  screenshot("settings-font-sources");
+  EXPECT_EQ(faults(walk("Add a source")), "") << "the font sources view";
+}
+
+// What a screen reader's actions do is what a click does: the Installed tab's click shows the
+// installed families, a family's click opens its details, and the sheet's "Install all" asks for
+// consent while downloads are off, as the card's Install does.
+TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  controls.drain(2s);
+
+  EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
+  EXPECT_TRUE(controls.settled("Font store", 10s)) << "the Installed tab shows\n" << controls.log();
+  EXPECT_EQ(assist("do", "page tab", "Browse, ").substr(0, 5), "done\t");
+  EXPECT_TRUE(controls.settled("Search fonts by name", 10s)) << "back on Browse\n" << controls.log();
+
+  // A family of the index that is not installed: its card offers Install, described by the family.
+  const std::string install = assist("do", "push button", "Install");
+  ASSERT_TRUE(install.starts_with("done\tInstall\tInstall ")) << install;
+  EXPECT_TRUE(controls.settled("Button:Download", 10s)) << "the card's Install asks\n" << controls.log();
+  EXPECT_EQ(assist("do", "push button", "Cancel").substr(0, 5), "done\t");
+  controls.drain(1s);
+
+  // Its row opens its details, whose "Install all" asks too.
+  const std::size_t from = std::string("done\tInstall\tInstall ").size();
+  const std::string family = install.substr(from, install.find('\t', from) - from);
+  EXPECT_EQ(assist("do", "list item", family + ", ").substr(0, 5), "done\t");
+  ASSERT_TRUE(controls.settled("Dialog:" + family, 10s)) << family << "\n" << controls.log();
+  controls.forget();
+  EXPECT_EQ(assist("do", "push button", "Install all").substr(0, 5), "done\t");
+  EXPECT_TRUE(controls.settled("Button:Download", 10s)) << "the sheet's Install all asks\n" << controls.log();
+}
+
+// A family of many styles in the window's own size (1120 × 760): its details sheet stays inside
+// the window, below the title bar, and scrolls inside to the last style.
+TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  const auto size = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
+  ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
+  ASSERT_TRUE(controls.settled("Font store", 10s)) << controls.log();
+  EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t");
+  ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
+  controls.drain(1500ms);
+  screenshot("details-sheet-1120x760");
+
+  const auto box_of = [&](const std::string& role, const std::string& name) -> std::optional<std::array<int, 4>> {
+    std::istringstream in(assist("box", role, name));
+    std::string tag;
+    std::string found;
+    std::array<int, 4> b{};
+    if (!std::getline(in, tag, '\t') || tag != "box" || !std::getline(in, found, '\t')) return std::nullopt;
+    if (!(in >> b[0] >> b[1] >> b[2] >> b[3])) return std::nullopt;
+    return b;
+  };
+  const auto sheet = box_of("dialog", "Inter");
+  ASSERT_TRUE(sheet);
+  const auto minimize = controls.settled("Button:Minimize");
+  ASSERT_TRUE(minimize);
+  EXPECT_GT((*sheet)[1], minimize->y + 12) << "below the title bar and its buttons";
+  EXPECT_LE((*sheet)[1] + (*sheet)[3], 760) << "the sheet ends inside the window";
+
+  // The wheel over the sheet brings its last style into view inside it.
+  const std::string last = "Black Italic";
+  const auto inside = [&] {
+    const auto row = box_of("list item", last);
+    return row && (*row)[1] >= (*sheet)[1] && (*row)[1] + (*row)[3] <= (*sheet)[1] + (*sheet)[3];
+  };
+  const int x = (*sheet)[0] + (*sheet)[2] / 2;
+  const int y = (*sheet)[1] + (*sheet)[3] / 2;
+  for (int i = 0; i < 80 && !inside(); ++i) {
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x), std::to_string(y), "click",
+          "--repeat", "5", "5"});
+    controls.drain(200ms);
+  }
+  screenshot("details-sheet-1120x760-end");
+  EXPECT_TRUE(inside()) << "scrolled to its last style";
+  const auto still = box_of("dialog", "Inter");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(*still, *sheet) << "the body scrolls, not the sheet";
 }
 
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {
