@@ -11,7 +11,6 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/context.hpp>
-#include <gui/context_state.hpp>
 #include <gui/event.hpp>
 #include <gui/output.hpp>
 #include <palevo_launcher_ui/app.hpp>
@@ -138,14 +137,17 @@ struct Keys {
     const auto seen = rings();
     ASSERT_EQ(seen.size(), 1U) << focused();
     EXPECT_EQ(seen[0].first, widget->layer_id) << focused();
-    // Kept inside the window and the panel the control is drawn in.
+    // Kept inside the window, and inside the header or the footer for a control drawn in one.
     const gui::Rect screen = gui::Rect::from_min_size({0, 0}, SCREEN);
-    const auto area = ctx().read([&](const gui::ContextState& s) -> std::optional<gui::Rect> {
-      const auto* vs = s.find_viewport(s.viewport_id());
-      return vs == nullptr ? std::nullopt : vs->areas.global_rect(widget->layer_id);
-    });
-    ASSERT_TRUE(area) << focused();
-    EXPECT_EQ(seen[0].second, widgets::focus_ring_rect(widget->interact_rect, area->intersect(screen))) << focused();
+    const gui::Rect bands[] = {gui::Rect::from_min_size({0, 0}, {SCREEN.x, 48.0F}),
+                               gui::Rect::from_min_size({0, SCREEN.y - 34.0F}, {SCREEN.x, 34.0F})};
+    gui::Rect room = screen;
+    const gui::Rect frame = widget->interact_rect;
+    for (const gui::Rect& band : bands) {
+      if (widget->layer_id == gui::LayerId::background() && band.min.y <= frame.min.y && frame.max.y <= band.max.y)
+        room = room.intersect(band);
+    }
+    EXPECT_EQ(seen[0].second, widgets::focus_ring_rect(frame, room)) << focused();
   }
 
   // Tab `n` times: the names focused, each stop's ring checked.

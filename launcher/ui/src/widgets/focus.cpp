@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,7 +37,7 @@ gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect room) {
   return ring;
 }
 
-void focus_ring(const gui::Context& ctx) {
+void focus_ring(const gui::Context& ctx, std::span<const gui::Rect> bands) {
   if (!ctx.focus_visible()) return;
   const auto focused = ctx.focused();
   if (!focused) return;
@@ -46,7 +45,6 @@ void focus_ring(const gui::Context& ctx) {
     gui::WidgetRect widget;
     bool takes_input = false;   // in this frame's Tab order: enabled, shown, above any modal
     bool modal_gone = false;    // the modal layer is last frame's: its dialog closed
-    std::optional<gui::Rect> area{};  // the panel or window drawn on the control's layer
   };
   // Only a control drawn in this frame: one a dialog or a page change took away shows nothing.
   const auto facts = ctx.read([&](const gui::ContextState& s) -> std::optional<Facts> {
@@ -57,7 +55,7 @@ void focus_ring(const gui::Context& ctx) {
     const auto f = s.memory.focus.find(viewport);
     const auto modal = vs->areas.modal_layer();
     return Facts{*w, f != s.memory.focus.end() && f->second.is_interested(*focused),
-                 modal && !vs->areas.visible_this_pass().contains(*modal), vs->areas.global_rect(w->layer_id)};
+                 modal && !vs->areas.visible_this_pass().contains(*modal)};
   });
   if (!facts) return;
   if (!facts->takes_input) {
@@ -69,9 +67,15 @@ void focus_ring(const gui::Context& ctx) {
   const gui::Rect shown = facts->widget.interact_rect;
   if (!(shown.max.x > shown.min.x) || !(shown.max.y > shown.min.y)) return;
   const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
-  // The panels drawn after the control's own cover whatever of the ring leaves its panel (the
-  // header's buttons lost their bottom edge to the page below): the ring keeps inside it.
-  const gui::Rect room = facts->area ? facts->area->intersect(screen) : screen;
+  // The page's layers cover whatever of the ring leaves the header or footer (the header's
+  // buttons lost their bottom edge to the page below): the ring keeps inside its band.
+  gui::Rect room = screen;
+  for (const gui::Rect& band : bands) {
+    // The bands are drawn on the window's background: a dialog's control above one is not in it.
+    const bool inside = band.min.x <= shown.min.x && band.min.y <= shown.min.y && shown.max.x <= band.max.x &&
+                        shown.max.y <= band.max.y;
+    if (inside && facts->widget.layer_id == gui::LayerId::background()) room = room.intersect(band);
+  }
   const gui::Rect ring = focus_ring_rect(shown, room);
   ctx.paint(facts->widget.layer_id,
             gui::ClippedShape{screen, gui::Shape{gui::shape::Rect{
