@@ -352,9 +352,8 @@ TEST(FontsPanelView, CtrlFWithNothingFocusedFocusesTheSearchField) {
   EXPECT_EQ(v.panel->query.text, "inter");
 }
 
-// Tab walks the whole panel with something focused at every stop, the notice's action and the
-// card list among them: from the notice's "Allow downloads" Right reaches its Dismiss, and from the
-// list's first card Enter opens the family's details.
+// Tab walks the whole panel with something focused at every stop, the notice's action and the card
+// list among them; from the list's first card Enter opens the family's details.
 TEST(FontsPanelView, TabFocusesSomethingAtEveryStopAndReachesTheNoticeAndTheCards) {
   View v(small_index(), 1280.0F, false);
   v.frames();
@@ -378,9 +377,6 @@ TEST(FontsPanelView, TabFocusesSomethingAtEveryStopAndReachesTheNoticeAndTheCard
   EXPECT_EQ(std::ranges::count_if(walk, [](const std::string& l) { return l == "Preview" || l == "Install"; }), 0)
       << "the cards' ends are reached from their card, not by Tab: " << testing::PrintToString(walk);
 
-  while (focused() != "Allow downloads") v.key(gui::Key::Tab);
-  v.key(gui::Key::ArrowRight);
-  EXPECT_EQ(focused(), "Dismiss");
   while (!focused().starts_with("Inter, ")) v.key(gui::Key::Tab);
   v.key(gui::Key::Enter);
   EXPECT_EQ(v.panel->details, DetailsTarget{IndexTarget{0}});

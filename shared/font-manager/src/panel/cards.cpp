@@ -419,7 +419,7 @@ void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCa
   p.ui().painter().add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {r.min.x, y}, {r.max.x, y}, ppp));
   // The list's lead card while the list holds the keyboard: the focus ring, inside the card so that
   // its neighbours and the list's edge leave it whole.
-  if ((cx.state_flags() & contract::items::row_state::LEAD) != 0) {
+  if (holds_keyboard && (cx.state_flags() & contract::items::row_state::LEAD) != 0) {
     const auto& t = *env.inherited().tokens->tokens;
     const tovrin_ui_contract::style::focus_ring::FocusRing ring{t.stroke.focus, color::token(t, color::ColorToken::LineFocus),
                                                                 0.0F};

@@ -157,6 +157,8 @@ struct FamilyCard : contract::Component<FamilyCard> {
 
   const CardData& data() const { return data_; }
   const std::optional<Geometry>& geometry() const { return geometry_; }
+  // The list's keyboard is on this card, or in its buttons: the lead card shows its ring then only.
+  bool holds_keyboard = false;
 
   // The card laid out for `width` (0: its natural width).
   Plan plan(contract::MeasureCx<FamilyCard>& m, float width) const;
