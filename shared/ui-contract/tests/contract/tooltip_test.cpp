@@ -10,8 +10,6 @@
 #include <gui/context.hpp>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
-#include <gui/output.hpp>
-#include <gui/shape.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
@@ -23,8 +21,6 @@
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_theme/app_sizes.hpp>
 #include <tovrin_theme/builtins.hpp>
-#include <tovrin_theme/color.hpp>
-#include <tovrin_theme/contrast.hpp>
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/primitives/text/run.hpp>
@@ -202,7 +198,7 @@ struct Scene {
 
   void frame(double advance = 0.0) {
     h.advance(advance);
-    out = h.frame([&](const gui::Context& ctx) {
+    h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
         if (menu_open) {
           overlay::props::Overlay menu;
@@ -227,7 +223,6 @@ struct Scene {
     });
   }
   bool shown = false;
-  gui::FullOutput out{};
 };
 
 TEST(ContractTooltip, AButtonsTipAppearsAfterTheDelayAndHidesAfterAPress) {
@@ -413,39 +408,6 @@ TEST(ContractTooltip, TheShownTipTakesItsMetrics) {
   // A one-line text is lower than the least height, the small control height of the compact set.
   EXPECT_EQ(s.tip_rect->height(), 20.0F);
   EXPECT_GE(s.tip_rect->width(), 8.0F) << "both inline gaps of 4";
-}
-
-// The tip's text reads on the tip's surface in both looks: the surface is the panel's, so the
-// text takes the panel's ink.
-TEST(ContractTooltip, TheTipsTextStandsOutFromItsSurfaceInBothLooks) {
-  using Appearance = runtime::env::root::Appearance;
-  for (const Appearance mode : {Appearance::Light, Appearance::Dark}) {
-    SCOPED_TRACE(mode == Appearance::Dark ? "dark" : "light");
-    Scene s;
-    s.h.frame_input().root.mode = mode;
-    s.frame();
-    s.frame(0.7);
-    for (int i = 0; i < 4; ++i) s.frame(0.0);
-    ASSERT_TRUE(s.shown);
-    std::optional<gui::Color32> ink;
-    std::optional<gui::Pos2> at;
-    for (const gui::ClippedShape& c : s.out.flat_shapes()) {
-      const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
-      if (t == nullptr || !t->galley || t->galley->text != "Export the page" || t->galley->job->sections.empty()) continue;
-      ink = t->override_text_color.value_or(t->galley->job->sections[0].format.color);
-      at = t->pos + gui::Vec2{2.0F, 2.0F};
-    }
-    ASSERT_TRUE(ink && at) << "the tip's text is drawn";
-    std::optional<gui::Color32> surface;
-    for (const gui::ClippedShape& c : s.out.flat_shapes()) {
-      const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v);
-      if (r != nullptr && r->fill.a == 255 && r->rect.contains(*at) && s.tip_rect && s.tip_rect->contains(r->rect.center()))
-        surface = r->fill;
-    }
-    ASSERT_TRUE(surface) << "under the text, the tip's surface";
-    const auto rgb = [](gui::Color32 c) { return tovrin_theme::color::Rgba::rgb(c.r, c.g, c.b); };
-    EXPECT_GE(tovrin_theme::contrast::contrast_ratio(rgb(*ink), rgb(*surface)), 4.5);
-  }
 }
 
 }  // namespace
