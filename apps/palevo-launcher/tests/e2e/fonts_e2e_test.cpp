@@ -57,6 +57,17 @@ class FontsPage : public program_fixture::Program {
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
   }
   bool press(const std::string& key) { return tool({"xdotool", "key", "--window", std::to_string(id_), key}).has_value(); }
+  // The Installed tab, through its assistive action, searched for `family`: its row shows.
+  bool find_installed(Controls& controls, const std::string& family) {
+    if (!assist("do", "page tab", "Installed, ").starts_with("done\t")) return false;
+    if (!controls.settled("RadioButton:Font store", 10s)) return false;
+    const auto search = controls.settled("TextInput:Search", 10s);
+    if (!search || !click(*search)) return false;
+    controls.drain(300ms);
+    tool({"xdotool", "type", "--window", std::to_string(id_), family});
+    controls.drain(1s);
+    return !assist("box", "list item", family + ",").starts_with("missing");
+  }
   // Scrolls the settings body until `name` stands clear of its footer.
   std::optional<Place> revealed(Controls& controls, const std::string& name) {
     for (int i = 0; i < 20; ++i) {
@@ -166,14 +177,10 @@ TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
   controls.drain(2s);
   EXPECT_EQ(faults(walk("Installed")), "") << "the Browse tab";
 
-  const auto installed = controls.settled("Installed");
-  ASSERT_TRUE(installed);
-  ASSERT_TRUE(click(*installed));
-  ASSERT_TRUE(controls.settled("Font store", 10s)) << controls.log();
-  EXPECT_EQ(faults(walk("Font store")), "") << "the Installed tab";
-
   // Inter's details: a family of many styles.
-  EXPECT_NE(assist("do", "list item", "Inter,"), "") << controls.log();
+  ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
+  EXPECT_EQ(faults(walk("Font store")), "") << "the Installed tab";
+  EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t") << controls.log();
   ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
   controls.drain(1s);
   screenshot("details-sheet-inter");
@@ -209,9 +216,10 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
   controls.drain(2s);
 
   EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
-  EXPECT_TRUE(controls.settled("Font store", 10s)) << "the Installed tab shows\n" << controls.log();
+  EXPECT_TRUE(controls.settled("RadioButton:Font store", 10s)) << "the Installed tab shows\n" << controls.log();
+  controls.forget();
   EXPECT_EQ(assist("do", "page tab", "Browse, ").substr(0, 5), "done\t");
-  EXPECT_TRUE(controls.settled("Search fonts by name", 10s)) << "back on Browse\n" << controls.log();
+  EXPECT_TRUE(controls.settled("Not installed", 10s)) << "back on Browse\n" << controls.log();
 
   // A family of the index that is not installed: its card offers Install, described by the family.
   const std::string install = assist("do", "push button", "Install");
@@ -241,8 +249,7 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
   ASSERT_TRUE(click(*fonts));
   ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
-  EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
-  ASSERT_TRUE(controls.settled("Font store", 10s)) << controls.log();
+  ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t");
   ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
   controls.drain(1500ms);

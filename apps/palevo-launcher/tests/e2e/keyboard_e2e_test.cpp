@@ -295,7 +295,8 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyAndPressesACardsButtonWithKeysAlone
     now = focused();
     ASSERT_TRUE(now);
     heard.push_back(now->role + " " + now->name);
-    if (now->role == "list item") break;
+    // A family's row, not the language filter's.
+    if (now->role == "list item" && now->name.find(" style") != std::string::npos) break;
   }
   const auto said = [&] {
     std::string all;
