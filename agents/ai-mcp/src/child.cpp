@@ -2,11 +2,13 @@
 
 #include "tovrin_ai_mcp/process.hpp"
 #include "tovrin_json/json.hpp"
+#include "tovrin_json/quick.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -105,6 +107,10 @@ class EnvelopeReader {
 
 // Lines that are not JSON objects are dropped without notice.
 std::optional<Envelope> envelope(std::string_view line) {
+  if (EnvelopeReader quick; tovrin_json::quick_sax(line, quick)) {
+    if (!quick.object) return std::nullopt;
+    return std::move(quick.out);
+  }
   EnvelopeReader reader;
   if (!Json::sax_parse(line.begin(), line.end(), &reader, nlohmann::json::input_format_t::json, true) || !reader.object)
     return std::nullopt;
@@ -425,10 +431,26 @@ void write_loop(std::shared_ptr<Outgoing> out, std::shared_ptr<Inbox> inbox) {
 
 std::string encode(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-void encode_into(std::string& out, const Json& value) {
-  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                            Json::error_handler_t::replace);
-  writer.dump(value, false, false, 0);
+LineWriter::LineWriter(std::string& line)
+    : line_(line),
+      writer_(nlohmann::detail::output_adapter<char, std::string>(line), ' ', Json::error_handler_t::replace) {}
+
+void LineWriter::value(const Json& value) { writer_.dump(value, false, false, 0); }
+
+void LineWriter::string(std::string_view text) {
+  // Printable ASCII other than the quote and the backslash is written as it is.
+  const bool plain =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+  if (!plain) return value(Json(text));
+  line_ += '"';
+  line_ += text;
+  line_ += '"';
+}
+
+void LineWriter::number(std::uint64_t n) {
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  line_.append(digits, end);
 }
 
 Conn::Conn(int app_output, int app_input, std::size_t max_line)
@@ -509,21 +531,24 @@ std::expected<bool, Error> Conn::answer(const Json& id, bool ping) {
 
 std::expected<Json, Error> Conn::request(std::string_view method, Json params, std::chrono::nanoseconds timeout) {
   if (broken_) return std::unexpected(*broken_);
-  std::uint64_t id;
-  std::string line = request_head(method, id);
-  encode_into(line, params);
-  line += "}\n";
+  std::string line;
+  LineWriter out(line);
+  const std::uint64_t id = request_head(out, method);
+  out.value(params);
+  out.raw("}\n");
   return exchange(id, method, std::move(line), timeout);
 }
 
 // Written member by member, in name order, as `encode` would write the whole request.
-std::string Conn::request_head(std::string_view method, std::uint64_t& id) {
-  id = next_id_;
+std::uint64_t Conn::request_head(LineWriter& out, std::string_view method) {
+  const std::uint64_t id = next_id_;
   if (next_id_ != UINT64_MAX) ++next_id_;
-  std::string line = fmt::format(R"({{"id":{},"jsonrpc":"2.0","method":)", id);
-  encode_into(line, Json(method));
-  line += R"(,"params":)";
-  return line;
+  out.raw(R"({"id":)");
+  out.number(id);
+  out.raw(R"(,"jsonrpc":"2.0","method":)");
+  out.string(method);
+  out.raw(R"(,"params":)");
+  return id;
 }
 
 std::expected<Json, Error> Conn::exchange(std::uint64_t id, std::string_view method, std::string line,
@@ -621,13 +646,15 @@ std::expected<std::vector<Json>, Error> Conn::list_tools() {
 std::expected<Json, Error> Conn::call_tool(std::string_view name, Json arguments, std::chrono::nanoseconds timeout) {
   if (broken_) return std::unexpected(*broken_);
   // The arguments are written straight into the line, not copied into a value around them first.
-  std::uint64_t id;
-  std::string line = request_head("tools/call", id);
-  line += R"({"arguments":)";
-  encode_into(line, arguments);
-  line += R"(,"name":)";
-  encode_into(line, Json(name));
-  line += "}}\n";
+  std::string line;
+  line.reserve(256);
+  LineWriter out(line);
+  const std::uint64_t id = request_head(out, "tools/call");
+  out.raw(R"({"arguments":)");
+  out.value(arguments);
+  out.raw(R"(,"name":)");
+  out.string(name);
+  out.raw("}}\n");
   return exchange(id, "tools/call", std::move(line), timeout);
 }
 

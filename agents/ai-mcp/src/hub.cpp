@@ -296,9 +296,11 @@ Json Hub::list_apps() {
 
 namespace {
 const Json* find_tool(const std::vector<Json>& tools, std::string_view name) {
-  for (const auto& t : tools)
-    if (t.is_object() && t.contains("name") && t["name"].is_string() && t["name"].get_ref<const std::string&>() == name)
-      return &t;
+  for (const auto& t : tools) {
+    if (!t.is_object()) continue;
+    const auto n = t.find("name");
+    if (n != t.end() && n->is_string() && n->get_ref<const std::string&>() == name) return &t;
+  }
   return nullptr;
 }
 Error no_tool(std::string_view app, std::string_view tool) {
@@ -383,7 +385,7 @@ std::expected<Json, Error> Hub::describe_tool(std::string_view app, std::string_
 }
 
 std::expected<Json, Error> Hub::call_tool(std::string_view app, std::string_view tool, Json arguments,
-                                          std::chrono::seconds timeout) {
+                                          std::chrono::seconds timeout, bool asked) {
   auto i = index(app);
   if (!i) return std::unexpected(std::move(i.error()));
   auto list = tools(*i);
@@ -392,8 +394,11 @@ std::expected<Json, Error> Hub::call_tool(std::string_view app, std::string_view
   Slot& slot = *slots_[*i];
   std::expected<Json, Error> result;
   {
-    std::lock_guard lock(slot.conn_mutex);
-    if (!switch_()) {
+    std::unique_lock lock(slot.conn_mutex, std::try_to_lock);
+    // Nothing waited since the caller's answer: a change now is no earlier than the call itself.
+    const bool answered = asked && lock.owns_lock() && slot.conn && !slot.conn->broken();
+    if (!lock.owns_lock()) lock.lock();
+    if (!answered && !switch_()) {
       slot.close();
       return std::unexpected(turned_off());
     }

@@ -94,31 +94,47 @@ std::optional<Json> McpState::handle(Json request) const {
   return Json{{"id", std::move(id)}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
 }
 
-std::optional<std::string> McpState::reply_line(Json request) const {
+void McpState::reply(Json& request, const std::function<void(const std::string*)>& send) const {
   // The answers to ping and tools/list never change: serialised once, they are set into each reply.
   if (auto call = envelope(request); call && !call->notification) {
     static const std::string tools = apps::child::encode(tools_list());
     const std::string* fixed = call->method == "tools/list" ? &tools : nullptr;
     static const std::string empty = "{}";
     if (call->method == "ping") fixed = &empty;
-    if (fixed) return R"({"id":)" + apps::child::encode(call->id) + R"(,"jsonrpc":"2.0","result":)" + *fixed + "}";
+    if (fixed) {
+      const std::string line =
+          R"({"id":)" + apps::child::encode(call->id) + R"(,"jsonrpc":"2.0","result":)" + *fixed + "}";
+      return send(&line);
+    }
     // A tool's result is written straight into the reply line, members in name order as `handle`'s
-    // reply would be written, without moving it into a reply value first.
+    // reply would be written, without moving it into a reply value first; it goes after the line left.
     if (call->method == "tools/call") {
       auto r = tools_call(request);
-      if (!r)
-        return apps::child::encode(error_response(std::move(call->id), code(r.error().kind), r.error().message()));
-      std::string line = R"({"id":)";
-      apps::child::encode_into(line, call->id);
-      line += R"(,"jsonrpc":"2.0","result":)";
-      apps::child::encode_into(line, *r);
-      line += '}';
-      return line;
+      if (!r) {
+        const std::string line =
+            apps::child::encode(error_response(std::move(call->id), code(r.error().kind), r.error().message()));
+        return send(&line);
+      }
+      std::string line;
+      line.reserve(256);
+      apps::child::LineWriter out(line);
+      out.raw(R"({"id":)");
+      out.value(call->id);
+      out.raw(R"(,"jsonrpc":"2.0","result":)");
+      out.value(*r);
+      out.raw("}");
+      return send(&line);
     }
   }
-  auto reply = handle(std::move(request));
-  if (!reply) return std::nullopt;
-  return apps::child::encode(*reply);
+  const auto reply = handle(std::move(request));
+  if (!reply) return send(nullptr);
+  const std::string line = apps::child::encode(*reply);
+  send(&line);
+}
+
+bool McpState::may_wait(const Json& request) {
+  const auto method = request.find("method");
+  return method != request.end() && *method == "tools/call";
 }
 
 void McpState::stop_apps() const { hub_->stop_apps(); }

@@ -174,12 +174,12 @@ bool blank(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std:
 // The request threads. Idle threads wait in one epoll set for whichever comes first: a request waiting
 // for a thread (counted in an event descriptor), or input to read. Standard input is watched one
 // shot at a time, so the kernel wakes exactly one idle thread for it, and that thread has the reading
-// turn until it watches the input again. The reader answers what needs no request thread, and hands
-// every accepted request that has another complete line behind it to an idle thread, so a burst is
-// counted as fast as it is read. The last one read it runs itself, after watching the input again: a
-// request that came alone reaches the thread that runs it without a hand-off, and the next reader is
-// woken only when input comes. Threads are started as needed and kept: at most one per request that
-// may run, and one reading.
+// turn until it watches the input again. The reader answers what needs no request thread and what
+// waits on no app, and hands every tool call that has another complete line behind it to an idle
+// thread, so a burst is counted as fast as it is read. The last one read it runs itself, after
+// watching the input again: a request that came alone reaches the thread that runs it without a
+// hand-off, and the next reader is woken only when input comes. Threads are started as needed and
+// kept: at most one per request that may run, and one reading.
 class Server {
  public:
   Server(const mcp::McpState& state, int output_fd, int input_fd)
@@ -313,7 +313,14 @@ class Server {
   std::optional<Accepted> read_next() {
     while (true) {
       auto a = accept();
-      if (!a || (watched_ && !input_.has_line())) return a;
+      if (!a) return a;
+      // What waits on no app is answered here, the turn kept: no thread is woken for it and the
+      // input needs no new watch, so a client that asks one thing at a time meets one thread.
+      if (!mcp::McpState::may_wait(a->request)) {
+        finish(std::move(*a));
+        continue;
+      }
+      if (watched_ && !input_.has_line()) return a;
       {
         std::lock_guard lock(m_);
         ready_.push_back(std::move(*a));
@@ -334,20 +341,23 @@ class Server {
   }
 
   void finish(Accepted a) {
-    auto reply = state_.reply_line(std::move(a.request));
-    // The request is done before its reply leaves: a client that answers a reply with its next
-    // request at once must find the place free.
-    bool tell;
-    {
-      std::lock_guard lock(m_);
-      large_bytes_ -= a.held;
-      in_flight_.fetch_sub(1);
-      ++finished_;
-      // Only the end of the input, or a reader waiting for large requests to finish, waits on this.
-      tell = a.held > 0 || input_done_;
-    }
-    if (tell) done_cv_.notify_all();
-    if (reply) (void)replies_.write_line(*reply);
+    state_.reply(a.request, [&](const std::string* reply) {
+      // A large request's values go before its bytes are given back; a small one's after its reply.
+      if (a.held > 0) a.request = nullptr;
+      // The request is done before its reply leaves: a client that answers a reply with its next
+      // request at once must find the place free.
+      bool tell;
+      {
+        std::lock_guard lock(m_);
+        large_bytes_ -= a.held;
+        in_flight_.fetch_sub(1);
+        ++finished_;
+        // Only the end of the input, or a reader waiting for large requests to finish, waits on this.
+        tell = a.held > 0 || input_done_;
+      }
+      if (tell) done_cv_.notify_all();
+      if (reply) (void)replies_.write_line(*reply);
+    });
   }
 
   // With the reading turn: reads until a request is accepted, answering what needs no request thread.

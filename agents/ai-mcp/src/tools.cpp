@@ -71,7 +71,8 @@ Json run_call_tool(Hub& hub, Json& args) {
       return error_result("`timeoutSeconds` must be a whole number of seconds, at least 1");
     seconds = std::min<std::uint64_t>(t->get<std::uint64_t>(), 3600);
   }
-  auto r = hub.call_tool(*app, *tool, std::move(arguments), std::chrono::seconds(seconds));
+  // `call` asked the switch just before.
+  auto r = hub.call_tool(*app, *tool, std::move(arguments), std::chrono::seconds(seconds), true);
   if (!r) return error_result(r.error().message());
   return std::move(*r);
 }

@@ -90,6 +90,25 @@ TEST(ChildConnection, AnswersTheAppsOwnRequestsWhileWaiting) {
   EXPECT_FALSE(app.conn->broken());
 }
 
+// A line written piece by piece reads as the value written whole, strings that need escapes and
+// ill-formed UTF-8 included.
+TEST(ChildConnection, LinesWrittenInPiecesReadAsWrittenWhole) {
+  const std::string texts[] = {"tools/call", "", "a\"b", "back\\slash", "tab\there", std::string("nul\0", 4),
+                               "\x1f\x7f", "caf\xc3\xa9", "bad \xff byte", "\u2028"};
+  for (const auto& t : texts) {
+    std::string line;
+    tovrin_ai_mcp::apps::child::LineWriter out(line);
+    out.raw("[");
+    out.string(t);
+    out.raw(",");
+    out.number(18446744073709551615u);
+    out.raw(",");
+    out.value(Json{{"b", 1}, {"a", t}});
+    out.raw("]");
+    EXPECT_EQ(line, tovrin_ai_mcp::apps::child::encode(Json::array({t, 18446744073709551615u, {{"b", 1}, {"a", t}}})));
+  }
+}
+
 // Lines other than the answer waited for are read for their id and method alone, wherever those
 // stand, and never built; the answer is built only within its value budget.
 TEST(ChildConnection, LinesAreReadForTheirIdAndMethodAndAnswersWithinTheirBudget) {
@@ -157,7 +176,7 @@ TEST(ChildConnection, ErrorsAndBreakage) {
     app.hang_up();
     EXPECT_EQ(app.conn->request("tools/list", Json::object(), 10s).error(),
               Error(ErrorKind::AppUnavailable, "the app closed its MCP connection"));
-    EXPECT_EQ(*app.conn->broken(), "the app closed its MCP connection");
+    EXPECT_EQ(*app.conn->broken(), Error(ErrorKind::AppUnavailable, "the app closed its MCP connection"));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <cstdlib>
@@ -247,6 +248,27 @@ TEST(AppsHub, TurningAgentsOffClosesTheApps) {
   EXPECT_EQ(hub->check_switch().error(), Error(ErrorKind::TurnedOff, std::string(TURNED_OFF)));
   EXPECT_EQ(hub->list_apps()["apps"][0], Json({{"app", "lumetto"}, {"name", "lumetto name"}, {"started", false}}));
   EXPECT_EQ(hub->tools(0).error(), Error(ErrorKind::TurnedOff, std::string(TURNED_OFF)));
+}
+
+// A caller's answer of the switch holds for a call that runs at once, not for one that waited
+// behind another call while agents were turned off.
+TEST(AppsHub, ACallThatWaitedForItsAppAsksTheSwitchAgain) {
+  auto hub = hub_of({app("lumetto")});
+  std::atomic<bool> on{true};
+  hub->set_switch([&] { return on.load(); });
+  ASSERT_TRUE(hub->call_tool("lumetto", "echo", Json::object(), 10s, true));
+  std::thread busy([&] { EXPECT_TRUE(hub->call_tool("lumetto", "sleep", {{"seconds", 1}}, 10s)); });
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(hub->check_switch());
+  std::thread waiting([&] {
+    EXPECT_EQ(hub->call_tool("lumetto", "echo", Json::object(), 10s, true).error(),
+              Error(ErrorKind::TurnedOff, std::string(TURNED_OFF)));
+  });
+  std::this_thread::sleep_for(200ms);
+  on = false;
+  busy.join();
+  waiting.join();
+  EXPECT_EQ(hub->list_apps()["apps"][0]["started"], false);
 }
 
 }  // namespace hub_test

@@ -30,7 +30,11 @@ TEST(McpReplies, LinesAreTheRepliesSerialised) {
     SCOPED_TRACE(text);
     const auto request = Json::parse(text);
     const auto reply = state.handle(request);
-    const auto line = state.reply_line(request);
+    std::optional<std::string> line;
+    Json taken = request;
+    state.reply(taken, [&](const std::string* l) {
+      if (l) line = *l;
+    });
     ASSERT_EQ(reply.has_value(), line.has_value());
     if (reply) {
       EXPECT_EQ(*line, tovrin_ai_mcp::apps::child::encode(*reply));

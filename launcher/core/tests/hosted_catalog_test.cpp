@@ -282,7 +282,7 @@ TEST_F(HostedVerify, RefusesBrokenDocumentsWhole) {
   }
   // The pinned key is the maker's, not this test's.
   const std::string doc = TIME + toml_entry(new_app("zentra"));
-  EXPECT_EQ(VerifiedCatalog::verify(doc, signer_.sign(doc)).error(), "signature does not match the pinned key");
+  EXPECT_EQ(VerifiedCatalog::verify(doc, signer_.sign(doc)).error().text, "signature does not match the pinned key");
 }
 
 // --- activation ---

@@ -65,22 +65,22 @@ TEST(NightlyDescriptor, AcceptsABoundDescriptor) {
 TEST(NightlyDescriptor, PublishedIdentityOfTheBytes) {
   NightlyBuild b;
   const std::string bytes = b.publish();
-  EXPECT_EQ(nightly::parse("", b.app, b.release).error(), "the nightly descriptor is empty or exceeds its size limit");
-  EXPECT_EQ(nightly::parse(std::string(262145, ' '), b.app, b.release).error(),
+  EXPECT_EQ(nightly::parse("", b.app, b.release).error().text, "the nightly descriptor is empty or exceeds its size limit");
+  EXPECT_EQ(nightly::parse(std::string(262145, ' '), b.app, b.release).error().text,
             "the nightly descriptor is empty or exceeds its size limit");
-  EXPECT_NE(nightly::parse(std::string(262144, ' '), b.app, b.release).error(),
+  EXPECT_NE(nightly::parse(std::string(262144, ' '), b.app, b.release).error().text,
             "the nightly descriptor is empty or exceeds its size limit");
 
   const std::string not_official = "the selected release is not an official published nightly";
   auto community = b.app;
   community.community = true;
-  EXPECT_EQ(nightly::parse(bytes, community, b.release).error(), not_official);
+  EXPECT_EQ(nightly::parse(bytes, community, b.release).error().text, not_official);
   auto elsewhere = b.app;
   elsewhere.repo = "someone/nodric";
-  EXPECT_EQ(nightly::parse(bytes, elsewhere, b.release).error(), not_official);
+  EXPECT_EQ(nightly::parse(bytes, elsewhere, b.release).error().text, not_official);
   auto unflagged = b.release;
   unflagged.prerelease = false;
-  EXPECT_EQ(nightly::parse(bytes, b.app, unflagged).error(), not_official);
+  EXPECT_EQ(nightly::parse(bytes, b.app, unflagged).error().text, not_official);
 
   const auto with_assets = [&](auto change) {
     auto r = b.release;
@@ -91,18 +91,18 @@ TEST(NightlyDescriptor, PublishedIdentityOfTheBytes) {
     return *std::find_if(assets.begin(), assets.end(), [](const auto& a) { return a.name == "NIGHTLY.json"; });
   };
   const std::string exactly_one = "the nightly must publish exactly one NIGHTLY.json descriptor";
-  EXPECT_EQ(with_assets([&](auto& a) { a.push_back(descriptor_asset(a)); }), exactly_one);
-  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).name = "nightly.json"; }), exactly_one);
-  EXPECT_EQ(with_assets([](auto& a) { a.clear(); }), exactly_one);
-  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).size += 1; }),
+  EXPECT_EQ(with_assets([&](auto& a) { a.push_back(descriptor_asset(a)); }).text, exactly_one);
+  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).name = "nightly.json"; }).text, exactly_one);
+  EXPECT_EQ(with_assets([](auto& a) { a.clear(); }).text, exactly_one);
+  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).size += 1; }).text,
             "the nightly descriptor's published size does not match");
-  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).sha256.reset(); }),
+  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).sha256.reset(); }).text,
             "the nightly descriptor has no published SHA-256");
-  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).sha256->pop_back(); }),
+  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).sha256->pop_back(); }).text,
             "the nightly descriptor has no published SHA-256");
-  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).sha256->back() = 'g'; }),
+  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).sha256->back() = 'g'; }).text,
             "the nightly descriptor has no published SHA-256");
-  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).sha256 = std::string(64, '0'); }),
+  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).sha256 = std::string(64, '0'); }).text,
             "the nightly descriptor does not match its published SHA-256");
   EXPECT_TRUE(nightly::parse(bytes, b.app, [&] {
                 auto r = b.release;
@@ -110,15 +110,15 @@ TEST(NightlyDescriptor, PublishedIdentityOfTheBytes) {
                 return r;
               }()).has_value());
   const std::string outside = "the nightly descriptor is outside the selected release";
-  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).url += "?x=1"; }), outside);
+  EXPECT_EQ(with_assets([&](auto& a) { descriptor_asset(a).url += "?x=1"; }).text, outside);
   EXPECT_EQ(with_assets([&](auto& a) {
               descriptor_asset(a).url = "https://github.com/wendmoor/nodric/releases/download/v1.3.0/NIGHTLY.json";
-            }),
+            }).text,
             outside);
   EXPECT_EQ(with_assets([&](auto& a) {
               descriptor_asset(a).url = "https://github.com/wendmoor/lumetto/releases/download/" +
                                         std::string(NightlyBuild::TAG) + "/NIGHTLY.json";
-            }),
+            }).text,
             outside);
 }
 

@@ -116,13 +116,13 @@ TEST_F(NoticesVerify, DocumentFaults) {
   }
   // Nothing is read before the signature is good, and the limit comes first of all.
   const std::string doc = row("announcements", "id = \"a\"\ntitle = \"x\"");
-  EXPECT_EQ(Notices::verify_with_key(doc, signer_.sign(doc + " "), NOW, signer_.key()).error(),
+  EXPECT_EQ(Notices::verify_with_key(doc, signer_.sign(doc + " "), NOW, signer_.key()).error().text,
             "signature does not match the pinned key");
-  EXPECT_EQ(Notices::verify(doc, signer_.sign(doc), NOW).error(), "signature does not match the pinned key");
+  EXPECT_EQ(Notices::verify(doc, signer_.sign(doc), NOW).error().text, "signature does not match the pinned key");
   std::string at_limit = doc + "#" + std::string(65536 - doc.size() - 1, 'x');
   ASSERT_EQ(at_limit.size(), 65536u);
   EXPECT_EQ(ok(at_limit).announcements.size(), 1u);
-  EXPECT_EQ(Notices::verify_with_key(at_limit + "x", "junk", NOW, signer_.key()).error(),
+  EXPECT_EQ(Notices::verify_with_key(at_limit + "x", "junk", NOW, signer_.key()).error().text,
             "signed file or signature exceeds its byte limit");
 }
 

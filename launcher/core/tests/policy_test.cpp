@@ -159,7 +159,7 @@ TEST(ParseGithubReleaseList, NewestOrdinaryRelease) {
   nightly["prerelease"] = true;
   auto unflagged_nightly = fixtures::github_release(repo, "v9.2.0-nightly.1");
   EXPECT_FALSE(release::parse_github_release_list(list({draft, nightly, unflagged_nightly}), repo)->has_value());
-  EXPECT_EQ(release::parse_github_release_list("{}", repo).error(), "unexpected answer from GitHub");
+  EXPECT_EQ(release::parse_github_release_list("{}", repo).error().text, "unexpected answer from GitHub");
 }
 
 TEST(Status, Table) {

@@ -45,24 +45,24 @@ TEST(GithubRelease, ReadsARealisticReleaseObject) {
 TEST(GithubRelease, RefusalsAndTheirSentences) {
   json with_message = github_release(REPO, "v1.0.0");
   with_message["message"] = "Not Found";
-  EXPECT_EQ(read(with_message).error(), "no releases yet");
-  EXPECT_EQ(read(json{{"message", std::string(300, 'x')}}).error(),
+  EXPECT_EQ(read(with_message).error().text, "no releases yet");
+  EXPECT_EQ(read(json{{"message", std::string(300, 'x')}}).error().text,
             "GitHub says: " + std::string(200, 'x') + "\u2026");
-  EXPECT_EQ(read(json{{"message", "API rate limit exceeded"}}).error(), "GitHub says: API rate limit exceeded");
+  EXPECT_EQ(read(json{{"message", "API rate limit exceeded"}}).error().text, "GitHub says: API rate limit exceeded");
 
   json numeric_message = github_release(REPO, "v1.0.0");
   numeric_message["message"] = 404;
   EXPECT_TRUE(read(numeric_message).has_value());
 
   for (const std::string& tag : {std::string(65, 'a'), std::string(".v1"), std::string("v1/2"), std::string("v 1")}) {
-    EXPECT_EQ(read(github_release(REPO, tag)).error(), "no release found") << tag;
+    EXPECT_EQ(read(github_release(REPO, tag)).error().text, "no release found") << tag;
   }
   EXPECT_TRUE(read(github_release(REPO, std::string(64, 'a'))).has_value());
   json no_tag = github_release(REPO, "v1");
   no_tag.erase("tag_name");
-  EXPECT_EQ(read(no_tag).error(), "no release found");
-  EXPECT_EQ(read(json::array()).error(), "no release found");
-  EXPECT_EQ(read(json(5)).error(), "no release found");
+  EXPECT_EQ(read(no_tag).error().text, "no release found");
+  EXPECT_EQ(read(json::array()).error().text, "no release found");
+  EXPECT_EQ(read(json(5)).error().text, "no release found");
 
   const auto bad = parse_github_release("{\"tag_name\": ", REPO);
   ASSERT_FALSE(bad.has_value());
@@ -201,7 +201,7 @@ TEST(GithubVersions, ListRules) {
   EXPECT_EQ((*r)[0].tag, "v8.0.0");
   EXPECT_EQ((*r)[1].tag, "v7.0.0-nightly.20250301");
 
-  EXPECT_EQ(parse_github_versions("{}", REPO).error(), "unexpected answer from GitHub");
+  EXPECT_EQ(parse_github_versions("{}", REPO).error().text, "unexpected answer from GitHub");
   EXPECT_TRUE(parse_github_versions("[]", REPO)->empty());
   EXPECT_TRUE(parse_github_versions("nope", REPO).error().text.starts_with("unreadable answer from GitHub ("));
 }

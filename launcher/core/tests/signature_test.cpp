@@ -146,7 +146,7 @@ TEST(SignedCatalog, ChecksTheSignatureThenUtf8ThenTheCatalog) {
   EXPECT_EQ(feed->apps.at("lumetto").stable->tag, "v1.0.0");
 
   const std::string latin1 = "name = \"caf\xe9\"\n";
-  EXPECT_EQ(feed::Feed::parse_signed_catalog_with_key(latin1, signer.sign(latin1), signer.key()).error(),
+  EXPECT_EQ(feed::Feed::parse_signed_catalog_with_key(latin1, signer.sign(latin1), signer.key()).error().text,
             "catalog is not UTF-8");
   const std::string broken = "apps = 3\n";
   EXPECT_TRUE(feed::Feed::parse_signed_catalog_with_key(broken, signer.sign(broken), signer.key())
@@ -161,9 +161,9 @@ TEST(SignedCatalog, ChecksTheSignatureThenUtf8ThenTheCatalog) {
     EXPECT_TRUE(refused.error().text.starts_with("invalid catalog TOML: missing \"")) << refused.error();
   }
   // Signed by a key other than the pinned one.
-  EXPECT_EQ(feed::Feed::parse_signed_catalog(good, signer.sign(good)).error(), MISMATCH);
+  EXPECT_EQ(feed::Feed::parse_signed_catalog(good, signer.sign(good)).error().text, MISMATCH);
   const std::string big(1048577, '#');
-  EXPECT_EQ(feed::Feed::parse_signed_catalog_with_key(big, signer.sign(good), signer.key()).error(), OVER_LIMIT);
+  EXPECT_EQ(feed::Feed::parse_signed_catalog_with_key(big, signer.sign(good), signer.key()).error().text, OVER_LIMIT);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void BM_DownloadVerified(benchmark::State& state) {
   auto& p = peer();
   auto client = http::Http::create(http::Options{.ca_file = p.ca.ca_cert});
   const auto target = p.dir / "downloads" / "asset.dmg";
-  http::StopFlag stop;
+  http::Stop stop;
   for (auto _ : state) {
     state.PauseTiming();
     http::discard(target, ASSET);

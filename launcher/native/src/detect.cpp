@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_update/install/dmg.hpp>
 
 namespace fs = std::filesystem;
 
@@ -75,38 +75,19 @@ std::vector<fs::path> candidates(const TovrinApp& app, const Roots& roots) {
   return out;
 }
 
+tovrin_update::install::macos::Bundle bundle_of(const TovrinApp& app) {
+  tovrin_update::install::macos::Bundle bundle{.id = std::string(app.id), .names = {}, .identifiers = {app.bundle_id()}};
+  for (std::string_view name : name_list(app)) bundle.names.emplace_back(name);
+  for (std::string_view former : app.former_bundles) bundle.identifiers.emplace_back(former);
+  return bundle;
+}
+
 std::optional<Installed> read_bundle(const TovrinApp& app, const fs::path& bundle) {
-  std::ifstream in(bundle / "Contents" / "Info.plist", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  char buffer[8192];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-
-  auto dict = plist::read_dictionary(bytes);
-  if (!dict) return std::nullopt;
-  auto text = [&](const std::string& key) -> const std::string* {
-    auto it = dict->find(key);
-    return it != dict->end() && it->second ? &*it->second : nullptr;
-  };
-
-  const std::string* identifier = text("CFBundleIdentifier");
-  if (identifier == nullptr) return std::nullopt;
-  bool ours = *identifier == app.bundle_id();
-  for (std::string_view former : app.former_bundles) ours = ours || *identifier == former;
-  if (!ours) return std::nullopt;
-
-  const std::string* version_text = nullptr;
-  for (std::string_view name : name_list(app)) {
-    version_text = text(fmt::format("{}Version", name));
-    if (version_text != nullptr) break;
-  }
-  if (version_text == nullptr) version_text = text("CFBundleShortVersionString");
-  if (version_text == nullptr) version_text = text("CFBundleVersion");
-
+  const auto facts = tovrin_update::install::macos::read_bundle(bundle_of(app), bundle);
+  if (!facts) return std::nullopt;
   Installed state;
   state.location = tovrin_i18n::utf8::lossy(bundle.native());
-  if (version_text != nullptr) state.version = palevo_launcher_core::version::parse(*version_text);
+  if (facts->version) state.version = palevo_launcher_core::version::parse(*facts->version);
   state.origin = palevo_launcher_core::status::Origin::AppBundle;
   return state;
 }

@@ -33,8 +33,8 @@ std::expected<core::VerifiedCatalog, std::string> verify(std::string_view catalo
   return std::move(*verified);
 }
 
-std::expected<std::string, std::string> fetch(const http::Http& client, const std::string& url, std::uint64_t cap,
-                                              std::string_view missing) {
+std::expected<std::string, std::string> fetch_published(const http::Http& client, const std::string& url,
+                                                        std::uint64_t cap, std::string_view missing) {
   auto got = http::Http::get_bytes_with(client.no_redirect(), url, cap);
   if (!got) return std::unexpected(got.error().message);
   if (!*got) return std::unexpected(std::string(missing));
@@ -146,19 +146,29 @@ Keeping keep(const std::filesystem::path& cache, std::string_view file, std::str
   return {};
 }
 
+std::expected<SignedDocument, std::string> fetch_signed(const http::Http& client, const std::string& url,
+                                                        std::uint64_t cap, std::string_view document_missing,
+                                                        std::string_view signature_missing) {
+  auto document = fetch_published(client, url, cap, document_missing);
+  if (!document) return std::unexpected(std::move(document.error()));
+  auto signature = fetch_published(client, url + ".sig", SIGNATURE_CAP, signature_missing);
+  if (!signature) return std::unexpected(std::move(signature.error()));
+  return SignedDocument{std::move(*document), std::move(*signature)};
+}
+
 std::optional<Loaded> load(const paths::Paths& folders, const http::Http* client, const Source& source) {
   const auto cache_path = folders.cache / CACHE_FILE;
   auto from_network = [&]() -> std::expected<core::VerifiedCatalog, std::string> {
     if (!client) return std::unexpected(std::string("HTTPS unavailable"));
     const std::string url = source.site_origin + "/launcher-catalog.toml";
-    auto catalog = fetch(*client, url, CATALOG_CAP, "hosted catalog is not published");
-    if (!catalog) return std::unexpected(catalog.error());
-    auto signature = fetch(*client, url + ".sig", SIGNATURE_CAP, "catalog signature is not published");
-    if (!signature) return std::unexpected(signature.error());
-    auto verified = verify(*catalog, *signature, source);
+    auto fetched =
+        fetch_signed(*client, url, CATALOG_CAP, "hosted catalog is not published", "catalog signature is not published");
+    if (!fetched) return std::unexpected(std::move(fetched.error()));
+    const auto& [catalog, signature] = *fetched;
+    auto verified = verify(catalog, signature, source);
     if (!verified) return verified;
-    const auto kept = keep(folders.cache, CACHE_FILE, *catalog, *signature,
-                           palevo_launcher_core::freshness::generated_at(*catalog), source.key);
+    const auto kept = keep(folders.cache, CACHE_FILE, catalog, signature,
+                           palevo_launcher_core::freshness::generated_at(catalog), source.key);
     if (kept.outcome == Keeping::Outcome::Refused) return std::unexpected(kept.message);
     if (kept.outcome == Keeping::Outcome::NotWritten) LOG.warn("could not cache signed catalog: {}", kept.message);
     return verified;

@@ -75,12 +75,18 @@ struct Exchange final : tovrin_transport::Listener {
 
   bool on_head(const tovrin_transport::Head& head) override {
     finish_head(head);
-    return true;
+    if (follow_this || !request->answer) return true;
+    stopped = !request->answer->on_head(head);
+    return !stopped;
   }
 
   bool on_body(const tovrin_transport::Head& head, std::string_view block) override {
     finish_head(head);
     if (follow_this) return true;
+    if (request->answer) {
+      stopped = !request->answer->on_body(head, block);
+      return !stopped;
+    }
     if (request->on_body) {
       stopped = !request->on_body(answer, block);
       return !stopped;
@@ -95,6 +101,12 @@ struct Exchange final : tovrin_transport::Listener {
       return false;
     }
     return true;
+  }
+
+  bool on_tick() override {
+    if (!request->answer) return true;
+    stopped = !request->answer->on_tick();
+    return !stopped;
   }
 };
 
@@ -213,6 +225,36 @@ std::expected<Answer, SendError> send(const Prepared& agent, const std::string& 
                                        fmt::format("refused a redirect to a {}: address", scheme(*next)), *next});
     url = std::move(*next);
   }
+}
+
+tovrin_update::http::Sent send_download(const Prepared& agent, const std::string& url,
+                                        std::span<const std::string> headers, tovrin_transport::Listener& answer) {
+  using Sent = tovrin_update::http::Sent;
+  Request request;
+  request.decode = false;
+  for (const std::string& line : headers) {
+    const auto colon = line.find(": ");
+    request.headers.emplace_back(line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 2));
+  }
+  request.answer = &answer;
+  auto sent = send(agent, url, request);
+  if (!sent) {
+    const SendError& e = sent.error();
+    switch (e.kind) {
+      case SendError::Kind::Transport: return {Sent::Kind::Failed, e.message};
+      case SendError::Kind::RedirectLoop:
+        return {Sent::Kind::Refused,
+                fmt::format("the download was redirected more than {} times, so it wasn't fetched", MAX_REDIRECTS)};
+      case SendError::Kind::InsecureRedirect:
+        if (scheme(e.target) == "http")
+          return {Sent::Kind::Refused,
+                  fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(e.target))};
+        return {Sent::Kind::Refused,
+                fmt::format("the download was redirected to a {}: address, so it wasn't fetched", scheme(e.target))};
+    }
+  }
+  if (sent->read_error) return {Sent::Kind::Failed, *sent->read_error};
+  return {};
 }
 
 std::string scheme(std::string_view url) {

@@ -37,8 +37,39 @@ std::string_view kind_label(PackageKind kind) {
 }
 
 std::unexpected<JobError> fail(JobKind kind, std::string message) {
-  return nightly_profile::failed(kind, std::move(message));
+  return std::unexpected(JobError(kind, std::move(message)));
 }
+
+// The developer channel's words for an install's failure.
+nightly_profile::ErrorKind channel_kind(JobKind kind) {
+  using Channel = nightly_profile::ErrorKind;
+  switch (kind) {
+    case JobKind::Destination:
+    case JobKind::Install: return Channel::Install;
+    case JobKind::Busy: return Channel::Busy;
+    case JobKind::Unavailable: return Channel::Unavailable;
+    case JobKind::Mismatch: return Channel::Mismatch;
+    case JobKind::Download: return Channel::Download;
+    case JobKind::Paused: return Channel::Paused;
+    case JobKind::Cancelled: return Channel::Cancelled;
+  }
+  return Channel::Install;
+}
+
+// How each road words its failures: an ordinary install in its own kinds, a developer build in the
+// channel's.
+template <class E>
+struct Road;
+template <>
+struct Road<JobError> {
+  static JobError failure(JobKind kind, std::string text) { return JobError(kind, std::move(text)); }
+};
+template <>
+struct Road<nightly_profile::Error> {
+  static nightly_profile::Error failure(JobKind kind, std::string text) {
+    return nightly_profile::Error(channel_kind(kind), std::move(text));
+  }
+};
 
 bool admits(int flavor, PackageKind kind) {
   if (flavor == 2) return kind >= PackageKind::AppImage;
@@ -46,17 +77,18 @@ bool admits(int flavor, PackageKind kind) {
 }
 
 // What the profile needs of the request before the channel's own checks run.
-Result<void> profile_context(const Request& request, const Job& job, const nightly_profile::Adapter& profile) {
+nightly_profile::Result<void> profile_context(const Request& request, const Job& job,
+                                              const nightly_profile::Adapter& profile) {
   bool fits = profile.id == request.app.id && admits(flavor(profile), request.kind) && !job.replace_consent &&
               !job.going_back && !job.batch && !job.locations.folder(request.app.id).has_value() &&
               (!request.entry || request.entry->kind == request.kind) &&
               (!request.current || (request.entry && !request.current->updates_held));
-  if (!fits) return fail(JobKind::Unsafe, std::string(NO_PRIVATE_CONTEXT));
+  if (!fits) return nightly_profile::failed(nightly_profile::ErrorKind::Unsafe, NO_PRIVATE_CONTEXT);
   return {};
 }
 
-Result<void> channel_checks(const Request& request, const NightlyChannel& channel,
-                            const nightly_profile::Adapter& profile) {
+nightly_profile::Result<void> channel_checks(const Request& request, const NightlyChannel& channel,
+                                             const nightly_profile::Adapter& profile) {
   if (auto ok = profile.validate_profile(channel.paths, channel.home); !ok) return std::unexpected(ok.error());
   if (auto ok = nightly_profile::validate_download(channel.paths, request.asset); !ok)
     return std::unexpected(ok.error());
@@ -141,15 +173,6 @@ bool complete_download(const paths::Paths& paths, const Asset& asset) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == asset.size;
 }
 
-// The stop switch's words and the failure they make, once it is set.
-std::optional<std::pair<std::string, JobKind>> stop_text(const http::StopFlag& stop) {
-  switch (stop.state()) {
-    case http::STOP_PAUSE: return std::pair{std::string("paused"), JobKind::Paused};
-    case http::STOP_CANCEL: return std::pair{std::string("cancelled"), JobKind::Cancelled};
-    default: return std::nullopt;
-  }
-}
-
 void report(const Job& job, JobPhase phase) {
   if (job.progress) job.progress(phase);
 }
@@ -191,7 +214,7 @@ fs::path download_path(const paths::Paths& paths, std::string_view file_name) {
 }
 
 Result<Downloaded> download(const Release& release, const Asset& asset, const http::Http& http,
-                            const paths::Paths& paths, const http::StopFlag& stop, const Reporter& progress) {
+                            const paths::Paths& paths, const http::Stop& stop, const Reporter& progress) {
   if (!palevo_launcher_core::release::valid_file_name(asset.name))
     return fail(JobKind::Mismatch, "the release has an unexpected file name");
   std::optional<std::string> digest = asset.sha256;
@@ -234,58 +257,49 @@ Result<Downloaded> download(const Release& release, const Asset& asset, const ht
   return Downloaded{target, *digest};
 }
 
-Result<manifest::Record> install_at(Request request, Job& job) {
-  NightlyChannel none;
-  return install_at_with_profile(std::move(request), job, none, std::nullopt);
-}
+namespace {
 
-Result<manifest::Record> install_at_with_profile(Request request, Job& job, NightlyChannel& channel,
-                                                 const std::optional<nightly_profile::Adapter>& profile) {
-  if (job.http == nullptr || job.stop == nullptr)
-    tovrin_log::fatal(LOG.target(), "an install needs an HTTP client and a stop flag");
+// An install that reached its verified download, with the folder the app goes to.
+struct Ready {
+  Downloaded download;
+  std::optional<std::filesystem::path> folder;
+  std::vector<fs::path> fetched;  // removed once the app is in place
+  std::optional<downloads::Turn> turn;
+};
+
+// The steps both roads take up to the verified download: where the app goes, whether it may go
+// there now, the road's own checks, the download queue and the download itself. `folders` hold the
+// downloads; `checks` and `before_download` are the road's.
+template <class E>
+std::expected<Ready, E> reach_download(Request& request, Job& job, const paths::Paths& folders,
+                                       const std::function<std::expected<void, E>()>& checks,
+                                       const std::function<std::expected<void, E>()>& before_download) {
+  const auto fail_with = [](JobKind kind, std::string text) { return std::unexpected(Road<E>::failure(kind, std::move(text))); };
+  const auto as_road = [&](JobError e) { return fail_with(e.kind, std::move(e.text)); };
   const TovrinApp& app = request.app;
   const std::string name(app.name);
 
-  if (profile) {
-    if (auto ok = profile_context(request, job, *profile); !ok) return std::unexpected(ok.error());
-    if (auto ok = channel_checks(request, channel, *profile); !ok) return std::unexpected(ok.error());
-  }
-
-  // The place leaves the batch however this ends.
-  std::optional<BatchPlace> batch = std::move(job.batch);
-  job.batch.reset();
-
   auto folder = destination(app, request.kind, request.current, request.entry, job.locations, job.host);
-  if (!folder) return fail(JobKind::Install, std::move(folder.error().text));
+  if (!folder) return fail_with(JobKind::Destination, std::move(folder.error().text));
 
   if (request.current && running_blocks_install(request.current->origin)) {
     bool running =
         job.is_running ? job.is_running(request.current->location) : process::is_running(request.current->location);
-    if (running) return fail(JobKind::Busy, fmt::format("{} is running. Quit it, then try again.", name));
+    if (running) return fail_with(JobKind::Busy, fmt::format("{} is running. Quit it, then try again.", name));
   }
   if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == Origin::Flatpak &&
       request.current->updates_held)
-    return fail(
+    return fail_with(
         JobKind::Unavailable,
         managed_elsewhere(app, *request.current, false).value_or("Update this app through its Flatpak repository"));
+  if (auto ok = checks(); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = downgrade_checks(request, job); !ok) return as_road(std::move(ok.error()));
 
-  if (profile) {
-    if (flavor(*profile) == 1 && app.mac_team != std::optional<std::string_view>(channel.publisher_team))
-      return fail(JobKind::Mismatch, std::string(nightly_profile::TEAM_DIFFERS));
-    if (auto ok = profile->bind_release_for_kind(request.kind, request.release, request.asset); !ok)
-      return std::unexpected(ok.error());
-  } else if (auto ok = asset_checks(request); !ok) {
-    return std::unexpected(ok.error());
-  }
-  if (auto ok = downgrade_checks(request, job); !ok) return std::unexpected(ok.error());
+  LOG.info("{}: starting {} to {} ({})", name, request.current ? "update" : "install",
+           request.release.version_label(), kind_label(request.kind));
 
-  const std::string label = request.release.version_label();
-  LOG.info("{}: starting {} to {} ({})", name, request.current ? "update" : "install", label, kind_label(request.kind));
-
-  // Developer builds stay inside the channel's own folders.
-  const paths::Paths& folders = profile ? channel.paths : job.paths;
+  Ready ready{.download = {}, .folder = *folder, .fetched = {}, .turn = std::nullopt};
   const bool older_installer = job.going_back && job.older_release && job.older_asset;
-  std::optional<downloads::Turn> turn;
   if (complete_download(folders, request.asset) && (!older_installer || complete_download(folders, *job.older_asset))) {
     job.queue.reset();
   } else {
@@ -293,58 +307,84 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
     downloads::Place place = job.queue ? std::move(*job.queue) : queue.join(std::string(app.id));
     job.queue.reset();
     bool waited = false;
-    JobKind stopped_as = JobKind::Download;
-    auto got = std::move(place).turn([&]() -> std::optional<std::string> {
-                                       auto stopped = stop_text(*job.stop);
-                                       if (!stopped) return std::nullopt;
-                                       stopped_as = stopped->second;
-                                       return std::move(stopped->first);
-                                     },
-                                     [&] {
-                                       waited = true;
-                                       report(job, JobPhase{JobPhase::WaitingForDownload{}});
-                                     });
+    std::optional<tovrin_update::http::Halt> halted;
+    auto got = std::move(place).turn(
+        [&]() -> std::optional<std::string> {
+          if (auto s = job.stop->check(); !s) {
+            halted = s.error();
+            return std::string(tovrin_update::http::words(s.error()));
+          }
+          return std::nullopt;
+        },
+        [&] {
+          waited = true;
+          report(job, JobPhase{JobPhase::WaitingForDownload{}});
+        });
     if (!got) {
-      // The queue hands back the stop's own word.
-      return fail(stopped_as, std::move(got.error().text));
+      const JobKind kind = !halted ? JobKind::Download
+                           : *halted == tovrin_update::http::Halt::Paused ? JobKind::Paused
+                                                                          : JobKind::Cancelled;
+      return fail_with(kind, std::move(got.error().text));
     }
-    turn.emplace(std::move(*got));
+    ready.turn.emplace(std::move(*got));
     if (waited) LOG.info("{}: its turn to download came", name);
     auto have = http::partial_bytes(download_path(folders, request.asset.name), request.asset.size).value_or(0);
     report(job, JobPhase{JobPhase::Downloading{have, request.asset.size}});
   }
 
-  if (request.pre_download)
-    if (auto ok = request.pre_download(); !ok) return std::unexpected(ok.error());
+  if (before_download)
+    if (auto ok = before_download(); !ok) return std::unexpected(std::move(ok.error()));
 
-  std::vector<fs::path> fetched;
   if (older_installer) {
     auto older = download(*job.older_release, *job.older_asset, *job.http, folders, *job.stop, job.progress);
-    if (!older) return std::unexpected(older.error());
-    fetched.push_back(older->path);
+    if (!older) return as_road(std::move(older.error()));
+    ready.fetched.push_back(older->path);
   }
   auto got = download(request.release, request.asset, *job.http, folders, *job.stop, job.progress);
-  if (!got) return std::unexpected(got.error());
-  fetched.push_back(got->path);
-  turn.reset();
+  if (!got) return as_road(std::move(got.error()));
+  ready.fetched.push_back(got->path);
+  ready.download = std::move(*got);
+  ready.turn.reset();
 
-  LOG.info("{}: download ready ({}), running installer...", name, got->path.string());
+  LOG.info("{}: download ready ({}), running installer...", name, ready.download.path.string());
   report(job, JobPhase{JobPhase::Installing{}});
+  return ready;
+}
+
+// The installer's outcome, logged; on success the downloads it no longer needs go.
+template <class E>
+std::expected<manifest::Record, E> finish(const TovrinApp& app, const Release& release, const Ready& ready,
+                                          std::expected<manifest::Record, E> installed) {
+  if (!installed) {
+    LOG.error("{}: installation failed: {}", app.name, installed.error().text);
+    return installed;
+  }
+  LOG.info("{}: successfully installed/updated to {}", app.name, release.version_label());
+  for (const fs::path& path : ready.fetched) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+  return installed;
+}
+
+void need_client_and_stop(const Job& job) {
+  if (job.http == nullptr || job.stop == nullptr)
+    tovrin_log::fatal(LOG.target(), "an install needs an HTTP client and a stop flag");
+}
+
+}  // namespace
+
+Result<manifest::Record> install_at(Request request, Job& job) {
+  need_client_and_stop(job);
+  const TovrinApp& app = request.app;
+  // The place leaves the batch however this ends.
+  std::optional<BatchPlace> batch = std::move(job.batch);
+  job.batch.reset();
+  const std::function<Result<void>()> checks = [&] { return asset_checks(request); };
+  auto ready = reach_download<JobError>(request, job, job.paths, checks, request.pre_download);
+  if (!ready) return std::unexpected(std::move(ready.error()));
 
   Result<manifest::Record> installed = [&]() -> Result<manifest::Record> {
-    if (profile) {
-      if (!channel.complete)
-        tovrin_log::fatal(LOG.target(), "a developer-build install needs the channel's completion step");
-      NightlyRequest nightly{.adapter = *profile,
-                             .version = label,
-                             .current = request.entry,
-                             .channel = channel.paths,
-                             .sha256 = got->sha256,
-                             .lease = channel.lease,
-                             .register_record = channel.register_record,
-                             .home = channel.home};
-      return channel.complete(got->path, nightly);
-    }
     if (request.kind != PackageKind::Dmg)
       return fail(JobKind::Unavailable, fmt::format("{} isn't supported on this system", kind_label(request.kind)));
     if (!app.mac_team)
@@ -353,48 +393,76 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
     std::optional<fs::path> approved;
     if (job.replace_consent) approved = job.replace_approved;
     macos::Check check{std::string(*app.mac_team), request.release.version};
-    auto bundle =
-        macos::install_dmg(app, got->path, request.current, *folder, approved, job.paths, check, job.environment);
-    if (!bundle) return fail(JobKind::Install, std::move(bundle.error().text));
-    return manifest::Record{.version = label,
+    auto bundle = macos::install_dmg(app, ready->download.path, request.current, ready->folder, approved, job.paths,
+                                     check, job.environment);
+    if (!bundle) {
+      if (bundle.error().kind == tovrin_update::install::macos::ErrorKind::Cancelled) {
+        LOG.info("{}: installation cancelled", app.name);
+        return fail(JobKind::Cancelled, std::string(palevo_launcher_core::protocol::INSTALL_CANCELLED));
+      }
+      return fail(JobKind::Install, std::move(bundle.error().text));
+    }
+    return manifest::Record{.version = request.release.version_label(),
                             .kind = PackageKind::Dmg,
                             .path = *bundle,
                             .installed_at = now_of(job),
                             .files = {},
                             .needs_root = false};
   }();
-
-  if (!installed) {
-    if (installed.error() == "cancelled") {
-      LOG.info("{}: installation cancelled", name);
-      return fail(JobKind::Cancelled, "install cancelled");
-    }
-    LOG.error("{}: installation failed: {}", name, installed.error().text);
-    return installed;
-  }
-  LOG.info("{}: successfully installed/updated to {}", name, label);
-  for (const fs::path& path : fetched) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  }
-  return installed;
+  return finish<JobError>(app, request.release, *ready, std::move(installed));
 }
 
-Result<manifest::Record> install_nightly_at(const nightly::VerifiedRelease& build,
-                                            const nightly::VerifiedArtifact& artifact,
-                                            const std::optional<Installed>& current,
-                                            const std::optional<manifest::Record>& entry, Job& job,
-                                            NightlyChannel& channel) {
+nightly_profile::Result<manifest::Record> install_developer_build(Request request, Job& job, NightlyChannel& channel,
+                                                                  const nightly_profile::Adapter& profile) {
+  need_client_and_stop(job);
+  const TovrinApp* app = &request.app;
+  if (auto ok = profile_context(request, job, profile); !ok) return std::unexpected(ok.error());
+  if (auto ok = channel_checks(request, channel, profile); !ok) return std::unexpected(ok.error());
+  std::optional<BatchPlace> batch = std::move(job.batch);
+  job.batch.reset();
+
+  const std::function<nightly_profile::Result<void>()> checks = [&]() -> nightly_profile::Result<void> {
+    if (flavor(profile) == 1 && app->mac_team != std::optional<std::string_view>(channel.publisher_team))
+      return nightly_profile::failed(nightly_profile::ErrorKind::Mismatch, nightly_profile::TEAM_DIFFERS);
+    return profile.bind_release_for_kind(request.kind, request.release, request.asset);
+  };
+  // Developer builds stay inside the channel's own folders.
+  auto ready = reach_download<nightly_profile::Error>(request, job, channel.paths, checks, channel.still_current);
+  if (!ready) return std::unexpected(std::move(ready.error()));
+  if (!channel.complete)
+    tovrin_log::fatal(LOG.target(), "a developer-build install needs the channel's completion step");
+  NightlyRequest nightly{.adapter = profile,
+                         .version = request.release.version_label(),
+                         .current = request.entry,
+                         .channel = channel.paths,
+                         .sha256 = ready->download.sha256,
+                         .lease = channel.lease,
+                         .register_record = channel.register_record,
+                         .home = channel.home};
+  auto completed = channel.complete(ready->download.path, nightly);
+  if (!completed && completed.error().kind == nightly_profile::ErrorKind::Cancelled) {
+    LOG.info("{}: installation cancelled", app->name);
+    return nightly_profile::failed(nightly_profile::ErrorKind::Cancelled, palevo_launcher_core::protocol::INSTALL_CANCELLED);
+  }
+  return finish<nightly_profile::Error>(*app, request.release, *ready, std::move(completed));
+}
+
+nightly_profile::Result<manifest::Record> install_nightly_at(const nightly::VerifiedRelease& build,
+                                                             const nightly::VerifiedArtifact& artifact,
+                                                             const std::optional<Installed>& current,
+                                                             const std::optional<manifest::Record>& entry, Job& job,
+                                                             NightlyChannel& channel) {
   const TovrinApp* app = TovrinApp::by_id(build.adapter.id);
-  if (app == nullptr) return fail(JobKind::Unavailable, "The nightly profile has no known app.");
+  if (app == nullptr)
+    return nightly_profile::failed(nightly_profile::ErrorKind::Unavailable, "The nightly profile has no known app.");
   Request request{.app = *app,
                   .release = build.release,
                   .asset = artifact.asset,
                   .kind = artifact.kind,
                   .current = current,
                   .entry = entry,
-                  .pre_download = channel.still_current};
-  return install_at_with_profile(std::move(request), job, channel, build.adapter);
+                  .pre_download = {}};
+  return install_developer_build(std::move(request), job, channel, build.adapter);
 }
 
 }  // namespace palevo_launcher_native::install

@@ -280,7 +280,7 @@ Result<void> Lease::append_ready() const {
 Result<void> Lease::append_entry(const File& journal, const Entry& entry) const {
   if (auto ok = append_ready(); !ok) return ok;
   auto encoded = encode_entry(entry);
-  if (!encoded) return nightly_profile::failed(ErrorKind::Damaged, encoded.error());
+  if (!encoded) return std::unexpected(std::move(encoded.error()));
   std::string line = std::move(*encoded);
   line += '\n';
   const std::uint64_t reserve = std::holds_alternative<Clean>(entry) ? 0 : CLEAN_RESERVE;

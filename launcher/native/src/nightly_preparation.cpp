@@ -803,7 +803,7 @@ Result<void> Preparation::cleanup() {
       rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
       if (line.empty()) continue;
       auto entry = decode_entry(line);
-      if (!entry) return nightly_profile::failed(ErrorKind::Damaged, entry.error());
+      if (!entry) return std::unexpected(std::move(entry.error()));
       if (const auto* metadata = std::get_if<Metadata>(&*entry)) {
         if (metadata->node.directory || metadata->node.path != pending_name(app))
           return failed(INVALID_METADATA_PATH);

@@ -78,7 +78,7 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
 
   const auto first_end = content.find('\n');
   auto first = decode_entry(content.substr(0, first_end));
-  if (!first) return nightly_profile::failed(ErrorKind::Damaged, first.error());
+  if (!first) return std::unexpected(std::move(first.error()));
   const auto* header = std::get_if<Header>(&*first);
   if (!header) return failed(NO_HEADER);
   auto apps_id = apps_.id();
@@ -117,7 +117,7 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
     if (line.empty()) continue;
     auto entry = decode_entry(line);
     if (!entry)
-      return nightly_profile::failed(JOURNAL_INCOMPLETE, entry.error());
+      return nightly_profile::failed(JOURNAL_INCOMPLETE, entry.error().text);
     if (std::holds_alternative<Header>(*entry)) return failed(INVALID_PHASE);
     if (const auto* created = std::get_if<Created>(&*entry)) {
       if (planned || clean) return failed(INVALID_PHASE);

@@ -421,7 +421,7 @@ bool same_entry(const Entry& a, const Entry& b) {
   return a == b;
 }
 
-std::expected<std::string, std::string> encode_entry(const Entry& entry) {
+nightly_profile::Result<std::string> encode_entry(const Entry& entry) {
   std::string out;
   out.reserve(128);
   out += "{\"type\":";
@@ -449,19 +449,20 @@ std::expected<std::string, std::string> encode_entry(const Entry& entry) {
         }
       },
       entry);
-  if (!ok) return std::unexpected(std::string(INVALID_UTF8));
+  if (!ok) return nightly_profile::failed(nightly_profile::ErrorKind::Damaged, INVALID_UTF8);
   out += '}';
   return out;
 }
 
-std::expected<Entry, std::string> decode_entry(std::string_view line) {
+nightly_profile::Result<Entry> decode_entry(std::string_view line) {
+  const auto damaged = [](std::string why) { return nightly_profile::failed(nightly_profile::ErrorKind::Damaged, why); };
   std::size_t start = 0;
   while (start < line.size() && is_space(line[start])) ++start;
   auto end = value_end(line.substr(start));
-  if (!end) return std::unexpected(at(line, line.size(), end.error()));
+  if (!end) return damaged(at(line, line.size(), end.error()));
   const std::size_t stop = start + *end;
   for (std::size_t i = stop; i < line.size(); ++i) {
-    if (!is_space(line[i])) return std::unexpected(at(line, i + 1, "trailing characters"));
+    if (!is_space(line[i])) return damaged(at(line, i + 1, "trailing characters"));
   }
   const auto body = line.substr(0, stop);
   auto value = tovrin_json::parse_ordered(body, {.allow_duplicate_members = false, .max_depth = 127});
@@ -476,10 +477,10 @@ std::expected<Entry, std::string> decode_entry(std::string_view line) {
         message = fmt::format("duplicate field `{}`", message.substr(PREFIX.size(), message.size() - PREFIX.size() - 1));
       }
     }
-    return std::unexpected(fmt::format("{} at line {} column {}", message, e.line, e.column));
+    return damaged(fmt::format("{} at line {} column {}", message, e.line, e.column));
   }
   auto decoded = entry(*value);
-  if (!decoded) return std::unexpected(at(line, stop, decoded.error().message));
+  if (!decoded) return damaged(at(line, stop, decoded.error().message));
   return std::move(*decoded);
 }
 

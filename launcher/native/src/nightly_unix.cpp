@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <openssl/evp.h>
-#include <plist/plist.h>
 
 #include <array>
 #include <cerrno>
@@ -18,9 +17,10 @@
 #include <fmt/format.h>
 
 #include "palevo_launcher_core/version.hpp"
-#include "palevo_launcher_native/macos_verify.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_update/install/macos.hpp>
+#include <tovrin_update/plist.hpp>
 
 namespace palevo_launcher_native::nightly_unix {
 
@@ -72,11 +72,6 @@ bool under(std::string_view path, const std::string& folder) {
 }
 
 std::string program_name(const Adapter& adapter) { return fs::path(adapter.executable()).filename().string(); }
-
-std::string run_detail(const process::RunOutput& out) {
-  const auto err = trimmed(out.stderr_text);
-  return err.empty() ? out.status_text : std::string(err);
-}
 
 // Reads at most `limit` bytes, so a file that grew since its size was read is caught.
 Result<std::string> read_bounded(const fs::path& path, std::size_t limit) {
@@ -255,37 +250,22 @@ Result<void> verify_mac_metadata(const Adapter& adapter, const fs::path& root, s
   if (!bytes) return std::unexpected(bytes.error());
   if (bytes->size() > MAX_STATE_BYTES) return failed(PLIST_GREW);
 
-  plist_t root_node = nullptr;
-  plist_from_memory(bytes->data(), static_cast<uint32_t>(bytes->size()), &root_node);
-  if (!root_node) return failed(ErrorKind::Mismatch, "The property list could not be parsed.");
-  std::unique_ptr<void, void (*)(plist_t)> owner(root_node, plist_free);
-  if (plist_get_node_type(root_node) != PLIST_DICT) return failed(NO_DICTIONARY);
-
-  auto string_of = [&](const char* name) -> std::optional<std::string> {
-    plist_t node = plist_dict_get_item(root_node, name);
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    std::string out = value ? value : "";
-    std::free(value);
-    return out;
+  const auto dict = tovrin_update::plist::read_dictionary(*bytes);
+  if (!dict && dict.error() == tovrin_update::plist::Unread::Unparsable)
+    return failed(ErrorKind::Mismatch, "The property list could not be parsed.");
+  if (!dict) return failed(NO_DICTIONARY);
+  auto string_of = [&](const std::string& name) -> std::optional<std::string> {
+    const auto it = dict->find(name);
+    return it == dict->end() ? std::nullopt : it->second;
   };
   const bool matches = string_of("CFBundleIdentifier") == bundle->second &&
                        string_of("CFBundleExecutable") == program_name(adapter) &&
-                       exact_full_version(string_of(key.c_str()).value_or(""), version) &&
-                       !plist_dict_get_item(root_node, "CFBundleDocumentTypes") &&
-                       !plist_dict_get_item(root_node, "CFBundleURLTypes");
+                       exact_full_version(string_of(key).value_or(""), version) &&
+                       !dict->contains("CFBundleDocumentTypes") && !dict->contains("CFBundleURLTypes");
   if (!matches) return failed(IDENTITY_MISMATCH);
   return {};
 }
 
-std::string signing_requirement(std::string_view team, std::string_view bundle_id) {
-  // The leading "=" makes codesign read the text itself rather than a file of that name.
-  return fmt::format(
-      "=anchor apple generic and certificate 1[field.1.2.840.113635.100.6.2.6] exists and certificate "
-      "leaf[field.1.2.840.113635.100.6.1.13] exists and certificate leaf[subject.OU]=\"{}\" and (identifier \"{}\")",
-      team, bundle_id);
-}
 
 Result<void> verify_program(const Adapter& adapter, const fs::path& root, std::string_view version, const Tools& tools) {
   if (auto ok = verify_structure(adapter, root, version); !ok) return ok;
@@ -305,57 +285,23 @@ Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle
   if (!row) return failed(UNKNOWN_APP);
   if (!row->mac_team || *row->mac_team != tools.maker_team)
     return failed(ErrorKind::Mismatch, nightly_profile::TEAM_DIFFERS);
-  if (!tovrin_i18n::utf8::valid(bundle.native())) return failed(UNUSUAL_PATH);
-  const auto id = adapter.bundle() ? adapter.bundle()->second : std::string();
-  const bool id_ok = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
-  });
-  if (!id_ok) return failed(NO_IDENTITY);
-
-  const auto codesign = tools.paths.path(tovrin_tool_paths::Tool::Codesign).string();
-  const auto requirement = signing_requirement(tools.maker_team, id);
-  const std::array<std::pair<std::string_view, std::vector<std::string>>, 3> runs{{
-      {"signature integrity", {"--verify", "--all-architectures", "--deep", "--strict", bundle.native()}},
-      {"developer identity", {"--verify", "--all-architectures", "--strict", "-R", requirement, bundle.native()}},
-      {"notarization", {"--verify", "--check-notarization", "-R=notarized", bundle.native()}},
-  }};
-  for (const auto& [label, args] : runs) {
-    auto out = process::run_with_output(codesign, args, TOOL_LIMIT);
-    if (!out)
-      return nightly_profile::failed(
-          ErrorKind::System, fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
-                                         label, out.error().message()));
-    if (!out->success)
-      return nightly_profile::failed(
-          ErrorKind::Mismatch, fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
-                                           label, run_detail(*out)));
+  // The one check every app the launcher puts in place meets, with the profile's one identifier.
+  const std::string identifiers[] = {adapter.bundle() ? adapter.bundle()->second : std::string()};
+  auto verified = tovrin_update::install::macos::verify(tools.maker_team, identifiers, bundle,
+                                                        tovrin_update::install::macos::process_runner(), tools.paths);
+  if (verified) return {};
+  using Check = tovrin_update::install::macos::CheckKind;
+  switch (verified.error().kind) {
+    case Check::Unchecked:
+    case Check::GatekeeperUnknown:
+    case Check::Cancelled: return nightly_profile::failed(ErrorKind::System, std::move(verified.error().text));
+    case Check::UnusualPath: return failed(UNUSUAL_PATH);
+    case Check::NoTeam:
+    case Check::NoIdentity: return failed(NO_IDENTITY);
+    case Check::Refused:
+    case Check::NotAffirmative: break;
   }
-
-  const auto spctl = tools.paths.path(tovrin_tool_paths::Tool::Spctl).string();
-  auto status = process::run_with_output(spctl, {"--status"}, TOOL_LIMIT);
-  if (!status)
-    return nightly_profile::failed(ErrorKind::System,
-                                   fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed",
-                                               status.error().message()));
-  auto disabled = install::macos_verify::assessment_status(*status);
-  if (!disabled) return nightly_profile::failed(ErrorKind::System, disabled.error().message());
-  if (*disabled) return {};
-
-  auto assess = process::run_with_output(
-      spctl, {"--assess", "--type", "execute", "--ignore-cache", "--no-cache", "--raw", bundle.native()}, TOOL_LIMIT);
-  if (!assess)
-    return nightly_profile::failed(
-        ErrorKind::System,
-        fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
-                    assess.error().message()));
-  if (!assess->success)
-    return nightly_profile::failed(
-        ErrorKind::Mismatch,
-        fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
-                    run_detail(*assess)));
-  if (!install::macos_verify::assessment_accepted(assess->stdout_text))
-    return failed(NO_AFFIRMATIVE);
-  return {};
+  return nightly_profile::failed(ErrorKind::Mismatch, std::move(verified.error().text));
 }
 
 Result<void> verify_archive_digest(const fs::path& archive, std::string_view expected) {

@@ -14,14 +14,6 @@ namespace core = palevo_launcher_core::notices;
 
 tovrin_log::Logger LOG{"palevo_launcher_native::notices"};
 
-std::expected<std::string, std::string> fetch(const http::Http& client, const std::string& url, std::uint64_t cap,
-                                              std::string_view missing) {
-  auto got = http::Http::get_bytes_with(client.no_redirect(), url, cap);
-  if (!got) return std::unexpected(got.error().message);
-  if (!*got) return std::unexpected(std::string(missing));
-  return std::move(**got);
-}
-
 }  // namespace
 
 std::optional<Saved> parse_saved(std::string_view text) {
@@ -68,13 +60,13 @@ std::optional<core::Notices> Loader::load(const http::Http* client, const paths:
     if (due) {
       auto fetched = [&]() -> std::expected<Saved, std::string> {
         const std::string url = source_.site_origin + "/launcher-announcements.toml";
-        auto document = fetch(*client, url, DOCUMENT_CAP, "no notices file is published");
-        if (!document) return std::unexpected(document.error());
-        auto signature = fetch(*client, url + ".sig", SIGNATURE_CAP, "notices signature is not published");
-        if (!signature) return std::unexpected(signature.error());
-        if (!tovrin_i18n::utf8::valid(*document)) return std::unexpected(std::string("notices file is not UTF-8"));
-        if (!tovrin_i18n::utf8::valid(*signature)) return std::unexpected(std::string("signature is not UTF-8"));
-        return Saved{std::move(*document), std::move(*signature)};
+        auto fetched = hosted_catalog::fetch_signed(*client, url, DOCUMENT_CAP, "no notices file is published",
+                                                    "notices signature is not published");
+        if (!fetched) return std::unexpected(std::move(fetched.error()));
+        if (!tovrin_i18n::utf8::valid(fetched->document))
+          return std::unexpected(std::string("notices file is not UTF-8"));
+        if (!tovrin_i18n::utf8::valid(fetched->signature)) return std::unexpected(std::string("signature is not UTF-8"));
+        return Saved{std::move(fetched->document), std::move(fetched->signature)};
       }();
       if (fetched) {
         fresh = std::move(*fetched);

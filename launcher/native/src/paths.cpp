@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <random>
 #include <cstdlib>
 #include <system_error>
 
@@ -31,16 +30,6 @@ std::optional<fs::path> home() {
 }
 
 std::string quoted(const fs::path& p) { return fmt::format("\"{}\"", p.string()); }
-
-std::string temp_name() {
-  static constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  // Names only need to differ; exclusive creation keeps two writers apart.
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
-  std::string name = ".tmp";
-  for (int i = 0; i < 6; ++i) name += ALPHABET[pick(engine)];
-  return name;
-}
 
 }  // namespace
 
@@ -159,7 +148,7 @@ std::expected<void, Error> write_atomic(const fs::path& target, std::span<const 
   request.folder = folder;
   request.target = folder / target.filename();
   request.create_attempts = 65536;
-  request.temp_name = temp_name;
+  request.temp_name = tovrin_atomic::core::random_temp_name;
   request.create = [](tovrin_atomic::AtomicFs&, const fs::path& p) -> tovrin_atomic::IoResult<tovrin_atomic::File> {
     int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());

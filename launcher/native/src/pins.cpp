@@ -13,12 +13,6 @@ tovrin_log::Logger LOG{"palevo_launcher_native::pins"};
 namespace core = palevo_launcher_core::protocol;
 namespace update = tovrin_update::pins;
 
-update::VersionTrack to_update(const core::VersionTrack& track) {
-  if (track.is_nightly()) return update::Nightly{};
-  if (const auto* p = track.pinned()) return update::Pinned{p->version};
-  return update::Stable{};
-}
-
 }  // namespace
 
 void prepare_folder(const std::filesystem::path& pins_file) {
@@ -34,7 +28,7 @@ update::Pins merged(update::Pins loaded, const Choices& choices) {
   for (const auto& [id, track] : loaded.tracks())
     if (!choices.contains(id)) stale.push_back(id);
   for (const auto& id : stale) loaded.set(id, update::Stable{});
-  for (const auto& [id, track] : choices) loaded.set(id, to_update(track));
+  for (const auto& [id, track] : choices) loaded.set(id, track);
   return loaded;
 }
 

@@ -57,49 +57,14 @@ std::expected<runner::Child, int> start(const Command& command, Streams streams,
 
 }  // namespace
 
-std::string status_text(int wait_status) {
-  if (WIFEXITED(wait_status)) return fmt::format("exit status: {}", WEXITSTATUS(wait_status));
-  if (WIFSIGNALED(wait_status)) {
-    int sig = WTERMSIG(wait_status);
-    std::string text = fmt::format("signal: {}", sig);
-    if (const char* name = ::sigabbrev_np(sig)) text += fmt::format(" (SIG{})", name);
-    if (WCOREDUMP(wait_status)) text += " (core dumped)";
-    return text;
-  }
-  return fmt::format("unknown wait status: {}", wait_status);
-}
-
 std::string read_all(int fd) { return runner::read_all(fd); }
 
 std::expected<RunOutput, Error> run_command_with_output(Command command, std::string_view program, Limit limit) {
-  auto captured = runner::capture(runner_command(command), limit, true);
-  if (!captured) {
-    using Kind = runner::CaptureError::Kind;
-    const auto& e = captured.error();
-    const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    switch (e.kind) {
-      case Kind::Start:
-        return std::unexpected(
-            Error(ErrorKind::Start, fmt::format("couldn't start {} ({})", program, os_error(e.error_number))));
-      case Kind::TimedOut:
-        return std::unexpected(
-            Error(ErrorKind::TimedOut, fmt::format("{} didn't finish within {} seconds", program, whole_seconds)));
-      case Kind::OutputStillOpen:
-        return std::unexpected(
-            Error(ErrorKind::TimedOut,
-                  fmt::format("{} exited, but its output was still being captured at the {} second deadline", program,
-                              whole_seconds)));
-    }
-  }
-  const int status = captured->wait_status;
-  RunOutput result;
-  result.status_text = status_text(status);
-  result.stdout_text = tovrin_i18n::utf8::lossy(captured->out);
-  result.stderr_text = tovrin_i18n::utf8::lossy(captured->err);
-  result.exited = WIFEXITED(status);
-  result.exit_code = result.exited ? static_cast<std::uint8_t>(WEXITSTATUS(status)) : 0;
-  result.success = result.exited && result.exit_code == 0;
-  return result;
+  auto output = runner::run_with_output(runner_command(command), program, limit);
+  if (!output)
+    return std::unexpected(Error(output.error().kind == runner::ErrorKind::Start ? ErrorKind::Start : ErrorKind::TimedOut,
+                                 std::move(output.error().text)));
+  return std::move(*output);
 }
 
 std::expected<RunOutput, Error> run_with_output(std::string_view program, const std::vector<std::string>& args,
@@ -176,10 +141,8 @@ Command flatpak_command() {
 // --- Opening and launching.
 
 std::expected<void, Error> spawn_detached(Command command) {
-  auto started = start(command, Streams::Null, false);
-  if (!started)
-    return std::unexpected(Error(ErrorKind::Start, fmt::format("couldn't start it ({})", os_error(started.error()))));
-  reap_in_background(started->pid);
+  if (auto started = runner::spawn_detached(runner_command(command)); !started)
+    return std::unexpected(Error(ErrorKind::Start, std::move(started.error().text)));
   return {};
 }
 

@@ -87,10 +87,9 @@ lib::release::Release to_update_release(const palevo_launcher_core::release::Rel
 }
 
 bool installs_from(const Install& install, const palevo_launcher_core::release::Release& release, Os os, Arch arch) {
-  const lib::release::Release converted = to_update_release(release, "");
-  const std::string ids[] = {std::string(PRODUCT_ID)};
+  const std::string_view ids[] = {PRODUCT_ID};
   const lib::platform::PackageKind kinds[] = {palevo_launcher_native::self_update::package_kind(install)};
-  return lib::platform::pick_asset(converted, ids, os, arch, kinds).has_value();
+  return palevo_launcher_core::platform::pick_asset(release, ids, os, arch, kinds).has_value();
 }
 
 bool just_updated_to(const paths::Paths& paths, const palevo_launcher_core::release::Release& release) {
@@ -101,7 +100,7 @@ std::string Settings::current_version() { return PALEVO_LAUNCHER_VERSION; }
 
 std::expected<void, Error> update(const Install& install, const palevo_launcher_core::release::Release& release,
                                   std::string_view repository, Os os, Arch arch, const paths::Paths& paths,
-                                  const lib::http::SharedStop& cancel, const Progress& progress, const Wait& wait,
+                                  const std::shared_ptr<lib::http::Stop>& cancel, const Progress& progress, const Wait& wait,
                                   const Settings& settings) {
   const lib::release::Release converted = to_update_release(release, repository);
   const lib::paths::Paths folders = library_paths(paths);

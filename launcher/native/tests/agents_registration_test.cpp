@@ -39,13 +39,13 @@ TEST(AgentsRegistration, ClientFilesGainAndLoseOnlyTheLaunchersEntry) {
   const fs::path theirs = dir.write("theirs.json", foreign);
   const auto refused = agents::register_in(theirs, gateway);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), theirs.string() +
+  EXPECT_EQ(refused.error().text, theirs.string() +
                                  " already has its own `Palevo` entry; the launcher leaves it unchanged. Rename or "
                                  "remove it to add the launcher's");
   EXPECT_TRUE(agents::unregister_in(theirs, gateway));
   EXPECT_EQ(tovrin_test_support::read_file(theirs), foreign);
   const fs::path odd = dir.write("odd.json", R"({"mcpServers":[]})");
-  EXPECT_EQ(agents::register_in(odd, gateway).error(),
+  EXPECT_EQ(agents::register_in(odd, gateway).error().text,
             "`mcpServers` in " + odd.string() + " is not an object; the launcher leaves it unchanged");
 
   // A missing file is created for an addition and left missing for a removal.
@@ -71,12 +71,12 @@ TEST(AgentsRegistration, TheSwitchNeedsTheFlagAndTheGatewayAndUndoesEverything) 
 
   {
     ScopedEnv off("TOVRIN_FLAGS", std::nullopt);
-    EXPECT_EQ(agents::set_enabled(true, apps).error(),
+    EXPECT_EQ(agents::set_enabled(true, apps).error().text,
               "the AI-MCP feature flag is off (Palevo/flags.toml or TOVRIN_FLAGS)");
     EXPECT_FALSE(agents::state(apps).feature_on);
   }
   ScopedEnv on("TOVRIN_FLAGS", std::string("AI-MCP"));
-  EXPECT_EQ(agents::set_client(McpClient::Cursor, true).error(), "turn on \"Let AI agents use Tovrin apps\" first");
+  EXPECT_EQ(agents::set_client(McpClient::Cursor, true).error().text, "turn on \"Let AI agents use Tovrin apps\" first");
   EXPECT_EQ(agents::set_client(McpClient::Cursor, true).error().kind, agents::ErrorKind::SwitchedOff);
   ASSERT_TRUE(agents::set_enabled(true, apps));
   auto s = agents::state(apps);

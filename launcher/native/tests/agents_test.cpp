@@ -187,7 +187,7 @@ TEST(Gateway, InstallsACurrentExecutableCopyOnce) {
   EXPECT_EQ(tovrin_test_support::read_file(first->path), "program v2");
   EXPECT_EQ(mode_of(first->path), 0755u);
 
-  EXPECT_EQ(agents::install_gateway(dir / "nope", agents_dir).error(),
+  EXPECT_EQ(agents::install_gateway(dir / "nope", agents_dir).error().text,
             "couldn't read the Tovrin gateway at " + (dir / "nope").string() + " (No such file or directory)");
 }
 

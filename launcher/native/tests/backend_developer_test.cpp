@@ -331,7 +331,7 @@ struct DeveloperState {
     auto r = be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
       return be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, retry_check);
     });
-    return r ? std::string("selected") : r.error();
+    return r ? std::string("selected") : r.error().text;
   }
   bool ready() {
     return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {

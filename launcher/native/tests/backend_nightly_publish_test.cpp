@@ -59,7 +59,7 @@ struct Publication : ::testing::Test {
   }
 
   bool publish(nl::Outcome outcome, const std::optional<be::NightlySelection>& selection = std::nullopt,
-               std::uint8_t stop = be::Stop::RUN, std::optional<std::uint64_t> generation = std::nullopt) {
+               be::Stop::State stop = be::Stop::State::Running, std::optional<std::uint64_t> generation = std::nullopt) {
     std::uint64_t g = generation.value_or(0);
     if (!generation) {
       g = be::TestProbe::lookup(*shared).read([](const be::DeveloperView& view) { return view.lookup.invalidations; });
@@ -111,12 +111,12 @@ TEST_F(Publication, ResultsNoLongerWantedAreDroppedWithoutATrace) {
   const auto selection = listed();
   const auto kept = records();
   const nl::Outcome failure = nl::outcome::Failed{NOW + 600, "Nightly resource answered HTTP 503"};
-  EXPECT_FALSE(publish(failure, selection, be::Stop::PAUSED));
-  EXPECT_FALSE(publish(failure, selection, be::Stop::CANCELLED));
+  EXPECT_FALSE(publish(failure, selection, be::Stop::State::Paused));
+  EXPECT_FALSE(publish(failure, selection, be::Stop::State::Cancelled));
   auto other = selection;
   ++other.generation;
   EXPECT_FALSE(publish(failure, other));
-  EXPECT_FALSE(publish(failure, std::nullopt, be::Stop::RUN, 7)) << "a lookup from before an invalidation";
+  EXPECT_FALSE(publish(failure, std::nullopt, be::Stop::State::Running, 7)) << "a lookup from before an invalidation";
   switch_developer_builds(*shared, false);
   EXPECT_FALSE(publish(failure));
   EXPECT_TRUE(events().empty());

@@ -37,7 +37,7 @@ struct GateInstaller {
   std::optional<std::filesystem::path> occupied_path;
   std::optional<std::filesystem::path> replaced;
   // How the next installs fail, as the installer tells it.
-  std::optional<palevo_launcher_native::nightly_profile::Error> failure;
+  std::optional<palevo_launcher_native::install::JobError> failure;
 
   void close() {
     std::lock_guard lock(mutex);
@@ -61,9 +61,9 @@ struct GateInstaller {
         if (failure) return {std::unexpected(*failure), std::nullopt};
         while (!open) {
           if (auto stopped = r.stop->check(); !stopped)
-            return {palevo_launcher_native::nightly_profile::failed(
-                        palevo_launcher_native::nightly_profile::ErrorKind::Cancelled,
-                        std::string(tovrin_update::http::words(stopped.error()))),
+            return {std::unexpected(palevo_launcher_native::install::JobError(
+                        palevo_launcher_native::install::JobKind::Cancelled,
+                        std::string(tovrin_update::http::words(stopped.error())))),
                     std::nullopt};
           opened.wait_for(lock, std::chrono::milliseconds(10));
         }
@@ -125,11 +125,11 @@ struct SessionTest : ::testing::Test {
     s.self_update.just_updated_to = [](const auto&, const auto&) { return false; };
     s.self_update.installs_from = [](const auto&, const auto&, auto) { return true; };
     s.self_update.update = [this](const auto&, const Release&, std::string_view, auto, const auto&, const auto&,
-                                  const auto&, const std::function<std::expected<void, std::string>()>& ready)
+                                  const auto&, const tovrin_update::self_update::Ready& ready)
         -> std::expected<void, palevo_launcher_native::self_update::Error> {
       ++updates;
       namespace update = palevo_launcher_native::self_update;
-      if (auto gate = ready(); !gate) return std::unexpected(update::Error(update::ErrorKind::Prepare, gate.error()));
+      if (auto gate = ready(); !gate) return std::unexpected(update::Error(update::ErrorKind::Prepare, gate.error().text));
       return {};
     };
     backend = std::make_unique<NativeBackend>(std::move(s));
@@ -181,7 +181,7 @@ TEST_F(SessionTest, StartUpReplaysTheCacheWithoutARequest) {
 }
 
 TEST_F(SessionTest, AnInstallThatPausedItselfEndsAsAConnectionThatKeepsDropping) {
-  using Kind = palevo_launcher_native::nightly_profile::ErrorKind;
+  using Kind = palevo_launcher_native::install::JobKind;
   backend->replay_cache();
   const struct {
     Kind kind;
@@ -195,7 +195,7 @@ TEST_F(SessionTest, AnInstallThatPausedItselfEndsAsAConnectionThatKeepsDropping)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
-    gate.failure = palevo_launcher_native::nightly_profile::Error(c.kind, c.said);
+    gate.failure = palevo_launcher_native::install::JobError(c.kind, c.said);
     backend->send(cmd::Install{"lumetto"});
     EXPECT_EQ(outcome_of("lumetto"), proto::Outcome(std::unexpected(c.shown)));
   }

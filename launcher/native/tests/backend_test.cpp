@@ -233,11 +233,11 @@ TEST(BackendPlan, TheTrackDecidesWhichReleasesInstall) {
   proto::BackendOptions options;
   ASSERT_TRUE(plan(stable, options));
   EXPECT_EQ(plan(stable, options)->kind, PackageKind::Dmg);
-  EXPECT_EQ(plan(rc, options).error(),
+  EXPECT_EQ(plan(rc, options).error().text,
             "the selected version isn't available yet. Check for updates before installing.");
   options.prereleases = true;
   EXPECT_TRUE(plan(rc, options));
-  EXPECT_EQ(plan(nightly, options).error(),
+  EXPECT_EQ(plan(nightly, options).error().text,
             "Nightly builds use the separate developer channel; the stable copy was left unchanged.");
 
   options.versions["lumetto"] = proto::Pinned{"v1.3.0"};
@@ -245,16 +245,16 @@ TEST(BackendPlan, TheTrackDecidesWhichReleasesInstall) {
   options.versions["lumetto"] = proto::Pinned{"v1.4.0"};
   EXPECT_TRUE(plan(stable, options));
 
-  EXPECT_EQ(be::install_plan(app, std::nullopt, mac, {}, std::nullopt, std::nullopt, std::nullopt).error(),
+  EXPECT_EQ(be::install_plan(app, std::nullopt, mac, {}, std::nullopt, std::nullopt, std::nullopt).error().text,
             "the selected release hasn't been found yet. Check for updates first.");
   Release other = stable;
   other.assets[0].name = "lumetto-1.4.0-windows-x64.msi";
-  EXPECT_EQ(plan(other, {}).error(), "Lumetto 1.4.0 has no download for macOS");
+  EXPECT_EQ(plan(other, {}).error().text, "Lumetto 1.4.0 has no download for macOS");
   // A download the job would refuse before fetching it is refused by the plan, so the window never
   // offers it; one without a listed size is not refused (its answer bounds it).
   Release unchecked = stable;
   unchecked.assets[0].sha256.reset();
-  EXPECT_EQ(plan(unchecked, {}).error(),
+  EXPECT_EQ(plan(unchecked, {}).error().text,
             "the release publishes no checksum for lumetto-1.4.0-macos-arm64.dmg, so it can't be verified and wasn't "
             "installed. Try again later, or report it on GitHub.");
   unchecked.assets.push_back({"SHA256SUMS.txt", 0, "https://github.com/wendmoor/lumetto/releases/download/v1.4.0/"
@@ -265,10 +265,10 @@ TEST(BackendPlan, TheTrackDecidesWhichReleasesInstall) {
   // A copy a package manager looks after is refused with a sentence, or quietly for the report.
   Installed managed = bundle("1.0.0");
   managed.origin = palevo_launcher_core::status::Origin::Outside;
-  EXPECT_NE(be::install_plan(app, stable, mac, {}, managed, std::nullopt, std::nullopt).error(), "");
+  EXPECT_NE(be::install_plan(app, stable, mac, {}, managed, std::nullopt, std::nullopt).error().text, "");
   EXPECT_EQ(be::install_plan(app, stable, mac, {}, managed, std::nullopt, be::SystemKinds{{PackageKind::Dmg}, false})
                 .error(),
-            "");
+            be::PlanError(be::PlanErrorKind::ManagedElsewhere, ""));
 }
 
 // --- the update check against the catalog site ---

@@ -93,7 +93,7 @@ class Download : public ::testing::Test {
   std::function<void()> on_sleep;
   std::function<void(const http::Transfer&)> on_report;
   std::function<bool(std::size_t, const httplib::Request&, httplib::Response&)> hook;
-  http::StopFlag stop;
+  http::Stop stop;
 };
 
 TEST_F(Download, ResumesAfterADroppedConnection) {
@@ -148,7 +148,7 @@ TEST_F(Download, InterruptedAndResumedDownloadsAreHashedInOnePass) {
     if (const auto* p = std::get_if<http::transfer::Progress>(&t); p && p->received >= 1'200'000)
       stop.pause();
   };
-  EXPECT_EQ(run(asset.size(), digest).error(), "paused");
+  EXPECT_EQ(run(asset.size(), digest).error().text, "paused");
   const auto kept = http::partial_bytes(target, asset.size());
   ASSERT_TRUE(kept);
   on_report = nullptr;
@@ -166,7 +166,7 @@ TEST_F(Download, InterruptedAndResumedDownloadsAreHashedInOnePass) {
     if (const auto* p = std::get_if<http::transfer::Progress>(&t); p && p->received >= 1'200'000)
       stop.pause();
   };
-  EXPECT_EQ(run(asset.size(), digest).error(), "paused");
+  EXPECT_EQ(run(asset.size(), digest).error().text, "paused");
   on_report = nullptr;
   stop.resume();
   {
@@ -235,7 +235,7 @@ TEST_F(Download, WrongDigestRetriesOnceThenDeletes) {
   const std::string wrong(64, 'a');
   auto got = run(asset.size(), wrong);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "the download doesn't match its published checksum, so it wasn't installed");
+  EXPECT_EQ(got.error().text, "the download doesn't match its published checksum, so it wasn't installed");
   EXPECT_EQ(got.error().kind, http::ErrorKind::Mismatch);
   EXPECT_EQ(requests, 2u);
   EXPECT_FALSE(fs::exists(http::part_path(target, asset.size())));
@@ -244,8 +244,11 @@ TEST_F(Download, WrongDigestRetriesOnceThenDeletes) {
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(run(asset.size(), upper));
   fs::remove(target);
-  EXPECT_EQ(run(asset.size(), digest.substr(1)).error(),
-            "the download doesn't match its published checksum, so it wasn't installed");
+  // A digest that can't be one is refused before anything is fetched.
+  requests = 0;
+  EXPECT_EQ(run(asset.size(), digest.substr(1)).error().text,
+            "the release publishes no valid checksum for this file, so it wasn't downloaded");
+  EXPECT_EQ(requests, 0u);
 }
 
 // A partial file with wrong bytes is resumed, fails the digest, and is fetched again whole.
@@ -288,7 +291,7 @@ TEST_F(Download, BadAnswersAreFatal) {
     };
     auto got = run(c.size, digest);
     ASSERT_FALSE(got);
-    EXPECT_EQ(got.error(), c.error);
+    EXPECT_EQ(got.error().text, c.error);
     http::discard(target, c.size);
   }
   hook = [&](std::size_t, const httplib::Request&, httplib::Response& res) {
@@ -341,7 +344,7 @@ TEST_F(Download, WithoutAListedSizeTheAnswersLengthBoundsIt) {
     };
     auto got = run(0, c.want.empty() ? digest : c.want);
     ASSERT_FALSE(got) << c.error;
-    EXPECT_EQ(got.error(), c.error);
+    EXPECT_EQ(got.error().text, c.error);
     EXPECT_FALSE(fs::exists(http::part_path(target, 0))) << c.error;
     EXPECT_FALSE(fs::exists(target)) << c.error;
   }
@@ -401,7 +404,7 @@ TEST_F(Download, RefusedRedirectsAreFinal) {
     slept = 0ms;
     auto got = c.download(t.url, target, asset.size(), digest, stop, [](const http::Transfer&) {});
     ASSERT_FALSE(got) << t.error;
-    EXPECT_EQ(got.error(), t.error);
+    EXPECT_EQ(got.error().text, t.error);
     EXPECT_EQ(requests, t.requests) << t.error;
     EXPECT_EQ(slept, 0ms) << t.error;
     EXPECT_FALSE(fs::exists(http::part_path(target, asset.size())));
@@ -416,7 +419,7 @@ TEST_F(Download, NoProgressPausesAfterEightAttempts) {
   };
   auto got = run(asset.size(), digest);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "paused");
+  EXPECT_EQ(got.error().text, "paused");
   EXPECT_EQ(requests, 8u);
   EXPECT_EQ(slept, 1s + 2s + 4s + 8s + 16s + 30s + 30s);
 }
@@ -441,7 +444,7 @@ TEST_F(Download, RestartingFromZeroForeverEndsInAPause) {
   auto c = client(o);
   auto got = run(c, asset.size(), digest);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "paused");
+  EXPECT_EQ(got.error().text, "paused");
   EXPECT_EQ(requests, 8u);  // the first attempt got somewhere and counts as one; seven more did not
   EXPECT_EQ(http::partial_bytes(target, asset.size()), 50'000u);
 }
@@ -456,13 +459,13 @@ TEST_F(Download, CancelDuringAPauseRemovesThePartialFile) {
   on_sleep = [this] { stop.cancel(); };
   auto got = run(asset.size(), digest);
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "cancelled");
+  EXPECT_EQ(got.error().text, "cancelled");
   EXPECT_EQ(got.error().kind, http::ErrorKind::Cancelled);
   EXPECT_FALSE(fs::exists(http::part_path(target, asset.size())));
   EXPECT_LE(slept, 100ms);
 
   stop.pause();
-  EXPECT_EQ(run(asset.size(), digest).error(), "paused");
+  EXPECT_EQ(run(asset.size(), digest).error().text, "paused");
 }
 
 TEST(DownloadFiles, CleanRemovesOnlyStaleFiles) {
@@ -521,7 +524,7 @@ TEST(DownloadNginx, ResumesFromAPartialFile) {
   fs::create_directories(target.parent_path());
   std::ofstream(http::part_path(target, asset.size()), std::ios::binary) << asset.substr(0, 700'000);
   auto c = http::Http::create();
-  http::StopFlag stop;
+  http::Stop stop;
   std::vector<http::Transfer> reports;
   const std::string digest = sha(asset, dir);
   auto got = c.download(fmt::format("http://127.0.0.1:{}/App-2.0.dmg", port), target, asset.size(), digest, stop,

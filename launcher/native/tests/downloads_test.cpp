@@ -73,7 +73,7 @@ TEST(DownloadQueue, LimitsAreClampedAndZeroMeansNone) {
     return std::nullopt;
   }, [] {});
   ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.error(), "stopped");
+  EXPECT_EQ(blocked.error().text, "stopped");
   EXPECT_TRUE(q.snapshot().waiting.empty());
 }
 
@@ -92,7 +92,7 @@ TEST(DownloadQueue, GivingUpLetsTheNextOneStartAtOnce) {
   while (q.snapshot().waiting.empty()) std::this_thread::sleep_for(5ms);
   auto patient = std::async(std::launch::async, [&] { return q.join("z").turn(never_stop(), [] {}).has_value(); });
   give_up = true;
-  EXPECT_EQ(quitter.get().error(), "cancelled");
+  EXPECT_EQ(quitter.get().error().text, "cancelled");
   running.reset();
   EXPECT_TRUE(patient.get());
 }

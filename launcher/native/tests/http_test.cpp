@@ -159,7 +159,7 @@ TEST_F(HttpApi, RateLimitAnswers) {
       EXPECT_EQ(std::get<http::api::RateLimited>(*got).until, k.until) << k.status;
     } else {
       ASSERT_FALSE(got);
-      EXPECT_EQ(got.error(), k.error);
+      EXPECT_EQ(got.error().text, k.error);
     }
   }
 }
@@ -171,7 +171,7 @@ TEST_F(HttpApi, ApiBodyCapIsSixteenMebibytes) {
     auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
     EXPECT_EQ(got.has_value(), extra == 0);
     if (!got) {
-      EXPECT_EQ(got.error(), "unreadable answer from GitHub (the answer is larger than 16777216 bytes)");
+      EXPECT_EQ(got.error().text, "unreadable answer from GitHub (the answer is larger than 16777216 bytes)");
     }
   }
 }
@@ -218,8 +218,8 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
   EXPECT_EQ(c.get_text(s.url("/text")).value(), "héllo");
   EXPECT_EQ(c.get_text(s.url("/hop")).value(), "héllo");
   EXPECT_EQ(c.get_text(s.url("/nothing")).value(), std::nullopt);
-  EXPECT_EQ(c.get_text(s.url("/binary")).error(), "unreadable answer (stream did not contain valid UTF-8)");
-  EXPECT_EQ(c.get_text(s.url("/busy")).error(), http::host(s.url("")) + " answered HTTP 429");
+  EXPECT_EQ(c.get_text(s.url("/binary")).error().text, "unreadable answer (stream did not contain valid UTF-8)");
+  EXPECT_EQ(c.get_text(s.url("/busy")).error().text, http::host(s.url("")) + " answered HTTP 429");
   EXPECT_EQ(c.get_text(s.url("/busy")).error().kind, http::ErrorKind::Status);
   EXPECT_EQ(c.get_text(s.url("/binary")).error().kind, http::ErrorKind::Unreadable);
   EXPECT_NE(c.get_text(s.url("/loop")).error().text.find("more than 10 redirects"), std::string::npos);
@@ -235,7 +235,7 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
 
   EXPECT_EQ(c.redirect_target(s.url("/latest")).value(), "/releases/tag/v1");
   EXPECT_EQ(c.redirect_target(s.url("/odd")).value(), std::nullopt);
-  EXPECT_EQ(c.redirect_target(s.url("/text")).error(), http::host(s.url("")) + " answered HTTP 200");
+  EXPECT_EQ(c.redirect_target(s.url("/text")).error().text, http::host(s.url("")) + " answered HTTP 200");
   EXPECT_EQ(c.get_feed(s.url("/text")).value(), "héllo");
 
   const auto dead = "http://127.0.0.1:" + std::to_string(http_peers::free_port()) + "/x";

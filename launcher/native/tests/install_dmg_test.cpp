@@ -43,7 +43,7 @@ struct Installer {
     env.tools = tovrin_tool_paths::ToolPaths::standins(dir.path() / "tools");
     env.roots = detect::Roots{dir.path() / "Applications", dir.path() / "home"};
     env.run = [this](std::string_view program, const std::vector<std::string>& args,
-                     process::Limit limit) -> std::expected<process::RunOutput, process::Error> {
+                     process::Limit limit) -> std::expected<process::RunOutput, tovrin_update::process::Error> {
       std::string name = fs::path(program).filename().string();
       if (name == "codesign") {
         signed_paths.push_back(args.back());
@@ -51,7 +51,7 @@ struct Installer {
         return process::RunOutput{"exit status: 0", "", "", true, 0, true};
       }
       if (name == "spctl") return process::RunOutput{"exit status: 0", "assessments disabled\n", "", true, 0, true};
-      return process::run_with_output(program, args, limit);
+      return tovrin_update::install::macos::process_runner()(program, args, limit);
     };
   }
 
@@ -67,7 +67,7 @@ struct Installer {
     return out;
   }
 
-  std::expected<fs::path, install::macos::Error> install(const fs::path& image, std::string_view expected) {
+  std::expected<fs::path, InstallError> install(const fs::path& image, std::string_view expected) {
     Check check{"TEAM1", palevo_launcher_core::version::parse(expected)};
     return install_dmg(app, image, detect::macos::detect(app, env.roots), std::nullopt, std::nullopt, paths, check,
                        env);
@@ -109,14 +109,14 @@ TEST(InstallDmg, RefusedCopiesLeaveTheOldAppInPlace) {
   in.codesign_error = "a sealed resource is missing or invalid\n";
   auto refused = in.install(in.image("2.0.0"), "2.0.0");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(),
+  EXPECT_EQ(refused.error().text,
             "macOS verification did not succeed (signature integrity: a sealed resource is missing or invalid), so the "
             "app wasn't installed");
 
   in.codesign_error.clear();
   auto wrong = in.install(in.image("2.0.0"), "2.0.1");
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(), "the app inside isn't version 2.0.1, so it wasn't installed");
+  EXPECT_EQ(wrong.error().text, "the app inside isn't version 2.0.1, so it wasn't installed");
 
   EXPECT_EQ(read_file(target / "Contents/MacOS/Lumetto"), "1.0.0");
   EXPECT_EQ(in.leftovers(), (std::vector<std::string>{"Lumetto.app"}));
@@ -128,7 +128,7 @@ TEST(InstallDmg, RefusesForeignTargetsAndImagesWithoutTheApp) {
                "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.other</string></dict></plist>");
   auto foreign = in.install(in.image("1.0.0"), "1.0.0");
   ASSERT_FALSE(foreign);
-  EXPECT_EQ(foreign.error(), (in.dir.path() / "Applications/Lumetto.app").string() +
+  EXPECT_EQ(foreign.error().text, (in.dir.path() / "Applications/Lumetto.app").string() +
                                  " already exists and wasn't installed by Palevo Launcher");
 
   in.dir.write("empty-tree/readme.txt", "no app");
@@ -138,15 +138,18 @@ TEST(InstallDmg, RefusesForeignTargetsAndImagesWithoutTheApp) {
                                        std::chrono::seconds(60)));
   auto missing = in.install(empty, "1.0.0");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "the disk image does not contain an app directory");
+  EXPECT_EQ(missing.error().text, "the disk image does not contain an app directory");
   EXPECT_EQ(in.leftovers(), (std::vector<std::string>{"Lumetto.app"}));
 }
 
-TEST(CheckAndSwap, NeedsASigningTeam) {
-  TovrinApp app{};
-  app.id = "lumetto";
-  auto result = check_and_swap(app, "/staged", "/target", {}, Check{}, {});
-  EXPECT_EQ(result.error(), "no macOS signing team was supplied, so the app wasn't installed");
+TEST(InstallDmg, NeedsASigningTeam) {
+  Installer in;
+  auto result = install_dmg(in.app, in.image("1.0.0"), std::nullopt, std::nullopt, std::nullopt, in.paths, Check{},
+                            in.env);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text, "no macOS signing team was supplied, so the app wasn't installed");
+  EXPECT_TRUE(in.signed_paths.empty());
+  EXPECT_EQ(in.leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ struct Road {
   std::map<std::string, std::string> files;  // URL path → body
   std::vector<std::string> requested;
   http::Http http = http::Http::create(http::Options{.ca_file = ca.ca_cert});
-  http::StopFlag stop;
+  http::Stop stop;
   downloads::Downloads queue;
   std::vector<JobPhase> phases;
 
@@ -151,10 +151,10 @@ struct Road {
     const PackageKind mac_kinds[] = {PackageKind::Dmg, PackageKind::PortableZip};
     auto kinds = choose_kinds_on(app, current, std::nullopt, {}, mac_kinds, false);
     if (kinds.empty() || kinds.front() != PackageKind::Dmg)
-      return palevo_launcher_native::nightly_profile::failed(JobKind::Unavailable, "planned no disk image");
+      return std::unexpected(JobError(JobKind::Unavailable, "planned no disk image"));
     const std::string_view stems[] = {app.id};
     auto picked = palevo_launcher_core::platform::pick_asset(release, stems, platform.os, platform.arch, kinds);
-    if (!picked) return palevo_launcher_native::nightly_profile::failed(JobKind::Unavailable, "no asset picked");
+    if (!picked) return std::unexpected(JobError(JobKind::Unavailable, "no asset picked"));
     Request request{.app = app, .release = release, .asset = *picked->asset, .kind = picked->kind, .current = current};
     Job j = job();
     return install_at(std::move(request), j);
@@ -244,7 +244,7 @@ TEST(InstallRoad, DigestMismatchAndMissingChecksumsStopBeforeInstalling) {
   }
   auto wrong = road.install(release);
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(), http::CHECKSUM_MISMATCH);
+  EXPECT_EQ(wrong.error().text, http::CHECKSUM_MISMATCH);
 
   {
     std::lock_guard lock(road.m);
@@ -252,7 +252,7 @@ TEST(InstallRoad, DigestMismatchAndMissingChecksumsStopBeforeInstalling) {
   }
   auto missing = road.install(release);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(),
+  EXPECT_EQ(missing.error().text,
             "the release publishes no checksum for lumetto-1.0.0-macos-universal.dmg, so it can't be verified and "
             "wasn't installed. Try again later, or report it on GitHub.");
   EXPECT_EQ(road.entries(road.applications), std::vector<std::string>{});

@@ -27,7 +27,7 @@ struct Flow {
   TempDir dir;
   TovrinApp app{};
   http::Http http = http::Http::create();
-  http::StopFlag stop;
+  http::Stop stop;
   downloads::Downloads queue;
   std::vector<JobPhase> phases;
   std::vector<std::string> running;  // locations the running check reports
@@ -59,9 +59,7 @@ struct Flow {
               .release = {.tag = std::string(version), .version = parse(version), .assets = {asset}},
               .asset = asset,
               .kind = PackageKind::Dmg};
-    r.pre_download = [] {
-      return Result<void>(palevo_launcher_native::nightly_profile::failed(JobKind::Changed, std::string(REACHED)));
-    };
+    r.pre_download = [] { return Result<void>(std::unexpected(JobError(JobKind::Download, std::string(REACHED)))); };
     return r;
   }
 
@@ -75,9 +73,9 @@ struct Flow {
     return error_of(std::move(r), j);
   }
   // The failure's kind as well as its words.
-  palevo_launcher_native::nightly_profile::Error failure_of(Request r, Job& j) {
+  JobError failure_of(Request r, Job& j) {
     auto got = run(std::move(r), j);
-    return got ? palevo_launcher_native::nightly_profile::Error() : got.error();
+    return got ? JobError() : got.error();
   }
 };
 
@@ -176,13 +174,13 @@ TEST(InstallJob, WaitsForItsTurnAndStopsWhenAsked) {
   ASSERT_TRUE(turn);
 
   Job j = f.job();
-  palevo_launcher_native::nightly_profile::Error result;
+  JobError result;
   std::thread worker([&] { result = f.failure_of(f.request("1.0.0", "1.0.0"), j); });
   for (int i = 0; i < 2000 && f.queue.snapshot().waiting.empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   f.stop.cancel();
   worker.join();
-  EXPECT_EQ(result, palevo_launcher_native::nightly_profile::Error(JobKind::Cancelled, "cancelled"));
+  EXPECT_EQ(result, JobError(JobKind::Cancelled, "cancelled"));
   ASSERT_EQ(f.phases.size(), 1u);
   EXPECT_EQ(f.phases[0], JobPhase{JobPhase::WaitingForDownload{}});
   EXPECT_TRUE(f.queue.snapshot().waiting.empty());
@@ -208,7 +206,7 @@ TEST(InstallJob, ACompleteEarlierDownloadSkipsTheQueue) {
   f.dir.write("cache/downloads/" + r.asset.name, std::string(r.asset.size - 1, 'x'));
   f.stop.pause();
   Job paused = f.job();
-  EXPECT_EQ(f.failure_of(r, paused), palevo_launcher_native::nightly_profile::Error(JobKind::Paused, "paused"));
+  EXPECT_EQ(f.failure_of(r, paused), JobError(JobKind::Paused, "paused"));
 }
 
 TEST(InstallJob, TheBatchIsLeftOnceTheInstallTookItsPlace) {
@@ -227,7 +225,7 @@ TEST(InstallJob, TheBatchIsLeftOnceTheInstallTookItsPlace) {
     j.batch.emplace(batch);
     NightlyChannel channel;
     nightly_profile::Adapter profile{.id = "other"};
-    auto got = install_at_with_profile(f.request("1.0.0", "1.0.0"), j, channel, profile);
+    auto got = install_developer_build(f.request("1.0.0", "1.0.0"), j, channel, profile);
     ASSERT_FALSE(got);
     EXPECT_TRUE(j.batch);
     EXPECT_EQ(batch->pending(), 1u);
@@ -277,9 +275,9 @@ TEST(InstallJob, DeveloperProfilesNeedAPrivateContext) {
     NightlyChannel channel{.paths = paths::Paths::for_channel(j.paths, paths::Channel::Developer)};
     nightly_profile::Adapter profile = mac;
     c.change(r, j, profile);
-    auto got = install_at_with_profile(std::move(r), j, channel, profile);
+    auto got = install_developer_build(std::move(r), j, channel, profile);
     ASSERT_FALSE(got) << c.what;
-    EXPECT_EQ(got.error(), refused) << c.what;
+    EXPECT_EQ(got.error().text, refused) << c.what;
   }
 }
 
@@ -290,14 +288,14 @@ TEST(InstallJob, UnverifiableReleasesAreNotDownloaded) {
   Release release{.tag = "1.0.0", .assets = {asset}};
   auto got = download(release, asset, f.http, folders, f.stop, {});
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(),
+  EXPECT_EQ(got.error().text,
             "the release publishes no checksum for lumetto-1.0.0-macos-universal.dmg, so it can't be verified and "
             "wasn't installed. Try again later, or report it on GitHub.");
 
   asset.name = "../escape.dmg";
   got = download(release, asset, f.http, folders, f.stop, {});
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "the release has an unexpected file name");
+  EXPECT_EQ(got.error().text, "the release has an unexpected file name");
   EXPECT_FALSE(fs::exists(f.dir.path() / "cache"));
 }
 
@@ -356,16 +354,17 @@ TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {
 
   std::vector<NightlyRequest> seen;
   std::string outcome = "cancelled";
-  channel.complete = [&](const fs::path& path, const NightlyRequest& request) -> Result<manifest::Record> {
+  channel.complete = [&](const fs::path& path,
+                         const NightlyRequest& request) -> nightly_profile::Result<manifest::Record> {
     EXPECT_EQ(path, archive);
     seen.push_back(request);
-    if (!outcome.empty()) return palevo_launcher_native::nightly_profile::failed(JobKind::Install, outcome);
+    if (!outcome.empty()) return nightly_profile::failed(nightly_profile::ErrorKind::Cancelled, outcome);
     return manifest::Record{.version = request.version, .kind = PackageKind::PortableZip};
   };
   auto cancelled = install_nightly_at(build, artifact, std::nullopt, std::nullopt, j, channel);
   ASSERT_FALSE(cancelled);
-  EXPECT_EQ(cancelled.error(), "install cancelled");
-  EXPECT_EQ(cancelled.error().kind, JobKind::Cancelled);
+  EXPECT_EQ(cancelled.error().text, "install cancelled");
+  EXPECT_EQ(cancelled.error().kind, nightly_profile::ErrorKind::Cancelled);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].version, "1.2.0-nightly.7");
   EXPECT_EQ(seen[0].sha256, *artifact.asset.sha256);
@@ -373,11 +372,11 @@ TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {
   EXPECT_TRUE(fs::exists(archive));  // kept for the next attempt
 
   channel.still_current = [] {
-    return Result<void>(palevo_launcher_native::nightly_profile::failed(JobKind::Changed, "The build changed."));
+    return nightly_profile::Result<void>(nightly_profile::failed(nightly_profile::ErrorKind::Changed, "The build changed."));
   };
   auto changed = install_nightly_at(build, artifact, std::nullopt, std::nullopt, j, channel);
   ASSERT_FALSE(changed);
-  EXPECT_EQ(changed.error(), "The build changed.");
+  EXPECT_EQ(changed.error().text, "The build changed.");
   EXPECT_EQ(seen.size(), 1u);
 
   channel.still_current = {};
@@ -390,12 +389,12 @@ TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {
   channel.publisher_team = "ABCDEFGHIJ";
   auto team = install_nightly_at(build, artifact, std::nullopt, std::nullopt, j, channel);
   ASSERT_FALSE(team);
-  EXPECT_EQ(team.error(), nightly_profile::TEAM_DIFFERS);
+  EXPECT_EQ(team.error().text, nightly_profile::TEAM_DIFFERS);
 
   build.adapter.id = "no-such-app";
   auto unknown = install_nightly_at(build, artifact, std::nullopt, std::nullopt, j, channel);
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), "The nightly profile has no known app.");
+  EXPECT_EQ(unknown.error().text, "The nightly profile has no known app.");
 }
 
 TEST(InstallJob, OnlyDiskImagesOfSignedAppsInstallHere) {

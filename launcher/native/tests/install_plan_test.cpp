@@ -98,7 +98,7 @@ TEST(Uninstall, TrashesOwnCopiesAndRefusesTheRest) {
     asked.emplace_back(location);
     return running;
   };
-  EXPECT_EQ(uninstall(app, installed, check, dir.path()).error(), "Lumetto is running. Quit it, then try again.");
+  EXPECT_EQ(uninstall(app, installed, check, dir.path()).error().text, "Lumetto is running. Quit it, then try again.");
   EXPECT_TRUE(fs::exists(bundle));
   running = false;
   fs::create_directories(dir.path() / ".Trash");
@@ -116,7 +116,7 @@ TEST(Uninstall, TrashesOwnCopiesAndRefusesTheRest) {
       {Origin::Outside, "Lumetto was installed outside the launcher. Update or remove it the way it was installed."},
   };
   for (const auto& [where, sentence] : refusals) {
-    EXPECT_EQ(uninstall(app, origin(where), check, dir.path()).error(), sentence);
+    EXPECT_EQ(uninstall(app, origin(where), check, dir.path()).error().text, sentence);
     EXPECT_EQ(uninstall(app, origin(where), check, dir.path()).error().kind,
               where == Origin::Outside ? ErrorKind::Outside : ErrorKind::ManagedElsewhere);
   }
@@ -145,19 +145,19 @@ TEST(Destination, ChecksTheChosenFolder) {
   InstallLocations per_app{std::string("/nowhere"), {{"lumetto", (dir.path() / "Apps").string()}}};
   EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, per_app, host), dir.path() / "Apps");
 
-  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("Apps"), host).error(),
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("Apps"), host).error().text,
             wrapped("Apps", "choose an absolute path"));
-  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("/nowhere/at/all"), host).error(),
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("/nowhere/at/all"), host).error().text,
             wrapped("/nowhere/at/all", "the folder is unavailable. Create it or reconnect its drive first"));
-  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in((dir.path() / "A\x01pps").string()), host).error(),
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in((dir.path() / "A\x01pps").string()), host).error().text,
             wrapped(dir.path() / "A\x01pps", "the path contains invalid characters"));
-  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in((dir.path() / "A\xC2\x85").string()), host).error(),
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in((dir.path() / "A\xC2\x85").string()), host).error().text,
             wrapped(dir.path() / "A\xC2\x85", "the path contains invalid characters"));
-  EXPECT_EQ(destination(app, K::Deb, std::nullopt, std::nullopt, in("~/Apps"), host).error(),
+  EXPECT_EQ(destination(app, K::Deb, std::nullopt, std::nullopt, in("~/Apps"), host).error().text,
             "custom install folders aren't supported on this system");
-  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~/Apps"), Host{true, dir.path()}).error(),
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~/Apps"), Host{true, dir.path()}).error().text,
             "custom install folders aren't supported on this system");
-  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~"), Host{}).error(), "no home folder");
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~"), Host{}).error().text, "no home folder");
   EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~"), Host{}).error().kind, ErrorKind::NoHome);
   EXPECT_EQ(destination(app, K::Deb, std::nullopt, std::nullopt, in("~/Apps"), host).error().kind,
             ErrorKind::Unsupported);

@@ -32,7 +32,7 @@ TEST(WriteProbe, LeavesNothingBehindAndReportsTheSystemError) {
   EXPECT_TRUE(entries(dir.path()).empty());
   auto missing = install::write_probe(dir.path() / "missing");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory");
+  EXPECT_EQ(missing.error().text, "No such file or directory");
 }
 
 TEST(DefaultApplicationsDir, SystemFolderWhenWritableElseHome) {
@@ -61,7 +61,7 @@ TEST(MoveToTrash, MakesAnOwnerOnlyTrashWhenTheHomeHasNone) {
   dir.write("Applications/Lumetto.app/Contents/Info.plist", "plist");
   auto refused = move_to_trash(dir.path() / "Applications/Lumetto.app", dir.path() / "gone");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
+  EXPECT_EQ(refused.error().text, fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
                                          "instead.",
                                          (dir.path() / "Applications/Lumetto.app").string()));
   EXPECT_TRUE(fs::exists(dir.path() / "Applications/Lumetto.app/Contents/Info.plist"));
@@ -105,60 +105,15 @@ TEST(MoveToTrash, NeverReplacesAnItemAlreadyInTheTrash) {
 
 TEST(MoveToTrash, RefusesOddPathsAndAMissingHome) {
   TempDir dir;
-  EXPECT_EQ(move_to_trash("/Applications/Lumetto.app", std::nullopt).error(), "no home folder");
-  EXPECT_EQ(move_to_trash("/", dir.path()).error(), "not an app");
+  EXPECT_EQ(move_to_trash("/Applications/Lumetto.app", std::nullopt).error().text, "no home folder");
+  EXPECT_EQ(move_to_trash("/", dir.path()).error().text, "not an app");
   EXPECT_EQ(move_to_trash("/", dir.path()).error().kind, ErrorKind::NotAnApp);
-  EXPECT_EQ(move_to_trash("/Applications/..", dir.path()).error(), "not an app");
+  EXPECT_EQ(move_to_trash("/Applications/..", dir.path()).error().text, "not an app");
   fs::create_directories(dir.path() / ".Trash");
   auto missing = move_to_trash(dir.path() / "Nothing.app", dir.path());
-  EXPECT_EQ(missing.error(), fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
+  EXPECT_EQ(missing.error().text, fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
                                          "instead.",
                                          (dir.path() / "Nothing.app").string()));
-}
-
-TEST(VersionAccepted, ComparesReleaseNumbersAndPreReleasesOnlyWhenStaged) {
-  using palevo_launcher_core::version::parse;
-  struct Case {
-    const char* staged;
-    const char* expected;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {"2.1.0", "2.1.0-beta.2", true},         {"2.1.0", "2.1.1", false},
-      {"2.1.0-beta.1", "2.1.0-beta.2", false}, {"2.1.0-beta.2", "2.1.0-beta.2", true},
-      {"2.1.0+build.7", "2.1.0", true},        {"2.1.0-beta.2", "2.1.0", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(version_accepted(parse(c.staged), *parse(c.expected)), c.accepted) << c.staged << " for " << c.expected;
-  }
-  EXPECT_FALSE(version_accepted(std::nullopt, *parse("1.0.0")));
-}
-
-TEST(SwapIntoPlace, NewCopyReplacesTheOldWithNothingLeftOver) {
-  TempDir dir;
-  dir.write("Applications/.stage/Lumetto.app/Contents/v", "new");
-  fs::path staged = dir.path() / "Applications/.stage/Lumetto.app";
-  fs::path target = dir.path() / "Applications/Lumetto.app";
-
-  ASSERT_TRUE(swap_into_place(staged, target));
-  EXPECT_EQ(read_file(target / "Contents/v"), "new");
-
-  dir.write("Applications/.stage/Lumetto.app/Contents/v", "newer");
-  ASSERT_TRUE(swap_into_place(staged, target));
-  EXPECT_EQ(read_file(target / "Contents/v"), "newer");
-  EXPECT_TRUE(entries(dir.path() / "Applications/.stage").empty());
-  EXPECT_EQ(entries(dir.path() / "Applications"), (std::vector<std::string>{".stage", "Lumetto.app"}));
-}
-
-TEST(SwapIntoPlace, AFailedSwapLeavesTheOldCopyAndNoBackup) {
-  TempDir dir;
-  dir.write("Applications/Lumetto.app/Contents/v", "old");
-  fs::path target = dir.path() / "Applications/Lumetto.app";
-  auto failed = swap_into_place(dir.path() / "Applications/.stage/Lumetto.app", target);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "couldn't put the new copy in place (No such file or directory)");
-  EXPECT_EQ(read_file(target / "Contents/v"), "old");
-  EXPECT_EQ(entries(dir.path() / "Applications"), (std::vector<std::string>{"Lumetto.app"}));
 }
 
 }  // namespace

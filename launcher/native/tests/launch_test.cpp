@@ -94,9 +94,9 @@ TEST(Launch, ProgramsRunInTheirFolderKnowingThePinsFile) {
 TEST(Launch, MissingCopiesAndFailedStartsAreExplained) {
   Launches l;
   const fs::path gone = l.dir.path() / "gone/lumetto";
-  EXPECT_EQ(launch(l.app, l.at(gone, Origin::LauncherRecord), {}, l.settings).error(),
+  EXPECT_EQ(launch(l.app, l.at(gone, Origin::LauncherRecord), {}, l.settings).error().text,
             "Lumetto isn't where it was installed (" + gone.string() + ")");
-  EXPECT_EQ(launch(l.app, l.at("relative/lumetto", Origin::LauncherRecord), {}, l.settings).error(),
+  EXPECT_EQ(launch(l.app, l.at("relative/lumetto", Origin::LauncherRecord), {}, l.settings).error().text,
             "Lumetto isn't where it was installed (relative/lumetto)");
   EXPECT_EQ(launch(l.app, l.at(gone, Origin::LauncherRecord), {}, l.settings).error().kind, ErrorKind::Missing);
 
@@ -104,7 +104,7 @@ TEST(Launch, MissingCopiesAndFailedStartsAreExplained) {
   l.dir.write("bin/lumetto", "not a program");
   auto refused = launch(l.app, l.at(l.dir.path() / "bin/lumetto", Origin::LauncherRecord), {}, l.settings);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Couldn't open Lumetto: couldn't start it (Permission denied)");
+  EXPECT_EQ(refused.error().text, "Couldn't open Lumetto: couldn't start it (Permission denied)");
 }
 
 TEST(Launch, FlatpaksRunThroughTheFlatpakCommand) {

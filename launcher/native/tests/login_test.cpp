@@ -134,9 +134,9 @@ TEST(Login, FailuresAreReported) {
   {
     ScopedEnv no_home("HOME", std::nullopt);
     ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
-    EXPECT_EQ(agent(Form::LaunchAgent).error(), "no home folder");
-    EXPECT_EQ(set_enabled(true, Form::LaunchAgent).error(), "no home folder");
-    EXPECT_EQ(set_enabled(false, Form::XdgAutostart).error(), "no home folder");
+    EXPECT_EQ(agent(Form::LaunchAgent).error().text, "no home folder");
+    EXPECT_EQ(set_enabled(true, Form::LaunchAgent).error().text, "no home folder");
+    EXPECT_EQ(set_enabled(false, Form::XdgAutostart).error().text, "no home folder");
     EXPECT_FALSE(is_enabled(Form::LaunchAgent));
   }
   TempHome home;

@@ -160,14 +160,14 @@ TEST(Manifest, SaveRefusesPathsThatAreNotText) {
   Manifest manifest;
   manifest.apps["x"] = dmg_record();
   manifest.apps["x"].files.push_back("/opt/\xff");
-  EXPECT_EQ(manifest.save(file).error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(manifest.save(file).error().text, "path contains invalid UTF-8 characters");
   EXPECT_EQ(manifest.save(file).error().kind, palevo_launcher_native::manifest::ErrorKind::UnusualPath);
   EXPECT_EQ(read_file(file), "{\"apps\": {}}");
 
   Manifest bad_path;
   bad_path.apps["x"] = dmg_record();
   bad_path.apps["x"].path = "/\xc3";
-  EXPECT_EQ(to_indented(bad_path).error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(to_indented(bad_path).error().text, "path contains invalid UTF-8 characters");
 
   // A save that cannot replace the file reports the writer's text and leaves the file alone.
   fs::create_directories(dir / "blocked/installed.json/inside");

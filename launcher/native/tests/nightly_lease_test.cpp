@@ -198,7 +198,7 @@ TEST(NightlyLease, PrepareRefusesLeftoversAndStartsCleanly) {
                           "created.",
                           c.slot().string()));
     const auto stopped = prep->abort(refusal("stop"));
-    EXPECT_EQ(stopped, "stop");
+    EXPECT_EQ(stopped.text, "stop");
     EXPECT_EQ(stopped.kind, nt::ErrorKind::Mismatch) << "the cause keeps its kind";
     EXPECT_FALSE(fs::exists(c.slot()));
     EXPECT_FALSE(fs::exists(c.journal()));

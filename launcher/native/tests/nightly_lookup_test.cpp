@@ -247,7 +247,7 @@ TEST(NightlyCatalog, VerificationStopsWhenTheBudgetOrTheWishRunsOut) {
   elapsed = 30;
   EXPECT_EQ(message(), "The Nightly discovery elapsed-time budget was exhausted before final coverage.");
   EXPECT_EQ(fetches, 1);
-  EXPECT_EQ(budget.coverage_complete().error(),
+  EXPECT_EQ(budget.coverage_complete().error().text,
             "The Nightly discovery elapsed-time budget was exhausted before final coverage.");
   elapsed = 0;
   EXPECT_EQ(nl::verify_selected(lumetto, Os::Linux, Arch::Arm64, release, fetch, budget).error().message,

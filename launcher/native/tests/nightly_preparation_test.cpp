@@ -69,7 +69,7 @@ TEST(NightlyTransaction, StagingReusesRecordedFoldersAndRefusesReplacedOnes) {
   EXPECT_EQ(error_of(prep.admit_node(std::string(4097, 'x'))), nt::PATH_TOO_LONG.text);
   fs::remove(c.slot() / "unpacked/a");
   fs::rename(c.tmp.path() / "moved", c.slot() / "unpacked/a");
-  EXPECT_EQ(prep.abort(refusal("stopped")), "stopped");
+  EXPECT_EQ(prep.abort(refusal("stopped")).text, "stopped");
   expect_idle(c);
 }
 
@@ -117,7 +117,7 @@ TEST(NightlyTransaction, SealRefusesWhatItCannotOwn) {
     const auto refused = error_of(prep.seal(c.current, next));
     EXPECT_EQ(refused, k.refusal) << k.name;
     EXPECT_FALSE(prep.plan()) << k.name;
-    EXPECT_EQ(prep.abort(refusal(refused)), refused) << k.name;
+    EXPECT_EQ(prep.abort(refusal(refused)).text, refused) << k.name;
     expect_idle(c);
     EXPECT_EQ(c.manifest_record(), expected_current) << k.name;
   }
@@ -152,7 +152,7 @@ TEST(NightlyTransaction, PlanShapeForNewFoldersAndRemovals) {
     EXPECT_NE(journal.find("{\"type\":\"Plan\""), std::string::npos);
     // Nothing of the program moved yet.
     EXPECT_EQ(c.installed(), c.tree);
-    EXPECT_EQ(prep.abort(refusal("x")), "x");
+    EXPECT_EQ(prep.abort(refusal("x")).text, "x");
   }
   {
     auto prep = lease.prepare().value();
@@ -161,7 +161,7 @@ TEST(NightlyTransaction, PlanShapeForNewFoldersAndRemovals) {
     EXPECT_TRUE(plan.new_.empty());
     EXPECT_TRUE(plan.new_directories.empty());
     EXPECT_TRUE(plan.directory_moves.empty());
-    EXPECT_EQ(prep.abort(refusal("x")), "x");
+    EXPECT_EQ(prep.abort(refusal("x")).text, "x");
   }
 }
 
@@ -398,7 +398,7 @@ TEST(NightlyTransaction, CheckpointFailureStopsApply) {
   std::optional<nt::Dir> held;
   EXPECT_EQ(error_of(prep.apply(held, &steps, record)), "stop here");
   EXPECT_EQ(steps, (std::vector<int>{1, 5, 5, 5, 5, 5, 2}));
-  EXPECT_EQ(prep.finish(refusal("stop here"), std::move(held), false).error(), "stop here");
+  EXPECT_EQ(prep.finish(refusal("stop here"), std::move(held), false).error().text, "stop here");
   EXPECT_EQ(c.installed(), c.tree);
 }
 

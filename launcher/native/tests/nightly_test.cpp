@@ -78,7 +78,7 @@ TEST(NightlyArtifacts, AMatchingArtifactWithoutItsAssetFails) {
   std::erase_if(b.release.assets, [&](const auto& a) { return a.name == b.name("linux-x86_64.rpm"); });
   auto collected = collect_artifacts(b.app, b.release, artifacts, Os::Linux, Arch::X64);
   ASSERT_FALSE(collected);
-  EXPECT_EQ(collected.error(), PAYLOAD_MISSING);
+  EXPECT_EQ(collected.error().text, PAYLOAD_MISSING);
   EXPECT_EQ(collected.error().kind, ErrorKind::PayloadMissing);
 }
 
@@ -122,9 +122,9 @@ TEST(NightlyArtifacts, OwnedInstallationOnlyAfterTheRecordCheck) {
   const auto& app = *core::catalog::TovrinApp::by_id("nodric");
   auto linked = owned_installation(app, record, channel, Os::Linux, Arch::X64, tmp.path());
   ASSERT_FALSE(linked);
-  EXPECT_EQ(linked.error(), "The nightly file is an alias, hardlink or non-regular file.") << "refused before its metadata is read";
+  EXPECT_EQ(linked.error().text, "The nightly file is an alias, hardlink or non-regular file.") << "refused before its metadata is read";
 
-  EXPECT_EQ(owned_installation(app, record, channel, Os::MacOs, Arch::X64, tmp.path()).error(),
+  EXPECT_EQ(owned_installation(app, record, channel, Os::MacOs, Arch::X64, tmp.path()).error().text,
             palevo_launcher_native::nightly_profile::NO_PROFILE);
 }
 

@@ -155,15 +155,17 @@ TEST(NightlyJournal, DecoderRefusesWhatIsNotARecord) {
   for (const auto& c : cases) {
     auto decoded = decode_entry(c.line);
     ASSERT_FALSE(decoded) << c.line;
-    EXPECT_TRUE(decoded.error().starts_with(c.starts)) << c.line << "\n  gave: " << decoded.error();
-    EXPECT_NE(decoded.error().find(" at line "), std::string::npos) << decoded.error();
+    EXPECT_EQ(decoded.error().kind, palevo_launcher_native::nightly_profile::ErrorKind::Damaged);
+    EXPECT_TRUE(decoded.error().text.starts_with(c.starts)) << c.line << "\n  gave: " << decoded.error();
+    EXPECT_NE(decoded.error().text.find(" at line "), std::string::npos) << decoded.error();
   }
 }
 
 TEST(NightlyJournal, PathsThatAreNotTextCannotBeWritten) {
   auto bad = encode_entry(Created{Node{"a\xff", id("1", "2"), false}});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(bad.error(), palevo_launcher_native::nightly_profile::Error(palevo_launcher_native::nightly_profile::ErrorKind::Damaged,
+                                                                    "path contains invalid UTF-8 characters"));
   auto plan = std::make_unique<Plan>();
   plan->directory_moves = {"\xc3"};
   EXPECT_FALSE(encode_entry(Entry{std::move(plan)}));

@@ -148,7 +148,6 @@ TEST(NightlyArchiveChecks, DirectoryChainsAndProtectedPaths) {
 
 
 TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
-  EXPECT_TRUE(signing_requirement("T", "x").starts_with("=anchor apple generic and "));
   {
     SignedBundle b("W7DM2PLV4K", true);
     auto ok = verify_program(mac(), b.root.path(), VERSION, b.standins());

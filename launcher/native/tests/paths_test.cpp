@@ -51,8 +51,8 @@ TEST(Paths, WithoutHomeThereIsNoPerUserFolder) {
   TempDir bin;
   auto paths = Paths::new_(bin / "launcher");
   ASSERT_FALSE(paths);
-  EXPECT_EQ(paths.error(), "no per-user data folder on this system");
-  EXPECT_EQ(Paths::new_resolved(bin / "launcher").error(), "no per-user data folder on this system");
+  EXPECT_EQ(paths.error().text, "no per-user data folder on this system");
+  EXPECT_EQ(Paths::new_resolved(bin / "launcher").error().text, "no per-user data folder on this system");
   EXPECT_EQ(paths.error().kind, ErrorKind::NoFolder);
 }
 
@@ -145,8 +145,8 @@ TEST(WriteAtomic, ReplacesALinkRatherThanFollowingIt) {
 }
 
 TEST(WriteAtomic, FailuresNameTheStepAndLeaveTheTargetAlone) {
-  EXPECT_EQ(write_atomic("/", std::string_view("x")).error(), "no parent folder");
-  EXPECT_EQ(write_atomic("", std::string_view("x")).error(), "no parent folder");
+  EXPECT_EQ(write_atomic("/", std::string_view("x")).error().text, "no parent folder");
+  EXPECT_EQ(write_atomic("", std::string_view("x")).error().text, "no parent folder");
   EXPECT_EQ(write_atomic("/", std::string_view("x")).error().kind, ErrorKind::NoParent);
 
   TempDir dir;

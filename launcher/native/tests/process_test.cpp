@@ -74,7 +74,10 @@ TEST(Runner, OutputResultPrefersTrimmedStandardError) {
   for (const auto& c : cases) {
     auto output = sh(c.script);
     ASSERT_TRUE(output);
-    EXPECT_EQ(output_result("tool", *output), c.expected) << c.script;
+    const auto result = output_result("tool", *output);
+    const std::expected<std::string, std::string> words =
+        result ? std::expected<std::string, std::string>(*result) : std::unexpected(result.error().text);
+    EXPECT_EQ(words, c.expected) << c.script;
   }
 }
 
@@ -102,7 +105,7 @@ TEST(Runner, TimeOutKillsTheChildAndWhatItStarted) {
   auto output = sh("sleep 30 & echo $! > '" + pid_file.string() + "'; wait", 1s);
   const auto took = std::chrono::steady_clock::now() - begin;
   ASSERT_FALSE(output);
-  EXPECT_EQ(output.error(), "/bin/sh didn't finish within 1 seconds");
+  EXPECT_EQ(output.error().text, "/bin/sh didn't finish within 1 seconds");
   EXPECT_EQ(output.error().kind, palevo_launcher_native::process::ErrorKind::TimedOut);
   EXPECT_LT(took, 3s);
   const pid_t grandchild = std::stoi(read_file(pid_file));
@@ -111,7 +114,7 @@ TEST(Runner, TimeOutKillsTheChildAndWhatItStarted) {
 
   auto instant = sh("sleep 5", 0s);
   ASSERT_FALSE(instant);
-  EXPECT_EQ(instant.error(), "/bin/sh didn't finish within 0 seconds");
+  EXPECT_EQ(instant.error().text, "/bin/sh didn't finish within 0 seconds");
 }
 
 TEST(Runner, OutputHeldOpenByADescendantHitsTheDeadline) {
@@ -120,17 +123,17 @@ TEST(Runner, OutputHeldOpenByADescendantHitsTheDeadline) {
   auto output = sh("sleep 30 & exit 0", 1s);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
   ASSERT_FALSE(output);
-  EXPECT_EQ(output.error(), "/bin/sh exited, but its output was still being captured at the 1 second deadline");
+  EXPECT_EQ(output.error().text, "/bin/sh exited, but its output was still being captured at the 1 second deadline");
   EXPECT_EQ(output.error().kind, palevo_launcher_native::process::ErrorKind::TimedOut);
 }
 
 TEST(Runner, MissingProgramIsNamed) {
   auto output = run_with_output("/nonexistent/tool", {}, 5s);
   ASSERT_FALSE(output);
-  EXPECT_EQ(output.error(), "couldn't start /nonexistent/tool (No such file or directory)");
+  EXPECT_EQ(output.error().text, "couldn't start /nonexistent/tool (No such file or directory)");
   auto bare = run("no-such-tool-on-path-xyz", {}, 5s);
   ASSERT_FALSE(bare);
-  EXPECT_EQ(bare.error(), "couldn't start no-such-tool-on-path-xyz (No such file or directory)");
+  EXPECT_EQ(bare.error().text, "couldn't start no-such-tool-on-path-xyz (No such file or directory)");
   EXPECT_EQ(bare.error().kind, palevo_launcher_native::process::ErrorKind::Start);
 }
 
@@ -250,9 +253,9 @@ TEST(Opening, LaunchWatchesForAnEarlyExit) {
     return p;
   };
   EXPECT_TRUE(launch_binary(script("quick", "exit 0"), {}));
-  EXPECT_EQ(launch_binary(script("fails", "exit 3"), {}).error(),
+  EXPECT_EQ(launch_binary(script("fails", "exit 3"), {}).error().text,
             "The Developer Build exited during startup (exit status: 3).");
-  EXPECT_EQ(launch_binary(script("killed", "kill -9 $$"), {}).error(),
+  EXPECT_EQ(launch_binary(script("killed", "kill -9 $$"), {}).error().text,
             "The Developer Build exited during startup (signal: 9 (SIGKILL)).");
   EXPECT_EQ(launch_binary(script("fails again", "exit 3"), {}).error().kind,
             palevo_launcher_native::process::ErrorKind::ExitedEarly);
@@ -369,7 +372,7 @@ TEST(Opening, AFailingLinkFallsBackOnceAndASlowOneDoesNot) {
 TEST_F(WithStandins, RestartingTheDesktopClientQuitsThenReopensIt) {
   auto missing = restart_claude_desktop(tools());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "Unable to find application named 'Claude'");
+  EXPECT_EQ(missing.error().text, "Unable to find application named 'Claude'");
 
   const auto bundle = apps() / "Claude.app";
   fs::create_directories(bundle / "Contents/MacOS");

@@ -119,13 +119,13 @@ TEST(SelfUpdate, LibraryRefusalsPassUnchanged) {
       release({asset("palevo-launcher-2.0.0-linux-x86_64.AppImage")}), "wendmoor/tovrin-launcher",
       palevo_launcher_core::platform::Os::MacOs, palevo_launcher_core::platform::Arch::Arm64, folders, stop,
       [&](const JobPhase& p) { phases.push_back(p); },
-      [&]() -> std::expected<void, std::string> {
+      [&]() -> std::expected<void, lib::self_update::NotReady> {
         asked = true;
         return {};
       },
       self_update::Settings{.version = "1.0.0"});
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "Palevo Launcher 2.0.0-rc.1+b.7 has no Disk image (.dmg) for macOS");
+  EXPECT_EQ(got.error().text, "Palevo Launcher 2.0.0-rc.1+b.7 has no Disk image (.dmg) for macOS");
   EXPECT_EQ(got.error().kind, self_update::ErrorKind::Prepare);
   EXPECT_TRUE(phases.empty());
   EXPECT_FALSE(asked);
@@ -186,16 +186,16 @@ TEST(SelfUpdate, DownloadsAndVerifiesThenAsksBeforeReplacing) {
       lib::self_update::MacApp{dir.path() / "Palevo Launcher.app"}, r, "wendmoor/tovrin-launcher",
       palevo_launcher_core::platform::Os::MacOs, palevo_launcher_core::platform::Arch::Arm64, folders,
       std::make_shared<lib::http::Stop>(), [&](const JobPhase& p) { phases.push_back(p); },
-      [&]() -> std::expected<void, std::string> {
+      [&]() -> std::expected<void, lib::self_update::NotReady> {
         EXPECT_EQ(phases.back(), JobPhase{JobPhase::Verifying{}});
-        return std::unexpected(std::string("another install is running"));
+        return std::unexpected(lib::self_update::NotReady(lib::self_update::NotReadyKind::Busy, "another install is running"));
       },
       settings);
   server.stop();
   serving.join();
 
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error(), "another install is running");
+  EXPECT_EQ(got.error().text, "another install is running");
   ASSERT_FALSE(phases.empty());
   EXPECT_EQ(phases.front().value.index(), 0u);  // downloading
   EXPECT_EQ(phases.back(), JobPhase{JobPhase::Verifying{}});

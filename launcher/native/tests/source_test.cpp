@@ -188,7 +188,7 @@ TEST(SourceCacheFile, OverBudgetMinutesAndPageLengths) {
   EXPECT_EQ(source::over_budget_why(std::numeric_limits<std::int64_t>::min(), 5),
             "The launcher has used its GitHub requests for now; try again in 1 min.");
   EXPECT_EQ(source::page_len("[1,{},[]]"), 3u);
-  EXPECT_EQ(source::page_len("{}").error(), "unexpected answer from GitHub");
+  EXPECT_EQ(source::page_len("{}").error().text, "unexpected answer from GitHub");
   EXPECT_TRUE(source::page_len("[1,").error().text.starts_with("unreadable answer from GitHub ("));
   EXPECT_EQ(source::page_len("{}").error().kind, source::ErrorKind::Unreadable);
 }
@@ -518,7 +518,7 @@ TEST_F(Source, RateLimitPausesTheApiUntilItsResetAtMostAnHour) {
     EXPECT_TRUE(s->limited());
     EXPECT_EQ(tag_of(s->latest(query(), true)), failed("GitHub's request limit was reached"));
     const auto paused = s->versions(query());
-    EXPECT_EQ(paused.error(), "GitHub's request limit was reached. Try again later.");
+    EXPECT_EQ(paused.error().text, "GitHub's request limit was reached. Try again later.");
     EXPECT_EQ(paused.error().kind, source::ErrorKind::Limited);
     EXPECT_EQ(host.requests_to("/repos/"), 1u) << "no API request while paused";
 
@@ -547,7 +547,7 @@ TEST_F(Source, ExhaustedBudgetSpeaksInMinutesAndRecovers) {
   EXPECT_EQ(refused.origin, Origin::Cache);
   EXPECT_EQ(s->rate_limited_until(), NOW + 3600);
   EXPECT_FALSE(s->limited()) << "the host itself never refused";
-  EXPECT_EQ(s->versions(query()).error(),
+  EXPECT_EQ(s->versions(query()).error().text,
             "The launcher has used its GitHub requests for now; try again in 60 min.");
   EXPECT_EQ(tag_of(s->latest(query("wendmoor/other"), true)),
             failed("The launcher has used its GitHub requests for now; try again in 60 min."));
@@ -599,7 +599,7 @@ TEST_F(Source, VersionListEdges) {
   serve(APP, nightlies);
   serve("wendmoor/old", {code_host_peer::release("wendmoor/old", "v0.1.0")});
   auto s = make();
-  EXPECT_EQ(s->versions(query()).error(),
+  EXPECT_EQ(s->versions(query()).error().text,
             "Nightly builds fill the first 5 release pages; ordinary versions could not be listed.");
   EXPECT_EQ(host.requests(), 5u);
   EXPECT_TRUE(s->snapshot().versions.empty());
@@ -622,7 +622,7 @@ TEST_F(Source, VersionListEdges) {
     res.status = 404;
     return true;
   });
-  EXPECT_EQ(s->versions(query("wendmoor/busy")).error(), "GitHub returned no version list. Try again.");
+  EXPECT_EQ(s->versions(query("wendmoor/busy")).error().text, "GitHub returned no version list. Try again.");
 }
 
 TEST_F(Source, ChoicesByTrack) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -26,6 +27,7 @@
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 
 #include "palevo_launcher_ui/build_settings.hpp"
+#include "palevo_launcher_ui/font_lookup.hpp"
 #include "palevo_launcher_ui/frame.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"
@@ -104,12 +106,12 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
       seams_(std::move(seams)) {
   if (!seams_.system_lang) seams_.system_lang = [] { return i18n::detect::system_lang(); };
   if (!seams_.has_script_font) seams_.has_script_font = [](i18n::lang::Lang lang) { return theme::cjk_font(lang) != nullptr; };
-  // The script font is installed once; without one the window stays English.
-  const i18n::lang::Lang system = seams_.system_lang();
-  const settings::Effective language = settings::effective_language(settings.language, system, seams_.has_script_font);
-  if (language.lang->script) script_lang = language.lang;
-  start_lang = script_lang;
-  theme::install_fonts(ctx, script_lang);
+  // The window starts with its built-in faces; the desktop's follow when their look-up ends. The
+  // script font is installed once; without one the window stays English.
+  choose_start_language(seams_.system_lang());
+  take_desktop_fonts();
+  install_desktop_fonts(ctx);
+  if (font_lookup_) font_lookup_->wake(ctx);
   icons::install(ctx);
   ctx.options_mut([](gui::Options& options) { options.zoom_with_keyboard = false; });
 
@@ -139,17 +141,55 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
 void LauncherUi::restore_settings(settings::Settings stored) {
   settings = std::move(stored);
   settings.migrate();
-  const settings::Effective language =
-      settings::effective_language(settings.language, seams_.system_lang(), seams_.has_script_font);
+  choose_start_language(seams_.system_lang());
+  take_desktop_fonts();
+}
+
+void LauncherUi::choose_start_language(i18n::lang::Lang system) {
+  const i18n::lang::Lang chosen = i18n::lang::Lang::from_code(settings.language).value_or(system);
+  const std::optional<i18n::lang::Lang> wanted = chosen->script ? std::optional(chosen) : std::nullopt;
   script_lang.reset();
-  if (language.lang->script) script_lang = language.lang;
-  start_lang = script_lang;
+  start_lang.reset();
+  if (desktop_fonts_ && !font_lookup_ && wanted == wanted_script_) {
+    if (wanted && desktop_fonts_->script_found) script_lang = start_lang = wanted;
+    return;
+  }
+  wanted_script_ = wanted;
+  auto look_up = [toolkit = seams_.toolkit_fonts, has_script_font = seams_.has_script_font, wanted] {
+    font_lookup::DesktopFonts found;
+    found.toolkit = toolkit ? toolkit() : gui::default_font_definitions();
+    if (wanted && has_script_font(*wanted)) {
+      found.script_found = true;
+      found.script = theme::cjk_font(*wanted);
+    }
+    return found;
+  };
+  const auto on_a_thread = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
+  font_lookup_ =
+      font_lookup::FontLookup::start(std::move(look_up), seams_.font_lookup ? seams_.font_lookup : on_a_thread);
+}
+
+bool LauncherUi::take_desktop_fonts() {
+  if (!font_lookup_) return false;
+  auto found = font_lookup_->take();
+  if (!found) return false;
+  font_lookup_.reset();
+  desktop_fonts_ = std::make_shared<const font_lookup::DesktopFonts>(std::move(*found));
+  if (wanted_script_ && desktop_fonts_->script_found) script_lang = start_lang = wanted_script_;
+  return true;
+}
+
+void LauncherUi::install_desktop_fonts(const gui::Context& ctx) {
+  if (!desktop_fonts_) return theme::install_fonts(ctx, gui::FontDefinitions{}, nullptr);
+  theme::install_fonts(ctx, desktop_fonts_->toolkit, script_lang ? desktop_fonts_->script : nullptr);
 }
 
 void LauncherUi::attach(const gui::Context& ctx) {
   // The window's frame reads the zoom keys itself: the release notes take them while open.
   ctx.options_mut([](gui::Options& options) { options.zoom_with_keyboard = false; });
-  theme::install_fonts(ctx, script_lang);
+  take_desktop_fonts();
+  install_desktop_fonts(ctx);
+  if (font_lookup_) font_lookup_->wake(ctx);
   icons::install(ctx);
   fonts_ready = false;
   applied_motion.reset();
@@ -291,13 +331,18 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     ctx.send_viewport_cmd(gui::viewport_command::Minimized{true});
   }
 
-  // Script fonts: a script's font is installed for the start language only (a language picked
-  // later stays in English until a restart); the toolkit takes new fonts from its next frame, so
-  // this one draws nothing.
+  // The desktop's fonts join the built-in faces when their look-up ends. Script fonts: a script's
+  // font is installed for the start language only (a language picked later stays in English until
+  // a restart); the toolkit takes new fonts from its next frame, so a frame that changes the
+  // language draws nothing.
+  if (take_desktop_fonts()) {
+    if (script_lang) fonts_ready = false;
+    install_desktop_fonts(ctx);
+  }
   const i18n::lang::Lang language = interface_lang();
   if (language->script && script_lang != language) {
-    theme::install_fonts(ctx, language);
     script_lang = language;
+    install_desktop_fonts(ctx);
     fonts_ready = false;
   }
   if (!fonts_ready) {

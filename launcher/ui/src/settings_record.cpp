@@ -383,7 +383,7 @@ struct Reader {
 
 }  // namespace
 
-std::expected<std::string, std::string> encode(const Settings& s) {
+std::expected<std::string, EncodeError> encode(const Settings& s) {
   Writer w;
   w.out.reserve(1024);
   w.out += '(';
@@ -483,7 +483,7 @@ std::expected<std::string, std::string> encode(const Settings& s) {
   w.field("hide_download_note");
   w.boolean(s.fonts.hide_download_note);
   w.out += "))";
-  if (w.error) return std::unexpected(*w.error);
+  if (w.error) return std::unexpected(EncodeError(EncodeErrorKind::NotUtf8, *w.error));
   return std::move(w.out);
 }
 
@@ -511,7 +511,7 @@ std::optional<Settings> read_from(gui::Storage& storage) {
 void write_to(gui::Storage& storage, const Settings& settings) {
   auto text = encode(settings);
   if (!text) {
-    LOG.error("gui failed to encode data using tovrin_notation: {}", text.error());
+    LOG.error("gui failed to encode data using tovrin_notation: {}", text.error().text);
     return;
   }
   storage.set_string(STORAGE_KEY, std::move(*text));

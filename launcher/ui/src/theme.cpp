@@ -131,7 +131,12 @@ void apply(const gui::Context& ctx, ThemeChoice choice) {
 }
 
 gui::FontDefinitions font_definitions(std::optional<i18n::lang::Lang> lang) {
-  gui::FontDefinitions defs = gui::default_font_definitions();
+  return font_definitions(gui::default_font_definitions(), lang ? cjk_font(*lang) : nullptr);
+}
+
+gui::FontDefinitions font_definitions(const gui::FontDefinitions& toolkit,
+                                      std::shared_ptr<const gui::FontData> script) {
+  gui::FontDefinitions defs = toolkit;
   std::vector<std::string> fallback;
   if (auto it = defs.families.find(gui::FontFamily::proportional()); it != defs.families.end()) fallback = it->second;
 
@@ -149,11 +154,9 @@ gui::FontDefinitions font_definitions(std::optional<i18n::lang::Lang> lang) {
     defs.families[fam] = std::move(names);
   }
 
-  if (lang) {
-    if (auto font = cjk_font(*lang)) {
-      defs.font_data[std::string(CJK)] = std::move(font);
-      for (auto& [fam, names] : defs.families) names.emplace_back(CJK);
-    }
+  if (script) {
+    defs.font_data[std::string(CJK)] = std::move(script);
+    for (auto& [fam, names] : defs.families) names.emplace_back(CJK);
   }
   return defs;
 }
@@ -161,6 +164,11 @@ gui::FontDefinitions font_definitions(std::optional<i18n::lang::Lang> lang) {
 void install_fonts(const gui::Context& ctx, std::optional<i18n::lang::Lang> lang) {
   // Through the framework's font layer, which also measures the stack facts its text uses.
   tovrin_ui_contract::fonts::load_with(ctx, font_definitions(lang), {});
+}
+
+void install_fonts(const gui::Context& ctx, const gui::FontDefinitions& toolkit,
+                   std::shared_ptr<const gui::FontData> script) {
+  tovrin_ui_contract::fonts::load_with(ctx, font_definitions(toolkit, std::move(script)), {});
 }
 
 std::shared_ptr<const gui::FontData> cjk_font(i18n::lang::Lang lang) { return CJK_FONTS.find(lang); }

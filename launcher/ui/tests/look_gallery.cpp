@@ -63,6 +63,7 @@ gui::ColorImage dialog_scene(gui::headless::Surface& surface, palevo_launcher_ui
   app::Seams seams;
   seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
   seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return false; };
+  seams.font_lookup = [](const std::function<void()>& look_up) { look_up(); };
   app::LauncherUi window(frames.ctx, launcher_ui_support::scripted().first, {}, seams);
   launcher_ui_support::FakeHost host;
   app::DialogBodies bodies{};

@@ -38,6 +38,7 @@ inline std::unique_ptr<app::LauncherUi> scene_window(const gui::Context& ctx) {
   app::Seams seams;
   seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
   seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return false; };
+  seams.font_lookup = [](const std::function<void()>& look_up) { look_up(); };
   palevo_launcher_ui::settings::Settings settings;
   settings.nightly_enabled = true;
   auto window = std::make_unique<app::LauncherUi>(ctx, launcher_ui_support::scripted(main).first, settings, seams);

@@ -214,7 +214,9 @@ TEST_F(SettingsStorage, AnEncodingFailureLeavesTheStoredTextAlone) {
   storage_.set_string("settings", "(view:Table)");
   s::Settings r;
   r.language = "\xff";
-  EXPECT_FALSE(s::encode(r).has_value());
+  const auto refused = s::encode(r);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, s::EncodeErrorKind::NotUtf8);
   s::write_to(storage_, r);
   EXPECT_EQ(storage_.get_string("settings"), "(view:Table)");
   ASSERT_EQ(log_.lines().size(), 1U);

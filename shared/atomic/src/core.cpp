@@ -2,9 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
+#include <string_view>
 #include <thread>
 
 namespace tovrin_atomic::core {
+
+std::string random_letters(std::size_t count) {
+  static constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
+  std::string out(count, ' ');
+  for (char& c : out) c = ALPHABET[pick(engine)];
+  return out;
+}
+
+std::string random_temp_name() { return ".tmp" + random_letters(); }
 
 std::expected<void, Failure> replace(AtomicFs& fs, const Request& request, std::span<const std::byte> contents) {
   File file;

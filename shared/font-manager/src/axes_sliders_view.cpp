@@ -6,8 +6,7 @@
 #include <memory>
 
 #include <tovrin_ui_contract/contract/body/adapter.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>
 #include <tovrin_ui_widgets/form/slider_field.hpp>
@@ -17,16 +16,17 @@
 
 namespace tovrin_font_manager::axes::sliders {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace axes_sliders_view {
 namespace {
 
 namespace value = tovrin_behavior::value;
 namespace contract = tovrin_ui_contract::contract;
-using tovrin_ui_contract::runtime::env::label::Label;
 using ListEvent = value::EditEvent<AxisValues>;
 
 // Made once per word handle and shared by every group of the thread.
-const AxisSlidersWords& words_for(const tovrin_ui_contract::runtime::env::Env& env) {
+const AxisSlidersWords& words_for(const Env& env) {
   struct Cache {
     const tovrin_i18n::words::Words* handle = nullptr;
     std::uint64_t generation = 0;
@@ -42,19 +42,6 @@ const AxisSlidersWords& words_for(const tovrin_ui_contract::runtime::env::Env& e
     cache.generation = generation;
   }
   return *cache.words;
-}
-
-// The same text as the display leaf's label.
-contract::props::Label shown(const Label& label) {
-  return std::visit(
-      [](const auto& v) -> contract::props::Label {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) return contract::props::Label::text(v.text);
-        else if constexpr (std::is_same_v<V, Label::Shared>) return contract::props::Label::shared(v.text);
-        else if constexpr (std::is_same_v<V, Label::Word>) return contract::props::Label::word(v);
-        else return contract::props::Label{};
-      },
-      label.variant());
 }
 
 Label axis_label(const FontAxis& axis, const AxisSlidersWords& words) {
@@ -142,14 +129,13 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
   namespace widgets = tovrin_ui_widgets;
   namespace contract = tovrin_ui_contract::contract;
   using axes_sliders_view::ListEvent;
-  using axes_sliders_view::shown;
   AxisSlidersShown out;
   const gui::Context& ctx = ui.ctx();
-  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  const auto env = Env::of(ui);
   const AxisSlidersWords& words = axes_sliders_view::words_for(env);
   const bool measuring = body.measuring != 0;
   const gui::Id id = body.id.with("axis_sliders").with(key);
-  tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, id, id, measuring);
+  MemoryStage stage(ctx, id, id, measuring);
   auto write = [&](const ListEvent& e) {
     if (!measuring) {
       auto binding = values.binding();
@@ -163,21 +149,22 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
     // The group's label names the group; the caller draws any heading above it.
     // The rows share one label column: the style picker's and each slider field's.
     widgets::form::group::FieldGroup rows;
-    rows.common_mut().label = shown(label);
+    rows.common_mut().label = label;
     (void)std::move(rows).id(id.with(std::string_view("rows"))).show(column, [&](gui::Ui& group, contract::BodyCx&) {
       if (!instances.empty()) {
         const AxisValues stored = current();
         const auto matched = matched_instance(stored, axes, instances, face);
         // The style picker: one entry per named instance; "Custom" while the values match none.
         using Index = std::optional<std::size_t>;
-        std::vector<contract::values::Entry<Index>> entries;
+        std::vector<Entry<Index>> entries;
         entries.reserve(instances.size());
-        for (std::size_t i = 0; i < instances.size(); ++i) entries.push_back(contract::values::Entry<Index>::make(instances[i].name, Index(i)));
+        for (std::size_t i = 0; i < instances.size(); ++i)
+          entries.push_back(Entry<Index>::make(instances[i].name, Index(i)));
         Index chosen = matched;
-        (void)widgets::form::field::Field(shown(words.style))
+        (void)widgets::form::field::Field(words.style)
             .id(id.with(std::string_view("style_row")))
             .show(group, [&](gui::Ui& row, contract::BodyCx&) {
-              widgets::pickers::select::Select<Index> style(contract::values::Bind<Index>::value(chosen), entries);
+              widgets::pickers::select::Select<Index> style(Bind<Index>::value(chosen), entries);
               style.placeholder = words.custom;
               (void)std::move(style).id(id.with(std::string_view("style"))).show(row);
             });
@@ -194,9 +181,9 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
         const AxisValues list = current();
         // Bound to a copy of the axis's value: its edits reach the list as list events below.
         double now = value_of(list, axis, face);
-        widgets::form::slider_field::SliderField row(shown(axes_sliders_view::axis_label(axis, words)),
-                                                     contract::values::Bind<double>::value(now),
-                                                     static_cast<double>(axis.min), static_cast<double>(axis.max));
+        widgets::form::slider_field::SliderField row(axes_sliders_view::axis_label(axis, words),
+                                                     Bind<double>::value(now), static_cast<double>(axis.min),
+                                                     static_cast<double>(axis.max));
         row.step = step_of(axis);
         row.reset = static_cast<double>(reset_of(axis));
         const auto slid = std::move(row).id(id.with(i)).show(group);

@@ -115,7 +115,7 @@ struct Group {
             }
             tovrin_ui_contract::contract::body::BodyCx cx;
             cx.id = body;
-            AxisSliders group{Label::of_static("Variable 100\u2013900"),
+            AxisSliders group{Label::text("Variable 100\u2013900"),
                               tovrin_ui_contract::contract::values::Bind<AxisValues>::value(values), axes};
             group.key = "sha-of-file";
             group.instances = instances;

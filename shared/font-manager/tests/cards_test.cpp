@@ -257,7 +257,7 @@ TEST(CardFrame, TheRowNeverFallsBelowItsLeastHeight) {
   (void)s.h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const auto& tokens = *Env::of(ui).inherited().tokens;
-      style = FamilyCard::style({}, tovrin_ui_contract::style::cx::StyleCx(tokens, {}, 0, {})).style;
+      style = FamilyCard::style(tovrin_ui_contract::style::cx::StyleCx(tokens, {}, 0, {})).style;
     });
   });
   ASSERT_TRUE(style);

@@ -168,9 +168,9 @@ struct Row {
 
 TEST(SystemFontsRow, AClickOnTheLinkQueuesItsActionOnce) {
   const auto words = DetailsWords::english();
-  SystemFonts share{word_kinds::Label::of_static("Kept in Tovrin apps only"), {"/store/a.ttf", "/store/b.ttf"},
+  SystemFonts share{word_kinds::Label::text("Kept in Tovrin apps only"), {"/store/a.ttf", "/store/b.ttf"},
                     SystemFonts::SHARE, SystemFonts::NO_TONE};
-  SystemFonts busy{word_kinds::Label::of_static("Not copied: /sys/a.ttf is in the way"), {"/store/c.ttf"},
+  SystemFonts busy{word_kinds::Label::text("Not copied: /sys/a.ttf is in the way"), {"/store/c.ttf"},
                    SystemFonts::NO_LINK, SystemFonts::WARN};
   Row r;
   r.frame({share, busy}, words);

@@ -231,9 +231,7 @@ std::optional<SystemFace> system_font_for(char32_t c, std::string_view language)
 namespace {
 
 // The face fontconfig picks for a pattern such as "sans-serif" or "emoji".
-std::optional<SystemFace> matched_face(const char* name) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return std::nullopt;
+std::optional<SystemFace> matched_face(FcConfig* config, const char* name) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
   std::optional<SystemFace> found;
   if (pattern != nullptr) {
@@ -259,14 +257,15 @@ std::optional<SystemFace> matched_face(const char* name) {
     if (match != nullptr) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
   }
-  FcConfigDestroy(config);
   return found;
 }
 
-FontDefinitions find_default_definitions() {
+// Takes the configuration and destroys it; none gives no faces.
+FontDefinitions find_default_definitions(FcConfig* config) {
   FontDefinitions d;
+  if (config == nullptr) return d;
   auto add = [&](const char* pattern, FontFamily family) {
-    auto face = matched_face(pattern);
+    auto face = matched_face(config, pattern);
     if (!face) return;
     auto& names = d.families[family];
     if (std::find(names.begin(), names.end(), face->name) != names.end()) return;
@@ -280,14 +279,27 @@ FontDefinitions find_default_definitions() {
     auto& mono = d.families[FontFamily::monospace()];
     if (std::find(mono.begin(), mono.end(), name) == mono.end()) mono.push_back(name);
   }
+  FcConfigDestroy(config);
   return d;
 }
 
 }  // namespace
 
 FontDefinitions default_font_definitions() {
-  static const FontDefinitions DEFAULTS = find_default_definitions();
+  // Loading the configuration reads every font folder fontconfig has no cache of: once, for all three.
+  static const FontDefinitions DEFAULTS = find_default_definitions(FcInitLoadConfigAndFonts());
   return DEFAULTS;
+}
+
+FontDefinitions default_font_definitions_under(const std::string& config_file) {
+  FcConfig* config = FcConfigCreate();
+  if (config == nullptr) return {};
+  if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(config_file.c_str()), FcTrue) == FcFalse ||
+      FcConfigBuildFonts(config) == FcFalse) {
+    FcConfigDestroy(config);
+    return {};
+  }
+  return find_default_definitions(config);
 }
 
 std::optional<FontInsert> SystemFontProvider::font_for_missing(const FontFamily& family, std::u32string_view text) {

@@ -1,5 +1,7 @@
 #include "tovrin_json/json.hpp"
 
+#include "tovrin_json/quick.hpp"
+
 #include <fmt/format.h>
 
 #include <iterator>
@@ -197,6 +199,10 @@ class Builder {
 
 template <class Json>
 std::expected<Json, ParseError> parse_as(std::string_view text, const Options& options) {
+  {
+    Builder<Json> builder(text, options, nullptr);
+    if (quick_sax(text, builder)) return std::move(builder.root);
+  }
   // The bytes as one plain range: the lexer reads them without an iterator in between. Only a
   // refusal of the builder's own (a member given twice, too deep) needs to know how far the lexer
   // had read, and only then is the text read again counting.

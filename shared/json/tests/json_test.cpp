@@ -1,4 +1,5 @@
 #include "tovrin_json/json.hpp"
+#include "tovrin_json/quick.hpp"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,104 @@ TEST(StrictJson, LocatedValuesKeepTheirPlaces) {
   const auto twice = tovrin_json::parse_ordered_located("{\"a\":1,\"a\":2}", {.allow_duplicate_members = true});
   ASSERT_FALSE(twice);
   EXPECT_EQ(twice.error().kind, ErrorKind::DuplicateMember);
+}
+
+// Writes down every event, kinds of numbers included, so that two readers can be compared.
+struct EventLog {
+  using string_t = std::string;
+  std::string log;
+  bool null() { return put("n"); }
+  bool boolean(bool v) { return put(v ? "t" : "f"); }
+  bool number_integer(std::int64_t v) { return put("i" + std::to_string(v)); }
+  bool number_unsigned(std::uint64_t v) { return put("u" + std::to_string(v)); }
+  bool number_float(double v, const std::string&) { return put("d" + nlohmann::json(v).dump()); }
+  bool string(std::string& v) { return put("s" + nlohmann::json(v).dump()); }
+  bool binary(nlohmann::json::binary_t&) { return put("b"); }
+  bool start_object(std::size_t) { return put("{"); }
+  bool end_object() { return put("}"); }
+  bool start_array(std::size_t) { return put("["); }
+  bool end_array() { return put("]"); }
+  bool key(std::string& k) { return put("k" + nlohmann::json(k).dump()); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  bool put(const std::string& e) {
+    log += e;
+    log += ' ';
+    return true;
+  }
+};
+
+// A document as the events that would build it, kinds of numbers included.
+std::string tree(const nlohmann::json& j) {
+  using T = nlohmann::json::value_t;
+  switch (j.type()) {
+    case T::object: {
+      std::string out = "{ ";
+      for (const auto& [k, v] : j.items()) out += "k" + nlohmann::json(k).dump() + " " + tree(v);
+      return out + "} ";
+    }
+    case T::array: {
+      std::string out = "[ ";
+      for (const auto& v : j) out += tree(v);
+      return out + "] ";
+    }
+    case T::number_integer: return "i" + j.dump() + " ";
+    case T::number_unsigned: return "u" + j.dump() + " ";
+    case T::number_float: return "d" + j.dump() + " ";
+    default: return j.dump() + " ";
+  }
+}
+
+// The quick reader either gives exactly the events of nlohmann's reader for the whole text, or
+// gives up; it never takes a text nlohmann's reader refuses. The parse built on both agrees too.
+void expect_same_reading(const std::string& text) {
+  EventLog quick, full;
+  const bool quick_read = tovrin_json::quick_sax(text, quick);
+  const bool full_read = nlohmann::json::sax_parse(text.begin(), text.end(), &full);
+  if (quick_read) {
+    EXPECT_TRUE(full_read) << "taken quickly, refused by nlohmann: " << testing::PrintToString(text);
+    EXPECT_EQ(quick.log, full.log) << testing::PrintToString(text);
+  }
+  const auto parsed = tovrin_json::parse(text, {.allow_duplicate_members = true, .max_depth = 1000});
+  const auto reference = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_EQ(parsed.has_value(), !reference.is_discarded()) << testing::PrintToString(text);
+  if (parsed) {
+    EXPECT_EQ(tree(*parsed), tree(reference)) << testing::PrintToString(text);
+  }
+}
+
+TEST(StrictJson, TheQuickReadingAgreesWithNlohmanns) {
+  const std::string cases[] = {
+      R"({"a":1,"b":[true,false,null],"c":{"d":"e"},"a":[]})", "[]", "{}", R"([[],[{}],{"x":{}}])",
+      " \t\r\n{ \"a\" : 1 , \"b\" :[ 1 ,2 ] }\n ", R"("x")", "true", "null",
+      // Numbers: kinds, digits past what the quick reader takes, ranges and malformed ones.
+      "0", "-0", "-1", "7", "123456789012345678", "-123456789012345678", "1234567890123456789",
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+      "1.5", "-1.5e10", "1E400", "-1e400", "1e-400", "5e-324", "0.1", "2.2250738585072014e-308", "1e+2",
+      "01", "-01", "1.", ".5", "-", "1e", "1e+", "+1", "0x10", "1.5.2", "[1,-]", "[-0.0]", "NaN", "Infinity",
+      // Strings: escapes, surrogates, UTF-8 well- and ill-formed, control characters.
+      R"("\u00e9\u20AC\ud83d\ude00")", R"("\ud83d")", R"("\ude00")", R"("\ud83dx")", R"("\ud83d\u0041")",
+      R"("\u12")", R"("\u12g4")", R"("a\"b\\c\/d\b\f\n\r\t")", R"("\x")", R"("\u0000")", "\"\xC3\xA9\"",
+      "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xF0\x9F\x98\x80\"", "\"\xE2\x82\"",
+      "\"\x7f\"", "\"\x01\"", "\"\xff\"", "\"abc", "\"a\nb\"", "\"\\", std::string("\"a\0b\"", 5),
+      // Structure.
+      R"({"a":1,})", "[1,]", R"({"a" 1})", "{1:2}", "[1 2]", R"({"a":1}x)", R"({"a":1}})", "]", "[", "{", "",
+      "   ", "nul", "truex", "tRue", "\xEF\xBB\xBF{}", "\xEF\xBB{}", std::string("{}\0", 3), "{} {}", R"({"a":})",
+      std::string(128, '[') + std::string(128, ']'), std::string(129, '[') + std::string(129, ']'),
+      std::string(300, '[') + std::string(300, ']'),
+  };
+  for (const auto& text : cases) expect_same_reading(text);
+  // Every byte of a gateway's line in turn, as each byte that means something to a reader.
+  const std::string line =
+      R"({"id":12,"jsonrpc":"2.0","result":{"content":[{"text":"h\u00e9 \"x\"","type":"text"}],"n":[-1,2.5e3]}})";
+  const std::string_view bytes = std::string_view(
+      "\x00\x01\x1f \"+,-./019:AEF[\\]aefnrtu{}\x7f\x80\xbf\xc0\xc2\xdf\xe0\xed\xef\xf0\xf4\xf5\xff", 42);
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    for (const char b : bytes) {
+      std::string t = line;
+      t[at] = b;
+      expect_same_reading(t);
+    }
+  }
 }
 
 // A reader's shape builds what it names and reads the rest past, still refusing bad syntax and

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace tovrin_svg;
@@ -187,6 +189,66 @@ BENCHMARK(BM_RefuseFarCurves)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_RefuseArcsOfRadius1e9(benchmark::State& state) { run_draw(state, far_paths(1, " A1e9 1e9 0 1 1 {} 500")); }
 BENCHMARK(BM_RefuseArcsOfRadius1e9)->Unit(benchmark::kMillisecond);
+
+// Texts: glyphs of a few bytes each that the renderer lays out and fills at their size, under their
+// transform, at every use. From bytes to the refusal, or to the pixmap for what the limits let
+// through; each must stay under 100 ms. Run one at a time for its peak memory (the process's).
+double peak_rss_mib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+const std::string SVG_512 = "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512'>";
+
+void run_text(benchmark::State& state, const std::string& doc, bool drawn) {
+  for (auto _ : state) {
+    auto tree = tree::parse(doc, {}, {});
+    if (!tree) return state.SkipWithError(tree.error().to_string().c_str());
+    auto pix = tree::draw::render(*tree, {}, 512, 512, 0, 100'663'296);
+    if (pix.has_value() != drawn)
+      return state.SkipWithError(drawn ? pix.error().c_str() : "the drawing was not refused");
+    benchmark::DoNotOptimize(pix);
+  }
+  state.counters["bytes"] = static_cast<double>(doc.size());
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+
+void BM_RefuseTextHeavyFile(benchmark::State& state) {
+  run_text(state, SVG_512 + "<text font-size='5000' x='-2000' y='3000'>" + std::string(4100, '@') + "</text></svg>",
+           false);
+}
+BENCHMARK(BM_RefuseTextHeavyFile)->Unit(benchmark::kMillisecond);
+
+void BM_RefuseGlyphsUnderScale(benchmark::State& state) {
+  run_text(state, SVG_512 + "<text transform='scale(1e4)' y='1'>" + std::string(4000, 'W') + "</text></svg>", false);
+}
+BENCHMARK(BM_RefuseGlyphsUnderScale)->Unit(benchmark::kMillisecond);
+
+void BM_RefuseTextDrawnByUses(benchmark::State& state) {
+  std::string doc = SVG_512 + "<defs><text id='t' y='20'>" + std::string(200, '@') + "</text></defs>";
+  for (int i = 0; i < 200; ++i) doc += fmt::format("<use href='#t' y='{}'/>", i);
+  run_text(state, doc + "</svg>", false);
+}
+BENCHMARK(BM_RefuseTextDrawnByUses)->Unit(benchmark::kMillisecond);
+
+// What the limits let through near their budgets: one text of 300 glyphs (about the most one text
+// may hold at 16 units), four of them (near the document's budget), 50 glyphs at 5,000 units, and
+// 300 glyphs a style sheet would size at 5,000 units through a selector the checks do not match.
+void BM_DrawTextNearTheBudgets(benchmark::State& state) {
+  const std::string glyphs(300, '@');
+  std::string doc = SVG_512;
+  switch (state.range(0)) {
+    case 0: doc += "<text y='20'>" + glyphs + "</text>"; break;
+    case 1:
+      for (int i = 0; i < 4; ++i) doc += fmt::format("<text y='{}'>{}</text>", 20 + 100 * i, glyphs);
+      break;
+    case 2: doc += "<text font-size='5000' x='-2000' y='3000'>" + std::string(50, '@') + "</text>"; break;
+    default: doc += "<style>text:nth-child(2) { font-size: 5000px }</style><text y='3000'>" + glyphs + "</text>";
+  }
+  run_text(state, doc + "</svg>", true);
+}
+BENCHMARK(BM_DrawTextNearTheBudgets)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_StylesheetAtRuleFlood(benchmark::State& state) {
   pugi::xml_document doc;

@@ -3,6 +3,7 @@
 
 #include "tovrin_svg/paths.hpp"
 
+#include <fmt/format.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace tovrin_svg::tree {
 namespace {
 
 constexpr std::span<const std::string_view> MARKERS{paths::MARKER_PROPERTIES};
+constexpr std::span<const std::string_view> GUARD_PROPERTIES{paths::GUARD_PROPERTIES};
 constexpr std::string_view REFERENCE_PROPERTIES[] = {"fill",   "stroke",       "clip-path",  "mask",      "filter",
                                                      "marker", "marker-start", "marker-mid", "marker-end"};
 // Built nodes beyond which the drawing is refused anyway by the walk's element limit.
@@ -365,6 +367,96 @@ std::optional<DataUrl> data_url(std::string_view href) {
   return out;
 }
 
+// ---- Font sizes ----
+
+// The size a font-size value gives: in user units, or as a share of the parent's size (em, ex, %,
+// larger, smaller). None for inherit and for what this reader does not know, which take the
+// parent's size.
+struct FontSize {
+  double value = 16;
+  bool relative = false;
+};
+
+constexpr double MEDIUM_FONT = 16;
+
+std::optional<FontSize> read_font_size(std::string_view text, bool needs_unit = false) {
+  text = trim(text);
+  std::string v(text);
+  for (char& c : v) c = g_ascii_tolower(c);
+  constexpr std::pair<std::string_view, double> KEYWORDS[] = {
+      {"xx-small", 9}, {"x-small", 10}, {"small", 13},    {"medium", 16},  {"large", 18},
+      {"x-large", 24}, {"xx-large", 32}, {"xxx-large", 48}, {"initial", 16}};
+  for (const auto& [word, size] : KEYWORDS)
+    if (v == word) return FontSize{size, false};
+  if (v == "larger") return FontSize{1.2, true};
+  if (v == "smaller") return FontSize{1 / 1.2, true};
+  char* end = nullptr;
+  const double d = g_ascii_strtod(v.c_str(), &end);
+  if (end == v.c_str() || std::isnan(d) || d < 0) return std::nullopt;
+  const std::string_view unit(end);
+  if (unit.empty() && needs_unit && d != 0) return std::nullopt;  // a weight, in the shorthand
+  if (unit.empty() || unit == "px") return FontSize{d, false};
+  if (unit == "em") return FontSize{d, true};
+  if (unit == "ex" || unit == "ch") return FontSize{d / 2, true};
+  if (unit == "%") return FontSize{d / 100, true};
+  constexpr std::pair<std::string_view, double> UNITS[] = {{"rem", 16},         {"pt", 4.0 / 3}, {"pc", 16},
+                                                           {"in", 96},          {"cm", 96 / 2.54}, {"mm", 96 / 25.4},
+                                                           {"q", 96 / 101.6}};
+  for (const auto& [name, factor] : UNITS)
+    if (unit == name) return FontSize{d * factor, false};
+  return std::nullopt;
+}
+
+// The size in the font shorthand: the first word before the family names that reads as a size.
+std::optional<FontSize> shorthand_font_size(std::string_view font) {
+  std::size_t i = 0;
+  while (i < font.size()) {
+    while (i < font.size() && g_ascii_isspace(font[i])) ++i;
+    std::size_t j = i;
+    while (j < font.size() && !g_ascii_isspace(font[j])) ++j;
+    const std::string_view word = font.substr(i, j - i);
+    if (word.find_first_of(",'\"") != std::string_view::npos) break;
+    if (auto size = read_font_size(word.substr(0, word.find('/')), true)) return size;
+    i = j;
+  }
+  return std::nullopt;
+}
+
+// An element's own font size: its font-size, else the size of its font shorthand.
+std::optional<FontSize> own_font_size(const paths::ComputedStyle& own) {
+  if (const auto it = own.find("font-size"); it != own.end())
+    if (auto size = read_font_size(it->second)) return size;
+  if (const auto it = own.find("font"); it != own.end()) return shorthand_font_size(it->second);
+  return std::nullopt;
+}
+
+double settled_font_size(const paths::ComputedStyle& style) {
+  const auto it = style.find("font-size");
+  if (it == style.end()) return MEDIUM_FONT;
+  return g_ascii_strtod(it->second.c_str(), nullptr);
+}
+
+// The characters of a text that draw a glyph: every one but white space.
+double glyphs_in(std::string_view text) {
+  double n = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U && c != ' ' && c != '\t' && c != '\n' && c != '\r') ++n;
+  return n;
+}
+
+// A style attribute that ends with `declarations`, which win over the element's style sheets.
+void pin_style(pugi::xml_node e, std::string_view declarations) {
+  pugi::xml_attribute style = paths::first_attribute(e, "style");
+  if (!style) style = e.append_attribute("style");
+  style.set_value((std::string(style.value()) + ";" + std::string(declarations)).c_str());
+}
+
+// The largest font size is written as a plain number the renderer reads.
+std::string font_size_pin(const FontSize& size) {
+  const double v = std::min(size.value, 1e30);
+  return size.relative ? fmt::format("font-size:{}% !important", v * 100) : fmt::format("font-size:{}px !important", v);
+}
+
 class Builder {
  public:
   Builder(pugi::xml_document& doc, const ParseLimits& limits, const ParserOptions& options,
@@ -386,9 +478,29 @@ class Builder {
   std::optional<Pattern> pattern_of(std::string_view value, const Rect& bbox);
   pugi::xml_node target(std::string_view url_value);
   pugi::xml_node href_target(pugi::xml_node e);
+  // The element's style under its parent's, with the font size settled in user units (its own
+  // font-size or font shorthand, over the parent's size), so that children inherit a number.
   paths::ComputedStyle style_of(pugi::xml_node e, const paths::ComputedStyle& parent) {
-    return paths::computed_style(e, parent, rules_, MARKERS, counter_);
+    paths::ComputedStyle style = paths::computed_style(e, parent, rules_, GUARD_PROPERTIES, counter_);
+    const double inherited = settled_font_size(parent);
+    double size = inherited;
+    const auto own = style.find("font-size");
+    const auto given = parent.find("font-size");
+    paths::ComputedStyle declared;
+    if (own != style.end() && (given == parent.end() || own->second != given->second))
+      declared["font-size"] = own->second;
+    if (const auto font = style.find("font"); font != style.end()) declared["font"] = font->second;
+    if (const auto read = own_font_size(declared)) size = read->relative ? inherited * read->value : read->value;
+    style.erase("font");
+    style["font-size"] = fmt::format("{}", size);
+    return style;
   }
+  // The font size the element inherits where it stands in the document, for definitions built
+  // apart from their place.
+  paths::ComputedStyle inherited_font_size(pugi::xml_node e);
+  std::shared_ptr<Text> text_of(pugi::xml_node e, const paths::ComputedStyle& style, const Transform& own);
+  struct TextRecord;
+  void measure_glyphs(pugi::xml_node e, bool fixed, double size, TextRecord& into);
   bool count() {
     if (++built_ >= MAX_BUILT) overflow_ = true;
     return !overflow_;
@@ -409,6 +521,15 @@ class Builder {
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<ClipPath>> clips_;
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<Mask>> masks_;
   std::map<std::pair<pugi::xml_node_struct*, std::string>, std::shared_ptr<Group>> uses_;
+  // Each text element's glyphs, measured once, with the size cell its uses share.
+  struct TextRecord {
+    Glyphs glyphs;
+    std::shared_ptr<double> em;
+    Box origins;  // where its runs start, in its own space
+    double largest = 1;  // the largest run as a share of its size
+    double largest_fixed = 0;
+  };
+  std::unordered_map<pugi::xml_node_struct*, TextRecord> texts_;
 };
 
 pugi::xml_node Builder::target(std::string_view value) {
@@ -486,9 +607,7 @@ void Builder::rewrite() {
       else value = (p == "clip-path" || p == "mask" || p == "filter") ? "none" : "inherit";
       pinned += std::string(p) + ":" + value + " !important;";
     }
-    pugi::xml_attribute style = paths::first_attribute(e, "style");
-    if (!style) style = e.append_attribute("style");
-    style.set_value((std::string(style.value()) + ";" + pinned).c_str());
+    pin_style(e, pinned);
   }
 }
 
@@ -499,10 +618,83 @@ std::shared_ptr<Group> Builder::content_of(pugi::xml_node e) {
   if (const auto it = contents_.find(e.internal_object()); it != contents_.end()) return it->second;
   auto g = std::make_shared<Group>();
   active_.insert(e.internal_object());
-  build_children(e, style_of(e, {}), *g);
+  build_children(e, style_of(e, inherited_font_size(e)), *g);
   active_.erase(e.internal_object());
   contents_[e.internal_object()] = g;
   return g;
+}
+
+paths::ComputedStyle Builder::inherited_font_size(pugi::xml_node e) {
+  std::vector<pugi::xml_node> chain;
+  for (pugi::xml_node a = e.parent(); a && a.type() == pugi::node_element; a = a.parent()) chain.push_back(a);
+  paths::ComputedStyle style;
+  for (auto a = chain.rbegin(); a != chain.rend(); ++a) {
+    const double size = style.empty() ? MEDIUM_FONT : settled_font_size(style);
+    double next = size;
+    if (const auto own = own_font_size(paths::computed_style(*a, {}, rules_, GUARD_PROPERTIES, counter_)))
+      next = own->relative ? size * own->value : own->value;
+    style["font-size"] = fmt::format("{}", next);
+  }
+  return style;
+}
+
+// A text's glyphs, measured once per element: every use draws the same characters, at the size
+// the element is pinned to in the rewritten document (the largest any use gives it), and each run
+// inside it at a size pinned as the model read it. So the renderer draws what was counted, whatever
+// its own reading of the style sheets and the font shorthand.
+std::shared_ptr<Text> Builder::text_of(pugi::xml_node e, const paths::ComputedStyle& style, const Transform& own) {
+  const double size = settled_font_size(style);
+  auto [at, fresh] = texts_.try_emplace(e.internal_object());
+  TextRecord& r = at->second;
+  if (fresh) {
+    r.em = std::make_shared<double>(0);
+    r.glyphs.em = r.em;
+    r.origins.add(length(e, "x", 0), length(e, "y", 0));
+    measure_glyphs(e, false, 1, r);
+  }
+  *r.em = std::max(*r.em, size);
+
+  auto text = std::make_shared<Text>();
+  text->transform = own;
+  text->glyphs = r.glyphs;
+  // Glyph extents are the renderer's; a generous box from the largest size and the glyph count.
+  const double big = std::max({r.largest * size, r.largest_fixed, 1.0});
+  const Rect o = r.origins.rect();
+  Path box;
+  box.bbox = {o.x - big, o.y - 2 * big, o.width + (r.glyphs.count + 2) * big, o.height + 4 * big};
+  text->flattened.children.push_back(box);
+  text->flattened.layer_bbox = box.bbox;
+  decorate(text->flattened, e, style, box.bbox);
+  return text;
+}
+
+void Builder::measure_glyphs(pugi::xml_node e, bool fixed, double size, TextRecord& into) {
+  for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      const double n = glyphs_in(c.value());
+      into.glyphs.count += n;
+      (fixed ? into.glyphs.bends : into.glyphs.em_bends) += n * std::sqrt(size);
+      continue;
+    }
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view name = paths::local_name(c.name());
+    // The renderer draws none of their characters; a text inside a text is not drawn either.
+    if (name == "title" || name == "desc" || name == "metadata" || name == "text") continue;
+    const auto read = own_font_size(paths::computed_style(c, {}, rules_, GUARD_PROPERTIES, counter_));
+    bool inner_fixed = fixed;
+    double inner = size;
+    if (read) {
+      inner_fixed = fixed || !read->relative;
+      inner = read->relative ? size * read->value : read->value;
+      pin_style(c, font_size_pin(*read));
+    } else {
+      pin_style(c, "font-size:inherit !important");
+    }
+    if (inner_fixed) into.largest_fixed = std::max(into.largest_fixed, inner);
+    else into.largest = std::max(into.largest, inner);
+    if (c.attribute("x") || c.attribute("y")) into.origins.add(length(c, "x", 0), length(c, "y", 0));
+    measure_glyphs(c, inner_fixed, inner, into);
+  }
 }
 
 std::shared_ptr<ClipPath> Builder::clip_of(pugi::xml_node e, int depth) {
@@ -764,18 +956,7 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
       box = {box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad};
     }
     if (name == "text") {
-      // Glyph extents are the renderer's; a generous box from the font size and the text length.
-      const auto fs = e.attribute("font-size");
-      const double size = fs ? std::max(length(e, "font-size", 16), 1.0) : 16;
-      const double chars = static_cast<double>(std::string_view(e.child_value()).size() + 1);
-      auto text = std::make_shared<Text>();
-      text->transform = own;
-      Path glyphs;
-      glyphs.bbox = {length(e, "x", 0) - size, length(e, "y", 0) - 2 * size, (chars + 2) * size, 4 * size};
-      text->flattened.children.push_back(glyphs);
-      text->flattened.layer_bbox = glyphs.bbox;
-      decorate(text->flattened, e, style, glyphs.bbox);
-      out.push_back(std::move(text));
+      out.push_back(text_of(e, style, own));
       return;
     }
     const auto vis = style.find("visibility");
@@ -853,6 +1034,7 @@ std::expected<Tree, Error> Builder::run() {
   }
   active_.insert(root.internal_object());
   build_children(root, style_of(root, {}), tree.root);
+  for (const auto& [element, text] : texts_) pin_style(pugi::xml_node(element), font_size_pin({*text.em, false}));
   tree.overflow = overflow_;
   tree.style_sheet = options_.style_sheet;
 

@@ -65,6 +65,14 @@ std::uint64_t plain_count(double v) { return v >= 1.8e19 ? U64_MAX : v > 0 ? sta
 // Halves away from zero.
 double round_half(double v) { return std::round(v); }
 
+// Straight pieces, and curves flattened to the tolerance at the transform's larger scale.
+double drawn_pieces(double straight, double bends, const Transform& absolute) {
+  const auto [sx, sy] = absolute.scales();
+  double n = straight;
+  if (bends > 0) n += std::ceil(2 * std::sqrt(std::max(sx, sy) / FLATTENING_TOLERANCE) * bends);
+  // A scale or bend that is not a number draws without bound.
+  return std::isnan(n) ? INFINITY : n;
+}
 
 }  // namespace
 
@@ -167,6 +175,8 @@ std::expected<Profile, std::string> Walk::nodes(const std::vector<Node>& nodes, 
       p = image(*i, t, c);
     else {
       const Text& x = *std::get<std::shared_ptr<Text>>(n);
+      // Counted before its layer, which an empty box leaves undrawn: the glyphs are laid out anyway.
+      if (auto drawn = draw_text_pieces(x, x.transform.then(t)); !drawn) return std::unexpected(drawn.error());
       p = group(x.flattened, x.transform.then(t), c);
     }
     if (!p) return p;
@@ -210,17 +220,23 @@ std::expected<Profile, std::string> Walk::shared(const Group& content, const Tra
   return p;
 }
 
-std::expected<void, std::string> Walk::draw_path_pieces(const Path& p, const Transform& absolute) {
-  const auto [sx, sy] = absolute.scales();
-  const double scale = std::max(sx, sy);
-  double n = static_cast<double>(p.segments);
-  if (p.bends > 0) n += std::ceil(2 * std::sqrt(scale / FLATTENING_TOLERANCE) * p.bends);
-  // A scale or bend that is not a number draws without bound.
-  if (std::isnan(n)) n = INFINITY;
+std::expected<void, std::string> Walk::add_pieces(double n) {
   pieces_ += n;
   if (n > static_cast<double>(PATH_PIECES) || !(pieces_ <= static_cast<double>(DOCUMENT_PIECES)))
     return std::unexpected(Error{TooManyPieces{PATH_PIECES}}.to_string());
   return {};
+}
+
+std::expected<void, std::string> Walk::draw_path_pieces(const Path& p, const Transform& absolute) {
+  return add_pieces(drawn_pieces(static_cast<double>(p.segments), p.bends, absolute));
+}
+
+std::expected<void, std::string> Walk::draw_text_pieces(const Text& x, const Transform& absolute) {
+  const Glyphs& g = x.glyphs;
+  if (!(g.count > 0)) return {};
+  const double em = g.em ? *g.em : 0;
+  const double bends = GLYPH_BENDS * (g.bends + (g.em_bends > 0 ? g.em_bends * std::sqrt(em) : 0));
+  return add_pieces(drawn_pieces(g.count * GLYPH_PIECES, bends, absolute));
 }
 
 // A clip path's geometry is drawn again wherever it clips, under the clipped group's transform.
@@ -258,7 +274,12 @@ std::expected<double, std::string> Walk::group_pieces(const Group& g, const Tran
         break;
       }
     } else if (const auto* text = std::get_if<std::shared_ptr<Text>>(&node)) {
-      auto n = group_pieces((*text)->flattened, (*text)->transform.then(t));
+      const Transform tt = (*text)->transform.then(t);
+      if (auto drawn = draw_text_pieces(**text, tt); !drawn) {
+        out = std::unexpected(drawn.error());
+        break;
+      }
+      auto n = group_pieces((*text)->flattened, tt);
       if (!n) {
         out = n;
         break;

@@ -62,6 +62,7 @@ namespace tovrin_svg::tree {
 namespace {
 
 constexpr std::span<const std::string_view> MARKERS{paths::MARKER_PROPERTIES};
+constexpr std::span<const std::string_view> GUARD_PROPERTIES{paths::GUARD_PROPERTIES};
 constexpr std::uint64_t STYLE_WORK_LIMIT = 5'000'001;
 
 bool is_paint(std::string_view property) {
@@ -140,7 +141,7 @@ std::expected<std::vector<paths::CssRule>, Error> checked_rules(const pugi::xml_
   const pugi::xml_node root = document.document_element();
   if (!root) return std::vector<paths::CssRule>{};
   std::vector<std::string> warnings;
-  auto rules = paths::parse_stylesheets(root, MARKERS, "", warnings);
+  auto rules = paths::parse_stylesheets(root, GUARD_PROPERTIES, "", warnings);
   if (auto refusal = gate(document, rules, warnings)) return std::unexpected(Error{StyleSheet{std::move(*refusal)}});
   if (!rules) return std::vector<paths::CssRule>{};
   return std::move(*rules);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace draw_test {
@@ -156,6 +157,29 @@ std::expected<Tree, Error> parsed(const std::string& text, const ParseLimits& li
   return parse(text, limits, {});
 }
 
+// Documents of one body each, checked on a square canvas of `side` pixels at the icon limit: each
+// refused with its sentence, or let through ("").
+struct BodyCase {
+  const char* what;
+  std::string body;
+  std::string refusal;
+};
+void expect_checks(std::span<const BodyCase> cases, std::uint32_t side) {
+  for (const BodyCase& c : cases) {
+    auto tree = parsed(fmt::format("<svg xmlns='http://www.w3.org/2000/svg' width='{0}' height='{0}'>", side) + c.body +
+                       "</svg>");
+    ASSERT_TRUE(tree) << c.what << ": " << tree.error().to_string();
+    const auto drawn = check(*tree, {}, side, side, 0, ICON_LIMIT);
+    EXPECT_EQ(drawn ? std::string() : drawn.error(), c.refusal) << c.what;
+  }
+}
+
+std::string repeated(std::string_view element, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += element;
+  return out;
+}
+
 TEST(DrawParse, UseFanOutIsBounded) {
   // Ten levels of ten uses each: ten billion instances from a few kilobytes.
   std::string body = "<defs><rect id='l0' width='1' height='1'/>";
@@ -182,31 +206,17 @@ TEST(DrawParse, ReusedPathsCountWhereverTheyAreDrawn) {
   std::string d = "M0 0";
   for (int i = 0; i < 3999; ++i) d += fmt::format(" L{} {}", i % 10, (i * 3) % 10);
   const std::string refused = "a path of the SVG has more than 4096 segments, or its paths have too many in all";
-  const auto uses = [](const char* element, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += element;
-    return out;
-  };
-  const struct {
-    const char* what;
-    std::string body;
-    std::string refusal;
-  } cases[] = {
-      {"four uses", "<defs><path id='p' d='" + d + "'/></defs>" + uses("<use href='#p'/>", 4), ""},
-      {"five uses", "<defs><path id='p' d='" + d + "'/></defs>" + uses("<use href='#p'/>", 5), refused},
+  const BodyCase cases[] = {
+      {"four uses", "<defs><path id='p' d='" + d + "'/></defs>" + repeated("<use href='#p'/>", 4), ""},
+      {"five uses", "<defs><path id='p' d='" + d + "'/></defs>" + repeated("<use href='#p'/>", 5), refused},
       {"five clips", "<clipPath id='c'><path d='" + d + "'/></clipPath>" +
-                         uses("<rect width='5' height='5' clip-path='url(#c)'/>", 5),
+                         repeated("<rect width='5' height='5' clip-path='url(#c)'/>", 5),
        refused},
       {"five pattern fills", "<pattern id='t' width='10' height='10' patternUnits='userSpaceOnUse'><path d='" + d +
-                                 "'/></pattern>" + uses("<rect width='5' height='5' fill='url(#t)'/>", 5),
+                                 "'/></pattern>" + repeated("<rect width='5' height='5' fill='url(#t)'/>", 5),
        refused},
   };
-  for (const auto& c : cases) {
-    auto tree = parsed("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + c.body + "</svg>");
-    ASSERT_TRUE(tree) << c.what << ": " << tree.error().to_string();
-    const auto drawn = check(*tree, {}, 10, 10, 0, ICON_LIMIT);
-    EXPECT_EQ(drawn ? std::string() : drawn.error(), c.refusal) << c.what;
-  }
+  expect_checks(cases, 10);
 }
 
 // A curve or arc is one command but drawn in as many pieces as its size in pixels asks: far control
@@ -220,11 +230,7 @@ TEST(DrawParse, CurvesCountThePiecesTheyAreDrawnIn) {
   };
   // A quarter circle of radius 200 (about 90 pieces at scale 1), repeated.
   const std::string quarters = path_of(" C110 0 200 90 200 {}", 400);
-  const struct {
-    const char* what;
-    std::string body;
-    std::string refusal;
-  } cases[] = {
+  const BodyCase cases[] = {
       {"one far curve", "<path d='M0 0 C1e9 1e9 -1e9 -1e9 10 500'/>", refused},
       {"one far curve drawn a billion times smaller", "<g transform='scale(1e-9)'><path d='M0 0 C1e9 1e9 -1e9 -1e9 10 500'/></g>", ""},
       {"one arc of radius 1e9", "<path d='M0 0 A1e9 1e9 0 1 1 10 500'/>", refused},
@@ -244,12 +250,70 @@ TEST(DrawParse, CurvesCountThePiecesTheyAreDrawnIn) {
                                        "<rect width='5' height='5' clip-path='url(#c)'/>",
        refused},
   };
-  for (const auto& c : cases) {
-    auto tree = parsed("<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512'>" + c.body + "</svg>");
-    ASSERT_TRUE(tree) << c.what << ": " << tree.error().to_string();
-    const auto drawn = check(*tree, {}, 512, 512, 0, ICON_LIMIT);
-    EXPECT_EQ(drawn ? std::string() : drawn.error(), c.refusal) << c.what;
-  }
+  expect_checks(cases, 512);
+}
+
+// A text is drawn from glyph outlines the renderer makes at its font size under its transform: its
+// glyphs count as one path's pieces wherever it is drawn, whichever way its size is set.
+TEST(DrawParse, TextsCountTheGlyphsTheyAreDrawnIn) {
+  const std::string refused = "a path of the SVG is drawn in more than 262144 pieces, or its paths in too many in all";
+  const auto glyphs = [](int n) { return std::string(static_cast<std::size_t>(n), '@'); };
+  const BodyCase cases[] = {
+      {"a line of text", "<text y='20'>Hello, world</text>", ""},
+      {"three hundred glyphs", "<text y='20'>" + glyphs(300) + "</text>", ""},
+      {"a thousand glyphs", "<text y='20'>" + glyphs(1000) + "</text>", refused},
+      {"three texts of three hundred glyphs", repeated("<text y='20'>" + glyphs(300) + "</text>", 3), ""},
+      {"five of them", repeated("<text y='20'>" + glyphs(300) + "</text>", 5), refused},
+      {"white space draws nothing", "<text y='20' xml:space='preserve'>" + std::string(4000, ' ') + "a</text>", ""},
+      {"a hundred glyphs under scale(1e4)", "<text transform='scale(1e4)' y='1'>" + glyphs(100) + "</text>", refused},
+      {"fifty glyphs at font size 5000", "<text font-size='5000' y='3000'>" + glyphs(50) + "</text>", ""},
+      {"a hundred", "<text font-size='5000' y='3000'>" + glyphs(100) + "</text>", refused},
+      {"the size from a group", "<g font-size='5000'><text y='3000'>" + glyphs(100) + "</text></g>", refused},
+      {"the size from a style sheet",
+       "<style>text { font-size: 5000px }</style><text y='3000'>" + glyphs(100) + "</text>", refused},
+      {"the size in the font shorthand", "<text style='font: bold 5000px/2 serif' y='3000'>" + glyphs(100) + "</text>",
+       refused},
+      {"sizes that grow in runs", "<text y='20'><tspan font-size='100em'><tspan font-size='1000%'>" + glyphs(100) +
+                                      "</tspan></tspan></text>",
+       refused},
+      {"the size a use gives",
+       "<defs><text id='t' y='30'>" + glyphs(100) + "</text></defs><use href='#t' font-size='5000'/>", refused},
+      // Drawn at the largest size its uses give it, each use counts at that size.
+      {"uses of one text at two sizes",
+       "<defs><text id='t' y='30'>" + glyphs(100) + "</text></defs>" + repeated("<use href='#t' font-size='1'/>", 8) +
+           "<use href='#t' font-size='500'/>",
+       refused},
+      {"a text drawn by 4 uses",
+       "<defs><text id='t' y='20'>" + glyphs(200) + "</text></defs>" + repeated("<use href='#t'/>", 4), ""},
+      {"a text drawn by 200 uses",
+       "<defs><text id='t' y='20'>" + glyphs(200) + "</text></defs>" + repeated("<use href='#t'/>", 200), refused},
+      {"a clip path of text", "<clipPath id='c'><text transform='scale(1e4)'>" + glyphs(100) +
+                                  "</text></clipPath><rect width='5' height='5' clip-path='url(#c)'/>",
+       refused},
+  };
+  expect_checks(cases, 512);
+}
+
+// The renderer reads style sheets and the font shorthand its own way: the sizes the limits counted
+// are pinned on the text's elements, so it draws no larger than what was counted.
+TEST(DrawParse, RewrittenDocumentPinsTheTextSizesItCounted) {
+  auto tree = parsed(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><style>text:nth-child(2) { font-size: 5000px }"
+      "</style><text id='t' style='font: 12pt serif'>a<tspan font-size='200%'>b</tspan><tspan>c</tspan></text>"
+      "<use href='#t' font-size='30'/></svg>");
+  ASSERT_TRUE(tree) << tree.error().to_string();
+  const std::string& doc = tree->document;
+  // The text at the size its shorthand gives, whatever the sheet's selector would match.
+  EXPECT_NE(doc.find("font-size:16px !important"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("font-size:200% !important"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("font-size:inherit !important"), std::string::npos) << doc;
+
+  // A text whose own size comes from where it is used is pinned at the largest of its uses.
+  auto used = parsed(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><defs><text id='t'>a</text></defs>"
+      "<use href='#t' font-size='30'/><g font-size='40'><use href='#t'/></g></svg>");
+  ASSERT_TRUE(used) << used.error().to_string();
+  EXPECT_NE(used->document.find("font-size:40px !important"), std::string::npos) << used->document;
 }
 
 TEST(DrawParse, EveryShippedIconAndPictureIsDrawnLarge) {

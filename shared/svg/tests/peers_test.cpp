@@ -281,6 +281,16 @@ TEST(SvgPeers, HostileInputsAreRefusedWithTheirSentences) {
     return doc + "</svg>";
   };
   const std::string pieces = "a path of the SVG is drawn in more than 262144 pieces, or its paths in too many in all";
+  // Texts whose glyphs are few bytes each but drawn large or often: a 4.2 KB file of glyphs 5,000
+  // units high, 4,000 glyphs under a scale of 10,000, and one text drawn by 200 uses.
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512'>";
+  const std::string text_heavy =
+      svg + "<text font-size='5000' x='-2000' y='3000'>" + std::string(4100, '@') + "</text></svg>";
+  const std::string scaled_glyphs =
+      svg + "<text transform='scale(1e4)' y='1'>" + std::string(4000, 'W') + "</text></svg>";
+  std::string used_text = svg + "<defs><text id='t' y='20'>" + std::string(200, '@') + "</text></defs>";
+  for (int i = 0; i < 200; ++i) used_text += fmt::format("<use href='#t' y='{}'/>", i);
+  used_text += "</svg>";
   std::string compound = "<svg xmlns='http://www.w3.org/2000/svg'><style>rect";
   while (compound.size() < 1'048'000) compound += ".a";
   compound += "{fill:red}</style><rect class='a' width='1' height='1'/></svg>";
@@ -300,6 +310,9 @@ TEST(SvgPeers, HostileInputsAreRefusedWithTheirSentences) {
       {"4,000 far curves in one path", far_paths(1, " C1e9 1e9 -1e9 -1e9 {} 500"), pieces},
       {"four paths of 4,000 far curves", far_paths(4, " C1e9 1e9 -1e9 -1e9 {} 500"), pieces},
       {"4,000 arcs of radius 1e9", far_paths(1, " A1e9 1e9 0 1 1 {} 500"), pieces},
+      {"a text-heavy file of 4.2 KB", text_heavy, pieces},
+      {"4,000 glyphs under scale(1e4)", scaled_glyphs, pieces},
+      {"a text drawn by 200 uses", used_text, pieces},
   };
   for (const auto& c : cases) {
     const auto parsed = tree::parse(c.bytes, {}, {});

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The renderer draws text through Pango, whose font map keeps fontconfig's configuration for the
+// life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace render_peers_test {
 
 namespace {
@@ -116,6 +120,25 @@ TEST(RenderPeers, TheRenderersHostileFixturesAreRefusedOrDrawnWithinLimits) {
     ASSERT_TRUE(tree) << file << ": " << tree.error().to_string();
     EXPECT_TRUE(tovrin_svg::tree::draw::render(*tree, {}, 64, 64, 0, 67'108'864)) << file;
   }
+}
+
+// The renderer matches selectors the checks do not: the text sizes they counted are pinned, so a
+// sheet that would draw a text large draws it at the size counted.
+TEST(RenderPeers, TextIsDrawnAtTheSizeItWasCounted) {
+  const auto draw = [](const std::string& body) {
+    auto tree = parse("<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>" + body + "</svg>", {}, {});
+    EXPECT_TRUE(tree) << body;
+    auto pix = tree ? tovrin_svg::tree::draw::render(*tree, {}, 64, 64, 0, 67'108'864)
+                    : std::expected<tovrin_svg::tree::draw::Pixmap, std::string>(std::unexpected(std::string()));
+    EXPECT_TRUE(pix) << body;
+    return pix ? pix->pixels : std::vector<std::uint8_t>{};
+  };
+  const auto counted = draw("<g/><text y='40' font-size='16'>@</text>");
+  ASSERT_FALSE(counted.empty());
+  EXPECT_NE(draw("<g/><text y='40' font-size='60'>@</text>"), counted) << "sizes show";
+  EXPECT_EQ(draw("<style>text:nth-child(2) { font-size: 60px }</style><text y='40'>@</text>"), counted);
+  EXPECT_EQ(draw("<style>text:nth-child(2) { font: 60px serif }</style><text y='40' font-size='16'>@</text>"),
+            draw("<g/><text y='40' font-size='16' font-family='serif'>@</text>"));
 }
 
 }  // namespace

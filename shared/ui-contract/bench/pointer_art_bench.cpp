@@ -90,7 +90,7 @@ void BM_GhostFrameWithAThousandSegmentMark(benchmark::State& state) {
                                      gui::event::PointerButton{{50, 50}, gui::PointerButton::Primary, true, {}}});
   frame([](const gui::Context& ctx) {
     rt::drag::start(ctx, 1, rt::env::Env{}, rt::drag::Payload::of(std::make_shared<const int>(1)), {},
-                    rt::drag::DragPreview{rt::drag::PreviewChip{rt::env::label::Label::of_static("1,000 items")}});
+                    rt::drag::DragPreview{rt::drag::PreviewChip{rt::env::label::Label::text("1,000 items")}});
   }, {gui::event::PointerMoved{{60, 60}}});
   frame(target, {gui::event::PointerMoved{{70, 70}}});
   for (auto _ : state) {

@@ -10,11 +10,12 @@
 #   layout      body layout: columns, grids, cells, spreading, shrinking, wrapping
 #   contract    the component contract, its steps and run, containers, bodies, items, labels,
 #               overlays, tooltips
+#   door        the widget author's headers at the top of the include folder (widget.hpp, ...)
 #   wiring      installation of the runtime into a toolkit context
 # A header may be implemented by a source in a higher folder when the implementation needs it (the
 # toolkit's font hooks live in src/fonts/).
 #   cmake -D LIB=<shared/ui-contract> -P layers.cmake
-set(order runtime fonts style primitives layout contract wiring)
+set(order runtime fonts style primitives layout contract door wiring)
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${LIB}"
   "${LIB}/include/tovrin_ui_contract/*.hpp" "${LIB}/src/*.hpp" "${LIB}/src/*.cpp" "${LIB}/src/*.in")
@@ -22,6 +23,10 @@ set(faults)
 foreach(file IN LISTS files)
   string(REGEX REPLACE "^(include/tovrin_ui_contract|src)/" "" inner "${file}")
   string(REGEX MATCH "^[^/]+" folder "${inner}")
+  if(inner STREQUAL folder AND file MATCHES "^include/tovrin_ui_contract/[^/]+\\.hpp$")
+    set(folder door)
+    set(inner "door/${inner}")
+  endif()
   list(FIND order "${folder}" own)
   if(own EQUAL -1 OR inner STREQUAL folder)
     list(APPEND faults "${file}: lies in no layer folder")
@@ -37,6 +42,9 @@ foreach(file IN LISTS files)
     string(REGEX MATCH "tovrin_ui_contract/[^>\"]+" target "${line}")
     string(REGEX REPLACE "^tovrin_ui_contract/" "" target_inner "${target}")
     string(REGEX MATCH "^[^/]+" target_folder "${target_inner}")
+    if(target_folder STREQUAL target_inner)
+      set(target_folder door)
+    endif()
     list(FIND order "${target_folder}" theirs)
     if(theirs EQUAL -1)
       list(APPEND faults "${file}: includes ${target}, which lies in no layer folder")

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_transport/transport.hpp>
 
 #include "text.hpp"
@@ -22,7 +24,6 @@ namespace tovrin_update::http {
 namespace {
 
 constexpr std::string_view HTTP_TARGET = "tovrin_update::http";
-constexpr int MAX_REDIRECTS = 10;
 
 std::optional<std::uint64_t> decimal(std::string_view s) {
   s = text::trim(s);
@@ -46,8 +47,6 @@ bool visible_text(std::string_view s) {
 Error unreadable(std::string_view why) { return Error(ErrorKind::Unreadable, fmt::format("unreadable answer ({})", why)); }
 
 ErrorKind halted(Halt halt) { return halt == Halt::Paused ? ErrorKind::Paused : ErrorKind::Cancelled; }
-
-Error stopped(Halt halt) { return Error(halted(halt), std::string(words(halt))); }
 
 Error cant_save(const std::error_code& ec) {
   return Error(ErrorKind::File, fmt::format("couldn't save the download ({})", ec.message()));
@@ -85,6 +84,12 @@ bool is_loopback(std::string_view url) {
 
 std::filesystem::path part_path(const std::filesystem::path& destination, std::uint64_t listed_size) {
   return destination.parent_path() / fmt::format("{}.{}.part", destination.filename().string(), listed_size);
+}
+
+std::optional<std::uint64_t> partial_bytes(const std::filesystem::path& destination, std::uint64_t listed_size) {
+  struct stat st {};
+  if (::stat(part_path(destination, listed_size).c_str(), &st) != 0 || st.st_size <= 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 void discard(const std::filesystem::path& destination, std::uint64_t listed_size) {
@@ -200,19 +205,55 @@ std::expected<std::optional<std::string>, Error> Http::get_text(const std::strin
 
 // ---- downloads ----
 
-struct Http::Attempt {
+namespace {
+
+std::uint64_t file_length(const std::filesystem::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+// The start offset and total of a "content-range" answer; the total is none for "*".
+std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> content_range(std::string_view v) {
+  v = text::trim(v);
+  if (!v.starts_with("bytes ")) return std::nullopt;
+  v.remove_prefix(6);
+  const auto dash = v.find('-');
+  const auto slash = v.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
+  const auto start = decimal(v.substr(0, dash));
+  if (!start) return std::nullopt;
+  const auto total_text = text::trim(v.substr(slash + 1));
+  if (total_text == "*") return std::pair{*start, std::optional<std::uint64_t>{}};
+  const auto total = decimal(total_text);
+  if (!total) return std::nullopt;
+  return std::pair{*start, std::optional<std::uint64_t>{*total}};
+}
+
+// Why the rest of a download (`total` bytes, `have` of them already kept) can't fit on the file
+// system of `folder`; none when it fits or the free space can't be read.
+std::optional<std::string> no_room(const std::filesystem::path& folder, std::uint64_t total, std::uint64_t have) {
+  if (total <= have) return std::nullopt;
+  struct statvfs v {};
+  if (::statvfs(folder.c_str(), &v) != 0) return std::nullopt;
+  const auto room = static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
+  if (room >= total - have) return std::nullopt;
+  return fmt::format("there isn't room for the download: it needs {} more bytes, and the disk holding {} has {} free",
+                     total - have, folder.string(), room);
+}
+
+// One request's result inside a download.
+struct Attempt {
   enum class Kind { Complete, Retry, Fatal, Stopped };
   Kind kind;
   std::string message;
-  bool wrote = false;
   ErrorKind error = ErrorKind::Failed;  // of a fatal or stopped attempt
 };
 
-namespace {
-
-struct DownloadState final : tovrin_transport::Listener {
-  const SharedStop* stop;
-  const std::function<void(const Transfer&)>* progress;
+// The final answer of one request: judged by its head, its body appended to the part file.
+struct PartWriter final : tovrin_transport::Listener {
+  const Stop* stop = nullptr;
+  const std::function<void(const Transfer&)>* progress = nullptr;
   std::filesystem::path part;
   std::uint64_t listed = 0;
   std::uint64_t have = 0;  // part length when the attempt began
@@ -220,53 +261,43 @@ struct DownloadState final : tovrin_transport::Listener {
   sha256::Running* hash = nullptr;  // over the part file's bytes, as they are written
 
   long status = 0;
-  bool redirect = false;
-  bool receiving = false;  // headers accepted, body going to the part file
+  bool judged = false;
+  bool receiving = false;  // head accepted, body going to the part file
   bool complete = false;   // 416 to a ranged request
-  std::optional<Http::Attempt> outcome;
-  int fd = -1;
+  std::optional<Attempt> outcome;
+  tovrin_atomic::File out;
   std::uint64_t position = 0;
   std::uint64_t start = 0;
   std::uint64_t total = 0;
-  std::uint64_t permitted = 0;
+  std::uint64_t read = 0;   // body bytes of this attempt
+  std::uint64_t limit = 0;  // at most this many of them
 
-  ~DownloadState() {
-    if (fd >= 0) ::close(fd);
+  void end(Attempt::Kind kind, std::string message, ErrorKind error = ErrorKind::Failed) {
+    if (!outcome) outcome = Attempt{kind, std::move(message), error};
   }
-
-  void end(Http::Attempt::Kind kind, std::string message, ErrorKind error = ErrorKind::Failed) {
-    if (!outcome) outcome = Http::Attempt{kind, std::move(message), grew(), error};
-  }
-
-  // Progress means the part file grew: a body rewritten from the start that ends short of the old
-  // length is no progress, so a server that keeps answering at the wrong offset can't loop forever.
-  bool grew() const { return receiving && position > have; }
 
   void report() const {
     if (*progress) (*progress)(Transfer{Transfer::Phase::Receiving, position, total});
   }
 
   bool stopped() {
-    if (auto s = (*stop)->check(); !s) {
-      end(Http::Attempt::Kind::Stopped, std::string(words(s.error())), halted(s.error()));
+    if (auto s = stop->check(); !s) {
+      end(Attempt::Kind::Stopped, std::string(words(s.error())), halted(s.error()));
       return true;
     }
     return false;
   }
 
-  // The headers of a final response: decide what happens to its body. False aborts the transfer.
-  bool on_head(const tovrin_transport::Head& headers) override {
-    status = headers.status;
-    if (status >= 300 && status < 400 && headers.get("location")) {
-      redirect = true;
-      return true;
-    }
+  bool on_head(const tovrin_transport::Head& head) override {
+    if (judged) return true;
+    judged = true;
+    status = head.status;
     if (status == 401 || status == 403) {
-      end(Http::Attempt::Kind::Retry, fmt::format("the server refused the download (HTTP {})", status));
+      end(Attempt::Kind::Retry, fmt::format("the server refused the download (HTTP {})", status));
       return false;
     }
     if (status == 404 || status == 410) {
-      end(Http::Attempt::Kind::Fatal, "the file is no longer on the release page", ErrorKind::Gone);
+      end(Attempt::Kind::Fatal, "the file is no longer on the release page", ErrorKind::Gone);
       return false;
     }
     if (status == 416 && ranged) {
@@ -274,114 +305,100 @@ struct DownloadState final : tovrin_transport::Listener {
       return false;
     }
     if (status != 200 && status != 206) {
-      end(Http::Attempt::Kind::Retry, fmt::format("HTTP {}", status));
+      end(Attempt::Kind::Retry, fmt::format("HTTP {}", status));
       return false;
     }
     std::uint64_t range_start = 0;
     if (status == 200) {
-      const auto length = headers.get("content-length");
-      const auto n = length ? decimal(*length) : std::nullopt;
-      total = n && *n > 0 ? *n : listed;
+      total = listed;
+      if (const auto length = head.get("content-length"); length && visible_text(*length))
+        if (const auto n = decimal(*length); n && *n != 0) total = *n;
     } else {
-      auto range = headers.get("content-range");
-      std::optional<std::uint64_t> parsed_start;
-      std::optional<std::uint64_t> parsed_total;
-      bool star = false;
-      if (range) {
-        const auto r = text::trim(*range);
-        if (r.starts_with("bytes ")) {
-          const auto spec = r.substr(6);
-          const auto slash = spec.find('/');
-          if (slash != std::string_view::npos) {
-            const auto span = spec.substr(0, slash);
-            const auto dash = span.find('-');
-            if (dash != std::string_view::npos) parsed_start = decimal(span.substr(0, dash));
-            const auto after = spec.substr(slash + 1);
-            if (text::trim(after) == "*")
-              star = true;
-            else
-              parsed_total = decimal(after);
-          }
-        }
-      }
-      if (!parsed_start || (!star && !parsed_total)) {
-        end(Http::Attempt::Kind::Retry, "the server sent an unreadable partial response");
+      const auto range = head.get("content-range");
+      const auto parsed = range ? content_range(*range) : std::nullopt;
+      if (!parsed) {
+        end(Attempt::Kind::Retry, "the server sent an unreadable partial response");
         return false;
       }
-      range_start = *parsed_start;
-      total = star ? listed : *parsed_total;
+      range_start = parsed->first;
+      total = parsed->second.value_or(listed);
     }
     if (listed != 0 && total != listed) {
-      end(Http::Attempt::Kind::Fatal, fmt::format("the server offered {} bytes, but the release lists {}", total, listed));
-      return false;
-    }
-    if (auto encoding = headers.get("content-encoding"); encoding && visible_text(*encoding) &&
-                                                         text::ascii_lower(*encoding) != "identity") {
-      end(Http::Attempt::Kind::Fatal,
-          fmt::format("unexpected Content-Encoding '{}' on binary artifact download", *encoding));
+      end(Attempt::Kind::Fatal, fmt::format("the server offered {} bytes, but the release lists {}", total, listed));
       return false;
     }
     // Without a listed size the answer's own length bounds the download, within a cap; an answer
     // that states none is not taken (the published digest still judges the bytes).
     if (total == 0) {
-      end(Http::Attempt::Kind::Fatal, std::string(NO_STATED_LENGTH));
+      end(Attempt::Kind::Fatal, std::string(NO_STATED_LENGTH));
       return false;
     }
     if (listed == 0 && total > UNLISTED_SIZE_CAP) {
-      end(Http::Attempt::Kind::Fatal,
-          fmt::format("the server offered {} bytes, more than the {} a download may take when the release lists no size",
+      end(Attempt::Kind::Fatal,
+          fmt::format("the server offered {} bytes, more than the {} a download may take when the release lists no "
+                      "size",
                       total, UNLISTED_SIZE_CAP),
           ErrorKind::TooLarge);
       return false;
     }
-    permitted = total;
-    if (status == 206 && range_start == have) {
-      if (have > permitted) {
-        end(Http::Attempt::Kind::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", permitted),
+    if (const auto encoding = head.get("content-encoding"); encoding && text::ascii_lower(*encoding) != "identity") {
+      end(Attempt::Kind::Fatal, fmt::format("unexpected Content-Encoding '{}' on binary artifact download",
+                                            visible_text(*encoding) ? *encoding : std::string()));
+      return false;
+    }
+    const bool appending = status == 206 && ranged && range_start == have;
+    if (listed == 0)
+      if (auto why = no_room(part.parent_path(), total, appending ? have : 0)) {
+        end(Attempt::Kind::Fatal, std::move(*why), ErrorKind::File);
+        return false;
+      }
+    if (appending) {
+      if (total < have) {
+        end(Attempt::Kind::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", total),
             ErrorKind::TooLarge);
         return false;
       }
-      fd = ::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      out = tovrin_atomic::File(::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
       position = have;
     } else {
-      fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      out = tovrin_atomic::File(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
       position = 0;
       hash->reset();
     }
-    start = position;
-    if (fd < 0) {
-      end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), ErrorKind::File);
+    if (!out.is_open()) {
+      end(Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), ErrorKind::File);
       return false;
     }
+    start = position;
+    limit = (total - position) + READ_SLACK;
     receiving = true;
     report();
     return true;
   }
 
   bool on_body(const tovrin_transport::Head&, std::string_view block) override {
-    if (!receiving) return true;  // a redirect's body
-    const char* data = block.data();
-    const std::size_t n = block.size();
+    if (!receiving) return false;
     if (stopped()) return false;
-    if (position + n > permitted) {
-      end(Http::Attempt::Kind::Fatal, fmt::format("the server sent more than the permitted size of {} bytes", permitted),
+    read += block.size();
+    if (read > limit || position + block.size() > total) {
+      end(Attempt::Kind::Fatal, fmt::format("the server sent more than the permitted size of {} bytes", total),
           ErrorKind::TooLarge);
       return false;
     }
-    std::size_t done = 0;
-    while (done < n) {
-      const auto w = ::write(fd, data + done, n - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        const auto reason = w == 0 ? std::string("write zero") : std::string(std::strerror(errno));
-        end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({}). Is the disk full?", reason),
+    while (!block.empty()) {
+      const auto n = ::write(out.fd(), block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        end(Attempt::Kind::Fatal,
+            fmt::format("couldn't save the download ({}). Is the disk full?",
+                        n < 0 ? std::string(std::strerror(errno)) : std::string("nothing was written")),
             ErrorKind::File);
         return false;
       }
-      hash->add({data + done, static_cast<std::size_t>(w)});
-      done += static_cast<std::size_t>(w);
+      hash->add(block.substr(0, static_cast<std::size_t>(n)));
+      position += static_cast<std::uint64_t>(n);
+      block.remove_prefix(static_cast<std::size_t>(n));
     }
-    position += n;
     report();
     return true;
   }
@@ -389,71 +406,40 @@ struct DownloadState final : tovrin_transport::Listener {
   bool on_tick() override { return !stopped(); }
 };
 
-}  // namespace
-
-Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem::path& part, std::uint64_t listed,
-                            std::uint64_t have, sha256::Running& hash, const SharedStop& stop,
-                            const std::function<void(const Transfer&)>& progress) const {
-  const bool loopback = is_loopback(first_url);
-  std::string url = first_url;
-  for (int hop = 0;; ++hop) {
-    if (hop > MAX_REDIRECTS) return {Attempt::Kind::Retry, "couldn't connect: too many redirects"};
-    if (!loopback && plain_http(url))
-      return {Attempt::Kind::Fatal, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url)), false,
-              ErrorKind::PlainHttp};
-    DownloadState s;
-    s.stop = &stop;
-    s.progress = &progress;
-    s.part = part;
-    s.listed = listed;
-    s.have = have;
-    s.ranged = have > 0;
-    s.hash = &hash;
-    std::vector<std::string> headers{"Accept-Encoding: identity"};
-    if (have > 0) headers.push_back(fmt::format("Range: bytes={}-", have));
-    auto request = exchange(url, loopback, true);
-    request.headers = headers;
-    request.buffer = BODY_CHUNK;
-    request.connect = options_.timeouts.connect;
-    request.head = options_.timeouts.headers;
-    // A body that stalls this long ends the attempt.
-    request.stall = options_.timeouts.body_idle;
-    auto out = tovrin_transport::perform(request, s);
-    if (out.failure == tovrin_transport::Failure::HeadTimeout)
-      s.end(Attempt::Kind::Retry, "couldn't connect: no response headers in time");
-
-    if (s.outcome) {
-      if (s.receiving && s.outcome->kind == Attempt::Kind::Stopped) ::fsync(s.fd);
-      return *s.outcome;
-    }
-    if (s.complete) return {Attempt::Kind::Complete, {}};
-    if (s.receiving) {
-      if (!out.ok()) {
-        ::fsync(s.fd);
-        return {Attempt::Kind::Retry, fmt::format("the connection dropped: {}", out.words), s.grew()};
-      }
-      if (::fsync(s.fd) != 0)
-        return {Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), true,
-                ErrorKind::File};
-      if (s.total != 0 && s.position < s.total)
-        return {Attempt::Kind::Retry,
-                fmt::format("the connection closed early ({} of {} bytes)", s.position, s.total), s.grew()};
-      return {Attempt::Kind::Complete, {}, s.grew()};
-    }
-    if (!out.ok()) return {Attempt::Kind::Retry, fmt::format("couldn't connect: {}", out.words)};
-    if (s.redirect) {
-      if (!out.redirect) return {Attempt::Kind::Retry, fmt::format("HTTP {}", s.status)};
-      url = std::move(*out.redirect);
-      continue;
-    }
-    // A final response whose header end was never seen.
-    return {Attempt::Kind::Retry, fmt::format("HTTP {}", s.status)};
+// One request of the download: what it did to the part file and how it ended.
+Attempt attempt(const Sender& send, const std::string& url, PartWriter& writer) {
+  std::vector<std::string> headers{"Accept-Encoding: identity"};
+  if (writer.ranged) headers.push_back(fmt::format("Range: bytes={}-", writer.have));
+  const Sent sent = send(url, headers, writer);
+  if (writer.outcome) {
+    if (writer.receiving && writer.outcome->kind == Attempt::Kind::Stopped) ::fsync(writer.out.fd());
+    return *writer.outcome;
   }
+  if (writer.complete) return {Attempt::Kind::Complete, {}};
+  // A redirect that the sender's rules refuse is final: the same one would come on every attempt.
+  if (sent.kind == Sent::Kind::Refused) return {Attempt::Kind::Fatal, sent.words, sent.refusal};
+  if (!writer.receiving) {
+    if (sent.kind == Sent::Kind::Failed) return {Attempt::Kind::Retry, fmt::format("couldn't connect: {}", sent.words)};
+    return {Attempt::Kind::Retry, fmt::format("HTTP {}", writer.status)};
+  }
+  if (sent.kind == Sent::Kind::Failed) {
+    ::fsync(writer.out.fd());
+    return {Attempt::Kind::Retry, fmt::format("the connection dropped: {}", sent.words)};
+  }
+  if (::fsync(writer.out.fd()) != 0)
+    return {Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), ErrorKind::File};
+  if (writer.position < writer.total)
+    return {Attempt::Kind::Retry,
+            fmt::format("the connection closed early ({} of {} bytes)", writer.position, writer.total)};
+  return {Attempt::Kind::Complete, {}};
 }
 
-std::expected<void, Error> Http::download(const std::string& url, const std::filesystem::path& destination,
-                                                 std::uint64_t listed, std::string_view sha256, const SharedStop& stop,
-                                                 const std::function<void(const Transfer&)>& progress) const {
+}  // namespace
+
+std::expected<void, Error> download_via(const Sender& send, const Sleep& sleep, std::string_view log_target,
+                                        const std::string& url, const std::filesystem::path& destination,
+                                        std::uint64_t listed, std::string_view sha256, const Stop& stop,
+                                        const std::function<void(const Transfer&)>& progress) {
   if (!hex_digest(sha256))
     return std::unexpected(
         Error(ErrorKind::NoChecksum, "the release publishes no valid checksum for this file, so it wasn't downloaded"));
@@ -461,95 +447,114 @@ std::expected<void, Error> Http::download(const std::string& url, const std::fil
   if (!folder.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return std::unexpected(Error(ErrorKind::File, fmt::format("couldn't create {} ({})", folder.string(), ec.message())));
+    if (ec)
+      return std::unexpected(
+          Error(ErrorKind::File, fmt::format("couldn't create {} ({})", folder.string(), ec.message())));
   }
   const auto expected = text::ascii_lower(sha256);
   const auto report = [&](Transfer t) {
     if (progress) progress(t);
   };
-
   {
     // A verified file already in place needs no request; it gets a fresh time so clean-ups spare it.
     struct stat st {};
     if (::stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      const int fd = ::open(destination.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd >= 0) {
-        const bool touched = ::futimens(fd, nullptr) == 0;
-        ::close(fd);
-        if (touched) {
-          if (auto have = sha256_file(destination); have && *have == expected) {
-            report({Transfer::Phase::Receiving, listed, listed});
-            return {};
-          }
+      const tovrin_atomic::File file{::open(destination.c_str(), O_WRONLY | O_CLOEXEC)};
+      if (file.is_open() && ::futimens(file.fd(), nullptr) == 0) {
+        if (auto have = sha256_file(destination); have && *have == expected) {
+          report({Transfer::Phase::Receiving, listed, listed});
+          return {};
         }
       }
     }
   }
 
   const auto part = part_path(destination, listed);
-  const auto finish = [&](Error error, bool warn) -> std::expected<void, Error> {
-    if (error.kind == ErrorKind::Cancelled) {
+  const auto halt_with = [&](Halt halt) -> std::expected<void, Error> {
+    if (halt == Halt::Cancelled) {
       std::error_code ec;
       std::filesystem::remove(part, ec);
-    } else if (error.kind != ErrorKind::Paused && warn) {
-      tovrin_log::warn(HTTP_TARGET, "download of {} failed: {}", url, error.text);
     }
-    return std::unexpected(std::move(error));
+    return std::unexpected(Error(halted(halt), std::string(words(halt))));
   };
-  const auto part_length = [&]() -> std::uint64_t {
-    struct stat st {};
-    return ::stat(part.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  };
-
-  int counter = 0;
+  const std::function<void(const Transfer&)> quiet = [](const Transfer&) {};
+  const auto& receiving = progress ? progress : quiet;
   bool mismatch = false;
-  // The part file's digest as it grows; a kept part from an earlier run is read once, before
-  // its download goes on.
+  // The part file's digest as it grows; a kept part from an earlier run is read once, before its
+  // download goes on.
   sha256::Running hash;
   while (true) {
-    // The attempt loop; leaves for verification.
+    int without_progress = 0;
+    bool first = true;
+    auto pause = std::chrono::milliseconds(30'000);
+    // The most bytes the part file has held in this pass: an answer that restarts from zero counts
+    // as progress only when it gets further, so a server that keeps answering at the wrong offset
+    // can't loop forever.
+    std::uint64_t high_water = file_length(part);
     while (true) {
-      if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
-      auto have = part_length();
-      if (counter > 7) {
-        tovrin_log::warn(HTTP_TARGET, "{}: no progress after {} attempts; pausing", url, counter);
-        return finish(stopped(Halt::Paused), true);
-      }
-      if (counter >= 1) {
+      if (auto s = stop.check(); !s) return halt_with(s.error());
+      auto have = file_length(part);
+      if (!first) {
         report({Transfer::Phase::Waiting, have, listed});
-        auto remaining = std::chrono::milliseconds(std::min(1 << (counter - 1), 30) * 1000);
-        while (remaining.count() > 0) {
-          if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
-          const auto slice = std::min(remaining, std::chrono::milliseconds(100));
-          options_.sleep(slice);
-          remaining -= slice;
+        for (auto left = pause; left.count() > 0;) {
+          if (auto s = stop.check(); !s) return halt_with(s.error());
+          const auto slice = std::min(left, std::chrono::milliseconds(100));
+          sleep(slice);
+          left -= slice;
         }
-        if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
+        if (auto s = stop.check(); !s) return halt_with(s.error());
+        have = file_length(part);
       }
+      first = false;
       if (listed != 0 && have == listed) break;
       if (listed != 0 && have > listed) {
         std::error_code ec;
         std::filesystem::remove(part, ec);
-        if (ec) return finish(cant_save(ec), true);
+        if (ec)
+          return std::unexpected(Error(ErrorKind::File, fmt::format("couldn't save the download ({})", ec.message())));
+        first = true;
+        high_water = 0;
         continue;
       }
+      // A listed size is known before the request: a disk without room refuses it before it starts.
+      if (auto why = no_room(part.parent_path(), listed, have)) return std::unexpected(Error(ErrorKind::File, *why));
       if (hash.length() != have) {
         if (auto kept = hash.restart_from(part, have); !kept)
-          return finish(Error(ErrorKind::File, kept.error().text), true);
+          return std::unexpected(Error(ErrorKind::File, kept.error().text));
       }
-      auto outcome = attempt(url, part, listed, have, hash, stop, progress);
+      PartWriter writer;
+      writer.stop = &stop;
+      writer.progress = &receiving;
+      writer.part = part;
+      writer.listed = listed;
+      writer.have = have;
+      writer.ranged = have > 0;
+      writer.hash = &hash;
+      const auto outcome = attempt(send, url, writer);
+      const bool progressed = writer.receiving && writer.position > writer.start && writer.position > high_water;
+      high_water = std::max(high_water, writer.position);
       if (outcome.kind == Attempt::Kind::Complete) break;
-      if (outcome.kind == Attempt::Kind::Fatal || outcome.kind == Attempt::Kind::Stopped)
-        return finish(Error(outcome.error, std::move(outcome.message)), true);
-      tovrin_log::info(HTTP_TARGET, "{}: {}; retrying", url, outcome.message);
-      counter = outcome.wrote ? 1 : counter + 1;
+      if (outcome.kind == Attempt::Kind::Stopped) return halt_with(outcome.error == ErrorKind::Paused ? Halt::Paused : Halt::Cancelled);
+      if (outcome.kind == Attempt::Kind::Fatal) {
+        tovrin_log::warn(log_target, "download of {} failed: {}", url, outcome.message);
+        return std::unexpected(Error(outcome.error, outcome.message));
+      }
+      tovrin_log::info(log_target, "{}: {}; retrying", url, outcome.message);
+      without_progress = progressed ? 1 : without_progress + 1;
+      if (without_progress >= NO_PROGRESS_ATTEMPTS) {
+        if (auto s = stop.check(); !s) return halt_with(s.error());
+        tovrin_log::warn(log_target, "{}: no progress after {} attempts; pausing", url, NO_PROGRESS_ATTEMPTS);
+        return std::unexpected(Error(ErrorKind::Paused, std::string(words(Halt::Paused))));
+      }
+      pause = std::min(std::chrono::milliseconds(1000LL << std::min(without_progress - 1, 5)),
+                       std::chrono::milliseconds(30'000));
     }
 
     // Only a part file that was already whole when this call began is read here.
-    auto digest = hash.length() == part_length() ? std::expected<std::string, sha256::Error>(hash.hex())
-                                                 : sha256_file(part);
+    auto digest = hash.length() == file_length(part) ? std::expected<std::string, sha256::Error>(hash.hex())
+                                                     : sha256_file(part);
     if (digest && *digest == expected) {
-      if (auto s = stop->check(); !s) return finish(stopped(s.error()), false);
+      if (auto s = stop.check(); !s) return halt_with(s.error());
       std::error_code ec;
       std::filesystem::rename(part, destination, ec);
       if (ec) return std::unexpected(cant_save(ec));
@@ -557,14 +562,75 @@ std::expected<void, Error> Http::download(const std::string& url, const std::fil
     }
     std::error_code ec;
     std::filesystem::remove(part, ec);
-    if (mismatch)
-      return std::unexpected(
-          Error(ErrorKind::Mismatch, "the download doesn't match its published checksum, so it wasn't installed"));
+    if (mismatch) return std::unexpected(Error(ErrorKind::Mismatch, std::string(CHECKSUM_MISMATCH)));
     mismatch = true;
-    tovrin_log::warn(HTTP_TARGET, "checksum mismatch for {}; downloading again from the start", url);
-    counter = 0;
+    tovrin_log::warn(log_target, "checksum mismatch for {}; downloading again from the start", url);
     hash.reset();
   }
+}
+
+namespace {
+
+// Hands the listener every answer but a redirect to be followed.
+struct FinalAnswer final : tovrin_transport::Listener {
+  explicit FinalAnswer(tovrin_transport::Listener& to) : answer(to) {}
+  tovrin_transport::Listener& answer;
+  bool redirect = false;
+
+  bool on_head(const tovrin_transport::Head& head) override {
+    if (head.status >= 300 && head.status < 400 && head.get("location")) {
+      redirect = true;
+      return true;
+    }
+    return answer.on_head(head);
+  }
+  bool on_body(const tovrin_transport::Head& head, std::string_view block) override {
+    return redirect || answer.on_body(head, block);
+  }
+  bool on_tick() override { return answer.on_tick(); }
+};
+
+}  // namespace
+
+Sent Http::send_download(const std::string& first_url, std::span<const std::string> headers,
+                         tovrin_transport::Listener& answer) const {
+  const bool loopback = is_loopback(first_url);
+  std::string url = first_url;
+  for (int hop = 0;; ++hop) {
+    if (hop > MAX_REDIRECTS) return {Sent::Kind::Failed, "too many redirects"};
+    if (!loopback && plain_http(url))
+      return {Sent::Kind::Refused, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url)),
+              ErrorKind::PlainHttp};
+    auto request = exchange(url, loopback, true);
+    request.headers = headers;
+    request.buffer = BODY_CHUNK;
+    request.connect = options_.timeouts.connect;
+    request.head = options_.timeouts.headers;
+    // A body that stalls this long ends the attempt.
+    request.stall = options_.timeouts.body_idle;
+    FinalAnswer final_answer(answer);
+    const auto out = tovrin_transport::perform(request, final_answer);
+    if (out.failure == tovrin_transport::Failure::HeadTimeout) return {Sent::Kind::Failed, "no response headers in time"};
+    if (final_answer.redirect) {
+      if (out.redirect) {
+        url = *out.redirect;
+        continue;
+      }
+      // A redirect to nowhere that can be followed is judged as the answer it is.
+      answer.on_head(out.head);
+      return {};
+    }
+    if (!out.ok() && out.failure != tovrin_transport::Failure::Stopped) return {Sent::Kind::Failed, out.words};
+    return {};
+  }
+}
+
+std::expected<void, Error> Http::download(const std::string& url, const std::filesystem::path& destination,
+                                          std::uint64_t listed, std::string_view sha256, const std::shared_ptr<Stop>& stop,
+                                          const std::function<void(const Transfer&)>& progress) const {
+  const Sender send = [this](const std::string& u, std::span<const std::string> headers,
+                             tovrin_transport::Listener& answer) { return send_download(u, headers, answer); };
+  return download_via(send, options_.sleep, HTTP_TARGET, url, destination, listed, sha256, *stop, progress);
 }
 
 }  // namespace tovrin_update::http

@@ -2,24 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <random>
 #include <system_error>
 
 #include <tovrin_atomic/core.hpp>
 
 namespace tovrin_update::paths {
-namespace {
-
-std::string random_temp_name() {
-  static constexpr std::string_view ALNUM = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, ALNUM.size() - 1);
-  std::string name = ".tmp";
-  for (int i = 0; i < 6; ++i) name += ALNUM[pick(rng)];
-  return name;
-}
-
-}  // namespace
 
 std::expected<void, Error> write_atomic(const std::filesystem::path& target, std::span<const std::byte> bytes) {
   if (target.empty() || !target.has_filename() || target == target.root_path())
@@ -39,7 +26,7 @@ std::expected<void, Error> write_atomic(const std::filesystem::path& target, std
       .target = target,
       // A clash of random names is retried; anything else at the name is never opened.
       .create_attempts = 8,
-      .temp_name = random_temp_name,
+      .temp_name = tovrin_atomic::core::random_temp_name,
   };
   auto done = tovrin_atomic::core::replace(fs, request, bytes);
   if (done) return {};

@@ -123,25 +123,7 @@ class FolderLock {
 
 }  // namespace
 
-std::optional<VersionTrack> read_track(const nlohmann::json& value) {
-  std::string name;
-  const nlohmann::json* content = nullptr;
-  if (value.is_string()) {
-    name = value.get<std::string>();
-  } else if (value.is_object() && value.size() == 1) {
-    name = value.begin().key();
-    content = &value.begin().value();
-  } else {
-    return std::nullopt;
-  }
-  if (name == "Stable" || name == "Nightly") {
-    if (content && !content->is_null()) return std::nullopt;
-    if (name == "Stable") return Stable{};
-    return Nightly{};
-  }
-  if (name == "Pinned" && content && content->is_string()) return Pinned{content->get<std::string>()};
-  return std::nullopt;
-}
+std::optional<VersionTrack> read_track(const nlohmann::json& value) { return tovrin_version::track_from_json(value); }
 
 std::optional<std::filesystem::path> Pins::default_path(const std::filesystem::path& flatpak_info) {
   if (auto v = env("TOVRIN_VERSIONS_FILE"); v && !v->empty() && v->front() == '/') return std::filesystem::path(*v);
@@ -173,11 +155,8 @@ Pins Pins::load(const std::filesystem::path& path) {
 
 void Pins::set(const std::string& app_id, const VersionTrack& track) {
   std::optional<nlohmann::json> value;
-  if (std::holds_alternative<Nightly>(track)) {
-    value = "Nightly";
-  } else if (const auto* pinned = std::get_if<Pinned>(&track)) {
-    value = nlohmann::json::object({{"Pinned", pinned->version}});
-  }
+  // A stable choice is the absence of an entry.
+  if (!track.is_stable()) value = tovrin_version::to_json(track);
   if (value) {
     apps_[app_id] = *value;
   } else {
@@ -235,7 +214,7 @@ std::vector<std::pair<std::string, VersionTrack>> Pins::tracks() const {
   std::vector<std::pair<std::string, VersionTrack>> out;
   for (const auto& [id, value] : apps_) {
     auto track = read_track(value);
-    if (track && !std::holds_alternative<Stable>(*track)) out.emplace_back(id, std::move(*track));
+    if (track && !track->is_stable()) out.emplace_back(id, std::move(*track));
   }
   return out;
 }

@@ -124,17 +124,17 @@ std::expected<const release::Asset*, Error> choose(const app::App& app, const In
                                                    release.version->to_string(), running->to_string()));
   }
   const auto kind = package_kind(install);
-  const std::vector<std::string> ids{app.id};
+  const std::string_view ids[] = {app.id};
   const std::array<platform::PackageKind, 1> kinds{kind};
   auto picked = platform::pick_asset(release, ids, os, arch, kinds);
   if (!picked)
     return fail(ErrorKind::NoAsset, fmt::format("{} {} has no {} for {}", app.name, release.version_label(),
                                                 platform::display(kind), platform::display_platform(os, arch)));
-  const auto* asset = picked->first;
+  const auto* asset = picked->asset;
   const auto mismatch = fmt::format("{}'s download does not match the advertised version {}.", app.name,
                                     release.version_label());
   if (release.version) {
-    std::vector<std::string> names{app.id};
+    std::vector<std::string_view> names{app.id};
     names.insert(names.end(), app.former_ids.begin(), app.former_ids.end());
     if (auto parsed = platform::parse_asset_name(asset->name, names);
         parsed && !same_in_every_part(parsed->version, *release.version))
@@ -167,7 +167,7 @@ std::string_view expected_team() { return TOVRIN_UPDATE_TEAM_ID; }
 
 Scheduled prepare_update_with_options(const app::App& app, const Install& install, const release::Release& release,
                                       platform::Os os, platform::Arch arch, const http::Http& http,
-                                      const paths::Paths& paths, const http::SharedStop& stop,
+                                      const paths::Paths& paths, const std::shared_ptr<http::Stop>& stop,
                                       const Progress& progress, const Ready& ready,
                                       std::optional<std::string_view> built_in_version) {
   auto chosen = choose(app, install, release, os, arch, built_in_version);
@@ -195,7 +195,7 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
   });
   if (!downloaded) return fail(ErrorKind::Download, std::move(downloaded.error().text));
   progress(protocol::Verifying{});
-  if (auto agreed = ready(); !agreed) return fail(ErrorKind::Refused, std::move(agreed.error()));
+  if (auto agreed = ready(); !agreed) return fail(ErrorKind::Refused, std::move(agreed.error().text));
   progress(protocol::Installing{});
 
   replace::mark_installed(paths.data, release);
@@ -204,9 +204,15 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
   auto replaced = [&]() -> Scheduled {
     std::expected<std::vector<std::string>, Error> command = Fail(Error());
     if (const auto* mac = std::get_if<MacApp>(&install)) {
-      const install::macos::Signing signing{std::string(expected_team()), release.version, false};
-      auto bundle = install::macos::install_dmg(app, file, install::macos::Target{mac->bundle, true}, std::nullopt,
-                                                false, paths, signing, install::macos::Reporter{stop, progress});
+      const install::macos::Request request{.app = {.id = app.id, .names = {app.name}, .identifiers = {app.bundle_id()}},
+                                            .image = file,
+                                            .cache = paths.cache,
+                                            .target = mac->bundle,
+                                            .folder = mac->bundle.parent_path(),
+                                            .replace_approved = std::nullopt,
+                                            .team = std::string(expected_team()),
+                                            .version = release.version};
+      auto bundle = install::macos::install_dmg(request, install::macos::Reporter{stop, progress});
       if (bundle)
         command = std::vector<std::string>{"/usr/bin/open", *bundle};
       else
@@ -220,7 +226,7 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
       return fail(ErrorKind::Unsupported,
                   fmt::format("this copy of {} can't update itself; download the new version instead", app.name));
     }
-    // A disk image that wouldn't open is kept for the next attempt.
+    // A recorded download is kept for the next attempt, unless its disk image wouldn't open.
     const bool keep = recorded && !command && command.error().kind != ErrorKind::Open;
     if (!keep) {
       remove_prepared_quietly(file);

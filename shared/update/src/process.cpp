@@ -43,14 +43,6 @@ void kill_and_collect(pid_t pid) {
   wait_blocking(pid);
 }
 
-std::string status_text(int status) {
-  if (WIFEXITED(status)) return fmt::format("exit status: {}", WEXITSTATUS(status));
-  const int sig = WTERMSIG(status);
-  const char* abbrev = ::sigabbrev_np(sig);
-  if (abbrev) return fmt::format("signal: {} (SIG{})", sig, abbrev);
-  return fmt::format("signal: {}", sig);
-}
-
 // Reads what is there without blocking, keeping at most MAX_OUTPUT_BYTES; closes the descriptor
 // once its pipe reached its end or failed.
 void drain(tovrin_atomic::File& file, std::string& kept) {
@@ -76,6 +68,18 @@ std::string failure_message(std::string_view name, int status, const std::string
 }
 
 }  // namespace
+
+std::string status_text(int wait_status) {
+  if (WIFEXITED(wait_status)) return fmt::format("exit status: {}", WEXITSTATUS(wait_status));
+  if (WIFSIGNALED(wait_status)) {
+    const int sig = WTERMSIG(wait_status);
+    std::string text = fmt::format("signal: {}", sig);
+    if (const char* name = ::sigabbrev_np(sig)) text += fmt::format(" (SIG{})", name);
+    if (WCOREDUMP(wait_status)) text += " (core dumped)";
+    return text;
+  }
+  return fmt::format("unknown wait status: {}", wait_status);
+}
 
 std::vector<std::string> Command::environment() const {
   std::vector<std::pair<std::string, std::string>> vars;
@@ -267,6 +271,36 @@ std::expected<Captured, CaptureError> capture(const Command& command, Limit limi
   }
   captured.wait_status = *status;
   return captured;
+}
+
+std::expected<RunOutput, Error> run_with_output(const Command& command, std::string_view name, Limit limit) {
+  auto captured = capture(command, limit, true);
+  if (!captured) {
+    const auto& e = captured.error();
+    const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    switch (e.kind) {
+      case CaptureError::Kind::Start:
+        return std::unexpected(
+            Error(ErrorKind::Start, fmt::format("couldn't start {} ({})", name, os_error(e.error_number))));
+      case CaptureError::Kind::TimedOut:
+        return std::unexpected(
+            Error(ErrorKind::TimedOut, fmt::format("{} didn't finish within {} seconds", name, whole_seconds)));
+      case CaptureError::Kind::OutputStillOpen:
+        return std::unexpected(
+            Error(ErrorKind::TimedOut,
+                  fmt::format("{} exited, but its output was still being captured at the {} second deadline", name,
+                              whole_seconds)));
+    }
+  }
+  const int status = captured->wait_status;
+  RunOutput result;
+  result.status_text = status_text(status);
+  result.stdout_text = tovrin_i18n::utf8::lossy(captured->out);
+  result.stderr_text = tovrin_i18n::utf8::lossy(captured->err);
+  result.exited = WIFEXITED(status);
+  result.exit_code = result.exited ? static_cast<std::uint8_t>(WEXITSTATUS(status)) : 0;
+  result.success = result.exited && result.exit_code == 0;
+  return result;
 }
 
 RunOutcome run_command_detailed(Command command, std::string_view name, Limit limit) {

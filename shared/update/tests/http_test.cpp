@@ -132,13 +132,13 @@ TEST(GetText, AnswersAndLimits) {
   EXPECT_EQ(c.http.get_text(server.url("/sums")).value(), "abc  x.dmg\n");
   EXPECT_EQ(c.http.get_text(server.url("/moved")).value(), "abc  x.dmg\n");
   EXPECT_EQ(c.http.get_text(server.url("/missing")).value(), std::nullopt);
-  EXPECT_EQ(c.http.get_text(server.url("/boom")).error(), h + " answered HTTP 500");
-  EXPECT_EQ(c.http.get_text(server.url("/big")).error(), "unreadable answer (the answer is larger than 4194304 bytes)");
+  EXPECT_EQ(c.http.get_text(server.url("/boom")).error().text, h + " answered HTTP 500");
+  EXPECT_EQ(c.http.get_text(server.url("/big")).error().text, "unreadable answer (the answer is larger than 4194304 bytes)");
   EXPECT_EQ(c.http.get_text(server.url("/exact")).value()->size(), MAX_TEXT_BYTES);
   EXPECT_THAT(c.http.get_text(server.url("/binary")).error().text, testing::StartsWith("unreadable answer ("));
-  EXPECT_EQ(c.http.get_text(server.url("/to-http")).error(),
+  EXPECT_EQ(c.http.get_text(server.url("/to-http")).error().text,
             fmt::format("couldn't reach {} (refused plain HTTP to 127.0.0.1:9)", h));
-  EXPECT_EQ(c.http.get_text("http://example.invalid/x").error(),
+  EXPECT_EQ(c.http.get_text("http://example.invalid/x").error().text,
             "couldn't reach example.invalid (refused plain HTTP to example.invalid)");
 
   // Without the test authority the server's certificate is not trusted.
@@ -185,7 +185,7 @@ TEST(Download, RefusesABadChecksumBeforeAnything) {
   Client c;
   auto stop = std::make_shared<Stop>();
   for (const auto& bad : {std::string(63, 'a'), std::string(63, 'a') + "g"}) {
-    EXPECT_EQ(c.http.download("https://localhost:1/x", dir / "new" / "x.dmg", 10, bad, stop, {}).error(),
+    EXPECT_EQ(c.http.download("https://localhost:1/x", dir / "new" / "x.dmg", 10, bad, stop, {}).error().text,
               "the release publishes no valid checksum for this file, so it wasn't downloaded");
   }
   EXPECT_FALSE(fs::exists(dir / "new"));
@@ -260,7 +260,7 @@ TEST(Download, PartialAnswersAtTheWrongOffsetEndPaused) {
   TempDir dir;
   Client c;
   std::ofstream(part_path(dir / "f", body.size()), std::ios::binary) << body.substr(0, 1000);
-  EXPECT_EQ(c.http.download(server.url("/f"), dir / "f", body.size(), sha_of(body), std::make_shared<Stop>(), {}).error(),
+  EXPECT_EQ(c.http.download(server.url("/f"), dir / "f", body.size(), sha_of(body), std::make_shared<Stop>(), {}).error().text,
             "paused");
   // The first answer grew the part (written from the start); the rewrites after it don't.
   EXPECT_EQ(server.requests(), 8);
@@ -372,7 +372,8 @@ TEST(Download, BacksOffThenPausesWhenNothingMoves) {
   std::vector<Transfer> reports;
   EXPECT_EQ(c.http.download(server.url("/f"), dir / "f", 10, std::string(64, 'a'), std::make_shared<Stop>(),
                             [&](const Transfer& t) { reports.push_back(t); })
-                .error(),
+                .error()
+                .text,
             "paused");
   EXPECT_EQ(server.requests(), 8);
   EXPECT_EQ(c.total_sleep(), std::chrono::milliseconds((1 + 2 + 4 + 8 + 16 + 30 + 30) * 1000));

@@ -42,7 +42,7 @@ TEST(CloseImage, DetachFailureExtendsOnlyAFailure) {
   tovrin_test_support::LogCapture log;
   auto r = close_image(failed(ErrorKind::Copy, "copy failed"), dir / "mnt",
                        detach_result(failed(ErrorKind::Detach, "busy")));
-  EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} (busy)", (dir / "mnt").string()));
+  EXPECT_EQ(r.error().text, fmt::format("copy failed; the disk image is still attached at {} (busy)", (dir / "mnt").string()));
   EXPECT_EQ(r.error().kind, ErrorKind::Copy);
   r = close_image(std::string("/Applications/X.app"), dir / "mnt", detach_result(failed(ErrorKind::Detach, "busy")));
   EXPECT_EQ(r.value(), "/Applications/X.app");
@@ -57,88 +57,63 @@ TEST(CloseImage, RemovesOnlyAnEmptyMountFolder) {
   tovrin_test_support::LogCapture log;
   EXPECT_EQ(close_image(std::string("ok"), dir / "empty", detach_result({})).value(), "ok");
   EXPECT_FALSE(fs::exists(dir / "empty"));
-  EXPECT_EQ(close_image(failed(ErrorKind::Copy, "bad"), dir / "full", detach_result({})).error(), "bad");
+  EXPECT_EQ(close_image(failed(ErrorKind::Copy, "bad"), dir / "full", detach_result({})).error().text, "bad");
   EXPECT_TRUE(fs::exists(dir / "full" / "left.txt"));
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_THAT(log.lines()[0].message, testing::StartsWith(fmt::format("couldn't remove the empty folder {} (", (dir / "full").string())));
   EXPECT_EQ(log.lines()[0].target, "tovrin_update::install::macos");
 }
 
-// A code-signing tool stand-in: records its arguments, then exits as the bundle's name says.
-fs::path fake_codesign(const TempDir& dir) {
-  const auto tool = dir.write("codesign", fmt::format(R"SH(#!/bin/sh
-printf '%s\n' "$@" >> '{}'
-case "$5" in
-  *valid*) exit 0 ;;
-  *other-team*) echo 'test-requirement: code failed to satisfy specified code requirement(s)' >&2; exit 3 ;;
-  *damaged*) echo "$5: invalid signature (code or signature have been modified)" >&2; exit 1 ;;
-  *slow*) sleep 1; exit 0 ;;
-  *) echo 'codesign: usage' >&2; exit 2 ;;
-esac
-)SH",
-                                                           (dir / "calls").string()));
-  fs::permissions(tool, fs::perms(0755));
-  return tool;
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
-TEST(Signature, MapsTheToolsOutcomes) {
-  TempDir dir;
-  const auto tool = fake_codesign(dir);
-  const Reporter reporter{std::make_shared<http::Stop>(), {}};
-  EXPECT_EQ(signature("/A/valid.app", "ABCDE12345", reporter, tool), SignatureOutcome(Valid{}));
-  EXPECT_EQ(read_file(dir / "calls"),
-            "--verify\n--deep\n-R\n=anchor apple generic and certificate leaf[subject.OU] = \"ABCDE12345\"\n/A/valid.app\n");
-  EXPECT_EQ(signature("/A/other-team.app", "ABCDE12345", reporter, tool), SignatureOutcome(NotByTeam{}));
-  EXPECT_EQ(signature("/A/damaged.app", "ABCDE12345", reporter, tool),
-            SignatureOutcome(Invalid{"/A/damaged.app: invalid signature (code or signature have been modified)"}));
-  EXPECT_EQ(signature("/A/x.app", "ABCDE12345", reporter, tool), SignatureOutcome(Failed{"codesign: usage"}));
-  EXPECT_EQ(signature("/A/x.app", "ABCDE12345", reporter, dir / "missing"),
-            SignatureOutcome(Failed{fmt::format("couldn't start {} (No such file or directory)", (dir / "missing").string())}));
-
-  fs::remove(dir / "calls");
-  EXPECT_EQ(signature("/A/valid.app", "ABCDE-1234", reporter, tool), SignatureOutcome(NotByTeam{}));
-  EXPECT_EQ(signature("/A/valid.app", "", reporter, tool), SignatureOutcome(NotByTeam{}));
-  EXPECT_EQ(signature(std::string("/A/\xFF.app"), "ABCDE12345", reporter, tool),
-            SignatureOutcome(Failed{"unusual characters in the app's path"}));
-  EXPECT_FALSE(fs::exists(dir / "calls"));
-}
-
-TEST(Signature, OneCheckAtATimeAndCancellableWhileWaiting) {
-  TempDir dir;
-  const auto tool = fake_codesign(dir);
-  std::mutex m;
-  std::vector<std::string> phases;
-  const auto recorder = [&](const protocol::JobPhase& p) {
-    std::lock_guard lock(m);
-    phases.push_back(std::holds_alternative<protocol::Waiting>(p) ? "waiting" : "installing");
+TEST(VersionAccepted, ComparesReleaseNumbersAndPreReleasesOnlyWhenStaged) {
+  using tovrin_update::version::parse;
+  struct Case {
+    const char* staged;
+    const char* expected;
+    bool accepted;
   };
-  std::thread first([&] { EXPECT_EQ(signature("/A/slow.app", "T1", {std::make_shared<http::Stop>(), {}}, tool), SignatureOutcome(Valid{})); });
-  // The first check holds the turn once the tool has started.
-  while (!fs::exists(dir / "calls") || read_file(dir / "calls").find("slow.app") == std::string::npos)
-    std::this_thread::sleep_for(10ms);
-  const auto begin = std::chrono::steady_clock::now();
-  EXPECT_EQ(signature("/A/valid.app", "T1", {std::make_shared<http::Stop>(), recorder}, tool), SignatureOutcome(Valid{}));
-  EXPECT_GE(std::chrono::steady_clock::now() - begin, 300ms);
-  first.join();
-  EXPECT_THAT(phases, testing::ElementsAre("waiting", "installing"));
-  // The second check ran only after the first had finished.
-  EXPECT_THAT(read_file(dir / "calls"), testing::EndsWith("/A/slow.app\n--verify\n--deep\n-R\n=anchor apple generic and certificate leaf[subject.OU] = \"T1\"\n/A/valid.app\n"));
+  const Case cases[] = {
+      {"2.1.0", "2.1.0-beta.2", true},         {"2.1.0", "2.1.1", false},
+      {"2.1.0-beta.1", "2.1.0-beta.2", false}, {"2.1.0-beta.2", "2.1.0-beta.2", true},
+      {"2.1.0+build.7", "2.1.0", true},        {"2.1.0-beta.2", "2.1.0", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(version_accepted(parse(c.staged), *parse(c.expected)), c.accepted) << c.staged << " for " << c.expected;
+  }
+  EXPECT_FALSE(version_accepted(std::nullopt, *parse("1.0.0")));
+}
 
-  auto held = SIGNATURE_CHECKS.try_take();
-  ASSERT_TRUE(held);
-  auto stop = std::make_shared<http::Stop>();
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(200ms);
-    stop->pause();  // a pause doesn't end the wait
-    std::this_thread::sleep_for(200ms);
-    stop->cancel();
-  });
-  const auto waited = std::chrono::steady_clock::now();
-  EXPECT_EQ(signature("/A/valid.app", "T1", {stop, {}}, tool), SignatureOutcome(Cancelled{}));
-  const auto took = std::chrono::steady_clock::now() - waited;
-  canceller.join();
-  EXPECT_GE(took, 400ms);
-  EXPECT_LT(took, 1500ms);
+TEST(SwapIntoPlace, NewCopyReplacesTheOldWithNothingLeftOver) {
+  TempDir dir;
+  dir.write("Applications/.stage/Lumetto.app/Contents/v", "new");
+  fs::path staged = dir.path() / "Applications/.stage/Lumetto.app";
+  fs::path target = dir.path() / "Applications/Lumetto.app";
+
+  ASSERT_TRUE(swap_into_place(staged, target));
+  EXPECT_EQ(read_file(target / "Contents/v"), "new");
+
+  dir.write("Applications/.stage/Lumetto.app/Contents/v", "newer");
+  ASSERT_TRUE(swap_into_place(staged, target));
+  EXPECT_EQ(read_file(target / "Contents/v"), "newer");
+  EXPECT_TRUE(entries(dir.path() / "Applications/.stage").empty());
+  EXPECT_EQ(entries(dir.path() / "Applications"), (std::vector<std::string>{".stage", "Lumetto.app"}));
+}
+
+TEST(SwapIntoPlace, AFailedSwapLeavesTheOldCopyAndNoBackup) {
+  TempDir dir;
+  dir.write("Applications/Lumetto.app/Contents/v", "old");
+  fs::path target = dir.path() / "Applications/Lumetto.app";
+  auto failed = swap_into_place(dir.path() / "Applications/.stage/Lumetto.app", target);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text, "couldn't put the new copy in place (No such file or directory)");
+  EXPECT_EQ(read_file(target / "Contents/v"), "old");
+  EXPECT_EQ(entries(dir.path() / "Applications"), (std::vector<std::string>{"Lumetto.app"}));
 }
 
 TEST(LeftoverAge, OneDayOrMore) {
@@ -168,14 +143,31 @@ struct StandinTools {
   TempDir dir;
   tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::standins(dir.path());
   fs::path key = dir / "signer.key";
+  fs::path notary = dir / "notary.key";
 
   StandinTools() {
-    for (const char* name : {"hdiutil", "codesign"}) fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir / name);
+    for (const char* name : {"hdiutil", "codesign", "spctl"})
+      fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir / name);
     kit({"keygen", key.string()});
-    const auto pub = read_file(fs::path(key.string() + ".pub"));
-    dir.write("trust.json", fmt::format(R"({{"signers": [{{"name": "publisher", "public_key": "{}", "team": "ABCDE12345"}}]}})",
-                                        pub.substr(0, pub.find_last_not_of("\n") + 1)));
+    kit({"keygen", notary.string()});
+    dir.write("trust.json",
+              fmt::format(R"({{"signers": [{{"name": "publisher", "public_key": "{}", "team": "ABCDE12345",
+                             "anchor": "apple generic", "leaf_fields": ["1.2.840.113635.100.6.1.13"],
+                             "intermediate_fields": ["1.2.840.113635.100.6.2.6"]}}],
+                             "notaries": [{{"name": "notary", "public_key": "{}"}}]}})",
+                          public_key(key), public_key(notary)));
     dir.write("standins.json", R"({"trust_file": "trust.json", "state_folder": "state"})");
+  }
+
+  static std::string public_key(const fs::path& key) {
+    const auto pub = read_file(fs::path(key.string() + ".pub"));
+    return pub.substr(0, pub.find_last_not_of("\n") + 1);
+  }
+
+  // Signed by the trusted publisher and notarized.
+  void sign(const fs::path& bundle) const {
+    kit({"sign", "--key", key.string(), "--signer", "publisher", bundle.string()});
+    kit({"notarize", "--key", notary.string(), "--notary", "notary", bundle.string()});
   }
 
   static void kit(const std::vector<std::string>& args) {
@@ -190,7 +182,7 @@ struct StandinTools {
                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                 "<string>ai.brevant.palevo-launcher</string></dict></plist>");
     where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "binary");
-    kit({"sign", "--key", key.string(), "--signer", "publisher", bundle.string()});
+    sign(bundle);
     return bundle;
   }
 };
@@ -199,14 +191,18 @@ TEST(SignatureStandin, TeamAndDamageAsTheToolReportsThem) {
   StandinTools s;
   TempDir where;
   const auto bundle = s.signed_bundle(where);
-  const auto codesign = s.tools.path(tovrin_tool_paths::Tool::Codesign);
-  const Reporter reporter{std::make_shared<http::Stop>(), {}};
-  EXPECT_EQ(signature(bundle, "ABCDE12345", reporter, codesign), SignatureOutcome(Valid{}));
-  EXPECT_EQ(signature(bundle, "ZZZZZ99999", reporter, codesign), SignatureOutcome(NotByTeam{}));
+  const std::vector<std::string> ids{"ai.brevant.palevo-launcher"};
+  const auto run = process_runner();
+  EXPECT_TRUE(verify("ABCDE12345", ids, bundle, run, s.tools));
+  const auto other = verify("ZZZZZ99999", ids, bundle, run, s.tools);
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().kind, CheckKind::Refused);
+  EXPECT_THAT(other.error().text, testing::StartsWith("macOS verification did not succeed (developer identity: "));
   where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "tampered");
-  auto damaged = signature(bundle, "ABCDE12345", reporter, codesign);
-  ASSERT_TRUE(std::holds_alternative<Invalid>(damaged));
-  EXPECT_THAT(std::get<Invalid>(damaged).message, testing::HasSubstr("a sealed resource is missing or invalid"));
+  const auto damaged = verify("ABCDE12345", ids, bundle, run, s.tools);
+  ASSERT_FALSE(damaged);
+  EXPECT_THAT(damaged.error().text, testing::StartsWith("macOS verification did not succeed (signature integrity: "));
+  EXPECT_THAT(damaged.error().text, testing::HasSubstr("a sealed resource is missing or invalid"));
 }
 
 TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
@@ -228,7 +224,7 @@ TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
   fs::create_directories(mount);
   tovrin_test_support::LogCapture log;
   auto r = close_image(failed(ErrorKind::Copy, "copy failed"), mount, with_standin);
-  EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} "
+  EXPECT_EQ(r.error().text, fmt::format("copy failed; the disk image is still attached at {} "
                                    "(hdiutil: detach failed - No such file or directory)",
                                    mount.string()));
 }
@@ -242,8 +238,6 @@ struct Image {
   StandinTools s;
   TempDir where;
   fs::path image = s.dir / "launcher.dmg";
-  const tovrin_update::app::App app{.id = "palevo-launcher", .name = "Palevo Launcher"};
-
   explicit Image(const std::string& version = "2.0.0") {
     for (const char* name : {"ditto"}) fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), s.dir / name);
     where.write("Palevo Launcher.app/Contents/Info.plist",
@@ -252,11 +246,32 @@ struct Image {
                             "<string>{}</string></dict></plist>",
                             version));
     where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "new binary");
-    StandinTools::kit({"sign", "--key", s.key.string(), "--signer", "publisher", (where / "Palevo Launcher.app").string()});
+    s.sign(where / "Palevo Launcher.app");
     StandinTools::kit({"make-image", where.path().string(), image.string()});
   }
-  tovrin_update::install::macos::Tools tools() const { return {s.tools, [](std::chrono::seconds) {}}; }
+  tovrin_update::install::macos::Tools tools() const {
+    tovrin_update::install::macos::Tools t;
+    t.paths = s.tools;
+    t.sleep = [](std::chrono::seconds) {};
+    return t;
+  }
 };
+
+const Bundle LAUNCHER{.id = "palevo-launcher", .names = {"Palevo Launcher"}, .identifiers = {"ai.brevant.palevo-launcher"}};
+
+// The launcher's own update: over exactly the running bundle, by the maker's team.
+Request over(const fs::path& image, const fs::path& bundle, const fs::path& cache,
+             std::optional<tovrin_update::version::Version> version = std::nullopt,
+             std::string team = "ABCDE12345") {
+  return Request{.app = LAUNCHER,
+                 .image = image,
+                 .cache = cache,
+                 .target = bundle,
+                 .folder = bundle.parent_path(),
+                 .replace_approved = std::nullopt,
+                 .team = std::move(team),
+                 .version = std::move(version)};
+}
 
 struct OldBundle {
   TempDir apps;
@@ -270,9 +285,6 @@ struct OldBundle {
   }
 };
 
-using tovrin_update::install::macos::install_dmg;
-using tovrin_update::install::macos::Signing;
-using tovrin_update::install::macos::Target;
 
 TEST(DiskImageInstall, InstallsOverTheOldBundleWithSignatureAndVersionChecks) {
   Image img;
@@ -280,8 +292,7 @@ TEST(DiskImageInstall, InstallsOverTheOldBundleWithSignatureAndVersionChecks) {
   TempDir cache;
   const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
   const Reporter reporter{std::make_shared<http::Stop>(), {}};
-  const Signing signing{"ABCDE12345", tovrin_update::version::parse("2.0.0"), false};
-  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, signing, reporter,
+  auto done = install_dmg(over(img.image, old.bundle, paths.cache, tovrin_update::version::parse("2.0.0")), reporter,
                           img.tools());
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(*done, old.bundle.string());
@@ -293,23 +304,24 @@ TEST(DiskImageInstall, InstallsOverTheOldBundleWithSignatureAndVersionChecks) {
 
 TEST(DiskImageInstall, RefusalsKeepTheOldBundle) {
   struct Case {
-    Signing signing;
-    std::string sentence;
+    std::string team;
+    std::optional<tovrin_update::version::Version> version;
+    std::string sentence_start;
   };
   const std::vector<Case> cases{
-      {{"ZZZZZ99999", std::nullopt, false}, "the app isn't signed by its developer, so it wasn't installed"},
-      {{"ABCDE12345", tovrin_update::version::parse("2.1.0"), false},
-       "the app inside isn't version 2.1.0, so it wasn't installed"},
+      {"ZZZZZ99999", std::nullopt, "macOS verification did not succeed (developer identity: "},
+      {"", std::nullopt, "no valid macOS signing team is configured, so the app wasn't installed"},
+      {"ABCDE12345", tovrin_update::version::parse("2.1.0"), "the app inside isn't version 2.1.0, so it wasn't installed"},
   };
   Image img;
   for (const auto& c : cases) {
     OldBundle old;
     TempDir cache;
     const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
-    auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, c.signing,
+    auto done = install_dmg(over(img.image, old.bundle, paths.cache, c.version, c.team),
                             Reporter{std::make_shared<http::Stop>(), {}}, img.tools());
     ASSERT_FALSE(done);
-    EXPECT_EQ(done.error(), c.sentence);
+    EXPECT_THAT(done.error().text, testing::StartsWith(c.sentence_start));
     EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary");
     EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
   }
@@ -322,9 +334,10 @@ TEST(DiskImageInstall, ACorruptImageIsRefusedAfterEveryAttempt) {
   img.s.dir.write("broken.dmg", "not an image");
   const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
   int waits = 0;
-  tovrin_update::install::macos::Tools tools{img.s.tools, [&](std::chrono::seconds) { ++waits; }};
-  auto done = install_dmg(img.app, img.s.dir / "broken.dmg", Target{old.bundle, true}, std::nullopt, false, paths,
-                          Signing{}, Reporter{std::make_shared<http::Stop>(), {}}, tools);
+  auto tools = img.tools();
+  tools.sleep = [&](std::chrono::seconds) { ++waits; };
+  auto done = install_dmg(over(img.s.dir / "broken.dmg", old.bundle, paths.cache),
+                          Reporter{std::make_shared<http::Stop>(), {}}, tools);
   ASSERT_FALSE(done);
   EXPECT_THAT(done.error().text, testing::StartsWith("couldn't open the disk image: "));
   EXPECT_EQ(waits, 6);
@@ -339,11 +352,18 @@ TEST(DiskImageInstall, AnotherAppAtTheDestinationIsNotOverwritten) {
                  "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                  "<string>com.example.other</string></dict></plist>");
   TempDir cache;
-  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
-                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+  auto done = install_dmg(over(img.image, old.bundle, cache / "cache"), Reporter{std::make_shared<http::Stop>(), {}},
                           img.tools());
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error(), fmt::format("{} already exists and wasn't installed by Palevo Launcher", old.bundle.string()));
+  EXPECT_EQ(done.error().text,
+            fmt::format("{} already exists and wasn't installed by Palevo Launcher", old.bundle.string()));
+  // Agreeing to replace the other app's copy lets the install take its place, and only there.
+  auto approved = over(img.image, old.bundle, cache / "cache");
+  approved.replace_approved = old.apps / "Elsewhere.app";
+  EXPECT_EQ(install_dmg(approved, Reporter{}, img.tools()).error().kind, ErrorKind::NotOurs);
+  approved.replace_approved = old.bundle;
+  EXPECT_TRUE(install_dmg(approved, Reporter{}, img.tools()));
+  EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "new binary");
 }
 
 TEST(DiskImageInstall, ReadBundleTakesTheAppsOwnVersionKeyFirst) {
@@ -352,11 +372,10 @@ TEST(DiskImageInstall, ReadBundleTakesTheAppsOwnVersionKeyFirst) {
             "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
             "<string>ai.brevant.palevo-launcher</string><key>Palevo LauncherVersion</key><string>2.1.0-beta.1</string>"
             "<key>CFBundleShortVersionString</key><string>2.1.0</string></dict></plist>");
-  const tovrin_update::app::App app{.id = "palevo-launcher", .name = "Palevo Launcher"};
-  auto read = tovrin_update::install::macos::read_bundle(app, dir / "A.app");
+  auto read = read_bundle(LAUNCHER, dir / "A.app");
   ASSERT_TRUE(read && read->version);
-  EXPECT_EQ(read->version->to_string(), "2.1.0-beta.1");
-  EXPECT_FALSE(tovrin_update::install::macos::read_bundle(app, dir / "missing.app"));
+  EXPECT_EQ(*read->version, "2.1.0-beta.1");
+  EXPECT_FALSE(read_bundle(LAUNCHER, dir / "missing.app"));
 }
 
 }  // namespace
@@ -388,11 +407,9 @@ TEST(DiskImageInstall, AFailedSwapRestoresTheOldBundle) {
       }
       return ::rename(from.c_str(), to.c_str());
     };
-    auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths,
-                            Signing{"ABCDE12345", std::nullopt, false}, Reporter{std::make_shared<http::Stop>(), {}},
-                            tools);
+    auto done = install_dmg(over(img.image, old.bundle, paths.cache), Reporter{std::make_shared<http::Stop>(), {}}, tools);
     ASSERT_FALSE(done) << c.name;
-    EXPECT_EQ(done.error(), c.sentence) << c.name;
+    EXPECT_EQ(done.error().text, c.sentence) << c.name;
     EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary") << c.name;
     EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1) << c.name;
   }
@@ -406,8 +423,7 @@ TEST(DiskImageInstall, AFailedSwapRestoresTheOldBundle) {
     }
     return ::rename(from.c_str(), to.c_str());
   };
-  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, Signing{},
-                          Reporter{std::make_shared<http::Stop>(), {}}, tools);
+  auto done = install_dmg(over(img.image, old.bundle, paths.cache), Reporter{std::make_shared<http::Stop>(), {}}, tools);
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "new binary");
   EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
@@ -431,8 +447,7 @@ TEST(DiskImageInstall, StaleMountFoldersAreClearedBeforeAttaching) {
                                       "mount-palevo-launcher-12-3a", "mount-palevo-launcher-1-9"};
   for (const auto& name : stale) fs::create_directories(cache / "cache" / name);
   for (const auto& name : kept) fs::create_directories(cache / "cache" / name);
-  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
-                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+  auto done = install_dmg(over(img.image, old.bundle, cache / "cache"), Reporter{std::make_shared<http::Stop>(), {}},
                           img.tools());
   ASSERT_TRUE(done) << done.error();
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(cache / "cache" / name)) << name;
@@ -457,8 +472,7 @@ TEST(DiskImageInstall, LeftoversOfOlderInstallsAreClearedOnlyWhenOldAndAlone) {
   make(".palevo-launcher-ab12CD", false, 25);
   make(".palevo-launcher-young1", false, 1);
   make(".palevo-launcher-extra1", true, 25);
-  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
-                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+  auto done = install_dmg(over(img.image, old.bundle, cache / "cache"), Reporter{std::make_shared<http::Stop>(), {}},
                           img.tools());
   ASSERT_TRUE(done) << done.error();
   EXPECT_FALSE(fs::exists(old.apps / ".palevo-launcher-ab12CD"));

@@ -59,10 +59,10 @@ TEST(WriteAtomic, FailuresNameThePathAndLeaveNoTemporaryFile) {
   dir.write("plain", "x");
   r = write_atomic(dir / "plain" / "sub" / "f", std::string_view("x"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "couldn't create " + (dir / "plain" / "sub").string() + " (Not a directory)");
+  EXPECT_EQ(r.error().text, "couldn't create " + (dir / "plain" / "sub").string() + " (Not a directory)");
 
-  EXPECT_EQ(write_atomic("/", std::string_view("x")).error(), "no parent folder");
-  EXPECT_EQ(write_atomic("", std::string_view("x")).error(), "no parent folder");
+  EXPECT_EQ(write_atomic("/", std::string_view("x")).error().text, "no parent folder");
+  EXPECT_EQ(write_atomic("", std::string_view("x")).error().text, "no parent folder");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ struct Prepared {
     return self_update::prepare_update_with_options(
         LAUNCHER, install, rel, platform::Os::Linux, platform::Arch::X64, http, paths,
         std::make_shared<http::Stop>(), [this](const protocol::JobPhase& p) { phases.push_back(p); },
-        []() -> std::expected<void, std::string> { return {}; }, built_in);
+        []() -> std::expected<void, self_update::NotReady> { return {}; }, built_in);
   }
 };
 
@@ -118,7 +118,7 @@ TEST(PrepareUpdate, RefusalsBeforeAnythingIsDownloaded) {
     Prepared p;
     auto done = p.run(self_update::Standalone{p.dir.path() / "bin/palevo-launcher"}, c.rel, offline, c.running);
     ASSERT_FALSE(done) << c.sentence;
-    EXPECT_EQ(done.error(), c.sentence);
+    EXPECT_EQ(done.error().text, c.sentence);
     EXPECT_FALSE(fs::exists(p.paths.data / "self-update.txt"));
   }
 }
@@ -247,7 +247,7 @@ TEST(PrepareUpdate, AnInstallThatCantUpdateItselfKeepsTheVerifiedDownload) {
   auto done = p.run(self_update::PackageInstall{"/usr/bin/palevo-launcher", platform::PackageKind::TarGz}, s.rel,
                     s.server.client());
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error(), "this copy of Palevo Launcher can't update itself; download the new version instead");
+  EXPECT_EQ(done.error().text, "this copy of Palevo Launcher can't update itself; download the new version instead");
   EXPECT_EQ(read_file(p.paths.cache / "downloads" / TARBALL), read_file(s.tarball));
   EXPECT_EQ(read_file(p.paths.cache / "self-update-download.txt"),
             fmt::format("{}\n{}\n", TARBALL, fs::file_size(s.tarball)));

@@ -61,11 +61,11 @@ TEST(Run, MissingProgram) {
   auto outcome = run_detailed("/nonexistent/tool", {}, 5s);
   EXPECT_EQ(outcome, RunOutcome(Failed{"couldn't start /nonexistent/tool (No such file or directory)"}));
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
-  EXPECT_EQ(run("/nonexistent/tool", {}, 5s).error(), "couldn't start /nonexistent/tool (No such file or directory)");
+  EXPECT_EQ(run("/nonexistent/tool", {}, 5s).error().text, "couldn't start /nonexistent/tool (No such file or directory)");
 }
 
 TEST(Run, RunDropsTheExitCode) {
-  EXPECT_EQ(run("/bin/sh", {"-c", "exit 3"}, 5s).error(), "/bin/sh failed (exit status: 3)");
+  EXPECT_EQ(run("/bin/sh", {"-c", "exit 3"}, 5s).error().text, "/bin/sh failed (exit status: 3)");
   EXPECT_EQ(run("/bin/sh", {"-c", "printf ' x '"}, 5s).value(), " x ");
 }
 
@@ -96,8 +96,8 @@ TEST(Running, EscapesThePatternAndMapsPgrepExits) {
   EXPECT_EQ(running("/Apps/My.app (1)", fake.string()), false);
   EXPECT_EQ(read_file(dir / "args"), "-f\n--\n/Apps/My\\.app \\(1\\)\n");
   dir.write("fail", "");
-  EXPECT_EQ(running("/x", fake.string()).error(), "pgrep: bad pattern");
-  EXPECT_EQ(running(std::string("/bad\xFF")).error(), "unusual characters in the app's path");
+  EXPECT_EQ(running("/x", fake.string()).error().text, "pgrep: bad pattern");
+  EXPECT_EQ(running(std::string("/bad\xFF")).error().text, "unusual characters in the app's path");
 
   // The real pgrep against a real process.
   const auto program = dir / "odd.name (v2)" / "sleeper";
@@ -118,7 +118,7 @@ TEST(SpawnDetached, ReturnsOnceStarted) {
   for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(fs::exists(marker));
 
-  EXPECT_EQ(spawn_detached(Command{"/nonexistent/x", {}, {}}).error(), "couldn't start it (No such file or directory)");
+  EXPECT_EQ(spawn_detached(Command{"/nonexistent/x", {}, {}}).error().text, "couldn't start it (No such file or directory)");
 }
 
 TEST(ReadAll, NoPipeReadsNothing) { EXPECT_EQ(read_all(-1), ""); }

@@ -92,7 +92,7 @@ TEST(SchedulingOutcome, FailureRemovesTheRecord) {
   EXPECT_TRUE(fs::exists(dir / "self-update.txt"));
   EXPECT_EQ(read_file(dir / "self-update-done.txt"), "1.0.0");
   auto failed = replace::unmark_unless_scheduled(std::unexpected(Error(ErrorKind::Restart, "no")), dir.path());
-  EXPECT_EQ(failed.error(), "no");
+  EXPECT_EQ(failed.error().text, "no");
   EXPECT_FALSE(fs::exists(dir / "self-update.txt"));
 }
 
@@ -148,7 +148,7 @@ TEST(Restart, RelaunchWaitsForTheOldProcessThenStartsTheNewOne) {
   EXPECT_EQ(read_file(marker), "none none arg one\n");
 
   auto broken = Restart(process::Command{"/nonexistent", {}, {}});
-  EXPECT_EQ(std::move(broken).run().error(), "couldn't schedule the restart (couldn't start it (No such file or directory))");
+  EXPECT_EQ(std::move(broken).run().error().text, "couldn't schedule the restart (couldn't start it (No such file or directory))");
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace {
 
 using namespace tovrin_update;
 using platform::Arch;
-using platform::AssetName;
 using platform::Os;
 using platform::PackageKind;
 
@@ -117,37 +116,6 @@ TEST(Versions, LabelIsCanonicalVersionElseTag) {
   EXPECT_EQ(r.version_label(), "v1.2");
 }
 
-TEST(AssetNames, ReadsBothStyles) {
-  const std::vector<std::string> ids{"palevo-launcher"};
-  struct Case {
-    std::string name;
-    std::optional<AssetName> want;
-  };
-  const Case cases[] = {
-      {"palevo-launcher-0.21.0-macos-arm64.dmg", AssetName{"palevo-launcher", "0.21.0", "macos-arm64", PackageKind::Dmg}},
-      {"palevo-launcher-0.21.0-beta.1-linux-x86_64.tar.gz",
-       AssetName{"palevo-launcher", "0.21.0-beta.1", "linux-x86_64", PackageKind::TarGz}},
-      {"Palevo-Launcher_0.21.0_universal.dmg",
-       AssetName{"palevo-launcher", "0.21.0", "macos-universal", PackageKind::Dmg}},
-      {"palevo-launcher_0.21.0_x64_en-US.msi", AssetName{"palevo-launcher", "0.21.0", "windows-x64", PackageKind::Msi}},
-      {"palevo-launcher-0.21.0-windows-x64-portable.zip",
-       AssetName{"palevo-launcher", "0.21.0", "windows-x64", PackageKind::PortableZip}},
-      {"palevo-launcher-0.21.0-macos-arm64.zip", std::nullopt},
-      {"palevo-launcher-0.21.0-portable.zip", std::nullopt},
-      {"palevo-launcher-v0.21.0-macos-arm64.dmg", std::nullopt},
-      {"Palevo-Launcher-0.21.0-macos-arm64.dmg", std::nullopt},
-      {"palevo-launcher_0.21.0_x64_en-.msi", std::nullopt},
-      {"palevo-launcher_0.21.0_x64_en_US.msi", std::nullopt},
-      {"palevo-launcher_0.21.0_ppc.dmg", std::nullopt},
-      {"palevo-launcher_0.21.0_linux.tar.gz", std::nullopt},
-      {"x.a", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::parse_asset_name(c.name, ids), c.want) << c.name;
-  // The identifier comes back as the caller spelled it.
-  const std::vector<std::string> two{"old-name", "palevo-launcher"};
-  EXPECT_EQ(platform::parse_asset_name("palevo-launcher-1.0.0-linux-x86_64.deb", two)->app, "palevo-launcher");
-}
-
 release::Release release_with(std::initializer_list<const char*> names) {
   release::Release r{.tag = "v1"};
   for (const char* n : names) r.assets.push_back({n, std::string("https://h/") + n, std::nullopt, 1});
@@ -155,20 +123,20 @@ release::Release release_with(std::initializer_list<const char*> names) {
 }
 
 TEST(AssetChoice, KindOutranksTokenWhichOutranksOrder) {
-  const std::vector<std::string> ids{"palevo-launcher"};
+  const std::string_view ids[] = {"palevo-launcher"};
   auto r = release_with({"palevo-launcher-1.0.0-macos-arm64.dmg", "palevo-launcher-1.0.0-macos-universal.dmg",
                          "palevo-launcher-1.0.0-macos-x86_64.tar.gz"});
   const PackageKind dmg[] = {PackageKind::Dmg};
   auto got = platform::pick_asset(r, ids, Os::MacOs, Arch::Arm64, dmg);
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->first->name, "palevo-launcher-1.0.0-macos-universal.dmg");
+  EXPECT_EQ(got->asset->name, "palevo-launcher-1.0.0-macos-universal.dmg");
   EXPECT_FALSE(platform::pick_asset(r, ids, Os::MacOs, Arch::X86, dmg));
 
   const PackageKind both[] = {PackageKind::TarGz, PackageKind::Dmg};
   got = platform::pick_asset(r, ids, Os::MacOs, Arch::Arm64, both);
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->first->name, "palevo-launcher-1.0.0-macos-x86_64.tar.gz");
-  EXPECT_EQ(got->second, PackageKind::TarGz);
+  EXPECT_EQ(got->asset->name, "palevo-launcher-1.0.0-macos-x86_64.tar.gz");
+  EXPECT_EQ(got->kind, PackageKind::TarGz);
   EXPECT_FALSE(platform::pick_asset(release_with({"readme.txt"}), ids, Os::MacOs, Arch::Arm64, dmg));
 }
 

@@ -50,7 +50,7 @@ int main() {
   auto restart = self_update::prepare_update_with_options(
       launcher, self_update::Standalone{exe}, rel, platform::Os::Linux, platform::Arch::X64, client, paths,
       std::make_shared<http::Stop>(), [](const protocol::JobPhase&) {},
-      []() -> std::expected<void, std::string> { return {}; }, "1.0.0");
+      []() -> std::expected<void, self_update::NotReady> { return {}; }, "1.0.0");
   if (!restart) {
     report << "failed: " << restart.error() << std::endl;
     return 1;

@@ -132,7 +132,7 @@ TEST(StandaloneReplace, AFolderInTheWayFailsBeforeAnythingIsWritten) {
                                         {"share/applications/ai.brevant.palevo-launcher.desktop", "d"}});
   auto done = in.replace();
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error(), fmt::format("couldn't replace {} (it's a folder)",
+  EXPECT_EQ(done.error().text, fmt::format("couldn't replace {} (it's a folder)",
                                       (in.prefix / "share/applications/ai.brevant.palevo-launcher.desktop").string()));
   EXPECT_EQ(read_file(in.prefix / "bin/palevo-launcher-cli"), "old cli");
   EXPECT_EQ(read_file(in.exe), "old exe");
@@ -162,7 +162,7 @@ TEST(StandaloneReplace, HeaderLimitsRefuseTheArchive) {
     update_test::write_raw_targz(in.archive, c.tar + std::string(1024, '\0'));
     auto done = in.replace();
     ASSERT_FALSE(done);
-    EXPECT_EQ(done.error(), c.sentence);
+    EXPECT_EQ(done.error().text, c.sentence);
     EXPECT_FALSE(fs::exists(in.staging()));
     EXPECT_EQ(read_file(in.exe), "old exe");
   }
@@ -218,8 +218,8 @@ TEST(InstallChecks, SingleTopFolder) {
 
 TEST(InstallChecks, NotRunning) {
   EXPECT_TRUE(install::not_running(LAUNCHER, false));
-  EXPECT_EQ(install::not_running(LAUNCHER, true).error(), "Palevo Launcher is running. Quit it, then try again.");
-  EXPECT_EQ(install::not_running(LAUNCHER, std::unexpected(process::Error(process::ErrorKind::Failed, "no pgrep"))).error(),
+  EXPECT_EQ(install::not_running(LAUNCHER, true).error().text, "Palevo Launcher is running. Quit it, then try again.");
+  EXPECT_EQ(install::not_running(LAUNCHER, std::unexpected(process::Error(process::ErrorKind::Failed, "no pgrep"))).error().text,
             "couldn't check whether Palevo Launcher is running (no pgrep), so nothing was changed");
 }
 

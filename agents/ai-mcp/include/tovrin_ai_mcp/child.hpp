@@ -50,6 +50,25 @@ struct Closed {
 using Incoming = std::variant<Message, TooLarge, Closed>;
 struct Envelope;
 
+// Writes compact JSON with members in name order; invalid UTF-8 is replaced rather than refused.
+std::string encode(const Json& value);
+
+// Appends to one line, written as `encode` writes, values and the text between them. One writer
+// serves the whole line: each costs an allocation and a look at the locale.
+class LineWriter {
+ public:
+  explicit LineWriter(std::string& line);
+  void raw(std::string_view text) { line_ += text; }
+  void value(const Json& value);
+  // A JSON string, without making a value of it first.
+  void string(std::string_view text);
+  void number(std::uint64_t n);
+
+ private:
+  std::string& line_;
+  nlohmann::detail::serializer<Json> writer_;
+};
+
 class Conn {
  public:
   // Takes ownership of both descriptors: the app's output (read) and input (write).
@@ -78,8 +97,8 @@ class Conn {
   struct Outgoing;
   std::expected<bool, Error> answer_app(const Envelope& e);
   std::expected<Json, Error> fail(Error why);
-  // A request line up to its params, with the next id.
-  std::string request_head(std::string_view method, std::uint64_t& id);
+  // Starts a request line up to its params; returns its id.
+  std::uint64_t request_head(LineWriter& out, std::string_view method);
   // Sends one request line and waits for its answer.
   std::expected<Json, Error> exchange(std::uint64_t id, std::string_view method, std::string line,
                                       std::chrono::nanoseconds timeout);
@@ -98,11 +117,6 @@ class Conn {
 
 // Starts the app's MCP server and completes the handshake.
 std::expected<std::unique_ptr<Conn>, Error> spawn(const tovrin_ai_agents::AppEntry& entry);
-
-// Writes compact JSON with members in name order; invalid UTF-8 is replaced rather than refused.
-std::string encode(const Json& value);
-// The same, appended to `out`.
-void encode_into(std::string& out, const Json& value);
 
 // Ends every app server still running and refuses to start more; the gateway is stopping.
 void kill_all_children();

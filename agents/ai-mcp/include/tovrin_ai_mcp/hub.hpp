@@ -57,8 +57,10 @@ class Hub {
   std::expected<Json, Error> find_tools(std::string_view query, const std::optional<std::string>& app,
                                         std::uint64_t limit);
   std::expected<Json, Error> describe_tool(std::string_view app, std::string_view tool);
+  // `asked`: the caller found the switch on (`check_switch`) right before. That answer stands for a
+  // call that finds its app ready at once; one that waits for the app asks again.
   std::expected<Json, Error> call_tool(std::string_view app, std::string_view tool, Json arguments,
-                                       std::chrono::seconds timeout);
+                                       std::chrono::seconds timeout, bool asked = false);
   // Ends every app server at once and starts no more (the gateway is ending).
   void stop_apps();
 

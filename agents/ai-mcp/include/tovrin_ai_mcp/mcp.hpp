@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,13 @@ class McpState {
   explicit McpState(std::shared_ptr<apps::Hub> hub) : hub_(std::move(hub)) {}
   // Nothing means no reply is sent.
   std::optional<Json> handle(Json request) const;
-  // The reply as the line it is written as (without its line feed).
-  std::optional<std::string> reply_line(Json request) const;
+  // Hands `send` the reply as the line it is written as (without its line feed), or null when
+  // there is none. What the reply was made of goes only after `send` returned; the request is left
+  // to the caller, without what the reply took from it.
+  void reply(Json& request, const std::function<void(const std::string* line)>& send) const;
+  // Whether answering may wait on an app: only a tool call may. Every other request is answered
+  // from what the gateway holds.
+  static bool may_wait(const Json& request);
   Json tools_list() const;
   std::expected<Json, Error> tools_call(Json& request) const;
   // The gateway is ending: the app servers stop now rather than when their calls time out.

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <tovrin_notation/notation.hpp>
+#include <tovrin_platform_names/asset_names.hpp>
 #include <tovrin_platform_names/platform_names.hpp>
 
 #include "palevo_launcher_core/release.hpp"
@@ -50,26 +51,12 @@ std::optional<PackageKind> package_kind_from_json(const nlohmann::json& value);
 tovrin_notation::Value to_notation(PackageKind kind);
 std::optional<PackageKind> package_kind_from_notation(const tovrin_notation::Value& value);
 
-struct AssetName {
-  std::string stem;      // as the caller wrote it
-  std::string version;   // as written in the file name
-  std::string platform;  // such as "macos-aarch64"
-  PackageKind kind;
+// The one grammar of release file names (see tovrin_platform_names).
+using tovrin_platform_names::AssetName;
+using tovrin_platform_names::parse_asset_name;
+using tovrin_platform_names::strip_stem_prefix;
 
-  bool operator==(const AssetName&) const = default;
-
-  std::optional<Arch> arch() const;
-};
-
-// The rest after stem + separator, the stem compared without regard to ASCII case.
-std::optional<std::string_view> strip_stem_prefix(std::string_view text, std::string_view stem, char separator);
-
-std::optional<AssetName> parse_asset_name(std::string_view file_name, std::span<const std::string_view> stems);
-
-struct Picked {
-  const release::Asset* asset;
-  PackageKind kind;
-};
+using Picked = tovrin_platform_names::Picked<release::Asset>;
 
 // The asset to download for os/arch: the preferred kind outranks the platform candidate order.
 std::optional<Picked> pick_asset(const release::Release& release, std::span<const std::string_view> stems, Os os,

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <tovrin_notation/notation.hpp>
+#include <tovrin_version/track.hpp>
 
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/notices.hpp"
@@ -28,32 +29,10 @@ namespace palevo_launcher_core::protocol {
 
 // --- version tracks and back-end options ---
 
-struct Stable {
-  bool operator==(const Stable&) const = default;
-};
-struct Nightly {
-  bool operator==(const Nightly&) const = default;
-};
-// Holds a release's tag as published; compared with tags byte for byte.
-struct Pinned {
-  std::string version;
-  bool operator==(const Pinned&) const = default;
-};
-
-struct VersionTrack {
-  std::variant<Stable, Nightly, Pinned> value;
-
-  VersionTrack() : value(Stable{}) {}
-  VersionTrack(Stable s) : value(s) {}    // NOLINT: a track is naturally written as its variant
-  VersionTrack(Nightly n) : value(n) {}   // NOLINT
-  VersionTrack(Pinned p) : value(std::move(p)) {}  // NOLINT
-
-  bool operator==(const VersionTrack&) const = default;
-
-  const Pinned* pinned() const { return std::get_if<Pinned>(&value); }
-  bool is_stable() const { return std::holds_alternative<Stable>(value); }
-  bool is_nightly() const { return std::holds_alternative<Nightly>(value); }
-};
+using tovrin_version::Nightly;
+using tovrin_version::Pinned;
+using tovrin_version::Stable;
+using tovrin_version::VersionTrack;
 
 struct InstallLocations {
   std::optional<std::string> root;
@@ -92,8 +71,8 @@ tovrin_notation::Value to_notation(const InstallLocations& locations);
 std::optional<InstallLocations> install_locations_from_notation(const tovrin_notation::Value& value);
 
 // The version pins file: "Stable", "Nightly" or {"Pinned": "v1.4.0"}; {"Stable": null} is read too.
-nlohmann::json to_json(const VersionTrack& track);
-std::optional<VersionTrack> track_from_json(const nlohmann::json& value);
+using tovrin_version::to_json;
+using tovrin_version::track_from_json;
 
 // The main back end drops developer-build tracks of the maker's own apps; the developer back end
 // follows developer builds of every official app and installs nowhere of the user's choosing.

@@ -17,8 +17,11 @@
 #include "palevo_launcher_core/version.hpp"
 #include "tovrin_error/error.hpp"
 
-namespace palevo_launcher_core::protocol {
+namespace tovrin_version {
 struct VersionTrack;
+}
+namespace palevo_launcher_core::protocol {
+using tovrin_version::VersionTrack;
 }
 namespace palevo_launcher_core::catalog {
 struct TovrinApp;

@@ -24,6 +24,7 @@
 #include <palevo_launcher_core/release.hpp>
 #include <palevo_launcher_core/status.hpp>
 #include <tovrin_update/self_update/detect.hpp>
+#include <tovrin_update/self_update/prepare.hpp>
 #include <tovrin_update/stop.hpp>
 
 #include "palevo_launcher_native/downloads.hpp"
@@ -59,7 +60,6 @@ using protocol::Event;
 using protocol::LatestRelease;
 using protocol::VersionTrack;
 using Stop = tovrin_update::http::Stop;
-using SharedStop = tovrin_update::http::SharedStop;
 
 inline constexpr std::string_view LOG_TARGET = "palevo_launcher_native::backend";
 // Why nothing was asked: without an HTTP client there is no secure transport. A check reports the
@@ -84,7 +84,7 @@ struct InstallRequest {
   std::optional<std::pair<Release, Asset>> put_back;
   std::optional<std::filesystem::path> replace_approved;
   paths::Paths paths;
-  SharedStop stop;
+  std::shared_ptr<Stop> stop;
   BackendOptions options;
   const http::Http* client = nullptr;
   // The job's place in the download queue; the installer waits there for its turn.
@@ -95,8 +95,8 @@ struct InstallRequest {
 };
 
 struct InstallResult {
-  // The install job's failure: its kind, and the sentence the window shows.
-  std::expected<std::optional<manifest::Record>, nightly_profile::Error> result;
+  // The install's own failure: its kind, and the sentence the window shows.
+  std::expected<std::optional<manifest::Record>, install::JobError> result;
   // Set when a failed downgrade put the earlier copy back.
   std::optional<std::filesystem::path> put_back_path;
 };
@@ -133,8 +133,8 @@ struct SelfUpdate {
   // Downloads, verifies and puts the new launcher in place; `ready` runs once, after the download
   // was verified and before anything is replaced, and its failure ends the update.
   std::function<std::expected<void, palevo_launcher_native::Error<palevo_launcher_native::self_update::ErrorKind>>(
-      const Install&, const Release&, std::string_view repo, Platform, const paths::Paths&, const SharedStop&,
-      const std::function<void(const protocol::JobPhase&)>&, const std::function<std::expected<void, std::string>()>&)>
+      const Install&, const Release&, std::string_view repo, Platform, const paths::Paths&, const std::shared_ptr<Stop>&,
+      const std::function<void(const protocol::JobPhase&)>&, const tovrin_update::self_update::Ready&)>
       update;
 
   static SelfUpdate platform_default();

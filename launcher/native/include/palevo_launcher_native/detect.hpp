@@ -2,7 +2,6 @@
 // Whether a suite app is installed, where, and at which version.
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,10 @@
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/status.hpp"
 #include "palevo_launcher_native/manifest.hpp"
+
+namespace tovrin_update::install::macos {
+struct Bundle;
+}
 
 namespace palevo_launcher_native::detect {
 
@@ -39,6 +42,9 @@ namespace palevo_launcher_native::detect::macos {
 std::vector<std::filesystem::path> candidates(const TovrinApp& app);
 std::vector<std::filesystem::path> candidates(const TovrinApp& app, const Roots& roots);
 
+// The app as its bundles show it: the names above, its bundle identifier and its former ones.
+tovrin_update::install::macos::Bundle bundle_of(const TovrinApp& app);
+
 // None when the bundle is missing, unreadable or another app's.
 std::optional<Installed> read_bundle(const TovrinApp& app, const std::filesystem::path& bundle);
 
@@ -46,15 +52,3 @@ std::optional<Installed> detect(const TovrinApp& app);
 std::optional<Installed> detect(const TovrinApp& app, const Roots& roots);
 
 }  // namespace palevo_launcher_native::detect::macos
-
-namespace palevo_launcher_native::plist {
-
-// The top level of a property list dictionary: each key with its text, or none when the value
-// is not a string.
-using TopLevel = std::map<std::string, std::optional<std::string>>;
-
-// Binary, XML or the older ASCII form, told apart by the first bytes. None when the bytes do
-// not parse or the root is not a dictionary.
-std::optional<TopLevel> read_dictionary(std::string_view bytes);
-
-}  // namespace palevo_launcher_native::plist

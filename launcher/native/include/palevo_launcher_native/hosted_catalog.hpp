@@ -3,10 +3,12 @@
 // verified icons, and publishes the result once per process.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +64,17 @@ struct Keeping {
 Keeping keep(const std::filesystem::path& cache, std::string_view file, std::string_view catalog,
              std::string_view signature, std::optional<std::int64_t> generated_at,
              const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
+
+// A signed document as published: its bytes and its detached signature at "{url}.sig".
+struct SignedDocument {
+  std::string document;
+  std::string signature;
+};
+// Fetches both without following redirects, the document within `cap` and the signature within
+// SIGNATURE_CAP; a missing one fails with the words given for it.
+std::expected<SignedDocument, std::string> fetch_signed(const http::Http& client, const std::string& url,
+                                                        std::uint64_t cap, std::string_view document_missing,
+                                                        std::string_view signature_missing);
 
 // The whole file, or none when it is missing, larger than `cap` or grows past it while read.
 std::optional<std::string> read_capped(const std::filesystem::path& path, std::uint64_t cap);

@@ -19,23 +19,21 @@
 #include "palevo_launcher_native/error.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
+#include "tovrin_update/http.hpp"
 #include "tovrin_update/stop.hpp"
 
 namespace palevo_launcher_native::http {
 
 inline constexpr std::uint64_t TEXT_CAP = 4'194'304;
 inline constexpr std::uint64_t API_CAP = 16'777'216;
-// The most a download may take when the release lists no size and the server states one (8 GiB).
-inline constexpr std::uint64_t UNLISTED_SIZE_CAP = 8'589'934'592;
 inline constexpr std::size_t BLOCK = 262'144;
-inline constexpr std::uint64_t BODY_SLACK = 1'048'576;
-inline constexpr int MAX_REDIRECTS = 10;
-inline constexpr int NO_PROGRESS_ATTEMPTS = 8;
 inline constexpr std::string_view TOKEN_VARIABLE = "PALEVO_LAUNCHER_GITHUB_TOKEN";
-inline constexpr std::string_view CHECKSUM_MISMATCH =
-    "the download doesn't match its published checksum, so it wasn't installed";
-inline constexpr std::string_view NO_STATED_LENGTH =
-    "the server didn't say how large the download is, and the release lists no size, so it wasn't downloaded";
+// The verified downloads are the update library's; these are its limits and words.
+using tovrin_update::http::CHECKSUM_MISMATCH;
+using tovrin_update::http::MAX_REDIRECTS;
+using tovrin_update::http::NO_PROGRESS_ATTEMPTS;
+using tovrin_update::http::NO_STATED_LENGTH;
+using tovrin_update::http::UNLISTED_SIZE_CAP;
 
 enum class Ca { BuiltIn, System };
 
@@ -133,9 +131,7 @@ struct Retrying {
 using Transfer = std::variant<transfer::Progress, transfer::Retrying>;
 
 // The job's own pause and cancel switch, read between steps.
-using StopFlag = tovrin_update::http::Stop;
-inline constexpr std::uint8_t STOP_PAUSE = StopFlag::PAUSED;
-inline constexpr std::uint8_t STOP_CANCEL = StopFlag::CANCELLED;
+using Stop = tovrin_update::http::Stop;
 
 struct Prepared;  // an agent with its transport settings
 
@@ -175,7 +171,7 @@ class Http {
 
   [[nodiscard]] std::expected<void, Error> download(const std::string& url, const std::filesystem::path& target,
                                                     std::uint64_t expected_size, std::string_view expected_sha256,
-                                                    const StopFlag& stop,
+                                                    const Stop& stop,
                                                     const std::function<void(const Transfer&)>& progress) const;
 
  private:
@@ -206,9 +202,9 @@ std::optional<std::int64_t> nightly_retry_after(std::int64_t now, std::string_vi
 std::string unreadable_nightly(std::string_view reason);
 bool visible_ascii(std::string_view text);
 
-std::filesystem::path part_path(const std::filesystem::path& target, std::uint64_t expected_size);
-std::optional<std::uint64_t> partial_bytes(const std::filesystem::path& target, std::uint64_t expected_size);
-void discard(const std::filesystem::path& target, std::uint64_t expected_size);
+using tovrin_update::http::discard;
+using tovrin_update::http::part_path;
+using tovrin_update::http::partial_bytes;
 [[nodiscard]] std::expected<std::string, Error> sha256_file(const std::filesystem::path& path);
 std::string hex(std::string_view bytes);
 void clean_downloads(const std::filesystem::path& folder, std::int64_t part_age, std::int64_t other_age);

@@ -9,8 +9,8 @@
 #include "palevo_launcher_core/version.hpp"
 #include "palevo_launcher_native/detect.hpp"
 #include "palevo_launcher_native/install_error.hpp"
-#include "palevo_launcher_native/macos_verify.hpp"
 #include "palevo_launcher_native/paths.hpp"
+#include "tovrin_update/install/dmg.hpp"
 
 namespace palevo_launcher_native::install {
 
@@ -26,16 +26,9 @@ std::optional<std::filesystem::path> default_applications_dir();
 std::optional<std::filesystem::path> default_applications_dir(const detect::Roots& roots);
 
 enum class ErrorKind {
-  NoHome,      // the home folder is unknown
-  NotAnApp,    // the path names no item
-  Trash,       // the item could not be moved to the Trash
-  Swap,        // the new copy could not take the old one's place
-  Unverified,  // no signing team was given, or the copy's signature, policy or version failed
-  Image,       // the disk image could not be opened
-  NoApp,       // the disk image holds no copy of the app
-  Folder,      // the install folder could not be made
-  Foreign,     // something the launcher didn't install is in the way
-  Stage,       // the app could not be copied out of the image
+  NoHome,    // the home folder is unknown
+  NotAnApp,  // the path names no item
+  Trash,     // the item could not be moved to the Trash
 };
 using Error = palevo_launcher_native::Error<ErrorKind>;
 
@@ -43,16 +36,6 @@ using Error = palevo_launcher_native::Error<ErrorKind>;
 [[nodiscard]] std::expected<void, Error> move_to_trash(const std::filesystem::path& path);
 [[nodiscard]] std::expected<void, Error> move_to_trash(const std::filesystem::path& path,
                                                        const std::optional<std::filesystem::path>& home);
-
-// Whether a staged copy's version answers for the release's expected one.
-bool version_accepted(const std::optional<palevo_launcher_core::version::Version>& staged,
-                      const palevo_launcher_core::version::Version& expected);
-
-// Puts `staged` at `target`. Where the system can exchange two names at once, a crash at any
-// point leaves either the old or the new copy at `target`; elsewhere the old copy is moved aside
-// into a backup folder and restored when the new one cannot be put in place.
-[[nodiscard]] std::expected<void, Error> swap_into_place(const std::filesystem::path& staged,
-                                                         const std::filesystem::path& target);
 
 // What an installed copy must prove: the publisher's team, and the release's version when known.
 struct Check {
@@ -62,23 +45,16 @@ struct Check {
 
 // The tools the install runs and where it looks for homes; the defaults are the platform's.
 struct Environment {
-  macos_verify::Runner run = process::run_with_output;
+  tovrin_update::install::macos::Runner run = tovrin_update::install::macos::process_runner();
   tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
   detect::Roots roots = detect::Roots::current();
 };
 
-// Verifies the staged copy and puts it at `target`.
-[[nodiscard]] std::expected<void, Error> check_and_swap(const detect::TovrinApp& app,
-                                                        const std::filesystem::path& staged,
-                                                        const std::filesystem::path& target,
-                                                        const detect::Installed& staged_state, const Check& check,
-                                                        const Environment& env = {});
+using InstallError = tovrin_update::install::macos::Error;
 
-// Detaches the image mounted at `mount`; the outcome is not reported.
-void detach(const std::filesystem::path& mount, const Environment& env = {});
-
-// Installs the app bundle of a verified disk image; the installed bundle's path.
-[[nodiscard]] std::expected<std::filesystem::path, Error> install_dmg(
+// Installs the app bundle of a verified disk image with the one disk-image installer: over the
+// detected bundle, else into the install folder, else the default one. The installed bundle's path.
+[[nodiscard]] std::expected<std::filesystem::path, InstallError> install_dmg(
     const detect::TovrinApp& app, const std::filesystem::path& image, const std::optional<detect::Installed>& current,
     const std::optional<std::filesystem::path>& install_folder,
     const std::optional<std::filesystem::path>& replace_approved, const paths::Paths& paths, const Check& check,

@@ -19,4 +19,17 @@ enum class ErrorKind {
 };
 using Error = palevo_launcher_native::Error<ErrorKind>;
 
+// Why an install, update or downgrade ended without a new copy in place.
+enum class JobKind {
+  Destination,  // no folder the app may be put in
+  Busy,         // the app is running and must quit first
+  Unavailable,  // this kind of install, or going back, isn't possible here
+  Mismatch,     // the release's file isn't the one it claims to be
+  Download,     // the file couldn't be fetched or verified
+  Install,      // the platform's installer refused or failed
+  Paused,       // the user paused it, or its download stopped making progress
+  Cancelled,    // the user stopped it
+};
+using JobError = palevo_launcher_native::Error<JobKind>;
+
 }  // namespace palevo_launcher_native::install

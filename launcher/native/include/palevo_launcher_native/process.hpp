@@ -15,6 +15,7 @@
 
 #include "palevo_launcher_native/error.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
+#include "tovrin_update/process.hpp"
 
 namespace palevo_launcher_native::process {
 
@@ -41,14 +42,7 @@ struct Command {
   }
 };
 
-struct RunOutput {
-  std::string status_text;
-  std::string stdout_text;
-  std::string stderr_text;
-  bool exited = false;
-  std::uint8_t exit_code = 0;
-  bool success = false;
-};
+using RunOutput = tovrin_update::process::RunOutput;
 
 inline constexpr std::size_t OUTPUT_CAP = 8'388'608;
 inline constexpr std::size_t DISCARD_CHUNK = 8'192;
@@ -83,7 +77,7 @@ using Error = palevo_launcher_native::Error<ErrorKind>;
 std::string read_all(int fd);
 
 // "exit status: 1", "signal: 9 (SIGKILL)", "signal: 6 (SIGABRT) (core dumped)".
-std::string status_text(int wait_status);
+using tovrin_update::process::status_text;
 
 void clean_appimage_env(Command& command);
 bool in_sandbox();

@@ -74,7 +74,7 @@ using Error = palevo_launcher_native::Error<ErrorKind>;
                                                 const palevo_launcher_core::release::Release& release,
                                                 std::string_view repository, Os os, Arch arch,
                                                 const paths::Paths& paths,
-                                                const tovrin_update::http::SharedStop& cancel, const Progress& progress,
+                                                const std::shared_ptr<tovrin_update::http::Stop>& cancel, const Progress& progress,
                                                 const Wait& wait, const Settings& settings = {});
 
 }  // namespace palevo_launcher_native::self_update

@@ -239,7 +239,7 @@ class DeveloperChannel final : public Channel {
       auto selected = selected_nightly(*TovrinApp::by_id(app_id), s, p.os, p.arch);
       std::optional<std::string> refusal;
       if (!selected)
-        refusal = selected.error();
+        refusal = std::move(selected.error().text);
       else if (expected && !(*expected == selected->release))
         refusal = "The Developer Build changed after it was shown. Review the updated build, then install it.";
       if (refusal) {

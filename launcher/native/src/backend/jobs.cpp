@@ -139,7 +139,7 @@ JobOutcome run_install(Job& job) {
   if (auto sentence = managed_elsewhere(app, job.detected)) return std::unexpected(*sentence);
   const auto latest = shared.latest_copy(app.id);
   auto plan = install_plan(app, latest, shared.settings.platform, job.options, job.detected, job.record, std::nullopt);
-  if (!plan) return std::unexpected(plan.error());
+  if (!plan) return std::unexpected(std::move(plan.error().text));
   const auto* version_work = std::get_if<work::Version>(&job.work.value);
   if (version_work && plan->release.tag != version_work->tag)
     return std::unexpected(fmt::format(
@@ -192,17 +192,16 @@ JobOutcome run_install(Job& job) {
   std::string id(app.id);
   InstallResult result = shared.settings.installer.install
                              ? shared.settings.installer.install(request)
-                             : InstallResult{nightly_profile::failed(nightly_profile::ErrorKind::Unavailable,
-                                                                     std::string(NO_SECURE_CONNECTIONS_HERE)),
+                             : InstallResult{std::unexpected(install::JobError(install::JobKind::Unavailable,
+                                                                               std::string(NO_SECURE_CONNECTIONS_HERE))),
                                              {}};
   if (!result.result) {
     if (result.put_back_path && put_back.release)
       remember_put_back(shared, app.id, put_back.release->first, *result.put_back_path);
     const auto& failure = result.result.error();
     switch (failure.kind) {
-      case nightly_profile::ErrorKind::Paused: return std::unexpected(JobError(JobErrorKind::Paused, failure.text));
-      case nightly_profile::ErrorKind::Cancelled:
-        return std::unexpected(JobError(JobErrorKind::Cancelled, failure.text));
+      case install::JobKind::Paused: return std::unexpected(JobError(JobErrorKind::Paused, failure.text));
+      case install::JobKind::Cancelled: return std::unexpected(JobError(JobErrorKind::Cancelled, failure.text));
       default: return std::unexpected(failure.text);
     }
   }
@@ -274,7 +273,7 @@ void run_job(Job job) {
   const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
                          !std::holds_alternative<work::Uninstall>(job.work.value);
   // A download that paused itself for want of progress, while nobody paused the job.
-  if (downloads && !outcome && outcome.error().kind == JobErrorKind::Paused && job.stop->state() == Stop::RUN)
+  if (downloads && !outcome && outcome.error().kind == JobErrorKind::Paused && job.stop->state() == Stop::State::Running)
     outcome = std::unexpected(std::string(protocol::CONNECTION_KEEPS_DROPPING));
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);

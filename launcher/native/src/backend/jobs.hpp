@@ -74,7 +74,7 @@ struct Job {
   const JobSteps* steps;
   const TovrinApp* app;
   Work work;
-  SharedStop stop;
+  std::shared_ptr<Stop> stop;
   BackendOptions options;
   std::optional<Installed> detected;
   std::optional<manifest::Record> record;

@@ -52,11 +52,13 @@ std::optional<LauncherJob> launcher_update_job(Shared& s) {
   return LauncherJob{std::move(kept->first), std::move(kept->second), *s.launcher_install, s.settings.platform};
 }
 
-std::expected<void, std::string> restart_gate(Shared& s, const SharedStop& stop) {
+std::expected<void, tovrin_update::self_update::NotReady> restart_gate(Shared& s, const std::shared_ptr<Stop>& stop) {
+  using tovrin_update::self_update::NotReady;
+  using tovrin_update::self_update::NotReadyKind;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   bool first = true;
-  while (stop->state() == Stop::RUN) {
+  while (stop->running()) {
     const auto busy = s.jobs.begin_restart(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
     if (!busy) return {};
     std::vector<std::string> names;
@@ -69,10 +71,11 @@ std::expected<void, std::string> restart_gate(Shared& s, const SharedStop& stop)
       std::sort(names.begin(), names.end());
       names.erase(std::unique(names.begin(), names.end()), names.end());
       const bool one = names.size() == 1;
-      return std::unexpected(fmt::format(
-          "Palevo Launcher didn't restart to update: {} {} still installing. Answer or close any password prompt, let "
-          "{} finish or cancel {}, then press Update and restart again.",
-          fmt::join(names, ", "), one ? "was" : "were", one ? "it" : "them", one ? "it" : "them"));
+      return std::unexpected(NotReady(
+          NotReadyKind::Busy,
+          fmt::format("Palevo Launcher didn't restart to update: {} {} still installing. Answer or close any password "
+                      "prompt, let {} finish or cancel {}, then press Update and restart again.",
+                      fmt::join(names, ", "), one ? "was" : "were", one ? "it" : "them", one ? "it" : "them")));
     }
     if (first) {
       first = false;
@@ -81,10 +84,13 @@ std::expected<void, std::string> restart_gate(Shared& s, const SharedStop& stop)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return std::unexpected(std::string(stop->state() == Stop::CANCELLED ? protocol::CANCELLED : protocol::PAUSED));
+  const auto halt = stop->check();
+  const auto why = halt ? tovrin_update::http::Halt::Paused : halt.error();
+  return std::unexpected(NotReady(why == tovrin_update::http::Halt::Paused ? NotReadyKind::Paused : NotReadyKind::Cancelled,
+                                  std::string(tovrin_update::http::words(why))));
 }
 
-void launcher_worker(JobGuard guard, SharedStop stop, LauncherJob job) {
+void launcher_worker(JobGuard guard, std::shared_ptr<Stop> stop, LauncherJob job) {
   const std::shared_ptr<Shared> shared = guard.shared();
   Shared& s = *shared;
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
@@ -289,7 +295,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
   if (!job) return refuse();
   auto token = std::make_shared<Stop>();
   if (s.reserve_job(id, token) != Reservation::Reserved) return;
-  auto task = std::make_shared<std::tuple<JobGuard, SharedStop, LauncherJob>>(JobGuard(shared_, id), token,
+  auto task = std::make_shared<std::tuple<JobGuard, std::shared_ptr<Stop>, LauncherJob>>(JobGuard(shared_, id), token,
                                                                               std::move(*job));
   s.spawn([task] {
     launcher_worker(std::move(std::get<0>(*task)), std::get<1>(*task), std::move(std::get<2>(*task)));

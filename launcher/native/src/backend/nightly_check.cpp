@@ -359,7 +359,7 @@ void run_nightly_check(NightlyCheckTask task) {
       continue;
     }
     if (publish_nightly_result(*app, platform.os, platform.arch,
-                               NightlyResult{std::move(outcome), task.generation, false}, std::nullopt, Stop::RUN, s,
+                               NightlyResult{std::move(outcome), task.generation, false}, std::nullopt, Stop::State::Running, s,
                                task.paths))
       report_partial(*app, s);
   }

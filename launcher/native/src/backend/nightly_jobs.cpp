@@ -164,12 +164,12 @@ JobOutcome run_nightly_install_job(Job& job) {
   const std::uint64_t generation =
       DeveloperAccess::lookup(shared).read([](const DeveloperView& view) { return view.lookup.invalidations; });
 
-  const SharedStop stop = job.stop;
+  const std::shared_ptr<Stop> stop = job.stop;
   auto same_selection = [&] {
     auto fresh = selected_nightly(app, shared, os, arch);
     return fresh && *fresh == selection;
   };
-  auto still_shown = [&] { return stop->state() == Stop::RUN && same_selection(); };
+  auto still_shown = [&] { return stop->state() == Stop::State::Running && same_selection(); };
   if (!still_shown())
     return std::unexpected(
         std::string("The selected Developer Build changed or is no longer current. Refresh before installing."));
@@ -225,13 +225,13 @@ JobOutcome run_nightly_install_job(Job& job) {
     checked.tools = tools;
     return install::complete_nightly_install(archive, checked);
   };
-  nightly.still_current = [&]() -> install::Result<void> {
+  nightly.still_current = [&]() -> nightly_profile::Result<void> {
     if (same_selection()) return {};
     return nightly_profile::failed(
         NightlyKind::Changed,
         "The selected Developer Build changed or is no longer current. Refresh before installing.");
   };
-  nightly.register_record = [&](const manifest::Record& next) -> install::Result<void> {
+  nightly.register_record = [&](const manifest::Record& next) -> nightly_profile::Result<void> {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     // Committing under the lookup's lock: turning developer builds off waits for it, or wins.

@@ -22,14 +22,14 @@ constexpr std::int64_t OMISSION_WINDOW = 7200;
 // Runs under the job lock and the lookup's lock, so that scheduling, a switch of developer builds
 // and other publications see this one whole or not at all.
 bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                    const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
+                    const std::optional<NightlySelection>& selection, Stop::State stop_state, Shared& shared,
                     const paths::Paths& paths, const SystemKinds& kinds, DeveloperView& view) {
   nightly_lookup::State& lookup = view.lookup;
   if (!view.enabled || result.generation != lookup.invalidations) return false;
 
   nightly_lookup::Outcome found = std::move(result.outcome);
   if (selection) {
-    if (stop_state != Stop::RUN) return false;
+    if (stop_state != Stop::State::Running) return false;
     auto fresh = nightly_selection_impl(app, shared, os, arch, view, true);
     if (!fresh || !(*fresh == *selection)) return false;
     // A job's failure concerns the very build it was asked to install.
@@ -97,7 +97,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
 }  // namespace
 
 bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                            const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
+                            const std::optional<NightlySelection>& selection, Stop::State stop_state, Shared& shared,
                             const paths::Paths& paths) {
   const SystemKinds kinds = shared.system_kinds();
   const bool published = shared.jobs.publishing([&] {

@@ -12,7 +12,7 @@ namespace palevo_launcher_native::backend {
 // Records one lookup's outcome and tells the window, unless it is no longer wanted; true when it
 // published.
 bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                            const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
+                            const std::optional<NightlySelection>& selection, Stop::State stop_state, Shared& shared,
                             const paths::Paths& paths);
 
 }  // namespace palevo_launcher_native::backend

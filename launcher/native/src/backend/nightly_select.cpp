@@ -54,17 +54,21 @@ std::optional<manifest::Record> record_copy(Shared& shared, std::string_view app
 
 std::int64_t clock_now(Shared& shared) { return std::max<std::int64_t>(shared.now(), 0); }
 
+std::unexpected<SelectionError> refused(SelectionErrorKind kind, std::string_view sentence) {
+  return std::unexpected(SelectionError(kind, std::string(sentence)));
+}
+
 }  // namespace
 
-std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
+std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_nightly_package(
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds) {
   const auto adapter = nightly_profile::for_app(app, os, arch);
-  if (!adapter) return std::unexpected(std::string(nightly_profile::NO_PROFILE));
+  if (!adapter) return refused(SelectionErrorKind::NoProfile, nightly_profile::NO_PROFILE);
   if (adapter->os == Os::MacOs) {
     const TovrinApp* known = TovrinApp::by_id(adapter->id);
     if (!known || !known->mac_team || *known->mac_team != nightly_profile::MAKER_TEAM)
-      return std::unexpected(std::string(nightly_profile::TEAM_DIFFERS));
+      return refused(SelectionErrorKind::NotTheMakers, nightly_profile::TEAM_DIFFERS);
   }
   std::vector<const Asset*> candidates;
   for (const Asset& asset : release.assets)
@@ -77,27 +81,27 @@ std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_
     if (std::any_of(candidates.begin(), candidates.end(), [&](const Asset* a) { return binds(kind, *a); }))
       listed.push_back(kind);
   const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.arch_packages});
-  if (!chosen) return std::unexpected(std::string(NO_KIND));
+  if (!chosen) return refused(SelectionErrorKind::NoPackage, NO_KIND);
   for (const Asset* asset : candidates)
     if (binds(*chosen, *asset)) return std::pair{asset, *chosen};
-  return std::unexpected(std::string(NO_PACKAGE));
+  return refused(SelectionErrorKind::NoPackage, NO_PACKAGE);
 }
 
-std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
                                                                     Arch arch, const DeveloperView& view,
                                                                     bool retry_check) {
-  if (!view.enabled) return std::unexpected(std::string(SWITCHED_OFF));
+  if (!view.enabled) return refused(SelectionErrorKind::SwitchedOff, SWITCHED_OFF);
   const nightly_lookup::State& state = view.lookup;
   const std::int64_t now = clock_now(shared);
   const nightly_lookup::Record* record = stored_record(state, nightly_lookup::key(app, os, arch));
-  if (!record || !record_current(*record, now)) return std::unexpected(std::string(STALE));
+  if (!record || !record_current(*record, now)) return refused(SelectionErrorKind::Stale, STALE);
   const auto listing = view.listing(app.id);
-  if (!listing || !listing_current(*listing, now)) return std::unexpected(std::string(NO_LISTING));
+  if (!listing || !listing_current(*listing, now)) return refused(SelectionErrorKind::NoListing, NO_LISTING);
   const Release& release = listing->release;
-  if (*record->tag != release.tag) return std::unexpected(std::string(TAG_DIFFERS));
+  if (*record->tag != release.tag) return refused(SelectionErrorKind::TagDiffers, TAG_DIFFERS);
   if (retry_check && record->verification && record->verification->tag == release.tag &&
       record->verification->until > now)
-    return std::unexpected(std::string(RETRY_PENDING));
+    return refused(SelectionErrorKind::RetryPending, RETRY_PENDING);
   const auto copy = shared.detected_copy(app.id);
   const auto stored = record_copy(shared, app.id);
   const SystemKinds kinds = shared.last_system_kinds();
@@ -106,7 +110,7 @@ std::expected<NightlySelection, std::string> nightly_selection_impl(const Tovrin
   return NightlySelection{release, *package->first, state.invalidations, package->second};
 }
 
-std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch) {
+std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch) {
   return DeveloperAccess::lookup(shared).read(
       [&](const DeveloperView& view) { return nightly_selection_impl(app, shared, os, arch, view, true); });
 }

@@ -12,18 +12,31 @@
 
 namespace palevo_launcher_native::backend {
 
+// Why no developer build is selected.
+enum class SelectionErrorKind {
+  NoProfile,     // the app has no developer-build profile on this system
+  NotTheMakers,  // the build isn't signed by the suite's maker
+  SwitchedOff,   // developer-build installs are off
+  Stale,         // the last check is too old, or didn't verify a build
+  NoListing,     // the signed catalog lists no current build
+  TagDiffers,    // the checked build isn't the listed one
+  RetryPending,  // its verification waits for the server's retry deadline
+  NoPackage,     // no package of the build fits this system
+};
+using SelectionError = tovrin_error::Error<SelectionErrorKind>;
+
 // The package of a listed build for this system, pointing into `release`.
-[[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
+[[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_nightly_package(
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
 // Reads the view the caller holds under the lookup's lock.
 [[nodiscard]]
-std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
                                                                     Arch arch, const DeveloperView& view,
                                                                     bool retry_check);
 // Takes the lookup's lock itself.
 [[nodiscard]]
-std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
+std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
 // Reads the view the caller holds under the lookup's lock.
 bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const DeveloperView& view,
                          std::int64_t now);

@@ -39,7 +39,7 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
 // The developer channel downloads exactly the build its selection names.
 std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Shared& shared) {
   const Platform platform = shared.settings.platform;
-  const std::expected<NightlySelection, std::string> selection =
+  const std::expected<NightlySelection, SelectionError> selection =
       DeveloperAccess::lookup(shared).read([&](const DeveloperView& view) {
         return nightly_selection_impl(app, shared, platform.os, platform.arch, view, false);
       });
@@ -79,41 +79,43 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
   return std::pair{*picked->asset, picked->kind};
 }
 
-std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& rel,
+std::expected<InstallPlan, PlanError> install_plan(const TovrinApp& app, const std::optional<Release>& rel,
                                                      Platform platform, const BackendOptions& options,
                                                      const std::optional<Installed>& copy,
                                                      const std::optional<manifest::Record>& record,
                                                      const std::optional<SystemKinds>& kinds) {
+  const auto refuse = [](PlanErrorKind kind, std::string sentence) { return std::unexpected(PlanError(kind, std::move(sentence))); };
   if (copy) {
     if (kinds) {
-      if (install::is_managed_elsewhere(app, *copy)) return std::unexpected(std::string());
+      if (install::is_managed_elsewhere(app, *copy)) return refuse(PlanErrorKind::ManagedElsewhere, {});
     } else if (auto sentence = managed_elsewhere(app, copy)) {
-      return std::unexpected(*sentence);
+      return refuse(PlanErrorKind::ManagedElsewhere, *sentence);
     }
   }
-  if (!rel) return std::unexpected(std::string("the selected release hasn't been found yet. Check for updates first."));
+  if (!rel) return refuse(PlanErrorKind::NoRelease, "the selected release hasn't been found yet. Check for updates first.");
   const VersionTrack track = track_of(options, app.id);
   if (!app.community && app.id != palevo_launcher_core::catalog::LAUNCHER_APP_ID &&
       (release::is_nightly(*rel) || (rel->version && release::nightly_version(*rel->version)) ||
        release::is_nightly_track(track)))
-    return std::unexpected(
-        std::string("Nightly builds use the separate developer channel; the stable copy was left unchanged."));
+    return refuse(PlanErrorKind::DeveloperChannel,
+                  "Nightly builds use the separate developer channel; the stable copy was left unchanged.");
   if (!fits_track(*rel, track, options.prereleases))
-    return std::unexpected(
-        std::string("the selected version isn't available yet. Check for updates before installing."));
+    return refuse(PlanErrorKind::NotOnTrack, "the selected version isn't available yet. Check for updates before installing.");
   if (auto asset = planned_asset_on(app, *rel, platform, options, copy, record, kinds)) {
     // What the download would refuse is refused here, so the window never offers it.
     if (!release::valid_file_name(asset->first.name))
-      return std::unexpected(std::string("the release has an unexpected file name"));
+      return refuse(PlanErrorKind::Unverifiable, "the release has an unexpected file name");
     if (!release::checkable_download(*rel, asset->first))
-      return std::unexpected(fmt::format("the release publishes no checksum for {}, so it can't be verified and "
-                                         "wasn't installed. Try again later, or report it on GitHub.",
-                                         asset->first.name));
+      return refuse(PlanErrorKind::Unverifiable,
+                    fmt::format("the release publishes no checksum for {}, so it can't be verified and "
+                                "wasn't installed. Try again later, or report it on GitHub.",
+                                asset->first.name));
     return InstallPlan{*rel, std::move(asset->first), platform, asset->second};
   }
   if (platform.os == Os::Linux && !copy && !record && options.install_locations.folder(app.id))
-    return std::unexpected(std::string("this release has no AppImage for a custom install folder"));
-  return std::unexpected(fmt::format("{} {} has no download for {}", app.name, rel->version_label(), platform.label()));
+    return refuse(PlanErrorKind::NoDownload, "this release has no AppImage for a custom install folder");
+  return refuse(PlanErrorKind::NoDownload,
+                fmt::format("{} {} has no download for {}", app.name, rel->version_label(), platform.label()));
 }
 
 namespace {

@@ -22,8 +22,19 @@ struct PlannedDownload {
   PackageKind kind;
   std::uint64_t size = 0;
 };
+// Why no install plan is made.
+enum class PlanErrorKind {
+  ManagedElsewhere,  // its installer or package manager updates the copy (the sentence may be empty)
+  NoRelease,         // no release to install has been found yet
+  DeveloperChannel,  // a developer build, which only the developer channel installs
+  NotOnTrack,        // the release isn't one the app's version track takes
+  Unverifiable,      // its file can't be checked before it is installed
+  NoDownload,        // the release has no file for this platform
+};
+using PlanError = tovrin_error::Error<PlanErrorKind>;
+
 [[nodiscard]]
-std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
+std::expected<InstallPlan, PlanError> install_plan(const TovrinApp& app, const std::optional<Release>& release,
                                                      Platform platform, const BackendOptions& options,
                                                      const std::optional<Installed>& copy,
                                                      const std::optional<manifest::Record>& record,

@@ -4,7 +4,7 @@
 
 namespace palevo_launcher_native::backend {
 
-Reservation RunningJobs::reserve(std::string_view app, SharedStop token) {
+Reservation RunningJobs::reserve(std::string_view app, std::shared_ptr<Stop> token) {
   const std::string id(app);
   const std::string job = key(app);
   std::lock_guard publication(publication_);
@@ -59,11 +59,11 @@ std::vector<std::string> RunningJobs::idle_of(const std::vector<std::string>& ap
 void RunningJobs::pause(std::string_view app) {
   std::lock_guard own(mutex_);
   const auto it = own_.find(std::string(app));
-  if (it != own_.end() && it->second->state() == Stop::RUN) it->second->pause();
+  if (it != own_.end() && it->second->state() == Stop::State::Running) it->second->pause();
 }
 
 bool RunningJobs::cancel(std::string_view app, std::uint64_t& revision) {
-  SharedStop token;
+  std::shared_ptr<Stop> token;
   {
     std::lock_guard publication(publication_);
     std::lock_guard life(lifecycle_->jobs_mutex);

@@ -22,7 +22,7 @@ namespace palevo_launcher_native::backend {
 // Both back ends of the process see the same one.
 struct ProcessLifecycle {
   RankedMutex<LockRank::ProcessJobs> jobs_mutex;
-  std::unordered_map<std::string, SharedStop> jobs;  // job key → token
+  std::unordered_map<std::string, std::shared_ptr<Stop>> jobs;  // job key → token
   RankedMutex<LockRank::JobRevisions> revisions_mutex;
   std::unordered_map<std::string, std::uint64_t> revisions;
   std::atomic<bool> restarting{false};
@@ -55,7 +55,7 @@ class RunningJobs {
     return std::forward<F>(f)();
   }
 
-  Reservation reserve(std::string_view app, SharedStop token);
+  Reservation reserve(std::string_view app, std::shared_ptr<Stop> token);
   // Ends the app's job; `final` joins the events in the same step, so the window never sees the
   // job's end while it still counts as running.
   void release(std::string_view app, EventQueue& events, std::optional<Event> final);
@@ -98,7 +98,7 @@ class RunningJobs {
   RankedMutex<LockRank::JobPartials> partials_;
   RankedMutex<LockRank::JobPublication> publication_;
   mutable RankedMutex<LockRank::OwnJobs> mutex_;
-  std::unordered_map<std::string, SharedStop> own_;
+  std::unordered_map<std::string, std::shared_ptr<Stop>> own_;
 };
 
 }  // namespace palevo_launcher_native::backend

@@ -44,7 +44,7 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
 
 std::string Shared::job_key(std::string_view app) const { return jobs.key(app); }
 
-Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
+Reservation Shared::reserve_job(std::string_view app, std::shared_ptr<Stop> token) {
   return jobs.reserve(app, std::move(token));
 }
 

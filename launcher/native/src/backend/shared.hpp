@@ -117,7 +117,7 @@ struct Shared {
 
   // --- operations ---
   std::string job_key(std::string_view app) const;
-  Reservation reserve_job(std::string_view app, SharedStop token);
+  Reservation reserve_job(std::string_view app, std::shared_ptr<Stop> token);
   std::uint64_t job_revision(std::string_view app);
   void emit(Event event);
   void emit_all(std::optional<Event> first, Event second);

@@ -39,14 +39,11 @@ using palevo_launcher_core::release::Asset;
 using palevo_launcher_core::release::Release;
 using palevo_launcher_core::status::Installed;
 
+// An ordinary install's result: the manifest record of the installed app, or the install's own
+// failure. A developer build's install reports in the channel's kinds (nightly_profile).
 template <typename T>
-using Result = nightly_profile::Result<T>;
-// An install job's failure; ordinary and developer-build installs share the kinds.
-using JobError = nightly_profile::Error;
-using JobKind = nightly_profile::ErrorKind;
+using Result = std::expected<T, JobError>;
 
-// A check that runs right before the download; its error stops the install.
-using PreDownload = std::function<Result<void>()>;
 using Reporter = std::function<void(const JobPhase&)>;
 
 // One install: the app, the release and the asset chosen for it, and what is there now.
@@ -57,7 +54,8 @@ struct Request {
   PackageKind kind = PackageKind::Dmg;
   std::optional<Installed> current;
   std::optional<manifest::Record> entry;
-  PreDownload pre_download;
+  // Runs right before the download; its error stops the install.
+  std::function<Result<void>()> pre_download;
 };
 
 // A group of installs that share one permission prompt.
@@ -100,7 +98,7 @@ struct Job {
   std::optional<BatchPlace> batch;
   const http::Http* http = nullptr;
   paths::Paths paths;
-  const http::StopFlag* stop = nullptr;
+  const http::Stop* stop = nullptr;
   Reporter progress;
   palevo_launcher_core::protocol::InstallLocations locations;
   std::optional<std::filesystem::path> replace_approved;
@@ -122,24 +120,26 @@ struct NightlyChannel {
   // The signing team every macOS developer build carries.
   std::string publisher_team = std::string(nightly_profile::MAKER_TEAM);
   nightly_transaction::Lease* lease = nullptr;
-  std::function<Result<void>(const manifest::Record&)> register_record;
+  std::function<nightly_profile::Result<void>(const manifest::Record&)> register_record;
   // The completion step; the back end passes complete_nightly_install.
-  std::function<Result<manifest::Record>(const std::filesystem::path&, const NightlyRequest&)> complete;
+  std::function<nightly_profile::Result<manifest::Record>(const std::filesystem::path&, const NightlyRequest&)> complete;
   // Checked once the download's turn has come, before anything is fetched.
-  PreDownload still_current;
+  std::function<nightly_profile::Result<void>()> still_current;
 };
 
 // The flavor of a profile: 1 the macOS zip, 2 the Linux package kinds, 0 the Windows portable zip.
 int flavor(const nightly_profile::Adapter& profile);
 
-// The manifest record of the installed app, or the sentence the window shows.
-Result<manifest::Record> install_at_with_profile(Request request, Job& job, NightlyChannel& channel,
-                                                 const std::optional<nightly_profile::Adapter>& profile);
-// An ordinary release, with no developer-build profile.
+// Installs an ordinary release: the manifest record of the installed app, or the sentence the
+// window shows.
 Result<manifest::Record> install_at(Request request, Job& job);
 
-// Installs a verified developer build of the profile's app.
-Result<manifest::Record> install_nightly_at(const nightly::VerifiedRelease& build,
+// Installs a developer build of the profile's app, in the channel's folders: the profile's checks,
+// then the steps of every install, then the channel's completion.
+nightly_profile::Result<manifest::Record> install_developer_build(Request request, Job& job, NightlyChannel& channel,
+                                                                  const nightly_profile::Adapter& profile);
+// The same for a verified developer build.
+nightly_profile::Result<manifest::Record> install_nightly_at(const nightly::VerifiedRelease& build,
                                             const nightly::VerifiedArtifact& artifact,
                                             const std::optional<Installed>& current,
                                             const std::optional<manifest::Record>& entry, Job& job,
@@ -155,6 +155,6 @@ std::filesystem::path download_path(const paths::Paths& paths, std::string_view 
 
 // Fetches the asset into the download folder and checks it against its published digest.
 Result<Downloaded> download(const Release& release, const Asset& asset, const http::Http& http,
-                            const paths::Paths& paths, const http::StopFlag& stop, const Reporter& progress);
+                            const paths::Paths& paths, const http::Stop& stop, const Reporter& progress);
 
 }  // namespace palevo_launcher_native::install

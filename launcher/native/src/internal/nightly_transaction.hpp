@@ -76,10 +76,10 @@ using Entry = std::variant<Header, Created, Metadata, PlanBox, Clean>;
 
 bool same_entry(const Entry& a, const Entry& b);
 
-// The record's line text, without a line end.
-[[nodiscard]] std::expected<std::string, std::string> encode_entry(const Entry& entry);
-// One journal line, with or without its line end.
-[[nodiscard]] std::expected<Entry, std::string> decode_entry(std::string_view line);
+// The record's line text, without a line end; a record that can't be written is Damaged.
+[[nodiscard]] nightly_profile::Result<std::string> encode_entry(const Entry& entry);
+// One journal line, with or without its line end; a line that doesn't read is Damaged.
+[[nodiscard]] nightly_profile::Result<Entry> decode_entry(std::string_view line);
 
 // ---- the transaction: lease, preparation, recovery ----
 

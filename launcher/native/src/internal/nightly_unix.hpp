@@ -58,8 +58,6 @@ inline constexpr Refusal WRONG_ARCH{ErrorKind::Mismatch, "The nightly bundle is 
 inline constexpr Refusal UNKNOWN_APP{ErrorKind::Unavailable, "Unknown nightly app."};
 inline constexpr Refusal UNUSUAL_PATH{ErrorKind::Unsafe, "couldn't check the app's unusual path, so it wasn't installed"};
 inline constexpr Refusal NO_IDENTITY{ErrorKind::Unavailable, "no valid macOS bundle identity is configured, so the app wasn't installed"};
-inline constexpr Refusal NO_AFFIRMATIVE{ErrorKind::Mismatch,
-    "macOS didn't return an affirmative policy assessment, so the app wasn't installed"};
 inline constexpr Refusal NO_HOME{ErrorKind::Unavailable, "No home directory is available for the nightly isolation check."};
 inline constexpr Refusal NO_STABLE_OWNER{ErrorKind::Unsafe, "The nightly data folder has no stable namespace owner."};
 inline constexpr Refusal STABLE_TOO_LARGE{ErrorKind::Damaged, "The stable ownership record is too large to check safely."};
@@ -137,7 +135,5 @@ std::optional<std::filesystem::path> home_folder();
 // each folder and file in its journal.
 Result<Inventory> extract_zip(nightly_transaction::Preparation& prep, const std::filesystem::path& archive);
 
-// The requirement text handed to `codesign -R`; it begins with "=" so that it is read as text.
-std::string signing_requirement(std::string_view team, std::string_view bundle_id);
 
 }  // namespace palevo_launcher_native::nightly_unix

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,11 @@
 
 #include "internal/proxy.hpp"
 #include "palevo_launcher_native/http.hpp"
+#include "tovrin_update/http.hpp"
+
+namespace tovrin_transport {
+class Listener;
+}
 
 namespace palevo_launcher_native::http {
 
@@ -31,6 +37,8 @@ struct Request {
   std::uint64_t collect_cap = 0;  // keep at most this many body bytes + 1 in Answer::body
   // Streams the body instead of collecting it: false stops the transfer.
   std::function<bool(const Answer& head, std::string_view block)> on_body;
+  // Takes the final answer's head, body and waits instead; false stops the transfer.
+  tovrin_transport::Listener* answer = nullptr;
 };
 
 // Why `send` has no answer: the transport failed, or a redirect was refused. A refused redirect is
@@ -47,5 +55,9 @@ struct SendError {
 // Answer::read_error instead.
 [[nodiscard]]
 std::expected<Answer, SendError> send(const Prepared& agent, const std::string& url, const Request& request);
+
+// One request of a verified download through `agent`, by the rules of `send`.
+tovrin_update::http::Sent send_download(const Prepared& agent, const std::string& url,
+                                        std::span<const std::string> headers, tovrin_transport::Listener& answer);
 
 }  // namespace palevo_launcher_native::http

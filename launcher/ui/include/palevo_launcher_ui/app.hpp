@@ -42,11 +42,17 @@ class Response;
 struct RawInput;
 class TableRow;
 class Ui;
+struct FontDefinitions;
 }  // namespace gui
 
 namespace palevo_launcher_ui::theme {
 struct Palette;
 }
+
+namespace palevo_launcher_ui::font_lookup {
+class FontLookup;
+struct DesktopFonts;
+}  // namespace palevo_launcher_ui::font_lookup
 
 namespace palevo_launcher_core::details {
 struct AppDetails;
@@ -257,6 +263,14 @@ struct Seams {
   std::function<i18n::lang::Lang()> system_lang;
   // Whether a font for the language's script is found here.
   std::function<bool(i18n::lang::Lang)> has_script_font;
+  // The toolkit's default faces as the system's font service finds them; the toolkit's own
+  // look-up when none.
+  std::function<gui::FontDefinitions()> toolkit_fonts;
+  // Where the desktop's fonts (the toolkit's faces and the start language's script font) are looked
+  // up. The system's font service may take minutes to answer, so without one the look-up runs on a
+  // thread of its own and the window draws with its built-in faces meanwhile; a test may run it
+  // in place.
+  std::function<void(std::function<void()>)> font_lookup;
   // The dialogs' bodies; the launcher's own when none.
   const DialogBodies* dialog_bodies = nullptr;
   // The font manager's holder; the user's font store over the process-wide catalog when none.
@@ -274,7 +288,7 @@ class LauncherUi {
   ~LauncherUi() { backend.reset(); }
 
   // The settings read from storage once the window exists: they take over from those given at
-  // construction, and the stored language decides which script font `attach` installs.
+  // construction, and the stored language decides which script font is looked up.
   void restore_settings(settings::Settings stored);
   // When the window's first frame is created, and again for a window created anew.
   void attach(const gui::Context& ctx);
@@ -693,6 +707,18 @@ class LauncherUi {
   std::vector<std::string> ids_scratch_;
   // The language's sources, kept from start-up for every frame.
   Seams seams_;
+  // The start language: one that needs a script font shows once the desktop's fonts are found with
+  // one (English until then, and for good when none is).
+  void choose_start_language(i18n::lang::Lang system);
+  // The desktop's fonts once their look-up has ended, with the start language they decide; false
+  // while it runs, and after.
+  bool take_desktop_fonts();
+  // The built-in faces with the desktop's fonts found so far.
+  void install_desktop_fonts(const gui::Context& ctx);
+  std::shared_ptr<font_lookup::FontLookup> font_lookup_;
+  std::shared_ptr<const font_lookup::DesktopFonts> desktop_fonts_;
+  // The start language the look-up was asked about, when it needs a script font.
+  std::optional<i18n::lang::Lang> wanted_script_;
   // An event of this frame changed what the update notification reads.
   bool changed_ = false;
   // Developer-build failures of this frame, shown as error toasts once the events are handled.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrin_error/error.hpp>
+
 #include <gui/storage.hpp>
 #include <palevo_launcher_core/platform.hpp>
 #include <palevo_launcher_core/protocol.hpp>
@@ -108,9 +110,14 @@ struct DecodeError {
   const std::string& to_string() const { return message; }
 };
 
+enum class EncodeErrorKind {
+  NotUtf8,  // a text of the record is not UTF-8, so it can't be written
+};
+using EncodeError = tovrin_error::Error<EncodeErrorKind>;
+
 // The stored text: one line, no whitespace outside strings, every field in declaration order.
 // Fails only for a text that is not UTF-8.
-std::expected<std::string, std::string> encode(const Settings& settings);
+std::expected<std::string, EncodeError> encode(const Settings& settings);
 // Nothing of a text that fails is used.
 std::expected<Settings, DecodeError> decode(std::string_view text);
 

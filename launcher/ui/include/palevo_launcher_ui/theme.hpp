@@ -111,11 +111,17 @@ gui::FontFamily family(std::string_view name);
 
 // The launcher's font definitions: the built-in faces, each heading its family before the toolkit's
 // default faces, and the script font of `lang` (when it needs one and one is found) behind every
-// family. The same language gives equal definitions every time.
+// family. The same language gives equal definitions every time. Waits for the system's font
+// service (see `font_lookup::FontLookup`).
 gui::FontDefinitions font_definitions(std::optional<i18n::lang::Lang> lang);
+// The same from fonts already found: the toolkit's default faces and a script font, when any.
+gui::FontDefinitions font_definitions(const gui::FontDefinitions& toolkit,
+                                      std::shared_ptr<const gui::FontData> script);
 
 // Builds the definitions and installs them in the toolkit.
 void install_fonts(const gui::Context& ctx, std::optional<i18n::lang::Lang> lang);
+void install_fonts(const gui::Context& ctx, const gui::FontDefinitions& toolkit,
+                   std::shared_ptr<const gui::FontData> script);
 
 // The system font for the script of a language that needs one, or none when the language needs none
 // or none is found on this system; searched once per language for the life of the process.

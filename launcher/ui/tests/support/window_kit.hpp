@@ -38,11 +38,13 @@ inline palevo_launcher_ui::fonts::FontsTab no_fonts_here() {
                                              std::make_shared<const tovrin_font_manager::store::NoStore>());
 }
 
-// Start-up without asking this machine: English, and a script font for every language.
+// Start-up without asking this machine: English, and a script font for every language; the
+// desktop's fonts are looked up in place, so that every frame draws with them.
 inline app::Seams english_here() {
   app::Seams seams;
   seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
   seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return true; };
+  seams.font_lookup = [](const std::function<void()>& look_up) { look_up(); };
   seams.fonts_tab = [] { return no_fonts_here(); };
   return seams;
 }

@@ -3,6 +3,7 @@
 // the whole contents, a flush to stable storage, one rename onto the target and a flush of the
 // folder. Each writer keeps its own naming, modes, metadata rules and messages on top.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,12 @@ struct Request {
 };
 
 inline constexpr std::uint64_t MAX_RENAME_PAUSE_MS = 200;
+
+// `count` random ASCII letters and digits, for names that only need to differ: exclusive creation,
+// not the draw, keeps two writers apart.
+std::string random_letters(std::size_t count = 6);
+// ".tmp" and six random letters and digits.
+std::string random_temp_name();
 
 // Writes `contents` to a new temporary file, flushes it, renames it onto the target and flushes
 // the folder. After a failure the target is as it was and the temporary file is removed (unless

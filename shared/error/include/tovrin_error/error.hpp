@@ -4,7 +4,6 @@
 
 #include <iosfwd>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace tovrin_error {
@@ -19,8 +18,9 @@ struct Error {
 
   const std::string& message() const { return text; }
 
+  // Two failures are equal when kind and sentence are; a failure is never equal to a bare sentence:
+  // callers branch on the kind.
   bool operator==(const Error&) const = default;
-  friend bool operator==(const Error& e, std::string_view sentence) { return e.text == sentence; }
   // Defined only where a stream is written to: this header stays free of <ostream>.
   friend std::ostream& operator<<(std::ostream& out, const Error& e) { return out << e.text; }
 };

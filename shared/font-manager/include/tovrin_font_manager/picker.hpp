@@ -6,8 +6,7 @@
 
 #include <gui/id.hpp>
 
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/reads.hpp>
 
 namespace gui {
@@ -16,11 +15,13 @@ class Context;
 
 namespace tovrin_font_manager::picker {
 
+using namespace tovrin_ui_contract::widget;
+
 // A copy of the bound value, or none: a held value the component owns notes no read; a kept one is
 // read from the stage (its save key's entry when it names one), else its fallback.
 template <class V>
-std::optional<V> read_bind(const tovrin_ui_contract::contract::values::Bind<V>& bind, gui::Id reader, const gui::Context& ctx,
-                           tovrin_ui_contract::runtime::memory::MemoryStage& stage, bool measuring = false) {
+std::optional<V> read_bind(const Bind<V>& bind, gui::Id reader, const gui::Context& ctx, MemoryStage& stage,
+                           bool measuring = false) {
   const auto binding = bind.binding();
   if (const auto key = binding.bind_key(reader)) tovrin_ui_contract::runtime::reads::note(ctx, *key, reader, measuring, {});
   if (binding.is_kept()) {

@@ -6,12 +6,11 @@
 #include <utility>
 
 #include <tovrin_log/log.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
 #include "end_controls.hpp"
-#include "leaf_label.hpp"
 #include "written_count.hpp"
 
 // The filter columns' radios and groups, once in the library.
@@ -20,6 +19,8 @@ TOVRIN_FONT_MANAGER_FILTER_RADIOS(, tovrin_font_manager::panel::app::Show)
 TOVRIN_FONT_MANAGER_FILTER_RADIOS(, tovrin_font_manager::panel::app::Origin)
 
 namespace tovrin_font_manager::panel::browse {
+
+using namespace tovrin_ui_contract::widget;
 
 std::string written_count(const tovrin_i18n::format::Format& format, std::uint64_t n) {
   tovrin_i18n::format::Decimal value;
@@ -42,7 +43,7 @@ void radio_rows(gui::Ui& ui, std::span<const Choice<T>> choices, Count&& count) 
       // Kept between passes: counts change only with the results.
       const auto written = tovrin_font_manager::panel::end_controls::kept_text(count(c.count));
       (void)layout::Row().show(column, [&](gui::Ui& row, BodyCx&) {
-        (void)radio::Radio<T>(c.value, word_kinds::leaf_label(c.label)).show(row);
+        (void)radio::Radio<T>(c.value, c.label).show(row);
         (void)text::Text(written)
             .role(text::TextRole::Body)
             .shade(text::TextShade::Normal)
@@ -63,7 +64,7 @@ void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& /*body*/, s
 
 template <class T>
 void radio_column(gui::Ui& ui, tovrin_ui_contract::contract::BodyCx& /*body*/, std::span<const Choice<T>> choices) {
-  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  const auto env = Env::of(ui);
   browse_columns_rows::radio_rows<T>(ui, choices, [&](std::uint64_t n) { return written::count(env, n); });
 }
 

@@ -9,12 +9,14 @@
 
 #include <tovrin_log/log.hpp>
 #include <tovrin_ui_contract/contract/items/engine_impl.hpp>
+#include "tovrin_ui_contract/widget_source.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCards>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCards>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::browse::cards::FamilyCards);
 template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t, tovrin_font_manager::panel::browse::cards::CardEvent>;
 
 namespace tovrin_font_manager::panel::browse::cards {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace card_list_local {
 namespace {

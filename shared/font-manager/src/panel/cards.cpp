@@ -11,13 +11,9 @@
 #include <type_traits>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/primitives/rule.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
-#include <tovrin_ui_contract/style/focus_ring.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
@@ -27,19 +23,17 @@
 
 #include "end_controls.hpp"
 #include "install_entries.hpp"
-#include "leaf_label.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCard>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCard>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::browse::cards::FamilyCard);
 
 namespace tovrin_font_manager::panel::browse::cards {
+
+using namespace tovrin_ui_contract::widget;
 
 // File-local, under a name of this file's own: the library's sources compile in batches.
 namespace card_paint {
 namespace {
 
-namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
 namespace text_run = tovrin_ui_contract::primitives::text;
 namespace props = contract::props;
 using tovrin_theme::variant::Emphasis;
@@ -62,15 +56,6 @@ const std::uint64_t SPECIMEN_KEY = gui::Id::make("specimen").value();
 
 std::uint64_t end_key(End e) { return gui::Id::make("end").with(static_cast<std::uint64_t>(e)).value(); }
 
-std::string_view view_of(const WordLabel& l) {
-  if (const auto* s = std::get_if<WordLabel::Static>(&l.variant())) return s->text;
-  if (const auto* s = std::get_if<WordLabel::Shared>(&l.variant())) return s->text ? std::string_view(*s->text) : "";
-  if (const auto* w = std::get_if<WordLabel::Word>(&l.variant())) return w->english;
-  return {};
-}
-
-using word_kinds::leaf_label;
-
 using end_controls::owned;
 using end_controls::run_of;
 
@@ -82,7 +67,7 @@ props::Label for_family(std::string_view templ, std::string_view family) {
 props::Label running_label(const CardData& d, const FontsBrowseWords& w) {
   const auto* running = std::get_if<Running>(&d.state);
   if (!running || running->kind >= w.job_progress.size()) return owned({});
-  const std::string_view what = view_of(w.job_progress[running->kind]);
+  const std::string_view what = (w.job_progress[running->kind]).english();
   if (!running->progress) return end_controls::kept_fill(w.working, {{"what", what}});
   std::array<char, 16> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), percent_of(*running->progress)).ptr;
@@ -96,7 +81,7 @@ Button family_button(const WordLabel& label, std::string_view templ, std::string
 
 Variant soft(Tone tone) { return Variant{Variant::Look{Emphasis::Soft, tone}}; }
 
-std::shared_ptr<const FontsBrowseWords> words_of(const tovrin_ui_contract::runtime::env::Env& env) {
+std::shared_ptr<const FontsBrowseWords> words_of(const Env& env) {
   static const tovrin_i18n::words::Words ENGLISH;
   const auto& w = env ? env.inherited().words : nullptr;
   return (w ? *w : ENGLISH).set<FontsBrowseWords>();
@@ -104,7 +89,7 @@ std::shared_ptr<const FontsBrowseWords> words_of(const tovrin_ui_contract::runti
 
 gui::Rect centred(gui::Pos2 c, gui::Vec2 size) { return {c - size * 0.5F, c + size * 0.5F}; }
 
-float height_of(const text_run::TextLayout& laid) { return laid.laid_out ? laid.laid_out->rect.height() : 0.0F; }
+float height_of(const TextLayout& laid) { return laid.laid_out ? laid.laid_out->rect.height() : 0.0F; }
 
 specimen::FontSample specimen_of(const CardData& d, const FontsBrowseWords& w) {
   specimen::FontSample s;
@@ -112,7 +97,7 @@ specimen::FontSample specimen_of(const CardData& d, const FontsBrowseWords& w) {
   s.face = specimen::sample_face(d.face);
   s.size = d.sample_size;
   s.paper = false;
-  return std::move(s).label(leaf_label(w.card_sample));
+  return std::move(s).label(w.card_sample);
 }
 
 // The menu's two entries, made again only when the words change: cards are built every pass.
@@ -136,20 +121,20 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
   const FontsBrowseWords& w = *words;
   const bool named = described == Described::Yes;
   const auto button = [&](const WordLabel& label, std::string_view templ) {
-    return named ? family_button(label, templ, d.family) : Button(leaf_label(label));
+    return named ? family_button(label, templ, d.family) : Button(label);
   };
   switch (e) {
     case End::NotCurated:
-      return f(Badge(leaf_label(w.not_curated)).tooltip(leaf_label(w.not_curated_tip)).variant(soft(Tone::Warn)));
+      return f(Badge(w.not_curated).tooltip(w.not_curated_tip).variant(soft(Tone::Warn)));
     case End::Failure: {
       Text t(props::Label{});
       if (const auto* failed = std::get_if<Failed>(&d.state); failed && d.failed_kind < w.job_failed.size()) {
-        t = Text(leaf_label(w.job_failed[d.failed_kind])).tooltip(owned(failed->message));
+        t = Text(w.job_failed[d.failed_kind]).tooltip(owned(failed->message));
       }
       return f(std::move(t).role(TextRole::Body).shade(TextShade::Normal).tone(Tone::Bad));
     }
-    case End::Retry: return f(Button(leaf_label(w.retry)));
-    case End::Installed: return f(Badge(leaf_label(w.installed)).variant(soft(Tone::Good)));
+    case End::Retry: return f(Button(w.retry));
+    case End::Installed: return f(Badge(w.installed).variant(soft(Tone::Good)));
     case End::Preview: {
       Link link(w.preview);
       if (named) link = std::move(link).description(for_family(w.preview_family, d.family));
@@ -158,8 +143,7 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
     case End::Install: return f(button(w.install, w.install_family));
     case End::InstallOptions: {
       const InstallEntries& entries = install_entries(words);
-      auto split = SplitButton<bool>(leaf_label(w.install), std::span<const contract::values::Entry<bool>>(entries))
-                       .arrow_label(leaf_label(w.install_options));
+      auto split = SplitButton<bool>(w.install, std::span<const Entry<bool>>(entries)).arrow_label(w.install_options);
       if (named) split = std::move(split).description(for_family(w.install_family, d.family));
       return f(std::move(split));
     }
@@ -176,11 +160,11 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
 
 // The card's plan, measuring each end and the specimen with `size(key, component, room)`.
 template <class Size>
-FamilyCard::Plan plan_with(const CardData& d, const contract::cx::measure::MeasureBase& m, const FamilyCardStyle& s,
+FamilyCard::Plan plan_with(const CardData& d, const MeasureBase& m, const FamilyCardStyle& s,
                            std::optional<float> name_room, float width, Size&& size) {
   const auto words = words_of(m.env());
   FamilyCard::Plan p;
-  text_run::TextRun name = run_of(d.family, s.name().role);
+  TextRun name = run_of(d.family, s.name().role);
   const auto laid = m.layout_at(name, name_room.value_or(std::numeric_limits<float>::infinity()));
   p.name = {laid.width(), height_of(laid)};
   p.row = s.row_least;
@@ -198,14 +182,11 @@ FamilyCard::Plan plan_with(const CardData& d, const contract::cx::measure::Measu
 // A live child as `PaintUi::child_with` runs one (keyed under the card, in the child environment,
 // outside any enclosing measure), in an area whose components report as the card's children.
 template <class C>
-auto live_child(contract::steps::paint::PaintUi& p, gui::Ui& area, std::uint64_t key, gui::Rect rect, C child) {
-  using tovrin_ui_contract::runtime::env::Env;
+auto live_child(PaintUi& p, gui::Ui& area, std::uint64_t key, gui::Rect rect, C child) {
   const Env env = p.child_env();
   std::optional<C> slot(std::move(child).id(p.id().with(key)));
-  return tovrin_ui_contract::runtime::layout_memory::boundary(p.ui().ctx(), [&]() -> contract::OutputOf<C> {
-    return Env::run_in(area, env, [&](gui::Ui& in) -> contract::OutputOf<C> {
-      return contract::show_leaf(slot, in, contract::Placement::at(rect));
-    });
+  return tovrin_ui_contract::runtime::layout_memory::boundary(p.ui().ctx(), [&]() -> OutputOf<C> {
+    return Env::run_in(area, env, [&](gui::Ui& in) -> OutputOf<C> { return show_leaf(slot, in, Placement::at(rect)); });
   });
 }
 
@@ -254,19 +235,18 @@ std::uint32_t percent_of(float progress) {
 std::string running_text(const CardData& d, const FontsBrowseWords& w) {
   const auto* running = std::get_if<Running>(&d.state);
   if (!running || running->kind >= w.job_progress.size()) return {};
-  const std::string_view what = view_of(w.job_progress[running->kind]);
+  const std::string_view what = (w.job_progress[running->kind]).english();
   if (!running->progress) return tovrin_i18n::message::fill(w.working, {{"what", what}}, true, false);
   const std::string percent = std::to_string(percent_of(*running->progress));
   return tovrin_i18n::message::fill(w.progress, {{"what", what}, {"percent", percent}}, true, false);
 }
 
-tovrin_ui_contract::style::cache::Styled<FamilyCardStyle> FamilyCard::style(const FamilyCardStyleKey&,
-                                                                            const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<FamilyCardStyle> FamilyCard::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   FamilyCardStyle s;
-  s.looks[0].ink = look::StateColors::all(color::premultiply(t.color.text.normal));
+  s.looks[0].ink = StateColors::all(premultiply(t.color.text.normal));
   s.looks[0].role = text_run::role::BODY_STRONG;
-  s.looks[1].ink = look::StateColors::all(color::premultiply(t.color.text.faint));
+  s.looks[1].ink = StateColors::all(premultiply(t.color.text.faint));
   s.looks[1].role = text_run::role::CAPTION;
   s.pad = t.space.pad.regular;
   s.gap = t.space.gap.inline_;
@@ -279,7 +259,7 @@ FamilyCard::FamilyCard(CardData data) : data_(std::move(data)) {
   common_mut().label = end_controls::kept_text(data_.family);
 }
 
-FamilyCard::Plan FamilyCard::plan(contract::MeasureCx<FamilyCard>& m, float width) const {
+FamilyCard::Plan FamilyCard::plan(MeasureCx<FamilyCard>& m, float width) const {
   const std::optional<float> room = m.has_width() ? std::optional<float>(m.width()) : std::nullopt;
   return plan_with(data_, m, m.style(), room, width,
                    [&](std::uint64_t key, auto c, contract::run::CallRoom r) { return m.child(key, std::move(c), r); });
@@ -288,10 +268,10 @@ FamilyCard::Plan FamilyCard::plan(contract::MeasureCx<FamilyCard>& m, float widt
 Text FamilyCard::failed_text(const FontsBrowseWords& words) const {
   const auto* failed = std::get_if<Failed>(&data_.state);
   if (!failed || data_.failed_kind >= words.job_failed.size()) return Text(props::Label{}).tone(Tone::Bad);
-  return Text(leaf_label(words.job_failed[data_.failed_kind])).tooltip(owned(failed->message)).tone(Tone::Bad);
+  return Text(words.job_failed[data_.failed_kind]).tooltip(owned(failed->message)).tone(Tone::Bad);
 }
 
-gui::Vec2 FamilyCard::measure(contract::MeasureCx<FamilyCard>& m) const {
+gui::Vec2 FamilyCard::measure(MeasureCx<FamilyCard>& m) const {
   const FamilyCardStyle& s = m.style();
   float width = 0.0F;
   if (m.has_width()) {
@@ -354,11 +334,11 @@ FamilyCard::Geometry FamilyCard::place(const Plan& plan, const FamilyCardStyle& 
   return g;
 }
 
-void FamilyCard::parts(contract::cx::PartsCx& p, contract::Cx<FamilyCard>& cx) {
+void FamilyCard::parts(PartsCx& p, Cx<FamilyCard>& cx) {
   const gui::Rect rect = p.rect();
   contract::run::MeasureRoom room;
   room.width = rect.width();
-  const contract::MeasureCx<FamilyCard> text(p.ui(), cx.style(), room);
+  const MeasureCx<FamilyCard> text(p.ui(), cx.style(), room);
   gui::Ui& ui = p.ui();
   const gui::Id id = cx.id();
   const Plan plan = plan_with(data_, text, cx.style(), rect.width(), rect.width(),
@@ -374,7 +354,7 @@ void FamilyCard::parts(contract::cx::PartsCx& p, contract::Cx<FamilyCard>& cx) {
   wanted_ = 2.0F * cx.style().pad + plan.row + cx.style().gap + plan.specimen.y;
 }
 
-void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCard>& cx) {
+void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
   if (!geometry_) return;
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
@@ -382,24 +362,24 @@ void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCa
   const FamilyCardStyle& s = cx.style();
   const Geometry& g = *geometry_;
   const bool rtl = g.mirrored;
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
+  SharedNotes notes;
+  const Draw d{p.ui().painter(), notes, *env.inherited().tokens};
   const auto m = cx.motion();
-  const auto resolve = [&](const look::StateColors& c) {
+  const auto resolve = [&](const StateColors& c) {
     return c.resolve(m.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                      tovrin_theme::stateful::Mix{m.hover, m.press, m.on});
   };
-  const auto line = [&](std::string_view text, const look::TextLook& l, gui::Rect r) {
-    text_run::TextRun run = run_of(text, l.role);
+  const auto line = [&](std::string_view text, const TextLook& l, gui::Rect r) {
+    TextRun run = run_of(text, l.role);
     run.colour = resolve(l.ink);
-    run.overflow = text_run::overflow::TRUNCATE_END;
+    run.overflow = overflow::TRUNCATE_END;
     const auto laid = d.layout(run, std::max(r.width(), 0.0F));
     const float h = height_of(laid);
     // Right to left, the text's own end meets the rectangle's right edge.
     float x = r.min.x;
     if (rtl) {
-      text_run::TextRun natural = run;
-      natural.overflow = text_run::overflow::SINGLE_LINE;
+      TextRun natural = run;
+      natural.overflow = overflow::SINGLE_LINE;
       x = r.max.x - std::min(d.layout(natural, std::numeric_limits<float>::infinity()).width(), r.width());
     }
     d.galley(laid, {x, (r.min.y + r.max.y - h) * 0.5F});
@@ -452,7 +432,7 @@ void FamilyCard::paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCa
   (void)live_child(p, area, SPECIMEN_KEY, g.specimen, specimen_of(data_, *words));
 }
 
-void FamilyCard::access(tovrin_ui_contract::runtime::access::Access& a) const {
+void FamilyCard::access(Access& a) const {
   using tovrin_ui_contract::runtime::access::Name;
   std::string label;
   label.reserve(data_.family.size() + 2 + data_.facts.size());

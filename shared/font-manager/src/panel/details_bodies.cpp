@@ -10,8 +10,7 @@
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_log/log.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/split_button.hpp>
 #include <tovrin_ui_widgets/display/badge.hpp>
@@ -19,30 +18,26 @@
 #include <tovrin_ui_widgets/display/text.hpp>
 
 #include "install_entries.hpp"
-#include "leaf_label.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
 
 namespace tovrin_font_manager::panel::details {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace details_bodies {
 namespace {
 
-namespace contract = tovrin_ui_contract::contract;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
 using tovrin_theme::variant::Variant;
-using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_widgets::buttons::button::Button;
 using tovrin_ui_widgets::buttons::split_button::SplitButton;
 using tovrin_ui_widgets::display::badge::Badge;
 using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_widgets::display::text::Text;
 using tovrin_ui_widgets::display::text::TextShade;
-using word_kinds::leaf_label;
 
-contract::props::Label owned(std::string text) {
-  return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
-}
+Label owned(std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); }
 
 Variant look(Emphasis e, Tone t) { return Variant{Variant::Look{e, t}}; }
 
@@ -58,8 +53,7 @@ std::string percent_text(const Env& env, float progress) {
 }  // namespace
 }  // namespace details_bodies
 
-void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
-                   const tovrin_ui_contract::runtime::env::Env& env) const {
+void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending, const Env& env) const {
   using namespace details_bodies;
   if (job) {
     const auto kind = static_cast<std::size_t>(job->kind);
@@ -75,13 +69,13 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
     return;
   }
 
-  if (installed_badge) (void)Badge(leaf_label(*installed_badge)).variant(look(Emphasis::Soft, Tone::Good)).show(ui);
+  if (installed_badge) (void)Badge(*installed_badge).variant(look(Emphasis::Soft, Tone::Good)).show(ui);
   if (needs_install) {
     std::optional<std::uint8_t> choice;
     if (can_share) {
       const auto entries = install_menu::install_entries(w.install_all_apps, w.install_tovrin_apps);
-      const auto out = SplitButton<bool>(leaf_label(w.install_all), std::span<const contract::values::Entry<bool>>(entries))
-                           .arrow_label(leaf_label(w.install_all_options))
+      const auto out = SplitButton<bool>(w.install_all, std::span<const Entry<bool>>(entries))
+                           .arrow_label(w.install_all_options)
                            .variant(look(Emphasis::Solid, Tone::Accent))
                            .show(ui);
       if (out.picked) {
@@ -89,25 +83,25 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
       } else if (out.activated) {
         choice = jobs::CHOICE_NOT_CHOSEN;
       }
-    } else if (Button(leaf_label(w.install_all)).variant(look(Emphasis::Solid, Tone::Accent)).show(ui).clicks > 0) {
+    } else if (Button(w.install_all).variant(look(Emphasis::Solid, Tone::Accent)).show(ui).clicks > 0) {
       choice = jobs::CHOICE_NOT_CHOSEN;
     }
     if (choice) pending.push_back(Do{Do::Download{app::DownloadRequest{app::DownloadFamily{position, *choice}}}});
   }
   if (removal == 1) {
-    if (Button(leaf_label(w.remove_all)).variant(look(Emphasis::Solid, Tone::Bad)).show(ui).clicks > 0)
+    if (Button(w.remove_all).variant(look(Emphasis::Solid, Tone::Bad)).show(ui).clicks > 0)
       pending.push_back(Do{Do::Remove{store_faces, 1}});
   } else if (removal == 2) {
     (void)ui.add_enabled_ui(false, [&](gui::Ui& off) {
-      return Button(leaf_label(w.remove_all))
-          .tooltip(leaf_label(w.system_fonts_note))
-          .tooltip_disabled(leaf_label(w.system_fonts_note))
+      return Button(w.remove_all)
+          .tooltip(w.system_fonts_note)
+          .tooltip_disabled(w.system_fonts_note)
           .show(off)
           .clicks;
     });
-    (void)Text(leaf_label(w.system_fonts_removal)).shade(TextShade::Faint).show(ui);
+    (void)Text(w.system_fonts_removal).shade(TextShade::Faint).show(ui);
   }
-  if (preview && Button(leaf_label(w.preview)).variant(look(Emphasis::Outline, Tone::Neutral)).show(ui).clicks > 0)
+  if (preview && Button(w.preview).variant(look(Emphasis::Outline, Tone::Neutral)).show(ui).clicks > 0)
     pending.push_back(Do{Do::Download{*preview}});
   if (size_line) (void)Text(owned(*size_line)).shade(TextShade::Faint).show(ui);
 }
@@ -115,7 +109,7 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
 void Sheet::side(gui::Ui& ui) const {
   using namespace details_bodies;
   for (const auto& [caption, value] : facts) {
-    (void)Text(leaf_label(caption)).shade(TextShade::Faint).show(ui);
+    (void)Text(caption).shade(TextShade::Faint).show(ui);
     (void)Text(owned(value)).show(ui);
   }
 }

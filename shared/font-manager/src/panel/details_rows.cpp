@@ -10,27 +10,21 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/fonts/stack/install.hpp>
-#include <tovrin_ui_contract/primitives/draw.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 
 #include "end_controls.hpp"
-#include "leaf_label.hpp"
 #include "tovrin_font_manager/panel/details.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::details::rows::StyleRow>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::details::rows::StyleRow>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::details::rows::StyleRow);
 
 namespace tovrin_font_manager::panel::details::rows {
+
+using namespace tovrin_ui_contract::widget;
 
 // File-local, under a name of this file's own: the library's sources compile in batches.
 namespace style_row {
 namespace {
 
-namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
-namespace text_run = tovrin_ui_contract::primitives::text;
 namespace props = contract::props;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
@@ -39,7 +33,6 @@ using tovrin_ui_widgets::buttons::button::Button;
 using tovrin_ui_widgets::buttons::button::ButtonResponse;
 using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_contract::fonts::stack::install::stack_facts;
-using word_kinds::leaf_label;
 
 const std::uint64_t TRAILING_KEY = gui::Id::make("style_row_trailing").value();
 const std::uint64_t SAMPLE_KEY = gui::Id::make("style_row_sample").value();
@@ -68,12 +61,11 @@ void with_trailing(const StyleRow& row, F&& f) {
 
 using namespace style_row;
 
-tovrin_ui_contract::style::cache::Styled<StyleRowStyle> StyleRow::style(const StyleRowStyleKey&,
-                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<StyleRowStyle> StyleRow::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   StyleRowStyle s;
-  s.looks[0].ink = look::StateColors::all(color::premultiply(t.color.text.muted));
-  s.looks[0].role = text_run::role::LABEL;
+  s.looks[0].ink = StateColors::all(premultiply(t.color.text.muted));
+  s.looks[0].role = TextRole::Label;
   s.control = cx.size() == 0 ? t.size.control.sm : t.size.control.md;
   s.label_size = t.typography.label.size;
   s.label_line = t.typography.label.line_height;
@@ -100,7 +92,7 @@ Button StyleRow::remove_button() const {
 Progress StyleRow::progress_bar() const {
   // Every job of a line reads "Installing", removals too.
   const auto* working = std::get_if<Action::Working>(&line->action.kind);
-  return end_controls::job_bar(working ? working->progress : std::nullopt, leaf_label(words->job_progress[0]));
+  return end_controls::job_bar(working ? working->progress : std::nullopt, words->job_progress[0]);
 }
 
 specimen::FontSample StyleRow::sample_leaf() const {
@@ -133,7 +125,7 @@ StyleRow::Areas StyleRow::areas(gui::Rect rect, float band_height, float trailin
   return a;
 }
 
-gui::Vec2 StyleRow::measure(contract::MeasureCx<StyleRow>& m) const {
+gui::Vec2 StyleRow::measure(MeasureCx<StyleRow>& m) const {
   const StyleRowStyle& s = m.style();
   const float band = s.band_height(stack_facts(m.ui.ctx()).row_height);
   const float name_w = m.layout_at(run_of(line->label, s.text().role), std::numeric_limits<float>::infinity()).width();
@@ -149,7 +141,7 @@ gui::Vec2 StyleRow::measure(contract::MeasureCx<StyleRow>& m) const {
   return {w, band + h};
 }
 
-void StyleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<StyleRow>& cx) {
+void StyleRow::paint(PaintUi& p, Cx<StyleRow>& cx) {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const StyleRowStyle& s = cx.style();
@@ -158,13 +150,13 @@ void StyleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<StyleRow>&
 
   const gui::Rect name{{a.name.min.x + s.pad, a.name.min.y}, {a.name.max.x - s.pad, a.name.max.y}};
   if (name.width() > 0.0F) {
-    draw::SharedNotes notes;
-    const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
+    SharedNotes notes;
+    const Draw d{p.ui().painter(), notes, *env.inherited().tokens};
     const auto motion = cx.motion();
-    text_run::TextRun run = run_of(line->label, s.text().role);
+    TextRun run = run_of(line->label, s.text().role);
     run.colour = s.text().ink.resolve(motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                                       tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on});
-    run.overflow = text_run::overflow::TRUNCATE_END;
+    run.overflow = overflow::TRUNCATE_END;
     const auto laid = d.layout(run, name.width());
     const float h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
     // The name starts at its area's leading edge.

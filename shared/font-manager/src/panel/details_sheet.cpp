@@ -10,11 +10,13 @@
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/size.hpp>
 #include <tovrin_i18n/utf8.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/panel/details/family_styles.hpp"
 
 namespace tovrin_font_manager::panel::details {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace details_sheet {
 namespace {
@@ -127,9 +129,8 @@ std::uint64_t style_count(const std::vector<tovrin_font_store::index::FontFile>&
   return total;
 }
 
-std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const tovrin_ui_contract::runtime::env::Env& env,
-                                   const DetailsWords& words, const app::FontsPanelWords& panel_words,
-                                   std::size_t position) {
+std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env, const DetailsWords& words,
+                                   const app::FontsPanelWords& panel_words, std::size_t position) {
   using namespace details_sheet;
   using tovrin_font_store::index::lowercase;
   if (!panel.catalogue || !panel.catalogue->index) return std::nullopt;
@@ -252,9 +253,8 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const tovrin_ui
   return out;
 }
 
-std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const tovrin_ui_contract::runtime::env::Env& env,
-                                      const DetailsWords& words, const app::FontsPanelWords& panel_words,
-                                      const app::InstalledTarget& target) {
+std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& env, const DetailsWords& words,
+                                      const app::FontsPanelWords& panel_words, const app::InstalledTarget& target) {
   using namespace details_sheet;
   const auto group = std::ranges::find_if(panel.installed, [&](const installed::InstalledFamily& g) {
     return g.name == target.name && g.source == target.source;

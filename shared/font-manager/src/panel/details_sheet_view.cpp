@@ -15,8 +15,7 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/dialog/modal.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
@@ -26,7 +25,6 @@
 #include <tovrin_ui_widgets/notices/notice.hpp>
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
-#include "leaf_label.hpp"
 #include "scroll_column.hpp"
 #include "tovrin_font_manager/axes/sliders_view.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
@@ -37,20 +35,20 @@
 
 namespace tovrin_font_manager::panel::details {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace details_sheet_view {
 namespace {
 
 namespace contract = tovrin_ui_contract::contract;
 namespace layout = tovrin_ui_widgets::layout_components;
 using tovrin_theme::variant::Tone;
-using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_widgets::buttons::button::Button;
 using tovrin_ui_widgets::buttons::link::Link;
 using tovrin_ui_widgets::display::text::Text;
 using tovrin_ui_widgets::display::text::TextShade;
 using tovrin_ui_widgets::notices::notice::Notice;
 using tovrin_ui_widgets::notices::notice::NoticeAction;
-using word_kinds::leaf_label;
 
 constexpr std::size_t LANGUAGES_SHOWN = 60;
 constexpr float LEAST_SAMPLE_SIZE = 24.0F;
@@ -58,9 +56,7 @@ constexpr float HERO_SIZE = 96.0F;
 using tovrin_ui_contract::layout::body::TrackKind;
 const std::array<layout::Track, 2> FACT_COLUMNS{{{TrackKind::Content, 0.0F}, {TrackKind::Fraction, 1.0F}}};
 
-contract::props::Label owned(std::string text) {
-  return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
-}
+Label owned(std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); }
 
 std::string filled(std::string_view text, std::initializer_list<tovrin_i18n::message::Value> values) {
   return tovrin_i18n::message::fill(text, values, true, false);
@@ -152,14 +148,13 @@ struct Body {
     styles(col);
     for (const FileAxes& file : sheet.file_axes) {
       line(col, file.label, TextShade::Faint);
-      axes::sliders::AxisSliders sliders{
-          tovrin_ui_contract::runtime::env::label::Label::shared(file.label),
-          contract::values::Bind<axes::AxisValues>::value(panel.axis_values[file.key]),
-          file.axes,
-          {},
-          std::nullopt,
-          true,
-          file.key};
+      axes::sliders::AxisSliders sliders{Label::shared(file.label),
+                                         Bind<axes::AxisValues>::value(panel.axis_values[file.key]),
+                                         file.axes,
+                                         {},
+                                         std::nullopt,
+                                         true,
+                                         file.key};
       (void)sliders.show(col, b);
     }
     (void)layout::Grid(FACT_COLUMNS).fill_width().show(col, [&](gui::Ui& g, contract::BodyCx&) { sheet.side(g); });
@@ -187,7 +182,7 @@ struct Body {
     const bool all_installed = std::ranges::all_of(sheet.lines, installed_face);
     const word_kinds::Counted& counted = all_installed ? words.styles_installed : words.styles;
     line(col, counted.text(n, written::count(env, n)), TextShade::Faint);
-    const auto shown = rows::StyleList(sheet.name, leaf_label(words.no_styles))
+    const auto shown = rows::StyleList(sheet.name, words.no_styles)
                            .show_items(col, rows::Lines(sheet.lines),
                                        [&](std::size_t key) { return sheet.styles(key, words, size); });
     for (const auto& e : shown.events()) {
@@ -225,15 +220,14 @@ struct Body {
           [&](const auto& s) {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, LegalShown::NotAsked>) {
-              if (Button(leaf_label(show_word)).show(col).clicks > 0) ask();
+              if (Button(show_word).show(col).clicks > 0) ask();
             } else if constexpr (std::is_same_v<S, LegalShown::Loading>) {
-              (void)Text(leaf_label(words.loading_text)).shade(TextShade::Muted).show(col);
+              (void)Text(words.loading_text).shade(TextShade::Muted).show(col);
             } else if constexpr (std::is_same_v<S, LegalShown::Shown>) {
-              (void)Text(leaf_label(title_word)).shade(TextShade::Faint).show(col);
+              (void)Text(title_word).shade(TextShade::Faint).show(col);
               // A fresh copy each frame: the text reads as editable but nothing typed is kept.
               std::string copy = s.text;
-              tovrin_ui_widgets::text::text_field::TextField field(
-                  leaf_label(title_word), contract::values::Bind<std::string>::value(copy));
+              tovrin_ui_widgets::text::text_field::TextField field(title_word, Bind<std::string>::value(copy));
               // Ten lines tall whatever the text's length: a long licence scrolls inside the field.
               field.options.rows = 10;
               field.max_rows = 10;
@@ -304,7 +298,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   float content = -1.0F;
   gui::Rect column_rect = gui::Rect::nothing();
   const auto out = tovrin_ui_panels::dialog::modal::Dialog(owned(sheet->name))
-                       .opened(contract::values::Bind<bool>::value(open))
+                       .opened(Bind<bool>::value(open))
                        .show(ui, [&](gui::Ui& in, contract::BodyCx&) {
                          ran = true;
                          auto column = scroll_column().label(owned(sheet->name));

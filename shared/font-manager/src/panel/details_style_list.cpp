@@ -6,12 +6,14 @@
 #include <utility>
 
 #include <tovrin_ui_contract/contract/items/engine_impl.hpp>
+#include "tovrin_ui_contract/widget_source.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::details::rows::StyleList>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::details::rows::StyleList>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::details::rows::StyleList);
 template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t, tovrin_font_manager::panel::details::rows::Pressed>;
 
 namespace tovrin_font_manager::panel::details::rows {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace style_list {
 namespace {
@@ -32,8 +34,8 @@ std::optional<tovrin_behavior::item_source::ItemText> Lines::text(std::size_t po
   return tovrin_behavior::item_source::ItemText::lent(lines_[position].label);
 }
 
-StyleList::StyleList(std::string_view family, contract::props::Label empty) {
-  common_mut().label = contract::props::Label::shared(std::make_shared<const std::string>(family));
+StyleList::StyleList(std::string_view family, Label empty) {
+  common_mut().label = Label::shared(std::make_shared<const std::string>(family));
   props.empty_text = std::move(empty);
 }
 

@@ -8,21 +8,19 @@
 #include "tovrin_font_manager/panel/details/actions.hpp"
 #include "tovrin_font_manager/panel/details/system_fonts.hpp"
 
-#include "leaf_label.hpp"
 
 namespace tovrin_font_manager::panel::details {
 
 namespace details_system_fonts_show {
 namespace {
 
-using word_kinds::leaf_label;
 
 }  // namespace
 }  // namespace details_system_fonts_show
 
 void SystemFonts::show(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending) const {
   namespace text = tovrin_ui_widgets::display::text;
-  auto status_text = text::Text(details_system_fonts_show::leaf_label(status));
+  auto status_text = text::Text(status);
   if (tone == GOOD) status_text = std::move(status_text).tone(tovrin_theme::variant::Tone::Good);
   else if (tone == WARN) status_text = std::move(status_text).tone(tovrin_theme::variant::Tone::Warn);
   else status_text = std::move(status_text).shade(text::TextShade::Muted);

@@ -13,19 +13,17 @@
 #include <vector>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_contract/contract/props.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
+#include "tovrin_font_manager/panel/word_kinds.hpp"
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/display/progress.hpp>
 
-#include "leaf_label.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_font_manager::panel::end_controls {
 
-inline tovrin_ui_contract::contract::props::Label owned(std::string text) {
-  return tovrin_ui_contract::contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
-}
+using namespace tovrin_ui_contract::widget;
+
+inline Label owned(std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); }
 
 // Shared labels kept from earlier passes: cards and style rows are built every pass while their
 // names, descriptions and job texts rarely change, so a steady pass fills and copies nothing.
@@ -33,8 +31,7 @@ inline tovrin_ui_contract::contract::props::Label owned(std::string text) {
 inline constexpr std::size_t KEPT_LABELS = 128;
 
 // `text` as it is (`filled` false), or `text` filled with `values`, isolated.
-inline tovrin_ui_contract::contract::props::Label kept_label(bool filled, std::string_view text,
-                                                             std::initializer_list<tovrin_i18n::message::Value> values) {
+inline Label kept_label(bool filled, std::string_view text, std::initializer_list<tovrin_i18n::message::Value> values) {
   struct Kept {
     bool filled = false;
     std::string text;
@@ -57,14 +54,14 @@ inline tovrin_ui_contract::contract::props::Label kept_label(bool filled, std::s
   for (Kept& k : memo.kept) {
     if (same(k)) {
       k.used = use;
-      return tovrin_ui_contract::contract::props::Label::shared(k.made);
+      return Label::shared(k.made);
     }
   }
   Kept made{filled, std::string(text), {}, nullptr, use};
   for (const auto& [name, value] : values) made.values.emplace_back(name, value);
   made.made = std::make_shared<const std::string>(filled ? tovrin_i18n::message::fill(text, values, true, false)
                                                          : std::string(text));
-  auto label = tovrin_ui_contract::contract::props::Label::shared(made.made);
+  auto label = Label::shared(made.made);
   if (memo.kept.size() < KEPT_LABELS) {
     memo.kept.push_back(std::move(made));
   } else {
@@ -72,16 +69,15 @@ inline tovrin_ui_contract::contract::props::Label kept_label(bool filled, std::s
   }
   return label;
 }
-inline tovrin_ui_contract::contract::props::Label kept_fill(std::string_view templ,
-                                                            std::initializer_list<tovrin_i18n::message::Value> values) {
+inline Label kept_fill(std::string_view templ, std::initializer_list<tovrin_i18n::message::Value> values) {
   return kept_label(true, templ, values);
 }
-inline tovrin_ui_contract::contract::props::Label kept_text(std::string_view text) { return kept_label(false, text, {}); }
+inline Label kept_text(std::string_view text) { return kept_label(false, text, {}); }
 
 // One line of text in one role, borrowing `text`.
-inline tovrin_ui_contract::primitives::text::TextRun run_of(std::string_view text, tovrin_ui_contract::runtime::theme::TextRole role) {
-  tovrin_ui_contract::primitives::text::TextRun run;
-  run.spans.push_back(tovrin_ui_contract::primitives::text::Span::of_static(text));
+inline TextRun run_of(std::string_view text, TextRole role) {
+  TextRun run;
+  run.spans.push_back(Span::of_static(text));
   run.role = role;
   return run;
 }
@@ -90,13 +86,12 @@ inline tovrin_ui_contract::primitives::text::TextRun run_of(std::string_view tex
 inline tovrin_ui_widgets::buttons::button::Button described_button(const word_kinds::Label& label,
                                                                    std::string_view templ, std::string_view name,
                                                                    std::string_view value) {
-  return tovrin_ui_widgets::buttons::button::Button(word_kinds::leaf_label(label))
+  return tovrin_ui_widgets::buttons::button::Button(label)
       .description(kept_fill(templ, {{name, value}}));
 }
 
 // A job's bar: its share when known, else indeterminate.
-inline tovrin_ui_widgets::display::progress::Progress job_bar(std::optional<float> progress,
-                                                              tovrin_ui_contract::contract::props::Label label) {
+inline tovrin_ui_widgets::display::progress::Progress job_bar(std::optional<float> progress, Label label) {
   using tovrin_ui_widgets::display::progress::Progress;
   Progress bar = progress ? Progress::fraction(*progress) : Progress::indeterminate();
   return std::move(bar).label(std::move(label));

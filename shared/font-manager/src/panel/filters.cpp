@@ -8,7 +8,7 @@
 #include <span>
 
 #include <tovrin_behavior/item_source.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/sections/section.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
@@ -26,17 +26,16 @@
 
 namespace tovrin_font_manager::panel::app {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace panel_filters {
 namespace {
 
 namespace contract = tovrin_ui_contract::contract;
-namespace values = tovrin_ui_contract::contract::values;
 namespace radio = tovrin_ui_widgets::choice::radio;
 namespace layout = tovrin_ui_widgets::layout_components;
 namespace text = tovrin_ui_widgets::display::text;
 using tovrin_font_manager::index::Category;
-using tovrin_ui_contract::runtime::env::Env;
-using tovrin_ui_panels::sections::words::component_label;
 using Label = word_kinds::Label;
 using OptionalText = std::optional<std::string>;
 
@@ -53,7 +52,7 @@ constexpr std::uint32_t VISIBLE_LANGUAGES = 8;  // rows before the list scrolls
 
 template <class F>
 void section(gui::Ui& ui, gui::Id id, const Label& title, F&& body) {
-  (void)tovrin_ui_panels::sections::section::Section(component_label(title))
+  (void)tovrin_ui_panels::sections::section::Section(title)
       .id(id)
       .show(ui, [&](gui::Ui& in, contract::BodyCx&) { body(in); });
 }
@@ -63,13 +62,13 @@ using browse::Choice;
 // A radio group over the filter value: one row per choice, its radio and then its count.
 template <class T>
 void radio_filter(gui::Ui& ui, const Label& label, T& value, std::span<const Choice<T>> choices) {
-  (void)radio::RadioGroup<T>(values::Bind<T>::value(value))
-      .label(component_label(label))
-      .show(ui, [&](gui::Ui& group, contract::BodyCx& body) { browse::radio_column<T>(group, body, choices); });
+  (void)radio::RadioGroup<T>(Bind<T>::value(value)).label(label).show(ui, [&](gui::Ui& group, contract::BodyCx& body) {
+    browse::radio_column<T>(group, body, choices);
+  });
 }
 
 void note(gui::Ui& ui, const Label& words) {
-  (void)text::Text(component_label(words)).shade(text::TextShade::Muted).show(ui);
+  (void)text::Text(words).shade(text::TextShade::Muted).show(ui);
 }
 
 // The language rows as the list's items; the rows give no text of their own.
@@ -89,8 +88,8 @@ class LanguageRows final : public tovrin_behavior::item_source::ItemSource<std::
 };
 
 // The entry for no choice, under the word's text in the environment's language.
-values::Entry<OptionalText> word_entry(const Env& env, const Label& label) {
-  return values::Entry<OptionalText>::make(label.text(tovrin_ui_panels::sections::words::words_of(env)), std::nullopt);
+Entry<OptionalText> word_entry(const Env& env, const Label& label) {
+  return Entry<OptionalText>::make(label.text(env.words()), std::nullopt);
 }
 
 }  // namespace
@@ -149,14 +148,14 @@ void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, con
   section(ui, DOWNLOADS, words.downloads, [&](gui::Ui& in) {
     if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
     bool allowed = *downloads_allowed;
-    (void)check::Checkbox(values::Bind<bool>::value(allowed)).label(component_label(words.allow_downloads)).show(in);
+    (void)check::Checkbox(Bind<bool>::value(allowed)).label(words.allow_downloads).show(in);
     // The panel asks the store again next frame.
     if (allowed != *downloads_allowed) (void)set_downloads_allowed(allowed);
     note(in, words.downloads_hint);
   });
   section(ui, SYSTEM_FONTS, words.system_fonts, [&](gui::Ui& in) {
     bool only = tovrin_apps_only;
-    (void)check::Checkbox(values::Bind<bool>::value(only)).label(component_label(words.tovrin_apps_only)).show(in);
+    (void)check::Checkbox(Bind<bool>::value(only)).label(words.tovrin_apps_only).show(in);
     if (only != tovrin_apps_only) {
       if (auto set = store->set_tovrin_apps_only(only); !set)
         problem = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
@@ -201,8 +200,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
 
   section(ui, LANGUAGE, words.language, [&](gui::Ui& in) {
     namespace text_field = tovrin_ui_widgets::text::text_field;
-    auto field = text_field::TextField::search(component_label(words.find_language),
-                                               values::Bind<std::string>::value(language_search));
+    auto field = text_field::TextField::search(words.find_language, Bind<std::string>::value(language_search));
     field.options.placeholder = words.language_placeholder;
     (void)std::move(field).show(in);
     // A language past the index's list has no row of its own.
@@ -216,9 +214,9 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     selection.keys = {selected_row};
     selection.focus = selected_row;
     selection.anchor = selected_row;
-    LanguageList list = LanguageList{}.id(LANGUAGE.with(std::string_view("list"))).label(component_label(words.language));
+    LanguageList list = LanguageList{}.id(LANGUAGE.with(std::string_view("list"))).label(words.language);
     list.props.max_rows = VISIBLE_LANGUAGES;
-    list.selection = values::Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
+    list.selection = Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
     (void)std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
       if (row == 0 || row > index.languages.size()) return tovrin_ui_widgets::list::row::ListRow(words.any_language);
       return tovrin_ui_widgets::list::row::ListRow(Label::shared(language_label(index.languages[row - 1])));
@@ -231,26 +229,24 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
   });
 
   section(ui, SCRIPT, words.script, [&](gui::Ui& in) {
-    std::vector<values::Entry<OptionalText>> entries;
+    std::vector<Entry<OptionalText>> entries;
     entries.push_back(word_entry(env, words.any_script));
     for (const std::size_t at : catalogue->search.script_order) {
       if (at >= index.scripts.size()) continue;
-      entries.push_back(values::Entry<OptionalText>::make(index.scripts[at].name, index.scripts[at].id));
+      entries.push_back(Entry<OptionalText>::make(index.scripts[at].name, index.scripts[at].id));
     }
-    (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(values::Bind<OptionalText>::value(query.script),
-                                                                   entries)
-        .label(component_label(words.script))
+    (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(query.script), entries)
+        .label(words.script)
         .show(in);
   });
 
   if (index.sources.size() > 1) {
     section(ui, SOURCE, words.source, [&](gui::Ui& in) {
-      std::vector<values::Entry<OptionalText>> entries;
+      std::vector<Entry<OptionalText>> entries;
       entries.push_back(word_entry(env, words.all_sources));
-      for (const auto& source : index.sources) entries.push_back(values::Entry<OptionalText>::make(source.name, source.key));
-      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(values::Bind<OptionalText>::value(source_filter),
-                                                                     entries)
-          .label(component_label(words.source))
+      for (const auto& source : index.sources) entries.push_back(Entry<OptionalText>::make(source.name, source.key));
+      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(source_filter), entries)
+          .label(words.source)
           .show(in);
     });
   }

@@ -5,11 +5,13 @@
 #include <memory>
 #include <utility>
 
-#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/panel/word_kinds.hpp"
 
 namespace tovrin_font_manager::panel::install_menu {
+
+using namespace tovrin_ui_contract::widget;
 
 using InstallEntries = std::array<tovrin_ui_contract::contract::values::Entry<bool>, 2>;
 
@@ -19,7 +21,7 @@ inline InstallEntries install_entries(const word_kinds::Label& all_apps, const w
   const std::array<std::pair<const word_kinds::Label*, bool>, 2> items{{{&all_apps, true}, {&tovrin_apps, false}}};
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i].kind = Entry::Kind::Item;
-    out[i].item = std::make_unique<tovrin_ui_contract::contract::values::Item<bool>>();
+    out[i].item = std::make_unique<Item<bool>>();
     out[i].item->label = *items[i].first;
     out[i].item->value = items[i].second;
   }

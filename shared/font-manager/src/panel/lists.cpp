@@ -9,7 +9,7 @@
 #include <utility>
 
 #include <tovrin_i18n/matcher.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -29,6 +29,8 @@
 
 namespace tovrin_font_manager::panel::app {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace panel_lists {
 namespace {
 
@@ -37,7 +39,6 @@ namespace cards = browse::cards;
 namespace text = tovrin_ui_widgets::display::text;
 using tovrin_font_catalog::scan::Source;
 using tovrin_font_store::index::Family;
-using tovrin_ui_contract::runtime::env::Env;
 
 const gui::Id BROWSE_CARDS = gui::Id::make("fontsPanel.cards.browse");
 const gui::Id INSTALLED_CARDS = gui::Id::make("fontsPanel.cards.installed");
@@ -142,8 +143,8 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
   const std::string counted = browse::Texts::families(panel_words, format, results.size());
   count_line(ui, counted);
   if (results.empty()) {
-    empty(ui, words, words.no_match.text(tovrin_ui_panels::sections::words::words_of(env)),
-          words.no_match_hint.text(tovrin_ui_panels::sections::words::words_of(env)), true);
+    empty(ui, words, words.no_match.text(env.words()),
+          words.no_match_hint.text(env.words()), true);
     return std::nullopt;
   }
   const SharedIndex index = catalogue->index;
@@ -241,7 +242,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
                                 const tovrin_host::Host* host) {
   using namespace panel_lists;
   const Env env = Env::of(ui);
-  const auto& lookup = tovrin_ui_panels::sections::words::words_of(env);
+  const auto& lookup = env.words();
   if (!catalog || !catalog->first_scan_done()) {
     view_parts::busy_line(ui, words.looking);
     tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/sections/section.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
@@ -23,16 +23,15 @@
 
 namespace tovrin_font_manager::panel::sources {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace sources_show {
 namespace {
 
 namespace contract = tovrin_ui_contract::contract;
-namespace values = tovrin_ui_contract::contract::values;
 namespace layout = tovrin_ui_widgets::layout_components;
 namespace text = tovrin_ui_widgets::display::text;
 using tovrin_theme::variant::Tone;
-using tovrin_ui_contract::runtime::env::Env;
-using tovrin_ui_panels::sections::words::component_label;
 using Label = word_kinds::Label;
 
 const gui::Id SECTION = gui::Id::make("fontSources");
@@ -77,7 +76,7 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
   const auto families = [&](std::uint64_t n) { return words.families.text(n, written::count(env, n)); };
 
   Asked asked;
-  auto out = tovrin_ui_panels::sections::section::Section(component_label(words.title))
+  auto out = tovrin_ui_panels::sections::section::Section(words.title)
                  .id(SECTION)
                  .show(ui, [&](gui::Ui& in, contract::BodyCx&) {
     (void)layout::Stack().show(in, [&](gui::Ui& column, contract::BodyCx&) {
@@ -103,16 +102,16 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
         row(column, [&](gui::Ui& r) {
           plain(r, matched ? matched->name : user.url);
           const auto pressed =
-              tovrin_ui_widgets::buttons::button::Button(component_label(words.remove))
+              tovrin_ui_widgets::buttons::button::Button(words.remove)
                   .description(owned(tovrin_i18n::message::fill(words.remove_source, {{"source", user.url}}, true, false)))
                   .show(r);
           if (pressed.clicks > 0) asked.remove = user.url;
         });
         row(column, [&](gui::Ui& r) {
-          (void)tovrin_ui_widgets::display::badge::Badge(component_label(words.not_curated)).show(r);
+          (void)tovrin_ui_widgets::display::badge::Badge(words.not_curated).show(r);
           if (matched && matched->changed)
-            (void)tovrin_ui_widgets::display::badge::Badge(component_label(words.changed))
-                .tooltip(component_label(words.changed_note))
+            (void)tovrin_ui_widgets::display::badge::Badge(words.changed)
+                .tooltip(words.changed_note)
                 .show(r);
         });
         (void)text::Text(owned(user.url)).shade(text::TextShade::Muted).show(column);
@@ -125,31 +124,31 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
         }
       }
 
-      (void)text::Text(component_label(words.add_a_source)).role(text::TextRole::Heading).show(column);
+      (void)text::Text(words.add_a_source).role(text::TextRole::Heading).show(column);
       const bool can_add = !trimmed_address(panel.source_address).empty();
       row(column, [&](gui::Ui& r) {
-        auto field = tovrin_ui_widgets::text::text_field::TextField(
-            component_label(words.index_address), values::Bind<std::string>::value(panel.source_address));
-        field.options.placeholder = Label::of_static(EXAMPLE_ADDRESS);
+        auto field = tovrin_ui_widgets::text::text_field::TextField(words.index_address,
+                                                                    Bind<std::string>::value(panel.source_address));
+        field.options.placeholder = Label::text(EXAMPLE_ADDRESS);
         const auto typed = std::move(field).show(r);
         const auto add = r.add_enabled_ui(can_add, [&](gui::Ui& e) {
-          return tovrin_ui_widgets::buttons::button::Button(component_label(words.add)).show(e).clicks;
+          return tovrin_ui_widgets::buttons::button::Button(words.add).show(e).clicks;
         });
         if (can_add && (typed.submitted || add.inner > 0)) asked.add = true;
       });
-      (void)text::Text(component_label(words.add_warning)).shade(text::TextShade::Muted).show(column);
+      (void)text::Text(words.add_warning).shade(text::TextShade::Muted).show(column);
 
       row(column, [&](gui::Ui& r) {
         if (fetching) {
           (void)tovrin_ui_widgets::display::spinner::Spinner().show(r);
-          (void)text::Text(component_label(words.downloading)).show(r);
+          (void)text::Text(words.downloading).show(r);
           return;
         }
         const auto update = r.add_enabled_ui(allowed, [&](gui::Ui& e) {
-          return tovrin_ui_widgets::buttons::button::Button(component_label(words.update)).show(e).clicks;
+          return tovrin_ui_widgets::buttons::button::Button(words.update).show(e).clicks;
         });
         if (allowed && update.inner > 0) asked.update = true;
-        if (!allowed) (void)text::Text(component_label(words.allow_to_update)).shade(text::TextShade::Muted).show(r);
+        if (!allowed) (void)text::Text(words.allow_to_update).shade(text::TextShade::Muted).show(r);
       });
 
       if (panel.sources_status) {

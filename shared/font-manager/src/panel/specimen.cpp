@@ -8,13 +8,13 @@
 #include <unordered_map>
 
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 
-template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::specimen::FontSample>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::specimen::FontSample>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::specimen::FontSample);
 
 namespace tovrin_font_manager::panel::specimen {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace content = tovrin_ui_contract::primitives::content;
 
@@ -114,10 +114,9 @@ const gui::FontFamily* resolve_kept(const gui::Context& ctx, const SampleFace& f
 
 std::size_t kept_memos(const gui::Context& ctx) { return specimen_detail::memos_of(ctx)->by_id.size(); }
 
-tovrin_ui_contract::style::cache::Styled<FontSampleStyle> FontSample::style(const FontSampleStyleKey&,
-                                                                            const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<FontSampleStyle> FontSample::style(const StyleCx& cx) {
   FontSampleStyle s;
-  s.ink = tovrin_ui_contract::style::color::premultiply(cx.tokens().color.text.normal);
+  s.ink = premultiply(cx.tokens().color.text.normal);
   return {s, false};
 }
 
@@ -125,7 +124,7 @@ std::string_view FontSample::text_view() const {
   return std::visit([](const auto& t) { return std::string_view(t); }, text);
 }
 
-gui::Vec2 FontSample::measure(contract::MeasureCx<FontSample>& m) const {
+gui::Vec2 FontSample::measure(MeasureCx<FontSample>& m) const {
   const float line = line_box();
   const std::optional<float> offered = m.room.width;
   const auto& ctx = m.ui.ctx();
@@ -137,7 +136,7 @@ gui::Vec2 FontSample::measure(contract::MeasureCx<FontSample>& m) const {
   return {laid.layout.width(), line};
 }
 
-void FontSample::paint(gui::Ui& ui, contract::Cx<FontSample>& cx) const {
+void FontSample::paint(gui::Ui& ui, Cx<FontSample>& cx) const {
   const gui::Rect r = cx.rect();
   const gui::Painter painter = ui.painter().with_clip_rect(r);
   gui::Color32 ink = cx.style().ink;

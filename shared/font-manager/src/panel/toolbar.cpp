@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
@@ -22,6 +21,8 @@
 
 namespace tovrin_font_manager::panel::app {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace panel_toolbar {
 namespace {
 
@@ -29,7 +30,6 @@ bool blank(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
-namespace values = tovrin_ui_contract::contract::values;
 const gui::Id PRESET_ID = gui::Id::make("fontsPanel.toolbar.preset");
 const gui::Id SIZE_ID = gui::Id::make("fontsPanel.toolbar.size");
 // The three controls side by side with the sample text field at its natural width.
@@ -37,10 +37,8 @@ constexpr float ONE_LINE_WIDTH = 820.0F;
 using PresetAt = std::optional<std::size_t>;
 
 // Under the word's text: a select's face shows no word label.
-values::Entry<PresetAt> preset_entry(const tovrin_ui_contract::runtime::env::Env& env, const word_kinds::Label& label,
-                                     Preset preset) {
-  return values::Entry<PresetAt>::make(label.text(tovrin_ui_panels::sections::words::words_of(env)),
-                                       static_cast<std::size_t>(preset));
+Entry<PresetAt> preset_entry(const Env& env, const word_kinds::Label& label, Preset preset) {
+  return Entry<PresetAt>::make(label.text(env.words()), static_cast<std::size_t>(preset));
 }
 
 }  // namespace
@@ -74,25 +72,23 @@ std::string sample_signature(const FontsPanel& panel) {
 
 void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
   namespace contract = tovrin_ui_contract::contract;
-  namespace values = panel_toolbar::values;
-  using tovrin_ui_panels::sections::words::component_label;
   using panel_toolbar::PresetAt;
   using panel_toolbar::PRESET_ID;
   // Where the column is too narrow for all three, the size control takes a line of its own
   // rather than squeezing the sample text field to a few letters.
   const bool one_line = ui.available_width() >= panel_toolbar::ONE_LINE_WIDTH;
   (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, contract::BodyCx&) {
-    std::vector<values::Entry<PresetAt>> presets;
-    const auto env = tovrin_ui_contract::runtime::env::Env::of(row);
+    std::vector<Entry<PresetAt>> presets;
+    const auto env = Env::of(row);
     presets.push_back(panel_toolbar::preset_entry(env, words.sentence, Preset::Sentence));
     presets.push_back(panel_toolbar::preset_entry(env, words.alphabet, Preset::Alphabet));
     presets.push_back(panel_toolbar::preset_entry(env, words.numerals, Preset::Numerals));
     // A select shows its choice on its face, so the word stands before it as well.
-    (void)tovrin_ui_widgets::display::text::Text(component_label(words.sample)).show(row);
+    (void)tovrin_ui_widgets::display::text::Text(words.sample).show(row);
     PresetAt chosen = static_cast<std::size_t>(options.preset);
-    (void)tovrin_ui_widgets::pickers::select::Select<PresetAt>(values::Bind<PresetAt>::value(chosen), presets)
+    (void)tovrin_ui_widgets::pickers::select::Select<PresetAt>(Bind<PresetAt>::value(chosen), presets)
         .id(PRESET_ID)
-        .label(component_label(words.sample))
+        .label(words.sample)
         .show(row);
     if (chosen && *chosen < presets.size() && static_cast<Preset>(*chosen) != options.preset) {
       options.preset = static_cast<Preset>(*chosen);
@@ -100,8 +96,8 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
       options.sample.clear();
     }
 
-    auto field = tovrin_ui_widgets::text::text_field::TextField(component_label(words.sample_text),
-                                                                 values::Bind<std::string>::value(options.sample));
+    auto field =
+        tovrin_ui_widgets::text::text_field::TextField(words.sample_text, Bind<std::string>::value(options.sample));
     field.options.placeholder = word_kinds::Label::shared(sample_hint(*this));
     (void)std::move(field).show(row);
     if (one_line) size_control(row, words);
@@ -114,8 +110,6 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
 }
 
 void FontsPanel::size_control(gui::Ui& row, const browse::FontsBrowseWords& words) {
-  using tovrin_ui_panels::sections::words::component_label;
-  namespace values = panel_toolbar::values;
   using panel_toolbar::SIZE_ID;
   {
     constexpr double SMALLEST = 12.0;
@@ -123,8 +117,8 @@ void FontsPanel::size_control(gui::Ui& row, const browse::FontsBrowseWords& word
     // A stored size outside the range is shown at its end and kept until the user moves the control.
     const double shown = std::clamp(static_cast<double>(options.size), SMALLEST, LARGEST);
     double size = shown;
-    tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(component_label(words.size),
-                                                                        values::Bind<double>::value(size), SMALLEST, LARGEST);
+    tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(words.size, Bind<double>::value(size), SMALLEST,
+                                                                        LARGEST);
     field_and_slider.inline_ = true;
     field_and_slider.unit = tovrin_ui_contract::runtime::env::units::POINTS;
     (void)std::move(field_and_slider).id(SIZE_ID).show(row);

@@ -12,11 +12,10 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
@@ -32,6 +31,8 @@
 
 namespace tovrin_font_manager::panel::app {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace panel_view {
 namespace {
 
@@ -44,7 +45,6 @@ namespace strip = tovrin_ui_widgets::tabs::strip;
 using contract::BodyCx;
 using tovrin_theme::variant::Tone;
 using tovrin_ui_contract::layout::body::Track;
-using tovrin_ui_contract::runtime::env::Env;
 
 constexpr tovrin_ui_contract::layout::body::TrackKind FIXED = tovrin_ui_contract::layout::body::TrackKind::Exact;
 constexpr tovrin_ui_contract::layout::body::TrackKind SHARE = tovrin_ui_contract::layout::body::TrackKind::Fraction;
@@ -82,10 +82,6 @@ std::string_view problem_template(const FontsPanelWords& words, PanelProblem::Ki
     case PanelProblem::Kind::SystemFontsFailed: return words.system_fonts_failed;
   }
   return words.setting_failed;
-}
-
-std::string label_text(const Env& env, const word_kinds::Label& label) {
-  return std::string(label.text(tovrin_ui_panels::sections::words::words_of(env)));
 }
 
 // "fonts.find" focuses the search field; the scope's owner is the root stack, which also stands
@@ -159,10 +155,10 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   const std::uint64_t browse_count = catalogue && catalogue->index ? catalogue->index->families.size() : 0;
   const std::array<std::string, 2> counts{browse::written_count(format, browse_count),
                                           browse::written_count(format, installed.size())};
-  const std::array<std::string, 2> captions{label_text(env, words.tab_browse), label_text(env, words.tab_installed)};
+  const std::array<std::string, 2> captions{env.text_of(words.tab_browse), env.text_of(words.tab_installed)};
   const browse::Tabs tabs;
   strip::TabStrip<Tab> s =
-      strip::TabStrip<Tab>{}.id(TABS).label(tovrin_ui_panels::sections::words::component_label(words.tabs));
+      strip::TabStrip<Tab>{}.id(TABS).label(words.tabs);
   s.mode = strip::StripMode::Whole;
   s.chosen = tab;
   s.items = {{Tab::Browse, captions[0]}, {Tab::Installed, captions[1]}};
@@ -175,9 +171,7 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   if (const auto next = adopted_tab(out.response.events(), out.picked)) tab = *next;
 
   std::string& text = tab == Tab::Browse ? query.text : installed_search;
-  auto field = tovrin_ui_widgets::text::text_field::TextField::search(
-      tovrin_ui_panels::sections::words::component_label(words.search),
-      contract::values::Bind<std::string>::value(text));
+  auto field = tovrin_ui_widgets::text::text_field::TextField::search(words.search, Bind<std::string>::value(text));
   field.options.placeholder = tab == Tab::Browse ? words.search_catalogue : words.search_installed;
   (void)std::move(field).id(search).fill(contract::props::FILL_WIDTH).show(ui);
 }
@@ -194,7 +188,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     const Env env = Env::of(ui);
     (void)show_notice(ui, MAIN.with(std::string_view("previews")), Tone::Warn,
                       fill(words.previews_unreachable, {{"server", error->first}, {"error", error->second}}),
-                      label_text(env, words.previews_unavailable));
+                      env.text_of(words.previews_unavailable));
   }
   if (tab == Tab::Installed) {
     installed_list(ui, words, panel_words, host);
@@ -205,8 +199,8 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
   if (!*downloads_allowed && !options.hide_download_note) {
     const Env env = Env::of(ui);
     const auto out = show_notice(ui, MAIN.with(std::string_view("downloadsOff")), Tone::Info,
-                                 label_text(env, subsets.enabled() ? words.installs_off_text : words.downloads_off_text),
-                                 label_text(env, words.downloads_off), words.allow_downloads, true);
+                                 env.text_of(subsets.enabled() ? words.installs_off_text : words.downloads_off_text),
+                                 env.text_of(words.downloads_off), words.allow_downloads, true);
     if (out.activated) (void)set_downloads_allowed(true);
     if (out.dismissed) options.hide_download_note = true;
   }
@@ -279,7 +273,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                           const auto grid = layout::Grid(body).fill().id(ROOT.with(std::string_view("body"))).show(
                               v, [&](gui::Ui& g, BodyCx&) -> std::optional<FontsPanel::Rows> {
                                 (void)scroll_column()
-                                    .label(tovrin_ui_panels::sections::words::component_label(words->filters))
+                                    .label(words->filters)
                                     .id(FILTERS)
                                     .show(g, [&](gui::Ui& f, BodyCx&) { panel.filters(f, *words, *panel_words); });
                                 const auto main = layout::Stack().fill().id(MAIN).show(

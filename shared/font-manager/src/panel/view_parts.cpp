@@ -11,6 +11,7 @@
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/size.hpp>
 #include <tovrin_ui_contract/runtime/word_sets/common.hpp>
+#include "tovrin_ui_contract/widget.hpp"
 #include <tovrin_ui_panels/dialog/prompt.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/display/spinner.hpp>
@@ -22,6 +23,8 @@
 #include "tovrin_font_manager/panel/view.hpp"
 
 namespace tovrin_font_manager::panel::app {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace view_parts_local {
 namespace {
@@ -179,19 +182,18 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
   if (!texts) return;
 
   using namespace tovrin_ui_panels::dialog::prompt;
-  using tovrin_ui_panels::sections::words::component_label;
   const auto owned = [](std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); };
   const auto common = view_parts_local::words_in<tovrin_ui_contract::runtime::words::common::CommonWords>(env);
   Prompt p;
   p.title = owned(texts->title);
   p.message = owned(texts->message);
-  p.extras.lines.push_back(component_label(words.consent_note));
-  p.buttons.emplace_back(component_label(words.consent_allow), FooterRole::Primary);
-  p.buttons.emplace_back(component_label(common->cancel), FooterRole::Cancel);
+  p.extras.lines.push_back(words.consent_note);
+  p.buttons.emplace_back(words.consent_allow, FooterRole::Primary);
+  p.buttons.emplace_back(common->cancel, FooterRole::Cancel);
   // Open whenever a request waits: a prompt answered before keeps its closed state under its id,
   // which would hide the next request's prompt.
   bool open = true;
-  p.opened = tovrin_ui_contract::contract::values::Bind<bool>::value(open);
+  p.opened = Bind<bool>::value(open);
   const PromptOutput out = std::move(p).show(ui);
   if (out.choice) {
     panel.consent_pending.reset();
@@ -202,10 +204,9 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
 }
 
 void busy_line(gui::Ui& ui, const word_kinds::Label& what) {
-  const auto label = tovrin_ui_panels::sections::words::component_label(what);
   (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, tovrin_ui_contract::contract::BodyCx&) {
-    (void)tovrin_ui_widgets::display::spinner::Spinner().label(label).show(row);
-    (void)tovrin_ui_widgets::display::text::Text(label).show(row);
+    (void)tovrin_ui_widgets::display::spinner::Spinner().label(what).show(row);
+    (void)tovrin_ui_widgets::display::text::Text(what).show(row);
   });
 }
 

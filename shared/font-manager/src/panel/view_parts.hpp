@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/browse.hpp"
@@ -16,8 +16,10 @@ class Ui;
 
 namespace tovrin_font_manager::panel::app::view_parts {
 
-std::shared_ptr<const FontsPanelWords> panel_words_of(const tovrin_ui_contract::runtime::env::Env& env);
-std::shared_ptr<const browse::FontsBrowseWords> browse_words_of(const tovrin_ui_contract::runtime::env::Env& env);
+using namespace tovrin_ui_contract::widget;
+
+std::shared_ptr<const FontsPanelWords> panel_words_of(const Env& env);
+std::shared_ptr<const browse::FontsBrowseWords> browse_words_of(const Env& env);
 
 // Asks for the subsets the shown result rows and their neighbours need; cancels all without rows.
 void request_previews(FontsPanel& panel, const std::optional<FontsPanel::Rows>& rows);

@@ -15,7 +15,7 @@ using word_kinds::Counted;
 using word_kinds::Label;
 
 struct English {
-  Label label(const Word& w) const { return Label::of_static(w.english); }
+  Label label(const Word& w) const { return Label::text(w.english); }
   std::string text(const Word& w) const { return std::string{w.english}; }
   Counted counted(const Word& w, std::string_view one) const { return {{w, one}, Words{}}; }
 };
@@ -26,7 +26,7 @@ struct Localized {
   // The handle's memo shares one allocation per translated word.
   Label label(const Word& w) const {
     if (auto shared = words.translated_label(w)) return Label::shared(std::move(shared));
-    return Label::of_static(w.english);
+    return Label::text(w.english);
   }
   std::string text(const Word& w) const { return std::string{words.get(w).view()}; }
   Counted counted(const Word& w, std::string_view one) const { return {{w, one}, words}; }

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/panel/browse_columns.hpp"
 
 namespace tovrin_font_manager::panel::written {
 
-inline std::string count(const tovrin_ui_contract::runtime::env::Env& env, std::uint64_t n) {
+using namespace tovrin_ui_contract::widget;
+
+inline std::string count(const Env& env, std::uint64_t n) {
   if (env) {
     const auto units = env.units();
     if (units.format()) return browse::written_count(*units.format(), n);

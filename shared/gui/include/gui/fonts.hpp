@@ -134,8 +134,13 @@ struct FontDefinitions {
 // The toolkit's default faces: the desktop's sans-serif face and then its emoji face for the
 // proportional family, its monospace face and then the proportional faces for the monospace
 // family, as fontconfig names them (without faces when it finds none). Looked up once per process;
-// every call gives the same shared font data.
+// every call gives the same shared font data. The first call waits for fontconfig, which reads
+// every font folder it has no cache of first (minutes for a font it is slow to read): a window
+// asks for them off its UI thread.
 FontDefinitions default_font_definitions();
+// The same faces as fontconfig finds them under the configuration file `config_file` instead of
+// the desktop's, looked up anew on each call; none when the file does not load.
+FontDefinitions default_font_definitions_under(const std::string& config_file);
 
 enum class FontPriority : std::uint8_t { Highest, Lowest };
 

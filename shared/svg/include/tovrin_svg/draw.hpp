@@ -83,6 +83,9 @@ class Walk {
   // Pieces the rasteriser cuts drawn paths into, counted at every use under the transform they are
   // drawn with: an error past PATH_PIECES for one path or DOCUMENT_PIECES in all.
   std::expected<void, std::string> draw_path_pieces(const Path& p, const Transform& absolute);
+  // A text's glyphs, as one path.
+  std::expected<void, std::string> draw_text_pieces(const Text& x, const Transform& absolute);
+  std::expected<void, std::string> add_pieces(double n);
   std::expected<void, std::string> draw_clip_pieces(const ClipPath& clip, const Transform& t);
   std::expected<double, std::string> group_pieces(const Group& g, const Transform& t);
 

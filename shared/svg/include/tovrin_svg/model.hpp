@@ -117,9 +117,21 @@ struct Group {
   bool needs_layer() const { return isolate || opacity != 1 || clip || mask || !filters.empty() || blend; }
 };
 
+// What a text's glyphs cost to draw (see GLYPH_PIECES and GLYPH_BENDS): `count` glyphs, whose roots
+// of font sizes sum to `bends` for runs the text sizes itself and to `em_bends` (as shares of the
+// text's own size) for runs sized after it. The text is drawn at the size in `em`, the largest any
+// of its uses gives it.
+struct Glyphs {
+  double count = 0;
+  double bends = 0;
+  double em_bends = 0;
+  std::shared_ptr<const double> em;
+};
+
 struct Text {
   Transform transform;
-  Group flattened;
+  Group flattened;  // the layer its glyphs are drawn in
+  Glyphs glyphs;
 };
 
 struct Tree {

@@ -31,6 +31,9 @@ inline constexpr std::string_view TOO_MANY_SIMPLE_SELECTORS = "CSS compound sele
 
 // The extra property names the guard adds to the built-in ten.
 inline constexpr std::string_view MARKER_PROPERTIES[] = {"marker", "marker-start", "marker-mid", "marker-end"};
+// The same with the font size, alone or in the font shorthand, which the drawing limits read for text.
+inline constexpr std::string_view GUARD_PROPERTIES[] = {"marker",    "marker-start", "marker-mid",
+                                                        "marker-end", "font-size",    "font"};
 
 struct Specificity {
   std::uint32_t a = 0;  // ids

@@ -24,6 +24,13 @@ inline constexpr std::uint64_t PATH_PIECES = 262'144;
 inline constexpr std::uint64_t DOCUMENT_PIECES = 1'048'576;
 // The flattening tolerance of the rasteriser, in device pixels.
 inline constexpr double FLATTENING_TOLERANCE = 0.1;
+// A text's glyphs come from fonts the document does not carry, so each counts as the renderer's
+// time for glyphs shows: GLYPH_PIECES pieces whatever its size, and curves whose roots of bends sum
+// to GLYPH_BENDS times the root of its font size (30 to 90 µs for a glyph 16 units high, the more
+// the longer its text, and 0.2 to 0.5 ms for one 5,000 high). A text is one path: the renderer
+// lays its glyphs out and fills them together.
+inline constexpr double GLYPH_PIECES = 512;
+inline constexpr double GLYPH_BENDS = 10;
 
 struct ParseLimits {
   std::uint64_t max_bytes = 1'048'576;

@@ -59,7 +59,6 @@ void CxCore::clear(gui::Context context) {
   part_results.erase(part_results.begin(), part_results.end());
   layer_parts.clear();
   resettable_parts.clear();
-  third_parts.clear();
   reset_part.reset();
   focus = {};
   state_flags = 0;

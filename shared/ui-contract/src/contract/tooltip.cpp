@@ -35,19 +35,6 @@ namespace {
 
 using runtime::overlay::Rank;
 
-std::string tip_label_text(const runtime::env::Env& env, const props::Label& label) {
-  if (label.empty()) return {};
-  if (const auto* s = label.static_text()) return std::string(*s);
-  if (const auto* s = label.shared_text()) return *s ? **s : std::string();
-  if (const auto* w = label.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) return *t;
-    }
-    return std::string(w->english);
-  }
-  return {};
-}
-
 // A validity message gives its text only when it is no word to translate.
 std::optional<std::string> message_text(const props::Label& label) {
   if (label.empty()) return std::string();
@@ -108,8 +95,8 @@ gui::Id tip_layer_id(gui::Id component) { return component.with("tooltip.layer")
 gui::Id tip_state_key(gui::Id component) { return component.with("tooltip.state"); }
 
 std::string resolve_spec(const runtime::env::Env& env, const TooltipSpec& spec, bool enabled) {
-  if (!enabled && !spec.disabled.empty()) return tip_label_text(env, spec.disabled);
-  return tip_label_text(env, spec.main);
+  if (!enabled && !spec.disabled.empty()) return env.text_of(spec.disabled);
+  return env.text_of(spec.main);
 }
 
 std::string text_of(const std::optional<CommandTip>& command, std::uint8_t key_style, std::string text) {

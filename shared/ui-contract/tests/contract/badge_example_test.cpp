@@ -16,10 +16,11 @@
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include <tovrin_ui_contract/widget_source.hpp>
+
 #include "badge_example.hpp"
 
-template class tovrin_ui_contract::contract::Typed<badge_example::Badge>;
-template class tovrin_ui_contract::contract::TypedPass<badge_example::Badge>;
+TOVRIN_UI_COMPONENT_SOURCE(badge_example::Badge);
 
 namespace badge_example_test {
 namespace {

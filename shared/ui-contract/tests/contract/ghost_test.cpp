@@ -195,7 +195,7 @@ std::vector<gui::shape::Text> texts_of(const std::vector<gui::ClippedShape>& sha
 }
 
 TEST(Ghost, ARegionMarkIsTintedFramedAndLabelledWhenThereIsRoom) {
-  const auto label = rt::env::label::Label::of_static("Twelve photographs from the archive");
+  const auto label = rt::env::label::Label::text("Twelve photographs from the archive");
   const rt::drag::DragPreview in_region{rt::drag::PreviewInRegion{label}};
   struct Case {
     std::string name;
@@ -233,7 +233,7 @@ TEST(Ghost, ARegionMarkIsTintedFramedAndLabelledWhenThereIsRoom) {
 
 TEST(Ghost, AChipFollowsThePointerOnATooltipSurface) {
   DragScene s;
-  const auto out = s.drag(rt::drag::DragPreview{rt::drag::PreviewChip{rt::env::label::Label::of_static("3 items")}},
+  const auto out = s.drag(rt::drag::DragPreview{rt::drag::PreviewChip{rt::env::label::Label::text("3 items")}},
                           rt::drag::DropMark{rt::drag::MarkLine{{0, 40}, {200, 40}}});
   const auto shapes = shapes_on(out, ghost::layer());
   const auto texts = texts_of(shapes);
@@ -265,7 +265,7 @@ TEST(Ghost, ADragOverAListPaintsItsDropLineAndChipAboveTheRows) {
   s.frame([&](const gui::Context& ctx) {
     rows(ctx);
     rt::drag::start(ctx, 1, rt::env::Env{}, rt::drag::Payload::of(std::make_shared<const int>(1)), {},
-                    rt::drag::DragPreview{rt::drag::PreviewChip{rt::env::label::Label::of_static("2 rows")}});
+                    rt::drag::DragPreview{rt::drag::PreviewChip{rt::env::label::Label::text("2 rows")}});
   }, {move(60, 60)});
   const rt::drag::DropMark line{rt::drag::MarkLine{{10, 65}, {200, 65}}};
   const auto target = [&](const gui::Context& ctx) {

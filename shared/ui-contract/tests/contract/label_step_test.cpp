@@ -78,7 +78,7 @@ struct Field {
   }
 };
 
-std::string props_text(const lp::Label& l) { return std::string(lp::plain_text(l)); }
+std::string props_text(const lp::Label& l) { return std::string(l.plain()); }
 
 gui::Event press(gui::Pos2 at, bool down) { return gui::event::PointerButton{at, gui::PointerButton::Primary, down, {}}; }
 gui::Event move(gui::Pos2 at) { return gui::event::PointerMoved{at}; }

@@ -196,16 +196,16 @@ TEST_F(Scoped, TheFirstMessageWinsAndDescribesTheField) {
     scope::begin(c, FIELD, FIELD, l);
     run(c, control("a", Role::TextInput));
     run(c, control("b", Role::TextInput));
-    shown = scope::register_message(c, {env::label::Label::of_static("Too long"), 0},
+    shown = scope::register_message(c, {env::label::Label::text("Too long"), 0},
                                     tovrin_theme::variant::Tone::Bad, "Too long");
-    (void)scope::register_message(c, {env::label::Label::of_static("Taken"), 0}, tovrin_theme::variant::Tone::Warn,
+    (void)scope::register_message(c, {env::label::Label::text("Taken"), 0}, tovrin_theme::variant::Tone::Warn,
                                   "Taken");
     scope::finish(c, FIELD, std::nullopt);
   });
   EXPECT_FALSE(shown);
   const auto kept = scope::message(h.ctx(), FIELD);
   ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(kept->first.label, env::label::Label::of_static("Too long"));
+  EXPECT_EQ(kept->first.label, env::label::Label::text("Too long"));
   EXPECT_EQ(kept->second, tovrin_theme::variant::Tone::Bad);
   EXPECT_EQ(node(FIELD).description, "Too long");
   // Without a label scope a message is dropped.

@@ -124,11 +124,11 @@ TEST(CommandsRecords, ReadersAreEqualByFormAndPayloadAndKeyAMap) {
 TEST(CommandsRecords, LabelsAreEqualOnlyWithinOneKind) {
   const auto text = std::make_shared<const std::string>("Copy");
   EXPECT_EQ(Label(), Label());
-  EXPECT_EQ(Label::of_static("Copy"), Label::of_static("Copy"));
+  EXPECT_EQ(Label::text("Copy"), Label::text("Copy"));
   EXPECT_EQ(Label::shared(text), Label::shared(std::string("Copy")));
-  EXPECT_NE(Label::of_static("Copy"), Label::shared(text));
+  EXPECT_NE(Label::text("Copy"), Label::shared(text));
   EXPECT_NE(Label::shared(std::string()), Label());
-  EXPECT_NE(Label::shared(std::string()), Label::of_static(""));
+  EXPECT_NE(Label::shared(std::string()), Label::text(""));
   EXPECT_EQ(Label::word({"edit.copy", "Copy", ""}), Label::word({"edit.copy", "Copy", ""}));
   EXPECT_NE(Label::word({"edit.copy", "Copy", ""}), Label::word({"edit.copy", "Copy", "menu"}));
 }

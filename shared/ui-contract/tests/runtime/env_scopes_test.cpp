@@ -523,7 +523,7 @@ TEST(EnvFromRoot, HostWordsFormatsAndFolder) {
     const Env b2 = Env::from_root(ctx, {}, en, 1.0F);
     EXPECT_NE(b2.inherited().words, a.inherited().words);
     EXPECT_NE(b2->key, a->key);  // the words' stamp enters the key
-    EXPECT_EQ(b2.inherited().words->set<CommonWords>()->cancel, tovrin_ui_contract::runtime::env::label::Label::of_static("Cancel"));
+    EXPECT_EQ(b2.inherited().words->set<CommonWords>()->cancel, tovrin_ui_contract::runtime::env::label::Label::text("Cancel"));
     EXPECT_EQ(b2.units().symbol(units::MILLIMETRES), "mm");
 
     const view::EnvView view(*a);

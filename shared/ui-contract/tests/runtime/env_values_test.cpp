@@ -183,27 +183,27 @@ TEST(Labels, EqualityByVariantThenContent) {
   };
   const std::vector<Case> cases{
       {Label{}, Label{}, true},
-      {Label::of_static("Open"), Label::of_static("Open"), true},
-      {Label::of_static("Open"), Label::shared(std::string("Open")), false},
+      {Label::text("Open"), Label::text("Open"), true},
+      {Label::text("Open"), Label::shared(std::string("Open")), false},
       {Label::shared(owned), Label::shared(owned), true},
       {Label::shared(owned), Label::shared(std::string("Open")), true},
       {Label::shared(std::string("Open")), Label::shared(std::string("Opem")), false},
       {Label::word({"a.b", "Open", ""}), Label::word({"a.b", "Open", ""}), true},
       {Label::word({"a.b", "Open", ""}), Label::word({"a.b", "Open", "menu"}), false},
-      {Label::from_cow(std::string_view("x")), Label::of_static("x"), true},
+      {Label::from_cow(std::string_view("x")), Label::text("x"), true},
       {Label::from_cow(std::string()), Label::shared(std::string()), true},
       {Label::from_cow(std::string()), Label{}, false},
-      {Label::from_cow(std::string()), Label::of_static(""), false},
+      {Label::from_cow(std::string()), Label::text(""), false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << "case " << i;
 }
 
 TEST(Labels, DebugTexts) {
   EXPECT_EQ(Label{}.debug(), "Empty");
-  EXPECT_EQ(Label::of_static("Say \"hi\"\n").debug(), "Static(\"Say \\\"hi\\\"\\n\")");
+  EXPECT_EQ(Label::text("Say \"hi\"\n").debug(), "Static(\"Say \\\"hi\\\"\\n\")");
   EXPECT_EQ(Label::shared(std::string("x")).debug(), "Shared(\"x\")");
   EXPECT_EQ(Label::word({"a.b", "Open", ""}).debug(), "Word(Word { id: \"a.b\", english: \"Open\", context: \"\" })");
-  EXPECT_EQ(Label::of_static("x").debug(true), "Static(\n    \"x\",\n)");
+  EXPECT_EQ(Label::text("x").debug(true), "Static(\n    \"x\",\n)");
   EXPECT_EQ(Label::word({"a", "B", "c"}).debug(true),
             "Word(\n    Word {\n        id: \"a\",\n        english: \"B\",\n        context: \"c\",\n    },\n)");
 }
@@ -219,8 +219,8 @@ TEST(Labels, TextsInAnEnvironmentsWords) {
   const auto texts = tovrin_ui_contract::runtime::env::label::label_texts(de, cancel, std::nullopt);
   EXPECT_EQ(texts.first, "Abbrechen");
   EXPECT_FALSE(texts.second);
-  EXPECT_EQ((Message{Label::of_static("x"), 1}), (Message{Label::of_static("x"), 1}));
-  EXPECT_NE((Message{Label::of_static("x"), 1}), (Message{Label::of_static("x"), 2}));
+  EXPECT_EQ((Message{Label::text("x"), 1}), (Message{Label::text("x"), 1}));
+  EXPECT_NE((Message{Label::text("x"), 1}), (Message{Label::text("x"), 2}));
 }
 
 }  // namespace

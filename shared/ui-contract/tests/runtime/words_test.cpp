@@ -34,10 +34,10 @@ TEST(RuntimeWords, OneRecordPerHandleWithItsGeneration) {
 TEST(RuntimeWords, EnglishStaysStaticAndTranslationsAreShared) {
   const Words de = env_support::german();
   const auto w = de.set<CommonWords>();
-  EXPECT_EQ(w->ok, Label::of_static("OK"));  // no translation
+  EXPECT_EQ(w->ok, Label::text("OK"));  // no translation
   EXPECT_TRUE(std::holds_alternative<Label::Static>(w->ok.variant()));
   EXPECT_EQ(w->cancel, Label::shared(std::string("Abbrechen")));
-  EXPECT_EQ(w->path_separator, Label::of_static(" \u203A "));
+  EXPECT_EQ(w->path_separator, Label::text(" \u203A "));
   // A translation that drops the English placeholder is not used.
   EXPECT_EQ(w->caption, "{caption}:");
   EXPECT_EQ(w->reset_to_value, "Zurück auf {value}");
@@ -45,11 +45,11 @@ TEST(RuntimeWords, EnglishStaysStaticAndTranslationsAreShared) {
   const auto h = de.set<HeaderWords>();
   EXPECT_EQ(h->header_tip, Label::shared(std::string("Klicken zum Sortieren.")));
   EXPECT_EQ(HeaderWords::english().header_tip,
-            Label::of_static("Click to sort, drag to move the column. Drag its edge to resize it."));
+            Label::text("Click to sort, drag to move the column. Drag its edge to resize it."));
 
   const auto e = CommonWords::english();
-  EXPECT_EQ(e.cancel, Label::of_static("Cancel"));
-  EXPECT_EQ(e.dont_show_again, Label::of_static("Don't show again"));
+  EXPECT_EQ(e.cancel, Label::text("Cancel"));
+  EXPECT_EQ(e.dont_show_again, Label::text("Don't show again"));
 }
 
 }  // namespace

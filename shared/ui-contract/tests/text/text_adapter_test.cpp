@@ -475,7 +475,7 @@ TEST(TextAdapter, InsertionsAreCutToTheRoomTheLimitLeaves) {
   f.options.char_limit = 5;
   f.options.completion_source = std::make_shared<const text_input::CompletionSource>(
       [](std::string_view text, std::size_t, std::vector<text_input::Completion>& out) {
-        out.push_back({"abcdefgh", tovrin_ui_contract::runtime::env::label::Label::of_static("abcdefgh")});
+        out.push_back({"abcdefgh", tovrin_ui_contract::runtime::env::label::Label::text("abcdefgh")});
         return std::optional(std::pair<std::size_t, std::size_t>{0, text.size()});
       });
   f.focus();
@@ -489,7 +489,7 @@ TEST(TextAdapter, InsertionsAreCutToTheRoomTheLimitLeaves) {
 TEST(TextAdapter, PickedCompletionsApplyOnlyOnCharacterBoundaries) {
   auto source = std::make_shared<const text_input::CompletionSource>(
       [](std::string_view text, std::size_t, std::vector<text_input::Completion>& out) {
-        out.push_back({"über", tovrin_ui_contract::runtime::env::label::Label::of_static("über")});
+        out.push_back({"über", tovrin_ui_contract::runtime::env::label::Label::text("über")});
         return std::optional(std::pair<std::size_t, std::size_t>{0, text.size()});
       });
   Field f;

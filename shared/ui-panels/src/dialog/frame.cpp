@@ -3,12 +3,13 @@
 #include "tovrin_ui_panels/dialog/frame.hpp"
 
 #include <tovrin_ui_contract/contract/body/adapter.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
-#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_panels/sections/footer.hpp"
 
 namespace tovrin_ui_panels::dialog::frame {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace footer = tovrin_ui_panels::sections::footer;
 namespace memory = tovrin_ui_contract::runtime::memory;
@@ -17,7 +18,7 @@ gui::Id close_button_hidden_id() { return gui::Id::make(0x636C6F73655F6869ULL); 
 
 bool close_button(const gui::Context& ctx) {
   const gui::Id id = close_button_hidden_id();
-  memory::MemoryStage stage(ctx, id, id, false);
+  MemoryStage stage(ctx, id, id, false);
   const bool hidden = stage.slot<memory::KEPT, CloseButtonHidden>(id).hidden;
   std::move(stage).write_back();
   return !hidden;
@@ -29,8 +30,7 @@ TitleRow header_row(const Label& title, std::span<const TitleAction> actions, co
   row.actions.assign(actions.begin(), actions.end());
   if (subtitle) row.note = *subtitle;
   if (icon) {
-    namespace ic = tovrin_ui_contract::primitives::icon;
-    row.icon = ic::IconSpec{.source = ic::IconSource{ic::IconSource::Named{*icon}}};
+    row.icon = IconSpec{.source = IconSource{IconSource::Named{*icon}}};
     row.icon_ink = sections::title_row::IconInk::Accent;
   }
   row.kind = sections::title_row::TitleKind::Heading;
@@ -40,7 +40,7 @@ TitleRow header_row(const Label& title, std::span<const TitleAction> actions, co
 void header(gui::Ui& ui, BodyCx& b, const Label& title, std::span<const TitleAction> actions,
             const std::optional<Label>& subtitle, const std::optional<std::string>& icon) {
   std::optional<TitleRow> slot(header_row(title, actions, subtitle, icon));
-  const auto out = tovrin_ui_contract::contract::show_leaf_in_flow(slot, ui);
+  const auto out = show_leaf_in_flow(slot, ui);
   if (out.activated == TitleAction::Close && b.close_request == 255) b.close_request = 2;
 }
 

@@ -11,11 +11,9 @@
 
 #include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/memory/open_state.hpp>
-#include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_contract/runtime/windows/host.hpp>
@@ -28,12 +26,12 @@
 #include <tovrin_ui_widgets/edit/outer.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::dialog::modal::Dialog>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::dialog::modal::Dialog>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::dialog::modal::ModalDragStrip>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::dialog::modal::ModalDragStrip>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::dialog::modal::Dialog);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::dialog::modal::ModalDragStrip);
 
 namespace tovrin_ui_panels::dialog::modal {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace modal_local {
 
@@ -132,27 +130,26 @@ gui::Id Dialog::own_id(const gui::Ui& ui) const {
 
 bool Dialog::open_before(gui::Ui& ui, gui::Id id) const {
   if (!open_binding) return true;
-  const contract::values::BindMut<bool> b = open_binding->binding();
+  const BindMut<bool> b = open_binding->binding();
   if (b.is_kept()) return true;
   // The binding decides; an undecided one counts as closed.
   const bool* v = b.peek();
   const bool open = v != nullptr && *v;
-  rt::memory::MemoryStage stage = rt::memory::MemoryStage::open_after(ui.ctx(), id, id);
+  MemoryStage stage = MemoryStage::open_after(ui.ctx(), id, id);
   open_state::open_slot(stage, id, nullptr) = open ? open_state::OpenState::open() : open_state::OpenState::closed();
   std::move(stage).write_back();
   return open;
 }
 
-void Dialog::open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<contract::values::Bind<bool>>& binding,
-                        const Label& title) {
+void Dialog::open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<Bind<bool>>& binding, const Label& title) {
   if (!binding || binding->binding().is_kept()) return;
-  rt::memory::MemoryStage stage = rt::memory::MemoryStage::open_after(ui.ctx(), id, id);
+  MemoryStage stage = MemoryStage::open_after(ui.ctx(), id, id);
   const bool now = open_state::open_slot(stage, id, nullptr) != open_state::OpenState::closed();
   std::move(stage).write_back();
   if (now == was) return;
-  contract::values::BindMut<bool> b = binding->binding();
-  contract::values::EditEvent<bool> e;
-  e.kind = contract::values::EditEvent<bool>::Set{contract::values::Shared<bool>(now), was, {}};
+  BindMut<bool> b = binding->binding();
+  EditEvent<bool> e;
+  e.kind = EditEvent<bool>::Set{values::Shared<bool>(now), was, {}};
   (void)title;
   (void)b.apply(e);
   rt::frame::request_repaint(ui.ctx());
@@ -165,7 +162,7 @@ bool Dialog::modal_mount() const {
 
 // ---- Steps ----
 
-void Dialog::update(gui::Ui&, contract::Cx<Dialog>& cx) {
+void Dialog::update(gui::Ui&, Cx<Dialog>& cx) {
   id_ = cx.id();
   stage_ = cx.memory();
   if (outer_edit) label_text_ = std::string(cx.label());
@@ -216,8 +213,8 @@ void Dialog::footer(gui::Ui& ui, BodyCx& b) {
   // The dialog's own list stands unless the pass changes it; the bar gets one copy either way.
   std::vector<FooterButton> changed;
   if (reported) {
-    const auto env = b.env != nullptr ? *b.env : rt::env::Env::of(ui);
-    const tovrin_i18n::words::Words& words = sections::words::words_of(env);
+    const auto env = b.env != nullptr ? *b.env : Env::of(ui);
+    const tovrin_i18n::words::Words& words = env.words();
     const auto common = words.set<rt::words::common::CommonWords>();
     changed.emplace_back(Label::shared(std::make_shared<const std::string>(common->close.text(words))), FooterRole::Cancel);
   } else if (button_adjuster) {
@@ -267,27 +264,27 @@ void Dialog::body_end(gui::Ui& ui, BodyCx& b) {
   if (!error_notice) return;
   const std::optional<Label> message = (*error_notice)(b);
   if (!message) return;
-  const auto env = b.env != nullptr ? *b.env : rt::env::Env::of(ui);
+  const auto env = b.env != nullptr ? *b.env : Env::of(ui);
   tovrin_ui_widgets::notices::notice::Notice n(tovrin_ui_widgets::notices::notice::Tone::Bad,
-                                                tovrin_ui_contract::contract::label::props::label_text(env, *message));
+                                                env.text_of(*message));
   n.kind = tovrin_ui_widgets::notices::notice::NoticeKind::Inline;
   n.icon = tovrin_ui_widgets::notices::notice::NoticeIcon::by_tone();
   std::optional<tovrin_ui_widgets::notices::notice::Notice> slot(std::move(n));
-  (void)contract::show_leaf_in_flow(slot, ui);
+  (void)show_leaf_in_flow(slot, ui);
 }
 
 void Dialog::note_description(const gui::Ui& ui) {
   const Label& d = common().description;
   if (d.empty() || d.static_text() != nullptr) return;
-  description_ = tovrin_ui_contract::contract::label::props::label_text(rt::env::Env::of(ui), d);
+  description_ = (Env::of(ui)).text_of(d);
 }
 
-void Dialog::access(rt::access::Access& a, contract::Cx<Dialog>&) const {
+void Dialog::access(Access& a, Cx<Dialog>&) const {
   if (alert) a.role = gui::access::Role::AlertDialog;
   if (description_) a.description = description_;
 }
 
-DialogOutput Dialog::finish(contract::Cx<Dialog>&& cx) && {
+DialogOutput Dialog::finish(Cx<Dialog>&& cx) && {
   const std::optional<std::uint8_t> closed =
       close_reason == NO_REASON ? std::nullopt : std::optional<std::uint8_t>(close_reason);
   const bool non_modal_overlay = props.overlay() != nullptr && !props.overlay()->rank.is_modal();

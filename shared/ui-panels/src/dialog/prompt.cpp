@@ -7,7 +7,7 @@
 #include <tovrin_utf8/decode.hpp>
 
 #include <tovrin_ui_contract/contract/label/props.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include <tovrin_ui_widgets/display/icon.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -17,6 +17,8 @@
 #include "tovrin_ui_panels/sections/section.hpp"
 
 namespace tovrin_ui_panels::dialog::prompt {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace prompt_local {
 
@@ -60,7 +62,7 @@ std::string_view trimmed(std::string_view s) {
 void show_text(gui::Ui& ui, const Label& label, bool note) {
   std::optional<Text> slot{Text{label}};
   if (note) *slot = std::move(*slot).shade(tovrin_ui_widgets::display::text::TextShade::Muted);
-  (void)contract::show_leaf_in_flow(slot, ui);
+  (void)show_leaf_in_flow(slot, ui);
 }
 
 void body(gui::Ui& ui, const Prompt& p) {
@@ -69,8 +71,8 @@ void body(gui::Ui& ui, const Prompt& p) {
       (void)Row().show(in, [&](gui::Ui& row, contract::BodyCx&) {
         namespace icon = tovrin_ui_contract::primitives::icon;
         std::optional<tovrin_ui_widgets::display::icon::Icon> slot(
-            tovrin_ui_widgets::display::icon::Icon(icon::IconSpec{.source = icon::IconSource{icon::IconSource::Named{*p.icon}}}));
-        (void)contract::show_leaf_in_flow(slot, row);
+            tovrin_ui_widgets::display::icon::Icon(IconSpec{.source = IconSource{IconSource::Named{*p.icon}}}));
+        (void)show_leaf_in_flow(slot, row);
         show_text(row, p.message, false);
       });
     } else {
@@ -78,10 +80,10 @@ void body(gui::Ui& ui, const Prompt& p) {
     }
     const Extras& x = p.extras;
     if (x.notice) {
-      const auto env = tovrin_ui_contract::runtime::env::Env::of(in);
-      tovrin_ui_widgets::notices::notice::Notice n(x.notice_tone, contract::label::props::label_text(env, *x.notice));
+      const auto env = Env::of(in);
+      tovrin_ui_widgets::notices::notice::Notice n(x.notice_tone, env.text_of(*x.notice));
       std::optional<tovrin_ui_widgets::notices::notice::Notice> slot(std::move(n));
-      (void)contract::show_leaf_in_flow(slot, in);
+      (void)show_leaf_in_flow(slot, in);
     }
     for (const Label& l : x.lines) show_text(in, l, false);
     if (x.note) show_text(in, *x.note, true);
@@ -151,10 +153,10 @@ PromptOutput Prompt::show(gui::Ui& ui) && {
   d.routes_enter = primary.may;
   d = std::move(d).route_enter();
   if (alert) {
-    const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
-    const std::string m = contract::label::props::label_text(env, message);
+    const auto env = Env::of(ui);
+    const std::string m = env.text_of(message);
     std::optional<std::string> n;
-    if (extras.notice) n = contract::label::props::label_text(env, *extras.notice);
+    if (extras.notice) n = env.text_of(*extras.notice);
     d = std::move(d).description(Label::shared(std::make_shared<const std::string>(spoken(m, n))));
     d.alert = true;
   }

@@ -11,8 +11,7 @@
 
 #include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/primitives/rule.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/records.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
@@ -22,7 +21,6 @@
 #include <tovrin_ui_contract/runtime/keys/input.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>
-#include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/windows/host.hpp>
 #include <tovrin_ui_contract/runtime/windows/shell.hpp>
@@ -33,10 +31,11 @@
 
 #include "tovrin_ui_panels/sections/words.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::sections::footer::FooterBar>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::sections::footer::FooterBar>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::footer::FooterBar);
 
 namespace tovrin_ui_panels::sections::footer {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace footer_local {
 
@@ -64,10 +63,10 @@ std::optional<double> largest(std::span<const double> delays) {
 // A button at the bar's current place, disabled in a scope of its own when it cannot be used.
 tovrin_ui_widgets::buttons::button::ButtonResponse show_button(gui::Ui& ui, Button b, bool usable) {
   std::optional<Button> slot(std::move(b));
-  if (usable) return contract::show_leaf_in_flow(slot, ui);
-  rt::env::Env env = rt::env::Env::of(ui);
+  if (usable) return show_leaf_in_flow(slot, ui);
+  Env env = Env::of(ui);
   env.local_mut().enabled = false;
-  return rt::env::Env::run_in(ui, env, [&](gui::Ui& in) { return contract::show_leaf_in_flow(slot, in); });
+  return Env::run_in(ui, env, [&](gui::Ui& in) { return show_leaf_in_flow(slot, in); });
 }
 
 // What the button loop reads once per pass.
@@ -131,14 +130,14 @@ void show_action_range(gui::Ui& ui, const std::vector<FooterAction>& actions, st
         return {std::move(d.response), clicked};
       }
       std::optional<tovrin_ui_widgets::buttons::icon_button::IconButton> slot(a.icon_button(false));
-      const auto shown_in = [&](gui::Ui& in) { return contract::show_leaf_in_flow(slot, in); };
+      const auto shown_in = [&](gui::Ui& in) { return show_leaf_in_flow(slot, in); };
       if (a.enabled) {
         auto r = shown_in(ui);
         return {r.response.toolkit, r.clicks > 0};
       }
-      rt::env::Env env = rt::env::Env::of(ui);
+      Env env = Env::of(ui);
       env.local_mut().enabled = false;
-      auto r = rt::env::Env::run_in(ui, env, shown_in);
+      auto r = Env::run_in(ui, env, shown_in);
       return {r.response.toolkit, r.clicks > 0};
     };
     auto [response, clicked] = shown_response();
@@ -282,8 +281,7 @@ FooterBar::FooterBar(std::vector<FooterAction> actions, std::size_t leading_coun
   content = std::move(actions);
 }
 
-tovrin_ui_contract::style::cache::Styled<FooterBarStyle> FooterBar::style(
-    const FooterBarStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<FooterBarStyle> FooterBar::style(const FooterBarStyleKey& key, const StyleCx& cx) {
   FooterBarStyle s;
   if (key.divider) {
     const float pad = cx.tokens().space.pad.control;
@@ -293,7 +291,7 @@ tovrin_ui_contract::style::cache::Styled<FooterBarStyle> FooterBar::style(
   return {s, false};
 }
 
-void FooterBar::update(gui::Ui&, contract::Cx<FooterBar>& cx) {
+void FooterBar::update(gui::Ui&, Cx<FooterBar>& cx) {
   if (arm_delays.empty()) return;
   const gui::Context& ctx = cx.ctx();
   if (rt::measure::active(ctx)) return;
@@ -318,17 +316,17 @@ void FooterBar::update(gui::Ui&, contract::Cx<FooterBar>& cx) {
   if (wait) rt::frame::request_repaint_after(ctx, *wait);
 }
 
-void ArmedFor::write_key(const ArmedFor& v, app_values::KeySink sink) {
+void ArmedFor::write_key(const ArmedFor& v, KeySink sink) {
   app_values::write_le(sink, std::bit_cast<std::uint64_t>(v.seconds), 8);
 }
 
-void FooterBar::content_env(BodyCx&, app_values::AppValues& values) const {
+void FooterBar::content_env(BodyCx&, AppValues& values) const {
   // Without a time lock the armed time stays 0, which an absent value reads as: installing it
   // would only cost the content a fresh set every pass.
   if (!arm_delays.empty()) values.set(ArmedFor{armed_for});
 }
 
-void FooterBar::paint(contract::steps::paint::PaintUi& p, contract::Cx<FooterBar>& cx) const {
+void FooterBar::paint(PaintUi& p, Cx<FooterBar>& cx) const {
   if (!cx.style().divider) return;
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
@@ -344,10 +342,10 @@ void FooterBar::paint(contract::steps::paint::PaintUi& p, contract::Cx<FooterBar
   p.ui().painter().add(tovrin_ui_contract::primitives::rule::Rule::shapes(look, {r.min.x, y}, {r.max.x, y}, ppp));
 }
 
-void FooterBar::access(rt::access::Access& a, contract::Cx<FooterBar>& cx) const {
+void FooterBar::access(Access& a, Cx<FooterBar>& cx) const {
   if (!cx.label().empty()) return;
-  const auto w = words::words_of(cx.env()).set<words::SectionWords>();
-  a.name.kind = rt::access::Name::Text{w->footer_bar_actions.text(words::words_of(cx.env()))};
+  const auto w = cx.env().words().set<words::SectionWords>();
+  a.name.kind = rt::access::Name::Text{w->footer_bar_actions.text(cx.env().words())};
 }
 
 FooterOutput FooterBar::show_footer(gui::Ui& ui) && { return run(ui, nullptr).first; }
@@ -414,7 +412,7 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
     const auto modal = rt::overlay::modal_drawing(ctx);
     f.top_modal = modal && rt::overlay::is_top_modal(ctx, *modal);
     f.mac = os == tovrin_host::target::Os::MacOs;
-    const rt::env::Env env = b.env != nullptr ? *b.env : rt::env::Env::of(in);
+    const Env env = b.env != nullptr ? *b.env : Env::of(in);
     f.armed = env ? env.get<ArmedFor>().seconds : 0.0;
     f.default_index = default_button(*buttons, f.armed);
     f.secondary = env ? env.get<SecondaryEmphasis>().value : 0;

@@ -11,7 +11,7 @@
 #include <tovrin_ui_contract/contract/reorder.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
-#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/memory/open_state.hpp>
 #include <tovrin_ui_contract/runtime/memory/remember.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
@@ -20,10 +20,11 @@
 
 #include "tovrin_ui_panels/sections/words.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::sections::section::Section>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::sections::section::Section>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::section::Section);
 
 namespace tovrin_ui_panels::sections::section {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace section_local {
 
@@ -33,7 +34,7 @@ namespace opener = tovrin_ui_contract::contract::overlay::opener;
 namespace sensing = tovrin_ui_contract::runtime::sensing;
 using tovrin_ui_widgets::menu::popup::Menu;
 
-open_state::OpenState& slot_of(memory::MemoryStage& stage, gui::Id id, const std::optional<std::string>& key,
+open_state::OpenState& slot_of(MemoryStage& stage, gui::Id id, const std::optional<std::string>& key,
                                std::optional<memory::SaveKey>& save) {
   if (key) save = memory::SaveKey::owned(*key);
   return open_state::open_slot(stage, id, save ? &*save : nullptr);
@@ -48,11 +49,6 @@ container::ContainerProps section_props() {
   return p;
 }
 
-tovrin_ui_contract::style::cache::Styled<SectionStyle> Section::style(const SectionStyleKey&,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx&) {
-  return {SectionStyle{}, false};
-}
-
 // ---- The open state around the run ----
 
 gui::Id Section::own_id(const gui::Ui& ui) const {
@@ -61,12 +57,11 @@ gui::Id Section::own_id(const gui::Ui& ui) const {
 
 OpenRecord Section::open_before(gui::Ui& ui, gui::Id id) const {
   const gui::Context& ctx = ui.ctx();
-  memory::MemoryStage stage = memory::MemoryStage::open_after(ctx, id, id);
+  MemoryStage stage = MemoryStage::open_after(ctx, id, id);
   std::optional<memory::SaveKey> save;
   open_state::OpenState& slot = slot_of(stage, id, props.open_key, save);
   OpenRecord r;
-  const contract::values::BindMut<bool> b =
-      open ? open->binding() : contract::values::BindMut<bool>{contract::values::bind::Kept{}};
+  const BindMut<bool> b = open ? open->binding() : BindMut<bool>{values::bind::Kept{}};
   if (open && !b.is_kept()) {
     // The binding decides; an undecided one counts as closed.
     const bool* v = b.peek();
@@ -83,10 +78,9 @@ OpenRecord Section::open_before(gui::Ui& ui, gui::Id id) const {
   return r;
 }
 
-void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record,
-                         std::optional<contract::values::Bind<bool>>& binding) {
+void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record, std::optional<Bind<bool>>& binding) {
   const gui::Context& ctx = ui.ctx();
-  memory::MemoryStage stage = memory::MemoryStage::open_after(ctx, id, id);
+  MemoryStage stage = MemoryStage::open_after(ctx, id, id);
   std::optional<memory::SaveKey> save;
   open_state::OpenState& slot = slot_of(stage, id, record.key, save);
   bool now = slot == open_state::OpenState::undecided() ? record.was : slot == open_state::OpenState::open();
@@ -97,9 +91,9 @@ void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record,
   std::move(stage).write_back();
   if (now == record.was) return;
   if (binding && !binding->binding().is_kept()) {
-    contract::values::BindMut<bool> b = binding->binding();
-    contract::values::EditEvent<bool> e;
-    e.kind = contract::values::EditEvent<bool>::Set{contract::values::Shared<bool>(now), record.was, {}};
+    BindMut<bool> b = binding->binding();
+    EditEvent<bool> e;
+    e.kind = EditEvent<bool>::Set{values::Shared<bool>(now), record.was, {}};
     (void)b.apply(e);
   }
   tovrin_ui_contract::runtime::frame::request_repaint(ctx);
@@ -107,7 +101,7 @@ void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record,
 
 // ---- Steps ----
 
-void Section::update(gui::Ui&, contract::Cx<Section>& cx) {
+void Section::update(gui::Ui&, Cx<Section>& cx) {
   if (!moves(props)) return;
   if (const auto m = tovrin_ui_contract::contract::reorder::take_move_item(cx.intents())) {
     pending_move = SectionMove{m->first, m->second};
@@ -125,7 +119,7 @@ void Section::header(gui::Ui& ui, BodyCx& b) {
     title_row::TitleRow row;
     row.common_mut().label = title_;
     if (collapsible && record_ != nullptr) {
-      row.lead = title_row::lead::Disclosure{title_row::TitleToggle{contract::values::Bind<bool>::value(record_->now)}};
+      row.lead = title_row::lead::Disclosure{title_row::TitleToggle{Bind<bool>::value(record_->now)}};
     }
     row.actions = actions;
     row.level = 3;
@@ -134,7 +128,7 @@ void Section::header(gui::Ui& ui, BodyCx& b) {
   };
   const auto show_row = [&](gui::Ui& in) {
     std::optional<title_row::TitleRow> slot(row_of());
-    return contract::show_leaf_in_flow(slot, in);
+    return show_leaf_in_flow(slot, in);
   };
   title_row::TitleRowOutput out = [&] {
     if (!leading) return show_row(ui);
@@ -154,10 +148,9 @@ void Section::header(gui::Ui& ui, BodyCx& b) {
 }
 
 void Section::show_menu(gui::Ui& ui, BodyCx& b, const title_row::TitleRowOutput& row) {
-  const auto w = words::words_of(b.env != nullptr ? *b.env : tovrin_ui_contract::runtime::env::Env{})
-                     .set<words::SectionWords>();
+  const auto w = (b.env != nullptr ? *b.env : Env{}).words().set<words::SectionWords>();
   const gui::Response& opener_response = row.response.response.toolkit;
-  Menu m = Menu::make(words::component_label(w->title_row_menu))
+  Menu m = Menu::make(w->title_row_menu)
                .opened_by(opener_response, tovrin_ui_widgets::menu::popup::Trigger::Silent);
   if (row.menu_anchor) {
     m = std::move(m).anchor(tovrin_ui_widgets::menu::popup::Anchor::rectangle(*row.menu_anchor));
@@ -167,7 +160,7 @@ void Section::show_menu(gui::Ui& ui, BodyCx& b, const title_row::TitleRowOutput&
   (void)std::move(m).show(ui, [&](gui::Ui& body, BodyCx& mb) { rows(body, mb); });
 }
 
-SectionOutput Section::finish(contract::Cx<Section>&& cx) && {
+SectionOutput Section::finish(Cx<Section>&& cx) && {
   const gui::Context& ctx = cx.ctx();
   // 1. Each activation of the menu button flips the menu once, however often the frame reruns.
   if (menu_opener && cx.memory() != nullptr) {
@@ -183,7 +176,7 @@ SectionOutput Section::finish(contract::Cx<Section>&& cx) && {
   }
   // 2. A drag that starts on the reorder band hands the label out.
   SectionOutput out{std::nullopt, *cx.toolkit_response(), pending_move, activated};
-  const contract::cx::PartResult* band = cx.part(contract::cx::PartRef{contract::cx::PartKey("reorder_band"), std::nullopt});
+  const PartResult* band = cx.part(PartRef{PartKey("reorder_band"), std::nullopt});
   if (band != nullptr && band->press.phase == sensing::Phase::DragStarted && !cx.label().empty()) {
     if (title_.static_text() != nullptr || title_.shared_text() != nullptr) {
       out.drag_label = title_;

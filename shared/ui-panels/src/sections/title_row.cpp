@@ -15,26 +15,22 @@
 #include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/font_facts.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
 
 #include "title_row_text.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::sections::title_row::TitleRow>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::sections::title_row::TitleRow>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::title_row::TitleRow);
 
 namespace tovrin_ui_panels::sections::title_row {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace title_row_local {
 
-namespace color = tovrin_ui_contract::style::color;
-namespace text = tovrin_ui_contract::primitives::text;
 namespace board = tovrin_ui_contract::runtime::commands::board;
-using color::ColorToken;
 using tovrin_behavior::cursor::Cursor;
 using tovrin_behavior::cursor::CursorIcon;
 using tovrin_behavior::part::PartRef;
@@ -70,8 +66,8 @@ bool offers_compact(TitleKind k) {
 }
 
 // The same colour at rest, hovered and pressed; its own colour when disabled.
-look::StateColors steady(gui::Color32 c, gui::Color32 disabled) {
-  look::StateColors s = look::StateColors::all(c);
+StateColors steady(gui::Color32 c, gui::Color32 disabled) {
+  StateColors s = StateColors::all(c);
   s.disabled = disabled;
   return s;
 }
@@ -147,10 +143,9 @@ std::string upper_cased(std::string_view s) {
 
 // ---- Style ----
 
-tovrin_ui_contract::style::cache::Styled<TitleRowStyle> TitleRow::style(
-    const TitleRowStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<TitleRowStyle> TitleRow::style(const TitleRowStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
-  const auto tok = [&](ColorToken c) { return color::token(t, c); };
+  const auto tok = [&](ColorToken c) { return token(t, c); };
   // The typography tokens already carry the text size step, as the icon buttons' heights do.
   constexpr float TEXT_SCALE = 1.0F;
   const float c = (cx.size() == 0 ? t.size.control.sm : t.size.control.md) +
@@ -163,19 +158,29 @@ tovrin_ui_contract::style::cache::Styled<TitleRowStyle> TitleRow::style(
       compact = v->on;
     }
   }
-  text::TextRole role = text::role::LABEL;
+  TextRole role = TextRole::Label;
   float h = c;
   ColorToken fallback = ColorToken::TextNormal;
   switch (key.kind) {
     case TitleKind::Label: break;
-    case TitleKind::Title: role = text::role::TITLE, h = t.size.panel_header; break;
-    case TitleKind::Strong: role = text::role::BODY_STRONG, h = t.size.panel_header; break;
-    case TitleKind::Heading: role = text::role::HEADING, h = t.size.panel_header; break;
+    case TitleKind::Title:
+      role = TextRole::Title, h = t.size.panel_header;
+      break;
+    case TitleKind::Strong:
+      role = TextRole::BodyStrong, h = t.size.panel_header;
+      break;
+    case TitleKind::Heading:
+      role = TextRole::Heading, h = t.size.panel_header;
+      break;
     case TitleKind::Faint: h = h0, fallback = ColorToken::TextFaint; break;
     case TitleKind::Plain: h = h0; break;
-    case TitleKind::Muted: role = text::role::CAPTION, h = h0, fallback = ColorToken::TextMuted; break;
+    case TitleKind::Muted:
+      role = TextRole::Caption, h = h0, fallback = ColorToken::TextMuted;
+      break;
     case TitleKind::Text: h = t.size.row.text; break;
-    case TitleKind::Caps: role = text::role::CAPTION, h = h0, fallback = ColorToken::TextFaint; break;
+    case TitleKind::Caps:
+      role = TextRole::Caption, h = h0, fallback = ColorToken::TextFaint;
+      break;
   }
   const gui::Color32 disabled = tok(ColorToken::TextDisabled);
   TitleRowStyle s;
@@ -184,7 +189,7 @@ tovrin_ui_contract::style::cache::Styled<TitleRowStyle> TitleRow::style(
   s.icon.ink = steady(tok(ink_token(key.icon_ink)), disabled);
   s.icon.size = t.size.icon.sm;
   s.detail.ink = steady(tok(ColorToken::TextFaint), disabled);
-  s.detail.role = text::role::CAPTION;
+  s.detail.role = TextRole::Caption;
   s.button = c;
   s.row_height = h;
   s.gap = t.space.gap.inline_;
@@ -201,7 +206,7 @@ const TitleToggle* TitleRow::toggle() const {
   return nullptr;
 }
 
-std::optional<values::BindMut<bool>> TitleRow::binding() const {
+std::optional<BindMut<bool>> TitleRow::binding() const {
   const TitleToggle* t = toggle();
   if (t == nullptr) return std::nullopt;
   return t->bind.binding();
@@ -215,17 +220,17 @@ std::optional<bool> TitleRow::reset_value() const {
 
 TitleRowOutput TitleRow::show(gui::Ui& ui) && {
   std::optional<TitleRow> slot(std::move(*this));
-  return contract::show_leaf_in_flow(slot, ui);
+  return show_leaf_in_flow(slot, ui);
 }
 
 // ---- Measure ----
 
-gui::Vec2 TitleRow::measure(contract::MeasureCx<TitleRow>& m) const {
+gui::Vec2 TitleRow::measure(MeasureCx<TitleRow>& m) const {
   const TitleRowStyle& s = m.style();
   const float limit = m.has_width() ? m.width() : UNBOUNDED;
   text_of::Storage storage;
   const text_of::Texts texts = text_of::texts(*this, m.env(), m.label(), storage);
-  const text::TextLayout title = m.layout_at(text_of::title_run(texts.title, s, true), limit);
+  const TextLayout title = m.layout_at(text_of::title_run(texts.title, s, true), limit);
   const float tw = title.width();
   const float th = text_of::height(title);
   const float nw = texts.note.empty() ? 0.0F : m.layout_at(text_of::note_run(texts.note), limit).width() + s.gap;
@@ -240,7 +245,7 @@ gui::Vec2 TitleRow::measure(contract::MeasureCx<TitleRow>& m) const {
   if (m.has_width()) width = fills_width ? m.width() : std::min(w, m.width());
   float height = th;
   if (s.compact) {
-    const text::TextLayout x = m.layout_at(text_of::x_run(s), UNBOUNDED);
+    const TextLayout x = m.layout_at(text_of::x_run(s), UNBOUNDED);
     if (x.laid_out && std::isfinite(x.laid_out->mesh_bounds.min.y)) {
       const float c = (x.laid_out->mesh_bounds.min.y + x.laid_out->mesh_bounds.max.y) * 0.5F;
       for (const float v : {2.0F * c, 2.0F * (th - c)}) {
@@ -297,7 +302,7 @@ RowPlaces place(const PlaceInput& in) {
   return out;
 }
 
-void TitleRow::parts(contract::cx::PartsCx& p, contract::Cx<TitleRow>& cx) {
+void TitleRow::parts(PartsCx& p, Cx<TitleRow>& cx) {
   const TitleRowStyle& s = cx.style();
   const auto& env = cx.env();
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
@@ -305,9 +310,9 @@ void TitleRow::parts(contract::cx::PartsCx& p, contract::Cx<TitleRow>& cx) {
 
   text_of::Storage storage;
   const text_of::Texts texts = text_of::texts(*this, env, cx.label(), storage);
-  const text::RunLook look{env.inherited().tokens.get(), {},
-                           tovrin_ui_contract::fonts::stack::install::stack_facts(cx.ctx()), rtl};
-  const auto width_of = [&](const text::TextRun& run) { return run.layout(cx.ctx(), look, UNBOUNDED).width(); };
+  const RunLook look{
+      env.inherited().tokens.get(), {}, tovrin_ui_contract::fonts::stack::install::stack_facts(cx.ctx()), rtl};
+  const auto width_of = [&](const TextRun& run) { return run.layout(cx.ctx(), look, UNBOUNDED).width(); };
   PlaceInput in;
   in.rect = p.content();
   in.rtl = rtl;
@@ -348,8 +353,7 @@ void TitleRow::parts(contract::cx::PartsCx& p, contract::Cx<TitleRow>& cx) {
 
 // ---- Update ----
 
-void TitleRow::update(gui::Ui& ui, contract::Cx<TitleRow>& cx) {
-  using contract::PartActivation;
+void TitleRow::update(gui::Ui& ui, Cx<TitleRow>& cx) {
   if (has_lead()) {
     bool hit = cx.part_activated(LEAD_PART) != PartActivation::None;
     if (std::holds_alternative<lead::Disclosure>(lead)) hit = cx.part_activated(TITLE_PART) != PartActivation::None || hit;
@@ -384,7 +388,7 @@ void TitleRow::update(gui::Ui& ui, contract::Cx<TitleRow>& cx) {
       mods = cx.activation().mods;
     } else if (how == PartActivation::Assistive) {
       via = 5;
-    } else if (const contract::cx::PartResult* r = cx.part(PartRef{COMMAND_PART, i})) {
+    } else if (const PartResult* r = cx.part(PartRef{COMMAND_PART, i})) {
       mods = mods_bits(r->press.mods);
     }
     (void)board::fire_resolved(ui.ctx(), *resolved, via, mods);
@@ -393,16 +397,16 @@ void TitleRow::update(gui::Ui& ui, contract::Cx<TitleRow>& cx) {
 
 // ---- Access and output ----
 
-void TitleRow::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<TitleRow>& cx) const {
+void TitleRow::access(Access& a, Cx<TitleRow>& cx) const {
   a.level = level;
   if (note) {
     std::string d(text_of::NOTE_PREFIX);
-    d += tovrin_ui_contract::contract::label::props::label_text(cx.env(), *note);
+    d += cx.env().text_of(*note);
     a.description = std::move(d);
   }
 }
 
-TitleRowOutput TitleRow::finish(contract::Cx<TitleRow>&& cx) && {
+TitleRowOutput TitleRow::finish(Cx<TitleRow>&& cx) && {
   TitleRowOutput out{std::move(cx).edit_response(*this), menu_anchor, activated};
   return out;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include <tovrin_ui_contract/layout/facts.hpp>
-#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include <tovrin_ui_widgets/buttons/icon_button.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
@@ -20,9 +20,10 @@
 
 namespace tovrin_ui_panels::sections::title_row {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace title_row_paint_local {
 
-namespace draw = tovrin_ui_contract::primitives::draw;
 namespace icon = tovrin_ui_contract::primitives::icon;
 using tovrin_behavior::part::PartRef;
 using tovrin_ui_widgets::buttons::icon_button::IconButton;
@@ -45,28 +46,28 @@ words::Label action_text(const words::SectionWords& w, TitleAction a) {
 }  // namespace title_row_paint_local
 using namespace title_row_paint_local;
 
-void TitleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>& cx) {
+void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
   const TitleRowStyle& s = cx.style();
 
   // 1. The words, held for the paint.
-  const auto w = words::words_of(env).set<words::SectionWords>();
+  const auto w = env.words().set<words::SectionWords>();
 
   // 2. The lead's face.
   const PartRef lead_part{LEAD_PART, std::nullopt};
   const bool* shown = cx.value();
   if (std::holds_alternative<lead::Disclosure>(lead)) {
     const std::string_view name = lead_label ? std::string_view{} : cx.label();
-    words::Label text = words::Label::of_static(name);
-    std::string storage;
-    if (lead_label) text = words::Label::of_static(text_of::label_in(env, *lead_label, storage));
+    words::Label text = words::Label::text(name);
+    std::shared_ptr<const std::string> storage;
+    if (lead_label) text = words::Label::text(env.view_of(*lead_label, storage));
     p.face(lead_part, tovrin_ui_widgets::controls::disclosure::Disclosure(shown != nullptr && *shown, std::move(text)));
   } else if (std::holds_alternative<lead::Gate>(lead)) {
     const std::optional<bool> v = gate_mixed ? std::nullopt : std::optional<bool>(shown != nullptr && *shown);
     p.face(lead_part,
-           tovrin_ui_widgets::choice::check::Checkbox::face(v, gate_mixed).label(words::component_label(w->title_row_gate)));
+           tovrin_ui_widgets::choice::check::Checkbox::face(v, gate_mixed).label(w->title_row_gate));
   }
 
   // 3. The command buttons, then 4. the action buttons.
@@ -75,23 +76,23 @@ void TitleRow::paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>&
   }
   for (std::size_t i = 0; i < actions.size(); ++i) {
     p.face(PartRef{ACTION_PART, i},
-           IconButton(named(action_icon(actions[i]))).label(words::component_label(action_text(*w, actions[i]))));
+           IconButton(named(action_icon(actions[i]))).label(action_text(*w, actions[i])));
   }
 
   // 5. The pieces the parts step placed.
   if (!layout) return;
   const auto m = cx.motion();
   const tovrin_theme::stateful::Flags flags{cx.state_flags()};
-  const auto resolve = [&](const look::StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
+  const auto resolve = [&](const StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
-  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, ui_tokens, static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)),
-                     rtl, data, rtl};
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  SharedNotes notes;
+  const Draw d{
+      p.ui().painter(), notes, ui_tokens, static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data, rtl};
   const gui::Color32 ink = resolve(s.icon.ink);
 
   // 5.1 The grip glyph, while the pointer is over the title.
-  const contract::cx::PartResult* title_result = cx.part(PartRef{TITLE_PART, std::nullopt});
+  const PartResult* title_result = cx.part(PartRef{TITLE_PART, std::nullopt});
   if (layout->grip && title_result != nullptr && title_result->lit == 1) {
     IconSpec grip_icon = named("move");
     grip_icon.colour = ink;

@@ -8,15 +8,15 @@
 #include <gui/shape.hpp>
 
 #include <tovrin_ui_contract/contract/label/props.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_panels/sections/title_row.hpp"
 
 namespace tovrin_ui_panels::sections::title_row::text_of {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace text = tovrin_ui_contract::primitives::text;
-using Span = tovrin_ui_contract::style::span::Span;
 
 inline constexpr std::string_view NOTE_PREFIX = "\u00B7 ";
 
@@ -27,72 +27,62 @@ struct Texts {
   std::string_view detail{};
 };
 
-// A label's text without a copy where it is static or shared.
-inline std::string_view label_in(const tovrin_ui_contract::runtime::env::Env& env, const Label& label,
-                                 std::string& storage) {
-  namespace lp = tovrin_ui_contract::contract::label::props;
-  if (label.static_text() != nullptr || label.shared_text() != nullptr) return lp::plain_text(label);
-  storage = lp::label_text(env, label);
-  return storage;
-}
-
 struct Storage {
   std::string title{};
-  std::string note{};
-  std::string detail{};
+  std::shared_ptr<const std::string> note{};
+  std::shared_ptr<const std::string> detail{};
 };
 
-inline Texts texts(const TitleRow& row, const tovrin_ui_contract::runtime::env::Env& env, std::string_view label,
-                   Storage& storage) {
+inline Texts texts(const TitleRow& row, const Env& env, std::string_view label, Storage& storage) {
   Texts out;
   out.title = label;
   if (row.kind == TitleKind::Caps) {
     storage.title = upper_cased(label);
     out.title = storage.title;
   }
-  if (row.note) out.note = label_in(env, *row.note, storage.note);
-  if (row.detail) out.detail = label_in(env, *row.detail, storage.detail);
+  if (row.note) out.note = env.view_of(*row.note, storage.note);
+  if (row.detail) out.detail = env.view_of(*row.detail, storage.detail);
   return out;
 }
 
 // The title in its look's role, cut to one line with "…" when `cut`.
-inline text::TextRun title_run(std::string_view title, const TitleRowStyle& s, bool cut) {
-  text::TextRun run;
+inline TextRun title_run(std::string_view title, const TitleRowStyle& s, bool cut) {
+  TextRun run;
   run.spans.push_back(Span::of_static(title));
   run.role = s.title.role;
-  run.overflow = cut ? text::overflow::TRUNCATE_END : text::overflow::SINGLE_LINE;
+  run.overflow = cut ? overflow::TRUNCATE_END : overflow::SINGLE_LINE;
   return run;
 }
 
 // "· " and the note, muted, in the body role.
-inline text::TextRun note_run(std::string_view note) {
-  text::TextRun run;
+inline TextRun note_run(std::string_view note) {
+  TextRun run;
   Span dot = Span::of_static(NOTE_PREFIX);
   Span body = Span::of_static(note);
   dot.muted = true;
   body.muted = true;
   run.spans.push_back(dot);
   run.spans.push_back(body);
-  run.role = text::role::BODY;
-  run.overflow = text::overflow::TRUNCATE_END;
+  run.role = TextRole::Body;
+  run.overflow = overflow::TRUNCATE_END;
   return run;
 }
 
-inline text::TextRun detail_run(std::string_view detail, const TitleRowStyle& s) {
-  text::TextRun run;
+inline TextRun detail_run(std::string_view detail, const TitleRowStyle& s) {
+  TextRun run;
   run.spans.push_back(Span::of_static(detail));
   run.role = s.detail.role;
-  run.overflow = text::overflow::SINGLE_LINE;
+  run.overflow = overflow::SINGLE_LINE;
   return run;
 }
 
-inline text::TextRun x_run(const TitleRowStyle& s) {
-  text::TextRun run;
+inline TextRun x_run(const TitleRowStyle& s) {
+  TextRun run;
   run.spans.push_back(Span::of_static("x"));
   run.role = s.title.role;
   return run;
 }
 
-inline float height(const text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
+inline float height(const TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
 
 }  // namespace tovrin_ui_panels::sections::title_row::text_of

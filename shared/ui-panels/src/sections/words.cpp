@@ -30,7 +30,7 @@ using namespace section_words_local;
 
 SectionWords SectionWords::english() {
   SectionWords out;
-  for (std::size_t i = 0; i < COUNT; ++i) out.*FIELDS[i] = Label::of_static(WORDS[i].english);
+  for (std::size_t i = 0; i < COUNT; ++i) out.*FIELDS[i] = Label::text(WORDS[i].english);
   return out;
 }
 
@@ -44,20 +44,5 @@ SectionWords SectionWords::localized_in(SectionWords english, const tovrin_i18n:
 const Label& SectionWords::at(std::size_t i) const { return this->*FIELDS[i < COUNT ? i : 0]; }
 
 std::string_view SectionWords::key_at(std::size_t i) { return i < COUNT ? WORDS[i].id : std::string_view{}; }
-
-tovrin_ui_contract::contract::props::Label component_label(const Label& word) {
-  using Props = tovrin_ui_contract::contract::props::Label;
-  if (const auto* s = std::get_if<Label::Static>(&word.variant())) return Props::text(s->text);
-  if (const auto* s = std::get_if<Label::Shared>(&word.variant())) return Props::shared(s->text);
-  if (const auto* w = std::get_if<Label::Word>(&word.variant())) return Props::word(*w);
-  return {};
-}
-
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  if (!env) return english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
 
 }  // namespace tovrin_ui_panels::sections::words

@@ -50,14 +50,14 @@ struct Names final : view::ItemSource<std::size_t> {
 row::ListRow rich(const std::string& name) {
   row::StatusCell state;
   state.column = row::ColumnKey::named("state");
-  state.status.text = row::Label::of_static("Ready");
+  state.status.text = row::Label::text("Ready");
   state.status.tone = row::Tone::Good;
   row::trailing::Button star;
   star.face = row::IconSpec{};
   star.key = 1;
   star.action = true;
   return row::ListRow(row::Label::shared(name))
-      .caption(row::Label::of_static("4 styles"))
+      .caption(row::Label::text("4 styles"))
       .column(row::ColumnKey::named("name"), gui::Rect{{0, 0}, {360, 40}})
       .column(row::ColumnKey::named("state"), gui::Rect{{360, 0}, {480, 40}})
       .status_cells(std::move(state))

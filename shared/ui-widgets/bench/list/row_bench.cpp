@@ -29,7 +29,7 @@ using Variant = tovrin_theme::variant::Variant;
 constexpr Variant PLAIN{Variant::Look{tovrin_theme::variant::Emphasis::Solid, tovrin_theme::variant::Tone::Neutral}};
 
 row::ListRow rich() {
-  row::ListRow r(Label::of_static("A rich row"));
+  row::ListRow r(Label::text("A rich row"));
   const char* names[] = {"eye", "lock", "name", "size", "kind", "state"};
   float x = 0.0F;
   for (const char* n : names) {
@@ -42,13 +42,13 @@ row::ListRow rich() {
   lock.column = ColumnKey::named("lock");
   row::TextCell size;
   size.column = ColumnKey::named("size");
-  size.text = Label::of_static("12 pt");
+  size.text = Label::text("12 pt");
   row::TextCell kind;
   kind.column = ColumnKey::named("kind");
-  kind.text = Label::of_static("Serif");
+  kind.text = Label::text("Serif");
   row::StatusCell state;
   state.column = ColumnKey::named("state");
-  state.status.text = Label::of_static("Ready");
+  state.status.text = Label::text("Ready");
   r = std::move(r).toggles(std::move(eye)).toggles(std::move(lock)).text_cells(std::move(size));
   r = std::move(r).text_cells(std::move(kind)).status_cells(std::move(state));
   for (int i = 0; i < 2; ++i) {

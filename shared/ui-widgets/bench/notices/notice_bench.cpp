@@ -44,10 +44,10 @@ const std::vector<std::string>& line_texts() {
 Notice banner() {
   Notice n(Tone::Warn, "Eight fonts could not be activated");
   n.kind = nn::NoticeKind::Banner;
-  n.title = Label::of_static("Activation failed");
-  for (const std::string& l : line_texts()) n.lines.push_back(Label::of_static(l));
+  n.title = Label::text("Activation failed");
+  for (const std::string& l : line_texts()) n.lines.push_back(Label::text(l));
   for (const char* a : {"Retry", "Details", "Skip", "Remove"}) {
-    n.actions.push_back(nn::NoticeAction{Label::of_static(a), std::nullopt, false});
+    n.actions.push_back(nn::NoticeAction{Label::text(a), std::nullopt, false});
   }
   n.dismissible = true;
   return n;
@@ -120,11 +120,11 @@ void frame(tovrin_ui_testing::Harness& h) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       benchmark::DoNotOptimize(banner().id(gui::Id::make("notice_bench").with(0)).show_at(ui, {{0, 0}, {480, 260}}));
       Notice plain(Tone::Info, "Fonts were updated");
-      plain.actions.push_back(nn::NoticeAction{Label::of_static("Show"), std::nullopt, false});
+      plain.actions.push_back(nn::NoticeAction{Label::text("Show"), std::nullopt, false});
       benchmark::DoNotOptimize(std::move(plain).id(gui::Id::make("notice_bench").with(1)).show_at(ui, {{0, 270}, {480, 300}}));
       Notice empty(Tone::Neutral, "Add a folder to see its fonts.");
       empty.kind = nn::NoticeKind::Empty;
-      empty.title = Label::of_static("No fonts");
+      empty.title = Label::text("No fonts");
       benchmark::DoNotOptimize(std::move(empty).id(gui::Id::make("notice_bench").with(2)).show_at(ui, {{0, 310}, {480, 460}}));
     });
   });

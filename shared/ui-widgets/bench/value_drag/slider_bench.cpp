@@ -33,11 +33,11 @@ void frame(tovrin_ui_testing::Harness& h, std::array<double, SLIDERS>& values, b
         if (labels && i < LABELLED) {
           vs::Marks marks;
           marks.values = {0.0, 25.0, 50.0, 75.0, 100.0};
-          marks.labels = {{0.0, Label::of_static("0")},
-                          {25.0, Label::of_static("25")},
-                          {50.0, Label::of_static("50")},
-                          {75.0, Label::of_static("75")},
-                          {100.0, Label::of_static("100")}};
+          marks.labels = {{0.0, Label::text("0")},
+                          {25.0, Label::text("25")},
+                          {50.0, Label::text("50")},
+                          {75.0, Label::text("75")},
+                          {100.0, Label::text("100")}};
           slider = std::move(slider).marks(std::move(marks));
         }
         benchmark::DoNotOptimize(std::move(slider).id(gui::Id::from_hash(0x5100 + i)).show_at(ui, {{x, y}, {x + 240.0F, y + 16.0F}}));

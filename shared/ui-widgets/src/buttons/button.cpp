@@ -11,42 +11,24 @@
 
 #include <tovrin_ui_contract/contract/steps/measure.hpp>
 #include <tovrin_ui_contract/fonts/stack/install.hpp>
-#include <tovrin_ui_contract/primitives/draw.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/display/kbd.hpp"
 #include "tovrin_ui_widgets/display/spinner.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::button::Button>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::button::Button>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::button::Button);
 
 namespace tovrin_ui_widgets::buttons::button {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace {
 
 namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
 namespace kbd = tovrin_ui_widgets::display::kbd;
 using tovrin_ui_contract::runtime::commands::ResolvedCommand;
-using tovrin_ui_contract::runtime::env::Env;
-using tovrin_ui_contract::style::cx::StyleCx;
-
-// A prop label's text in the environment's language.
-std::string button_text(const Env& env, const Label& l) {
-  if (const auto* s = l.static_text()) return std::string(*s);
-  if (const auto* s = l.shared_text()) return *s ? **s : std::string();
-  if (const auto* w = l.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) return *t;
-    }
-    return std::string(w->english);
-  }
-  return {};
-}
 
 // What one step needs of the pass: the face's label, hint and detail texts. The hint views the
 // thread's hint memo, which lives past the step.
@@ -91,12 +73,12 @@ struct HintMemo {
 ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const Label& own, std::string_view label,
                          const std::optional<Label>& detail, bool show_shortcut, const ResolvedCommand* command) {
   ButtonTexts out;
-  out.label = text ? button_text(env, *text) : !own.empty() ? button_text(env, own) : std::string(label);
+  out.label = text ? env.text_of(*text) : !own.empty() ? env.text_of(own) : std::string(label);
   if (show_shortcut && command != nullptr && command->chord) {
     thread_local HintMemo memo;
     out.hint = memo.get(*command->chord, kbd::Naming::of(env));
   }
-  if (detail) out.detail = button_text(env, *detail);
+  if (detail) out.detail = env.text_of(*detail);
   return out;
 }
 
@@ -132,8 +114,8 @@ float ButtonWidth::least(const tovrin_theme::tokens::Tokens& t) const {
   return 0.0F;
 }
 
-gui::Color32 swatch_color(const tovrin_theme::tokens::Tokens& tokens, Tint tint, draw::DataMode mode) {
-  const auto c = color::premultiply(tovrin_theme::color::Rgba::rgba(tint[0], tint[1], tint[2], tint[3]));
+gui::Color32 swatch_color(const tovrin_theme::tokens::Tokens& tokens, Tint tint, DataMode mode) {
+  const auto c = premultiply(tovrin_theme::color::Rgba::rgba(tint[0], tint[1], tint[2], tint[3]));
   return mode.color(tokens, c);
 }
 
@@ -146,21 +128,21 @@ ButtonStyle ButtonStyle::of(const StyleCx& cx) {
   const auto parts = cx.variant_look();
   s.surface_look = face::surface(cx, parts);
   s.face_metrics = face::metrics(cx, static_cast<float>(parts.radius.nw));
-  s.focus_look = {t.stroke.focus, color::token(t, color::ColorToken::LineFocus), 0.0F};
+  s.focus_look = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   s.face = face::FaceLook::of(cx);
   s.layer = tovrin_ui_contract::style::paint::state_layer_look(t);
   return s;
 }
 
-tovrin_ui_contract::style::cache::Styled<ButtonStyle> Button::style(const ButtonStyleKey& key, const StyleCx& given) {
+Styled<ButtonStyle> Button::style(const ButtonStyleKey& key, const StyleCx& given) {
   static const AppValues NO_VALUES{};
   const StyleCx& cx = placed(given);
   const auto& t = cx.tokens();
   ButtonStyle s = ButtonStyle::of(cx);
   if (key.tint) {
-    const gui::Color32 fill = color::premultiply(
-        tovrin_theme::color::Rgba::rgba((*key.tint)[0], (*key.tint)[1], (*key.tint)[2], (*key.tint)[3]));
-    const auto ink = look::StateColors::all(cx.ink_on(fill));
+    const gui::Color32 fill =
+        premultiply(tovrin_theme::color::Rgba::rgba((*key.tint)[0], (*key.tint)[1], (*key.tint)[2], (*key.tint)[3]));
+    const auto ink = StateColors::all(cx.ink_on(fill));
     s.face.quiet_ink = ink;
     s.text.ink = ink;
     s.icon.ink = ink;
@@ -207,10 +189,10 @@ face::FaceSpec Button::face_spec(std::string_view label, std::optional<std::stri
   return f;
 }
 
-gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
+gui::Vec2 Button::measure(MeasureCx<Button>& m) const {
   const ButtonTexts texts = button_texts(m.env(), text_, common().label, m.label(), detail_, show_shortcut_, m.command());
   face::FaceText ft = button_face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
-  ft.look.ink = color::premultiply(m.tone());
+  ft.look.ink = premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
   const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   const ButtonStyle& s = m.style();
@@ -219,14 +201,14 @@ gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
   };
   gui::Vec2 size = face::measure(ft, room, spec(texts.label), s.face, s.icon.size);
   if (reserve_) {
-    const std::string reserve = button_text(m.env(), *reserve_);
+    const std::string reserve = m.env().text_of(*reserve_);
     const gui::Vec2 second = face::measure(ft, room, spec(reserve), s.face, s.icon.size);
     size.x = tovrin_ui_contract::contract::steps::measure::nan_max(size.x, second.x);
   }
   return size;
 }
 
-void Button::parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const {
+void Button::parts(PartsCx& p, Cx<Button>& cx) const {
   using tovrin_behavior::sense::Sense;
   if (!busy_ && !picture_) return;
   const ButtonTexts texts = button_texts(cx.env(), text_, common().label, cx.label(), detail_, false, nullptr);
@@ -269,12 +251,12 @@ void Button::parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const {
   if (at) (void)p.part(tovrin_behavior::part::PartKey("picture"), *at).sense(Sense::HOVER);
 }
 
-void Button::update(gui::Ui& /*ui*/, contract::Cx<Button>& cx) const {
+void Button::update(gui::Ui& /*ui*/, Cx<Button>& cx) const {
   // A busy button keeps its focus stop but reports no activation.
-  if (busy_) cx.activate(contract::Activation{});
+  if (busy_) cx.activate(Activation{});
 }
 
-void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx) {
+void Button::paint(PaintUi& p, Cx<Button>& cx) {
   const Env& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
@@ -283,7 +265,7 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
   const auto motion = cx.motion();
   const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
-  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
   if (tint_) {
     const gui::Rect r = cx.rect();
     p.ui().painter().rect_filled(r, s.surface_look.radius, swatch_color(tokens, *tint_, data));
@@ -291,9 +273,9 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
     if (layer.a != 0) p.ui().painter().rect_filled(r, s.surface_look.radius, layer);
   }
   const ButtonTexts texts = button_texts(env, text_, common().label, cx.label(), detail_, show_shortcut_, cx.command());
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, ui_tokens,
-                     static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), cx.mirrored(), data, cx.mirrored()};
+  SharedNotes notes;
+  const Draw d{p.ui().painter(), notes, ui_tokens,    static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)),
+               cx.mirrored(),    data,  cx.mirrored()};
   const face::FaceSpec spec = face_spec(
       texts.label, texts.hint, texts.detail, s);
   face::paint(d, state, s.text, s.icon, s.face, spec, cx.content_rect());
@@ -313,9 +295,9 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
   }
 }
 
-void Button::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Button>& cx) const {
+void Button::access(Access& a, Cx<Button>& cx) const {
   if (detail_ && !cx.description()) {
-    std::string d = button_text(cx.env(), *detail_);
+    std::string d = cx.env().text_of(*detail_);
     if (!d.empty()) a.description = std::move(d);
   }
   if (expanded_) a.expanded = *expanded_;
@@ -324,15 +306,15 @@ void Button::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx
   if (access_letter_) a.access_key = *access_letter_;
 }
 
-ButtonResponse Button::finish(contract::Cx<Button>&& cx) && {
-  const contract::Activation act = cx.activation();
+ButtonResponse Button::finish(Cx<Button>&& cx) && {
+  const Activation act = cx.activation();
   std::uint32_t clicks = 0;
   std::uint32_t modifiers = 0;
   if (!busy_) {
-    if (act.kind == contract::Activation::Kind::Keyboard) {
+    if (act.kind == Activation::Kind::Keyboard) {
       clicks = 1;
       modifiers = act.mods;
-    } else if (act.kind == contract::Activation::Kind::Click) {
+    } else if (act.kind == Activation::Kind::Click) {
       clicks = std::max<std::uint32_t>(cx.press_clicks(), 1);
       modifiers = button_mods(cx.press_mods());
     }

@@ -10,17 +10,16 @@
 
 #include <tovrin_utf8/decode.hpp>
 
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
-#include <tovrin_ui_contract/style/span.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 
 namespace tovrin_ui_widgets::buttons::face {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace {
 
-namespace color = tovrin_ui_contract::style::color;
-using tovrin_ui_contract::style::span::Span;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
 using tovrin_theme::variant::Variant;
@@ -160,8 +159,7 @@ gui::Rect face_square(gui::Pos2 centre, float side) {
 }
 
 // The icon in the look's ink unless it carries a colour of its own.
-void face_icon(const tovrin_ui_contract::primitives::draw::Draw& d, gui::Rect rect, const IconSpec& spec,
-               gui::Color32 ink) {
+void face_icon(const Draw& d, gui::Rect rect, const IconSpec& spec, gui::Color32 ink) {
   if (spec.colour) {
     d.icon(rect, spec);
     return;
@@ -421,14 +419,14 @@ FaceStack stacked_in(const FaceText& ft, const FaceSpec& spec, const FaceLook& l
   return stack(spec, sizes, content, rtl, look.stacked_icon, trailing, look.gap);
 }
 
-look::StyleMetrics metrics(const StyleCx& cx, float radius) {
+StyleMetrics metrics(const StyleCx& cx, float radius) {
   const auto& t = cx.tokens();
   // The typography tokens already carry the text size step, so the text scale is 1.
   constexpr float TEXT_SCALE = 1.0F;
   const float base = cx.size() == 0 ? t.size.control.sm : t.size.button;
   const float h = std::max(TEXT_SCALE * t.typography.label.size - t.typography.label.line_height, 0.0F) + base;
   const float x = std::max(t.space.pad.control, std::min(h / 2.0F, radius) + t.space.gap.inline_);
-  look::StyleMetrics m;
+  StyleMetrics m;
   m.pad = {x, x, 0.0F, 0.0F};
   m.min_height = h;
   m.further = {t.space.gap.inline_, 0.0F};
@@ -443,8 +441,8 @@ float text_top(const FaceText& ft, gui::Rect rect, const text::TextLayout& laid)
   return (rect.min.y + rect.max.y) / 2.0F - face_height(xl) / 2.0F + xl.baseline - laid.baseline;
 }
 
-look::SurfaceLook surface(const StyleCx& cx, const VariantParts& parts) {
-  look::SurfaceLook s;
+SurfaceLook surface(const StyleCx& cx, const VariantParts& parts) {
+  SurfaceLook s;
   s.fill = parts.fill;
   s.radius = parts.radius;
   bool kinds = !face_is_ghost(cx.variant());
@@ -452,9 +450,9 @@ look::SurfaceLook surface(const StyleCx& cx, const VariantParts& parts) {
     kinds = parts.border.has_value() || parts.fill.rest.a != 0;
   }
   if (kinds) {
-    s.kind = look::SurfaceKind::Raised;
-    s.pressed_kind = look::SurfaceKind::Pressed;
-    s.on_kind = look::SurfaceKind::Pressed;
+    s.kind = SurfaceKind::Raised;
+    s.pressed_kind = SurfaceKind::Pressed;
+    s.on_kind = SurfaceKind::Pressed;
   }
   if (parts.border) {
     s.ring = parts.border;
@@ -464,11 +462,11 @@ look::SurfaceLook surface(const StyleCx& cx, const VariantParts& parts) {
   return s;
 }
 
-std::pair<look::TextLook, look::IconLook> ink(const StyleCx& cx) {
+std::pair<TextLook, IconLook> ink(const StyleCx& cx) {
   static const AppValues NO_VALUES{};
   const VariantParts parts = cx.variant_look();
-  look::TextLook text_look{parts.text, std::nullopt, text::role::LABEL};
-  look::IconLook icon_look{parts.text, std::nullopt, buttons::small_icon(NO_VALUES, measured_icon(cx))};
+  TextLook text_look{parts.text, std::nullopt, text::role::LABEL};
+  IconLook icon_look{parts.text, std::nullopt, buttons::small_icon(NO_VALUES, measured_icon(cx))};
   return {text_look, icon_look};
 }
 
@@ -476,23 +474,23 @@ VariantParts on_parts(const StyleCx& cx) {
   const StyleCx soft(cx.ui_tokens(), Variant{Variant::Look{Emphasis::Soft, Tone::Accent}}, cx.size(), cx.env_key());
   VariantParts out = soft.variant_look();
   const auto& t = cx.tokens();
-  out.fill = look::StateColors::all(color::token(t, color::ColorToken::AccentSoft));
-  const gui::Color32 on = color::token(t, color::ColorToken::AccentOnSoft);
-  out.text = look::StateColors{on, on, on, out.text.disabled, {}, {}};
+  out.fill = StateColors::all(token(t, ColorToken::AccentSoft));
+  const gui::Color32 on = token(t, ColorToken::AccentOnSoft);
+  out.text = StateColors{on, on, on, out.text.disabled, {}, {}};
   return out;
 }
 
 VariantParts filled_parts(const StyleCx& cx, gui::Color32 fill) {
   VariantParts out = on_parts(cx);
-  out.fill = look::StateColors::all(fill);
-  const gui::Color32 normal = color::token(cx.tokens(), color::ColorToken::TextNormal);
-  out.text = look::StateColors{normal, normal, normal, out.text.disabled, {}, {}};
+  out.fill = StateColors::all(fill);
+  const gui::Color32 normal = token(cx.tokens(), ColorToken::TextNormal);
+  out.text = StateColors{normal, normal, normal, out.text.disabled, {}, {}};
   out.border.reset();
   return out;
 }
 
-void paint(const tovrin_ui_contract::primitives::draw::Draw& d, const FaceState& state, const look::TextLook& text_look,
-           const look::IconLook& icon_look, const FaceLook& face_look, const FaceSpec& spec, gui::Rect content) {
+void paint(const Draw& d, const FaceState& state, const TextLook& text_look, const IconLook& icon_look,
+           const FaceLook& face_look, const FaceSpec& spec, gui::Rect content) {
   const float s = icon_look.size;
   const float t = s;
   const float g = face_look.gap;

@@ -6,26 +6,22 @@
 #include <array>
 #include <cmath>
 
-#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
-#include <tovrin_ui_contract/style/surface.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/buttons/face.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::icon_button::IconButton>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::icon_button::IconButton>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::icon_button::IconButton);
 
 namespace tovrin_ui_widgets::buttons::icon_button {
 
-namespace icon_button_local {
-namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
-using tovrin_ui_contract::style::cx::StyleCx;
+using namespace tovrin_ui_contract::widget;
 
-std::array<gui::Color32, 4> four(const look::StateColors& c) { return {c.rest, c.hover, c.pressed, c.disabled}; }
+namespace icon_button_local {
+namespace draw = tovrin_ui_contract::primitives::draw;
+
+std::array<gui::Color32, 4> four(const StateColors& c) { return {c.rest, c.hover, c.pressed, c.disabled}; }
 
 // The glyph size and the resting ink's replacement of an icon context.
 std::pair<float, std::optional<gui::Color32>> glyph_of(const StyleCx& cx, std::uint8_t k) {
@@ -39,8 +35,10 @@ std::pair<float, std::optional<gui::Color32>> glyph_of(const StyleCx& cx, std::u
   };
   switch (k) {
     case 1: return {t.size.icon.md, std::nullopt};
-    case 2: return {t.size.icon.lg, color::token(t, color::ColorToken::TextMuted)};
-    case 3: return {plain(), color::token(t, color::ColorToken::TextFaint)};
+    case 2:
+      return {t.size.icon.lg, token(t, ColorToken::TextMuted)};
+    case 3:
+      return {plain(), token(t, ColorToken::TextFaint)};
     default: return {plain(), std::nullopt};
   }
 }
@@ -50,10 +48,8 @@ std::uint32_t mods_of(const tovrin_keymap::chord::Mods& m) {
 }
 }  // namespace icon_button_local
 
-tovrin_ui_contract::style::cache::Styled<IconButtonStyle> IconButton::style(const IconButtonStyleKey& /*key*/,
-                                                                            const icon_button_local::StyleCx& given) {
-  namespace color = icon_button_local::color;
-  const icon_button_local::StyleCx& cx = placed(given);
+Styled<IconButtonStyle> IconButton::style(const StyleCx& given) {
+  const StyleCx& cx = placed(given);
   const auto& t = cx.tokens();
   const auto& values = cx.app_values();
   const face::VariantParts parts = cx.variant_look();
@@ -75,12 +71,12 @@ tovrin_ui_contract::style::cache::Styled<IconButtonStyle> IconButton::style(cons
   s.glyph.ink.on = icon_button_local::four(on.text);
   s.glyph.size = small_icon(values, size);
 
-  s.focus_look = {t.stroke.focus, color::token(t, color::ColorToken::LineFocus), 0.0F};
+  s.focus_look = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   s.dot_size = t.size.handle.sm;
-  s.dot_fill = color::token(t, color::ColorToken::AccentSolid);
-  s.dot_ring = color::token(t, color::ColorToken::LineMark);
+  s.dot_fill = token(t, ColorToken::AccentSolid);
+  s.dot_ring = token(t, ColorToken::LineMark);
   s.chevron_box = t.size.icon.glyph_sm;
-  s.mark_ink = color::token(t, color::ColorToken::TextFaint);
+  s.mark_ink = token(t, ColorToken::TextFaint);
 
   constexpr float TEXT_SCALE = 1.0F;  // as the face metrics take it
   const std::array<float, 3> base{t.size.control.sm, t.size.control.md, t.size.rail.width};
@@ -100,7 +96,7 @@ tovrin_behavior::sense::Sense IconButton::sense() const {
   return s;
 }
 
-gui::Vec2 IconButton::measure(contract::MeasureCx<IconButton>& m) const {
+gui::Vec2 IconButton::measure(MeasureCx<IconButton>& m) const {
   const float g = m.style().glyph.size;
   return {g, g};
 }
@@ -117,7 +113,7 @@ IconButton::Marks IconButton::marks(const IconButtonStyle& s, gui::Rect q, bool 
   return out;
 }
 
-void IconButton::paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButton>& cx) const {
+void IconButton::paint(PaintUi& p, Cx<IconButton>& cx) const {
   namespace draw = icon_button_local::draw;
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
@@ -128,9 +124,9 @@ void IconButton::paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButt
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const gui::Color32 ink = state.resolve(s.glyph.ink);
   const bool rtl = cx.mirrored();
-  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, ui_tokens, draw::Ink::Normal, rtl, data, rtl};
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  SharedNotes notes;
+  const Draw d{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, data, rtl};
 
   const gui::Pos2 m = cx.rect().center();
   const float g = s.glyph.size;
@@ -152,24 +148,24 @@ void IconButton::paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButt
     p.ui().painter().line_segment(mk.chevron[1], mk.chevron[2], stroke);
   }
   if (cx.command() && cx.command()->checked.value_or(false) && !cx.command()->marked) {
-    const draw::PaintShape dot{draw::PlacedCircle{mk.dot_radius, mk.dot}};
+    const PaintShape dot{draw::PlacedCircle{mk.dot_radius, mk.dot}};
     d.paint_placed(dot, s.dot_fill, gui::Stroke{thin, s.dot_ring}, gui::StrokeKind::Outside);
   }
 }
 
-void IconButton::access(tovrin_ui_contract::runtime::access::Access& a) const {
+void IconButton::access(Access& a) const {
   if (popup_) a.has_popup = static_cast<gui::access::HasPopup>(*popup_);
   if (expanded_) a.expanded = *expanded_;
 }
 
-ButtonResponse IconButton::finish(contract::Cx<IconButton>&& cx) && {
-  const contract::Activation act = cx.activation();
+ButtonResponse IconButton::finish(Cx<IconButton>&& cx) && {
+  const Activation act = cx.activation();
   std::uint32_t clicks = 0;
   std::uint32_t modifiers = 0;
-  if (act.kind == contract::Activation::Kind::Keyboard) {
+  if (act.kind == Activation::Kind::Keyboard) {
     clicks = 1;
     modifiers = act.mods;
-  } else if (act.kind == contract::Activation::Kind::Click) {
+  } else if (act.kind == Activation::Kind::Click) {
     clicks = std::max<std::uint32_t>(cx.press_clicks(), 1);
     modifiers = icon_button_local::mods_of(cx.press_mods());
   }

@@ -7,43 +7,20 @@
 #include <limits>
 #include <memory>
 
-
-#include <tovrin_ui_contract/primitives/draw.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/output.hpp>
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::link::Link>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::link::Link>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::link::Link);
 
 namespace tovrin_ui_widgets::buttons::link {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace link_local {
-namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
-using tovrin_ui_contract::runtime::env::Env;
-using tovrin_ui_contract::style::cx::StyleCx;
 
 const tovrin_behavior::part::PartKey LINK_PART{"link"};
 const tovrin_behavior::part::PartKey LINE_PART{"line"};
-
-// A prop label's text for the pass; a translation is kept alive by `hold`.
-std::string_view label_view(const Env& env, const Label& l, std::shared_ptr<const std::string>& hold) {
-  if (const auto* s = l.static_text()) return *s;
-  if (const auto* s = l.shared_text()) {
-    hold = *s;
-    return hold ? std::string_view(*hold) : std::string_view{};
-  }
-  if (const auto* w = l.word_key()) {
-    if (env && env.inherited().words) {
-      hold = env.inherited().words->translated_label(*w);
-      if (hold) return *hold;
-    }
-    return w->english;
-  }
-  return {};
-}
 
 // The before and after texts of the inline form, empty for the standalone one; and the link text.
 struct Surround {
@@ -55,10 +32,10 @@ struct Surround {
 Surround surround_of(const Env& env, const std::optional<std::pair<Label, Label>>& s, const Label& own,
                      std::string_view run_label) {
   Surround out;
-  out.link = own.empty() ? run_label : label_view(env, own, out.hold_link);
+  out.link = own.empty() ? run_label : env.view_of(own, out.hold_link);
   if (s) {
-    out.before = label_view(env, s->first, out.hold_before);
-    out.after = label_view(env, s->second, out.hold_after);
+    out.before = env.view_of(s->first, out.hold_before);
+    out.after = env.view_of(s->second, out.hold_after);
   }
   return out;
 }
@@ -84,8 +61,8 @@ std::string_view char_range(std::string_view s, std::size_t from, std::size_t to
   return s.substr(std::min(begin, s.size()));
 }
 
-text::RunLook run_look(const gui::Context& ctx, const Env& env, bool rtl) {
-  text::RunLook look;
+RunLook run_look(const gui::Context& ctx, const Env& env, bool rtl) {
+  RunLook look;
   look.tokens = env.inherited().tokens.get();
   look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
   look.rtl = rtl;
@@ -94,7 +71,7 @@ text::RunLook run_look(const gui::Context& ctx, const Env& env, bool rtl) {
 
 // Where the layout's top-left corner goes in `r`: one row centred on the height, more from the top;
 // right aligned in a right-to-left pass.
-gui::Vec2 offsets(gui::Rect r, const text::TextLayout& laid, bool rtl) {
+gui::Vec2 offsets(gui::Rect r, const TextLayout& laid, bool rtl) {
   float height = 0.0F;
   std::size_t rows = 0;
   if (laid.laid_out) {
@@ -113,31 +90,12 @@ std::uint32_t mods_of(const tovrin_keymap::chord::Mods& m) {
 }
 }  // namespace link_local
 
-Link::Link(const tovrin_ui_contract::runtime::env::label::Label& label) {
-  namespace el = tovrin_ui_contract::runtime::env::label;
-  Label l;
-  std::visit(
-      [&](const auto& v) {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, el::Label::Static>) {
-          l = Label::text(v.text);
-        } else if constexpr (std::is_same_v<V, el::Label::Shared>) {
-          l = Label::shared(v.text);
-        } else if constexpr (std::is_same_v<V, el::Label::Word>) {
-          l = Label::word(v);
-        }
-      },
-      label.variant());
-  common_mut().label = std::move(l);
-}
-
-tovrin_ui_contract::style::cache::Styled<LinkStyle> Link::style(const LinkStyleKey& key, const link_local::StyleCx& cx) {
-  namespace color = link_local::color;
+Styled<LinkStyle> Link::style(const LinkStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   LinkStyle s;
   s.text = cx.link_look(true);
   if (key.tone) {
-    using C = color::ColorToken;
+    using C = ColorToken;
     C c = C::TextNormal;
     switch (*key.tone) {
       case Tone::Neutral: c = C::TextNormal; break;
@@ -147,12 +105,12 @@ tovrin_ui_contract::style::cache::Styled<LinkStyle> Link::style(const LinkStyleK
       case Tone::Warn: c = C::StatusWarnFg; break;
       case Tone::Bad: c = C::StatusBadFg; break;
     }
-    const gui::Color32 ink = color::token(t, c);
+    const gui::Color32 ink = token(t, c);
     s.text.ink.rest = ink;
     s.text.ink.hover = ink;
     s.text.ink.pressed = ink;
   }
-  s.focus_look = {t.stroke.focus, color::token(t, color::ColorToken::LineFocus), 0.0F};
+  s.focus_look = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   return {s, false};
 }
 
@@ -161,9 +119,8 @@ tovrin_behavior::sense::Sense Link::sense() const {
   return surround_ ? Sense::HOVER : Sense::CLICK | Sense::FOCUS | Sense::MIDDLE_CLICK;
 }
 
-text::TextRun Link::run(std::string_view link, std::string_view before, std::string_view after) const {
-  using tovrin_ui_contract::style::span::Span;
-  text::TextRun r;
+TextRun Link::run(std::string_view link, std::string_view before, std::string_view after) const {
+  TextRun r;
   if (!before.empty()) r.spans.push_back(Span::of_static(before));
   Span l = Span::of_static(link);
   l.underline = true;
@@ -172,13 +129,13 @@ text::TextRun Link::run(std::string_view link, std::string_view before, std::str
   if (!after.empty()) r.spans.push_back(Span::of_static(after));
   r.overflow = wrap_;
   r.max_rows = max_rows_;
-  return text::TextRun::with_role(std::move(r), role_);
+  return TextRun::with_role(std::move(r), role_);
 }
 
-gui::Vec2 Link::measure(contract::MeasureCx<Link>& m) const {
+gui::Vec2 Link::measure(MeasureCx<Link>& m) const {
   const link_local::Surround s = link_local::surround_of(m.env(), surround_, common().label, m.label());
-  const text::TextRun r = run(s.link, s.before, s.after);
-  text::TextLayout laid;
+  const TextRun r = run(s.link, s.before, s.after);
+  TextLayout laid;
   float width = 0.0F;
   if (m.call().kind == contract::run::RoomKind::Least && cut_first()) {
     auto [layout, least] = r.least(m.ui.ctx(), link_local::run_look(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left()));
@@ -191,14 +148,14 @@ gui::Vec2 Link::measure(contract::MeasureCx<Link>& m) const {
   return {width, laid.laid_out ? laid.laid_out->rect.height() : 0.0F};
 }
 
-void Link::parts(contract::cx::PartsCx& p, contract::Cx<Link>& cx) {
+void Link::parts(PartsCx& p, Cx<Link>& cx) {
   laid_ = Laid{};
   if (!surround_) return;
   const link_local::Surround s = link_local::surround_of(cx.env(), surround_, common().label, cx.label());
-  const text::TextRun r = run(s.link, s.before, s.after);
+  const TextRun r = run(s.link, s.before, s.after);
   const gui::Rect rect = p.rect();
   const bool rtl = p.mirrored();
-  const text::TextLayout laid = r.layout(p.ui().ctx(), link_local::run_look(p.ui().ctx(), cx.env(), rtl), rect.width());
+  const TextLayout laid = r.layout(p.ui().ctx(), link_local::run_look(p.ui().ctx(), cx.env(), rtl), rect.width());
   const gui::Vec2 off = link_local::offsets(rect, laid, rtl);
 
   // The link's characters as the spans hold them (after any upper-casing).
@@ -252,60 +209,64 @@ void Link::parts(contract::cx::PartsCx& p, contract::Cx<Link>& cx) {
   }
 }
 
-bool Link::activated(std::size_t links, const contract::Cx<Link>& cx) const {
+bool Link::activated(std::size_t links, const Cx<Link>& cx) const {
   // Inline, a click counts only on the link's own pieces, never on the text around them.
-  const contract::Activation::Kind kind = cx.activation().kind;
-  if (kind == contract::Activation::Kind::Keyboard) return true;
-  if (kind == contract::Activation::Kind::Click && !surround_) return true;
+  const Activation::Kind kind = cx.activation().kind;
+  if (kind == Activation::Kind::Keyboard) return true;
+  if (kind == Activation::Kind::Click && !surround_) return true;
   for (std::size_t k = 0; k < links; ++k) {
     const tovrin_behavior::part::PartRef piece{link_local::LINK_PART, k};
-    if (cx.part_activated(piece) != contract::PartActivation::None) return true;
+    if (cx.part_activated(piece) != PartActivation::None) return true;
   }
   return false;
 }
 
-void Link::update(gui::Ui& ui, contract::Cx<Link>& cx) const {
+void Link::update(gui::Ui& ui, Cx<Link>& cx) const {
   const bool middle = !surround_ && cx.toolkit_response() && cx.toolkit_response()->middle_clicked();
   if (!(middle || activated(laid_.links, cx)) || !address_) return;
-  const contract::Activation& act = cx.activation();
+  const Activation& act = cx.activation();
   bool modified = false;
-  if (act.kind == contract::Activation::Kind::Keyboard) {
+  if (act.kind == Activation::Kind::Keyboard) {
     modified = act.mods != 0;
-  } else if (act.kind == contract::Activation::Kind::Click) {
+  } else if (act.kind == Activation::Kind::Click) {
     modified = link_local::mods_of(cx.press_mods()) != 0;
   }
   tovrin_ui_contract::runtime::toolkit::output::open_url(ui.ctx(), *address_, middle || modified);
 }
 
-void Link::paint(contract::steps::paint::PaintUi& p, contract::Cx<Link>& cx) const {
-  namespace draw = link_local::draw;
+void Link::paint(PaintUi& p, Cx<Link>& cx) const {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const auto m = cx.motion();
   const gui::Color32 ink = cx.style().text.ink.resolve(m.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                                                        {m.hover, m.press, m.on});
   const link_local::Surround s = link_local::surround_of(env, surround_, common().label, cx.label());
-  text::TextRun r = run(s.link, s.before, s.after);
+  TextRun r = run(s.link, s.before, s.after);
   r.mark_colour = ink;
   if (!surround_) r.colour = ink;
-  draw::SharedNotes notes;
+  SharedNotes notes;
   const bool rtl = cx.mirrored();
-  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
-  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens,
-                     static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data, rtl};
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  const Draw d{p.ui().painter(),
+               notes,
+               *env.inherited().tokens,
+               static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)),
+               rtl,
+               data,
+               rtl};
   const gui::Rect rect = cx.rect();
-  const text::TextLayout laid = d.layout(r, rect.width());
+  const TextLayout laid = d.layout(r, rect.width());
   const gui::Vec2 off = link_local::offsets(rect, laid, rtl);
   d.galley(laid, {off.x, off.y});
 }
 
-void Link::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Link>& /*cx*/) const {
+void Link::access(Access& a, Cx<Link>& /*cx*/) const {
   namespace access = tovrin_ui_contract::runtime::access;
   if (!surround_) {
     if (address_) a.url = *address_;
     return;
   }
-  a.role = access::Role::Paragraph;
+  a.role = Role::Paragraph;
   std::string name;
   for (const LaidLine& line : laid_.lines) name += line.text;
   a.name = access::Name{access::Name::Text{std::move(name)}};
@@ -313,11 +274,11 @@ void Link::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<L
   for (std::size_t i = 0; i < laid_.lines.size(); ++i) {
     const LaidLine& line = laid_.lines[i];
     const tovrin_behavior::part::PartRef line_part{link_local::LINE_PART, i};
-    access::SubNode& n = a.node(line_part, access::Role::TextRun);
+    SubNode& n = a.node(line_part, Role::TextRun);
     n.run = access::RunFacts{line.text, line.positions, line.widths, static_cast<std::uint8_t>(laid_.rtl ? 1 : 0)};
     n.bounds = line.rect;
     if (!line.piece) continue;
-    access::SubNode& l = a.node(tovrin_behavior::part::PartRef{link_local::LINK_PART, k++}, access::Role::Link);
+    SubNode& l = a.node(tovrin_behavior::part::PartRef{link_local::LINK_PART, k++}, Role::Link);
     l.parent_part = line_part;
     l.bounds = line.piece->rect;
     l.name = access::Name{access::Name::Text{std::string(link_local::char_range(line.text, line.piece->start, line.piece->end))}};
@@ -325,16 +286,16 @@ void Link::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<L
   }
 }
 
-ButtonResponse Link::finish(contract::Cx<Link>&& cx) && {
+ButtonResponse Link::finish(Cx<Link>&& cx) && {
   std::uint32_t clicks = 0;
   std::uint32_t modifiers = 0;
   if (activated(laid_.links, cx)) {
     clicks = 1;
-    const contract::Activation act = cx.activation();
-    if (act.kind == contract::Activation::Kind::Click && !surround_) {
+    const Activation act = cx.activation();
+    if (act.kind == Activation::Kind::Click && !surround_) {
       clicks = std::max<std::uint32_t>(cx.press_clicks(), 1);
       modifiers = link_local::mods_of(cx.press_mods());
-    } else if (act.kind == contract::Activation::Kind::Keyboard) {
+    } else if (act.kind == Activation::Kind::Keyboard) {
       modifiers = act.mods;
     }
   }

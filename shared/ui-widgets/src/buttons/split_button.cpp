@@ -11,29 +11,25 @@
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/contract/overlay/ui.hpp>
 #include <tovrin_ui_contract/fonts/stack/install.hpp>
-#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/primitives/rule.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::split_button::SplitButton<bool>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::split_button::SplitButton<bool>>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::split_button::SplitButton<bool>);
 
 namespace tovrin_ui_widgets::buttons::split_button::detail {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace {
-namespace color = tovrin_ui_contract::style::color;
 namespace draw = tovrin_ui_contract::primitives::draw;
 namespace popups = tovrin_ui_contract::contract::overlay::popups;
 namespace oui = tovrin_ui_contract::contract::overlay::ui;
 using tovrin_behavior::intent::Intent;
 using tovrin_behavior::intent::NavMove;
-using tovrin_ui_contract::runtime::env::Env;
-using tovrin_ui_contract::style::cx::StyleCx;
 
 face::FaceText face_text(const gui::Context& ctx, const Env& env, bool rtl) {
   face::FaceText ft;
@@ -55,13 +51,11 @@ face::FaceSpec face_spec(const Steps& s, std::string_view label) {
   return f;
 }
 
-gui::Rect to_gui(const tovrin_ui_contract::contract::cx::PartResult& r) {
-  return {{r.rect.min.x, r.rect.min.y}, {r.rect.max.x, r.rect.max.y}};
-}
+gui::Rect to_gui(const PartResult& r) { return {{r.rect.min.x, r.rect.min.y}, {r.rect.max.x, r.rect.max.y}}; }
 
 // A part's colours: the state's mode with the state's amounts.
-gui::Color32 resolve(const look::StateColors& c, tovrin_theme::stateful::State mode, std::uint32_t flags, float hover, float press,
-                     float on) {
+gui::Color32 resolve(const StateColors& c, tovrin_theme::stateful::State mode, std::uint32_t flags, float hover,
+                     float press, float on) {
   return c.resolve(mode, tovrin_theme::stateful::Flags{flags}, tovrin_theme::stateful::Mix{hover, press, on});
 }
 }  // namespace
@@ -108,36 +102,6 @@ const IconSpec& arrow_glyph() {
   return SPEC;
 }
 
-std::string label_text(const Env& env, const Label& l) {
-  if (const auto* s = l.static_text()) return std::string(*s);
-  if (const auto* s = l.shared_text()) return *s ? **s : std::string();
-  if (const auto* w = l.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) return *t;
-    }
-    return std::string(w->english);
-  }
-  return {};
-}
-
-Label entry_label(const tovrin_ui_contract::runtime::env::label::Label& label) {
-  namespace el = tovrin_ui_contract::runtime::env::label;
-  Label out;
-  std::visit(
-      [&](const auto& v) {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, el::Label::Static>) {
-          out = Label::text(v.text);
-        } else if constexpr (std::is_same_v<V, el::Label::Shared>) {
-          out = Label::shared(v.text);
-        } else if constexpr (std::is_same_v<V, el::Label::Word>) {
-          out = Label::word(v);
-        }
-      },
-      label.variant());
-  return out;
-}
-
 SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
   const StyleCx& cx = placed(given);
   const auto& t = cx.tokens();
@@ -147,7 +111,7 @@ SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
   s.divider = tovrin_ui_contract::style::paint::rule_look(t, tovrin_ui_contract::style::paint::RuleKind::Divider);
   s.fills = parts.fill;
   s.inks = parts.text;
-  s.borders = parts.border ? *parts.border : look::StateColors::all(color::token(t, color::ColorToken::LineDivider));
+  s.borders = parts.border ? *parts.border : StateColors::all(token(t, ColorToken::LineDivider));
   auto [text_look, icon_look] = face::ink(cx);
   s.text_look = text_look;
   s.icon_look = icon_look;
@@ -157,16 +121,15 @@ SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
     s.block.pad[2] = t.space.gap.inline_;
     s.block.pad[3] = t.space.gap.inline_;
   }
-  s.focus_ring = {t.stroke.focus, color::token(t, color::ColorToken::LineFocus), 0.0F};
+  s.focus_ring = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   s.divider_inset = t.space.gap.inline_;
   s.corners = parts.radius;
   return s;
 }
 
-gui::Vec2 Steps::measure(const tovrin_ui_contract::contract::cx::measure::MeasureBase& m, const SplitButtonStyle& s,
-                         std::string_view label) const {
+gui::Vec2 Steps::measure(const MeasureBase& m, const SplitButtonStyle& s, std::string_view label) const {
   face::FaceText ft = face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
-  ft.look.ink = color::premultiply(m.tone());
+  ft.look.ink = premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
   const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   gui::Vec2 size = face::measure(ft, room, face_spec(*this, label), s.face_look, s.icon_look.size);
@@ -174,8 +137,7 @@ gui::Vec2 Steps::measure(const tovrin_ui_contract::contract::cx::measure::Measur
   return size;
 }
 
-void Steps::parts(tovrin_ui_contract::contract::cx::PartsCx& p, const SplitButtonStyle& s, const Env& env,
-                  std::string_view label) const {
+void Steps::parts(PartsCx& p, const SplitButtonStyle& s, const Env& env, std::string_view label) const {
   using tovrin_behavior::sense::Sense;
   const gui::Rect r = p.rect();
   gui::Rect at = inline_split(r, s.arrow_width(), p.mirrored()).arrow;
@@ -190,7 +152,7 @@ void Steps::parts(tovrin_ui_contract::contract::cx::PartsCx& p, const SplitButto
   if (arrow_label) (void)std::move(part).tooltip(*arrow_label);
 }
 
-void Steps::update(const tovrin_ui_contract::contract::RunCx& cx, gui::Id id) const {
+void Steps::update(const RunCx& cx, gui::Id id) const {
   const popups::PopupHandle handle{tovrin_ui_contract::contract::steps::update::popup_id(id, "menu", 0)};
   popups::register_popup(cx.ctx(), id, handle.id);
   if (cx.memory() == nullptr || popups::open_now(*cx.memory(), handle.id)) return;
@@ -207,10 +169,8 @@ void Steps::update(const tovrin_ui_contract::contract::RunCx& cx, gui::Id id) co
   if (down) handle.open_in(cx.ctx(), id);
 }
 
-void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const SplitButtonStyle& s,
-                  const tovrin_ui_contract::contract::RunCx& cx, const tovrin_ui_contract::contract::Motion& motion,
-                  gui::Rect rect, gui::Rect content, const tovrin_ui_contract::contract::cx::PartResult* arrow,
-                  std::string_view label) const {
+void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const Motion& motion, gui::Rect rect,
+                  gui::Rect content, const PartResult* arrow, std::string_view label) const {
   const Env& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
@@ -255,16 +215,15 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
     }
   };
   fill(split.main, main_r, resolve(s.fills, mode, flags, motion.hover, press, motion.on));
-  const tovrin_ui_contract::contract::cx::PartState lit =
+  const PartState lit =
       cx.part_state_lit(tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit != 0);
   fill(split.arrow, arrow_r, resolve(s.fills, lit.mode, lit.flags, lit.hover, lit.press, lit.on));
 
   const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{flags},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
-  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
-  draw::SharedNotes notes;
-  const draw::Draw d{painter, notes, ui_tokens, static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data,
-                     rtl};
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  SharedNotes notes;
+  const Draw d{painter, notes, ui_tokens, static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data, rtl};
   const face::FaceSpec spec = face_spec(*this, label);
   if (stacked) {
     face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, content);
@@ -297,10 +256,10 @@ void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const 
   }
 }
 
-void Steps::access(tovrin_ui_contract::runtime::access::Access& a, const Env& env, std::string_view label) const {
+void Steps::access(Access& a, const Env& env, std::string_view label) const {
   namespace access = tovrin_ui_contract::runtime::access;
-  access::SubNode& n = a.node(ARROW);
-  n.name.kind = access::Name::Text{arrow_label ? label_text(env, *arrow_label) : std::string(label)};
+  SubNode& n = a.node(ARROW);
+  n.name.kind = access::Name::Text{arrow_label ? env.text_of(*arrow_label) : std::string(label)};
 }
 
 bool Steps::overlay_open(const tovrin_ui_contract::contract::OverlayCx& o, gui::Id popup) const {

@@ -7,26 +7,23 @@
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
 
-#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/toggle_sweep.hpp"
-#include "tovrin_ui_contract/style/surface.hpp"
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/choice/marks.hpp"
 #include "tovrin_ui_widgets/choice/row.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::check::Checkbox>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::check::Checkbox>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::check::Checkbox);
 
 namespace tovrin_ui_widgets::choice::check {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace check_local {
-namespace color = tovrin_ui_contract::style::color;
 namespace draw = tovrin_ui_contract::primitives::draw;
 namespace surface = tovrin_ui_contract::style::surface;
 namespace sweep = tovrin_ui_contract::runtime::toggle_sweep;
-using color::ColorToken;
 using tovrin_theme::stateful::Flags;
 
 // Every check box of a viewport sweeps with every other.
@@ -36,8 +33,8 @@ float icon_side(const tovrin_theme::tokens::Tokens& t, std::uint8_t step) {
   return step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
 }
 
-tovrin_ui_contract::style::focus_ring::FocusRing focus_of(const tovrin_theme::tokens::Tokens& t) {
-  return {t.stroke.focus, color::token(t, ColorToken::LineFocus), 0.0F};
+FocusRing focus_of(const tovrin_theme::tokens::Tokens& t) {
+  return {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
 }
 
 // The press on the box that began this pass, for the sweep to start from.
@@ -59,24 +56,23 @@ Checkbox Checkbox::face(std::optional<bool> v, bool mixed, bool scrim_look) {
   return c;
 }
 
-tovrin_ui_contract::style::cache::Styled<CheckboxStyle> Checkbox::style(const CheckboxStyleKey& key,
-                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<CheckboxStyle> Checkbox::style(const CheckboxStyleKey& key, const StyleCx& cx) {
   using namespace check_local;
   const auto& t = cx.tokens();
-  const auto tok = [&](ColorToken c) { return color::token(t, c); };
+  const auto tok = [&](ColorToken c) { return token(t, c); };
   CheckboxStyle s;
   s.ring = focus_of(t);
   const float icon = icon_side(t, cx.size());
   if (key.scrim) {
     s.size = 0.6F * icon;
     s.sizes.min_height = s.size;
-    s.mark = look::StateColors::all(tok(ColorToken::TextOnStrong));
-    look::SurfaceLook& box = s.indicator;
-    box.fill = look::StateColors::all(tok(ColorToken::SurfaceScrim));
-    box.ring = look::StateColors::all(tok(ColorToken::TextFaint));
+    s.mark = StateColors::all(tok(ColorToken::TextOnStrong));
+    SurfaceLook& box = s.indicator;
+    box.fill = StateColors::all(tok(ColorToken::SurfaceScrim));
+    box.ring = StateColors::all(tok(ColorToken::TextFaint));
     box.ring_width = t.stroke.thin;
     box.radius = gui::CornerRadius::same(2);
-    box.kind = surface::SurfaceKind::Well;
+    box.kind = SurfaceKind::Well;
     box.plain_border = false;
     return {s, false};
   }
@@ -96,17 +92,17 @@ tovrin_behavior::sense::Sense Checkbox::sense() const {
   return Sense::CLICK | Sense::DRAG | Sense::FOCUS;
 }
 
-gui::Vec2 Checkbox::measure(contract::MeasureCx<Checkbox>& m) const {
+gui::Vec2 Checkbox::measure(MeasureCx<Checkbox>& m) const {
   const float side = m.style().size;
   return {side, side};
 }
 
-void Checkbox::update(gui::Ui& ui, contract::Cx<Checkbox>& cx) const {
+void Checkbox::update(gui::Ui& ui, Cx<Checkbox>& cx) const {
   using namespace check_local;
   const bool* shown = cx.value();
   const std::optional<bool> a = shown != nullptr ? std::optional<bool>(*shown) : std::nullopt;
   const auto& env = cx.env();
-  const bool editable = ui.is_enabled() && !(env && tovrin_ui_contract::contract::values::lock_flag(*env) != 0);
+  const bool editable = ui.is_enabled() && !(env && values::lock_flag(*env) != 0);
   const gui::Rect r = cx.rect();
   sweep::SweepQuery q;
   q.layer = ui.layer_id();
@@ -119,7 +115,7 @@ void Checkbox::update(gui::Ui& ui, contract::Cx<Checkbox>& cx) const {
     cx.set(*v);
     return;
   }
-  if (cx.activation().kind != contract::Activation::Kind::None) cx.set(cx.mixed() || !a ? true : !*a);
+  if (cx.activation().kind != Activation::Kind::None) cx.set(cx.mixed() || !a ? true : !*a);
 }
 
 std::optional<bool> Checkbox::reset_value() const {
@@ -129,7 +125,7 @@ std::optional<bool> Checkbox::reset_value() const {
 
 void Checkbox::paint_box(const gui::Painter& painter, const tovrin_theme::tokens::Tokens& tokens,
                          const CheckboxStyle& s, gui::Rect rect, std::optional<bool> value, bool mixed,
-                         const tovrin_ui_contract::primitives::draw::LookState& state, float pixels_per_point) {
+                         const LookState& state, float pixels_per_point) {
   using namespace check_local;
   const gui::Pos2 c = rect.center();
   const float side = s.size;
@@ -154,7 +150,7 @@ void Checkbox::paint_box(const gui::Painter& painter, const tovrin_theme::tokens
   }
 }
 
-void Checkbox::paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>& cx) const {
+void Checkbox::paint(PaintUi& p, Cx<Checkbox>& cx) const {
   using namespace check_local;
   const auto m = cx.motion();
   std::optional<bool> v;
@@ -172,21 +168,17 @@ void Checkbox::paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>&
   if (p.invalid()) bits |= Flags::INVALID;
   if (p.warn()) bits |= Flags::WARN;
   const float on = fixed ? (bits & (Flags::CHECKED | Flags::MIXED)) != 0 ? 1.0F : 0.0F : m.on;
-  const draw::LookState state{Flags{bits}, {m.hover, m.press, on}, m.mode};
+  const LookState state{Flags{bits}, {m.hover, m.press, on}, m.mode};
   const auto& ui = p.ui();
-  const auto* tokens = p.env() ? p.env().inherited().tokens.get() : nullptr;
+  const auto* tokens = p.tokens();
   if (tokens == nullptr) return;
   // The placed box: the response also covers the label it claims.
   paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.content_rect(), v, mixed, state, ui.ctx().pixels_per_point());
 }
 
-contract::EditResponse<bool> Checkbox::show(gui::Ui& ui) && {
+EditResponse<bool> Checkbox::show(gui::Ui& ui) && {
   std::optional<Checkbox> slot(std::move(*this));
   return choice::show_leaf_in_flow(slot, ui);
-}
-
-contract::EditResponse<bool> Checkbox::finish(contract::Cx<Checkbox>&& cx) && {
-  return std::move(cx).edit_response(*this);
 }
 
 }  // namespace tovrin_ui_widgets::choice::check

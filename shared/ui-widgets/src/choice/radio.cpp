@@ -7,22 +7,18 @@
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
 
-#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/style/surface.hpp"
 #include "tovrin_ui_widgets/choice/marks.hpp"
 
 namespace tovrin_ui_widgets::choice::radio {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace radio_local {
-namespace color = tovrin_ui_contract::style::color;
 namespace draw = tovrin_ui_contract::primitives::draw;
-namespace surface = tovrin_ui_contract::style::surface;
-using color::ColorToken;
 using tovrin_theme::stateful::Flags;
 
 float icon_side(const tovrin_theme::tokens::Tokens& t, std::uint8_t step) {
@@ -34,7 +30,7 @@ void GroupInvalid::write_key(const GroupInvalid& v, KeySink sink) {
   tovrin_ui_contract::runtime::env::app_values::write_le(sink, v.value ? 1 : 0, 1);
 }
 
-tovrin_ui_contract::style::cache::Styled<RadioStyle> radio_style(const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<RadioStyle> radio_style(const StyleCx& cx) {
   using namespace radio_local;
   const auto& t = cx.tokens();
   RadioStyle s;
@@ -45,14 +41,13 @@ tovrin_ui_contract::style::cache::Styled<RadioStyle> radio_style(const tovrin_ui
   s.mark = mark(cx);
   const float grow = std::max(0.0F, t.typography.label.size - t.typography.label.line_height);
   s.sizes.min_height = (cx.size() == 0 ? t.size.control.sm : t.size.control.md) + grow;
-  s.ring = {t.stroke.focus, color::token(t, ColorToken::LineFocus), 0.0F};
+  s.ring = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   return {s, false};
 }
 
-tovrin_ui_contract::style::cache::Styled<GroupStyle> group_style() { return {GroupStyle{}, false}; }
+Styled<GroupStyle> group_style() { return {GroupStyle{}, false}; }
 
-void paint_radio(contract::steps::paint::PaintUi& p, const RadioStyle& s, gui::Rect rect, bool checked, bool invalid,
-                 contract::Motion m) {
+void paint_radio(PaintUi& p, const RadioStyle& s, gui::Rect rect, bool checked, bool invalid, Motion m) {
   using namespace radio_local;
   const auto* tokens = p.env() ? p.env().inherited().tokens.get() : nullptr;
   if (tokens == nullptr) return;
@@ -62,7 +57,7 @@ void paint_radio(contract::steps::paint::PaintUi& p, const RadioStyle& s, gui::R
   std::uint32_t bits = 0;
   if (checked) bits |= Flags::CHECKED;
   if (invalid) bits |= Flags::INVALID;
-  const draw::LookState state{Flags{bits}, {m.hover, m.press, m.on}, m.mode};
+  const LookState state{Flags{bits}, {m.hover, m.press, m.on}, m.mode};
   const auto& ui = p.ui();
   const gui::Rect ring{{c.x - r, c.y - r}, {c.x + r, c.y + r}};
   // One list kept per thread: a steady frame allocates nothing for its rings.

@@ -9,16 +9,17 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::choice {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace row_local {
 namespace label = tovrin_ui_contract::contract::label;
 namespace body = tovrin_ui_contract::layout::body;
 namespace column_group = tovrin_ui_contract::layout::column_group;
 namespace scope = tovrin_ui_contract::runtime::access::scope;
-using tovrin_ui_contract::runtime::env::Env;
 
 gui::Rect shifted(gui::Rect r, float dy) { return {{r.min.x, r.min.y + dy}, {r.max.x, r.max.y + dy}}; }
 }  // namespace row_local
@@ -34,7 +35,7 @@ const SideLabel& leaf_side_label() {
 
 namespace row_detail {
 
-bool wants_row(const gui::Ui& ui, const contract::props::Label& label) {
+bool wants_row(const gui::Ui& ui, const Label& label) {
   return !label.empty() && !row_local::scope::in_label(ui.ctx());
 }
 

@@ -6,15 +6,15 @@
 
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::controls::disclosure::Disclosure>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::controls::disclosure::Disclosure>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::controls::disclosure::Disclosure);
 
 namespace tovrin_ui_widgets::controls::disclosure {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace disclosure_local {
-namespace color = tovrin_ui_contract::style::color;
 namespace motion = tovrin_ui_contract::runtime::motion;
 
 struct Proportions {
@@ -42,7 +42,7 @@ gui::Rect square_at(gui::Pos2 c, float side) {
 // The triangle's and the chevron's quiet look: the normal text colour stands for the muted one.
 gui::Color32 glyph_colour(DisclosureShape shape, const tovrin_theme::tokens::Tokens& t, gui::Color32 c) {
   if (shape == DisclosureShape::TextTriangle) return c;
-  return c == color::token(t, color::ColorToken::TextNormal) ? color::token(t, color::ColorToken::TextMuted) : c;
+  return c == token(t, ColorToken::TextNormal) ? token(t, ColorToken::TextMuted) : c;
 }
 
 constexpr motion::AnimSpec OPEN_SPEC{.decay = false, .category = 1, .slot = motion::MotionSlot::Open};
@@ -108,8 +108,7 @@ void DisclosureGlyph::paint(const gui::Painter& painter, const tovrin_theme::tok
   painter.add(gui::Shape::convex_polygon(gui::Points{pts[0], pts[1], pts[2]}, ink, {}));
 }
 
-tovrin_ui_contract::style::cache::Styled<DisclosureStyle> Disclosure::style(
-    const DisclosureStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<DisclosureStyle> Disclosure::style(const StyleCx& cx) {
   const auto& icons = cx.tokens().size.icon;
   DisclosureStyle s;
   s.ink = cx.quiet_ink();
@@ -117,7 +116,7 @@ tovrin_ui_contract::style::cache::Styled<DisclosureStyle> Disclosure::style(
   return {s, false};
 }
 
-void Disclosure::paint(contract::steps::paint::PaintUi& p, contract::Cx<Disclosure>& cx) const {
+void Disclosure::paint(PaintUi& p, Cx<Disclosure>& cx) const {
   using namespace disclosure_local;
   const DisclosureStyle& s = cx.style();
   const auto m = cx.motion();

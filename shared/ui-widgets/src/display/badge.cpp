@@ -7,15 +7,13 @@
 #include <limits>
 #include <variant>
 
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::badge::Badge>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::badge::Badge>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::badge::Badge);
 
 namespace tovrin_ui_widgets::display::badge {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace {
 namespace prim_text = tovrin_ui_contract::primitives::text;
@@ -29,15 +27,15 @@ std::uint8_t pill_radius(float radius) {
   return r >= 255.0F ? std::uint8_t{255} : static_cast<std::uint8_t>(r);
 }
 
-prim_text::TextRun badge_run(std::string_view text, prim_text::TextRole role, std::uint8_t overflow) {
-  prim_text::TextRun r;
-  r.spans.push_back(tovrin_ui_contract::style::span::Span::of_static(text));
+TextRun badge_run(std::string_view text, TextRole role, std::uint8_t overflow) {
+  TextRun r;
+  r.spans.push_back(Span::of_static(text));
   r.overflow = overflow;
-  return prim_text::TextRun::with_role(std::move(r), role);
+  return TextRun::with_role(std::move(r), role);
 }
 
 // What the trailing square adds beyond the right padding.
-float square_extra(bool on, float height, const tovrin_ui_contract::style::look::StyleMetrics& m) {
+float square_extra(bool on, float height, const StyleMetrics& m) {
   if (!on) return 0.0F;
   return std::fmax(0.0F, height + m.pad[2] + m.pad[3] - m.pad[1]);
 }
@@ -61,10 +59,9 @@ bool accepts(const Variant& v) {
   return false;
 }
 
-tovrin_ui_contract::style::cache::Styled<BadgeStyle> Badge::style(const BadgeStyleKey&,
-                                                                  const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<BadgeStyle> Badge::style(const BadgeStyleKey&, const StyleCx& cx) {
   const bool accepted = accepts(cx.variant());
-  const tovrin_ui_contract::style::cx::StyleCx fallback(cx.ui_tokens(), default_variant(), cx.size(), cx.env_key());
+  const StyleCx fallback(cx.ui_tokens(), default_variant(), cx.size(), cx.env_key());
   const auto parts = (accepted ? cx : fallback).variant_look();
   const auto& t = cx.tokens();
   BadgeStyle s;
@@ -75,14 +72,14 @@ tovrin_ui_contract::style::cache::Styled<BadgeStyle> Badge::style(const BadgeSty
   }
   s.surface_look.radius = gui::CornerRadius::same(pill_radius(t.shape.radius.pill));
   s.text_looks[0].ink = parts.text;
-  s.text_looks[0].role = prim_text::role::CAPTION;
+  s.text_looks[0].role = TextRole::Caption;
   s.text_looks[1].ink = parts.icon;
-  s.text_looks[1].role = prim_text::role::CAPTION;
+  s.text_looks[1].role = TextRole::Caption;
   s.block.pad = {t.space.pad.control, t.space.pad.control, t.space.pad.chip, t.space.pad.chip};
   return {s, !accepted};
 }
 
-gui::Vec2 Badge::measure(contract::MeasureCx<Badge>& m) const {
+gui::Vec2 Badge::measure(MeasureCx<Badge>& m) const {
   const BadgeStyle& s = m.style();
   // The look paint draws with decides the upper-casing.
   const auto& look = muted_ ? s.muted_text() : s.text();
@@ -92,31 +89,28 @@ gui::Vec2 Badge::measure(contract::MeasureCx<Badge>& m) const {
   return {laid.width() + square_extra(trailing_square_, h, s.block), h};
 }
 
-void Badge::paint(contract::steps::paint::PaintUi& p, contract::Cx<Badge>& cx) const {
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  namespace draw = tovrin_ui_contract::primitives::draw;
+void Badge::paint(PaintUi& p, Cx<Badge>& cx) const {
+  const auto d = p.draw();
+  if (!d) return;
   const BadgeStyle& s = cx.style();
   const auto& look = muted_ ? s.muted_text() : s.text();
-  const contract::Motion motion = cx.motion();
+  const Motion motion = cx.motion();
   const gui::Rect r = cx.content_rect();
   const float x = square_extra(trailing_square_, r.height(), s.block);
   const float t = std::fmax(r.width() - x, 0.0F);
   const bool rtl = p.ui().layout().prefer_right_to_left();
   const float left = rtl ? r.max.x - t : r.min.x;
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens, draw::Ink::Normal, rtl, {}, rtl};
-  prim_text::TextRun run = badge_run(cx.label(), look.role, prim_text::overflow::TRUNCATE_END);
+  TextRun run = badge_run(cx.label(), look.role, prim_text::overflow::TRUNCATE_END);
   run.colour = look.ink.resolve(motion.mode, {}, {motion.hover, motion.press, motion.on});
-  const auto laid = d.layout(run, t);
+  const auto laid = d->layout(run, t);
   const float w = laid.width();
   const float h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   const float mid_x = left + t * 0.5F;
   const float mid_y = (r.min.y + r.max.y) * 0.5F;
-  d.galley(laid, {mid_x - w * 0.5F, mid_y - h * 0.5F});
+  d->galley(laid, {mid_x - w * 0.5F, mid_y - h * 0.5F});
 }
 
-tovrin_behavior::sense::Sense Badge::sense(const contract::Cx<Badge>& cx) const {
+tovrin_behavior::sense::Sense Badge::sense(const Cx<Badge>& cx) const {
   return cx.has_tooltip() ? tovrin_behavior::sense::Sense::HOVER : tovrin_behavior::sense::Sense{};
 }
 

@@ -8,14 +8,15 @@
 
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/primitives/rule.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::divider::Divider>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::divider::Divider>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::divider::Divider);
 
 namespace tovrin_ui_widgets::display::divider {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace {
 namespace paint_look = tovrin_ui_contract::style::paint;
@@ -35,8 +36,7 @@ float thickness(RuleWidth rule, float pixels_per_point) {
   return std::fmax(std::round(rule.width * p), 1.0F) / p;
 }
 
-tovrin_ui_contract::style::cache::Styled<DividerStyle> Divider::style(const DividerStyleKey&,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<DividerStyle> Divider::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   DividerStyle s;
   s.rule_width = width_of(paint_look::rule_look(t, paint_look::RuleKind::Divider));
@@ -50,7 +50,7 @@ tovrin_ui_contract::style::cache::Styled<DividerStyle> Divider::style(const Divi
   return {s, false};
 }
 
-gui::Vec2 Divider::measure(contract::MeasureCx<Divider>& m) const {
+gui::Vec2 Divider::measure(MeasureCx<Divider>& m) const {
   const DividerStyle& s = m.style();
   const float ppp = m.ui.ctx().pixels_per_point();
   const float t = thickness(s.rule_width, ppp);
@@ -64,7 +64,7 @@ gui::Vec2 Divider::measure(contract::MeasureCx<Divider>& m) const {
   return {t, s.length};
 }
 
-void Divider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Divider>& cx) const {
+void Divider::paint(PaintUi& p, Cx<Divider>& cx) const {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const gui::Rect r = cx.rect();

@@ -12,35 +12,19 @@
 #include <tovrin_host/os.hpp>
 #include <tovrin_i18n/message.hpp>
 
-#include <tovrin_ui_contract/primitives/draw.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/span.hpp>
-#include <tovrin_ui_contract/style/surface.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::kbd::Kbd>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::kbd::Kbd>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::kbd::Kbd);
 
 namespace tovrin_ui_widgets::display::kbd {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace {
 
-namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
-namespace text_run = tovrin_ui_contract::primitives::text;
 using tovrin_keymap::chord::Key;
 using tovrin_keymap::chord::TriggerKind;
-using tovrin_ui_contract::style::span::Span;
 using Label = words::Label;
-
-std::string_view label_view(const Label& l) {
-  if (const auto* s = std::get_if<Label::Static>(&l.variant())) return s->text;
-  if (const auto* s = std::get_if<Label::Shared>(&l.variant())) return s->text ? std::string_view(*s->text) : "";
-  return {};
-}
 
 // The display word of a named key under the naming, none for keys that keep the key map's text.
 const Label* kbd_word_for(Key key, bool words, const DisplayWords& d) {
@@ -89,22 +73,6 @@ std::vector<std::string> kbd_split(std::string_view text) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
-std::string_view kbd_label_text(const tovrin_ui_contract::runtime::env::Env& env, const contract::props::Label& l,
-                                std::string& storage) {
-  if (const auto* s = l.static_text()) return *s;
-  if (const auto* s = l.shared_text()) return *s ? std::string_view(**s) : std::string_view();
-  if (const auto* w = l.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) {
-        storage = *t;
-        return storage;
-      }
-    }
-    return w->english;
-  }
-  return {};
-}
-
 // The keys of one pass as views: into the shortcut text, or into `owned` when a chord names them.
 // `lasting` when the views point into a static text, which outlives the pass.
 struct KeyViews {
@@ -122,14 +90,14 @@ std::string kbd_joined(const KeyViews& keys) {
   return out;
 }
 
-text_run::TextRun kbd_run(std::string text) {
-  text_run::TextRun run;
+TextRun kbd_run(std::string text) {
+  TextRun run;
   run.spans.push_back(Span::owned(std::move(text)));
-  run.role = text_run::role::CAPTION;
+  run.role = TextRole::Caption;
   return run;
 }
 
-gui::Color32 kbd_ink(const look::StateColors& c, const contract::Cx<Kbd>& cx, std::uint32_t flags) {
+gui::Color32 kbd_ink(const StateColors& c, const Cx<Kbd>& cx, std::uint32_t flags) {
   const auto m = cx.motion();
   return c.resolve(m.mode, tovrin_theme::stateful::Flags{flags}, tovrin_theme::stateful::Mix{m.hover, m.press, m.on});
 }
@@ -140,11 +108,10 @@ const tovrin_keymap::layout::Layout& kbd_no_layout() {
 }
 
 // As `Kbd::keys`, without copying a shortcut text's parts.
-KeyViews kbd_views(const Kbd& k, const ResolvedCommand* command, const Naming& naming, std::string& storage,
-                   Keys& owned) {
+KeyViews kbd_views(const Kbd& k, const ResolvedCommand* command, const Naming& naming, Keys& owned) {
   KeyViews out;
   if (k.cap || (command == nullptr && !k.chord)) {
-    const std::string_view text = kbd_label_text({}, k.text, storage);
+    const std::string_view text = k.text.english();
     if (k.cap) {
       out.parts.push_back(text);
     } else {
@@ -161,7 +128,7 @@ KeyViews kbd_views(const Kbd& k, const ResolvedCommand* command, const Naming& n
 
 }  // namespace
 
-Naming Naming::of(const tovrin_ui_contract::runtime::env::Env& env) {
+Naming Naming::of(const Env& env) {
   Naming n;
   n.layout = &kbd_no_layout();
   if (!env) {
@@ -180,29 +147,28 @@ Naming Naming::of(const tovrin_ui_contract::runtime::env::Env& env) {
   return n;
 }
 
-tovrin_ui_contract::style::cache::Styled<KbdStyle> Kbd::style(const KbdStyleKey& key,
-                                                              const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<KbdStyle> Kbd::style(const KbdStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   KbdStyle s;
   s.padding = {t.space.gap.inline_, t.space.gap.inline_, t.space.pad.chip, t.space.pad.chip};
   s.gap = t.space.gap.tight;
-  s.text.role = text_run::role::CAPTION;
+  s.text.role = TextRole::Caption;
   if (key.cap != 0) {
-    look::SurfaceLook surface;
-    surface.fill = look::StateColors::all(color::premultiply(t.color.surface.raised));
+    SurfaceLook surface;
+    surface.fill = StateColors::all(premultiply(t.color.surface.raised));
     const std::uint8_t r = tovrin_ui_contract::style::surface::radius_byte(std::round(t.shape.radius.control));
     surface.radius = gui::CornerRadius{r, r, r, r};
-    surface.kind = look::SurfaceKind::Raised;
-    surface.pressed_kind = look::SurfaceKind::Raised;
-    surface.on_kind = look::SurfaceKind::Raised;
+    surface.kind = SurfaceKind::Raised;
+    surface.pressed_kind = SurfaceKind::Raised;
+    surface.on_kind = SurfaceKind::Raised;
     s.surface_look = surface;
-    s.text.ink = look::StateColors::all(color::premultiply(t.color.text.normal));
+    s.text.ink = StateColors::all(premultiply(t.color.text.normal));
     s.block.pad = s.padding;
-  } else if (const look::StateColors* inherited = cx.ink_override()) {
+  } else if (const StateColors* inherited = cx.ink_override()) {
     // The text colour the enclosing component hands down (a menu item's shortcut column).
     s.text.ink = *inherited;
   } else {
-    s.text.ink = look::StateColors::all(color::premultiply(t.color.text.muted));
+    s.text.ink = StateColors::all(premultiply(t.color.text.muted));
   }
   return {s, false};
 }
@@ -210,8 +176,7 @@ tovrin_ui_contract::style::cache::Styled<KbdStyle> Kbd::style(const KbdStyleKey&
 Keys Kbd::keys(const ResolvedCommand* command, const Naming& naming) const {
   Keys out;
   if (cap) {
-    std::string storage;
-    out.parts.emplace_back(kbd_label_text({}, text, storage));
+    out.parts.emplace_back(text.english());
     return out;
   }
   std::optional<Chord> from = chord;
@@ -219,13 +184,12 @@ Keys Kbd::keys(const ResolvedCommand* command, const Naming& naming) const {
     if (!command->chord) return out;
     from = command->chord;
   } else if (!from) {
-    std::string storage;
-    out.parts = kbd_split(kbd_label_text({}, text, storage));
+    out.parts = kbd_split(text.english());
     return out;
   }
   out.parts = from->parts_for(naming.words, *naming.layout);
   if (const Label* word = kbd_word_for(from->key, naming.words, *naming.display); word != nullptr && !out.parts.empty()) {
-    out.parts.back() = std::string(label_view(*word));
+    out.parts.back() = std::string(word->plain());
   }
   out.glyphs = !naming.words;
   return out;
@@ -236,7 +200,7 @@ std::string text(const Trigger& trigger, bool words, const DisplayWords& display
   std::string full = chord.display_key_with(words, std::nullopt, enter_glyph);
   if (const Label* word = kbd_word_for(chord.key, words, display)) {
     const std::string key_only = Chord{{}, chord.key}.display_key_with(words, std::nullopt, enter_glyph);
-    if (full.ends_with(key_only)) full.replace(full.size() - key_only.size(), key_only.size(), label_view(*word));
+    if (full.ends_with(key_only)) full.replace(full.size() - key_only.size(), key_only.size(), word->plain());
   }
   switch (trigger.kind) {
     case TriggerKind::Press: return full;
@@ -246,11 +210,10 @@ std::string text(const Trigger& trigger, bool words, const DisplayWords& display
   return tovrin_i18n::message::fill(display.hold, {{"chord", full}}, true, false);
 }
 
-gui::Vec2 Kbd::measure(contract::MeasureCx<Kbd>& m) const {
+gui::Vec2 Kbd::measure(MeasureCx<Kbd>& m) const {
   const Naming naming = Naming::of(m.env());
-  std::string storage;
   Keys owned;
-  const KeyViews k = kbd_views(*this, bound && !cap ? m.command() : nullptr, naming, storage, owned);
+  const KeyViews k = kbd_views(*this, bound && !cap ? m.command() : nullptr, naming, owned);
   if (k.parts.empty()) {
     if (look == KbdLook::Inline || cap) {
       const auto laid = m.layout_at(kbd_run({}), std::numeric_limits<float>::infinity());
@@ -260,8 +223,8 @@ gui::Vec2 Kbd::measure(contract::MeasureCx<Kbd>& m) const {
   }
   const float width = m.has_width() ? m.width() : std::numeric_limits<float>::infinity();
   const auto size_of = [&](std::string_view t, float w) {
-    text_run::TextRun run = kbd_run(std::string(t));
-    if (std::isfinite(w)) run.overflow = text_run::overflow::WRAP;
+    TextRun run = kbd_run(std::string(t));
+    if (std::isfinite(w)) run.overflow = overflow::WRAP;
     const auto laid = m.layout_at(run, w);
     return gui::Vec2{laid.width(), laid.laid_out ? laid.laid_out->rect.height() : 0.0F};
   };
@@ -278,20 +241,19 @@ gui::Vec2 Kbd::measure(contract::MeasureCx<Kbd>& m) const {
   return out;
 }
 
-void Kbd::paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const {
+void Kbd::paint(PaintUi& p, Cx<Kbd>& cx) const {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const Naming naming = Naming::of(env);
-  std::string storage;
   Keys owned;
-  const KeyViews k = kbd_views(*this, cap ? nullptr : cx.command(), naming, storage, owned);
+  const KeyViews k = kbd_views(*this, cap ? nullptr : cx.command(), naming, owned);
   if (k.parts.empty()) return;
   const gui::Rect r = cx.content_rect();
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
+  SharedNotes notes;
+  const Draw d{p.ui().painter(), notes, *env.inherited().tokens};
   const KbdStyle& s = cx.style();
   if (look == KbdLook::Inline || cap) {
-    text_run::TextRun run = kbd_run(kbd_joined(k));
+    TextRun run = kbd_run(kbd_joined(k));
     run.colour = kbd_ink(s.text.ink, cx, cx.state_flags());
     const auto laid = d.layout(run, std::max(r.width(), 0.0F));
     const gui::Vec2 size = laid.laid_out ? laid.laid_out->rect.size() : gui::Vec2{};
@@ -316,7 +278,7 @@ void Kbd::paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const
   }
 }
 
-void Kbd::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Kbd>& cx) const {
+void Kbd::access(Access& a, Cx<Kbd>& cx) const {
   using tovrin_ui_contract::runtime::access::Name;
   if (cap) {
     a.role = tovrin_ui_contract::runtime::access::NoNode{};

@@ -14,21 +14,19 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_svg/draw.hpp>
 
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
-#include "tovrin_ui_contract/style/surface.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::picture::Picture>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::picture::Picture>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::picture::Picture);
 
 namespace tovrin_ui_widgets::display::picture {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace {
 namespace textures = tovrin_ui_contract::primitives::textures;
@@ -55,7 +53,7 @@ std::uint32_t pixels(float points) {
 }
 
 // The picture fitted centred into the rectangle, and its place on its page as texture coordinates.
-void draw_placed(const gui::Painter& painter, const draw::Tokens& tokens, draw::DataMode mode,
+void draw_placed(const gui::Painter& painter, const draw::Tokens& tokens, DataMode mode,
                  const textures::PlacedTexture& placed, gui::Rect rect) {
   const float pw = static_cast<float>(placed.size[0]);
   const float ph = static_cast<float>(placed.size[1]);
@@ -147,8 +145,8 @@ textures::TextureState fetch_state(const gui::Context& ctx, const Fetched& f, st
 
 float snap(float v, float p) { return std::round(v * p) / p; }
 
-void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const draw::UiTokens& tokens,
-                   draw::DataMode mode, bool checker, const Fetched& f, gui::Rect rect) {
+void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const draw::UiTokens& tokens, DataMode mode,
+                   bool checker, const Fetched& f, gui::Rect rect) {
   if (f.loader == nullptr || f.source == nullptr) return;
   using Kind = textures::TextureState::Kind;
   const float ppp = ctx.pixels_per_point();
@@ -163,16 +161,15 @@ void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const d
     return;
   }
   if (state.kind == Kind::Loading) return;  // the empty mark
-  draw::SharedNotes notes;
-  const draw::Draw d{painter, notes, tokens};
-  d.surface(at, tovrin_ui_contract::style::surface::SurfaceKind::Well,
-            tovrin_ui_contract::primitives::surface::Corners::None);
+  SharedNotes notes;
+  const Draw d{painter, notes, tokens};
+  d.surface(at, SurfaceKind::Well, tovrin_ui_contract::primitives::surface::Corners::None);
   if (state.kind != Kind::Failed) return;
   const float side = std::fmin(std::fmin(at.width(), at.height()), tokens.tokens->size.icon.sm);
   if (!(side > 0.0F)) return;
   const gui::Pos2 c = at.center();
-  tovrin_ui_contract::primitives::icon::IconSpec spec;
-  spec.source.v = tovrin_ui_contract::primitives::icon::IconSource::Named{"warning"};
+  IconSpec spec;
+  spec.source.v = IconSource::Named{"warning"};
   d.icon({{c.x - side * 0.5F, c.y - side * 0.5F}, {c.x + side * 0.5F, c.y + side * 0.5F}}, spec);
 }
 }  // namespace
@@ -232,8 +229,7 @@ std::uint64_t svg_key(std::string_view text, std::uint32_t width, std::uint32_t 
   return h.finish();
 }
 
-tovrin_ui_contract::style::cache::Styled<PictureStyle> Picture::style(const PictureStyleKey& key,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<PictureStyle> Picture::style(const PictureStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   const auto pick = [&](float sm, float md, float lg) {
     switch (key.size.thumb) {
@@ -272,7 +268,7 @@ float Picture::width(float height) const {
   return height;
 }
 
-gui::Vec2 Picture::measure(contract::MeasureCx<Picture>& m) const {
+gui::Vec2 Picture::measure(MeasureCx<Picture>& m) const {
   const float size = m.style().size;
   if (size_.kind == SizeKind::Natural) {
     if (const auto* built = std::get_if<Built>(&source_)) {
@@ -299,7 +295,7 @@ gui::Vec2 Picture::measure(contract::MeasureCx<Picture>& m) const {
   return {width(size), size};
 }
 
-void Picture::paint(contract::steps::paint::PaintUi& p, contract::Cx<Picture>& cx) {
+void Picture::paint(PaintUi& p, Cx<Picture>& cx) {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   if (cx.style().size <= 0.0F) return;
@@ -307,10 +303,10 @@ void Picture::paint(contract::steps::paint::PaintUi& p, contract::Cx<Picture>& c
   const gui::Rect rect = cx.content_rect();
   const auto& tokens = *env.inherited().tokens;
   const gui::Painter painter = p.ui().painter().with_clip_rect(p.ui().painter().clip_rect());
-  const draw::DataMode mode = p.enabled() ? draw::DataMode::Plain : draw::DataMode::Disabled;
+  const DataMode mode = p.enabled() ? DataMode::Plain : DataMode::Disabled;
   if (auto* drawn = std::get_if<Drawn>(&source_)) {
-    draw::SharedNotes notes;
-    const draw::Draw d{painter, notes, tokens};
+    SharedNotes notes;
+    const Draw d{painter, notes, tokens};
     if (drawn->draw) drawn->draw(d, rect);
     return;
   }
@@ -349,12 +345,12 @@ void Picture::paint(contract::steps::paint::PaintUi& p, contract::Cx<Picture>& c
   draw_placed(painter, *tokens.tokens, mode, *placed, rect);
 }
 
-tovrin_behavior::sense::Sense Picture::sense(const contract::Cx<Picture>& cx) const {
+tovrin_behavior::sense::Sense Picture::sense(const Cx<Picture>& cx) const {
   if (cx.has_tooltip() || !cx.label().empty()) return tovrin_behavior::sense::Sense::HOVER;
   return {};
 }
 
-void Picture::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Picture>& cx) const {
+void Picture::access(Access& a, const Cx<Picture>& cx) const {
   if (cx.label().empty()) a.role = tovrin_ui_contract::runtime::access::NoNode{};
 }
 

@@ -10,20 +10,18 @@
 
 #include <tovrin_i18n/format.hpp>
 
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::progress::Progress>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::progress::Progress>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::progress::Progress);
 
 namespace tovrin_ui_widgets::display::progress {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace {
 namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
 
@@ -71,15 +69,13 @@ bool accepts(const Variant& v) {
   return look.tone == Tone::Accent || look.tone == Tone::Good || look.tone == Tone::Warn || look.tone == Tone::Bad;
 }
 
-tovrin_ui_contract::style::cache::Styled<ProgressStyle> Progress::style(const ProgressStyleKey&,
-                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<ProgressStyle> Progress::style(const ProgressStyleKey&, const StyleCx& cx) {
   const bool accepted = accepts(cx.variant());
-  const tovrin_ui_contract::style::cx::StyleCx fallback(cx.ui_tokens(), default_variant(), cx.size(), cx.env_key());
+  const StyleCx fallback(cx.ui_tokens(), default_variant(), cx.size(), cx.env_key());
   const auto& t = cx.tokens();
   ProgressStyle s;
   s.track = cx.track();
-  s.track.track = tovrin_ui_contract::style::look::StateColors::all(
-      color::token(t, tovrin_theme::tokens::color::ColorToken::SurfaceSunken));
+  s.track.track = StateColors::all(token(t, tovrin_theme::tokens::color::ColorToken::SurfaceSunken));
   s.track.groove = 2.0F * t.size.groove;
   s.fill = (accepted ? cx : fallback).variant_look().fill;
   s.radius = gui::CornerRadius::same(radius_byte_of(t.shape.radius.pill));
@@ -87,11 +83,9 @@ tovrin_ui_contract::style::cache::Styled<ProgressStyle> Progress::style(const Pr
   return {s, !accepted};
 }
 
-gui::Vec2 Progress::measure(contract::MeasureCx<Progress>& m) const {
-  return {m.style().length, m.style().thickness()};
-}
+gui::Vec2 Progress::measure(MeasureCx<Progress>& m) const { return {m.style().length, m.style().thickness()}; }
 
-void Progress::paint(contract::steps::paint::PaintUi& p, contract::Cx<Progress>& cx) const {
+void Progress::paint(PaintUi& p, Cx<Progress>& cx) const {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const gui::Context& ctx = p.ui().ctx();
@@ -107,14 +101,14 @@ void Progress::paint(contract::steps::paint::PaintUi& p, contract::Cx<Progress>&
   if (busy && full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);
   const auto parts = segments(value_, w, t, tovrin_ui_contract::runtime::frame::clock(ctx), full);
 
-  const contract::Motion motion = cx.motion();
+  const Motion motion = cx.motion();
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
   const auto& tokens = *env.inherited().tokens;
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, tokens};
-  d.paint_placed(draw::PaintShape{draw::PlacedRect{s.radius, bar}}, s.track.track.resolve(motion.mode, {}, mix),
-                 std::nullopt, gui::StrokeKind::Inside);
-  d.paint_placed(draw::PaintShape{draw::PlacedRect{s.radius, bar}}, std::nullopt,
+  SharedNotes notes;
+  const Draw d{p.ui().painter(), notes, tokens};
+  d.paint_placed(PaintShape{PlacedRect{s.radius, bar}}, s.track.track.resolve(motion.mode, {}, mix), std::nullopt,
+                 gui::StrokeKind::Inside);
+  d.paint_placed(PaintShape{PlacedRect{s.radius, bar}}, std::nullopt,
                  gui::Stroke{tokens.tokens->stroke.thin, s.track.third.resolve(motion.mode, {}, mix)},
                  gui::StrokeKind::Inside);
   const bool rtl = p.ui().layout().prefer_right_to_left();
@@ -127,18 +121,18 @@ void Progress::paint(contract::steps::paint::PaintUi& p, contract::Cx<Progress>&
       left = right - w * (seg.end - seg.start);
     }
     if (!(right > left)) continue;
-    d.paint_placed(draw::PaintShape{draw::PlacedRect{s.radius, gui::Rect{{left, bar.min.y}, {right, bar.max.y}}}}, fill,
+    d.paint_placed(PaintShape{PlacedRect{s.radius, gui::Rect{{left, bar.min.y}, {right, bar.max.y}}}}, fill,
                    std::nullopt, gui::StrokeKind::Inside);
   }
 }
 
-tovrin_behavior::sense::Sense Progress::sense(const contract::Cx<Progress>& cx) const {
+tovrin_behavior::sense::Sense Progress::sense(const Cx<Progress>& cx) const {
   if (cx.has_tooltip() || !cx.label().empty()) return tovrin_behavior::sense::Sense::HOVER;
   return {};
 }
 
-void Progress::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Progress>& cx) const {
-  tovrin_ui_contract::runtime::access::ValueFacts v;
+void Progress::access(Access& a, const Cx<Progress>& cx) const {
+  ValueFacts v;
   v.min = 0.0;
   v.max = 1.0;
   if (const auto* f = std::get_if<Fraction>(&value_)) {

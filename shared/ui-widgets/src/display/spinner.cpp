@@ -6,22 +6,19 @@
 #include <cmath>
 #include <vector>
 
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
-#include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/replacements.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::spinner::Spinner>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::spinner::Spinner>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::spinner::Spinner);
 
 namespace tovrin_ui_widgets::display::spinner {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace {
 namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
 
 // In single precision, as the arc's steps are computed.
 constexpr float TWO_PI = 6.2831855F;
@@ -37,8 +34,7 @@ Arc arc_at(double clock, bool full_motion) {
   return {TWO_PI * turn, FOUR_THIRDS_PI * std::sin(TWO_PI * swell)};
 }
 
-tovrin_ui_contract::style::cache::Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   SpinnerStyle s;
   switch (key.size) {
@@ -62,23 +58,21 @@ tovrin_ui_contract::style::cache::Styled<SpinnerStyle> Spinner::style(const Spin
   if (const auto* ink = cx.ink_override()) {
     s.ink = *ink;
   } else {
-    s.ink = tovrin_ui_contract::style::look::StateColors::all(
-        color::token(t, tovrin_theme::tokens::color::ColorToken::TextNormal));
+    s.ink = StateColors::all(token(t, tovrin_theme::tokens::color::ColorToken::TextNormal));
   }
   s.inset = t.space.gap.tight;
   // Every look is the default one and none is refused: the arc does not depend on it.
   return {s, false};
 }
 
-SpinnerStyle Spinner::style_for(const gui::Context& ctx, const tovrin_ui_contract::style::cx::StyleCx& cx,
-                                std::uint8_t size) {
+SpinnerStyle Spinner::style_for(const gui::Context& ctx, const StyleCx& cx, std::uint8_t size) {
   namespace cache = tovrin_ui_contract::style::cache;
   using Fn = cache::StyleFn<SpinnerStyleKey, SpinnerStyle>;
   const Fn fn = tovrin_ui_contract::style::replacements::find<SpinnerStyleKey, Fn>(ctx).value_or(&Spinner::style);
   return fn(SpinnerStyleKey{size}, cx).style;
 }
 
-void Spinner::paint_in(gui::Ui& ui, const contract::RunCx& cx, const SpinnerStyle& style) {
+void Spinner::paint_in(gui::Ui& ui, const RunCx& cx, const SpinnerStyle& style) {
   if (!cx.env() || !cx.env().inherited().tokens || cx.toolkit_response() == nullptr) return;
   const auto& env = cx.env();
   const gui::Context& ctx = ui.ctx();
@@ -95,28 +89,26 @@ void Spinner::paint_in(gui::Ui& ui, const contract::RunCx& cx, const SpinnerStyl
     const float a = arc.start + arc.sweep * static_cast<float>(i) / static_cast<float>(POINTS - 1);
     points.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
   }
-  const contract::Motion steps = cx.motion();
+  const Motion steps = cx.motion();
   const gui::Color32 ink = style.ink.resolve(steps.mode, {}, {steps.hover, steps.press, steps.on});
   const auto& tokens = *env.inherited().tokens;
   const gui::Stroke stroke{tokens.tokens->stroke.heavy, ink};
   ui.painter().add(gui::Shape::line(std::move(points), stroke.is_empty() ? gui::PathStroke{} : gui::PathStroke::from(stroke)));
 }
 
-gui::Vec2 Spinner::measure(contract::MeasureCx<Spinner>& m) const {
+gui::Vec2 Spinner::measure(MeasureCx<Spinner>& m) const {
   const float side = m.style().size;
   return {side, side};
 }
 
-void Spinner::paint(contract::steps::paint::PaintUi& p, contract::Cx<Spinner>& cx) const {
-  paint_in(p.ui(), cx, cx.style());
-}
+void Spinner::paint(PaintUi& p, Cx<Spinner>& cx) const { paint_in(p.ui(), cx, cx.style()); }
 
-tovrin_behavior::sense::Sense Spinner::sense(const contract::Cx<Spinner>& cx) const {
+tovrin_behavior::sense::Sense Spinner::sense(const Cx<Spinner>& cx) const {
   if (cx.has_tooltip() || !cx.label().empty()) return tovrin_behavior::sense::Sense::HOVER;
   return {};
 }
 
-void Spinner::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Spinner>& cx) const {
+void Spinner::access(Access& a, const Cx<Spinner>& cx) const {
   if (cx.label().empty()) {
     a.role = tovrin_ui_contract::runtime::access::NoNode{};
     return;

@@ -12,46 +12,32 @@
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/primitives/text/words.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_widgets/display/tone.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::text::Text>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::text::Text>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::text::Text);
 
 namespace tovrin_ui_widgets::display::text {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace {
 
 namespace color = tovrin_ui_contract::style::color;
-namespace draw = tovrin_ui_contract::primitives::draw;
 namespace prim_text = tovrin_ui_contract::primitives::text;
 using tovrin_theme::tokens::color::ColorToken;
 
 constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 
-float text_height(const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
-std::size_t text_rows(const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rows.size() : 0; }
+float text_height(const TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
+std::size_t text_rows(const TextLayout& l) { return l.laid_out ? l.laid_out->rows.size() : 0; }
 
-// A label as text in the environment's words; the view lives as long as the label or `keep`.
-std::string_view label_text(const Label& label, const tovrin_ui_contract::runtime::env::Env& env,
-                            std::shared_ptr<const std::string>& keep) {
-  if (const auto* s = label.static_text()) return *s;
-  if (const auto* shared = label.shared_text()) return *shared ? std::string_view(**shared) : std::string_view{};
-  if (const auto* word = label.word_key()) {
-    if (env && env.inherited().words) keep = env.inherited().words->translated_label(*word);
-    return keep ? std::string_view(*keep) : word->english;
-  }
-  return {};
-}
-
-prim_text::RunLook measure_look(const contract::MeasureCx<Text>& m) {
-  prim_text::RunLook look;
+RunLook measure_look(const MeasureCx<Text>& m) {
+  RunLook look;
   look.tokens = m.tokens();
-  look.ink = color::premultiply(m.tone());
+  look.ink = premultiply(m.tone());
   look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(m.ui.ctx());
   look.rtl = m.ui.layout().prefer_right_to_left();
   return look;
@@ -75,8 +61,7 @@ std::uint8_t wrap_mode(TextOverflow overflow) {
   return prim_text::overflow::WRAP;
 }
 
-tovrin_ui_contract::style::cache::Styled<TextStyle> Text::style(const TextStyleKey& key,
-                                                                const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<TextStyle> Text::style(const TextStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   const auto first = tovrin_theme::tokens::color::ordinal(ColorToken::TextNormal);
   const auto last = tovrin_theme::tokens::color::ordinal(ColorToken::TextOnInverse);
@@ -104,7 +89,7 @@ TextRun Text::run(TextRole role, std::string_view text) const {
   return TextRun::with_role(std::move(r), role);
 }
 
-float Text::longest_word(const contract::MeasureCx<Text>& m, TextRole role, std::string_view text) const {
+float Text::longest_word(const MeasureCx<Text>& m, TextRole role, std::string_view text) const {
   float widest = 0.0F;
   const auto one = [&](const Span& piece) {
     tovrin_ui_contract::primitives::text::words::each_word(piece.text.view(), [&](std::string_view word) {
@@ -125,7 +110,7 @@ float Text::longest_word(const contract::MeasureCx<Text>& m, TextRole role, std:
   return widest;
 }
 
-gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
+gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
   namespace lm = tovrin_ui_contract::runtime::layout_memory;
   const TextRole role = m.style().text.role;
   const std::string_view label = m.label();
@@ -152,7 +137,7 @@ gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   }
   // A proposed width that elided the layout is the measured width itself; one below 0 (or not a
   // number) gives 0, never a negative size.
-  const auto sized = [&](const prim_text::TextLayout& l) -> gui::Vec2 {
+  const auto sized = [&](const TextLayout& l) -> gui::Vec2 {
     if (proposed && l.truncated) return {std::fmax(*proposed, 0.0F), text_height(l)};
     return {l.width(), text_height(l)};
   };
@@ -170,7 +155,7 @@ gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   const TextRun shown = run(role, label);
   // From a layout at `at` on: no word broken, the elided rule.
   const auto at_width = [&](float at) {
-    prim_text::TextLayout l = m.layout_at(shown, at);
+    TextLayout l = m.layout_at(shown, at);
     if (wraps && text_rows(l) >= 2) {
       const float word = longest_word(m, role, label);
       if (word > at) l = m.layout_at(shown, word);
@@ -191,7 +176,7 @@ gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   }
 
   std::shared_ptr<const std::string> keep;
-  const std::string_view sample_text = label_text(*width_sample_, m.env(), keep);
+  const std::string_view sample_text = m.env().view_of(*width_sample_, keep);
   const float sample = m.layout_at(run(role, sample_text), UNBOUNDED).width();
   if (question == contract::run::RoomKind::Ideal || question == contract::run::RoomKind::Least) return {sample, text_height(m.layout_at(shown, UNBOUNDED))};
   float at = UNBOUNDED;
@@ -199,40 +184,37 @@ gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
   return at_width(at);
 }
 
-void Text::paint(contract::steps::paint::PaintUi& p, contract::Cx<Text>& cx) const {
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const bool rtl = p.ui().layout().prefer_right_to_left();
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens, draw::Ink::Normal, rtl, {}, rtl};
+void Text::paint(PaintUi& p, Cx<Text>& cx) const {
+  const auto d = p.draw();
+  if (!d) return;
   const gui::Rect rect = cx.rect();
   if (!doc_.empty()) {
     tovrin_ui_contract::primitives::content::DocText text;
     text.wrap = true;
     text.runs = doc_;
     text.single_row = overflow_ != TextOverflow::Wrap;
-    p.note_elided(d.doc(rect, text));
+    p.note_elided(d->doc(rect, text));
     return;
   }
   const TextStyle& s = cx.style();
   TextRun r = run(s.text.role, cx.label());
-  const contract::Motion motion = cx.motion();
+  const Motion motion = cx.motion();
   r.colour = s.text.ink.resolve(motion.mode, {}, {motion.hover, motion.press, motion.on});
-  const auto [laid, pos] = d.place_text(rect, r);
-  d.galley(laid, pos);
+  const auto [laid, pos] = d->place_text(rect, r);
+  d->galley(laid, pos);
   p.note_elided(laid);
 }
 
-tovrin_behavior::sense::Sense Text::sense(const contract::Cx<Text>& cx) const {
+tovrin_behavior::sense::Sense Text::sense(const Cx<Text>& cx) const {
   using tovrin_behavior::sense::Sense;
   if (cx.has_tooltip()) return Sense::HOVER;
   if (overflow_ != TextOverflow::Wrap && !cx.label().empty()) return Sense::HOVER;
   return {};
 }
 
-void Text::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Text>& cx) const {
+void Text::access(Access& a, const Cx<Text>& cx) const {
   if (!number_) return;
-  tovrin_ui_contract::runtime::access::ValueFacts v;
+  ValueFacts v;
   v.value = *number_;
   v.text = std::string(cx.label());
   v.min = *number_;

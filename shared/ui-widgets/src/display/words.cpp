@@ -41,7 +41,7 @@ std::array<Label*, 15> key_fields(DisplayWords& w) {
 DisplayWords DisplayWords::english() {
   DisplayWords out;
   const auto fields = key_fields(out);
-  for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = Label::of_static(KEY_WORDS[i].english);
+  for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = Label::text(KEY_WORDS[i].english);
   out.hold = std::string(HOLD.english);
   return out;
 }

@@ -5,10 +5,12 @@
 #include "tovrin_ui_contract/runtime/edit.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 
 namespace tovrin_ui_widgets::edit::outer {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace outer_local {
 namespace frame = tovrin_ui_contract::runtime::frame;
@@ -19,7 +21,7 @@ constexpr std::uint8_t WITHDRAWN = 2;
 
 gui::Id slot_id(gui::Id dialog) { return dialog.with("header").with("outer"); }
 
-void keep(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::MemoryStage& stage, const Dialog& dialog) {
+void keep(const gui::Context& ctx, MemoryStage& stage, const Dialog& dialog) {
   using namespace outer_local;
   if (stage.read_only() || !tovrin_ui_contract::runtime::overlay::opening(ctx, dialog.id)) return;
   Outer& slot = stage.shown<Outer>(slot_id(dialog.id));
@@ -35,8 +37,7 @@ void keep(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::MemorySt
                                                std::make_shared<const std::string>(dialog.label)});
 }
 
-void settle(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::MemoryStage* stage, gui::Id dialog,
-            bool shown, std::optional<bool> outcome) {
+void settle(const gui::Context& ctx, MemoryStage* stage, gui::Id dialog, bool shown, std::optional<bool> outcome) {
   using namespace outer_local;
   if (!outcome && shown) return;
   const std::uint8_t kind = outcome && !*outcome ? ACCEPTED : WITHDRAWN;

@@ -4,42 +4,22 @@
 
 #include "tovrin_ui_widgets/display/text.hpp"
 #include "tovrin_ui_widgets/form/group.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 
 namespace tovrin_ui_widgets::form {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace container = tovrin_ui_contract::contract::container;
 using tovrin_ui_contract::layout::body::BodyLayout;
 
-tovrin_ui_contract::style::cache::Styled<FormStyle> form_style(const tovrin_ui_contract::style::cx::StyleCx&) {
-  return {FormStyle{}, false};
-}
-
-namespace {
-
-// A message's label as a component label: the same text, a shared one by a new reference.
-contract::props::Label component_label(const tovrin_ui_contract::runtime::env::label::Label& l) {
-  using L = tovrin_ui_contract::runtime::env::label::Label;
-  return std::visit(
-      [](const auto& v) -> contract::props::Label {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, L::Static>) {
-          return contract::props::Label::text(v.text);
-        } else if constexpr (std::is_same_v<V, L::Shared>) {
-          return contract::props::Label::shared(v.text);
-        } else if constexpr (std::is_same_v<V, L::Word>) {
-          return contract::props::Label::word(v);
-        } else {
-          return {};
-        }
-      },
-      l.variant());
-}
-
-}  // namespace
+Styled<FormStyle> form_style(const StyleCx&) { return {FormStyle{}, false}; }
 
 }  // namespace tovrin_ui_widgets::form
 
 namespace tovrin_ui_widgets::form::field {
+
+using namespace tovrin_ui_contract::widget;
 
 using display::text::Text;
 using display::text::TextShade;
@@ -58,7 +38,7 @@ Field::Field(Label label) {
 
 void Field::footer(gui::Ui& ui, contract::BodyCx& b) {
   if (b.message) {
-    (void)Text(component_label(b.message->first.label)).tone(b.message->second).show(ui);
+    (void)Text(b.message->first.label).tone(b.message->second).show(ui);
     return;
   }
   if (!help) return;
@@ -70,15 +50,17 @@ void Field::footer(gui::Ui& ui, contract::BodyCx& b) {
   }
 }
 
-void Field::access(tovrin_ui_contract::runtime::access::Access& a) const {
+void Field::access(Access& a) const {
   if (!access_value) return;
-  a.value = tovrin_ui_contract::runtime::access::ValueFacts{};
+  a.value = ValueFacts{};
   a.value->text = *access_value;
 }
 
 }  // namespace tovrin_ui_widgets::form::field
 
 namespace tovrin_ui_widgets::form::group {
+
+using namespace tovrin_ui_contract::widget;
 
 FieldGroup::FieldGroup() {
   props.with_layout(BodyLayout{BodyLayout::Column{}});
@@ -88,7 +70,5 @@ FieldGroup::FieldGroup() {
 
 }  // namespace tovrin_ui_widgets::form::group
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::field::Field>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::field::Field>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::group::FieldGroup>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::group::FieldGroup>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::form::field::Field);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::form::group::FieldGroup);

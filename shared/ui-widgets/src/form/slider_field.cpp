@@ -15,12 +15,14 @@
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
-#include "tovrin_ui_contract/contract/steps/paint.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_widgets::form::slider_field {
+
+using namespace tovrin_ui_contract::widget;
 
 std::optional<double> usable_step(std::optional<double> step) {
   if (step && *step > 0.0 && std::isfinite(*step)) return step;
@@ -90,7 +92,6 @@ Placed placed(bool inline_, gui::Vec2 size, float field_width, const Lengths& l,
 
 namespace {
 
-namespace values = contract::values;
 using Event = tovrin_behavior::value::EditEvent<double>;
 
 // The children run under these salts of the pair's id, in measure and in paint alike.
@@ -240,8 +241,7 @@ SliderField::SliderField(Label label, values::Bind<double> value, double min, do
 
 Look SliderField::look() const { return Look{static_cast<const ChildProps&>(*this)}; }
 
-tovrin_ui_contract::style::cache::Styled<SliderFieldStyle> SliderField::style(
-    const SliderFieldStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<SliderFieldStyle> SliderField::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   const bool medium = cx.size() != 0;
   SliderFieldStyle s;
@@ -262,7 +262,7 @@ tovrin_behavior::sense::Sense SliderField::sense() const {
   return reset ? tovrin_behavior::sense::Sense::CLICK : tovrin_behavior::sense::Sense{};
 }
 
-void SliderField::update(gui::Ui&, contract::Cx<SliderField>& cx) const {
+void SliderField::update(gui::Ui&, Cx<SliderField>& cx) const {
   // A double click between the children, where neither takes it.
   if (!reset) return;
   const auto clicked = cx.double_click();
@@ -271,7 +271,7 @@ void SliderField::update(gui::Ui&, contract::Cx<SliderField>& cx) const {
   cx.set(*reset);
 }
 
-gui::Vec2 SliderField::measure(contract::MeasureCx<SliderField>& m) const {
+gui::Vec2 SliderField::measure(MeasureCx<SliderField>& m) const {
   const Look l = look();
   const double* v = m.value();
   const double shown = v != nullptr ? *v : min;
@@ -294,7 +294,7 @@ gui::Vec2 SliderField::measure(contract::MeasureCx<SliderField>& m) const {
   return measured_size(inline_, s, f, m.style().lengths);
 }
 
-void SliderField::paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderField>& cx) {
+void SliderField::paint(PaintUi& p, Cx<SliderField>& cx) {
   namespace lstep = contract::label::step;
   const Look l = look();
   const double* shown = cx.value();
@@ -343,8 +343,8 @@ void SliderField::paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderF
   }
   if (typed->alert) alert = typed->alert;
 
-  contract::EditResponse<double> slid =
-      p.child_with(SLIDER_KEY, moved(at.slider, r.min), l.slider(label, !absent, check, std::move(groove_painter), fallback));
+  EditResponse<double> slid = p.child_with(SLIDER_KEY, moved(at.slider, r.min),
+                                           l.slider(label, !absent, check, std::move(groove_painter), fallback));
 
   // The number field's edits first, then the slider's, each told against what the pair showed. A
   // set to the value shown changes nothing and is no edit (a submitted text that names it).
@@ -361,7 +361,7 @@ void SliderField::paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderF
   adopt(slid.events);
 }
 
-SliderFieldOutput SliderField::finish(contract::Cx<SliderField>&& cx) && {
+SliderFieldOutput SliderField::finish(Cx<SliderField>&& cx) && {
   SliderFieldOutput out{std::move(cx).edit_response(*this)};
   out.alert = std::move(alert);
   return out;
@@ -369,10 +369,9 @@ SliderFieldOutput SliderField::finish(contract::Cx<SliderField>&& cx) && {
 
 SliderFieldOutput SliderField::show(gui::Ui& ui) && {
   std::optional<SliderField> slot(std::move(*this));
-  return contract::show_leaf_in_flow(slot, ui);
+  return show_leaf_in_flow(slot, ui);
 }
 
 }  // namespace tovrin_ui_widgets::form::slider_field
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::slider_field::SliderField>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::slider_field::SliderField>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::form::slider_field::SliderField);

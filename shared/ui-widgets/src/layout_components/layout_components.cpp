@@ -1,11 +1,13 @@
 #include "tovrin_ui_widgets/layout_components/layout_components.hpp"
 
 #include <tovrin_theme/tokens.hpp>
+#include "tovrin_ui_contract/widget_source.hpp"
 
 namespace tovrin_ui_widgets::layout_components {
 
-tovrin_ui_contract::style::cache::Styled<LayoutStyle> layout_style(std::uint8_t step,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx) {
+using namespace tovrin_ui_contract::widget;
+
+Styled<LayoutStyle> layout_style(std::uint8_t step, const StyleCx& cx) {
   LayoutStyle s;
   s.block.pad[0] = static_cast<float>(step) * cx.tokens().space.pad.regular;
   return {s, false};
@@ -17,9 +19,6 @@ bool keeps_group_role(const container::ContainerProps& props, std::string_view n
 
 }  // namespace tovrin_ui_widgets::layout_components
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::layout_components::Row>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::layout_components::Row>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::layout_components::Stack>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::layout_components::Stack>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::layout_components::Grid>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::layout_components::Grid>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::layout_components::Row);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::layout_components::Stack);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::layout_components::Grid);

@@ -7,34 +7,28 @@
 
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::list::row::ListRow>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::list::row::ListRow>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::list::row::ListRow);
 
 namespace tovrin_ui_widgets::list::row {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace row_local {
 
-namespace text = tovrin_ui_contract::primitives::text;
 namespace pl = placement;
 using tovrin_behavior::sense::Sense;
 
 constexpr float UNLIMITED = std::numeric_limits<float>::infinity();
 constexpr float LEAST_PPP = 1.1920929e-7F;
 
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
-
 // A bound that is not a number is ignored.
 float at_least(float base, float bound) { return std::isnan(bound) ? base : std::max(base, bound); }
 
-float height_of(const text::TextLayout& laid) { return laid.laid_out ? laid.laid_out->rect.height() : 0.0F; }
+float height_of(const TextLayout& laid) { return laid.laid_out ? laid.laid_out->rect.height() : 0.0F; }
 
 }  // namespace row_local
 using namespace row_local;
@@ -64,27 +58,8 @@ ListRowStyleKey RowModel::style_key() const {
   return k;
 }
 
-contract::props::Label ListRow::common_label(const Label& l) {
-  using P = contract::props::Label;
-  return std::visit(
-      [](const auto& v) -> P {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) {
-          return P::text(v.text);
-        } else if constexpr (std::is_same_v<V, Label::Shared>) {
-          return P::shared(v.text);
-        } else if constexpr (std::is_same_v<V, Label::Word>) {
-          return P::word(v);
-        } else {
-          return P{};
-        }
-      },
-      l.variant());
-}
-
 ListRow ListRow::row_menu() && {
   trailing::Button more;
-  using tovrin_ui_contract::primitives::icon::IconSource;
   more.face = IconSpec{.source = IconSource{IconSource::Named{"more"}}};
   more.key = MORE_KEY;
   more.action = true;
@@ -125,7 +100,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
   RowModel& row = model;
   const ListRowStyle& s = m.style();
   const auto& env = m.env();
-  const auto& words = words_of(env);
+  const auto& words = env.words();
   pl::adopt_facts(row, env.inherited().values.find<RowFacts>(), m.id());
 
   // 2. A divider is its rule and the margins around it; 3. a spacer is nothing.
@@ -177,7 +152,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
     float lines_h = 0.0F;
     if (row.lines) {
       pl::TextRun run = pl::TextRun::with_role(pl::lines_run(*row.lines, words), s.lines_role());
-      run.overflow = row.lines_wrap ? text::overflow::MAX_ROWS : text::overflow::WRAP;
+      run.overflow = row.lines_wrap ? overflow::MAX_ROWS : overflow::WRAP;
       run.max_rows = row.lines_wrap ? row.lines_max : 0;
       lines_h = height_of(m.layout_at(run, wrap));
     }
@@ -217,7 +192,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
     const auto c = pl::column_index(row.columns, cell.column);
     if (!c) continue;
     pl::TextRun run = pl::lead_run(cell.text.text(words), s.status_role());
-    run.overflow = text::overflow::WRAP;
+    run.overflow = overflow::WRAP;
     const float width = std::max(0.0F, row.columns[*c].second.width() - 2.0F * s.cell_pad);
     height = at_least(height, height_of(m.layout_at(run, width)) + s.cell_vpad);
   }

@@ -7,11 +7,9 @@
 
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/primitives/kit.hpp"
 #include "tovrin_ui_contract/primitives/rule.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/buttons/link.hpp"
@@ -22,16 +20,15 @@
 #include "tovrin_ui_widgets/list/row_place.hpp"
 #include "tovrin_ui_widgets/list/row_thumb.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::list::row::RowThumb>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::list::row::RowThumb>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::list::row::RowThumb);
 
 namespace tovrin_ui_widgets::list::row {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace row_paint_local {
 
 namespace pl = placement;
-namespace text = tovrin_ui_contract::primitives::text;
-namespace draw = tovrin_ui_contract::primitives::draw;
 namespace color = tovrin_ui_contract::style::color;
 using tovrin_behavior::part::PartKey;
 using Flags = tovrin_theme::stateful::Flags;
@@ -50,12 +47,6 @@ gui::Rect square(gui::Rect r, float side) {
   return gui::Rect{{c.x - side / 2.0F, c.y - side / 2.0F}, {c.x + side / 2.0F, c.y + side / 2.0F}};
 }
 
-const tovrin_i18n::words::Words& paint_words(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
-
 bool in(std::span<const ColumnKey> keys, const ColumnKey& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }
 
 // What every stage reads.
@@ -67,8 +58,8 @@ struct Stage {
   const tovrin_theme::tokens::Tokens& tokens;
   const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens;
   const tovrin_i18n::words::Words& words;
-  draw::SharedNotes& notes;
-  draw::Draw d;
+  SharedNotes& notes;
+  Draw d;
   gui::Rect rect;
   bool rtl;
   float ppp;
@@ -128,8 +119,8 @@ std::optional<gui::Color32> hued(const Stage& st, std::uint8_t target) {
   const auto fill = straight(st.resolve(st.s.fill()));
   const auto under = st.tokens.color.surface.panel;
   const auto background = compose_over(under, fill);
-  const tovrin_ui_contract::style::cx::StyleCx scx(st.ui_tokens, {}, 0, {});
-  const gui::Color32 ink = scx.ink_of(row.hue->first, color::premultiply(background));
+  const StyleCx scx(st.ui_tokens, {}, 0, {});
+  const gui::Color32 ink = scx.ink_of(row.hue->first, premultiply(background));
   return st.resolve(row_ink_of(st.tokens, st.cx.env().inherited().values, ink, st.s.look_kind));
 }
 
@@ -142,7 +133,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   if (!env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*p.env());
-  draw::SharedNotes notes;
+  SharedNotes notes;
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
   Stage st{row,
            p,
@@ -150,9 +141,9 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
            cx.style(),
            *ui_tokens.tokens,
            ui_tokens,
-           paint_words(env),
+           env.words(),
            notes,
-           draw::Draw{p.ui().painter(), notes, ui_tokens, draw::Ink::Normal, rtl, {}, rtl},
+           Draw{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, {}, rtl},
            cx.rect(),
            rtl,
            ppp,
@@ -205,7 +196,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
     IconSpec spec = *icon;
     if (cell.swatch) {
       spec.colour.reset();
-      spec.ink = tovrin_ui_contract::style::paint::Ink::OnStrong;
+      spec.ink = Ink::OnStrong;
     } else {
       spec.colour = st.resolve_lit(cell.state == 1 ? s.on_ink() : s.off_ink(), part);
     }
@@ -370,8 +361,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   }
   for (std::size_t i = 0; i < placed.thumb_slots.size() && i < row.thumbs.size(); ++i) {
     if (!placed.thumb_slots[i].badge || !row.thumbs[i].link) continue;
-    IconSpec badge{.source = tovrin_ui_contract::primitives::icon::IconSource{
-                       tovrin_ui_contract::primitives::icon::IconSource::Named{row.thumbs[i].linked ? "link" : "unlink"}}};
+    IconSpec badge{.source = IconSource{IconSource::Named{row.thumbs[i].linked ? "link" : "unlink"}}};
     badge.colour = st.resolve_lit(row.thumbs[i].linked ? s.on_ink() : s.off_ink(), part_at("link", i));
     st.d.icon(square(*placed.thumb_slots[i].badge, s.small_icon), badge);
   }
@@ -392,7 +382,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
   auto caption_run = [&] {
     pl::TextRun run = pl::lead_run(row.caption->text(st.words), s.lines_role());
     run.colour = st.resolve(s.muted_ink());
-    run.overflow = text::overflow::TRUNCATE_END;
+    run.overflow = overflow::TRUNCATE_END;
     return run;
   };
 
@@ -403,12 +393,12 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     for (const Hosted& h : row.hosted) {
       if (h.painter && h.measured) H = std::max(H, h.size.y + s.gap);
     }
-    std::optional<text::TextLayout> lines;
+    std::optional<TextLayout> lines;
     float L = 0.0F;
     if (row.lines) {
       pl::TextRun run = pl::TextRun::with_role(pl::lines_run(*row.lines, st.words), s.lines_role());
       run.colour = st.resolve(s.muted_ink());
-      run.overflow = row.lines_wrap ? text::overflow::MAX_ROWS : text::overflow::WRAP;
+      run.overflow = row.lines_wrap ? overflow::MAX_ROWS : overflow::WRAP;
       run.max_rows = row.lines_wrap ? row.lines_max : 0;
       lines = st.d.layout(run, S.width());
       lines_height = lines->laid_out ? lines->laid_out->rect.height() : 0.0F;
@@ -458,7 +448,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
         run.role = label_quiet ? s.quiet_role() : s.label_role();
         run = pl::TextRun::with_role(std::move(run), run.role);
         run.colour = colour;
-        run.overflow = text::overflow::TRUNCATE_END;
+        run.overflow = overflow::TRUNCATE_END;
         if (row.label_mark == 2) {
           const auto laid = st.d.layout(run, area.width());
           const float tw = laid.width();
@@ -539,8 +529,8 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
   // Status cells.
   for (const auto& slot : placed.status_cell_slots) {
     const CellStatus& status = row.status_cells[slot.cell].status;
-    const gui::Color32 tone = tone_ink(st.tokens, static_cast<std::uint8_t>(status.tone),
-                                       color::token(st.tokens, color::ColorToken::TextNormal));
+    const gui::Color32 tone =
+        tone_ink(st.tokens, static_cast<std::uint8_t>(status.tone), token(st.tokens, ColorToken::TextNormal));
     const gui::Color32 colour = st.resolve(row_ink_of(st.tokens, st.cx.env().inherited().values, tone, s.look_kind));
     auto width = [&](const pl::TextRun& run) { return st.text_width(run); };
     auto action_width = [&](std::size_t i) {
@@ -552,13 +542,12 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     if (status.shows_icon() && ss.icon) {
       const char* name = status.tone == Tone::Good ? "success" : status.tone == Tone::Warn ? "warning"
                          : status.tone == Tone::Bad ? "error" : "info";
-      IconSpec icon{.colour = colour, .source = tovrin_ui_contract::primitives::icon::IconSource{
-                                          tovrin_ui_contract::primitives::icon::IconSource::Named{name}}};
+      IconSpec icon{.colour = colour, .source = IconSource{IconSource::Named{name}}};
       st.d.icon(square(*ss.icon, s.icon_size), icon);
     }
     pl::TextRun run = pl::lead_run(status.text.text(st.words), s.status_role());
     run.colour = colour;
-    run.overflow = text::overflow::TRUNCATE_END;
+    run.overflow = overflow::TRUNCATE_END;
     const auto [laid, at] = st.d.place_text(ss.text, run);
     st.d.galley(laid, at);
     if (status.action && ss.action) p.face(part_at("status-action", slot.cell), buttons::link::Link(*status.action));

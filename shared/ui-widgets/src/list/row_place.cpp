@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::list::row::placement {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace row_place_local {
 
-using tovrin_ui_contract::primitives::text::overflow::TRUNCATE_END;
-using tovrin_ui_contract::primitives::text::overflow::WRAP;
+using overflow::TRUNCATE_END;
+using overflow::WRAP;
 
 bool contains(std::span<const ColumnKey> keys, const ColumnKey& k) {
   return std::find(keys.begin(), keys.end(), k) != keys.end();
@@ -31,12 +34,10 @@ float clamp0(float v) { return std::max(v, 0.0F); }
 using ColumnList = absl::InlinedVector<std::pair<ColumnKey, gui::Rect>, 8>;
 
 // One text piece of a label, resolved.
-tovrin_ui_contract::style::span::Span piece(std::string text) {
-  return tovrin_ui_contract::style::span::Span::owned(std::move(text));
-}
+Span piece(std::string text) { return Span::owned(std::move(text)); }
 
 // The style marks of the document variant byte: italic, underline, strike, bold.
-void merge_variant(tovrin_ui_contract::style::span::Span& sp, std::uint8_t variant) {
+void merge_variant(Span& sp, std::uint8_t variant) {
   sp.italic = sp.italic || (variant & 0x1U) != 0;
   sp.underline = sp.underline || (variant & 0x2U) != 0;
   sp.strike = sp.strike || (variant & 0x4U) != 0;
@@ -438,7 +439,7 @@ TextRun label_run(const RowModel& row, std::string_view text) {
     merge_variant(sp, row.document_variant);
     if (row.label_mark == 1) sp.underline = true;
   }
-  run.role = tovrin_ui_contract::primitives::text::role::LABEL;
+  run.role = TextRole::Label;
   return run;
 }
 

@@ -14,23 +14,23 @@
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
 #include "tovrin_ui_widgets/list/words.hpp"
 
 namespace tovrin_ui_widgets::list::row {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace row_steps_local {
 
 namespace pl = placement;
-namespace text = tovrin_ui_contract::primitives::text;
 namespace access = tovrin_ui_contract::runtime::access;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::sense::Sense;
 using Flags = tovrin_theme::stateful::Flags;
-using CommonLabel = contract::props::Label;
+using CommonLabel = Label;
 
 constexpr float NO_LIMIT = std::numeric_limits<float>::infinity();
 
@@ -60,12 +60,6 @@ Sense senses(std::initializer_list<Sense> all) {
   return out;
 }
 
-const tovrin_i18n::words::Words& env_words(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
-
 CommonLabel owned(std::string text) { return CommonLabel::shared(std::make_shared<const std::string>(std::move(text))); }
 
 gui::Rect to_gui(const tovrin_behavior::geom::Rect& r) { return gui::Rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
@@ -93,24 +87,27 @@ struct Scope {
   std::string name;  // the row's label text
 };
 
-Scope scope_of(const RowModel& row, const tovrin_ui_contract::runtime::env::Env& env) {
-  const auto& words = env_words(env);
+Scope scope_of(const RowModel& row, const Env& env) {
+  const auto& words = env.words();
   return Scope{words, words.set<words::ListWords>(), row.label.text(words)};
 }
 
 // The row's places for this step: trailing widths measured in the environment's fonts.
-pl::Placed place_row(const RowModel& row, const ListRowStyle& s, const tovrin_ui_contract::runtime::env::Env& env,
-                     const gui::Context& ctx, gui::Rect rect, bool rtl, const tovrin_i18n::words::Words& words) {
-  const text::RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
+pl::Placed place_row(const RowModel& row, const ListRowStyle& s, const Env& env, const gui::Context& ctx,
+                     gui::Rect rect, bool rtl, const tovrin_i18n::words::Words& words) {
+  const RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
   auto width = [&](const pl::TextRun& run) { return run.layout(ctx, look, NO_LIMIT).width(); };
   return pl::place(row, s, pl::widths(row, words, width, s.small_icon), rect, rtl);
 }
 
 std::optional<Activation> activation_of(const Cx<ListRow>& cx, const PartRef& ref) {
   switch (cx.part_activated(ref)) {
-    case contract::PartActivation::Keyboard: return Activation::Keyboard;
-    case contract::PartActivation::Pointer: return Activation::Pointer;
-    case contract::PartActivation::Assistive: return Activation::Assistive;
+    case PartActivation::Keyboard:
+      return Activation::Keyboard;
+    case PartActivation::Pointer:
+      return Activation::Pointer;
+    case PartActivation::Assistive:
+      return Activation::Assistive;
     default: return std::nullopt;
   }
 }
@@ -162,7 +159,7 @@ bool hover_only_shown(const RowModel& row, const Cx<ListRow>& cx, std::uint16_t 
       });
 }
 
-void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
+void ListRow::parts(PartsCx& p, Cx<ListRow>& cx) {
   RowModel& row = model;
   const auto& env = cx.env();
   const Scope sc = scope_of(row, env);
@@ -224,7 +221,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
   // 6. Disclosure.
   if (placed.disclosure_slot && !row.disclosure_hidden) {
     const Label& tip = row.disclosure.value_or(false) ? sc.list->collapse_tip : sc.list->expand_tip;
-    p.part(bare(DISCLOSURE), *placed.disclosure_slot).sense(Sense::CLICK).tooltip(ListRow::common_label(tip));
+    p.part(bare(DISCLOSURE), *placed.disclosure_slot).sense(Sense::CLICK).tooltip(tip);
   }
 
   // 7. Progress: the bottom band of the label slot.
@@ -236,10 +233,10 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
   // 8. Cut lines carry their full text as a tooltip.
   if (row.lines && row.lines_wrap) {
     pl::TextRun run = pl::TextRun::with_role(pl::lines_run(*row.lines, sc.words), s.lines_role());
-    run.overflow = text::overflow::MAX_ROWS;
+    run.overflow = overflow::MAX_ROWS;
     run.max_rows = row.lines_max;
-    const text::RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
-    const text::TextLayout laid = run.layout(cx.ctx(), look, placed.label_slot.width());
+    const RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
+    const TextLayout laid = run.layout(cx.ctx(), look, placed.label_slot.width());
     if (laid.truncated) {
       const float h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
       const gui::Rect sl = placed.label_slot;
@@ -260,11 +257,11 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
     const auto tip = std::find_if(row.cell_tips.begin(), row.cell_tips.end(),
                                   [&](const auto& t) { return t.first == cell.column; });
     if (tip == row.cell_tips.end()) continue;
-    p.part(at(CELL_TIP, slot.column), slot.rect).sense(Sense::HOVER).tooltip(ListRow::common_label(tip->second));
+    p.part(at(CELL_TIP, slot.column), slot.rect).sense(Sense::HOVER).tooltip(tip->second);
   }
 
   // 10. Status and its action.
-  const text::RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
+  const RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
   auto text_width = [&](const pl::TextRun& run) { return run.layout(cx.ctx(), look, NO_LIMIT).width(); };
   for (const auto& slot : placed.status_cell_slots) {
     const CellStatus& status = row.status_cells[slot.cell].status;
@@ -276,7 +273,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
     if (status.tip) {
       gui::Rect r = ss.text;
       if (ss.icon) r = gui::Rect{{std::min(r.min.x, ss.icon->min.x), r.min.y}, {std::max(r.max.x, ss.icon->max.x), r.max.y}};
-      p.part(at(STATUS, slot.column), r).sense(Sense::HOVER).tooltip(ListRow::common_label(*status.tip));
+      p.part(at(STATUS, slot.column), r).sense(Sense::HOVER).tooltip(*status.tip);
     }
     if (ss.action) {
       p.part(at(STATUS_ACTION, slot.cell), *ss.action).sense(senses({Sense::CLICK, Sense::FOCUS})).held(true);
@@ -298,22 +295,22 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
     if (const auto* icon = std::get_if<trailing::Icon>(&item)) {
       p.part(at(TRAILING_ICON, j), square_in(slot.rect, s.small_icon))
           .sense(Sense::HOVER)
-          .tooltip(ListRow::common_label(icon->tip));
+          .tooltip(icon->tip);
     } else if (const auto* b = std::get_if<trailing::Button>(&item)) {
       const gui::Rect r = std::holds_alternative<Label>(b->face) ? slot.rect : square_in(slot.rect, s.small_icon);
       if (row.is_drag_handle(b->key)) {
         p.part(at(TRAILING, b->key), r)
             .sense(senses({Sense::PICKS_ITEM, Sense::DRAG, Sense::CLICK}))
-            .tooltip(ListRow::common_label(b->label));
+            .tooltip(b->label);
       } else if (b->action) {
         CommonLabel tip = b->key == MORE_KEY ? owned(show::named(sc.list->more, sc.words, sc.name))
-                                             : ListRow::common_label(b->label);
+                                             : b->label;
         p.part(at(TRAILING, b->key), r).sense(senses({Sense::CLICK, Sense::FOCUS})).held(true).tooltip(std::move(tip));
       } else {
-        p.part(at(TRAILING, b->key), r).sense(Sense::HOVER).tooltip(ListRow::common_label(b->label));
+        p.part(at(TRAILING, b->key), r).sense(Sense::HOVER).tooltip(b->label);
       }
     } else if (const auto* t = std::get_if<trailing::Text>(&item); t != nullptr && t->tip) {
-      p.part(at(TRAILING_TEXT, j), slot.rect).sense(Sense::HOVER).tooltip(ListRow::common_label(*t->tip));
+      p.part(at(TRAILING_TEXT, j), slot.rect).sense(Sense::HOVER).tooltip(*t->tip);
     }
   }
 
@@ -427,7 +424,7 @@ void ListRow::update(gui::Ui& /*ui*/, Cx<ListRow>& cx) {
   }
 }
 
-void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
+void ListRow::access(Access& a, Cx<ListRow>& cx) {
   const RowModel& row = model;
   // 1. A row hidden from assistive technology; 2. a spacer without a name.
   if (!row.accessible) {
@@ -474,14 +471,14 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
 
   // 5. Role.
   if (row.depth) {
-    a.role = access::Role::TreeItem;
+    a.role = Role::TreeItem;
   } else if (row.card) {
-    a.role = access::Role::ListBoxOption;
+    a.role = Role::ListBoxOption;
   }
 
   // 6. Progress.
   if (row.progress) {
-    access::SubNode& n = a.node(bare(PROGRESS), access::Role::ProgressIndicator);
+    SubNode& n = a.node(bare(PROGRESS), Role::ProgressIndicator);
     n.name.kind = access::Name::Text{sc.name};
   }
 
@@ -489,7 +486,7 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
   if (row.disclosure && !row.rule_only) {
     a.expanded = *row.disclosure;
     if (!row.disclosure_hidden) {
-      access::SubNode& n = a.node(bare(DISCLOSURE), access::Role::Button);
+      SubNode& n = a.node(bare(DISCLOSURE), Role::Button);
       n.name.kind = access::Name::Text{named(*row.disclosure ? sc.list->collapse : sc.list->expand)};
       // Its state, so that readers offer to expand and collapse it.
       n.expanded = *row.disclosure;
@@ -497,8 +494,8 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
   }
 
   const std::uint32_t selected = marked(cx) ? access::state::SELECTED : 0U;
-  auto cell_node = [&](PartRef part, std::string text, std::optional<std::size_t> column) -> access::SubNode& {
-    access::SubNode& n = a.node(part, access::Role::Cell);
+  auto cell_node = [&](PartRef part, std::string text, std::optional<std::size_t> column) -> SubNode& {
+    SubNode& n = a.node(part, Role::Cell);
     n.name.kind = access::Name::Text{std::move(text)};
     n.column_index = column;
     n.states = selected;
@@ -528,7 +525,7 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
     if (in_item && std::find(item->toggle_columns.begin(), item->toggle_columns.end(), t.column) != item->toggle_columns.end()) {
       continue;
     }
-    access::SubNode& n = a.node(at(TOGGLE, i), t.follows_row ? access::Role::CheckBox : access::Role::Button);
+    SubNode& n = a.node(at(TOGGLE, i), t.follows_row ? Role::CheckBox : Role::Button);
     n.name.kind = access::Name::Text{named(toggle_template(t, *sc.list))};
     n.parent_part = at(TOGGLE_CELL, i);
   }
@@ -538,7 +535,7 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
     const TextCell& t = row.text_cells[i];
     const auto c = pl::column_index(row.columns, t.column);
     if (!c) continue;
-    access::SubNode& n = cell_node(at(TEXT_CELL, *c), t.text.text(sc.words), *c);
+    SubNode& n = cell_node(at(TEXT_CELL, *c), t.text.text(sc.words), *c);
     for (const auto& slot : placed.text_cell_slots) {
       if (slot.cell == i) n.bounds = slot.rect;
     }
@@ -552,10 +549,10 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
     const StatusCell& cell = row.status_cells[s];
     const auto c = pl::column_index(row.columns, cell.column);
     if (!c) continue;
-    access::SubNode& n = cell_node(at(STATUS, *c), cell.status.text.text(sc.words), *c);
+    SubNode& n = cell_node(at(STATUS, *c), cell.status.text.text(sc.words), *c);
     if (cell.status.tip) n.description = cell.status.tip->text(sc.words);
     if (cell.status.action) {
-      access::SubNode& act = a.node(at(STATUS_ACTION, s), access::Role::Link);
+      SubNode& act = a.node(at(STATUS_ACTION, s), Role::Link);
       act.name.kind = access::Name::Text{cell.status.action->text(sc.words)};
       act.parent_part = at(STATUS, *c);
     }
@@ -564,7 +561,7 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
   // 12. Link badges.
   for (std::size_t k = 0; k < row.thumbs.size(); ++k) {
     if (!row.thumbs[k].link) continue;
-    access::SubNode& n = a.node(at(LINK, k), access::Role::Button);
+    SubNode& n = a.node(at(LINK, k), Role::Button);
     n.name.kind = access::Name::Text{named(*row.thumbs[k].link)};
   }
 
@@ -572,12 +569,12 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
   for (std::size_t p = 0; p < row.trailing.size(); ++p) {
     const Trailing& item = row.trailing[p];
     if (const auto* i = std::get_if<trailing::Icon>(&item)) {
-      access::SubNode& n = a.node(at(TRAILING_ICON, p), access::Role::Image);
+      SubNode& n = a.node(at(TRAILING_ICON, p), Role::Image);
       n.name.kind = access::Name::Text{i->tip.text(sc.words)};
     } else if (const auto* b = std::get_if<trailing::Button>(&item)) {
       if (row.is_drag_handle(b->key)) continue;
       if (b->hover_only && !hover_only_shown(row, cx, b->key)) continue;
-      access::SubNode& n = a.node(at(TRAILING, b->key), access::Role::Button);
+      SubNode& n = a.node(at(TRAILING, b->key), Role::Button);
       n.name.kind = access::Name::Text{b->key == MORE_KEY ? named(sc.list->more) : b->label.text(sc.words)};
     }
   }

@@ -7,16 +7,15 @@
 #include <tovrin_theme/contrast.hpp>
 #include <tovrin_theme/identify.hpp>
 
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
-#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::list::row {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace row_style_local {
 
 namespace color = tovrin_ui_contract::style::color;
-using color::ColorToken;
 using tovrin_theme::color::Rgba;
 using Flags = tovrin_theme::stateful::Flags;
 
@@ -46,7 +45,7 @@ StyleColor ink_pick(const Tokens& t, std::uint8_t pick, StyleColor base) {
   }
 }
 
-float line_height_of(const Tokens& t, tovrin_ui_contract::primitives::text::TextRole role) {
+float line_height_of(const Tokens& t, TextRole role) {
   return tovrin_ui_contract::runtime::theme::type_style(t.typography, role).line_height;
 }
 
@@ -88,15 +87,15 @@ StateColors fill_of(const Tokens& t, const AppValues& values, std::uint32_t flag
   const bool ruled = (flags & FILL_RULED) != 0;
   const auto kind = static_cast<std::uint8_t>((flags >> 16U) & 0xFFU);
   const Rgba stripe = t.color.state.stripe;
-  const StyleColor base = striped ? color::premultiply(stripe) : StyleColor{};
+  const StyleColor base = striped ? premultiply(stripe) : StyleColor{};
   Rgba hover = t.color.state.hover;
   Rgba pressed = t.color.state.pressed;
   if (striped && stripe.a() != 0) {
     hover = compose_over(stripe, hover);
     pressed = compose_over(stripe, pressed);
   }
-  const StyleColor hover_fill = color::premultiply(hover);
-  const StyleColor pressed_fill = color::premultiply(pressed);
+  const StyleColor hover_fill = premultiply(hover);
+  const StyleColor pressed_fill = premultiply(pressed);
   const StyleColor selected = tok(t, ColorToken::StateSelected);
   const StyleColor selected_hover = ruled ? selected : tok(t, ColorToken::StateSelectedHover);
 
@@ -130,8 +129,8 @@ StateColors row_ink_of(const Tokens& t, const AppValues& values, StyleColor base
   return out;
 }
 
-StateColors quiet_row_ink(const tovrin_ui_contract::style::cx::StyleCx& cx, std::uint8_t look_kind, Rgba idle) {
-  StateColors out = row_ink_of(cx.tokens(), cx.app_values(), color::premultiply(idle), look_kind);
+StateColors quiet_row_ink(const StyleCx& cx, std::uint8_t look_kind, Rgba idle) {
+  StateColors out = row_ink_of(cx.tokens(), cx.app_values(), premultiply(idle), look_kind);
   const StateColors quiet = cx.quiet_ink();
   out.hover = quiet.hover;
   out.pressed = quiet.pressed;
@@ -159,8 +158,7 @@ float ListRowStyle::thumb_height(std::uint8_t size) const {
   }
 }
 
-tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowStyleKey& key,
-                                                                 const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx) {
   const Tokens& t = cx.tokens();
   const AppValues& values = cx.app_values();
   const bool md = cx.size() != 0;
@@ -193,8 +191,7 @@ tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowSt
   s.top_gap_height = t.space.gap.row;
   namespace theme = tovrin_ui_contract::runtime::theme;
   // Text sizes step up from body.
-  const theme::TextRole role = key.text_style.value_or(
-      static_cast<theme::TextRole>(theme::index_of(theme::TextRole::Body) + key.text_size));
+  const TextRole role = key.text_style.value_or(static_cast<TextRole>(theme::index_of(TextRole::Body) + key.text_size));
   s.line_height = line_height_of(t, role);
   s.caption_height = t.typography.caption.line_height;
   s.cell_pad = t.space.pad.control;
@@ -223,8 +220,8 @@ tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowSt
     StyleColor outline{};
     if (needed) {
       const std::array<Rgba, 1> backgrounds{panel};
-      outline = color::premultiply(tovrin_theme::identify::identifiable_outline(
-          t.color.line.control_edge, selected, backgrounds, cx.ui_tokens().high_contrast()));
+      outline = premultiply(tovrin_theme::identify::identifiable_outline(t.color.line.control_edge, selected,
+                                                                         backgrounds, cx.ui_tokens().high_contrast()));
     }
     StateColors ring = StateColors::all(StyleColor{});
     ring.overrides.emplace_back(Flags{Flags::SELECTED}, outline);
@@ -238,9 +235,9 @@ tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowSt
   const Rgba secondary = key.ink_level == InkLevel::Faint ? t.color.text.faint : t.color.text.muted;
   auto row_ink = [&](StyleColor base) { return row_ink_of(t, values, base, kind); };
   s.text_looks[0] = TextLook{row_ink(primary), std::nullopt, role};
-  s.text_looks[1] = TextLook{row_ink(tok(t, ColorToken::TextFaint)), std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Caption};
+  s.text_looks[1] = TextLook{row_ink(tok(t, ColorToken::TextFaint)), std::nullopt, TextRole::Caption};
   s.text_looks[2] = TextLook{row_ink(primary), std::nullopt, role};
-  s.text_looks[3] = TextLook{row_ink(color::premultiply(secondary)), std::nullopt, role};
+  s.text_looks[3] = TextLook{row_ink(premultiply(secondary)), std::nullopt, role};
   s.icon_look = IconLook{row_ink(tone_ink(t, key.lead_tone, primary)), std::nullopt, icon};
   s.trailing_look = IconLook{row_ink(tone_ink(t, key.icon_tone, primary)), std::nullopt, icon};
   s.on_look = IconLook{quiet_row_ink(cx, kind, t.color.text.muted), std::nullopt, icon};

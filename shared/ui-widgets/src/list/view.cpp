@@ -9,13 +9,15 @@
 #include <variant>
 
 #include <tovrin_hash/siphash13.hpp>
-#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 
 #include <tovrin_ui_contract/contract/items/engine_impl.hpp>
 
 #include "tovrin_ui_widgets/text/text_field.hpp"
 
 namespace tovrin_ui_widgets::list::view {
+
+using namespace tovrin_ui_contract::widget;
 
 template <class K>
 auto List<K>::show_items(gui::Ui& ui, const ItemSource<K>& items, RowFn row_fn) && -> Response {
@@ -24,10 +26,8 @@ auto List<K>::show_items(gui::Ui& ui, const ItemSource<K>& items, RowFn row_fn) 
 }
 
 template <class K>
-std::shared_ptr<const ItemSource<K>> List<K>::filtered(const ItemSource<K>& source,
-                                                       const tovrin_ui_contract::runtime::env::Env& env,
-                                                       const std::optional<K>& keep,
-                                                       tovrin_ui_contract::runtime::memory::MemoryStage& stage,
+std::shared_ptr<const ItemSource<K>> List<K>::filtered(const ItemSource<K>& source, const Env& env,
+                                                       const std::optional<K>& keep, MemoryStage& stage,
                                                        gui::Id id) const {
   namespace memory = tovrin_ui_contract::runtime::memory;
   if (!filter) return nullptr;
@@ -122,14 +122,14 @@ template <class K>
 std::optional<contract::items::RenameEditor> List<K>::rename_editor(gui::Ui& ui, gui::Id id, gui::Rect rect,
                                                                     std::string& text, std::string_view placeholder) const {
   namespace tf = text::text_field;
-  tf::TextField field(std::string(placeholder), contract::values::Bind<std::string>::value(text));
+  tf::TextField field(std::string(placeholder), Bind<std::string>::value(text));
   field.limit = tf::Limit::none();
   // An editor in place starts with its whole text chosen, so typing replaces it. Only on the pass
   // it first shows: the field chooses all on every pass the option is set, and each typed key
   // then replaced the name typed so far.
   field.options.select_all = !ui.ctx().prev_pass_widget_rect(id).has_value();
   std::optional<tf::TextField> slot(std::move(field).id(id));
-  tf::TextFieldResponse out = contract::show_leaf(slot, ui, contract::Placement::at(rect));
+  tf::TextFieldResponse out = show_leaf(slot, ui, Placement::at(rect));
   contract::items::RenameEditor editor;
   editor.id = id;
   editor.events.assign(out.events.begin(), out.events.end());
@@ -146,6 +146,5 @@ template struct List<std::size_t>;
 
 }  // namespace tovrin_ui_widgets::list::view
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::list::view::List<std::size_t>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::list::view::List<std::size_t>>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::list::view::List<std::size_t>);
 template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t, tovrin_ui_widgets::list::row::RowEvent>;

@@ -6,8 +6,11 @@
 #include <tovrin_i18n/message.hpp>
 
 #include "tovrin_ui_contract/runtime/word_sets/set.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::list::words {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace words_local {
 
@@ -59,7 +62,7 @@ using namespace words_local;
 
 ListWords ListWords::english() {
   ListWords out;
-  each_label(out, [](Label& l, const tovrin_i18n::words::Word& w) { l = Label::of_static(w.english); });
+  each_label(out, [](Label& l, const tovrin_i18n::words::Word& w) { l = Label::text(w.english); });
   return out;
 }
 
@@ -86,12 +89,13 @@ std::string_view ListWords::key_at(std::size_t i) { return i < COUNT ? LIST_WORD
 
 namespace tovrin_ui_widgets::list::row::show {
 
+using namespace tovrin_ui_contract::widget;
+
 std::string named(std::string_view templ, std::string_view name) {
   return tovrin_i18n::message::fill(templ, {{"row", name}}, true, false);
 }
 
-std::string named(const tovrin_ui_contract::runtime::env::label::Label& templ, const tovrin_i18n::words::Words& words,
-                  std::string_view name) {
+std::string named(const Label& templ, const tovrin_i18n::words::Words& words, std::string_view name) {
   return named(templ.text(words), name);
 }
 

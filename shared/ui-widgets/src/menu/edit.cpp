@@ -5,8 +5,11 @@
 
 #include "tovrin_ui_widgets/display/divider.hpp"
 #include "tovrin_ui_widgets/menu/item.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::menu::edit {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace menu_edit_local {
 
@@ -27,12 +30,12 @@ const std::array<std::shared_ptr<const CommandRef>, 7>& command_refs() {
 bool show_command(gui::Ui& ui, std::uint8_t number) {
   item::MenuItem m = item::MenuItem{}.command(command_refs()[number]);
   std::optional<item::MenuItem> slot(std::move(m).salt(number + 1U));
-  return tovrin_ui_contract::contract::show_leaf_in_flow(slot, ui).activated;
+  return show_leaf_in_flow(slot, ui).activated;
 }
 
 void show_rule(gui::Ui& ui, std::uint64_t salt) {
   std::optional<display::divider::Divider> slot(display::divider::Divider{}.salt(salt));
-  (void)tovrin_ui_contract::contract::show_leaf_in_flow(slot, ui);
+  (void)show_leaf_in_flow(slot, ui);
 }
 
 }  // namespace menu_edit_local

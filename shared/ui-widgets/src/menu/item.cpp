@@ -11,38 +11,32 @@
 #include <tovrin_behavior/columns.hpp>
 #include <tovrin_theme/parts.hpp>
 
-#include "tovrin_ui_contract/contract/cx/parts.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::item::MenuItem>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::item::MenuItem>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::menu::item::MenuItem);
 
 namespace tovrin_ui_widgets::menu::item {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace menu_item_local {
 
 namespace color = tovrin_ui_contract::style::color;
-namespace prim_text = tovrin_ui_contract::primitives::text;
 namespace draw = tovrin_ui_contract::primitives::draw;
 namespace cg = tovrin_ui_contract::layout::column_group;
 using tovrin_behavior::columns::ColumnKey;
 using tovrin_theme::color::Rgba;
 using tovrin_theme::stateful::Flags;
 using tovrin_theme::tokens::color::ColorToken;
-using tovrin_ui_contract::runtime::env::Env;
 
 constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 
@@ -54,18 +48,6 @@ struct KeysWidth {
   float width = 0.0F;
 };
 gui::Id keys_memory_id(gui::Id item) { return item.with("menu-item-keys"); }
-
-std::string label_text(const Label& label, const Env& env) {
-  if (const auto* s = label.static_text()) return std::string(*s);
-  if (const auto* shared = label.shared_text()) return *shared ? **shared : std::string{};
-  if (const auto* word = label.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*word)) return *t;
-    }
-    return std::string(word->english);
-  }
-  return {};
-}
 
 bool dotted_i(const level::MenuLevel& level) {
   const auto s = level.lock();
@@ -82,10 +64,10 @@ float shared_or_own(const gui::Context& ctx, std::string_view name, float own) {
   return cg::ambient_width(ctx, key_of(name), own).value_or(own);
 }
 
-prim_text::TextRun run_of(std::string_view text, prim_text::TextRole role, std::optional<std::size_t> underline) {
-  prim_text::TextRun r = underline ? prim_text::TextRun::mnemonic(text, underline) : prim_text::TextRun::mnemonic(text, std::nullopt);
-  r.overflow = prim_text::overflow::SINGLE_LINE;
-  return prim_text::TextRun::with_role(std::move(r), role);
+TextRun run_of(std::string_view text, TextRole role, std::optional<std::size_t> underline) {
+  TextRun r = underline ? TextRun::mnemonic(text, underline) : TextRun::mnemonic(text, std::nullopt);
+  r.overflow = overflow::SINGLE_LINE;
+  return TextRun::with_role(std::move(r), role);
 }
 
 level::MenuLevel level_of(const Env& env) {
@@ -110,37 +92,36 @@ struct Measured {
 }  // namespace menu_item_local
 using namespace menu_item_local;
 
-look::StateColors item_ink(const tovrin_ui_contract::style::cx::StyleCx& cx, Rgba colour) {
-  const look::StyleColor ink = color::premultiply(colour);
-  look::StateColors out = list::row::row_ink_of(cx.tokens(), cx.app_values(), ink, list::row::LOOK_MENU);
-  const look::StyleColor disabled = color::token(cx.tokens(), ColorToken::TextDisabled);
-  out.on = std::array<look::StyleColor, 4>{ink, ink, ink, disabled};
+StateColors item_ink(const StyleCx& cx, Rgba colour) {
+  const StyleColor ink = premultiply(colour);
+  StateColors out = list::row::row_ink_of(cx.tokens(), cx.app_values(), ink, list::row::LOOK_MENU);
+  const StyleColor disabled = token(cx.tokens(), ColorToken::TextDisabled);
+  out.on = std::array<StyleColor, 4>{ink, ink, ink, disabled};
   return out;
 }
 
-tovrin_ui_contract::style::cache::Styled<MenuItemStyle> MenuItem::style(
-    const MenuItemStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<MenuItemStyle> MenuItem::style(const MenuItemStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   Rgba first = t.color.get(ColorToken::TextNormal);
   Rgba second = t.color.get(ColorToken::TextMuted);
-  look::StyleColor fill{};
+  StyleColor fill{};
   if (key.tint) {
     const Rgba tint = Rgba::rgba((*key.tint)[0], (*key.tint)[1], (*key.tint)[2], (*key.tint)[3]);
     const auto derived = tovrin_theme::parts::MenuTint::derive(tint, t.color.get(ColorToken::SurfacePanel), t.color,
                                                                cx.min_contrast() > 5.0);
     first = derived.text;
     second = derived.muted;
-    fill = color::premultiply(derived.fill);
+    fill = premultiply(derived.fill);
   }
   MenuItemStyle s;
   s.surface_look.fill = list::row::fill_of(t, cx.app_values(), list::row::fill_flags(false, false, list::row::LOOK_MENU));
   s.surface_look.fill.rest = s.surface_look.fill.hover = s.surface_look.fill.pressed = fill;
   s.surface_look.fill.disabled = {};
-  s.surface_look.fill.on = std::array<look::StyleColor, 4>{fill, fill, fill, look::StyleColor{}};
+  s.surface_look.fill.on = std::array<StyleColor, 4>{fill, fill, fill, StyleColor{}};
   s.surface_look.radius = {};
-  s.text_looks[0] = look::TextLook{item_ink(cx, first), std::nullopt, look::TextRole::Body};
-  s.text_looks[1] = look::TextLook{item_ink(cx, second), std::nullopt, look::TextRole::Caption};
-  s.icon_look = look::IconLook{item_ink(cx, first), std::nullopt, icon_size_of(t, cx.size())};
+  s.text_looks[0] = TextLook{item_ink(cx, first), std::nullopt, TextRole::Body};
+  s.text_looks[1] = TextLook{item_ink(cx, second), std::nullopt, TextRole::Caption};
+  s.icon_look = IconLook{item_ink(cx, first), std::nullopt, icon_size_of(t, cx.size())};
   s.trailing_gap = t.space.gap.section;
   s.tight_gap = t.space.gap.tight;
   s.inline_gap = t.space.gap.inline_;
@@ -172,8 +153,7 @@ std::optional<IconSpec> MenuItem::lead_icon(const ResolvedCommand* command) cons
   if (icon) return icon;
   if (command != nullptr && command->icon) {
     IconSpec spec;
-    spec.source = tovrin_ui_contract::primitives::icon::IconSource{
-        tovrin_ui_contract::primitives::icon::IconSource::Named{std::string(command->icon->view())}};
+    spec.source = IconSource{IconSource::Named{std::string(command->icon->view())}};
     return spec;
   }
   return std::nullopt;
@@ -203,10 +183,10 @@ std::pair<float, float> MenuItem::lead_columns(const gui::Context& ctx, const Re
   return {mark_w, icon_w};
 }
 
-gui::Vec2 detail_size(const MenuItem& item, const contract::MeasureCx<MenuItem>& m) {
+gui::Vec2 detail_size(const MenuItem& item, const MeasureCx<MenuItem>& m) {
   if (!item.detail) return {};
-  const prim_text::TextRole role = m.style().detail_look().role;
-  const std::string text = label_text(*item.detail, m.env());
+  const TextRole role = m.style().detail_look().role;
+  const std::string text = m.env().text_of(*item.detail);
   const auto laid = m.layout_at(run_of(text, role, std::nullopt), UNBOUNDED);
   return laid.laid_out ? laid.laid_out->rect.size() : gui::Vec2{};
 }
@@ -217,8 +197,8 @@ tovrin_behavior::sense::Sense MenuItem::sense() const {
   return Sense{Sense::CLICK.bits | Sense::FOCUS.bits};
 }
 
-tovrin_ui_contract::runtime::focus::registration::KeyFacts MenuItem::keys() const {
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+KeyFacts MenuItem::keys() const {
+  KeyFacts k;
   if (!heading) {
     k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
     k.activation_keys = 3;  // Enter and Space pick the focused item
@@ -237,7 +217,7 @@ std::uint32_t MenuItem::state_bits() const {
   return bits;
 }
 
-gui::Vec2 MenuItem::measure(contract::MeasureCx<MenuItem>& m) const {
+gui::Vec2 MenuItem::measure(MeasureCx<MenuItem>& m) const {
   const MenuItemStyle& s = m.style();
   const Env& env = m.env();
   if (!env || m.tokens() == nullptr) return {};
@@ -250,7 +230,7 @@ gui::Vec2 MenuItem::measure(contract::MeasureCx<MenuItem>& m) const {
     lvl.register_entry(pass_now(ctx), level::LevelEntry{std::string(m.label()), m.id().value(), mnemonic, true});
   }
   const auto marked = tovrin_keymap::mnemonic::marked_at(m.label(), dotted_i(lvl));
-  const prim_text::TextRole role = heading ? s.detail_look().role : s.label_look().role;
+  const TextRole role = heading ? s.detail_look().role : s.label_look().role;
   gui::Vec2 label{};
   if (!marked.display.empty()) {
     const auto laid = m.layout_at(run_of(marked.display, role, std::nullopt), UNBOUNDED);
@@ -362,8 +342,8 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
   const auto& t = *env.inherited().tokens->tokens;
   g.icon_size = s.icon_look.size > 0.0F ? s.icon_look.size : t.size.icon.md;
   if (item.detail) {
-    const std::string text = label_text(*item.detail, env);
-    prim_text::RunLook look;
+    const std::string text = env.text_of(*item.detail);
+    RunLook look;
     look.tokens = env.inherited().tokens.get();
     look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
     const auto laid = run_of(text, s.detail_look().role, std::nullopt).layout(ctx, look, UNBOUNDED);
@@ -380,7 +360,7 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
 }
 }  // namespace
 
-void MenuItem::parts(contract::cx::PartsCx& p, contract::Cx<MenuItem>& cx) const {
+void MenuItem::parts(PartsCx& p, Cx<MenuItem>& cx) const {
   if (heading || opens_submenu) return;
   const float w = keys_width_of(cx.ctx(), cx.id());
   if (w <= 0.0F || !cx.env() || !cx.env().inherited().tokens) return;
@@ -389,7 +369,7 @@ void MenuItem::parts(contract::cx::PartsCx& p, contract::Cx<MenuItem>& cx) const
   (void)p.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}, g.cuts.trailing).sense(tovrin_behavior::sense::Sense::HOVER);
 }
 
-void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
+void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
   if (heading) return;
   const gui::Context& ctx = cx.ctx();
   const level::MenuLevel lvl = level_of(cx.env());
@@ -451,7 +431,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
 
   // A keyboard activation that arrived as the keyboard came in goes to the highlighted item.
   redirected = false;
-  const bool keyboard_act = cx.activation().kind == contract::Activation::Kind::Keyboard;
+  const bool keyboard_act = cx.activation().kind == Activation::Kind::Keyboard;
   if (lvl.present() && focused && came_in && keyboard_act) {
     const level::ItemKey active = lvl.active_enabled();
     if (active != 0 && active != id.value()) {
@@ -480,7 +460,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
     (*s)->mnemonic_target = 0;
     return true;
   };
-  const bool own_activation = cx.activation().kind != contract::Activation::Kind::None && !redirected;
+  const bool own_activation = cx.activation().kind != Activation::Kind::None && !redirected;
 
   if (opens_submenu) {
     activated = false;
@@ -509,7 +489,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
       }
     }
     // The activation only opens the submenu.
-    if (cx.activation().kind != contract::Activation::Kind::None) cx.activate(contract::Activation{});
+    if (cx.activation().kind != Activation::Kind::None) cx.activate(Activation{});
     submenu_open = false;
     if (auto s = lvl.lock()) submenu_open = (*s)->open_submenu && (*s)->open_submenu->key == id.value();
     open_parent = false;
@@ -522,7 +502,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
 
   const bool handed_on = enabled && take_pick();
   activated = enabled && (handed_on || own_activation);
-  if (!enabled || redirected) cx.activate(contract::Activation{});
+  if (!enabled || redirected) cx.activate(Activation{});
   if (cx.hovered()) {
     bool closed = false;
     if (auto s = lvl.lock()) {
@@ -532,13 +512,13 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
     if (closed) ctx.request_repaint();
   }
   // A handed-on pick closes the menus as the item's own activation would.
-  if (handed_on && cx.activation().kind == contract::Activation::Kind::None) {
-    cx.activate(contract::Activation{contract::Activation::Kind::Keyboard, 0});
+  if (handed_on && cx.activation().kind == Activation::Kind::None) {
+    cx.activate(Activation{Activation::Kind::Keyboard, 0});
   }
   if (activated && keeps_open) cx.keep_menus_open();
 }
 
-void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>& cx) const {
+void MenuItem::paint(PaintUi& p, Cx<MenuItem>& cx) const {
   const Env& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const gui::Context& ctx = cx.ctx();
@@ -550,7 +530,7 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
                                          : (keys_part != nullptr ? keys_width_of(ctx, cx.id()) : 0.0F);
   const Geometry g = geometry(*this, ctx, env, s, cx.content_rect(), rtl, command, trailing_w);
   const float side = g.icon_size;
-  const contract::Motion motion = cx.motion();
+  const Motion motion = cx.motion();
   const Flags flags{cx.state_flags()};
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
   const gui::Color32 icon_ink = s.icon_look.ink.resolve(motion.mode, flags, mix);
@@ -579,8 +559,8 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
     }
   }
 
-  draw::SharedNotes notes;
-  const draw::Draw d{painter, notes, *env.inherited().tokens, draw::Ink::Normal, rtl, {}, rtl};
+  SharedNotes notes;
+  const Draw d{painter, notes, *env.inherited().tokens, Ink::Normal, rtl, {}, rtl};
 
   // Lead icon.
   if (g.cuts.icon.width() > 0.0F) {
@@ -601,20 +581,20 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
       underline = letter->position;
     }
   }
-  const look::TextLook& text_look = heading ? s.detail_look() : s.label_look();
+  const TextLook& text_look = heading ? s.detail_look() : s.label_look();
   const gui::Rect band_text{g.cuts.text.min, {g.cuts.text.max.x, g.band_bottom}};
   if (!(sample_only && sample) && !marked.display.empty()) {
-    prim_text::TextRun r = run_of(marked.display, text_look.role, underline);
-    r.overflow = prim_text::overflow::TRUNCATE_END;
+    TextRun r = run_of(marked.display, text_look.role, underline);
+    r.overflow = overflow::TRUNCATE_END;
     r.colour = text_look.ink.resolve(motion.mode, flags, mix);
     const auto laid = d.text_on_centre_line(band_text, r);
     p.note_elided(laid);
   }
   // Detail under the band.
   if (detail) {
-    const std::string text = label_text(*detail, env);
-    prim_text::TextRun r = run_of(text, s.detail_look().role, std::nullopt);
-    r.overflow = prim_text::overflow::TRUNCATE_END;
+    const std::string text = env.text_of(*detail);
+    TextRun r = run_of(text, s.detail_look().role, std::nullopt);
+    r.overflow = overflow::TRUNCATE_END;
     r.colour = s.detail_look().ink.resolve(motion.mode, flags, mix);
     const gui::Rect under{{g.cuts.text.min.x, g.band_bottom}, {g.cuts.text.max.x, cx.content_rect().max.y}};
     const auto [laid, pos] = d.place_text(under, r);
@@ -647,7 +627,7 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
   }
 }
 
-void MenuItem::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<MenuItem>& cx) const {
+void MenuItem::access(Access& a, Cx<MenuItem>& cx) const {
   namespace access = tovrin_ui_contract::runtime::access;
   const level::MenuLevel lvl = level_of(cx.env());
   const auto marked = tovrin_keymap::mnemonic::marked_at(cx.label(), dotted_i(lvl));
@@ -664,23 +644,23 @@ void MenuItem::access(tovrin_ui_contract::runtime::access::Access& a, contract::
       a.access_key = static_cast<char32_t>(letter->letter);
     }
     if (shortcut.kind == MenuShortcut::Kind::Text) {
-      a.shortcut = label_text(shortcut.text, cx.env());
+      a.shortcut = cx.env().text_of(shortcut.text);
     } else if (shortcut.kind == MenuShortcut::Kind::Hidden) {
       a.shortcut.reset();
       a.no_shortcut = true;
     }
   }
   if (detail && !cx.description()) {
-    std::string text = label_text(*detail, cx.env());
+    std::string text = cx.env().text_of(*detail);
     if (!text.empty()) a.description = std::move(text);
   }
   if (!heading && !opens_submenu && cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}) != nullptr) {
-    access::SubNode& n = a.node(tovrin_behavior::part::PartKey(SHORTCUT), gui::access::Role::Label);
-    if (shortcut.kind == MenuShortcut::Kind::Text) n.name.kind = access::Name::Text{label_text(shortcut.text, cx.env())};
+    SubNode& n = a.node(tovrin_behavior::part::PartKey(SHORTCUT), gui::access::Role::Label);
+    if (shortcut.kind == MenuShortcut::Kind::Text) n.name.kind = access::Name::Text{cx.env().text_of(shortcut.text)};
   }
 }
 
-MenuItemOutput MenuItem::finish(contract::Cx<MenuItem>&& cx) && {
+MenuItemOutput MenuItem::finish(Cx<MenuItem>&& cx) && {
   const level::MenuLevel lvl = level_of(cx.env());
   float pad = 0.0F;
   if (auto s = lvl.lock()) pad = (*s)->item_inset;

@@ -4,8 +4,11 @@
 #include <span>
 
 #include "tovrin_ui_contract/contract/memo.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::menu::level {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace menu_level_local {
 
@@ -172,7 +175,7 @@ void MenuLevel::settle(std::uint64_t pass) const {
   for (std::size_t i = 0; i < n; ++i) st.settled.push_back({letters[i], st.entries[i].key, st.entries[i].enabled});
 }
 
-void MenuLevel::write_key(const MenuLevel& v, tovrin_ui_contract::runtime::env::app_values::KeySink sink) {
+void MenuLevel::write_key(const MenuLevel& v, KeySink sink) {
   // The level and the pass: the items report back every pass, so a key under a level never repeats.
   tovrin_ui_contract::runtime::env::app_values::write_le(sink, reinterpret_cast<std::uintptr_t>(v.shared_.get()), 8);
   tovrin_ui_contract::runtime::env::app_values::write_le(sink, v.pass_, 8);

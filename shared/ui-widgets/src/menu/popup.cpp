@@ -12,12 +12,11 @@
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
@@ -26,12 +25,12 @@
 #include "tovrin_ui_widgets/menu/item.hpp"
 #include "tovrin_ui_widgets/menu/words.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::popup::Menu>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::popup::Menu>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::popup::CompanionLayer>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::popup::CompanionLayer>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::menu::popup::Menu);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::menu::popup::CompanionLayer);
 
 namespace tovrin_ui_widgets::menu::popup {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace menu_popup_local {
 
@@ -41,7 +40,6 @@ namespace tk_memory = tovrin_ui_contract::runtime::toolkit::memory;
 namespace open_state = tovrin_ui_contract::contract::body::open;
 using tovrin_behavior::intent::Intent;
 using tovrin_behavior::intent::NavMove;
-using tovrin_ui_contract::runtime::memory::MemoryStage;
 
 std::uint64_t pass_now(const gui::Context& ctx) { return pass::pass_nr(ctx, pass::current_viewport(ctx)); }
 
@@ -77,7 +75,7 @@ void each_enabled(const level::LevelState& s, F&& f) {
 }
 
 // No setting of the environment switches access letters off yet: they are always assigned.
-bool letters_shown_in(const tovrin_ui_contract::runtime::env::Env& /*env*/) { return true; }
+bool letters_shown_in(const Env& /*env*/) { return true; }
 
 }  // namespace menu_popup_local
 using namespace menu_popup_local;
@@ -174,7 +172,7 @@ Menu Menu::anchor(Anchor at) && {
   return std::move(*this);
 }
 
-Menu Menu::open(contract::values::Bind<bool> binding) && {
+Menu Menu::open(Bind<bool> binding) && {
   open_binding = std::move(binding);
   return std::move(*this);
 }
@@ -184,7 +182,7 @@ Menu Menu::open(contract::values::Bind<bool> binding) && {
 std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   if (!open_binding || std::holds_alternative<contract::values::bind::Kept>(open_binding->source)) return std::nullopt;
   const auto* o = props.overlay();
-  const contract::values::BindMut<bool> b = open_binding->binding();
+  const BindMut<bool> b = open_binding->binding();
   const bool* v = b.peek();
   const bool wanted = v != nullptr && *v;
   // Inline, the host's popup decides whether the menu runs; the binding only learns that the menu
@@ -204,24 +202,23 @@ std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   return wanted;
 }
 
-void Menu::bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id opener,
+void Menu::bind_after(gui::Ui& ui, Bind<bool>& binding, bool was, gui::Id opener,
                       const std::optional<MenuOutput>& out) {
   // Only a layer that was open and closed in this run writes back.
   if (!was) return;
   const bool closed = (out && out->closed) ||
                       (opener != gui::Id{} && !overlay::container_open::opened_from(ui.ctx(), opener));
   if (!closed) return;
-  contract::values::BindMut<bool> b = binding.binding();
-  contract::values::EditEvent<bool> e;
-  e.kind = contract::values::EditEvent<bool>::Set{contract::values::Shared<bool>(false), true, {}};
+  BindMut<bool> b = binding.binding();
+  EditEvent<bool> e;
+  e.kind = EditEvent<bool>::Set{contract::values::Shared<bool>(false), true, {}};
   (void)b.apply(e);
   ui.ctx().request_repaint();
 }
 
 // ---- Steps ----
 
-tovrin_ui_contract::style::cache::Styled<MenuStyle> Menu::style(const MenuStyleKey&,
-                                                                const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<MenuStyle> Menu::style(const MenuStyleKey&, const StyleCx& cx) {
   MenuStyle s;
   s.edge_pad = cx.tokens().space.pad.control;
   return {s, false};
@@ -234,7 +231,7 @@ std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Menu::esca
   return escape_mode;
 }
 
-void Menu::content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values) {
+void Menu::content_env(BodyCx& b, AppValues& values) {
   if (b.env == nullptr || !*b.env) return;
   const std::optional<gui::Context> held = b.env->inherited().context.lock();
   if (!held) return;
@@ -261,7 +258,7 @@ void Menu::content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::
   values.set(container::InMenu{true});
 }
 
-void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
+void Menu::update(gui::Ui& /*ui*/, Cx<Menu>& cx) {
   const gui::Context& ctx = cx.ctx();
   const gui::Id id = cx.id();
   const level::LevelMemory memory = level_memory(ctx, id);
@@ -291,7 +288,7 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
       repaint = true;
     }
     // 3. An activation of the menu itself picks the highlighted item, else the first.
-    if (cx.activation().kind == contract::Activation::Kind::Keyboard) {
+    if (cx.activation().kind == Activation::Kind::Keyboard) {
       level::ItemKey target = 0;
       level::ItemKey first = 0;
       each_enabled(*s, [&](const level::SettledEntry& e) {
@@ -364,7 +361,7 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
   if (repaint) ctx.request_repaint();
 }
 
-void Menu::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Menu>& cx) const {
+void Menu::access(Access& a, Cx<Menu>& cx) const {
   // Only while an activation has an item to pick: a menu of disabled items offers nothing.
   const level::LevelMemory memory = level_memory(cx.ctx(), cx.id());
   level::Locked s(*memory.shared);
@@ -383,7 +380,7 @@ void Menu::end(gui::Ui& ui, BodyCx& b) {
   (void)contract::show_container(slot, ui, [&](gui::Ui& in, BodyCx& bc) { body(in, bc); });
 }
 
-MenuOutput Menu::finish(contract::Cx<Menu>&& cx) && {
+MenuOutput Menu::finish(Cx<Menu>&& cx) && {
   const gui::Context& ctx = cx.ctx();
   const level::LevelMemory memory = level_memory(ctx, cx.id());
   memory.handle().settle(pass_now(ctx));
@@ -398,44 +395,37 @@ MenuOutput Menu::finish(contract::Cx<Menu>&& cx) && {
 
 // ---- The companion layer ----
 
-tovrin_ui_contract::style::cache::Styled<CompanionLayerStyle> CompanionLayer::style(
-    const CompanionLayerStyleKey&, const tovrin_ui_contract::style::cx::StyleCx&) {
-  return {CompanionLayerStyle{}, false};
-}
-
-void CompanionLayer::content_env(BodyCx&, tovrin_ui_contract::runtime::env::app_values::AppValues& values) {
+void CompanionLayer::content_env(BodyCx&, AppValues& values) {
   values.set(tovrin_ui_contract::runtime::env::values::InBar{true});
 }
 
-gui::Response CompanionLayer::finish(contract::Cx<CompanionLayer>&& cx) && { return std::move(cx).response().toolkit; }
+gui::Response CompanionLayer::finish(Cx<CompanionLayer>&& cx) && { return std::move(cx).response().toolkit; }
 
 // ---- Pick bodies ----
 
 namespace pick_detail {
 
-bool show_described(gui::Ui& ui, std::size_t at, const Label& label,
-                    const std::optional<tovrin_ui_contract::primitives::icon::IconSpec>& icon,
+bool show_described(gui::Ui& ui, std::size_t at, const Label& label, const std::optional<IconSpec>& icon,
                     std::optional<bool> enabled, std::optional<bool> on) {
   item::MenuItem m(label);
   m.icon = icon;
   m.current = on;
   std::optional<item::MenuItem> slot(std::move(m).salt(at + 1));
-  if (enabled.value_or(true)) return contract::show_leaf_in_flow(slot, ui).activated;
+  if (enabled.value_or(true)) return show_leaf_in_flow(slot, ui).activated;
   // A disabled entry runs in a disabled scope of its own.
-  tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  Env env = Env::of(ui);
   env.local_mut().enabled = false;
-  return tovrin_ui_contract::runtime::env::Env::run_in(
-      ui, env, [&](gui::Ui& in) { return contract::show_leaf_in_flow(slot, in).activated; });
+  return Env::run_in(ui, env, [&](gui::Ui& in) { return show_leaf_in_flow(slot, in).activated; });
 }
 
 void show_label(gui::Ui& ui, std::size_t at, const Label& label) {
   std::optional<item::MenuItem> slot(item::MenuItem(label).salt(at + 1));
-  (void)contract::show_leaf_in_flow(slot, ui);
+  (void)show_leaf_in_flow(slot, ui);
 }
 
 void show_divider(gui::Ui& ui, std::size_t at) {
   std::optional<display::divider::Divider> slot(display::divider::Divider{}.salt(at + 1));
-  (void)contract::show_leaf_in_flow(slot, ui);
+  (void)show_leaf_in_flow(slot, ui);
 }
 
 }  // namespace pick_detail

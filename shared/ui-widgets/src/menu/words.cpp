@@ -41,7 +41,7 @@ using namespace menu_words_local;
 
 MenuWords MenuWords::english() {
   MenuWords out;
-  each_label(out, [](Label& l, const tovrin_i18n::words::Word& w) { l = Label::of_static(w.english); });
+  each_label(out, [](Label& l, const tovrin_i18n::words::Word& w) { l = Label::text(w.english); });
   return out;
 }
 

@@ -14,63 +14,25 @@
 #include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/layout/body.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
-#include <tovrin_ui_contract/style/surface.hpp>
 
 #include "notice_local.hpp"
 #include "tovrin_ui_widgets/notices/words.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::notices::notice::Notice>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::notices::notice::Notice>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::notices::notice::Notice);
 
 namespace tovrin_ui_widgets::notices::notice {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace local {
 
-namespace color = tovrin_ui_contract::style::color;
-using color::ColorToken;
-
 std::string_view label_view(const Env& env, const Label& l, Holds& holds) {
-  return std::visit(
-      [&](const auto& v) -> std::string_view {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) {
-          return v.text;
-        } else if constexpr (std::is_same_v<V, Label::Shared>) {
-          return v.text ? std::string_view(*v.text) : std::string_view{};
-        } else if constexpr (std::is_same_v<V, Label::Word>) {
-          if (env && env.inherited().words) {
-            if (auto t = env.inherited().words->translated_label(v)) {
-              holds.push_back(std::move(t));
-              return *holds.back();
-            }
-          }
-          return v.english;
-        } else {
-          return {};
-        }
-      },
-      l.variant());
-}
-
-contract::props::Label to_props(const Label& l) {
-  using P = contract::props::Label;
-  return std::visit(
-      [](const auto& v) -> P {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Label::Static>) {
-          return P::text(v.text);
-        } else if constexpr (std::is_same_v<V, Label::Shared>) {
-          return P::shared(v.text);
-        } else if constexpr (std::is_same_v<V, Label::Word>) {
-          return P::word(v);
-        } else {
-          return P{};
-        }
-      },
-      l.variant());
+  std::shared_ptr<const std::string> keep;
+  const std::string_view text = env.view_of(l, keep);
+  if (keep) holds.push_back(std::move(keep));
+  return text;
 }
 
 std::shared_ptr<const words::NoticeWords> words_of(const Env& env) {
@@ -92,15 +54,15 @@ button::Button action_button(std::size_t i, const Label& label) {
   using tovrin_theme::variant::Variant;
   const Variant v = i == 0 ? Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}
                            : Variant{Variant::Look{Emphasis::Outline, Tone::Neutral}};
-  return button::Button(to_props(label)).variant(v);
+  return button::Button(label).variant(v);
 }
 
-link::Link action_link(const Label& label, text::TextRole role) { return link::Link(label).role(role); }
+link::Link action_link(const Label& label, TextRole role) { return link::Link(label).role(role); }
 
 icon_button::IconButton dismiss_button(const words::NoticeWords& w, std::optional<gui::Color32> ink) {
   IconSpec close = named("close");
   close.colour = ink;
-  return icon_button::IconButton(std::move(close)).label(to_props(w.dismiss));
+  return icon_button::IconButton(std::move(close)).label(w.dismiss);
 }
 
 // The least contrast of a graphic against its background.
@@ -112,17 +74,16 @@ float clamp0(float v) { return std::isnan(v) ? 0.0F : std::max(v, 0.0F); }
 using namespace local;
 
 Notice::Notice(Tone t, std::string message) : tone(t) {
-  common_mut().label = contract::props::Label::shared(std::make_shared<const std::string>(std::move(message)));
+  common_mut().label = Label::shared(std::make_shared<const std::string>(std::move(message)));
 }
 
 // ---- Style ----
 
-tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const NoticeStyleKey& key,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<NoticeStyle> Notice::style(const NoticeStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
-  const auto tok = [&](ColorToken c) { return color::token(t, c); };
+  const auto tok = [&](ColorToken c) { return token(t, c); };
   const gui::Color32 disabled = tok(ColorToken::TextDisabled);
-  const auto stateful = [&](gui::Color32 c) { return look::StateColors{c, c, c, disabled, {}, {}}; };
+  const auto stateful = [&](gui::Color32 c) { return StateColors{c, c, c, disabled, {}, {}}; };
 
   struct ToneRow {
     ColorToken ink, tint, on_tint;
@@ -141,7 +102,7 @@ tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const Notice
   // it reads as a graphic.
   const gui::Color32 ink =
       key.kind == NoticeKind::InverseToast
-          ? color::premultiply(tovrin_theme::contrast::ensure_contrast(
+          ? premultiply(tovrin_theme::contrast::ensure_contrast(
                 t.color.get(tr.ink), t.color.get(ColorToken::SurfaceInverse), INVERSE_INK_CONTRAST))
           : tok(tr.ink);
   const gui::Color32 on_tint = tok(tr.on_tint);
@@ -161,9 +122,9 @@ tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const Notice
   // Colour and role of title, headline, byline, lead, body, line and more.
   struct Looks {
     std::array<gui::Color32, 7> ink;
-    std::array<look::TextRole, 7> role;
+    std::array<TextRole, 7> role;
   };
-  using R = look::TextRole;
+  using R = TextRole;
   Looks l{};
   float pad_x = 0.0F;
   float pad_y = 0.0F;
@@ -174,7 +135,7 @@ tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const Notice
     case NoticeKind::Banner:
       l = {{on_tint, on_tint, on_tint, on_tint, on_tint, on_tint, on_tint}, {R::BodyStrong, R::Display, R::Label, R::Body, R::Body, R::Body, R::Body}};
       s.has_surface = true;
-      s.surface_look.fill = look::StateColors::all(tok(tr.tint));
+      s.surface_look.fill = StateColors::all(tok(tr.tint));
       pad_x = pad_y = t.space.pad.control;
       s.row_gap = t.space.gap.stack;
       break;
@@ -188,16 +149,15 @@ tovrin_ui_contract::style::cache::Styled<NoticeStyle> Notice::style(const Notice
              {R::BodyStrong, R::Display, R::Label, R::Body, R::Body, R::Body, R::Body}};
       }
       s.has_surface = true;
-      const gui::Color32 fill = inverse ? tok(ColorToken::SurfaceInverse)
-                                        : tovrin_ui_contract::style::surface::surface_style(
-                                              t, tovrin_ui_contract::style::surface::SurfaceKind::Floating)
-                                              .fill;
-      s.surface_look.fill = look::StateColors::all(fill);
-      s.surface_look.kind = tovrin_ui_contract::style::surface::SurfaceKind::Floating;
+      const gui::Color32 fill = inverse
+                                    ? tok(ColorToken::SurfaceInverse)
+                                    : tovrin_ui_contract::style::surface::surface_style(t, SurfaceKind::Floating).fill;
+      s.surface_look.fill = StateColors::all(fill);
+      s.surface_look.kind = SurfaceKind::Floating;
       s.surface_look.radius =
           gui::CornerRadius::same(tovrin_ui_contract::style::surface::radius_byte(t.shape.radius.surface));
       if (key.tone != Tone::Neutral) {
-        s.surface_look.ring = look::StateColors::all(ink);
+        s.surface_look.ring = StateColors::all(ink);
         s.surface_look.ring_width = t.stroke.thin;
         s.surface_look.plain_border = true;
       }
@@ -276,15 +236,15 @@ std::optional<IconSpec> Notice::icon_spec() const {
   return std::nullopt;
 }
 
-text::TextRun Notice::run(std::string_view t, text::TextRole role) const {
-  text::TextRun r;
-  r.spans.push_back(text::Span::of_static(t));
-  r.overflow = text::overflow::WRAP;
+TextRun Notice::run(std::string_view t, TextRole role) const {
+  TextRun r;
+  r.spans.push_back(Span::of_static(t));
+  r.overflow = overflow::WRAP;
   if (kind == NoticeKind::Empty) r.align = 1;
-  return text::TextRun::with_role(std::move(r), role);
+  return TextRun::with_role(std::move(r), role);
 }
 
-void Notice::measure_content(contract::MeasureCx<Notice>& m) const {
+void Notice::measure_content(MeasureCx<Notice>& m) const {
   content_sizes.clear();
   for (std::size_t i = 0; i < content.size(); ++i) {
     content_sizes.push_back(content[i] ? content[i]->measure(m, PartRef{CONTENT, i}) : gui::Vec2{});
@@ -300,7 +260,7 @@ struct Laid {
   float first_row = 0.0F;
 };
 
-Laid laid_of(const text::TextLayout& l) {
+Laid laid_of(const TextLayout& l) {
   Laid out;
   if (!l.laid_out) return out;
   out.size = {l.width(), l.laid_out->rect.height()};
@@ -310,7 +270,7 @@ Laid laid_of(const text::TextLayout& l) {
 
 }  // namespace
 
-NoticePlan Notice::plan(const contract::MeasureCx<Notice>& m, const Texts& t, float w) const {
+NoticePlan Notice::plan(const MeasureCx<Notice>& m, const Texts& t, float w) const {
   const NoticeStyle& s = m.style();
   const bool finite = std::isfinite(w);
   const float inf = std::numeric_limits<float>::infinity();
@@ -326,7 +286,7 @@ NoticePlan Notice::plan(const contract::MeasureCx<Notice>& m, const Texts& t, fl
   p.has_dismiss = !empty_kind && dismissible;
   if (p.has_dismiss) p.dismiss_size = m.child(DISMISS_KEY, dismiss_button(*words), {});
   const auto labels = action_labels(m.env(), m.ui.ctx());
-  const text::TextRole lead_role = s.text(TextSlot::Lead).role;
+  const TextRole lead_role = s.text(TextSlot::Lead).role;
   float widest_action = 0.0F;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const gui::Vec2 size = buttons_kind(kind) ? m.child(ACTION_KEY + i, action_button(i, labels[i]), {})
@@ -388,8 +348,8 @@ NoticePlan Notice::plan(const contract::MeasureCx<Notice>& m, const Texts& t, fl
   float under = 0.0F;
   float lines_height = 0.0F;
   if (!t.lines.empty()) {
-    text::TextRun bullet = run(BULLET, s.text(TextSlot::Line).role);
-    bullet.overflow = text::overflow::SINGLE_LINE;
+    TextRun bullet = run(BULLET, s.text(TextSlot::Line).role);
+    bullet.overflow = overflow::SINGLE_LINE;
     p.bullet_column = m.layout_at(bullet, inf).width() + gap;
     const float line_width = finite ? clamp0(w - p.bullet_column) : inf;
     for (std::string_view line : t.lines) {
@@ -481,14 +441,14 @@ NoticePlan Notice::plan(const contract::MeasureCx<Notice>& m, const Texts& t, fl
 
 // ---- Measure ----
 
-gui::Vec2 Notice::measure(contract::MeasureCx<Notice>& m) const {
+gui::Vec2 Notice::measure(MeasureCx<Notice>& m) const {
   measure_content(m);
   const auto words = words_of(m.env());
   const Texts t = texts(m.env(), words->more, m.env().inherited().format.get(), m.label());
   return measure_with(m, t);
 }
 
-gui::Vec2 Notice::measure_with(contract::MeasureCx<Notice>& m, const Texts& t) const {
+gui::Vec2 Notice::measure_with(MeasureCx<Notice>& m, const Texts& t) const {
   namespace lm = tovrin_ui_contract::runtime::layout_memory;
   using tovrin_ui_contract::contract::steps::measure::nan_min;
   const NoticeStyle& s = m.style();

@@ -9,21 +9,20 @@
 
 #include <tovrin_behavior/part.hpp>
 
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-
 #include "tovrin_ui_widgets/buttons/button.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/buttons/link.hpp"
 #include "tovrin_ui_widgets/notices/notice.hpp"
 #include "tovrin_ui_widgets/notices/words.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::notices::notice::local {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace button = tovrin_ui_widgets::buttons::button;
 namespace link = tovrin_ui_widgets::buttons::link;
 namespace icon_button = tovrin_ui_widgets::buttons::icon_button;
-using Env = tovrin_ui_contract::runtime::env::Env;
 using Holds = decltype(Texts::holds);
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
@@ -46,13 +45,12 @@ inline constexpr std::string_view BULLET = "\u2022";
 
 // A label's text for the pass; a translation is kept alive in `holds`.
 std::string_view label_view(const Env& env, const Label& l, Holds& holds);
-contract::props::Label to_props(const Label& l);
 std::shared_ptr<const words::NoticeWords> words_of(const Env& env);
 IconSpec named(std::string_view name);
 // Banners and empty views draw their actions as buttons, the other kinds as links.
 bool buttons_kind(NoticeKind k);
 button::Button action_button(std::size_t i, const Label& label);
-link::Link action_link(const Label& label, tovrin_ui_contract::runtime::theme::TextRole role);
+link::Link action_link(const Label& label, TextRole role);
 // `ink` colours the glyph; none leaves the button's own.
 icon_button::IconButton dismiss_button(const words::NoticeWords& w,
                                        std::optional<gui::Color32> ink = std::nullopt);

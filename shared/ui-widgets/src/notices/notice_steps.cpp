@@ -7,7 +7,7 @@
 #include <gui/painter.hpp>
 
 #include <tovrin_ui_contract/contract/steps/env.hpp>
-#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 
@@ -16,17 +16,18 @@
 
 namespace tovrin_ui_widgets::notices::notice {
 
+using namespace tovrin_ui_contract::widget;
+
 using namespace local;
 
 namespace {
 
-namespace draw = tovrin_ui_contract::primitives::draw;
 namespace acc = tovrin_ui_contract::runtime::access;
 using tovrin_behavior::sense::Sense;
 
 }  // namespace
 
-void Notice::parts(contract::cx::PartsCx& p, contract::Cx<Notice>& cx) {
+void Notice::parts(PartsCx& p, Cx<Notice>& cx) {
   const Env& env = cx.env();
   const NoticeStyle& s = cx.style();
   const gui::Rect content_rect = p.content();
@@ -35,7 +36,7 @@ void Notice::parts(contract::cx::PartsCx& p, contract::Cx<Notice>& cx) {
   room.id = cx.id();
   room.width = width;
   room.env = &env;
-  contract::MeasureCx<Notice> m(p.ui(), room, width, s, nullptr);
+  MeasureCx<Notice> m(p.ui(), room, width, s, nullptr);
   m.set_label(cx.label());
   measure_content(m);
   const auto words = words_of(env);
@@ -66,20 +67,20 @@ void Notice::parts(contract::cx::PartsCx& p, contract::Cx<Notice>& cx) {
   placed = std::move(out);
 }
 
-void Notice::update(gui::Ui& ui, contract::Cx<Notice>& cx) {
-  const contract::Activation& act = cx.activation();
-  const std::uint32_t mods = act.kind == contract::Activation::Kind::Keyboard ? act.mods : 0U;
+void Notice::update(gui::Ui& ui, Cx<Notice>& cx) {
+  const Activation& act = cx.activation();
+  const std::uint32_t mods = act.kind == Activation::Kind::Keyboard ? act.mods : 0U;
   for (std::size_t i = 0; i < actions.size(); ++i) {
-    const contract::PartActivation how = cx.part_activated(PartRef{ACTION, i});
-    if (how == contract::PartActivation::None) continue;
+    const PartActivation how = cx.part_activated(PartRef{ACTION, i});
+    if (how == PartActivation::None) continue;
     activated = i;
     if (!actions[i].command) continue;
     controls::part_command::fire(ui.ctx(), cx.env(), *actions[i].command, controls::part_command::via_of(how), mods);
   }
-  if (cx.part_activated(DISMISS) != contract::PartActivation::None) dismissed = true;
+  if (cx.part_activated(DISMISS) != PartActivation::None) dismissed = true;
 }
 
-void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx) {
+void Notice::paint(PaintUi& p, Cx<Notice>& cx) {
   if (!placed) return;
   const Placed& pl = *placed;
   const Env& env = p.env();
@@ -90,7 +91,7 @@ void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx)
   }
   content.clear();
 
-  const text::TextRole lead_role = s.text(TextSlot::Lead).role;
+  const TextRole lead_role = s.text(TextSlot::Lead).role;
   for (std::size_t i = 0; i < pl.action_rects.size(); ++i) {
     const Label label = i < pl.resolved_labels.size() ? pl.resolved_labels[i] : Label{};
     const PartRef part{ACTION, i};
@@ -113,14 +114,13 @@ void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx)
 
   if (!env || !env.inherited().tokens) return;
   const auto motion = cx.motion();
-  const auto resolve = [&](const look::StateColors& c) {
+  const auto resolve = [&](const StateColors& c) {
     return c.resolve(motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                      {motion.hover, motion.press, motion.on});
   };
-  draw::SharedNotes notes;
+  SharedNotes notes;
   const bool rtl = cx.mirrored();
-  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens, draw::Ink::Normal, rtl, draw::DataMode::Plain,
-                     rtl};
+  const Draw d{p.ui().painter(), notes, *env.inherited().tokens, Ink::Normal, rtl, DataMode::Plain, rtl};
 
   if (pl.icon_rect) {
     if (auto spec = icon_spec()) {
@@ -131,7 +131,7 @@ void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx)
 
   const Texts t = texts(env, words->more, env.inherited().format.get(), cx.label());
   const auto shown = [&](PartRef part, std::string_view txt, TextSlot slot, gui::Rect r) {
-    text::TextRun run_ = run(txt, s.text(slot).role);
+    TextRun run_ = run(txt, s.text(slot).role);
     run_.colour = resolve(s.text(slot).ink);
     p.selectable_text(part, run_, r);
   };
@@ -148,8 +148,8 @@ void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx)
   }
   const std::size_t lines_shown = std::min(pl.line_rects.size(), t.lines.size());
   for (std::size_t i = 0; i < lines_shown; ++i) {
-    text::TextRun bullet = run(BULLET, s.text(TextSlot::Line).role);
-    bullet.overflow = text::overflow::SINGLE_LINE;
+    TextRun bullet = run(BULLET, s.text(TextSlot::Line).role);
+    bullet.overflow = overflow::SINGLE_LINE;
     bullet.colour = resolve(s.text(TextSlot::Line).ink);
     const auto [laid, at] = d.place_text(pl.line_rects[i].first, bullet);
     d.galley(laid, at);
@@ -158,12 +158,12 @@ void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx)
   if (pl.more_rect && t.more) shown(PartRef{MORE, std::nullopt}, *t.more, TextSlot::More, *pl.more_rect);
 }
 
-void Notice::access(acc::Access& a, contract::Cx<Notice>& cx) const {
+void Notice::access(Access& a, Cx<Notice>& cx) const {
   if (!live) {
-    a.role = acc::Role::Label;
+    a.role = Role::Label;
   } else {
     a.live = *live;
-    if (tone == Tone::Bad) a.role = acc::Role::Alert;
+    if (tone == Tone::Bad) a.role = Role::Alert;
   }
   const Env& env = cx.env();
   const auto words = words_of(env);
@@ -179,13 +179,13 @@ void Notice::access(acc::Access& a, contract::Cx<Notice>& cx) const {
     a.name = acc::Name{acc::Name::Joined{{std::string(*t.title), std::string(t.message)}}};
   } else if (t.title) {
     a.name = acc::Name{acc::Name::Text{std::string(t.message)}};
-    acc::SubNode& heading = a.node(TITLE, acc::Role::Heading);
+    SubNode& heading = a.node(TITLE, Role::Heading);
     heading.level = 1;
     heading.name = acc::Name{acc::Name::Text{std::string(*t.title)}};
   }
 }
 
-NoticeOutput Notice::finish(contract::Cx<Notice>&& cx) && {
+NoticeOutput Notice::finish(Cx<Notice>&& cx) && {
   const std::optional<std::size_t> a = activated;
   const bool d = dismissed;
   return NoticeOutput{std::move(cx).response(), a, d};

@@ -41,7 +41,7 @@ const std::array<Word, 11>& notice_words() { return WORDS; }
 NoticeWords NoticeWords::english() {
   NoticeWords out;
   const auto ls = labels(out);
-  for (std::size_t i = 0; i < ls.size(); ++i) *ls[i] = Label::of_static(WORDS[i].english);
+  for (std::size_t i = 0; i < ls.size(); ++i) *ls[i] = Label::text(WORDS[i].english);
   const auto ts = templates(out);
   for (std::size_t i = 0; i < ts.size(); ++i) *ts[i] = std::string(WORDS[ls.size() + i].english);
   return out;

@@ -10,18 +10,15 @@
 
 #include <tovrin_theme/tokens.hpp>
 
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
-#include "tovrin_ui_contract/style/span.hpp"
-#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/list/row_thumb.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::pickers::face::SelectFace>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::pickers::face::SelectFace>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::pickers::face::SelectFace);
 
 namespace tovrin_ui_widgets::pickers::face {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace face_local {
 namespace color = tovrin_ui_contract::style::color;
@@ -29,11 +26,10 @@ namespace prim_text = tovrin_ui_contract::primitives::text;
 namespace surface = tovrin_ui_contract::style::surface;
 using tovrin_theme::stateful::Flags;
 using tovrin_theme::tokens::color::ColorToken;
-using StateColors = look::StateColors;
 
 constexpr std::uint64_t CONTENT_CHILD = 0x5e1ec7c0;
 
-StateColors rest_and_disabled(look::StyleColor rest, look::StyleColor disabled) {
+StateColors rest_and_disabled(StyleColor rest, StyleColor disabled) {
   return StateColors{rest, rest, rest, disabled, {}, {}};
 }
 
@@ -43,29 +39,28 @@ const text::adorn::IconSpec& chevron(bool alternative) {
   static const text::adorn::IconSpec CHEVRON = text::adorn::chevron_icon();
   static const text::adorn::IconSpec TRIANGLE = [] {
     text::adorn::IconSpec spec;
-    spec.source.v = tovrin_ui_contract::primitives::icon::IconSource::Art{
-        std::make_shared<const controls::disclosure::DisclosureGlyph>(1.0F, draw::StrokeWidth::Thin,
-                                                                      controls::disclosure::DisclosureShape::Triangle)};
+    spec.source.v = IconSource::Art{std::make_shared<const controls::disclosure::DisclosureGlyph>(
+        1.0F, draw::StrokeWidth::Thin, controls::disclosure::DisclosureShape::Triangle)};
     return spec;
   }();
   return alternative ? TRIANGLE : CHEVRON;
 }
-bool alternative_chevron(const tovrin_ui_contract::runtime::env::Env& env) {
+bool alternative_chevron(const Env& env) {
   if (!env) return false;
   const AlternativeChevron* v = env.inherited().values.find<AlternativeChevron>();
   return v != nullptr && v->on;
 }
-Adornments trailing_of(const tovrin_ui_contract::runtime::env::Env& env) {
+Adornments trailing_of(const Env& env) {
   Adornments out;
   out.push_back(Adornment::icon(chevron(alternative_chevron(env))));
   return out;
 }
 
-prim_text::TextRun one_run(std::string_view text, prim_text::TextRole role, std::uint8_t overflow) {
-  prim_text::TextRun r;
-  r.spans.push_back(tovrin_ui_contract::style::span::Span::of_static(text));
+TextRun one_run(std::string_view text, TextRole role, std::uint8_t overflow) {
+  TextRun r;
+  r.spans.push_back(Span::of_static(text));
   r.overflow = overflow;
-  return prim_text::TextRun::with_role(std::move(r), role);
+  return TextRun::with_role(std::move(r), role);
 }
 
 // A not-a-number operand gives way to the other one.
@@ -80,22 +75,10 @@ float min_of(float a, float b) {
   return std::min(a, b);
 }
 
-// A prop label's text in the environment's words.
-std::string text_of(const Label& l, const tovrin_ui_contract::runtime::env::Env& env) {
-  if (const auto* t = l.static_text()) return std::string(*t);
-  if (const auto* t = l.shared_text()) return *t ? **t : std::string{};
-  if (const auto* w = l.word_key()) {
-    static const tovrin_i18n::words::Words english;
-    const tovrin_i18n::words::Words& words = env && env.inherited().words ? *env.inherited().words : english;
-    return tovrin_ui_contract::runtime::env::label::Label::word(*w).text(words);
-  }
-  return {};
-}
-
 }  // namespace face_local
 using namespace face_local;
 
-bool borderless_pickers(const tovrin_ui_contract::runtime::env::Env& env) {
+bool borderless_pickers(const Env& env) {
   if (!env) return false;
   const auto& values = env.inherited().values;
   if (const PickerSetting* s = values.find<PickerSetting>(); s != nullptr && s->byte) return *s->byte == 2;
@@ -103,10 +86,9 @@ bool borderless_pickers(const tovrin_ui_contract::runtime::env::Env& env) {
   return b != nullptr && b->on;
 }
 
-std::optional<prim_text::TextRun> SelectFace::caption_run(prim_text::TextRole role,
-                                                          const tovrin_ui_contract::runtime::env::Env& env) const {
+std::optional<TextRun> SelectFace::caption_run(TextRole role, const Env& env) const {
   if (!content || !content_caption) return std::nullopt;
-  return one_run(text_of(*content_caption, env), role, prim_text::overflow::SINGLE_LINE);
+  return one_run(env.text_of(*content_caption), role, prim_text::overflow::SINGLE_LINE);
 }
 
 Adornments SelectFace::leading_glyphs() const {
@@ -115,21 +97,20 @@ Adornments SelectFace::leading_glyphs() const {
   return out;
 }
 
-tovrin_ui_contract::style::cache::Styled<SelectFaceStyle> SelectFace::style(
-    const SelectFaceStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<SelectFaceStyle> SelectFace::style(const SelectFaceStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
-  const auto tok = [&](ColorToken c) { return color::token(t, c); };
-  const look::StyleColor disabled = tok(ColorToken::TextDisabled);
+  const auto tok = [&](ColorToken c) { return token(t, c); };
+  const StyleColor disabled = tok(ColorToken::TextDisabled);
   SelectFaceStyle s;
   s.field = FieldStyle::at(cx);
   StateColors ink = rest_and_disabled(tok(ColorToken::TextNormal), disabled);
   StateColors faint = rest_and_disabled(tok(ColorToken::TextFaint), disabled);
   StateColors muted = rest_and_disabled(tok(ColorToken::TextMuted), disabled);
   if (const StateColors* o = cx.ink_override()) ink = *o;
-  s.looks[0] = look::TextLook{ink, std::nullopt, prim_text::role::BODY};
-  s.looks[1] = look::TextLook{faint, std::nullopt, prim_text::role::BODY};
-  s.looks[2] = look::TextLook{muted, std::nullopt, prim_text::role::CAPTION};
-  s.icon = look::IconLook{ink, std::nullopt, s.field.icon.size};
+  s.looks[0] = TextLook{ink, std::nullopt, TextRole::Body};
+  s.looks[1] = TextLook{faint, std::nullopt, TextRole::Body};
+  s.looks[2] = TextLook{muted, std::nullopt, TextRole::Caption};
+  s.icon = IconLook{ink, std::nullopt, s.field.icon.size};
   s.content_size = key.tight != 0 ? t.size.icon.sm : t.size.thumb.sm;
   s.content_gap = t.space.gap.tight;
   s.block = s.field.sizes;
@@ -145,15 +126,15 @@ tovrin_ui_contract::style::cache::Styled<SelectFaceStyle> SelectFace::style(
   return {s, false};
 }
 
-gui::Vec2 SelectFace::measure(contract::MeasureCx<SelectFace>& m) const {
+gui::Vec2 SelectFace::measure(MeasureCx<SelectFace>& m) const {
   const SelectFaceStyle& s = m.style();
   constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
   const bool least_asked = m.call().kind == contract::run::RoomKind::Least;
-  const auto height_of = [](const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; };
+  const auto height_of = [](const TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; };
   gui::Vec2 caption{};
   float least = 0.0F;
   // As in paint: the caption is the face's own, never its host's label.
-  const std::string own = shows_caption ? text_of(common().label, m.env()) : std::string();
+  const std::string own = shows_caption ? m.env().text_of(common().label) : std::string();
   if (!own.empty()) {
     // The widest piece that cannot be broken.
     const auto words = [&] { return m.layout_at(one_run(own, s.caption().role, prim_text::overflow::WRAP), 0.0F); };
@@ -185,17 +166,17 @@ gui::Vec2 SelectFace::measure(contract::MeasureCx<SelectFace>& m) const {
   return {std::max(0.0F, block.x + adorn + caption.x), max_of(caption.y, block.y)};
 }
 
-void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFace>& cx) const {
+void SelectFace::paint(PaintUi& p, Cx<SelectFace>& cx) const {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const SelectFaceStyle& s = cx.style();
   const auto& ui_tokens = *env.inherited().tokens;
   const bool rtl = p.ui().layout().prefer_right_to_left();
-  const contract::Motion motion = cx.motion();
+  const Motion motion = cx.motion();
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
   const gui::Rect r = cx.content_rect();
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, ui_tokens, draw::Ink::Normal, rtl, {}, rtl};
+  SharedNotes notes;
+  const Draw d{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, {}, rtl};
   const float mid = (r.min.y + r.max.y) * 0.5F;
   // Pieces are laid from the start edge; `from_start` maps a start offset and width to a rectangle.
   const auto span = [&](float start, float width, float top, float bottom) {
@@ -210,11 +191,11 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
   if (content) {
     ContentFn fn = std::move(*std::exchange(content, std::nullopt));
     const float want = s.content_aspect_width(content_aspect);
-    std::optional<prim_text::TextLayout> cap;
+    std::optional<TextLayout> cap;
     float cap_h = 0.0F;
     float block_w = want;
     if (content_caption) {
-      cap.emplace(d.layout(one_run(text_of(*content_caption, env), s.content_caption().role, prim_text::overflow::TRUNCATE_END),
+      cap.emplace(d.layout(one_run(env.text_of(*content_caption), s.content_caption().role, prim_text::overflow::TRUNCATE_END),
                            total));
       cap_h = cap->laid_out ? cap->laid_out->rect.height() : 0.0F;
       block_w = max_of(block_w, cap->width());
@@ -229,12 +210,12 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
     (void)p.child_with(CONTENT_CHILD, inner, list::row::RowThumb([fn = std::move(fn), state](list::row::PaintUi& tp) mutable {
       const auto& e = tp.env();
       if (!e || !e.inherited().tokens) return;
-      draw::SharedNotes n;
-      const draw::Draw cd{tp.ui().painter(), n, *e.inherited().tokens};
+      SharedNotes n;
+      const Draw cd{tp.ui().painter(), n, *e.inherited().tokens};
       fn(cd, tp.rect(), state);
     }));
     if (cap) {
-      prim_text::TextRun run = one_run(text_of(*content_caption, env), s.content_caption().role, prim_text::overflow::TRUNCATE_END);
+      TextRun run = one_run(env.text_of(*content_caption), s.content_caption().role, prim_text::overflow::TRUNCATE_END);
       run.colour = s.content_caption().ink.resolve(motion.mode, {}, mix);
       const auto laid = d.layout(run, block_w);
       d.galley(laid, {cx0 - laid.width() * 0.5F, inner.max.y + s.content_gap});
@@ -249,13 +230,13 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
   const Adornments trailing = trailing_of(env);
   const text::adorn::Placed placed = text::adorn::place(rest, s.field, leading, trailing, rtl);
   const gui::Color32 icon_ink = s.icon.ink.resolve(motion.mode, {}, mix);
-  const prim_text::TextRole role = s.caption().role;
+  const TextRole role = s.caption().role;
   for (std::size_t i = 0; i < leading.size(); ++i) leading[i].paint(p, placed.leading[i], icon_ink, role);
   // A face runs on its host's core, whose label is the host's: the caption is the face's own.
-  const std::string caption = shows_caption ? text_of(common().label, env) : std::string();
+  const std::string caption = shows_caption ? env.text_of(common().label) : std::string();
   if (!caption.empty()) {
-    const look::TextLook& look = no_entry ? s.no_entry_caption() : s.caption();
-    prim_text::TextRun run = one_run(caption, look.role, prim_text::overflow::TRUNCATE_END);
+    const TextLook& look = no_entry ? s.no_entry_caption() : s.caption();
+    TextRun run = one_run(caption, look.role, prim_text::overflow::TRUNCATE_END);
     run.colour = look.ink.resolve(motion.mode, {}, mix);
     const gui::Rect room = placed.text;
     const auto laid = d.layout(run, std::max(0.0F, room.width()));
@@ -268,24 +249,24 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
 
 // ---- The select's own style ----
 
-look::SurfaceLook borderless(const tovrin_ui_contract::style::cx::StyleCx& cx, tovrin_theme::color::Rgba colour) {
+SurfaceLook borderless(const StyleCx& cx, tovrin_theme::color::Rgba colour) {
   const auto& t = cx.tokens();
-  const look::StyleColor base = color::premultiply(colour);
-  const look::StyleColor hover = color::token(t, ColorToken::StateHover);
-  const look::StyleColor focus = color::token(t, ColorToken::LineFocus);
-  look::SurfaceLook s;
+  const StyleColor base = premultiply(colour);
+  const StyleColor hover = token(t, ColorToken::StateHover);
+  const StyleColor focus = token(t, ColorToken::LineFocus);
+  SurfaceLook s;
   s.fill = StateColors{base, hover, hover, base, {}, {}};
   StateColors outline = s.fill;
   outline.overrides.emplace_back(Flags{Flags::FOCUSED}, focus);
   s.ring = std::move(outline);
   s.ring_width = t.stroke.thin;
-  s.radius = surface::surface_style(t, surface::SurfaceKind::Field).radius;
+  s.radius = surface::surface_style(t, SurfaceKind::Field).radius;
   return s;
 }
 
-SelectStyle select_style(std::uint8_t variant, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+SelectStyle select_style(std::uint8_t variant, const StyleCx& cx) {
   const auto& t = cx.tokens();
-  const auto tok = [&](ColorToken c) { return color::token(t, c); };
+  const auto tok = [&](ColorToken c) { return token(t, c); };
   SelectStyle s;
   if (variant == 1 || variant == 2) {
     const ColorToken under = variant == 1 ? ColorToken::SurfacePanel : ColorToken::SurfaceControl;
@@ -300,9 +281,9 @@ SelectStyle select_style(std::uint8_t variant, const tovrin_ui_contract::style::
     s.surface_look.ring_width = t.stroke.thin;
     s.surface_look.radius = well.surface.radius;
   }
-  const look::StyleColor disabled = tok(ColorToken::TextDisabled);
-  s.looks[0] = look::TextLook{rest_and_disabled(tok(ColorToken::TextNormal), disabled), std::nullopt, prim_text::role::BODY};
-  s.looks[1] = look::TextLook{rest_and_disabled(tok(ColorToken::TextFaint), disabled), std::nullopt, prim_text::role::BODY};
+  const StyleColor disabled = tok(ColorToken::TextDisabled);
+  s.looks[0] = TextLook{rest_and_disabled(tok(ColorToken::TextNormal), disabled), std::nullopt, TextRole::Body};
+  s.looks[1] = TextLook{rest_and_disabled(tok(ColorToken::TextFaint), disabled), std::nullopt, TextRole::Body};
   s.ring = {t.stroke.focus, tok(ColorToken::LineFocus), 0.0F};
   s.block.min_width = s.least_width;
   return s;

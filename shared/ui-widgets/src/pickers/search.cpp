@@ -6,7 +6,7 @@
 
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/layout_components/layout_components.hpp"
@@ -15,6 +15,8 @@
 #include "tovrin_ui_widgets/text/text_field.hpp"
 
 namespace tovrin_ui_widgets::pickers {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace rows::detail {
 void fatal_past_end(std::size_t index, std::size_t len) {
@@ -69,7 +71,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
   const gui::Id slot_id = field.with(std::string_view("query"));
   Query q;
   if (a.searchable) {
-    memory::MemoryStage stage = memory::MemoryStage::open_after(ctx, field, a.popup);
+    MemoryStage stage = MemoryStage::open_after(ctx, field, a.popup);
     Query& kept = stage.slot<memory::TRANSIENT, Query>(slot_id);
     // Every opening starts with an empty search and a field that asks for the focus again.
     if (a.opening) kept = Query{};
@@ -82,8 +84,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
   (void)std::move(row).show(ui, [&](gui::Ui& r, contract::BodyCx&) {
     if (a.searchable) {
       const Label label = a.search_label ? *a.search_label : name(*a.words, Label::shared(a.label));
-      text::text_field::TextField f =
-          text::text_field::TextField::search(list::row::ListRow::common_label(label), values::Bind<std::string>::value(q.text));
+      text::text_field::TextField f = text::text_field::TextField::search(label, Bind<std::string>::value(q.text));
       f.drives = a.list;
       if (a.fills) f = std::move(f).fill(contract::props::FILL_WIDTH);
       (void)std::move(f).id(field).show(r);
@@ -99,30 +100,30 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
     }
     if (a.header_menu != nullptr) {
       const gui::Id button = header_button_of(a.popup);
-      tovrin_ui_contract::primitives::icon::IconSpec more;
+      IconSpec more;
       more.source.v = tovrin_ui_contract::primitives::icon::source::Named{std::string("more")};
       const auto pressed = buttons::icon_button::IconButton(std::move(more))
-                               .label(list::row::ListRow::common_label(a.words->select_header_menu))
+                               .label(a.words->select_header_menu)
                                .id(button)
                                .show(r);
       const gui::Response& toolkit = pressed.response.toolkit;
       if (pressed.clicks > 0) {
         const auto opener = contract::overlay::opener::Opener::from_response(
             ctx, contract::overlay::opener::ResponseFacts::of(toolkit), contract::overlay::opener::Trigger::Handle);
-        memory::MemoryStage stage = memory::MemoryStage::open_after(ctx, button, button);
+        MemoryStage stage = MemoryStage::open_after(ctx, button, button);
         open::set_opener_open(stage, opener, !open::opened_from(ctx, button));
         std::move(stage).write_back();
         tovrin_ui_contract::runtime::overlay::claim_activation(ctx, button);
         ctx.request_repaint();
       }
-      (void)menu::popup::Menu::make(list::row::ListRow::common_label(a.words->select_header_menu))
+      (void)menu::popup::Menu::make(a.words->select_header_menu)
           .opened_by(toolkit, contract::overlay::opener::Trigger::Handle)
           .show(r, [&](gui::Ui& m, contract::BodyCx& mb) { (*a.header_menu)(m, mb); });
     }
   });
 
   if (a.searchable) {
-    memory::MemoryStage stage = memory::MemoryStage::open_after(ctx, field, a.popup);
+    MemoryStage stage = MemoryStage::open_after(ctx, field, a.popup);
     stage.slot<memory::TRANSIENT, Query>(slot_id) = q;
     std::move(stage).write_back();
   }

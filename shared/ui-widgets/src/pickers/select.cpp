@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "tovrin_ui_contract/widget.hpp"
 
 template class tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>;
 template class tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>;
@@ -14,6 +15,8 @@ template class tovrin_ui_contract::contract::TypedPass<
     tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>>;
 
 namespace tovrin_ui_widgets::pickers::select {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace select_local {
 // The position of the current entry among the stops, none when it is not one.
@@ -131,13 +134,7 @@ overlay::props::Overlay select_overlay(std::optional<float> width) {
   return o;
 }
 
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  if (env && env.inherited().words) return *env.inherited().words;
-  return english;
-}
-
-tovrin_i18n::fold::Folder folder_of(const tovrin_ui_contract::runtime::env::Env& env) {
+tovrin_i18n::fold::Folder folder_of(const Env& env) {
   if (env) return env->language_folder();
   return tovrin_i18n::fold::Folder::make("en");
 }

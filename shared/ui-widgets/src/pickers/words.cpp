@@ -80,7 +80,7 @@ using namespace picker_words_local;
 
 PickerWords PickerWords::english() {
   PickerWords out;
-  each_label(out, [](Label& l, const tovrin_i18n::words::Word& w) { l = Label::of_static(w.english); });
+  each_label(out, [](Label& l, const tovrin_i18n::words::Word& w) { l = Label::text(w.english); });
   return out;
 }
 

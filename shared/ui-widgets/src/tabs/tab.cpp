@@ -10,19 +10,19 @@
 
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/tabs/tab_text.hpp"
 #include "tovrin_ui_widgets/tabs/words.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::tabs::tab::Tab>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::tabs::tab::Tab>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::tabs::tab::Tab);
 
 namespace tovrin_ui_widgets::tabs::tab {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace tab_local {
 
 namespace access = tovrin_ui_contract::runtime::access;
-namespace text = tovrin_ui_contract::primitives::text;
 using tovrin_behavior::sense::Sense;
 
 constexpr float NO_LIMIT = std::numeric_limits<float>::infinity();
@@ -44,7 +44,7 @@ std::pair<std::size_t, std::size_t> chars_prefix(std::string_view s, std::size_t
 }
 
 // Copies what the extra record sets; the tab's own name stays unless the record names the node.
-void merge(access::Access& a, const access::Access& x) {
+void merge(Access& a, const Access& x) {
   auto take = [](auto& to, const auto& from) {
     if (from) to = from;
   };
@@ -80,12 +80,6 @@ void merge(access::Access& a, const access::Access& x) {
   if (x.live != access::Live::None) a.live = x.live;
   take(a.has_popup, x.has_popup);
   take(a.role, x.role);
-}
-
-const tovrin_i18n::words::Words& env_words(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
 }
 
 }  // namespace tab_local
@@ -179,7 +173,7 @@ std::string elided_tooltip(std::string_view title, std::string_view count, std::
   return tip;
 }
 
-bool close_on_right(const tovrin_ui_contract::runtime::env::Env& env) {
+bool close_on_right(const Env& env) {
   const CloseAtEnd* wish = env.inherited().values.find<CloseAtEnd>();
   const bool at_end = wish != nullptr && wish->on;
   return at_end != tovrin_ui_contract::layout::facts::right_to_left(*env);
@@ -187,29 +181,29 @@ bool close_on_right(const tovrin_ui_contract::runtime::env::Env& env) {
 
 tovrin_behavior::sense::Sense Tab::sense() const { return Sense{Sense::CLICK.bits | Sense::FOCUS.bits}; }
 
-gui::Vec2 Tab::measure(contract::MeasureCx<Tab>& m) const {
+gui::Vec2 Tab::measure(MeasureCx<Tab>& m) const {
   const TabStyle& s = m.style();
   const ShownTitle title = shown_title(m.label(), model.modified, model.mark_at);
-  const text::TextRun title_run = text_of::title_run(title, s.selected_role);
+  const TextRun title_run = text_of::title_run(title, s.selected_role);
   float width = text_of::chrome(s, model.icon.has_value(), has_close());
   if (m.call().kind == contract::run::RoomKind::Least) {
     width += m.layout_at(text_of::title_run(title.first_chars(3), s.selected_role), NO_LIMIT).width();
     return {width, s.line_height};
   }
   width += m.layout_at(title_run, NO_LIMIT).width();
-  std::string storage;
-  const std::string_view count_text = model.count ? text_of::label_in(m.env(), *model.count, storage) : std::string_view{};
+  std::shared_ptr<const std::string> storage;
+  const std::string_view count_text = model.count ? m.env().view_of(*model.count, storage) : std::string_view{};
   if (!count_text.empty()) width += s.gap + m.layout_at(text_of::count_run(count_text), NO_LIMIT).width();
   if (model.modified && !title.mark_inside) width += m.layout_at(text_of::mark_run(s.selected_role), NO_LIMIT).width();
   if (model.attention) width += s.gap + s.dot_size;
   return {width, s.line_height};
 }
 
-void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
+void Tab::parts(PartsCx& p, Cx<Tab>& cx) {
   const TabStyle& s = cx.style();
   const auto& env = cx.env();
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
-  std::string storage;
+  std::shared_ptr<const std::string> storage;
   const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, cx.label(), rtl, storage);
   const gui::Rect r = p.content();
   const TabPlaces placed = place(s, r, rtl, close_on_right(env), model.icon.has_value(), has_close(), texts.widths);
@@ -217,7 +211,7 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   // The cut text's whole as its tooltip, with the tab's own tooltip after it.
   if (placed.elided) {
     std::string own;
-    if (const auto* tip = cx.tooltip()) own = tovrin_ui_contract::contract::label::props::label_text(env, tip->main);
+    if (const auto* tip = cx.tooltip()) own = env.text_of(tip->main);
     std::string tip = elided_tooltip(cx.label(), texts.count, own);
     p.part(text_of::TEXT, gui::Rect{{placed.text.min.x, r.min.y}, {placed.text.max.x, r.max.y}})
         .sense(Sense::HOVER)
@@ -235,17 +229,17 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   }
 }
 
-void Tab::update(gui::Ui&, contract::Cx<Tab>& cx) {
+void Tab::update(gui::Ui&, Cx<Tab>& cx) {
   if (!has_close()) return;
-  if (cx.part_activated(text_of::CLOSE) != contract::PartActivation::None) model.close_requested = true;
+  if (cx.part_activated(text_of::CLOSE) != PartActivation::None) model.close_requested = true;
 }
 
-void Tab::access(access::Access& a, contract::Cx<Tab>& cx) {
+void Tab::access(Access& a, Cx<Tab>& cx) {
   const auto& env = cx.env();
-  const auto& words = env_words(env);
+  const auto& words = env.words();
   const auto tab_words = words.set<words::TabWords>();
-  std::string storage;
-  const std::string_view count_text = model.count ? text_of::label_in(env, *model.count, storage) : std::string_view{};
+  std::shared_ptr<const std::string> storage;
+  const std::string_view count_text = model.count ? env.view_of(*model.count, storage) : std::string_view{};
   std::string name(cx.label());
   if (!count_text.empty()) {
     name += ", ";
@@ -255,8 +249,8 @@ void Tab::access(access::Access& a, contract::Cx<Tab>& cx) {
   a.name.kind = access::Name::Text{std::move(name)};
   if (model.access_extra) merge(a, *model.access_extra);
   if (has_close()) {
-    access::SubNode& n = a.node(text_of::CLOSE, access::Role::Button);
-    n.name.kind = access::Name::Text{model.close_label ? tovrin_ui_contract::contract::label::props::label_text(env, *model.close_label)
+    SubNode& n = a.node(text_of::CLOSE, Role::Button);
+    n.name.kind = access::Name::Text{model.close_label ? env.text_of(*model.close_label)
                                                  : tab_words->close_name(cx.label())};
   }
 }

@@ -8,7 +8,7 @@
 
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/primitives/rule.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
@@ -18,23 +18,16 @@
 
 namespace tovrin_ui_widgets::tabs::tab {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace tab_paint_local {
 
-namespace draw = tovrin_ui_contract::primitives::draw;
-namespace text = tovrin_ui_contract::primitives::text;
 namespace paint = tovrin_ui_contract::style::paint;
-using Span = tovrin_ui_contract::style::span::Span;
 using Flags = tovrin_theme::stateful::Flags;
 using tovrin_behavior::part::PartRef;
 
 constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 constexpr float LEAST_SCALE = 0.1F;
-
-const tovrin_i18n::words::Words& paint_words(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env.inherited().words;
-  return w ? *w : english;
-}
 
 // A rectangle of `width` along `area` from its start side, at `x` from that side.
 gui::Rect along(gui::Rect area, bool rtl, float x, float width, float top, float height) {
@@ -59,7 +52,7 @@ TextRun title_run(const ShownTitle& title, TextRole role) {
 TextRun count_run(std::string_view count) {
   TextRun run;
   run.spans.push_back(Span::of_static(count));
-  run.role = text::role::CAPTION;
+  run.role = TextRole::Caption;
   return run;
 }
 
@@ -70,24 +63,14 @@ TextRun mark_run(TextRole role) {
   return run;
 }
 
-std::string_view label_in(const tovrin_ui_contract::runtime::env::Env& env, const CommonLabel& label,
-                          std::string& storage) {
-  if (label.static_text() != nullptr || label.shared_text() != nullptr) {
-    return tovrin_ui_contract::contract::label::props::plain_text(label);
-  }
-  storage = tovrin_ui_contract::contract::label::props::label_text(env, label);
-  return storage;
-}
-
-Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
-                 const tovrin_ui_contract::runtime::env::Env& env, std::string_view label, bool rtl,
-                 std::string& storage) {
+Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx, const Env& env, std::string_view label,
+                 bool rtl, std::shared_ptr<const std::string>& storage) {
   Measured out;
   out.title = shown_title(label, tab.model.modified, tab.model.mark_at);
-  if (tab.model.count) out.count = label_in(env, *tab.model.count, storage);
+  if (tab.model.count) out.count = env.view_of(*tab.model.count, storage);
   // The font stack picks the faces a role's weight asks for, as the drawn text does.
-  const text::RunLook look{env.inherited().tokens.get(), {}, tovrin_ui_contract::fonts::stack::install::stack_facts(ctx),
-                           rtl};
+  const RunLook look{
+      env.inherited().tokens.get(), {}, tovrin_ui_contract::fonts::stack::install::stack_facts(ctx), rtl};
   auto width = [&](const TextRun& run) { return run.layout(ctx, look, UNBOUNDED).width(); };
   out.widths.title = width(title_run(out.title, s.selected_role));
   if (!out.count.empty()) out.widths.count = width(count_run(out.count));
@@ -98,7 +81,7 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
 
 }  // namespace text_of
 
-void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
+void Tab::paint(PaintUi& p, Cx<Tab>& cx) {
   const auto& env = p.env();
   if (!env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
@@ -106,11 +89,11 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   const TabStyle& s = cx.style();
   const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, ui_tokens, draw::Ink::Normal, rtl, {}, rtl};
+  SharedNotes notes;
+  const Draw d{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, {}, rtl};
   const auto m = cx.motion();
   const Flags flags{cx.state_flags()};
-  auto resolve = [&](const look::StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
+  auto resolve = [&](const StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
   const bool chosen = (cx.state_flags() & Flags::SELECTED) != 0;
   const gui::Rect outer = cx.rect();
   gui::Rect content = cx.content_rect();
@@ -124,19 +107,18 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
 
   // A passive face runs on its host's facts, whose label is the host's: a tab painted as a face
   // shows its own.
-  std::string face_label;
-  const std::string_view label =
-      cx.passive_face() ? text_of::label_in(env, this->common().label, face_label) : cx.label();
+  std::shared_ptr<const std::string> face_label;
+  const std::string_view label = cx.passive_face() ? env.view_of(this->common().label, face_label) : cx.label();
 
   // 1. Geometry, as the parts step found it.
-  std::string storage;
+  std::shared_ptr<const std::string> storage;
   const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, label, rtl, storage);
   const TabPlaces placed = place(s, content, rtl, close_on_right(env), model.icon.has_value(), has_close(), texts.widths);
   // A cut text's whole is the tab's tip while hovered; a whole one gives none.
   if (placed.elided) {
     std::string own;
     if (const auto* tip = cx.tooltip()) {
-      own = tovrin_ui_contract::contract::label::props::label_text(env, tip->main);
+      own = env.text_of(tip->main);
     }
     p.note_elided_text(std::make_shared<const std::string>(elided_tooltip(label, texts.count, own)));
   }
@@ -192,21 +174,21 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   // 6. The title.
   const gui::Color32 title_ink = resolve(s.title_look().ink);
   {
-    text::TextRun run = text_of::title_run(texts.title, chosen ? s.selected_role : s.unselected_role);
-    run.overflow = model.mode == StripMode::Overflow ? text::overflow::CLIP : text::overflow::TRUNCATE_END;
+    TextRun run = text_of::title_run(texts.title, chosen ? s.selected_role : s.unselected_role);
+    run.overflow = model.mode == StripMode::Overflow ? overflow::CLIP : overflow::TRUNCATE_END;
     run.colour = title_ink;
     d.text(title_rect, run);
   }
   // 7. The count.
   if (count_rect) {
-    text::TextRun run = text_of::count_run(texts.count);
-    run.overflow = text::overflow::TRUNCATE_END;
+    TextRun run = text_of::count_run(texts.count);
+    run.overflow = overflow::TRUNCATE_END;
     run.colour = resolve(s.count_look().ink);
     d.text(*count_rect, run);
   }
   // 8. The mark as its own run.
   if (mark_rect) {
-    text::TextRun run = text_of::mark_run(chosen ? s.selected_role : s.unselected_role);
+    TextRun run = text_of::mark_run(chosen ? s.selected_role : s.unselected_role);
     run.colour = title_ink;
     d.text(*mark_rect, run);
   }
@@ -227,10 +209,9 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   if (has_close()) {
     // The filled name lives through the face's run: the face borrows it.
     std::string filled;
-    if (!model.close_label) filled = paint_words(env).set<words::TabWords>()->close_name(label);
+    if (!model.close_label) filled = env.words().set<words::TabWords>()->close_name(label);
     CommonLabel name = model.close_label ? *model.close_label : CommonLabel::text(filled);
-    IconSpec close_icon{.source = tovrin_ui_contract::primitives::icon::IconSource{
-                            tovrin_ui_contract::primitives::icon::IconSource::Named{"close"}}};
+    IconSpec close_icon{.source = IconSource{IconSource::Named{"close"}}};
     p.face_with(PartRef{text_of::CLOSE, std::nullopt},
                 buttons::icon_button::IconButton(std::move(close_icon)).label(std::move(name)), 0);
   }

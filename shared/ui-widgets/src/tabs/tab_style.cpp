@@ -3,22 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/display/progress.hpp"
 #include "tovrin_ui_widgets/tabs/tab.hpp"
 
 namespace tovrin_ui_widgets::tabs::tab {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace tab_style_local {
 
-namespace color = tovrin_ui_contract::style::color;
-using color::ColorToken;
-using look::StateColors;
 using Tokens = tovrin_theme::tokens::Tokens;
 using Flags = tovrin_theme::stateful::Flags;
 
-gui::Color32 tok(const Tokens& t, ColorToken c) { return color::token(t, c); }
+gui::Color32 tok(const Tokens& t, ColorToken c) { return token(t, c); }
 
 std::uint8_t corner(float radius) {
   return static_cast<std::uint8_t>(std::clamp(std::round(radius), 0.0F, 255.0F));
@@ -32,8 +30,7 @@ StateColors lit(gui::Color32 rest, gui::Color32 hover, gui::Color32 pressed, gui
 }  // namespace tab_style_local
 using namespace tab_style_local;
 
-tovrin_ui_contract::style::cache::Styled<TabStyle> tab_style(const TabStyleKey& key,
-                                                             const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<TabStyle> tab_style(const TabStyleKey& key, const StyleCx& cx) {
   const Tokens& t = cx.tokens();
   const StripMode mode = key.mode;
   const bool large = key.large != 0;
@@ -51,7 +48,7 @@ tovrin_ui_contract::style::cache::Styled<TabStyle> tab_style(const TabStyleKey& 
   const gui::Color32 off = tok(t, ColorToken::TextDisabled);
   const gui::Color32 accent_text = tok(t, ColorToken::AccentText);
   const gui::Color32 faint = tok(t, ColorToken::TextFaint);
-  using R = tovrin_ui_contract::primitives::text::TextRole;
+  using R = TextRole;
   s.selected_role = fading ? R::BodyStrong : (large || mode == StripMode::Whole) ? R::Body : R::Label;
   s.unselected_role = fading ? R::Body : s.selected_role;
   StateColors title = lit(muted, muted, muted, off, std::array{normal, normal, normal, off});
@@ -59,9 +56,10 @@ tovrin_ui_contract::style::cache::Styled<TabStyle> tab_style(const TabStyleKey& 
     title.on = std::array{accent_text, accent_text, accent_text, off};
     if ((key.tone & 1U) != 0) title = lit(accent_text, accent_text, accent_text, off, title.on);
   }
-  s.text_looks[0] = look::TextLook{title, std::nullopt, s.selected_role};
-  s.text_looks[1] = look::TextLook{lit(faint, faint, faint, off, std::array{faint, faint, faint, off}), std::nullopt, R::Caption};
-  s.icon_look = look::TextLook{title, std::nullopt, s.selected_role};
+  s.text_looks[0] = TextLook{title, std::nullopt, s.selected_role};
+  s.text_looks[1] =
+      TextLook{lit(faint, faint, faint, off, std::array{faint, faint, faint, off}), std::nullopt, R::Caption};
+  s.icon_look = TextLook{title, std::nullopt, s.selected_role};
 
   // The surface behind the tab.
   const gui::Color32 panel = tok(t, ColorToken::SurfacePanel);

@@ -36,7 +36,7 @@ TabWords TabWords::localized_in(TabWords english, const tovrin_i18n::words::Word
 std::string TabWords::close_name(std::string_view tab) const { return filled(close, tab); }
 std::string TabWords::modified_name(std::string_view tab) const { return filled(modified, tab); }
 
-StripWords StripWords::english() { return StripWords{Label::of_static(MORE.english), 0}; }
+StripWords StripWords::english() { return StripWords{Label::text(MORE.english), 0}; }
 
 StripWords StripWords::localized_in(StripWords english, const tovrin_i18n::words::Words& words) {
   StripWords out = std::move(english);

@@ -8,20 +8,17 @@
 
 #include <gui/ui.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/contract/cx/measure.hpp"
-#include "tovrin_ui_contract/contract/steps/paint.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 
 namespace tovrin_ui_widgets::text::adorn {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace adorn_local {
 namespace draw = tovrin_ui_contract::primitives::draw;
-namespace icon = tovrin_ui_contract::primitives::icon;
 namespace span = tovrin_ui_contract::style::span;
-namespace props = tovrin_ui_contract::contract::props;
 using controls::disclosure::DisclosureGlyph;
 using controls::disclosure::DisclosureShape;
 
@@ -46,30 +43,23 @@ float gap_after(const FieldStyle& s, const Adornment& a, bool innermost) {
   return s.gap();
 }
 
-icon::IconSpec glyph_icon(float turn) {
-  icon::IconSpec spec;
-  spec.source.v = icon::IconSource::Art{std::make_shared<const DisclosureGlyph>(
+IconSpec glyph_icon(float turn) {
+  IconSpec spec;
+  spec.source.v = IconSource::Art{std::make_shared<const DisclosureGlyph>(
       turn, tovrin_ui_contract::primitives::draw::StrokeWidth::Thin, DisclosureShape::Chevron)};
   return spec;
 }
 
 // One glyph per turn for the program, so a steady frame makes none.
-const icon::IconSpec& glyph(float turn) {
-  static const icon::IconSpec UP = glyph_icon(-1.0F);
-  static const icon::IconSpec DOWN = glyph_icon(1.0F);
+const IconSpec& glyph(float turn) {
+  static const IconSpec UP = glyph_icon(-1.0F);
+  static const IconSpec DOWN = glyph_icon(1.0F);
   return turn < 0.0F ? UP : DOWN;
 }
 
-props::Label props_label(const Label& l) {
-  if (const auto* s = std::get_if<Label::Static>(&l.variant())) return props::Label::text(s->text);
-  if (const auto* s = std::get_if<Label::Shared>(&l.variant())) return props::Label::shared(s->text);
-  if (const auto* w = std::get_if<Label::Word>(&l.variant())) return props::Label::word(*w);
-  return {};
-}
-
-draw::Draw draw_of(tovrin_ui_contract::contract::steps::paint::PaintUi& p, draw::SharedNotes& notes) {
+Draw draw_of(PaintUi& p, SharedNotes& notes) {
   const bool rtl = p.ui().layout().prefer_right_to_left();
-  return draw::Draw{p.ui().painter(), notes, *p.env().inherited().tokens, draw::Ink::Normal, rtl, {}, rtl};
+  return Draw{p.ui().painter(), notes, *p.env().inherited().tokens, Ink::Normal, rtl, {}, rtl};
 }
 }  // namespace adorn_local
 using namespace adorn_local;
@@ -103,7 +93,7 @@ std::string_view Adornment::part() const {
 }
 
 TextRun Adornment::run(const Label& label, TextRole role, std::uint8_t piece_style) {
-  span::Span piece;
+  Span piece;
   if (const auto* s = std::get_if<Label::Static>(&label.variant())) {
     piece.text = span::SpanText::of_static(s->text);
   } else if (const auto* sh = std::get_if<Label::Shared>(&label.variant())) {
@@ -117,7 +107,7 @@ TextRun Adornment::run(const Label& label, TextRole role, std::uint8_t piece_sty
   return TextRun::with_role(std::move(r), role);
 }
 
-Adornment Adornment::measured(const tovrin_ui_contract::contract::cx::measure::MeasureBase& m) const {
+Adornment Adornment::measured(const MeasureBase& m) const {
   Adornment out = *this;
   if (auto* t = std::get_if<kind::Text>(&out.kind)) {
     const auto laid = m.layout_at(run(t->text, t->role, t->piece_style), m.has_width() ? m.width() : UNBOUNDED);
@@ -176,24 +166,23 @@ Placed place(gui::Rect content, const FieldStyle& s, std::span<const Adornment> 
   return out;
 }
 
-void Adornment::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, gui::Rect rect, gui::Color32 colour,
-                      TextRole role) const {
+void Adornment::paint(PaintUi& p, gui::Rect rect, gui::Color32 colour, TextRole role) const {
   if (!p.env() || !p.env().inherited().tokens) return;
-  draw::SharedNotes notes;
+  SharedNotes notes;
   if (const auto* i = std::get_if<kind::Icon>(&kind)) {
-    icon::IconSpec spec = i->icon;
+    IconSpec spec = i->icon;
     spec.colour = colour;
     draw_of(p, notes).icon(rect, spec);
   } else if (const auto* b = std::get_if<kind::Button>(&kind)) {
     p.face_with(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(b->part), std::nullopt},
-                buttons::icon_button::IconButton(b->icon).label(props_label(b->label)), 0);
+                buttons::icon_button::IconButton(b->icon).label(b->label), 0);
   } else if (std::holds_alternative<kind::Steps>(kind)) {
     const float mid = (rect.min.y + rect.max.y) / 2.0F;
-    const draw::Draw d = draw_of(p, notes);
-    icon::IconSpec up = glyph(-1.0F);
+    const Draw d = draw_of(p, notes);
+    IconSpec up = glyph(-1.0F);
     up.colour = colour;
     d.icon(gui::Rect{rect.min, {rect.max.x, mid}}, up);
-    icon::IconSpec down = glyph(1.0F);
+    IconSpec down = glyph(1.0F);
     down.colour = colour;
     d.icon(gui::Rect{{rect.min.x, mid}, rect.max}, down);
   } else if (const auto* t = std::get_if<kind::Text>(&kind)) {
@@ -205,15 +194,15 @@ void Adornment::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, gu
 
 IconSpec chevron_icon() { return glyph(1.0F); }
 
-void paint_well(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const FieldStyle& s, gui::Rect rect,
-                std::span<const gui::ShapeIdx> slots, std::size_t no_slot, bool focused, float hover, float press,
-                float on, tovrin_theme::stateful::State mode) {
+void paint_well(PaintUi& p, const FieldStyle& s, gui::Rect rect, std::span<const gui::ShapeIdx> slots,
+                std::size_t no_slot, bool focused, float hover, float press, float on,
+                tovrin_theme::stateful::State mode) {
   namespace draw = tovrin_ui_contract::primitives::draw;
   using tovrin_theme::stateful::Flags;
   std::uint32_t bits = 0;
   if (focused) bits |= Flags::FOCUSED;
   if (p.invalid()) bits |= Flags::INVALID;
-  const draw::LookState state{Flags{bits}, {hover, press, on}, mode};
+  const LookState state{Flags{bits}, {hover, press, on}, mode};
   // One list for the thread: a steady frame paints its wells without allocating.
   thread_local std::vector<gui::Shape> shapes;
   shapes.clear();

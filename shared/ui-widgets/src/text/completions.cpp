@@ -9,7 +9,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/contract/items/engine.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_widgets/display/divider.hpp"
 #include "tovrin_ui_widgets/display/text.hpp"
@@ -17,12 +17,14 @@
 
 namespace tovrin_ui_widgets::text::completions {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace completions_local {
-using EnvLabel = tovrin_ui_contract::runtime::env::label::Label;
+using EnvLabel = Label;
 namespace memory = tovrin_ui_contract::runtime::memory;
 
 // Row text roles: the list-box option's lead text and its role byte.
-constexpr tovrin_ui_contract::primitives::text::TextRole ROW_ROLE = tovrin_ui_contract::primitives::text::TextRole::Mono;
+constexpr TextRole ROW_ROLE = TextRole::Mono;
 
 std::size_t scalars(std::string_view s) {
   std::size_t n = 0;
@@ -37,7 +39,7 @@ std::optional<std::string> resolved(const std::optional<EnvLabel>& l, const tovr
 
 // The list's lead as its memory holds it, none before the list ran.
 std::optional<std::size_t> lead_of(const gui::Context& ctx, gui::Id list) {
-  memory::MemoryStage stage(ctx, list, list, true);
+  MemoryStage stage(ctx, list, list, true);
   const auto& l = stage.slot<memory::KEPT, tovrin_ui_contract::contract::items::Lead<std::size_t>>(list);
   return l.lead;
 }
@@ -91,7 +93,7 @@ Shown Shown::of(std::span<const Completion> candidates, const tovrin_i18n::words
   return s;
 }
 
-std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown, const contract::props::Label& label) {
+std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown, const Label& label) {
   const Candidates items(shown.texts);
   list::view::List<std::size_t> view;
   view.props.reset_key = shown.revision;
@@ -100,21 +102,23 @@ std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown
   view.list_box = true;
   // A click picks, as in every list-box popup.
   view.props.activate_on_click = true;
-  auto response = std::move(view).label(contract::props::Label(label)).id(shown.list).show_items(
-      ui, items, [&](const std::size_t& i, contract::cx::item::ItemCx&) {
-        list::row::ListRow row(EnvLabel::shared(shown.texts[i]));
-        row = std::move(row).card().lead_role(ROW_ROLE).text_style(ROW_ROLE);
-        if (shown.widest_detail) {
-          row = std::move(row).lead_text(shown.details[i] ? EnvLabel::shared(*shown.details[i]) : EnvLabel{},
-                                         EnvLabel::shared(*shown.widest_detail));
-        }
-        return row;
-      });
+  auto response =
+      std::move(view)
+          .label(Label(label))
+          .id(shown.list)
+          .show_items(ui, items, [&](const std::size_t& i, contract::cx::item::ItemCx&) {
+            list::row::ListRow row(EnvLabel::shared(shown.texts[i]));
+            row = std::move(row).card().lead_role(ROW_ROLE).text_style(ROW_ROLE);
+            if (shown.widest_detail) {
+              row = std::move(row).lead_text(shown.details[i] ? EnvLabel::shared(*shown.details[i]) : EnvLabel{},
+                                             EnvLabel::shared(*shown.widest_detail));
+            }
+            return row;
+          });
   const std::optional<std::size_t> lead = lead_of(ui.ctx(), shown.list);
   if (lead && *lead < shown.descriptions.size() && shown.descriptions[*lead]) {
     (void)display::divider::Divider::horizontal().show(ui);
-    (void)display::text::Text(contract::props::Label::shared(std::make_shared<const std::string>(*shown.descriptions[*lead])))
-        .show(ui);
+    (void)display::text::Text(Label::shared(std::make_shared<const std::string>(*shown.descriptions[*lead]))).show(ui);
   }
   return std::move(response.out.events);
 }

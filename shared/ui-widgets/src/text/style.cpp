@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
-#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::text::style {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace style_local {
-namespace color = tovrin_ui_contract::style::color;
 namespace surface = tovrin_ui_contract::style::surface;
-using color::ColorToken;
 
 // The typography tokens already carry the text size step.
 constexpr float TEXT_SCALE = 1.0F;
@@ -27,22 +26,22 @@ FieldStyle FieldStyle::at(const StyleCx& cx) {
   const float extra = std::max(0.0F, TEXT_SCALE * t.typography.label.size - t.typography.label.line_height);
   FieldStyle s;
   s.well = cx.field();
-  look::SurfaceLook& w = s.surface_look;
+  SurfaceLook& w = s.surface_look;
   w.fill = s.well.fill;
   w.ring = s.well.border;
   w.inner_ring = s.well.ring;
   w.ring_width = t.stroke.thin;
   w.radius = gui::CornerRadius::same(surface::radius_byte(t.shape.radius.control));
-  w.kind = surface::SurfaceKind::Field;
+  w.kind = SurfaceKind::Field;
   w.plain_border = true;
 
-  const look::StyleColor normal = color::token(t, ColorToken::TextNormal);
-  s.icon.ink = look::StateColors{normal, normal, normal, color::token(t, ColorToken::TextDisabled), {}, {}};
+  const StyleColor normal = token(t, ColorToken::TextNormal);
+  s.icon.ink = StateColors{normal, normal, normal, token(t, ColorToken::TextDisabled), {}, {}};
   s.icon.size = medium ? t.size.icon.md : t.size.icon.sm;
   s.compact_height = t.size.control.sm + extra;
 
   const float pad = t.space.pad.control;
-  look::StyleMetrics& m = s.sizes;
+  StyleMetrics& m = s.sizes;
   m.lead = std::nullopt;
   m.least_width = 2.0F * pad + s.icon.size;
   m.pad = {pad, pad, 0.0F, 0.0F};
@@ -53,12 +52,11 @@ FieldStyle FieldStyle::at(const StyleCx& cx) {
   return s;
 }
 
-tovrin_ui_contract::style::cache::Styled<FieldStyle> text_field_style(const TextFieldStyleKey& key,
-                                                                      const StyleCx& cx) {
+Styled<FieldStyle> text_field_style(const TextFieldStyleKey& key, const StyleCx& cx) {
   FieldStyle s = FieldStyle::at(cx);
   const auto& t = cx.tokens();
   if (key.width_chars) {
-    const float zero = usable(cx.text_width(look::ROLE_BODY, "0"));
+    const float zero = usable(cx.text_width(TextRole::Body, "0"));
     const float short_length = t.size.length.short_;
     const float w = 2.0F * t.space.pad.control + static_cast<float>(*key.width_chars) * zero;
     if (std::isfinite(w)) {

@@ -12,25 +12,19 @@
 
 #include <tovrin_behavior/codec.hpp>
 
-#include "tovrin_ui_contract/contract/cx/measure.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
-#include "tovrin_ui_contract/style/span.hpp"
 #include "tovrin_ui_contract/contract/body/mount.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_widgets/menu/edit.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/menu/words.hpp"
@@ -38,46 +32,37 @@
 #include "tovrin_ui_widgets/text/completions.hpp"
 #include "tovrin_ui_widgets/text/words.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::text::text_field::TextField>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::text::text_field::TextField>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::text::text_field::TextField);
 
 namespace tovrin_ui_widgets::text::text_field {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace text_field_local {
 namespace ct = tovrin_ui_contract::contract::text;
 namespace ts = tovrin_ui_contract::contract::steps::text;
-namespace ptext = tovrin_ui_contract::primitives::text;
-namespace span = tovrin_ui_contract::style::span;
-namespace icon = tovrin_ui_contract::primitives::icon;
 namespace sizing = tovrin_ui_contract::runtime::toolkit::sizing;
 namespace registration = tovrin_ui_contract::runtime::focus::registration;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
 using tovrin_behavior::sense::Sense;
-using Env = tovrin_ui_contract::runtime::env::Env;
 
 constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 constexpr PartKey CLEAR{CLEAR_PART};
 
-const tovrin_i18n::words::Words& words_of(const Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env ? env.inherited().words : nullptr;
-  return w ? *w : english;
-}
-
-ptext::TextRun one_piece(std::string_view text, ptext::TextRole role, bool monospace) {
-  ptext::TextRun r;
-  span::Span s = span::Span::of_static(text);
+TextRun one_piece(std::string_view text, TextRole role, bool monospace) {
+  TextRun r;
+  Span s = Span::of_static(text);
   s.code = monospace;
   r.spans.push_back(std::move(s));
-  return ptext::TextRun::with_role(std::move(r), monospace ? ptext::role::LABEL : role);
+  return TextRun::with_role(std::move(r), monospace ? TextRole::Label : role);
 }
 
-float height_of(const ptext::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
+float height_of(const TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
 
 // A layout in the ui's environment, as a measure lays one out.
-ptext::TextLayout layout_in(const gui::Ui& ui, const Env& env, const ptext::TextRun& run, float width) {
-  ptext::RunLook look;
+TextLayout layout_in(const gui::Ui& ui, const Env& env, const TextRun& run, float width) {
+  RunLook look;
   look.tokens = env.inherited().tokens.get();
   look.ink = gui::Color32{0, 0, 0, 255};
   look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx());
@@ -85,15 +70,13 @@ ptext::TextLayout layout_in(const gui::Ui& ui, const Env& env, const ptext::Text
   return run.layout(ui.ctx(), look, width);
 }
 
-float line_in(const gui::Ui& ui, const Env& env, bool monospace, ptext::TextRole role, float width) {
+float line_in(const gui::Ui& ui, const Env& env, bool monospace, TextRole role, float width) {
   if (!env || !env.inherited().tokens) return 0.0F;
   return height_of(layout_in(ui, env, one_piece("M", role, monospace), width));
 }
 
 // The label a caller's string becomes.
-contract::props::Label shared_label(std::string text) {
-  return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
-}
+Label shared_label(std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); }
 
 // The leading pieces with their text measured at the content width.
 Adornments measured_leading(const Adornments& leading, const gui::Ui& ui, std::optional<float> width) {
@@ -103,7 +86,7 @@ Adornments measured_leading(const Adornments& leading, const gui::Ui& ui, std::o
   if (!texts) return leading;
   tovrin_ui_contract::contract::run::MeasureRoom room;
   room.width = width;
-  const tovrin_ui_contract::contract::cx::measure::MeasureBase m(ui, room);
+  const MeasureBase m(ui, room);
   for (const Adornment& a : leading) out.push_back(a.measured(m));
   return out;
 }
@@ -155,13 +138,6 @@ tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const 
   return std::move(out).opened_by(ctx, opener::ResponseFacts::of(field), opener::Trigger::Handle);
 }
 
-contract::props::Label props_label(const tovrin_ui_contract::runtime::env::label::Label& l) {
-  using L = tovrin_ui_contract::runtime::env::label::Label;
-  if (const auto* s = std::get_if<L::Static>(&l.variant())) return contract::props::Label::text(s->text);
-  if (const auto* s = std::get_if<L::Shared>(&l.variant())) return contract::props::Label::shared(s->text);
-  if (const auto* w = std::get_if<L::Word>(&l.variant())) return contract::props::Label::word(*w);
-  return {};
-}
 }  // namespace text_field_local
 using namespace text_field_local;
 
@@ -174,37 +150,36 @@ std::optional<std::size_t> Limit::chars(bool multi) const {
   return std::nullopt;
 }
 
-TextField::TextField(contract::props::Label label, values::Bind<std::string> bind) : value(std::move(bind)) {
+TextField::TextField(Label label, Bind<std::string> bind) : value(std::move(bind)) {
   common_mut().label = std::move(label);
 }
 
-TextField::TextField(std::string label, values::Bind<std::string> bind)
+TextField::TextField(std::string label, Bind<std::string> bind)
     : TextField(shared_label(std::move(label)), std::move(bind)) {}
 
-TextField TextField::search(contract::props::Label label, values::Bind<std::string> bind) {
+TextField TextField::search(Label label, Bind<std::string> bind) {
   TextField f(std::move(label), std::move(bind));
-  icon::IconSpec magnifier;
-  magnifier.source.v = icon::IconSource::Named{"search"};
+  IconSpec magnifier;
+  magnifier.source.v = IconSource::Named{"search"};
   f.leading.push_back(Adornment::icon(std::move(magnifier)));
   f.options.escape_clears = true;
   f.clear_part = true;
   return f;
 }
 
-tovrin_ui_contract::style::cache::Styled<FieldStyle> TextField::style(const TextFieldStyleKey& key,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<FieldStyle> TextField::style(const TextFieldStyleKey& key, const StyleCx& cx) {
   return style::text_field_style(key, cx);
 }
 
 Sense TextField::sense() const { return Sense::CLICK | Sense::FOCUS | Sense::TAKE_FOCUS; }
 
-registration::KeyFacts TextField::keys() const {
-  registration::KeyFacts k;
+KeyFacts TextField::keys() const {
+  KeyFacts k;
   k.key_kind = registration::KeyOwner::Text;
   return k;
 }
 
-float TextField::line(const contract::cx::measure::MeasureBase& m, bool monospace, ptext::TextRole role) {
+float TextField::line(const MeasureBase& m, bool monospace, TextRole role) {
   if (m.tokens() == nullptr) return 0.0F;
   return height_of(m.layout_at(one_piece("M", role, monospace), m.has_width() ? m.width() : UNBOUNDED));
 }
@@ -212,15 +187,15 @@ float TextField::line(const contract::cx::measure::MeasureBase& m, bool monospac
 Adornments TextField::trailing(const std::string* shown, const Env& env) const {
   Adornments out;
   if (shown != nullptr && !shown->empty() && clear_part && clear_part_allowed) {
-    icon::IconSpec close;
-    close.source.v = icon::IconSource::Named{"close"};
-    out.push_back(Adornment::button(words::of(words_of(env))->clear, std::move(close), CLEAR_PART));
+    IconSpec close;
+    close.source.v = IconSource::Named{"close"};
+    out.push_back(Adornment::button(words::of(env.words())->clear, std::move(close), CLEAR_PART));
   }
   if (chevron) out.push_back(Adornment::icon(adorn::chevron_icon()));
   return out;
 }
 
-gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
+gui::Vec2 TextField::measure(MeasureCx<TextField>& m) const {
   const FieldStyle& s = m.style();
   const float p_l = s.sizes.pad[0];
   const float p_r = s.sizes.pad[1];
@@ -229,34 +204,25 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   const bool least = m.call().kind == contract::run::RoomKind::Least;
   // The measure context's width is already the content width inside the paddings and insets.
   const float avail = m.has_width() ? std::max(0.0F, m.width()) : UNBOUNDED;
-  std::string_view placeholder;
-  std::string owned;
-  if (options.placeholder) {
-    const auto& v = options.placeholder->variant();
-    using L = tovrin_ui_contract::runtime::env::label::Label;
-    if (const auto* st = std::get_if<L::Static>(&v)) {
-      placeholder = st->text;
-    } else {
-      owned = options.placeholder->text(words_of(m.env()));
-      placeholder = owned;
-    }
-  }
-  ptext::TextRun ph;
-  ph.spans.push_back(span::Span::of_static(placeholder));
-  ph = ptext::TextRun::with_role(std::move(ph), options.role);
-  const ptext::TextLayout laid = m.tokens() != nullptr ? m.layout_at(ph, avail) : ptext::TextLayout{};
+  std::shared_ptr<const std::string> owned;
+  const std::string_view placeholder =
+      options.placeholder ? m.env().view_of(*options.placeholder, owned) : std::string_view{};
+  TextRun ph;
+  ph.spans.push_back(Span::of_static(placeholder));
+  ph = TextRun::with_role(std::move(ph), options.role);
+  const TextLayout laid = m.tokens() != nullptr ? m.layout_at(ph, avail) : TextLayout{};
   const float ph_w = laid.width();
   const float ph_h = height_of(laid);
   float height = ph_h;
   if (multiline()) {
     const float r = static_cast<float>(*options.rows);
     const float l = line(m, options.monospace, options.role);
-    ptext::TextRun body;
+    TextRun body;
     const std::string* v = m.value();
-    body.spans.push_back(span::Span::of_static(v != nullptr ? std::string_view(*v) : std::string_view{}));
+    body.spans.push_back(Span::of_static(v != nullptr ? std::string_view(*v) : std::string_view{}));
     body.spans.back().code = options.monospace;
-    body.overflow = ptext::overflow::WRAP;
-    body = ptext::TextRun::with_role(std::move(body), options.monospace ? ptext::role::LABEL : options.role);
+    body.overflow = overflow::WRAP;
+    body = TextRun::with_role(std::move(body), options.monospace ? TextRole::Label : options.role);
     // A row cap no greater than the rows fixes the height: the text, however long, is not laid out.
     const bool fixed = max_rows && *max_rows <= *options.rows;
     const float h = m.tokens() != nullptr && !fixed ? height_of(m.layout_at(body, avail)) : 0.0F;
@@ -269,7 +235,7 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   float width = least ? 0.0F : ph_w + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
   Adornments trail;
   if (clear_part && clear_part_allowed) {
-    trail.push_back(Adornment::button(words::of(words_of(m.env()))->clear, {}, CLEAR_PART));
+    trail.push_back(Adornment::button(words::of(m.env().words())->clear, {}, CLEAR_PART));
   }
   if (chevron) trail.push_back(Adornment::icon(adorn::chevron_icon()));
   Adornments lead;
@@ -282,7 +248,7 @@ gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
   return {width, height};
 }
 
-void TextField::parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) const {
+void TextField::parts(PartsCx& p, Cx<TextField>& cx) const {
   const FieldStyle& s = cx.style();
   const std::string* v = cx.value();
   const gui::Rect content = p.content();
@@ -292,11 +258,7 @@ void TextField::parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) con
   for (std::size_t i = 0; i < trail.size(); ++i) {
     if (trail[i].part() != CLEAR_PART) continue;
     const auto* b = std::get_if<adorn::kind::Button>(&trail[i].kind);
-    namespace lp = tovrin_ui_contract::contract::props;
-    lp::Label name;
-    using L = tovrin_ui_contract::runtime::env::label::Label;
-    if (const auto* st = std::get_if<L::Static>(&b->label.variant())) name = lp::Label::text(st->text);
-    if (const auto* sh = std::get_if<L::Shared>(&b->label.variant())) name = lp::Label::shared(sh->text);
+    const Label& name = b->label;
     (void)p.part(CLEAR, placed.trailing[i])
         .sense(Sense::CLICK | Sense::KEEP_FOCUS)
         .command(CLEAR_KEY_NOTE)
@@ -333,11 +295,11 @@ void TextField::parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) con
   p.text(std::move(job), text_rect);
 }
 
-void TextField::update(gui::Ui& ui, contract::Cx<TextField>& cx) const {
+void TextField::update(gui::Ui& ui, Cx<TextField>& cx) const {
   const std::string* v = cx.value();
   if (drives) registration::drive(ui.ctx(), cx.id(), *drives, v == nullptr || v->empty() ? 1 : 0);
   const PartRef clear{CLEAR, std::nullopt};
-  if (cx.part(clear) == nullptr || cx.part_activated(clear) == contract::PartActivation::None) return;
+  if (cx.part(clear) == nullptr || cx.part_activated(clear) == PartActivation::None) return;
   if (!empty_text) return;
   cx.set(*empty_text);
   // The press on the field moved the keyboard focus off its text: it goes back there.
@@ -345,7 +307,7 @@ void TextField::update(gui::Ui& ui, contract::Cx<TextField>& cx) const {
   sizing::request_discard(ui.ctx(), sizing::Rerun::Input{CLEAR_RERUN});
 }
 
-void TextField::paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const {
+void TextField::paint(PaintUi& p, Cx<TextField>& cx) const {
   if (!p.env() || !p.env().inherited().tokens) return;
   const FieldStyle& s = cx.style();
   paint_well(p, cx);
@@ -362,32 +324,32 @@ void TextField::paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField
   if (lead.empty() && trail.empty()) return;
   const bool rtl = p.ui().layout().prefer_right_to_left();
   const adorn::Placed placed = adorn::place(content, s, lead, trail, rtl);
-  const contract::Motion m = cx.motion();
+  const Motion m = cx.motion();
   const gui::Color32 colour = s.icon.ink.resolve(m.mode, {}, {m.hover, m.press, m.on});
   for (std::size_t i = 0; i < lead.size(); ++i) lead[i].paint(p, placed.leading[i], colour, options.role);
   for (std::size_t i = 0; i < trail.size(); ++i) trail[i].paint(p, placed.trailing[i], colour, options.role);
 }
 
-void TextField::paint_well(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const {
-  const contract::Motion m = cx.motion();
+void TextField::paint_well(PaintUi& p, Cx<TextField>& cx) const {
+  const Motion m = cx.motion();
   const bool focused =
       p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
   adorn::paint_well(p, cx.style(), cx.rect(), well_slots_, NO_SLOT, focused, m.hover, m.press, m.on, m.mode);
 }
 
-std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const {
+std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, Cx<TextField>& cx) const {
   std::vector<gui::Id> close;
   if (o.ctx == nullptr || o.ui == nullptr || (cx.value() == nullptr && !empty_text)) return close;
   const gui::Context& ctx = *o.ctx;
   const gui::Id id = cx.id();
-  const tovrin_i18n::words::Words& words = words_of(cx.env());
+  const tovrin_i18n::words::Words& words = cx.env().words();
 
   // The edit menu, opened by a context request on the field or its text.
   if (!options.no_edit_menu && cx.toolkit_response()) {
     const auto part = tovrin_ui_contract::runtime::keys::intents::context_part(ctx, id);
     if (!part || part->key.name == TEXT_PART) {
       const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
-      (void)menu::popup::Menu::make(props_label(title))
+      (void)menu::popup::Menu::make(title)
           .opened_by(*cx.toolkit_response(), menu::popup::Trigger::ContextMenu)
           .id(tovrin_ui_contract::contract::steps::update::popup_id(id, EDIT_POPUP))
           .show(*o.ui, [](gui::Ui& body, contract::BodyCx& b) { return menu::edit::EditMenu::show(body, b); });
@@ -416,7 +378,7 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::
   const gui::Response* response = cx.toolkit_response();
   if (response == nullptr) return close;
   body.props = pickers::search::popup_props(completions_overlay(ctx, *response, shown.list, options.popup_hint));
-  const contract::props::Label label = cx.label().empty() ? contract::props::Label{} : shared_label(std::string(cx.label()));
+  const Label label = cx.label().empty() ? Label{} : shared_label(std::string(cx.label()));
   auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
     return completions::show(b, bcx, shown, label);
   });
@@ -435,7 +397,7 @@ std::optional<std::string> TextField::reset_value() const {
   return std::nullopt;
 }
 
-TextFieldResponse TextField::finish(contract::Cx<TextField>&& cx) && {
+TextFieldResponse TextField::finish(Cx<TextField>&& cx) && {
   const std::optional<contract::TextResult> result = cx.text_result();
   std::optional<std::size_t> caret_value;
   if (result) caret_value = result->caret;
@@ -466,7 +428,7 @@ TextFieldResponse TextField::finish(contract::Cx<TextField>&& cx) && {
 
 TextFieldResponse TextField::show(gui::Ui& ui) && {
   std::optional<TextField> slot(std::move(*this));
-  return contract::show_leaf_in_flow(slot, ui);
+  return show_leaf_in_flow(slot, ui);
 }
 
 }  // namespace tovrin_ui_widgets::text::text_field

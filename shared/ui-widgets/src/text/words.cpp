@@ -35,7 +35,7 @@ using namespace words_local;
 TextWords TextWords::english() {
   TextWords out;
   const auto ls = labels(out);
-  for (std::size_t i = 0; i < ls.size(); ++i) *ls[i] = Label::of_static(LABELS[i].english);
+  for (std::size_t i = 0; i < ls.size(); ++i) *ls[i] = Label::text(LABELS[i].english);
   const auto ts = templates(out);
   for (std::size_t i = 0; i < ts.size(); ++i) *ts[i] = std::string(TEMPLATES[i].english);
   return out;

@@ -16,18 +16,15 @@
 #include <tovrin_behavior/intent.hpp>
 
 #include "tovrin_ui_contract/runtime/font_facts.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/style/surface.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::value_drag::slider::Slider>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::value_drag::slider::Slider>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::value_drag::slider::Slider);
 
 namespace tovrin_ui_widgets::value_drag::slider {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace {
 namespace color = tovrin_ui_contract::style::color;
@@ -73,7 +70,6 @@ std::optional<StepDirection> slider_direction(const intent::Intent::Move& mv) {
   return std::nullopt;
 }
 
-
 gui::Id held_key(gui::Id slider) { return slider.with(std::string_view("slider.held")); }
 
 // The track fraction a drag from `origin` to `at` gives. From the thumb: the held start moved by the
@@ -99,7 +95,7 @@ struct PartPress {
   bool first = false;
   tovrin_keymap::chord::Mods mods{};
 };
-std::optional<PartPress> part_press(const contract::Cx<Slider>& cx) {
+std::optional<PartPress> part_press(const Cx<Slider>& cx) {
   using tovrin_ui_contract::runtime::sensing::Phase;
   for (const std::string_view name : {std::string_view("thumb"), std::string_view("track")}) {
     const auto* r = cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(name), std::nullopt});
@@ -114,14 +110,14 @@ std::optional<PartPress> part_press(const contract::Cx<Slider>& cx) {
 // A key step or assistive request closed whatever gesture was open.
 // The held state as the last pass left it, read without staging it: a slider nobody holds keeps
 // no memory entry of its own.
-Held kept_held(const contract::RunCx& cx, gui::Id id) {
+Held kept_held(const RunCx& cx, gui::Id id) {
   return cx.memory() != nullptr ? cx.memory()->recall<Held>(held_key(id)) : Held{};
 }
-Held& staged_held(const contract::RunCx& cx, gui::Id id) {
+Held& staged_held(const RunCx& cx, gui::Id id) {
   return cx.memory()->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(id));
 }
 
-void end_wheel(const contract::RunCx& cx, gui::Id id) {
+void end_wheel(const RunCx& cx, gui::Id id) {
   if (cx.memory() != nullptr && kept_held(cx, id).wheel) staged_held(cx, id).wheel = false;
 }
 
@@ -135,27 +131,25 @@ std::string word_value(double v, std::optional<double> step, const tovrin_i18n::
   return fmt::format("{:.{}f}", v, decimals);
 }
 
-tovrin_ui_contract::style::cache::Styled<SliderStyle> Slider::style(const SliderStyleKey& key,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<SliderStyle> Slider::style(const SliderStyleKey& key, const StyleCx& cx) {
   namespace surface = tovrin_ui_contract::style::surface;
-  namespace look = tovrin_ui_contract::style::look;
   const auto& t = cx.tokens();
   const bool medium = cx.size() != 0;
   SliderStyle s;
-  s.thumb = surface::surface_style(t, surface::SurfaceKind::Knob);
+  s.thumb = surface::surface_style(t, SurfaceKind::Knob);
   s.thumb.radius = gui::CornerRadius::same(surface::radius_byte(t.shape.radius.pill));
   s.thumb_disabled = s.thumb;
   s.thumb_disabled.shadow = std::nullopt;
-  s.thumb_disabled.fill = color::mix(s.thumb.fill, color::token(t, ColorToken::StateDisabledFill), 0.5F);
-  const gui::Color32 divider = color::token(t, ColorToken::LineDivider);
+  s.thumb_disabled.fill = color::mix(s.thumb.fill, token(t, ColorToken::StateDisabledFill), 0.5F);
+  const gui::Color32 divider = token(t, ColorToken::LineDivider);
   using Face = SliderStyle::Face;
   if (auto* line = std::get_if<Face::Line>(&s.thumb_disabled.edge)) line->color = divider;
   if (auto* bevel = std::get_if<Face::Bevel>(&s.thumb_disabled.edge)) bevel->light = bevel->dark = divider;
   s.track = cx.track();
   const gui::Color32 clear = gui::Color32::transparent();
-  const gui::Color32 soft = color::token(t, ColorToken::AccentSoft);
-  s.ring = ThumbRing{look::StateColors{clear, soft, soft, clear, {}, {}}, t.stroke.thick, t.space.gap.tight};
-  s.text[0] = look::TextLook{look::StateColors::all(color::token(t, ColorToken::TextMuted)), std::nullopt, look::ROLE_BODY};
+  const gui::Color32 soft = token(t, ColorToken::AccentSoft);
+  s.ring = ThumbRing{StateColors{clear, soft, soft, clear, {}, {}}, t.stroke.thick, t.space.gap.tight};
+  s.text[0] = TextLook{StateColors::all(token(t, ColorToken::TextMuted)), std::nullopt, TextRole::Body};
   s.label_gap = t.space.gap.tight;
   s.snap = t.size.handle.md;
   s.icon = medium ? t.size.icon.md : t.size.icon.sm;
@@ -171,13 +165,13 @@ tovrin_ui_contract::style::cache::Styled<SliderStyle> Slider::style(const Slider
   s.ramp_bar = t.size.ramp.bar;
   s.tick = t.stroke.thin;
   s.thick = t.stroke.thick;
-  s.marker = color::token(t, ColorToken::StatusWarnFg);
-  s.focus_ring = {t.stroke.focus, color::token(t, ColorToken::LineFocus), 0.0F};
+  s.marker = token(t, ColorToken::StatusWarnFg);
+  s.focus_ring = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   return {s, false};
 }
 
-tovrin_ui_contract::style::look::StyleMetrics SliderStyle::metrics() const {
-  tovrin_ui_contract::style::look::StyleMetrics m;
+StyleMetrics SliderStyle::metrics() const {
+  StyleMetrics m;
   m.least_width = 0.0F;
   m.min_width = length;
   m.min_height = height;
@@ -198,17 +192,16 @@ TrackGeometry TrackGeometry::of(gui::Rect r, const SliderStyle& s, const Marks& 
 }
 
 void Slider::lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<float> width) const {
-  namespace text = tovrin_ui_contract::primitives::text;
   marks_.gap = s.label_gap;
   marks_.snap = s.snap;
   marks_.laid.clear();
   if (marks_.labels.empty()) return;
-  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  const auto env = Env::of(ui);
   const auto& inherited = env.inherited();
   if (!inherited.tokens) return;
   static const tovrin_i18n::words::Words no_words{};
   const tovrin_i18n::words::Words& words = inherited.words ? *inherited.words : no_words;
-  text::RunLook look;
+  RunLook look;
   look.tokens = inherited.tokens.get();
   look.ink = s.text[0].ink.rest;
   look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx());
@@ -217,9 +210,9 @@ void Slider::lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<f
   marks_.laid.reserve(marks_.labels.size());
   for (const auto& [value, label] : marks_.labels) {
     LaidLabel laid{value, label.text(words), {}, {}};
-    text::TextRun run;
-    run.spans.push_back(tovrin_ui_contract::style::span::Span::owned(laid.text));
-    run = text::TextRun::with_role(std::move(run), s.text[0].role);
+    TextRun run;
+    run.spans.push_back(Span::owned(laid.text));
+    run = TextRun::with_role(std::move(run), s.text[0].role);
     laid.layout = run.layout(ui.ctx(), look, room);
     if (laid.layout.laid_out) laid.size = laid.layout.laid_out->rect.size();
     marks_.laid.push_back(std::move(laid));
@@ -232,7 +225,7 @@ tovrin_behavior::sense::Sense Slider::sense() const {
   return Sense::FOCUS | Sense::WHEEL_Y;
 }
 
-gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
+gui::Vec2 Slider::measure(MeasureCx<Slider>& m) const {
   const SliderStyle& s = m.style();
   lay_labels(m.ui, s, m.has_width() ? std::optional<float>(m.width()) : std::nullopt);
   float height = s.icon;
@@ -249,7 +242,7 @@ gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
 // The keys that serve the track and the thumb.
 constexpr std::string_view KEY_HINT = "the arrow keys step the value";
 
-void Slider::parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const {
+void Slider::parts(PartsCx& p, Cx<Slider>& cx) const {
   using tovrin_behavior::sense::Sense;
   const gui::Rect r = p.rect();
   const SliderStyle& s = cx.style();
@@ -269,16 +262,15 @@ void Slider::parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const {
   Sense track_sense = Sense::CLICK | Sense::DRAG | Sense::TAKE_FOCUS;
   if (sets_on_press_) track_sense = track_sense | Sense::SETS_ON_PRESS;
   const gui::Rect area{r.min, {r.max.x, std::max(r.min.y, r.max.y - g.band)}};
-  (void)p.part(tovrin_behavior::part::PartKey("track"), area).sense(track_sense).priority(1).command(KEY_HINT).third();
+  (void)p.part(tovrin_behavior::part::PartKey("track"), area).sense(track_sense).priority(1).command(KEY_HINT);
   const gui::Rect thumb{{std::max(r.min.x, x - half), area.min.y}, {std::min(r.max.x, x + half), area.max.y}};
   (void)p.part(tovrin_behavior::part::PartKey("thumb"), thumb)
       .sense(Sense::DRAG | Sense::TAKE_FOCUS)
       .priority(3)
-      .command(KEY_HINT)
-      .third();
+      .command(KEY_HINT);
 }
 
-void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
+void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
   const Scale scale = settled_scale();
   const double* shown = cx.value();
   const std::optional<double> now = shown != nullptr ? std::optional<double>(*shown) : std::nullopt;
@@ -394,7 +386,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
   }
 }
 
-void ThumbRing::paint_pointer(const ThumbRing& ring, const draw::Draw& d, std::span<const gui::Pos2> points,
+void ThumbRing::paint_pointer(const ThumbRing& ring, const Draw& d, std::span<const gui::Pos2> points,
                               gui::Color32 color) {
   if (color.a == 0 || points.size() < 3) return;
   const gui::Pos2 a = points[0];
@@ -413,10 +405,10 @@ void ThumbRing::paint_pointer(const ThumbRing& ring, const draw::Draw& d, std::s
     const float k = (r + ring.width) / r;
     for (gui::Pos2& p : grown) p = gui::Pos2{in.x + (p.x - in.x) * k, in.y + (p.y - in.y) * k};
   }
-  d.paint_placed(draw::PaintShape{draw::PlacedPolygon{std::move(grown)}}, color, std::nullopt, gui::StrokeKind::Middle);
+  d.paint_placed(PaintShape{draw::PlacedPolygon{std::move(grown)}}, color, std::nullopt, gui::StrokeKind::Middle);
 }
 
-void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx) const {
+void Slider::paint(PaintUi& p, Cx<Slider>& cx) const {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
   const SliderStyle& s = cx.style();
@@ -430,15 +422,15 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
   const float cy = geo.cy;
   const float g = s.track.groove;
   const float m = s.track.gap;
-  const contract::Motion motion = cx.motion();
+  const Motion motion = cx.motion();
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
   const auto& tokens = *env.inherited().tokens;
-  draw::SharedNotes notes;
-  const draw::Draw d{p.ui().painter(), notes, tokens};
+  SharedNotes notes;
+  const Draw d{p.ui().painter(), notes, tokens};
   const auto band = [&](float x0, float x1, float top, float bottom) {
     const auto radius = gui::CornerRadius::same(
         static_cast<std::uint8_t>(std::clamp(std::round(g * 0.5F), 0.0F, 255.0F)));
-    return draw::PaintShape{draw::PlacedRect{radius, gui::Rect{{std::min(x0, x1), top}, {std::max(x0, x1), bottom}}}};
+    return PaintShape{PlacedRect{radius, gui::Rect{{std::min(x0, x1), top}, {std::max(x0, x1), bottom}}}};
   };
   const float x = span.x_of(v != nullptr ? scale.fraction_of(*v) : 0.0);
 
@@ -459,9 +451,10 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
   // Ticks: N equal divisions of the track, then one per mark inside the range.
   const gui::Color32 mark_ink = s.track.fourth.resolve(motion.mode, {}, mix);
   const auto tick = [&](float at) {
-    d.paint_placed(draw::PaintShape{draw::PlacedRect{{}, gui::Rect{{at - s.tick * 0.5F, cy + g * 0.5F + m},
-                                                                   {at + s.tick * 0.5F, cy + g * 0.5F + 2.0F * m}}}},
-                   mark_ink, std::nullopt, gui::StrokeKind::Inside);
+    d.paint_placed(
+        PaintShape{PlacedRect{
+            {}, gui::Rect{{at - s.tick * 0.5F, cy + g * 0.5F + m}, {at + s.tick * 0.5F, cy + g * 0.5F + 2.0F * m}}}},
+        mark_ink, std::nullopt, gui::StrokeKind::Inside);
   };
   if (marks_.every > 0) {
     for (std::uint32_t i = 0; i <= marks_.every; ++i) tick(span.x_of(static_cast<double>(i) / marks_.every));
@@ -484,8 +477,9 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
     for (const double value : {markers_->first, markers_->second}) {
       if (!in_range(value)) continue;
       const float at = span.x_of(scale.fraction_of(value));
-      d.paint_placed(draw::PaintShape{draw::PlacedPolyline{{{at, cy - s.thumb_height * 0.5F}, {at, cy + s.thumb_height * 0.5F}}}},
-                     std::nullopt, gui::Stroke{s.tick, s.marker}, gui::StrokeKind::Middle);
+      d.paint_placed(
+          PaintShape{draw::PlacedPolyline{{{at, cy - s.thumb_height * 0.5F}, {at, cy + s.thumb_height * 0.5F}}}},
+          std::nullopt, gui::Stroke{s.tick, s.marker}, gui::StrokeKind::Middle);
     }
   }
 
@@ -506,8 +500,9 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
         return static_cast<std::uint8_t>(std::clamp(std::round(static_cast<float>(c) + e), 0.0F, 255.0F));
       };
       const gui::CornerRadius cr{grow(face.radius.nw), grow(face.radius.ne), grow(face.radius.sw), grow(face.radius.se)};
-      d.paint_placed(draw::PaintShape{draw::PlacedRect{cr, gui::Rect{{thumb.min.x - e, thumb.min.y - e}, {thumb.max.x + e, thumb.max.y + e}}}}, std::nullopt, gui::Stroke{s.thick, ring},
-                     gui::StrokeKind::Middle);
+      d.paint_placed(
+          PaintShape{PlacedRect{cr, gui::Rect{{thumb.min.x - e, thumb.min.y - e}, {thumb.max.x + e, thumb.max.y + e}}}},
+          std::nullopt, gui::Stroke{s.thick, ring}, gui::StrokeKind::Middle);
     }
     // One list for the thread: a steady frame paints its thumbs without allocating.
     thread_local std::vector<gui::Shape> shapes;
@@ -525,13 +520,13 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
   std::optional<gui::Color32> edge;
   if (const auto* line = std::get_if<SliderStyle::Face::Line>(&face.edge)) edge = line->color;
   if (const auto* bevel = std::get_if<SliderStyle::Face::Bevel>(&face.edge)) edge = bevel->dark;
-  d.paint_placed(draw::PaintShape{draw::PlacedPolygon{{tri.begin(), tri.end()}}}, face.fill,
+  d.paint_placed(PaintShape{draw::PlacedPolygon{{tri.begin(), tri.end()}}}, face.fill,
                  gui::Stroke{s.tick, edge.value_or(face.fill)}, gui::StrokeKind::Middle);
 }
 
-void Slider::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Slider>& cx) const {
+void Slider::access(Access& a, const Cx<Slider>& cx) const {
   const Scale scale = settled_scale();
-  tovrin_ui_contract::runtime::access::ValueFacts facts;
+  ValueFacts facts;
   facts.min = scale.min;
   facts.max = scale.max;
   // Without a step, assistive steps move by a hundredth of the range.
@@ -541,7 +536,7 @@ void Slider::access(tovrin_ui_contract::runtime::access::Access& a, const contra
   a.value = std::move(facts);
 }
 
-std::optional<std::string> Slider::value_text(const contract::Cx<Slider>& cx) const {
+std::optional<std::string> Slider::value_text(const Cx<Slider>& cx) const {
   const double* v = cx.value();
   if (v == nullptr) return std::nullopt;
   const auto& inherited = cx.env().inherited();
@@ -558,7 +553,5 @@ std::optional<double> Slider::reset_value() const {
 }
 
 std::string Slider::reset_text(double v) const { return word_value(v, settled_scale().step); }
-
-contract::EditResponse<double> Slider::finish(contract::Cx<Slider>&& cx) && { return std::move(cx).edit_response(*this); }
 
 }  // namespace tovrin_ui_widgets::value_drag::slider

@@ -30,14 +30,14 @@ row::ListRow rich(bool expanded) {
   eye.column = ColumnKey::named("eye");
   eye.follows_row = true;
   row::TextCell size;
-  size.text = Label::of_static("12 pt");
+  size.text = Label::text("12 pt");
   size.column = ColumnKey::named("size");
   row::StatusCell status;
-  status.status.text = Label::of_static("Missing");
+  status.status.text = Label::text("Missing");
   status.status.tone = row::Tone::Warn;
   status.column = ColumnKey::named("state");
-  return row::ListRow(Label::of_static("Row"))
-      .caption(Label::of_static("2 styles"))
+  return row::ListRow(Label::text("Row"))
+      .caption(Label::text("2 styles"))
       .progress(0.5F)
       .disclosure(expanded)
       .column(ColumnKey::named("eye"), gui::Rect{{0, 0}, {24, 40}})

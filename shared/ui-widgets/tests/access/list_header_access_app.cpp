@@ -86,7 +86,7 @@ int list_header_access_app_main(int argc, char** argv) {
             list.props.columns = {app::column(1, "Name"), size, kind};
             list.props.sort_column = app::cols::ColumnKey::index(1);
             (void)std::move(list).show_items(ui, items, [&](const std::size_t& k, app::contract::cx::item::ItemCx&) {
-              return app::row::ListRow(app::view::Label::of_static(app::NAMES[k]));
+              return app::row::ListRow(app::view::Label::text(app::NAMES[k]));
             });
           });
         },

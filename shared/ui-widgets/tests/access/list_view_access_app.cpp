@@ -109,7 +109,7 @@ int list_view_access_app_main(int argc, char** argv) {
               cell.column = shown_key;
               cell.follows_row = true;
               cell.state = items.shown.contains(k) ? 1 : 0;
-              return app::row::ListRow(app::view::Label::of_static(app::NAMES[k])).toggles(std::move(cell));
+              return app::row::ListRow(app::view::Label::text(app::NAMES[k])).toggles(std::move(cell));
             });
             // The client waits for these lines before it ends.
             std::ofstream noted(argv[2], std::ios::app);

@@ -44,7 +44,7 @@ int number_access_app_main(int argc, char** argv) {
             nf::NumberField f(contract::props::Label::text("Size"), contract::values::Bind<std::optional<double>>::value(size));
             f.range = std::pair{0.0, 100.0};
             f.step = 0.5;
-            f.presets = std::vector<nf::popups::PresetEntry>{nf::popups::PresetEntry::item({EnvLabel::of_static("Twelve"), 12.0})};
+            f.presets = std::vector<nf::popups::PresetEntry>{nf::popups::PresetEntry::item({EnvLabel::text("Twelve"), 12.0})};
             f.slider = nf::popups::SliderRange{0.0, 100.0, {}};
             (void)std::move(f).id(gui::Id::make("number access.size")).show_at(ui, {{20, 20}, {260, 44}});
           });

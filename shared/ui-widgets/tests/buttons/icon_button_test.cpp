@@ -89,7 +89,7 @@ TEST(IconButtonStyle, GlyphSizeInkAndHeightByIconContextAndSizeClass) {
       SCOPED_TRACE(testing::Message() << "k " << int{c.k} << " size " << int{c.size});
       StyleCx cx(ui_tokens, v, c.size, {});
       cx.with_app_values(tovrin_ui_contract::runtime::env::app_values::AppValues{}.with(ib::IconContext{c.k}));
-      const ib::IconButtonStyle s = IconButton::style({}, cx).style;
+      const ib::IconButtonStyle s = IconButton::style(cx).style;
       const auto parts = cx.variant_look();
       EXPECT_FLOAT_EQ(s.glyph.size, c.glyph);
       EXPECT_EQ(s.glyph.ink.rest, c.rest ? color::token(t, *c.rest) : parts.text.rest);
@@ -170,7 +170,7 @@ TEST(IconButtonFrame, TheDotFollowsTheCheckedCommandAndTheChevronHangsUnderTheTr
       const Shown s = row(f, rtl);
       ib::IconButtonStyle style;
       (void)f.frame([&](gui::Ui& ui) {
-        style = IconButton::style({}, StyleCx(*Env::of(ui).inherited().tokens, Variant{}, 0, {})).style;
+        style = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, 0, {})).style;
       });
       const float g = style.glyph.size;
       const gui::Rect bold_q{{30 - g / 2, 30 - g / 2}, {30 + g / 2, 30 + g / 2}};
@@ -203,7 +203,7 @@ TEST(IconButtonFrame, MeasuresAnHByHSquareAndCountsClicksAndKeys) {
   for (int i = 0; i < 2; ++i) {
     (void)f.frame([&](gui::Ui& ui) {
       measured = IconButton(named("check")).label(Label::text("Bold")).id(BOLD).show(ui).rect();
-      h = IconButton::style({}, StyleCx(*Env::of(ui).inherited().tokens, Variant{}, 0, {})).style.block.min_height;
+      h = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, 0, {})).style.block.min_height;
     });
   }
   EXPECT_FLOAT_EQ(measured.width(), h);

@@ -57,13 +57,13 @@ kbd::Naming naming(bool words, const DisplayWords& display, const tovrin_keymap:
 // Display words that differ from the key map's texts, so a test sees which one was used.
 DisplayWords marked_words() {
   DisplayWords d = DisplayWords::english();
-  d.left = Label::of_static("LEFT");
-  d.space = Label::of_static("SPACE");
-  d.home = Label::of_static("HOME");
-  d.end = Label::of_static("END");
-  d.insert = Label::of_static("INSERT");
-  d.page_up = Label::of_static("PAGE-UP");
-  d.page_down = Label::of_static("PAGE-DOWN");
+  d.left = Label::text("LEFT");
+  d.space = Label::text("SPACE");
+  d.home = Label::text("HOME");
+  d.end = Label::text("END");
+  d.insert = Label::text("INSERT");
+  d.page_up = Label::text("PAGE-UP");
+  d.page_down = Label::text("PAGE-DOWN");
   return d;
 }
 

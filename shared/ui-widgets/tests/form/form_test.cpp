@@ -281,7 +281,7 @@ TEST(FormField, FooterShowsTheMessageOverTheHelp) {
             (void)Block{}.id(gui::Id::make("control")).show(b);
             if (c.message) {
               tovrin_ui_contract::runtime::access::scope::register_message(
-                  b.ctx(), {tovrin_ui_contract::runtime::env::label::Label::of_static("Too large")}, Tone::Warn,
+                  b.ctx(), {tovrin_ui_contract::runtime::env::label::Label::text("Too large")}, Tone::Warn,
                   "Too large");
             }
           });
@@ -360,7 +360,7 @@ TEST(FormRender, GroupOfSliderRows) {
               .show(g, [&](gui::Ui& b, BodyCx&) {
                 (void)Slider(contract::values::Bind<double>::value(slant), -12.0, 0.0).id(gui::Id::make("s")).show(b);
                 tovrin_ui_contract::runtime::access::scope::register_message(
-                    b.ctx(), {tovrin_ui_contract::runtime::env::label::Label::of_static("Outside the design range")},
+                    b.ctx(), {tovrin_ui_contract::runtime::env::label::Label::text("Outside the design range")},
                     Tone::Bad, "Outside the design range");
               });
         });

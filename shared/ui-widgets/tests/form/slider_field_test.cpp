@@ -108,7 +108,7 @@ TEST(SliderFieldValues, MarksThatAreNotFiniteAreDropped) {
   EXPECT_EQ(v.values, (std::vector<double>{1.0, 3.0}));
   EXPECT_TRUE(v.labels.empty());
   const sf::SliderMarks l = sf::slider_marks(
-      sf::FieldMarks{sf::MarkLabels{{{0.0, sf::MarkLabel::of_static("a")}, {NaN, sf::MarkLabel::of_static("b")}, {2.0, sf::MarkLabel::of_static("c")}}}});
+      sf::FieldMarks{sf::MarkLabels{{{0.0, sf::MarkLabel::text("a")}, {NaN, sf::MarkLabel::text("b")}, {2.0, sf::MarkLabel::text("c")}}}});
   EXPECT_EQ(l.values, (std::vector<double>{0.0, 2.0}));
   ASSERT_EQ(l.labels.size(), 2U);
   EXPECT_EQ(std::get<sf::MarkLabel::Static>(l.labels[1].second.variant()).text, "c");
@@ -291,7 +291,7 @@ TEST(SliderFieldFrames, ALeastWidthMeasureLeavesTheFieldWidth) {
       f.inline_ = true;
       const Env env = Env::of(ui);
       const sf::SliderFieldStyle style =
-          sf::SliderField::style({}, tovrin_ui_contract::style::cx::StyleCx(*env.inherited().tokens,
+          sf::SliderField::style(tovrin_ui_contract::style::cx::StyleCx(*env.inherited().tokens,
                                                                            tovrin_theme::variant::Variant{}, 0, {}))
               .style;
       run::ContentRoom room;
@@ -436,7 +436,7 @@ TEST(SliderFieldFrames, ARefusedDragIsCancelledBackToItsStart) {
   Page page;
   page.tune = [](sf::SliderField& f) {
     f.value.check.fn = std::make_shared<const Check>(Check{[](double v) {
-      return v > 60.0 ? Validity{Validity::Rejected{{tovrin_ui_contract::runtime::env::label::Label::of_static("Too big")}}}
+      return v > 60.0 ? Validity{Validity::Rejected{{tovrin_ui_contract::runtime::env::label::Label::text("Too big")}}}
                       : Validity{Validity::Valid{}};
     }, 2});
   };

@@ -44,18 +44,18 @@ ListRow rich(float progress, bool reveal) {
   eye.column = ColumnKey::named("eye");
   eye.follows_row = true;
   row::TextCell size;
-  size.text = Label::of_static("12 pt");
+  size.text = Label::text("12 pt");
   size.column = ColumnKey::named("size");
   row::StatusCell status;
-  status.status.text = Label::of_static("Missing");
-  status.status.tip = Label::of_static("Not on this computer");
-  status.status.action = Label::of_static("Fix");
+  status.status.text = Label::text("Missing");
+  status.status.tip = Label::text("Not on this computer");
+  status.status.action = Label::text("Fix");
   status.status.tone = row::Tone::Warn;
   status.column = ColumnKey::named("state");
   row::trailing::Icon lock;
-  lock.tip = Label::of_static("Locked");
-  return ListRow(Label::of_static("Row"))
-      .caption(Label::of_static("2 styles"))
+  lock.tip = Label::text("Locked");
+  return ListRow(Label::text("Row"))
+      .caption(Label::text("2 styles"))
       .clipped()
       .progress(progress)
       .disclosure(false)
@@ -65,7 +65,7 @@ ListRow rich(float progress, bool reveal) {
       .column(ColumnKey::named("state"), gui::Rect{{260, 0}, {400, 28}})
       .toggles(std::move(eye))
       .text_cells(std::move(size))
-      .cell_tip(ColumnKey::named("size"), Label::of_static("Point size"))
+      .cell_tip(ColumnKey::named("size"), Label::text("Point size"))
       .status_cells(std::move(status))
       .trailing(std::move(lock))
       .row_menu()
@@ -159,19 +159,19 @@ TEST_F(RowAccess, ProgressClampsAndRevealOffersTheMoreButton) {
 }
 
 TEST_F(RowAccess, HiddenAndSpacerRows) {
-  show([] { return ListRow(Label::of_static("Hidden")).accessible(false).disclosure(true); });
+  show([] { return ListRow(Label::text("Hidden")).accessible(false).disclosure(true); });
   EXPECT_EQ(part("disclosure"), nullptr);
-  show([] { return ListRow(Label::of_static("Gap")).spacer(); });
+  show([] { return ListRow(Label::text("Gap")).spacer(); });
   const gui::access::Node* r = node(ROW);
   if (r != nullptr) {
     EXPECT_FALSE(r->label.has_value() && !r->label->empty());
   }
   // An expanded row offers to collapse; a hidden disclosure still reports the state.
-  show([] { return ListRow(Label::of_static("Open")).disclosure(true).row_name("Layer 1"); });
+  show([] { return ListRow(Label::text("Open")).disclosure(true).row_name("Layer 1"); });
   ASSERT_NE(part("disclosure"), nullptr);
   EXPECT_EQ(part("disclosure")->label, "Collapse Layer 1");
   EXPECT_EQ(node(ROW)->label, "Layer 1");
-  show([] { return ListRow(Label::of_static("Open")).disclosure(true).disclosure_hidden(); });
+  show([] { return ListRow(Label::text("Open")).disclosure(true).disclosure_hidden(); });
   EXPECT_EQ(part("disclosure"), nullptr);
 }
 
@@ -189,7 +189,7 @@ TEST_F(RowAccess, AnAssistiveClickExpandOrCollapseTogglesTheDisclosureFromItsSta
                        Case{true, A::Expand, std::nullopt}, Case{false, A::Click, Change{{true, false}}},
                        Case{false, A::Expand, Change{{true, false}}}, Case{false, A::Collapse, std::nullopt}}) {
     SCOPED_TRACE(testing::Message() << gui::access::action_name(c.action) << (c.expanded ? " on an expanded row" : " on a collapsed row"));
-    auto make = [&] { return ListRow(Label::of_static("Group")).disclosure(c.expanded); };
+    auto make = [&] { return ListRow(Label::text("Group")).disclosure(c.expanded); };
     show(make);
     const auto out = show(make, {gui::event::AccessibilityAction{{c.action, target, std::nullopt}}}, 1);
     ASSERT_TRUE(out.has_value());

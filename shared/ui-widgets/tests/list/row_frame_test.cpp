@@ -53,14 +53,14 @@ std::vector<ListRow> sheet(bool rtl) {
     return rtl ? gui::Rect{{W - r, 0}, {W - l, 400}} : gui::Rect{{l, 0}, {r, 400}};
   };
   std::vector<ListRow> rows;
-  rows.push_back(ListRow(Label::of_static("Completion"))
+  rows.push_back(ListRow(Label::text("Completion"))
                      .card()
                      .lead_role(tovrin_ui_contract::primitives::text::TextRole::Mono)
                      .text_style(tovrin_ui_contract::primitives::text::TextRole::Mono)
-                     .lead_text(Label::of_static("fn"), Label::of_static("const")));
-  rows.push_back(ListRow(Label::of_static("12 pt")).card().checked(true).one_line());
+                     .lead_text(Label::text("fn"), Label::text("const")));
+  rows.push_back(ListRow(Label::text("12 pt")).card().checked(true).one_line());
   rows.push_back(std::move(ListRow(Label{}).spacer().divider()));
-  rows.push_back(ListRow(Label::of_static("Serif fonts")));
+  rows.push_back(ListRow(Label::text("Serif fonts")));
   {
     row::ToggleCell eye;
     eye.kind = row::ToggleCell::Visibility{};
@@ -72,14 +72,14 @@ std::vector<ListRow> sheet(bool rtl) {
     check.column = ColumnKey::named("lock");
     check.state = 2;
     row::TextCell size;
-    size.text = Label::of_static("12 pt");
+    size.text = Label::text("12 pt");
     size.column = ColumnKey::named("size");
     row::StatusCell status;
-    status.status.text = Label::of_static("Missing");
+    status.status.text = Label::text("Missing");
     status.status.tone = row::Tone::Warn;
-    status.status.action = Label::of_static("Fix");
+    status.status.action = Label::text("Fix");
     status.column = ColumnKey::named("state");
-    rows.push_back(ListRow(Label::of_static("Layer with columns"))
+    rows.push_back(ListRow(Label::text("Layer with columns"))
                        .ruled()
                        .column(ColumnKey::named("eye"), col(0, 24))
                        .column(ColumnKey::named("lock"), col(24, 48))
@@ -94,14 +94,14 @@ std::vector<ListRow> sheet(bool rtl) {
   {
     row::Thumb linked;
     linked.linked = true;
-    linked.link = Label::of_static("Link {row}");
+    linked.link = Label::text("Link {row}");
     linked.paint = [](row::PaintUi& p) {
       // Draws past its rectangle: the thumbnail clips it.
       const gui::Rect r = p.ui().clip_rect();
       p.ui().painter().rect_filled(gui::Rect{{r.min.x - 40, r.min.y - 40}, {r.max.x + 40, r.max.y + 40}}, {},
                                    gui::Color32{40, 120, 220, 255});
     };
-    rows.push_back(ListRow(Label::of_static("Thumbnails"))
+    rows.push_back(ListRow(Label::text("Thumbnails"))
                        .depth(1)
                        .disclosure(true)
                        .clipped()
@@ -114,17 +114,17 @@ std::vector<ListRow> sheet(bool rtl) {
                        .thumbs(std::move(linked))
                        .thumb_marks(std::nullopt)
                        .thumb_marks(std::optional<std::size_t>(0))
-                       .caption(Label::of_static("2 layers")));
+                       .caption(Label::text("2 layers")));
   }
   {
     row::trailing::Button more_like;
-    more_like.label = Label::of_static("Settings");
+    more_like.label = Label::text("Settings");
     more_like.face = named("settings");
     more_like.key = 3;
     more_like.action = true;
     row::trailing::Text note;
-    note.text = Label::of_static("Note");
-    rows.push_back(ListRow(Label::of_static("Trailing items"))
+    note.text = Label::text("Note");
+    rows.push_back(ListRow(Label::text("Trailing items"))
                        .lead_icon(named("font"))
                        .color_bar(gui::Color32{200, 40, 160, 255}, 3)
                        .corner_mark()
@@ -251,11 +251,11 @@ TEST_F(RowFrame, MoreButtonAsksForTheMenuAndReportsNoEvent) {
 TEST_F(RowFrame, ADragHandleNeverReportsATrailingEvent) {
   auto edit = [](std::vector<ListRow>& rows) {
     row::trailing::Button handle;
-    handle.label = Label::of_static("Drag to reorder");
+    handle.label = Label::text("Drag to reorder");
     handle.face = named("grip");
     handle.key = 5;
     handle.action = true;
-    rows[6] = ListRow(Label::of_static("Handle"))
+    rows[6] = ListRow(Label::text("Handle"))
                   .trailing(std::move(handle))
                   .drag_spot(row::RowDragSpot{row::RowDragSpot::Trailing{5}},
                              tovrin_ui_contract::runtime::drag::Payload::of(std::make_shared<const int>(1)));
@@ -276,7 +276,7 @@ TEST_F(RowFrame, AltClickOnTheDisclosureAsksForAllGroups) {
   auto edit = [&](std::vector<ListRow>& rows) {
     row::Hosted probe;
     probe.painter = std::make_unique<Probe>(&style);
-    rows[5] = ListRow(Label::of_static("Group")).disclosure(true).hosted_cell(ColumnKey::named("none"), std::move(probe));
+    rows[5] = ListRow(Label::text("Group")).disclosure(true).hosted_cell(ColumnKey::named("none"), std::move(probe));
   };
   show(h, false, {}, edit);
   Shown s = show(h, false, {}, edit);
@@ -307,7 +307,7 @@ TEST_F(RowFrame, HoverOnlyMoreButtonShowsWhileThePointerIsOverTheRow) {
   auto idle = [&](std::vector<ListRow>& rows) {
     row::Hosted probe;
     probe.painter = std::make_unique<Probe>(&style);
-    rows[6] = ListRow(Label::of_static("Idle")).row_menu().hosted_cell(ColumnKey::named("none"), std::move(probe));
+    rows[6] = ListRow(Label::text("Idle")).row_menu().hosted_cell(ColumnKey::named("none"), std::move(probe));
   };
   show(h, false, {}, idle);
   Shown s = show(h, false, {move({2.0F, 2.0F})}, idle);
@@ -338,7 +338,7 @@ TEST_F(RowFrame, DraggingAThumbnailWithADragSpotStartsADrag) {
   auto edit = [&](std::vector<ListRow>& rows) {
     row::Hosted probe;
     probe.painter = std::make_unique<Probe>(&style);
-    rows[3] = ListRow(Label::of_static("Drag me"))
+    rows[3] = ListRow(Label::text("Drag me"))
                   .thumb_size(1)
                   .thumb_paint([](row::PaintUi&) {})
                   .drag_spot(row::RowDragSpot{row::RowDragSpot::Main{}},
@@ -371,7 +371,7 @@ TEST_F(RowFrame, SeparatorRowsStillHandTheirToggleNamesToTheHeader) {
     lock.kind = row::ToggleCell::Lock{};
     lock.column = ColumnKey::named("lock");
     lock.state = 2;
-    rows[2] = ListRow(Label::of_static("Layer 2")).spacer().divider().toggles(std::move(lock));
+    rows[2] = ListRow(Label::text("Layer 2")).spacer().divider().toggles(std::move(lock));
   };
   const Shown s = show(h, false, {}, edit);
   EXPECT_FALSE(s.outputs[2].event.has_value());
@@ -389,11 +389,11 @@ TEST_F(RowFrame, PaintersRunOnceClippedToTheirThumbnailAndUnplacedOnesNever) {
       const gui::Rect r = p.ui().clip_rect();
       p.ui().painter().rect_filled(gui::Rect{{r.min.x - 50, r.min.y - 50}, {r.max.x + 50, r.max.y + 50}}, {}, marker);
     };
-    rows[3] = ListRow(Label::of_static("Pictures")).thumb_size(1).thumb_paint([&](row::PaintUi&) { ++main_runs; }).thumbs(std::move(extra));
+    rows[3] = ListRow(Label::text("Pictures")).thumb_size(1).thumb_paint([&](row::PaintUi&) { ++main_runs; }).thumbs(std::move(extra));
     // No thumbnail size: no slots, so its painters are dropped unrun.
     row::Thumb orphan;
     orphan.paint = [&](row::PaintUi&) { ++orphan_runs; };
-    rows[0] = ListRow(Label::of_static("No size")).thumb_paint([&](row::PaintUi&) { ++orphan_runs; }).thumbs(std::move(orphan));
+    rows[0] = ListRow(Label::text("No size")).thumb_paint([&](row::PaintUi&) { ++orphan_runs; }).thumbs(std::move(orphan));
   };
   const Shown s = show(h, false, {}, edit);
   EXPECT_EQ(main_runs, 2);
@@ -416,10 +416,10 @@ TEST_F(RowFrame, ARowAssignedFromItsOwnBuildersKeepsItsPainterAndItsLists) {
   const auto owned = std::make_shared<int>(0);
   int runs = 0;
   auto edit = [&](std::vector<ListRow>& rows) {
-    ListRow r(Label::of_static("Pictures"));
+    ListRow r(Label::text("Pictures"));
     r = std::move(r).thumb_size(1).thumb_paint([owned, &runs](row::PaintUi&) { ++runs; });
     row::TextCell size;
-    size.text = Label::of_static("12 pt");
+    size.text = Label::text("12 pt");
     size.column = ColumnKey::named("size");
     r = std::move(r).text_cells(std::move(size));
     r = std::move(r).checked(true);
@@ -451,9 +451,9 @@ TEST_F(RowFrame, RowsWithEqualStyleKeysShareOneCachedStyle) {
     });
     return size;
   };
-  auto ruled = [] { return ListRow(Label::of_static("a")).ruled(); };
-  auto ruled_too = [] { return ListRow(Label::of_static("b")).ruled(); };
-  auto striped = [] { return ListRow(Label::of_static("c")).ruled().striped(); };
+  auto ruled = [] { return ListRow(Label::text("a")).ruled(); };
+  auto ruled_too = [] { return ListRow(Label::text("b")).ruled(); };
+  auto striped = [] { return ListRow(Label::text("c")).ruled().striped(); };
   const std::size_t one = cached_after({+ruled});
   EXPECT_EQ(cached_after({+ruled, +ruled_too}), one);
   EXPECT_EQ(cached_after({+ruled, +ruled_too, +striped}), one + 1);

@@ -77,7 +77,7 @@ struct RowMeasure : ::testing::Test {
   }
 };
 
-row::ListRow plain() { return row::ListRow(Label::of_static("Font filter")); }
+row::ListRow plain() { return row::ListRow(Label::text("Font filter")); }
 
 TEST_F(RowMeasure, HeightsOfTheRowKinds) {
   const Measured base = measure(plain);
@@ -87,8 +87,8 @@ TEST_F(RowMeasure, HeightsOfTheRowKinds) {
   EXPECT_FLOAT_EQ(measure([] { return plain().top_gap(); }).size.y, s.row_height + t.space.gap.row);
   // A caption under the label makes the row two lines high; inline it adds nothing.
   const float two_lines = std::max(s.row_height, s.line_height + t.typography.caption.line_height + s.gap);
-  EXPECT_FLOAT_EQ(measure([] { return plain().caption(Label::of_static("12 styles")); }).size.y, two_lines);
-  EXPECT_FLOAT_EQ(measure([] { return plain().caption(Label::of_static("12 styles")).one_line(); }).size.y,
+  EXPECT_FLOAT_EQ(measure([] { return plain().caption(Label::text("12 styles")); }).size.y, two_lines);
+  EXPECT_FLOAT_EQ(measure([] { return plain().caption(Label::text("12 styles")).one_line(); }).size.y,
                   s.row_height);
   // A medium thumbnail.
   const float thumb = std::max(t.size.thumb.md + t.space.gap.stack, t.size.control.md + t.space.pad.regular);
@@ -96,8 +96,8 @@ TEST_F(RowMeasure, HeightsOfTheRowKinds) {
                   std::max(thumb, s.row_height));
   // The system's rows: a completion card, a preset entry, a separator.
   EXPECT_FLOAT_EQ(measure([] {
-                    return plain().card().lead_role(tovrin_ui_contract::primitives::text::TextRole::Mono).text_style(tovrin_ui_contract::primitives::text::TextRole::Mono).lead_text(Label::of_static("fn"),
-                                                                               Label::of_static("const"));
+                    return plain().card().lead_role(tovrin_ui_contract::primitives::text::TextRole::Mono).text_style(tovrin_ui_contract::primitives::text::TextRole::Mono).lead_text(Label::text("fn"),
+                                                                               Label::text("const"));
                   }).size.y,
                   measure([] { return plain().card(); }).style.row_height);
   EXPECT_FLOAT_EQ(measure([] { return plain().card().checked(true); }).size.y, s.row_height);
@@ -149,13 +149,13 @@ TEST_F(RowMeasure, NaturalWidthHasTheIndentationTheLeastWidthNot) {
 TEST_F(RowMeasure, CellWidthsReachTheColumns) {
   auto make = [] {
     row::TextCell size;
-    size.text = Label::of_static("12 pt");
+    size.text = Label::text("12 pt");
     size.column = ColumnKey::named("size");
     row::TextCell lost;
-    lost.text = Label::of_static("nowhere");
+    lost.text = Label::text("nowhere");
     lost.column = ColumnKey::named("lost");
     row::StatusCell status;
-    status.status.text = Label::of_static("Missing");
+    status.status.text = Label::text("Missing");
     status.status.tone = row::Tone::Warn;
     status.column = ColumnKey::named("state");
     return plain()

@@ -37,7 +37,7 @@ gui::Rect rect(float l, float r, float t = 0.0F, float b = 24.0F) { return gui::
 
 row::Trailing text_item(bool optional = false) {
   row::trailing::Button b;
-  b.face = row::Label::of_static("x");
+  b.face = row::Label::text("x");
   b.optional = optional;
   return b;
 }
@@ -230,7 +230,7 @@ TEST(RowPlacement, TableOfRowsLeftToRightAndMirrored) {
          r.thumb_size = 1;
          r.thumb_aspect = 1.5F;
          r.thumbs.resize(2);
-         r.thumbs[1].link = row::Label::of_static("Link {row}");
+         r.thumbs[1].link = row::Label::text("Link {row}");
        },
        {},
        400.0F,
@@ -301,7 +301,7 @@ TEST(RowPlacement, WidthsOfTrailingItemsAndTheLeadSample) {
   field.hosted.least = 120.0F;
   r.trailing.push_back(std::move(field));
   r.trailing.push_back(row::trailing::Field{});
-  r.lead_text.emplace(row::Label::of_static("ab"), row::Label::of_static("abcd"));
+  r.lead_text.emplace(row::Label::text("ab"), row::Label::text("abcd"));
   const tovrin_i18n::words::Words words;
   // Ten points a byte.
   auto width = [](const pl::TextRun& run) { return 10.0F * static_cast<float>(run.spans[0].text.view().size()); };
@@ -318,9 +318,9 @@ TEST(RowPlacement, WidthsOfTrailingItemsAndTheLeadSample) {
 
 TEST(RowPlacement, StatusSlotsIconTextAndAction) {
   std::vector<row::StatusCell> cells(1);
-  cells[0].status.text = row::Label::of_static("abcdef");
+  cells[0].status.text = row::Label::text("abcdef");
   cells[0].status.tone = row::Tone::Warn;
-  cells[0].status.action = row::Label::of_static("Fix");
+  cells[0].status.action = row::Label::text("Fix");
   const tovrin_i18n::words::Words words;
   auto width = [](const pl::TextRun& run) { return 10.0F * static_cast<float>(run.spans[0].text.view().size()); };
   auto action = [](std::size_t) { return 30.0F; };

@@ -195,9 +195,9 @@ TEST(RowStyle, TextRolesInksAndMetrics) {
 }
 
 TEST(RowStyle, StyleKeysCopyTheRowFields) {
-  row::ListRow a(row::Label::of_static("a"));
-  row::ListRow b = std::move(row::ListRow(row::Label::of_static("b")).ruled().text_size(1));
-  row::ListRow c = std::move(row::ListRow(row::Label::of_static("c")).ruled().text_size(1));
+  row::ListRow a(row::Label::text("a"));
+  row::ListRow b = std::move(row::ListRow(row::Label::text("b")).ruled().text_size(1));
+  row::ListRow c = std::move(row::ListRow(row::Label::text("c")).ruled().text_size(1));
   EXPECT_FALSE(a.style_key() == b.style_key());
   EXPECT_TRUE(b.style_key() == c.style_key());
   EXPECT_EQ(b.style_key().text_style, std::nullopt);

@@ -64,12 +64,12 @@ struct Scene {
             if (set) set(list);
             last = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
               row::trailing::Button action;
-              action.label = view::Label::of_static("Reveal");
+              action.label = view::Label::text("Reveal");
               action.face = row::IconSpec{.source = IconSource{IconSource::Named{"eye"}}};
               action.key = ACTION;
               action.action = true;
               return row::ListRow(view::Label::shared(items.names[k]))
-                  .lead_text(view::Label::of_static("#"), view::Label::of_static("##"))
+                  .lead_text(view::Label::text("#"), view::Label::text("##"))
                   .trailing(std::move(action));
             });
           });

@@ -231,7 +231,7 @@ TEST(NoticeFrame, ACommandWithoutALabelShowsAnEmptyOneAndStillReportsItsActivati
   (void)s.f.frame([&](gui::Ui& ui) {
     const auto labels = s.make().action_labels(Env::of(ui), ui.ctx());
     ASSERT_EQ(labels.size(), 2U);
-    EXPECT_TRUE(labels[0].is_empty());
+    EXPECT_TRUE(labels[0].empty());
     EXPECT_EQ(labels[1], text("Open"));
   });
 }

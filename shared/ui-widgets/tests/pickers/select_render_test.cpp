@@ -68,7 +68,7 @@ void sheet(gui::Ui& ui) {
   };
   (void)S(values::Bind<V>::value(bold), list).show_at(ui, at());
   S placeholder(values::Bind<V>::value(none), list);
-  placeholder.placeholder = sel::Label::of_static("Pick a style");
+  placeholder.placeholder = sel::Label::text("Pick a style");
   (void)std::move(placeholder).show_at(ui, at());
   S compact(values::Bind<V>::value(black), list);
   compact.compact = true;

@@ -85,7 +85,7 @@ struct Page {
             s.searchable = searchable;
             s.header_menu = header_menu;
             s.popup_width = popup_width;
-            s.no_match_hint = sel::Label::of_static("Nothing like it");
+            s.no_match_hint = sel::Label::text("Nothing like it");
             s.always_listed = [](const V& v) { return v == V("Other"); };
             (void)std::move(s).label(tovrin_ui_contract::contract::props::Label::text("Style")).id(SELECT).show_at(ui, AT);
           });
@@ -306,8 +306,8 @@ TEST(SelectSearch, TheHeaderMenuButtonOpensTheCallersMenu) {
 TEST(SelectSearch, TheFieldsName) {
   const auto words = std::make_shared<const tovrin_ui_widgets::pickers::words::PickerWords>(
       tovrin_ui_widgets::pickers::words::PickerWords::english());
-  EXPECT_EQ(search::name(*words, sel::Label::of_static("Sample")).text({}), "Sample Search");
-  EXPECT_EQ(search::name(*words, sel::Label{}).text({}), "Search");
+  EXPECT_EQ(search::name(*words, sel::Label::text("Sample")).text(tovrin_i18n::words::Words{}), "Sample Search");
+  EXPECT_EQ(search::name(*words, sel::Label{}).text(tovrin_i18n::words::Words{}), "Search");
 }
 
 }  // namespace

@@ -524,9 +524,9 @@ TEST(SelectAccess, ValueTextNumbersAndAnAssistiveSet) {
                         Case{"no match: the placeholder", V("Nope"), "Pick one", std::nullopt}}) {
     SCOPED_TRACE(c.name);
     std::vector<E> copy;
-    for (const E& x : e) copy.push_back(item(x.item->label.text({}), x.item->enabled, x.item->stop));
+    for (const E& x : e) copy.push_back(item(x.item->label.text(tovrin_i18n::words::Words{}), x.item->enabled, x.item->stop));
     Fixture f(std::move(copy), c.value);
-    f.tweak = [](S& s) { s.placeholder = sel::Label::of_static("Pick one"); };
+    f.tweak = [](S& s) { s.placeholder = sel::Label::text("Pick one"); };
     f.h.set_accessibility(true);
     f.settle(2);
     const gui::access::Node* n = f.h.tree_update()->find(gui::access::node_id(SELECT));
@@ -579,7 +579,7 @@ TEST(SelectCaption, WidthFollowsTheCaptionOnlyWhenCompact) {
 TEST(SelectCaption, MixedUnmatchedFaceLabelAndDuplicates) {
   const auto faced = [] {
     std::vector<E> e = fonts();
-    e[1].item->more[0] = sel::Label::of_static("Blk");
+    e[1].item->more[0] = sel::Label::text("Blk");
     return e;
   };
   const auto twins = [] {
@@ -587,12 +587,12 @@ TEST(SelectCaption, MixedUnmatchedFaceLabelAndDuplicates) {
     e.push_back(E::make("Second Bold", V("Bold")));
     return e;
   };
-  const sel::Label mixed = sel::Label::of_static("Mixed");
+  const sel::Label mixed = sel::Label::text("Mixed");
   {
     const auto e = faced();
     S s(values::Bind<V>::held(V("Black")), e);
     const V v("Black");
-    EXPECT_EQ(s.shown(&v, false, mixed).first->text({}), "Blk") << "the face label shows on the face";
+    EXPECT_EQ(s.shown(&v, false, mixed).first->text(tovrin_i18n::words::Words{}), "Blk") << "the face label shows on the face";
     EXPECT_FALSE(s.shown(&v, false, mixed).second);
   }
   {
@@ -604,11 +604,11 @@ TEST(SelectCaption, MixedUnmatchedFaceLabelAndDuplicates) {
   {
     const auto e = fonts();
     S s(values::Bind<V>::held(V("x")), e);
-    s.placeholder = sel::Label::of_static("Pick");
+    s.placeholder = sel::Label::text("Pick");
     const V v("x");
-    EXPECT_EQ(s.shown(&v, false, mixed).first->text({}), "Pick");
+    EXPECT_EQ(s.shown(&v, false, mixed).first->text(tovrin_i18n::words::Words{}), "Pick");
     EXPECT_TRUE(s.shown(&v, false, mixed).second);
-    EXPECT_EQ(s.shown(nullptr, true, mixed).first->text({}), "Mixed");
+    EXPECT_EQ(s.shown(nullptr, true, mixed).first->text(tovrin_i18n::words::Words{}), "Mixed");
     s.placeholder.reset();
     EXPECT_FALSE(s.shown(&v, false, mixed).first) << "no placeholder: no caption";
   }

@@ -155,7 +155,7 @@ TEST(TabsStrip, OverflowItemsCarryKeysAndOnlyTheWholeModesMarks) {
   EXPECT_EQ(marked[1].on, true);
   EXPECT_EQ(marked[0].on, false);
   EXPECT_EQ(marked[0].enabled, true);
-  EXPECT_EQ(tovrin_ui_contract::contract::label::props::plain_text(marked[0].label), "Alpha");
+  EXPECT_EQ(marked[0].label.plain(), "Alpha");
   for (const auto& d : overflow_items<Page>(rows, false)) EXPECT_FALSE(d.on.has_value());
 }
 
@@ -300,9 +300,9 @@ TEST(TabsStrip, EndFacesKeepTheLabelAndMeasureNothingWithoutAHost) {
                                             tovrin_ui_contract::primitives::icon::IconSource::Named{"add"}}}};
   EXPECT_EQ(e.fit_item<Strip>(nullptr, 1), (EndFit{true, 0, 0, 0, 1}));
   auto short_face = e.short_face();
-  EXPECT_EQ(tovrin_ui_contract::contract::label::props::plain_text(short_face.common().label), "Add");
+  EXPECT_EQ(short_face.common().label.plain(), "Add");
   auto full_face = e.full_face();
-  EXPECT_EQ(tovrin_ui_contract::contract::label::props::plain_text(full_face.common().label), "Add");
+  EXPECT_EQ(full_face.common().label.plain(), "Add");
 }
 
 }  // namespace strip_test

@@ -28,9 +28,9 @@ FieldStyle comfortable(bool medium) {
 }
 
 Adornment magnifier() { return Adornment::icon({}); }
-Adornment clear() { return Adornment::button(ad::Label::of_static("Clear"), {}, "clear"); }
+Adornment clear() { return Adornment::button(ad::Label::text("Clear"), {}, "clear"); }
 Adornment unit(float width, bool gap) {
-  Adornment a = Adornment::text(ad::Label::of_static("pt"), gap);
+  Adornment a = Adornment::text(ad::Label::text("pt"), gap);
   std::get<ad::kind::Text>(a.kind).size = {width, 12};
   return a;
 }

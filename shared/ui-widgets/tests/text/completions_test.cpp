@@ -63,12 +63,12 @@ TEST(Completions, CandidatesAreTheListsItemsByIndex) {
 TEST(Completions, ValuesAreMadeFromTheCandidatesEachPass) {
   const tovrin_i18n::words::Words english;
   std::vector<cp::Completion> candidates(3);
-  candidates[0].label = L::of_static("Bold");
-  candidates[0].detail = L::of_static("B");
+  candidates[0].label = L::text("Bold");
+  candidates[0].detail = L::text("B");
   candidates[1].label = L::shared(std::string("Black"));
   candidates[1].detail = L::word({"detail.black", "Bk", {}});
-  candidates[1].description = L::of_static("The heaviest weight");
-  candidates[2].label = L::of_static("Book");
+  candidates[1].description = L::text("The heaviest weight");
+  candidates[2].label = L::text("Book");
   const gui::Id field = gui::Id::make("completions_test.field");
   const cp::Shown s = cp::Shown::of(candidates, english, field);
   EXPECT_EQ(s.texts, (std::vector<std::string>{"Bold", "Black", "Book"}));

@@ -123,11 +123,11 @@ std::shared_ptr<const ti::CompletionSource> described() {
   return std::make_shared<const ti::CompletionSource>(
       [](std::string_view text, std::size_t, std::vector<ti::Completion>& out) -> std::optional<std::pair<std::size_t, std::size_t>> {
         if (text.empty() || std::tolower(text[0]) != 'b') return std::nullopt;
-        out.push_back(ti::Completion{.insert = "Bold", .label = L::of_static("Bold"), .detail = L::of_static("700"),
-                                     .description = L::of_static("A heavy weight")});
-        out.push_back(ti::Completion{.insert = "Black", .label = L::of_static("Black"), .detail = L::of_static("900")});
-        out.push_back(ti::Completion{.insert = "Book", .label = L::of_static("Book"), .detail = L::of_static("400"),
-                                     .description = L::of_static("The reading weight")});
+        out.push_back(ti::Completion{.insert = "Bold", .label = L::text("Bold"), .detail = L::text("700"),
+                                     .description = L::text("A heavy weight")});
+        out.push_back(ti::Completion{.insert = "Black", .label = L::text("Black"), .detail = L::text("900")});
+        out.push_back(ti::Completion{.insert = "Book", .label = L::text("Book"), .detail = L::text("400"),
+                                     .description = L::text("The reading weight")});
         return std::pair<std::size_t, std::size_t>{0, text.size()};
       });
 }

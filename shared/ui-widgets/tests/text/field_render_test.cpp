@@ -40,7 +40,7 @@ void sheet(gui::Ui& ui) {
   const float x = area.min.x + 10.0F;
   const float w = static_cast<float>(W) - 20.0F;
   TextField plain("Name", values::Bind<std::string>::value(empty));
-  plain.options.placeholder = L::of_static("Family name");
+  plain.options.placeholder = L::text("Family name");
   (void)std::move(plain).show_at(ui, gui::Rect::from_min_size({x, area.min.y + 10.0F}, {w, 24}));
   (void)TextField::search(Label::text("Find"), values::Bind<std::string>::value(query))
       .show_at(ui, gui::Rect::from_min_size({x, area.min.y + 42.0F}, {w, 24}));

@@ -251,7 +251,7 @@ TEST(TextFieldMeasure, AOneLineFieldsWidthFollowsItsPlaceholderNotItsText) {
     page.text = std::move(text);
     page.make = [&] {
       TextField f("Name", tf::values::Bind<std::string>::value(page.text));
-      f.options.placeholder = tovrin_ui_contract::runtime::env::label::Label::of_static(placeholder);
+      f.options.placeholder = tovrin_ui_contract::runtime::env::label::Label::text(placeholder);
       return f;
     };
     float w = 0.0F;

@@ -352,8 +352,8 @@ TEST(SliderStyleAndMeasure, ThumbFromTheKnobShapeAndLabelsAddTheirBand) {
       EXPECT_EQ(plain.x, t.size.length.track);
       EXPECT_TRUE(none.laid.empty());
       vs::Marks marks;
-      marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::of_static("Low")},
-                      {100.0, tovrin_ui_contract::runtime::env::label::Label::of_static("High")}};
+      marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::text("Low")},
+                      {100.0, tovrin_ui_contract::runtime::env::label::Label::text("High")}};
       const auto [labelled, laid] = measure(marks);
       ASSERT_EQ(laid.laid.size(), 2U);
       EXPECT_EQ(laid.laid[1].text, "High");
@@ -372,8 +372,8 @@ TEST(SliderPointer, APressOnAMarkLabelIsNotAPressOnTheTrack) {
   const auto make = [](double& v) {
     vs::Marks marks;
     marks.values = {0.0, 50.0, 100.0};
-    marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::of_static("0")},
-                    {100.0, tovrin_ui_contract::runtime::env::label::Label::of_static("100")}};
+    marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::text("0")},
+                    {100.0, tovrin_ui_contract::runtime::env::label::Label::text("100")}};
     return Slider(Bind<double>::value(v), 0.0, 100.0).marks(std::move(marks));
   };
   const auto press_at = [&](float x, float y) {
@@ -423,7 +423,7 @@ TEST(SliderWords, ValueTextIsTheLabelOrTheNumberAndNoneWithoutAValue) {
   f.h.set_accessibility(true);
   f.value = 7.0;
   const auto labelled = [](double& v) {
-    return Slider(Bind<double>::value(v), 0.0, 10.0).value_label(tovrin_ui_contract::runtime::env::label::Label::of_static("Loud"));
+    return Slider(Bind<double>::value(v), 0.0, 10.0).value_label(tovrin_ui_contract::runtime::env::label::Label::text("Loud"));
   };
   (void)f.frame(labelled);
   (void)f.frame(labelled);
@@ -460,8 +460,8 @@ TEST(SliderAccess, TheTreeMatchesTheReviewedGolden) {
   const auto make = [](double& v) {
     vs::Marks marks;
     marks.values = {0.0, 100.0};
-    marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::of_static("Quiet")},
-                    {100.0, tovrin_ui_contract::runtime::env::label::Label::of_static("Loud")}};
+    marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::text("Quiet")},
+                    {100.0, tovrin_ui_contract::runtime::env::label::Label::text("Loud")}};
     return Slider(Bind<double>::value(v), 0.0, 100.0)
         .step(10.0)
         .marks(std::move(marks))

@@ -22,15 +22,22 @@
 
 namespace tovrin_transport {
 struct Request;
+class Listener;
 }
 
 namespace tovrin_update::http {
 
 // The most a download may take when the release lists no size and the server states one (8 GiB).
 inline constexpr std::uint64_t UNLISTED_SIZE_CAP = 8'589'934'592;
+// Body bytes an attempt may read past its size, in case a server repeats what it already sent.
+inline constexpr std::uint64_t READ_SLACK = 1'048'576;
+// Attempts in a row that add nothing before a download pauses.
+inline constexpr int NO_PROGRESS_ATTEMPTS = 8;
+inline constexpr int MAX_REDIRECTS = 10;
+inline constexpr std::string_view CHECKSUM_MISMATCH =
+    "the download doesn't match its published checksum, so it wasn't installed";
 inline constexpr std::string_view NO_STATED_LENGTH =
     "the server didn't say how large the download is, and the release lists no size, so it wasn't downloaded";
-inline constexpr std::uint64_t READ_SLACK = 1'048'576;
 inline constexpr std::size_t BODY_CHUNK = 262'144;
 inline constexpr std::size_t MAX_TEXT_BYTES = 4'194'304;
 
@@ -83,6 +90,33 @@ struct Options {
   std::vector<std::string> connect_to;
 };
 
+// How one request of a download ended, as its sender saw it.
+struct Sent {
+  enum class Kind {
+    Ended,    // the exchange ran its course; its final answer, if one came, went to the listener
+    Failed,   // the transport failed, before or after the answer's head
+    Refused,  // a redirect the caller's rules refuse: final, as the same one would come again
+  };
+  Kind kind = Kind::Ended;
+  std::string words;  // Failed: the transport's account; Refused: the sentence the download ends with
+  ErrorKind refusal = ErrorKind::Failed;
+};
+// Sends one GET of a download with the header lines ("Name: value"), following redirects by the
+// caller's rules, through the caller's agent, and hands only the final answer to `answer`.
+using Sender = std::function<Sent(const std::string& url, std::span<const std::string> headers,
+                                  tovrin_transport::Listener& answer)>;
+using Sleep = std::function<void(std::chrono::milliseconds)>;
+
+// The one verified, resumable download: fetches `url` into the part file beside `destination`
+// (resuming what an earlier run kept), retries with growing pauses, pauses after attempts that add
+// nothing, downloads once more from the start when the bytes don't match `sha256`, and hands the
+// file over only when they do. Size limits come from `listed_size` (0: the answer's own, within
+// UNLISTED_SIZE_CAP). Lines are logged under `log_target`.
+std::expected<void, Error> download_via(const Sender& send, const Sleep& sleep, std::string_view log_target,
+                                        const std::string& url, const std::filesystem::path& destination,
+                                        std::uint64_t listed_size, std::string_view sha256, const Stop& stop,
+                                        const std::function<void(const Transfer&)>& progress);
+
 class Http {
  public:
   explicit Http(std::string user_agent);
@@ -95,19 +129,15 @@ class Http {
   // SHA-256 matches `sha256`.
   std::expected<void, Error> download(const std::string& url, const std::filesystem::path& destination,
                                             std::uint64_t listed_size, std::string_view sha256,
-                                            const SharedStop& stop,
+                                            const std::shared_ptr<Stop>& stop,
                                             const std::function<void(const Transfer&)>& progress) const;
 
   const std::optional<proxy::Proxy>& proxy() const { return proxy_; }
 
-  // One request's result inside a download.
-  struct Attempt;
-
  private:
-  // `hash` covers the part file's first `have` bytes and goes on over what the attempt writes.
-  Attempt attempt(const std::string& url, const std::filesystem::path& part, std::uint64_t listed, std::uint64_t have,
-                  sha256::Running& hash, const SharedStop& stop,
-                  const std::function<void(const Transfer&)>& progress) const;
+  // A download's request: the download connections, plain HTTP only to loopback, MAX_REDIRECTS.
+  Sent send_download(const std::string& url, std::span<const std::string> headers,
+                     tovrin_transport::Listener& answer) const;
 
   tovrin_transport::Request exchange(const std::string& url, bool loopback, bool download) const;
 
@@ -118,6 +148,8 @@ class Http {
   std::shared_ptr<Pools> pools_;
 };
 
+// The part file's length, when there is one with bytes in it.
+std::optional<std::uint64_t> partial_bytes(const std::filesystem::path& destination, std::uint64_t listed_size);
 void discard(const std::filesystem::path& destination, std::uint64_t listed_size);
 std::expected<std::string, sha256::Error> sha256_file(const std::filesystem::path& path);
 std::string hex(std::span<const unsigned char> bytes);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tovrin_error/error.hpp"
+#include "tovrin_version/track.hpp"
 
 namespace tovrin_update::pins {
 
@@ -24,17 +25,10 @@ enum class ErrorKind {
 };
 using Error = tovrin_error::Error<ErrorKind>;
 
-struct Stable {
-  bool operator==(const Stable&) const = default;
-};
-struct Nightly {
-  bool operator==(const Nightly&) const = default;
-};
-struct Pinned {
-  std::string version;
-  bool operator==(const Pinned&) const = default;
-};
-using VersionTrack = std::variant<Stable, Nightly, Pinned>;
+using tovrin_version::Nightly;
+using tovrin_version::Pinned;
+using tovrin_version::Stable;
+using tovrin_version::VersionTrack;
 
 // A choice read from one JSON value, or none when the value is no valid choice.
 std::optional<VersionTrack> read_track(const nlohmann::json& value);

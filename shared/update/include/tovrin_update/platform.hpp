@@ -1,14 +1,13 @@
 #pragma once
 // Release file names: reading them into parts and choosing the file for an operating system and
-// processor.
+// processor, by the one grammar of tovrin_platform_names.
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include <tovrin_platform_names/asset_names.hpp>
 #include <tovrin_platform_names/platform_names.hpp>
 
 #include "tovrin_update/release.hpp"
@@ -26,22 +25,14 @@ constexpr std::string_view display(Arch arch) { return tovrin_platform_names::la
 // "macOS", or "{os} {arch}".
 inline std::string display_platform(Os os, Arch arch) { return tovrin_platform_names::platform_label(os, arch); }
 
-// Acceptable platform tokens in a file name, best first.
-std::span<const std::string_view> tokens(Os os, Arch arch);
+using tovrin_platform_names::AssetName;
+using tovrin_platform_names::parse_asset_name;
 
-struct AssetName {
-  std::string app;
-  std::string version;
-  std::string platform;
-  PackageKind kind;
-  bool operator==(const AssetName&) const = default;
-};
+using Picked = tovrin_platform_names::Picked<release::Asset>;
 
-std::optional<AssetName> parse_asset_name(std::string_view name, std::span<const std::string> app_ids);
-
-std::optional<std::pair<const release::Asset*, PackageKind>> pick_asset(const release::Release& release,
-                                                                        std::span<const std::string> app_ids, Os os,
-                                                                        Arch arch,
-                                                                        std::span<const PackageKind> kinds);
+inline std::optional<Picked> pick_asset(const release::Release& release, std::span<const std::string_view> app_ids,
+                                        Os os, Arch arch, std::span<const PackageKind> kinds) {
+  return tovrin_platform_names::pick_asset(std::span<const release::Asset>(release.assets), app_ids, os, arch, kinds);
+}
 
 }  // namespace tovrin_update::platform

@@ -3,6 +3,7 @@
 // program never blocks, and starts programs detached for the relaunch.
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -29,7 +30,8 @@ using Limit = std::chrono::nanoseconds;
 enum class ErrorKind {
   Exited,       // ended with a failing exit status
   Failed,       // didn't start, didn't finish in time or ended by a signal
-  Start,        // a detached start failed
+  Start,        // it could not be started
+  TimedOut,     // it had not finished, or its output was still coming, at the limit
   UnusualPath,  // a path that isn't UTF-8
 };
 using Error = tovrin_error::Error<ErrorKind>;
@@ -102,6 +104,24 @@ struct CaptureError {
 };
 // Runs to the end or to the limit, reading both streams as they come on this thread.
 std::expected<Captured, CaptureError> capture(const Command& command, Limit limit, bool own_group);
+
+// A program run to its end, whatever its exit: the exit in words and both streams as text (ill-formed
+// UTF-8 replaced).
+struct RunOutput {
+  std::string status_text;
+  std::string stdout_text;
+  std::string stderr_text;
+  bool exited = false;
+  std::uint8_t exit_code = 0;
+  bool success = false;
+};
+
+// "exit status: 1", "signal: 9 (SIGKILL)", "signal: 6 (SIGABRT) (core dumped)".
+std::string status_text(int wait_status);
+
+// Runs to the end or to the limit; the child and whatever it started are killed at the limit. The
+// error is Start or TimedOut; `name` stands for the program in its sentence.
+std::expected<RunOutput, Error> run_with_output(const Command& command, std::string_view name, Limit limit);
 
 std::expected<std::string, Error> run(const std::string& program, const std::vector<std::string>& args,
                                       Limit limit);

@@ -1,4 +1,5 @@
 #pragma once
+// A job's pause and cancel switch, and the words a stopped job ends with.
 
 #include <atomic>
 #include <cstdint>
@@ -12,34 +13,32 @@ namespace tovrin_update::http {
 // Why a job stops before its end.
 enum class Halt : std::uint8_t { Paused, Cancelled };
 
-// The words a stopped job ends with: "paused", "cancelled".
+// The words a stopped job ends with, "paused" or "cancelled": the one mapping from a stop to words.
 constexpr std::string_view words(Halt halt) { return halt == Halt::Paused ? "paused" : "cancelled"; }
 
-// A job's shared pause and cancel switch, set from other threads and read between steps.
+// Set from other threads and read between a job's steps; a job shares it as std::shared_ptr<Stop>.
 class Stop {
  public:
-  static constexpr std::uint8_t RUN = 0;
-  static constexpr std::uint8_t PAUSED = 1;
-  static constexpr std::uint8_t CANCELLED = 2;
+  enum class State : std::uint8_t { Running, Paused, Cancelled };
 
-  void pause() { state_.store(PAUSED); }
-  void cancel() { state_.store(CANCELLED); }
-  void resume() { state_.store(RUN); }
-  std::uint8_t state() const { return state_.load(); }
+  void pause() { state_.store(State::Paused); }
+  void cancel() { state_.store(State::Cancelled); }
+  void resume() { state_.store(State::Running); }
+  State state() const { return state_.load(); }
+  bool running() const { return state() == State::Running; }
 
   // Why the job should stop, while it should.
   std::expected<void, Halt> check() const {
     switch (state()) {
-      case PAUSED: return std::unexpected(Halt::Paused);
-      case CANCELLED: return std::unexpected(Halt::Cancelled);
-      default: return {};
+      case State::Paused: return std::unexpected(Halt::Paused);
+      case State::Cancelled: return std::unexpected(Halt::Cancelled);
+      case State::Running: break;
     }
+    return {};
   }
 
  private:
-  std::atomic<std::uint8_t> state_{RUN};
+  std::atomic<State> state_{State::Running};
 };
-
-using SharedStop = std::shared_ptr<Stop>;
 
 }  // namespace tovrin_update::http

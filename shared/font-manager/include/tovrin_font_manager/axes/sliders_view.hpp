@@ -12,8 +12,7 @@
 #include <gui/response.hpp>
 
 #include <tovrin_behavior/value.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/axes/sliders.hpp"
 
@@ -26,6 +25,8 @@ struct BodyCx;
 }
 
 namespace tovrin_font_manager::axes::sliders {
+
+using namespace tovrin_ui_contract::widget;
 
 struct NamedInstance {
   std::string name;
@@ -40,8 +41,8 @@ struct AxisSlidersShown {
 };
 
 struct AxisSliders {
-  tovrin_ui_contract::runtime::env::label::Label label;
-  tovrin_ui_contract::contract::values::Bind<AxisValues> values;
+  Label label;
+  Bind<AxisValues> values;
   std::vector<FontAxis> axes;
   std::vector<NamedInstance> instances;
   std::optional<FaceHint> face;

@@ -19,19 +19,17 @@
 
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_behavior/sense.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/items/collection.hpp>
 #include <tovrin_ui_contract/contract/items/engine.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/style/cache.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 
 #include "tovrin_font_manager/panel/browse.hpp"
 #include "tovrin_font_manager/panel/specimen.hpp"
 
 namespace tovrin_font_manager::panel::browse::cards {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
@@ -94,23 +92,18 @@ std::uint32_t percent_of(float progress);
 
 // ---- The card ----
 
-class FamilyCardStyle final : public look::StyleOf<FamilyCardStyle> {
+class FamilyCardStyle final : public StyleOf<FamilyCardStyle> {
  public:
-  std::array<look::TextLook, 2> looks{};  // the name, the facts
+  std::array<TextLook, 2> looks{};  // the name, the facts
   float pad = 0.0F;
   float gap = 0.0F;
   float row_least = 0.0F;
-  look::StyleMetrics block{};
+  StyleMetrics block{};
 
-  const look::TextLook& name() const { return looks[0]; }
-  const look::TextLook& facts() const { return looks[1]; }
-  std::span<const look::TextLook> texts() const override { return looks; }
-  look::StyleMetrics metrics() const override { return block; }
-};
-
-// Every card looks alike.
-struct FamilyCardStyleKey {
-  friend bool operator==(FamilyCardStyleKey, FamilyCardStyleKey) = default;
+  const TextLook& name() const { return looks[0]; }
+  const TextLook& facts() const { return looks[1]; }
+  std::span<const TextLook> texts() const override { return looks; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 struct CardOutput {
@@ -119,14 +112,11 @@ struct CardOutput {
   float wanted = 0.0F;  // the height the card's layout at its width asks for
 };
 
-struct FamilyCard : contract::Component<FamilyCard> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_font_manager::panel::browse::cards::FamilyCard",
-      .role = gui::access::Role::ListItem};
+struct FamilyCard : Component<FamilyCard> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::browse::cards::FamilyCard",
+                                   .role = gui::access::Role::ListItem};
   using Style = FamilyCardStyle;
-  using StyleKey = FamilyCardStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<FamilyCardStyle> style(const FamilyCardStyleKey& key,
-                                                                         const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<FamilyCardStyle> style(const StyleCx& cx);
   // A card spans the list's width, and so does its highlight.
   std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
 
@@ -161,7 +151,7 @@ struct FamilyCard : contract::Component<FamilyCard> {
   bool holds_keyboard = false;
 
   // The card laid out for `width` (0: its natural width).
-  Plan plan(contract::MeasureCx<FamilyCard>& m, float width) const;
+  Plan plan(MeasureCx<FamilyCard>& m, float width) const;
   tovrin_ui_widgets::display::text::Text failed_text(const FontsBrowseWords& words) const;
   std::string running_text(const FontsBrowseWords& words) const { return cards::running_text(data_, words); }
 
@@ -169,11 +159,11 @@ struct FamilyCard : contract::Component<FamilyCard> {
   tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense::CLICK; }
   // The card draws its family's name, its label: hovering it shows no tip of the same name.
   bool shows_label() const { return true; }
-  gui::Vec2 measure(contract::MeasureCx<FamilyCard>& m) const;
-  void parts(contract::cx::PartsCx& p, contract::Cx<FamilyCard>& cx);
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<FamilyCard>& cx);
-  void access(tovrin_ui_contract::runtime::access::Access& a) const;
-  CardOutput finish(contract::Cx<FamilyCard>&& cx) && { return {std::move(cx).response(), action_, wanted_}; }
+  gui::Vec2 measure(MeasureCx<FamilyCard>& m) const;
+  void parts(PartsCx& p, Cx<FamilyCard>& cx);
+  void paint(PaintUi& p, Cx<FamilyCard>& cx);
+  void access(Access& a) const;
+  CardOutput finish(Cx<FamilyCard>&& cx) && { return {std::move(cx).response(), action_, wanted_}; }
 
   // The geometry of a plan in a card's rectangle; `rtl` puts the ends at the left.
   static Geometry place(const Plan& plan, const FamilyCardStyle& style, gui::Rect rect, bool rtl);
@@ -203,37 +193,26 @@ class CardKeys final : public tovrin_behavior::item_source::ItemSource<std::size
   TextFn text_;
 };
 
-struct FamilyCardsStyle final : look::StyleOf<FamilyCardsStyle> {
-  look::StyleMetrics block{};
-  look::StyleMetrics metrics() const override { return block; }
+struct FamilyCardsStyle final : StyleOf<FamilyCardsStyle> {
+  StyleMetrics block{};
+  StyleMetrics metrics() const override { return block; }
 };
 
-struct FamilyCardsStyleKey {
-  friend bool operator==(FamilyCardsStyleKey, FamilyCardsStyleKey) = default;
-};
-
-struct FamilyCards : contract::Component<FamilyCards> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_font_manager::panel::browse::cards::FamilyCards",
-      .role = gui::access::Role::List};
+struct FamilyCards : Component<FamilyCards> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::browse::cards::FamilyCards",
+                                   .role = gui::access::Role::List};
   using Style = FamilyCardsStyle;
-  using StyleKey = FamilyCardsStyleKey;
   using Key = std::size_t;
   using RowEvent = CardEvent;
   using Builder = absl::FunctionRef<FamilyCard(std::size_t key)>;
   using RowFn = absl::FunctionRef<FamilyCard(const std::size_t&, contract::cx::item::ItemCx&)>;
   using Response = contract::collection::events::CollectionResponse<std::size_t, CardEvent>;
 
-  static tovrin_ui_contract::style::cache::Styled<FamilyCardsStyle> style(const FamilyCardsStyleKey&,
-                                                                          const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {FamilyCardsStyle{}, false};
-  }
-
   // Single selection, a click activates, no rename, moves or drags, no columns or toggles.
   contract::items::CollectionProps props = default_props();
   static contract::items::CollectionProps default_props();
 
-  [[nodiscard]] FamilyCards empty(contract::props::Label text) && {
+  [[nodiscard]] FamilyCards empty(Label text) && {
     props.empty_text = std::move(text);
     return std::move(*this);
   }
@@ -247,8 +226,7 @@ struct FamilyCards : contract::Component<FamilyCards> {
     return Sense::CLICK | Sense::DRAG | Sense::FOCUS | Sense::TAKE_FOCUS;
   }
   std::unique_ptr<const contract::items::ItemSource<std::size_t>> filtered(
-      const contract::items::ItemSource<std::size_t>&, const tovrin_ui_contract::runtime::env::Env&,
-      const std::optional<std::size_t>&) const {
+      const contract::items::ItemSource<std::size_t>&, const Env&, const std::optional<std::size_t>&) const {
     return nullptr;
   }
   std::shared_ptr<contract::items::ItemLayout> item_layout_from(
@@ -272,9 +250,7 @@ struct FamilyCards : contract::Component<FamilyCards> {
 
 }  // namespace tovrin_font_manager::panel::browse::cards
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCard>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCard>;
-extern template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::browse::cards::FamilyCards>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::browse::cards::FamilyCards>;
+TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::browse::cards::FamilyCard);
+TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::browse::cards::FamilyCards);
 extern template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t,
                                                                        tovrin_font_manager::panel::browse::cards::CardEvent>;

@@ -20,7 +20,7 @@
 
 #include <tovrin_font_catalog/scan.hpp>
 #include <tovrin_ui_contract/fonts/document.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace gui {
 class Context;
@@ -37,11 +37,12 @@ struct DocText;
 
 namespace tovrin_font_manager::panel::faces {
 
+using namespace tovrin_ui_contract::widget;
+
 using tovrin_font_catalog::scan::FaceInfo;
 using tovrin_ui_contract::fonts::document::FaceBytes;
 using tovrin_ui_contract::fonts::document::Job;
 using tovrin_ui_contract::primitives::content::DocText;
-using tovrin_ui_contract::primitives::text::TextLayout;
 using Catalog = tovrin_font_catalog::catalog::Catalog;
 using SharedCatalog = std::shared_ptr<Catalog>;
 using Bytes = std::shared_ptr<const std::string>;

@@ -16,11 +16,13 @@
 #include <utility>
 #include <variant>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/panel/faces.hpp"
 
 namespace tovrin_font_manager::panel::specimen {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 
@@ -61,25 +63,17 @@ struct HeldFace {
 // An absent held face shows none.
 SampleFace sample_face(const std::optional<HeldFace>& held);
 
-class FontSampleStyle final : public tovrin_ui_contract::style::look::StyleOf<FontSampleStyle> {
+class FontSampleStyle final : public StyleOf<FontSampleStyle> {
  public:
   gui::Color32 ink{};
 };
 
-// Every specimen looks alike.
-struct FontSampleStyleKey {
-  friend bool operator==(FontSampleStyleKey, FontSampleStyleKey) = default;
-};
-
-struct FontSample : contract::Component<FontSample> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_font_manager::panel::specimen::FontSample",
-      .role = gui::access::Role::Label,
-      .flags = contract::Flags{}.with(contract::Flag::Veiled)};
+struct FontSample : Component<FontSample> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::specimen::FontSample",
+                                   .role = gui::access::Role::Label,
+                                   .flags = Flags{}.with(Flag::Veiled)};
   using Style = FontSampleStyle;
-  using StyleKey = FontSampleStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<FontSampleStyle> style(const FontSampleStyleKey& key,
-                                                                         const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<FontSampleStyle> style(const StyleCx& cx);
 
   // Borrowed or owned.
   std::variant<std::string_view, std::string> text{};
@@ -96,8 +90,8 @@ struct FontSample : contract::Component<FontSample> {
   // The label tells assistive technology what the sample shows; on screen the sample is itself.
   bool shows_label() const { return true; }
 
-  gui::Vec2 measure(contract::MeasureCx<FontSample>& m) const;
-  void paint(gui::Ui& ui, contract::Cx<FontSample>& cx) const;
+  gui::Vec2 measure(MeasureCx<FontSample>& m) const;
+  void paint(gui::Ui& ui, Cx<FontSample>& cx) const;
 };
 
 // Specimens keep their face and lines between frames; a context keeps at least this many of
@@ -110,5 +104,4 @@ std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace
 
 }  // namespace tovrin_font_manager::panel::specimen
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::specimen::FontSample>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::specimen::FontSample>;
+TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::specimen::FontSample);

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 #include <tovrin_i18n/words.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace tovrin_font_manager::panel::word_kinds {
 
-using Label = tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
 
 struct Counted {
   tovrin_i18n::words::CountedWord word;

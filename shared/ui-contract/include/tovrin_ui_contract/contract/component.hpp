@@ -378,17 +378,57 @@ run::Content measure_content(const W& w, gui::Ui& ui, const run::ContentRoom& ro
 template <class W>
 class Component;
 
+// The style key of a type that declares none: one look for every instance, a key type of its own
+// (style caches, replacements and variant answers are kept by key type).
+template <class W>
+struct NoStyleKey {
+  friend bool operator==(NoStyleKey, NoStyleKey) = default;
+};
+
+namespace detail {
+template <class W>
+struct StyleKeyOf {
+  using type = NoStyleKey<W>;
+};
+template <class W>
+  requires requires { typename W::StyleKey; }
+struct StyleKeyOf<W> {
+  using type = typename W::StyleKey;
+};
+}  // namespace detail
+
+// `W::StyleKey`, or `NoStyleKey<W>` when the type declares none.
+template <class W>
+using StyleKeyOf = typename detail::StyleKeyOf<W>::type;
+
+// The resolved style of a type: its own `style(key, cx)`, `style(cx)` for a type without a key, or
+// the style as constructed for a type whose look the style's defaults already hold.
+template <class W>
+style::cache::Styled<typename W::Style> style_of(const StyleKeyOf<W>& key, const style::cx::StyleCx& cx) {
+  if constexpr (requires { W::style(key, cx); }) {
+    return W::style(key, cx);
+  } else if constexpr (requires { W::style(cx); }) {
+    return W::style(cx);
+  } else {
+    return {typename W::Style{}, false};
+  }
+}
+
 template <class W>
 concept BaseComponent = requires {
   { W::FACTS } -> std::convertible_to<TypeFacts>;
   typename W::Style;
-  typename W::StyleKey;
   requires std::derived_from<typename W::Style, style::look::StyleView>;
   requires std::is_final_v<typename W::Style>;
   requires std::derived_from<W, Component<W>>;
-  {
-    W::style(std::declval<const typename W::StyleKey&>(), std::declval<const style::cx::StyleCx&>())
-  } -> std::same_as<style::cache::Styled<typename W::Style>>;
+  // A type's own style function, when it has one, is one the run can call.
+  requires(!requires { &W::style; }) ||
+      requires(const StyleKeyOf<W>& key, const style::cx::StyleCx& cx) {
+        { W::style(key, cx) } -> std::same_as<style::cache::Styled<typename W::Style>>;
+      } ||
+      requires(const style::cx::StyleCx& cx) {
+        { W::style(cx) } -> std::same_as<style::cache::Styled<typename W::Style>>;
+      };
 } && std::move_constructible<W>;
 
 template <class W>
@@ -408,7 +448,7 @@ template <class W>
 class Typed final : public Erased {
  public:
   using Style = typename W::Style;
-  using StyleKey = typename W::StyleKey;
+  using StyleKey = StyleKeyOf<W>;
   using Output = OutputOf<W>;
   using Value = steps::value::ValueOf<W>;
   enum class Kind : std::uint8_t { Shown, Measuring };
@@ -437,7 +477,7 @@ class Typed final : public Erased {
     const W& w = held();
     StyleKey key{};
     if constexpr (requires { w.style_key(); }) key = w.style_key();
-    style_ = style::cache::resolve_style<StyleKey, Style>(detail::cache_request(request), key, &W::style);
+    style_ = style::cache::resolve_style<StyleKey, Style>(detail::cache_request(request), key, &style_of<W>);
     return style_;
   }
 
@@ -942,8 +982,15 @@ ContainerOutput<OutputOf<W>, BodyResult<F>> show_container(std::optional<W>& slo
 template <class W>
 class Component : public props::Props<W> {
  public:
-  // What a component answers unless it says otherwise: its response.
-  Response finish(Cx<W>&& cx) && { return std::move(cx).response(); }
+  // What a component answers unless it says otherwise: its response, and for a value component
+  // the edit outcome of its binding.
+  auto finish(Cx<W>&& cx) && {
+    if constexpr (std::is_same_v<steps::value::ValueOf<W>, values::NoValue>) {
+      return std::move(cx).response();
+    } else {
+      return std::move(cx).edit_response(static_cast<W&>(*this));
+    }
+  }
 
   auto show(gui::Ui& ui) && {
     std::optional<W> slot(std::move(static_cast<W&>(*this)));

@@ -11,8 +11,9 @@
 #include <utility>
 #include <variant>
 
-#include <tovrin_i18n/words.hpp>
 #include <tovrin_theme/variant.hpp>
+
+#include "tovrin_ui_contract/runtime/env/label.hpp"
 
 namespace tovrin_keymap::command {
 struct CommandRef;
@@ -29,27 +30,8 @@ struct SaltId {
 };
 using IdKey = std::variant<AutoId, SaltId, gui::Id>;
 
-// A word key shows its translation, else its default (English) text.
-using WordKey = tovrin_i18n::words::Word;
-
-class Label {
- public:
-  Label() = default;
-  static Label text(std::string_view static_text) { return Label(Kind{static_text}); }
-  static Label shared(std::shared_ptr<const std::string> text) { return Label(Kind{std::move(text)}); }
-  static Label key(std::string_view id, std::string_view english) { return Label(Kind{WordKey{id, english, {}}}); }
-  static Label word(WordKey w) { return Label(Kind{w}); }
-
-  bool empty() const { return std::holds_alternative<std::monostate>(kind_); }
-  const std::string_view* static_text() const { return std::get_if<std::string_view>(&kind_); }
-  const std::shared_ptr<const std::string>* shared_text() const { return std::get_if<std::shared_ptr<const std::string>>(&kind_); }
-  const WordKey* word_key() const { return std::get_if<WordKey>(&kind_); }
-
- private:
-  using Kind = std::variant<std::monostate, std::string_view, std::shared_ptr<const std::string>, WordKey>;
-  explicit Label(Kind k) : kind_(std::move(k)) {}
-  Kind kind_{};
-};
+// The one label type, for the props and everything else the user reads.
+using runtime::env::label::Label;
 
 // Setting bytes that mean "take the environment's".
 inline constexpr std::uint8_t INHERIT_FLAG = 2;

@@ -103,18 +103,6 @@ bool counts_for_shell(const Mount& m) {
   return false;
 }
 
-std::string title_of(const props::Label& label, const runtime::env::Env& env) {
-  if (const auto* s = label.static_text()) return std::string(*s);
-  if (const auto* s = label.shared_text()) return *s ? **s : std::string();
-  if (const auto* w = label.word_key()) {
-    if (const auto& words = env.inherited().words) {
-      if (auto t = words->translated_label(*w)) return *t;
-    }
-    return std::string(w->english);
-  }
-  return {};
-}
-
 }  // namespace
 
 gui::Id pane_grip_key(gui::Id id) { return id.with("pane.grip"); }
@@ -399,7 +387,7 @@ void ViewportHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, Bo
 
   vp::ViewportRequest request;
   request.host_id = id;
-  request.title = title_of(label, env);
+  request.title = env.text_of(label);
   request.spec = spec ? spec->clone() : WindowSpec{};
   request.placement_key = save_key;
   request.os_resizes = overlay.resizable;

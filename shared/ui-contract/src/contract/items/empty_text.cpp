@@ -48,7 +48,7 @@ style::cache::Styled<EmptyTextStyle> EmptyText::style(const EmptyTextStyleKey&, 
 gui::Vec2 EmptyText::measure(MeasureCx<EmptyText>& m) const {
   const runtime::env::Env env = runtime::env::Env::of(m.ui);
   const float width = m.room.width.value_or(std::numeric_limits<float>::infinity());
-  const std::string t = label::props::label_text(env, text);
+  const std::string t = env.text_of(text);
   const text::RunLook look{env.inherited().tokens.get(), {}, fonts::stack::install::stack_facts(m.ui.ctx()),
                            m.ui.layout().prefer_right_to_left()};
   const text::TextLayout l = empty_run(t).layout(m.ui.ctx(), look, width);
@@ -67,7 +67,7 @@ void EmptyText::paint(gui::Ui& ui, Cx<EmptyText>& cx) const {
   const gui::Rect inner{{r.min.x + p[0], r.min.y + p[2]},
                         {std::max(r.max.x - p[1], r.min.x + p[0]), std::max(r.max.y - p[3], r.min.y + p[2])}};
   const tovrin_theme::stateful::State state = env->enabled ? tovrin_theme::stateful::State::Rest : tovrin_theme::stateful::State::Disabled;
-  const std::string shown = label::props::label_text(env, text);
+  const std::string shown = env.text_of(text);
   text::TextRun run = empty_run(shown);
   run.colour = s.text.ink.resolve(state, {}, {});
   auto [laid, pos] = d.place_text(inner, run);
@@ -86,7 +86,7 @@ Response show(gui::Ui& ui, gui::Id id, const Label& text, gui::Rect rect) {
 float height(const gui::Context& ctx, const runtime::env::Env& env, const Label& text, float width) {
   const auto& tokens = *env.inherited().tokens;
   const auto [h, v] = empty_insets(tokens);
-  const std::string t = label::props::label_text(env, text);
+  const std::string t = env.text_of(text);
   const text::RunLook look{&tokens, {}, fonts::stack::install::stack_facts(ctx), false};
   const text::TextLayout l = empty_run(t).layout(ctx, look, std::max(width - 2.0F * h, 0.0F));
   return empty_height(l) + 2.0F * v;

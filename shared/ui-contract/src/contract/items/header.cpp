@@ -91,7 +91,7 @@ CellPlan plan(gui::Rect cell, bool rtl, float inset, float remove_width, float t
 gui::Vec2 HeaderText::measure(MeasureCx<HeaderText>& m) const {
   const runtime::env::Env env = runtime::env::Env::of(m.ui);
   const float width = m.room.width.value_or(std::numeric_limits<float>::infinity());
-  const std::string t = label::props::label_text(env, title);
+  const std::string t = env.text_of(title);
   const text::TextLayout l =
       header_run(t).layout(m.ui.ctx(), header_look(m.ui.ctx(), env, {}, m.ui.layout().prefer_right_to_left()), width);
   const float h = l.laid_out ? l.laid_out->rect.height() : 0.0F;
@@ -101,7 +101,7 @@ gui::Vec2 HeaderText::measure(MeasureCx<HeaderText>& m) const {
 
 float text_width(gui::Ui& ui, const HeaderText& text) {
   const runtime::env::Env env = runtime::env::Env::of(ui);
-  const std::string t = label::props::label_text(env, text.title);
+  const std::string t = env.text_of(text.title);
   const text::TextLayout l = header_run(t).layout(
       ui.ctx(), header_look(ui.ctx(), env, {}, ui.layout().prefer_right_to_left()), std::numeric_limits<float>::infinity());
   float mark = 0.0F;
@@ -157,7 +157,7 @@ void HeaderText::paint(gui::Ui& ui, Cx<HeaderText>& cx) {
   const gui::Color32 colour = sort_mark ? s.sorted_colour : s.text_colour;
   const float remove_w = remove ? remove->rect.width() : 0.0F;
   const float room = title_room(cell, text_inset, remove_w, sort_mark.has_value(), s.icon_size, s.icon_gap);
-  const std::string t = label::props::label_text(env, title);
+  const std::string t = env.text_of(title);
   const text::TextLayout l = header_run(t).layout(ui.ctx(), header_look(ui.ctx(), env, colour, rtl), room);
   const CellPlan p =
       plan(cell, rtl, text_inset, remove_w, l.width(), end_aligned, sort_mark.has_value(), s.icon_size, s.icon_gap);

@@ -242,14 +242,7 @@ float Header::least_width() const { return header_sum(*this, true); }
 float Header::content_width() const { return header_sum(*this, false); }
 
 std::string Header::title_of(const ColumnSpec& spec, const tovrin_i18n::words::Words& words) const {
-  const Label& t = spec.title;
-  if (const auto* w = t.word_key()) {
-    if (auto translated = words.translated_label(*w)) return *translated;
-    return std::string(w->english);
-  }
-  if (const auto* s = t.static_text()) return std::string(*s);
-  if (const auto* s = t.shared_text()) return *s ? **s : std::string();
-  return {};
+  return spec.title.text(words);
 }
 
 float Header::label_width(MeasureText measure, const tovrin_i18n::words::Words& words, std::size_t index) const {

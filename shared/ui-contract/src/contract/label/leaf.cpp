@@ -64,19 +64,6 @@ std::shared_ptr<const runtime::words::common::CommonWords> common_words(const ru
   return std::make_shared<const runtime::words::common::CommonWords>(runtime::words::common::CommonWords::english());
 }
 
-// A label's text without a copy; only a translation is made, into `keep`.
-std::string_view text_of(const runtime::env::Env& env, const Label& label, std::string& keep) {
-  if (const auto* w = label.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) {
-        keep = std::move(*t);
-        return keep;
-      }
-    }
-    return w->english;
-  }
-  return props::plain_text(label);
-}
 
 // The colon texts made so far for one caption pattern; a label's text gets its colon text built once.
 struct KeptColons {
@@ -109,7 +96,7 @@ std::shared_ptr<const std::string> colon(const runtime::env::Env& env, const Lab
   if (!side.place.column()) return nullptr;
   if (props::label_scheme(env) == props::LabelScheme::Kind::Column) return nullptr;
   if (side.kind.hidden()) return nullptr;
-  std::string translated;
+  std::shared_ptr<const std::string> translated;
   std::optional<Glyph> resolved;
   std::string_view t;
   if (const auto* g = side.kind.glyph()) {
@@ -118,9 +105,9 @@ std::shared_ptr<const std::string> colon(const runtime::env::Env& env, const Lab
     if (resolved->is_icon()) return nullptr;
     t = resolved->text();
   } else if (const auto* c = side.kind.custom()) {
-    t = text_of(env, c->label, translated);
+    t = env.view_of(c->label, translated);
   } else {
-    t = text_of(env, own, translated);
+    t = env.view_of(own, translated);
   }
   if (t.empty() || ends_with_colon(t)) return nullptr;
   return kept_colon(common_words(env)->caption, t);
@@ -143,7 +130,7 @@ style::cache::Styled<LabelStyle> LabelLeaf::style(const LabelLeafStyleKey& key, 
 std::string_view LabelLeaf::shown_text() const {
   if (colon_text) return *colon_text;
   if (glyph) return glyph->text();
-  return props::plain_text(text);
+  return text.plain();
 }
 
 LeafLayout LabelLeaf::lay_out(const gui::Context& ctx, const LabelStyle& s, bool rtl, float available,
@@ -172,7 +159,7 @@ LeafLayout LabelLeaf::lay_out(const gui::Context& ctx, const LabelStyle& s, bool
     float sep_ext = 0.0F;
     if (colon_text) {
       sep_ext = std::max(out.text_width -
-                             leaf_run(props::plain_text(text), role, text::overflow::SINGLE_LINE)
+                             leaf_run(text.plain(), role, text::overflow::SINGLE_LINE)
                                  .layout(ctx, look, LEAF_UNBOUNDED)
                                  .width(),
                          0.0F);
@@ -188,7 +175,7 @@ LeafLayout LabelLeaf::lay_out(const gui::Context& ctx, const LabelStyle& s, bool
     float w = out.text_width;
     float h = out.text_height;
     if (note) {
-      const std::string_view n = props::plain_text(*note);
+      const std::string_view n = note->plain();
       out.note = leaf_run(n, s.note.role, text::overflow::SINGLE_LINE).layout(ctx, second, LEAF_UNBOUNDED);
       const float nw = out.note->width();
       const auto [last_w, last_top] = last_row(out.text);

@@ -15,28 +15,12 @@ bool same_label(const Label& a, const Label& b) {
     return o != nullptr && w->id == o->id && w->english == o->english && w->context == o->context;
   }
   if (b.word_key() != nullptr) return false;
-  return plain_text(a) == plain_text(b);
+  return a.plain() == b.plain();
 }
 
 bool same_tooltip(const std::optional<TooltipSpec>& a, const std::optional<TooltipSpec>& b) {
   if (!a || !b) return !a && !b;
   return same_label(a->main, b->main) && same_label(a->disabled, b->disabled);
-}
-
-std::string_view plain_text(const Label& label) {
-  if (const auto* s = label.static_text()) return *s;
-  if (const auto* s = label.shared_text()) return *s ? std::string_view(**s) : std::string_view();
-  return {};
-}
-
-std::string label_text(const runtime::env::Env& env, const Label& label) {
-  if (const auto* w = label.word_key()) {
-    if (env && env.inherited().words) {
-      if (auto t = env.inherited().words->translated_label(*w)) return *t;
-    }
-    return std::string(w->english);
-  }
-  return std::string(plain_text(label));
 }
 
 Label resolved_label(const runtime::env::Env& env, const Label& label) {
@@ -59,7 +43,7 @@ IconSpec IconGlyph::spec() const {
 }
 
 std::string_view Glyph::text() const {
-  if (const auto* l = std::get_if<Label>(&v)) return plain_text(*l);
+  if (const auto* l = std::get_if<Label>(&v)) return l->plain();
   return {};
 }
 

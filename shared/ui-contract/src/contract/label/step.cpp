@@ -31,13 +31,6 @@ const Label& text_label(const LabelRequest& request) {
   return own_label_of(request);
 }
 
-// A label's text without a copy; only a translation is made, into `keep`.
-std::string_view label_view(const runtime::env::Env& env, const Label& label, std::string& keep) {
-  if (label.word_key() == nullptr) return props::plain_text(label);
-  keep = props::label_text(env, label);
-  return keep;
-}
-
 gui::Layout leaf_layout(bool rtl) {
   return rtl ? gui::Layout::right_to_left(gui::Align::Min) : gui::Layout::left_to_right(gui::Align::Min);
 }
@@ -94,7 +87,7 @@ Decided decide_step(gui::Ui& ui, const runtime::env::Env& env, const LabelReques
   leaf::LabelLeaf l;
   const Label resolved = props::resolved_label(env, text_label(request));
   l.text = resolved;
-  l.spoken = props::plain_text(l.text);
+  l.spoken = l.text.plain();
   l.common_mut().id = leaf_id(request.field_id);
   l.common_mut().label = resolved;
   if (out.reset && side.resettable) {
@@ -155,7 +148,7 @@ std::optional<std::string> description(const runtime::env::Env& env, const SideL
   bool any = false;
   const auto add = [&](const Label& l) {
     if (any) out += ". ";
-    out += props::label_text(env, l);
+    out += env.text_of(l);
     any = true;
   };
   if (side.note) add(*side.note);
@@ -170,8 +163,8 @@ scope::FieldLabel filled_field_label(std::string room, const runtime::env::Env& 
                                      gui::Id label_id, gui::Rect label_rect) {
   scope::FieldLabel f;
   f.text = std::move(room);
-  std::string translated;
-  f.text.assign(label_view(env, text_label(request), translated));
+  std::shared_ptr<const std::string> translated;
+  f.text.assign(env.view_of(text_label(request), translated));
   f.description = description(env, *request.side, request.notes);
   f.label_node = label_id;
   f.anchor = label_rect;

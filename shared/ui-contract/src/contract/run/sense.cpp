@@ -662,7 +662,6 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
     const cx::PartRef ref = host.parts.decls.decls[i].ref();
     if (e.layer) core.layer_parts.push_back(ref);
     if (e.resettable) core.resettable_parts.push_back(ref);
-    if (e.third) core.third_parts.push_back(ref);
   }
 
   if (enabled && !facts.read_only) {

@@ -66,7 +66,7 @@ const cx::PartExtras* focus_record(const cx::PartsStep* parts, const PartRef& pa
 // A label's text in the component's words.
 std::string label_in_words(const CxCore& core, const props::Label& label) {
   static const runtime::env::Env NO_ENV{};
-  return contract::label::props::label_text(core.env != nullptr ? *core.env : NO_ENV, label);
+  return (core.env != nullptr ? *core.env : NO_ENV).text_of(label);
 }
 
 gui::Rect gui_rect(const tovrin_behavior::geom::Rect& r) { return {{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }

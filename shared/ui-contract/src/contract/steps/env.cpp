@@ -28,7 +28,7 @@ EnvStep env(const gui::Context& ctx, const runtime::env::Env& scoped, const prop
   } else if (const auto* shared = common.label.shared_text()) {
     out.label = common.label;
     out.label_text = *shared;
-  } else if (const props::WordKey* word = common.label.word_key()) {
+  } else if (const tovrin_i18n::words::Word* word = common.label.word_key()) {
     std::shared_ptr<const std::string> translated = in.words ? in.words->translated_label(*word) : nullptr;
     if (translated) {
       out.label = props::Label::shared(translated);

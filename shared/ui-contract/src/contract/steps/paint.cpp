@@ -284,6 +284,17 @@ PaintUi::PaintUi(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const 
   disabled_look_ = !enabled_ && !core.veiled;
 }
 
+const runtime::theme::tokens::UiTokens* PaintUi::tokens() const {
+  return *env_ ? env_->inherited().tokens.get() : nullptr;
+}
+
+std::optional<primitives::draw::Draw> PaintUi::draw(primitives::draw::Ink ink, primitives::draw::DataMode data) {
+  const auto* t = tokens();
+  if (t == nullptr) return std::nullopt;
+  const bool rtl = ui_->layout().prefer_right_to_left();
+  return primitives::draw::Draw{ui_->painter(), notes_, *t, ink, rtl, data, rtl};
+}
+
 runtime::env::Env PaintUi::child_env() const {
   if (fade_.state == 2 || !*env_) return *env_;
   runtime::env::Env child = *env_;
@@ -368,14 +379,14 @@ void PaintUi::note_face_access(const PartRef& part, runtime::access::Access&& a,
   sub.part = part;
   sub.role = a.role ? *a.role : ra::RoleOverride{report::tree_role(role_code)};
   if (std::holds_alternative<ra::Name::Auto>(a.name.kind)) {
-    std::string text = contract::label::props::label_text(face.env, common.label);
+    std::string text = face.env.text_of(common.label);
     if (!text.empty()) sub.name.kind = ra::Name::Text{std::move(text)};
   } else {
     sub.name = std::move(a.name);
   }
   if (a.description) {
     sub.description = std::move(a.description);
-  } else if (std::string d = contract::label::props::label_text(face.env, common.description); !d.empty()) {
+  } else if (std::string d = face.env.text_of(common.description); !d.empty()) {
     sub.description = std::move(d);
   }
   sub.value = a.value;

@@ -337,6 +337,12 @@ void Env::set_root(const gui::Context& ctx, gui::ViewportId viewport, Env env) {
   Store::visit(ctx, viewport, [&](ViewportEnvs& v) noexcept { released = std::exchange(v.root, std::move(env)); });
 }
 
+const tovrin_i18n::words::Words& Env::words() const {
+  static const tovrin_i18n::words::Words ENGLISH;
+  if (!scoped_ || !scoped_->inherited->words) return ENGLISH;
+  return *scoped_->inherited->words;
+}
+
 units::Units Env::units() const {
   const Inherited& in = *scoped_->inherited;
   static const auto NO_WORDS = std::make_shared<const tovrin_i18n::words::Words>();

@@ -51,27 +51,35 @@ std::string wrapped(std::string_view name, const std::string& content, bool alte
 
 }  // namespace
 
-Label Label::from_cow(Cow text) {
-  if (auto* borrowed = std::get_if<std::string_view>(&text)) return of_static(*borrowed);
-  return shared(std::move(std::get<std::string>(text)));
+Label Label::from_cow(Cow cow) {
+  if (auto* borrowed = std::get_if<std::string_view>(&cow)) return text(*borrowed);
+  return shared(std::move(std::get<std::string>(cow)));
+}
+
+std::string_view Label::plain() const {
+  if (const auto* s = std::get_if<Static>(&value_)) return s->text;
+  if (const auto* s = std::get_if<Shared>(&value_)) return s->text ? std::string_view(*s->text) : std::string_view{};
+  return {};
+}
+
+std::string_view Label::english() const {
+  if (const auto* w = std::get_if<Word>(&value_)) return w->english;
+  return plain();
 }
 
 std::string Label::text(const tovrin_i18n::words::Words& words) const {
-  return std::visit(
-      [&](const auto& v) -> std::string {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Empty>) {
-          return {};
-        } else if constexpr (std::is_same_v<V, Static>) {
-          return std::string(v.text);
-        } else if constexpr (std::is_same_v<V, Shared>) {
-          return v.text ? *v.text : std::string();
-        } else {
-          if (auto t = words.translated_label(v)) return *t;
-          return std::string(v.english);
-        }
-      },
-      value_);
+  if (const auto* w = std::get_if<Word>(&value_)) {
+    if (auto t = words.translated_label(*w)) return *t;
+  }
+  return std::string(english());
+}
+
+std::string_view Label::view(const tovrin_i18n::words::Words* words, std::shared_ptr<const std::string>& keep) const {
+  if (const auto* w = std::get_if<Word>(&value_); w != nullptr && words != nullptr) {
+    keep = words->translated_label(*w);
+    if (keep) return *keep;
+  }
+  return english();
 }
 
 std::string Label::debug(bool alternate) const {

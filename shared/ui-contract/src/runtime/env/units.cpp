@@ -135,7 +135,7 @@ const std::string& UnitWords::template_of(std::uint8_t unit) const { return temp
 UnitWords UnitWords::english() {
   UnitWords w;
   for (std::size_t i = 0; i < UNIT_COUNT; ++i) {
-    w.names[i] = label::Label::of_static(UNIT_TEXTS[i].name);
+    w.names[i] = label::Label::text(UNIT_TEXTS[i].name);
     w.templates[TEMPLATE_FIELD[i]] = std::string(UNIT_TEXTS[i].english);
   }
   w.templates[SECONDS_FIELD] = std::string(SECONDS_ENGLISH);

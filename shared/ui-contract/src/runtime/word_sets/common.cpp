@@ -20,12 +20,12 @@ constexpr auto CAPTION = word("common.caption", "{caption}:");
 
 CommonWords CommonWords::english() {
   using env::label::Label;
-  return CommonWords{Label::of_static(CANCEL.english),
-                     Label::of_static(OK.english),
-                     Label::of_static(CLOSE.english),
-                     Label::of_static(DONT_SHOW_AGAIN.english),
-                     Label::of_static(RESET_TO_DEFAULT.english),
-                     Label::of_static(PATH_SEPARATOR.english),
+  return CommonWords{Label::text(CANCEL.english),
+                     Label::text(OK.english),
+                     Label::text(CLOSE.english),
+                     Label::text(DONT_SHOW_AGAIN.english),
+                     Label::text(RESET_TO_DEFAULT.english),
+                     Label::text(PATH_SEPARATOR.english),
                      std::string(RESET_TO_VALUE.english),
                      std::string(CAPTION.english),
                      0};

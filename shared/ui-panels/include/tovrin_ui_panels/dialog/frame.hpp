@@ -12,13 +12,14 @@
 #include <string>
 
 #include <tovrin_ui_contract/contract/body/adapter.hpp>
-#include <tovrin_ui_contract/contract/props.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_panels/sections/title_row.hpp"
 
 namespace tovrin_ui_panels::dialog::frame {
 
-using Label = tovrin_ui_contract::contract::props::Label;
+using namespace tovrin_ui_contract::widget;
+
 using tovrin_ui_contract::contract::body::BodyCx;
 using tovrin_ui_panels::sections::title_row::TitleAction;
 using tovrin_ui_panels::sections::title_row::TitleRow;

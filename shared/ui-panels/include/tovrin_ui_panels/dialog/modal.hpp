@@ -18,14 +18,10 @@
 
 #include <tovrin_window/layout.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
 #include <tovrin_ui_contract/runtime/focus/policy.hpp>
 #include <tovrin_ui_contract/runtime/windows/hit.hpp>
-#include <tovrin_ui_contract/style/cache.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 
 #include "tovrin_ui_panels/dialog/frame.hpp"
 #include "tovrin_ui_panels/sections/footer.hpp"
@@ -36,11 +32,12 @@ class MemoryStage;
 
 namespace tovrin_ui_panels::dialog::modal {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace container = tovrin_ui_contract::contract::container;
 namespace look = tovrin_ui_contract::style::look;
 using contract::BodyCx;
-using Label = contract::props::Label;
 using sections::footer::FooterButton;
 using sections::footer::FooterRole;
 using tovrin_ui_contract::runtime::focus::policy::Initial;
@@ -59,7 +56,7 @@ struct Reported {
   friend bool operator==(Reported, Reported) = default;
 };
 
-struct DialogStyle final : look::StyleOf<DialogStyle> {};
+struct DialogStyle final : StyleOf<DialogStyle> {};
 struct DialogStyleKey {
   friend constexpr bool operator==(DialogStyleKey, DialogStyleKey) { return true; }
 };
@@ -74,9 +71,9 @@ using Adjuster = std::function<void(BodyCx&, std::vector<FooterButton>&)>;
 using OnPress = std::function<void(const FooterButton&, BodyCx&)>;
 using ErrorNotice = std::function<std::optional<Label>(BodyCx&)>;
 
-class Dialog : public contract::Component<Dialog> {
+class Dialog : public Component<Dialog> {
  public:
-  static constexpr contract::TypeFacts FACTS{
+  static constexpr TypeFacts FACTS{
       .type_name = "tovrin_ui_panels::dialog::modal::Dialog",
       .role = gui::access::Role::Dialog,
       .extra_roles = {gui::access::Role::AlertDialog, gui::access::Role::Unknown, gui::access::Role::Unknown},
@@ -91,7 +88,7 @@ class Dialog : public contract::Component<Dialog> {
   std::optional<Label> subtitle{};
   std::optional<std::string> header_icon{};
   std::vector<FooterButton> buttons{};
-  std::optional<contract::values::Bind<bool>> open_binding{};
+  std::optional<Bind<bool>> open_binding{};
   std::optional<frame::FooterExtras> footer_extras{};
   std::optional<Decider> close_decider{};
   std::optional<Adjuster> button_adjuster{};
@@ -109,7 +106,9 @@ class Dialog : public contract::Component<Dialog> {
   std::uint8_t close_reason = NO_REASON;  // the engine offers each close here; the first stands
 
   // ---- Settings ----
-  [[nodiscard]] Dialog opened(contract::values::Bind<bool> b) && { return set([&] { open_binding = std::move(b); }); }
+  [[nodiscard]] Dialog opened(Bind<bool> b) && {
+    return set([&] { open_binding = std::move(b); });
+  }
   [[nodiscard]] Dialog initial_focus(Initial target) &&;
   // Applies the Enter rule to the overlay: an untaken Enter closes it when Enter is routed and no
   // enabled primary button takes it. Apply after `routes_enter` or `buttons` change.
@@ -138,7 +137,7 @@ class Dialog : public contract::Component<Dialog> {
   DialogOutput show(gui::Ui& ui, F&& body_fn) && {
     const gui::Id id = own_id(ui);
     const bool was = open_before(ui, id);
-    std::optional<contract::values::Bind<bool>> binding = open_binding;
+    std::optional<Bind<bool>> binding = open_binding;
     title_ = common().label;
     note_description(ui);
     std::optional<Dialog> slot(std::move(*this));
@@ -149,17 +148,14 @@ class Dialog : public contract::Component<Dialog> {
   }
 
   // ---- Steps ----
-  static tovrin_ui_contract::style::cache::Styled<DialogStyle> style(const DialogStyleKey&,
-                                                                     const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {DialogStyle{}, false};
-  }
+  static Styled<DialogStyle> style(const DialogStyleKey&, const StyleCx&) { return {DialogStyle{}, false}; }
   tovrin_behavior::sense::Sense sense() const { return {}; }
-  void update(gui::Ui& ui, contract::Cx<Dialog>& cx);
+  void update(gui::Ui& ui, Cx<Dialog>& cx);
   void header(gui::Ui& ui, BodyCx& b);
   void footer(gui::Ui& ui, BodyCx& b);
   void body_end(gui::Ui& ui, BodyCx& b);
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Dialog>& cx) const;
-  DialogOutput finish(contract::Cx<Dialog>&& cx) &&;
+  void access(Access& a, Cx<Dialog>& cx) const;
+  DialogOutput finish(Cx<Dialog>&& cx) &&;
 
  private:
   template <class F>
@@ -169,8 +165,7 @@ class Dialog : public contract::Component<Dialog> {
   }
   gui::Id own_id(const gui::Ui& ui) const;
   bool open_before(gui::Ui& ui, gui::Id id) const;
-  static void open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<contract::values::Bind<bool>>& binding,
-                         const Label& title);
+  static void open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<Bind<bool>>& binding, const Label& title);
   void keep_window_draggable(gui::Ui& ui, BodyCx& b);
   // The run keeps only a literal description for the node; the dialog reports any other itself.
   void note_description(const gui::Ui& ui);
@@ -178,7 +173,7 @@ class Dialog : public contract::Component<Dialog> {
 
   Label title_{};
   gui::Id id_{};
-  tovrin_ui_contract::runtime::memory::MemoryStage* stage_ = nullptr;  // the run's, from its update step
+  MemoryStage* stage_ = nullptr;  // the run's, from its update step
   std::string label_text_{};
   std::optional<std::string> description_{};
 };
@@ -190,31 +185,22 @@ std::vector<gui::Rect> covered_strips(std::span<const gui::Rect> covered, std::s
 // The caption rectangles wholly inside one of their own holes.
 std::vector<gui::Rect> covered_regions(const tovrin_ui_contract::runtime::windows::hit::CaptionRegions& regions);
 
-struct ModalDragStripStyle final : look::StyleOf<ModalDragStripStyle> {};
-struct ModalDragStripStyleKey {
-  friend constexpr bool operator==(ModalDragStripStyleKey, ModalDragStripStyleKey) { return true; }
-};
+struct ModalDragStripStyle final : StyleOf<ModalDragStripStyle> {};
 
 // A strip of the window's caption under a modal: a move band of the window over its whole area.
-class ModalDragStrip : public contract::Component<ModalDragStrip> {
+class ModalDragStrip : public Component<ModalDragStrip> {
  public:
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_panels::dialog::modal::ModalDragStrip",
-                                             .flags = contract::Flags{}.with(contract::Flag::NotAccessParent)};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_panels::dialog::modal::ModalDragStrip",
+                                   .flags = Flags{}.with(Flag::NotAccessParent)};
   using Style = ModalDragStripStyle;
-  using StyleKey = ModalDragStripStyleKey;
 
   explicit ModalDragStrip(gui::Rect r);
 
   container::ContainerProps props{};
   gui::Rect rect{};
 
-  static tovrin_ui_contract::style::cache::Styled<ModalDragStripStyle> style(
-      const ModalDragStripStyleKey&, const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {ModalDragStripStyle{}, false};
-  }
   tovrin_behavior::sense::Sense sense() const { return {}; }
   void header(gui::Ui& ui, BodyCx& b);
-  contract::Response finish(contract::Cx<ModalDragStrip>&& cx) && { return std::move(cx).response(); }
 };
 
 // The window action a double press on a strip asks for: none, minimise, or set maximised to `on`.
@@ -228,7 +214,5 @@ StripAction strip_action(const tovrin_window::policy::Frame& frame, std::uint8_t
 
 }  // namespace tovrin_ui_panels::dialog::modal
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::dialog::modal::Dialog>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::dialog::modal::Dialog>;
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::dialog::modal::ModalDragStrip>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::dialog::modal::ModalDragStrip>;
+TOVRIN_UI_COMPONENT(tovrin_ui_panels::dialog::modal::Dialog);
+TOVRIN_UI_COMPONENT(tovrin_ui_panels::dialog::modal::ModalDragStrip);

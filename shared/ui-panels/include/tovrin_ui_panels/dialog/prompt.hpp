@@ -14,13 +14,14 @@
 #include <vector>
 
 #include <tovrin_theme/variant.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_panels/dialog/modal.hpp"
 
 namespace tovrin_ui_panels::dialog::prompt {
 
-using Label = tovrin_ui_contract::contract::props::Label;
+using namespace tovrin_ui_contract::widget;
+
 using sections::footer::FooterButton;
 using sections::footer::FooterRole;
 using tovrin_theme::variant::Tone;
@@ -61,7 +62,7 @@ struct Prompt {
   std::optional<std::string> icon{};
   Extras extras{};
   std::vector<FooterButton> buttons{};
-  std::optional<tovrin_ui_contract::contract::values::Bind<bool>> opened{};
+  std::optional<Bind<bool>> opened{};
   bool alert = false;
   std::optional<FooterRole> dismiss_role{};
 

@@ -21,29 +21,25 @@
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_theme/variant.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
-#include <tovrin_ui_contract/primitives/icon.hpp>
 #include <tovrin_ui_contract/runtime/env/app_values.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
-#include <tovrin_ui_contract/style/cache.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 
 #include <tovrin_ui_widgets/buttons/icon_button.hpp>
 
 namespace tovrin_ui_panels::sections::footer {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace container = tovrin_ui_contract::contract::container;
 namespace look = tovrin_ui_contract::style::look;
 namespace app_values = tovrin_ui_contract::runtime::env::app_values;
 using contract::BodyCx;
-using Label = contract::props::Label;
 using tovrin_keymap::chord::Chord;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
-using tovrin_ui_contract::primitives::icon::IconSpec;
 using Mods = tovrin_ui_contract::runtime::pointer::Mods;
 
 enum class FooterRole : std::uint8_t { Primary = 0, Destructive = 1, Cancel = 2, Alternate = 3, Help = 4, Secondary = 5 };
@@ -114,7 +110,7 @@ struct FooterOutput {
 // How long the footer has been armed, for the footer's content; keys memos by its eight bytes.
 struct ArmedFor {
   double seconds = 0.0;
-  static void write_key(const ArmedFor& v, app_values::KeySink sink);
+  static void write_key(const ArmedFor& v, KeySink sink);
   friend bool operator==(ArmedFor, ArmedFor) = default;
 };
 
@@ -138,10 +134,10 @@ struct FooterBarStyleKey {
   friend bool operator==(FooterBarStyleKey, FooterBarStyleKey) = default;
 };
 
-struct FooterBarStyle final : look::StyleOf<FooterBarStyle> {
-  look::StyleMetrics block{};
+struct FooterBarStyle final : StyleOf<FooterBarStyle> {
+  StyleMetrics block{};
   bool divider = false;
-  look::StyleMetrics metrics() const override { return block; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 // ---- Pure pieces ----
@@ -166,10 +162,10 @@ std::pair<float, float> divider_geometry(std::optional<float> width, float pixel
 // of their own, and for that extras bar.
 container::ContainerProps footer_props(bool stacked, bool own_bar, bool buttons, bool extras);
 
-class FooterBar : public contract::Component<FooterBar> {
+class FooterBar : public Component<FooterBar> {
  public:
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::footer::FooterBar",
-                                             .role = gui::access::Role::Group};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::footer::FooterBar",
+                                   .role = gui::access::Role::Group};
   using Style = FooterBarStyle;
   using StyleKey = FooterBarStyleKey;
 
@@ -201,16 +197,14 @@ class FooterBar : public contract::Component<FooterBar> {
 
   // ---- Steps ----
   FooterBarStyleKey style_key() const { return {divider}; }
-  static tovrin_ui_contract::style::cache::Styled<FooterBarStyle> style(
-      const FooterBarStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<FooterBarStyle> style(const FooterBarStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return {}; }
   // No header region of its own.
   void header(gui::Ui&, BodyCx&) {}
-  void update(gui::Ui& ui, contract::Cx<FooterBar>& cx);
-  void content_env(BodyCx& b, app_values::AppValues& values) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<FooterBar>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<FooterBar>& cx) const;
-  contract::Response finish(contract::Cx<FooterBar>&& cx) && { return std::move(cx).response(); }
+  void update(gui::Ui& ui, Cx<FooterBar>& cx);
+  void content_env(BodyCx& b, AppValues& values) const;
+  void paint(PaintUi& p, Cx<FooterBar>& cx) const;
+  void access(Access& a, Cx<FooterBar>& cx) const;
 
  private:
   template <class F>
@@ -234,5 +228,4 @@ std::optional<double> arm(Arming& slot, const ArmingPass& pass, std::span<const 
 
 }  // namespace tovrin_ui_panels::sections::footer
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::sections::footer::FooterBar>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::sections::footer::FooterBar>;
+TOVRIN_UI_COMPONENT(tovrin_ui_panels::sections::footer::FooterBar);

@@ -14,22 +14,19 @@
 #include <utility>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/style/cache.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 
 #include "tovrin_ui_panels/sections/title_row.hpp"
 
 namespace tovrin_ui_panels::sections::section {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace container = tovrin_ui_contract::contract::container;
 namespace look = tovrin_ui_contract::style::look;
 using contract::BodyCx;
-using Label = contract::props::Label;
 using title_row::TitleAction;
 using title_row::TitleKind;
 
@@ -51,10 +48,7 @@ struct SectionOutput {
 };
 
 // Every section shares one style of zero metrics.
-struct SectionStyle final : look::StyleOf<SectionStyle> {};
-struct SectionStyleKey {
-  friend constexpr bool operator==(SectionStyleKey, SectionStyleKey) { return true; }
-};
+struct SectionStyle final : StyleOf<SectionStyle> {};
 
 // A column under a header region, as wide as its parent offers.
 container::ContainerProps section_props();
@@ -66,19 +60,18 @@ struct OpenRecord {
   std::optional<std::string> key{};  // the remembered key
 };
 
-class Section : public contract::Component<Section> {
+class Section : public Component<Section> {
  public:
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::section::Section",
-                                             .role = gui::access::Role::Group};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::section::Section",
+                                   .role = gui::access::Role::Group};
   using Style = SectionStyle;
-  using StyleKey = SectionStyleKey;
 
   Section() = default;
   explicit Section(Label title) { common_mut().label = std::move(title); }
 
   container::ContainerProps props = section_props();
   std::vector<TitleAction> actions{};
-  std::optional<contract::values::Bind<bool>> open{};
+  std::optional<Bind<bool>> open{};
   std::optional<MenuRows> menu{};
   std::optional<MenuRows> leading{};
   std::optional<gui::Id> menu_opener{};
@@ -89,7 +82,9 @@ class Section : public contract::Component<Section> {
 
   // ---- Builders ----
   [[nodiscard]] Section with_actions(std::vector<TitleAction> a) && { return set([&] { actions = std::move(a); }); }
-  [[nodiscard]] Section with_open(contract::values::Bind<bool> b) && { return set([&] { open = std::move(b); }); }
+  [[nodiscard]] Section with_open(Bind<bool> b) && {
+    return set([&] { open = std::move(b); });
+  }
   [[nodiscard]] Section with_menu(MenuRows rows) && { return set([&] { menu = std::move(rows); }); }
   [[nodiscard]] Section with_leading(MenuRows area) && { return set([&] { leading = std::move(area); }); }
   [[nodiscard]] Section with_kind(TitleKind k) && { return set([&] { kind = k; }); }
@@ -122,7 +117,7 @@ class Section : public contract::Component<Section> {
     OpenRecord record = open_before(ui, id);
     record_ = &record;
     title_ = common().label;
-    std::optional<contract::values::Bind<bool>> binding = open;
+    std::optional<Bind<bool>> binding = open;
     std::optional<Section> slot(std::move(*this));
     auto out = contract::show_container(slot, ui, std::forward<F>(body_fn));
     open_after(ui, id, record, binding);
@@ -130,13 +125,11 @@ class Section : public contract::Component<Section> {
   }
 
   // ---- Steps ----
-  static tovrin_ui_contract::style::cache::Styled<SectionStyle> style(
-      const SectionStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return {}; }
-  void update(gui::Ui& ui, contract::Cx<Section>& cx);
+  void update(gui::Ui& ui, Cx<Section>& cx);
   void header(gui::Ui& ui, BodyCx& b);
   std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> escape_dismissal() const;
-  SectionOutput finish(contract::Cx<Section>&& cx) &&;
+  SectionOutput finish(Cx<Section>&& cx) &&;
 
   // Whether the engine claims the reorder keys and declares the reorder band for these props.
   static bool moves(const container::ContainerProps& p) { return p.header && p.header->role == container::HeaderRole::Reorder; }
@@ -151,8 +144,7 @@ class Section : public contract::Component<Section> {
   // Writes a binding's value where the engine reads the open state, and answers the state.
   OpenRecord open_before(gui::Ui& ui, gui::Id id) const;
   // Writes the disclosure's change back, and hands a change of the run to the binding.
-  static void open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record,
-                         std::optional<contract::values::Bind<bool>>& binding);
+  static void open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record, std::optional<Bind<bool>>& binding);
   void show_menu(gui::Ui& ui, BodyCx& b, const title_row::TitleRowOutput& row);
 
   OpenRecord* record_ = nullptr;  // the show's, for the header's disclosure
@@ -161,5 +153,4 @@ class Section : public contract::Component<Section> {
 
 }  // namespace tovrin_ui_panels::sections::section
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::sections::section::Section>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::sections::section::Section>;
+TOVRIN_UI_COMPONENT(tovrin_ui_panels::sections::section::Section);

@@ -21,20 +21,14 @@
 #include <tovrin_keymap/command.hpp>
 #include <tovrin_theme/variant.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/primitives/icon.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace tovrin_ui_panels::sections::title_row {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
-namespace values = tovrin_ui_contract::contract::values;
-using Label = contract::props::Label;
-using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
 using Tone = tovrin_theme::variant::Tone;
 
 enum class TitleAction : std::uint8_t { Close = 0, Menu = 1, Float = 2 };
@@ -65,7 +59,7 @@ struct CompactTitleRows {
 
 // The value of a lead toggle and how edits reach it.
 struct TitleToggle {
-  values::Bind<bool> bind{};
+  Bind<bool> bind{};
   std::uint8_t bind_option = 0;  // carried to the apply step; every row here leaves it 0
   std::optional<bool> reset_to{};
 };
@@ -136,22 +130,22 @@ struct TitleRowStyleKey {
   friend bool operator==(const TitleRowStyleKey&, const TitleRowStyleKey&) = default;
 };
 
-struct TitleRowStyle final : look::StyleOf<TitleRowStyle> {
-  look::TextLook title{};
-  look::IconLook icon{};
-  look::TextLook detail{};
+struct TitleRowStyle final : StyleOf<TitleRowStyle> {
+  TextLook title{};
+  IconLook icon{};
+  TextLook detail{};
   float button = 0.0F;      // the control height
   float row_height = 0.0F;  // the least height of the row
   float gap = 0.0F;         // between the row's pieces
   bool compact = false;
-  look::StyleMetrics block{};  // all zero but the least height
+  StyleMetrics block{};  // all zero but the least height
 
-  std::span<const look::TextLook> texts() const override { return {&title, 1}; }
-  look::StyleMetrics metrics() const override { return block; }
+  std::span<const TextLook> texts() const override { return {&title, 1}; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 struct TitleRowOutput {
-  contract::EditResponse<bool> response;
+  EditResponse<bool> response;
   std::optional<gui::Rect> menu_anchor{};
   std::optional<TitleAction> activated{};
 };
@@ -166,13 +160,11 @@ inline constexpr tovrin_behavior::part::PartKey COMMAND_PART{"command"};
 // Upper-cases by full case mapping in the root locale ("straße" → "STRASSE").
 std::string upper_cased(std::string_view text);
 
-class TitleRow : public contract::Component<TitleRow> {
+class TitleRow : public Component<TitleRow> {
  public:
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::title_row::TitleRow",
-                                             .role = gui::access::Role::Heading,
-                                             .flags = contract::Flags{}
-                                                          .with(contract::Flag::DeclaresParts)
-                                                          .with(contract::Flag::OwnsPopups)};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::title_row::TitleRow",
+                                   .role = gui::access::Role::Heading,
+                                   .flags = Flags{}.with(Flag::DeclaresParts).with(Flag::OwnsPopups)};
   using Style = TitleRowStyle;
   using StyleKey = TitleRowStyleKey;
   using Value = bool;
@@ -219,21 +211,20 @@ class TitleRow : public contract::Component<TitleRow> {
   TitleRowOutput show(gui::Ui& ui) &&;
 
   // ---- Steps ----
-  static tovrin_ui_contract::style::cache::Styled<TitleRowStyle> style(
-      const TitleRowStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<TitleRowStyle> style(const TitleRowStyleKey& key, const StyleCx& cx);
   TitleRowStyleKey style_key() const { return {kind, tone, icon_ink}; }
-  std::optional<values::BindMut<bool>> binding() const;
+  std::optional<BindMut<bool>> binding() const;
   std::optional<bool> reset_value() const;
   // The row paints its title itself.
   bool shows_label() const { return false; }
   // The row's own surface takes clicks, so its parts and a context request on it are sensed.
   tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense::CLICK; }
-  gui::Vec2 measure(contract::MeasureCx<TitleRow>& m) const;
-  void parts(contract::cx::PartsCx& p, contract::Cx<TitleRow>& cx);
-  void update(gui::Ui& ui, contract::Cx<TitleRow>& cx);
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<TitleRow>& cx);
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<TitleRow>& cx) const;
-  TitleRowOutput finish(contract::Cx<TitleRow>&& cx) &&;
+  gui::Vec2 measure(MeasureCx<TitleRow>& m) const;
+  void parts(PartsCx& p, Cx<TitleRow>& cx);
+  void update(gui::Ui& ui, Cx<TitleRow>& cx);
+  void paint(PaintUi& p, Cx<TitleRow>& cx);
+  void access(Access& a, Cx<TitleRow>& cx) const;
+  TitleRowOutput finish(Cx<TitleRow>&& cx) &&;
 
   // Filled by the parts and update steps of the pass.
   std::optional<TitleLayout> layout{};
@@ -250,5 +241,4 @@ class TitleRow : public contract::Component<TitleRow> {
 
 }  // namespace tovrin_ui_panels::sections::title_row
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::sections::title_row::TitleRow>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::sections::title_row::TitleRow>;
+TOVRIN_UI_COMPONENT(tovrin_ui_panels::sections::title_row::TitleRow);

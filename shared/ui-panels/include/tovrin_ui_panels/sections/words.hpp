@@ -8,8 +8,7 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include <tovrin_ui_contract/contract/props.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace tovrin_ui_contract::runtime::env {
 class Env;
@@ -17,7 +16,7 @@ class Env;
 
 namespace tovrin_ui_panels::sections::words {
 
-using Label = tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
 
 struct SectionWords {
   Label title_row_close;     // "Close"
@@ -37,11 +36,5 @@ struct SectionWords {
   const Label& at(std::size_t i) const;
   static std::string_view key_at(std::size_t i);
 };
-
-// A word as a component's label: static text stays borrowed, a translation stays shared.
-tovrin_ui_contract::contract::props::Label component_label(const Label& word);
-
-// The environment's words, English where it holds none.
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env);
 
 }  // namespace tovrin_ui_panels::sections::words

@@ -2,7 +2,7 @@
 // The push button: a face (text, icons, a detail line, a shortcut hint, a busy spinner) that reports
 // each activation with its click count and modifiers.
 
-#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <gui/ui.hpp>
 
 #include <array>
@@ -16,23 +16,17 @@
 #include <tovrin_behavior/sense.hpp>
 #include <tovrin_keymap/command.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
-#include <tovrin_ui_contract/primitives/icon.hpp>
-#include <tovrin_ui_contract/runtime/focus/registration.hpp>
-#include <tovrin_ui_contract/style/focus_ring.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
-
 #include "tovrin_ui_widgets/buttons/face.hpp"
 #include "tovrin_ui_widgets/display/picture.hpp"
-#include "tovrin_ui_widgets/list/row_types.hpp"
+#include "tovrin_ui_widgets/display/aspect.hpp"
 
 namespace tovrin_ui_widgets::buttons::button {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
-using contract::props::Label;
 using tovrin_keymap::command::CommandRef;
-using tovrin_ui_contract::primitives::icon::IconSpec;
 
 enum class PopupKind : std::uint8_t { Menu = 0, ListBox = 1, Tree = 2, Grid = 3, Dialog = 4 };
 
@@ -81,26 +75,26 @@ struct ButtonStyleKey {
   }
 };
 
-struct ButtonStyle final : look::StyleOf<ButtonStyle> {
+struct ButtonStyle final : StyleOf<ButtonStyle> {
   face::FaceLook face{};
-  look::StateColors layer{};  // the hover and press overlay over a tint
-  look::TextLook text{};
-  look::IconLook icon{};
-  look::SurfaceLook surface_look{};
-  look::StyleMetrics face_metrics{};
-  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
+  StateColors layer{};  // the hover and press overlay over a tint
+  TextLook text{};
+  IconLook icon{};
+  SurfaceLook surface_look{};
+  StyleMetrics face_metrics{};
+  FocusRing focus_look{};
 
   // The style of a context's variant and size, before the key's changes.
-  static ButtonStyle of(const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static ButtonStyle of(const StyleCx& cx);
 
-  const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
-  std::span<const look::TextLook> texts() const override { return {&text, 1}; }
-  look::StyleMetrics metrics() const override { return face_metrics; }
+  const SurfaceLook* surface() const override { return &surface_look; }
+  const FocusRing* focus() const override { return &focus_look; }
+  std::span<const TextLook> texts() const override { return {&text, 1}; }
+  StyleMetrics metrics() const override { return face_metrics; }
 };
 
 struct ButtonResponse {
-  contract::Response response;
+  Response response;
   std::uint32_t clicks = 0;     // 0 without an activation (always while busy), else its click count
   std::uint32_t modifiers = 0;  // the activation's modifier keys: 1 command, 2 control, 4 alt, 8 shift
   float hover = 0.0F;           // the kept hover amount
@@ -110,12 +104,11 @@ struct ButtonResponse {
   gui::Rect rect() const { return response.rect(); }
 };
 
-class Button : public contract::Component<Button> {
+class Button : public Component<Button> {
  public:
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_ui_widgets::buttons::button::Button",
-      .role = gui::access::Role::Button,
-      .flags = contract::Flags{}.with(contract::Flag::Shortcut)};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::buttons::button::Button",
+                                   .role = gui::access::Role::Button,
+                                   .flags = Flags{}.with(Flag::Shortcut)};
   using Style = ButtonStyle;
   using StyleKey = ButtonStyleKey;
 
@@ -143,7 +136,7 @@ class Button : public contract::Component<Button> {
   // sets it claims the key.
   [[nodiscard]] Button access_letter(char32_t c) && { return set([&] { access_letter_ = c; }); }
   // Picture content in the leading slot, as wide as the slot is high times the aspect.
-  [[nodiscard]] Button picture(tovrin_ui_widgets::list::row::ThumbAspect aspect,
+  [[nodiscard]] Button picture(tovrin_ui_widgets::display::aspect::ThumbAspect aspect,
                                tovrin_ui_widgets::display::picture::Picture p) && {
     picture_.emplace(aspect, std::move(p));
     return std::move(*this);
@@ -157,23 +150,22 @@ class Button : public contract::Component<Button> {
 
   // ---- Steps ----
   ButtonStyleKey style_key() const { return {tint_, width_, stacked_}; }
-  static tovrin_ui_contract::style::cache::Styled<ButtonStyle> style(const ButtonStyleKey& key,
-                                                                     const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<ButtonStyle> style(const ButtonStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
   // A busy button reports the busy state.
   std::uint32_t state_bits() const { return busy_ ? tovrin_theme::stateful::Flags::BUSY : 0U; }
   // Enter and Space activate the focused button.
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
-    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  KeyFacts keys() const {
+    KeyFacts k;
     k.activation_keys = 3;
     return k;
   }
-  gui::Vec2 measure(contract::MeasureCx<Button>& m) const;
-  void parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const;
-  void update(gui::Ui& ui, contract::Cx<Button>& cx) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx);
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Button>& cx) const;
-  ButtonResponse finish(contract::Cx<Button>&& cx) &&;
+  gui::Vec2 measure(MeasureCx<Button>& m) const;
+  void parts(PartsCx& p, Cx<Button>& cx) const;
+  void update(gui::Ui& ui, Cx<Button>& cx) const;
+  void paint(PaintUi& p, Cx<Button>& cx);
+  void access(Access& a, Cx<Button>& cx) const;
+  ButtonResponse finish(Cx<Button>&& cx) &&;
 
   // The face the steps describe, with `label` as its text and the hint given.
   face::FaceSpec face_spec(std::string_view label, std::optional<std::string_view> hint, std::string_view detail,
@@ -200,15 +192,13 @@ class Button : public contract::Component<Button> {
   std::optional<bool> expanded_{};
   std::optional<PopupKind> popup_{};
   std::optional<char32_t> access_letter_{};
-  std::optional<std::pair<tovrin_ui_widgets::list::row::ThumbAspect, tovrin_ui_widgets::display::picture::Picture>>
+  std::optional<std::pair<tovrin_ui_widgets::display::aspect::ThumbAspect, tovrin_ui_widgets::display::picture::Picture>>
       picture_{};
 };
 
 // The tint as the swatch paints it: premultiplied, through the data colour mode.
-gui::Color32 swatch_color(const tovrin_theme::tokens::Tokens& tokens, Tint tint,
-                          tovrin_ui_contract::primitives::draw::DataMode mode);
+gui::Color32 swatch_color(const tovrin_theme::tokens::Tokens& tokens, Tint tint, DataMode mode);
 
 }  // namespace tovrin_ui_widgets::buttons::button
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::button::Button>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::button::Button>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::buttons::button::Button);

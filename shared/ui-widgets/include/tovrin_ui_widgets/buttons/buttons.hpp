@@ -3,18 +3,16 @@
 // answer what they are given: nothing the system sets changes them.
 
 #include <tovrin_ui_contract/runtime/env/app_values.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace tovrin_ui_widgets::buttons {
 
-using tovrin_ui_contract::runtime::env::app_values::AppValues;
+using namespace tovrin_ui_contract::widget;
 
 inline float row_height(const AppValues& /*values*/, float height) { return height; }
 inline float small_icon(const AppValues& /*values*/, float size) { return size; }
 template <class Context>
 void push_default(const Context& /*cx*/) {}
-inline const tovrin_ui_contract::style::cx::StyleCx& placed(const tovrin_ui_contract::style::cx::StyleCx& cx) {
-  return cx;
-}
+inline const StyleCx& placed(const StyleCx& cx) { return cx; }
 
 }  // namespace tovrin_ui_widgets::buttons

@@ -12,11 +12,7 @@
 
 #include <absl/container/inlined_vector.h>
 
-#include <tovrin_ui_contract/primitives/draw.hpp>
-#include <tovrin_ui_contract/primitives/icon.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace gui {
 class Context;
@@ -24,10 +20,10 @@ class Context;
 
 namespace tovrin_ui_widgets::buttons::face {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace look = tovrin_ui_contract::style::look;
 namespace text = tovrin_ui_contract::primitives::text;
-using tovrin_ui_contract::primitives::icon::IconSpec;
-using tovrin_ui_contract::style::cx::StyleCx;
 using tovrin_ui_contract::style::cx::VariantParts;
 
 // One measure, placement or paint's description of a face; it borrows its texts and icons.
@@ -42,12 +38,12 @@ struct FaceSpec {
   bool stacked = false;
   bool busy = false;
   std::uint8_t align = 0;  // 0 start, 1 centre, else end
-  std::optional<text::TextRole> role{};
+  std::optional<TextRole> role{};
 
   // The whole label on one row, cut with an ellipsis.
-  text::TextRun run() const;
+  TextRun run() const;
   // The label as the stacked face breaks it: none, one or two runs.
-  absl::InlinedVector<text::TextRun, 2> lines() const;
+  absl::InlinedVector<TextRun, 2> lines() const;
   bool has_icon() const { return icon != nullptr || picture_aspect.has_value(); }
   bool shows_hint() const { return !label.empty() && hint && !hint->empty() && !busy; }
 };
@@ -70,13 +66,13 @@ struct FaceStack {
 // What lays the face's text out: the measure context's fonts or the painter's.
 struct FaceText {
   const gui::Context* ctx = nullptr;
-  text::RunLook look{};
-  text::TextLayout layout(const text::TextRun& run, float width) const { return run.layout(*ctx, look, width); }
-  std::pair<text::TextLayout, float> least(const text::TextRun& run) const { return run.least(*ctx, look); }
+  RunLook look{};
+  TextLayout layout(const TextRun& run, float width) const { return run.layout(*ctx, look, width); }
+  std::pair<TextLayout, float> least(const TextRun& run) const { return run.least(*ctx, look); }
 };
 
 struct FaceLook {
-  look::StateColors quiet_ink{};
+  StateColors quiet_ink{};
   float gap = 0.0F;
   float stacked_icon = 0.0F;
   float tight_gap = 0.0F;
@@ -86,8 +82,8 @@ struct FaceLook {
 };
 
 // The run of the hint or the detail: one plain caption piece, unwrapped; the hint always left to right.
-text::TextRun hint_run(std::string_view hint);
-text::TextRun detail_run(std::string_view detail);
+TextRun hint_run(std::string_view hint);
+TextRun detail_run(std::string_view detail);
 
 // The inline icon size of a size class: small, medium, large.
 float measured_icon(const StyleCx& cx);
@@ -115,15 +111,15 @@ FaceStack stacked_in(const FaceText& text, const FaceSpec& spec, const FaceLook&
                      float trailing);
 
 // Insets, height and gap of a button of the context's size class; `radius` is the variant's corner.
-look::StyleMetrics metrics(const StyleCx& cx, float radius);
+StyleMetrics metrics(const StyleCx& cx, float radius);
 
 // The top at which `laid` is drawn so its first baseline sits where an x centred in `rect` would.
-float text_top(const FaceText& text, gui::Rect rect, const text::TextLayout& laid);
+float text_top(const FaceText& text, gui::Rect rect, const TextLayout& laid);
 
 // The face's surface on the variant's look: its fill, border and corners, raised and pressed kinds.
-look::SurfaceLook surface(const StyleCx& cx, const VariantParts& parts);
+SurfaceLook surface(const StyleCx& cx, const VariantParts& parts);
 // The text and icon looks in the variant's ink; the icon at the inline icon size.
-std::pair<look::TextLook, look::IconLook> ink(const StyleCx& cx);
+std::pair<TextLook, IconLook> ink(const StyleCx& cx);
 // Parts drawn on a filled face: the soft accent look, or that look on a fill of one colour.
 VariantParts on_parts(const StyleCx& cx);
 VariantParts filled_parts(const StyleCx& cx, gui::Color32 fill);
@@ -133,12 +129,12 @@ struct FaceState {
   tovrin_theme::stateful::State mode = tovrin_theme::stateful::State::Rest;
   tovrin_theme::stateful::Flags flags{};
   tovrin_theme::stateful::Mix mix{};
-  gui::Color32 resolve(const look::StateColors& c) const { return c.resolve(mode, flags, mix); }
+  gui::Color32 resolve(const StateColors& c) const { return c.resolve(mode, flags, mix); }
 };
 
 // Paints the face into the content rectangle: icon (none while busy), label lines or row, hint,
 // trailing icon and detail line.
-void paint(const tovrin_ui_contract::primitives::draw::Draw& d, const FaceState& state, const look::TextLook& text_look,
-           const look::IconLook& icon_look, const FaceLook& face_look, const FaceSpec& spec, gui::Rect content);
+void paint(const Draw& d, const FaceState& state, const TextLook& text_look, const IconLook& icon_look,
+           const FaceLook& face_look, const FaceSpec& spec, gui::Rect content);
 
 }  // namespace tovrin_ui_widgets::buttons::face

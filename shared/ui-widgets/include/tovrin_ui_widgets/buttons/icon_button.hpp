@@ -11,23 +11,18 @@
 
 #include <tovrin_behavior/sense.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
-#include <tovrin_ui_contract/primitives/icon.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/focus/registration.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/focus_ring.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_widgets/buttons/button.hpp"
 
 namespace tovrin_ui_widgets::buttons::icon_button {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
 using button::ButtonResponse;
 using button::PopupKind;
-using tovrin_ui_contract::primitives::icon::IconSpec;
 
 // An application value: where the icon button sits, which picks its glyph size and resting ink
 // (0 plain, 1 a medium glyph, 2 a large muted glyph, 3 a faint glyph). It styles.
@@ -37,37 +32,27 @@ struct IconContext {
   friend bool operator==(IconContext, IconContext) = default;
 };
 
-struct IconButtonStyle final : look::StyleOf<IconButtonStyle> {
-  look::SurfaceLook surface_look{};
-  look::IconLook glyph{};
-  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
+struct IconButtonStyle final : StyleOf<IconButtonStyle> {
+  SurfaceLook surface_look{};
+  IconLook glyph{};
+  FocusRing focus_look{};
   float dot_size = 0.0F;
   gui::Color32 dot_fill{};
   gui::Color32 dot_ring{};
   float chevron_box = 0.0F;
   gui::Color32 mark_ink{};
-  look::StyleMetrics block{};
+  StyleMetrics block{};
 
-  const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
-  look::StyleMetrics metrics() const override { return block; }
+  const SurfaceLook* surface() const override { return &surface_look; }
+  const FocusRing* focus() const override { return &focus_look; }
+  StyleMetrics metrics() const override { return block; }
 };
 
-// Every icon button resolves one style per style environment.
-struct IconButtonStyleKey {
-  friend bool operator==(IconButtonStyleKey, IconButtonStyleKey) = default;
-  template <class H>
-  friend H AbslHashValue(H h, IconButtonStyleKey) {
-    return h;
-  }
-};
-
-class IconButton : public contract::Component<IconButton> {
+class IconButton : public Component<IconButton> {
  public:
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::buttons::icon_button::IconButton",
-                                             .role = gui::access::Role::Button};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::buttons::icon_button::IconButton",
+                                   .role = gui::access::Role::Button};
   using Style = IconButtonStyle;
-  using StyleKey = IconButtonStyleKey;
 
   explicit IconButton(IconSpec icon) : icon_(std::move(icon)) {}
 
@@ -82,20 +67,19 @@ class IconButton : public contract::Component<IconButton> {
   const IconSpec& icon() const { return icon_; }
 
   // ---- Steps ----
-  static tovrin_ui_contract::style::cache::Styled<IconButtonStyle> style(
-      const IconButtonStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<IconButtonStyle> style(const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
   // Enter and Space activate the focused button, as they do a push button.
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
-    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  KeyFacts keys() const {
+    KeyFacts k;
     k.activation_keys = 3;
     return k;
   }
   bool shows_label() const { return false; }
-  gui::Vec2 measure(contract::MeasureCx<IconButton>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButton>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a) const;
-  ButtonResponse finish(contract::Cx<IconButton>&& cx) &&;
+  gui::Vec2 measure(MeasureCx<IconButton>& m) const;
+  void paint(PaintUi& p, Cx<IconButton>& cx) const;
+  void access(Access& a) const;
+  ButtonResponse finish(Cx<IconButton>&& cx) &&;
 
   // Where the chevron's three points and the dot go for an icon square `q` (the dot's centre and radius).
   struct Marks {
@@ -122,5 +106,4 @@ class IconButton : public contract::Component<IconButton> {
 
 }  // namespace tovrin_ui_widgets::buttons::icon_button
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::icon_button::IconButton>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::icon_button::IconButton>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::buttons::icon_button::IconButton);

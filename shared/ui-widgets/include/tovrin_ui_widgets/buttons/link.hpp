@@ -14,33 +14,27 @@
 #include <tovrin_behavior/sense.hpp>
 #include <tovrin_theme/variant.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
-#include <tovrin_ui_contract/runtime/focus/registration.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/focus_ring.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_widgets/buttons/button.hpp"
 
 namespace tovrin_ui_widgets::buttons::link {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
 namespace text = tovrin_ui_contract::primitives::text;
 using button::ButtonResponse;
-using contract::props::Label;
 using tovrin_theme::variant::Tone;
 
-struct LinkStyle final : look::StyleOf<LinkStyle> {
-  look::TextLook text{};
-  tovrin_ui_contract::style::focus_ring::FocusRing focus_look{};
-  look::StyleMetrics block{};
-  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_look; }
-  std::span<const look::TextLook> texts() const override { return {&text, 1}; }
-  look::StyleMetrics metrics() const override { return block; }
+struct LinkStyle final : StyleOf<LinkStyle> {
+  TextLook text{};
+  FocusRing focus_look{};
+  StyleMetrics block{};
+  const FocusRing* focus() const override { return &focus_look; }
+  std::span<const TextLook> texts() const override { return {&text, 1}; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 // The tone, or none for the link colour: at most seven link styles per theme scope.
@@ -73,18 +67,15 @@ struct Laid {
   bool rtl = false;
 };
 
-class Link : public contract::Component<Link> {
+class Link : public Component<Link> {
  public:
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_ui_widgets::buttons::link::Link",
-      .role = gui::access::Role::Link,
-      .flags = contract::Flags{}.with(contract::Flag::Shortcut)};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::buttons::link::Link",
+                                   .role = gui::access::Role::Link,
+                                   .flags = Flags{}.with(Flag::Shortcut)};
   using Style = LinkStyle;
   using StyleKey = LinkStyleKey;
 
   explicit Link(Label label) { common_mut().label = std::move(label); }
-  // A link from an environment label (the forms list rows and notices carry).
-  explicit Link(const tovrin_ui_contract::runtime::env::label::Label& label);
 
   // ---- Builders ----
   // The sentence around the link: the inline form.
@@ -108,7 +99,7 @@ class Link : public contract::Component<Link> {
     tone_ = t;
     return std::move(*this);
   }
-  [[nodiscard]] Link role(text::TextRole r) && {
+  [[nodiscard]] Link role(TextRole r) && {
     role_ = r;
     return std::move(*this);
   }
@@ -117,40 +108,38 @@ class Link : public contract::Component<Link> {
 
   // ---- Steps ----
   LinkStyleKey style_key() const { return {tone_}; }
-  static tovrin_ui_contract::style::cache::Styled<LinkStyle> style(const LinkStyleKey& key,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<LinkStyle> style(const LinkStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
-    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  KeyFacts keys() const {
+    KeyFacts k;
     k.activation_keys = 1;  // Enter
     return k;
   }
   // A row that must shrink cuts an eliding link first.
-  bool cut_first() const { return wrap_ >= text::overflow::TRUNCATE_END && wrap_ <= text::overflow::TRUNCATE_PATH; }
-  gui::Vec2 measure(contract::MeasureCx<Link>& m) const;
-  void parts(contract::cx::PartsCx& p, contract::Cx<Link>& cx);
-  void update(gui::Ui& ui, contract::Cx<Link>& cx) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Link>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Link>& cx) const;
-  ButtonResponse finish(contract::Cx<Link>&& cx) &&;
+  bool cut_first() const { return wrap_ >= overflow::TRUNCATE_END && wrap_ <= overflow::TRUNCATE_PATH; }
+  gui::Vec2 measure(MeasureCx<Link>& m) const;
+  void parts(PartsCx& p, Cx<Link>& cx);
+  void update(gui::Ui& ui, Cx<Link>& cx) const;
+  void paint(PaintUi& p, Cx<Link>& cx) const;
+  void access(Access& a, Cx<Link>& cx) const;
+  ButtonResponse finish(Cx<Link>&& cx) &&;
 
   // The run of the three texts: the before and after spans only when not empty, the link span
   // always, underlined and in the run's mark colour.
-  text::TextRun run(std::string_view link, std::string_view before, std::string_view after) const;
+  TextRun run(std::string_view link, std::string_view before, std::string_view after) const;
   // Whether the whole link or one of its `links` pieces was activated this pass.
-  bool activated(std::size_t links, const contract::Cx<Link>& cx) const;
+  bool activated(std::size_t links, const Cx<Link>& cx) const;
 
  private:
   std::optional<std::pair<Label, Label>> surround_{};
   Laid laid_{};
   std::optional<std::string> address_{};
-  std::uint8_t wrap_ = text::overflow::SINGLE_LINE;
+  std::uint8_t wrap_ = overflow::SINGLE_LINE;
   std::uint8_t max_rows_ = 0;
   std::optional<Tone> tone_{};
-  look::TextRole role_ = look::ROLE_BODY;
+  TextRole role_ = TextRole::Body;
 };
 
 }  // namespace tovrin_ui_widgets::buttons::link
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::link::Link>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::link::Link>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::buttons::link::Link);

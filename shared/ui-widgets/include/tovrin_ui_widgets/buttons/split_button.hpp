@@ -20,35 +20,27 @@
 
 #include <tovrin_behavior/sense.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/primitives/icon.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/focus/registration.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/focus_ring.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
 
 #include "tovrin_ui_widgets/buttons/face.hpp"
 
 namespace tovrin_ui_widgets::buttons::split_button {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
 using contract::BodyCx;
-using contract::props::Label;
-using tovrin_ui_contract::primitives::icon::IconSpec;
 
 // What the popup shows: the caller's entries (the pick is an entry's index), or a menu body the
 // caller draws itself.
 template <class T>
-using SplitMenu =
-    std::variant<std::span<const contract::values::Entry<T>>, std::move_only_function<void(gui::Ui&, BodyCx&)>>;
+using SplitMenu = std::variant<std::span<const Entry<T>>, std::move_only_function<void(gui::Ui&, BodyCx&)>>;
 
 template <class T>
 struct SplitOutput {
-  contract::Response response;
+  Response response;
   std::optional<T> picked{};  // the value of the entry picked this frame
   float hover = 0.0F;         // the kept hover amount
   bool activated = false;     // the main part was activated this frame
@@ -57,26 +49,26 @@ struct SplitOutput {
   gui::Rect rect() const { return response.rect(); }
 };
 
-struct SplitButtonStyle final : look::StyleOf<SplitButtonStyle> {
+struct SplitButtonStyle final : StyleOf<SplitButtonStyle> {
   face::FaceLook face_look{};
   tovrin_ui_contract::style::paint::RuleLook divider{};
-  look::StateColors fills{};
-  look::StateColors inks{};
-  look::StateColors borders{};
-  look::TextLook text_look{};
-  look::IconLook icon_look{};  // its size is the arrow slot's width
-  look::SurfaceLook surface_look{};
-  look::StyleMetrics block{};
-  tovrin_ui_contract::style::focus_ring::FocusRing focus_ring{};
+  StateColors fills{};
+  StateColors inks{};
+  StateColors borders{};
+  TextLook text_look{};
+  IconLook icon_look{};  // its size is the arrow slot's width
+  SurfaceLook surface_look{};
+  StyleMetrics block{};
+  FocusRing focus_ring{};
   float divider_inset = 0.0F;
   gui::CornerRadius corners{};
 
   float arrow_width() const { return icon_look.size; }
 
-  const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_ring; }
-  std::span<const look::TextLook> texts() const override { return {&text_look, 1}; }
-  look::StyleMetrics metrics() const override { return block; }
+  const SurfaceLook* surface() const override { return &surface_look; }
+  const FocusRing* focus() const override { return &focus_ring; }
+  std::span<const TextLook> texts() const override { return {&text_look, 1}; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 // One style per layout: every value type shares it.
@@ -132,13 +124,9 @@ gui::Rect stacked_band(gui::Rect r, gui::Rect content, const std::optional<gui::
 // button. None when no length is left.
 std::optional<std::pair<float, float>> stacked_divider(gui::Rect r, gui::CornerRadius c, float y, float inset);
 
-SplitButtonStyle style_of(const tovrin_ui_contract::style::cx::StyleCx& cx, bool stacked);
+SplitButtonStyle style_of(const StyleCx& cx, bool stacked);
 // The arrow glyph: the fully open chevron.
 const IconSpec& arrow_glyph();
-
-// The label's text in the environment's language; the empty label is the empty text.
-std::string label_text(const tovrin_ui_contract::runtime::env::Env& env, const Label& l);
-Label entry_label(const tovrin_ui_contract::runtime::env::label::Label& l);
 
 // The steps that do not read the value type.
 struct Steps {
@@ -146,16 +134,13 @@ struct Steps {
   std::optional<IconSpec> icon;
   bool stacked = false;
 
-  gui::Vec2 measure(const contract::cx::measure::MeasureBase& m, const SplitButtonStyle& s, std::string_view label) const;
-  void parts(contract::cx::PartsCx& p, const SplitButtonStyle& s, const tovrin_ui_contract::runtime::env::Env& env,
-             std::string_view label) const;
+  gui::Vec2 measure(const MeasureBase& m, const SplitButtonStyle& s, std::string_view label) const;
+  void parts(PartsCx& p, const SplitButtonStyle& s, const Env& env, std::string_view label) const;
   // Registers the popup and opens it on a move down while it is closed.
-  void update(const contract::RunCx& cx, gui::Id id) const;
-  void paint(contract::steps::paint::PaintUi& p, const SplitButtonStyle& s, const contract::RunCx& cx,
-             const contract::Motion& motion, gui::Rect rect, gui::Rect content, const contract::cx::PartResult* arrow,
-             std::string_view label) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, const tovrin_ui_contract::runtime::env::Env& env,
-              std::string_view label) const;
+  void update(const RunCx& cx, gui::Id id) const;
+  void paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const Motion& motion, gui::Rect rect,
+             gui::Rect content, const PartResult* arrow, std::string_view label) const;
+  void access(Access& a, const Env& env, std::string_view label) const;
   // Whether the popup is among the component's popups of this pass.
   bool overlay_open(const contract::OverlayCx& o, gui::Id popup) const;
 };
@@ -173,12 +158,11 @@ bool show_entry(gui::Ui& ui, std::size_t at, const Label& label, const std::opti
 }  // namespace detail
 
 template <class T>
-class SplitButton : public contract::Component<SplitButton<T>> {
+class SplitButton : public Component<SplitButton<T>> {
  public:
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = detail::TypeName<T>::VIEW,
-      .role = gui::access::Role::Button,
-      .flags = contract::Flags{}.with(contract::Flag::Overlay).with(contract::Flag::OwnsPopups)};
+  static constexpr TypeFacts FACTS{.type_name = detail::TypeName<T>::VIEW,
+                                   .role = gui::access::Role::Button,
+                                   .flags = Flags{}.with(Flag::Overlay).with(Flag::OwnsPopups)};
   using Style = SplitButtonStyle;
   using StyleKey = SplitButtonStyleKey;
 
@@ -196,8 +180,7 @@ class SplitButton : public contract::Component<SplitButton<T>> {
 
   // ---- Steps ----
   SplitButtonStyleKey style_key() const { return {steps_.stacked}; }
-  static tovrin_ui_contract::style::cache::Styled<SplitButtonStyle> style(
-      const SplitButtonStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  static Styled<SplitButtonStyle> style(const SplitButtonStyleKey& key, const StyleCx& cx) {
     return {detail::style_of(cx, key.stacked), false};
   }
   tovrin_behavior::sense::Sense sense() const {
@@ -205,26 +188,26 @@ class SplitButton : public contract::Component<SplitButton<T>> {
     return Sense::FOCUS | Sense::CLICK;
   }
   // Enter and Space activate the focused part, as they do a push button.
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
-    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  KeyFacts keys() const {
+    KeyFacts k;
     k.activation_keys = 3;
     return k;
   }
-  gui::Vec2 measure(contract::MeasureCx<SplitButton>& m) const { return steps_.measure(m, m.style(), m.label()); }
-  void parts(contract::cx::PartsCx& p, contract::Cx<SplitButton>& cx) const {
+  gui::Vec2 measure(MeasureCx<SplitButton>& m) const { return steps_.measure(m, m.style(), m.label()); }
+  void parts(PartsCx& p, Cx<SplitButton>& cx) const {
     steps_.parts(p, cx.style(), cx.env(), cx.label());
     // A disabled button opens no menu.
     if (p.enabled()) cx.declare_popup({tovrin_behavior::part::PartRef{detail::ARROW, std::nullopt}, "menu", 0, false, false});
   }
-  void update(gui::Ui& /*ui*/, contract::Cx<SplitButton>& cx) const {
+  void update(gui::Ui& /*ui*/, Cx<SplitButton>& cx) const {
     // A disabled button opens nothing and reports no main activation.
     if (!cx.enabled()) {
-      cx.activate(contract::Activation{});
+      cx.activate(Activation{});
       return;
     }
     steps_.update(cx, cx.id());
   }
-  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<SplitButton>& cx) {
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, Cx<SplitButton>& cx) {
     std::vector<gui::Id> close;
     const gui::Id popup = contract::steps::update::popup_id(cx.id(), "menu", 0);
     if (!steps_.overlay_open(o, popup)) return close;
@@ -232,15 +215,15 @@ class SplitButton : public contract::Component<SplitButton<T>> {
     const Label title = Label::shared(std::make_shared<const std::string>(cx.label()));
     std::optional<std::size_t> index;
     if (auto* entries = std::get_if<0>(&menu_)) {
-      const std::span<const contract::values::Entry<T>> list = *entries;
+      const std::span<const Entry<T>> list = *entries;
       index = detail::show_menu(
           o, cx.id(), popup, title,
           [&](gui::Ui& body, BodyCx&) -> std::optional<std::size_t> {
             std::optional<std::size_t> picked;
             for (std::size_t i = 0; i < list.size(); ++i) {
               const auto& e = list[i];
-              const bool item = e.kind == contract::values::Entry<T>::Kind::Item && e.item;
-              const Label label = item ? detail::entry_label(e.item->label) : e.text ? Label::shared(e.text) : Label{};
+              const bool item = e.kind == Entry<T>::Kind::Item && e.item;
+              const Label label = item ? e.item->label : e.text ? Label::shared(e.text) : Label{};
               if (detail::show_entry(body, i, label, std::nullopt, !item || e.item->enabled, item, !item && !e.text)) {
                 picked = i;
               }
@@ -260,23 +243,21 @@ class SplitButton : public contract::Component<SplitButton<T>> {
     }
     if (auto* entries = std::get_if<0>(&menu_); entries != nullptr && index && *index < entries->size()) {
       const auto& e = (*entries)[*index];
-      if (e.kind == contract::values::Entry<T>::Kind::Item && e.item) {
+      if (e.kind == Entry<T>::Kind::Item && e.item) {
         picked_ = e.item->value;
         contract::overlay::popups::PopupHandle{popup}.close_in(*o.ctx, cx.id());
       }
     }
     return close;
   }
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<SplitButton>& cx) const {
+  void paint(PaintUi& p, Cx<SplitButton>& cx) const {
     steps_.paint(p, cx.style(), cx, cx.motion(), cx.rect(), cx.content_rect(),
                  cx.part(tovrin_behavior::part::PartRef{detail::ARROW, std::nullopt}), cx.label());
   }
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<SplitButton>& cx) const {
-    steps_.access(a, cx.env(), cx.label());
-  }
-  SplitOutput<T> finish(contract::Cx<SplitButton>&& cx) && {
-    const bool arrow = cx.part_activated(detail::ARROW) != contract::PartActivation::None;
-    const bool activated = cx.activation().kind != contract::Activation::Kind::None && !arrow;
+  void access(Access& a, Cx<SplitButton>& cx) const { steps_.access(a, cx.env(), cx.label()); }
+  SplitOutput<T> finish(Cx<SplitButton>&& cx) && {
+    const bool arrow = cx.part_activated(detail::ARROW) != PartActivation::None;
+    const bool activated = cx.activation().kind != Activation::Kind::None && !arrow;
     const float hover = cx.motion().hover;
     return SplitOutput<T>{std::move(cx).response(), std::move(picked_), hover, activated};
   }

@@ -6,39 +6,21 @@
 #include <cstdint>
 #include <optional>
 
-#include <tovrin_ui_contract/runtime/access.hpp>
-
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/contract/values.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/focus_ring.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
-
-namespace gui {
-class Painter;
-}  // namespace gui
-namespace tovrin_theme::tokens {
-struct Tokens;
-}  // namespace tovrin_theme::tokens
-namespace tovrin_ui_contract::primitives::draw {
-struct LookState;
-}  // namespace tovrin_ui_contract::primitives::draw
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::choice::check {
 
-namespace contract = tovrin_ui_contract::contract;
-namespace look = tovrin_ui_contract::style::look;
-namespace values = tovrin_ui_contract::contract::values;
+using namespace tovrin_ui_contract::widget;
 
-struct CheckboxStyle final : look::StyleOf<CheckboxStyle> {
-  look::StateColors mark{};       // the check and the dash
-  look::SurfaceLook indicator{};  // the box
-  look::StyleMetrics sizes{};     // no inner spacing; the least height
-  tovrin_ui_contract::style::focus_ring::FocusRing ring{};
+struct CheckboxStyle final : StyleOf<CheckboxStyle> {
+  StateColors mark{};       // the check and the dash
+  SurfaceLook indicator{};  // the box
+  StyleMetrics sizes{};     // no inner spacing; the least height
+  FocusRing ring{};
   float size = 0.0F;  // the box's side
 
-  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &ring; }
-  look::StyleMetrics metrics() const override { return sizes; }
+  const FocusRing* focus() const override { return &ring; }
+  StyleMetrics metrics() const override { return sizes; }
 };
 
 // The look selector: the standard box, or the small one on a scrim.
@@ -47,21 +29,20 @@ struct CheckboxStyleKey {
   friend bool operator==(CheckboxStyleKey, CheckboxStyleKey) = default;
 };
 
-struct Checkbox : contract::Component<Checkbox> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::choice::check::Checkbox",
-                                             .role = gui::access::Role::CheckBox,
-                                             .flags = contract::Flags{}.with(contract::Flag::ClaimsLabel)};
+struct Checkbox : Component<Checkbox> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::choice::check::Checkbox",
+                                   .role = gui::access::Role::CheckBox,
+                                   .flags = Flags{}.with(Flag::ClaimsLabel)};
   using Style = CheckboxStyle;
   using StyleKey = CheckboxStyleKey;
   using Value = bool;
-  static tovrin_ui_contract::style::cache::Styled<CheckboxStyle> style(const CheckboxStyleKey& key,
-                                                                       const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<CheckboxStyle> style(const CheckboxStyleKey& key, const StyleCx& cx);
 
   // What a face shows: unchecked, checked or mixed.
   enum class Shown : std::uint8_t { Unchecked = 0, Checked = 1, Mixed = 2 };
 
   Checkbox() = default;
-  explicit Checkbox(values::Bind<bool> bind, bool scrim_look = false) : value(std::move(bind)), scrim(scrim_look) {}
+  explicit Checkbox(Bind<bool> bind, bool scrim_look = false) : value(std::move(bind)), scrim(scrim_look) {}
   // A face for a host's part: the host's own value, none or mixed.
   static Checkbox face(std::optional<bool> v, bool mixed, bool scrim_look = false);
   static Checkbox face(Shown s, bool scrim_look = false) {
@@ -69,30 +50,28 @@ struct Checkbox : contract::Component<Checkbox> {
                 scrim_look);
   }
 
-  values::Bind<bool> value{};
+  Bind<bool> value{};
   bool scrim = false;
   std::optional<Shown> fixed{};  // a face's value, painted instead of the binding's
 
   // The box with its label in one row; a box without a label, or inside another label, runs bare.
-  contract::EditResponse<bool> show(gui::Ui& ui) &&;
+  EditResponse<bool> show(gui::Ui& ui) &&;
 
   CheckboxStyleKey style_key() const { return {scrim}; }
-  values::BindMut<bool> binding() const { return value.binding(); }
+  BindMut<bool> binding() const { return value.binding(); }
   tovrin_behavior::sense::Sense sense() const;
-  gui::Vec2 measure(contract::MeasureCx<Checkbox>& m) const;
-  void update(gui::Ui& ui, contract::Cx<Checkbox>& cx) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>& cx) const;
+  gui::Vec2 measure(MeasureCx<Checkbox>& m) const;
+  void update(gui::Ui& ui, Cx<Checkbox>& cx) const;
+  void paint(PaintUi& p, Cx<Checkbox>& cx) const;
   std::optional<bool> reset_value() const;
   bool shows_label() const { return true; }
-  contract::EditResponse<bool> finish(contract::Cx<Checkbox>&& cx) &&;
 
   // The box and its mark at `rect`'s centre for a value (none: no mark) or mixed (the dash).
   static void paint_box(const gui::Painter& painter, const tovrin_theme::tokens::Tokens& tokens,
                         const CheckboxStyle& style, gui::Rect rect, std::optional<bool> value, bool mixed,
-                        const tovrin_ui_contract::primitives::draw::LookState& state, float pixels_per_point);
+                        const LookState& state, float pixels_per_point);
 };
 
 }  // namespace tovrin_ui_widgets::choice::check
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::check::Checkbox>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::check::Checkbox>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::choice::check::Checkbox);

@@ -9,10 +9,11 @@
 #include <gui/geometry.hpp>
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::choice {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace look = tovrin_ui_contract::style::look;
 
@@ -21,17 +22,16 @@ struct StrongMarks {
   bool on = false;
   friend bool operator==(StrongMarks, StrongMarks) = default;
   static std::optional<std::uint64_t> style_hash(const StrongMarks& v) { return v.on ? 1U : 0U; }
-  static void write_key(const StrongMarks& v, tovrin_ui_contract::runtime::env::app_values::KeySink sink);
+  static void write_key(const StrongMarks& v, KeySink sink);
 };
 
-bool strong_marks(const tovrin_ui_contract::runtime::env::app_values::AppValues& values);
+bool strong_marks(const AppValues& values);
 
 // The accent a choice that is on fills with.
-look::StateColors on_fill(const tovrin_theme::tokens::Tokens& tokens,
-                          const tovrin_ui_contract::runtime::env::app_values::AppValues& values);
+StateColors on_fill(const tovrin_theme::tokens::Tokens& tokens, const AppValues& values);
 // The check mark's, the dash's and the radio dot's colour.
-look::StateColors mark(const tovrin_ui_contract::style::cx::StyleCx& cx);
+StateColors mark(const StyleCx& cx);
 // The box or ring with the caller's corners: bordered in flat themes, bevelled in the others.
-look::SurfaceLook indicator(const tovrin_ui_contract::style::cx::StyleCx& cx, gui::CornerRadius corners);
+SurfaceLook indicator(const StyleCx& cx, gui::CornerRadius corners);
 
 }  // namespace tovrin_ui_widgets::choice

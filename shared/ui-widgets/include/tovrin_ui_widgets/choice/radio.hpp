@@ -7,7 +7,6 @@
 // A library that shows radios over its own T specialises `ValueName<T>` and instantiates
 // `Typed`/`TypedPass` of `Radio<T>` and `RadioGroup<T>` once in its own source.
 
-#include <tovrin_ui_contract/runtime/access.hpp>
 #include <gui/id.hpp>
 #include <gui/ui.hpp>
 
@@ -23,24 +22,17 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/body/adapter.hpp"
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/group.hpp"
-#include "tovrin_ui_contract/contract/values.hpp"
-#include "tovrin_ui_contract/runtime/focus/registration.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/focus_ring.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_widgets/choice/row.hpp"
 
 namespace tovrin_ui_widgets::choice::radio {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
-namespace values = tovrin_ui_contract::contract::values;
-using tovrin_ui_contract::runtime::env::app_values::AppValues;
-using tovrin_ui_contract::runtime::env::app_values::KeySink;
 
 // ---- Type names ----
 
@@ -121,37 +113,32 @@ struct GroupInvalid {
 
 // ---- Looks ----
 
-struct RadioStyle final : look::StyleOf<RadioStyle> {
-  look::StateColors mark{};       // the dot
-  look::SurfaceLook indicator{};  // the ring
-  look::StyleMetrics sizes{};     // no padding; the least height
-  tovrin_ui_contract::style::focus_ring::FocusRing ring{};
+struct RadioStyle final : StyleOf<RadioStyle> {
+  StateColors mark{};       // the dot
+  SurfaceLook indicator{};  // the ring
+  StyleMetrics sizes{};     // no padding; the least height
+  FocusRing ring{};
   float size = 0.0F;  // the ring's side
 
-  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &ring; }
-  look::StyleMetrics metrics() const override { return sizes; }
+  const FocusRing* focus() const override { return &ring; }
+  StyleMetrics metrics() const override { return sizes; }
 };
 
 // The group draws nothing and adds no room of its own, under every theme.
-struct GroupStyle final : look::StyleOf<GroupStyle> {
-  look::StyleMetrics sizes{};
-  look::StyleMetrics metrics() const override { return sizes; }
+struct GroupStyle final : StyleOf<GroupStyle> {
+  StyleMetrics sizes{};
+  StyleMetrics metrics() const override { return sizes; }
 };
 
-template <class T>
-struct RadioStyleKey {
-  friend bool operator==(RadioStyleKey, RadioStyleKey) = default;
-};
 template <class T>
 struct RadioGroupStyleKey {
   friend bool operator==(RadioGroupStyleKey, RadioGroupStyleKey) = default;
 };
 
-tovrin_ui_contract::style::cache::Styled<RadioStyle> radio_style(const tovrin_ui_contract::style::cx::StyleCx& cx);
-tovrin_ui_contract::style::cache::Styled<GroupStyle> group_style();
+Styled<RadioStyle> radio_style(const StyleCx& cx);
+Styled<GroupStyle> group_style();
 // The ring and, when checked, its dot at the rectangle's centre.
-void paint_radio(contract::steps::paint::PaintUi& p, const RadioStyle& s, gui::Rect rect, bool checked, bool invalid,
-                 contract::Motion m);
+void paint_radio(PaintUi& p, const RadioStyle& s, gui::Rect rect, bool checked, bool invalid, Motion m);
 
 // The container settings a new group starts with: a plain column that never scrolls, roving
 // focus over its radios (both axes, no wrap, Home and End), and the arena of its own members.
@@ -170,21 +157,16 @@ std::optional<gui::Id> keyed_member(const gui::Context& ctx, gui::Id group);
 // ---- The radio ----
 
 template <class T>
-struct Radio : contract::Component<Radio<T>> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = names::Join<names::RADIO, ValueName<T>::NAME, names::CLOSE>::VALUE,
-      .role = gui::access::Role::RadioButton,
-      .flags = contract::Flags{}.with(contract::Flag::ClaimsLabel)};
+struct Radio : Component<Radio<T>> {
+  static constexpr TypeFacts FACTS{.type_name = names::Join<names::RADIO, ValueName<T>::NAME, names::CLOSE>::VALUE,
+                                   .role = gui::access::Role::RadioButton,
+                                   .flags = Flags{}.with(Flag::ClaimsLabel)};
   using Style = RadioStyle;
-  using StyleKey = RadioStyleKey<T>;
-  static tovrin_ui_contract::style::cache::Styled<RadioStyle> style(const StyleKey&,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx) {
-    return radio_style(cx);
-  }
+  static Styled<RadioStyle> style(const StyleCx& cx) { return radio_style(cx); }
 
-  Radio(T v, contract::props::Label text) : value(std::move(v)) { this->common_mut().label = std::move(text); }
+  Radio(T v, Label text) : value(std::move(v)) { this->common_mut().label = std::move(text); }
 
-  std::optional<contract::props::Label> second_label{};  // carried, shown nowhere
+  std::optional<Label> second_label{};  // carried, shown nowhere
   T value;
   bool checked = false;
   bool invalid = false;
@@ -193,15 +175,15 @@ struct Radio : contract::Component<Radio<T>> {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
   }
   // Space and Enter choose the focused radio.
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
-    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  KeyFacts keys() const {
+    KeyFacts k;
     k.activation_keys = 3;
     return k;
   }
-  gui::Vec2 measure(contract::MeasureCx<Radio>& m) const { return {m.style().size, m.style().size}; }
+  gui::Vec2 measure(MeasureCx<Radio>& m) const { return {m.style().size, m.style().size}; }
 
   // Joins the enclosing group of its kind and reads whether it is the group's value.
-  void update(gui::Ui& ui, contract::Cx<Radio>& cx) {
+  void update(gui::Ui& ui, Cx<Radio>& cx) {
     const auto& values = cx.env().inherited().values;
     const Handle<T>* handle = values.template find<Handle<T>>();
     if (handle != nullptr && handle->state) {
@@ -215,7 +197,7 @@ struct Radio : contract::Component<Radio<T>> {
       {
         const std::lock_guard held(s.lock);
         checked = s.shown.has_value() && *s.shown == value;
-        if (cx.activation().kind != contract::Activation::Kind::None && s.consumed != cx.id()) {
+        if (cx.activation().kind != Activation::Kind::None && s.consumed != cx.id()) {
           s.activated = cx.id();
           rerun = true;
         }
@@ -231,14 +213,14 @@ struct Radio : contract::Component<Radio<T>> {
   }
   // The on and invalid bits, for the state layers and assistive technology.
   std::uint32_t state_bits() const { return (checked ? 1U << 1U : 0U) | (invalid ? 1U << 5U : 0U); }
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Radio>& cx) const {
+  void paint(PaintUi& p, Cx<Radio>& cx) const {
     // The placed ring: the response also covers the label it claims.
     paint_radio(p, cx.style(), cx.content_rect(), checked, invalid, cx.motion());
   }
   bool shows_label() const { return true; }
 
   // The radio with its label in one row; without a label, or inside another label, bare.
-  contract::Response show(gui::Ui& ui) && {
+  Response show(gui::Ui& ui) && {
     std::optional<Radio> slot(std::move(*this));
     return choice::show_leaf_in_flow(slot, ui);
   }
@@ -248,30 +230,26 @@ struct Radio : contract::Component<Radio<T>> {
 
 // The group's edit outcome, with the toolkit response the container engine answers by.
 template <class T>
-struct GroupResponse : contract::EditResponse<T> {
-  explicit GroupResponse(contract::EditResponse<T> r) : contract::EditResponse<T>(std::move(r)), toolkit(this->response.toolkit) {}
+struct GroupResponse : EditResponse<T> {
+  explicit GroupResponse(EditResponse<T> r) : EditResponse<T>(std::move(r)), toolkit(this->response.toolkit) {}
   gui::Response toolkit;
 };
 
 template <class T>
-struct RadioGroup : contract::Component<RadioGroup<T>> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = names::Join<names::GROUP, ValueName<T>::NAME, names::CLOSE>::VALUE,
-      .role = gui::access::Role::RadioGroup};
+struct RadioGroup : Component<RadioGroup<T>> {
+  static constexpr TypeFacts FACTS{.type_name = names::Join<names::GROUP, ValueName<T>::NAME, names::CLOSE>::VALUE,
+                                   .role = gui::access::Role::RadioGroup};
   using Style = GroupStyle;
   using StyleKey = RadioGroupStyleKey<T>;
   using Value = T;
-  static tovrin_ui_contract::style::cache::Styled<GroupStyle> style(const StyleKey&,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx&) {
-    return group_style();
-  }
+  static Styled<GroupStyle> style(const StyleKey&, const StyleCx&) { return group_style(); }
 
-  explicit RadioGroup(values::Bind<T> bind) : value(std::move(bind)) {}
+  explicit RadioGroup(Bind<T> bind) : value(std::move(bind)) {}
 
   contract::container::ContainerProps props = group_props();
-  values::Bind<T> value;
+  Bind<T> value;
 
-  values::BindMut<T> binding() const { return value.binding(); }
+  BindMut<T> binding() const { return value.binding(); }
   void header(gui::Ui&, contract::BodyCx&) {}
   std::optional<T> reset_value() const {
     if (value.default_value) return *value.default_value;
@@ -294,7 +272,7 @@ struct RadioGroup : contract::Component<RadioGroup<T>> {
   }
 
   // After sensing, before the content: last pass's radios are this pass's members.
-  void update(gui::Ui& ui, contract::Cx<RadioGroup>& cx) const {
+  void update(gui::Ui& ui, Cx<RadioGroup>& cx) const {
     if (cx.memory() == nullptr) return;
     GroupMemory<T>& slot = cx.memory()->template shown<GroupMemory<T>>(cx.id());
     if (!slot.state) slot.state = std::make_shared<GroupState<T>>();
@@ -351,9 +329,7 @@ struct RadioGroup : contract::Component<RadioGroup<T>> {
     }
   }
 
-  GroupResponse<T> finish(contract::Cx<RadioGroup>&& cx) && {
-    return GroupResponse<T>(std::move(cx).edit_response(*this));
-  }
+  GroupResponse<T> finish(Cx<RadioGroup>&& cx) && { return GroupResponse<T>(std::move(cx).edit_response(*this)); }
 
  private:
   // Staged in this run, else kept from the last pass; none for a group never updated.

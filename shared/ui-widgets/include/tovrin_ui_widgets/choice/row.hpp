@@ -12,11 +12,13 @@
 
 #include <absl/functional/function_ref.h>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 
 namespace tovrin_ui_widgets::choice {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 using contract::label::props::SideLabel;
@@ -25,7 +27,7 @@ using contract::label::props::SideLabel;
 // whether it stands in a grid cell.
 struct RowArgs {
   gui::Id id{};
-  const contract::props::Label* label = nullptr;
+  const Label* label = nullptr;
   const SideLabel* side = nullptr;
   bool in_cell = false;
   bool enabled = true;
@@ -40,7 +42,7 @@ using RunFn = absl::FunctionRef<void(gui::Ui&, gui::Rect)>;
 // Lays the row out, shows the label and runs the leaf at its rectangle through `run`.
 void run_row(gui::Ui& ui, const RowArgs& args, MeasureFn measure, RunFn run);
 // Whether a leaf with this label shows it in a row: it has one and no enclosing label scope.
-bool wants_row(const gui::Ui& ui, const contract::props::Label& label);
+bool wants_row(const gui::Ui& ui, const Label& label);
 // Runs `f` inside the column group of the grid cell the ui stands in, when it stands in one.
 void in_cell_group(gui::Ui& ui, absl::FunctionRef<void(bool in_cell)> f);
 gui::Vec2 measure_leaf(gui::Ui& ui, contract::Erased& holder, gui::Id id);
@@ -48,29 +50,27 @@ gui::Vec2 measure_leaf(gui::Ui& ui, contract::Erased& holder, gui::Id id);
 
 // Shows the leaf in `slot` with its label in one row; answers the leaf's output.
 template <contract::LeafComponent W>
-contract::OutputOf<W> flow_leaf_row(std::optional<W>& slot, gui::Ui& ui, const RowArgs& args) {
-  std::optional<contract::OutputOf<W>> out;
+OutputOf<W> flow_leaf_row(std::optional<W>& slot, gui::Ui& ui, const RowArgs& args) {
+  std::optional<OutputOf<W>> out;
   const auto measure = [&]() -> gui::Vec2 {
     std::optional<W> copy(*slot);
     contract::LeafHooks hooks;
     contract::Typed<W> holder(copy, hooks, contract::Typed<W>::Kind::Measuring);
     return row_detail::measure_leaf(ui, holder, args.id);
   };
-  const auto run = [&](gui::Ui& in, gui::Rect rect) {
-    out.emplace(contract::show_leaf(slot, in, contract::Placement::at(rect)));
-  };
+  const auto run = [&](gui::Ui& in, gui::Rect rect) { out.emplace(show_leaf(slot, in, Placement::at(rect))); };
   row_detail::run_row(ui, args, measure, run);
   return std::move(*out);
 }
 
 // The entry a caller shows a labelled choice leaf by: the label row, or the bare leaf.
 template <contract::LeafComponent W>
-contract::OutputOf<W> show_leaf_in_flow(std::optional<W>& slot, gui::Ui& ui) {
-  if (!row_detail::wants_row(ui, slot->common().label)) return contract::show_leaf(slot, ui);
-  contract::props::Label label = std::exchange(slot->common_mut().label, contract::props::Label{});
+OutputOf<W> show_leaf_in_flow(std::optional<W>& slot, gui::Ui& ui) {
+  if (!row_detail::wants_row(ui, slot->common().label)) return show_leaf(slot, ui);
+  Label label = std::exchange(slot->common_mut().label, Label{});
   const gui::Id id = contract::steps::id::id(ui, slot->common().id, false, true, W::FACTS, W::FACTS.type_name);
   slot->common_mut().id = id;
-  std::optional<contract::OutputOf<W>> out;
+  std::optional<OutputOf<W>> out;
   row_detail::in_cell_group(ui, [&](bool in_cell) {
     const RowArgs args{id, &label, &leaf_side_label(), in_cell, ui.is_enabled()};
     out.emplace(flow_leaf_row(slot, ui, args));

@@ -7,17 +7,13 @@
 #include <array>
 #include <cstdint>
 
-#include <tovrin_ui_contract/runtime/access.hpp>
 #include <gui/geometry.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/runtime/env/label.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::controls::disclosure {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
@@ -53,40 +49,31 @@ class DisclosureGlyph final : public tovrin_ui_contract::primitives::icon::Glyph
   static std::array<gui::Pos2, 3> outline(DisclosureShape shape, gui::Rect square, bool mirrored, float turn);
 };
 
-struct DisclosureStyle final : look::StyleOf<DisclosureStyle> {
-  look::StateColors ink{};  // the quiet ink
+struct DisclosureStyle final : StyleOf<DisclosureStyle> {
+  StateColors ink{};        // the quiet ink
   float size = 0.0F;        // the side of the triangle's square
-  look::StyleMetrics metrics() const override {
-    look::StyleMetrics m;
+  StyleMetrics metrics() const override {
+    StyleMetrics m;
     m.min_width = size;
     m.min_height = size;
     return m;
   }
 };
 
-// Every disclosure of one theme and size step shares one style.
-struct DisclosureStyleKey {
-  friend bool operator==(DisclosureStyleKey, DisclosureStyleKey) = default;
-};
-
-struct Disclosure : contract::Component<Disclosure> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::controls::disclosure::Disclosure",
-                                             .role = gui::access::Role::Button};
+struct Disclosure : Component<Disclosure> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::controls::disclosure::Disclosure",
+                                   .role = gui::access::Role::Button};
   using Style = DisclosureStyle;
-  using StyleKey = DisclosureStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<DisclosureStyle> style(
-      const DisclosureStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<DisclosureStyle> style(const StyleCx& cx);
 
-  Disclosure(bool expanded, tovrin_ui_contract::runtime::env::label::Label label)
-      : expanded(expanded), text(std::move(label)) {}
+  Disclosure(bool expanded, Label label) : expanded(expanded), text(std::move(label)) {}
   bool expanded = false;  // the host's open state, fixed for the face
-  tovrin_ui_contract::runtime::env::label::Label text{};
+  Label text{};
 
   // Turns towards the open state on the theme's "open" motion and fills the triangle.
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Disclosure>& cx) const;
+  void paint(PaintUi& p, Cx<Disclosure>& cx) const;
 };
 
 }  // namespace tovrin_ui_widgets::controls::disclosure
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::controls::disclosure::Disclosure>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::controls::disclosure::Disclosure>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::controls::disclosure::Disclosure);

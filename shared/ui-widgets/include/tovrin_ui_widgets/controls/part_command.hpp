@@ -9,18 +9,18 @@
 
 #include <tovrin_keymap/command.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
 
 namespace tovrin_ui_widgets::controls::part_command {
 
+using namespace tovrin_ui_contract::widget;
+
 // 0 keyboard, 3 pointer, 5 accessibility click; 2 for none.
-inline std::uint8_t via_of(tovrin_ui_contract::contract::PartActivation a) {
-  using tovrin_ui_contract::contract::PartActivation;
+inline std::uint8_t via_of(PartActivation a) {
   switch (a) {
     case PartActivation::Keyboard: return 0;
     case PartActivation::Pointer: return 3;
@@ -32,8 +32,7 @@ inline std::uint8_t via_of(tovrin_ui_contract::contract::PartActivation a) {
 
 // The command as the environment's command chain resolves it; none when nobody handles it.
 inline std::shared_ptr<const tovrin_ui_contract::runtime::commands::ResolvedCommand> resolved(
-    const gui::Context& ctx, const tovrin_ui_contract::runtime::env::Env& env,
-    const tovrin_keymap::command::CommandRef& command) {
+    const gui::Context& ctx, const Env& env, const tovrin_keymap::command::CommandRef& command) {
   tovrin_ui_contract::runtime::commands::CommandChain chain;
   if (env) {
     if (const auto* c = env.inherited().values.find<tovrin_ui_contract::contract::steps::env::Commands>()) chain = c->chain;
@@ -42,8 +41,8 @@ inline std::shared_ptr<const tovrin_ui_contract::runtime::commands::ResolvedComm
 }
 
 // Fires the command through the environment's chain; one nobody handles, or a disabled one, is dropped.
-inline void fire(const gui::Context& ctx, const tovrin_ui_contract::runtime::env::Env& env,
-                 const tovrin_keymap::command::CommandRef& command, std::uint8_t via, std::uint32_t mods) {
+inline void fire(const gui::Context& ctx, const Env& env, const tovrin_keymap::command::CommandRef& command,
+                 std::uint8_t via, std::uint32_t mods) {
   if (const auto r = resolved(ctx, env, command)) {
     (void)tovrin_ui_contract::runtime::commands::board::fire_resolved(ctx, *r, via, mods);
   }

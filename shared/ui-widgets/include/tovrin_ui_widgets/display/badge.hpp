@@ -10,15 +10,13 @@
 
 #include <tovrin_theme/variant.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::display::badge {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
-using contract::props::Label;
 using tovrin_theme::variant::Variant;
 
 // Every badge under one variant looks alike: the key holds nothing.
@@ -26,31 +24,29 @@ struct BadgeStyleKey {
   friend bool operator==(BadgeStyleKey, BadgeStyleKey) = default;
 };
 
-class BadgeStyle final : public tovrin_ui_contract::style::look::StyleOf<BadgeStyle> {
+class BadgeStyle final : public StyleOf<BadgeStyle> {
  public:
-  tovrin_ui_contract::style::look::SurfaceLook surface_look{};
-  std::array<tovrin_ui_contract::style::look::TextLook, 2> text_looks{};  // the text, the muted text
-  tovrin_ui_contract::style::look::StyleMetrics block{};
+  SurfaceLook surface_look{};
+  std::array<TextLook, 2> text_looks{};  // the text, the muted text
+  StyleMetrics block{};
 
-  const tovrin_ui_contract::style::look::TextLook& text() const { return text_looks[0]; }
-  const tovrin_ui_contract::style::look::TextLook& muted_text() const { return text_looks[1]; }
-  const tovrin_ui_contract::style::look::SurfaceLook* surface() const override { return &surface_look; }
-  std::span<const tovrin_ui_contract::style::look::TextLook> texts() const override { return text_looks; }
-  tovrin_ui_contract::style::look::StyleMetrics metrics() const override { return block; }
+  const TextLook& text() const { return text_looks[0]; }
+  const TextLook& muted_text() const { return text_looks[1]; }
+  const SurfaceLook* surface() const override { return &surface_look; }
+  std::span<const TextLook> texts() const override { return text_looks; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 // Whether the badge draws a variant: solid and soft in any tone, outline only neutral, and a
 // custom look made for the badge.
 bool accepts(const Variant& v);
 
-struct Badge : contract::Component<Badge> {
+struct Badge : Component<Badge> {
   static constexpr std::string_view TYPE_NAME = "tovrin_ui_widgets::display::badge::Badge";
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = TYPE_NAME, .role = tovrin_ui_contract::runtime::access::Role::Label};
+  static constexpr TypeFacts FACTS{.type_name = TYPE_NAME, .role = Role::Label};
   using Style = BadgeStyle;
   using StyleKey = BadgeStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<BadgeStyle> style(const BadgeStyleKey& key,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<BadgeStyle> style(const BadgeStyleKey& key, const StyleCx& cx);
   // Soft and neutral unless the badge or its environment asks for another look.
   static Variant default_variant() {
     return Variant{Variant::Look{tovrin_theme::variant::Emphasis::Soft, tovrin_theme::variant::Tone::Neutral}};
@@ -66,9 +62,9 @@ struct Badge : contract::Component<Badge> {
   [[nodiscard]] Badge muted(bool on = true) && { muted_ = on; return std::move(*this); }
   [[nodiscard]] Badge trailing_square(bool on = true) && { trailing_square_ = on; return std::move(*this); }
 
-  gui::Vec2 measure(contract::MeasureCx<Badge>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Badge>& cx) const;
-  tovrin_behavior::sense::Sense sense(const contract::Cx<Badge>& cx) const;
+  gui::Vec2 measure(MeasureCx<Badge>& m) const;
+  void paint(PaintUi& p, Cx<Badge>& cx) const;
+  tovrin_behavior::sense::Sense sense(const Cx<Badge>& cx) const;
   bool shows_label() const { return true; }
 
  private:
@@ -78,5 +74,4 @@ struct Badge : contract::Component<Badge> {
 
 }  // namespace tovrin_ui_widgets::display::badge
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::badge::Badge>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::badge::Badge>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::display::badge::Badge);

@@ -8,18 +8,13 @@
 
 #include <tovrin_theme/variant.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::display::divider {
 
-namespace contract = tovrin_ui_contract::contract;
+using namespace tovrin_ui_contract::widget;
 
-// Every divider looks alike: the key holds nothing, its direction included.
-struct DividerStyleKey {
-  friend bool operator==(DividerStyleKey, DividerStyleKey) = default;
-};
+namespace contract = tovrin_ui_contract::contract;
 
 // A rule's width: one physical pixel, or a width in points.
 struct RuleWidth {
@@ -33,7 +28,7 @@ struct RuleWidth {
 // number of physical pixels, at least one.
 float thickness(RuleWidth rule, float pixels_per_point);
 
-class DividerStyle final : public tovrin_ui_contract::style::look::StyleOf<DividerStyle> {
+class DividerStyle final : public StyleOf<DividerStyle> {
  public:
   RuleWidth rule_width{};
   RuleWidth menu_rule_width{};
@@ -42,14 +37,12 @@ class DividerStyle final : public tovrin_ui_contract::style::look::StyleOf<Divid
   float length = 0.0F;
 };
 
-struct Divider : contract::Component<Divider> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::display::divider::Divider",
-                                             .role = contract::role::NO_NODE,
-                                             .flags = contract::Flags{}.with(contract::Flag::BarRule)};
+struct Divider : Component<Divider> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::display::divider::Divider",
+                                   .role = role::NO_NODE,
+                                   .flags = Flags{}.with(Flag::BarRule)};
   using Style = DividerStyle;
-  using StyleKey = DividerStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<DividerStyle> style(const DividerStyleKey& key,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<DividerStyle> style(const StyleCx& cx);
   // The style reads no variant: any asked for is the default look, silently.
   static tovrin_theme::variant::Variant default_variant() {
     using V = tovrin_theme::variant::Variant;
@@ -71,8 +64,8 @@ struct Divider : contract::Component<Divider> {
     if (common().fill == contract::props::FILL_BOTH) return contract::props::FILL_BOTH;
     return vertical_ ? contract::props::FILL_NONE : contract::props::FILL_WIDTH;
   }
-  gui::Vec2 measure(contract::MeasureCx<Divider>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Divider>& cx) const;
+  gui::Vec2 measure(MeasureCx<Divider>& m) const;
+  void paint(PaintUi& p, Cx<Divider>& cx) const;
   tovrin_behavior::sense::Sense sense() const { return {}; }
   bool shows_label() const { return false; }
 
@@ -82,5 +75,4 @@ struct Divider : contract::Component<Divider> {
 
 }  // namespace tovrin_ui_widgets::display::divider
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::divider::Divider>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::divider::Divider>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::display::divider::Divider);

@@ -10,20 +10,15 @@
 
 #include <tovrin_theme/variant.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_widgets::display::icon {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 using tovrin_theme::variant::Tone;
-using tovrin_ui_contract::primitives::icon::IconSource;
-using tovrin_ui_contract::primitives::icon::IconSpec;
-using tovrin_ui_contract::style::paint::Ink;
 
 // Two keys that differ only in ink are two cache entries, even when a tone decides the colour.
 struct IconStyleKey {
@@ -32,20 +27,17 @@ struct IconStyleKey {
   friend bool operator==(const IconStyleKey&, const IconStyleKey&) = default;
 };
 
-class IconStyle final : public tovrin_ui_contract::style::look::StyleOf<IconStyle> {
+class IconStyle final : public StyleOf<IconStyle> {
  public:
-  tovrin_ui_contract::style::look::StateColors ink{};
+  StateColors ink{};
   float size = 0.0F;
 };
 
-struct Icon : contract::Component<Icon> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_ui_widgets::display::icon::Icon",
-      .role = tovrin_ui_contract::runtime::access::Role::Image};
+struct Icon : Component<Icon> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::display::icon::Icon", .role = Role::Image};
   using Style = IconStyle;
   using StyleKey = IconStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<IconStyle> style(const IconStyleKey& key,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<IconStyle> style(const IconStyleKey& key, const StyleCx& cx);
   IconStyleKey style_key() const { return key_; }
 
   explicit Icon(IconSpec spec) : spec_(std::move(spec)) {}
@@ -65,10 +57,10 @@ struct Icon : contract::Component<Icon> {
   // A colour used unchanged in every state, premultiplied.
   [[nodiscard]] Icon colour(gui::Color32 c) && { spec_.colour = c; return std::move(*this); }
 
-  gui::Vec2 measure(contract::MeasureCx<Icon>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Icon>& cx) const;
-  tovrin_behavior::sense::Sense sense(const contract::Cx<Icon>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Icon>& cx) const;
+  gui::Vec2 measure(MeasureCx<Icon>& m) const;
+  void paint(PaintUi& p, Cx<Icon>& cx) const;
+  tovrin_behavior::sense::Sense sense(const Cx<Icon>& cx) const;
+  void access(Access& a, const Cx<Icon>& cx) const;
 
  private:
   IconSpec spec_{};
@@ -77,5 +69,4 @@ struct Icon : contract::Component<Icon> {
 
 }  // namespace tovrin_ui_widgets::display::icon
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::icon::Icon>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::icon::Icon>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::display::icon::Icon);

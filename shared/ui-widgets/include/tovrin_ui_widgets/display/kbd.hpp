@@ -2,7 +2,7 @@
 // The key-chord display: a command's bound chord, a given chord or a plain shortcut text, shown as
 // one line of text or as a row of key caps, with named keys in the interface language.
 
-#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <gui/ui.hpp>
 
 #include <cstdint>
@@ -16,13 +16,13 @@
 #include <tovrin_keymap/command.hpp>
 #include <tovrin_keymap/layout.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 
 #include "tovrin_ui_widgets/display/words.hpp"
 
 namespace tovrin_ui_widgets::display::kbd {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
@@ -48,16 +48,16 @@ struct KbdStyleKey {
   friend bool operator==(KbdStyleKey, KbdStyleKey) = default;
 };
 
-struct KbdStyle final : look::StyleOf<KbdStyle> {
+struct KbdStyle final : StyleOf<KbdStyle> {
   std::array<float, 4> padding{};  // left, right, top, bottom
-  std::optional<look::SurfaceLook> surface_look{};
-  look::TextLook text{};
+  std::optional<SurfaceLook> surface_look{};
+  TextLook text{};
   float gap = 0.0F;
-  look::StyleMetrics block{};
+  StyleMetrics block{};
 
-  const look::SurfaceLook* surface() const override { return surface_look ? &*surface_look : nullptr; }
-  std::span<const look::TextLook> texts() const override { return {&text, 1}; }
-  look::StyleMetrics metrics() const override { return block; }
+  const SurfaceLook* surface() const override { return surface_look ? &*surface_look : nullptr; }
+  std::span<const TextLook> texts() const override { return {&text, 1}; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 // What a display reads of its environment at every measure, paint and report.
@@ -66,20 +66,20 @@ struct Naming {
   const tovrin_keymap::layout::Layout* layout = nullptr;
   std::shared_ptr<const DisplayWords> display{};
 
-  static Naming of(const tovrin_ui_contract::runtime::env::Env& env);
+  static Naming of(const Env& env);
 };
 
-struct Kbd : contract::Component<Kbd> {
-  static constexpr contract::TypeFacts FACTS{
+struct Kbd : Component<Kbd> {
+  static constexpr TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::kbd::Kbd",
       .role = gui::access::Role::Label,
-      .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
+      .extra_roles = {role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
       .extra_role_count = 1,
-      .flags = contract::Flags{}.with(contract::Flag::Unfocusable)};
+      .flags = Flags{}.with(Flag::Unfocusable)};
   using Style = KbdStyle;
   using StyleKey = KbdStyleKey;
 
-  contract::props::Label text{};
+  Label text{};
   KbdLook look = KbdLook::Inline;
   bool cap = false;
   std::optional<Chord> chord{};
@@ -88,7 +88,7 @@ struct Kbd : contract::Component<Kbd> {
   std::shared_ptr<const CommandRef> bound{};
 
   Kbd() = default;
-  static Kbd of_text(contract::props::Label text) {
+  static Kbd of_text(Label text) {
     Kbd k;
     k.text = std::move(text);
     return k;
@@ -108,20 +108,18 @@ struct Kbd : contract::Component<Kbd> {
   }
 
   KbdStyleKey style_key() const { return {static_cast<std::uint8_t>(look), static_cast<std::uint8_t>(cap ? 1 : 0)}; }
-  static tovrin_ui_contract::style::cache::Styled<KbdStyle> style(const KbdStyleKey& key,
-                                                                  const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<KbdStyle> style(const KbdStyleKey& key, const StyleCx& cx);
 
   // `command` is the command resolved for the display this pass, if any.
   Keys keys(const ResolvedCommand* command, const Naming& naming) const;
 
   // Never clicked, even when it shows a command: it senses the pointer only for its tooltip.
-  tovrin_behavior::sense::Sense sense(const contract::Cx<Kbd>& cx) const {
+  tovrin_behavior::sense::Sense sense(const Cx<Kbd>& cx) const {
     return cx.has_tooltip() ? tovrin_behavior::sense::Sense::HOVER : tovrin_behavior::sense::Sense{};
   }
-  gui::Vec2 measure(contract::MeasureCx<Kbd>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Kbd>& cx) const;
-  contract::Response finish(contract::Cx<Kbd>&& cx) && { return std::move(cx).response(); }
+  gui::Vec2 measure(MeasureCx<Kbd>& m) const;
+  void paint(PaintUi& p, Cx<Kbd>& cx) const;
+  void access(Access& a, Cx<Kbd>& cx) const;
 };
 
 // The one-string form of a trigger: press, double press ("Ctrl+K Ctrl+K") or hold ("Hold Space"),
@@ -130,5 +128,4 @@ std::string text(const Trigger& trigger, bool words, const DisplayWords& display
 
 }  // namespace tovrin_ui_widgets::display::kbd
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::kbd::Kbd>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::kbd::Kbd>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::display::kbd::Kbd);

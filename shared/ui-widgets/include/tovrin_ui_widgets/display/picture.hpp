@@ -18,15 +18,13 @@
 
 #include <gui/texture.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/primitives/textures/loader.hpp"
 #include "tovrin_ui_contract/primitives/textures/store.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
 
 namespace tovrin_ui_widgets::display::picture {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 
@@ -37,7 +35,7 @@ struct Built {
 };
 // A drawing the owner does every frame in the content rectangle.
 struct Drawn {
-  std::move_only_function<void(const tovrin_ui_contract::primitives::draw::Draw&, gui::Rect)> draw;
+  std::move_only_function<void(const Draw&, gui::Rect)> draw;
 };
 // What a fetched picture asks its source for: kind 0 wants a picture whose longer side is `side`
 // pixels.
@@ -101,7 +99,7 @@ struct PictureStyleKey {
   }
 };
 
-class PictureStyle final : public tovrin_ui_contract::style::look::StyleOf<PictureStyle> {
+class PictureStyle final : public StyleOf<PictureStyle> {
  public:
   float size = 0.0F;
 };
@@ -123,16 +121,15 @@ std::uint64_t svg_key(std::string_view text, std::uint32_t width, std::uint32_t 
 // A fetched picture's request hash: its version key and requested side.
 std::uint64_t request_hash(std::uint64_t version, std::uint32_t side);
 
-struct Picture : contract::Component<Picture> {
-  static constexpr contract::TypeFacts FACTS{
+struct Picture : Component<Picture> {
+  static constexpr TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::picture::Picture<'_>",
-      .role = tovrin_ui_contract::runtime::access::Role::Image,
-      .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
+      .role = Role::Image,
+      .extra_roles = {role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
       .extra_role_count = 1};
   using Style = PictureStyle;
   using StyleKey = PictureStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<PictureStyle> style(const PictureStyleKey& key,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<PictureStyle> style(const PictureStyleKey& key, const StyleCx& cx);
   PictureStyleKey style_key() const { return {size_}; }
 
   explicit Picture(Source source) : source_(std::move(source)) {}
@@ -157,10 +154,10 @@ struct Picture : contract::Component<Picture> {
   // The width in points the picture takes at a height.
   float width(float height) const;
 
-  gui::Vec2 measure(contract::MeasureCx<Picture>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Picture>& cx);
-  tovrin_behavior::sense::Sense sense(const contract::Cx<Picture>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Picture>& cx) const;
+  gui::Vec2 measure(MeasureCx<Picture>& m) const;
+  void paint(PaintUi& p, Cx<Picture>& cx);
+  tovrin_behavior::sense::Sense sense(const Cx<Picture>& cx) const;
+  void access(Access& a, const Cx<Picture>& cx) const;
 
  private:
   Source source_;
@@ -172,5 +169,4 @@ struct Picture : contract::Component<Picture> {
 
 }  // namespace tovrin_ui_widgets::display::picture
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::picture::Picture>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::picture::Picture>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::display::picture::Picture);

@@ -12,12 +12,11 @@
 
 #include <tovrin_theme/variant.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::display::progress {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 using tovrin_theme::variant::Variant;
@@ -47,10 +46,10 @@ struct ProgressStyleKey {
   friend bool operator==(ProgressStyleKey, ProgressStyleKey) = default;
 };
 
-class ProgressStyle final : public tovrin_ui_contract::style::look::StyleOf<ProgressStyle> {
+class ProgressStyle final : public StyleOf<ProgressStyle> {
  public:
   tovrin_ui_contract::style::cx::TrackLook track{};  // its track and third colours, its groove the thickness
-  tovrin_ui_contract::style::look::StateColors fill{};
+  StateColors fill{};
   gui::CornerRadius radius{};
   float length = 0.0F;
 
@@ -60,15 +59,12 @@ class ProgressStyle final : public tovrin_ui_contract::style::look::StyleOf<Prog
 // Solid looks in the accent and the good, warn and bad tones, and a custom look made for the bar.
 bool accepts(const Variant& v);
 
-struct Progress : contract::Component<Progress> {
+struct Progress : Component<Progress> {
   static constexpr std::string_view TYPE_NAME = "tovrin_ui_widgets::display::progress::Progress";
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = TYPE_NAME,
-      .role = tovrin_ui_contract::runtime::access::Role::ProgressIndicator};
+  static constexpr TypeFacts FACTS{.type_name = TYPE_NAME, .role = Role::ProgressIndicator};
   using Style = ProgressStyle;
   using StyleKey = ProgressStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<ProgressStyle> style(const ProgressStyleKey& key,
-                                                                       const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<ProgressStyle> style(const ProgressStyleKey& key, const StyleCx& cx);
   static Variant default_variant() {
     return Variant{Variant::Look{tovrin_theme::variant::Emphasis::Solid, tovrin_theme::variant::Tone::Accent}};
   }
@@ -77,10 +73,10 @@ struct Progress : contract::Component<Progress> {
   static Progress fraction(float f) { return Progress(Fraction{f}); }
   static Progress indeterminate() { return Progress(Indeterminate{}); }
 
-  gui::Vec2 measure(contract::MeasureCx<Progress>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Progress>& cx) const;
-  tovrin_behavior::sense::Sense sense(const contract::Cx<Progress>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Progress>& cx) const;
+  gui::Vec2 measure(MeasureCx<Progress>& m) const;
+  void paint(PaintUi& p, Cx<Progress>& cx) const;
+  tovrin_behavior::sense::Sense sense(const Cx<Progress>& cx) const;
+  void access(Access& a, const Cx<Progress>& cx) const;
   std::uint32_t state_bits() const {
     return std::holds_alternative<Indeterminate>(value_) ? tovrin_theme::stateful::Flags::BUSY : 0U;
   }
@@ -91,5 +87,4 @@ struct Progress : contract::Component<Progress> {
 
 }  // namespace tovrin_ui_widgets::display::progress
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::progress::Progress>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::progress::Progress>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::display::progress::Progress);

@@ -10,12 +10,11 @@
 
 #include <tovrin_theme/variant.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::display::spinner {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 
@@ -28,9 +27,9 @@ struct SpinnerStyleKey {
   friend bool operator==(SpinnerStyleKey, SpinnerStyleKey) = default;
 };
 
-class SpinnerStyle final : public tovrin_ui_contract::style::look::StyleOf<SpinnerStyle> {
+class SpinnerStyle final : public StyleOf<SpinnerStyle> {
  public:
-  tovrin_ui_contract::style::look::StateColors ink{};
+  StateColors ink{};
   float size = 0.0F;   // the square's side
   float inset = 0.0F;  // from the square's edge to the arc's centre line
 };
@@ -43,16 +42,15 @@ struct Arc {
 };
 Arc arc_at(double clock, bool full_motion);
 
-struct Spinner : contract::Component<Spinner> {
-  static constexpr contract::TypeFacts FACTS{
+struct Spinner : Component<Spinner> {
+  static constexpr TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::spinner::Spinner",
-      .role = tovrin_ui_contract::runtime::access::Role::ProgressIndicator,
-      .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
+      .role = Role::ProgressIndicator,
+      .extra_roles = {role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
       .extra_role_count = 1};
   using Style = SpinnerStyle;
   using StyleKey = SpinnerStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<SpinnerStyle> style(const SpinnerStyleKey& key,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<SpinnerStyle> style(const SpinnerStyleKey& key, const StyleCx& cx);
   SpinnerStyleKey style_key() const { return {size_}; }
 
   Spinner() = default;
@@ -61,15 +59,14 @@ struct Spinner : contract::Component<Spinner> {
 
   // The spinner's style for a size byte in a style context of the caller's: a replacement
   // registered for the spinner wins over its own style.
-  static SpinnerStyle style_for(const gui::Context& ctx, const tovrin_ui_contract::style::cx::StyleCx& cx,
-                                std::uint8_t size);
+  static SpinnerStyle style_for(const gui::Context& ctx, const StyleCx& cx, std::uint8_t size);
   // Paints the arc in the run's rectangle, in its state, notes unsettled motion while it turns.
-  static void paint_in(gui::Ui& ui, const contract::RunCx& cx, const SpinnerStyle& style);
+  static void paint_in(gui::Ui& ui, const RunCx& cx, const SpinnerStyle& style);
 
-  gui::Vec2 measure(contract::MeasureCx<Spinner>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Spinner>& cx) const;
-  tovrin_behavior::sense::Sense sense(const contract::Cx<Spinner>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Spinner>& cx) const;
+  gui::Vec2 measure(MeasureCx<Spinner>& m) const;
+  void paint(PaintUi& p, Cx<Spinner>& cx) const;
+  tovrin_behavior::sense::Sense sense(const Cx<Spinner>& cx) const;
+  void access(Access& a, const Cx<Spinner>& cx) const;
   std::uint32_t state_bits() const { return tovrin_theme::stateful::Flags::BUSY; }
 
  private:
@@ -78,5 +75,4 @@ struct Spinner : contract::Component<Spinner> {
 
 }  // namespace tovrin_ui_widgets::display::spinner
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::spinner::Spinner>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::spinner::Spinner>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::display::spinner::Spinner);

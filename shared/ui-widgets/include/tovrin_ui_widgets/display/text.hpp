@@ -13,30 +13,21 @@
 
 #include <tovrin_theme/variant.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
-#include "tovrin_ui_contract/style/span.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 
 namespace tovrin_ui_widgets::display::text {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
-using contract::props::Label;
 using tovrin_theme::variant::Tone;
 using tovrin_ui_contract::primitives::content::DocRun;
-using tovrin_ui_contract::primitives::text::TextRun;
-using tovrin_ui_contract::style::span::Span;
 
 // A member of the theme's text colour group, by its position in the group.
 enum class TextShade : std::uint8_t { Normal, Muted, Faint, Disabled, OnAccent, OnStrong, OnStatus, OnSelected, OnInverse };
 
 enum class TextOverflow : std::uint8_t { Wrap, End, Middle, Start, Path };
-
-using tovrin_ui_contract::runtime::theme::TextRole;
 
 // The run's wrap mode for an overflow: the middle cut is mode 5 and the start cut mode 4.
 std::uint8_t wrap_mode(TextOverflow overflow);
@@ -48,20 +39,17 @@ struct TextStyleKey {
   friend bool operator==(const TextStyleKey&, const TextStyleKey&) = default;
 };
 
-class TextStyle final : public tovrin_ui_contract::style::look::StyleOf<TextStyle> {
+class TextStyle final : public StyleOf<TextStyle> {
  public:
-  tovrin_ui_contract::style::look::TextLook text{};
-  std::span<const tovrin_ui_contract::style::look::TextLook> texts() const override { return {&text, 1}; }
+  TextLook text{};
+  std::span<const TextLook> texts() const override { return {&text, 1}; }
 };
 
-struct Text : contract::Component<Text> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_ui_widgets::display::text::Text",
-      .role = tovrin_ui_contract::runtime::access::Role::Label};
+struct Text : Component<Text> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::display::text::Text", .role = Role::Label};
   using Style = TextStyle;
   using StyleKey = TextStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<TextStyle> style(const TextStyleKey& key,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<TextStyle> style(const TextStyleKey& key, const StyleCx& cx);
   TextStyleKey style_key() const {
     return {static_cast<std::uint8_t>(shade_), tone_, role_};
   }
@@ -86,14 +74,14 @@ struct Text : contract::Component<Text> {
   // The pieces measure and paint lay out, for a role and the shown text.
   TextRun run(TextRole role, std::string_view text) const;
   // The widest word of the pieces on one row, in the measure's fonts: the least width of wrapping text.
-  float longest_word(const contract::MeasureCx<Text>& m, TextRole role, std::string_view text) const;
+  float longest_word(const MeasureCx<Text>& m, TextRole role, std::string_view text) const;
 
-  gui::Vec2 measure(contract::MeasureCx<Text>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Text>& cx) const;
-  tovrin_behavior::sense::Sense sense(const contract::Cx<Text>& cx) const;
+  gui::Vec2 measure(MeasureCx<Text>& m) const;
+  void paint(PaintUi& p, Cx<Text>& cx) const;
+  tovrin_behavior::sense::Sense sense(const Cx<Text>& cx) const;
   bool cut_first() const { return overflow_ != TextOverflow::Wrap; }
   bool shows_label() const { return true; }
-  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Text>& cx) const;
+  void access(Access& a, const Cx<Text>& cx) const;
 
  private:
   std::optional<double> number_{};
@@ -109,5 +97,4 @@ struct Text : contract::Component<Text> {
 
 }  // namespace tovrin_ui_widgets::display::text
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::text::Text>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::text::Text>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::display::text::Text);

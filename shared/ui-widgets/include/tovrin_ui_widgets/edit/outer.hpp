@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_contract::runtime::edit {
 class RemovalWatch;
@@ -21,6 +22,8 @@ class MemoryStage;
 }  // namespace tovrin_ui_contract::runtime::memory
 
 namespace tovrin_ui_widgets::edit::outer {
+
+using namespace tovrin_ui_contract::widget;
 
 // The dialog's kind-0 slot. The watch is armed while the bracket is open, so dropping the slot
 // with the dialog reports the bracket's end.
@@ -41,12 +44,11 @@ struct Dialog {
 gui::Id slot_id(gui::Id dialog);
 
 // From the dialog's header step, every run: opens the bracket in the pass its overlay opens.
-void keep(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::MemoryStage& stage, const Dialog& dialog);
+void keep(const gui::Context& ctx, MemoryStage& stage, const Dialog& dialog);
 
 // From the dialog's finish step, every run. `shown`: its header ran this run. `outcome`: none while
 // open, false when accepted, true when closed any other way. A stage that keeps nothing (null or
 // read-only) settles nothing.
-void settle(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::MemoryStage* stage, gui::Id dialog,
-            bool shown, std::optional<bool> outcome);
+void settle(const gui::Context& ctx, MemoryStage* stage, gui::Id dialog, bool shown, std::optional<bool> outcome);
 
 }  // namespace tovrin_ui_widgets::edit::outer

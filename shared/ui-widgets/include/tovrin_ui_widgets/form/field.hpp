@@ -13,38 +13,33 @@
 
 #include <tovrin_theme/variant.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/contract/facts.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/style/cache.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
 
 namespace tovrin_ui_widgets::form {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 
 // Metrics only, all zero: a form row or group has no surface, focus look or text looks.
-struct FormStyle final : tovrin_ui_contract::style::look::StyleOf<FormStyle> {
-  tovrin_ui_contract::style::look::StyleMetrics block{};
-  tovrin_ui_contract::style::look::StyleMetrics metrics() const override { return block; }
+struct FormStyle final : StyleOf<FormStyle> {
+  StyleMetrics block{};
+  StyleMetrics metrics() const override { return block; }
 };
 
 // The one default style of rows and groups.
-tovrin_ui_contract::style::cache::Styled<FormStyle> form_style(const tovrin_ui_contract::style::cx::StyleCx& cx);
+Styled<FormStyle> form_style(const StyleCx& cx);
 
 // The facts a row and a group share: a group node that parents what the body holds.
-constexpr contract::TypeFacts form_facts(std::string_view name) {
-  return contract::TypeFacts{.type_name = name,
-                             .role = tovrin_ui_contract::runtime::access::Role::Group};
-}
+constexpr TypeFacts form_facts(std::string_view name) { return TypeFacts{.type_name = name, .role = Role::Group}; }
 
 }  // namespace tovrin_ui_widgets::form
 
 namespace tovrin_ui_widgets::form::field {
 
-using contract::props::Label;
+using namespace tovrin_ui_contract::widget;
+
 using tovrin_theme::variant::Tone;
 
 struct PlainHelp {
@@ -66,15 +61,10 @@ struct Help {
 
 using FieldRowStyle = FormStyle;
 
-struct FieldStyleKey {
-  friend bool operator==(FieldStyleKey, FieldStyleKey) = default;
-};
-
-class Field : public contract::Component<Field> {
+class Field : public Component<Field> {
  public:
-  static constexpr contract::TypeFacts FACTS = form_facts("tovrin_ui_widgets::form::field::Field");
+  static constexpr TypeFacts FACTS = form_facts("tovrin_ui_widgets::form::field::Field");
   using Style = FieldRowStyle;
-  using StyleKey = FieldStyleKey;
 
   contract::container::ContainerProps props{};
   std::optional<Help> help{};
@@ -92,18 +82,14 @@ class Field : public contract::Component<Field> {
     return std::move(*this);
   }
 
-  static tovrin_ui_contract::style::cache::Styled<FieldRowStyle> style(const FieldStyleKey&,
-                                                                       const tovrin_ui_contract::style::cx::StyleCx& cx) {
-    return form_style(cx);
-  }
+  static Styled<FieldRowStyle> style(const StyleCx& cx) { return form_style(cx); }
   // No header region: the engine asks every container for one.
   void header(gui::Ui&, contract::BodyCx&) {}
   // The message handed up wins over the help; without either the band stays empty.
   void footer(gui::Ui& ui, contract::BodyCx& b);
-  void access(tovrin_ui_contract::runtime::access::Access& a) const;
+  void access(Access& a) const;
 };
 
 }  // namespace tovrin_ui_widgets::form::field
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::field::Field>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::field::Field>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::form::field::Field);

@@ -5,20 +5,18 @@
 #include <string_view>
 
 #include "tovrin_ui_widgets/form/field.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::form::group {
 
+using namespace tovrin_ui_contract::widget;
+
 using FieldGroupStyle = FormStyle;
 
-struct FieldGroupStyleKey {
-  friend bool operator==(FieldGroupStyleKey, FieldGroupStyleKey) = default;
-};
-
-class FieldGroup : public contract::Component<FieldGroup> {
+class FieldGroup : public Component<FieldGroup> {
  public:
-  static constexpr contract::TypeFacts FACTS = form_facts("tovrin_ui_widgets::form::group::FieldGroup");
+  static constexpr TypeFacts FACTS = form_facts("tovrin_ui_widgets::form::group::FieldGroup");
   using Style = FieldGroupStyle;
-  using StyleKey = FieldGroupStyleKey;
 
   contract::container::ContainerProps props{};
   bool surface = false;  // presses between its children are no presses of its own
@@ -27,13 +25,9 @@ class FieldGroup : public contract::Component<FieldGroup> {
 
   void header(gui::Ui&, contract::BodyCx&) {}
 
-  static tovrin_ui_contract::style::cache::Styled<FieldGroupStyle> style(
-      const FieldGroupStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx) {
-    return form_style(cx);
-  }
+  static Styled<FieldGroupStyle> style(const StyleCx& cx) { return form_style(cx); }
 };
 
 }  // namespace tovrin_ui_widgets::form::group
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::group::FieldGroup>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::group::FieldGroup>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::form::group::FieldGroup);

@@ -13,21 +13,15 @@
 #include <variant>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/component.hpp>
-#include <tovrin_ui_contract/contract/props.hpp>
-#include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/env/units.hpp>
-#include <tovrin_ui_contract/style/cache.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 
 #include "tovrin_ui_widgets/text/number/field.hpp"
 #include "tovrin_ui_widgets/value_drag/slider_component.hpp"
 
 namespace tovrin_ui_widgets::form::slider_field {
 
-using tovrin_ui_contract::contract::props::Label;
+using namespace tovrin_ui_contract::widget;
 
 // The step is used only when it is a positive finite number.
 std::optional<double> usable_step(std::optional<double> step);
@@ -46,7 +40,7 @@ FieldDecimals field_decimals(std::optional<std::size_t> decimals, std::optional<
 struct MarkValues {
   std::vector<double> values;
 };
-using MarkLabel = tovrin_ui_contract::runtime::env::label::Label;
+using MarkLabel = Label;
 struct MarkLabels {
   std::vector<std::pair<double, MarkLabel>> labels;
 };
@@ -83,19 +77,15 @@ using value_drag::slider::Slider;
 using value_drag::slider::SliderLength;
 using value_drag::slider::SliderScale;
 
-class SliderFieldStyle final : public tovrin_ui_contract::style::look::StyleOf<SliderFieldStyle> {
+class SliderFieldStyle final : public StyleOf<SliderFieldStyle> {
  public:
   Lengths lengths{};
   // Nothing but the gap: the pair has no surface, focus look or text looks of its own.
-  tovrin_ui_contract::style::look::StyleMetrics metrics() const override { return {}; }
-};
-
-struct SliderFieldStyleKey {
-  friend bool operator==(SliderFieldStyleKey, SliderFieldStyleKey) = default;
+  StyleMetrics metrics() const override { return {}; }
 };
 
 struct SliderFieldOutput {
-  contract::EditResponse<double> response;
+  EditResponse<double> response;
   std::optional<RangeAlert> alert{};
 };
 
@@ -128,19 +118,17 @@ struct Look : ChildProps {
                 Slider::GroovePainter groove, double shown) const;
 };
 
-class SliderField : public contract::Component<SliderField>, public ChildProps {
+class SliderField : public Component<SliderField>, public ChildProps {
  public:
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_ui_widgets::form::slider_field::SliderField",
-      .role = tovrin_ui_contract::runtime::access::Role::Group};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::form::slider_field::SliderField",
+                                   .role = Role::Group};
   using Style = SliderFieldStyle;
-  using StyleKey = SliderFieldStyleKey;
   using Value = double;
 
   // Labelled, bound to `value`, over min..max.
-  SliderField(Label label, contract::values::Bind<double> value, double min, double max);
+  SliderField(Label label, Bind<double> value, double min, double max);
 
-  contract::values::Bind<double> value;
+  Bind<double> value;
   std::optional<RangeAlert> alert{};  // filled by paint, moved into the output
   Slider::GroovePainter groove_painter{};
   bool inline_ = false;
@@ -164,17 +152,16 @@ class SliderField : public contract::Component<SliderField>, public ChildProps {
   SliderFieldOutput show(gui::Ui& ui) &&;
 
   // ---- Steps ----
-  static tovrin_ui_contract::style::cache::Styled<SliderFieldStyle> style(
-      const SliderFieldStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx);
-  contract::values::BindMut<double> binding() const { return value.binding(); }
+  static Styled<SliderFieldStyle> style(const StyleCx& cx);
+  BindMut<double> binding() const { return value.binding(); }
   std::optional<double> reset_value() const { return reset; }
   std::uint8_t fills() const;
   // Only a pair with a reset value senses its own room, for the double click that resets it.
   tovrin_behavior::sense::Sense sense() const;
-  void update(gui::Ui& ui, contract::Cx<SliderField>& cx) const;
-  gui::Vec2 measure(contract::MeasureCx<SliderField>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<SliderField>& cx);
-  SliderFieldOutput finish(contract::Cx<SliderField>&& cx) &&;
+  void update(gui::Ui& ui, Cx<SliderField>& cx) const;
+  gui::Vec2 measure(MeasureCx<SliderField>& m) const;
+  void paint(PaintUi& p, Cx<SliderField>& cx);
+  SliderFieldOutput finish(Cx<SliderField>&& cx) &&;
 };
 
 // The ids the children run under, for code that focuses or finds one of them.
@@ -189,5 +176,4 @@ tovrin_behavior::value::EditEvent<double> adopted(const tovrin_behavior::value::
 
 }  // namespace tovrin_ui_widgets::form::slider_field
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::slider_field::SliderField>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::slider_field::SliderField>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::form::slider_field::SliderField);

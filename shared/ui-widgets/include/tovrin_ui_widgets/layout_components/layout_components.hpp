@@ -18,16 +18,13 @@
 
 #include <tovrin_behavior/sense.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/style/cache.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
 
 namespace tovrin_ui_widgets::layout_components {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace container = tovrin_ui_contract::contract::container;
@@ -38,9 +35,9 @@ using tovrin_ui_contract::layout::body::Track;
 using tovrin_behavior::sense::Sense;
 
 // Metrics only: no surface, focus look or text looks. The step pads the leading side.
-struct LayoutStyle final : tovrin_ui_contract::style::look::StyleOf<LayoutStyle> {
-  tovrin_ui_contract::style::look::StyleMetrics block{};
-  tovrin_ui_contract::style::look::StyleMetrics metrics() const override { return block; }
+struct LayoutStyle final : StyleOf<LayoutStyle> {
+  StyleMetrics block{};
+  StyleMetrics metrics() const override { return block; }
 };
 
 // One key type per container, so a row's style never stands in for a stack's.
@@ -58,8 +55,7 @@ struct GridStyleKey {
 };
 
 // The style all three share: the step times the regular padding on the leading side, unclamped.
-tovrin_ui_contract::style::cache::Styled<LayoutStyle> layout_style(std::uint8_t step,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx);
+Styled<LayoutStyle> layout_style(std::uint8_t step, const StyleCx& cx);
 
 // The accessibility role a layout container takes: a group while it scrolls or its node has a
 // text, none otherwise (a bare row would only add a level to the tree).
@@ -67,21 +63,17 @@ bool keeps_group_role(const container::ContainerProps& props, std::string_view n
 
 // What the three share: their own fields, the builders the system uses and the answers the run asks.
 template <class W, class K>
-class LayoutContainer : public contract::Component<W> {
+class LayoutContainer : public Component<W> {
  public:
   using Style = LayoutStyle;
   using StyleKey = K;
-  static constexpr contract::TypeFacts facts_named(std::string_view name) {
-    return contract::TypeFacts{.type_name = name,
-                               .role = gui::access::Role::Group,
-                               .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown,
-                                               gui::access::Role::Unknown},
-                               .extra_role_count = 1};
+  static constexpr TypeFacts facts_named(std::string_view name) {
+    return TypeFacts{.type_name = name,
+                     .role = gui::access::Role::Group,
+                     .extra_roles = {contract::role::NO_NODE, gui::access::Role::Unknown, gui::access::Role::Unknown},
+                     .extra_role_count = 1};
   }
-  static tovrin_ui_contract::style::cache::Styled<LayoutStyle> style(const K& key,
-                                                                     const tovrin_ui_contract::style::cx::StyleCx& cx) {
-    return layout_style(key.step, cx);
-  }
+  static Styled<LayoutStyle> style(const K& key, const StyleCx& cx) { return layout_style(key.step, cx); }
 
   container::ContainerProps props{};
   std::uint8_t senses = 0;     // the low eight sense flags
@@ -92,7 +84,7 @@ class LayoutContainer : public contract::Component<W> {
   Sense sense() const { return Sense{senses} | (surface ? Sense::SURFACE : Sense{}); }
 
   // The node keeps the group role only where a reader gains from it.
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<W>& cx) const {
+  void access(Access& a, Cx<W>& cx) const {
     const std::string_view text = cx.label();
     if (!keeps_group_role(props, text)) a.role = tovrin_ui_contract::runtime::access::NoNode{};
   }
@@ -125,7 +117,7 @@ class LayoutContainer : public contract::Component<W> {
 };
 
 struct Row : LayoutContainer<Row, RowStyleKey> {
-  static constexpr contract::TypeFacts FACTS = facts_named("tovrin_ui_widgets::layout_components::Row");
+  static constexpr TypeFacts FACTS = facts_named("tovrin_ui_widgets::layout_components::Row");
   Row() : LayoutContainer(BodyLayout{BodyLayout::Row{}}) {}
   // No header region of its own.
   void header(gui::Ui&, BodyCx&) {}
@@ -135,7 +127,7 @@ struct Row : LayoutContainer<Row, RowStyleKey> {
 using RegionFn = std::move_only_function<void(gui::Ui&, BodyCx&)>;
 
 struct Stack : LayoutContainer<Stack, StackStyleKey> {
-  static constexpr contract::TypeFacts FACTS = facts_named("tovrin_ui_widgets::layout_components::Stack<'_>");
+  static constexpr TypeFacts FACTS = facts_named("tovrin_ui_widgets::layout_components::Stack<'_>");
   Stack() : LayoutContainer(BodyLayout{BodyLayout::Column{}}) {}
 
   std::optional<RegionFn> header_body{};
@@ -162,7 +154,7 @@ struct Stack : LayoutContainer<Stack, StackStyleKey> {
 };
 
 struct Grid : LayoutContainer<Grid, GridStyleKey> {
-  static constexpr contract::TypeFacts FACTS = facts_named("tovrin_ui_widgets::layout_components::Grid");
+  static constexpr TypeFacts FACTS = facts_named("tovrin_ui_widgets::layout_components::Grid");
   // Borrows the list: it must outlive the show.
   explicit Grid(std::span<const Track> columns)
       : LayoutContainer(BodyLayout{BodyLayout::Grid{.tracks = columns}}) {}
@@ -176,9 +168,6 @@ struct Grid : LayoutContainer<Grid, GridStyleKey> {
 
 }  // namespace tovrin_ui_widgets::layout_components
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::layout_components::Row>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::layout_components::Row>;
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::layout_components::Stack>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::layout_components::Stack>;
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::layout_components::Grid>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::layout_components::Grid>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::layout_components::Row);
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::layout_components::Stack);
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::layout_components::Grid);

@@ -5,7 +5,6 @@
 //
 // A row may hold borrowed painters, so it lives no longer than the pass that built it.
 
-#include <tovrin_ui_contract/runtime/access.hpp>
 #include <gui/geometry.hpp>
 
 #include <cstdint>
@@ -23,29 +22,23 @@
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_theme/variant.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
-#include "tovrin_ui_contract/style/span.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_widgets/display/aspect.hpp"
 #include "tovrin_ui_widgets/list/row_facts.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
-#include "tovrin_ui_widgets/list/row_types.hpp"
 
 namespace tovrin_ui_widgets::list::row {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
-using contract::Cx;
-using contract::MeasureCx;
-using Label = tovrin_ui_contract::runtime::env::label::Label;
-using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
-using Span = tovrin_ui_contract::style::span::Span;
-using PaintUi = tovrin_ui_contract::contract::steps::paint::PaintUi;
 using PartRef = tovrin_behavior::part::PartRef;
 using Tone = tovrin_theme::variant::Tone;
 using Mods = tovrin_keymap::chord::Mods;
 using Chord = tovrin_keymap::chord::Chord;
 using Cursor = tovrin_behavior::cursor::Cursor;
+using tovrin_ui_widgets::display::aspect::ThumbAspect;
 using Payload = tovrin_ui_contract::runtime::drag::Payload;
 
 // A painter the paint step runs at most once.
@@ -149,7 +142,7 @@ namespace trailing {
 struct Text {
   Label text{};
   std::optional<Label> tip{};
-  tovrin_ui_contract::runtime::theme::TextRole role = tovrin_ui_contract::runtime::theme::TextRole::Body;
+  TextRole role = TextRole::Body;
 };
 struct Icon {
   Label tip{};
@@ -223,7 +216,7 @@ using RowEvent = std::variant<event::Link, event::Thumb, event::DragStart, event
 constexpr gui::Rect empty_rect() { return gui::Rect::nothing(); }
 
 struct RowOutput {
-  contract::Response response;
+  Response response;
   std::optional<RowEvent> event{};
   gui::Rect label_rect = empty_rect();
   std::optional<gui::Rect> menu_at{};
@@ -236,7 +229,7 @@ struct RowModel {
   Label label{};
   // Text
   std::optional<std::pair<Label, Label>> lead_text{};  // (shown, width sample)
-  tovrin_ui_contract::runtime::theme::TextRole lead_role = tovrin_ui_contract::runtime::theme::TextRole::Caption;
+  TextRole lead_role = TextRole::Caption;
   std::optional<Label> caption{};
   bool one_line = false;
   std::vector<Span> spans{};
@@ -248,7 +241,7 @@ struct RowModel {
   std::uint8_t label_mark = 0;
   bool label_hidden = false;
   std::uint8_t text_size = 0;
-  std::optional<tovrin_ui_contract::runtime::theme::TextRole> text_style{};
+  std::optional<TextRole> text_style{};
   InkLevel ink_level = InkLevel::Normal;
   std::optional<std::pair<gui::Color32, std::uint8_t>> hue{};  // (colour, 0 lead icon / 1 label)
   // Lead and thumbnails
@@ -320,22 +313,19 @@ struct RowModel {
   ListRowStyleKey style_key() const;
 };
 
-struct ListRow : contract::Component<ListRow> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::list::row::ListRow",
-                                             .role = gui::access::Role::ListItem};
+struct ListRow : Component<ListRow> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::list::row::ListRow",
+                                   .role = gui::access::Role::ListItem};
   using Style = ListRowStyle;
   using StyleKey = ListRowStyleKey;
-  static tovrin_ui_contract::style::cache::Styled<ListRowStyle> style(const ListRowStyleKey& key,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
-    return row_style(key, cx);
-  }
+  static Styled<ListRowStyle> style(const ListRowStyleKey& key, const StyleCx& cx) { return row_style(key, cx); }
   ListRowStyleKey style_key() const { return model.style_key(); }
 
   // A row spans the width it is given, so its highlight does; a row that should keep its own
   // width says `.fill(FILL_NONE)`.
   explicit ListRow(Label label) {
     common_mut().fill = contract::props::FILL_WIDTH;
-    common_mut().label = common_label(label);
+    common_mut().label = label;
     model.label = std::move(label);
   }
   ListRow(ListRow&&) = default;
@@ -344,18 +334,16 @@ struct ListRow : contract::Component<ListRow> {
   // dangling copy, which is destroyed again later.
   ListRow& operator=(ListRow&& other) {
     if (this != &other) {
-      contract::Component<ListRow>::operator=(std::move(other));
+      Component<ListRow>::operator=(std::move(other));
       model = std::move(other.model);
     }
     return *this;
   }
   [[nodiscard]] ListRow label(Label l) && {
-    common_mut().label = common_label(l);
+    common_mut().label = l;
     model.label = std::move(l);
     return std::move(*this);
   }
-  // The common props' form of a label.
-  static contract::props::Label common_label(const Label& l);
 
   // Mutable: measuring keeps the hosted components' sizes and the adopted row facts for the pass.
   mutable RowModel model{};
@@ -383,7 +371,7 @@ struct ListRow : contract::Component<ListRow> {
     model.name = on;                              \
     return std::move(*this);                      \
   }
-  TOVRIN_ROW_SET(lead_role, tovrin_ui_contract::runtime::theme::TextRole)
+  TOVRIN_ROW_SET(lead_role, TextRole)
   TOVRIN_ROW_SET(caption, Label)
   TOVRIN_ROW_FLAG(one_line)
   TOVRIN_ROW_PUSH(spans, Span)
@@ -395,7 +383,7 @@ struct ListRow : contract::Component<ListRow> {
   TOVRIN_ROW_SET(label_mark, std::uint8_t)
   TOVRIN_ROW_FLAG(label_hidden)
   TOVRIN_ROW_SET(text_size, std::uint8_t)
-  TOVRIN_ROW_SET(text_style, tovrin_ui_contract::runtime::theme::TextRole)
+  TOVRIN_ROW_SET(text_style, TextRole)
   TOVRIN_ROW_SET(ink_level, InkLevel)
   TOVRIN_ROW_SET(lead_icon, IconSpec)
   TOVRIN_ROW_SET(lead_tone, Tone)
@@ -486,9 +474,9 @@ struct ListRow : contract::Component<ListRow> {
   // EMPHASIZED while the row is emphasized.
   std::uint32_t state_bits() const { return model.emphasized ? EMPHASIZED : 0U; }
   gui::Vec2 measure(MeasureCx<ListRow>& m) const;
-  void parts(contract::cx::PartsCx& p, Cx<ListRow>& cx);
+  void parts(PartsCx& p, Cx<ListRow>& cx);
   void update(gui::Ui& ui, Cx<ListRow>& cx);
-  void access(tovrin_ui_contract::runtime::access::Access& a, Cx<ListRow>& cx);
+  void access(Access& a, Cx<ListRow>& cx);
   void paint(PaintUi& p, Cx<ListRow>& cx);
   RowOutput finish(Cx<ListRow>&& cx) &&;
 };
@@ -503,5 +491,4 @@ bool marked(const Cx<ListRow>& cx);
 
 }  // namespace tovrin_ui_widgets::list::row
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::list::row::ListRow>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::list::row::ListRow>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::list::row::ListRow);

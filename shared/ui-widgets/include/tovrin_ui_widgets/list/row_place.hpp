@@ -17,15 +17,13 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 
 namespace tovrin_ui_widgets::list::row::placement {
 
-using TextRun = tovrin_ui_contract::primitives::text::TextRun;
+using namespace tovrin_ui_contract::widget;
 
-using TextRole = tovrin_ui_contract::runtime::theme::TextRole;
 using Words = tovrin_i18n::words::Words;
 using Columns = std::span<const std::pair<ColumnKey, gui::Rect>>;
 // Lays a run out without a width limit and answers its width.

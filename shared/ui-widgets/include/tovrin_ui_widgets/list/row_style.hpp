@@ -10,20 +10,13 @@
 #include <tovrin_theme/tokens.hpp>
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
-#include "tovrin_ui_contract/style/cache.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::list::row {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace look = tovrin_ui_contract::style::look;
-using look::IconLook;
-using look::StateColors;
-using look::StyleColor;
-using look::SurfaceLook;
-using look::TextLook;
-using AppValues = tovrin_ui_contract::runtime::env::app_values::AppValues;
 using Tokens = tovrin_theme::tokens::Tokens;
 
 // The state bit a row adds to its value flags while it is emphasized.
@@ -61,8 +54,7 @@ using StateRules = absl::InlinedVector<StateRule, 4>;
 StateRules flag_rules(std::uint8_t look_kind, bool soft_lead);
 StateColors fill_of(const Tokens& tokens, const AppValues& values, std::uint32_t flags);
 StateColors row_ink_of(const Tokens& tokens, const AppValues& values, StyleColor base, std::uint8_t look_kind);
-StateColors quiet_row_ink(const tovrin_ui_contract::style::cx::StyleCx& cx, std::uint8_t look_kind,
-                          tovrin_theme::color::Rgba idle);
+StateColors quiet_row_ink(const StyleCx& cx, std::uint8_t look_kind, tovrin_theme::color::Rgba idle);
 
 // Straight-alpha `colour` over `under` per colour channel; the alpha stays `under`'s.
 tovrin_theme::color::Rgba compose_over(tovrin_theme::color::Rgba under, tovrin_theme::color::Rgba colour);
@@ -88,7 +80,7 @@ struct ListRowStyleKey {
   std::uint8_t icon_tone = 0;
   std::uint8_t ruled = 0;
   std::uint8_t striped = 0;
-  std::optional<tovrin_ui_contract::runtime::theme::TextRole> text_style{};  // none: the row's own text role
+  std::optional<TextRole> text_style{};  // none: the row's own text role
   std::uint8_t text_rows = 0;
   std::uint8_t has_list_level = 0;
   std::uint8_t divider = 0;
@@ -99,7 +91,7 @@ struct ListRowStyleKey {
   std::uint8_t look_kind() const { return card != 0 ? static_cast<std::uint8_t>(2 - card_look) : LOOK_ROW; }
 };
 
-class ListRowStyle final : public look::StyleOf<ListRowStyle> {
+class ListRowStyle final : public StyleOf<ListRowStyle> {
  public:
   float row_height = 0.0F;
   float small_icon = 0.0F;
@@ -130,7 +122,7 @@ class ListRowStyle final : public look::StyleOf<ListRowStyle> {
   IconLook off_look{};
   StyleColor thumb_frame{};
   float thumb_inset = 0.0F;
-  look::StyleMetrics block{};
+  StyleMetrics block{};
   RuleThickness divider_thickness{};
   float divider_margin = 0.0F;
   std::uint8_t look_kind = LOOK_ROW;
@@ -148,21 +140,20 @@ class ListRowStyle final : public look::StyleOf<ListRowStyle> {
   const StateColors& trailing_ink() const { return trailing_look.ink; }
   const StateColors& on_ink() const { return on_look.ink; }
   const StateColors& off_ink() const { return off_look.ink; }
-  tovrin_ui_contract::runtime::theme::TextRole label_role() const { return label_look().role; }
-  tovrin_ui_contract::runtime::theme::TextRole lines_role() const { return lines_look().role; }
-  tovrin_ui_contract::runtime::theme::TextRole status_role() const { return cell_look().role; }
-  tovrin_ui_contract::runtime::theme::TextRole quiet_role() const { return quiet_look().role; }
+  TextRole label_role() const { return label_look().role; }
+  TextRole lines_role() const { return lines_look().role; }
+  TextRole status_role() const { return cell_look().role; }
+  TextRole quiet_role() const { return quiet_look().role; }
   // The height of a thumbnail of a size (0 none, 1 small, 2 medium, 3 large).
   float thumb_height(std::uint8_t size) const;
 
   const SurfaceLook* surface() const override { return &surface_look; }
   std::span<const TextLook> texts() const override { return text_looks; }
-  look::StyleMetrics metrics() const override { return block; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 // The row's style for a key; the style step caches it.
-tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowStyleKey& key,
-                                                                 const tovrin_ui_contract::style::cx::StyleCx& cx);
+Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx);
 
 // The ink of a tone: Neutral keeps `primary`.
 StyleColor tone_ink(const Tokens& tokens, std::uint8_t tone, StyleColor primary);

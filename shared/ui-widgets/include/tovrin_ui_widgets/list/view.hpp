@@ -21,18 +21,16 @@
 #include <tovrin_behavior/item_layout.hpp>
 #include <tovrin_behavior/selection.hpp>
 #include <tovrin_behavior/sense.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/items/collection.hpp>
 #include <tovrin_ui_contract/contract/items/engine.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/style/cache.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view_filter.hpp"
 
 namespace tovrin_ui_widgets::list::view {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
@@ -41,15 +39,9 @@ using contract::items::CollectionProps;
 using tovrin_behavior::selection::Selection;
 
 // The list's resolved style: metrics only, all unset.
-struct ListStyle final : look::StyleOf<ListStyle> {
-  look::StyleMetrics block{};
-  look::StyleMetrics metrics() const override { return block; }
-};
-
-// Every list looks alike: the key holds nothing.
-template <class K>
-struct ListStyleKey {
-  friend bool operator==(ListStyleKey, ListStyleKey) = default;
+struct ListStyle final : StyleOf<ListStyle> {
+  StyleMetrics block{};
+  StyleMetrics metrics() const override { return block; }
 };
 
 namespace detail {
@@ -61,29 +53,22 @@ constexpr std::string_view list_type_name() {
 }  // namespace detail
 
 template <class K>
-struct List : contract::Component<List<K>> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = detail::list_type_name<K>(),
-      .role = gui::access::Role::List,
-      .extra_roles = {gui::access::Role::ListBox},
-      .extra_role_count = 1};
+struct List : Component<List<K>> {
+  static constexpr TypeFacts FACTS{.type_name = detail::list_type_name<K>(),
+                                   .role = gui::access::Role::List,
+                                   .extra_roles = {gui::access::Role::ListBox},
+                                   .extra_role_count = 1};
   using Style = ListStyle;
-  using StyleKey = ListStyleKey<K>;
   using Key = K;
   using RowEvent = row::RowEvent;
   using RowFn = absl::FunctionRef<row::ListRow(const K&, contract::cx::item::ItemCx&)>;
   using Response = contract::collection::events::CollectionResponse<K, RowEvent>;
 
-  static tovrin_ui_contract::style::cache::Styled<ListStyle> style(const StyleKey&,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {ListStyle{}, false};
-  }
-
   CollectionProps props{};
   std::optional<Filter<K>> filter{};
   bool rank_order = false;  // filtered items by match rank; else in the source's order and shape
-  std::optional<contract::values::Bind<Selection<K>>> selection{};
-  std::optional<contract::values::Bind<ColumnLayout>> columns{};
+  std::optional<Bind<Selection<K>>> selection{};
+  std::optional<Bind<ColumnLayout>> columns{};
   std::optional<row::DocumentRows> document_rows{};
   bool row_menu = false;  // every row gets its menu button
   bool stripes = false;
@@ -99,7 +84,7 @@ struct List : contract::Component<List<K>> {
       payload_makers{};
 
   // The text shown when the list has no rows.
-  [[nodiscard]] List empty(contract::props::Label text) && {
+  [[nodiscard]] List empty(Label text) && {
     props.empty_text = std::move(text);
     return std::move(*this);
   }
@@ -109,21 +94,18 @@ struct List : contract::Component<List<K>> {
 
   // ---- What the engine and the pipeline ask ----
   tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense{0x4E}; }
-  void access(tovrin_ui_contract::runtime::access::Access& a) const {
+  void access(Access& a) const {
     if (list_box) a.role = gui::access::Role::ListBox;
   }
   // A source that reports a revision keeps its view in the list's memory until the search, the
   // source or the language changes, so a steady pass filters nothing.
-  std::shared_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source,
-                                                const tovrin_ui_contract::runtime::env::Env& env,
-                                                const std::optional<K>& keep,
-                                                tovrin_ui_contract::runtime::memory::MemoryStage& stage,
-                                                gui::Id id) const;
-  std::optional<contract::values::BindMut<Selection<K>>> selection_binding() const {
+  std::shared_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source, const Env& env,
+                                                const std::optional<K>& keep, MemoryStage& stage, gui::Id id) const;
+  std::optional<BindMut<Selection<K>>> selection_binding() const {
     if (!selection) return std::nullopt;
     return selection->binding();
   }
-  std::optional<contract::values::BindMut<ColumnLayout>> columns_binding() const {
+  std::optional<BindMut<ColumnLayout>> columns_binding() const {
     if (!columns) return std::nullopt;
     return columns->binding();
   }
@@ -143,7 +125,6 @@ extern template struct List<std::size_t>;
 
 }  // namespace tovrin_ui_widgets::list::view
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::list::view::List<std::size_t>>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::list::view::List<std::size_t>>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::list::view::List<std::size_t>);
 extern template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t,
                                                                        tovrin_ui_widgets::list::row::RowEvent>;

@@ -17,13 +17,14 @@
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_i18n/matcher.hpp>
 #include <tovrin_i18n/words.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace tovrin_ui_widgets::list::view {
 
+using namespace tovrin_ui_contract::widget;
+
 using tovrin_behavior::item_source::ItemSource;
 using tovrin_behavior::item_source::ItemText;
-using Label = tovrin_ui_contract::runtime::env::label::Label;
 
 // The search and, for an item key, the labels the item can be found by.
 template <class K>

@@ -8,11 +8,11 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::list::words {
 
-using Label = tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
 
 struct ListWords {
   Label no_findings;
@@ -58,8 +58,9 @@ inline std::shared_ptr<const ListWords> of(const tovrin_i18n::words::Words& word
 }  // namespace tovrin_ui_widgets::list::words
 
 namespace tovrin_ui_widgets::list::row::show {
+
+using namespace tovrin_ui_contract::widget;
 // The template's text with its placeholder {row} filled with the row's name.
 std::string named(std::string_view templ, std::string_view name);
-std::string named(const tovrin_ui_contract::runtime::env::label::Label& templ, const tovrin_i18n::words::Words& words,
-                  std::string_view name);
+std::string named(const Label& templ, const tovrin_i18n::words::Words& words, std::string_view name);
 }  // namespace tovrin_ui_widgets::list::row::show

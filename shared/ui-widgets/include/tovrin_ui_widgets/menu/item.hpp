@@ -14,23 +14,18 @@
 
 #include <tovrin_keymap/command.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
-#include "tovrin_ui_contract/runtime/focus/registration.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_widgets/display/kbd.hpp"
 #include "tovrin_ui_widgets/menu/level.hpp"
 
 namespace tovrin_ui_widgets::menu::item {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
-using Label = contract::props::Label;
 using tovrin_keymap::command::CommandRef;
-using tovrin_ui_contract::primitives::icon::IconSpec;
 using tovrin_ui_contract::runtime::commands::ResolvedCommand;
 using Tint = std::array<std::uint8_t, 4>;  // red, green, blue, alpha
 
@@ -77,36 +72,36 @@ struct MenuItemStyleKey {
   }
 };
 
-class MenuItemStyle final : public look::StyleOf<MenuItemStyle> {
+class MenuItemStyle final : public StyleOf<MenuItemStyle> {
  public:
-  look::SurfaceLook surface_look{};
-  std::array<look::TextLook, 2> text_looks{};  // label look, detail look
-  look::IconLook icon_look{};
+  SurfaceLook surface_look{};
+  std::array<TextLook, 2> text_looks{};  // label look, detail look
+  IconLook icon_look{};
   float trailing_gap = 0.0F;
   float tight_gap = 0.0F;
   float inline_gap = 0.0F;
   float check_stroke = 0.0F;
   float ring_stroke = 0.0F;
-  look::StyleMetrics block{};
+  StyleMetrics block{};
 
-  const look::TextLook& label_look() const { return text_looks[0]; }
-  const look::TextLook& detail_look() const { return text_looks[1]; }
+  const TextLook& label_look() const { return text_looks[0]; }
+  const TextLook& detail_look() const { return text_looks[1]; }
   float row_height() const { return block.min_height; }
-  const look::SurfaceLook* surface() const override { return &surface_look; }
-  std::span<const look::TextLook> texts() const override { return text_looks; }
-  look::StyleMetrics metrics() const override { return block; }
+  const SurfaceLook* surface() const override { return &surface_look; }
+  std::span<const TextLook> texts() const override { return text_looks; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 // The ink of a text colour (straight alpha) by state: the list row's menu-kind ink, with the colour
 // itself as the checked side and the theme's disabled text colour there when disabled.
-look::StateColors item_ink(const tovrin_ui_contract::style::cx::StyleCx& cx, tovrin_theme::color::Rgba colour);
+StateColors item_ink(const StyleCx& cx, tovrin_theme::color::Rgba colour);
 
 // What `finish` answers.
 struct MenuItemOutput {
   gui::Rect anchor{};
   std::optional<level::MenuLevel> level{};
   gui::Id id{};
-  std::optional<contract::Response> response{};
+  std::optional<Response> response{};
   bool activated = false;
   bool wants_submenu = false;
   bool submenu_open = false;
@@ -122,15 +117,12 @@ struct Rest {
 
 using SamplePainter = std::function<void(const gui::Painter& painter, gui::Rect rect)>;
 
-class MenuItem : public contract::Component<MenuItem> {
+class MenuItem : public Component<MenuItem> {
  public:
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_ui_widgets::menu::item::MenuItem",
-      .role = tovrin_ui_contract::runtime::access::Role::MenuItem,
-      .extra_roles = {tovrin_ui_contract::runtime::access::Role::MenuItemCheckBox,
-                      tovrin_ui_contract::runtime::access::Role::MenuItemRadio,
-                      tovrin_ui_contract::runtime::access::Role::Heading},
-      .extra_role_count = 3};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::menu::item::MenuItem",
+                                   .role = Role::MenuItem,
+                                   .extra_roles = {Role::MenuItemCheckBox, Role::MenuItemRadio, Role::Heading},
+                                   .extra_role_count = 3};
   using Style = MenuItemStyle;
   using StyleKey = MenuItemStyleKey;
 
@@ -185,27 +177,25 @@ class MenuItem : public contract::Component<MenuItem> {
 
   // ---- Steps ----
   MenuItemStyleKey style_key() const { return {static_cast<std::uint8_t>(natural_height ? 1 : 0), tint}; }
-  static tovrin_ui_contract::style::cache::Styled<MenuItemStyle> style(const MenuItemStyleKey& key,
-                                                                       const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<MenuItemStyle> style(const MenuItemStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
   // The arrows stay with the item: the menu's order, not the focus order, moves the highlight.
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const;
+  KeyFacts keys() const;
   std::uint32_t state_bits() const;
   // Every row spans its menu, so highlights and key caps line up at the trailing edge; a sizing
   // pass still counts only the row's own width.
   std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
-  gui::Vec2 measure(contract::MeasureCx<MenuItem>& m) const;
-  void parts(contract::cx::PartsCx& p, contract::Cx<MenuItem>& cx) const;
-  void update(gui::Ui& ui, contract::Cx<MenuItem>& cx);
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<MenuItem>& cx) const;
-  MenuItemOutput finish(contract::Cx<MenuItem>&& cx) &&;
+  gui::Vec2 measure(MeasureCx<MenuItem>& m) const;
+  void parts(PartsCx& p, Cx<MenuItem>& cx) const;
+  void update(gui::Ui& ui, Cx<MenuItem>& cx);
+  void paint(PaintUi& p, Cx<MenuItem>& cx) const;
+  void access(Access& a, Cx<MenuItem>& cx) const;
+  MenuItemOutput finish(Cx<MenuItem>&& cx) &&;
 };
 
 // The detail text laid out on one line: (width, height); (0, 0) without one.
-gui::Vec2 detail_size(const MenuItem& item, const contract::MeasureCx<MenuItem>& m);
+gui::Vec2 detail_size(const MenuItem& item, const MeasureCx<MenuItem>& m);
 
 }  // namespace tovrin_ui_widgets::menu::item
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::item::MenuItem>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::item::MenuItem>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::menu::item::MenuItem);

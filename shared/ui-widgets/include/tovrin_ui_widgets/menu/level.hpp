@@ -16,12 +16,15 @@
 #include <tovrin_keymap/mnemonic.hpp>
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_contract::contract::memo {
 class MemoKey;
 }  // namespace tovrin_ui_contract::contract::memo
 
 namespace tovrin_ui_widgets::menu::level {
+
+using namespace tovrin_ui_contract::widget;
 
 // An item's 64-bit component id; never 0.
 using ItemKey = std::uint64_t;
@@ -164,7 +167,7 @@ class MenuLevel {
   friend bool operator==(const MenuLevel& a, const MenuLevel& b) { return a.shared_ == b.shared_; }
   // The level's identity and the pass it was installed for: what was made under one menu, or in
   // another pass, is not the same.
-  static void write_key(const MenuLevel& v, tovrin_ui_contract::runtime::env::app_values::KeySink sink);
+  static void write_key(const MenuLevel& v, KeySink sink);
 
  private:
   std::shared_ptr<SharedLevel> shared_{};

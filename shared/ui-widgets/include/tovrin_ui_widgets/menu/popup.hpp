@@ -15,26 +15,21 @@
 #include <utility>
 #include <variant>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
-#include "tovrin_ui_contract/contract/values.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
-#include "tovrin_ui_contract/style/cache.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_widgets/menu/level.hpp"
 
 namespace tovrin_ui_widgets::menu::popup {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace container = tovrin_ui_contract::contract::container;
 namespace look = tovrin_ui_contract::style::look;
 namespace overlay = tovrin_ui_contract::contract::overlay;
 using contract::BodyCx;
-using Label = contract::props::Label;
 using tovrin_ui_contract::runtime::overlay::CloseReason;
 using Trigger = overlay::opener::Trigger;
 using Anchor = overlay::place::Anchor;
@@ -57,10 +52,10 @@ container::ContainerProps companion_props();
 
 // ---- Style ----
 
-struct MenuStyle final : look::StyleOf<MenuStyle> {
-  look::StyleMetrics block{};
+struct MenuStyle final : StyleOf<MenuStyle> {
+  StyleMetrics block{};
   float edge_pad = 0.0F;  // the control padding, which items reach past to anchor their submenus
-  look::StyleMetrics metrics() const override { return block; }
+  StyleMetrics metrics() const override { return block; }
 };
 struct MenuStyleKey {
   friend constexpr bool operator==(MenuStyleKey, MenuStyleKey) { return true; }
@@ -88,7 +83,7 @@ struct MenuPick {
 template <class T>
 struct ItemDescription {
   Label label{};
-  std::optional<tovrin_ui_contract::primitives::icon::IconSpec> icon{};
+  std::optional<IconSpec> icon{};
   T value{};
   std::optional<bool> enabled{};
   std::optional<bool> on{};
@@ -102,11 +97,10 @@ using PickEntry = std::variant<const ItemDescription<T>*, Label, PickDivider>;
 
 // ---- The menu ----
 
-class Menu : public contract::Component<Menu> {
+class Menu : public Component<Menu> {
  public:
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_ui_widgets::menu::popup::Menu",
-      .role = gui::access::Role::Menu};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::menu::popup::Menu",
+                                   .role = gui::access::Role::Menu};
   using Style = MenuStyle;
   using StyleKey = MenuStyleKey;
   using CompanionFn = std::function<void(gui::Ui&, BodyCx&)>;
@@ -117,7 +111,7 @@ class Menu : public contract::Component<Menu> {
   // every field below, so a new field goes into it too.
   Menu& operator=(Menu&& other) {
     if (this != &other) {
-      contract::Component<Menu>::operator=(std::move(other));
+      Component<Menu>::operator=(std::move(other));
       props = std::move(other.props);
       open_binding = std::move(other.open_binding);
       opener = other.opener;
@@ -138,7 +132,7 @@ class Menu : public contract::Component<Menu> {
 
   container::ContainerProps props = popup_menu_props();
   // Set by `open`: the caller holds the open state.
-  std::optional<contract::values::Bind<bool>> open_binding{};
+  std::optional<Bind<bool>> open_binding{};
   gui::Id opener{};  // the first element that opens it; none by default
   const CompanionFn* companion = nullptr;  // borrowed for the show
   bool nested = false;
@@ -158,24 +152,23 @@ class Menu : public contract::Component<Menu> {
   [[nodiscard]] Menu opened_by(const gui::Response& response, Trigger trigger) &&;
   // Written into the latest opener; a menu without an opener keeps nothing.
   [[nodiscard]] Menu anchor(Anchor at) &&;
-  [[nodiscard]] Menu open(contract::values::Bind<bool> binding) &&;
+  [[nodiscard]] Menu open(Bind<bool> binding) &&;
 
   // Shows the entries and answers the value of the entry picked this pass.
   template <class T>
   MenuPick<T> pick(gui::Ui& ui, std::span<const PickEntry<T>> entries) &&;
 
   // ---- Steps ----
-  static tovrin_ui_contract::style::cache::Styled<MenuStyle> style(const MenuStyleKey& key,
-                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<MenuStyle> style(const MenuStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return {}; }
   void header(gui::Ui&, BodyCx&) {}
-  void content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values);
-  void update(gui::Ui& ui, contract::Cx<Menu>& cx);
+  void content_env(BodyCx& b, AppValues& values);
+  void update(gui::Ui& ui, Cx<Menu>& cx);
   // Assistive technology's click on the menu's node activates the menu (the update picks).
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Menu>& cx) const;
+  void access(Access& a, Cx<Menu>& cx) const;
   void end(gui::Ui& ui, BodyCx& b);
   std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> escape_dismissal() const;
-  MenuOutput finish(contract::Cx<Menu>&& cx) &&;
+  MenuOutput finish(Cx<Menu>&& cx) &&;
 
   // Shows the menu with a body; a closed layer runs nothing. The caller's binding decides the open
   // state first, and a layer closed by a pick or a dismissal writes back to it.
@@ -183,7 +176,7 @@ class Menu : public contract::Component<Menu> {
     requires std::is_invocable_v<F&, gui::Ui&, BodyCx&>
   auto show(gui::Ui& ui, F&& body_fn) && {
     const std::optional<bool> was = bind_before(ui);
-    std::optional<contract::values::Bind<bool>> binding;
+    std::optional<Bind<bool>> binding;
     gui::Id primary{};
     if (was) {
       binding = open_binding;
@@ -200,14 +193,13 @@ class Menu : public contract::Component<Menu> {
   // holds a value, or inline, where the host's popup decides.
   std::optional<bool> bind_before(gui::Ui& ui) const;
   // A layer the run closed (a pick, a dismissal) writes closed back to the binding.
-  static void bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id opener,
+  static void bind_after(gui::Ui& ui, Bind<bool>& binding, bool was, gui::Id opener,
                          const std::optional<MenuOutput>& out);
 };
 
 namespace pick_detail {
 // Shows one entry of a pick body; answers whether a described entry was activated.
-bool show_described(gui::Ui& ui, std::size_t at, const Label& label,
-                    const std::optional<tovrin_ui_contract::primitives::icon::IconSpec>& icon,
+bool show_described(gui::Ui& ui, std::size_t at, const Label& label, const std::optional<IconSpec>& icon,
                     std::optional<bool> enabled, std::optional<bool> on);
 void show_label(gui::Ui& ui, std::size_t at, const Label& label);
 void show_divider(gui::Ui& ui, std::size_t at);
@@ -240,35 +232,25 @@ MenuPick<T> Menu::pick(gui::Ui& ui, std::span<const PickEntry<T>> entries) && {
   return out;
 }
 
-
 // ---- The companion layer ----
 
-struct CompanionLayerStyle final : look::StyleOf<CompanionLayerStyle> {
-  look::StyleMetrics block{};
-  look::StyleMetrics metrics() const override { return block; }
-};
-struct CompanionLayerStyleKey {
-  friend constexpr bool operator==(CompanionLayerStyleKey, CompanionLayerStyleKey) { return true; }
+struct CompanionLayerStyle final : StyleOf<CompanionLayerStyle> {
+  StyleMetrics block{};
+  StyleMetrics metrics() const override { return block; }
 };
 
-struct CompanionLayer : contract::Component<CompanionLayer> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::menu::popup::CompanionLayer"};
+struct CompanionLayer : Component<CompanionLayer> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::menu::popup::CompanionLayer"};
   using Style = CompanionLayerStyle;
-  using StyleKey = CompanionLayerStyleKey;
   static constexpr std::uint64_t SALT = 0x636f6d70616e696fULL;
-
-  static tovrin_ui_contract::style::cache::Styled<CompanionLayerStyle> style(
-      const CompanionLayerStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
 
   container::ContainerProps props = companion_props();
   void header(gui::Ui&, BodyCx&) {}
-  void content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values);
-  gui::Response finish(contract::Cx<CompanionLayer>&& cx) &&;
+  void content_env(BodyCx& b, AppValues& values);
+  gui::Response finish(Cx<CompanionLayer>&& cx) &&;
 };
 
 }  // namespace tovrin_ui_widgets::menu::popup
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::popup::Menu>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::popup::Menu>;
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::popup::CompanionLayer>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::popup::CompanionLayer>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::menu::popup::Menu);
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::menu::popup::CompanionLayer);

@@ -8,11 +8,11 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::menu::words {
 
-using Label = tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
 
 struct MenuWords {
   Label bar_more;

@@ -24,25 +24,18 @@
 #include <tovrin_keymap/command.hpp>
 #include <tovrin_theme/variant.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/hosted.hpp>
-#include <tovrin_ui_contract/primitives/icon.hpp>
-#include <tovrin_ui_contract/primitives/text/run.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
-#include <tovrin_ui_contract/runtime/focus/registration.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 
 namespace tovrin_ui_widgets::notices::notice {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
 namespace text = tovrin_ui_contract::primitives::text;
-using Label = tovrin_ui_contract::runtime::env::label::Label;
 using tovrin_keymap::command::CommandRef;
 using tovrin_theme::variant::Tone;
-using tovrin_ui_contract::primitives::icon::IconSpec;
 using Live = tovrin_ui_contract::runtime::access::Live;
 
 enum class NoticeKind : std::uint8_t { Inline = 0, Banner = 1, Toast = 2, InverseToast = 3, Empty = 4 };
@@ -98,21 +91,21 @@ struct NoticeStyleKey {
   }
 };
 
-struct NoticeStyle final : look::StyleOf<NoticeStyle> {
-  look::SurfaceLook surface_look{};
+struct NoticeStyle final : StyleOf<NoticeStyle> {
+  SurfaceLook surface_look{};
   bool has_surface = false;  // inline and empty views paint no surface
-  std::array<look::TextLook, 7> text_looks{};
-  look::IconLook icon{};
+  std::array<TextLook, 7> text_looks{};
+  IconLook icon{};
   float gap = 0.0F;
   float stack_gap = 0.0F;
   float row_gap = 0.0F;
   float max_width = 0.0F;
-  look::StyleMetrics block{};
+  StyleMetrics block{};
 
-  const look::TextLook& text(TextSlot s) const { return text_looks[static_cast<std::size_t>(s)]; }
-  const look::SurfaceLook* surface() const override { return has_surface ? &surface_look : nullptr; }
-  std::span<const look::TextLook> texts() const override { return text_looks; }
-  look::StyleMetrics metrics() const override { return block; }
+  const TextLook& text(TextSlot s) const { return text_looks[static_cast<std::size_t>(s)]; }
+  const SurfaceLook* surface() const override { return has_surface ? &surface_look : nullptr; }
+  std::span<const TextLook> texts() const override { return text_looks; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 struct ActionRow {
@@ -164,7 +157,7 @@ struct Placed {
 };
 
 struct NoticeOutput {
-  contract::Response response;
+  Response response;
   std::optional<std::size_t> activated{};  // the highest action index activated this pass
   bool dismissed = false;
 
@@ -175,10 +168,10 @@ struct NoticeOutput {
 class Notice;
 using Hosted = contract::hosted::Hosted<Notice>;
 
-class Notice : public contract::Component<Notice> {
+class Notice : public Component<Notice> {
  public:
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::notices::notice::Notice",
-                                             .role = gui::access::Role::Group};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::notices::notice::Notice",
+                                   .role = gui::access::Role::Group};
   using Style = NoticeStyle;
   using StyleKey = NoticeStyleKey;
 
@@ -205,44 +198,41 @@ class Notice : public contract::Component<Notice> {
 
   // ---- Steps ----
   NoticeStyleKey style_key() const { return {kind, tone}; }
-  static tovrin_ui_contract::style::cache::Styled<NoticeStyle> style(const NoticeStyleKey& key,
-                                                                     const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<NoticeStyle> style(const NoticeStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense::HOVER; }
   // Enter and Space activate the focused action or the dismiss button.
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
-    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  KeyFacts keys() const {
+    KeyFacts k;
     k.activation_keys = 3;
     return k;
   }
-  gui::Vec2 measure(contract::MeasureCx<Notice>& m) const;
-  void parts(contract::cx::PartsCx& p, contract::Cx<Notice>& cx);
-  void update(gui::Ui& ui, contract::Cx<Notice>& cx);
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx);
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Notice>& cx) const;
-  NoticeOutput finish(contract::Cx<Notice>&& cx) &&;
+  gui::Vec2 measure(MeasureCx<Notice>& m) const;
+  void parts(PartsCx& p, Cx<Notice>& cx);
+  void update(gui::Ui& ui, Cx<Notice>& cx);
+  void paint(PaintUi& p, Cx<Notice>& cx);
+  void access(Access& a, Cx<Notice>& cx) const;
+  NoticeOutput finish(Cx<Notice>&& cx) &&;
 
   // ---- The pieces the steps share ----
   // The pass's texts; `more` is the words' template, `format` the language's number format.
-  Texts texts(const tovrin_ui_contract::runtime::env::Env& env, std::string_view more,
-              const tovrin_i18n::format::Format* format, std::string_view message) const;
+  Texts texts(const Env& env, std::string_view more, const tovrin_i18n::format::Format* format,
+              std::string_view message) const;
   // One label per action: the command's resolved label (empty when it does not resolve) or the
   // action's own.
-  absl::InlinedVector<Label, 4> action_labels(const tovrin_ui_contract::runtime::env::Env& env,
-                                              const gui::Context& ctx) const;
+  absl::InlinedVector<Label, 4> action_labels(const Env& env, const gui::Context& ctx) const;
   std::optional<IconSpec> icon_spec() const;
   // One wrapping piece in the role (caption caps upper-cased); centred in the empty view.
-  text::TextRun run(std::string_view text, text::TextRole role) const;
-  void measure_content(contract::MeasureCx<Notice>& m) const;
-  NoticePlan plan(const contract::MeasureCx<Notice>& m, const Texts& texts, float width) const;
+  TextRun run(std::string_view text, TextRole role) const;
+  void measure_content(MeasureCx<Notice>& m) const;
+  NoticePlan plan(const MeasureCx<Notice>& m, const Texts& texts, float width) const;
   // Every piece's rectangle in the content rectangle for the plan.
   Placed place(const NoticePlan& plan, const Texts& texts, const NoticeStyle& style, gui::Rect content,
                bool rtl) const;
 
  private:
-  gui::Vec2 measure_with(contract::MeasureCx<Notice>& m, const Texts& texts) const;
+  gui::Vec2 measure_with(MeasureCx<Notice>& m, const Texts& texts) const;
 };
 
 }  // namespace tovrin_ui_widgets::notices::notice
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::notices::notice::Notice>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::notices::notice::Notice>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::notices::notice::Notice);

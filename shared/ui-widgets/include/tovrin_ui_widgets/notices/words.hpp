@@ -9,11 +9,12 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 namespace tovrin_ui_widgets::notices::words {
 
-using Label = tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
+
 using tovrin_i18n::words::Word;
 
 struct NoticeWords {

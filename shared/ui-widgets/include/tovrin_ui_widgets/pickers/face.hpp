@@ -13,23 +13,17 @@
 
 #include <tovrin_behavior/sense.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/style/cache.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/text/adorn.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
 
 namespace tovrin_ui_widgets::pickers::face {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
 namespace draw = tovrin_ui_contract::primitives::draw;
-using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
-using Label = contract::props::Label;
 
 using text::style::FieldStyle;
 using text::adorn::Adornment;
@@ -55,7 +49,7 @@ struct BorderlessPickers {
   static std::optional<std::uint64_t> style_hash(const BorderlessPickers& v) { return v.on ? 1 : 0; }
 };
 // Whether faces in the environment are drawn borderless.
-bool borderless_pickers(const tovrin_ui_contract::runtime::env::Env& env);
+bool borderless_pickers(const Env& env);
 
 // What a content painter is told of the face it paints in.
 struct ContentState {
@@ -64,7 +58,7 @@ struct ContentState {
   bool pressed = false;
 };
 // Paints the custom content in its rectangle; runs at most once.
-using ContentFn = std::move_only_function<void(const draw::Draw&, gui::Rect, ContentState)>;
+using ContentFn = std::move_only_function<void(const Draw&, gui::Rect, ContentState)>;
 
 struct SelectFaceStyleKey {
   std::uint8_t shows_caption = 1;
@@ -73,30 +67,30 @@ struct SelectFaceStyleKey {
   friend bool operator==(SelectFaceStyleKey, SelectFaceStyleKey) = default;
 };
 
-class SelectFaceStyle final : public look::StyleOf<SelectFaceStyle> {
+class SelectFaceStyle final : public StyleOf<SelectFaceStyle> {
  public:
   FieldStyle field{};
-  std::array<look::TextLook, 3> looks{};  // caption, no-entry caption, content caption
-  look::IconLook icon{};
+  std::array<TextLook, 3> looks{};  // caption, no-entry caption, content caption
+  IconLook icon{};
   float content_size = 0.0F;
   float content_gap = 0.0F;
-  look::StyleMetrics block{};
+  StyleMetrics block{};
 
   // The content's width for an aspect; an aspect that is not a positive number counts as square.
   float content_aspect_width(float aspect) const {
     return aspect > 0.0F && aspect < 1e6F ? aspect * content_size : content_size;
   }
-  const look::TextLook& caption() const { return looks[0]; }
-  const look::TextLook& no_entry_caption() const { return looks[1]; }
-  const look::TextLook& content_caption() const { return looks[2]; }
-  std::span<const look::TextLook> texts() const override { return looks; }
-  look::StyleMetrics metrics() const override { return block; }
+  const TextLook& caption() const { return looks[0]; }
+  const TextLook& no_entry_caption() const { return looks[1]; }
+  const TextLook& content_caption() const { return looks[2]; }
+  std::span<const TextLook> texts() const override { return looks; }
+  StyleMetrics metrics() const override { return block; }
 };
 
-class SelectFace : public contract::Component<SelectFace> {
+class SelectFace : public Component<SelectFace> {
  public:
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::pickers::face::SelectFace",
-                                             .role = contract::role::NO_NODE};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::pickers::face::SelectFace",
+                                   .role = contract::role::NO_NODE};
   using Style = SelectFaceStyle;
   using StyleKey = SelectFaceStyleKey;
 
@@ -117,8 +111,7 @@ class SelectFace : public contract::Component<SelectFace> {
 
   // The content caption as one piece in the given role (1 writes upper case); none without
   // content or caption.
-  std::optional<tovrin_ui_contract::primitives::text::TextRun> caption_run(
-      tovrin_ui_contract::runtime::theme::TextRole role, const tovrin_ui_contract::runtime::env::Env& env) const;
+  std::optional<TextRun> caption_run(TextRole role, const Env& env) const;
   // The lead icon as the one leading piece, or none.
   Adornments leading_glyphs() const;
 
@@ -126,39 +119,37 @@ class SelectFace : public contract::Component<SelectFace> {
     return {static_cast<std::uint8_t>(shows_caption), static_cast<std::uint8_t>(borderless),
             static_cast<std::uint8_t>(tight)};
   }
-  static tovrin_ui_contract::style::cache::Styled<SelectFaceStyle> style(
-      const SelectFaceStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<SelectFaceStyle> style(const SelectFaceStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return {}; }
-  gui::Vec2 measure(contract::MeasureCx<SelectFace>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFace>& cx) const;
-  gui::Response finish(contract::Cx<SelectFace>&& cx) && { return std::move(cx).response().toolkit; }
+  gui::Vec2 measure(MeasureCx<SelectFace>& m) const;
+  void paint(PaintUi& p, Cx<SelectFace>& cx) const;
+  gui::Response finish(Cx<SelectFace>&& cx) && { return std::move(cx).response().toolkit; }
 };
 
 // ---- The select's own style ----
 
 // The select's surface, its two inks and its least width, for a look variant: 0 the field well,
 // 1 borderless on the panel colour, 2 borderless on the control colour.
-class SelectStyle final : public look::StyleOf<SelectStyle> {
+class SelectStyle final : public StyleOf<SelectStyle> {
  public:
-  look::SurfaceLook surface_look{};
-  std::array<look::TextLook, 2> looks{};  // text, faint text
-  tovrin_ui_contract::style::focus_ring::FocusRing ring{};
+  SurfaceLook surface_look{};
+  std::array<TextLook, 2> looks{};  // text, faint text
+  FocusRing ring{};
   float least_width = 0.0F;
-  look::StyleMetrics block{};
+  StyleMetrics block{};
 
-  const look::SurfaceLook* surface() const override { return &surface_look; }
-  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &ring; }
-  std::span<const look::TextLook> texts() const override { return looks; }
-  look::StyleMetrics metrics() const override { return block; }
+  const SurfaceLook* surface() const override { return &surface_look; }
+  const FocusRing* focus() const override { return &ring; }
+  std::span<const TextLook> texts() const override { return looks; }
+  StyleMetrics metrics() const override { return block; }
 };
 
-SelectStyle select_style(std::uint8_t variant, const tovrin_ui_contract::style::cx::StyleCx& cx);
+SelectStyle select_style(std::uint8_t variant, const StyleCx& cx);
 
 // The surface of a borderless select on `colour` (straight alpha): the colour at rest, the hover
 // colour while hovered or pressed, outlined in the focus colour while focused unless disabled.
-look::SurfaceLook borderless(const tovrin_ui_contract::style::cx::StyleCx& cx, tovrin_theme::color::Rgba colour);
+SurfaceLook borderless(const StyleCx& cx, tovrin_theme::color::Rgba colour);
 
 }  // namespace tovrin_ui_widgets::pickers::face
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::pickers::face::SelectFace>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::pickers::face::SelectFace>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::pickers::face::SelectFace);

@@ -16,47 +16,45 @@
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_hash/siphash13.hpp>
 
-#include "tovrin_ui_contract/contract/values.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 
 namespace tovrin_ui_widgets::pickers::rows {
 
-namespace values = tovrin_ui_contract::contract::values;
+using namespace tovrin_ui_contract::widget;
+
 namespace draw = tovrin_ui_contract::primitives::draw;
-using Label = tovrin_ui_contract::runtime::env::label::Label;
 using tovrin_behavior::item_source::ItemSource;
 using tovrin_behavior::item_source::ItemText;
 
 // Paints an item's value itself: the popup rows' thumbnails and the closed face's content.
 template <class T>
-using ItemPainter = std::function<void(const T&, const draw::Draw&, gui::Rect)>;
+using ItemPainter = std::function<void(const T&, const Draw&, gui::Rect)>;
 // The last word on an item's row.
 template <class T>
 using DressRow = std::function<list::row::ListRow(const T&, list::row::ListRow)>;
 
 // The item's optional texts, in the order the entry keeps them.
 template <class T>
-const std::optional<Label>& face_label(const values::Item<T>& item) {
+const std::optional<Label>& face_label(const Item<T>& item) {
   return item.more[0];
 }
 template <class T>
-const std::optional<Label>& disabled_tip(const values::Item<T>& item) {
+const std::optional<Label>& disabled_tip(const Item<T>& item) {
   return item.more[1];
 }
 template <class T>
-const std::optional<Label>& tip(const values::Item<T>& item) {
+const std::optional<Label>& tip(const Item<T>& item) {
   return item.more[2];
 }
 
 template <class T>
-bool is_item(const values::Entry<T>& e) {
-  return e.kind == values::Entry<T>::Kind::Item && e.item != nullptr;
+bool is_item(const Entry<T>& e) {
+  return e.kind == Entry<T>::Kind::Item && e.item != nullptr;
 }
 template <class T>
-bool is_heading(const values::Entry<T>& e) {
-  return e.kind == values::Entry<T>::Kind::Text;
+bool is_heading(const Entry<T>& e) {
+  return e.kind == Entry<T>::Kind::Text;
 }
 
 namespace detail {
@@ -67,7 +65,7 @@ namespace detail {
 template <class T>
 class EntryRows final : public ItemSource<std::size_t> {
  public:
-  EntryRows(std::span<const values::Entry<T>> entries, std::span<const std::string> texts,
+  EntryRows(std::span<const Entry<T>> entries, std::span<const std::string> texts,
             std::optional<std::uint64_t> revision = std::nullopt)
       : entries_(entries), texts_(texts), revision_(revision) {
     if (texts_.size() != entries_.size()) detail::fatal_past_end(entries_.size(), texts_.size());
@@ -95,11 +93,11 @@ class EntryRows final : public ItemSource<std::size_t> {
   std::optional<std::uint64_t> revision() const override { return revision_; }
 
  private:
-  const values::Entry<T>& at(std::size_t i) const {
+  const Entry<T>& at(std::size_t i) const {
     if (i >= entries_.size()) detail::fatal_past_end(i, entries_.size());
     return entries_[i];
   }
-  std::span<const values::Entry<T>> entries_;
+  std::span<const Entry<T>> entries_;
   std::span<const std::string> texts_;
   std::optional<std::uint64_t> revision_;
 };
@@ -107,11 +105,10 @@ class EntryRows final : public ItemSource<std::size_t> {
 // A digest of what the popup list and its search read of the entries: each entry's kind, enabled
 // state, lead icon, text, and whether `listed` keeps it whatever the query.
 template <class T, class Listed>
-std::uint64_t revision_of(std::span<const values::Entry<T>> entries, std::span<const std::string> texts,
-                          const Listed& listed) {
+std::uint64_t revision_of(std::span<const Entry<T>> entries, std::span<const std::string> texts, const Listed& listed) {
   tovrin_hash::siphash13::Hasher h;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const values::Entry<T>& e = entries[i];
+    const Entry<T>& e = entries[i];
     std::uint32_t facts = static_cast<std::uint32_t>(e.kind);
     if (is_item(e)) {
       facts |= (e.item->enabled ? 0x100U : 0U) | (e.item->lead ? 0x200U : 0U) | (listed(i) ? 0x400U : 0U);
@@ -127,17 +124,17 @@ std::uint64_t revision_of(std::span<const values::Entry<T>> entries, std::span<c
 // The row of entry `i`: a heading, an inert rule for a separator, or an item with its mark column,
 // enabled state, lead, thumbnail, tooltip and the caller's dressing.
 template <class T>
-list::row::ListRow entry_row(std::span<const values::Entry<T>> entries, std::span<const std::string> texts,
-                             std::size_t i, std::optional<std::size_t> current,
-                             const std::shared_ptr<const ItemPainter<T>>& painter, const DressRow<T>* dress) {
+list::row::ListRow entry_row(std::span<const Entry<T>> entries, std::span<const std::string> texts, std::size_t i,
+                             std::optional<std::size_t> current, const std::shared_ptr<const ItemPainter<T>>& painter,
+                             const DressRow<T>* dress) {
   using list::row::ListRow;
   if (i >= entries.size() || i >= texts.size()) detail::fatal_past_end(i, std::min(entries.size(), texts.size()));
-  const values::Entry<T>& e = entries[i];
+  const Entry<T>& e = entries[i];
   if (!is_item(e)) {
     if (is_heading(e)) return ListRow(Label::shared(e.text ? e.text : std::make_shared<const std::string>()));
     return ListRow(Label{}).spacer().divider();
   }
-  const values::Item<T>& item = *e.item;
+  const Item<T>& item = *e.item;
   // A static or shared label is its own text and the row shares it; only a word's text is new.
   const bool own_text = std::holds_alternative<Label::Static>(item.label.variant()) ||
                         std::holds_alternative<Label::Shared>(item.label.variant());
@@ -152,14 +149,14 @@ list::row::ListRow entry_row(std::span<const values::Entry<T>> entries, std::spa
               .thumb_paint([painter, value = item.value](list::row::PaintUi& p) {
                 const auto& env = p.env();
                 if (!env || !env.inherited().tokens) return;
-                draw::SharedNotes notes;
-                const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
+                SharedNotes notes;
+                const Draw d{p.ui().painter(), notes, *env.inherited().tokens};
                 (*painter)(value, d, p.rect());
               });
   }
   // The row says its tooltip's text as its description too.
   if (const std::optional<Label>& t = item.enabled ? tip(item) : disabled_tip(item)) {
-    const auto as_prop = ListRow::common_label(*t);
+    const auto as_prop = *t;
     row = item.enabled ? std::move(row).tooltip(as_prop) : std::move(row).tooltip_disabled(as_prop);
     row = std::move(row).description(as_prop);
   }

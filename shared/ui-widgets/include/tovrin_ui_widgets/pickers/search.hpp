@@ -20,12 +20,10 @@
 #include <tovrin_i18n/fold.hpp>
 #include <tovrin_i18n/matcher.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
-#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
-#include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_widgets/display/text.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
@@ -34,9 +32,9 @@
 
 namespace tovrin_ui_widgets::pickers::search {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
-namespace values = tovrin_ui_contract::contract::values;
-using Label = tovrin_ui_contract::runtime::env::label::Label;
 using ListT = list::view::List<std::size_t>;
 using ListResponse = ListT::Response;
 
@@ -83,7 +81,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a);
 
 template <class T>
 struct BodyArgs {
-  std::span<const values::Entry<T>> entries{};
+  std::span<const Entry<T>> entries{};
   std::span<const std::string> texts{};
   gui::Id popup{};
   gui::Id list{};
@@ -127,13 +125,13 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
     const bool matched = any_match(matcher, a.texts, [&](std::size_t i) {
       return i < a.entries.size() && rows::is_item(a.entries[i]) && !listed(i);
     });
-    if (!matched) (void)display::text::Text(list::row::ListRow::common_label(*a.no_match_hint)).show(ui);
+    if (!matched) (void)display::text::Text(*a.no_match_hint).show(ui);
   }
 
   ListT list;
-  list = std::move(list).id(a.list).label(contract::props::Label::shared(std::make_shared<const std::string>(a.label)));
+  list = std::move(list).id(a.list).label(Label::shared(std::make_shared<const std::string>(a.label)));
   list.props.reset_key = reset_key(q);
-  list.props.empty_text = list::row::ListRow::common_label(a.words->select_no_matches);
+  list.props.empty_text = a.words->select_no_matches;
   list.props.max_rows = VISIBLE_ROWS;
   // As wide as its widest row, and at least the popup's width.
   list.props.width_mode = tovrin_ui_contract::contract::collection::props::WidthMode::Content;
@@ -151,7 +149,7 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
     fixed.anchor = a.current;
     fixed.focus = a.current;
     fixed.keys = {*a.current};
-    list.selection = values::Bind<tovrin_behavior::selection::Selection<std::size_t>>::held(std::move(fixed));
+    list.selection = Bind<tovrin_behavior::selection::Selection<std::size_t>>::held(std::move(fixed));
     // The list leads from the current entry, shown, when the popup opens.
     if (a.opening && !a.lead) {
       list.props.requested_lead = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(

@@ -29,21 +29,14 @@
 #include <tovrin_i18n/fold.hpp>
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
-#include "tovrin_ui_contract/contract/values.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
-#include "tovrin_ui_contract/style/cache.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
 #include "tovrin_ui_widgets/pickers/face.hpp"
@@ -53,10 +46,10 @@
 
 namespace tovrin_ui_widgets::pickers::select {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
-namespace values = tovrin_ui_contract::contract::values;
 namespace overlay = tovrin_ui_contract::contract::overlay;
-using Label = tovrin_ui_contract::runtime::env::label::Label;
 using tovrin_behavior::intent::NavMove;
 using rows::DressRow;
 using rows::ItemPainter;
@@ -92,9 +85,8 @@ std::optional<std::size_t> type_ahead_match(const Needle& needle, std::size_t co
 std::optional<float> usable_width(std::optional<float> width);
 // The popup layer of a select, anchored below its face.
 overlay::props::Overlay select_overlay(std::optional<float> width);
-const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env);
 // The search folding of the environment's language.
-tovrin_i18n::fold::Folder folder_of(const tovrin_ui_contract::runtime::env::Env& env);
+tovrin_i18n::fold::Folder folder_of(const Env& env);
 
 template <class T>
 struct SelectStyleKey {
@@ -133,18 +125,17 @@ inline gui::Id popup_of(gui::Id select) { return contract::steps::update::popup_
 inline gui::Id list_of(gui::Id select) { return select.with(std::string_view("select.list")); }
 
 template <class T>
-class Select : public contract::Component<Select<T>> {
+class Select : public Component<Select<T>> {
  public:
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_ui_widgets::pickers::select::Select",
-      .role = gui::access::Role::ComboBox,
-      .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::pickers::select::Select",
+                                   .role = gui::access::Role::ComboBox,
+                                   .flags = Flags{}.with(Flag::OwnsPopups).with(Flag::Overlay)};
   using Style = face::SelectStyle;
   using StyleKey = SelectStyleKey<T>;
   using Value = T;
-  using EntryT = values::Entry<T>;
+  using EntryT = Entry<T>;
 
-  Select(values::Bind<T> bind, std::span<const EntryT> entries) : bind_(std::move(bind)), entries_(entries) {}
+  Select(Bind<T> bind, std::span<const EntryT> entries) : bind_(std::move(bind)), entries_(entries) {}
 
   std::optional<Label> search_label{};
   std::optional<Label> no_match_hint{};
@@ -181,43 +172,42 @@ class Select : public contract::Component<Select<T>> {
     return {placeholder, true};
   }
   // Sets the value of the item at `i` unless it is the current one already.
-  void pick(contract::Cx<Select>& cx, std::size_t i) const {
+  void pick(Cx<Select>& cx, std::size_t i) const {
     if (i >= entries_.size() || !rows::is_item(entries_[i])) return;
     if (index_of(cx.value()) == i) return;
     cx.set(entries_[i].item->value);
   }
 
   // ---- Steps ----
-  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& key,
-                                                               const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  static Styled<Style> style(const StyleKey& key, const StyleCx& cx) {
     return {face::select_style(key.variant, cx), false};
   }
   StyleKey style_key() const { return {static_cast<std::uint8_t>(compact ? 2 : 0)}; }
-  values::BindMut<T> binding() const { return bind_.binding(); }
+  BindMut<T> binding() const { return bind_.binding(); }
   tovrin_behavior::sense::Sense sense() const {
     using tovrin_behavior::sense::Sense;
     return Sense::CLICK | Sense::FOCUS | Sense::WHEEL_Y;
   }
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
-    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  KeyFacts keys() const {
+    KeyFacts k;
     k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
     k.activation_keys = 3;
     return k;
   }
   // Typed text reaches the select for its type-ahead.
-  tovrin_ui_contract::runtime::focus::registration::KeySettings key_settings() const {
-    tovrin_ui_contract::runtime::focus::registration::KeySettings s;
+  KeySettings key_settings() const {
+    KeySettings s;
     s.takes_text = true;
     return s;
   }
 
-  gui::Vec2 measure(contract::MeasureCx<Select>& m) const {
-    const auto& words = words_of(m.env());
+  gui::Vec2 measure(MeasureCx<Select>& m) const {
+    const auto& words = m.env().words();
     const auto pw = words::of(words);
     const bool borderless = compact || face::borderless_pickers(m.env());
     gui::Vec2 out{};
     std::uint64_t key = 0;
-    const auto take = [&](std::optional<Label> caption, const values::Item<T>* item, bool no_entry) {
+    const auto take = [&](std::optional<Label> caption, const Item<T>* item, bool no_entry) {
       gui::Vec2 size = m.child(key++, make_face(std::move(caption), item, no_entry, borderless, true),
                                contract::run::CallRoom{});
       out.x = std::max(out.x, size.x);
@@ -239,7 +229,7 @@ class Select : public contract::Component<Select<T>> {
     return out;
   }
 
-  void parts(contract::cx::PartsCx& p, contract::Cx<Select>& cx) const {
+  void parts(PartsCx& p, Cx<Select>& cx) const {
     using tovrin_behavior::sense::Sense;
     const tovrin_behavior::part::PartKey face_key("face");
     (void)p.part(face_key, p.rect()).sense(Sense::HOVER | Sense::CLICK | Sense::TAKE_FOCUS).priority(1).command(KEY_NOTE);
@@ -247,7 +237,7 @@ class Select : public contract::Component<Select<T>> {
     cx.declare_popup({std::nullopt, std::string(POPUP_NAME), 0, false, false});
   }
 
-  void update(gui::Ui& ui, contract::Cx<Select>& cx) const {
+  void update(gui::Ui& ui, Cx<Select>& cx) const {
     if (cx.memory() == nullptr) return;
     const gui::Context& ctx = ui.ctx();
     const overlay::popups::PopupHandle popup{popup_of(cx.id())};
@@ -262,7 +252,7 @@ class Select : public contract::Component<Select<T>> {
 
     // An activation toggles the popup; the change shows when the pass settles. Closing it so
     // keeps what the lead showed.
-    if (cx.activation().kind != contract::Activation::Kind::None) {
+    if (cx.activation().kind != Activation::Kind::None) {
       if (open) {
         if (in_gesture()) cx.commit();
         popup.close_in(ctx, cx.id());
@@ -312,7 +302,7 @@ class Select : public contract::Component<Select<T>> {
     bool keys_done = open;
     if (!keys_done) {
       const tovrin_i18n::fold::Folder folder = folder_of(cx.env());
-      const auto& words = words_of(cx.env());
+      const auto& words = cx.env().words();
       for (auto& [item, taken] : cx.intents().items) {
         if (taken) continue;
         const auto* typed = std::get_if<Intent::Text>(&item.kind);
@@ -374,7 +364,7 @@ class Select : public contract::Component<Select<T>> {
     wheel.run = !ctx.input([](const gui::InputState& i) { return i.pointer.any_down(); });
   }
 
-  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<Select>& cx) const {
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, Cx<Select>& cx) const {
     std::vector<gui::Id> close;
     if (o.ui == nullptr || o.ctx == nullptr || cx.memory() == nullptr || !cx.toolkit_response()) return close;
     const gui::Id popup = popup_of(cx.id());
@@ -389,7 +379,7 @@ class Select : public contract::Component<Select<T>> {
     if (o.env != nullptr) oui.env = *o.env;
     for (const auto& [id, is_open] : o.open) oui.popups[id] = is_open;
 
-    const auto& words = words_of(cx.env());
+    const auto& words = cx.env().words();
     const std::shared_ptr<const EntryTexts> resolved = kept_texts(cx, cx.id(), cx.env(), words);
     const std::vector<std::string>& texts = resolved->texts;
     const std::optional<std::size_t> current = index_of(cx.value());
@@ -457,22 +447,22 @@ class Select : public contract::Component<Select<T>> {
     return close;
   }
 
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Select>& cx) const {
-    const auto& words = words_of(p.env());
+  void paint(PaintUi& p, Cx<Select>& cx) const {
+    const auto& words = p.env().words();
     const auto pw = words::of(words);
     auto [caption, no_entry] = shown(cx.value(), cx.mixed(), pw->select_mixed);
     const auto i = index_of(cx.value());
-    const values::Item<T>* item = i ? entries_[*i].item.get() : nullptr;
+    const Item<T>* item = i ? entries_[*i].item.get() : nullptr;
     face::SelectFace f = make_face(std::move(caption), item, no_entry, compact || face::borderless_pickers(p.env()), false);
     p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("face"), std::nullopt}, std::move(f));
   }
 
-  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Select>& cx) const {
+  void access(Access& a, const Cx<Select>& cx) const {
     if (cx.mixed()) return;
     const std::vector<std::size_t> stops = values::step_stops(entries_);
-    const auto& words = words_of(cx.env());
+    const auto& words = cx.env().words();
     const auto i = index_of(cx.value());
-    tovrin_ui_contract::runtime::access::ValueFacts facts;
+    ValueFacts facts;
     facts.min = 0.0;
     facts.max = stops.empty() ? 0.0 : static_cast<double>(stops.size() - 1);
     facts.step = 1.0;
@@ -487,11 +477,10 @@ class Select : public contract::Component<Select<T>> {
     a.value = std::move(facts);
   }
 
-  contract::EditResponse<T> finish(contract::Cx<Select>&& cx) && { return std::move(cx).edit_response(*this); }
 
  private:
   // Whether this is the first pass the popup shows in since the select asked it open.
-  static bool first_shown(const contract::RunCx& cx, gui::Id id) {
+  static bool first_shown(const RunCx& cx, gui::Id id) {
     return std::exchange(cx.memory()->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
                              id.with(std::string_view("select.wheel")))
                              .opened,
@@ -499,7 +488,7 @@ class Select : public contract::Component<Select<T>> {
   }
   // The row the face's keys led to this pass, for the list to show.
   // It waits for the first pass the popup's list shows in.
-  static std::optional<std::size_t> lead_request(const contract::RunCx& cx, gui::Id id) {
+  static std::optional<std::size_t> lead_request(const RunCx& cx, gui::Id id) {
     WheelMark& mark = cx.memory()->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
         id.with(std::string_view("select.wheel")));
     if (!mark.lead_moved) return std::nullopt;
@@ -515,7 +504,7 @@ class Select : public contract::Component<Select<T>> {
     return step(rows, from, move);
   }
   // The face takes the wheel in the next pass.
-  static void register_wheel(const gui::Context& ctx, const contract::Cx<Select>& cx) {
+  static void register_wheel(const gui::Context& ctx, const Cx<Select>& cx) {
     namespace wheel_route = tovrin_ui_contract::runtime::wheel;
     wheel_route::Taker taker;
     const gui::Rect at = cx.rect();
@@ -549,15 +538,14 @@ class Select : public contract::Component<Select<T>> {
       const EntryT& e = entries_[i];
       if (rows::is_item(e)) {
         if (!(kept.made_from[i] == e.item->label)) return false;
-      } else if (!kept.made_from[i].is_empty() || kept.texts[i] != (rows::is_heading(e) && e.text ? std::string_view(*e.text) : std::string_view())) {
+      } else if (!kept.made_from[i].empty() || kept.texts[i] != (rows::is_heading(e) && e.text ? std::string_view(*e.text) : std::string_view())) {
         return false;
       }
     }
     return true;
   }
   // The entries' texts, resolved again only when the entries or the words changed.
-  std::shared_ptr<const EntryTexts> kept_texts(const contract::RunCx& cx, gui::Id id,
-                                               const tovrin_ui_contract::runtime::env::Env& env,
+  std::shared_ptr<const EntryTexts> kept_texts(const RunCx& cx, gui::Id id, const Env& env,
                                                const tovrin_i18n::words::Words& words) const {
     auto& kept = cx.memory()->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, std::shared_ptr<const EntryTexts>>(
         id.with(std::string_view("select.texts")));
@@ -573,9 +561,9 @@ class Select : public contract::Component<Select<T>> {
   }
 
   // The face for a caption; `sized` gives an item's painter an empty stand-in for measuring.
-  face::SelectFace make_face(std::optional<Label> caption, const values::Item<T>* item, bool no_entry, bool borderless,
+  face::SelectFace make_face(std::optional<Label> caption, const Item<T>* item, bool no_entry, bool borderless,
                              bool sized) const {
-    face::SelectFace f(caption ? std::optional(list::row::ListRow::common_label(*caption)) : std::nullopt);
+    face::SelectFace f(caption ? std::optional(*caption) : std::nullopt);
     f.no_entry = no_entry;
     f.borderless = borderless;
     if (item != nullptr) {
@@ -595,7 +583,7 @@ class Select : public contract::Component<Select<T>> {
     return f;
   }
 
-  values::Bind<T> bind_;
+  Bind<T> bind_;
   std::span<const EntryT> entries_;
 };
 

@@ -12,23 +12,17 @@
 #include <string>
 #include <string_view>
 
-#include <tovrin_ui_contract/runtime/access.hpp>
-
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/tabs/strip/mode.hpp"
 
 namespace tovrin_ui_widgets::tabs::tab {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
 using strip::StripMode;
-using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
-using CommonLabel = contract::props::Label;
-using PaintUi = contract::steps::paint::PaintUi;
+using CommonLabel = Label;
 
 // The part event a strip's collection events carry for tabs: a tab's row event is its close request.
 struct TabPartEvent {
@@ -51,21 +45,21 @@ struct TabStyleKey {
 
 // A filled, rounded pill behind the content.
 struct Pill {
-  look::StateColors fill{};
+  StateColors fill{};
   gui::CornerRadius radius{};
   float height = 0.0F;
   friend bool operator==(const Pill&, const Pill&) = default;
 };
 
-class TabStyle final : public look::StyleOf<TabStyle> {
+class TabStyle final : public StyleOf<TabStyle> {
  public:
   bool indicator = false;  // the selected tab's accent bar along its top edge
   gui::Color32 indicator_colour{};
-  std::array<look::TextLook, 2> text_looks{};  // the title's, the count's
-  look::TextLook icon_look{};                  // tints an icon without a colour of its own
-  look::SurfaceLook surface_look{};
+  std::array<TextLook, 2> text_looks{};  // the title's, the count's
+  TextLook icon_look{};                  // tints an icon without a colour of its own
+  SurfaceLook surface_look{};
   std::optional<Pill> pill{};
-  look::StyleMetrics block{};
+  StyleMetrics block{};
   float gap = 0.0F;
   float icon_size = 0.0F;
   float close_size = 0.0F;
@@ -83,18 +77,17 @@ class TabStyle final : public look::StyleOf<TabStyle> {
   gui::Color32 dot_fill{};
   gui::Color32 dot_ring{};
   bool separator = false;
-  tovrin_ui_contract::runtime::theme::TextRole selected_role = tovrin_ui_contract::runtime::theme::TextRole::Label;
-  tovrin_ui_contract::runtime::theme::TextRole unselected_role = tovrin_ui_contract::runtime::theme::TextRole::Label;
+  TextRole selected_role = TextRole::Label;
+  TextRole unselected_role = TextRole::Label;
 
-  const look::TextLook& title_look() const { return text_looks[0]; }
-  const look::TextLook& count_look() const { return text_looks[1]; }
-  const look::SurfaceLook* surface() const override { return &surface_look; }
-  std::span<const look::TextLook> texts() const override { return text_looks; }
-  look::StyleMetrics metrics() const override { return block; }
+  const TextLook& title_look() const { return text_looks[0]; }
+  const TextLook& count_look() const { return text_looks[1]; }
+  const SurfaceLook* surface() const override { return &surface_look; }
+  std::span<const TextLook> texts() const override { return text_looks; }
+  StyleMetrics metrics() const override { return block; }
 };
 
-tovrin_ui_contract::style::cache::Styled<TabStyle> tab_style(const TabStyleKey& key,
-                                                             const tovrin_ui_contract::style::cx::StyleCx& cx);
+Styled<TabStyle> tab_style(const TabStyleKey& key, const StyleCx& cx);
 
 // Whether a tab of the mode has a close part, given its own wish.
 constexpr bool is_closable(StripMode mode, std::optional<bool> closable) {
@@ -140,7 +133,7 @@ std::string elided_tooltip(std::string_view title, std::string_view count, std::
 // A tab's output: its toolkit response, whether its close part was activated, and what its count
 // reads as a word: the strip measures a tab again when that changes.
 struct TabOutput {
-  contract::Response response;
+  Response response;
   bool close_requested = false;
   std::uint64_t count = 0;
 };
@@ -151,7 +144,7 @@ std::uint64_t count_word(const std::optional<CommonLabel>& count);
 // The tab's fields, set by its builders; the strip writes its mode, size and look into them.
 struct TabModel {
   std::optional<std::size_t> mark_at{};  // a byte index of the title
-  std::optional<tovrin_ui_contract::runtime::access::Access> access_extra{};
+  std::optional<Access> access_extra{};
   std::optional<CommonLabel> count{};
   std::optional<CommonLabel> close_label{};
   std::optional<float> progress{};
@@ -167,18 +160,15 @@ struct TabModel {
   bool selected = false;  // the strip's row facts: the tab shows as chosen
 };
 
-struct Tab : contract::Component<Tab> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::tabs::tab::Tab",
-                                             .role = gui::access::Role::Tab,
-                                             .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
+struct Tab : Component<Tab> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::tabs::tab::Tab",
+                                   .role = gui::access::Role::Tab,
+                                   .flags = Flags{}.with(Flag::DeclaresParts)};
   using Style = TabStyle;
   using StyleKey = TabStyleKey;
   // The title is drawn: only a cut one has a tip, that of its "text" part.
   bool shows_label() const { return true; }
-  static tovrin_ui_contract::style::cache::Styled<TabStyle> style(const TabStyleKey& key,
-                                                                  const tovrin_ui_contract::style::cx::StyleCx& cx) {
-    return tab_style(key, cx);
-  }
+  static Styled<TabStyle> style(const TabStyleKey& key, const StyleCx& cx) { return tab_style(key, cx); }
   TabStyleKey style_key() const {
     return {model.mode, model.tone, static_cast<std::uint8_t>(model.large ? 1 : 0), model.look};
   }
@@ -196,7 +186,7 @@ struct Tab : contract::Component<Tab> {
     return std::move(*this);       \
   }
   TOVRIN_TAB_SET(mark_at, std::size_t)
-  TOVRIN_TAB_SET(access_extra, tovrin_ui_contract::runtime::access::Access)
+  TOVRIN_TAB_SET(access_extra, Access)
   TOVRIN_TAB_SET(count, CommonLabel)
   TOVRIN_TAB_SET(close_label, CommonLabel)
   TOVRIN_TAB_SET(progress, float)
@@ -214,20 +204,19 @@ struct Tab : contract::Component<Tab> {
   // ---- Steps ----
   tovrin_behavior::sense::Sense sense() const;
   std::uint32_t state_bits() const { return model.selected ? tovrin_theme::stateful::Flags::SELECTED : 0U; }
-  gui::Vec2 measure(contract::MeasureCx<Tab>& m) const;
-  void parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx);
-  void update(gui::Ui& ui, contract::Cx<Tab>& cx);
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Tab>& cx);
-  void paint(PaintUi& p, contract::Cx<Tab>& cx);
-  TabOutput finish(contract::Cx<Tab>&& cx) && {
+  gui::Vec2 measure(MeasureCx<Tab>& m) const;
+  void parts(PartsCx& p, Cx<Tab>& cx);
+  void update(gui::Ui& ui, Cx<Tab>& cx);
+  void access(Access& a, Cx<Tab>& cx);
+  void paint(PaintUi& p, Cx<Tab>& cx);
+  TabOutput finish(Cx<Tab>&& cx) && {
     return {std::move(cx).response(), model.close_requested, count_word(model.count)};
   }
 };
 
 // The close part sits on the right: the application's end-side wish, turned by the direction.
-bool close_on_right(const tovrin_ui_contract::runtime::env::Env& env);
+bool close_on_right(const Env& env);
 
 }  // namespace tovrin_ui_widgets::tabs::tab
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::tabs::tab::Tab>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::tabs::tab::Tab>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::tabs::tab::Tab);

@@ -8,16 +8,14 @@
 
 #include <tovrin_behavior/part.hpp>
 
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/tabs/tab.hpp"
 
 namespace tovrin_ui_widgets::tabs::tab::text_of {
 
+using namespace tovrin_ui_contract::widget;
+
 using tovrin_behavior::part::PartKey;
-using tovrin_ui_contract::primitives::text::TextRun;
-using tovrin_ui_contract::runtime::theme::TextRole;
 
 inline constexpr PartKey TEXT{"text"};
 inline constexpr PartKey CLOSE{"close"};
@@ -35,18 +33,13 @@ TextRun title_run(const ShownTitle& title, TextRole role);
 TextRun count_run(std::string_view count);
 TextRun mark_run(TextRole role);
 
-// A label's text: a view of a static or shared one, else its translation kept in `storage`.
-std::string_view label_in(const tovrin_ui_contract::runtime::env::Env& env, const CommonLabel& label,
-                          std::string& storage);
-
 struct Measured {
   ShownTitle title{};
   std::string_view count{};  // empty without a count
   TextWidths widths{};
 };
 // The tab's texts and their widths in the environment's fonts; `storage` keeps a translated count.
-Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
-                 const tovrin_ui_contract::runtime::env::Env& env, std::string_view label, bool rtl,
-                 std::string& storage);
+Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx, const Env& env, std::string_view label,
+                 bool rtl, std::shared_ptr<const std::string>& storage);
 
 }  // namespace tovrin_ui_widgets::tabs::tab::text_of

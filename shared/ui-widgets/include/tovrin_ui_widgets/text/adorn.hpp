@@ -15,10 +15,7 @@
 #include <gui/geometry.hpp>
 #include <gui/painter.hpp>
 
-#include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/env/label.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
 
 namespace tovrin_ui_contract::contract::cx::measure {
@@ -30,10 +27,8 @@ class PaintUi;
 
 namespace tovrin_ui_widgets::text::adorn {
 
-using Label = tovrin_ui_contract::runtime::env::label::Label;
-using tovrin_ui_contract::primitives::icon::IconSpec;
-using tovrin_ui_contract::primitives::text::TextRun;
-using tovrin_ui_contract::runtime::theme::TextRole;
+using namespace tovrin_ui_contract::widget;
+
 using style::FieldStyle;
 
 namespace kind {
@@ -58,7 +53,7 @@ struct Text {
   gui::Vec2 size{};
   std::uint8_t piece_style = 0;  // 1 monospace
   bool gap_to_text = false;      // one gap away from the typed text, else touching it
-  tovrin_ui_contract::runtime::theme::TextRole role = tovrin_ui_contract::runtime::theme::TextRole::Body;         // 1 writes upper case
+  TextRole role = TextRole::Body;  // 1 writes upper case
 };
 }  // namespace kind
 
@@ -70,7 +65,7 @@ struct Adornment {
     return {kind::Button{std::move(label), std::move(spec), part}};
   }
   static Adornment steps(std::string_view up, std::string_view down) { return {kind::Steps{up, down}}; }
-  static Adornment text(Label label, bool gap_to_text = false, tovrin_ui_contract::runtime::theme::TextRole role = tovrin_ui_contract::runtime::theme::TextRole::Body) {
+  static Adornment text(Label label, bool gap_to_text = false, TextRole role = TextRole::Body) {
     return {kind::Text{std::move(label), {}, 0, gap_to_text, role}};
   }
 
@@ -81,12 +76,11 @@ struct Adornment {
 
   // A text adornment with its laid-out size at the field's content width (unbounded without one);
   // the other kinds pass through unchanged.
-  Adornment measured(const tovrin_ui_contract::contract::cx::measure::MeasureBase& m) const;
+  Adornment measured(const MeasureBase& m) const;
   // One piece holding the label's text (upper-cased for role 1) in the given piece style.
-  static TextRun run(const Label& label, tovrin_ui_contract::runtime::theme::TextRole role, std::uint8_t piece_style);
+  static TextRun run(const Label& label, TextRole role, std::uint8_t piece_style);
   // Paints the piece at its placed rectangle in `colour`; a text sits on the baseline of `role`.
-  void paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, gui::Rect rect, gui::Color32 colour,
-             tovrin_ui_contract::runtime::theme::TextRole role) const;
+  void paint(PaintUi& p, gui::Rect rect, gui::Color32 colour, TextRole role) const;
 };
 
 using Adornments = absl::InlinedVector<Adornment, 2>;
@@ -111,8 +105,8 @@ IconSpec chevron_icon();
 
 // Paints a field's well over `rect` into the painter places `slots` kept beneath its text (a place
 // whose index is `no_slot` is added on top); `focused` and `invalid` pick the well's state.
-void paint_well(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const FieldStyle& s, gui::Rect rect,
-                std::span<const gui::ShapeIdx> slots, std::size_t no_slot, bool focused, float hover, float press,
-                float on, tovrin_theme::stateful::State mode);
+void paint_well(PaintUi& p, const FieldStyle& s, gui::Rect rect, std::span<const gui::ShapeIdx> slots,
+                std::size_t no_slot, bool focused, float hover, float press, float on,
+                tovrin_theme::stateful::State mode);
 
 }  // namespace tovrin_ui_widgets::text::adorn

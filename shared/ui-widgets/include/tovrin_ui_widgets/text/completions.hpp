@@ -14,8 +14,7 @@
 
 #include <tovrin_behavior/item_source.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/primitives/text_input.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
 
@@ -24,6 +23,8 @@ class Words;
 }  // namespace tovrin_i18n::words
 
 namespace tovrin_ui_widgets::text::completions {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 using tovrin_ui_contract::primitives::text_input::Completion;
@@ -71,7 +72,7 @@ gui::Id list_id(gui::Id field);
 
 // The popup's content: the list over the candidates, then, while a row with a description leads,
 // a divider and the description. Answers the list's events.
-std::vector<Event> show(gui::Ui& ui, contract::BodyCx& b, const Shown& shown, const contract::props::Label& label);
+std::vector<Event> show(gui::Ui& ui, contract::BodyCx& b, const Shown& shown, const Label& label);
 // The first activated row among the events.
 std::optional<std::size_t> picked(std::span<const Event> events);
 

@@ -6,22 +6,21 @@
 #include <cstdint>
 #include <optional>
 
-#include "tovrin_ui_contract/style/cache.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::text::style {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace look = tovrin_ui_contract::style::look;
-using tovrin_ui_contract::style::cx::StyleCx;
 using tovrin_ui_contract::style::cx::WellLook;
 
-struct FieldStyle final : look::StyleOf<FieldStyle> {
+struct FieldStyle final : StyleOf<FieldStyle> {
   WellLook well{};              // the text well, "status.bad.fg" while invalid
-  look::SurfaceLook surface_look{};  // the well as the framework paints it
-  look::IconLook icon{};        // ink at rest, hovered, pressed and disabled; the icon size
+  SurfaceLook surface_look{};   // the well as the framework paints it
+  IconLook icon{};              // ink at rest, hovered, pressed and disabled; the icon size
   float compact_height = 0.0F;  // the side of a square button inside the field
-  look::StyleMetrics sizes{};
+  StyleMetrics sizes{};
 
   // The shared field look for the context's size step.
   static FieldStyle at(const StyleCx& cx);
@@ -33,8 +32,8 @@ struct FieldStyle final : look::StyleOf<FieldStyle> {
   float length() const { return sizes.preferred_width; }
 
   // None: a field paints its well itself, beneath its text (`surface_look`).
-  const look::SurfaceLook* surface() const override { return nullptr; }
-  look::StyleMetrics metrics() const override { return sizes; }
+  const SurfaceLook* surface() const override { return nullptr; }
+  StyleMetrics metrics() const override { return sizes; }
 };
 
 // The text field's style key: its width in characters, if it has one.
@@ -49,7 +48,6 @@ struct TextFieldStyleKey {
 
 // The text field's look: the field look with the width of its characters as its length, and no
 // least width of its own.
-tovrin_ui_contract::style::cache::Styled<FieldStyle> text_field_style(const TextFieldStyleKey& key,
-                                                                      const StyleCx& cx);
+Styled<FieldStyle> text_field_style(const TextFieldStyleKey& key, const StyleCx& cx);
 
 }  // namespace tovrin_ui_widgets::text::style

@@ -16,18 +16,16 @@
 
 #include <tovrin_behavior/sense.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/primitives/text_input.hpp"
-#include "tovrin_ui_contract/runtime/focus/registration.hpp"
-#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_widgets/text/adorn.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
 
 namespace tovrin_ui_widgets::text::text_field {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace contract = tovrin_ui_contract::contract;
-namespace values = tovrin_ui_contract::contract::values;
 using adorn::Adornment;
 using adorn::Adornments;
 using style::FieldStyle;
@@ -57,7 +55,7 @@ inline constexpr std::string_view CLEAR_KEY_NOTE = "Escape clears the text";
 inline constexpr std::string_view CLEAR_RERUN = "a search field's clear part emptied it";
 
 // What a pass of the field answers: the edit outcome and what the text reported.
-struct TextFieldResponse : contract::EditResponse<std::string> {
+struct TextFieldResponse : EditResponse<std::string> {
   std::array<bool, 4> submit_mods{};  // primary, ctrl, alt, shift; all off unless submitted
   bool submitted = false;
   bool left_by_tab = false;
@@ -68,27 +66,26 @@ struct TextFieldResponse : contract::EditResponse<std::string> {
   bool escaped = false;  // the pass ended the edit by Escape
 };
 
-struct TextField : contract::Component<TextField> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::text::text_field::TextField",
-                                             .role = gui::access::Role::TextInput,
-                                             .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
+struct TextField : Component<TextField> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::text::text_field::TextField",
+                                   .role = gui::access::Role::TextInput,
+                                   .flags = Flags{}.with(Flag::OwnsPopups).with(Flag::Overlay)};
   using Style = FieldStyle;
   using StyleKey = TextFieldStyleKey;
   using Value = std::string;
-  static tovrin_ui_contract::style::cache::Styled<FieldStyle> style(const TextFieldStyleKey& key,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<FieldStyle> style(const TextFieldStyleKey& key, const StyleCx& cx);
 
   TextField() = default;
-  TextField(contract::props::Label label, values::Bind<std::string> bind);
-  TextField(std::string label, values::Bind<std::string> bind);
+  TextField(Label label, Bind<std::string> bind);
+  TextField(std::string label, Bind<std::string> bind);
   // With the magnifier in front, the clear part at the end, and Escape emptying the text.
-  static TextField search(contract::props::Label label, values::Bind<std::string> bind);
+  static TextField search(Label label, Bind<std::string> bind);
 
   TextOptions options{};
   std::optional<std::uint32_t> max_rows{};
   Limit limit{};
-  std::optional<values::Bind<std::size_t>> caret_binding{};
-  values::Bind<std::string> value{};
+  std::optional<Bind<std::size_t>> caret_binding{};
+  Bind<std::string> value{};
   Adornments leading{};
   std::optional<std::string> empty_text = std::string();  // shown while the value is absent; what clear writes
   std::optional<gui::Id> drives{};                         // a list the keyboard drives from here
@@ -98,31 +95,31 @@ struct TextField : contract::Component<TextField> {
   bool chevron = false;
 
   // The height of one line of the field's text.
-  static float line(const contract::cx::measure::MeasureBase& m, bool monospace, tovrin_ui_contract::runtime::theme::TextRole role);
+  static float line(const MeasureBase& m, bool monospace, TextRole role);
   bool multiline() const { return options.multiline(); }
   // The trailing pieces for a value: the clear button while it holds text, then the chevron.
-  Adornments trailing(const std::string* shown, const tovrin_ui_contract::runtime::env::Env& env) const;
+  Adornments trailing(const std::string* shown, const Env& env) const;
 
   TextFieldResponse show(gui::Ui& ui) &&;
 
   // ---- Steps ----
   TextFieldStyleKey style_key() const { return {width_chars}; }
-  values::BindMut<std::string> binding() const { return value.binding(); }
+  BindMut<std::string> binding() const { return value.binding(); }
   tovrin_behavior::sense::Sense sense() const;
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const;
-  gui::Vec2 measure(contract::MeasureCx<TextField>& m) const;
-  void parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) const;
-  void update(gui::Ui& ui, contract::Cx<TextField>& cx) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const;
-  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const;
+  KeyFacts keys() const;
+  gui::Vec2 measure(MeasureCx<TextField>& m) const;
+  void parts(PartsCx& p, Cx<TextField>& cx) const;
+  void update(gui::Ui& ui, Cx<TextField>& cx) const;
+  void paint(PaintUi& p, Cx<TextField>& cx) const;
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, Cx<TextField>& cx) const;
   std::optional<std::string> reset_value() const;
   // The reset fact carries the reset value itself: a text needs no wording.
   std::optional<std::string> reset_text(const std::string& reset) const { return reset; }
-  TextFieldResponse finish(contract::Cx<TextField>&& cx) &&;
+  TextFieldResponse finish(Cx<TextField>&& cx) &&;
 
  private:
   static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
-  void paint_well(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const;
+  void paint_well(PaintUi& p, Cx<TextField>& cx) const;
   // The places the parts step keeps in the painter for the well, beneath the text.
   mutable std::array<gui::ShapeIdx, 4> well_slots_{gui::ShapeIdx{{}, NO_SLOT}, gui::ShapeIdx{{}, NO_SLOT},
                                                    gui::ShapeIdx{{}, NO_SLOT}, gui::ShapeIdx{{}, NO_SLOT}};
@@ -130,5 +127,4 @@ struct TextField : contract::Component<TextField> {
 
 }  // namespace tovrin_ui_widgets::text::text_field
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::text::text_field::TextField>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::text::text_field::TextField>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::text::text_field::TextField);

@@ -9,11 +9,11 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::text::words {
 
-using Label = tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
 
 struct TextWords {
   Label clear;

@@ -17,18 +17,13 @@
 
 #include <tovrin_behavior/sense.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/env/label.hpp"
-#include "tovrin_ui_contract/runtime/access.hpp"
-#include "tovrin_ui_contract/runtime/focus/registration.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/value_drag/slider.hpp"
 #include "tovrin_ui_widgets/value_drag/track.hpp"
 
 namespace tovrin_ui_widgets::value_drag::slider {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 using track::SliderScale;
@@ -43,18 +38,18 @@ struct SliderStyleKey {
 
 // The ring drawn around an engaged thumb.
 struct ThumbRing {
-  tovrin_ui_contract::style::look::StateColors color{};
+  StateColors color{};
   float width = 0.0F;
   float gap = 0.0F;
 
   // The ring around a triangular thumb: the triangle grown about its incentre by the ring's width,
   // filled in `color`; the thumb is painted over it. Nothing for a transparent colour.
-  static void paint_pointer(const ThumbRing& ring, const tovrin_ui_contract::primitives::draw::Draw& d,
-                            std::span<const gui::Pos2> points, gui::Color32 color);
+  static void paint_pointer(const ThumbRing& ring, const Draw& d, std::span<const gui::Pos2> points,
+                            gui::Color32 color);
   friend bool operator==(const ThumbRing&, const ThumbRing&) = default;
 };
 
-class SliderStyle final : public tovrin_ui_contract::style::look::StyleOf<SliderStyle> {
+class SliderStyle final : public StyleOf<SliderStyle> {
  public:
   using Face = tovrin_ui_contract::primitives::surface::Surface;
   // The knob's face at rest (hovered and pressed look the same) and disabled.
@@ -62,7 +57,7 @@ class SliderStyle final : public tovrin_ui_contract::style::look::StyleOf<Slider
   Face thumb_disabled{};
   tovrin_ui_contract::style::cx::TrackLook track{};
   ThumbRing ring{};
-  std::array<tovrin_ui_contract::style::look::TextLook, 1> text{};
+  std::array<TextLook, 1> text{};
   float label_gap = 0.0F;
   float snap = 0.0F;
   float thumb_width = 0.0F;
@@ -74,11 +69,11 @@ class SliderStyle final : public tovrin_ui_contract::style::look::StyleOf<Slider
   float tick = 0.0F;     // tick and marker line width
   float thick = 0.0F;    // the ring's stroke
   gui::Color32 marker{};
-  tovrin_ui_contract::style::focus_ring::FocusRing focus_ring{};
+  FocusRing focus_ring{};
 
-  const tovrin_ui_contract::style::focus_ring::FocusRing* focus() const override { return &focus_ring; }
-  std::span<const tovrin_ui_contract::style::look::TextLook> texts() const override { return text; }
-  tovrin_ui_contract::style::look::StyleMetrics metrics() const override;
+  const FocusRing* focus() const override { return &focus_ring; }
+  std::span<const TextLook> texts() const override { return text; }
+  StyleMetrics metrics() const override;
 };
 
 // A mark label laid out for this pass: its mark's value, its text and its layout.
@@ -86,14 +81,14 @@ struct LaidLabel {
   double value = 0.0;
   std::string text{};
   gui::Vec2 size{};
-  tovrin_ui_contract::primitives::text::TextLayout layout{};
+  TextLayout layout{};
 };
 
 // The track's tick marks. `values` and `snap` feed the value model; the labels are laid out anew by
 // every measure and parts step, and paint only places them.
 struct Marks {
   std::vector<double> values{};
-  std::vector<std::pair<double, tovrin_ui_contract::runtime::env::label::Label>> labels{};
+  std::vector<std::pair<double, Label>> labels{};
   std::uint32_t every = 0;  // ticks at N equal divisions of the track; 0: none
   float snap = 0.0F;        // points
   float gap = 0.0F;
@@ -110,19 +105,17 @@ struct TrackGeometry {
   static TrackGeometry of(gui::Rect r, const SliderStyle& s, const Marks& marks, bool rtl);
 };
 
-class Slider : public contract::Component<Slider> {
+class Slider : public Component<Slider> {
  public:
   static constexpr std::string_view TYPE_NAME = "tovrin_ui_widgets::value_drag::slider::Slider";
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = TYPE_NAME, .role = tovrin_ui_contract::runtime::access::Role::Slider};
+  static constexpr TypeFacts FACTS{.type_name = TYPE_NAME, .role = Role::Slider};
   using Style = SliderStyle;
   using StyleKey = SliderStyleKey;
   using Value = double;
-  using GroovePainter =
-      std::move_only_function<void(contract::steps::paint::PaintUi&, const tovrin_behavior::part::PartRef&)>;
+  using GroovePainter = std::move_only_function<void(PaintUi&, const tovrin_behavior::part::PartRef&)>;
 
   // Bound to `value`, over the range a..b in either order.
-  Slider(contract::values::Bind<double> value, double a, double b) : bound_(std::move(value)), a_(a), b_(b) {}
+  Slider(Bind<double> value, double a, double b) : bound_(std::move(value)), a_(a), b_(b) {}
 
   [[nodiscard]] Slider step(std::optional<double> s) && { return set([&] { step_ = s; }); }
   [[nodiscard]] Slider scale(SliderScale s) && { return set([&] { scale_ = s; }); }
@@ -141,7 +134,7 @@ class Slider : public contract::Component<Slider> {
   // Paints in place of the groove and fill, at most once per paint, with the part "groove".
   [[nodiscard]] Slider groove_painter(GroovePainter f) && { return set([&] { groove_painter_ = std::move(f); }); }
   // The text spoken for the value instead of the number.
-  [[nodiscard]] Slider value_label(tovrin_ui_contract::runtime::env::label::Label l) && {
+  [[nodiscard]] Slider value_label(Label l) && {
     return set([&] { value_label_ = std::move(l); });
   }
 
@@ -151,29 +144,27 @@ class Slider : public contract::Component<Slider> {
   Scale settled_scale() const { return Scale::of(a_, b_, step_, scale_); }
 
   // ---- Steps ----
-  static tovrin_ui_contract::style::cache::Styled<SliderStyle> style(const SliderStyleKey& key,
-                                                                     const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<SliderStyle> style(const SliderStyleKey& key, const StyleCx& cx);
   SliderStyleKey style_key() const { return {length_}; }
-  contract::values::BindMut<double> binding() const { return bound_.binding(); }
+  BindMut<double> binding() const { return bound_.binding(); }
   tovrin_behavior::sense::Sense sense() const;
   // The slider keeps all four arrows for its steps.
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
-    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  KeyFacts keys() const {
+    KeyFacts k;
     k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
     return k;
   }
-  gui::Vec2 measure(contract::MeasureCx<Slider>& m) const;
+  gui::Vec2 measure(MeasureCx<Slider>& m) const;
   // The "track" under the whole slider and the "thumb" over it, at the value shown this pass.
-  void parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const;
-  void update(gui::Ui& ui, contract::Cx<Slider>& cx) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx) const;
-  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Slider>& cx) const;
+  void parts(PartsCx& p, Cx<Slider>& cx) const;
+  void update(gui::Ui& ui, Cx<Slider>& cx) const;
+  void paint(PaintUi& p, Cx<Slider>& cx) const;
+  void access(Access& a, const Cx<Slider>& cx) const;
   // A reset value that lies outside the range is brought into it.
   std::optional<double> reset_value() const;
   std::string reset_text(double v) const;
   // None without a value this pass; the value label's text when set; else the number.
-  std::optional<std::string> value_text(const contract::Cx<Slider>& cx) const;
-  contract::EditResponse<double> finish(contract::Cx<Slider>&& cx) &&;
+  std::optional<std::string> value_text(const Cx<Slider>& cx) const;
 
  private:
   template <class F>
@@ -182,7 +173,7 @@ class Slider : public contract::Component<Slider> {
     return std::move(*this);
   }
 
-  contract::values::Bind<double> bound_;
+  Bind<double> bound_;
   double a_ = 0.0;
   double b_ = 1.0;
   std::optional<double> step_{};
@@ -197,7 +188,7 @@ class Slider : public contract::Component<Slider> {
   bool pointer_thumb_ = false;
   SliderLength length_ = SliderLength::Track;
   mutable GroovePainter groove_painter_{};
-  std::optional<tovrin_ui_contract::runtime::env::label::Label> value_label_{};
+  std::optional<Label> value_label_{};
 
   // Lays the mark labels out for a width (unbounded when none) and copies gap and snap.
   void lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<float> width) const;
@@ -209,5 +200,4 @@ std::string word_value(double v, std::optional<double> step, const tovrin_i18n::
 
 }  // namespace tovrin_ui_widgets::value_drag::slider
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::value_drag::slider::Slider>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::value_drag::slider::Slider>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::value_drag::slider::Slider);

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::tabs::strip {
 
-tovrin_ui_contract::style::cache::Styled<TabStripStyle> strip_style(StripMode mode,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx) {
-  namespace color = tovrin_ui_contract::style::color;
+using namespace tovrin_ui_contract::widget;
+
+Styled<TabStripStyle> strip_style(StripMode mode, const StyleCx& cx) {
   const auto& t = cx.tokens();
   const bool fading = mode == StripMode::WholeFading;
   TabStripStyle s;
   s.inset = fading ? t.space.pad.regular : 0.0F;
   s.line_size = t.typography.body.line_height;
-  s.underline_color = color::token(t, color::ColorToken::AccentSolid);
+  s.underline_color = token(t, ColorToken::AccentSolid);
   s.half_line = t.stroke.thick / 2.0F;
   s.underline_inset = fading ? t.space.gap.item + t.space.gap.tight - s.half_line : 0.0F;
   return {s, false};

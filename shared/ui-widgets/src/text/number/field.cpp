@@ -15,7 +15,7 @@
 #include <tovrin_behavior/intent.hpp>
 
 #include "tovrin_ui_contract/contract/collection/events.hpp"
-#include "tovrin_ui_contract/contract/cx/measure.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
@@ -24,18 +24,13 @@
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
-#include "tovrin_ui_contract/style/span.hpp"
 #include "tovrin_ui_widgets/buttons/face.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/pickers/search.hpp"
@@ -44,53 +39,40 @@
 #include "tovrin_ui_widgets/text/words.hpp"
 #include "tovrin_ui_widgets/value_drag/slider_component.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::text::number::NumberField>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::text::number::NumberField>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::text::number::NumberField);
 
 namespace tovrin_ui_widgets::text::number {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace number_field_local {
 namespace ct = tovrin_ui_contract::contract::text;
 namespace ts = tovrin_ui_contract::contract::steps::text;
-namespace ptext = tovrin_ui_contract::primitives::text;
-namespace span = tovrin_ui_contract::style::span;
 namespace sensing = tovrin_ui_contract::runtime::sensing;
 namespace memory = tovrin_ui_contract::runtime::memory;
-namespace color = tovrin_ui_contract::style::color;
-namespace look = tovrin_ui_contract::style::look;
 namespace label_step = tovrin_ui_contract::contract::steps::label;
 namespace intent = tovrin_behavior::intent;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
 using tovrin_behavior::sense::Sense;
-using Env = tovrin_ui_contract::runtime::env::Env;
 using Phase = contract::steps::apply::GesturePhase;
-using color::ColorToken;
 
 constexpr PartRef UP{PartKey(STEP_UP), std::nullopt};
 constexpr PartRef DOWN{PartKey(STEP_DOWN), std::nullopt};
 constexpr PartRef PRESETS{PartKey(PRESETS_PART), std::nullopt};
 constexpr PartRef SLIDER{PartKey(SLIDER_PART), std::nullopt};
 constexpr PartRef INSIDE{PartKey(INSIDE_LABEL_PART), std::nullopt};
-constexpr ptext::TextRole VALUE_ROLE = ptext::TextRole::Mono;
+constexpr TextRole VALUE_ROLE = TextRole::Mono;
 constexpr std::string_view EM_DASH = "\u2014";
-
-const tovrin_i18n::words::Words& words_of(const Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env ? env.inherited().words : nullptr;
-  return w ? *w : english;
-}
 
 units::Units units_of(const Env& env) { return env ? env.units() : units::Units{}; }
 
-tovrin_ui_contract::runtime::env::app_values::AppValues values_of(const Env& env) {
-  return env ? env.inherited().values : tovrin_ui_contract::runtime::env::app_values::AppValues{};
-}
+AppValues values_of(const Env& env) { return env ? env.inherited().values : AppValues{}; }
 
-ptext::TextRun one_run(std::string_view text, ptext::TextRole role) {
-  ptext::TextRun r;
-  r.spans.push_back(span::Span::of_static(text));
-  return ptext::TextRun::with_role(std::move(r), role);
+TextRun one_run(std::string_view text, TextRole role) {
+  TextRun r;
+  r.spans.push_back(Span::of_static(text));
+  return TextRun::with_role(std::move(r), role);
 }
 
 // Settles the field's props against the environment of this pass. The hooks are const, but the
@@ -103,13 +85,9 @@ const NumberProps& settle_in(const NumberProps& props, const Env& env) {
 }
 
 // Disabled and read-only fields take no steps, scrubs or picks.
-bool editable_now(const contract::RunCx& cx) {
-  return cx.enabled() && !cx.read_only();
-}
+bool editable_now(const RunCx& cx) { return cx.enabled() && !cx.read_only(); }
 
-bool in_gesture(const contract::Cx<NumberField>& cx) {
-  return cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
-}
+bool in_gesture(const Cx<NumberField>& cx) { return cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing; }
 
 bool pressed(const sensing::PressState& p) {
   return p.phase == sensing::Phase::Pressed || p.phase == sensing::Phase::Held ||
@@ -151,7 +129,7 @@ struct KeptText {
     for (const ct::TextEvent& e : r.events) {
       if (e.kind != ct::TextEvent::Kind::Commit || !typed) continue;
       const std::optional<double>* prev = bound ? bound->get<std::optional<double>>() : nullptr;
-      auto stage = memory::MemoryStage::open_after(ctx, note_key(id), id);
+      auto stage = MemoryStage::open_after(ctx, note_key(id), id);
       stage.shown<CommitNote>(note_key(id)).outcome = rule.parse(*typed, prev != nullptr ? *prev : std::nullopt);
       std::move(stage).write_back();
     }
@@ -164,18 +142,11 @@ gui::Id popup_of(gui::Id field, std::string_view name) {
   return contract::steps::update::popup_id(field, name);
 }
 
-contract::props::Label props_label(const Label& l) {
-  if (const auto* s = std::get_if<Label::Static>(&l.variant())) return contract::props::Label::text(s->text);
-  if (const auto* s = std::get_if<Label::Shared>(&l.variant())) return contract::props::Label::shared(s->text);
-  if (const auto* w = std::get_if<Label::Word>(&l.variant())) return contract::props::Label::word(*w);
-  return {};
-}
-
 // The width the shown value's text takes, with one caret: the unit follows right after it.
 float value_width(const gui::Ui& ui, const Env& env, const Ruled& rule, const std::optional<double>* record) {
   if (record == nullptr || !record->has_value() || !env || !env.inherited().tokens) return 0.0F;
   const tovrin_ui_contract::contract::run::MeasureRoom room;
-  const tovrin_ui_contract::contract::cx::measure::MeasureBase m(ui, room);
+  const MeasureBase m(ui, room);
   return m.layout_at(one_run(rule.format(*record), VALUE_ROLE), std::numeric_limits<float>::infinity()).width() +
          tovrin_ui_contract::runtime::toolkit::style::caret_width(ui.ctx());
 }
@@ -217,35 +188,34 @@ float needed_in_column(const gui::Context& ctx, float needed) {
 }  // namespace number_field_local
 using namespace number_field_local;
 
-NumberField::NumberField(contract::props::Label label, values::Bind<std::optional<double>> bind) : value(std::move(bind)) {
+NumberField::NumberField(Label label, Bind<std::optional<double>> bind) : value(std::move(bind)) {
   common_mut().label = std::move(label);
 }
 
-tovrin_ui_contract::style::cache::Styled<NumberStyle> NumberField::style(const NumberFieldStyleKey& key,
-                                                                         const tovrin_ui_contract::style::cx::StyleCx& cx) {
+Styled<NumberStyle> NumberField::style(const NumberFieldStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   NumberStyle s;
   s.field = FieldStyle::at(cx);
   if (key.percent) {
     // The percent look: a plain well of one colour in every state.
-    const look::StyleColor plain = color::token(t, ColorToken::SurfaceControl);
-    s.field.surface_look.fill = look::StateColors::all(plain);
-    s.field.surface_look.ring = look::StateColors::all(plain);
+    const StyleColor plain = token(t, ColorToken::SurfaceControl);
+    s.field.surface_look.fill = StateColors::all(plain);
+    s.field.surface_look.ring = StateColors::all(plain);
     s.field.surface_look.ring_width = 0.0F;
   }
-  const look::StyleColor muted = color::token(t, ColorToken::TextMuted);
-  const look::StyleColor normal = color::token(t, ColorToken::TextNormal);
-  const look::StyleColor disabled = color::token(t, ColorToken::TextDisabled);
-  s.adornment = look::StateColors{muted, normal, normal, disabled, {}, {}};
-  s.unit = look::StateColors{muted, muted, muted, disabled, {}, {}};
+  const StyleColor muted = token(t, ColorToken::TextMuted);
+  const StyleColor normal = token(t, ColorToken::TextNormal);
+  const StyleColor disabled = token(t, ColorToken::TextDisabled);
+  s.adornment = StateColors{muted, normal, normal, disabled, {}, {}};
+  s.unit = StateColors{muted, muted, muted, disabled, {}, {}};
   s.standard_width = cx.size() != 0 ? t.size.length.field.md : t.size.length.field.sm;
   return {s, false};
 }
 
 Sense NumberField::sense() const { return Sense::CLICK | Sense::DRAG | Sense::FOCUS | Sense::TAKE_FOCUS | Sense::WHEEL_Y; }
 
-tovrin_ui_contract::runtime::focus::registration::KeyFacts NumberField::keys() const {
-  tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+KeyFacts NumberField::keys() const {
+  KeyFacts k;
   k.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
   // Page Up and Page Down with the command modifier arrive as page moves too.
   k.takes_end = true;
@@ -254,8 +224,8 @@ tovrin_ui_contract::runtime::focus::registration::KeyFacts NumberField::keys() c
 
 // Alt with Up or Down steps finely; a field with a popup keeps Alt+Down and Alt+Up for opening
 // and closing it, as its chevrons' key notes say. Alt with Left or Right stays the text's own.
-tovrin_ui_contract::runtime::focus::registration::KeySettings NumberField::key_settings() const {
-  tovrin_ui_contract::runtime::focus::registration::KeySettings s;
+KeySettings NumberField::key_settings() const {
+  KeySettings s;
   s.accepts.alt_moves = !presets && !slider;
   s.accepts.caret_text = true;
   return s;
@@ -263,7 +233,7 @@ tovrin_ui_contract::runtime::focus::registration::KeySettings NumberField::key_s
 
 Chevrons NumberField::chevrons(const Env& env) const {
   Chevrons out;
-  const auto w = words::of(words_of(env));
+  const auto w = words::of(env.words());
   if (presets) out.push_back({PRESETS_PART, w->presets});
   if (slider) out.push_back({SLIDER_PART, w->slider});
   return out;
@@ -278,7 +248,7 @@ Adornments NumberField::before_text(const Env& env) const {
         out.push_back(adorn::Adornment::icon(icon->spec()));
       } else {
         // The inside label lives in the environment for the whole pass.
-        out.push_back(adorn::Adornment::text(Label::of_static(inside->glyph.text())));
+        out.push_back(adorn::Adornment::text(Label::text(inside->glyph.text())));
       }
     }
   }
@@ -331,16 +301,16 @@ adorn::Placed NumberField::laid_out(const FieldStyle& s, gui::Rect content, bool
   return adorn::place(wider, tight, lead, trail, rtl);
 }
 
-gui::Vec2 NumberField::measure(contract::MeasureCx<NumberField>& m) const {
+gui::Vec2 NumberField::measure(MeasureCx<NumberField>& m) const {
   const NumberStyle& s = m.style();
   const NumberProps& p = settle_in(*this, m.env());
   const units::Units u = units_of(m.env());
-  const auto& words = words_of(m.env());
+  const auto& words = m.env().words();
   const Ruled rule = p.ruled(u, words, false);
   const std::optional<double>* record = m.value();
   const bool has_number = record != nullptr && *record && std::isfinite(**record);
   std::string sample;
-  ptext::TextRole role = p.units_in_text ? ptext::role::LABEL : VALUE_ROLE;
+  TextRole role = p.units_in_text ? TextRole::Label : VALUE_ROLE;
   if (percent && !has_number) {
     sample = std::string(EM_DASH);
     role = VALUE_ROLE;
@@ -351,7 +321,7 @@ gui::Vec2 NumberField::measure(contract::MeasureCx<NumberField>& m) const {
   float w = 0.0F;
   float h = 0.0F;
   if (m.tokens() != nullptr) {
-    const ptext::TextLayout laid = m.layout_at(one_run(sample, role), std::numeric_limits<float>::infinity());
+    const TextLayout laid = m.layout_at(one_run(sample, role), std::numeric_limits<float>::infinity());
     w = laid.width() + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
     h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   }
@@ -374,26 +344,25 @@ gui::Vec2 NumberField::measure(contract::MeasureCx<NumberField>& m) const {
   return {measured_width(w, own_room, all - own_room, standard_room), h};
 }
 
-
-void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx) const {
+void NumberField::parts(PartsCx& p, Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
   pass_ = Pass{};
   const NumberStyle& s = cx.style();
   const std::optional<double>* record = cx.value();
   const units::Units u = units_of(cx.env());
-  const auto& words = words_of(cx.env());
+  const auto& words = cx.env().words();
   const Chevrons list = chevrons(cx.env());
   Adornments lead = before_text(cx.env());
   {
     tovrin_ui_contract::contract::run::MeasureRoom room;
     room.width = p.content().width();
-    const tovrin_ui_contract::contract::cx::measure::MeasureBase m(p.ui(), room);
+    const MeasureBase m(p.ui(), room);
     for (auto& a : lead) a = a.measured(m);
   }
   Adornments trail = after_text(cx.env(), record, list);
   if (!trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind)) {
     tovrin_ui_contract::contract::run::MeasureRoom room;
-    const tovrin_ui_contract::contract::cx::measure::MeasureBase m(p.ui(), room);
+    const MeasureBase m(p.ui(), room);
     trail.front() = trail.front().measured(m);
     widen_unit(p.ui().ctx(), trail, false);
   }
@@ -496,14 +465,14 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
         .sense(Sense::CLICK | Sense::DRAG | Sense::KEEP_FOCUS)
         .priority(3)
         .command(note)
-        .tooltip(props_label(b->label))
-        .access(props_label(b->label));
+        .tooltip(b->label)
+        .access(b->label);
     // The field opens and closes its popups itself on every activation of their chevron.
     cx.declare_popup({std::nullopt, std::string(part), 0, false, false});
   }
 }
 
-void NumberField::step_by(contract::Cx<NumberField>& cx, std::int32_t count, double multiplier) const {
+void NumberField::step_by(Cx<NumberField>& cx, std::int32_t count, double multiplier) const {
   if (cx.memory() != nullptr) {
     WheelRun& run = cx.memory()->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
     if (run.open && in_gesture(cx)) cx.commit();
@@ -513,7 +482,7 @@ void NumberField::step_by(contract::Cx<NumberField>& cx, std::int32_t count, dou
   cx.set(stepped(v != nullptr ? *v : std::nullopt, count, multiplier));
 }
 
-void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
+void NumberField::update(gui::Ui& ui, Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
   const gui::Context& ctx = ui.ctx();
   const bool editable = editable_now(cx);
@@ -526,7 +495,7 @@ void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
   // A chevron's activation toggles its popup.
   if (cx.memory() != nullptr) {
     for (const auto& [ref, name] : {std::pair{PRESETS, PRESETS_PART}, std::pair{SLIDER, SLIDER_PART}}) {
-      if (cx.part(ref) == nullptr || cx.part_activated(ref) == contract::PartActivation::None || !editable) continue;
+      if (cx.part(ref) == nullptr || cx.part_activated(ref) == PartActivation::None || !editable) continue;
       const tovrin_ui_contract::contract::overlay::popups::PopupHandle popup{popup_of(cx.id(), name)};
       if (tovrin_ui_contract::contract::overlay::popups::open_now(*cx.memory(), popup.id)) {
         popup.close_in(ctx, cx.id());
@@ -641,7 +610,7 @@ std::optional<contract::steps::label::ScrubSpec> NumberField::scrub() const {
   return spec;
 }
 
-void NumberField::scrub_by_label(contract::Cx<NumberField>& cx) const {
+void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
   const bool editable = editable_now(cx);
   if (!editable) {
@@ -694,7 +663,7 @@ void NumberField::scrub_by_label(contract::Cx<NumberField>& cx) const {
   }
 }
 
-void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberField>& cx) const {
+void NumberField::paint(PaintUi& p, Cx<NumberField>& cx) const {
   if (!p.env() || !p.env().inherited().tokens) return;
   const NumberProps& props = settle_in(*this, cx.env());
   const NumberStyle& s = cx.style();
@@ -703,7 +672,7 @@ void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberF
   const Chevrons list = chevrons(cx.env());
   tovrin_ui_contract::contract::run::MeasureRoom room;
   room.width = cx.content_rect().width();
-  const tovrin_ui_contract::contract::cx::measure::MeasureBase m(p.ui(), room);
+  const MeasureBase m(p.ui(), room);
   Adornments lead;
   for (const auto& a : before_text(cx.env())) lead.push_back(a.measured(m));
   Adornments trail;
@@ -714,10 +683,10 @@ void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberF
   const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
   const float needed =
       unit_text ? needed_in_column(p.ui().ctx(), value_width(p.ui(), cx.env(),
-                                                             props.ruled(units_of(cx.env()), words_of(cx.env()), false), record))
+                                                             props.ruled(units_of(cx.env()), cx.env().words(), false), record))
                 : 0.0F;
   const adorn::Placed placed = laid_out(s.field, cx.content_rect(), rtl, lead, trail, needed);
-  const contract::Motion mo = cx.motion();
+  const Motion mo = cx.motion();
   const tovrin_theme::stateful::Mix mix{mo.hover, mo.press, mo.on};
   const gui::Color32 adorn_ink = s.adornment.resolve(mo.mode, {}, mix);
   const gui::Color32 unit_ink = s.unit.resolve(mo.mode, {}, mix);
@@ -741,14 +710,14 @@ void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberF
   }
 }
 
-void NumberField::paint_well(contract::steps::paint::PaintUi& p, contract::Cx<NumberField>& cx) const {
-  const contract::Motion m = cx.motion();
+void NumberField::paint_well(PaintUi& p, Cx<NumberField>& cx) const {
+  const Motion m = cx.motion();
   const bool focused =
       p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
   adorn::paint_well(p, cx.style().field, cx.rect(), well_slots_, NO_SLOT, focused, m.hover, m.press, m.on, m.mode);
 }
 
-std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract::Cx<NumberField>& cx) const {
+std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, Cx<NumberField>& cx) const {
   std::vector<gui::Id> close;
   if (o.ctx == nullptr || o.ui == nullptr || cx.memory() == nullptr || (!presets && !slider)) return close;
   const NumberProps& props = settle_in(*this, cx.env());
@@ -767,13 +736,12 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
   };
   const std::optional<double>* record = cx.value();
   const std::optional<double> current = record != nullptr ? *record : std::nullopt;
-  const contract::props::Label label =
-      cx.label().empty() ? contract::props::Label{}
-                         : contract::props::Label::shared(std::make_shared<const std::string>(std::string(cx.label())));
+  const Label label =
+      cx.label().empty() ? Label{} : Label::shared(std::make_shared<const std::string>(std::string(cx.label())));
 
   if (presets && showing(popup_of(id, PRESETS_PART))) {
     const gui::Id popup = popup_of(id, PRESETS_PART);
-    const popups::Presets items(*presets, words_of(cx.env()));
+    const popups::Presets items(*presets, cx.env().words());
     const std::optional<std::size_t> selected = popups::current_preset(*presets, current);
     ou::OverlayUi oui{.context = ctx};
     oui.owner = id;
@@ -795,15 +763,17 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
     auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
       list::view::List<std::size_t> view;
       view.list_box = true;
-      auto response = std::move(view).label(contract::props::Label(label)).id(list_id).show_items(
-          b, items, [&](const std::size_t& i, contract::cx::item::ItemCx&) {
-            const auto t = items.text(i);
-            const std::string text = t ? std::string(t->view()) : std::string();
-            list::row::ListRow row(Label::shared(std::make_shared<const std::string>(text)));
-            row = std::move(row).card().lead_role(VALUE_ROLE).text_style(VALUE_ROLE);
-            row = std::move(row).checked(selected && *selected == i);
-            return row;
-          });
+      auto response = std::move(view)
+                          .label(Label(label))
+                          .id(list_id)
+                          .show_items(b, items, [&](const std::size_t& i, contract::cx::item::ItemCx&) {
+                            const auto t = items.text(i);
+                            const std::string text = t ? std::string(t->view()) : std::string();
+                            list::row::ListRow row(Label::shared(std::make_shared<const std::string>(text)));
+                            row = std::move(row).card().lead_role(VALUE_ROLE).text_style(VALUE_ROLE);
+                            row = std::move(row).checked(selected && *selected == i);
+                            return row;
+                          });
       std::vector<std::size_t> activated;
       using Event = contract::collection::events::CollectionEvent<std::size_t, list::row::RowEvent>;
       for (const auto& e : response.out.events) {
@@ -832,10 +802,10 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
         tovrin_ui_contract::contract::overlay::opener::Trigger::Handle));
     const double start = props.slider_start(current).value_or(slider->min);
     auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
-      auto shown = value_drag::slider::Slider(values::Bind<double>::held(start), slider->min, slider->max)
+      auto shown = value_drag::slider::Slider(Bind<double>::held(start), slider->min, slider->max)
                        .step(props.slider_popup_step())
                        .scale(slider->kind)
-                       .label(contract::props::Label(label))
+                       .label(Label(label))
                        .id(id.with(std::string_view("number.slider")))
                        .show(b);
       return std::move(shown.events);
@@ -861,9 +831,9 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
   return close;
 }
 
-void NumberField::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<NumberField>& cx) const {
+void NumberField::access(Access& a, const Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
-  tovrin_ui_contract::runtime::access::ValueFacts facts;
+  ValueFacts facts;
   const Bounds f = props.bounds().finite();
   facts.min = f.lo;
   facts.max = f.hi;
@@ -871,13 +841,15 @@ void NumberField::access(tovrin_ui_contract::runtime::access::Access& a, const c
   const std::optional<double>* record = cx.value();
   if (record != nullptr && *record && std::isfinite(**record)) facts.value = **record * props.scale;
   if (const auto unit = props.painted_unit(units_of(cx.env()), record != nullptr, record != nullptr ? *record : std::optional<double>())) {
-    facts.text = unit->text(words_of(cx.env()));
+    facts.text = unit->text(cx.env().words());
   }
   a.value = std::move(facts);
   namespace access = tovrin_ui_contract::runtime::access;
-  const auto w = words::of(words_of(cx.env()));
-  if (presets) a.node(PartKey(PRESETS_PART), access::Role::Button).name.kind = access::Name::Text{w->presets.text(words_of(cx.env()))};
-  if (slider) a.node(PartKey(SLIDER_PART), access::Role::Button).name.kind = access::Name::Text{w->slider.text(words_of(cx.env()))};
+  const auto w = words::of(cx.env().words());
+  if (presets)
+    a.node(PartKey(PRESETS_PART), Role::Button).name.kind = access::Name::Text{w->presets.text(cx.env().words())};
+  if (slider)
+    a.node(PartKey(SLIDER_PART), Role::Button).name.kind = access::Name::Text{w->slider.text(cx.env().words())};
 }
 
 std::optional<std::optional<double>> NumberField::reset_value() const {
@@ -885,16 +857,16 @@ std::optional<std::optional<double>> NumberField::reset_value() const {
   return std::nullopt;
 }
 
-std::string NumberField::reset_text(const std::optional<double>& v, const contract::Cx<NumberField>& cx) const {
+std::string NumberField::reset_text(const std::optional<double>& v, const Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
-  return props.ruled(units_of(cx.env()), words_of(cx.env()), false).format(v);
+  return props.ruled(units_of(cx.env()), cx.env().words(), false).format(v);
 }
 
-NumberOutput NumberField::finish(contract::Cx<NumberField>&& cx) && {
+NumberOutput NumberField::finish(Cx<NumberField>&& cx) && {
   const NumberProps& props = settle_in(*this, cx.env());
   std::optional<rule::Outcome> committed;
   {
-    auto stage = memory::MemoryStage::open_after(cx.ctx(), note_key(cx.id()), cx.id());
+    auto stage = MemoryStage::open_after(cx.ctx(), note_key(cx.id()), cx.id());
     if (auto note = stage.take<CommitNote>(note_key(cx.id()))) committed = note->outcome;
     std::move(stage).write_back();
   }
@@ -915,7 +887,7 @@ NumberOutput NumberField::finish(contract::Cx<NumberField>&& cx) && {
 
 NumberOutput NumberField::show(gui::Ui& ui) && {
   std::optional<NumberField> slot(std::move(*this));
-  return contract::show_leaf_in_flow(slot, ui);
+  return show_leaf_in_flow(slot, ui);
 }
 
 }  // namespace tovrin_ui_widgets::text::number

@@ -323,8 +323,8 @@ std::string NumberProps::derived_text(const std::string& sample, const units::Un
 }
 
 std::optional<Label> NumberProps::placeholder(bool shows_value, std::optional<double> current) const {
-  if (!shows_value) return mixed ? Label::word(MIXED) : Label::of_static(EMPTY_DASH);
-  if ((current && !std::isfinite(*current)) || (!current && percent)) return Label::of_static(EMPTY_DASH);
+  if (!shows_value) return mixed ? Label::word(MIXED) : Label::text(EMPTY_DASH);
+  if ((current && !std::isfinite(*current)) || (!current && percent)) return Label::text(EMPTY_DASH);
   if (automatic) return Label::word(AUTOMATIC);
   return std::nullopt;
 }

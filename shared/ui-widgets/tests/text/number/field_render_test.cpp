@@ -50,7 +50,7 @@ void sheet(gui::Ui& ui) {
   };
   nf::NumberField unit(Label::text("Width"), Bind::value(mm));
   unit.unit = units::MILLIMETRES;
-  unit.unit_label = EnvLabel::of_static("mm");
+  unit.unit_label = EnvLabel::text("mm");
   next(std::move(unit), 0);
   nf::NumberField percent(Label::text("Share"), Bind::value(share));
   percent.percent = true;
@@ -63,12 +63,12 @@ void sheet(gui::Ui& ui) {
   one.slider = nf::popups::SliderRange{6.0, 72.0, {}};
   next(std::move(one), 3);
   nf::NumberField two(Label::text("Weight"), Bind::value(weight));
-  two.presets = std::vector<nf::popups::PresetEntry>{nf::popups::PresetEntry::item({EnvLabel::of_static("Bold"), 700.0})};
+  two.presets = std::vector<nf::popups::PresetEntry>{nf::popups::PresetEntry::item({EnvLabel::text("Bold"), 700.0})};
   two.slider = nf::popups::SliderRange{100.0, 900.0, {}};
   next(std::move(two), 4);
   nf::NumberField derived(Label::text("Leading"), Bind::value(mm));
   derived.shows_derived_text = true;
-  derived.unit_label = EnvLabel::of_static("pt");
+  derived.unit_label = EnvLabel::text("pt");
   next(std::move(derived), 5);
   nf::NumberField automatic(Label::text("Auto"), Bind::value(none));
   automatic.automatic = true;

@@ -217,7 +217,7 @@ TEST(NumberFieldKeys, AltDownOpensTheFirstChevronsPopupAndAltUpClosesIt) {
     SCOPED_TRACE(c.name);
     Page page;
     page.tune = [&](NumberField& f) {
-      if (c.presets) f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::of_static("Twelve"), 12.0})};
+      if (c.presets) f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::text("Twelve"), 12.0})};
       f.slider = popups::SliderRange{0.0, 100.0, {}};
     };
     const gui::Id popup = tovrin_ui_contract::contract::steps::update::popup_id(FIELD, c.opens);
@@ -376,7 +376,7 @@ TEST(NumberFieldAccess, TheNodeTellsValueRangeAndStepAndAnAssistiveValueIsClampe
   Page page;
   page.h.set_accessibility(true);
   page.tune = [](NumberField& f) {
-    f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::of_static("Twelve"), 12.0})};
+    f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::text("Twelve"), 12.0})};
     f.slider = popups::SliderRange{0.0, 100.0, {}};
   };
   page.frame();
@@ -411,8 +411,8 @@ std::optional<gui::Pos2> preset_row(const Page& page, const std::string& text) {
 TEST(NumberFieldPresets, TheChevronShowsTheRowsBelowTheField) {
   Page page;
   page.tune = [](NumberField& f) {
-    f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::of_static("Twelve"), 12.0}),
-                                                 popups::PresetEntry::item({EnvLabel::of_static("Fifty"), 50.0})};
+    f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::text("Twelve"), 12.0}),
+                                                 popups::PresetEntry::item({EnvLabel::text("Fifty"), 50.0})};
   };
   page.frame();
   page.click({RECT.max.x - 8.0F, RECT.center().y});
@@ -428,7 +428,7 @@ TEST(NumberFieldPresets, TheChevronShowsTheRowsBelowTheField) {
 TEST(NumberFieldPresets, AnActivatedRowSetsItsValueAndReportsThePick) {
   Page page;
   page.tune = [](NumberField& f) {
-    f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::of_static("Fifty"), 50.0})};
+    f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::text("Fifty"), 50.0})};
   };
   page.frame();
   page.click({RECT.max.x - 8.0F, RECT.center().y});
@@ -541,7 +541,7 @@ TEST(NumberFieldLayout, AColumnGroupLinesUpValuesAndUnits) {
       for (std::size_t i = 0; i < 2; ++i) {
         NumberField f(Label::text("Size"), Bind::value(rows[i].value));
         f.range = std::pair{0.0, 1e9};
-        f.unit_label = EnvLabel::of_static(rows[i].unit);
+        f.unit_label = EnvLabel::text(rows[i].unit);
         rects[i] = std::move(f).id(FIELD.with(i)).show(ui).response.rect();
       }
     };
@@ -594,7 +594,7 @@ TEST(NumberFieldLayout, ADerivedValueShowsInParenthesesWithItsUnit) {
     page.value = c.value;
     page.tune = [&](NumberField& f) {
       f.shows_derived_text = c.shows_derived;
-      f.unit_label = EnvLabel::of_static("pt");
+      f.unit_label = EnvLabel::text("pt");
     };
     page.frame();
     page.frame();

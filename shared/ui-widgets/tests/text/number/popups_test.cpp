@@ -15,13 +15,13 @@ namespace {
 namespace p = tovrin_ui_widgets::text::number::popups;
 using tovrin_ui_contract::runtime::env::label::Label;
 
-p::PresetEntry number(double v) { return p::PresetEntry::item({Label::of_static("n"), v}); }
+p::PresetEntry number(double v) { return p::PresetEntry::item({Label::text("n"), v}); }
 p::PresetEntry choice(std::uint32_t code, bool current) {
-  return p::PresetEntry::item({Label::of_static("c"), p::NamedChoice{code}, current});
+  return p::PresetEntry::item({Label::text("c"), p::NamedChoice{code}, current});
 }
 
 TEST(NumberPresets, CurrentPresetMatchesWithinATenThousandth) {
-  const std::vector<p::PresetEntry> near_zero{p::PresetEntry::heading(Label::of_static("h")), number(0.0002),
+  const std::vector<p::PresetEntry> near_zero{p::PresetEntry::heading(Label::text("h")), number(0.0002),
                                               number(0.00005)};
   EXPECT_EQ(p::current_preset(near_zero, 0.0), 2U);
   EXPECT_EQ(p::current_preset({number(1000.05)}, 1000.0), 0U);
@@ -36,7 +36,7 @@ TEST(NumberPresets, CurrentPresetMatchesWithinATenThousandth) {
 
 TEST(NumberPresets, ListOverEntryIndices) {
   const auto words = std::make_shared<const tovrin_i18n::words::Words>();
-  const std::vector<p::PresetEntry> entries{p::PresetEntry::heading(Label::of_static("Sizes")), number(12.0),
+  const std::vector<p::PresetEntry> entries{p::PresetEntry::heading(Label::text("Sizes")), number(12.0),
                                             p::PresetEntry::separator(), choice(7, false)};
   const p::Presets list(entries, *words);
   EXPECT_EQ(list.len(), 4U);
@@ -54,8 +54,8 @@ TEST(NumberPresets, ListOverEntryIndices) {
 }
 
 TEST(NumberPresets, OnlyTheFirstActivationWithAValuePicks) {
-  const std::vector<p::PresetEntry> entries{p::PresetEntry::heading(Label::of_static("h")),
-                                            p::PresetEntry::item({Label::of_static("none")}), number(4.0),
+  const std::vector<p::PresetEntry> entries{p::PresetEntry::heading(Label::text("h")),
+                                            p::PresetEntry::item({Label::text("none")}), number(4.0),
                                             choice(9, false), p::PresetEntry::separator()};
   EXPECT_EQ(p::first_pick(entries, {0, 1, 4, 3, 2}), p::Picked{p::NamedChoice{9}});
   EXPECT_EQ(p::first_pick(entries, {2, 3}), p::Picked{4.0});

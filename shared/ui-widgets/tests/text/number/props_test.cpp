@@ -210,9 +210,9 @@ TEST(NumberProps, RuleFromTheUnits) {
 
   mm.units_in_text = true;
   EXPECT_EQ(mm.ruled(env.units, *env.words, false).affixes, env.units.affixes(units::MILLIMETRES));
-  mm.unit_label = Label::of_static("%");
+  mm.unit_label = Label::text("%");
   EXPECT_EQ(mm.ruled(env.units, *env.words, false).affixes->second, "%");
-  mm.unit_label = Label::of_static("mm");
+  mm.unit_label = Label::text("mm");
   EXPECT_EQ(mm.ruled(env.units, *env.words, false).affixes->second, " mm");
   mm.hides_unit = true;
   EXPECT_FALSE(mm.ruled(env.units, *env.words, false).affixes);
@@ -366,7 +366,7 @@ TEST(NumberProps, UnitTextsAndPlaceholders) {
   mm.shows_derived_text = true;
   EXPECT_FALSE(mm.painted_unit(env.units, true, 2.0));
   EXPECT_TRUE(mm.painted_unit(env.units, true, std::nullopt));
-  mm.unit_label = Label::of_static("");
+  mm.unit_label = Label::text("");
   EXPECT_EQ(mm.derived_text("2.5", env.units, *env.words), "(2.5 )");
   mm.units_in_text = true;
   EXPECT_FALSE(mm.painted_unit(env.units, true, std::nullopt));

@@ -1,19 +1,22 @@
 #pragma once
-// Helpers of the macOS installation steps: closing a disk image, the signature check, and the age
-// of leftovers.
+// Helpers of the macOS installation steps: closing a disk image, the one signature check of every app
+// put in place, and the age of leftovers.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <vector>
 
 #include <tovrin_tool_paths/tool_paths.hpp>
 
 #include "tovrin_error/error.hpp"
 
+#include "tovrin_update/process.hpp"
 #include "tovrin_update/protocol.hpp"
 #include "tovrin_update/queue.hpp"
 #include "tovrin_update/stop.hpp"
@@ -23,18 +26,13 @@ namespace tovrin_update::install::macos {
 enum class ErrorKind {
   Open,          // the disk image couldn't be attached
   NoApp,         // the image holds no bundle of the app
-  NoHome,        // the home folder is unknown
   Folder,        // a destination, staging, backup or mount folder couldn't be made
   NotOurs,       // something else is already at the destination
   UnusualPath,   // a path that isn't UTF-8
   Copy,          // the app couldn't be copied, or its copy is incomplete
-  Unsigned,      // not signed by its developer's team
-  Signature,     // its signature is invalid
-  Unchecked,     // its signature couldn't be checked
+  Unverified,    // no signing team, or the copy failed its signature, notarization or assessment
   Cancelled,
   WrongVersion,  // the bundle isn't the version asked for
-  Running,       // the app runs and must quit first
-  RunningUnknown,  // whether the app runs couldn't be asked
   Replace,       // the new copy couldn't be put in place
   Detach,        // the disk image couldn't be detached
 };
@@ -54,38 +52,49 @@ std::expected<void, Error> detach(const std::filesystem::path& mount,
 Outcome close_image(Outcome outcome, const std::filesystem::path& mount, const Detach& detach_image);
 Outcome close_image(Outcome outcome, const std::filesystem::path& mount);
 
-struct Valid {
-  bool operator==(const Valid&) const = default;
-};
-struct NotByTeam {
-  bool operator==(const NotByTeam&) const = default;
-};
-struct Invalid {
-  std::string message;
-  bool operator==(const Invalid&) const = default;
-};
-struct Failed {
-  std::string message;
-  bool operator==(const Failed&) const = default;
-};
-struct Cancelled {
-  bool operator==(const Cancelled&) const = default;
-};
-using SignatureOutcome = std::variant<Valid, NotByTeam, Invalid, Failed, Cancelled>;
-
 struct Reporter {
-  http::SharedStop stop;
+  std::shared_ptr<http::Stop> stop;
   std::function<void(const protocol::JobPhase&)> phase;
 };
 
-// One signature check at a time in the whole process.
+// One signature check at a time in the whole process, for the checks that wait their turn.
 extern queue::Queue SIGNATURE_CHECKS;
 
-// Checks that the bundle is validly signed by the team. Waits for its turn (reporting Waiting,
-// cancellable) and runs the code-signing tool at `codesign`.
-SignatureOutcome signature(const std::filesystem::path& bundle, std::string_view team, const Reporter& reporter,
-                           const std::filesystem::path& codesign =
-                               tovrin_tool_paths::ToolPaths::platform_default().path(tovrin_tool_paths::Tool::Codesign));
+// Runs a checking tool to its end; the error is the runner's sentence.
+using Runner = std::function<std::expected<process::RunOutput, process::Error>(
+    std::string_view program, const std::vector<std::string>& args, process::Limit limit)>;
+// The library's own process runner.
+Runner process_runner();
+
+inline constexpr process::Limit TOOL_LIMIT = std::chrono::seconds(60);
+
+// The requirement the copy's signature must meet: the team's identity and one of the identifiers.
+std::string requirement_text(std::string_view team, std::span<const std::string> identifiers);
+
+enum class CheckKind {
+  UnusualPath,        // the app's path is not UTF-8, so the tools can't be given it
+  NoTeam,             // no usable signing team is configured
+  NoIdentity,         // no usable bundle identifier is configured
+  Refused,            // a signature check or the policy assessment said no
+  Unchecked,          // a checking tool couldn't be run to its end
+  GatekeeperUnknown,  // the assessment setting could not be read or was not understood
+  NotAffirmative,     // the policy assessment did not say yes
+  Cancelled,          // while waiting for its turn
+};
+using CheckError = tovrin_error::Error<CheckKind>;
+
+// Proof by the platform's tools that the copy at `app` is intact, signed by `team` under one of the
+// identifiers, notarized and allowed by the assessment policy: success, or the first failure's
+// sentence. With a reporter, the check first waits for its turn in SIGNATURE_CHECKS (reporting
+// Waiting) and is cancelled by the reporter's stop.
+std::expected<void, CheckError> verify(std::string_view team, std::span<const std::string> identifiers,
+                                       const std::filesystem::path& app, const Runner& run,
+                                       const tovrin_tool_paths::ToolPaths& tools, const Reporter* turn = nullptr);
+
+// True: assessments are disabled; false: enabled.
+std::expected<bool, CheckError> assessment_status(const process::RunOutput& output);
+// Whether the raw assessment printed on standard output is affirmative.
+bool assessment_accepted(std::string_view bytes);
 
 // The age test for leftovers of an earlier install: at least a day old, by a readable time.
 bool old_enough(const std::expected<std::int64_t, std::string>& modified, std::int64_t now);

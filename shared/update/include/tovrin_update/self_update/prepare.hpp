@@ -25,13 +25,20 @@ inline constexpr std::string_view DOWNLOAD_RECORD = "self-update-download.txt";
 std::string_view expected_team();
 
 using Progress = std::function<void(const protocol::JobPhase&)>;
-using Ready = std::function<std::expected<void, std::string>()>;
+// Why the caller won't let the running launcher be replaced yet.
+enum class NotReadyKind {
+  Busy,       // other installs still run
+  Paused,     // the job was paused while it waited
+  Cancelled,  // the job was cancelled while it waited
+};
+using NotReady = tovrin_error::Error<NotReadyKind>;
+using Ready = std::function<std::expected<void, NotReady>()>;
 
 // Never replaces anything before the download is verified and `ready` agreed. On success the
 // restart starts the new launcher once this process has exited.
 Scheduled prepare_update_with_options(const app::App& app, const Install& install, const release::Release& release,
                                       platform::Os os, platform::Arch arch, const http::Http& http,
-                                      const paths::Paths& paths, const http::SharedStop& stop,
+                                      const paths::Paths& paths, const std::shared_ptr<http::Stop>& stop,
                                       const Progress& progress, const Ready& ready,
                                       std::optional<std::string_view> built_in_version = std::nullopt);
 

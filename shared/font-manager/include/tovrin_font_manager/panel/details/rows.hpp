@@ -22,12 +22,9 @@
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_behavior/sense.hpp>
 #include <tovrin_font_catalog/scan.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/items/collection.hpp>
 #include <tovrin_ui_contract/contract/items/engine.hpp>
-#include <tovrin_ui_contract/style/cache.hpp>
-#include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/look.hpp>
 
 #include "tovrin_font_manager/axes.hpp"
 #include "tovrin_font_manager/panel/specimen.hpp"
@@ -35,10 +32,14 @@
 #include <tovrin_ui_widgets/display/progress.hpp>
 
 namespace tovrin_font_manager::panel::details {
+
+using namespace tovrin_ui_contract::widget;
 struct DetailsWords;
 }
 
 namespace tovrin_font_manager::panel::details::rows {
+
+using namespace tovrin_ui_contract::widget;
 
 struct Action {
   struct None {};
@@ -74,14 +75,14 @@ struct Pressed {
   friend bool operator==(Pressed, Pressed) = default;
 };
 
-class StyleRowStyle final : public look::StyleOf<StyleRowStyle> {
+class StyleRowStyle final : public StyleOf<StyleRowStyle> {
  public:
-  std::array<look::TextLook, 1> looks{};  // the style's name
+  std::array<TextLook, 1> looks{};        // the style's name
   float control = 0.0F;                   // the control height of the context's size
   float label_size = 0.0F;
   float label_line = 0.0F;  // the theme's label line height
   float pad = 0.0F;         // the name's inset in its area
-  look::StyleMetrics block{};
+  StyleMetrics block{};
 
   // The band holding the name and the trailing control, above the specimen: a UI font whose label
   // line (`line_factor` per unit of size) needs more than the theme's line height raises it.
@@ -90,14 +91,9 @@ class StyleRowStyle final : public look::StyleOf<StyleRowStyle> {
     return control + (extra > 0.0F ? extra : 0.0F);
   }
 
-  const look::TextLook& text() const { return looks[0]; }
-  std::span<const look::TextLook> texts() const override { return looks; }
-  look::StyleMetrics metrics() const override { return block; }
-};
-
-// Every row looks alike.
-struct StyleRowStyleKey {
-  friend bool operator==(StyleRowStyleKey, StyleRowStyleKey) = default;
+  const TextLook& text() const { return looks[0]; }
+  std::span<const TextLook> texts() const override { return looks; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 struct StyleRowOutput {
@@ -106,18 +102,15 @@ struct StyleRowOutput {
 };
 
 // Borrows its line, texts and words for one pass.
-struct StyleRow : contract::Component<StyleRow> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_font_manager::panel::details::rows::StyleRow",
-      .role = gui::access::Role::ListItem};
+struct StyleRow : Component<StyleRow> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::details::rows::StyleRow",
+                                   .role = gui::access::Role::ListItem};
   using Style = StyleRowStyle;
-  using StyleKey = StyleRowStyleKey;
   // A style row spans the list's width, and so does its highlight.
   std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
   // Its label is the caption it draws: hovering it shows no tip of the same text.
   bool shows_label() const { return true; }
-  static tovrin_ui_contract::style::cache::Styled<StyleRowStyle> style(const StyleRowStyleKey& key,
-                                                                       const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Styled<StyleRowStyle> style(const StyleCx& cx);
 
   StyleRow(const StyleLine& line, std::string_view family, std::string_view sample, const DetailsWords& words,
            float size);
@@ -146,9 +139,9 @@ struct StyleRow : contract::Component<StyleRow> {
   static Areas areas(gui::Rect rect, float band_height, float trailing_width, bool rtl);
 
   tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense::CLICK; }
-  gui::Vec2 measure(contract::MeasureCx<StyleRow>& m) const;
-  void paint(contract::steps::paint::PaintUi& p, contract::Cx<StyleRow>& cx);
-  StyleRowOutput finish(contract::Cx<StyleRow>&& cx) && { return {std::move(cx).response(), pressed}; }
+  gui::Vec2 measure(MeasureCx<StyleRow>& m) const;
+  void paint(PaintUi& p, Cx<StyleRow>& cx);
+  StyleRowOutput finish(Cx<StyleRow>&& cx) && { return {std::move(cx).response(), pressed}; }
 };
 
 // ---- The list ----
@@ -170,34 +163,23 @@ class Lines final : public tovrin_behavior::item_source::ItemSource<std::size_t>
   std::span<const StyleLine> lines_;
 };
 
-struct StyleListStyle final : look::StyleOf<StyleListStyle> {
-  look::StyleMetrics block{};
-  look::StyleMetrics metrics() const override { return block; }
+struct StyleListStyle final : StyleOf<StyleListStyle> {
+  StyleMetrics block{};
+  StyleMetrics metrics() const override { return block; }
 };
 
-struct StyleListStyleKey {
-  friend bool operator==(StyleListStyleKey, StyleListStyleKey) = default;
-};
-
-struct StyleList : contract::Component<StyleList> {
-  static constexpr contract::TypeFacts FACTS{
-      .type_name = "tovrin_font_manager::panel::details::rows::StyleList",
-      .role = gui::access::Role::List};
+struct StyleList : Component<StyleList> {
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_font_manager::panel::details::rows::StyleList",
+                                   .role = gui::access::Role::List};
   using Style = StyleListStyle;
-  using StyleKey = StyleListStyleKey;
   using Key = std::size_t;
   using RowEvent = Pressed;
   using Builder = absl::FunctionRef<StyleRow(std::size_t key)>;
   using RowFn = absl::FunctionRef<StyleRow(const std::size_t&, contract::cx::item::ItemCx&)>;
   using Response = contract::collection::events::CollectionResponse<std::size_t, Pressed>;
 
-  static tovrin_ui_contract::style::cache::Styled<StyleListStyle> style(const StyleListStyleKey&,
-                                                                        const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {StyleListStyle{}, false};
-  }
-
   // Labelled with the family's name; "No styles" (in `empty`) without lines.
-  StyleList(std::string_view family, contract::props::Label empty);
+  StyleList(std::string_view family, Label empty);
 
   // Single selection, activation by a double press only, no columns, drags or scrolling of its own.
   contract::items::CollectionProps props = default_props();
@@ -212,8 +194,7 @@ struct StyleList : contract::Component<StyleList> {
     return Sense::CLICK | Sense::FOCUS | Sense::TAKE_FOCUS;
   }
   std::unique_ptr<const contract::items::ItemSource<std::size_t>> filtered(
-      const contract::items::ItemSource<std::size_t>&, const tovrin_ui_contract::runtime::env::Env&,
-      const std::optional<std::size_t>&) const {
+      const contract::items::ItemSource<std::size_t>&, const Env&, const std::optional<std::size_t>&) const {
     return nullptr;
   }
   std::shared_ptr<contract::items::ItemLayout> item_layout_from(
@@ -230,9 +211,7 @@ struct StyleList : contract::Component<StyleList> {
 
 }  // namespace tovrin_font_manager::panel::details::rows
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::details::rows::StyleRow>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::details::rows::StyleRow>;
-extern template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::details::rows::StyleList>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::details::rows::StyleList>;
+TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::details::rows::StyleRow);
+TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::details::rows::StyleList);
 extern template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t,
                                                                        tovrin_font_manager::panel::details::rows::Pressed>;

@@ -23,6 +23,7 @@
 #include "tovrin_font_manager/panel/details/system_fonts.hpp"
 #include "tovrin_font_manager/panel/legal.hpp"
 #include "tovrin_font_manager/panel/specimen.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_contract::runtime::env {
 class Env;
@@ -33,6 +34,8 @@ class Ui;
 }
 
 namespace tovrin_font_manager::panel::details {
+
+using namespace tovrin_ui_contract::widget;
 
 // The family's running or queued whole-family job.
 struct SheetJob {
@@ -72,19 +75,16 @@ struct Sheet {
 
   // The record of the index family at `position`; none without an index or past its families.
   // Reads the panel only: queues nothing and starts no job.
-  static std::optional<Sheet> family(const app::FontsPanel& panel, const tovrin_ui_contract::runtime::env::Env& env,
-                                     const DetailsWords& words, const app::FontsPanelWords& panel_words,
-                                     std::size_t position);
+  static std::optional<Sheet> family(const app::FontsPanel& panel, const Env& env, const DetailsWords& words,
+                                     const app::FontsPanelWords& panel_words, std::size_t position);
   // The record of an installed group found by the target's name and source; none when no group
   // matches. Reads the panel only.
-  static std::optional<Sheet> installed(const app::FontsPanel& panel, const tovrin_ui_contract::runtime::env::Env& env,
-                                        const DetailsWords& words, const app::FontsPanelWords& panel_words,
-                                        const app::InstalledTarget& target);
+  static std::optional<Sheet> installed(const app::FontsPanel& panel, const Env& env, const DetailsWords& words,
+                                        const app::FontsPanelWords& panel_words, const app::InstalledTarget& target);
 
   // The header row's body: the family's status and whole-family actions, or the progress of its
   // whole-family job alone. Presses append to `pending`.
-  void header(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending,
-              const tovrin_ui_contract::runtime::env::Env& env) const;
+  void header(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending, const Env& env) const;
   // The facts grid's body: a caption cell and a value cell per fact.
   void side(gui::Ui& ui) const;
   // The style row of the line at `key`; a key past the lines stops the program.

@@ -48,7 +48,6 @@ struct PartExtras {
   std::optional<PartKey> proxy{};             // a part whose keyboard path serves it
   bool layer = false;                         // painted with a state layer
   bool resettable = false;                    // a double click resets it
-  bool third = false;
   // The update step's focus facts of a stop part: registered later by the component, and the
   // current member of the component's focus group.
   bool deferred = false;

@@ -108,10 +108,6 @@ class PartBuilder {
     extras_->resettable = true;
     return *this;
   }
-  PartBuilder third() && {
-    extras_->third = true;
-    return *this;
-  }
   // A stop the component registers itself in a later step.
   PartBuilder deferred_stop() && {
     extras_->stop = true;

@@ -375,7 +375,6 @@ struct CxCore {
   PartResultMap part_results{};
   PartList layer_parts{};
   PartList resettable_parts{};
-  PartList third_parts{};
   std::optional<tovrin_behavior::part::PartRef> reset_part{};
   FocusCache focus{};
   std::uint32_t state_flags = 0;

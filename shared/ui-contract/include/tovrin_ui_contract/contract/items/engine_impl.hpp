@@ -838,7 +838,7 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
         const auto direction = h.sort_of(spec.key);
         runtime::access::items::HeaderCell report;
         report.part = PartRef{PartKey("header"), hash};
-        report.title = label::props::label_text(*env, spec.title);
+        report.title = env->text_of(spec.title);
         if (report.title.empty() && spec.spoken) report.title = *spec.spoken;
         report.rect = cell.hit;
         report.sortable = spec.sortable;

@@ -32,12 +32,8 @@ using primitives::icon::IconSpec;
 // Labels compare by content: the same text, or the same word.
 bool same_label(const Label& a, const Label& b);
 bool same_tooltip(const std::optional<TooltipSpec>& a, const std::optional<TooltipSpec>& b);
-// The label's text in the environment's language: a word's translation, else its English text.
-std::string label_text(const runtime::env::Env& env, const Label& label);
 // The label as a static or shared text: a word becomes its translation, shared, or its English text.
 Label resolved_label(const runtime::env::Env& env, const Label& label);
-// The text of a static or shared label; empty for the others.
-std::string_view plain_text(const Label& label);
 
 // An icon shown as a glyph: tint, source, mark and two flags.
 struct IconGlyph {

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
@@ -76,6 +77,13 @@ class PaintUi {
   bool further() const { return further_; }
   std::uint8_t ink() const { return ink_; }
   bool disabled_look() const { return disabled_look_; }
+
+  // The theme's tokens; none in an environment without a theme, where a paint hook draws nothing.
+  const runtime::theme::tokens::UiTokens* tokens() const;
+  // The drawing kit on this component's painter and tokens, mirrored in a right-to-left layout;
+  // none without tokens. Its text notes are this paint view's.
+  std::optional<primitives::draw::Draw> draw(primitives::draw::Ink ink = primitives::draw::Ink::Normal,
+                                             primitives::draw::DataMode data = {});
 
   // The environment a child painted inside this component gets: under a veil of this component,
   // it names this component's layer so the child adds no veil of its own.
@@ -157,6 +165,7 @@ class PaintUi {
   std::uint8_t ink_ = 0;
   bool disabled_look_ = false;
   std::optional<gui::Ui> child_ui_{};
+  primitives::draw::SharedNotes notes_{};
 };
 
 }  // namespace tovrin_ui_contract::contract::steps::paint

@@ -26,6 +26,7 @@
 #include <tovrin_theme/tokens/type_motion.hpp>
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"
 #include "tovrin_ui_contract/runtime/theme/token_cache.hpp"
 #include "tovrin_ui_contract/runtime/env/units.hpp"
@@ -227,6 +228,13 @@ class Env {
   static decltype(auto) run_in(gui::Ui& ui, Env env, F&& f);
 
   units::Units units() const;
+  // The words labels are shown in: the environment's, English where there are none.
+  const tovrin_i18n::words::Words& words() const;
+  // A label's text in those words; the view form copies nothing but a translation, kept in `keep`.
+  std::string text_of(const label::Label& label) const { return label.text(words()); }
+  std::string_view view_of(const label::Label& label, std::shared_ptr<const std::string>& keep) const {
+    return label.view(&words(), keep);
+  }
   template <class T>
   T get() const {
     return scoped_->inherited->values.get<T>();

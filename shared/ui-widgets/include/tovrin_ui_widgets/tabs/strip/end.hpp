@@ -11,9 +11,7 @@
 
 #include <tovrin_keymap/command.hpp>
 
-#include "tovrin_ui_contract/contract/cx/measure.hpp"
-#include "tovrin_ui_contract/contract/props.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/buttons/button.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
@@ -21,8 +19,9 @@
 
 namespace tovrin_ui_widgets::tabs::strip::end {
 
-using CommonLabel = tovrin_ui_contract::contract::props::Label;
-using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
+using namespace tovrin_ui_contract::widget;
+
+using CommonLabel = Label;
 using tovrin_keymap::command::CommandRef;
 using EndCommand = std::shared_ptr<const CommandRef>;
 
@@ -45,7 +44,7 @@ struct StripEnd {
 
   // Both faces measured as the host's passive faces under `key`; both 0 wide without a host.
   template <class W>
-  EndFit fit_item(const tovrin_ui_contract::contract::MeasureCx<W>* m, std::uint64_t key) const {
+  EndFit fit_item(const MeasureCx<W>* m, std::uint64_t key) const {
     EndFit fit{};
     if (m == nullptr) return fit;
     fit.full_width = m->face(key, full_face());

@@ -22,9 +22,8 @@
 #include <tovrin_ui_contract/contract/leaf_hooks.hpp>
 #include <tovrin_ui_contract/contract/steps/measure.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
-#include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/motion.hpp>
 #include <tovrin_ui_contract/runtime/theme/tokens.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
@@ -34,12 +33,9 @@
 #include <tovrin_ui_contract/contract/cx/pointer.hpp>
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
-#include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/contract/steps/update.hpp>
-#include <tovrin_ui_contract/runtime/access.hpp>
 #include <tovrin_ui_contract/runtime/keys/nodes.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
-#include <tovrin_ui_contract/runtime/theme/color.hpp>
 
 #include "tovrin_ui_widgets/buttons/split_button.hpp"
 #include "tovrin_ui_widgets/controls/part_command.hpp"
@@ -47,6 +43,8 @@
 #include "tovrin_ui_widgets/tabs/words.hpp"
 
 namespace tovrin_ui_widgets::tabs::strip {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace run_detail {
 
@@ -62,7 +60,7 @@ gui::Vec2 measured(gui::Ui& ui, W w, gui::Id id, contract::run::CallRoom room) {
 // What a tab's widths depend on besides its own texts: the theme's tokens (density and text size
 // among them), the fonts and the scale. A window's first frame runs before the settings' density
 // comes; widths kept from it would cut the captions of every later frame.
-inline std::uint64_t look_word(const tovrin_ui_contract::runtime::env::Env* env) {
+inline std::uint64_t look_word(const Env* env) {
   if (env == nullptr || !*env) return 0;
   const auto& in = env->inherited();
   tovrin_hash::siphash13::Hasher h;
@@ -91,8 +89,7 @@ gui::Id seen_count_id(gui::Id strip, const T& key) {
   return strip.with(std::string_view("seen_count")).with(contract::items::key_hash(static_cast<std::uint64_t>(tab_item(key))));
 }
 
-inline tovrin_ui_contract::runtime::motion::Driver driver(tovrin_ui_contract::runtime::memory::MemoryStage& stage,
-                                                          gui::Id id, const tovrin_ui_contract::runtime::env::Env& env) {
+inline tovrin_ui_contract::runtime::motion::Driver driver(MemoryStage& stage, gui::Id id, const Env& env) {
   namespace motion = tovrin_ui_contract::runtime::motion;
   if (!env) return motion::Driver{stage, id};
   const auto level = std::min(env.inherited().motion_mode, motion::MotionLevel::Off);
@@ -100,16 +97,14 @@ inline tovrin_ui_contract::runtime::motion::Driver driver(tovrin_ui_contract::ru
 }
 
 // The ghosts of the keyed list as the layout reads them; a measuring run only copies the list.
-inline std::vector<SeenGhost> seen_ghosts(const gui::Context& ctx, gui::Id id,
-                                          const tovrin_ui_contract::runtime::env::Env& env) {
-  tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, id, id, true);
+inline std::vector<SeenGhost> seen_ghosts(const gui::Context& ctx, gui::Id id, const Env& env) {
+  MemoryStage stage(ctx, id, id, true);
   auto d = driver(stage, id, env);
   const auto list = d.load_keyed<Ghost>();
   std::vector<SeenGhost> seen;
   for (const auto& e : list.entries) seen.push_back({e.key, e.value, e.presence.value});
   return seen;
 }
-
 
 // The rows of a picking menu, in order; answers the index of the described row chosen.
 template <class V>
@@ -134,12 +129,6 @@ inline std::optional<gui::Rect> opener_rect(const contract::OverlayCx& o, const 
     if (ref == part) return gui::Rect{{result.rect.min.x, result.rect.min.y}, {result.rect.max.x, result.rect.max.y}};
   }
   return std::nullopt;
-}
-
-inline const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
-  static const tovrin_i18n::words::Words english;
-  const auto& w = env ? env.inherited().words : nullptr;
-  return w ? *w : english;
 }
 
 }  // namespace run_detail
@@ -303,7 +292,7 @@ template <TabKey T>
 TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::item_source::ItemSource<T>& source,
                                           RowFn row_fn) && {
   namespace items_ns = contract::items;
-  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  const auto env = Env::of(ui);
   float line = 0.0F;
   if (env && env.inherited().tokens && env.inherited().tokens->tokens) {
     const auto& t = *env.inherited().tokens->tokens;
@@ -329,7 +318,7 @@ TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::it
   items_ns::CollectionAdapter<TabStrip> adapter(*slot, row_fn);
   items_ns::ItemsHooks<T, TabPartEvent> engine(source, adapter);
   contract::Typed<TabStrip> holder(slot, engine);
-  contract::run::run(holder, ui, contract::Placement::in_flow(), std::nullopt);
+  contract::run::run(holder, ui, Placement::in_flow(), std::nullopt);
   contract::Response out = std::move(holder).output();
   StripResponse<T> response = std::move(engine).response(std::move(out.toolkit));
   if (!after) return TabStripOutput<T>{std::move(response)};
@@ -375,10 +364,8 @@ void TabStrip<T>::wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect
   tovrin_ui_contract::runtime::memory::adopt<WheelCarry<T>>(ctx, carry_id, id);
 }
 
-
 template <TabKey T>
-void TabStrip<T>::fade_pass(tovrin_ui_contract::runtime::memory::MemoryStage& stage, gui::Id id,
-                            const tovrin_ui_contract::runtime::env::Env& env) {
+void TabStrip<T>::fade_pass(MemoryStage& stage, gui::Id id, const Env& env) {
   namespace motion = tovrin_ui_contract::runtime::motion;
   auto d = run_detail::driver(stage, id, env);
   motion::Keyed<Ghost> list = d.load_keyed<Ghost>();
@@ -406,7 +393,7 @@ void TabStrip<T>::fade_pass(tovrin_ui_contract::runtime::memory::MemoryStage& st
 }
 
 template <TabKey T>
-void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
+void TabStrip<T>::parts(PartsCx& p, Cx<TabStrip>& cx) {
   using tovrin_behavior::part::PartRef;
   using tovrin_behavior::sense::Sense;
   overflow_rect.reset();
@@ -443,7 +430,7 @@ void TabStrip<T>::parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx) {
 }
 
 template <TabKey T>
-void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
+void TabStrip<T>::update(gui::Ui& ui, Cx<TabStrip>& cx) {
   namespace pointer = tovrin_ui_contract::runtime::pointer;
   using tovrin_behavior::part::PartRef;
   const gui::Context& ctx = ui.ctx();
@@ -467,15 +454,15 @@ void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
   }
 
   // End controls with a command fire it when activated.
-  const contract::Activation& act = cx.activation();
+  const Activation& act = cx.activation();
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size() || !ends[e.index].command) continue;
-    const contract::PartActivation how = cx.part_activated(PartRef{END_PART, e.index});
-    if (how == contract::PartActivation::None) continue;
-    const std::uint32_t mods = act.kind == contract::Activation::Kind::Keyboard ? act.mods : 0U;
+    const PartActivation how = cx.part_activated(PartRef{END_PART, e.index});
+    if (how == PartActivation::None) continue;
+    const std::uint32_t mods = act.kind == Activation::Kind::Keyboard ? act.mods : 0U;
     controls::part_command::fire(ctx, cx.env(), *ends[e.index].command, controls::part_command::via_of(how), mods);
     // The key that fired the control does not also activate the current tab.
-    if (how == contract::PartActivation::Keyboard) cx.activate(contract::Activation{});
+    if (how == PartActivation::Keyboard) cx.activate(Activation{});
   }
 
   // Closing tabs fade out as ghosts in their lanes.
@@ -486,7 +473,7 @@ void TabStrip<T>::update(gui::Ui& ui, contract::Cx<TabStrip>& cx) {
 }
 
 template <TabKey T>
-void TabStrip<T>::drop_pass(const contract::RunCx& cx, gui::Id id, gui::Rect inner, bool rtl) {
+void TabStrip<T>::drop_pass(const RunCx& cx, gui::Id id, gui::Rect inner, bool rtl) {
   namespace drag = tovrin_ui_contract::runtime::drag;
   using Payload = contract::items::drag::ListDrag<T>;
   const gui::Context& ctx = cx.ctx();
@@ -506,7 +493,7 @@ void TabStrip<T>::drop_pass(const contract::RunCx& cx, gui::Id id, gui::Rect inn
 }
 
 template <TabKey T>
-std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, contract::Cx<TabStrip>& cx) {
+std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabStrip>& cx) {
   namespace split = buttons::split_button::detail;
   namespace popups = contract::overlay::popups;
   using tovrin_behavior::part::PartRef;
@@ -516,7 +503,7 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, contract
   const auto registered = [&](gui::Id popup) {
     return std::any_of(o.open.begin(), o.open.end(), [&](const auto& e) { return e.first == popup; });
   };
-  const tovrin_ui_contract::runtime::env::Env& env = o.env != nullptr ? *o.env : cx.env();
+  const Env& env = o.env != nullptr ? *o.env : cx.env();
   const Report r = report.copy();
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size() || ends[e.index].command) continue;
@@ -543,7 +530,7 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, contract
       std::vector<menu::popup::PickEntry<T>> entries;
       entries.reserve(described.size());
       for (const auto& d : described) entries.emplace_back(&d);
-      const auto title = contract::props::Label::shared(std::make_shared<const std::string>(cx.label()));
+      const auto title = Label::shared(std::make_shared<const std::string>(cx.label()));
       const auto picked = split::show_menu(
           o, id, popup, title,
           [&](gui::Ui& body, contract::BodyCx&) { return run_detail::pick_rows<T>(body, entries); }, false, close,
@@ -558,7 +545,7 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, contract
 }
 
 template <TabKey T>
-void TabStrip<T>::paint_over(contract::steps::paint::PaintUi& p, contract::Cx<TabStrip>& cx) {
+void TabStrip<T>::paint_over(PaintUi& p, Cx<TabStrip>& cx) {
   using tovrin_behavior::part::PartRef;
   const Report r = report.copy();
   for (const EndPlace& e : r.ends) {
@@ -615,35 +602,34 @@ void TabStrip<T>::paint_over(contract::steps::paint::PaintUi& p, contract::Cx<Ta
 
   if (overflow_rect) {
     namespace icon = tovrin_ui_contract::primitives::icon;
-    const auto more = run_detail::words_of(p.env()).template set<words::StripWords>()->more;
-    buttons::icon_button::IconButton b(icon::IconSpec{.source = icon::IconSource{icon::IconSource::Named{"more"}}});
+    const auto more = p.env().words().template set<words::StripWords>()->more;
+    buttons::icon_button::IconButton b(IconSpec{.source = IconSource{IconSource::Named{"more"}}});
     p.face(PartRef{OVERFLOW_PART, std::nullopt},
-           std::move(b).label(contract::props::Label::shared(std::make_shared<const std::string>(
-               more.text(run_detail::words_of(p.env()))))));
+           std::move(b).label(Label::shared(std::make_shared<const std::string>(more.text(p.env().words())))));
   }
 }
 
 template <TabKey T>
-void TabStrip<T>::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<TabStrip>& cx) const {
+void TabStrip<T>::access(Access& a, Cx<TabStrip>& cx) const {
   namespace access = tovrin_ui_contract::runtime::access;
   using tovrin_behavior::part::PartRef;
   const auto& env = cx.env();
-  const auto& words = run_detail::words_of(env);
+  const auto& words = env.words();
   if (overflow_rect) {
-    access::SubNode& n = a.node(PartRef{OVERFLOW_PART, std::nullopt}, access::Role::Button);
+    SubNode& n = a.node(PartRef{OVERFLOW_PART, std::nullopt}, Role::Button);
     n.name.kind = access::Name::Text{words.template set<words::StripWords>()->more.text(words)};
   }
   const Report r = report.copy();
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size()) continue;
-    access::SubNode& n = a.node(PartRef{END_PART, e.index}, access::Role::Button);
-    n.name.kind = access::Name::Text{contract::label::props::label_text(env, ends[e.index].label)};
+    SubNode& n = a.node(PartRef{END_PART, e.index}, Role::Button);
+    n.name.kind = access::Name::Text{env.text_of(ends[e.index].label)};
     if (!ends[e.index].command) n.has_popup = access::PopupKind::Menu;
   }
 }
 
 template <TabKey T>
-contract::Response TabStrip<T>::finish(contract::Cx<TabStrip>&& cx) && {
+contract::Response TabStrip<T>::finish(Cx<TabStrip>&& cx) && {
   mirrored = tovrin_ui_contract::layout::facts::right_to_left(*cx.env());
   contract::Response r = std::move(cx).response();
   // The show assembles its output from what the run left in the strip.

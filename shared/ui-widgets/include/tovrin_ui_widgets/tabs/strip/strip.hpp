@@ -29,13 +29,10 @@
 
 #include "tovrin_ui_contract/contract/collection/events.hpp"
 #include "tovrin_ui_contract/contract/collection/props.hpp"
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/cx/item.hpp"
 #include "tovrin_ui_contract/contract/items/drag.hpp"
-#include "tovrin_ui_contract/contract/values.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/tabs/strip/end.hpp"
 #include "tovrin_ui_widgets/tabs/strip/layout.hpp"
@@ -43,6 +40,8 @@
 #include "tovrin_ui_widgets/tabs/tab.hpp"
 
 namespace tovrin_ui_widgets::tabs::strip {
+
+using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
 namespace events = contract::collection::events;
@@ -157,9 +156,9 @@ struct TabStripStyleKey {
   friend bool operator==(const TabStripStyleKey&, const TabStripStyleKey&) = default;
 };
 
-class TabStripStyle final : public look::StyleOf<TabStripStyle> {
+class TabStripStyle final : public StyleOf<TabStripStyle> {
  public:
-  look::StyleMetrics block{};  // only its leading inset is set
+  StyleMetrics block{};  // only its leading inset is set
   float inset = 0.0F;
   bool underline_bar = false;
   float bar_height = 0.0F;
@@ -167,11 +166,10 @@ class TabStripStyle final : public look::StyleOf<TabStripStyle> {
   gui::Color32 underline_color{};
   float half_line = 0.0F;
   float underline_inset = 0.0F;
-  look::StyleMetrics metrics() const override { return block; }
+  StyleMetrics metrics() const override { return block; }
 };
 
-tovrin_ui_contract::style::cache::Styled<TabStripStyle> strip_style(StripMode mode,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx);
+Styled<TabStripStyle> strip_style(StripMode mode, const StyleCx& cx);
 
 // A tab's rectangle in the strip's rectangle from its place, mirrored in a right-to-left layout.
 gui::Rect tab_rect(const TabPlace& place, gui::Rect strip, bool rtl);
@@ -252,23 +250,17 @@ inline contract::collection::props::CollectionProps strip_collection() {
 }
 
 template <TabKey T>
-struct TabStrip : contract::Component<TabStrip<T>> {
-  static constexpr contract::TypeFacts FACTS{
+struct TabStrip : Component<TabStrip<T>> {
+  static constexpr TypeFacts FACTS{
       .type_name = detail::StripTypeName<T>::value,
       .role = gui::access::Role::TabList,
-      .flags = contract::Flags{}
-                   .with(contract::Flag::DeclaresParts)
-                   .with(contract::Flag::Overlay)
-                   .with(contract::Flag::OwnsPopups)};
+      .flags = Flags{}.with(Flag::DeclaresParts).with(Flag::Overlay).with(Flag::OwnsPopups)};
   using Style = TabStripStyle;
   using StyleKey = TabStripStyleKey<T>;
   using Key = T;
   using RowEvent = TabPartEvent;
   using Predicate = std::move_only_function<bool(const T&)>;
-  static tovrin_ui_contract::style::cache::Styled<TabStripStyle> style(const StyleKey& key,
-                                                                       const tovrin_ui_contract::style::cx::StyleCx& cx) {
-    return strip_style(key.mode, cx);
-  }
+  static Styled<TabStripStyle> style(const StyleKey& key, const StyleCx& cx) { return strip_style(key.mode, cx); }
   StyleKey style_key() const { return {mode}; }
 
   contract::collection::props::CollectionProps collection = strip_collection();
@@ -319,20 +311,19 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   const contract::collection::props::CollectionProps& collection_props() const { return collection; }
   // Every tab shows, in the source's order.
   std::unique_ptr<const tovrin_behavior::item_source::ItemSource<T>> filtered(
-      const tovrin_behavior::item_source::ItemSource<T>&, const tovrin_ui_contract::runtime::env::Env&,
-      const std::optional<T>&) {
+      const tovrin_behavior::item_source::ItemSource<T>&, const Env&, const std::optional<T>&) {
     return nullptr;
   }
   // The selection is the chosen tab, rebuilt at every read: a strip keeps none of its own, and a
   // change reaches the caller only as the pass's selection event.
-  std::optional<contract::values::BindMut<tovrin_behavior::selection::Selection<T>>> selection_binding() {
+  std::optional<BindMut<tovrin_behavior::selection::Selection<T>>> selection_binding() {
     selection = {};
     if (chosen) {
       selection.keys.push_back(*chosen);
       selection.anchor = chosen;
       selection.focus = chosen;
     }
-    contract::values::BindMut<tovrin_behavior::selection::Selection<T>> b;
+    BindMut<tovrin_behavior::selection::Selection<T>> b;
     b.source = contract::values::bind::Value<tovrin_behavior::selection::Selection<T>>{&selection};
     return b;
   }
@@ -368,16 +359,15 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   void wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect, float line);
   // Closing tabs kept as ghosts in the keyed presence list under `id`, in the run's `stage`; the
   // ghosts of tabs that left fade out and become `fading`.
-  void fade_pass(tovrin_ui_contract::runtime::memory::MemoryStage& stage, gui::Id id,
-                 const tovrin_ui_contract::runtime::env::Env& env);
+  void fade_pass(MemoryStage& stage, gui::Id id, const Env& env);
   // ---- What the strip adds around its tabs ----
   // The end controls, the fading ghosts and the overflow control as parts, with the popups they open.
-  void parts(contract::cx::PartsCx& p, contract::Cx<TabStrip>& cx);
+  void parts(PartsCx& p, Cx<TabStrip>& cx);
   // Gestures on the empty part, the end controls' commands and this strip's tabs dropped back on it.
-  void update(gui::Ui& ui, contract::Cx<TabStrip>& cx);
+  void update(gui::Ui& ui, Cx<TabStrip>& cx);
   // A drag of this strip's own tabs over `inner`: registers the strip as its target and keeps a
   // drop that lands in `dropped`.
-  void drop_pass(const contract::RunCx& cx, gui::Id id, gui::Rect inner, bool rtl);
+  void drop_pass(const RunCx& cx, gui::Id id, gui::Rect inner, bool rtl);
   // Where a drop at `at` lands: onto the shown tab under it, else before the first shown tab past
   // it (after the last when none is).
   events::DropAt<T> drop_spot(gui::Pos2 at, gui::Rect inner, bool rtl) const {
@@ -408,14 +398,14 @@ struct TabStrip : contract::Component<TabStrip<T>> {
     return spot;
   }
   // The end controls' menus and the overflow menu, while open or closing.
-  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<TabStrip>& cx);
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, Cx<TabStrip>& cx);
   // The end controls', the fading ghosts' and the overflow control's faces and the chosen tab's
   // underline.
-  void paint_over(contract::steps::paint::PaintUi& p, contract::Cx<TabStrip>& cx);
+  void paint_over(PaintUi& p, Cx<TabStrip>& cx);
   // Sub-nodes for the overflow control and the end controls.
-  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<TabStrip>& cx) const;
+  void access(Access& a, Cx<TabStrip>& cx) const;
   // The finish step hands the strip to the show, which assembles the output from it.
-  contract::Response finish(contract::Cx<TabStrip>&& cx) &&;
+  contract::Response finish(Cx<TabStrip>&& cx) &&;
   std::optional<TabStrip>* after_run = nullptr;
   const tovrin_behavior::item_source::ItemSource<T>* source_seen = nullptr;  // this run's items
   bool mirrored = false;  // the run's layout direction, right to left

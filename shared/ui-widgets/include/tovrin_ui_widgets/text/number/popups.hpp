@@ -12,13 +12,13 @@
 
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_i18n/words.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_widgets/value_drag/track.hpp"
 
 namespace tovrin_ui_widgets::text::number::popups {
 
-using tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
 
 // A code the caller gives a choice that is not a number ("automatic", "as the paragraph").
 struct NamedChoice {

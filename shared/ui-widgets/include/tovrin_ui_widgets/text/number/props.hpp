@@ -18,7 +18,7 @@
 #include <tovrin_behavior/value_drag.hpp>
 #include <tovrin_i18n/words.hpp>
 #include <tovrin_ui_contract/runtime/env/app_values.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/env/units.hpp>
 
 #include "tovrin_ui_widgets/text/number/popups.hpp"
@@ -27,9 +27,9 @@
 
 namespace tovrin_ui_widgets::text::number {
 
+using namespace tovrin_ui_contract::widget;
+
 namespace units = tovrin_ui_contract::runtime::env::units;
-using tovrin_ui_contract::runtime::env::app_values::AppValues;
-using tovrin_ui_contract::runtime::env::label::Label;
 using rule::Ruled;
 using value::RangeAlert;
 using value::ShownDecimals;

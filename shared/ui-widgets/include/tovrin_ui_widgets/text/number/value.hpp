@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <optional>
 
-#include <tovrin_ui_contract/runtime/env/label.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/env/units.hpp>
 
 namespace tovrin_ui_widgets::text::number::value {
 
-using tovrin_ui_contract::runtime::env::label::Label;
+using namespace tovrin_ui_contract::widget;
+
 using Unit = tovrin_ui_contract::runtime::env::units::Unit;
 
 // The unit is written into the text as affixes instead of a separate label.

@@ -1,15 +1,20 @@
-#include "palevo_launcher_native/macos_verify.hpp"
-
+#include <atomic>
 #include <deque>
+#include <mutex>
+#include <memory>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
-namespace macos_verify_test {
+#include "tovrin_update/install/macos.hpp"
 
-using namespace palevo_launcher_native;
-using namespace palevo_launcher_native::install::macos_verify;
+namespace verify_test {
+
+using namespace tovrin_update;
+using namespace tovrin_update::install::macos;
+using namespace std::chrono_literals;
 using process::RunOutput;
 
 namespace {
@@ -48,6 +53,7 @@ struct FakeTools {
 };
 
 const std::vector<std::string> IDS = {"ai.brevant.lumetto", "ai.brevant.lumen"};
+const tovrin_tool_paths::ToolPaths SYSTEM = tovrin_tool_paths::ToolPaths::system();
 
 TEST(Requirement, JoinsIdentifiersInOrder) {
   const std::string prefix =
@@ -64,7 +70,7 @@ TEST(Verify, RunsTheToolsInOrderAndAcceptsAnAffirmativeAssessment) {
   FakeTools tools;
   tools.answers = {ok(), ok(), ok(), ok("assessments enabled\n"), ok(AFFIRMATIVE)};
   auto paths = tovrin_tool_paths::ToolPaths::system();
-  ASSERT_TRUE(verify_identifiers_with("TEAM1", IDS, "/Apps/Lumetto.app", tools.runner(), paths));
+  ASSERT_TRUE(verify("TEAM1", IDS, "/Apps/Lumetto.app", tools.runner(), paths));
   ASSERT_EQ(tools.calls.size(), 5u);
   EXPECT_EQ(tools.calls[0], (std::vector<std::string>{"/usr/bin/codesign", "--verify", "--all-architectures", "--deep",
                                                       "--strict", "/Apps/Lumetto.app"}));
@@ -97,9 +103,9 @@ TEST(Verify, RefusesBadInputsBeforeAnyToolRuns) {
   };
   for (const Case& c : cases) {
     FakeTools tools;
-    auto result = verify_identifiers_with(c.team, c.ids, c.path, tools.runner());
+    auto result = verify(c.team, c.ids, c.path, tools.runner(), SYSTEM);
     ASSERT_FALSE(result) << c.team;
-    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(result.error().text, c.error);
     EXPECT_TRUE(tools.calls.empty());
   }
 }
@@ -139,10 +145,57 @@ TEST(Verify, StopsAtTheFirstFailure) {
   for (const Case& c : cases) {
     FakeTools tools;
     tools.answers = c.answers;
-    auto result = verify_identifiers_with("TEAM1", IDS, "/a.app", tools.runner());
+    auto result = verify("TEAM1", IDS, "/a.app", tools.runner(), SYSTEM);
     EXPECT_EQ(result ? std::string() : result.error().message(), c.error);
     EXPECT_EQ(tools.calls.size(), c.runs) << c.error;
   }
+}
+
+// Checks that wait their turn run one at a time, and a cancel ends the wait.
+TEST(Verify, ACheckThatWaitsItsTurnRunsAloneAndCanBeCancelled) {
+  std::mutex m;
+  std::vector<std::string> phases;
+  std::atomic<bool> first_running{false};
+  const Runner slow = [&](std::string_view, const std::vector<std::string>& args, process::Limit) {
+    if (args.back() == "/A/slow.app") {
+      first_running = true;
+      std::this_thread::sleep_for(300ms);
+    }
+    return std::expected<RunOutput, process::Error>(args.size() == 1 ? ok("assessments disabled") : ok());
+  };
+  const Reporter quiet{std::make_shared<http::Stop>(), {}};
+  std::thread first([&] { EXPECT_TRUE(verify("T1", IDS, "/A/slow.app", slow, SYSTEM, &quiet)); });
+  while (!first_running) std::this_thread::sleep_for(5ms);
+  const Reporter recorded{std::make_shared<http::Stop>(), [&](const protocol::JobPhase& p) {
+                            std::lock_guard lock(m);
+                            phases.push_back(std::holds_alternative<protocol::Waiting>(p) ? "waiting" : "installing");
+                          }};
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_TRUE(verify("T1", IDS, "/A/valid.app", slow, SYSTEM, &recorded));
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 100ms);
+  first.join();
+  EXPECT_EQ(phases, (std::vector<std::string>{"waiting", "installing"}));
+  // Without a reporter the check doesn't wait.
+  auto held = SIGNATURE_CHECKS.try_take();
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(verify("T1", IDS, "/A/valid.app", slow, SYSTEM));
+
+  auto stop = std::make_shared<http::Stop>();
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(200ms);
+    stop->pause();  // a pause doesn't end the wait
+    std::this_thread::sleep_for(200ms);
+    stop->cancel();
+  });
+  const Reporter stoppable{stop, {}};
+  const auto waited = std::chrono::steady_clock::now();
+  const auto cancelled = verify("T1", IDS, "/A/valid.app", slow, SYSTEM, &stoppable);
+  const auto took = std::chrono::steady_clock::now() - waited;
+  canceller.join();
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().kind, CheckKind::Cancelled);
+  EXPECT_GE(took, 400ms);
+  EXPECT_LT(took, 1500ms);
 }
 
 TEST(AssessmentStatus, ReadsTheAnswer) {
@@ -162,7 +215,12 @@ TEST(AssessmentStatus, ReadsTheAnswer) {
        std::unexpected("couldn't determine Gatekeeper status (warning), so the app wasn't installed")},
       {ok("something else"), std::unexpected(unknown)},
   };
-  for (const Case& c : cases) EXPECT_EQ(assessment_status(c.output), c.expected) << c.output.stdout_text;
+  for (const Case& c : cases) {
+    const auto got = assessment_status(c.output);
+    const std::expected<bool, std::string> words =
+        got ? std::expected<bool, std::string>(*got) : std::unexpected(got.error().text);
+    EXPECT_EQ(words, c.expected) << c.output.stdout_text;
+  }
 }
 
 TEST(AssessmentAccepted, NeedsEveryPartOfAnAffirmativeVerdict) {
@@ -187,4 +245,4 @@ TEST(AssessmentAccepted, NeedsEveryPartOfAnAffirmativeVerdict) {
 
 }  // namespace
 
-}  // namespace macos_verify_test
+}  // namespace verify_test

@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <memory>
 
-#include "palevo_launcher_native/detect.hpp"
+#include "plist_node.hpp"
+#include "tovrin_update/plist.hpp"
 
-namespace palevo_launcher_native::plist {
+namespace tovrin_update::plist {
 namespace {
 
-struct Free {
+struct FreePlistTree {
   void operator()(plist_t p) const { plist_free(p); }
 };
 
-std::optional<TopLevel> from_node(plist_t root) {
-  if (root == nullptr || plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
+std::expected<TopLevel, Unread> from_node(plist_t root) {
+  if (root == nullptr) return std::unexpected(Unread::Unparsable);
+  if (plist_get_node_type(root) != PLIST_DICT) return std::unexpected(Unread::NotDictionary);
   TopLevel out;
   plist_dict_iter it = nullptr;
   plist_dict_new_iter(root, &it);
@@ -23,14 +25,7 @@ std::optional<TopLevel> from_node(plist_t root) {
     plist_t value = nullptr;
     plist_dict_next_item(root, it, &key, &value);
     if (key == nullptr) break;
-    std::optional<std::string> text;
-    if (value != nullptr && plist_get_node_type(value) == PLIST_STRING) {
-      char* s = nullptr;
-      plist_get_string_val(value, &s);
-      if (s != nullptr) text = std::string(s);
-      free(s);
-    }
-    out.emplace(key, std::move(text));
+    out.emplace(key, string_of(value));
     free(key);
   }
   free(it);
@@ -38,9 +33,9 @@ std::optional<TopLevel> from_node(plist_t root) {
 }
 
 // The older ASCII form: { key = value; ... } with quoted or bare strings, ( lists ), < data >.
-class Ascii {
+class AsciiPlist {
  public:
-  explicit Ascii(std::string_view text) : s_(text) {}
+  explicit AsciiPlist(std::string_view text) : s_(text) {}
 
   std::optional<TopLevel> root() {
     skip();
@@ -169,25 +164,27 @@ class Ascii {
 
 }  // namespace
 
-std::optional<TopLevel> read_dictionary(std::string_view bytes) {
-  if (bytes.size() > UINT32_MAX) return std::nullopt;
+std::expected<TopLevel, Unread> read_dictionary(std::string_view bytes) {
+  if (bytes.size() > UINT32_MAX) return std::unexpected(Unread::Unparsable);
   if (bytes.starts_with("bplist00")) {
     plist_t root = nullptr;
     plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-    std::unique_ptr<std::remove_pointer_t<plist_t>, Free> owned(root);
+    std::unique_ptr<std::remove_pointer_t<plist_t>, FreePlistTree> owned(root);
     return from_node(root);
   }
   std::string_view text = bytes;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return std::nullopt;
+  if (first == std::string_view::npos) return std::unexpected(Unread::Unparsable);
   if (text[first] == '<') {
     plist_t root = nullptr;
     plist_from_xml(text.data(), static_cast<std::uint32_t>(text.size()), &root);
-    std::unique_ptr<std::remove_pointer_t<plist_t>, Free> owned(root);
+    std::unique_ptr<std::remove_pointer_t<plist_t>, FreePlistTree> owned(root);
     return from_node(root);
   }
-  return Ascii(text).root();
+  auto ascii = AsciiPlist(text).root();
+  if (!ascii) return std::unexpected(Unread::Unparsable);
+  return std::move(*ascii);
 }
 
-}  // namespace palevo_launcher_native::plist
+}  // namespace tovrin_update::plist

@@ -1,0 +1,124 @@
+#pragma once
+// The widget author's door: the names every component spells, in one namespace a widget's own
+// namespace takes with `using namespace tovrin_ui_contract::widget;`, and the two lines that
+// instantiate a component's generic code once:
+//
+//   TOVRIN_UI_COMPONENT(my::Badge);         // in the header, after the namespace
+//   TOVRIN_UI_COMPONENT_SOURCE(my::Badge);  // in the source, which includes widget_source.hpp
+//
+// A container, a collection, an overlay or editable text also includes the contract's headers of
+// its shape (contract/container.hpp, contract/items/, contract/overlay/, contract/text/).
+
+#include <gui/ui.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/facts.hpp"
+#include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/runtime/focus/registration.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/style/cache.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/focus_ring.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/style/span.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+
+namespace tovrin_ui_contract::widget {
+
+// ---- The component and its run ----
+using contract::Component;
+using contract::Flag;
+using contract::Flags;
+using contract::TypeFacts;
+namespace role = contract::role;
+using contract::Activation;
+using contract::Cx;
+using contract::EditResponse;
+using contract::MeasureCx;
+using contract::Motion;
+using contract::OutputOf;
+using contract::PartActivation;
+using contract::Placement;
+using contract::Response;
+using contract::RunCx;
+using contract::show_leaf;
+using contract::show_leaf_in_flow;
+using contract::cx::PartKey;
+using contract::cx::PartRef;
+using contract::cx::PartResult;
+using contract::cx::PartsCx;
+using contract::cx::PartState;
+using contract::cx::measure::MeasureBase;
+using contract::steps::paint::PaintUi;
+
+// ---- Labels and values ----
+using runtime::env::label::Label;
+namespace values = contract::values;
+using values::Bind;
+using values::BindMut;
+using values::EditEvent;
+using values::Entry;
+using values::Item;
+
+// ---- Styles ----
+using style::cache::Styled;
+using style::color::ColorToken;
+using style::color::premultiply;
+using style::color::token;
+using style::cx::StyleCx;
+using style::focus_ring::FocusRing;
+using style::look::IconLook;
+using style::look::StateColors;
+using style::look::StyleColor;
+using style::look::StyleMetrics;
+using style::look::StyleOf;
+using style::look::StyleView;
+using style::look::SurfaceLook;
+using style::look::TextLook;
+using style::surface::SurfaceKind;
+
+// ---- Drawing and text ----
+using primitives::draw::DataMode;
+using primitives::draw::Draw;
+using primitives::draw::Ink;
+using primitives::draw::LookState;
+using primitives::draw::PaintShape;
+using primitives::draw::PlacedRect;
+using primitives::draw::SharedNotes;
+using primitives::icon::IconSource;
+using primitives::icon::IconSpec;
+using primitives::text::RunLook;
+using primitives::text::TextLayout;
+using primitives::text::TextRun;
+using runtime::theme::TextRole;
+using style::span::Span;
+namespace overflow = primitives::text::overflow;
+
+// ---- What a run reports and keeps ----
+using gui::access::Role;
+using runtime::access::Access;
+using runtime::access::SubNode;
+using runtime::access::ValueFacts;
+using runtime::env::Env;
+using runtime::env::app_values::AppValues;
+using runtime::env::app_values::KeySink;
+using runtime::focus::registration::KeyFacts;
+using runtime::focus::registration::KeySettings;
+using runtime::memory::MemoryStage;
+
+}  // namespace tovrin_ui_contract::widget
+
+// A component's generic code, compiled once in its own source: the header declares it, the
+// source (including widget_source.hpp) defines it.
+#define TOVRIN_UI_COMPONENT(...)                                  \
+  extern template class tovrin_ui_contract::contract::Typed<__VA_ARGS__>; \
+  extern template class tovrin_ui_contract::contract::TypedPass<__VA_ARGS__>
