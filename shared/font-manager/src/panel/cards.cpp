@@ -401,8 +401,9 @@ void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
   // its neighbours and the list's edge leave it whole.
   if (holds_keyboard && (cx.state_flags() & contract::items::row_state::LEAD) != 0) {
     const auto& t = *env.inherited().tokens->tokens;
-    const tovrin_ui_contract::style::focus_ring::FocusRing ring{t.stroke.focus, color::token(t, color::ColorToken::LineFocus),
-                                                                0.0F};
+    namespace ring_color = tovrin_ui_contract::style::color;
+    const tovrin_ui_contract::style::focus_ring::FocusRing ring{
+        t.stroke.focus, ring_color::token(t, ring_color::ColorToken::LineFocus), 0.0F};
     p.ui().painter().extend(ring.shapes(env.inherited().tokens->high_contrast(),
                                         tovrin_ui_contract::style::focus_ring::RoundedRect{r, {}}, ppp));
   }
