@@ -218,9 +218,6 @@ int run(Options options) {
   bool access_tried = false;
   const window_run::Creator create = [&](gui_sdl::CreationContext& creation,
                                          bool hidden) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-    if (auto installed = install_framework(creation.ctx, settings_file::BUNDLE_ID); !installed) {
-      return std::unexpected(installed.error());
-    }
     if (!access_tried) {
       access_tried = true;
       auto started = gui_atspi::Bridge::start(
@@ -231,10 +228,15 @@ int run(Options options) {
         tovrin_log::info(MAIN_LOG, "no accessibility bus: {}", started.error().message);
       }
     }
+    // The bus's requests go in ahead of the framework's plug-ins, which route them as presses.
+    if (access_bridge) creation.ctx.add_plugin(std::make_shared<gui_atspi::RequestsPlugin>(access_bridge));
+    if (auto installed = install_framework(creation.ctx, settings_file::BUNDLE_ID); !installed) {
+      return std::unexpected(installed.error());
+    }
     if (access_bridge) {
       // After the framework's plug-ins, so the bus gets the tree they finished.
       gui::access::set_enabled(creation.ctx, true);
-      creation.ctx.add_plugin(std::make_shared<gui_atspi::BridgePlugin>(access_bridge));
+      creation.ctx.add_plugin(std::make_shared<gui_atspi::BridgePlugin>(access_bridge, true));
     }
     waker->set_window(creation.ctx);
     if (!launcher.started) {

@@ -383,17 +383,19 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
 
   gui::Frame band;
   band.fill = p.canvas;
-  gui::Panel::top("palevo-header").exact_size(HEADER_HEIGHT).with_frame(band).show(ctx, [&](gui::Ui& bar) {
-    header(bar, host);
-  });
+  const gui::Rect header_rect =
+      gui::Panel::top("palevo-header").exact_size(HEADER_HEIGHT).with_frame(band).show(ctx, [&](gui::Ui& bar) {
+        header(bar, host);
+      }).response.rect();
   const float footer_width = gui::available_rect(ctx).width();
   const float margin = frame::footer_margin(nightly.channel, footer_width);
   std::optional<gui::Response> check_details;
   const std::size_t footer_stops = ctx.focus_interest_count();
-  gui::Panel::bottom("palevo-footer")
-      .exact_size(FOOTER_HEIGHT)
-      .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
-      .show(ctx, [&](gui::Ui& bar) { check_details = footer(bar); });
+  const gui::Rect footer_rect = gui::Panel::bottom("palevo-footer")
+                                   .exact_size(FOOTER_HEIGHT)
+                                   .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
+                                   .show(ctx, [&](gui::Ui& bar) { check_details = footer(bar); })
+                                   .response.rect();
   const std::size_t page_stops = ctx.focus_interest_count();
   gui::CentralPanel().with_frame(band).show(ctx, [&](gui::Ui& page_ui) { body(page_ui); });
   // The footer takes its room before the page, but Tab reaches it after the page.
@@ -407,7 +409,8 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   draw_toasts(ctx);
 
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
-  widgets::focus_ring(ctx);
+  const gui::Rect bands[] = {header_rect, footer_rect};
+  widgets::focus_ring(ctx, bands);
 }
 
 void LauncherUi::first_tab_stop(const gui::Context& ctx) {

@@ -9,6 +9,8 @@
 #include <tovrin_font_manager/panel/app.hpp>
 #include <tovrin_font_manager/panel/view.hpp>
 #include <tovrin_host/services.hpp>
+#include <tovrin_ui_contract/contract/overlay/placement.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
 
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -60,7 +62,17 @@ void LauncherUi::fonts_page(gui::Ui& ui) {
   const bool first_visit = !std::exchange(fonts.defaults_applied, true);
   fonts::FontsPanel& panel = fonts.panel_mut(*framework.host->sections, settings.fonts);
   if (first_visit) panel.use_default_filters(interface_lang()->code);
-  (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(ui);
+  // The panel's dialogs (a family's details, the download question) stand on the page between the
+  // window's header and footer: the window's own buttons above stay clear of them.
+  namespace env = tovrin_ui_contract::runtime::env;
+  env::Env page = env::Env::of(ui);
+  if (page) {
+    page.local_mut().inherited_mut().values.set(
+        tovrin_ui_contract::contract::overlay::placement::ShellEntry{gui::available_rect(ui.ctx()), nullptr});
+    env::Env::run_in(ui, std::move(page), [&](gui::Ui& in) { (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(in); });
+  } else {
+    (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(ui);
+  }
   (void)fonts::write_back(panel.options, settings.fonts);
 }
 

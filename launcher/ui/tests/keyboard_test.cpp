@@ -137,8 +137,17 @@ struct Keys {
     const auto seen = rings();
     ASSERT_EQ(seen.size(), 1U) << focused();
     EXPECT_EQ(seen[0].first, widget->layer_id) << focused();
-    EXPECT_EQ(seen[0].second, widgets::focus_ring_rect(widget->interact_rect, gui::Rect::from_min_size({0, 0}, SCREEN)))
-        << focused();
+    // Kept inside the window, and inside the header or the footer for a control drawn in one.
+    const gui::Rect screen = gui::Rect::from_min_size({0, 0}, SCREEN);
+    const gui::Rect bands[] = {gui::Rect::from_min_size({0, 0}, {SCREEN.x, 48.0F}),
+                               gui::Rect::from_min_size({0, SCREEN.y - 34.0F}, {SCREEN.x, 34.0F})};
+    gui::Rect room = screen;
+    const gui::Rect frame = widget->interact_rect;
+    for (const gui::Rect& band : bands) {
+      if (widget->layer_id == gui::LayerId::background() && band.min.y <= frame.min.y && frame.max.y <= band.max.y)
+        room = room.intersect(band);
+    }
+    EXPECT_EQ(seen[0].second, widgets::focus_ring_rect(frame, room)) << focused();
   }
 
   // Tab `n` times: the names focused, each stop's ring checked.
@@ -300,16 +309,19 @@ TEST(Keyboard, TheRingStandsOutFromBothPalettesAndStaysOnTheScreen) {
   struct Case {
     const char* name;
     gui::Rect frame;
+    gui::Rect room;  // the window, or the panel the control is drawn in
     gui::Rect ring;  // the stroke's centre line
   };
   const gui::Rect screen = gui::Rect::from_min_size({0, 0}, {400, 300});
+  const gui::Rect header = gui::Rect::from_min_size({0, 0}, {400, 48});
   const std::vector<Case> cases{
-      {"inside: just outside the frame", {{10, 10}, {50, 40}}, {{9, 9}, {51, 41}}},
-      {"in the top right corner: pulled in", {{352, 0}, {400, 48}}, {{351, 1}, {399, 49}}},
-      {"wider than the screen", {{-20, 100}, {420, 134}}, {{1, 99}, {399, 135}}},
+      {"inside: just outside the frame", {{10, 10}, {50, 40}}, screen, {{9, 9}, {51, 41}}},
+      {"in the top right corner: pulled in", {{352, 0}, {400, 30}}, screen, {{351, 1}, {399, 31}}},
+      {"wider than the screen", {{-20, 100}, {420, 134}}, screen, {{1, 99}, {399, 135}}},
+      {"as tall as its panel: the bottom edge kept inside it", {{352, 0}, {400, 48}}, header, {{351, 1}, {399, 47}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(widgets::focus_ring_rect(c.frame, screen), c.ring) << c.name;
+    EXPECT_EQ(widgets::focus_ring_rect(c.frame, c.room), c.ring) << c.name;
   }
 }
 

@@ -368,6 +368,67 @@ TEST(CardListFrame, TheBodyAndEnterActivateAndTheContextMenuOnlyAsks) {
   for (const auto& w : words) EXPECT_FALSE(w.starts_with("card") || w.starts_with("act")) << w;
 }
 
+// By keyboard alone: Tab reaches the list, which shows its first card as current (ringed, and
+// focused for a screen reader); Down moves on; Right enters the card's ends, Enter presses one, and
+// Left goes back to the card. Tab never stops on a card or an end.
+TEST(CardListFrame, TheKeyboardReachesACardAndTheButtonsItOffers) {
+  Scene s;
+  s.h.set_accessibility(true);
+  s.keys = {0, 1, 2, 3};
+  s.settle();
+  const auto focused = [&]() -> std::string {
+    const auto& tree = s.h.tree_update();
+    if (!tree) return "(no tree)";
+    const auto* node = tree->find(tree->focus);
+    return node != nullptr && node->label ? *node->label : "(nothing)";
+  };
+  // Stroked rectangles painted inside a card: its ring.
+  const auto rings_in = [&](std::size_t key) {
+    const auto card = s.card(key);
+    std::size_t n = 0;
+    if (!card) return n;
+    for (const gui::ClippedShape& c : s.out.flat_shapes()) {
+      const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v);
+      if (r != nullptr && r->stroke.width > 0.0F && r->fill.a == 0 && card->contains(r->rect.center()) &&
+          r->rect.width() >= card->width() - 1.0F) {
+        ++n;
+      }
+    }
+    return n;
+  };
+  EXPECT_EQ(rings_in(0), 0U) << "nothing is current before the list has the keyboard";
+
+  auto words = said(s.key(gui::Key::Tab));
+  EXPECT_EQ(focused(), "Alpha, Serif");
+  EXPECT_EQ(rings_in(0), 1U) << "the current card shows it";
+  EXPECT_EQ(rings_in(1), 0U);
+  words = said(s.key(gui::Key::ArrowDown));
+  EXPECT_EQ(count(words, "current 1"), 1U) << testing::PrintToString(words);
+  EXPECT_EQ(focused(), "Bravo, Sans serif");
+  EXPECT_EQ(rings_in(1), 1U);
+  EXPECT_EQ(rings_in(0), 0U);
+
+  // Bravo offers "Not curated", then Preview and Install with its menu arrow.
+  (void)s.key(gui::Key::ArrowRight);
+  EXPECT_EQ(focused(), "Preview");
+  (void)s.key(gui::Key::ArrowRight);
+  EXPECT_EQ(focused(), "Install");
+  words = said(s.key(gui::Key::Enter));
+  EXPECT_EQ(words, (std::vector<std::string>{"card 1 install"})) << "the card is neither picked nor opened";
+  (void)s.key(gui::Key::ArrowLeft);
+  EXPECT_EQ(focused(), "Preview");
+  (void)s.key(gui::Key::ArrowLeft);
+  EXPECT_EQ(focused(), "Bravo, Sans serif") << "back on the card";
+  words = said(s.key(gui::Key::Enter));
+  EXPECT_EQ(count(words, "act 1"), 1U) << testing::PrintToString(words);
+
+  // The list is the one stop here: Tab stays on it, on no card and no end.
+  for (int i = 0; i < 3; ++i) {
+    (void)s.key(gui::Key::Tab);
+    EXPECT_EQ(focused(), "Bravo, Sans serif") << "Tab " << i;
+  }
+}
+
 TEST(CardListFrame, TypingFindsAFamilyAndAPauseStartsAgain) {
   Scene s;
   s.settle();

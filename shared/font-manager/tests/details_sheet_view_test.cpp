@@ -170,7 +170,7 @@ class Sheet final : public panel_frames::Frames {
     if (panel) panel->prepare(host.get(), true);
   }
   void draw(gui::Ui& ui) override {
-    if (!panel || !panel->details) return;
+    if (!panel || (!panel->details && !panel->details_closing)) return;
     using tovrin_ui_contract::runtime::env::Env;
     Env env = Env::of(ui);
     tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
@@ -337,6 +337,69 @@ TEST(DetailsSheetFrame, EscapeClosesTheSheetAndTheFramesActionsStillRun) {
   const auto jobs = s.running();
   ASSERT_EQ(jobs.size(), 1U);
   EXPECT_EQ(jobs[0].detail, "fonts/Sample-Bold.ttf");
+}
+
+// A family of thirty styles is taller than the window: the sheet stays inside it, and its body
+// scrolls to the last style.
+TEST(DetailsSheetFrame, ATallFamilyFitsTheWindowAndScrollsToItsLastStyle) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  std::vector<FaceInfo> faces;
+  for (int i = 0; i < 30; ++i)
+    faces.push_back(face_of(Source::System, "/usr/share/fonts/Sample-" + std::to_string(i) + ".ttf",
+                            "Style " + std::to_string(i), 400.0F));
+  s.panel->installed = {installed::InstalledFamily{"Sample", faces, Source::System}};
+  s.open(app::InstalledTarget{"Sample", Source::System}, 4);
+  const gui::Vec2 screen = s.h.screen_size();
+  const auto* dialog = s.find(Role::Dialog, "Sample");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->bounds);
+  const gui::Rect sheet = *dialog->bounds;
+  EXPECT_GE(sheet.min.y, 0.0F);
+  EXPECT_LE(sheet.max.y, screen.y) << "the sheet ends inside the window";
+  EXPECT_GT(sheet.height(), screen.y * 0.5F) << "and takes the room it has";
+
+  const auto last_row = [&]() -> std::optional<gui::Rect> {
+    for (const auto* row : s.nodes(Role::ListItem))
+      if (row->label == "Style 29" && row->bounds) return *row->bounds;
+    return std::nullopt;
+  };
+  const auto shown = [&] {
+    const auto r = last_row();
+    return r && r->min.y >= sheet.min.y && r->max.y <= sheet.max.y;
+  };
+  EXPECT_FALSE(shown()) << "the last style starts out of view";
+  const gui::Pos2 over = sheet.center();
+  for (int i = 0; i < 60 && !shown(); ++i)
+    s.frame({gui::event::PointerMoved{over}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -120.0F}}});
+  s.frames(2);
+  EXPECT_TRUE(shown()) << "the wheel scrolls the body to the last style";
+  const auto* still = s.find(Role::Dialog, "Sample");
+  ASSERT_NE(still, nullptr);
+  EXPECT_NEAR(still->bounds->min.y, sheet.min.y, 0.5F) << "scrolling moves the body, not the sheet";
+  EXPECT_NEAR(still->bounds->max.y, sheet.max.y, 0.5F);
+}
+
+// Closed, the sheet is drawn closed until its fade-out has ended, with a pass asked for each step
+// of it; then it is gone.
+TEST(DetailsSheetFrame, AClosedSheetFadesOutToTheEndAndThenAsksForNoPass) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  s.frame({gui::event::Key{gui::Key::Escape, std::nullopt, true, false, {}},
+           gui::event::Key{gui::Key::Escape, std::nullopt, false, false, {}}});
+  EXPECT_FALSE(s.panel->details);
+  ASSERT_TRUE(s.panel->details_closing) << "closed, and fading";
+  int passes = 0;
+  for (; passes < 40 && s.panel->details_closing; ++passes) {
+    const gui::FullOutput out = s.frame();
+    if (!s.panel->details_closing) break;
+    const auto root = out.viewport_output.find(gui::ViewportId::ROOT);
+    ASSERT_NE(root, out.viewport_output.end());
+    EXPECT_EQ(root->second.repaint_delay, gui::Duration::zero()) << "pass " << passes << ": the fade goes on";
+  }
+  EXPECT_FALSE(s.panel->details_closing) << "the fade ended";
+  s.frames(2);
+  EXPECT_TRUE(s.labels(Role::Dialog).empty());
 }
 
 TEST(DetailsSheetFrame, ATargetWithoutARecordClosesSilently) {

@@ -21,6 +21,7 @@
 #include "golden.hpp"
 #include "panel_frames.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -349,6 +350,36 @@ TEST(FontsPanelView, CtrlFWithNothingFocusedFocusesTheSearchField) {
   v.frame({gui::event::Text{"inter"}});
   v.frames(2);
   EXPECT_EQ(v.panel->query.text, "inter");
+}
+
+// Tab walks the whole panel with something focused at every stop, the notice's action and the card
+// list among them; from the list's first card Enter opens the family's details.
+TEST(FontsPanelView, TabFocusesSomethingAtEveryStopAndReachesTheNoticeAndTheCards) {
+  View v(small_index(), 1280.0F, false);
+  v.frames();
+  const auto focused = [&]() -> std::string {
+    const auto& tree = v.h.tree_update();
+    const auto* node = tree ? tree->find(tree->focus) : nullptr;
+    return node != nullptr && node->label && !node->label->empty() ? *node->label : "(nothing)";
+  };
+  // More Tabs than the panel has stops: the walk comes round.
+  std::vector<std::string> walk;
+  for (int i = 0; i < 26; ++i) {
+    v.key(gui::Key::Tab);
+    walk.push_back(focused());
+  }
+  EXPECT_EQ(std::ranges::count(walk, "(nothing)"), 0) << testing::PrintToString(walk);
+  const auto at = [&](std::string_view label) { return std::ranges::find(walk, label); };
+  const auto card = std::ranges::find_if(walk, [](const std::string& l) { return l.starts_with("Inter, "); });
+  ASSERT_NE(at("Allow downloads"), walk.end()) << testing::PrintToString(walk);
+  ASSERT_NE(card, walk.end()) << testing::PrintToString(walk);
+  EXPECT_LT(at("Allow downloads"), card) << "the notice comes before the list it stands over";
+  EXPECT_EQ(std::ranges::count_if(walk, [](const std::string& l) { return l == "Preview" || l == "Install"; }), 0)
+      << "the cards' ends are reached from their card, not by Tab: " << testing::PrintToString(walk);
+
+  while (!focused().starts_with("Inter, ")) v.key(gui::Key::Tab);
+  v.key(gui::Key::Enter);
+  EXPECT_EQ(v.panel->details, DetailsTarget{IndexTarget{0}});
 }
 
 // "glyphs.alternates" has no chord of its own; an override binds one. Pressing that chord in the

@@ -8,6 +8,12 @@ namespace gui_atspi {
 
 void BridgePlugin::input_hook(const gui::Context&, gui::RawInput& input) {
   passes_.push_back(input.viewport_id);
+  if (requests_taken_) return;
+  bridge_->iterate();
+  for (auto& e : bridge_->take_events(input.viewport_id)) input.events.push_back(std::move(e));
+}
+
+void RequestsPlugin::input_hook(const gui::Context&, gui::RawInput& input) {
   bridge_->iterate();
   for (auto& e : bridge_->take_events(input.viewport_id)) input.events.push_back(std::move(e));
 }

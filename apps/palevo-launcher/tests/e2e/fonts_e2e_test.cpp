@@ -55,6 +55,17 @@ class FontsPage : public program_fixture::Program {
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
   }
   bool press(const std::string& key) { return tool({"xdotool", "key", "--window", std::to_string(id_), key}).has_value(); }
+  // The Installed tab, through its assistive action, searched for `family`: its row shows.
+  bool find_installed(Controls& controls, const std::string& family) {
+    if (!assist("do", "page tab", "Installed, ").starts_with("done\t")) return false;
+    if (!controls.settled("RadioButton:Font store", 10s)) return false;
+    const auto search = controls.settled("TextInput:Search", 10s);
+    if (!search || !click(*search)) return false;
+    controls.drain(300ms);
+    tool({"xdotool", "type", "--window", std::to_string(id_), family});
+    controls.drain(1s);
+    return !assist("box", "list item", family + ",").starts_with("missing");
+  }
   // Scrolls the settings body until `name` stands clear of its footer.
   std::optional<Place> revealed(Controls& controls, const std::string& name) {
     for (int i = 0; i < 20; ++i) {
@@ -149,6 +160,73 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
   ASSERT_TRUE(click(*box));
   EXPECT_TRUE(eventually([&] { return trimmed(downloads_setting().value_or("")) == "off"; }, 5s))
       << downloads_setting().value_or("no settings file");
+}
+
+// A screen reader walks the Fonts page's two tabs: every node a person can act on has a role and a
+// name (the family list and its scroll bar among them).
+TEST_F(FontsPage, EveryNodeWithAnActionOnThePageIsNamed) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  controls.drain(2s);
+  EXPECT_EQ(faults(walk("Installed")), "") << "the Browse tab";
+
+  ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
+  EXPECT_EQ(faults(walk("Font store")), "") << "the Installed tab";
+}
+
+// The settings' Fonts page, scrolled to the font sources view: every node a person can act on there
+// is named too.
+TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  maximize(controls);
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_TRUE(click(*settings));
+  controls.drain(2s);
+  ASSERT_TRUE(revealed(controls, "Index address")) << controls.log();
+  controls.drain(1s);
+  screenshot("settings-font-sources");
+  EXPECT_EQ(faults(walk("Add a source")), "") << "the font sources view";
+}
+
+// What a screen reader's actions do is what a click does: the Installed tab's click shows the
+// installed families, a family's click opens its details, and the sheet's "Install all" asks for
+// consent while downloads are off, as the card's Install does.
+TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  controls.drain(2s);
+
+  EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
+  EXPECT_TRUE(controls.settled("RadioButton:Font store", 10s)) << "the Installed tab shows\n" << controls.log();
+  controls.forget();
+  EXPECT_EQ(assist("do", "page tab", "Browse, ").substr(0, 5), "done\t");
+  EXPECT_TRUE(controls.settled("Not installed", 10s)) << "back on Browse\n" << controls.log();
+
+  // A family of the index that is not installed: its card offers Install, described by the family.
+  const std::string install = assist("do", "push button", "Install");
+  ASSERT_TRUE(install.starts_with("done\tInstall\tInstall ")) << install;
+  EXPECT_TRUE(controls.settled("Button:Download", 10s)) << "the card's Install asks\n" << controls.log();
+  EXPECT_EQ(assist("do", "push button", "Cancel").substr(0, 5), "done\t");
+  controls.drain(1s);
+
+  // Its row opens its details, whose "Install all" asks too.
+  const std::size_t from = std::string("done\tInstall\tInstall ").size();
+  const std::string family = install.substr(from, install.find('\t', from) - from);
+  EXPECT_EQ(assist("do", "list item", family + ", ").substr(0, 5), "done\t");
+  ASSERT_TRUE(controls.settled("Dialog:" + family, 10s)) << family << "\n" << controls.log();
+  controls.forget();
+  EXPECT_EQ(assist("do", "push button", "Install all").substr(0, 5), "done\t");
+  EXPECT_TRUE(controls.settled("Button:Download", 10s)) << "the sheet's Install all asks\n" << controls.log();
 }
 
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {

@@ -186,32 +186,6 @@ class InstallRoad : public program_fixture::Program {
     tool({"import", "-window", "root", (folder / (name + ".png")).string()});
   }
 
-  // What the screen reader misses once a node named `wanted` shows.
-  std::string walk(const std::string& wanted) {
-    const auto out = dir_ / "walk.txt";
-    fs::remove(out);
-    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                            tovrin_test_support::test_path("access_walk").string(), "Palevo Launcher", out.string(),
-                            wanted});
-    return fs::exists(out) ? tovrin_test_support::read_file(out) : "error\tno walk\n";
-  }
-  // The findings of a walk that are faults: every line but the entries and dialogs.
-  static std::string faults(const std::string& walked) {
-    std::istringstream in(walked);
-    std::string out;
-    for (std::string line; std::getline(in, line);)
-      if (!line.starts_with("entry\t") && !line.starts_with("dialog\t")) out += line + "\n";
-    return out;
-  }
-  // The names of the dialogs a walk found showing.
-  static std::vector<std::string> dialogs(const std::string& walked) {
-    std::istringstream in(walked);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);)
-      if (line.starts_with("dialog\t")) out.push_back(line.substr(7, line.find('\t', 7) - 7));
-    return out;
-  }
-
   http_peers::TestCa ca_;
   code_host_peer::CodeHost host_{ca_};
   DownloadSite site_{ca_};

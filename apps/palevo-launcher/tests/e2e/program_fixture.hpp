@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <cmath>
 #include <set>
+#include <sstream>
 #include <map>
 #include <functional>
 #include <optional>
@@ -236,6 +237,45 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(button) << controls.log();
     ASSERT_TRUE(click(*button));
     controls.drain(std::chrono::seconds(1));
+  }
+  // What a screen reader misses once a node named `wanted` shows (the access walk's findings).
+  std::string walk(const std::string& wanted) {
+    const auto out = dir_ / "walk.txt";
+    std::filesystem::remove(out);
+    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                            tovrin_test_support::test_path("access_walk").string(), "Palevo Launcher", out.string(),
+                            wanted});
+    return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : "error\tno walk\n";
+  }
+  // The findings of a walk that are faults: every line but the entries and the dialogs.
+  static std::string faults(const std::string& walked) {
+    std::istringstream in(walked);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+      if (!line.starts_with("entry\t") && !line.starts_with("dialog\t")) out += line + "\n";
+    return out;
+  }
+  // The names of the dialogs a walk found showing.
+  static std::vector<std::string> dialogs(const std::string& walked) {
+    std::istringstream in(walked);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("dialog\t")) out.push_back(line.substr(7, line.find('\t', 7) - 7));
+    return out;
+  }
+  // An assistive client's request on the first showing node of the role whose name begins with
+  // `name`: "do" an action ("done NAME DESCRIPTION True"), or read its "box" in the window ("box
+  // NAME X Y W H"); tab-separated.
+  std::string assist(const std::string& verb, const std::string& role, const std::string& name,
+                     const std::string& action = "click") {
+    const auto out = dir_ / "assist.txt";
+    std::filesystem::remove(out);
+    std::vector<std::string> argv{tovrin_test_support::test_path("python3").string(),
+                                  tovrin_test_support::test_path("access_act").string(), "Palevo Launcher",
+                                  out.string(), verb, role, name};
+    if (verb == "do") argv.push_back(action);
+    private_bus::run(bus_, argv);
+    return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : "error\tno answer\n";
   }
   bool click(const Place& p) {
     return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.x), std::to_string(p.y),

@@ -27,17 +27,17 @@ struct RowStops {
 
 gui::Color32 focus_ring_color(const theme::Palette& palette) { return palette.accent; }
 
-gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect screen) {
+gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect room) {
   const float half = FOCUS_RING_WIDTH * 0.5F;
   gui::Rect ring{{frame.min.x - half, frame.min.y - half}, {frame.max.x + half, frame.max.y + half}};
-  ring.min.x = std::max(ring.min.x, screen.min.x + half);
-  ring.min.y = std::max(ring.min.y, screen.min.y + half);
-  ring.max.x = std::min(ring.max.x, screen.max.x - half);
-  ring.max.y = std::min(ring.max.y, screen.max.y - half);
+  ring.min.x = std::max(ring.min.x, room.min.x + half);
+  ring.min.y = std::max(ring.min.y, room.min.y + half);
+  ring.max.x = std::min(ring.max.x, room.max.x - half);
+  ring.max.y = std::min(ring.max.y, room.max.y - half);
   return ring;
 }
 
-void focus_ring(const gui::Context& ctx) {
+void focus_ring(const gui::Context& ctx, std::span<const gui::Rect> bands) {
   if (!ctx.focus_visible()) return;
   const auto focused = ctx.focused();
   if (!focused) return;
@@ -67,7 +67,16 @@ void focus_ring(const gui::Context& ctx) {
   const gui::Rect shown = facts->widget.interact_rect;
   if (!(shown.max.x > shown.min.x) || !(shown.max.y > shown.min.y)) return;
   const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
-  const gui::Rect ring = focus_ring_rect(shown, screen);
+  // The page's layers cover whatever of the ring leaves the header or footer (the header's
+  // buttons lost their bottom edge to the page below): the ring keeps inside its band.
+  gui::Rect room = screen;
+  for (const gui::Rect& band : bands) {
+    // The bands are drawn on the window's background: a dialog's control above one is not in it.
+    const bool inside = band.min.x <= shown.min.x && band.min.y <= shown.min.y && shown.max.x <= band.max.x &&
+                        shown.max.y <= band.max.y;
+    if (inside && facts->widget.layer_id == gui::LayerId::background()) room = room.intersect(band);
+  }
+  const gui::Rect ring = focus_ring_rect(shown, room);
   ctx.paint(facts->widget.layer_id,
             gui::ClippedShape{screen, gui::Shape{gui::shape::Rect{
                                           .rect = ring,

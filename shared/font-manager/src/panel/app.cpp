@@ -409,6 +409,7 @@ void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
   results_key.reset();
   // Both name positions in the old index.
   details.reset();
+  details_closing.reset();
   consent_pending.reset();
   if (catalogue && source_filter &&
       std::ranges::none_of(catalogue->index->sources, [&](const auto& s) { return s.key == *source_filter; }))

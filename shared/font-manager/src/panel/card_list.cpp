@@ -65,6 +65,8 @@ contract::items::CollectionProps FamilyCards::default_props() {
   p.selection_mode = contract::items::CollectionProps::SELECT_SINGLE;
   p.activate_on_click = true;
   p.access_click_activates = true;
+  // Tabbed into, the list has a card to show and move from.
+  p.auto_lead = true;
   return p;
 }
 
@@ -84,7 +86,17 @@ auto FamilyCards::show_items(gui::Ui& ui, const CardKeys& keys, Builder build) &
     if (std::isfinite(h) && h > 0.0F) *extent_ = {width, h};
   }
   if (!card_extent && extent_->height > 0.0F) card_extent = extent_->height;
-  const auto row = [&](const std::size_t& key, contract::cx::item::ItemCx&) { return build(key); };
+  // The list's stop, a card or a card's button focused: the keyboard is in the list.
+  namespace focus = tovrin_ui_contract::runtime::focus;
+  const gui::Id list = own ? *own : ui.id();
+  const auto stop = focus::focused_stop(ui.ctx());
+  const auto held = stop ? focus::stop_rec(ui.ctx(), *stop) : std::nullopt;
+  const auto row = [&](const std::size_t& key, contract::cx::item::ItemCx& item) {
+    FamilyCard card = build(key);
+    card.holds_keyboard =
+        stop && (stop->id == list || stop->id == item.row || (held && held->group && *held->group == item.row));
+    return card;
+  };
   std::optional<FamilyCards> slot(std::move(*this));
   return contract::items::show_collection(slot, ui, keys, RowFn(row));
 }

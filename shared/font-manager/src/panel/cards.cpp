@@ -397,6 +397,16 @@ void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
   }
   const float y = r.max.y - stroke * 0.5F;
   p.ui().painter().add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {r.min.x, y}, {r.max.x, y}, ppp));
+  // The list's lead card while the list holds the keyboard: the focus ring, inside the card so that
+  // its neighbours and the list's edge leave it whole.
+  if (holds_keyboard && (cx.state_flags() & contract::items::row_state::LEAD) != 0) {
+    const auto& t = *env.inherited().tokens->tokens;
+    namespace ring_color = tovrin_ui_contract::style::color;
+    const tovrin_ui_contract::style::focus_ring::FocusRing ring{
+        t.stroke.focus, ring_color::token(t, ring_color::ColorToken::LineFocus), 0.0F};
+    p.ui().painter().extend(ring.shapes(env.inherited().tokens->high_contrast(),
+                                        tovrin_ui_contract::style::focus_ring::RoundedRect{r, {}}, ppp));
+  }
 
   gui::UiBuilder b = gui::UiBuilder{}.rect(r);
   b.access_parent = cx.id();

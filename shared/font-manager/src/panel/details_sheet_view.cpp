@@ -1,9 +1,12 @@
 #include "tovrin_font_manager/panel/details/sheet_view.hpp"
 
+#include <gui/input_state.hpp>
+#include <gui/memory.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include <tovrin_i18n/message.hpp>
+#include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/dialog/modal.hpp>
@@ -88,6 +92,27 @@ std::string joined(const std::vector<std::string>& names, std::size_t n) {
     out.append(names[i]);
   }
   return out;
+}
+
+// What the sheet's last frame measured: its body's content height, and what the dialog adds
+// around the scrolling body (its title row and paddings).
+struct SheetFit {
+  float content = -1.0F;
+  float chrome = 0.0F;
+};
+const gui::Id SHEET_FIT = gui::Id::make("fontDetails.fit");
+
+// The height a modal dialog may take: the page its host keeps dialogs on, else the dialog's share
+// of the window, as its overlay is placed.
+float dialog_room(const gui::Ui& ui, const Env& env) {
+  using tovrin_ui_contract::contract::overlay::placement::ShellEntry;
+  using Fraction = tovrin_ui_contract::contract::overlay::place::SizeMode::Fraction;
+  const gui::Rect screen = ui.ctx().input([](const gui::InputState& in) { return in.screen_rect; });
+  const ShellEntry* shell = env ? env.inherited().values.find<ShellEntry>() : nullptr;
+  if (shell != nullptr && shell->host_rect) return shell->host_rect->intersect(screen).height();
+  const auto overlay = tovrin_ui_panels::dialog::modal::modal_overlay(tovrin_ui_panels::dialog::modal::Initial::First);
+  const auto* fraction = std::get_if<Fraction>(&overlay.max_size.kind);
+  return screen.height() * (fraction != nullptr ? fraction->height : 1.0F);
 }
 
 // What one frame of the sheet draws and asks for; everything is borrowed for the frame.
@@ -232,6 +257,11 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   const tovrin_font_store::index::Index* index =
       panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
 
+  // A sheet that closed is drawn closed until its dialog has faded out; it asks for nothing more.
+  if (panel.details) panel.details_closing.reset();
+  const bool closing = !panel.details && panel.details_closing;
+  const std::optional<app::DetailsTarget>& shown_target = closing ? panel.details_closing : panel.details;
+
   // The notice loads as the sheet opens; the licence only when asked for.
   if (const auto* target = panel.details ? std::get_if<app::IndexTarget>(&*panel.details) : nullptr;
       target && index && target->family < index->families.size() && index->families[target->family].notice_file) {
@@ -243,32 +273,56 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   }
 
   std::optional<Sheet> sheet;
-  if (panel.details) {
-    if (const auto* at = std::get_if<app::IndexTarget>(&*panel.details)) {
+  if (shown_target) {
+    if (const auto* at = std::get_if<app::IndexTarget>(&*shown_target)) {
       sheet = Sheet::family(panel, env, words, *panel_held, at->family);
     } else {
-      sheet = Sheet::installed(panel, env, words, *panel_held, std::get<app::InstalledTarget>(*panel.details));
+      sheet = Sheet::installed(panel, env, words, *panel_held, std::get<app::InstalledTarget>(*shown_target));
     }
   }
   if (!sheet) {
     panel.details.reset();
+    panel.details_closing.reset();
     return {ui.allocate_response({0.0F, 0.0F}, gui::Sense::hover()), true};
   }
 
   const float size = panel.options.size >= LEAST_SAMPLE_SIZE ? panel.options.size : LEAST_SAMPLE_SIZE;
-  bool open = true;
+  bool open = !closing;
   bool ran = false;
   std::vector<Do> pending;
   const Body body{panel, *sheet, words, env, size, pending};
+  // The dialog sizes itself to what it holds: a body taller than the room the dialog has is held to
+  // what the room leaves it, and scrolls, so the sheet stays inside the window.
+  const SheetFit fit = ui.ctx().data_mut([](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<SheetFit>(SHEET_FIT); });
+  const float most = dialog_room(ui, env) - fit.chrome;
+  float content = -1.0F;
+  gui::Rect column_rect = gui::Rect::nothing();
   const auto out = tovrin_ui_panels::dialog::modal::Dialog(owned(sheet->name))
                        .opened(Bind<bool>::value(open))
                        .show(ui, [&](gui::Ui& in, contract::BodyCx&) {
                          ran = true;
-                         // The body scrolls, so the whole content stays reachable in a short window.
-                         (void)scroll_column().show(
-                             in, [&](gui::Ui& col, contract::BodyCx& b) { body.show(col, b); });
+                         auto column = scroll_column().label(owned(sheet->name));
+                         if (fit.content > most && most > 0.0F) column.props.fixed_height = most;
+                         column_rect = std::move(column)
+                                           .show(in,
+                                                 [&](gui::Ui& col, contract::BodyCx& b) {
+                                                   body.show(col, b);
+                                                   if (b.measuring == 0) content = col.min_rect().height();
+                                                 })
+                                           .response.rect();
                        });
+  if (ran && content >= 0.0F) {
+    const SheetFit now{content, std::max(out.toolkit.rect().height() - column_rect.height(), 0.0F)};
+    const bool refit = (now.content > most) != (fit.content > most) || std::fabs(now.chrome - fit.chrome) > 0.5F;
+    ui.ctx().data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<SheetFit>(SHEET_FIT) = now; });
+    if (refit) ui.ctx().request_repaint();
+  }
 
+  if (closing) {
+    // Faded out: the dialog no longer runs its body.
+    if (!ran) panel.details_closing.reset();
+    return {out.toolkit, true};
+  }
   if (ran && !tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx())) {
     std::optional<subsets::service::Details> details;
     if (index && sheet->index_position && *sheet->index_position < index->families.size())
@@ -276,7 +330,11 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     panel.subsets.request_detail(details, sheet->detail_files);
   }
   const bool closed = out.closed.has_value();
-  if (closed) panel.details.reset();
+  if (closed) {
+    panel.details_closing = std::exchange(panel.details, std::nullopt);
+    // The next pass starts the fade-out.
+    ui.ctx().request_repaint();
+  }
   carry_out(panel, host, sheet->name, sheet->index_position, pending);
   return {out.toolkit, closed};
 }

@@ -140,7 +140,8 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
   using namespace panel_lists;
   const Env env = Env::of(ui);
   const auto& format = format_of(env);
-  count_line(ui, browse::Texts::families(panel_words, format, results.size()));
+  const std::string counted = browse::Texts::families(panel_words, format, results.size());
+  count_line(ui, counted);
   if (results.empty()) {
     empty(ui, words, words.no_match.text(env.words()),
           words.no_match_hint.text(env.words()), true);
@@ -205,7 +206,11 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
     }
     return cards::FamilyCard(std::move(data));
   };
-  auto list = cards::FamilyCards().id(BROWSE_CARDS).fill(contract::props::FILL_BOTH);
+  // Heard by the count line above it.
+  auto list = cards::FamilyCards()
+                  .id(BROWSE_CARDS)
+                  .label(contract::props::Label::shared(std::make_shared<const std::string>(counted)))
+                  .fill(contract::props::FILL_BOTH);
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {
@@ -257,7 +262,8 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   }
   const auto& positions = installed_results.positions;
   const auto& format = format_of(env);
-  count_line(ui, browse::Texts::families(panel_words, format, positions.size()));
+  const std::string counted = browse::Texts::families(panel_words, format, positions.size());
+  count_line(ui, counted);
   if (positions.empty()) {
     const bool hint = origin == Origin::Store && blank(installed_search);
     empty(ui, words, words.no_installed.text(lookup), (hint ? words.installed_empty : words.try_name).text(lookup), false);
@@ -293,7 +299,10 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
     }
     return cards::FamilyCard(std::move(data));
   };
-  auto list = cards::FamilyCards().id(INSTALLED_CARDS).fill(contract::props::FILL_BOTH);
+  auto list = cards::FamilyCards()
+                  .id(INSTALLED_CARDS)
+                  .label(contract::props::Label::shared(std::make_shared<const std::string>(counted)))
+                  .fill(contract::props::FILL_BOTH);
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {

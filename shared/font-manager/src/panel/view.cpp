@@ -286,9 +286,10 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
 
   const bool rerun = tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx());
   if (!rerun) view_parts::request_previews(panel, rows);
-  if (panel.details) {
-    if (view_parts::show_details(panel, ui)) panel.details.reset();
-  } else if (!rerun) {
+  if (panel.details || panel.details_closing) {
+    (void)view_parts::show_details(panel, ui);
+  }
+  if (!panel.details && !panel.details_closing && !rerun) {
     panel.subsets.request_detail(std::nullopt, {});
     panel.axis_values.clear();
   }

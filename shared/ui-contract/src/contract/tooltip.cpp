@@ -339,9 +339,9 @@ void TipText::paint(gui::Ui& ui, Cx<TipText>& cx) const {
   const gui::Rect r = cx.rect();
   draw.surface(r, style::surface::SurfaceKind::Tooltip, primitives::surface::Corners::All);
   const gui::Rect inner = cx.content_rect();
-  // The tip's surface is the inverse one: its text takes the ink made for it.
+  // The tip stands on the panel surface: its text takes the normal ink, which reads on it.
   primitives::text::TextRun run = tip_run(text, true);
-  run.colour = style::color::premultiply(tokens->tokens->color.text.on_inverse);
+  run.colour = style::color::premultiply(tokens->tokens->color.text.normal);
   const auto [laid, at] = draw.place_text(inner, run);
   draw.galley(laid, at);
 }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include <tovrin_hash/siphash13.hpp>
+
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
@@ -142,6 +144,20 @@ TabPlaces place(const TabStyle& s, gui::Rect r, bool rtl, bool close_right, bool
   out.count_shown = std::min(w.count, count_room);
   out.elided = w.title > title_room || w.count > count_room;
   return out;
+}
+
+std::uint64_t count_word(const std::optional<CommonLabel>& count) {
+  if (!count || count->empty()) return 0;
+  tovrin_hash::siphash13::Hasher h;
+  if (const auto* s = count->static_text()) {
+    h.write(*s);
+  } else if (const auto* shared = count->shared_text(); shared && *shared) {
+    h.write(**shared);
+  } else if (const auto* w = count->word_key()) {
+    h.write(w->id);
+  }
+  // Never 0, the word of no count.
+  return h.finish() | 1U;
 }
 
 std::string elided_tooltip(std::string_view title, std::string_view count, std::string_view own) {

@@ -217,6 +217,40 @@ TEST(TabsStripRun, AStripMeasuredInAnotherDensityOrOfOtherCaptionsShowsItsTabsWh
   }
 }
 
+// A count that arrives after the tabs were measured (a list read later) widens its tab as a strip
+// shown with it from the start lays it out, and the next frame measures nothing more.
+TEST(TabsStripRun, ACountThatArrivesLaterWidensItsTab) {
+  std::string count = "0";
+  const auto counted = [&](Scene& s) {
+    s.dress = [&](Tab& t, Page) { t = std::move(t).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(count)); };
+  };
+  const auto widths = [](const Output& out) {
+    std::vector<float> w;
+    for (const auto& [key, rect] : out.tabs) w.push_back(rect.width());
+    return w;
+  };
+  count = "228 families";
+  Scene fresh;
+  counted(fresh);
+  fresh.frame();
+  const std::vector<float> want = widths(fresh.frame());
+
+  count = "0";
+  Scene s;
+  counted(s);
+  s.frame();
+  const std::vector<float> was = widths(s.frame());
+  count = "228 families";
+  s.frame();
+  const std::vector<float> now = widths(s.frame());
+  ASSERT_EQ(now.size(), want.size());
+  EXPECT_NE(was, want) << "the counts lay the tabs out alike, so this shows nothing";
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(now[i], want[i], 0.5F) << "tab " << i;
+  s.builds = 0;
+  s.frame();
+  EXPECT_EQ(s.builds, 3) << "steady again: nothing measured";
+}
+
 // Resting the pointer on the current tab reports it once; going away and back says nothing more.
 TEST(TabsStripRun, RestingOnTheCurrentTabReportsItOnce) {
   Scene s;

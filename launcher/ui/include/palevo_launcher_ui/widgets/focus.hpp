@@ -4,6 +4,7 @@
 // far end.
 
 #include <cstddef>
+#include <span>
 
 #include <gui/geometry.hpp>
 
@@ -24,14 +25,17 @@ inline constexpr float FOCUS_RING_WIDTH = 2.0F;
 gui::Color32 focus_ring_color(const theme::Palette& palette);
 
 // Where the ring goes around a control: just outside `frame`, pulled in where it would leave
-// `screen`, so that a control at the window's edge shows all four sides. The rectangle is the
+// `room` (the window, or the band of it the control stands in), so that a control at the edge of
+// either shows all four sides. The rectangle is the
 // ring's centre line, to be stroked FOCUS_RING_WIDTH wide.
-gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect screen);
+gui::Rect focus_ring_rect(gui::Rect frame, gui::Rect room);
 
 // Paints the ring on the focused control's own layer, on top of what the control drew, when focus
 // is to be shown (the keyboard moved it, not a pointer press) and the control takes input (it is
-// above any modal). Once per frame, after everything else is drawn.
-void focus_ring(const gui::Context& ctx);
+// above any modal). Once per frame, after everything else is drawn. `bands` are the window's
+// edge panels (header, footer): a control inside one keeps its ring inside it, where the page's
+// layers drawn over the band's edge cannot cover it.
+void focus_ring(const gui::Context& ctx, std::span<const gui::Rect> bands = {});
 
 // Tab stops of a row laid out from its right end come in drawing order, right to left. Called
 // after such a row with the Tab order's length from before it (`Context::focus_interest_count`),

@@ -305,6 +305,8 @@ class FontsPanel {
   std::string installed_search;
   InstalledResults installed_results;
   std::optional<DetailsTarget> details;
+  // The sheet that closed, drawn closed while its dialog fades out.
+  std::optional<DetailsTarget> details_closing;
   std::shared_ptr<tovrin_font_catalog::catalog::Catalog> preview_catalog;
   std::unordered_map<std::string, std::vector<FaceInfo>> preview_faces;
   subsets::service::Subsets subsets;

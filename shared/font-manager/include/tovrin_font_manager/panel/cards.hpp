@@ -147,15 +147,18 @@ struct FamilyCard : Component<FamilyCard> {
 
   const CardData& data() const { return data_; }
   const std::optional<Geometry>& geometry() const { return geometry_; }
+  // The list's keyboard is on this card, or in its buttons: the lead card shows its ring then only.
+  bool holds_keyboard = false;
 
   // The card laid out for `width` (0: its natural width).
   Plan plan(MeasureCx<FamilyCard>& m, float width) const;
   tovrin_ui_widgets::display::text::Text failed_text(const FontsBrowseWords& words) const;
   std::string running_text(const FontsBrowseWords& words) const { return cards::running_text(data_, words); }
 
-  tovrin_behavior::sense::Sense sense() const {
-    return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
-  }
+  // The list holds the keyboard and shows its lead card: a card is no stop of its own.
+  tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense::CLICK; }
+  // The card draws its family's name, its label: hovering it shows no tip of the same name.
+  bool shows_label() const { return true; }
   gui::Vec2 measure(MeasureCx<FamilyCard>& m) const;
   void parts(PartsCx& p, Cx<FamilyCard>& cx);
   void paint(PaintUi& p, Cx<FamilyCard>& cx);

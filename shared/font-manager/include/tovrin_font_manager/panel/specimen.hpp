@@ -87,6 +87,8 @@ struct FontSample : Component<FontSample> {
 
   float line_box() const { return line_height.value_or(1.2F * size); }
   std::string_view text_view() const;
+  // The label tells assistive technology what the sample shows; on screen the sample is itself.
+  bool shows_label() const { return true; }
 
   gui::Vec2 measure(MeasureCx<FontSample>& m) const;
   void paint(gui::Ui& ui, Cx<FontSample>& cx) const;

@@ -280,6 +280,14 @@ std::optional<gui::Id> override_group(const runtime::env::Env& env, gui::Id id) 
   return o->group;
 }
 
+// The collection row a component is drawn inside, when it is not that row itself: its stops step
+// in the row, whose group the collection's Right enters and Left leaves, and which Tab passes by.
+std::optional<gui::Id> row_around(const runtime::env::Env& env, gui::Id id) {
+  const auto* item = env.inherited().values.find<report::ItemOwner>();
+  if (item == nullptr || item->component == gui::Id{} || item->component == id) return std::nullopt;
+  return item->component;
+}
+
 // Read-only components whose focus moves to a hosted widget stay out of the Tab order, except
 // the ones that are navigated inside: tables, grids and trees.
 bool navigated_inside(runtime::access::Role role) {
@@ -325,6 +333,8 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     }
     const std::optional<gui::Id> overridden = override_group(env, id);
     const std::optional<gui::Id> member = update::member_of(env, pass.member());
+    // A text editor keeps its own place: Tab ends an edit in a row as anywhere else.
+    const std::optional<gui::Id> row = hosted ? std::nullopt : row_around(env, id);
     const std::size_t n = std::min(parts.decls.decls.size(), parts.decls.extras.size());
     const auto part_of = [&](std::size_t i) { return PartRef{parts.decls.decls[i].key, parts.decls.decls[i].index}; };
 
@@ -334,6 +344,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
       runtime::focus::registration::Group g = *parts.focus_group;
       g.id = update::focus_group_id(id);
       g.owner = id;
+      if (row && g.parent == gui::Id{}) g.parent = *row;
       if (const auto existing = runtime::focus::group_of(ctx, g.id)) g.remembered = existing->remembered;
       for (std::size_t i = 0; i < n; ++i) {
         const cx::PartExtras& extra = parts.decls.extras[i];
@@ -366,7 +377,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     bool any_stop = false;
     if (host.sense.contains(tovrin_behavior::sense::Sense::FOCUS) && allowed && !inert) {
       // A member without a group of its own steps in the roving group it sits in.
-      const std::optional<gui::Id> group = overridden ? overridden : own_group ? own_group : member;
+      const std::optional<gui::Id> group = overridden ? overridden : own_group ? own_group : member ? member : row;
       runtime::focus::register_stop(ctx, stop_for(std::nullopt, group));
       any_stop = true;
     }
@@ -383,7 +394,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     for (std::size_t i = 0; i < n && allowed; ++i) {
       const cx::PartExtras& extra = parts.decls.extras[i];
       if (!extra.stop) continue;
-      const gui::Id group = overridden ? *overridden : cx::parts_group(ctx, id, std::nullopt);
+      const gui::Id group = overridden ? *overridden : row && !own_group ? *row : cx::parts_group(ctx, id, std::nullopt);
       Stop s = stop_for(part_of(i), group);
       if (extra.deferred) {
         core.steps.deferred_stops.push_back(std::move(s));

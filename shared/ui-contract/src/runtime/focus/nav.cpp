@@ -304,7 +304,9 @@ void State::entries(gui::Id scope, bool all_controls, std::vector<Entry>& out) c
         continue;
       }
     }
-    if (!r.unreachable && (r.tab_always || all_controls)) out.push_back(Entry{&r, {}});
+    // A selectable text is a stop for the pointer's selection and the copy keys; the keyboard
+    // cannot hold it, and Tab left nothing focused there.
+    if (!r.unreachable && !r.selection && (r.tab_always || all_controls)) out.push_back(Entry{&r, {}});
   }
 }
 

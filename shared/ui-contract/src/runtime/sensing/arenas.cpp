@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
@@ -103,6 +104,9 @@ void over_shapes(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_
     if (w.sense.contains(Sense::CLICK)) sense.bits |= gui::Sense::CLICK;
     if (w.sense.contains(Sense::DRAG)) sense.bits |= gui::Sense::DRAG;
     (void)ctx.create_widget({.id = w.id, .layer_id = spec.layer, .rect = to_toolkit(w.rect), .interact_rect = to_toolkit(w.rect), .sense = sense});
+    // Only a press target: the owner's node tells what the part is (a list's scroll values), so
+    // the widget is no nameless node of its own.
+    tovrin_ui_contract::runtime::toolkit::access::set_hidden(ctx, w.id);
     ids.push_back(w.id);
     clicks = clicks || w.sense.contains(Sense::CLICK);
   }

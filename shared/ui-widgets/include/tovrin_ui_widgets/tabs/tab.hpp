@@ -130,11 +130,16 @@ TabPlaces place(const TabStyle& s, gui::Rect r, bool rtl, bool close_right, bool
 // The tooltip of a cut text: the title, ", " and the count, then a line with the tab's own tooltip.
 std::string elided_tooltip(std::string_view title, std::string_view count, std::string_view own);
 
-// A tab's output: its toolkit response and whether its close part was activated.
+// A tab's output: its toolkit response, whether its close part was activated, and what its count
+// reads as a word: the strip measures a tab again when that changes.
 struct TabOutput {
   Response response;
   bool close_requested = false;
+  std::uint64_t count = 0;
 };
+
+// What a count reads, as a word; 0 without one.
+std::uint64_t count_word(const std::optional<CommonLabel>& count);
 
 // The tab's fields, set by its builders; the strip writes its mode, size and look into them.
 struct TabModel {
@@ -204,7 +209,9 @@ struct Tab : Component<Tab> {
   void update(gui::Ui& ui, Cx<Tab>& cx);
   void access(Access& a, Cx<Tab>& cx);
   void paint(PaintUi& p, Cx<Tab>& cx);
-  TabOutput finish(Cx<Tab>&& cx) && { return {std::move(cx).response(), model.close_requested}; }
+  TabOutput finish(Cx<Tab>&& cx) && {
+    return {std::move(cx).response(), model.close_requested, count_word(model.count)};
+  }
 };
 
 // The close part sits on the right: the application's end-side wish, turned by the direction.

@@ -108,6 +108,8 @@ struct StyleRow : Component<StyleRow> {
   using Style = StyleRowStyle;
   // A style row spans the list's width, and so does its highlight.
   std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
+  // Its label is the caption it draws: hovering it shows no tip of the same text.
+  bool shows_label() const { return true; }
   static Styled<StyleRowStyle> style(const StyleCx& cx);
 
   StyleRow(const StyleLine& line, std::string_view family, std::string_view sample, const DetailsWords& words,

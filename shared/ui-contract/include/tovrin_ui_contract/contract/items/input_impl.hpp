@@ -36,6 +36,7 @@
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/focus/nav.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -656,6 +657,21 @@ void type_ahead(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gu
   show_row(r, *found);
 }
 
+// Right on a lead row that holds stops of its own (and has no children, or is open) moves the
+// keyboard into the row instead of to another item.
+template <class K, class E>
+bool enter_lead_row(const ItemsRecord<K, E>& r, CxCore& core, gui::Id id, const Intent::Move& move) {
+  if (move.move != NavMove::Right || move.mods.extend != 0 || move.mods.command != 0 || !r.lead) return false;
+  const auto at = r.index_of(*r.lead);
+  if (!at || (r.source().has_children(*at) && !r.source().open(*at))) return false;
+  const gui::Id row = id.with(std::string_view("key")).with(key_hash(item_word(*r.lead)));
+  if (!runtime::focus::nav::row_has_stops(core.ctx, row)) return false;
+  const auto acts = runtime::focus::nav::enter_row(core.ctx, row);
+  if (!acts) return false;
+  runtime::focus::apply(core.ctx, *acts);
+  return true;
+}
+
 template <class K, class E>
 void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id id, float view_height, bool follows) {
   using P = CollectionProps;
@@ -667,6 +683,7 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
     const auto* move = std::get_if<Intent::Move>(&intent.kind);
     if (taken || move == nullptr) continue;
     taken = true;
+    if (enter_lead_row(r, core, id, *move)) continue;
     navigate(r, p, *move, view_height, follows);
   }
   for (auto& [intent, taken] : items) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <tovrin_hash/siphash13.hpp>
 
@@ -69,17 +70,23 @@ inline std::uint64_t look_word(const Env* env) {
   return h.finish();
 }
 
-// The word a tab's measures are kept under: its key's hash and caption, told apart by whether it
-// is chosen (choosing a tab measures it again while hovering it does not) and by the look.
+// The word a tab's measures are kept under: its key's hash, caption and count, told apart by
+// whether it is chosen (choosing a tab measures it again while hovering it does not) and by the look.
 template <class T>
-std::uint64_t measure_word(const T& key, std::string_view caption, bool chosen, std::uint64_t look) {
+std::uint64_t measure_word(const T& key, std::string_view caption, std::uint64_t count, bool chosen, std::uint64_t look) {
   const std::uint64_t own = contract::items::key_hash(static_cast<std::uint64_t>(tab_item(key))) ^
                             (chosen ? 0x9E3779B97F4A7C15ULL : 0ULL);
   tovrin_hash::siphash13::Hasher h;
   h.write_u64(own);
   h.write_u64(look);
   h.write(caption);
+  if (count != 0) h.write_u64(count);
   return h.finish();
+}
+
+template <class T>
+gui::Id seen_count_id(gui::Id strip, const T& key) {
+  return strip.with(std::string_view("seen_count")).with(contract::items::key_hash(static_cast<std::uint64_t>(tab_item(key))));
 }
 
 inline tovrin_ui_contract::runtime::motion::Driver driver(MemoryStage& stage, gui::Id id, const Env& env) {
@@ -151,6 +158,18 @@ template <TabKey T>
 std::optional<gui::Response> TabStrip<T>::row_output(tab::TabOutput out, const T& key,
                                                      std::vector<StripEvent<T>>& events) const {
   if (out.close_requested) events.push_back(StripEvent<T>{typename StripEvent<T>::Row{key, TabPartEvent{}}});
+  // A count that reads otherwise than the one the tab was measured with measures it again: the
+  // pass runs again, and the tab's widths are looked for under the count it shows now.
+  if (own_id != gui::Id{}) {
+    namespace toolkit_memory = tovrin_ui_contract::runtime::toolkit::memory;
+    const gui::Context& ctx = out.response.toolkit.ctx();
+    const gui::Id seen = run_detail::seen_count_id(own_id, key);
+    if (toolkit_memory::peek_clone<SeenCount>(ctx, seen).value_or(SeenCount{}).word != out.count) {
+      toolkit_memory::put(ctx, seen, SeenCount{out.count});
+      tovrin_ui_contract::runtime::memory::adopt<SeenCount>(ctx, seen, own_id);
+      ctx.request_discard(gui::StaticText("a tab's count changed"));
+    }
+  }
   // An assistive click or focus on a tab's node is the strip's to act on: it picks the tab.
   if (own_id != gui::Id{}) {
     tovrin_ui_contract::runtime::keys::nodes::redirect_node(
@@ -172,9 +191,19 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
   const float ppp = ctx.pixels_per_point();
   const float tolerance = 0.5F / (ppp > 0.0F ? ppp : 1.0F);
   const std::uint64_t look_now = run_detail::look_word(inputs.env);
-  const auto word = [&](std::size_t i) {
-    return run_detail::measure_word(items[i].first, items[i].second, chosen == items[i].first, look_now);
+  namespace toolkit_memory = tovrin_ui_contract::runtime::toolkit::memory;
+  // Each tab's word once per pass, under the count its widths were measured with, in room kept on
+  // the thread: a steady pass allocates nothing.
+  thread_local std::vector<std::uint64_t> words;
+  words.clear();
+  const auto word_with = [&](std::size_t i, std::uint64_t counted) {
+    return run_detail::measure_word(items[i].first, items[i].second, counted, chosen == items[i].first, look_now);
   };
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto seen = toolkit_memory::peek_clone<SeenCount>(ctx, run_detail::seen_count_id(id, items[i].first));
+    words.push_back(word_with(i, seen ? seen->word : 0));
+  }
+  const auto word = [&](std::size_t i) { return words[i]; };
   const auto width_id = [&](std::size_t i) { return rows::sub_id(id, "item_width", word(i)); };
   const auto size_id = [&](std::size_t i) { return rows::sub_id(id, "row_size", word(i)); };
 
@@ -205,12 +234,22 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
     contract::cx::item::ItemCx item{i, id.with(std::string_view("key")).with(contract::items::key_hash(
                                            contract::items::item_word(key)))};
     item.last = i + 1 == count;
+    std::uint64_t counted = 0;
     const auto once = [&](contract::run::CallRoom room) {
-      return run_detail::measured(ui, dress(row_fn(key, item), item), item.row, room);
+      tab::Tab shown = dress(row_fn(key, item), item);
+      counted = tab::count_word(shown.model.count);
+      return run_detail::measured(ui, std::move(shown), item.row, room);
     };
     float at = layout->shown_width(i);
     if (widths) {
       const float full = once({contract::run::RoomKind::Ideal, 0.0F, 0.0F}).x;
+      // The widths go under the count they were measured with; the tab's run tells when it changes.
+      const gui::Id seen = run_detail::seen_count_id(id, key);
+      if (counted != toolkit_memory::peek_clone<SeenCount>(ctx, seen).value_or(SeenCount{}).word) {
+        toolkit_memory::put(ctx, seen, SeenCount{counted});
+        tovrin_ui_contract::runtime::memory::adopt<SeenCount>(ctx, seen, id);
+        words[i] = word_with(i, counted);
+      }
       const float least = once({contract::run::RoomKind::Least, 0.0F, 0.0F}).x;
       // A tab measured before whose width moved: what was laid out with the old one is stale.
       const bool known = layout->least()[i] > 0.0F;

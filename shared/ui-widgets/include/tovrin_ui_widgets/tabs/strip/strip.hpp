@@ -105,6 +105,12 @@ struct SeenGhost {
   float presence = 0.0F;
 };
 
+// The count a tab's widths were measured with (`tab::count_word`), kept with the strip: its measures
+// are kept under it, and a run that shows another count has the tab measured again.
+struct SeenCount {
+  std::uint64_t word = 0;
+};
+
 // Wheel deltas carried across passes until they make a whole step.
 template <class T>
 struct WheelCarry {

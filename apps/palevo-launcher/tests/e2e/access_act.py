@@ -1,0 +1,84 @@
+"""An assistive client on python3-pyatspi that acts on one node of an application as a screen
+reader's user would, or reads where it lies.
+
+    access_act.py APPLICATION OUTPUT do ROLE NAME ACTION
+    access_act.py APPLICATION OUTPUT box ROLE NAME
+
+It waits until a showing node of the role whose name begins with NAME is on the bus. "do" performs
+the node's action of that name and writes "done", the node's name and description and whether the
+action answered true, tab-separated;
+"box" writes "box NAME X Y WIDTH HEIGHT", the node's box in its window. Either writes
+"missing ROLE NAME" when no such node showed in time, or "no-action ACTION ACTIONS" when the node
+offers no such action.
+"""
+
+import sys
+import time
+
+import pyatspi
+
+LIMIT = 30.0
+STEP = 0.1
+
+
+def kids(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield child
+
+
+def find(node, test):
+    if test(node):
+        return node
+    for child in kids(node):
+        hit = find(child, test)
+        if hit is not None:
+            return hit
+    return None
+
+
+def lookup(app_name, role, name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    app = next((a for a in kids(desktop) if a.name == app_name), None)
+    if app is None:
+        return None
+    return find(app, lambda n: n.getRoleName() == role and (n.name or "").startswith(name)
+                and n.getState().contains(pyatspi.STATE_SHOWING))
+
+
+def main():
+    if len(sys.argv) < 6:
+        return 2
+    app_name, output, verb, role, name = sys.argv[1:6]
+    deadline = time.monotonic() + LIMIT
+    node = None
+    while node is None and time.monotonic() < deadline:
+        pyatspi.clearCache()
+        try:
+            node = lookup(app_name, role, name)
+        except Exception:  # a node that left the bus while it was read: read again
+            node = None
+        if node is None:
+            time.sleep(STEP)
+    with open(output, "w", encoding="utf-8") as out:
+        if node is None:
+            out.write("missing\t%s\t%s\n" % (role, name))
+            return 1
+        if verb == "box":
+            box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            out.write("box\t%s\t%d\t%d\t%d\t%d\n" % (node.name, box.x, box.y, box.width, box.height))
+            return 0
+        action = sys.argv[6] if len(sys.argv) > 6 else "click"
+        actions = node.queryAction()
+        names = [actions.getName(i) for i in range(actions.nActions)]
+        if action not in names:
+            out.write("no-action\t%s\t%s\n" % (action, ",".join(names)))
+            return 1
+        answered = actions.doAction(names.index(action))
+        out.write("done\t%s\t%s\t%s\n" % (node.name, node.description or "", answered))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
