@@ -314,8 +314,13 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   const std::string shown = strip();
   ASSERT_FALSE(shown.empty());
   ASSERT_TRUE(click(*toast));
-  controls.drain(800ms);
-  EXPECT_NE(strip(), shown) << "the toast took no click";
+  // A loaded machine may take a while to draw the toast going.
+  bool changed = false;
+  for (int tries = 0; tries < 50 && !changed; ++tries) {
+    controls.drain(200ms);
+    changed = strip() != shown;
+  }
+  EXPECT_TRUE(changed) << "the toast took no click";
   EXPECT_TRUE(controls.settled("Button:Done", 5s)) << controls.log();
 
   // LM Studio's file is written in its sorted form, keeping the user's entries.
