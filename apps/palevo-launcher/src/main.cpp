@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include <gui/context.hpp>
 #include <gui_atspi/bridge.hpp>
 #include <gui_atspi/plugin.hpp>
+#include <gui_sdl/waker.hpp>
 #include <palevo_launcher_native/backend.hpp>
 #include <palevo_launcher_native/detect.hpp>
 #include <palevo_launcher_native/github_budget.hpp>
@@ -81,6 +84,24 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   }
   return line;
 }
+
+// Where the accessibility bus's watcher sends its wakes: the open window's serve waker.
+class BusServe {
+ public:
+  void set(gui_sdl::Waker waker) {
+    const std::lock_guard lock(mutex_);
+    waker_ = std::move(waker);
+  }
+  // False when no window's loop is there to serve the bus.
+  bool wake() const {
+    const std::lock_guard lock(mutex_);
+    return waker_ && waker_->wake_attached();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<gui_sdl::Waker> waker_;
+};
 
 std::filesystem::path temporary_home(const std::filesystem::path& temp, unsigned uid) {
   const auto own = temp / ("palevo-launcher-" + std::to_string(uid));
@@ -216,12 +237,18 @@ int run(Options options) {
   // leaves the window as it is.
   std::shared_ptr<gui_atspi::Bridge> access_bridge;
   bool access_tried = false;
+  // The bus is answered by the open window's loop between its passes, from the last frame's tree;
+  // with no window open, by a pass of the loop that runs instead.
+  const auto bus_serve = std::make_shared<BusServe>();
   const window_run::Creator create = [&](gui_sdl::CreationContext& creation,
                                          bool hidden) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
     if (!access_tried) {
       access_tried = true;
       auto started = gui_atspi::Bridge::start(
-          {.application_name = std::string(window_run::APP_NAME), .on_request = [waker] { waker->wake(); }, .wake = [waker] { waker->wake(); }});
+          {.application_name = std::string(window_run::APP_NAME), .on_request = [waker] { waker->wake(); },
+           .wake = [waker, bus_serve] {
+             if (!bus_serve->wake()) waker->wake();
+           }});
       if (started) {
         access_bridge = std::move(*started);
       } else {
@@ -237,6 +264,8 @@ int run(Options options) {
       // After the framework's plug-ins, so the bus gets the tree they finished.
       gui::access::set_enabled(creation.ctx, true);
       creation.ctx.add_plugin(std::make_shared<gui_atspi::BridgePlugin>(access_bridge, true));
+      bus_serve->set(creation.serve_waker);
+      creation.serve = [bridge = access_bridge] { bridge->iterate(); };
     }
     waker->set_window(creation.ctx);
     if (!launcher.started) {

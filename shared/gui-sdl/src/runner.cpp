@@ -226,6 +226,9 @@ class Runner {
   std::vector<gui::ClippedPrimitive> primitives_;
   float native_ppp_ = 1.0F;
   Uint32 wake_event_ = 0;
+  Waker serve_waker_;
+  Uint32 serve_event_ = 0;
+  std::function<void()> serve_;
   bool sdl_up_ = false;
   bool running_ = true;
   bool screenshot_wanted_ = false;
@@ -330,6 +333,7 @@ std::optional<RunError> Runner::open_root() {
     return RunError{RunError::Kind::WindowSystem, "cannot open a window: no X11 or Wayland display can be reached"};
   }
   wake_event_ = SDL_RegisterEvents(1);
+  serve_event_ = SDL_RegisterEvents(1);
   native_ppp_ = options_.pixels_per_point.value_or(tovrin_window::system::desktop_scale());
   if (!std::isnormal(native_ppp_) || native_ppp_ <= 0.0F) native_ppp_ = 1.0F;
 
@@ -363,6 +367,11 @@ void Runner::handle(const SDL_Event& e) {
   if (e.type == wake_event_) {
     waker_.take();
     root_.needs_pass = true;
+    return;
+  }
+  if (e.type == serve_event_) {
+    serve_waker_.take();
+    if (serve_) serve_();
     return;
   }
   if (e.type == tovrin_quit::quit_event_type()) {
@@ -729,10 +738,12 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
   // This run's renderer has none of the textures an earlier run on this context uploaded.
   ctx_.resend_textures();
   const char* driver = SDL_GetCurrentVideoDriver();
-  CreationContext creation{ctx_, waker_, storage(), driver != nullptr ? driver : ""};
+  CreationContext creation{ctx_, waker_, storage(), driver != nullptr ? driver : "", serve_waker_, {}};
   auto app = create(creation);
   if (!app) return std::unexpected(RunError{RunError::Kind::Creation, app.error()});
   app_ = std::move(*app);
+  serve_ = std::move(creation.serve);
+  if (serve_) serve_waker_.attach(serve_event_);
 
   const auto main_thread = main_thread_;
   const Waker waker = waker_;
@@ -838,6 +849,8 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
 
 void Runner::shutdown() {
   waker_.detach();
+  serve_waker_.detach();
+  serve_ = {};
   ctx_.set_request_repaint_callback({});
   if (options_.native_viewports) {
     ctx_.set_immediate_viewport_renderer({});

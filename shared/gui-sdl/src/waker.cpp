@@ -18,6 +18,20 @@ void Waker::wake() const {
   }
 }
 
+bool Waker::wake_attached() const {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->event_type) return false;
+  const bool was_pending = state_->pending;
+  state_->pending = true;
+  state_->cv.notify_all();
+  if (!was_pending) {
+    SDL_Event event{};
+    event.type = *state_->event_type;
+    SDL_PushEvent(&event);
+  }
+  return true;
+}
+
 void Waker::attach(std::uint32_t event_type) const {
   std::lock_guard lock(state_->mutex);
   state_->event_type = event_type;

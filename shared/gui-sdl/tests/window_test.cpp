@@ -376,6 +376,49 @@ TEST_F(WindowRun, WakerRepaintsFromAnotherThreadCommandsAreAppliedAndAMalformedS
   EXPECT_EQ(saved->at("test_app"), "saved");
 }
 
+// A screen reader's requests are answered between passes: each one costing a pass would cost the
+// whole window's frame.
+TEST_F(WindowRun, AServeWakeRunsTheServeWorkOnTheFrameThreadWithoutAPass) {
+  Seen seen;
+  gui_sdl::Waker waker;
+  std::optional<gui_sdl::Waker> serve_waker;
+  std::thread::id frame_thread;
+  std::atomic<bool> created{false};
+  std::atomic<int> serves{0};
+  std::atomic<bool> off_frame_thread{false};
+  int passes_while_serving = -1;
+  std::thread driver([&] {
+    if (!wait_for([&] { return seen.shown.load() && created.load(); })) return tovrin_quit::terminate_later();
+    std::this_thread::sleep_for(300ms);
+    const int settled = seen.passes.load();
+    for (int i = 1; i <= 20; ++i) {
+      serve_waker->wake();
+      if (!wait_for([&] { return serves.load() >= i; }, 5s)) break;
+    }
+    passes_while_serving = seen.passes.load() - settled;
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  const auto make = creator(seen);
+  auto result = gui_sdl::run("gui-sdl test", options("gui-sdl serve"), ctx, waker, [&](gui_sdl::CreationContext& c) {
+    frame_thread = std::this_thread::get_id();
+    serve_waker = c.serve_waker;
+    c.serve = [&] {
+      if (std::this_thread::get_id() != frame_thread) off_frame_thread = true;
+      ++serves;
+    };
+    created = true;
+    return make(c);
+  });
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(serves.load(), 20);
+  EXPECT_EQ(passes_while_serving, 0);
+  EXPECT_FALSE(off_frame_thread.load());
+  // The run is over: nobody is there to serve, and the wake says so.
+  EXPECT_FALSE(serve_waker->wake_attached());
+}
+
 TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
   // Without a window manager the commands are checked as recorded (the waker test).
   if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";

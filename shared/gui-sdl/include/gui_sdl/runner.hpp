@@ -114,6 +114,12 @@ struct CreationContext {
   gui::Storage* storage = nullptr;
   // The window system's kind: SDL's video driver ("x11", "wayland", ...).
   std::string display_kind;
+  // Wakes the loop to run `serve` on the frame thread, between passes and without one.
+  Waker serve_waker{};
+  // Set by the creator: work for the frame thread that needs no pass, such as answering the
+  // accessibility bus from the last frame's tree (a pass for each of a screen reader's requests
+  // would cost a whole frame of the window each).
+  std::function<void()> serve{};
 };
 
 using AppCreator = std::function<std::expected<std::unique_ptr<App>, std::string>(CreationContext&)>;

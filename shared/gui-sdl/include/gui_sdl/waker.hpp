@@ -16,6 +16,8 @@ class Waker {
   Waker();
   // Safe from any thread; wakes coalesce until the loop takes them.
   void wake() const;
+  // Wakes the loop only while one is attached; false (and nothing kept) when none is.
+  bool wake_attached() const;
 
   // For the loop: pushes wakes into SDL's event queue as `event_type` while attached.
   void attach(std::uint32_t event_type) const;
