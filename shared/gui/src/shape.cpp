@@ -95,6 +95,7 @@ gui::Rect Shape::visual_bounding_rect() const {
       return {r.min + (t.pos - Pos2{}), r.max + (t.pos - Pos2{})};
     }
     gui::Rect operator()(const Mesh& m) const { return m.bounds(); }
+    gui::Rect operator()(const shape::GradientRect& g) const { return g.rect; }
   };
   return std::visit(Visitor{}, v);
 }
@@ -127,6 +128,9 @@ void Shape::map_colors(const std::function<Color32(Color32)>& f) {
     void operator()(Mesh& m) const {
       for (auto& vx : m.vertices) vx.color = f(vx.color);
     }
+    void operator()(shape::GradientRect& g) const {
+      for (auto& c : g.colors) c = f(c);
+    }
   };
   std::visit(Visitor{f}, v);
 }
@@ -149,6 +153,7 @@ void Shape::translate(Vec2 d) {
     }
     void operator()(shape::Text& t) const { t.pos = t.pos + d; }
     void operator()(Mesh& m) const { m.translate(d); }
+    void operator()(shape::GradientRect& g) const { g.rect = {g.rect.min + d, g.rect.max + d}; }
   };
   std::visit(Visitor{d}, v);
 }

@@ -400,6 +400,14 @@ void Tessellator::shape(const Shape& s, Rect clip, std::vector<ClippedPrimitive>
   } else if (const auto* m = std::get_if<Mesh>(&s.v)) {
     if (m->is_empty()) return;
     mesh_for(clip, m->texture, out).append(*m);
+  } else if (const auto* g = std::get_if<shape::GradientRect>(&s.v)) {
+    auto& mesh = mesh_for(clip, DEFAULT_TEXTURE, out);
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    const Rect r = g->rect;
+    const std::array<Pos2, 4> corners{r.min, Pos2{r.max.x, r.min.y}, Pos2{r.min.x, r.max.y}, r.max};
+    for (std::size_t i = 0; i < 4; ++i) mesh.colored_vertex(corners[i], g->colors[i]);
+    mesh.add_triangle(base, base + 1, base + 2);
+    mesh.add_triangle(base + 2, base + 1, base + 3);
   }
 }
 

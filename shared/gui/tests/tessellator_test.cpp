@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -212,6 +214,38 @@ TEST(GuiTessellator, AnOverrideColourPaintsEveryGlyph) {
   auto m = one_mesh({text});
   ASSERT_EQ(m.vertices.size(), 3U);
   for (const auto& v : m.vertices) EXPECT_EQ(v.color, (Color32{0, 0, 100, 128}));
+}
+
+// A gradient rectangle draws as the mesh of its corners, shares the running mesh with plain
+// shapes, and moves and recolours as that mesh would.
+TEST(GuiTessellator, AGradientRectDrawsAsTheMeshOfItsCorners) {
+  const Rect band{{10, 20}, {30, 25}};
+  const std::array<Color32, 4> colors{RED, Color32{}, Color32{0, 0, 100, 100}, Color32{}};
+  Mesh want;
+  want.colored_vertex(band.min, colors[0]);
+  want.colored_vertex({band.max.x, band.min.y}, colors[1]);
+  want.colored_vertex({band.min.x, band.max.y}, colors[2]);
+  want.colored_vertex(band.max, colors[3]);
+  want.indices = {0, 1, 2, 2, 1, 3};
+  gui::Shape gradient{gui::shape::GradientRect{band, colors}};
+  gui::Shape mesh{want};
+  EXPECT_EQ(gradient.visual_bounding_rect(), mesh.visual_bounding_rect());
+  for (const auto& edit : std::vector<std::function<void(gui::Shape&)>>{
+           [](gui::Shape&) {},
+           [](gui::Shape& s) { s.translate({-4, 7.5F}); },
+           [](gui::Shape& s) { s.map_colors([](Color32 c) { return gui::gamma_multiply(c, 0.5F); }); },
+       }) {
+    gui::Shape g = gradient;
+    gui::Shape m = mesh;
+    edit(g);
+    edit(m);
+    const gui::Shape before = gui::Shape::rect_filled({{0, 0}, {4, 4}}, {}, RED);
+    const auto got = gui::tessellate_shapes(1.0F, {}, {{Rect::everything(), before}, {Rect::everything(), g}});
+    const auto expected = gui::tessellate_shapes(1.0F, {}, {{Rect::everything(), before}, {Rect::everything(), m}});
+    ASSERT_EQ(got.size(), 1U);
+    ASSERT_EQ(expected.size(), 1U);
+    EXPECT_EQ(got[0].mesh, expected[0].mesh);
+  }
 }
 
 TEST(GuiTessellator, LayerTransformsMoveMeshesAndClipRects) {

@@ -255,11 +255,19 @@ struct Text {
            a.override_text_color == b.override_text_color && a.opacity_factor == b.opacity_factor && a.angle == b.angle;
   }
 };
+// A rectangle with a colour at each corner, blended across it: drawn as the mesh of its corners
+// with the triangles (nw, ne, sw) and (sw, ne, se). Plain data, so a pass paints one every frame
+// (a scroll edge's fade) without the heap.
+struct GradientRect {
+  gui::Rect rect{};
+  std::array<Color32, 4> colors{};  // north-west, north-east, south-west, south-east
+  friend constexpr bool operator==(const GradientRect&, const GradientRect&) = default;
+};
 }  // namespace shape
 
 struct Shape {
   std::variant<shape::Noop, shape::List, shape::Rect, shape::Circle, shape::LineSegment, shape::Path, shape::Text,
-               Mesh>
+               Mesh, shape::GradientRect>
       v{};
 
   static Shape rect_filled(gui::Rect rect, CornerRadius radius, Color32 fill) {

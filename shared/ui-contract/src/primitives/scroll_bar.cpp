@@ -21,7 +21,7 @@ gui::Color32 fade_color(gui::Color32 base, float hidden) {
   return style::color::scale(base, amount * 0.5F);
 }
 
-gui::Mesh fade(gui::Color32 base, float hidden, gui::Rect band, Side side) {
+gui::shape::GradientRect fade(gui::Color32 base, float hidden, gui::Rect band, Side side) {
   const gui::Color32 edge = fade_color(base, hidden);
   // north-west, north-east, south-west, south-east
   const std::array<bool, 4> outer = [side] {
@@ -37,12 +37,9 @@ gui::Mesh fade(gui::Color32 base, float hidden, gui::Rect band, Side side) {
     }
     return std::array<bool, 4>{false, false, true, true};
   }();
-  const std::array<gui::Pos2, 4> corners{band.min, {band.max.x, band.min.y}, {band.min.x, band.max.y}, band.max};
-  gui::Mesh mesh;
-  mesh.vertices.reserve(4);
-  for (std::size_t i = 0; i < 4; ++i) mesh.colored_vertex(corners[i], outer[i] ? edge : gui::Color32{});
-  mesh.indices = {0, 1, 2, 2, 1, 3};
-  return mesh;
+  gui::shape::GradientRect shape{.rect = band};
+  for (std::size_t i = 0; i < 4; ++i) shape.colors[i] = outer[i] ? edge : gui::Color32{};
+  return shape;
 }
 
 gui::Rect fade_band(gui::Rect view, Side side) {

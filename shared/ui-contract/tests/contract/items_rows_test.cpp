@@ -599,7 +599,9 @@ TEST(ItemsRows, TheOwnSurfaceLiesUnderTheRowsAndTheFadesTakeTheSurfaceInForce) {
       for (const auto& clipped : layer.shapes) {
         // The collection's (its rows paint nothing), not the panel's background.
         const auto& v = clipped.shape.v;
-        if (std::holds_alternative<gui::shape::List>(v) || std::holds_alternative<gui::Mesh>(v)) drawn.push_back(&clipped.shape);
+        if (std::holds_alternative<gui::shape::List>(v) || std::holds_alternative<gui::shape::GradientRect>(v)) {
+          drawn.push_back(&clipped.shape);
+        }
       }
     }
     ASSERT_FALSE(drawn.empty());
@@ -618,10 +620,10 @@ TEST(ItemsRows, TheOwnSurfaceLiesUnderTheRowsAndTheFadesTakeTheSurfaceInForce) {
     const gui::Color32 edge = tovrin_ui_contract::style::color::scale(base, 0.5F);
     std::size_t fades = 0;
     for (const gui::Shape* s : drawn) {
-      const auto* mesh = std::get_if<gui::Mesh>(&s->v);
-      if (mesh == nullptr || mesh->vertices.size() != 4) continue;
+      const auto* fade = std::get_if<gui::shape::GradientRect>(&s->v);
+      if (fade == nullptr) continue;
       ++fades;
-      for (const gui::Vertex& v : mesh->vertices) EXPECT_TRUE(v.color == edge || v.color == gui::Color32{});
+      for (const gui::Color32 c : fade->colors) EXPECT_TRUE(c == edge || c == gui::Color32{});
     }
     EXPECT_EQ(fades, 2U) << "one at the top, one at the bottom";
   }

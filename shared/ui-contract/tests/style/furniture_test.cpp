@@ -107,11 +107,10 @@ TEST(ScrollFades, DepthAndStrength) {
     const auto shapes = ScrollBar::fades(c.view, c.hidden, shadow);
     ASSERT_EQ(shapes.size(), c.bands) << c.name;
     if (shapes.empty()) continue;
-    const auto& mesh = std::get<gui::Mesh>(shapes[0].v);
-    const auto b = mesh.bounds();
+    const auto& fade = std::get<gui::shape::GradientRect>(shapes[0].v);
+    const auto b = fade.rect;
     EXPECT_FLOAT_EQ(std::min(b.width(), b.height()), c.depth) << c.name;
-    std::vector<gui::Color32> colors;
-    for (const auto& v : mesh.vertices) colors.push_back(v.color);
+    const auto& colors = fade.colors;
     EXPECT_EQ(std::count(colors.begin(), colors.end(), c.edge), 2) << c.name;
     EXPECT_EQ(std::count(colors.begin(), colors.end(), gui::Color32{}), 2) << c.name;
   }

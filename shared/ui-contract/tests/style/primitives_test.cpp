@@ -186,9 +186,9 @@ TEST(Marks, AutoScrollMarkAndFades) {
                                          {Side::Right, {false, true, false, true}},
                                          {Side::Top, {true, true, false, false}},
                                          {Side::Bottom, {false, false, true, true}}}) {
-    const auto m = prim::scroll_bar::fade(base, 20.0F, band, c.side);
-    EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 3}));
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(m.vertices[i].color.a != 0, c.lit[i]) << int(c.side) << i;
+    const auto g = prim::scroll_bar::fade(base, 20.0F, band, c.side);
+    EXPECT_EQ(g.rect, band);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(g.colors[i].a != 0, c.lit[i]) << int(c.side) << i;
   }
   EXPECT_EQ(prim::scroll_bar::fade_band({{0, 0}, {100, 8}}, Side::Top), (gui::Rect{{0, 0}, {100, 8}}));
   EXPECT_EQ(prim::scroll_bar::fade_band({{0, 0}, {100, 80}}, Side::Right), (gui::Rect{{80, 0}, {100, 80}}));

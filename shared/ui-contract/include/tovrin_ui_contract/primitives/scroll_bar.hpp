@@ -49,8 +49,8 @@ enum class Side : std::uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 // The base colour scaled by half of clamp(hidden / 20, 0, 1), on all four channels.
 gui::Color32 fade_color(gui::Color32 base, float hidden);
 
-// One band as a four-vertex mesh; the vertices on the band's outer edge take the fade colour.
-gui::Mesh fade(gui::Color32 base, float hidden, gui::Rect band, Side side);
+// One band; its corners on the band's outer edge take the fade colour, the others none.
+gui::shape::GradientRect fade(gui::Color32 base, float hidden, gui::Rect band, Side side);
 
 // The band of a side: min(side length, 20) points deep at that edge of the view.
 gui::Rect fade_band(gui::Rect view, Side side);
