@@ -35,7 +35,7 @@ std::vector<body::BodyHooks> page_bodies() {
   std::vector<body::BodyHooks> out(BODIES);
   for (int i = 0; i < BODIES; ++i) {
     container::ContainerProps p;
-    p.with_pad(static_cast<std::uint8_t>(i % 4)).with_fill(i % 3 == 0 ? 0 : 2);
+    p.with_pad(static_cast<std::uint8_t>(i % 4)).with_fill(i % 3 == 0 ? tovrin_ui_contract::contract::props::Fill::Both : tovrin_ui_contract::contract::props::Fill::None);
     if (i % 2 == 0) p.with_header(container::HeaderRegion{.rule = 1, .gap = 2});
     if (i % 5 == 0) p.with_end(container::EndRegion{.rule = 1});
     out[i].props = std::make_shared<const container::ContainerProps>(p);

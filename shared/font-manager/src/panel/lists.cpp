@@ -210,7 +210,7 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
   auto list = cards::FamilyCards()
                   .id(BROWSE_CARDS)
                   .label(contract::props::Label::shared(std::make_shared<const std::string>(counted)))
-                  .fill(contract::props::FILL_BOTH);
+                  .fill(contract::props::Fill::Both);
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {
@@ -302,7 +302,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   auto list = cards::FamilyCards()
                   .id(INSTALLED_CARDS)
                   .label(contract::props::Label::shared(std::make_shared<const std::string>(counted)))
-                  .fill(contract::props::FILL_BOTH);
+                  .fill(contract::props::Fill::Both);
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {

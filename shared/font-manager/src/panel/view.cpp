@@ -173,7 +173,7 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   std::string& text = tab == Tab::Browse ? query.text : installed_search;
   auto field = tovrin_ui_widgets::text::text_field::TextField::search(words.search, Bind<std::string>::value(text));
   field.options.placeholder = tab == Tab::Browse ? words.search_catalogue : words.search_installed;
-  (void)std::move(field).id(search).fill(contract::props::FILL_WIDTH).show(ui);
+  (void)std::move(field).id(search).fill(contract::props::Fill::Width).show(ui);
 }
 
 std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::FontsBrowseWords& words,

@@ -44,10 +44,11 @@ LeafRoom leaf_room(const gui::Ui& ui) {
   return r;
 }
 
-gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) {
-  if (fill == 2) return measured;
+gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fill fill) {
+  using props::Fill;
+  if (fill == Fill::None) return measured;
   const LeafRoom room = leaf_room(ui);
-  if (fill != 0 && fill != 1 && !room.stretch) return measured;
+  if (fill == Fill::Height && !room.stretch) return measured;
   const gui::Vec2 fill_room = leaf_fill_room(room);
   using layout::body::Axis;
   // A sizing pass asks what the content needs: a filler counts its own width, as the place step
@@ -55,7 +56,7 @@ gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint
   const float width = ui.is_sizing_pass()
                           ? measured.x
                           : layout::body::fill_size(ui, id, Axis::Horizontal, !room.no_fill[0], measured.x, fill_room.x);
-  if (fill != 0) return {width, measured.y};
+  if (fill != Fill::Both) return {width, measured.y};
   return {width, layout::body::fill_size(ui, id, Axis::Vertical, !room.no_fill[1], measured.y, fill_room.y)};
 }
 

@@ -52,7 +52,7 @@ void key(const props::Common& common, MemoKey& out) {
   out.push64(common.command ? memo_text_word(common.command->key_text()) : 0);
   out.push(static_cast<std::uint32_t>(common.show_shortcut) | static_cast<std::uint32_t>(common.flag) << 8U |
            static_cast<std::uint32_t>(common.option) << 16U | static_cast<std::uint32_t>(common.second_option) << 24U);
-  out.push(common.fill);
+  out.push(static_cast<std::uint8_t>(common.fill));
   memo_label(common.tooltip, out);
   memo_label(common.description, out);
 }

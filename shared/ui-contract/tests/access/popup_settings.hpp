@@ -51,7 +51,7 @@ struct Section : contract::Component<Section> {
                                                                     const tovrin_ui_contract::style::cx::StyleCx& cx) {
     return plain(k, cx);
   }
-  container::ContainerProps props = container::ContainerProps{}.with_fill(1).with_pad(2).with_header({.rule = 1});
+  container::ContainerProps props = container::ContainerProps{}.with_fill(contract::props::Fill::Width).with_pad(2).with_header({.rule = 1});
   const char* title = "";
 
   void header(gui::Ui& ui, contract::BodyCx&) { ui.label(title); }
@@ -67,7 +67,7 @@ struct Row : contract::Component<Row> {
     return plain(k, cx);
   }
   container::ContainerProps props = [] {
-    container::ContainerProps p = container::ContainerProps{}.with_fill(1);
+    container::ContainerProps p = container::ContainerProps{}.with_fill(contract::props::Fill::Width);
     p.side_label = contract::label::props::SideLabel{.place = {contract::label::props::place::Before{}}};
     return p;
   }();

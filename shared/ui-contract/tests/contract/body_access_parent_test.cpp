@@ -97,7 +97,7 @@ struct Box : contract::Component<Box<ROLE, FLAGS, EXTRA>> {
   using Style = PlainStyle;
   using StyleKey = PlainKey;
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
-  container::ContainerProps props = container::ContainerProps{}.with_fill(1);
+  container::ContainerProps props = container::ContainerProps{}.with_fill(contract::props::Fill::Width);
   Regions regions{};
   Sense senses{};
 

@@ -111,7 +111,7 @@ TEST(BodyGivenAxes, ByMountFillAndEnvironment) {
   struct Case {
     const char* name;
     Mount mount;
-    std::uint8_t fill;
+    props::Fill fill;
     GivenFlags flags;
     bool fills_mount;
     bool width;
@@ -123,18 +123,18 @@ TEST(BodyGivenAxes, ByMountFillAndEnvironment) {
   mount::Pane top_pane = side_pane;
   top_pane.side = mount::Pane::Side::Top;
   const Case cases[] = {
-      {"fixed", Mount::inline_(), 2, {.fixed = true}, false, true, true},
-      {"inline natural", Mount::inline_(), 2, {}, false, false, false},
-      {"inline fills", Mount::inline_(), 0, {}, false, true, true},
-      {"inline width only", Mount::inline_(), 1, {}, false, true, false},
-      {"inline label column", Mount::inline_(), 0, {.label_column = true}, false, false, true},
-      {"inline by content", Mount::inline_(), 0, {.width_by_content = true, .height_by_content = true}, false, false, false},
-      {"side pane", Mount::pane(side_pane), 2, {}, false, false, true},
-      {"top pane", Mount::pane(top_pane), 2, {}, false, true, false},
-      {"layer", Mount::layer({}), 0, {}, false, false, false},
-      {"layer fills", Mount::layer({}), 2, {}, true, true, true},
-      {"window content", Mount::window_content(0, 0), 2, {}, false, true, true},
-      {"full window", Mount::full_window(), 2, {}, true, true, true},
+      {"fixed", Mount::inline_(), props::Fill::None, {.fixed = true}, false, true, true},
+      {"inline natural", Mount::inline_(), props::Fill::None, {}, false, false, false},
+      {"inline fills", Mount::inline_(), props::Fill::Both, {}, false, true, true},
+      {"inline width only", Mount::inline_(), props::Fill::Width, {}, false, true, false},
+      {"inline label column", Mount::inline_(), props::Fill::Both, {.label_column = true}, false, false, true},
+      {"inline by content", Mount::inline_(), props::Fill::Both, {.width_by_content = true, .height_by_content = true}, false, false, false},
+      {"side pane", Mount::pane(side_pane), props::Fill::None, {}, false, false, true},
+      {"top pane", Mount::pane(top_pane), props::Fill::None, {}, false, true, false},
+      {"layer", Mount::layer({}), props::Fill::Both, {}, false, false, false},
+      {"layer fills", Mount::layer({}), props::Fill::None, {}, true, true, true},
+      {"window content", Mount::window_content(0, 0), props::Fill::None, {}, false, true, true},
+      {"full window", Mount::full_window(), props::Fill::None, {}, true, true, true},
   };
   for (const Case& c : cases) {
     ContainerProps p;
@@ -144,7 +144,7 @@ TEST(BodyGivenAxes, ByMountFillAndEnvironment) {
     EXPECT_EQ(h.given_axes(c.flags), std::make_pair(c.width, c.height)) << c.name;
   }
   ContainerProps bar = single_row();
-  bar.with_fill(1).in_bar_check = true;
+  bar.with_fill(props::Fill::Width).in_bar_check = true;
   EXPECT_EQ(hooks(bar).given_axes({.in_bar = true, .row_line = true}), std::make_pair(false, true));
   EXPECT_EQ(hooks(bar).given_axes({.row_line = true}), std::make_pair(true, true)) << "a row line gives the row's height";
 }

@@ -261,22 +261,22 @@ TEST(BodyHooksSlots, FillAnswersByMountAndWidthFill) {
   top.side = body::mount::Pane::Side::Top;
   const std::vector<Case> cases = {
       {"inline natural", props_with(Mount::inline_()), false, false, false},
-      {"inline width", props_with(Mount::inline_()).with_fill(1), false, true, true},
-      {"inline both", props_with(Mount::inline_()).with_fill(0), false, true, false},
+      {"inline width", props_with(Mount::inline_()).with_fill(contract::props::Fill::Width), false, true, true},
+      {"inline both", props_with(Mount::inline_()).with_fill(contract::props::Fill::Both), false, true, false},
       {"side pane of its own", props_with(Mount::pane(side)), false, false, false},
       {"top pane of its own", props_with(Mount::pane(top)), false, true, true},
       {"central pane", props_with(Mount::pane({})), false, true, false},
       {"window content", props_with(Mount::window_content(0, 0)), false, true, false},
-      {"full window filling", props_with(Mount::full_window()).with_fill(2), true, true, false},
-      {"full window by width fill", props_with(Mount::full_window()).with_fill(1), false, true, true},
+      {"full window filling", props_with(Mount::full_window()).with_fill(contract::props::Fill::None), true, true, false},
+      {"full window by width fill", props_with(Mount::full_window()).with_fill(contract::props::Fill::Width), false, true, true},
       {"layer", props_with(Mount::layer({})), false, false, false},
       {"layer filling", props_with(Mount::layer({})), true, true, false},
   };
   for (const Case& c : cases) {
     BodyHooks h = hooks_of(c.props);
     h.fills_mount = c.fills_mount;
-    EXPECT_EQ(h.fills_width(0), c.fills_width) << c.name;
-    EXPECT_EQ(h.fills_width_only(0), c.only) << c.name;
+    EXPECT_EQ(h.fills_width(contract::props::Fill::Both), c.fills_width) << c.name;
+    EXPECT_EQ(h.fills_width_only(contract::props::Fill::Both), c.only) << c.name;
   }
 }
 
@@ -285,16 +285,16 @@ TEST(BodyHooksSlots, SizedKeepsNaturalSizesAndFillsTheRowHeight) {
   const gui::Vec2 natural{40.0F, 20.0F};
   in_frame(h, [&](gui::Ui& ui) {
     const gui::Id id = gui::Id::make("sized");
-    BodyHooks keeps = hooks_of(props_with(Mount::inline_()).with_fill(2));
+    BodyHooks keeps = hooks_of(props_with(Mount::inline_()).with_fill(contract::props::Fill::None));
     keeps.fills_x = true;
     keeps.fills_y = true;
-    EXPECT_EQ(keeps.sized(ui, id, natural, 0), natural) << "width_fill 2 keeps its natural size in a filling row";
+    EXPECT_EQ(keeps.sized(ui, id, natural, contract::props::Fill::Both), natural) << "a natural fill keeps its natural size in a filling row";
 
-    BodyHooks tall = hooks_of(props_with(Mount::inline_()).with_fill(3));
+    BodyHooks tall = hooks_of(props_with(Mount::inline_()).with_fill(contract::props::Fill::Height));
     tall.fills_x = true;
     tall.fills_y = true;
-    const gui::Vec2 got = tall.sized(ui, id, natural, 0);
-    EXPECT_EQ(got.x, natural.x) << "width_fill 3 keeps its natural width";
+    const gui::Vec2 got = tall.sized(ui, id, natural, contract::props::Fill::Both);
+    EXPECT_EQ(got.x, natural.x) << "a height fill keeps its natural width";
     EXPECT_GT(got.y, natural.y) << "and takes the room's height";
   });
 }
@@ -1112,7 +1112,7 @@ TEST(ShowContainer, ASectionWithHeaderSideLabelEndColumnAndFooterRenders) {
         in.max_rect = gui::Rect{{8.0F, 8.0F}, {W - 8.0F, H - 8.0F}};
         gui::Ui ui = page.new_child(std::move(in));
         Card card;
-        card.props.with_fill(1).with_header({.rule = 1}).with_end({.rule = 1, .gap = container::GAP_ITEM}).with_footer({.rule = 1});
+        card.props.with_fill(contract::props::Fill::Width).with_header({.rule = 1}).with_end({.rule = 1, .gap = container::GAP_ITEM}).with_footer({.rule = 1});
         card.props.label = contract::props::Label::text("Name");
         card.props.side_label = contract::label::props::SideLabel{.place = {contract::label::props::place::Before{}}};
         const auto r = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) { badge = Badge(7).show(b).rect(); });

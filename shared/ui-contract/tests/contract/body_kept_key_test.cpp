@@ -63,7 +63,7 @@ TEST(BodyKeptKey, AKeptGridOwnsItsColumnsAfterTheCallerFreesThem) {
 }
 
 TEST(BodyKeptKey, KeysWithoutABorrowedListKeepTheirOwner) {
-  const auto owned = std::make_shared<const ContainerProps>(ContainerProps{}.with_fill(1));
+  const auto owned = std::make_shared<const ContainerProps>(ContainerProps{}.with_fill(tovrin_ui_contract::contract::props::Fill::Width));
   measure::MeasureKey key;
   key.props.props = owned;
   EXPECT_EQ(measure::kept_key(key).props.props.get(), owned.get()) << "nothing to copy";

@@ -574,12 +574,12 @@ TEST(BodyOpenRoom, GivenAxesHeldWidthAndTheFixedAnswer) {
     const auto env = runtime::env::Env::of_root(ctx);
     gui::Ui sizing = page(ctx, true);
     // An inline body filling both axes in a sizing pass: a finite room is the answer.
-    BodyHooks both = hooks(ContainerProps{}.with_fill(0).with_height_mode(contract::container::HeightMode::Frame));
+    BodyHooks both = hooks(ContainerProps{}.with_fill(props::Fill::Both).with_height_mode(contract::container::HeightMode::Frame));
     run::MeasuringInputs in = inputs(sizing, env);
     in.rect = gui::Rect{{0, 0}, {120, 80}};
     EXPECT_EQ(both.measure_open_room(in, BODY, true, false), (measure::OpenRoom{true, {120, 80}, false}));
     // An infinite room height is measured.
-    ContainerProps tall = ContainerProps{}.with_fill(0);
+    ContainerProps tall = ContainerProps{}.with_fill(props::Fill::Both);
     BodyHooks th = hooks(tall);
     run::MeasuringInputs open_in = inputs(sizing, env);
     open_in.width = 200.0F;

@@ -507,7 +507,7 @@ TEST(BodyOpenState, WrittenOnlyWhenChangedAndNotWhereThePopupRecordOwnsIt) {
 TEST(BodyGivenRoom, MoreThanHalfAPixelOverTheRoom) {
   tovrin_ui_testing::Harness h;
   ContainerProps props;
-  props.with_fill(0);
+  props.with_fill(props::Fill::Both);
   BodyHooks hooks;
   hooks.props = std::make_shared<const ContainerProps>(props);
   hooks.given_room = {200, 100};

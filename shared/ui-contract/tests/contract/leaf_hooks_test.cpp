@@ -70,7 +70,7 @@ TEST(LeafHooks, FillRoomTakesTheBracketWhereThereIsNoLimit) {
 }
 
 // The leaf's size on a 300 x 200 page with the fill facts `facts` in its environment.
-gui::Vec2 sized_on_page(const contract::LeafFillEnv& facts, bool scrolls, std::uint8_t fill) {
+gui::Vec2 sized_on_page(const contract::LeafFillEnv& facts, bool scrolls, contract::props::Fill fill) {
   gui::Vec2 out;
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
@@ -89,11 +89,12 @@ gui::Vec2 sized_on_page(const contract::LeafFillEnv& facts, bool scrolls, std::u
 }
 
 TEST(LeafHooks, SizedByFillSettingThroughTheParentsFillRoom) {
+  using contract::props::Fill;
   struct Case {
     const char* name;
     contract::LeafFillEnv facts;
     bool scrolls;
-    std::uint8_t fill;
+    contract::props::Fill fill;
     gui::Vec2 want;
   };
   contract::LeafFillEnv stretched;
@@ -107,15 +108,14 @@ TEST(LeafHooks, SizedByFillSettingThroughTheParentsFillRoom) {
   bracket.bracket.direction = 0;
   bracket.fill_to_bracket = {true, false};
   const Case cases[] = {
-      {"fill 0 takes both axes", {}, false, 0, {300, 200}},
-      {"fill 1 takes the width and keeps its height", {}, false, 1, {300, 24}},
-      {"fill 2 keeps its measured size", {}, false, 2, {120, 24}},
-      {"fill 3 keeps its size without stretch", {}, false, 3, {120, 24}},
-      {"fill 3 takes the width where the parent stretches", stretched, false, 3, {300, 24}},
-      {"255 is the same as 3", stretched, false, 255, {300, 24}},
-      {"filling forbidden horizontally", no_width, false, 0, {120, 200}},
-      {"a scrolled width gives no limit: the measured width", {}, true, 1, {120, 24}},
-      {"a scrolled width inside a bracket fills what the bracket has left", bracket, true, 1, {150, 24}},
+      {"both takes both axes", {}, false, Fill::Both, {300, 200}},
+      {"width takes the width and keeps its height", {}, false, Fill::Width, {300, 24}},
+      {"none keeps its measured size", {}, false, Fill::None, {120, 24}},
+      {"height keeps its size without stretch", {}, false, Fill::Height, {120, 24}},
+      {"height takes the width where the parent stretches", stretched, false, Fill::Height, {300, 24}},
+      {"filling forbidden horizontally", no_width, false, Fill::Both, {120, 200}},
+      {"a scrolled width gives no limit: the measured width", {}, true, Fill::Width, {120, 24}},
+      {"a scrolled width inside a bracket fills what the bracket has left", bracket, true, Fill::Width, {150, 24}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sized_on_page(c.facts, c.scrolls, c.fill), c.want) << c.name;
@@ -131,9 +131,11 @@ TEST(LeafHooks, NeutralAnswers) {
   EXPECT_EQ(hooks.first_line(24.0F), 12.0F);
   EXPECT_FALSE(hooks.first_is_row_line());
   EXPECT_TRUE(hooks.member());
-  for (std::uint8_t fill : {0, 1, 2, 3}) {
-    EXPECT_EQ(hooks.fills_width(fill), fill < 2) << int(fill);
-    EXPECT_EQ(hooks.fills_width_only(fill), fill < 2) << int(fill);
+  using contract::props::Fill;
+  for (const Fill fill : {Fill::Both, Fill::Width, Fill::None, Fill::Height}) {
+    const bool wide = fill == Fill::Both || fill == Fill::Width;
+    EXPECT_EQ(hooks.fills_width(fill), wide) << int(fill);
+    EXPECT_EQ(hooks.fills_width_only(fill), wide) << int(fill);
   }
   EXPECT_EQ(hooks.sense(5), 5);
   EXPECT_EQ(hooks.extent(), (gui::Vec2{}));

@@ -331,7 +331,7 @@ TEST(MeasureStep, TheLeastMeasureRunsOnlyWhereItIsNeeded) {
     (void)std::move(a).show(ui);
     Sized b;
     b.measures = &filling;
-    (void)std::move(b).fill(1).show(ui);
+    (void)std::move(b).fill(contract::props::Fill::Width).show(ui);
   });
   EXPECT_EQ(plain, 1) << "no fill is counted and no label asks";
   EXPECT_EQ(filling, 1) << "outside a measuring run no flow counts its fills";

@@ -38,12 +38,12 @@ class ProbeHooks : public contract::ShapeHooks {
   }
   void dismissed(contract::CxCore&, contract::CloseReason) override {}
   std::optional<gui::Id> focus() const override { return std::nullopt; }
-  gui::Vec2 sized(const gui::Ui&, gui::Id, gui::Vec2 measured, std::uint8_t) const override { return measured; }
-  bool fills_width(std::uint8_t) const override { return false; }
+  gui::Vec2 sized(const gui::Ui&, gui::Id, gui::Vec2 measured, tovrin_ui_contract::contract::props::Fill) const override { return measured; }
+  bool fills_width(tovrin_ui_contract::contract::props::Fill) const override { return false; }
   std::optional<float> first_line(float) const override { return std::nullopt; }
   bool first_is_row_line() const override { return false; }
   bool member() const override { return true; }
-  bool fills_width_only(std::uint8_t) const override { return false; }
+  bool fills_width_only(tovrin_ui_contract::contract::props::Fill) const override { return false; }
   std::uint8_t sense(std::uint8_t request) const override { return request; }
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
   gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens*) const override { return {}; }

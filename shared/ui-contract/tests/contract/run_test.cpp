@@ -125,7 +125,7 @@ TEST(RunDriver, LeavesDrawHeadless) {
     const auto output = h.frame([&](const gui::Context& c) {
       gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
         rects.push_back(TipText{}.show(ui).rect());
-        rects.push_back(TipText{}.fill(1).show(ui).rect());
+        rects.push_back(TipText{}.fill(contract::props::Fill::Width).show(ui).rect());
         rects.push_back(TipText{}.show_at(ui, {{150, 80}, {230, 110}}).rect());
       });
     });
@@ -162,7 +162,7 @@ TEST(RunDriver, APlacedLeafMeasuresInItsRectangle) {
 
 // The measure room's width of a leaf shown where a body set `set` up in the ui's environment.
 std::optional<float> room_width_under(const std::function<void(const gui::Context&, runtime::env::Scoped&)>& set,
-                                      std::uint8_t fill) {
+                                      contract::props::Fill fill) {
   Harness h;
   std::optional<float> seen;
   in_frame(h, [&](gui::Ui& ui) {
@@ -190,19 +190,20 @@ TEST(RunDriver, TheMeasureRoomFollowsTheEnclosingBody) {
       facts::set_held(s, facts::Held{column, 64.0F, held_row});
     };
   };
-  const std::optional<float> page = room_width_under([](const gui::Context&, runtime::env::Scoped&) {}, 2);
+  const std::optional<float> page = room_width_under([](const gui::Context&, runtime::env::Scoped&) {}, contract::props::Fill::None);
   ASSERT_TRUE(page);
   struct Case {
     const char* name;
     std::function<void(const gui::Context&, runtime::env::Scoped&)> set;
-    std::uint8_t fill;
+    contract::props::Fill fill;
     std::optional<float> want;
   };
+  using contract::props::Fill;
   const std::vector<Case> cases = {
-      {"the row's room left for this child", in_spread, 2, 86.0F},
-      {"a filling child of a holding column takes the held width", holding(1), 1, 64.0F},
-      {"a child at its own size keeps the flow room", holding(1), 2, page},
-      {"a column collecting widths holds nothing yet", holding(0), 1, page},
+      {"the row's room left for this child", in_spread, Fill::None, 86.0F},
+      {"a filling child of a holding column takes the held width", holding(1), Fill::Width, 64.0F},
+      {"a child at its own size keeps the flow room", holding(1), Fill::None, page},
+      {"a column collecting widths holds nothing yet", holding(0), Fill::Width, page},
   };
   for (const Case& c : cases) EXPECT_EQ(room_width_under(c.set, c.fill), c.want) << c.name;
 }
@@ -212,9 +213,9 @@ class ProbeBody final : public contract_probe::ProbeHooks {
  public:
   std::function<void(gui::Ui&)> on_content = [](gui::Ui&) {};
 
-  bool fills_width(std::uint8_t fill) const override { return fill == 0 || fill == 1; }
+  bool fills_width(contract::props::Fill fill) const override { return contract::props::takes_width(fill); }
   std::optional<float> first_line(float height) const override { return height * 0.5F; }
-  bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
+  bool fills_width_only(contract::props::Fill fill) const override { return fills_width(fill); }
   void content(contract::CxCore&, gui::Ui& ui) override { on_content(ui); }
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const override {
     each(gui::Id::make("region"), 40.0F, 30.0F);

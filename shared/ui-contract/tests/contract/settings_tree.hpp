@@ -141,7 +141,7 @@ inline constexpr std::array<float, 6> FIELD_WIDTHS{120.0F, 56.0F, 80.0F, 64.0F, 
 // The props of each level.
 inline Node page_node() {
   Node n;
-  n.props.with_fill(0)
+  n.props.with_fill(contract::props::Fill::Both)
       .with_pad(3)
       .with_spacing(container::GAP_SECTION)
       .with_scroll(container::Scroll{.axes = container::Axes::Vertical, .bars = container::Bars::Gutters})
@@ -152,13 +152,13 @@ inline Node page_node() {
 }
 inline Node group_node() {
   Node n;
-  n.props.with_fill(1).with_spacing(container::GAP_ITEM).with_header(container::HeaderRegion{.rule = 1, .top_rule = 1, .gap = container::GAP_TIGHT});
+  n.props.with_fill(contract::props::Fill::Width).with_spacing(container::GAP_ITEM).with_header(container::HeaderRegion{.rule = 1, .top_rule = 1, .gap = container::GAP_TIGHT});
   n.title = {110.0F, 14.0F};
   return n;
 }
 inline Node section_node() {
   Node n;
-  n.props.with_fill(1)
+  n.props.with_fill(contract::props::Fill::Width)
       .with_spacing(container::GAP_STACK)
       .with_header(container::HeaderRegion{.rule = 1, .gap = container::GAP_TIGHT})
       .with_end(container::EndRegion{.rule = 1, .gap = container::GAP_ITEM})
@@ -170,20 +170,20 @@ inline Node section_node() {
 }
 inline Node block_node() {
   Node n;
-  n.props.with_fill(1).with_spacing(container::GAP_STACK).with_header(container::HeaderRegion{});
+  n.props.with_fill(contract::props::Fill::Width).with_spacing(container::GAP_STACK).with_header(container::HeaderRegion{});
   n.title = {64.0F, 10.0F};
   n.title_color = SUBTITLE;
   return n;
 }
 inline Node form_node() {
   Node n;
-  n.props.with_fill(1).with_spacing(container::GAP_ROW);
+  n.props.with_fill(contract::props::Fill::Width).with_spacing(container::GAP_ROW);
   n.props.settles = true;
   return n;
 }
 inline Node field_node(std::size_t i) {
   Node n;
-  n.props.with_fill(1).with_spacing(container::GAP_NONE);
+  n.props.with_fill(contract::props::Fill::Width).with_spacing(container::GAP_NONE);
   n.props.label = contract::props::Label::text(FIELD_LABELS[i % FIELD_LABELS.size()]);
   n.props.side_label = lp::SideLabel{.place = i % FIELD_LABELS.size() == 4 ? lp::LabelPlace{lp::place::Before{}}
                                                                             : lp::LabelPlace{lp::place::Column{}}};

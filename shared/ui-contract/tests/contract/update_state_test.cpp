@@ -611,12 +611,12 @@ class RovingShape final : public contract_probe::ProbeHooks {
                            gui::Vec2 sized) override {
     return leaf.host(ui, env, id, label, sized);
   }
-  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override {
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, contract::props::Fill fill) const override {
     return leaf.sized(ui, id, measured, fill);
   }
-  bool fills_width(std::uint8_t fill) const override { return leaf.fills_width(fill); }
+  bool fills_width(contract::props::Fill fill) const override { return leaf.fills_width(fill); }
   std::optional<float> first_line(float height) const override { return leaf.first_line(height); }
-  bool fills_width_only(std::uint8_t fill) const override { return leaf.fills_width_only(fill); }
+  bool fills_width_only(contract::props::Fill fill) const override { return leaf.fills_width_only(fill); }
   void read(const gui::Context& ctx, gui::Id id, bool suspended) const override { leaf.read(ctx, id, suspended); }
   std::optional<Group> roving() const override { return Group{.home_end = true}; }
   std::pair<runtime::focus::registration::KeyRole, std::uint8_t> key_role() const override {

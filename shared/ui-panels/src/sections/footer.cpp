@@ -97,7 +97,7 @@ void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& button
       // The chosen tip stands whether the button shows enabled or waits for its delay.
       const auto& tip = tooltip_of(fb);
       Button tipped = tip ? std::move(b).tooltip(*tip).tooltip_disabled(*tip) : std::move(b);
-      Button filled = stacked ? std::move(tipped).fill(contract::props::FILL_WIDTH) : std::move(tipped);
+      Button filled = stacked ? std::move(tipped).fill(contract::props::Fill::Width) : std::move(tipped);
       return fb.mnemonic ? std::move(filled).access_letter(shown_letter(*fb.mnemonic)) : std::move(filled);
     }();
     const auto r = show_button(ui, std::move(button), usable);
@@ -154,7 +154,7 @@ void show_action_range(gui::Ui& ui, const std::vector<FooterAction>& actions, st
 // The row of buttons after extra content: as wide as the rest of the bar, buttons at its end.
 Row trailing_row() {
   Row r;
-  r.props.with_fill(1);
+  r.props.with_fill(contract::props::Fill::Width);
   r.props.with_layout(BodyLayout{BodyLayout::Row{false, RowPlacement::End}});
   return r;
 }
@@ -222,7 +222,7 @@ std::pair<float, float> divider_geometry(std::optional<float> width, float pixel
 
 container::ContainerProps footer_props(bool stacked, bool own_bar, bool buttons, bool extras) {
   container::ContainerProps p;
-  p.with_fill(1).with_spacing(container::GAP_INLINE);
+  p.with_fill(contract::props::Fill::Width).with_spacing(container::GAP_INLINE);
   if (stacked) {
     p.with_layout(BodyLayout{BodyLayout::Column{}});
     return p;

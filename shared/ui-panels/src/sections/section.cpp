@@ -45,7 +45,7 @@ using namespace section_local;
 
 container::ContainerProps section_props() {
   container::ContainerProps p;
-  p.with_fill(1).with_spacing(container::GAP_STACK).with_header(container::HeaderRegion{});
+  p.with_fill(contract::props::Fill::Width).with_spacing(container::GAP_STACK).with_header(container::HeaderRegion{});
   return p;
 }
 

@@ -221,7 +221,7 @@ TEST(FooterProps, BarsLineUpByContentAndTheOwnBarSetting) {
     if (row != nullptr) {
       EXPECT_EQ(row->placement, *c.row) << c.name;
     }
-    EXPECT_EQ(p.width_fill, 1) << c.name << ": as wide as offered";
+    EXPECT_EQ(p.width_fill, tovrin_ui_contract::contract::props::Fill::Width) << c.name << ": as wide as offered";
   }
 }
 

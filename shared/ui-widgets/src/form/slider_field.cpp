@@ -253,9 +253,9 @@ Styled<SliderFieldStyle> SliderField::style(const StyleCx& cx) {
   return {s, false};
 }
 
-std::uint8_t SliderField::fills() const {
+contract::props::Fill SliderField::fills() const {
   if (length == SliderLength::Short) return common().fill;
-  return contract::props::FILL_WIDTH;
+  return contract::props::Fill::Width;
 }
 
 tovrin_behavior::sense::Sense SliderField::sense() const {

@@ -86,7 +86,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
       const Label label = a.search_label ? *a.search_label : name(*a.words, Label::shared(a.label));
       text::text_field::TextField f = text::text_field::TextField::search(label, Bind<std::string>::value(q.text));
       f.drives = a.list;
-      if (a.fills) f = std::move(f).fill(contract::props::FILL_WIDTH);
+      if (a.fills) f = std::move(f).fill(contract::props::Fill::Width);
       (void)std::move(f).id(field).show(r);
       const auto focused = focus::focused_stop(ctx);
       if (focused && focused->id == field) {

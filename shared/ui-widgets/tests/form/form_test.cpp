@@ -83,7 +83,7 @@ TEST(FormRecords, RowAndGroupSettings) {
   ASSERT_TRUE(f.props.side_label);
   EXPECT_EQ(*f.props.side_label, contract::label::props::SideLabel{});
   EXPECT_EQ(f.props.footer, (container::FooterRegion{0, 1, 0, 0, 2}));
-  EXPECT_EQ(f.props.width_fill, 1);
+  EXPECT_EQ(f.props.width_fill, contract::props::Fill::Width);
   EXPECT_TRUE(f.props.in_bar_check);
   EXPECT_FALSE(f.props.settles);
   EXPECT_FALSE(f.props.scroll);
@@ -93,7 +93,7 @@ TEST(FormRecords, RowAndGroupSettings) {
   EXPECT_TRUE(std::holds_alternative<tovrin_ui_contract::layout::body::BodyLayout::Column>(g.props.layout.value));
   EXPECT_FALSE(g.props.side_label);
   EXPECT_FALSE(g.props.footer);
-  EXPECT_EQ(g.props.width_fill, 1);
+  EXPECT_EQ(g.props.width_fill, contract::props::Fill::Width);
   EXPECT_TRUE(g.props.settles);
   EXPECT_FALSE(g.props.in_bar_check);
   EXPECT_TRUE(Field::FACTS.always_has_node());

@@ -84,7 +84,7 @@ struct Block : contract::Component<Block> {
 using Rects = std::map<std::string, gui::Rect>;
 
 void block(gui::Ui& ui, Rects& rects, const std::string& name, gui::Vec2 size, gui::Color32 colour,
-           std::uint8_t fill = contract::props::FILL_NONE) {
+           contract::props::Fill fill = contract::props::Fill::None) {
   rects[name] = Block(size, colour).id(gui::Id::make(name)).fill(fill).show(ui).rect();
 }
 
@@ -127,8 +127,8 @@ void skeleton(gui::Ui& ui, Skeleton& s) {
     note(s, "view", vb);
     s.scope_inside = in_fonts_scope(v);
     const auto top = Grid(TOP_BAR).fill_width().id(gui::Id::make("top")).show(v, [&](gui::Ui& g, BodyCx&) {
-      block(g, r, "search", {120, 24}, BLUE, contract::props::FILL_WIDTH);
-      block(g, r, "sort", {80, 24}, BLUE, contract::props::FILL_WIDTH);
+      block(g, r, "search", {120, 24}, BLUE, contract::props::Fill::Width);
+      block(g, r, "sort", {80, 24}, BLUE, contract::props::Fill::Width);
     });
     r["top"] = top.response.rect();
     const auto body = Grid(narrow ? std::span<const Track>(BODY_NARROW) : std::span<const Track>(BODY_WIDE))
@@ -267,8 +267,8 @@ TEST(LayoutSkeleton, RendersTheView) {
         gui::Ui ui = page.new_child(std::move(in));
         (void)Stack{}.fill().show(ui, [&](gui::Ui& v, BodyCx&) {
           (void)Grid(TOP_BAR).fill_width().show(v, [&](gui::Ui& g, BodyCx&) {
-            block(g, r, "search", {100, 24}, BLUE, contract::props::FILL_WIDTH);
-            block(g, r, "sort", {60, 24}, BLUE, contract::props::FILL_WIDTH);
+            block(g, r, "search", {100, 24}, BLUE, contract::props::Fill::Width);
+            block(g, r, "sort", {60, 24}, BLUE, contract::props::Fill::Width);
           });
           (void)Grid(COLUMNS).fill().show(v, [&](gui::Ui& g, BodyCx&) {
             (void)Stack{}.fill().scroll().show(g, [&](gui::Ui& f, BodyCx&) {
@@ -304,7 +304,7 @@ TEST(LayoutRecords, BuildersSetTheirFieldsOnEveryContainer) {
     std::function<void(const container::ContainerProps&, int which)> expect;  // which: 0 row, 1 stack, 2 grid
   };
   const auto plain = [](const container::ContainerProps& p, int which) {
-    EXPECT_EQ(p.width_fill, 2);
+    EXPECT_EQ(p.width_fill, contract::props::Fill::None);
     EXPECT_FALSE(p.scroll);
     EXPECT_FALSE(p.instance_scope);
     EXPECT_EQ(p.spacing, container::GAP_ROW);
@@ -317,9 +317,9 @@ TEST(LayoutRecords, BuildersSetTheirFieldsOnEveryContainer) {
        [](auto& t) { return Grid(t).props; }, plain},
       {"fill width", [](auto&) { return Row{}.fill_width().props; }, [](auto&) { return Stack{}.fill_width().props; },
        [](auto& t) { return Grid(t).fill_width().props; },
-       [](const auto& p, int) { EXPECT_EQ(p.width_fill, 1); }},
+       [](const auto& p, int) { EXPECT_EQ(p.width_fill, contract::props::Fill::Width); }},
       {"fill", [](auto&) { return Row{}.fill().props; }, [](auto&) { return Stack{}.fill().props; },
-       [](auto& t) { return Grid(t).fill().props; }, [](const auto& p, int) { EXPECT_EQ(p.width_fill, 0); }},
+       [](auto& t) { return Grid(t).fill().props; }, [](const auto& p, int) { EXPECT_EQ(p.width_fill, contract::props::Fill::Both); }},
       {"scroll", [](auto&) { return Row{}.scroll().props; }, [](auto&) { return Stack{}.scroll().props; },
        [](auto& t) { return Grid(t).scroll().props; },
        [](const auto& p, int) {
@@ -638,7 +638,7 @@ TEST(LayoutFill, AFillingChildOfAStackLeavesRoomForTheSiblingsAfterIt) {
   };
   const std::vector<Case> cases{
       {"leaf", [](gui::Ui& ui, Rects& r) {
-         block(ui, r, "fill", {50, 10}, BLUE, contract::props::FILL_BOTH);
+         block(ui, r, "fill", {50, 10}, BLUE, contract::props::Fill::Both);
          return r.at("fill");
        }},
       {"stack", [](gui::Ui& ui, Rects& r) {
@@ -679,18 +679,18 @@ TEST(LayoutFill, AFillingChildOfAGridFillsItsCell) {
   static constexpr std::array<Track, 2> COLUMNS{{{FIXED, 150.0F}, {SHARE, 1.0F}}};
   struct Case {
     const char* name;
-    std::uint8_t grid_fill;
-    std::uint8_t cell_fill;
+    contract::props::Fill grid_fill;
+    contract::props::Fill cell_fill;
     bool scrolls;
     int items;      // 20 points each, one gap apart
     float grid_h;   // the grid's height
     float cell_h;   // the filling child's
   };
   const float page = 560.0F;
-  for (const Case c : {Case{"in a row of content height", contract::props::FILL_WIDTH, contract::props::FILL_BOTH, false, 1, 120.0F, 120.0F},
-                       Case{"width only", contract::props::FILL_WIDTH, contract::props::FILL_WIDTH, false, 1, 120.0F, 20.0F},
-                       Case{"in a filling grid", contract::props::FILL_BOTH, contract::props::FILL_BOTH, false, 1, page, page},
-                       Case{"scrolling, taller than the grid", contract::props::FILL_BOTH, contract::props::FILL_BOTH, true, 40, page, page}}) {
+  for (const Case c : {Case{"in a row of content height", contract::props::Fill::Width, contract::props::Fill::Both, false, 1, 120.0F, 120.0F},
+                       Case{"width only", contract::props::Fill::Width, contract::props::Fill::Width, false, 1, 120.0F, 20.0F},
+                       Case{"in a filling grid", contract::props::Fill::Both, contract::props::Fill::Both, false, 1, page, page},
+                       Case{"scrolling, taller than the grid", contract::props::Fill::Both, contract::props::Fill::Both, true, 40, page, page}}) {
     SCOPED_TRACE(c.name);
     tovrin_ui_testing::Harness h;
     Rects r;

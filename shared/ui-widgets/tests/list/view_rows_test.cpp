@@ -482,7 +482,7 @@ TEST_F(ListRows, ARowThatKeepsItsWidthGetsItsFitAcrossFrames) {
     id = ID.with(std::string_view(c.name));
     make = [&](std::size_t k) {
       row::ListRow r(view::Label::shared(items.names[k]));
-      if (c.keeps) r = std::move(r).fill(contract::props::FILL_NONE);
+      if (c.keeps) r = std::move(r).fill(contract::props::Fill::None);
       return r;
     };
     std::vector<float> widths;
@@ -510,7 +510,7 @@ TEST_F(ListRows, AFitGoesWhenTheRowFillsAgain) {
   bool keeps = true;
   make = [&](std::size_t k) {
     row::ListRow r(view::Label::shared(items.names[k]));
-    if (keeps) r = std::move(r).fill(contract::props::FILL_NONE);
+    if (keeps) r = std::move(r).fill(contract::props::Fill::None);
     return r;
   };
   frame();
@@ -841,7 +841,7 @@ TEST_F(ListRows, ARowIsMeasuredOncePerPassAndAgainWhenItsFactsChange) {
   }
 
   id = ID.with(std::string_view("fitted"));
-  make = [&](std::size_t k) { return row::ListRow(view::Label::shared(items.names[k])).fill(contract::props::FILL_NONE); };
+  make = [&](std::size_t k) { return row::ListRow(view::Label::shared(items.names[k])).fill(contract::props::Fill::None); };
   measures.clear();
   frame();
   for (std::size_t k = 0; k < items.len(); ++k) {
@@ -853,7 +853,7 @@ TEST_F(ListRows, ARowIsMeasuredOncePerPassAndAgainWhenItsFactsChange) {
 // In a right-to-left layout a row narrower than the list is mirrored inside the rows' body: it
 // ends at the body's right edge as it starts at the left edge left to right.
 TEST_F(ListRows, ARightToLeftRowIsMirroredInsideTheBody) {
-  make = [&](std::size_t k) { return row::ListRow(view::Label::shared(items.names[k])).fill(contract::props::FILL_NONE); };
+  make = [&](std::size_t k) { return row::ListRow(view::Label::shared(items.names[k])).fill(contract::props::Fill::None); };
   struct Seen {
     gui::Rect list;
     gui::Rect row;

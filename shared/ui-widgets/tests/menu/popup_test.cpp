@@ -232,7 +232,7 @@ TEST(MenuSettings, PopupInlineAndCompanionBodies) {
       EXPECT_EQ(c.props.scroll->value, 3.0F);
     }
     EXPECT_FALSE(c.props.no_scroll);
-    EXPECT_EQ(c.props.width_fill, 2) << "no fill";
+    EXPECT_EQ(c.props.width_fill, tovrin_ui_contract::contract::props::Fill::None) << "no fill";
     EXPECT_EQ(c.props.settles, c.settles);
     EXPECT_EQ(c.props.content_env, c.content_env);
     EXPECT_EQ(c.props.roving.has_value(), c.roving);

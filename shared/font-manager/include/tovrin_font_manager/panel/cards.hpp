@@ -118,7 +118,7 @@ struct FamilyCard : Component<FamilyCard> {
   using Style = FamilyCardStyle;
   static Styled<FamilyCardStyle> style(const StyleCx& cx);
   // A card spans the list's width, and so does its highlight.
-  std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
+  contract::props::Fill fills() const { return contract::props::Fill::Width; }
 
   struct PlannedEnd {
     End end = End::NotCurated;

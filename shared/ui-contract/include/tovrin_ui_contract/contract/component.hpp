@@ -503,8 +503,8 @@ class Typed final : public Erased {
   }
 
   // A type with a fill rule of its own (a divider stretches along its direction) answers it.
-  std::uint8_t fills() const override {
-    if constexpr (requires(const W& w) { { w.fills() } -> std::convertible_to<std::uint8_t>; }) return held().fills();
+  props::Fill fills() const override {
+    if constexpr (requires(const W& w) { w.fills(); }) return held().fills();
     return held().common().fill;
   }
   bool cut_first() const override {
@@ -683,8 +683,8 @@ class TypedPass final : public ErasedPass {
       return steps::value::binding_of(*w_).has_value();
     }
   }
-  std::uint8_t fill() const override {
-    if constexpr (requires(const W& w) { { w.fills() } -> std::convertible_to<std::uint8_t>; }) return w_->fills();
+  props::Fill fill() const override {
+    if constexpr (requires(const W& w) { w.fills(); }) return w_->fills();
     return w_->common().fill;
   }
   std::array<float, 4> padding() const override { return cx_->style().metrics().pad; }

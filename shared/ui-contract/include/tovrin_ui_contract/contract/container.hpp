@@ -200,7 +200,7 @@ struct ContainerProps {
   BodyLayout layout{};
   std::uint8_t pad = 0;
   std::uint8_t pad_axes = 0;    // 0 both, 1 vertical only, 2 horizontal only
-  std::uint8_t width_fill = 2;  // 0 both, 1 width only, 2 natural, 3 height only
+  props::Fill width_fill = props::Fill::None;
   std::optional<Scroll> scroll{};
   bool no_scroll = false;
   std::optional<HeaderRegion> header{};
@@ -253,7 +253,7 @@ struct ContainerProps {
   ContainerProps& with_mount(Mount m) { mount = std::move(m); return *this; }
   ContainerProps& with_layout(BodyLayout l) { layout = std::move(l); return *this; }
   ContainerProps& with_pad(std::uint8_t step, std::uint8_t axes = 0) { pad = step; pad_axes = axes; return *this; }
-  ContainerProps& with_fill(std::uint8_t fill) { width_fill = fill; return *this; }
+  ContainerProps& with_fill(props::Fill fill) { width_fill = fill; return *this; }
   ContainerProps& with_scroll(Scroll s) { scroll = s; return *this; }
   ContainerProps& without_scroll() { no_scroll = true; return *this; }
   ContainerProps& with_header(HeaderRegion h) { header = h; return *this; }

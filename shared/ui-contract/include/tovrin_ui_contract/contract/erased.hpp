@@ -27,6 +27,7 @@
 #include "tovrin_ui_contract/runtime/layout_memory/room_kind.hpp"
 #include "tovrin_ui_contract/contract/body/mount.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
+#include "tovrin_ui_contract/contract/fill.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
@@ -121,7 +122,7 @@ struct CallRoom {
 // What the run driver builds beside the room from the component's props and shape.
 struct Look {
   float inset = 0.0F;              // the shape's own pad, on both sides of each axis
-  std::uint8_t fill = 2;           // the component's fill setting
+  props::Fill fill = props::Fill::None;
   std::array<bool, 2> flags{};     // the label flags of an inside-label record
 };
 

@@ -42,7 +42,7 @@ gui::Vec2 leaf_fill_room(const LeafRoom& room);
 // The parent's fill room at the ui's cursor, with the environment's fill facts.
 LeafRoom leaf_room(const gui::Ui& ui);
 // What the leaf `id` takes of its parent's room, given its measured size.
-gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill);
+gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fill fill);
 
 class LeafHooks final : public ShapeHooks {
  public:
@@ -58,15 +58,15 @@ class LeafHooks final : public ShapeHooks {
   }
   void dismissed(CxCore&, CloseReason) override {}
   std::optional<gui::Id> focus() const override { return std::nullopt; }
-  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override {
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fill fill) const override {
     return leaf_size(ui, id, measured, fill);
   }
-  bool fills_width(std::uint8_t fill) const override { return fill == 0 || fill == 1; }
+  bool fills_width(props::Fill fill) const override { return fill == props::Fill::Both || fill == props::Fill::Width; }
   // A leaf's first line is its middle.
   std::optional<float> first_line(float height) const override { return height * 0.5F; }
   bool first_is_row_line() const override { return false; }
   bool member() const override { return true; }
-  bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
+  bool fills_width_only(props::Fill fill) const override { return fills_width(fill); }
   std::uint8_t sense(std::uint8_t request) const override { return request; }
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
   gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens*) const override { return {}; }

@@ -13,6 +13,7 @@
 
 #include <tovrin_theme/variant.hpp>
 
+#include "tovrin_ui_contract/contract/fill.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 
 namespace tovrin_keymap::command {
@@ -38,10 +39,6 @@ inline constexpr std::uint8_t INHERIT_FLAG = 2;
 inline constexpr std::uint8_t INHERIT_OPTION = 2;
 inline constexpr std::uint8_t INHERIT_SECOND_OPTION = 255;
 
-// How a leaf takes the room its parent offers: 0 both axes, 1 the width, 2 nothing, other values
-// the width where the parent stretches its children.
-enum Fill : std::uint8_t { FILL_BOTH = 0, FILL_WIDTH = 1, FILL_NONE = 2, FILL_STRETCHED = 3 };
-
 struct Common {
   IdKey id{};
   Label label{};
@@ -50,7 +47,7 @@ struct Common {
   std::uint8_t flag = INHERIT_FLAG;  // 1 set, 0 clear, 2 the environment's
   std::uint8_t option = INHERIT_OPTION;
   std::uint8_t second_option = INHERIT_SECOND_OPTION;
-  std::uint8_t fill = FILL_NONE;
+  Fill fill = Fill::None;
   Label tooltip{};
   Label tooltip_disabled{};
   Label description{};
@@ -83,7 +80,7 @@ class Props {
   [[nodiscard]] W tooltip(Label l) && { return set([&](Common& c) { c.tooltip = std::move(l); }); }
   [[nodiscard]] W tooltip_disabled(Label l) && { return set([&](Common& c) { c.tooltip_disabled = std::move(l); }); }
   [[nodiscard]] W description(Label l) && { return set([&](Common& c) { c.description = std::move(l); }); }
-  [[nodiscard]] W fill(std::uint8_t f) && { return set([&](Common& c) { c.fill = f; }); }
+  [[nodiscard]] W fill(Fill f) && { return set([&](Common& c) { c.fill = f; }); }
   [[nodiscard]] W flag(bool on) && { return set([&](Common& c) { c.flag = on ? 1 : 0; }); }
   [[nodiscard]] W option(std::uint8_t v) && { return set([&](Common& c) { c.option = v; }); }
   [[nodiscard]] W second_option(std::uint8_t v) && { return set([&](Common& c) { c.second_option = v; }); }

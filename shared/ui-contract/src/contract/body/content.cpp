@@ -453,9 +453,9 @@ gui::Vec2 BodyHooks::extent_of(const gui::Ui& parent, const run::MeasuringInputs
     const runtime::env::Scoped& s = *env;
     const auto& row = layout::facts::row_line(s);
     const bool in_row = row.has_value();
-    row_line_flags[0] = fills_y && (!is_inline || flags.fixed || p.width_fill == 1 || p.width_fill == 2);
-    row_line_flags[1] = is_inline && (p.width_fill == 2 || p.width_fill == 3) && in_row && layout::facts::active(*row);
-    row_line_flags[2] = in_row && p.width_fill < 2;
+    row_line_flags[0] = fills_y && (!is_inline || flags.fixed || !props::takes_height(p.width_fill));
+    row_line_flags[1] = is_inline && !props::takes_width(p.width_fill) && in_row && layout::facts::active(*row);
+    row_line_flags[2] = in_row && props::takes_width(p.width_fill);
     row_aligns_first = in_row && row->first.has_value();
     in_label_column = flags.label_column;
   }

@@ -99,35 +99,35 @@ std::pair<bool, bool> BodyHooks::given_axes(const GivenFlags& flags) const {
   if (flags.fixed) return {true, true};
   const ContainerProps& p = *props;
   using M = body::mount::Mount;
-  std::uint8_t c = p.width_fill;
+  using props::Fill;
+  Fill c = p.width_fill;
   const bool is_inline = std::holds_alternative<M::Inline>(p.mount.kind);
   if (const auto* pane = std::get_if<M::InPane>(&p.mount.kind)) {
     const auto side = pane->pane.side;
     if (pane->pane.own_ui) {
-      c = side == body::mount::Pane::Side::Start || side == body::mount::Pane::Side::End ? 3 : 1;
+      c = side == body::mount::Pane::Side::Start || side == body::mount::Pane::Side::End ? Fill::Height : Fill::Width;
     } else {
-      c = 0;
+      c = Fill::Both;
     }
   } else if (std::holds_alternative<M::WindowContent>(p.mount.kind)) {
-    c = 0;
+    c = Fill::Both;
   } else if (std::holds_alternative<M::Overlay>(p.mount.kind) || std::holds_alternative<M::Window>(p.mount.kind)) {
-    c = fills_mount ? 0 : 2;
+    c = fills_mount ? Fill::Both : Fill::None;
   } else if (std::holds_alternative<M::FullWindow>(p.mount.kind)) {
-    c = fills_mount ? 0 : p.width_fill;
+    c = fills_mount ? Fill::Both : p.width_fill;
   }
-  const bool r = c == 1 && single_line_row(p) && flags.row_line;
+  const bool r = c == Fill::Width && single_line_row(p) && flags.row_line;
   const bool f = p.in_bar_check && flags.in_bar ? false : true;
-  const bool g = c == 1 || c == 2 ? r : true;
-  if (!is_inline) return {c < 2 && f, g};
-  return {c < 2 && f && !flags.label_column && !flags.width_by_content, g && !flags.height_by_content};
+  const bool g = c == Fill::Width || c == Fill::None ? r : true;
+  if (!is_inline) return {props::takes_width(c) && f, g};
+  return {props::takes_width(c) && f && !flags.label_column && !flags.width_by_content, g && !flags.height_by_content};
 }
 
 bool BodyHooks::given_room_fits(const gui::Context& ctx, gui::Id id, bool fixed, bool height_flag,
                                 const std::optional<runtime::env::values::RowLine>& row_line,
                                 float pixels_per_point) const {
   const ContainerProps& p = *props;
-  if (fixed || !std::holds_alternative<body::mount::Mount::Inline>(p.mount.kind) || p.width_fill == 1 ||
-      p.width_fill == 2 || !height_flag) {
+  if (fixed || !std::holds_alternative<body::mount::Mount::Inline>(p.mount.kind) || !props::takes_height(p.width_fill) || !height_flag) {
     return false;
   }
   const float h = given_room.y;

@@ -48,7 +48,7 @@ bool lb_width_given_by_mount(const ContainerProps& p, bool fills_mount) {
   }
   if (std::holds_alternative<M::FullWindow>(p.mount.kind) && fills_mount) return true;
   if (std::holds_alternative<M::Inline>(p.mount.kind) || std::holds_alternative<M::FullWindow>(p.mount.kind)) {
-    return p.width_fill == 0 || p.width_fill == 1;
+    return props::takes_width(p.width_fill);
   }
   return std::holds_alternative<M::WindowContent>(p.mount.kind);
 }

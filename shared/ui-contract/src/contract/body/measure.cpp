@@ -58,7 +58,7 @@ bool ms_overlay_mount(const container::ContainerProps& p) {
 
 // Whether the mount hands the body its width (`axis` 0) or its height (`axis` 1) in a flow.
 bool ms_mount_gives(const container::ContainerProps& p, bool fills_mount, int axis) {
-  const auto inline_gives = [&] { return axis == 0 ? p.width_fill == 0 || p.width_fill == 1 : p.width_fill == 0 || p.width_fill == 3; };
+  const auto inline_gives = [&] { return axis == 0 ? props::takes_width(p.width_fill) : props::takes_height(p.width_fill); };
   if (std::holds_alternative<M::Inline>(p.mount.kind)) return inline_gives();
   if (const auto* pane = std::get_if<M::InPane>(&p.mount.kind)) {
     const bool side = pane->pane.side == mount::Pane::Side::Start || pane->pane.side == mount::Pane::Side::End;
@@ -385,7 +385,7 @@ gui::Vec2 BodyHooks::mount_room(const gui::Ui& parent, gui::Id id, const run::Me
   }
 
   // 6. The row line's height.
-  if (std::holds_alternative<M::Inline>(p.mount.kind) && (p.width_fill == 0 || p.width_fill == 3) && env &&
+  if (std::holds_alternative<M::Inline>(p.mount.kind) && props::takes_height(p.width_fill) && env &&
       layout::facts::axis_flag(*env, Axis::Vertical)) {
     if (const auto& line = layout::facts::row_line(*env); line && line->flag_a != 0) {
       const auto height = layout::facts::height_of(*line);

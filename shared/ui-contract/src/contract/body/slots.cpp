@@ -135,32 +135,27 @@ std::optional<gui::Id> BodyHooks::focus() const {
   return run_id;
 }
 
-gui::Vec2 BodyHooks::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t) const {
+gui::Vec2 BodyHooks::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fill) const {
   using layout::body::Axis;
+  using props::Fill;
   const ContainerProps& p = *props;
   const auto& k = p.mount.kind;
-  enum class Fill : std::uint8_t { Natural, Width, Height, Both };
-  Fill fill = Fill::Natural;
+  Fill fill = Fill::None;
   if (const auto* pane = std::get_if<M::InPane>(&k)) {
     const bool side = pane->pane.side == mount::Pane::Side::Start || pane->pane.side == mount::Pane::Side::End;
     fill = pane->pane.own_ui ? (side ? Fill::Height : Fill::Width) : Fill::Both;
   } else if (std::holds_alternative<M::WindowContent>(k)) {
     fill = Fill::Both;
   } else if (sl_overlay_mount(p) || (std::holds_alternative<M::FullWindow>(k) && fills_mount)) {
-    fill = fills_mount ? Fill::Both : Fill::Natural;
+    fill = fills_mount ? Fill::Both : Fill::None;
   } else {
-    switch (p.width_fill) {
-      case 1: fill = Fill::Width; break;
-      case 2: fill = Fill::Natural; break;
-      case 3: fill = Fill::Height; break;
-      default: fill = Fill::Both; break;
-    }
+    fill = p.width_fill;
   }
-  if (fill == Fill::Natural) return measured;
+  if (fill == Fill::None) return measured;
   const layout::body::Room room = layout::body::flow_room(ui);
   gui::Vec2 out = measured;
   if (fill == Fill::Width) {
-    const bool row_member = std::holds_alternative<M::Inline>(k) && p.width_fill < 2 && row_line_flags[2];
+    const bool row_member = std::holds_alternative<M::Inline>(k) && props::takes_width(p.width_fill) && row_line_flags[2];
     float w = layout::body::flow_fill_room(ui).width;
     if (row_member) w = std::min(w, room.width);
     out.x = layout::body::fill_size(ui, id, Axis::Horizontal, fills_x || row_member, measured.x, w);
@@ -179,7 +174,7 @@ gui::Vec2 BodyHooks::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, st
   return out;
 }
 
-bool BodyHooks::fills_width(std::uint8_t) const {
+bool BodyHooks::fills_width(props::Fill) const {
   const ContainerProps& p = *props;
   const auto& k = p.mount.kind;
   if (const auto* pane = std::get_if<M::InPane>(&k)) {
@@ -189,10 +184,10 @@ bool BodyHooks::fills_width(std::uint8_t) const {
   if (std::holds_alternative<M::WindowContent>(k)) return true;
   if (std::holds_alternative<M::FullWindow>(k) && fills_mount) return true;
   if (sl_overlay_mount(p)) return fills_mount;
-  return p.width_fill == 0 || p.width_fill == 1;
+  return props::takes_width(p.width_fill);
 }
 
-bool BodyHooks::fills_width_only(std::uint8_t) const {
+bool BodyHooks::fills_width_only(props::Fill) const {
   const ContainerProps& p = *props;
   const auto& k = p.mount.kind;
   if (const auto* pane = std::get_if<M::InPane>(&k)) {
@@ -201,7 +196,7 @@ bool BodyHooks::fills_width_only(std::uint8_t) const {
   }
   if (std::holds_alternative<M::WindowContent>(k) || sl_overlay_mount(p)) return false;
   if (std::holds_alternative<M::FullWindow>(k) && fills_mount) return false;
-  return p.width_fill == 1;
+  return p.width_fill == props::Fill::Width;
 }
 
 std::optional<float> BodyHooks::first_line(float height) const {

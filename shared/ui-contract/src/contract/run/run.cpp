@@ -71,7 +71,7 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
     room.width = placement.rect.width();
     return room;
   }
-  const std::uint8_t fill = holder.fills();
+  const props::Fill fill = holder.fills();
   std::optional<layout::facts::Held> held;
   std::optional<layout::facts::RowReport> row;
   {
@@ -89,11 +89,11 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
   } else if (std::isfinite(flow) && !(holding && runtime::measure::active(ui.ctx()))) {
     room.width = flow;
   }
-  room.wraps = fill == 2;
-  room.reports_overflow = holder.shape() == Shape::Body && fill == 2 && holder.in_flow() && holder.fills_width() &&
+  room.wraps = fill == props::Fill::None;
+  room.reports_overflow = holder.shape() == Shape::Body && fill == props::Fill::None && holder.in_flow() && holder.fills_width() &&
                           std::isfinite(flow);
   const bool leaf = holder.shape() == Shape::Leaf;
-  if (row && fill == 2 && (leaf || (holder.shape() == Shape::Body && holder.in_flow() && !room.reports_overflow))) {
+  if (row && fill == props::Fill::None && (leaf || (holder.shape() == Shape::Body && holder.in_flow() && !room.reports_overflow))) {
     room.report_kind = row->kind;
     room.report_key = row->key;
   }

@@ -96,13 +96,13 @@ bool differs(gui::Vec2 a, gui::Vec2 b, float tolerance) {
 struct Sizing {
   const StyleMetrics& metrics;
   float inset = 0.0F;
-  std::uint8_t fill = 2;
+  props::Fill fill = props::Fill::None;
 };
 
 gui::Vec2 sized_call(const Sizing& s, gui::Vec2 content, std::optional<float> width, run::RoomKind kind) {
   if (kind == run::RoomKind::Least) return least_formula(content, s.metrics, s.inset);
   gui::Vec2 out = size_formula(content, {}, s.metrics, s.inset);
-  if (s.fill != 2) out.x = preferred(out.x, s.metrics, width);
+  if (s.fill != props::Fill::None) out.x = preferred(out.x, s.metrics, width);
   return out;
 }
 
@@ -202,14 +202,14 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   const Shape shape = begun.shape;
   const bool leaf = shape == Shape::Leaf;
   const bool placed = placement.is_at();
-  const std::uint8_t fill = look.fill;
+  const props::Fill fill = look.fill;
   const Sizing sizing{metrics, look.inset, fill};
   const bool measuring = runtime::measure::active(ctx);
 
   // 1, 2: the content at the offered width, sized.
   run::Content first = holder.measure_content(ui, {id, room.width, &env, {}, look, room.wraps});
   gui::Vec2 size = size_formula(first.size, extent, metrics, look.inset);
-  if (fill != 2) size.x = preferred(size.x, metrics, room.width);
+  if (fill != props::Fill::None) size.x = preferred(size.x, metrics, room.width);
 
   // 3: the least size, taken only where a fill is counted or a label wants its control's minimum.
   const auto least_measure = [&]() {
@@ -219,11 +219,11 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   const bool in_label = leaf ? runtime::access::scope::in_label(ctx) : false;
   std::optional<std::pair<gui::Vec2, std::optional<run::Reads>>> least;
   if (leaf && !placed) {
-    // The contract's fill setting: 2 and 3 stretch along no axis, the others horizontally.
-    const bool stretches = fill != 2 && fill != 3;
+    // Only a leaf that fills both axes or the width stretches horizontally.
+    const bool stretches = fill == props::Fill::Both || fill == props::Fill::Width;
     using layout::body::Axis;
     const bool counted = (stretches && layout::body::counting_fills(ui, Axis::Horizontal)) ||
-                         (fill == 0 && layout::body::counting_fills(ui, Axis::Vertical));
+                         (fill == props::Fill::Both && layout::body::counting_fills(ui, Axis::Vertical));
     if (counted || in_label) least = least_measure();
   } else if (leaf && in_label) {
     least = least_measure();
@@ -288,7 +288,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
     const run::Content natural = holder.measure_content(ui, {id, std::nullopt, &env, {}, look});
     const run::Content narrow = holder.measure_content(ui, {id, std::nullopt, &env, {run::RoomKind::Least, 0.0F, 0.0F}, look});
     const float plain = size_formula(natural.size, {}, metrics, look.inset).x;
-    const float wide = fill != 2 ? preferred(plain, metrics, std::nullopt) : plain;
+    const float wide = fill != props::Fill::None ? preferred(plain, metrics, std::nullopt) : plain;
     const float least_width = least_formula(narrow.size, metrics, look.inset).x;
     layout::body::report_shrink(ctx, key, id, std::pair{plain, least_width}, holder.cut_first(), std::nullopt, sized.x,
                                 wide);
@@ -393,7 +393,7 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, 
     size.x = sm::nan_max(content.size.x + body.x + (metrics.pad[0] + look.inset) + (metrics.pad[1] + look.inset),
                          metrics.least_width.value_or(metrics.min_width));
   }
-  if (look.fill != 2 && room.kind != RoomKind::Least) size.x = sm::preferred(size.x, metrics, std::nullopt);
+  if (look.fill != props::Fill::None && room.kind != RoomKind::Least) size.x = sm::preferred(size.x, metrics, std::nullopt);
 
   const bool measuring = runtime::measure::active(ctx);
   if (holder.shape() == Shape::Leaf && !skip && !(ui.is_sizing_pass() && !measuring)) {

@@ -60,9 +60,9 @@ struct Divider : Component<Divider> {
 
   // Both axes when asked; else the axis it runs along (a vertical rule keeps its measured height
   // where the body stretches no heights).
-  std::uint8_t fills() const {
-    if (common().fill == contract::props::FILL_BOTH) return contract::props::FILL_BOTH;
-    return vertical_ ? contract::props::FILL_NONE : contract::props::FILL_WIDTH;
+  contract::props::Fill fills() const {
+    if (common().fill == contract::props::Fill::Both) return contract::props::Fill::Both;
+    return vertical_ ? contract::props::Fill::None : contract::props::Fill::Width;
   }
   gui::Vec2 measure(MeasureCx<Divider>& m) const;
   void paint(PaintUi& p, Cx<Divider>& cx) const;

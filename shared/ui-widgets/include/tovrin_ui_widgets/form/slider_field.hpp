@@ -105,7 +105,7 @@ struct ChildProps {
   bool pointer_thumb = false;
   SliderLength length = SliderLength::Track;
   bool field_flag = false;
-  std::optional<std::uint8_t> field_width_mode{};
+  std::optional<contract::props::Fill> field_width_mode{};
   std::optional<tovrin_ui_contract::runtime::env::units::Unit> unit{};
 };
 
@@ -155,7 +155,7 @@ class SliderField : public Component<SliderField>, public ChildProps {
   static Styled<SliderFieldStyle> style(const StyleCx& cx);
   BindMut<double> binding() const { return value.binding(); }
   std::optional<double> reset_value() const { return reset; }
-  std::uint8_t fills() const;
+  contract::props::Fill fills() const;
   // Only a pair with a reset value senses its own room, for the double click that resets it.
   tovrin_behavior::sense::Sense sense() const;
   void update(gui::Ui& ui, Cx<SliderField>& cx) const;

@@ -92,9 +92,9 @@ class LayoutContainer : public Component<W> {
   // ---- Builders ----
   using contract::props::Props<W>::fill;
   // Takes the whole width offered.
-  [[nodiscard]] W fill_width() && { props.with_fill(1); return self(); }
+  [[nodiscard]] W fill_width() && { props.with_fill(contract::props::Fill::Width); return self(); }
   // Takes the whole room offered.
-  [[nodiscard]] W fill() && { props.with_fill(0); return self(); }
+  [[nodiscard]] W fill() && { props.with_fill(contract::props::Fill::Both); return self(); }
   // The standard vertical scroll.
   [[nodiscard]] W scroll() && { props.with_scroll(container::Scroll{}); return self(); }
   // Commands of the scope resolve inside this container only.

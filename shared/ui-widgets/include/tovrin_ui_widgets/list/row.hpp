@@ -325,9 +325,9 @@ struct ListRow : Component<ListRow> {
   ListRowStyleKey style_key() const { return model.style_key(); }
 
   // A row spans the width it is given, so its highlight does; a row that should keep its own
-  // width says `.fill(FILL_NONE)`.
+  // width says `.fill(Fill::None)`.
   explicit ListRow(Label label) {
-    common_mut().fill = contract::props::FILL_WIDTH;
+    common_mut().fill = contract::props::Fill::Width;
     common_mut().label = label;
     model.label = std::move(label);
   }

@@ -184,7 +184,7 @@ class MenuItem : public Component<MenuItem> {
   std::uint32_t state_bits() const;
   // Every row spans its menu, so highlights and key caps line up at the trailing edge; a sizing
   // pass still counts only the row's own width.
-  std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
+  contract::props::Fill fills() const { return contract::props::Fill::Width; }
   gui::Vec2 measure(MeasureCx<MenuItem>& m) const;
   void parts(PartsCx& p, Cx<MenuItem>& cx) const;
   void update(gui::Ui& ui, Cx<MenuItem>& cx);

@@ -107,7 +107,7 @@ struct StyleRow : Component<StyleRow> {
                                    .role = gui::access::Role::ListItem};
   using Style = StyleRowStyle;
   // A style row spans the list's width, and so does its highlight.
-  std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
+  contract::props::Fill fills() const { return contract::props::Fill::Width; }
   // Its label is the caption it draws: hovering it shows no tip of the same text.
   bool shows_label() const { return true; }
   static Styled<StyleRowStyle> style(const StyleCx& cx);

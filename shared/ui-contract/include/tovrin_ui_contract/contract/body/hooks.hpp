@@ -529,12 +529,12 @@ class BodyHooks final : public ShapeHooks {
                  gui::Vec2 sized) override;
   void dismissed(CxCore& core, CloseReason reason) override;
   std::optional<gui::Id> focus() const override;
-  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override;
-  bool fills_width(std::uint8_t fill) const override;
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fill fill) const override;
+  bool fills_width(props::Fill fill) const override;
   std::optional<float> first_line(float height) const override;
   bool first_is_row_line() const override;
   bool member() const override { return props->side_label.has_value(); }
-  bool fills_width_only(std::uint8_t fill) const override;
+  bool fills_width_only(props::Fill fill) const override;
   std::uint8_t sense(std::uint8_t request) const override { return request; }
   std::optional<std::uint64_t> arena() const override;
   gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens*) const override { return {}; }

@@ -19,7 +19,7 @@ struct RunModeFacts {
   bool fills_x = false;           // its width is given
   bool stretches = false;         // it stretches to its row
   bool aligns_first_line = false; // its row lines up first lines
-  bool inline_in_row = false;     // an inline body with `width_fill` below 2 inside a row line
+  bool inline_in_row = false;     // an inline body that fills the width inside a row line
 };
 
 RunMode run_mode(const container::ContainerProps& props, const RunModeFacts& facts);

@@ -427,12 +427,12 @@ class ShapeHooks {
                          gui::Vec2 sized) = 0;
   virtual void dismissed(CxCore& core, CloseReason reason) = 0;
   virtual std::optional<gui::Id> focus() const = 0;
-  virtual gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const = 0;
-  virtual bool fills_width(std::uint8_t fill) const = 0;
+  virtual gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fill fill) const = 0;
+  virtual bool fills_width(props::Fill fill) const = 0;
   virtual std::optional<float> first_line(float height) const = 0;
   virtual bool first_is_row_line() const = 0;
   virtual bool member() const = 0;
-  virtual bool fills_width_only(std::uint8_t fill) const = 0;
+  virtual bool fills_width_only(props::Fill fill) const = 0;
   virtual std::uint8_t sense(std::uint8_t request) const = 0;
   virtual std::optional<std::uint64_t> arena() const = 0;
   virtual gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const = 0;
@@ -525,7 +525,7 @@ class ErasedPass {
   // The component has a bound value.
   virtual bool bound() const = 0;
   // The component's fill setting.
-  virtual std::uint8_t fill() const = 0;
+  virtual props::Fill fill() const = 0;
   // The style's padding: left, right, top, bottom.
   virtual std::array<float, 4> padding() const = 0;
   // Whether the component declares parts of its own.
@@ -636,7 +636,7 @@ class Erased {
   // The shown value as kept, without asking the binding.
   virtual void peek_value(runtime::memory::MemoryStage& stage, gui::Id id) = 0;
   virtual std::optional<runtime::reads::BindKey> bind_key(gui::Id id) const = 0;
-  virtual std::uint8_t fills() const = 0;
+  virtual props::Fill fills() const = 0;
   virtual bool cut_first() const = 0;
   virtual run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) = 0;
   // A measuring run of the shape; leaves give (0, 0).

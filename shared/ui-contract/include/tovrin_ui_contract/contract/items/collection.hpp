@@ -110,10 +110,10 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
     if constexpr (requires { c_->dress(std::move(row), item); }) row = c_->dress(std::move(row), item);
     // A row that fills nothing keeps its own width: the layout fits its line to it.
     bool keeps = false;
-    if constexpr (requires(const Row& w) { { w.fills() } -> std::convertible_to<std::uint8_t>; }) {
-      keeps = row.fills() == props::FILL_NONE;
+    if constexpr (requires(const Row& w) { w.fills(); }) {
+      keeps = row.fills() == props::Fill::None;
     } else {
-      keeps = row.common().fill == props::FILL_NONE;
+      keeps = row.common().fill == props::Fill::None;
     }
     std::optional<Row> slot(std::move(row));
     std::optional<tovrin_keymap::scope::CommandScope> scope{};

@@ -472,12 +472,12 @@ class ItemsHooks final : public ShapeHooks {
   }
   void dismissed(CxCore&, CloseReason) override {}
   std::optional<gui::Id> focus() const override { return std::nullopt; }
-  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override;
-  bool fills_width(std::uint8_t fill) const override { return fill < 2; }
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fill fill) const override;
+  bool fills_width(props::Fill fill) const override { return fill == props::Fill::Both || fill == props::Fill::Width; }
   std::optional<float> first_line(float height) const override;
   bool first_is_row_line() const override { return false; }
   bool member() const override { return true; }
-  bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
+  bool fills_width_only(props::Fill fill) const override { return fills_width(fill); }
   std::uint8_t sense(std::uint8_t request) const override;
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
   gui::Vec2 pad(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens) const override;

@@ -135,7 +135,7 @@ auto ItemsHooks<K, E>::response(gui::Response toolkit) && -> Response {
 }
 
 template <class K, class E>
-gui::Vec2 ItemsHooks<K, E>::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t /*fill*/) const {
+gui::Vec2 ItemsHooks<K, E>::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fill /*fill*/) const {
   gui::Vec2 out = measured;
   const CollectionProps& p = props();
   if (p.width_mode != WidthMode::Content && !rec_.content_width) {
