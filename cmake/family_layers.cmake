@@ -4,21 +4,33 @@
 # above every family. ALLOW names reaches above that are known and kept for now, each as
 # "<file relative to the library>:<included header>"; one that no longer happens fails too, so
 # the list only shrinks.
+# With FLAT=ON, LIB is one flat folder of modules included as "<PREFIX>/<module>.hpp": each module
+# (a file stem, its .hpp with its .cpp) is a family, and every file must belong to one in the order.
 #   cmake -D LIB=<library folder> -D PREFIX=<include prefix> -D "ORDER=<family;...>"
-#         [-D "ALLOW=<file:header;...>"] -P family_layers.cmake
+#         [-D "ALLOW=<file:header;...>"] [-D FLAT=ON] -P family_layers.cmake
 cmake_policy(SET CMP0007 NEW)
 cmake_policy(SET CMP0057 NEW)
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${LIB}"
-  "${LIB}/include/${PREFIX}/*.hpp" "${LIB}/src/*.hpp" "${LIB}/src/*.cpp")
+if(FLAT)
+  file(GLOB files LIST_DIRECTORIES false RELATIVE "${LIB}" "${LIB}/*.hpp" "${LIB}/*.cpp")
+else()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${LIB}"
+    "${LIB}/include/${PREFIX}/*.hpp" "${LIB}/src/*.hpp" "${LIB}/src/*.cpp")
+endif()
 list(LENGTH ORDER top)
-# The family of a path inside the include folder or src/, and its place in the order: files outside
-# the family folders lie above them all, and a folder not in the order answers -1.
+# The family of a path inside the include folder or src/ (or of a flat folder's file), and its place
+# in the order: files outside the family folders lie above them all, and a family not in the order
+# answers -1.
 function(family_of inner family_var index_var)
-  string(REGEX MATCH "^[^/]+" family "${inner}")
-  if(family STREQUAL inner)
-    set(index ${top})
-  else()
+  if(FLAT)
+    string(REGEX REPLACE "\\.(hpp|cpp)$" "" family "${inner}")
     list(FIND ORDER "${family}" index)
+  else()
+    string(REGEX MATCH "^[^/]+" family "${inner}")
+    if(family STREQUAL inner)
+      set(index ${top})
+    else()
+      list(FIND ORDER "${family}" index)
+    endif()
   endif()
   set(${family_var} "${family}" PARENT_SCOPE)
   set(${index_var} ${index} PARENT_SCOPE)

@@ -19,6 +19,7 @@
 #include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/paths.hpp>
 #include <tovrin_utf8/decode.hpp>
+#include <tovrin_utf8/text.hpp>
 
 namespace palevo_launcher_app::logging {
 
@@ -63,23 +64,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-// The text as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    // One U+FFFD per maximal ill-formed part.
-    const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
-    if (d.ok) {
-      out.append(s.substr(i, d.length));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i += d.length;
-  }
-  return out;
 }
 
 // The Unicode white space character at `i` of valid UTF-8, as its length; 0 when there is none.
@@ -382,7 +366,7 @@ std::size_t Tee::write(std::string_view bytes) {
   std::string text;
   {
     std::shared_lock lock(g_secrets_mutex);
-    text = redact(valid_utf8(bytes), g_secrets);
+    text = redact(tovrin_utf8::lossy(bytes), g_secrets);
   }
   if (to_stderr_) write_all(STDERR_FILENO, text);
   std::lock_guard lock(sink_->mutex);

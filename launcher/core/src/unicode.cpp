@@ -1,5 +1,6 @@
 #include "unicode.hpp"
 #include <tovrin_utf8/decode.hpp>
+#include <tovrin_utf8/text.hpp>
 
 namespace palevo_launcher_core::detail {
 
@@ -40,10 +41,7 @@ std::string_view trim_white_space(std::string_view text) {
 
 std::string cut_text(std::string_view text, std::size_t n) {
   if (text.size() <= n) return std::string(text);
-  std::size_t cut = n;
-  // Step back over continuation bytes so no character is split.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  std::string out(text.substr(0, cut));
+  std::string out(text.substr(0, tovrin_utf8::boundary_at_or_before(text, n)));
   out += "\u2026";
   return out;
 }

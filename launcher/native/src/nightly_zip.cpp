@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +19,7 @@
 
 #include "internal/nightly_unix.hpp"
 #include <tovrin_codepage/codepage.hpp>
+#include <tovrin_i18n/case.hpp>
 #include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly_unix {
@@ -168,14 +167,6 @@ std::string cp437(std::string_view raw) {
   return out;
 }
 
-std::string lower(std::string_view name) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<std::int32_t>(name.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
 struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
@@ -274,7 +265,7 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
       while (!name.empty() && name.back() == '/') name.pop_back();
     }
     if (auto ok = safe_relative(name); !ok) return std::unexpected(ok.error());
-    if (!inventory.seen.insert(lower(name)).second) return failed(COLLIDING_PATHS);
+    if (!inventory.seen.insert(tovrin_i18n::utf8::lower(name)).second) return failed(COLLIDING_PATHS);
     if (entry.size > MAX_UNPACKED_BYTES || inventory.total > MAX_UNPACKED_BYTES - entry.size)
       return failed(ARCHIVE_TOO_LARGE);
     inventory.total += entry.size;

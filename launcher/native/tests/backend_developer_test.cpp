@@ -335,7 +335,7 @@ struct DeveloperState {
   }
   bool ready() {
     return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
-      return be::nightly_offer_ready(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, now);
+      return be::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now);
     });
   }
   bool installable() {

@@ -9,8 +9,7 @@
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_core/version.hpp>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <tovrin_i18n/case.hpp>
 
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
@@ -30,14 +29,6 @@ using Status = model::AppStatus;
 constexpr float PIN_SIDE = 34.0F;
 
 // Full Unicode lower case, as the search compares it.
-std::string list_lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
 std::string_view list_trim(std::string_view s) {
   constexpr std::string_view SPACE = " \t\n\r\f\v";
   const auto first = s.find_first_not_of(SPACE);
@@ -106,14 +97,14 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out, std::vector<ListKe
   out.clear();
   keys.resize(entries.size());
   const std::string_view trimmed = list_trim(search);
-  const std::string query = trimmed.empty() ? std::string() : list_lower(trimmed);
+  const std::string query = trimmed.empty() ? std::string() : tovrin_i18n::utf8::lower(trimmed);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const model::AppEntry& e = entries[i];
     if (!in_filter(e, settings.filter)) continue;
     if (settings.hide_community_apps && e.app->community) continue;
     if (os == Os::FreeBsd && e.app->id == "palevo") continue;
-    if (!query.empty() && list_lower(e.app->name).find(query) == std::string::npos &&
-        list_lower(e.app->tagline).find(query) == std::string::npos)
+    if (!query.empty() && tovrin_i18n::utf8::lower(e.app->name).find(query) == std::string::npos &&
+        tovrin_i18n::utf8::lower(e.app->tagline).find(query) == std::string::npos)
       continue;
     out.push_back(i);
     const Status status = e.status(os, arch, installs());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <tovrin_utf8/decode.hpp>
+#include <tovrin_utf8/text.hpp>
 
 #include "tovrin_atomic/core.hpp"
 
@@ -23,23 +23,6 @@ constexpr std::string_view UNCHANGED = "; the original file was not changed";
 std::string_view suffix(bool existed) { return existed ? UNCHANGED : std::string_view{}; }
 
 std::atomic<std::uint64_t> TEMP_COUNTER{0};
-
-// Replaces each invalid UTF-8 sequence with U+FFFD.
-std::string lossy_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    // One U+FFFD per maximal ill-formed part.
-    const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
-    if (d.ok) {
-      out.append(s.substr(i, d.length));
-    } else {
-      out.append("\xEF\xBF\xBD");
-    }
-    i += d.length;
-  }
-  return out;
-}
 
 IoResult<std::string> read_link(const std::filesystem::path& path) {
   std::vector<char> buf(256);
@@ -88,12 +71,11 @@ IoResult<Split> split(const std::filesystem::path& given, const std::filesystem:
   }
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  return Split{std::move(folder), lossy_utf8(name.native())};
+  return Split{std::move(folder), tovrin_utf8::lossy(name.native())};
 }
 
 std::string temp_name(std::string_view file_name) {
-  std::size_t cut = std::min(file_name.size(), TEMP_NAME_MAX_BYTES);
-  while (cut > 0 && cut < file_name.size() && (static_cast<unsigned char>(file_name[cut]) & 0xC0) == 0x80) --cut;
+  const std::size_t cut = tovrin_utf8::boundary_at_or_before(file_name, TEMP_NAME_MAX_BYTES);
   const auto n = TEMP_COUNTER.fetch_add(1, std::memory_order_relaxed);
   return fmt::format(".{}.{}-{}.tovrin_tmp", file_name.substr(0, cut), ::getpid(), n);
 }

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <tovrin_utf8/decode.hpp>
+#include <tovrin_utf8/text.hpp>
 
 namespace tovrin_font_manager::store {
 namespace fs = std::filesystem;
@@ -40,23 +40,6 @@ bool inside(const fs::path& folder, const fs::path& path) {
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
-// The text of a path component with invalid UTF-8 sequences replaced by U+FFFD.
-std::string replace_invalid_utf8(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size();) {
-    const tovrin_utf8::Decoded d = tovrin_utf8::decode(in, i);
-    if (d.ok) {
-      out.append(in.substr(i, d.length));
-      i += d.length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -146,7 +129,7 @@ Result<> SuiteStore::remove(const RemoveRequest& request) const {
   for (const auto& path : request.paths) {
     const fs::path last = path.filename();
     if (last.empty() || last == "." || last == "..") continue;
-    names.push_back(replace_invalid_utf8(last.native()));
+    names.push_back(tovrin_utf8::lossy(last.native(), tovrin_utf8::Replacement::EachByte));
   }
   return mapped(store_.remove_files(name->first, name->second, names));
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <sys/stat.h>
+#include <tovrin_utf8/text.hpp>
 
 namespace tovrin_font_store::store {
 namespace fs = std::filesystem;
@@ -217,7 +218,7 @@ Result<std::optional<std::string>> FontStore::legal_text(const Index& index, con
   struct ::stat st {};
   if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= limit)
     if (auto bytes = read_small_file(local, limit); bytes && (!check || check(*bytes)))
-      return std::optional<std::string>(lossy_utf8(*bytes));
+      return std::optional<std::string>(tovrin_utf8::lossy(*bytes, tovrin_utf8::Replacement::EachByte));
 
   if (!network()) return std::unexpected(Error::network_off());
   std::size_t service_count = 0;
@@ -229,7 +230,7 @@ Result<std::optional<std::string>> FontStore::legal_text(const Index& index, con
   }
   auto bytes = fetch(urls, service_count, limit, name, cancel, {}, check);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  return std::optional<std::string>(lossy_utf8(*bytes));
+  return std::optional<std::string>(tovrin_utf8::lossy(*bytes, tovrin_utf8::Replacement::EachByte));
 }
 
 }  // namespace tovrin_font_store::store

@@ -5,8 +5,7 @@
 #include "tovrin_font_store/verify.hpp"
 
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <tovrin_i18n/case.hpp>
 #include <zlib.h>
 
 #include <algorithm>
@@ -40,18 +39,7 @@ std::string Unavailable::message() const {
 }
 
 std::string lowercase(std::string_view text) {
-  // Most names are ASCII, where the full lower case is the ASCII one; per-family queries ask often.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-  }
-  auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
+  return tovrin_i18n::utf8::lower(text);
 }
 
 bool same_lowercase(std::string_view a, std::string_view b) {

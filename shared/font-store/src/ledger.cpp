@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <tovrin_utf8/text.hpp>
 
 namespace tovrin_font_store::store::os_fonts {
 namespace fs = std::filesystem;
@@ -244,7 +245,8 @@ void Ledger::settle(const OsFontFolder& folder) {
 }
 
 fs::path aside(const fs::path& path, std::string_view suffix) {
-  return path.parent_path() / fmt::format(".tovrin-{}.{}", lossy_utf8(path.filename().native()), suffix);
+  const std::string name = tovrin_utf8::lossy(path.filename().native(), tovrin_utf8::Replacement::EachByte);
+  return path.parent_path() / fmt::format(".tovrin-{}.{}", name, suffix);
 }
 
 std::optional<std::string> file_sha256(const fs::path& path) {

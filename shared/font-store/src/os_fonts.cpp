@@ -22,6 +22,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <tovrin_utf8/text.hpp>
 
 extern char** environ;
 
@@ -56,7 +57,7 @@ bool at_or_below(const fs::path& path, const fs::path& folder) {
 }  // namespace
 
 bool flatpak_grants_fonts(std::string_view metadata, const fs::path& data_home, const std::optional<fs::path>& home) {
-  const std::string text = lossy_utf8(metadata);
+  const std::string text = tovrin_utf8::lossy(metadata, tovrin_utf8::Replacement::EachByte);
   std::vector<std::pair<std::string, bool>> granted;  // location, writable
   std::size_t start = 0;
   while (start <= text.size()) {

@@ -82,25 +82,6 @@ std::string trim_white_space(std::string_view s) {
   return std::string(s.substr(begin, end - begin));
 }
 
-// Replaces every invalid UTF-8 sequence by U+FFFD, so the text can be matched as characters.
-std::string lossy_utf8(std::string_view s) {
-  if (tovrin_i18n::utf8::valid(s)) return std::string(s);
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t at = i;
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n != 0 && at + n <= s.size() && tovrin_i18n::utf8::valid(s.substr(at, n))) {
-      out.append(s.substr(at, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 // --- the error
 
 Error Error::not_https(std::string_view address) { return {Kind::NotHttps, shown_address(address), {}, {}, {}}; }

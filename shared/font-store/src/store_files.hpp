@@ -20,8 +20,6 @@ std::optional<Manifest> usable_manifest(std::string_view text);
 std::optional<std::string> read_small_file(const std::filesystem::path& path, std::uint64_t limit);
 // Surrounding Unicode white space removed.
 std::string trim_white_space(std::string_view s);
-// Invalid UTF-8 sequences replaced by U+FFFD.
-std::string lossy_utf8(std::string_view s);
 // Whether anything is at `path`, without following a final link.
 bool exists_here(const std::filesystem::path& path);
 // Equal component by component.

@@ -1,11 +1,16 @@
 #include "tovrin_i18n/utf8.hpp"
 
+#include "tovrin_i18n/case.hpp"
+
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <tovrin_utf8/decode.hpp>
+#include <tovrin_utf8/text.hpp>
 
 namespace tovrin_i18n::utf8 {
 
@@ -22,20 +27,10 @@ bool valid(std::string_view text, Nul nul) {
 
 std::string lossy(std::string_view text, Replacement replacement, Nul nul) {
   if (valid(text, nul)) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    const char32_t c = next(text, i);
-    const bool broken = c == U'\uFFFD' && text.substr(at, i - at) != "\xEF\xBF\xBD";
-    if (broken || (c == 0 && nul == Nul::Refused)) {
-      out += "\xEF\xBF\xBD";
-      if (broken && replacement == Replacement::EachByte) i = at + 1;
-    } else {
-      out.append(text.substr(at, i - at));
-    }
-  }
-  return out;
+  return tovrin_utf8::lossy(text,
+                            replacement == Replacement::EachByte ? tovrin_utf8::Replacement::EachByte
+                                                                 : tovrin_utf8::Replacement::MaximalPart,
+                            nul == Nul::Refused);
 }
 
 void append(std::string& out, char32_t c) {
@@ -50,6 +45,16 @@ void append(std::string& out, char32_t c) {
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+std::string lower(std::string_view text) {
+  // ASCII text lowers the same byte by byte; only other text needs the full case mapping.
+  if (is_ascii(text)) return ascii_lower(text);
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
   return out;
 }
 

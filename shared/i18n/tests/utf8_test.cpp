@@ -1,5 +1,7 @@
 #include "tovrin_i18n/utf8.hpp"
 
+#include "tovrin_i18n/case.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,6 +122,20 @@ TEST(Utf8Append, RoundTripsThroughNext) {
   std::u32string back;
   while (i < text.size()) back.push_back(utf8::next(text, i));
   EXPECT_EQ(back, (std::u32string{U'a', U'é', U'€', U'😀', char32_t{0x10FFFF}}));
+}
+
+TEST(Utf8Lower, FullCaseMappingsOfTheRootLocale) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {"Gaussian_BLUR-2 @Z", "gaussian_blur-2 @z"},
+      {"\u212Aelvin", "kelvin"},           // the Kelvin sign lowers to an ASCII k
+      {"\u0130", "i\u0307"},               // a dotted capital I lowers to two code points
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},
+      {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2"},  // a final capital sigma lowers to the final form
+      {"I", "i"},                           // no Turkish dotless i outside a Turkish locale
+      {"A\xFF", "a\uFFFD"},                // an ill-formed byte reads as U+FFFD
+  };
+  for (const auto& [text, lowered] : cases) EXPECT_EQ(utf8::lower(text), lowered) << text;
 }
 
 }  // namespace utf8_test

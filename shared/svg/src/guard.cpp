@@ -3,6 +3,7 @@
 #include "unicode.hpp"
 
 #include <algorithm>
+#include <tovrin_utf8/text.hpp>
 
 namespace tovrin_svg::guard {
 
@@ -50,11 +51,6 @@ std::size_t tag_end(std::string_view text, std::size_t i, bool& closed) {
   return text.size();
 }
 
-std::size_t char_boundary_back(std::string_view s, std::size_t n) {
-  while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-
 std::size_t char_boundary_forward(std::string_view s, std::size_t n) {
   while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
   return n;
@@ -63,7 +59,7 @@ std::size_t char_boundary_forward(std::string_view s, std::size_t n) {
 void record_entity(std::string_view text, std::size_t after_keyword, EntityTable& table) {
   std::string_view rest = text.substr(unicode::skip_white_space(text, after_keyword));
   if (rest.empty() || rest.front() == '%') return;  // parameter entities
-  const std::string_view window = rest.substr(0, char_boundary_back(rest, std::min(rest.size(), MAX_NAME + 1)));
+  const std::string_view window = rest.substr(0, tovrin_utf8::boundary_at_or_before(rest, MAX_NAME + 1));
   std::size_t name_len = NPOS;
   for (std::size_t i = 0; i < window.size(); ++i)
     if (unicode::white_space_at(window, i) != 0) {

@@ -16,37 +16,34 @@ namespace {
 // One agents change at a time, process-wide: the agents' files are shared by every back end.
 RankedMutex<LockRank::AgentsWork> MCP_WORK;
 
-std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
-  const manifest::Manifest snapshot = shared.records.copy();
+std::vector<agents::InstalledApp> detected_apps(const InstallRecords& records, const Settings& settings) {
+  const manifest::Manifest snapshot = records.copy();
   return agents::installed_apps(palevo_launcher_core::catalog::builtin_apps(), [&](const TovrinApp& app) {
-    return shared.settings.detect ? shared.settings.detect(app, snapshot) : std::nullopt;
+    return settings.detect ? settings.detect(app, snapshot) : std::nullopt;
   });
 }
 
 // Queued under the agents lock so that states arrive in the order they were read; the wake comes
 // after it.
-void queue_agents(Shared& shared, const std::vector<agents::InstalledApp>& apps,
+void queue_agents(EventQueue& events, const std::vector<agents::InstalledApp>& apps,
                   std::optional<std::string> failure) {
   auto state = agents::state(apps);
   std::optional<Event> failed;
   if (failure) failed = ev::AgentsFailed{std::move(*failure)};
-  shared.events.append(std::move(failed), ev::Agents{std::move(state)});
+  events.append(std::move(failed), ev::Agents{std::move(state)});
 }
 
 }  // namespace
 
-void publish_agents(Shared& shared) {
-  {
-    std::lock_guard work(MCP_WORK);
-    queue_agents(shared, detected_apps(shared), std::nullopt);
-  }
-  shared.wake();
+void publish_agents(const InstallRecords& records, const Settings& settings, EventQueue& events) {
+  std::lock_guard work(MCP_WORK);
+  queue_agents(events, detected_apps(records, settings), std::nullopt);
 }
 
 void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
   Shared& s = *shared;
   std::unique_lock work(MCP_WORK);
-  const auto apps = detected_apps(s);
+  const auto apps = detected_apps(s.records, s.settings);
   std::expected<void, std::string> done;
   if (const auto* on = std::get_if<protocol::commands::SetAgentsEnabled>(&command)) {
     if (auto set = agents::set_enabled(on->enabled, apps); !set) done = std::unexpected(std::move(set.error().text));
@@ -61,7 +58,7 @@ void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
       done = std::unexpected(protocol::cannot_restart_client(protocol::display_name(restart->client)));
     }
   }
-  queue_agents(s, apps, done ? std::nullopt : std::optional(done.error()));
+  queue_agents(s.events, apps, done ? std::nullopt : std::optional(done.error()));
   work.unlock();
   s.wake();
 }

@@ -7,8 +7,8 @@
 
 namespace palevo_launcher_native::backend {
 
-// Reads the agents state for the installed apps and reports it.
-void publish_agents(Shared& shared);
+// Reads the agents state for the installed apps and queues it; the caller wakes the window.
+void publish_agents(const InstallRecords& records, const Settings& settings, EventQueue& events);
 // Runs one of the four agents commands, then reports the state (and a failure).
 void agents_worker(const std::shared_ptr<Shared>& shared, Command command);
 

@@ -13,7 +13,6 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/catalog.hpp"
-#include "backend/shared.hpp"
 #include "palevo_launcher_native/hosted_catalog.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -61,9 +60,10 @@ Attempt signed_feed(const FetchFn& fetch, const std::string& url,
   return Fetched{std::move(*feed), std::move(**catalog), std::move(**signature)};
 }
 
-Attempt keep_fetched(const std::filesystem::path& cache, Fetched fetched, const Shared& shared) {
-  const auto kept = hosted_catalog::keep(cache, FEED_FILE, fetched.catalog, fetched.signature, fetched.feed.fetched_at,
-                                         shared.settings.catalog_key);
+Attempt keep_fetched(const std::filesystem::path& cache, Fetched fetched,
+                     const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
+  const auto kept =
+      hosted_catalog::keep(cache, FEED_FILE, fetched.catalog, fetched.signature, fetched.feed.fetched_at, key);
   switch (kept.outcome) {
     case hosted_catalog::Keeping::Outcome::Refused: return AttemptFailed{kept.message, std::nullopt, true};
     case hosted_catalog::Keeping::Outcome::NotWritten:
@@ -131,12 +131,11 @@ std::optional<Feed> verified_feed_cache(std::string_view text,
   return std::nullopt;
 }
 
-CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
-  const paths::Paths& folders = shared.settings.paths;
-  std::optional<Feed> cached = load_feed(folders.cache, shared.settings.catalog_key);
-  const bool answered = shared.all_answered.load();
+CatalogPhase catalog_phase(const Settings& settings, CatalogPacing& pacing, bool answered, bool prereleases) {
+  const paths::Paths& folders = settings.paths;
+  std::optional<Feed> cached = load_feed(folders.cache, settings.catalog_key);
   const unsigned allowed = (answered || cached) ? 3 : 1;
-  const http::Http* client = shared.client();
+  const http::Http* client = settings.client ? &*settings.client : nullptr;
 
   using End = CatalogPacing::End;
   End end = End::Failed;
@@ -148,23 +147,23 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
   };
   while (client) {
     std::uint64_t wait = 0;
-    wait = CatalogAccess::catalog_pacing(shared).wait(shared.now());
+    wait = pacing.wait(settings.clock());
     if (wait > 10) {
       if (!tried) tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       end = tried ? End::Failed : End::HeldOff;
       break;
     }
     if (wait >= 1) std::this_thread::sleep_for(std::chrono::seconds(wait));
-    const bool recorded = CatalogAccess::catalog_pacing(shared).begin_request(shared.now());
+    const bool recorded = pacing.begin_request(settings.clock());
     if (!recorded) {
       end = tried ? End::Failed : End::HeldOff;
       break;
     }
     ++attempts;
-    Attempt attempt = signed_feed(fetch, shared.settings.catalog_url, shared.settings.catalog_key);
-    if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(folders.cache, std::move(*ok), shared);
+    Attempt attempt = signed_feed(fetch, settings.catalog_url, settings.catalog_key);
+    if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(folders.cache, std::move(*ok), settings.catalog_key);
     if (auto* ok = std::get_if<Fetched>(&attempt)) {
-      CatalogAccess::catalog_pacing(shared).finished(feed_throttle::Success{}, shared.now(), 0.0);
+      pacing.finished(feed_throttle::Success{}, settings.clock(), 0.0);
       fetched = std::move(ok->feed);
       end = End::Fetched;
       break;
@@ -184,14 +183,14 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
       outcome = feed_throttle::Throttled{as_retry(std::get<AttemptRefused>(attempt).retry_after)};
       refused = true;
     }
-    CatalogAccess::catalog_pacing(shared).finished(outcome, shared.now(), feed_throttle::jitter());
+    pacing.finished(outcome, settings.clock(), feed_throttle::jitter());
     tried = true;
     end = End::Failed;
     if (refused || attempts >= allowed) break;
   }
 
-  const std::int64_t now = shared.now();
-  const CatalogPacing::Record record = CatalogAccess::catalog_pacing(shared).settle(end, now);
+  const std::int64_t now = settings.clock();
+  const CatalogPacing::Record record = pacing.settle(end, now);
   const bool reliable = end == End::Fetched || (end == End::HeldOff && record.failed_fetches == 0 && cached);
   const std::uint32_t failures = record.failed_fetches;
   const std::optional<std::int64_t> last_fetch = record.last_fetch;

@@ -8,21 +8,23 @@
 #include <string_view>
 #include <variant>
 
-#include "backend/shared.hpp"
+#include <palevo_launcher_core/feed.hpp>
+#include <palevo_launcher_core/hosted_catalog.hpp>
+
+#include "backend/pacing.hpp"
+#include "palevo_launcher_native/backend.hpp"
+#include "palevo_launcher_native/http.hpp"
 
 namespace palevo_launcher_native::backend {
-
-// The signed catalog's phases, on either channel, pace themselves.
-struct CatalogAccess {
-  static CatalogPacing& catalog_pacing(Shared& s) { return s.catalog_pacing; }
-};
 
 struct CatalogPhase {
   std::optional<palevo_launcher_core::feed::Feed> feed;
   std::int64_t recheck_interval = 300;
   bool feed_answers = false;
 };
-CatalogPhase catalog_phase(Shared& shared, bool prereleases);
+// The signed catalog's phase of a check on either channel, paced by the channel's catalog pacing;
+// `answered` says every app's release was known after the last sweep.
+CatalogPhase catalog_phase(const Settings& settings, CatalogPacing& pacing, bool answered, bool prereleases);
 
 // One attempt at the signed catalog and its signature.
 struct Fetched {
@@ -45,7 +47,8 @@ Attempt signed_feed(const FetchFn& fetch, const std::string& url,
                     const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
 // Saves a fetched catalog into "feed.json" in the cache folder; a catalog older than the one
 // already accepted fails as stale and leaves the kept one in force.
-Attempt keep_fetched(const std::filesystem::path& cache, Fetched fetched, const Shared& shared);
+Attempt keep_fetched(const std::filesystem::path& cache, Fetched fetched,
+                     const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
 // The text of a "feed.json" as the signed catalog it holds; nothing for any other form.
 std::optional<palevo_launcher_core::feed::Feed> verified_feed_cache(
     std::string_view text, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);

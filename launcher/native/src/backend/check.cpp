@@ -39,7 +39,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
   s.emit(protocol::events::CheckStarted{});
   load_hosted(s);
   s.emit(protocol::events::AppsChanged{});
-  CatalogPhase phase = catalog_phase(s, options.prereleases);
+  CatalogPhase phase = catalog_phase(s.settings, s.catalog_pacing, s.all_answered.load(), options.prereleases);
 
   if (s.settings.load_notices) {
     s.spawn([shared] {

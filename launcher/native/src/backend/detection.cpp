@@ -23,7 +23,8 @@ void detect_apps(const std::shared_ptr<Shared>& shared) {
   for (const TovrinApp* app : apps)
     publish_detected(*app, s.settings.detect ? s.settings.detect(*app, snapshot) : std::nullopt, s);
   for (const TovrinApp* app : apps) report_partial(*app, s);
-  publish_agents(s);
+  publish_agents(s.records, s.settings, s.events);
+  s.wake();
 }
 
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared) {

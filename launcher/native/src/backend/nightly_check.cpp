@@ -69,7 +69,7 @@ void push_installable(const std::vector<TovrinApp>& apps, Shared& shared, const 
   const Platform p = shared.settings.platform;
   const SystemKinds kinds = shared.last_system_kinds();
   for (const TovrinApp& app : apps) {
-    const bool ready = nightly_offer_ready(app, shared, p.os, p.arch, view, shared.now());
+    const bool ready = nightly_offer_ready(app, p.os, p.arch, view, shared.now());
     batch.emplace_back(
         ev::Installable{std::string(app.id), nightly_installable(app, shared, p.os, p.arch, view, kinds, ready)});
   }
@@ -94,7 +94,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
   Shared& s = *shared;
   const Platform platform = s.settings.platform;
   const paths::Paths& channel = s.settings.paths;
-  std::vector<TovrinApp> apps = nightly_apps(s);
+  std::vector<TovrinApp> apps = nightly_apps_on(platform.os);
   std::vector<std::string> keys;
   keys.reserve(apps.size());
   for (const TovrinApp& app : apps) keys.push_back(nightly_lookup::key(app, platform.os, platform.arch));
@@ -206,22 +206,26 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     return Scheduled::Started;
   };
   const Scheduled scheduled = s.jobs.publishing([&] { return DeveloperAccess::lookup(s).write(schedule); });
+  const auto replay = [&s, platform] {
+    replay_nightly_status(DeveloperAccess::lookup(s), platform, s.settings.clock, s.events);
+    s.wake();
+  };
 
   switch (scheduled) {
     case Scheduled::Off:
       return;
     case Scheduled::Idle:
-      replay_nightly_status(s);
+      replay();
       return;
     case Scheduled::Refused:
-      replay_nightly_status(s);
+      replay();
       report_all_installable(apps, s);
       return;
     case Scheduled::Started:
       break;
   }
   s.check_running.exchange(true);
-  replay_nightly_status(s);
+  replay();
   auto boxed = std::make_shared<NightlyCheckTask>(std::move(task));
   s.spawn([boxed] { run_nightly_check(std::move(*boxed)); });
 }
@@ -245,13 +249,13 @@ void run_nightly_check(NightlyCheckTask task) {
   if (task.client && current() && nightly_profile::validate_paths(task.paths) &&
       nightly_profile::validate_file(cache_file)) {
     std::uint64_t wait = 0;
-    wait = CatalogAccess::catalog_pacing(s).wait(s.now());
+    wait = s.catalog_pacing.wait(s.now());
     if (wait > LONGEST_SLEEP) {
       tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       held = true;
     } else {
       if (wait > 0) std::this_thread::sleep_for(std::chrono::seconds(wait));
-      held = !CatalogAccess::catalog_pacing(s).begin_request(s.now());
+      held = !s.catalog_pacing.begin_request(s.now());
     }
     if (!held) {
       const FetchFn fetch = [&](const std::string& url,
@@ -265,9 +269,9 @@ void run_nightly_check(NightlyCheckTask task) {
         return http::Http::get_bytes_with(task.client->feed(), url, cap);
       };
       Attempt attempt = signed_feed(fetch, s.settings.catalog_url, s.settings.catalog_key);
-      if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), s);
+      if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), s.settings.catalog_key);
       if (auto* ok = std::get_if<Fetched>(&attempt)) {
-        CatalogAccess::catalog_pacing(s).finished(feed_throttle::Success{}, s.now(), 0.0);
+        s.catalog_pacing.finished(feed_throttle::Success{}, s.now(), 0.0);
         catalog = std::move(ok->feed);
       } else {
         feed_throttle::Outcome outcome;
@@ -285,7 +289,7 @@ void run_nightly_check(NightlyCheckTask task) {
           tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");
           outcome = feed_throttle::Throttled{retry(std::get<AttemptRefused>(attempt).retry_after)};
         }
-        CatalogAccess::catalog_pacing(s).finished(outcome, s.now(), feed_throttle::jitter());
+        s.catalog_pacing.finished(outcome, s.now(), feed_throttle::jitter());
         fell_back = true;
       }
     } else {
@@ -293,7 +297,7 @@ void run_nightly_check(NightlyCheckTask task) {
     }
     if (fell_back) {
       const std::int64_t t = s.now();
-      const std::uint64_t w = CatalogAccess::catalog_pacing(s).wait(t);
+      const std::uint64_t w = s.catalog_pacing.wait(t);
       const std::int64_t wait_seconds =
           w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(w);
       next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
@@ -379,7 +383,7 @@ void run_nightly_check(NightlyCheckTask task) {
         const SystemKinds kinds = s.last_system_kinds();
         for (const TovrinApp& app : task.apps) {
           const std::int64_t now = s.now();
-          const bool ready = nightly_offer_ready(app, s, platform.os, platform.arch, view, now);
+          const bool ready = nightly_offer_ready(app, platform.os, platform.arch, view, now);
           std::vector<Event> pair;
           pair.emplace_back(ev::Installable{
               std::string(app.id), nightly_installable(app, s, platform.os, platform.arch, view, kinds, ready)});

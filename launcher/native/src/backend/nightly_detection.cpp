@@ -111,7 +111,7 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
   const paths::Paths& channel = s.settings.paths;
   const Platform platform = s.settings.platform;
   const manifest::Manifest starting = s.records.copy();
-  const std::vector<TovrinApp> apps = nightly_apps(s);
+  const std::vector<TovrinApp> apps = nightly_apps_on(s.settings.platform.os);
 
   std::vector<nightly_profile::Adapter> adapters;
   for (const TovrinApp& app : apps)
@@ -164,7 +164,7 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
   Shared& s = *shared;
   const auto signed_feed = load_signed_nightly_feed(s.settings.paths, s.settings.catalog_key);
   if (!signed_feed) return;
-  const std::vector<TovrinApp> apps = nightly_apps(s);
+  const std::vector<TovrinApp> apps = nightly_apps_on(s.settings.platform.os);
   const Platform platform = s.settings.platform;
   for (const TovrinApp& app : apps) {
     auto report = [&](DeveloperView& view) {
@@ -185,7 +185,7 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
         return false;
       }
       const SystemKinds kinds = s.last_system_kinds();
-      const bool ready = view.enabled && nightly_offer_ready(app, s, platform.os, platform.arch, view, now);
+      const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, now);
       const bool installable = nightly_installable(app, s, platform.os, platform.arch, view, kinds, ready);
       auto status = nightly_status_with_state(app, platform.os, platform.arch, view, view.enabled, now);
       s.events.append(ev::Installable{id, installable},

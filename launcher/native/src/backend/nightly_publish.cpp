@@ -79,7 +79,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
     if (!selection) latest = LatestRelease{LatestRelease::Failed{failed->message}};
   }
 
-  const bool offer = complete && nightly_offer_ready(app, shared, os, arch, view, now);
+  const bool offer = complete && nightly_offer_ready(app, os, arch, view, now);
   const bool installable = nightly_installable(app, shared, os, arch, view, kinds, offer);
   protocol::NightlyStatus status = nightly_status_with_state(app, os, arch, view, view.enabled, now);
   if (!complete) status.outdated = true;

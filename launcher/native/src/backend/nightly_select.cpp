@@ -115,7 +115,7 @@ std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp
       [&](const DeveloperView& view) { return nightly_selection_impl(app, shared, os, arch, view, true); });
 }
 
-bool nightly_offer_ready(const TovrinApp& app, Shared&, Os os, Arch arch, const DeveloperView& view,
+bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
                          std::int64_t now) {
   const nightly_lookup::Record* record = stored_record(view.lookup, nightly_lookup::key(app, os, arch));
   if (!record || !record_current(*record, now)) return false;

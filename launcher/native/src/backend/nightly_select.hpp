@@ -38,7 +38,7 @@ std::expected<NightlySelection, SelectionError> nightly_selection_impl(const Tov
 [[nodiscard]]
 std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
 // Reads the view the caller holds under the lookup's lock.
-bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const DeveloperView& view,
+bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
                          std::int64_t now);
 // Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
 bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,

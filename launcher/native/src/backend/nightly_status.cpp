@@ -7,7 +7,6 @@
 #include "backend/catalog.hpp"
 #include "backend/developer.hpp"
 #include "backend/nightly_status.hpp"
-#include "backend/shared.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -30,8 +29,6 @@ std::vector<TovrinApp> nightly_apps_on(Os os) {
   }
   return apps;
 }
-
-std::vector<TovrinApp> nightly_apps(const Shared& shared) { return nightly_apps_on(shared.settings.platform.os); }
 
 protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
                                                   bool enabled, std::int64_t now) {
@@ -69,11 +66,11 @@ protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, A
   return status;
 }
 
-void replay_nightly_status(Shared& shared) {
-  const Platform platform = shared.settings.platform;
-  const std::vector<TovrinApp> apps = nightly_apps(shared);
-  DeveloperAccess::lookup(shared).read([&](const DeveloperView& view) {
-    const std::int64_t now = shared.now();
+void replay_nightly_status(const DeveloperLookup& lookup, Platform platform, const std::function<std::int64_t()>& clock,
+                           EventQueue& events) {
+  const std::vector<TovrinApp> apps = nightly_apps_on(platform.os);
+  lookup.read([&](const DeveloperView& view) {
+    const std::int64_t now = clock();
     std::vector<Event> batch;
     batch.reserve(apps.size() * 2);
     for (const TovrinApp& app : apps) {
@@ -86,9 +83,8 @@ void replay_nightly_status(Shared& shared) {
       batch.emplace_back(protocol::events::DeveloperBuildStatus{std::move(status), std::string(app.id)});
     }
     // Appended under the lock, so the batch lands in the order of the state it reports.
-    shared.events.append(std::move(batch));
+    events.append(std::move(batch));
   });
-  shared.wake();
 }
 
 std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(

@@ -1,22 +1,28 @@
 #pragma once
 // Developer-build status: the apps of the channel and what the window is told of each.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
-#include "backend/shared.hpp"
+#include <palevo_launcher_core/feed.hpp>
+#include <palevo_launcher_core/hosted_catalog.hpp>
+
+#include "backend/developer_lookup.hpp"
+#include "backend/event_queue.hpp"
+#include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 
-std::vector<TovrinApp> nightly_apps_on(Os os);
 // The official table apps without the launcher (and without "palevo" on FreeBSD); copies, since
 // the hosted catalog may replace the table while a check runs.
-std::vector<TovrinApp> nightly_apps(const Shared& shared);
+std::vector<TovrinApp> nightly_apps_on(Os os);
 // Reads the view the caller holds under the lookup's lock; `enabled` stands for the view's switch.
 protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
                                                   bool enabled, std::int64_t now);
-// Every developer-build app's status, in one batch and one wake-up.
-void replay_nightly_status(Shared& shared);
+// Queues every developer-build app's status in one batch; the caller wakes the window.
+void replay_nightly_status(const DeveloperLookup& lookup, Platform platform, const std::function<std::int64_t()>& clock,
+                           EventQueue& events);
 // The channel's cached signed catalog, verified again; nothing when anything is amiss.
 std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
     const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);

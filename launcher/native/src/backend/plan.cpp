@@ -137,7 +137,7 @@ std::optional<Event> nightly_installable_event(const TovrinApp& app, Shared& sha
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
   const bool installable = DeveloperAccess::lookup(shared).read([&](const DeveloperView& view) {
     const bool ready =
-        view.enabled && nightly_offer_ready(app, shared, platform.os, platform.arch, view, shared.now());
+        view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, shared.now());
     return nightly_installable(app, shared, platform.os, platform.arch, view, k, ready);
   });
   return protocol::events::Installable{std::string(app.id), installable};

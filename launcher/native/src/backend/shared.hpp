@@ -114,6 +114,8 @@ struct Shared {
 
   // --- settings and channel state ---
   InstallRecords records;
+  // The signed catalog's pacing, handed to the catalog phases of either channel.
+  CatalogPacing catalog_pacing;
 
   // --- operations ---
   std::string job_key(std::string_view app) const;
@@ -152,7 +154,6 @@ struct Shared {
   // defined where the part is, so a part reaches no service it does not use.
   friend struct SweepAccess;      // sweep.cpp: asked apps, detected copies, the launcher release
   friend struct CheckAccess;      // check.cpp: asked apps, check timing
-  friend struct CatalogAccess;    // the signed catalog's phases: catalog pacing
   friend struct ChannelAccess;    // channel.cpp: the options it replaces, picture fetches
   friend struct PlanAccess;       // plan.cpp: settling download sizes
   friend struct LauncherAccess;   // main_channel.cpp: the launcher release
@@ -170,7 +171,6 @@ struct Shared {
   // The developer channel's lookup state; only the developer back end loads it.
   DeveloperLookup lookup;
   CheckTiming check_timing;
-  CatalogPacing catalog_pacing;
 };
 
 // Releases the job's entries on every way out of the job.

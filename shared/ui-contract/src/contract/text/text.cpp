@@ -34,6 +34,8 @@
 #include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
+#include <tovrin_utf8/text.hpp>
+
 namespace tovrin_ui_contract::contract::text {
 
 namespace {
@@ -246,9 +248,7 @@ using tovrin_behavior::intent::AccessRequest;
 
 // The byte offset moved back to the start of the character it falls in.
 std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
-  at = std::min(at, text.size());
-  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U) --at;
-  return at;
+  return tovrin_utf8::boundary_at_or_before(text, at);
 }
 
 std::size_t chars_to(std::string_view text, std::size_t byte) { return tc::char_count(text.substr(0, byte)); }

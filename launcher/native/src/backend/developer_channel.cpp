@@ -110,7 +110,8 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
   Shared& state = *developer;
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
-  replay_nightly_status(state);
+  replay_nightly_status(DeveloperAccess::lookup(state), state.settings.platform, state.settings.clock, state.events);
+  state.wake();
   backend->detect_all();
   return backend;
 }
