@@ -250,8 +250,7 @@ Styled<FamilyCardStyle> FamilyCard::style(const StyleCx& cx) {
   s.looks[1].role = text_run::role::CAPTION;
   s.pad = t.space.pad.regular;
   s.gap = t.space.gap.inline_;
-  const float control = cx.size() == 0 ? t.size.control.sm : t.size.control.md;
-  s.row_least = control + std::max(cx.scale() * t.typography.label.size - t.typography.label.line_height, 0.0F);
+  s.row_least = cx.control_height();
   return {s, false};
 }
 
