@@ -17,7 +17,7 @@
 #include <tovrin_ui_contract/style/paint.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
-#include <tovrin_ui_widgets/buttons/split_button.hpp>
+#include <tovrin_ui_widgets/menu/split_button.hpp>
 #include <tovrin_ui_widgets/display/badge.hpp>
 #include <tovrin_ui_widgets/display/progress.hpp>
 
@@ -42,8 +42,8 @@ using tovrin_theme::variant::Variant;
 using tovrin_ui_widgets::buttons::button::Button;
 using tovrin_ui_widgets::buttons::button::ButtonResponse;
 using tovrin_ui_widgets::buttons::link::Link;
-using tovrin_ui_widgets::buttons::split_button::SplitButton;
-using tovrin_ui_widgets::buttons::split_button::SplitOutput;
+using tovrin_ui_widgets::menu::split_button::SplitButton;
+using tovrin_ui_widgets::menu::split_button::SplitOutput;
 using tovrin_ui_widgets::display::badge::Badge;
 using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_widgets::display::text::Text;
@@ -250,8 +250,7 @@ Styled<FamilyCardStyle> FamilyCard::style(const StyleCx& cx) {
   s.looks[1].role = text_run::role::CAPTION;
   s.pad = t.space.pad.regular;
   s.gap = t.space.gap.inline_;
-  const float control = cx.size() == 0 ? t.size.control.sm : t.size.control.md;
-  s.row_least = control + std::max(cx.scale() * t.typography.label.size - t.typography.label.line_height, 0.0F);
+  s.row_least = cx.control_height();
   return {s, false};
 }
 

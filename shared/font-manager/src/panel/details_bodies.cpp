@@ -12,7 +12,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
-#include <tovrin_ui_widgets/buttons/split_button.hpp>
+#include <tovrin_ui_widgets/menu/split_button.hpp>
 #include <tovrin_ui_widgets/display/badge.hpp>
 #include <tovrin_ui_widgets/display/progress.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -31,7 +31,7 @@ using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
 using tovrin_theme::variant::Variant;
 using tovrin_ui_widgets::buttons::button::Button;
-using tovrin_ui_widgets::buttons::split_button::SplitButton;
+using tovrin_ui_widgets::menu::split_button::SplitButton;
 using tovrin_ui_widgets::display::badge::Badge;
 using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_widgets::display::text::Text;

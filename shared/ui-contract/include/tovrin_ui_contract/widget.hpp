@@ -14,6 +14,7 @@
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/contract/steps/paint_children.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"

@@ -1,5 +1,6 @@
 #include "tovrin_ui_contract/style/cx.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -37,6 +38,11 @@ constexpr Flags FOCUSED_INVALID{Flags::FOCUSED | Flags::INVALID};
 float StyleCx::size_extra() const {
   const auto& control = tokens().size.control;
   return size_ == 0 ? control.sm : control.md;
+}
+
+float StyleCx::label_growth() const {
+  const auto& label = tokens().typography.label;
+  return std::max(0.0F, label.size - label.line_height);
 }
 
 StyleColor StyleCx::ink_of(StyleColor ink, StyleColor background) const {

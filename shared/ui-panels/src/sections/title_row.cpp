@@ -146,10 +146,7 @@ std::string upper_cased(std::string_view s) {
 Styled<TitleRowStyle> TitleRow::style(const TitleRowStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   const auto tok = [&](ColorToken c) { return token(t, c); };
-  // The typography tokens already carry the text size step, as the icon buttons' heights do.
-  constexpr float TEXT_SCALE = 1.0F;
-  const float c = (cx.size() == 0 ? t.size.control.sm : t.size.control.md) +
-                  std::max(0.0F, TEXT_SCALE * t.typography.label.size - t.typography.label.line_height);
+  const float c = cx.control_height();
   bool compact = false;
   float h0 = c;
   if (offers_compact(key.kind)) {

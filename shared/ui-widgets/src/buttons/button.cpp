@@ -159,10 +159,8 @@ Styled<ButtonStyle> Button::style(const ButtonStyleKey& key, const StyleCx& give
                                                                                      key.width->least(t));
     const bool dialog = key.width->tag == ButtonWidth::DialogButton || key.width->tag == ButtonWidth::DialogSideButton;
     if (dialog && !key.stacked) {
-      constexpr float TEXT_SCALE = 1.0F;  // as the face metrics take it
       const float base = cx.size() == 1 ? t.size.dialog.button_height : t.size.control.sm;
-      s.face_metrics.min_height =
-          std::max(0.0F, TEXT_SCALE * t.typography.label.size - t.typography.label.line_height) + base;
+      s.face_metrics.min_height = cx.label_growth() + base;
     }
   }
   return {s, false};

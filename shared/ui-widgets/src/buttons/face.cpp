@@ -421,10 +421,8 @@ FaceStack stacked_in(const FaceText& ft, const FaceSpec& spec, const FaceLook& l
 
 StyleMetrics metrics(const StyleCx& cx, float radius) {
   const auto& t = cx.tokens();
-  // The typography tokens already carry the text size step, so the text scale is 1.
-  constexpr float TEXT_SCALE = 1.0F;
   const float base = cx.size() == 0 ? t.size.control.sm : t.size.button;
-  const float h = std::max(TEXT_SCALE * t.typography.label.size - t.typography.label.line_height, 0.0F) + base;
+  const float h = cx.label_growth() + base;
   const float x = std::max(t.space.pad.control, std::min(h / 2.0F, radius) + t.space.gap.inline_);
   StyleMetrics m;
   m.pad = {x, x, 0.0F, 0.0F};

@@ -78,11 +78,8 @@ Styled<IconButtonStyle> IconButton::style(const StyleCx& given) {
   s.chevron_box = t.size.icon.glyph_sm;
   s.mark_ink = token(t, ColorToken::TextFaint);
 
-  constexpr float TEXT_SCALE = 1.0F;  // as the face metrics take it
   const std::array<float, 3> base{t.size.control.sm, t.size.control.md, t.size.rail.width};
-  const float h = row_height(values, base[std::min<std::size_t>(cx.size(), 2)] +
-                                         std::max(0.0F, TEXT_SCALE * t.typography.label.size -
-                                                            t.typography.label.line_height));
+  const float h = row_height(values, base[std::min<std::size_t>(cx.size(), 2)] + cx.label_growth());
   s.block.min_width = h;
   s.block.min_height = h;
   return {s, false};

@@ -78,10 +78,7 @@ Styled<CheckboxStyle> Checkbox::style(const CheckboxStyleKey& key, const StyleCx
   }
   s.size = icon;
   // Control heights stop at the medium step.
-  constexpr float TEXT_SCALE = 1.0F;  // the typography tokens already carry the text size step
-  const float grow = std::max(0.0F, TEXT_SCALE * t.typography.label.size - t.typography.label.line_height);
-  const float h = (cx.size() == 0 ? t.size.control.sm : t.size.control.md) + grow;
-  s.sizes.min_height = buttons::row_height(cx.app_values(), h);
+  s.sizes.min_height = buttons::row_height(cx.app_values(), cx.control_height());
   s.indicator = indicator(cx, gui::CornerRadius::same(surface::radius_byte(t.shape.radius.control)));
   s.mark = mark(cx);
   return {s, false};

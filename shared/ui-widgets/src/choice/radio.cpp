@@ -39,8 +39,7 @@ Styled<RadioStyle> radio_style(const StyleCx& cx) {
   const auto r = static_cast<std::uint8_t>(std::clamp(std::round(s.size * 0.5F), 0.0F, 255.0F));
   s.indicator = indicator(cx, gui::CornerRadius::same(r));
   s.mark = mark(cx);
-  const float grow = std::max(0.0F, t.typography.label.size - t.typography.label.line_height);
-  s.sizes.min_height = (cx.size() == 0 ? t.size.control.sm : t.size.control.md) + grow;
+  s.sizes.min_height = cx.control_height();
   s.ring = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   return {s, false};
 }

@@ -43,10 +43,9 @@ Styled<DividerStyle> Divider::style(const StyleCx& cx) {
   s.menu_rule_width = s.rule_width;
   s.menu_margin = t.space.gap.inline_;
   s.bar_width = t.space.gap.item;
-  // The theme has small and medium controls; later steps take the medium one. The typography is
-  // already at the text scale, so label text taller than its line lengthens the rule.
-  const float control = cx.size() == 0 ? t.size.control.sm : t.size.control.md;
-  s.length = control + std::fmax(0.0F, t.typography.label.size - t.typography.label.line_height);
+  // The theme has small and medium controls; later steps take the medium one. Label text taller
+  // than its line lengthens the rule.
+  s.length = cx.control_height();
   return {s, false};
 }
 

@@ -247,8 +247,7 @@ Styled<SliderFieldStyle> SliderField::style(const StyleCx& cx) {
   SliderFieldStyle s;
   s.lengths.gap = t.space.gap.inline_;
   s.lengths.section_gap = t.space.gap.section;
-  const float extra = std::max(0.0F, cx.scale() * t.typography.label.size - t.typography.label.line_height);
-  s.lengths.control_height = (medium ? t.size.control.md : t.size.control.sm) + extra;
+  s.lengths.control_height = cx.control_height();
   s.lengths.field_min_width = medium ? t.size.length.field.md : t.size.length.field.sm;
   return {s, false};
 }

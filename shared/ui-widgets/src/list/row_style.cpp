@@ -176,8 +176,7 @@ Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx) {
   const CompactRows* compact_value = values.find<CompactRows>();
   const bool compact = compact_value != nullptr && compact_value->on;
   // Rows grow with scaled text; the typography tokens come already scaled.
-  const float extra_height = std::max(0.0F, t.typography.label.size - t.typography.label.line_height);
-  const float control = md ? t.size.control.md : t.size.control.sm;
+  const float extra_height = cx.label_growth();
   const float icon = md ? t.size.icon.md : t.size.icon.sm;
   const std::uint8_t kind = key.look_kind();
 
@@ -185,14 +184,14 @@ Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx) {
   s.look_kind = kind;
   s.row_height = key.has_list_level != 0 ? t.size.control.sm + extra_height
                  : key.text_rows != 0    ? t.size.row.text
-                                         : control + extra_height;
+                                         : cx.control_height();
   s.small_icon = icon;
   s.indent = compact ? t.size.icon.sm + t.space.gap.tight : icon;
   s.icon_size = key.has_list_level != 0 ? t.size.icon.sm : icon;
   s.start_pad = t.space.pad.control;
   s.gap = t.space.gap.inline_;
   s.end_pad = t.space.pad.regular;
-  s.least_label = 3.0F * (control + extra_height);
+  s.least_label = 3.0F * cx.control_height();
   s.thumb_small = t.size.thumb.sm;
   s.thumb_medium = t.size.thumb.md;
   s.thumb_large = t.size.thumb.lg;

@@ -132,8 +132,7 @@ Styled<MenuItemStyle> MenuItem::style(const MenuItemStyleKey& key, const StyleCx
   s.block.min_height =
       key.natural_height != 0
           ? 0.0F
-          : std::max(t.typography.label.size - t.typography.label.line_height, 0.0F) +
-                (cx.size() == 0 ? t.size.control.sm : t.size.row.menu);
+          : cx.label_growth() + (cx.size() == 0 ? t.size.control.sm : t.size.row.menu);
   s.block.further = {s.inline_gap, 0.0F};
   return {s, false};
 }

@@ -49,15 +49,6 @@ std::uint64_t reset_key(std::string_view trimmed_query) {
   return h.finish();
 }
 
-contract::container::ContainerProps popup_props(contract::overlay::props::Overlay overlay) {
-  contract::container::ContainerProps p;
-  p.mount = contract::container::Mount::layer(std::move(overlay));
-  p.layout = contract::container::BodyLayout{contract::container::BodyLayout::Column{}};
-  p.spacing = contract::container::GAP_ROW;
-  p.pad = 2;
-  return p;
-}
-
 gui::Id search_field_of(gui::Id popup) { return popup.with(std::string_view("select.search")); }
 gui::Id header_button_of(gui::Id popup) { return popup.with(std::string_view("select.header_menu")); }
 

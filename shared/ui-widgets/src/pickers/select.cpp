@@ -116,24 +116,6 @@ std::optional<float> usable_width(std::optional<float> width) {
   return std::nullopt;
 }
 
-overlay::props::Overlay select_overlay(std::optional<float> width) {
-  namespace policy = tovrin_ui_contract::runtime::focus::policy;
-  overlay::props::Overlay o;
-  o.focus.initial = policy::Initial::FirstPreferred;
-  o.focus.trap = true;
-  o.focus.returns_focus = true;
-  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
-  o.dismiss.on_opener_gone = true;
-  o.dismiss.on_commands = true;
-  o.dismiss.outside = overlay::props::Outside::Absorb;
-  if (auto* a = o.place.anchored()) a->anchor = overlay::place::Anchor::opener_rect();
-  o.min_width.kind = overlay::place::MinWidth::MatchAnchor{};
-  if (width) o.min_width.kind = overlay::place::MinWidth::Fixed{*width};
-  o.scroll = true;
-  o.report = 0;
-  return o;
-}
-
 tovrin_i18n::fold::Folder folder_of(const Env& env) {
   if (env) return env->language_folder();
   return tovrin_i18n::fold::Folder::make("en");

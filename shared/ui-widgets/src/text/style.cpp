@@ -12,9 +12,6 @@ using namespace tovrin_ui_contract::widget;
 namespace style_local {
 namespace surface = tovrin_ui_contract::style::surface;
 
-// The typography tokens already carry the text size step.
-constexpr float TEXT_SCALE = 1.0F;
-
 // Zero, subnormal, negative, infinite and not-a-number widths count as 0.
 float usable(float w) { return std::isnormal(w) && w > 0.0F ? w : 0.0F; }
 }  // namespace style_local
@@ -23,7 +20,6 @@ using namespace style_local;
 FieldStyle FieldStyle::at(const StyleCx& cx) {
   const auto& t = cx.tokens();
   const bool medium = cx.size() != 0;
-  const float extra = std::max(0.0F, TEXT_SCALE * t.typography.label.size - t.typography.label.line_height);
   FieldStyle s;
   s.well = cx.field();
   SurfaceLook& w = s.surface_look;
@@ -38,7 +34,7 @@ FieldStyle FieldStyle::at(const StyleCx& cx) {
   const StyleColor normal = token(t, ColorToken::TextNormal);
   s.icon.ink = StateColors{normal, normal, normal, token(t, ColorToken::TextDisabled), {}, {}};
   s.icon.size = medium ? t.size.icon.md : t.size.icon.sm;
-  s.compact_height = t.size.control.sm + extra;
+  s.compact_height = t.size.control.sm + cx.label_growth();
 
   const float pad = t.space.pad.control;
   StyleMetrics& m = s.sizes;
@@ -46,7 +42,7 @@ FieldStyle FieldStyle::at(const StyleCx& cx) {
   m.least_width = 2.0F * pad + s.icon.size;
   m.pad = {pad, pad, 0.0F, 0.0F};
   m.min_width = t.size.length.short_;
-  m.min_height = (medium ? t.size.control.md : t.size.control.sm) + extra;
+  m.min_height = cx.control_height();
   m.further = {t.space.gap.inline_, 0.0F};
   m.preferred_width = medium ? t.size.length.field.md : t.size.length.field.sm;
   return s;

@@ -25,10 +25,10 @@
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
+#include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/menu/edit.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/menu/words.hpp"
-#include "tovrin_ui_widgets/pickers/search.hpp"
 #include "tovrin_ui_widgets/text/completions.hpp"
 #include "tovrin_ui_widgets/text/words.hpp"
 
@@ -377,7 +377,7 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, Cx<TextFie
   ou::PopupBody body;
   const gui::Response* response = cx.toolkit_response();
   if (response == nullptr) return close;
-  body.props = pickers::search::popup_props(completions_overlay(ctx, *response, shown.list, options.popup_hint));
+  body.props = list::popup::body_props(completions_overlay(ctx, *response, shown.list, options.popup_hint));
   const Label label = cx.label().empty() ? Label{} : shared_label(std::string(cx.label()));
   auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
     return completions::show(b, bcx, shown, label);

@@ -159,8 +159,7 @@ Styled<SliderStyle> Slider::style(const SliderStyleKey& key, const StyleCx& cx) 
   } else {
     s.thumb_width = s.thumb_height = medium ? t.size.icon.glyph_md : t.size.icon.glyph_sm;
   }
-  const float extra = std::max(0.0F, cx.scale() * t.typography.label.size - t.typography.label.line_height);
-  s.height = (medium ? t.size.control.md : t.size.control.sm) + extra;
+  s.height = cx.control_height();
   s.length = key.length == SliderLength::Short ? t.size.length.short_ : t.size.length.track;
   s.ramp_bar = t.size.ramp.bar;
   s.tick = t.stroke.thin;

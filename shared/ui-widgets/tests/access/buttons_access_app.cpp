@@ -16,7 +16,7 @@
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
-#include <tovrin_ui_widgets/buttons/split_button.hpp>
+#include <tovrin_ui_widgets/menu/split_button.hpp>
 
 #include "serve_client.hpp"
 
@@ -24,7 +24,7 @@ int buttons_access_app_main(int argc, char** argv) {
   namespace values = tovrin_ui_contract::contract::values;
   using tovrin_ui_contract::contract::props::Label;
   using tovrin_ui_widgets::buttons::link::Link;
-  using tovrin_ui_widgets::buttons::split_button::SplitButton;
+  using tovrin_ui_widgets::menu::split_button::SplitButton;
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_ui_widgets_buttons_access_app CLIENT OUTPUT\n");
     return 2;

@@ -298,6 +298,10 @@ TEST(SliderFieldFrames, ALeastWidthMeasureLeavesTheFieldWidth) {
       room.id = SF;
       room.env = &env;
       tovrin_ui_contract::contract::MeasureCx<sf::SliderField> m(ui, room, 0.0F, style, &value);
+      // The row's height is in points: a denser screen leaves it as it is.
+      tovrin_ui_contract::style::cx::StyleCx dense(*env.inherited().tokens, tovrin_theme::variant::Variant{}, 0, {});
+      dense.with_scale(2.0F);
+      EXPECT_EQ(sf::SliderField::style(dense).style.lengths.control_height, style.lengths.control_height);
       f.field_width = 7.0F;
       m.room.report_kind = tovrin_ui_contract::layout::facts::ShrinkMode::Least;
       (void)f.measure(m);

@@ -341,6 +341,13 @@ TEST(SliderStyleAndMeasure, ThumbFromTheKnobShapeAndLabelsAddTheirBand) {
       EXPECT_EQ(tab.thumb_width, 0.625F * t.size.icon.sm);
       EXPECT_EQ(tab.thumb_height, t.size.icon.sm);
 
+      // Heights are in points: a denser screen leaves them as they are.
+      for (const float scale : {1.0F, 2.0F, 3.0F}) {
+        tovrin_ui_contract::style::cx::StyleCx dense(ui_tokens, tovrin_theme::variant::Variant{}, 0, {});
+        dense.with_scale(scale);
+        EXPECT_EQ(Slider::style({}, dense).style.height, style.height) << scale << " pixels per point";
+      }
+
       const auto measure = [&](vs::Marks marks) {
         auto slider = Slider(Bind<double>::value(f.value), 0.0, 100.0).marks(std::move(marks));
         tovrin_ui_contract::contract::MeasureCx<Slider> m(ui, style, tovrin_ui_contract::contract::run::MeasureRoom{});

@@ -27,7 +27,7 @@
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
-#include <tovrin_ui_widgets/buttons/split_button.hpp>
+#include <tovrin_ui_widgets/menu/split_button.hpp>
 
 #include "wm_session.hpp"
 
@@ -35,7 +35,7 @@ namespace split_button_window_test {
 namespace {
 
 using namespace std::chrono_literals;
-namespace sb = tovrin_ui_widgets::buttons::split_button;
+namespace sb = tovrin_ui_widgets::menu::split_button;
 namespace values = tovrin_ui_contract::contract::values;
 using tovrin_ui_contract::contract::props::Label;
 

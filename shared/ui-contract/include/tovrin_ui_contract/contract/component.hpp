@@ -864,47 +864,6 @@ OutputOf<W> show_leaf_in_flow(std::optional<W>& slot, gui::Ui& ui) {
   return show_leaf(slot, ui, Placement::in_flow());
 }
 
-template <class C>
-auto steps::paint::PaintUi::child_with(std::uint64_t key, gui::Rect rect, C child) {
-  gui::Ui& area = child_area();
-  const runtime::env::Env env = child_env();
-  std::optional<C> slot(std::move(child).id(id_.with(key)));
-  return runtime::layout_memory::boundary(ui_->ctx(), [&]() -> OutputOf<C> {
-    return runtime::env::Env::run_in(area, env, [&](gui::Ui& in) -> OutputOf<C> {
-      return show_leaf(slot, in, Placement::at(rect));
-    });
-  });
-}
-
-template <class C>
-void steps::paint::PaintUi::face_run(const PartRef& part, C component, std::uint8_t ink) {
-  using S = typename C::Style;
-  Face face(ui_->ctx());
-  if (!open_face(part, face)) return;
-  std::optional<C> slot(std::move(component));
-  LeafHooks hooks;
-  // Measuring kind: the holder styles the face and is never finished.
-  Typed<C> holder(slot, hooks, Typed<C>::Kind::Measuring);
-  const Variants variants = holder.variants(face.env.inherited().values.template find<VariantProvider>());
-  const std::shared_ptr<const style::look::StyleView> style =
-      holder.style(face_style_request(face, holder.common(), variants));
-  if (!style || style->as_any().type != runtime::type_id::of<S>()) detail::fatal_other_style();
-  paint_face_surface(face, *style);
-  Cx<C> cx(face.core, std::shared_ptr<const S>(style, style->as_any().template get<S>()));
-  {
-    TypedPass<C> pass(*slot, hooks, cx);
-    PaintUi p(*ui_, face.env, face.core, style.get(), {});
-    p.ink_ = ink;
-    pass.paint(p);
-    if (reports_access()) {
-      runtime::access::Access a{};
-      pass.access(a);
-      note_face_access(part, std::move(a), holder.common(), C::FACTS.role, face);
-    }
-  }
-  close_face(face);
-}
-
 using body::BodyCx;
 
 // What a container answers: the output of its `finish` (none when it was not run), its toolkit

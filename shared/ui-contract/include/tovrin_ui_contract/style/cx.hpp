@@ -107,6 +107,11 @@ class StyleCx {
   float scale() const { return scale_; }
   // What the control-size class adds to a least height: the class's control height.
   float size_extra() const;
+  // What label text taller than its line adds to a control's height; the typography tokens carry
+  // the text size step already.
+  float label_growth() const;
+  // The height of a control of the size class: its control height grown by `label_growth`.
+  float control_height() const { return size_extra() + label_growth(); }
   key::EnvKey env_key() const { return env_key_; }
   // The environment's application values the style may read.
   const runtime::env::app_values::AppValues& app_values() const { return app_values_; }

@@ -121,6 +121,7 @@ struct List : Component<List<K>> {
   std::uint64_t row_options() const;
   std::optional<gui::Response> row_output(row::RowOutput out, const K& key,
                                           std::vector<contract::collection::events::CollectionEvent<K, RowEvent>>& events) const;
+  // A text field over the row; defined with the text family, whose field it is.
   std::optional<contract::items::RenameEditor> rename_editor(gui::Ui& ui, gui::Id id, gui::Rect rect, std::string& text,
                                                              std::string_view placeholder) const;
 };

@@ -52,8 +52,6 @@ Label name(const words::PickerWords& words, const Label& label);
 std::string_view trimmed(std::string_view query);
 // The list's reset key for a trimmed query: SipHash-1-3 of its bytes and 0xFF.
 std::uint64_t reset_key(std::string_view trimmed_query);
-// The popup body's settings: a column in the given overlay layer.
-contract::container::ContainerProps popup_props(contract::overlay::props::Overlay overlay);
 // Whether any item outside the always-listed ones matches the query; false for a query without terms.
 bool any_match(const tovrin_i18n::matcher::Matcher& matcher, std::span<const std::string> texts,
                const std::function<bool(std::size_t)>& counts);

@@ -37,6 +37,7 @@
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
+#include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
 #include "tovrin_ui_widgets/pickers/face.hpp"
@@ -83,8 +84,6 @@ std::optional<std::size_t> type_ahead_match(const Needle& needle, std::size_t co
                                             const std::function<std::string(std::size_t)>& folded_label);
 // A popup width the select uses: positive and finite.
 std::optional<float> usable_width(std::optional<float> width);
-// The popup layer of a select, anchored below its face.
-overlay::props::Overlay select_overlay(std::optional<float> width);
 // The search folding of the environment's language.
 tovrin_i18n::fold::Folder folder_of(const Env& env);
 
@@ -384,7 +383,7 @@ class Select : public Component<Select<T>> {
     const std::vector<std::string>& texts = resolved->texts;
     const std::optional<std::size_t> current = index_of(cx.value());
     overlay::ui::PopupBody body;
-    body.props = search::popup_props(select_overlay(usable_width(popup_width))
+    body.props = list::popup::body_props(list::popup::anchored_overlay(usable_width(popup_width))
                                          .opened_by(*o.ctx, overlay::opener::ResponseFacts::of(*cx.toolkit_response()),
                                                     overlay::opener::Trigger::Handle));
     search::BodyArgs<T> args{.entries = entries_,

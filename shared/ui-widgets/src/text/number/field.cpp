@@ -32,9 +32,8 @@
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_widgets/buttons/face.hpp"
+#include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
-#include "tovrin_ui_widgets/pickers/search.hpp"
-#include "tovrin_ui_widgets/pickers/select.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
 #include "tovrin_ui_widgets/text/words.hpp"
 #include "tovrin_ui_widgets/value_drag/slider_component.hpp"
@@ -753,7 +752,7 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, Cx<Numbe
     for (const auto& [pid, is_open] : o.open) oui.popups[pid] = is_open;
     ou::PopupBody body;
     const gui::Id list_id = id.with(std::string_view("number.presets"));
-    auto overlay = pickers::select::select_overlay(std::nullopt).opened_by(
+    auto overlay = list::popup::anchored_overlay(std::nullopt).opened_by(
         ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*cx.toolkit_response()),
         tovrin_ui_contract::contract::overlay::opener::Trigger::Handle);
     // A dropdown of the field: the focus stays in the text, the list takes the list keys, and the
@@ -763,7 +762,7 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, Cx<Numbe
     overlay.focus.initial = policy::Initial::Anchored;
     overlay.focus.list_target = list_id;
     overlay.focus.entry_enter = 1;
-    body.props = pickers::search::popup_props(std::move(overlay));
+    body.props = list::popup::body_props(std::move(overlay));
     auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
       list::view::List<std::size_t> view;
       view.list_box = true;
@@ -801,7 +800,7 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, Cx<Numbe
     if (o.env != nullptr) oui.env = *o.env;
     for (const auto& [pid, is_open] : o.open) oui.popups[pid] = is_open;
     ou::PopupBody body;
-    body.props = pickers::search::popup_props(pickers::select::select_overlay(std::nullopt).opened_by(
+    body.props = list::popup::body_props(list::popup::anchored_overlay(std::nullopt).opened_by(
         ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*cx.toolkit_response()),
         tovrin_ui_contract::contract::overlay::opener::Trigger::Handle));
     const double start = props.slider_start(current).value_or(slider->min);

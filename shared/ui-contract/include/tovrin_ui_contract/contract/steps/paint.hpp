@@ -1,7 +1,8 @@
 #pragma once
 // The paint phase of a run: surface, state layers, the component's own paint, its focus ring, its
 // content and its paint-over, with the veil that covers a disabled component whose type asks for
-// one. `PaintUi` is what the component's paint hooks are handed.
+// one. `PaintUi` is what the component's paint hooks are handed; its calls that run another
+// component are defined in contract/steps/paint_children.hpp.
 
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
@@ -103,22 +104,16 @@ class PaintUi {
   auto child_with(std::uint64_t key, gui::Rect rect, C child);
   // The same in this component's rectangle.
   template <class C>
-  auto child(std::uint64_t key, C child) {
-    return child_with(key, rect_, std::move(child));
-  }
+  auto child(std::uint64_t key, C child);
   // A component painted as the passive face of one of this component's parts: its style, surface
   // and paint steps only, on a blank core at the part's rectangle in the part's pointer state,
   // under this component's id with ("face", the part). Nothing is painted for a part this pass did
   // not declare. `face_with` paints in the given ink (0 normal, 1 inverse, 2 the environment's)
   // instead of this painter's.
   template <class C>
-  void face(const PartRef& part, C component) {
-    face_run(part, std::move(component), ink_);
-  }
+  void face(const PartRef& part, C component);
   template <class C>
-  void face_with(const PartRef& part, C component, std::uint8_t ink) {
-    face_run(part, std::move(component), ink);
-  }
+  void face_with(const PartRef& part, C component, std::uint8_t ink);
 
   // A component that paints a layout cut to fit hands it here: the first cut layout's whole text
   // becomes the component's tooltip while it is hovered and its props hold no tooltip.

@@ -37,7 +37,7 @@
 #include <tovrin_ui_contract/runtime/keys/nodes.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 
-#include "tovrin_ui_widgets/buttons/split_button.hpp"
+#include "tovrin_ui_widgets/menu/split_button.hpp"
 #include "tovrin_ui_widgets/controls/part_command.hpp"
 #include "tovrin_ui_widgets/tabs/strip/strip.hpp"
 #include "tovrin_ui_widgets/tabs/words.hpp"
@@ -494,7 +494,7 @@ void TabStrip<T>::drop_pass(const RunCx& cx, gui::Id id, gui::Rect inner, bool r
 
 template <TabKey T>
 std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabStrip>& cx) {
-  namespace split = buttons::split_button::detail;
+  namespace split = menu::split_button::detail;
   namespace popups = contract::overlay::popups;
   using tovrin_behavior::part::PartRef;
   std::vector<gui::Id> close;

@@ -36,7 +36,7 @@
 
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 
-#include <tovrin_ui_widgets/buttons/split_button.hpp>
+#include <tovrin_ui_widgets/menu/split_button.hpp>
 
 #include "golden.hpp"
 
@@ -45,7 +45,7 @@
 namespace split_button_test {
 namespace {
 
-namespace sb = tovrin_ui_widgets::buttons::split_button;
+namespace sb = tovrin_ui_widgets::menu::split_button;
 namespace values = tovrin_ui_contract::contract::values;
 namespace focus = tovrin_ui_contract::runtime::focus;
 using sb::SplitButton;
@@ -154,7 +154,7 @@ TEST(SplitButtonStyle, TheArrowSlotIsTheIconSizeAndStackedInsetsAreTheInlineGap)
     EXPECT_FLOAT_EQ(stacked.block.pad[3], t.space.gap.inline_);
     EXPECT_EQ(stacked.block.pad[0], flat.block.pad[0]) << "only the top and bottom change";
   });
-  EXPECT_EQ(SplitButton<bool>::FACTS.type_name, "tovrin_ui_widgets::buttons::split_button::SplitButton<bool>");
+  EXPECT_EQ(SplitButton<bool>::FACTS.type_name, "tovrin_ui_widgets::menu::split_button::SplitButton<bool>");
 }
 
 const gui::Id INSTALL = gui::Id::make("split_button_test.install");

@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/buttons/split_button.hpp"
+#include "tovrin_ui_widgets/menu/split_button.hpp"
 
 #include <gui/painter.hpp>
 
@@ -18,9 +18,9 @@
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 
-TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::split_button::SplitButton<bool>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::menu::split_button::SplitButton<bool>);
 
-namespace tovrin_ui_widgets::buttons::split_button::detail {
+namespace tovrin_ui_widgets::menu::split_button::detail {
 
 using namespace tovrin_ui_contract::widget;
 
@@ -31,8 +31,8 @@ namespace oui = tovrin_ui_contract::contract::overlay::ui;
 using tovrin_behavior::intent::Intent;
 using tovrin_behavior::intent::NavMove;
 
-face::FaceText face_text(const gui::Context& ctx, const Env& env, bool rtl) {
-  face::FaceText ft;
+buttons::face::FaceText face_text(const gui::Context& ctx, const Env& env, bool rtl) {
+  buttons::face::FaceText ft;
   ft.ctx = &ctx;
   ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
   ft.look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
@@ -40,8 +40,8 @@ face::FaceText face_text(const gui::Context& ctx, const Env& env, bool rtl) {
   return ft;
 }
 
-face::FaceSpec face_spec(const Steps& s, std::string_view label) {
-  face::FaceSpec f;
+buttons::face::FaceSpec face_spec(const Steps& s, std::string_view label) {
+  buttons::face::FaceSpec f;
   f.label = label;
   f.icon = s.icon ? &*s.icon : nullptr;
   f.stacked = s.stacked;
@@ -103,20 +103,20 @@ const IconSpec& arrow_glyph() {
 }
 
 SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
-  const StyleCx& cx = placed(given);
+  const StyleCx& cx = buttons::placed(given);
   const auto& t = cx.tokens();
-  const face::VariantParts parts = cx.variant_look();
+  const buttons::face::VariantParts parts = cx.variant_look();
   SplitButtonStyle s;
-  s.face_look = face::FaceLook::of(cx);
+  s.face_look = buttons::face::FaceLook::of(cx);
   s.divider = tovrin_ui_contract::style::paint::rule_look(t, tovrin_ui_contract::style::paint::RuleKind::Divider);
   s.fills = parts.fill;
   s.inks = parts.text;
   s.borders = parts.border ? *parts.border : StateColors::all(token(t, ColorToken::LineDivider));
-  auto [text_look, icon_look] = face::ink(cx);
+  auto [text_look, icon_look] = buttons::face::ink(cx);
   s.text_look = text_look;
   s.icon_look = icon_look;
-  s.surface_look = face::surface(cx, parts);
-  s.block = face::metrics(cx, static_cast<float>(parts.radius.nw));
+  s.surface_look = buttons::face::surface(cx, parts);
+  s.block = buttons::face::metrics(cx, static_cast<float>(parts.radius.nw));
   if (stacked) {
     s.block.pad[2] = t.space.gap.inline_;
     s.block.pad[3] = t.space.gap.inline_;
@@ -128,11 +128,11 @@ SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
 }
 
 gui::Vec2 Steps::measure(const MeasureBase& m, const SplitButtonStyle& s, std::string_view label) const {
-  face::FaceText ft = face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
+  buttons::face::FaceText ft = face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
-  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
-  gui::Vec2 size = face::measure(ft, room, face_spec(*this, label), s.face_look, s.icon_look.size);
+  const buttons::face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
+  gui::Vec2 size = buttons::face::measure(ft, room, face_spec(*this, label), s.face_look, s.icon_look.size);
   if (!stacked) size.x += s.arrow_width();
   return size;
 }
@@ -142,10 +142,10 @@ void Steps::parts(PartsCx& p, const SplitButtonStyle& s, const Env& env, std::st
   const gui::Rect r = p.rect();
   gui::Rect at = inline_split(r, s.arrow_width(), p.mirrored()).arrow;
   if (stacked) {
-    const face::FaceText ft = face_text(p.ui().ctx(), env, p.mirrored());
+    const buttons::face::FaceText ft = face_text(p.ui().ctx(), env, p.mirrored());
     if (ft.look.tokens == nullptr) return;
-    const face::FaceStack st =
-        face::stacked_in(ft, face_spec(*this, label), s.face_look, p.content(), p.mirrored(), s.arrow_width());
+    const buttons::face::FaceStack st =
+        buttons::face::stacked_in(ft, face_spec(*this, label), s.face_look, p.content(), p.mirrored(), s.arrow_width());
     at = stacked_band(r, p.content(), st.icon, s.face_look.gap);
   }
   auto part = p.part(ARROW, at).sense(Sense::CLICK).kind(tovrin_ui_contract::runtime::sensing::PartKind::Step).command("Alt+Down and Down open the menu").stop();
@@ -219,21 +219,21 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
       cx.part_state_lit(tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit != 0);
   fill(split.arrow, arrow_r, resolve(s.fills, lit.mode, lit.flags, lit.hover, lit.press, lit.on));
 
-  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{flags},
+  const buttons::face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{flags},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
   SharedNotes notes;
   const Draw d{painter, notes, ui_tokens, static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data, rtl};
-  const face::FaceSpec spec = face_spec(*this, label);
+  const buttons::face::FaceSpec spec = face_spec(*this, label);
   if (stacked) {
-    face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, content);
+    buttons::face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, content);
   } else {
     const auto& pad = s.block.pad;  // left, right, top, bottom
     const float lead = rtl ? pad[1] : pad[0];
     const float trail = rtl ? pad[0] : pad[1];
     const gui::Rect m = split.main;
     const gui::Rect face_at{{m.min.x + (rtl ? trail : lead), content.min.y}, {m.max.x - (rtl ? lead : trail), content.max.y}};
-    if (face_at.width() > 0.0F) face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, face_at);
+    if (face_at.width() > 0.0F) buttons::face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, face_at);
     IconSpec glyph = arrow_glyph();
     glyph.colour = state.resolve(s.inks);
     const gui::Pos2 mid = split.arrow.center();
@@ -309,4 +309,4 @@ bool show_entry(gui::Ui& ui, std::size_t at, const Label& label, const std::opti
   return menu::popup::pick_detail::show_described(ui, at, label, icon, enabled, std::nullopt);
 }
 
-}  // namespace tovrin_ui_widgets::buttons::split_button::detail
+}  // namespace tovrin_ui_widgets::menu::split_button::detail

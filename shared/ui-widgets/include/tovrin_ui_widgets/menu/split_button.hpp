@@ -25,7 +25,7 @@
 
 #include "tovrin_ui_widgets/buttons/face.hpp"
 
-namespace tovrin_ui_widgets::buttons::split_button {
+namespace tovrin_ui_widgets::menu::split_button {
 
 using namespace tovrin_ui_contract::widget;
 
@@ -50,7 +50,7 @@ struct SplitOutput {
 };
 
 struct SplitButtonStyle final : StyleOf<SplitButtonStyle> {
-  face::FaceLook face_look{};
+  buttons::face::FaceLook face_look{};
   tovrin_ui_contract::style::paint::RuleLook divider{};
   StateColors fills{};
   StateColors inks{};
@@ -90,7 +90,7 @@ struct ValueName<bool> {
 };
 
 namespace detail {
-inline constexpr std::string_view PREFIX = "tovrin_ui_widgets::buttons::split_button::SplitButton<";
+inline constexpr std::string_view PREFIX = "tovrin_ui_widgets::menu::split_button::SplitButton<";
 
 template <class T>
 struct TypeName {
@@ -274,8 +274,8 @@ class SplitButton : public Component<SplitButton<T>> {
   std::optional<T> picked_{};
 };
 
-}  // namespace tovrin_ui_widgets::buttons::split_button
+}  // namespace tovrin_ui_widgets::menu::split_button
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::split_button::SplitButton<bool>>;
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::split_button::SplitButton<bool>>;
 extern template class tovrin_ui_contract::contract::TypedPass<
-    tovrin_ui_widgets::buttons::split_button::SplitButton<bool>>;
+    tovrin_ui_widgets::menu::split_button::SplitButton<bool>>;
