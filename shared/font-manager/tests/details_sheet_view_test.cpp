@@ -10,12 +10,14 @@
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 #include <tovrin_host/host.hpp>
+#include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,8 @@ class Sheet final : public panel_frames::Frames {
       std::make_shared<const tovrin_host::Host>(tovrin_host::HostBuilder{.jobs = held}.build());
   std::vector<DetailsShown> shown;
   bool rtl = false;
+  // Where a host keeps its dialogs, as a launcher page between its header and footer does.
+  std::optional<gui::Rect> page;
 
   void open(app::DetailsTarget target, int frames_after = 3) {
     if (!panel) {
@@ -174,8 +178,12 @@ class Sheet final : public panel_frames::Frames {
     using tovrin_ui_contract::runtime::env::Env;
     Env env = Env::of(ui);
     tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
+    if (page) env.local_mut().inherited_mut().values.set(tovrin_ui_contract::contract::overlay::placement::ShellEntry{page, nullptr});
     env.local_mut().recompute_key();
-    Env::run_in(ui, env, [&](gui::Ui& in) { shown.push_back(DetailsSheet::show(*panel, in)); });
+    Env::run_in(ui, env, [&](gui::Ui& in) {
+      if (page) (void)in.allocate_space(in.available_size());
+      shown.push_back(DetailsSheet::show(*panel, in));
+    });
   }
 };
 
@@ -339,45 +347,50 @@ TEST(DetailsSheetFrame, EscapeClosesTheSheetAndTheFramesActionsStillRun) {
   EXPECT_EQ(jobs[0].detail, "fonts/Sample-Bold.ttf");
 }
 
-// A family of thirty styles is taller than the window: the sheet stays inside it, and its body
-// scrolls to the last style.
+// A family of thirty styles is taller than the room for dialogs, the whole window or a page that
+// a host keeps them on: the sheet stays inside it, and its body scrolls to the last style.
 TEST(DetailsSheetFrame, ATallFamilyFitsTheWindowAndScrollsToItsLastStyle) {
-  Sheet s;
-  s.open(app::IndexTarget{0});
-  std::vector<FaceInfo> faces;
-  for (int i = 0; i < 30; ++i)
-    faces.push_back(face_of(Source::System, "/usr/share/fonts/Sample-" + std::to_string(i) + ".ttf",
-                            "Style " + std::to_string(i), 400.0F));
-  s.panel->installed = {installed::InstalledFamily{"Sample", faces, Source::System}};
-  s.open(app::InstalledTarget{"Sample", Source::System}, 4);
-  const gui::Vec2 screen = s.h.screen_size();
-  const auto* dialog = s.find(Role::Dialog, "Sample");
-  ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(dialog->bounds);
-  const gui::Rect sheet = *dialog->bounds;
-  EXPECT_GE(sheet.min.y, 0.0F);
-  EXPECT_LE(sheet.max.y, screen.y) << "the sheet ends inside the window";
-  EXPECT_GT(sheet.height(), screen.y * 0.5F) << "and takes the room it has";
+  for (const std::optional<gui::Rect> page : {std::optional<gui::Rect>(), std::optional(gui::Rect{{0.0F, 48.0F}, {800.0F, 560.0F}})}) {
+    SCOPED_TRACE(page ? "on a page" : "in the window");
+    Sheet s;
+    s.page = page;
+    s.open(app::IndexTarget{0}, 0);
+    std::vector<FaceInfo> faces;
+    for (int i = 0; i < 30; ++i)
+      faces.push_back(face_of(Source::System, "/usr/share/fonts/Sample-" + std::to_string(i) + ".ttf",
+                              "Style " + std::to_string(i), 400.0F));
+    s.panel->installed = {installed::InstalledFamily{"Sample", faces, Source::System}};
+    s.open(app::InstalledTarget{"Sample", Source::System}, 4);
+    const gui::Vec2 screen = s.h.screen_size();
+    const gui::Rect room = page.value_or(gui::Rect{{0.0F, 0.0F}, {screen.x, screen.y}});
+    const auto* dialog = s.find(Role::Dialog, "Sample");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->bounds);
+    const gui::Rect sheet = *dialog->bounds;
+    EXPECT_GE(sheet.min.y, room.min.y);
+    EXPECT_LE(sheet.max.y, room.max.y) << "the sheet ends inside its room";
+    EXPECT_GT(sheet.height(), room.height() * 0.5F) << "and takes the room it has";
 
-  const auto last_row = [&]() -> std::optional<gui::Rect> {
-    for (const auto* row : s.nodes(Role::ListItem))
-      if (row->label == "Style 29" && row->bounds) return *row->bounds;
-    return std::nullopt;
-  };
-  const auto shown = [&] {
-    const auto r = last_row();
-    return r && r->min.y >= sheet.min.y && r->max.y <= sheet.max.y;
-  };
-  EXPECT_FALSE(shown()) << "the last style starts out of view";
-  const gui::Pos2 over = sheet.center();
-  for (int i = 0; i < 60 && !shown(); ++i)
-    s.frame({gui::event::PointerMoved{over}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -120.0F}}});
-  s.frames(2);
-  EXPECT_TRUE(shown()) << "the wheel scrolls the body to the last style";
-  const auto* still = s.find(Role::Dialog, "Sample");
-  ASSERT_NE(still, nullptr);
-  EXPECT_NEAR(still->bounds->min.y, sheet.min.y, 0.5F) << "scrolling moves the body, not the sheet";
-  EXPECT_NEAR(still->bounds->max.y, sheet.max.y, 0.5F);
+    const auto last_row = [&]() -> std::optional<gui::Rect> {
+      for (const auto* row : s.nodes(Role::ListItem))
+        if (row->label == "Style 29" && row->bounds) return *row->bounds;
+      return std::nullopt;
+    };
+    const auto shown = [&] {
+      const auto r = last_row();
+      return r && r->min.y >= sheet.min.y && r->max.y <= sheet.max.y;
+    };
+    EXPECT_FALSE(shown()) << "the last style starts out of view";
+    const gui::Pos2 over = sheet.center();
+    for (int i = 0; i < 60 && !shown(); ++i)
+      s.frame({gui::event::PointerMoved{over}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -120.0F}}});
+    s.frames(2);
+    EXPECT_TRUE(shown()) << "the wheel scrolls the body to the last style";
+    const auto* still = s.find(Role::Dialog, "Sample");
+    ASSERT_NE(still, nullptr);
+    EXPECT_NEAR(still->bounds->min.y, sheet.min.y, 0.5F) << "scrolling moves the body, not the sheet";
+    EXPECT_NEAR(still->bounds->max.y, sheet.max.y, 0.5F);
+  }
 }
 
 // Closed, the sheet is drawn closed until its fade-out has ended, with a pass asked for each step

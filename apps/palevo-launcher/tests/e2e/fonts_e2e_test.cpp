@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <palevo_launcher_ui/settings_record.hpp>
@@ -227,6 +229,59 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
   controls.forget();
   EXPECT_EQ(assist("do", "push button", "Install all").substr(0, 5), "done\t");
   EXPECT_TRUE(controls.settled("Button:Download", 10s)) << "the sheet's Install all asks\n" << controls.log();
+}
+
+// A family of many styles in the window's own size (1120 × 760): its details sheet stays inside
+// the window, below the title bar, and scrolls inside to the last style.
+TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  const auto size = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
+  ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
+  EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t");
+  ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
+  controls.drain(1500ms);
+  screenshot("details-sheet-1120x760");
+
+  const auto box_of = [&](const std::string& role, const std::string& name) -> std::optional<std::array<int, 4>> {
+    std::istringstream in(assist("box", role, name));
+    std::string tag;
+    std::string found;
+    std::array<int, 4> b{};
+    if (!std::getline(in, tag, '\t') || tag != "box" || !std::getline(in, found, '\t')) return std::nullopt;
+    if (!(in >> b[0] >> b[1] >> b[2] >> b[3])) return std::nullopt;
+    return b;
+  };
+  const auto sheet = box_of("dialog", "Inter");
+  ASSERT_TRUE(sheet);
+  const auto minimize = controls.settled("Button:Minimize");
+  ASSERT_TRUE(minimize);
+  EXPECT_GT((*sheet)[1], minimize->y + 12) << "below the title bar and its buttons";
+  EXPECT_LE((*sheet)[1] + (*sheet)[3], 760) << "the sheet ends inside the window";
+
+  // The wheel over the sheet brings its last style into view inside it.
+  const std::string last = "Black Italic";
+  const auto inside = [&] {
+    const auto row = box_of("list item", last);
+    return row && (*row)[1] >= (*sheet)[1] && (*row)[1] + (*row)[3] <= (*sheet)[1] + (*sheet)[3];
+  };
+  const int x = (*sheet)[0] + (*sheet)[2] / 2;
+  const int y = (*sheet)[1] + (*sheet)[3] / 2;
+  for (int i = 0; i < 80 && !inside(); ++i) {
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x), std::to_string(y), "click",
+          "--repeat", "5", "5"});
+    controls.drain(200ms);
+  }
+  screenshot("details-sheet-1120x760-end");
+  EXPECT_TRUE(inside()) << "scrolled to its last style";
+  const auto still = box_of("dialog", "Inter");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(*still, *sheet) << "the body scrolls, not the sheet";
 }
 
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {

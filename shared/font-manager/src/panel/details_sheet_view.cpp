@@ -302,7 +302,11 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
                        .show(ui, [&](gui::Ui& in, contract::BodyCx&) {
                          ran = true;
                          auto column = scroll_column().label(owned(sheet->name));
-                         if (fit.content > most && most > 0.0F) column.props.fixed_height = most;
+                         // A held body is a column of its own: a column keeps the height it was
+                         // laid out at until its content changes, so a new hold would not take.
+                         const bool held = fit.content > most && most > 0.0F;
+                         if (held) column.props.fixed_height = most;
+                         column = std::move(column).id(in.id().with(std::string_view("body")).with(held ? std::lround(most) : -1L));
                          column_rect = std::move(column)
                                            .show(in,
                                                  [&](gui::Ui& col, contract::BodyCx& b) {
