@@ -164,9 +164,10 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
       << downloads_setting().value_or("no settings file");
 }
 
-// A screen reader walks the Fonts page's two tabs: every node a person can act on has a role and a
-// name (the family list and its scroll bar among them).
-TEST_F(FontsPage, EveryNodeWithAnActionOnThePageIsNamed) {
+// A screen reader walks the Fonts page's two tabs and a family's details sheet: every node a
+// person can act on has a role and a name (the family list and its scroll bar, the sheet's scroll
+// area and what stands behind it among them).
+TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
   const auto fonts = controls.settled("Fonts");
@@ -176,8 +177,13 @@ TEST_F(FontsPage, EveryNodeWithAnActionOnThePageIsNamed) {
   controls.drain(2s);
   EXPECT_EQ(faults(walk("Installed")), "") << "the Browse tab";
 
+  // Inter's details: a family of many styles.
   ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   EXPECT_EQ(faults(walk("Font store")), "") << "the Installed tab";
+  EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t") << controls.log();
+  ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
+  controls.drain(1s);
+  EXPECT_EQ(faults(walk("Inter")), "") << "the details sheet";
 }
 
 // The settings' Fonts page, scrolled to the font sources view: every node a person can act on there

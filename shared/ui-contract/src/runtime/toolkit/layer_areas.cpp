@@ -1,5 +1,6 @@
 // Overlay layers as toolkit areas: their seeded first place, their content ui, the state they keep
 // and the cover beneath a modal.
+#include <gui/access_tree.hpp>
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
 #include <gui/interact.hpp>
@@ -72,6 +73,11 @@ gui::LayerId show_cover_layer(const gui::Context& ctx, gui::Id cover, Tier tier,
   auto absorb_in = [&](gui::Rect r, std::uint64_t part) {
     if (!(r.width() > 0.0F) || !(r.height() > 0.0F)) return;
     (void)ctx.create_widget(gui::WidgetRect{cover.with(part), std::nullopt, layer, r, r, sense, true, true}, false);
+    // Presses stop here, and a screen reader has nothing here to name or press.
+    gui::access::with_node(ctx, cover.with(part), [](gui::access::Node& n) {
+      n.hidden = true;
+      n.clear_actions();
+    });
   };
   if (!hole) {
     absorb_in(bounds, 0);
