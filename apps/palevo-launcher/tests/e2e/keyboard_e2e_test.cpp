@@ -255,6 +255,89 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
   }
 }
 
+// The Fonts page by keyboard alone: Tab along the page reaches the downloads notice's "Allow
+// downloads" and then the family list on its first card, never stopping where nothing is focused,
+// and no card or card's button is a Tab stop of its own. Down moves to the next family, ringed on
+// the screen; the card's Enter opens the family's details, and Escape puts the keyboard back on
+// the card.
+TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = launch({}, true);
+  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+  boxes(child, 2s);
+  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
+  boxes(child, 500ms);
+
+  std::optional<Node> now;
+  for (int presses = 0; presses < 12; ++presses) {
+    ASSERT_TRUE(key("Tab"));
+    boxes(child, 300ms);
+    now = focused();
+    ASSERT_TRUE(now);
+    if (now->name == "Fonts") break;
+  }
+  ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
+  ASSERT_TRUE(key("Return"));
+  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
+  boxes(child, 2s);
+
+  // Along the page to the family list.
+  std::vector<std::string> heard;
+  for (int presses = 0; presses < 45; ++presses) {
+    ASSERT_TRUE(key("Tab"));
+    boxes(child, 300ms);
+    now = focused();
+    ASSERT_TRUE(now);
+    heard.push_back(now->role + " " + now->name);
+    // A family's row, not the language filter's.
+    if (now->role == "list item" && now->name.find(" style") != std::string::npos) break;
+  }
+  const auto said = [&] {
+    std::string all;
+    for (const auto& h : heard) all += h + "\n";
+    return all;
+  };
+  ASSERT_EQ(now->role, "list item") << said();
+  for (const auto& h : heard) {
+    EXPECT_FALSE(h.starts_with("none")) << "a Tab stop where nothing is focused:\n" << said();
+    EXPECT_NE(h, "link Preview") << said();
+  }
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "link Allow downloads"), heard.end()) << said();
+
+  // Down: the next family, ringed.
+  const std::string first = now->name;
+  ASSERT_TRUE(key("Down"));
+  ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && now->name != first; }, 10s));
+  EXPECT_EQ(now->role, "list item");
+  const std::string second = now->name;
+  boxes(child, 1s);
+  const std::string shot = (tovrin_test_support::test_path("binary_dir") / "keyboard_fonts_card.png").string();
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
+  ASSERT_TRUE(places_.contains(second)) << second;
+  EXPECT_GE(accent_run(shot, {places_[second].first, places_[second].second - 38}, 300, 8), 200)
+      << "the current card's ring, in " << shot;
+
+  // The card's Enter opens the family's details, named by the family.
+  ASSERT_TRUE(now && now->role == "list item") << (now ? now->role + " " + now->name : "nothing");
+  const std::string card = now->name;
+  const std::string family = card.substr(0, card.find(", "));
+  ASSERT_TRUE(key("Return"));
+  now = focused("Close");
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, "Close") << "the details sheet opened on its first control";
+  boxes(child, 1s);
+  EXPECT_TRUE(places_.contains(family)) << family;
+  ASSERT_TRUE(key("Escape"));
+  now = focused(card);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, card);
+}
+
 }  // namespace
 
 }  // namespace keyboard_e2e_test
