@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <palevo_launcher_ui/settings_record.hpp>
 
@@ -288,6 +289,41 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   const auto still = box_of("dialog", "Inter");
   ASSERT_TRUE(still);
   EXPECT_EQ(*still, *sheet) << "the body scrolls, not the sheet";
+}
+
+// A family's details opened with a click and closed with Escape fade out to the end without any
+// input: a pointer move afterwards finds nothing of them left on the screen to clear.
+TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
+  std::istringstream box(assist("box", "list item", "Inter,"));
+  std::string tag;
+  std::string name;
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, name, '\t') && (box >> x >> y >> w >> h));
+  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x + w / 2),
+                    std::to_string(y + h / 2), "click", "1"}));
+  ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
+  ASSERT_TRUE(press("Escape"));
+  // No input from here on: the close's fade has far more time than it lasts.
+  std::this_thread::sleep_for(2500ms);
+  const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
+  std::filesystem::create_directories(folder);
+  const auto still = (folder / "sheet-closed-still.png").string();
+  const auto moved = (folder / "sheet-closed-moved.png").string();
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), still}));
+  ASSERT_TRUE(tool({"xdotool", "mousemove_relative", "--", "1", "0"}));
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), moved}));
+  const auto differing = tool({"sh", "-c", "compare -metric AE '" + still + "' '" + moved + "' null: 2>&1 || true"});
+  ASSERT_TRUE(differing);
+  // A text field's caret may blink between the two; a sheet's remains would be thousands.
+  EXPECT_LT(std::stod(*differing), 200.0) << still << " against " << moved;
 }
 
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {
