@@ -341,21 +341,21 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   // Right enters a card's buttons. From the first card it walks on to the first that offers them (an
   // installed family's card has none, and there Right moves to the next card), then along them to
   // Install, ringed on the screen.
+  // Presses `keys` while the focused node is `more`, at most `limit` times.
+  const auto press_while = [&](const std::string& keys, int limit, const auto& more) {
+    for (int presses = 0; presses < limit && now && more(*now); ++presses) {
+      if (!key(keys)) return false;
+      boxes(child, 300ms);
+      now = focused();
+    }
+    return true;
+  };
   ASSERT_TRUE(key("Home"));
   ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && now->role == "list item"; }, 10s));
   std::string offering;
-  for (int presses = 0; presses < 12 && now && now->role == "list item"; ++presses) {
-    offering = now->name;
-    ASSERT_TRUE(key("Right"));
-    boxes(child, 300ms);
-    now = focused();
-  }
+  ASSERT_TRUE(press_while("Right", 12, [&](const Node& n) { return n.role == "list item" && (offering = n.name, true); }));
   ASSERT_TRUE(now && (now->role == "link" || now->role == "push button")) << (now ? now->name : "nothing");
-  for (int presses = 0; presses < 4 && now && now->name != "Install"; ++presses) {
-    ASSERT_TRUE(key("Right"));
-    boxes(child, 300ms);
-    now = focused();
-  }
+  ASSERT_TRUE(press_while("Right", 4, [](const Node& n) { return n.name != "Install"; }));
   ASSERT_TRUE(now && now->name == "Install") << (now ? now->role + " " + now->name : "nothing");
   EXPECT_EQ(now->role, "push button");
   ASSERT_TRUE(now->box);
@@ -381,11 +381,7 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   ASSERT_TRUE(now);
   EXPECT_EQ(now->name, "Install") << "the keyboard is back where it was";
   EXPECT_TRUE(now->dialogs.empty()) << now->dialogs.begin()->first;
-  for (int presses = 0; presses < 4 && now && now->role != "list item"; ++presses) {
-    ASSERT_TRUE(key("Left"));
-    boxes(child, 300ms);
-    now = focused();
-  }
+  ASSERT_TRUE(press_while("Left", 4, [](const Node& n) { return n.role != "list item"; }));
   ASSERT_TRUE(now);
   EXPECT_EQ(now->name, offering);
 
@@ -401,11 +397,11 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   EXPECT_EQ(now->role + " " + now->name, "push button Dismiss");
   ASSERT_TRUE(key("space"));
   boxes(child, 1s);
-  for (int presses = 0; presses < 3 && (now = focused()) && now->role != "slider"; ++presses) {
-    heard.push_back(now->role + " " + now->name);
-    ASSERT_TRUE(key("shift+Tab"));
-    boxes(child, 300ms);
-  }
+  now = focused();
+  ASSERT_TRUE(press_while("shift+Tab", 3, [&](const Node& n) {
+    heard.push_back(n.role + " " + n.name);
+    return n.role != "slider";
+  }));
   ASSERT_TRUE(now);
   EXPECT_EQ(now->role + " " + now->name, "slider Size") << said();
 }
