@@ -224,7 +224,7 @@ TEST_F(PanelPeer, FetchedIndexesReplaceTheBrowsedOne) {
   EXPECT_EQ(panel_->catalogue->index->families[0].family, "Alpha Sans");
   EXPECT_FALSE(panel_->source_filter());
   EXPECT_EQ(panel_->results, (std::vector<std::size_t>{0}));
-  EXPECT_EQ(panel_->category_counts, (std::array<std::uint64_t, 6>{1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(panel_->category_counts(), (std::array<std::uint64_t, 6>{1, 1, 0, 0, 0, 0}));
 }
 
 TEST_F(PanelPeer, LicenceTextsLoadAndOnlyTheLatestRequestCounts) {

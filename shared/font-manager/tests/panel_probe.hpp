@@ -14,6 +14,18 @@ struct TestProbe {
   // The store's last answer on downloads; none until the panel asks again.
   template <class P>
   static auto& downloads_allowed(P& p) { return p.downloads_allowed_; }
+  // What the Browse results were last computed from; none makes the next frame compute them.
+  template <class P>
+  static auto& results_key(P& p) { return p.results_key_; }
+  template <class P>
+  static auto& options_read(P& p) { return p.options_read_; }
+  // The options as last read from or written to the host.
+  template <class P>
+  static auto& saved_options(P& p) { return p.saved_options_; }
+  template <class P>
+  static auto& was_focused(P& p) { return p.was_focused_; }
+  template <class P>
+  static auto& show_downloads_switch(P& p) { return p.show_downloads_switch_; }
 };
 
 }  // namespace tovrin_font_manager::panel::app

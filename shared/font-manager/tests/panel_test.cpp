@@ -244,9 +244,9 @@ class Panel : public ::testing::Test {
 
 TEST_F(Panel, AFreshPanelBrowsesWithoutFilters) {
   const FontsPanel& p = panel();
-  EXPECT_EQ(p.tab, Tab::Browse);
-  EXPECT_EQ(p.show, Show::All);
-  EXPECT_EQ(p.origin, Origin::All);
+  EXPECT_EQ(p.tab(), Tab::Browse);
+  EXPECT_EQ(p.show_filter(), Show::All);
+  EXPECT_EQ(p.origin_filter(), Origin::All);
   EXPECT_FALSE(p.query.category);
   EXPECT_FALSE(p.query.language);
   EXPECT_FALSE(p.source_filter());
@@ -255,9 +255,9 @@ TEST_F(Panel, AFreshPanelBrowsesWithoutFilters) {
   EXPECT_EQ(p.options.preset, Preset::Sentence);
   EXPECT_TRUE(p.options.sample.empty());
   EXPECT_FALSE(p.options.hide_download_note);
-  EXPECT_TRUE(p.tovrin_apps_only);
-  EXPECT_TRUE(p.was_focused);
-  EXPECT_TRUE(p.show_downloads_switch);
+  EXPECT_TRUE(p.tovrin_apps_only());
+  EXPECT_TRUE(app::TestProbe::was_focused(p));
+  EXPECT_TRUE(app::TestProbe::show_downloads_switch(p));
   EXPECT_FALSE(app::TestProbe::downloads_allowed(p));
   ASSERT_TRUE(p.catalogue);
   EXPECT_EQ(p.catalogue->search.names.size(), 5u);
@@ -338,9 +338,9 @@ TEST(PanelOptions_, SectionsReadAsAWholeOrNotAtAll) {
 TEST_F(Panel, OptionsAreReadOnceAndWrittenWhenChanged) {
   sections_->write(PanelOptions::KEY, toml::parse("sample = 'Kept'\nsize = 12"));
   frame();
-  EXPECT_TRUE(panel().options_read);
+  EXPECT_TRUE(app::TestProbe::options_read(panel()));
   EXPECT_EQ(panel().options, (PanelOptions{.sample = "Kept", .size = 12.0F}));
-  EXPECT_EQ(panel().saved_options, panel().options);
+  EXPECT_EQ(app::TestProbe::saved_options(panel()), panel().options);
 
   // Later changes of the section are not read again.
   sections_->write(PanelOptions::KEY, toml::parse("size = 99"));
@@ -354,13 +354,13 @@ TEST_F(Panel, OptionsAreReadOnceAndWrittenWhenChanged) {
   panel().options.size = std::numeric_limits<float>::quiet_NaN();
   panel().save_options(&host_);
   EXPECT_TRUE(std::isnan(*(*sections_->read(PanelOptions::KEY))["size"].value<double>()));
-  EXPECT_TRUE(std::isnan(panel().saved_options.size));
+  EXPECT_TRUE(std::isnan(app::TestProbe::saved_options(panel()).size));
   panel().options.size = 30.0F;
   panel().options.preset = Preset::Alphabet;
   panel().save_options(&host_);
   EXPECT_EQ(PanelOptions::from_toml(*sections_->read(PanelOptions::KEY)),
             (PanelOptions{.sample = "Kept", .preset = Preset::Alphabet, .size = 30.0F}));
-  EXPECT_EQ(panel().saved_options, panel().options);
+  EXPECT_EQ(app::TestProbe::saved_options(panel()), panel().options);
 
   // A malformed section reads as the defaults; a first frame without a host never reads it.
   sections_->write(PanelOptions::KEY, toml::parse("size = 'large'\nsample = 'x'"));
@@ -564,7 +564,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   frame(false);
   frame(true);
   EXPECT_TRUE(jobs_->queued.empty());
-  EXPECT_FALSE(panel().installed_stamp);
+  EXPECT_FALSE(panel().installed_stamp());
   catalog_->ensure();
 
   // The first frame is no rising edge, even when focused.
@@ -573,7 +573,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   frame(true);
   EXPECT_TRUE(jobs_->queued.empty());
   EXPECT_TRUE(panel().installed.empty());
-  const auto stamp = panel().installed_stamp;
+  const auto stamp = panel().installed_stamp();
   ASSERT_TRUE(stamp);
 
   // Folders unchanged: the job runs, finds nothing, and the store is asked again all the same.
@@ -585,7 +585,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   ASSERT_TRUE(jobs_->run("font-catalog-rescan"));
   EXPECT_EQ(wakes.load(), 1);
   frame(true);
-  EXPECT_EQ(panel().installed_stamp, stamp);
+  EXPECT_EQ(panel().installed_stamp(), stamp);
 
   // A font added: one rescan at a time, then the next frame groups the new family.
   fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home / "Library/Fonts/DejaVuSans.ttf");
@@ -596,7 +596,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   EXPECT_EQ(jobs_->names(), std::vector<std::string>{"font-catalog-rescan"});
   ASSERT_TRUE(jobs_->run("font-catalog-rescan"));
   frame(true);
-  EXPECT_NE(panel().installed_stamp, stamp);
+  EXPECT_NE(panel().installed_stamp(), stamp);
   ASSERT_EQ(panel().installed.size(), 1u);
   EXPECT_EQ(panel().installed[0].name, "DejaVu Sans");
   EXPECT_EQ(panel().installed_faces.at("dejavu sans").size(), 1u);
@@ -625,33 +625,33 @@ TEST_F(Counts, EachFilterCountsWhatChangingItAloneWouldGive) {
   EXPECT_EQ(panel().installed.size(), 3u);
   EXPECT_EQ(panel().installed_faces.at("alpha sans").size(), 2u);
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(panel().category_counts, (std::array<std::uint64_t, 6>{5, 3, 1, 1, 0, 1}));
-  EXPECT_EQ(panel().show_counts, (std::array<std::uint64_t, 3>{5, 3, 2}));
+  EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{5, 3, 1, 1, 0, 1}));
+  EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{5, 3, 2}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{2, 3}));
 
-  panel().show = Show::Installed;
+  panel().filter_by_show(Show::Installed);
   panel().query.category = filter::Category::SansSerif;
   frame();
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 2, 4}));
-  EXPECT_EQ(panel().show_counts, (std::array<std::uint64_t, 3>{3, 3, 0}));
-  EXPECT_EQ(panel().category_counts, (std::array<std::uint64_t, 6>{3, 3, 0, 1, 0, 0}));
+  EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{3, 3, 0}));
+  EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{3, 3, 0, 1, 0, 0}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{1, 2}));
 
-  panel().show = Show::NotInstalled;
+  panel().filter_by_show(Show::NotInstalled);
   panel().query.category.reset();
   panel().filter_by_source("bolt");
   frame();
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{3}));
-  EXPECT_EQ(panel().show_counts, (std::array<std::uint64_t, 3>{3, 2, 1}));
-  EXPECT_EQ(panel().category_counts, (std::array<std::uint64_t, 6>{1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{3, 2, 1}));
+  EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{1, 0, 0, 0, 0, 1}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{1, 1}));
 
   // A text that matches nothing, then the earlier text again without a new index.
   panel().query.text = "zzz";
   frame();
   EXPECT_TRUE(panel().results.empty());
-  EXPECT_EQ(panel().category_counts, (std::array<std::uint64_t, 6>{}));
-  EXPECT_EQ(panel().show_counts, (std::array<std::uint64_t, 3>{}));
+  EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{}));
+  EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{0, 0}));
   panel().query.text = "";
   frame();
@@ -663,7 +663,7 @@ TEST_F(Counts, AnUnreadableIndexLeavesTheInstalledTabWorking) {
   frame();
   EXPECT_EQ(panel().installed.size(), 3u);
   EXPECT_TRUE(panel().results.empty());
-  EXPECT_FALSE(panel().results_key);
+  EXPECT_FALSE(app::TestProbe::results_key(panel()));
   panel().download(&host_, DownloadFamily{0});
   EXPECT_TRUE(jobs_->queued.empty());
   // Installed families are still removed through the store.
@@ -722,7 +722,7 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   fresh.sources = {source_of("acme")};
   fresh.families.resize(2);
   store_->fetched = fresh;
-  panel().details = IndexTarget{4};
+  panel().open_details(IndexTarget{4});
   panel().consent_pending = DownloadPreview{4};
   panel().fetch_sources(&host_);
   ASSERT_TRUE(jobs_->run("font-sources"));
@@ -730,7 +730,7 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   EXPECT_FALSE(panel().sources_form().status());
   EXPECT_EQ(panel().catalogue->index->families.size(), 2u);
   EXPECT_FALSE(panel().source_filter());
-  EXPECT_FALSE(panel().details);
+  EXPECT_FALSE(panel().details().open());
   EXPECT_FALSE(panel().consent_pending);
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{2}));
@@ -744,7 +744,7 @@ TEST_F(Panel, SetIndexKeepsAFilterWhoseSourceRemains) {
   same_sources.families.erase(same_sources.families.begin());
   panel().set_index(std::move(same_sources));
   EXPECT_EQ(panel().source_filter(), "bolt");
-  EXPECT_FALSE(panel().results_key);
+  EXPECT_FALSE(app::TestProbe::results_key(panel()));
   frame();
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{1, 2, 3}));
 

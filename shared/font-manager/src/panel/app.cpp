@@ -131,7 +131,7 @@ FontsPanel::FontsPanel(Options from)
       preview_catalog(catalog_ns::Catalog::with_font_service(
           std::make_shared<catalog_ns::Catalog>(tovrin_font_catalog::env::FontEnv{}), false)),
       subsets(store),
-      tovrin_apps_only(store->tovrin_apps_only()),
+      tovrin_apps_only_(store->tovrin_apps_only()),
       index_wanted_(from.read_index) {}
 
 void FontsPanel::use_default_filters(std::string_view language_tag) {
@@ -158,13 +158,13 @@ std::expected<void, std::string> FontsPanel::set_downloads_allowed(bool allowed)
 }
 
 void FontsPanel::save_options(const tovrin_host::Host* host) {
-  if (!host || !host->sections || options == saved_options) return;
+  if (!host || !host->sections || options == saved_options_) return;
   host->set_setting(options);
-  saved_options = options;
+  saved_options_ = options;
 }
 
 void FontsPanel::refresh() {
-  results_key.reset();
+  results_key_.reset();
   subsets.refresh();
 }
 
@@ -173,11 +173,11 @@ tovrin_host::Wake FontsPanel::wake() const { return jobs.wake() ? *jobs.wake() :
 // ---- per frame
 
 void FontsPanel::prepare(const tovrin_host::Host* host, bool focused) {
-  if (!std::exchange(options_read, true) && host && host->sections) {
+  if (!std::exchange(options_read_, true) && host && host->sections) {
     options = host->setting<PanelOptions>();
-    saved_options = options;
+    saved_options_ = options;
   }
-  if (!std::exchange(system_fonts_started, true) && store->available_to_all_supported())
+  if (!std::exchange(system_fonts_started_, true) && store->available_to_all_supported())
     jobs.start(host, store, catalog, jobs::SystemFonts{});
   poll_jobs();
   poll_index(host);
@@ -275,7 +275,7 @@ void FontsPanel::settle_legal_texts() {
 }
 
 void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
-  if (focused && !was_focused) {
+  if (focused && !was_focused_) {
     // A rescan reads every new font file, so it runs off the UI thread; the next frames pick up
     // the catalog's new stamp.
     if (catalog && catalog->first_scan_done() && !rescan_running_->exchange(true)) {
@@ -289,14 +289,14 @@ void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
     downloads_allowed_.reset();
     subsets.refresh();
   }
-  was_focused = focused;
+  was_focused_ = focused;
 }
 
 void FontsPanel::regroup_installed() {
   if (!catalog || !catalog->first_scan_done()) return;
   const std::uint64_t stamp = catalog->revision();
-  if (installed_stamp == stamp) return;
-  installed_stamp = stamp;
+  if (installed_stamp_ == stamp) return;
+  installed_stamp_ = stamp;
   const auto snapshot = catalog->snapshot();
   installed = installed::group(*snapshot->infos);
   installed_faces.clear();
@@ -308,15 +308,15 @@ void FontsPanel::regroup_installed() {
 
 void FontsPanel::refresh_results() {
   if (!catalogue) return;
-  if (results_key && results_key->matches(query, show, source_filter_, installed_stamp)) return;
+  if (results_key_ && results_key_->matches(query, show_, source_filter_, installed_stamp_)) return;
   const Index& index = *catalogue->index;
 
   filter::Query any_category = query;
   any_category.category.reset();
   const auto positions = catalogue->search.families(index, any_category);
 
-  category_counts = {};
-  show_counts = {};
+  category_counts_ = {};
+  show_counts_ = {};
   source_counts_.assign(index.sources.size(), 0);
   results.clear();
   for (const std::size_t position : positions) {
@@ -325,7 +325,7 @@ void FontsPanel::refresh_results() {
     const bool is_installed = installed_faces.contains(lowercase(family.family));
     const auto categories = tovrin_font_manager::index::categories(family.categories);
     const bool category_ok = !query.category || std::ranges::find(categories, *query.category) != categories.end();
-    const bool show_ok = show == Show::All || (show == Show::Installed) == is_installed;
+    const bool show_ok = show_ == Show::All || (show_ == Show::Installed) == is_installed;
     const bool source_ok = !source_filter_ || family.source == *source_filter_;
 
     // Each filter's counts tell what changing that filter alone would give.
@@ -335,17 +335,17 @@ void FontsPanel::refresh_results() {
       if (source != index.sources.end()) ++source_counts_[static_cast<std::size_t>(source - index.sources.begin())];
     }
     if (source_ok && show_ok) {
-      ++category_counts[0];
-      for (const auto category : categories) ++category_counts[1 + static_cast<std::size_t>(category)];
+      ++category_counts_[0];
+      for (const auto category : categories) ++category_counts_[1 + static_cast<std::size_t>(category)];
     }
     if (category_ok && source_ok) {
-      ++show_counts[0];
-      ++show_counts[is_installed ? 1 : 2];
+      ++show_counts_[0];
+      ++show_counts_[is_installed ? 1 : 2];
     }
     // The search's category test is the one above, so the full query's matches are these.
     if (category_ok && show_ok && source_ok) results.push_back(position);
   }
-  results_key = ResultsKey{query, show, source_filter_, installed_stamp};
+  results_key_ = ResultsKey{query, show_, source_filter_, installed_stamp_};
 }
 
 // ---- index sources
@@ -411,10 +411,9 @@ void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
     catalogue = catalogue_of(std::move(*index));
   else
     catalogue = std::unexpected(std::move(index.error().text));
-  results_key.reset();
+  results_key_.reset();
   // Both name positions in the old index.
-  details.reset();
-  details_closing.reset();
+  details_.clear();
   consent_pending.reset();
   if (catalogue && source_filter_ &&
       std::ranges::none_of(catalogue->index->sources, [&](const auto& s) { return s.key == *source_filter_; }))

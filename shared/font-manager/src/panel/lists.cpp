@@ -129,7 +129,7 @@ void FontsPanel::empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::
     query.script.reset();
     query.category.reset();
     source_filter_.reset();
-    show = Show::All;
+    show_ = Show::All;
   }
 }
 
@@ -213,7 +213,7 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {
     if (const auto* open = e.template as<typename Event::Activated>()) {
-      if (open->key < index->families.size()) details = IndexTarget{open->key};
+      if (open->key < index->families.size()) details_.open_on(IndexTarget{open->key});
     } else if (const auto* row = e.template as<typename Event::Row>()) {
       const std::size_t family = row->key;
       if (family >= index->families.size()) continue;
@@ -246,24 +246,24 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
     tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
     return;
   }
-  const InstalledKey key{installed_search, origin, installed_stamp};
-  if (installed_results.key != key) {
-    const auto matcher = tovrin_i18n::matcher::Matcher::make(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"), installed_search);
-    installed_results.positions.clear();
+  const InstalledKey key{installed_search_, origin_, installed_stamp_};
+  if (installed_results_.key != key) {
+    const auto matcher = tovrin_i18n::matcher::Matcher::make(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"), installed_search_);
+    installed_results_.positions.clear();
     for (std::size_t i = 0; i < installed.size(); ++i) {
       const auto& f = installed[i];
       const bool store_family = f.source == Source::Store;
-      if ((origin == Origin::Store && !store_family) || (origin == Origin::System && store_family)) continue;
-      if (matcher.score(f.name)) installed_results.positions.push_back(i);
+      if ((origin_ == Origin::Store && !store_family) || (origin_ == Origin::System && store_family)) continue;
+      if (matcher.score(f.name)) installed_results_.positions.push_back(i);
     }
-    installed_results.key = key;
+    installed_results_.key = key;
   }
-  const auto& positions = installed_results.positions;
+  const auto& positions = installed_results_.positions;
   const auto& format = format_of(env);
   const std::string counted = browse::Texts::families(panel_words, format, positions.size());
   count_line(ui, counted);
   if (positions.empty()) {
-    const bool hint = origin == Origin::Store && blank(installed_search);
+    const bool hint = origin_ == Origin::Store && blank(installed_search_);
     empty(ui, words, words.no_installed.text(lookup), (hint ? words.installed_empty : words.try_name).text(lookup), false);
     return;
   }
@@ -306,7 +306,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   for (const Event& e : out.events()) {
     if (const auto* open = e.template as<typename Event::Activated>()) {
       if (open->key >= installed.size()) continue;
-      details = installed_target(*this, installed[open->key]);
+      details_.open_on(installed_target(*this, installed[open->key]));
     } else if (const auto* row = e.template as<typename Event::Row>()) {
       if (row->key >= installed.size() || row->event.kind != cards::CardEvent::Kind::Remove) continue;
       const auto& family = installed[row->key];

@@ -160,7 +160,7 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   strip::TabStrip<Tab> s =
       strip::TabStrip<Tab>{}.id(TABS).label(words.tabs);
   s.mode = strip::StripMode::Whole;
-  s.chosen = tab;
+  s.chosen = tab_;
   s.items = {{Tab::Browse, captions[0]}, {Tab::Installed, captions[1]}};
   const auto out = std::move(s).show_items(ui, tabs, [&](const Tab& t, contract::cx::item::ItemCx&) {
     const std::size_t at = t == Tab::Browse ? 0 : 1;
@@ -168,11 +168,11 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
     shown = std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
     return shown;
   });
-  if (const auto next = adopted_tab(out.response.events(), out.picked)) tab = *next;
+  if (const auto next = adopted_tab(out.response.events(), out.picked)) tab_ = *next;
 
-  std::string& text = tab == Tab::Browse ? query.text : installed_search;
+  std::string& text = tab_ == Tab::Browse ? query.text : installed_search_;
   auto field = tovrin_ui_widgets::text::text_field::TextField::search(words.search, Bind<std::string>::value(text));
-  field.options.placeholder = tab == Tab::Browse ? words.search_catalogue : words.search_installed;
+  field.options.placeholder = tab_ == Tab::Browse ? words.search_catalogue : words.search_installed;
   (void)std::move(field).id(search).fill(contract::props::Fill::Width).show(ui);
 }
 
@@ -190,7 +190,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
                       fill(words.previews_unreachable, {{"server", error->first}, {"error", error->second}}),
                       env.text_of(words.previews_unavailable));
   }
-  if (tab == Tab::Installed) {
+  if (tab_ == Tab::Installed) {
     installed_list(ui, words, panel_words, host);
     return std::nullopt;
   }
@@ -285,10 +285,10 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
 
   const bool rerun = tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx());
   if (!rerun) view_parts::request_previews(panel, rows);
-  if (panel.details || panel.details_closing) {
+  if (panel.details().shown()) {
     (void)view_parts::show_details(panel, ui);
   }
-  if (!panel.details && !panel.details_closing && !rerun) {
+  if (!panel.details().shown() && !rerun) {
     panel.subsets.request_detail(std::nullopt, {});
     panel.axis_values.clear();
   }
