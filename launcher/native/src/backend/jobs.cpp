@@ -187,7 +187,7 @@ JobOutcome run_install(Job& job) {
   request.client = shared.client();
   if (job.place) request.queue.emplace(std::move(*job.place));
   job.place.reset();
-  request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
+  request.progress = progress_throttle(shared.events, shared.settings, std::string(app.id));
   request.tools = shared.settings.tools;
   std::string id(app.id);
   InstallResult result = shared.settings.installer.install
@@ -228,17 +228,19 @@ std::string installed_text(const TovrinApp& app, bool was_installed, const Relea
   return fmt::format("{} {} {}", app.name, was_installed ? "updated to" : "installed:", release.version_label());
 }
 
-std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app) {
+std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& events, const Settings& settings,
+                                                                std::string app) {
   using Clock = std::chrono::steady_clock;
   auto last = std::make_shared<Clock::time_point>(Clock::now() - std::chrono::seconds(1));
-  return [shared = std::move(shared), app = std::move(app), last](const protocol::JobPhase& phase) {
+  return [&events, &settings, app = std::move(app), last](const protocol::JobPhase& phase) {
     const auto now = Clock::now();
     if (const auto* d = std::get_if<protocol::JobPhase::Downloading>(&phase.value);
         d && d->done != 0 && d->done != d->total) {
       if (now < *last || now - *last < std::chrono::milliseconds(50)) return;
     }
     *last = now;
-    shared->emit(protocol::events::Progress{phase, app});
+    events.append(protocol::events::Progress{phase, app});
+    wake_window(settings);
   };
 }
 
@@ -261,7 +263,7 @@ std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& 
   auto job = std::make_shared<Job>(Job{JobGuard(shared, std::string(app->id)), &steps, app, std::move(work), token,
                                        s.current_options(), std::nullopt, std::nullopt, std::nullopt,
                                        std::move(selection)});
-  if (installs(job->work)) job->place.emplace(install::DOWNLOADS.join(std::string(app->id)));
+  if (installs(job->work)) job->place.emplace(s.lifecycle->downloads.join(std::string(app->id)));
   return [job, shared] { shared->spawn([job] { run_job(std::move(*job)); }); };
 }
 

@@ -96,7 +96,7 @@ void launcher_worker(JobGuard guard, std::shared_ptr<Stop> stop, LauncherJob job
     result = std::unexpected(protocol::Failure(protocol::FailureKind::Failed, std::string(NO_SECURE_CONNECTIONS_HERE)));
     s.jobs.end_restart();
   } else {
-    auto progress = progress_throttle(shared, id);
+    auto progress = progress_throttle(s.events, s.settings, id);
     auto gate = [&s, &stop] { return restart_gate(s, stop); };
     if (auto updated = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths,
                                                      stop, progress, gate);
@@ -144,7 +144,7 @@ class MainChannel final : public Channel {
   void on(const cmd::Reveal& c) override;
   void on(const cmd::AddDesktopShortcut& c) override;
   void on(const cmd::UpdateLauncher& c) override;
-  void on(const cmd::SetDownloadOrder& c) override { install::DOWNLOADS.set_order(c.apps); }
+  void on(const cmd::SetDownloadOrder& c) override { shared_->lifecycle->downloads.set_order(c.apps); }
   void on(const cmd::RefreshAgents& c) override { agents(c); }
   void on(const cmd::SetAgentsEnabled& c) override { agents(c); }
   void on(const cmd::SetAgentClient& c) override { agents(c); }
@@ -159,13 +159,15 @@ class MainChannel final : public Channel {
   }
   void options_changed(const BackendOptions&, const BackendOptions& after) override {
     const auto limit = after.download_limit();
-    install::DOWNLOADS.set_limit(limit ? *limit : 0);
+    shared_->lifecycle->downloads.set_limit(limit ? *limit : 0);
   }
   bool recheck_is_manual() const override { return true; }
 
  private:
   void agents(Command command) {
-    shared_->spawn([shared = shared_, command = std::move(command)] { agents_worker(shared, command); });
+    shared_->spawn([shared = shared_, command = std::move(command)] {
+      agents_worker(shared->records, shared->settings, shared->events, command);
+    });
   }
 };
 

@@ -257,7 +257,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   installing.paths = channel;
   installing.stop = stop.get();
   installing.is_running = shared.settings.installer.is_running;
-  installing.progress = progress_throttle(job.guard.shared(), std::string(app.id));
+  installing.progress = progress_throttle(shared.events, shared.settings, std::string(app.id));
   if (job.place) installing.queue.emplace(std::move(*job.place));
   job.place.reset();
   auto result = install::install_nightly_at(plan->release, plan->artifact, plan->owned, plan->record, installing, nightly);
