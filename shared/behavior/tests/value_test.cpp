@@ -21,7 +21,7 @@ const EditSource SOURCE{std::make_shared<const std::string>("volume"), 1, 2};
 E begin(GestureId g, std::optional<double> start) { return {E::Begin{g, start, SOURCE}}; }
 E propose(GestureId g, double v) { return {E::Propose{g, v}}; }
 E commit(GestureId g, double v) { return {E::Commit{g, v, std::nullopt}}; }
-E cancel(GestureId g) { return {E::Cancel{g, 0, E::Keep{}}}; }
+E cancel(GestureId g) { return {E::Cancel{g, CancelReason::Rejected, E::Keep{}}}; }
 E set(double v, std::optional<double> from) { return {E::Set{v, from, SOURCE}}; }
 
 TEST(EditEventsPush, Table) {
@@ -79,9 +79,9 @@ TEST(EditEventApply, Table) {
       {"commit equal", commit(1, 3), 3, 3, Applied::Unchanged},
       {"set changes", set(5, 3), 3, 5, Applied::Changed},
       {"cancel keep", cancel(1), 3, 3, Applied::Unchanged},
-      {"cancel back to mixed on a plain value", {E::Cancel{1, 0, E::BackToMixed{}}}, 3, 3, Applied::Unchanged},
-      {"cancel back to a value", {E::Cancel{1, 0, E::BackTo{1}}}, 3, 1, Applied::Restored},
-      {"cancel back to the same value", {E::Cancel{1, 0, E::BackTo{3}}}, 3, 3, Applied::Unchanged},
+      {"cancel back to mixed on a plain value", {E::Cancel{1, CancelReason::Rejected, E::BackToMixed{}}}, 3, 3, Applied::Unchanged},
+      {"cancel back to a value", {E::Cancel{1, CancelReason::Rejected, E::BackTo{1}}}, 3, 1, Applied::Restored},
+      {"cancel back to the same value", {E::Cancel{1, CancelReason::Rejected, E::BackTo{3}}}, 3, 3, Applied::Unchanged},
   };
   for (const Case& c : cases) {
     double v = c.before;
@@ -108,11 +108,11 @@ TEST(EditEventApplyMixed, Table) {
       {"propose onto mixed", {ES::Propose{1, S{"a"}}}, mixed, a, Applied::Changed},
       {"set the held value", {ES::Set{S{"a"}, std::nullopt, {}}}, a, a, Applied::Unchanged},
       {"set none over a value", {ES::Set{S{}, std::nullopt, {}}}, a, none_chosen, Applied::Changed},
-      {"cancel back to mixed on mixed", {ES::Cancel{1, 0, ES::BackToMixed{}}}, mixed, mixed, Applied::Unchanged},
-      {"cancel back to mixed on a value", {ES::Cancel{1, 0, ES::BackToMixed{}}}, a, mixed, Applied::Restored},
-      {"cancel back to a value from mixed", {ES::Cancel{1, 0, ES::BackTo{S{"a"}}}}, mixed, a, Applied::Restored},
-      {"cancel back to the held value", {ES::Cancel{1, 0, ES::BackTo{S{"a"}}}}, a, a, Applied::Unchanged},
-      {"cancel keep on mixed", {ES::Cancel{1, 0, ES::Keep{}}}, mixed, mixed, Applied::Unchanged},
+      {"cancel back to mixed on mixed", {ES::Cancel{1, CancelReason::Rejected, ES::BackToMixed{}}}, mixed, mixed, Applied::Unchanged},
+      {"cancel back to mixed on a value", {ES::Cancel{1, CancelReason::Rejected, ES::BackToMixed{}}}, a, mixed, Applied::Restored},
+      {"cancel back to a value from mixed", {ES::Cancel{1, CancelReason::Rejected, ES::BackTo{S{"a"}}}}, mixed, a, Applied::Restored},
+      {"cancel back to the held value", {ES::Cancel{1, CancelReason::Rejected, ES::BackTo{S{"a"}}}}, a, a, Applied::Unchanged},
+      {"cancel keep on mixed", {ES::Cancel{1, CancelReason::Rejected, ES::Keep{}}}, mixed, mixed, Applied::Unchanged},
   };
   for (const Case& c : cases) {
     std::optional<S> v = c.before;

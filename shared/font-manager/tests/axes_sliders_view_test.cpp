@@ -80,8 +80,8 @@ TEST(AxisSliderEdits, EveryNumberOfAnEditBecomesAWholeList) {
       {"begin without a start", E{E::Begin{7, std::nullopt, source}}, L{L::Begin{7, std::nullopt, source}}},
       {"propose", E{E::Propose{7, value::Shared<double>(450.5)}}, L{L::Propose{7, value::Shared<AxisValues>(with(450.5F))}}},
       {"commit", E{E::Commit{7, value::Shared<double>(500.0), 300.0}}, L{L::Commit{7, value::Shared<AxisValues>(with(500)), with(300)}}},
-      {"cancel back", E{E::Cancel{7, 3, E::BackTo{300.0}}}, L{L::Cancel{7, 3, L::BackTo{with(300)}}}},
-      {"cancel keeping", E{E::Cancel{7, 3, E::Keep{}}}, L{L::Cancel{7, 3, L::Keep{}}}},
+      {"cancel back", E{E::Cancel{7, value::CancelReason::Lost, E::BackTo{300.0}}}, L{L::Cancel{7, value::CancelReason::Lost, L::BackTo{with(300)}}}},
+      {"cancel keeping", E{E::Cancel{7, value::CancelReason::Lost, E::Keep{}}}, L{L::Cancel{7, value::CancelReason::Lost, L::Keep{}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(list_event(c.in, current, wght), c.out) << c.name;
   // An axis the list lacks is appended; a NaN pair of its tag is the one replaced.

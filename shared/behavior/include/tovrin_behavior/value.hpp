@@ -36,8 +36,16 @@ struct Validity {
 
 // Names one gesture; unique within a run of the program.
 using GestureId = std::uint64_t;
-// Why a gesture was cancelled; the component contract chooses the values.
-using CancelReason = std::uint8_t;
+// Why a gesture was cancelled. The numbers are those the edit events have always carried.
+enum class CancelReason : std::uint8_t {
+  Rejected = 0,        // the host refused the commit; a cancel that names nothing else
+  Abandoned = 1,       // ended with nothing to keep: a mixed value untouched, a proposal left behind
+  Escaped = 2,         // Escape or a cancel intent: back to the start
+  Lost = 3,            // focus or the press was taken away
+  Gone = 4,            // what the gesture edits is no longer shown
+  HostMoved = 5,       // the host changed the value under the gesture: the proposal stays
+  Removed = 6,         // the component went with its gesture open: the proposal stays
+};
 
 // The edited value's identity as the component contract gives it.
 struct EditSource {
@@ -114,7 +122,7 @@ struct EditEvent {
   using Restore = std::variant<Keep, BackToMixed, BackTo>;
   struct Cancel {
     GestureId gesture = 0;
-    CancelReason reason = 0;
+    CancelReason reason = CancelReason::Rejected;
     Restore restore;
     friend bool operator==(const Cancel&, const Cancel&) = default;
   };

@@ -24,6 +24,8 @@
 namespace apply_test {
 namespace {
 
+using tovrin_behavior::value::CancelReason;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace runtime = tovrin_ui_contract::runtime;
 namespace values = contract::values;
@@ -86,7 +88,7 @@ std::string kinds(const std::vector<Event>& events) {
       case 2: out += "C" + std::to_string(std::get<Event::Commit>(e.kind).value); break;
       case 3: {
         const auto& c = std::get<Event::Cancel>(e.kind);
-        out += "X" + std::to_string(c.reason) + "/" + std::to_string(c.restore.index());
+        out += "X" + std::to_string(static_cast<int>(c.reason)) + "/" + std::to_string(c.restore.index());
         break;
       }
       default: out += "S" + std::to_string(std::get<Event::Set>(e.kind).value); break;
@@ -115,11 +117,11 @@ TEST(EditGesture, EachOperationLeavesItsEventsAndValue) {
       {"commit from a mixed start without a proposal", std::nullopt, [](auto& cx) { cx.begin(), cx.commit(); },
        "B X1/1", "mixed"},
       {"commit after proposals", 1, [](auto& cx) { cx.propose(4), cx.commit(); }, "B P4 C4", "4"},
-      {"cancel by the host keeps the value", 1, [](auto& cx) { cx.propose(4), cx.cancel(5); }, "B P4 X5/0", "4"},
-      {"cancel by the user restores the start", 1, [](auto& cx) { cx.propose(4), cx.cancel(2); }, "B P4 X2/2", "1"},
-      {"cancel from a mixed start restores the mix", std::nullopt, [](auto& cx) { cx.propose(4), cx.cancel(3); },
+      {"cancel by the host keeps the value", 1, [](auto& cx) { cx.propose(4), cx.cancel(CancelReason::HostMoved); }, "B P4 X5/0", "4"},
+      {"cancel by the user restores the start", 1, [](auto& cx) { cx.propose(4), cx.cancel(CancelReason::Escaped); }, "B P4 X2/2", "1"},
+      {"cancel from a mixed start restores the mix", std::nullopt, [](auto& cx) { cx.propose(4), cx.cancel(CancelReason::Lost); },
        "B P4 X3/1", "mixed"},
-      {"cancel with nothing open does nothing", 1, [](auto& cx) { cx.cancel(2); }, "", "1"},
+      {"cancel with nothing open does nothing", 1, [](auto& cx) { cx.cancel(CancelReason::Escaped); }, "", "1"},
       {"set outside a gesture", 1, [](auto& cx) { cx.set(8); }, "S8", "8"},
       {"a second begin while open does nothing", 1, [](auto& cx) { cx.begin(), cx.begin(); }, "B", "1"},
   };
@@ -130,7 +132,7 @@ TEST(EditGesture, EachOperationLeavesItsEventsAndValue) {
       c.ops(*r.cx);
       EXPECT_EQ(kinds(r.edit().events), c.events) << c.name;
       EXPECT_EQ(shown_of(r.edit()), c.shown) << c.name;
-      r.cx->cancel(9);  // leave no gesture open for the next case
+      r.cx->cancel(CancelReason::Escaped);  // leave no gesture open for the next case
     });
   }
 }
@@ -146,7 +148,7 @@ TEST(EditGesture, PhasesAndTheHeldFlag) {
     EXPECT_EQ(r.cx->gesture(), apply::GesturePhase::Changing);
     // Cancelled while its part is still pressed: held off.
     r.core.press.phase = tovrin_ui_contract::runtime::sensing::Phase::Held;
-    r.cx->cancel(2);
+    r.cx->cancel(CancelReason::Escaped);
     EXPECT_EQ(r.cx->gesture(), apply::GesturePhase::Cancelled);
     EXPECT_TRUE(r.gesture().held);
   });
@@ -184,7 +186,7 @@ TEST(EditGesture, RefusedEnvironmentsDropEveryEditButCancel) {
       r.cx->begin();
       EXPECT_TRUE(r.edit().events.empty()) << c.name;
       // Events that reached the list before the refusal: the apply step keeps the cancels only.
-      r.edit().events = {Event{Event::Set{7, 1, {}}}, Event{Event::Cancel{4, 2, Event::BackTo{1}}}};
+      r.edit().events = {Event{Event::Set{7, 1, {}}}, Event{Event::Cancel{4, CancelReason::Escaped, Event::BackTo{1}}}};
       Number n;
       n.bound = values::Bind<int>::value(host);
       const contract::ApplyOutcome out = apply::apply_values(n, r.core, r.edit());
@@ -243,10 +245,10 @@ TEST(ApplyStep, OutcomesOverTheBindingForms) {
   const std::vector<Case> cases = {
       {"unchanged", plain, [](auto& cx) { cx.set(1); }, 1, 0, false, false, false},
       {"changed", plain, [](auto& cx) { cx.set(6); }, 6, 0, true, false, false},
-      {"changed back", plain, [](auto& cx) { cx.propose(6), cx.cancel(2); }, 1, 0, true, false, false},
+      {"changed back", plain, [](auto& cx) { cx.propose(6), cx.cancel(CancelReason::Escaped); }, 1, 0, true, false, false},
       {"counted: one revision per change", counted, [](auto& cx) { cx.propose(2), cx.propose(3), cx.commit(); },
        3, 2, true, false, false},
-      {"counted: a kept cancel counts nothing", counted, [](auto& cx) { cx.propose(2), cx.cancel(5); }, 2, 1, true,
+      {"counted: a kept cancel counts nothing", counted, [](auto& cx) { cx.propose(2), cx.cancel(CancelReason::HostMoved); }, 2, 1, true,
        false, false},
       {"commit only: proposals show, the commit writes", commit_only, [](auto& cx) { cx.propose(4); }, 1, 0, false,
        false, false},
@@ -268,7 +270,7 @@ TEST(ApplyStep, OutcomesOverTheBindingForms) {
       // A second apply walks nothing new.
       const contract::ApplyOutcome again = apply::apply_values(n, r.core, r.edit());
       EXPECT_FALSE(again.written || again.shown_changed) << c.name;
-      r.cx->cancel(9);
+      r.cx->cancel(CancelReason::Escaped);
     });
     EXPECT_EQ(host, c.host) << c.name;
     EXPECT_EQ(revision, c.revision) << c.name;
@@ -339,7 +341,7 @@ TEST(SettleStep, DeferredEditsOfTheRightTypeOnly) {
     n.bound = values::Bind<int>::value(host);
     apply::defer_edit(r.core, runtime::AnyBox::of(values::EditEvent<std::string>{
                                   values::EditEvent<std::string>::Set{"9", std::nullopt, {}}}));
-    apply::defer_edit(r.core, runtime::AnyBox::of(Event{Event::Cancel{0, 2, Event::Keep{}}}));
+    apply::defer_edit(r.core, runtime::AnyBox::of(Event{Event::Cancel{0, CancelReason::Escaped, Event::Keep{}}}));
     auto out = apply::settle_values(n, r.core, r.edit());
     EXPECT_EQ(kinds(r.edit().events), "") << "another type and a cancel without a gesture change nothing";
     EXPECT_FALSE(out.written);

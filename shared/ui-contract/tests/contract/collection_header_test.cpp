@@ -30,6 +30,8 @@
 namespace collection_header_test {
 namespace {
 
+using tovrin_behavior::value::CancelReason;
+
 namespace ui_contract = tovrin_ui_contract;
 namespace hd = ui_contract::contract::items::header;
 namespace cols = ui_contract::contract::collection::columns;
@@ -425,7 +427,7 @@ TEST(CollectionHeaderLayout, BoundLayoutRoundTripsThroughEditEvents) {
   ColumnLayout with_nan{{}, {{k(0), std::numeric_limits<float>::quiet_NaN()}}, {}};
   ColumnLayout same = with_nan;
   EXPECT_NE(with_nan, same) << "a NaN width is never equal";
-  EXPECT_EQ((Edit{Edit::Cancel{1, 0, Edit::BackTo{ColumnLayout{}}}}.apply(bound)), Applied::Restored);
+  EXPECT_EQ((Edit{Edit::Cancel{1, CancelReason::Rejected, Edit::BackTo{ColumnLayout{}}}}.apply(bound)), Applied::Restored);
   EXPECT_EQ(bound, ColumnLayout{});
 }
 

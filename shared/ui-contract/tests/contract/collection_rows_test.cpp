@@ -25,6 +25,8 @@
 namespace collection_rows_test {
 namespace {
 
+using tovrin_behavior::value::CancelReason;
+
 namespace ui_contract = tovrin_ui_contract;
 namespace rows = ui_contract::contract::items::rows;
 namespace rq = ui_contract::contract::items::request;
@@ -175,7 +177,7 @@ TEST(CollectionRename, TheLastCommitOrCancelOfTheFieldIsTaken) {
   };
   const Event commit_a{Event::Commit{1, "first", std::string("old")}};
   const Event commit_b{Event::Commit{1, "second", std::string("first")}};
-  const Event cancel{Event::Cancel{2, 0, Event::BackTo{"old"}}};
+  const Event cancel{Event::Cancel{2, CancelReason::Rejected, Event::BackTo{"old"}}};
   const Event propose{Event::Propose{1, "typing"}};
   const std::vector<Case> cases = {
       {"edits but no commit or cancel", {propose, propose}, std::nullopt},

@@ -389,13 +389,13 @@ TEST(TextStepEdits, OutcomeEventsBecomeGestureEdits) {
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases{
-      {"a commit opens, proposes and commits", {{K::Commit, value("new"), 0}}, true,
+      {"a commit opens, proposes and commits", {{K::Commit, value("new")}}, true,
        {"begin", "propose", "commit new"}},
-      {"a proposal then a revert", {{K::Propose, value("x"), 0}, {K::Cancel, nullptr, ct::CANCEL_REVERTED}}, true,
+      {"a proposal then a revert", {{K::Propose, value("x")}, {K::Cancel, nullptr, tovrin_behavior::value::CancelReason::Escaped}}, true,
        {"begin", "propose", "cancel"}},
-      {"a cancel without a gesture does nothing", {{K::Cancel, nullptr, ct::CANCEL_REVERTED}}, true, {}},
+      {"a cancel without a gesture does nothing", {{K::Cancel, nullptr, tovrin_behavior::value::CancelReason::Escaped}}, true, {}},
       {"a value of another type is passed over",
-       {{K::Commit, std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(2.0)), 0}}, true, {}},
+       {{K::Commit, std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(2.0))}}, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -79,7 +79,7 @@ TEST(TextResolver, DecidesPerSignal) {
     for (std::size_t i = 0; i < c.events.size(); ++i) {
       EXPECT_EQ(r.events[i].kind, c.events[i].first);
       if (c.events[i].first == Kind::Cancel) {
-        EXPECT_EQ(r.events[i].reason, CANCEL_REVERTED);
+        EXPECT_EQ(r.events[i].reason, tovrin_behavior::value::CancelReason::Escaped);
       } else {
         EXPECT_EQ(text_of(r.events[i]), c.events[i].second);
       }

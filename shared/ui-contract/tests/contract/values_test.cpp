@@ -148,18 +148,18 @@ TEST(ValueStep, AnOpenGestureIsCancelledWhenItsGroundMoved) {
   };
   const std::vector<Case> cases = {
       {"not shown last pass: the start comes back", true, false, false, open_gesture(true, std::nullopt), {},
-       cancel(4, Event::BackTo{true})},
+       cancel(values::CancelReason::Gone, Event::BackTo{true})},
       {"not shown last pass, started mixed", true, false, false, open_gesture(false, std::nullopt, 0, true), {},
-       cancel(4, Event::BackToMixed{})},
-      {"a newer cancel-all", false, false, true, open_gesture(false, true, 2), std::pair{3, 6},
-       cancel(6, Event::Keep{})},
-      {"a cancel-all the gesture has seen", false, false, true, open_gesture(false, true, 3), std::pair{3, 6},
+       cancel(values::CancelReason::Gone, Event::BackToMixed{})},
+      {"a newer cancel-all", false, false, true, open_gesture(false, true, 2), std::pair{std::uint64_t{3}, values::CancelReason::Removed},
+       cancel(values::CancelReason::Removed, Event::Keep{})},
+      {"a cancel-all the gesture has seen", false, false, true, open_gesture(false, true, 3), std::pair{std::uint64_t{3}, values::CancelReason::Removed},
        std::nullopt},
       {"the host moved under a writable binding", false, false, false, open_gesture(false, true), {},
-       cancel(5, Event::Keep{})},
+       cancel(values::CancelReason::HostMoved, Event::Keep{})},
       {"the host holds what the gesture wrote", false, false, true, open_gesture(false, true), {}, std::nullopt},
       {"the host moved under a read-only binding", false, true, false, open_gesture(false, true), {},
-       cancel(5, Event::Keep{})},
+       cancel(values::CancelReason::HostMoved, Event::Keep{})},
   };
   for (const Case& c : cases) {
     Harness h;

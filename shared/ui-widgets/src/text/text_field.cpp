@@ -404,7 +404,7 @@ TextFieldResponse TextField::finish(Cx<TextField>&& cx) && {
   using Event = tovrin_behavior::value::EditEvent<std::string>;
   bool escaped = false;
   if (const auto& raw = cx.edit_state().events; !raw.empty()) {
-    if (const auto* c = std::get_if<Event::Cancel>(&raw.back().kind)) escaped = c->reason == ct::CANCEL_REVERTED;
+    if (const auto* c = std::get_if<Event::Cancel>(&raw.back().kind)) escaped = c->reason == tovrin_behavior::value::CancelReason::Escaped;
   }
   TextFieldResponse out{std::move(cx).edit_response(*this)};
   out.escaped = escaped;

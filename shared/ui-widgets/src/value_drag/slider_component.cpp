@@ -288,7 +288,7 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
     if (taken || !std::holds_alternative<intent::Intent::Dismiss>(item.kind)) continue;
     if (cx.gesture() != Phase::Began && cx.gesture() != Phase::Changing) break;
     taken = true;
-    cx.cancel(2);
+    cx.cancel(tovrin_behavior::value::CancelReason::Escaped);
   }
 
   // Step keys: each untaken step in turn, from the value the one before set.

@@ -22,6 +22,8 @@
 namespace check_edit_test {
 namespace {
 
+using tovrin_behavior::value::CancelReason;
+
 namespace contract = tovrin_ui_contract::contract;
 namespace runtime = tovrin_ui_contract::runtime;
 namespace values = contract::values;
@@ -75,7 +77,7 @@ std::string kinds(const std::vector<Event>& events) {
     } else if (const auto* c = std::get_if<Event::Commit>(&e.kind)) {
       out += std::string("C") + yn(c->value.get()) + "/" + opt(c->from);
     } else if (const auto* x = std::get_if<Event::Cancel>(&e.kind)) {
-      out += "X" + std::to_string(x->reason) + "/";
+      out += "X" + std::to_string(static_cast<int>(x->reason)) + "/";
       if (const auto* back = std::get_if<Event::BackTo>(&x->restore)) {
         out += yn(back->value);
       } else {
@@ -126,24 +128,24 @@ TEST(CheckboxEdits, EachOperationLeavesItsEventsAndShownValue) {
        "By Cy/y", "y"},
       {"commit from mixed without a proposal cancels", std::nullopt, 0, true,
        [](auto& cx) { cx.begin(), cx.commit(); }, "B- X1/m", "mixed"},
-      {"cancel 5 keeps the proposal", false, 0, true, [](auto& cx) { cx.propose(true), cx.cancel(5); },
+      {"a host cancel keeps the proposal", false, 0, true, [](auto& cx) { cx.propose(true), cx.cancel(CancelReason::HostMoved); },
        "Bn Py X5/k", "y"},
-      {"cancel 6 keeps the proposal", false, 0, true, [](auto& cx) { cx.propose(true), cx.cancel(6); },
+      {"a removal cancel keeps the proposal", false, 0, true, [](auto& cx) { cx.propose(true), cx.cancel(CancelReason::Removed); },
        "Bn Py X6/k", "y"},
-      {"cancel 2 reverts", false, 0, true, [](auto& cx) { cx.propose(true), cx.cancel(2); }, "Bn Py X2/n", "n"},
-      {"cancel 2 from mixed reverts to mixed", std::nullopt, 0, true,
-       [](auto& cx) { cx.propose(true), cx.cancel(2); }, "B- Py X2/m", "mixed"},
-      {"commit and cancel with nothing open", true, 0, true, [](auto& cx) { cx.commit(), cx.cancel(2); }, "", "y"},
+      {"an escape cancel reverts", false, 0, true, [](auto& cx) { cx.propose(true), cx.cancel(CancelReason::Escaped); }, "Bn Py X2/n", "n"},
+      {"an escape cancel from mixed reverts to mixed", std::nullopt, 0, true,
+       [](auto& cx) { cx.propose(true), cx.cancel(CancelReason::Escaped); }, "B- Py X2/m", "mixed"},
+      {"commit and cancel with nothing open", true, 0, true, [](auto& cx) { cx.commit(), cx.cancel(CancelReason::Escaped); }, "", "y"},
       {"set from mixed has no old value", std::nullopt, 0, true, [](auto& cx) { cx.set(true); }, "Sy/-", "y"},
       {"read-only records nothing", false, 1, true, [](auto& cx) { cx.set(true), cx.propose(true), cx.commit(); },
        "", "n"},
       {"disabled records nothing", false, 0, false, [](auto& cx) { cx.set(true), cx.propose(true), cx.commit(); },
        "", "n"},
       {"a proposal after a cancel opens a new gesture", false, 0, true,
-       [](auto& cx) { cx.propose(true), cx.cancel(2), cx.propose(true); }, "Bn Py X2/n Bn Py", "y"},
+       [](auto& cx) { cx.propose(true), cx.cancel(CancelReason::Escaped), cx.propose(true); }, "Bn Py X2/n Bn Py", "y"},
       // Last: the held gesture stays held, as no gate runs here.
       {"a cancel during an outer edit holds the gesture", false, 0, true,
-       [](auto& cx) { cx.propose(true), cx.cancel(2), cx.propose(true); }, "Bn Py X2/n", "n", true},
+       [](auto& cx) { cx.propose(true), cx.cancel(CancelReason::Escaped), cx.propose(true); }, "Bn Py X2/n", "n", true},
   };
   tovrin_ui_testing::Harness h;
   for (const Case& c : cases) {
@@ -155,7 +157,7 @@ TEST(CheckboxEdits, EachOperationLeavesItsEventsAndShownValue) {
       if (c.outer) runtime::edit::outer_ended(ui.ctx(), dialog);
       EXPECT_EQ(kinds(r.cx->edit_state().events), c.events) << c.name;
       EXPECT_EQ(shown_of(*r.cx), c.shown) << c.name;
-      r.cx->cancel(9);  // leave no gesture open for the next case
+      r.cx->cancel(CancelReason::Escaped);  // leave no gesture open for the next case
     });
   }
 }

@@ -25,6 +25,8 @@
 namespace view_input_test {
 namespace {
 
+using tovrin_behavior::value::CancelReason;
+
 namespace view = tovrin_ui_widgets::list::view;
 namespace row = tovrin_ui_widgets::list::row;
 namespace contract = tovrin_ui_contract::contract;
@@ -621,7 +623,7 @@ struct Renames {
       } else if (const auto* x = std::get_if<Edit::Cancel>(&rn->edit.kind)) {
         const auto* back = std::get_if<Edit::BackTo>(&x->restore);
         said.push_back("cancel " + std::to_string(back != nullptr ? back->value.key : 999) + " " +
-                       std::to_string(x->reason) + (back != nullptr ? " " + back->value.text : ""));
+                       std::to_string(static_cast<int>(x->reason)) + (back != nullptr ? " " + back->value.text : ""));
       } else {
         said.push_back("other");
       }

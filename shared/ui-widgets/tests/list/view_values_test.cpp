@@ -24,6 +24,8 @@
 namespace view_values_test {
 namespace {
 
+using tovrin_behavior::value::CancelReason;
+
 namespace view = tovrin_ui_widgets::list::view;
 namespace contract = tovrin_ui_contract::contract;
 namespace runtime = tovrin_ui_contract::runtime;
@@ -91,7 +93,7 @@ std::string kinds(const std::vector<Event>& events) {
     } else if (const auto* c = std::get_if<Event::Commit>(&e.kind)) {
       out += c->from ? "C" : "C-";
     } else if (const auto* x = std::get_if<Event::Cancel>(&e.kind)) {
-      out += "X" + std::to_string(x->reason) + "/" + std::to_string(x->restore.index());
+      out += "X" + std::to_string(static_cast<int>(x->reason)) + "/" + std::to_string(x->restore.index());
     } else {
       out += 'S';
     }
@@ -121,14 +123,14 @@ TEST(ListValue, EditsWithoutAValueLeaveTheirKindsAndRestoreBytes) {
       {"commit with nothing proposed from a present start", true, [](auto& cx) { cx.begin(), cx.commit(); }, "B C",
        true, false},
       {"commit without a gesture does nothing", false, [](auto& cx) { cx.commit(); }, "", false, false},
-      {"cancel without a gesture does nothing", true, [](auto& cx) { cx.cancel(2); }, "", true, false},
-      {"a user cancel restores absence", false, [&](auto& cx) { cx.propose(none), cx.cancel(2); }, "B- P X2/1",
+      {"cancel without a gesture does nothing", true, [](auto& cx) { cx.cancel(CancelReason::Escaped); }, "", true, false},
+      {"a user cancel restores absence", false, [&](auto& cx) { cx.propose(none), cx.cancel(CancelReason::Escaped); }, "B- P X2/1",
        false, false},
-      {"a user cancel restores presence", true, [&](auto& cx) { cx.propose(none), cx.cancel(3); }, "B P X3/2", true,
+      {"a user cancel restores presence", true, [&](auto& cx) { cx.propose(none), cx.cancel(CancelReason::Lost); }, "B P X3/2", true,
        false},
-      {"a host cancel keeps what was proposed", false, [&](auto& cx) { cx.propose(none), cx.cancel(5); },
+      {"a host cancel keeps what was proposed", false, [&](auto& cx) { cx.propose(none), cx.cancel(CancelReason::HostMoved); },
        "B- P X5/0", true, false},
-      {"so does a removal cancel", false, [&](auto& cx) { cx.propose(none), cx.cancel(6); }, "B- P X6/0", true,
+      {"so does a removal cancel", false, [&](auto& cx) { cx.propose(none), cx.cancel(CancelReason::Removed); }, "B- P X6/0", true,
        false},
   };
   Harness h;
@@ -140,7 +142,7 @@ TEST(ListValue, EditsWithoutAValueLeaveTheirKindsAndRestoreBytes) {
       EXPECT_EQ(kinds(r.edit().events), c.events);
       EXPECT_EQ(r.cx->value() != nullptr, c.shown_after);
       EXPECT_EQ(contract::detail::edits_changed<values::NoValue>(r.edit().events), c.changed);
-      r.cx->cancel(9);  // leave no gesture open for the next case
+      r.cx->cancel(CancelReason::Escaped);  // leave no gesture open for the next case
     });
   }
 }
@@ -169,7 +171,7 @@ TEST(ListValue, ALockedListKeepsOnlyCancelsOfItsRun) {
       s.applied = 1;  // queued before the run
       s.events.push_back(Event{Event::Begin{7, std::nullopt, {}}});
       s.events.push_back(Event{Event::Propose{7, {}}});
-      s.events.push_back(Event{Event::Cancel{7, 2, Event::BackToMixed{}}});
+      s.events.push_back(Event{Event::Cancel{7, CancelReason::Escaped, Event::BackToMixed{}}});
       s.events.push_back(Event{Event::Set{{}, std::nullopt, {}}});
       const ListT list;
       const contract::ApplyOutcome out = apply::apply_values(list, r.core, s);

@@ -384,9 +384,9 @@ TEST(SelectPopup, APressOutsideAfterALeadMoveRevertsOnTheNextPass) {
   EXPECT_EQ(f.shown(), "Bold");
   bool reverted = false;
   for (const Event& e : f.events) {
-    if (const auto* c = std::get_if<Event::Cancel>(&e.kind)) reverted = reverted || c->reason == 1;
+    if (const auto* c = std::get_if<Event::Cancel>(&e.kind)) reverted = reverted || c->reason == tovrin_behavior::value::CancelReason::Abandoned;
   }
-  EXPECT_TRUE(reverted) << "cancelled with reason 1";
+  EXPECT_TRUE(reverted) << "cancelled as abandoned";
   EXPECT_EQ(f.commits(), 0U);
 }
 

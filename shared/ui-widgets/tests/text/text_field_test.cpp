@@ -112,13 +112,13 @@ TEST(TextFieldValue, AStaleGestureEndsWithACancel) {
     const char* name;
     bool hide;                   // the field misses a pass
     const char* from_elsewhere;  // the caller changes the text
-    std::uint8_t reason;
+    tovrin_behavior::value::CancelReason reason;
     const char* after;
   };
   const std::vector<Case> cases{
       // Its text still holds the focus, so the typed text stays.
-      {"not shown in the previous pass", true, nullptr, 4, "xab"},
-      {"changed from elsewhere", false, "other", 5, "other"},
+      {"not shown in the previous pass", true, nullptr, tovrin_behavior::value::CancelReason::Gone, "xab"},
+      {"changed from elsewhere", false, "other", tovrin_behavior::value::CancelReason::HostMoved, "other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

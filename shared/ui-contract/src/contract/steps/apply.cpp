@@ -247,8 +247,9 @@ std::vector<runtime::AnyBox> take_deferred(CxCore& core) {
 void give_deferred_back(CxCore& core) { core.steps.deferred_borrowed = false; }
 
 CancelReason press_end_reason(std::uint8_t ended) {
-  constexpr std::array<CancelReason, 5> TABLE{2, 3, 3, 4, 5};
-  return ended < TABLE.size() ? TABLE[ended] : CancelReason{3};
+  using enum CancelReason;
+  constexpr std::array<CancelReason, 5> TABLE{Escaped, Lost, Lost, Gone, HostMoved};
+  return ended < TABLE.size() ? TABLE[ended] : Lost;
 }
 
 std::optional<std::uint8_t> ended_press(const CxCore& core) {

@@ -102,7 +102,7 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
     *run = cut_to(std::move(*run), settings.max_chars, cut);
     typing = false;
     if (auto v = parse_value(codec, *run, base)) {
-      r.events.push_back({TextEvent::Kind::Propose, share_value(std::move(*v)), 0});
+      r.events.push_back({TextEvent::Kind::Propose, share_value(std::move(*v))});
     }
   }
 
@@ -128,15 +128,15 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
         run.reset();
         typing = false;
         state.pending_text = codec.format(V{});
-        r.events.push_back({TextEvent::Kind::Commit, share_value(V{}), 0});
+        r.events.push_back({TextEvent::Kind::Commit, share_value(V{})});
       } else if (run) {
         run.reset();
-        r.events.push_back({TextEvent::Kind::Cancel, nullptr, CANCEL_REVERTED});
+        r.events.push_back({TextEvent::Kind::Cancel, nullptr, tovrin_behavior::value::CancelReason::Escaped});
       }
       break;
     case out::REVERTED:
       run.reset();
-      if (!settings.escape_clears) r.events.push_back({TextEvent::Kind::Cancel, nullptr, CANCEL_REVERTED});
+      if (!settings.escape_clears) r.events.push_back({TextEvent::Kind::Cancel, nullptr, tovrin_behavior::value::CancelReason::Escaped});
       break;
     case out::TAB:
     case out::TAB_LEFT:
@@ -153,7 +153,7 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
   if (commit && run) {
     if (auto v = parse_value(codec, *run, base)) {
       state.pending_text = codec.format(*v);
-      r.events.push_back({TextEvent::Kind::Commit, share_value(std::move(*v)), 0});
+      r.events.push_back({TextEvent::Kind::Commit, share_value(std::move(*v))});
       run.reset();
       typing = false;
       r.outcome.kind = TextOutcome::Kind::Committed;
@@ -164,7 +164,7 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
   // the binding follows each keystroke; a text the binding already holds needs no proposal.
   if constexpr (std::same_as<C, tovrin_behavior::codec::PlainText>) {
     if (run && !external && !(bound && bound->holds<V>() && *bound->get<V>() == *run)) {
-      r.events.push_back({TextEvent::Kind::Propose, share_value(*run), 0});
+      r.events.push_back({TextEvent::Kind::Propose, share_value(*run)});
     }
   }
 

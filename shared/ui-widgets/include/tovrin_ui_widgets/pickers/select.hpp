@@ -55,6 +55,7 @@ using tovrin_behavior::intent::NavMove;
 using rows::DressRow;
 using rows::ItemPainter;
 using Phase = contract::steps::apply::GesturePhase;
+using tovrin_behavior::value::CancelReason;
 
 // ---- The rules the select steps by, for any value type ----
 
@@ -269,7 +270,7 @@ class Select : public Component<Select<T>> {
         if (taken) continue;
         if (std::holds_alternative<Intent::Dismiss>(item.kind)) {
           taken = true;
-          if (in_gesture()) cx.cancel(2);
+          if (in_gesture()) cx.cancel(CancelReason::Escaped);
           popup.close_in(ctx, cx.id());
           break;
         }
@@ -284,7 +285,7 @@ class Select : public Component<Select<T>> {
       }
     }
     // A proposal left by a closed popup or a held wheel notch goes back.
-    if (!open && !wheel.run && in_gesture()) cx.cancel(1);
+    if (!open && !wheel.run && in_gesture()) cx.cancel(CancelReason::Abandoned);
 
     // The stops are looked up only when input asks for them, so a quiet pass allocates nothing.
     bool asked = cx.intents().numeric_value.has_value();
@@ -438,8 +439,8 @@ class Select : public Component<Select<T>> {
       switch (static_cast<std::uint8_t>(reason)) {
         case 0:
         case 5: cx.commit(); break;
-        case 1: cx.cancel(3); break;
-        case 3: cx.cancel(2); break;
+        case 1: cx.cancel(CancelReason::Lost); break;
+        case 3: cx.cancel(CancelReason::Escaped); break;
         default: break;  // the next update takes the proposal back
       }
     }

@@ -613,7 +613,7 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
   const bool editable = editable_now(cx);
   if (!editable) {
-    if (in_gesture(cx)) cx.cancel(1);
+    if (in_gesture(cx)) cx.cancel(tovrin_behavior::value::CancelReason::Abandoned);
     return;
   }
   // Which labels scrub: the environment's switch, then the field's own.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include <tovrin_behavior/press.hpp>
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_ui_contract/runtime/word_sets/set.hpp>
 
@@ -67,9 +68,10 @@ double wheel_delta(double dx, double dy, bool right_to_left) {
   return right_to_left ? -dx : dx;
 }
 
-std::uint8_t scrub_cancel_reason(std::optional<std::uint8_t> reason) {
-  if (!reason) return 2;
-  return *reason == 3 ? 4 : 3;
+tovrin_behavior::value::CancelReason scrub_cancel_reason(std::optional<std::uint8_t> reason) {
+  using tovrin_behavior::value::CancelReason;
+  if (!reason) return CancelReason::Escaped;
+  return *reason == tovrin_behavior::press::PressCancel::SOURCE_CANCELLED ? CancelReason::Gone : CancelReason::Lost;
 }
 
 bool differs_from_reset(std::optional<std::optional<double>> shown, std::optional<double> reset) {

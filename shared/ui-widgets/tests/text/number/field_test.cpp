@@ -365,7 +365,7 @@ TEST(NumberFieldWheel, AnOutsideMoveBelowTheShownDecimalsKeepsTheGesture) {
     for (const auto& o : page.all) {
       for (const auto& e : o.events) {
         const auto* cancel = std::get_if<tovrin_behavior::value::EditEvent<std::optional<double>>::Cancel>(&e.kind);
-        cancelled = cancelled || (cancel != nullptr && cancel->reason == 5);
+        cancelled = cancelled || (cancel != nullptr && cancel->reason == tovrin_behavior::value::CancelReason::HostMoved);
       }
     }
     EXPECT_EQ(cancelled, c.cancelled);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include <tovrin_behavior/press.hpp>
 #include <tovrin_i18n/words.hpp>
 
 #include "tovrin_ui_widgets/text/number/props.hpp"
@@ -107,9 +108,11 @@ TEST(NumberProps, KeysWheelAxisCancelReasonsAndReset) {
   EXPECT_EQ(n::wheel_delta(2.0, -1.0, true), -1.0);
   EXPECT_EQ(n::wheel_delta(2.0, 0.0, false), 2.0);
   EXPECT_EQ(n::wheel_delta(2.0, 0.0, true), -2.0);  // only a horizontal delta turns right to left
-  EXPECT_EQ(n::scrub_cancel_reason(std::nullopt), 2);
-  EXPECT_EQ(n::scrub_cancel_reason(3), 4);
-  EXPECT_EQ(n::scrub_cancel_reason(1), 3);
+  using tovrin_behavior::press::PressCancel;
+  using tovrin_behavior::value::CancelReason;
+  EXPECT_EQ(n::scrub_cancel_reason(std::nullopt), CancelReason::Escaped);
+  EXPECT_EQ(n::scrub_cancel_reason(PressCancel::SOURCE_CANCELLED), CancelReason::Gone);
+  EXPECT_EQ(n::scrub_cancel_reason(PressCancel::DRAG_OR_PLATFORM), CancelReason::Lost);
   using Shown = std::optional<std::optional<double>>;
   EXPECT_TRUE(n::differs_from_reset(std::nullopt, 1.0));
   EXPECT_TRUE(n::differs_from_reset(Shown{std::optional<double>{}}, 1.0));

@@ -27,11 +27,6 @@ namespace tovrin_ui_contract::contract::items::rename {
 
 using collection::props::CollectionProps;
 
-// The reasons the engine itself cancels with.
-inline constexpr tovrin_behavior::value::CancelReason ESCAPED = 2;
-inline constexpr tovrin_behavior::value::CancelReason LEFT = 3;
-inline constexpr tovrin_behavior::value::CancelReason GONE = 4;
-
 template <class K, class E>
 std::string item_text(const ItemsRecord<K, E>& r, std::size_t index) {
   if (index >= r.source().len()) return {};
@@ -160,7 +155,7 @@ void rename_row(ItemsRecord<K, E>& r, const CollectionProps& p, CollectionOps<K,
   } else if (!out->events.empty()) {
     // The editor is still editing.
   } else if (escaped) {
-    cancel(ESCAPED);
+    cancel(tovrin_behavior::value::CancelReason::Escaped);
     r.refocus = true;
   } else if (out->submitted) {
     if (r.renaming.text_changed) commit(r.renaming.text);
@@ -177,10 +172,10 @@ void rename_row(ItemsRecord<K, E>& r, const CollectionProps& p, CollectionOps<K,
       commit(r.renaming.text);
       r.rename_ended = true;
     } else {
-      cancel(LEFT);
+      cancel(tovrin_behavior::value::CancelReason::Lost);
     }
   } else if (!measuring && had && !focused) {
-    cancel(LEFT);
+    cancel(tovrin_behavior::value::CancelReason::Lost);
   }
   if (r.rename_ended && out->tab) tab_walk(r, p, ctx, id, index, *out->tab);
 }
@@ -192,7 +187,7 @@ void after_rows(ItemsRecord<K, E>& r, const gui::Context& ctx, gui::Id id, bool 
   using Edit = tovrin_behavior::value::EditEvent<collection::events::Rename<K>>;
   if (r.renaming.active && !r.rename_ended && !sizing && !runtime::measure::active(ctx) && !r.index_of(r.renaming.key)) {
     const collection::events::Rename<K> typed{r.renaming.key, r.renaming.text};
-    raise(r, Edit{typename Edit::Cancel{r.renaming.gesture, GONE, typename Edit::BackTo{typed}}});
+    raise(r, Edit{typename Edit::Cancel{r.renaming.gesture, tovrin_behavior::value::CancelReason::Gone, typename Edit::BackTo{typed}}});
     r.rename_ended = true;
   }
   if (r.rename_ended) {

@@ -42,10 +42,6 @@ struct EditState {
 // The phase of the gesture as this run sees it.
 enum class GesturePhase : std::uint8_t { None, Began, Changing, Committed, Cancelled };
 
-// The cancel reasons the framework gives besides the value step's.
-inline constexpr CancelReason MIXED_UNTOUCHED = 1;
-inline constexpr CancelReason CANCEL_INTENT = 2;
-
 // ---- The untyped pieces ----
 
 // Edits are dropped while the environment is disabled or locked.
@@ -177,7 +173,7 @@ values::Gesture<V> close(values::Gesture<V>& g, bool held) {
 template <class V>
 typename EditEvent<V>::Restore restore_of(const values::Gesture<V>& g, CancelReason reason) {
   using Event = EditEvent<V>;
-  if (reason == 5 || reason == 6) return typename Event::Keep{};
+  if (reason == CancelReason::HostMoved || reason == CancelReason::Removed) return typename Event::Keep{};
   if (g.state == values::Gesture<V>::State::Single && g.start) return typename Event::BackTo{*g.start};
   return typename Event::BackToMixed{};
 }
@@ -209,7 +205,7 @@ void commit(CxCore& core, EditState<V>& s) {
     values::Shared<V> committed = s.current && !s.mixed ? values::Shared<V>(s.current) : values::Shared<V>(*g.proposed);
     s.events.push_back(Event{typename Event::Commit{g.id, std::move(committed), g.start}});
   } else if (g.state == G::State::Mixed) {
-    s.events.push_back(Event{typename Event::Cancel{g.id, MIXED_UNTOUCHED, typename Event::BackToMixed{}}});
+    s.events.push_back(Event{typename Event::Cancel{g.id, CancelReason::Abandoned, typename Event::BackToMixed{}}});
   } else {
     s.events.push_back(Event{typename Event::Commit{g.id, g.start ? *g.start : V{}, g.start}});
   }
@@ -277,7 +273,7 @@ void cancel_by_intents(CxCore& core, EditState<V>& s) {
   const auto g = core.stage->template recall<values::Gesture<V>>(values::gesture_id(component_id(core)));
   if (g.state == values::Gesture<V>::State::None) return;
   if (take_cancel_intent(core)) {
-    cancel(core, s, CANCEL_INTENT);
+    cancel(core, s, CancelReason::Escaped);
   } else if (const auto ended = ended_press(core)) {
     cancel(core, s, press_end_reason(*ended));
   }
@@ -341,7 +337,7 @@ ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::Valu
           const GestureId id = c->gesture;
           if (core.stage != nullptr) gesture_slot<V>(core).held = held_now(core);
           detail::restore_current(s, restore);
-          e = Event{typename Event::Cancel{id, 0, std::move(restore)}};
+          e = Event{typename Event::Cancel{id, CancelReason::Rejected, std::move(restore)}};
           carried = nullptr;
         }
       }

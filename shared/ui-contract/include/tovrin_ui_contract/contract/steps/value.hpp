@@ -55,10 +55,6 @@ bool matches_host(const W& w, const V& a, const V& b) {
   }
 }
 
-// The cancel reasons the framework gives.
-inline constexpr values::CancelReason NOT_SHOWN = 4;
-inline constexpr values::CancelReason HOST_MOVED = 5;
-
 template <class W>
 values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryStage& stage, gui::Id id) {
   using V = ValueOf<W>;
@@ -91,23 +87,23 @@ values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryS
 
         std::optional<values::CancelReason> cancel;
         if (!shown_last) {
-          cancel = NOT_SHOWN;
+          cancel = values::CancelReason::Gone;
         } else if (reason && serial > g.cancel_mark) {
           cancel = *reason;
         } else if (read_only) {
           const bool host_moved = !g.host_seen || !(*g.host_seen == *host);
           if (host_moved && g.expected && !matches_host(w, *g.expected, *host)) {
-            cancel = HOST_MOVED;
+            cancel = values::CancelReason::HostMoved;
           } else {
             g.host_seen = *host;
           }
         } else if (writable) {
-          if (g.expected && !matches_host(w, *g.expected, *host)) cancel = HOST_MOVED;
+          if (g.expected && !matches_host(w, *g.expected, *host)) cancel = values::CancelReason::HostMoved;
         }
 
         if (cancel) {
           typename Event::Restore restore{typename Event::Keep{}};
-          const bool keeps = *cancel == HOST_MOVED || *cancel == 6 || typing;
+          const bool keeps = *cancel == values::CancelReason::HostMoved || *cancel == values::CancelReason::Removed || typing;
           if (!keeps && g.state == G::State::Single && g.start) {
             restore = typename Event::BackTo{*g.start};
           } else if (!keeps && g.state == G::State::Mixed) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <tovrin_behavior/codec.hpp>
+#include <tovrin_behavior/value.hpp>
 
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 
@@ -22,14 +23,11 @@ using primitives::text_adapter::SharedValue;
 using primitives::text_adapter::SubmitMods;
 using primitives::text_adapter::TextState;
 
-// The reason of the cancel the resolver asks for.
-inline constexpr std::uint8_t CANCEL_REVERTED = 2;
-
 struct TextEvent {
   enum class Kind : std::uint8_t { Propose, Commit, Cancel };
   Kind kind = Kind::Propose;
   SharedValue value{};  // Propose and Commit
-  std::uint8_t reason = 0;  // Cancel
+  tovrin_behavior::value::CancelReason reason = tovrin_behavior::value::CancelReason::Rejected;  // Cancel
 };
 
 struct TextOutcome {

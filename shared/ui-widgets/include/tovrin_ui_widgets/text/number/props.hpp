@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <tovrin_behavior/codec.hpp>
+#include <tovrin_behavior/value.hpp>
 #include <tovrin_behavior/value_drag.hpp>
 #include <tovrin_i18n/words.hpp>
 #include <tovrin_ui_contract/runtime/env/app_values.hpp>
@@ -66,8 +67,9 @@ struct KeyStep {
 // The wheel's axis: the vertical delta, else the horizontal one, mirrored right to left.
 double wheel_delta(double dx, double dy, bool right_to_left);
 
-// The reason a cancelled scrub gives its gesture: 2 without a reason of its own, 4 for 3, else 3.
-std::uint8_t scrub_cancel_reason(std::optional<std::uint8_t> reason);
+// The reason a cancelled scrub gives its gesture, from its press's cancel reason: Escaped without
+// one of its own, Gone for a cancelled source, else Lost.
+tovrin_behavior::value::CancelReason scrub_cancel_reason(std::optional<std::uint8_t> reason);
 
 // Whether the value differs from the reset value; none: the pass has no comparable shown value.
 bool differs_from_reset(std::optional<std::optional<double>> shown, std::optional<double> reset);
