@@ -331,8 +331,8 @@ TEST(DownloadSwitch, GoesThroughThePanelOnceItIsBuilt) {
   t.state->refusal = "No room left on the disk.";
   EXPECT_EQ(t.tab.set_downloads(true), "Couldn't change the font download setting: No room left on the disk.");
   // The panel keeps the failure for its own notice.
-  ASSERT_TRUE(panel.problem);
-  EXPECT_EQ(panel.problem->error, "No room left on the disk.");
+  ASSERT_TRUE(panel.problem());
+  EXPECT_EQ(panel.problem()->error, "No room left on the disk.");
 }
 
 // ---- the preview server editor ----

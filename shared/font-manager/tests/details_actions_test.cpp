@@ -57,13 +57,13 @@ TEST(SheetActions, DownloadsWaitForConsentWhileTheyAreOff) {
   EXPECT_TRUE(pending.empty());
   EXPECT_TRUE(p.panel.jobs.running.empty());
   // The later request of the frame replaced the earlier one; the answer was asked once and kept.
-  EXPECT_EQ(p.panel.consent_pending, (app::DownloadRequest{app::DownloadPreview{4}}));
+  EXPECT_EQ(p.panel.consent_pending(), (app::DownloadRequest{app::DownloadPreview{4}}));
   EXPECT_EQ(app::TestProbe::downloads_allowed(p.panel), false);
 }
 
 TEST(SheetActions, RemovalsAndSharingRunInTheOrderAsked) {
   Panel p;
-  p.panel.problem = app::PanelProblem{app::PanelProblem::Kind::SystemFontsFailed, "earlier"};
+  app::TestProbe::problem(p.panel) = app::PanelProblem{app::PanelProblem::Kind::SystemFontsFailed, "earlier"};
   std::vector<Do> pending{
       {Do::Remove{{store_face("/store/Inter-Bold.ttf")}, 0}},
       {Do::SystemFonts{1, {"/store/Inter-Regular.ttf"}}},
@@ -79,15 +79,15 @@ TEST(SheetActions, RemovalsAndSharingRunInTheOrderAsked) {
   EXPECT_EQ(running[2].kind, jobs::Kind::Remove);
   EXPECT_EQ(running[2].detail, std::nullopt);  // the whole family
   for (const auto& job : running) EXPECT_EQ(job.family, "Inter");
-  EXPECT_FALSE(p.panel.problem);
+  EXPECT_FALSE(p.panel.problem());
   EXPECT_TRUE(p.panel.legal_texts.empty());
 
   // A withdrawal leaves a problem of another kind in place.
-  p.panel.problem = app::PanelProblem{app::PanelProblem::Kind::SettingFailed, "kept"};
+  app::TestProbe::problem(p.panel) = app::PanelProblem{app::PanelProblem::Kind::SettingFailed, "kept"};
   std::vector<Do> withdraw{{Do::SystemFonts{0, {"/store/Inter-Regular.ttf"}}}};
   carry_out(p.panel, &p.host, "Inter", std::nullopt, withdraw);
-  ASSERT_TRUE(p.panel.problem);
-  EXPECT_EQ(p.panel.problem->error, "kept");
+  ASSERT_TRUE(p.panel.problem());
+  EXPECT_EQ(p.panel.problem()->error, "kept");
   EXPECT_EQ(p.running().back().kind, jobs::Kind::SystemFonts);
 }
 

@@ -190,7 +190,7 @@ TEST_F(SheetStore, AUserSourceFamilyInstallsForAllAppsAndItsFacesRemoveOneByOne)
   EXPECT_FALSE(has(Role::Button, "Install all"));
 
   ASSERT_TRUE(settle());
-  EXPECT_FALSE(panel_->failures.contains(app::family_key("shelf", "Kufi")));
+  EXPECT_FALSE(panel_->failures().contains(app::family_key("shelf", "Kufi")));
   ASSERT_TRUE(panel_->installed_faces.contains("noto kufi arabic"));
   EXPECT_EQ(panel_->installed_faces.at("noto kufi arabic").size(), 2U);
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "panel_probe.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -345,7 +347,7 @@ TEST(FamilySheet, WholeFamilyJobAndLastFailure) {
   EXPECT_FALSE(s->job);
   EXPECT_TRUE(std::holds_alternative<rows::Action::Working>(s->lines.front().action.kind));
 
-  f.panel->failures[app::family_key("lib", "Sample")] =
+  app::TestProbe::failures(*f.panel)[app::family_key("lib", "Sample")] =
       app::Failure{"no network", app::DownloadRequest{app::DownloadFamily{0}}, jobs::Kind::Preview};
   s = f.sheet();
   ASSERT_TRUE(s->failed);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "panel_probe.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -265,7 +267,7 @@ TEST(DetailsSheetFrame, TheLicenceLoadsWhenAskedAndAFailureOffersRetry) {
 TEST(DetailsSheetFrame, AFailedJobShowsItsNoticeWithRetry) {
   Sheet s;
   s.open(app::IndexTarget{0});
-  s.panel->failures[app::family_key("lib", "Sample")] =
+  app::TestProbe::failures(*s.panel)[app::family_key("lib", "Sample")] =
       app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, 2}}, jobs::Kind::Install};
   s.frames(2);
   EXPECT_TRUE(s.shows("Couldn't install, The download was cut off."));
@@ -541,7 +543,7 @@ TEST(DetailsSheetRender, AFamilyWithAFailureLeftToRightAndRightToLeft) {
     Sheet s;
     s.rtl = rtl;
     s.open(app::IndexTarget{0}, 0);
-    s.panel->failures[app::family_key("lib", "Sample")] =
+    app::TestProbe::failures(*s.panel)[app::family_key("lib", "Sample")] =
         app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, 2}}, jobs::Kind::Install};
     auto surface = gui::headless::Surface::create(800, 600);
     ASSERT_TRUE(surface) << surface.error();

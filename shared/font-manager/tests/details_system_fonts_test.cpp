@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "panel_probe.hpp"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -119,7 +121,7 @@ TEST(SystemFontsRow, SentenceToneAndLinkOfEveryState) {
     p.store->supported = c.supported;
     p.store->shared = c.shared;
     // Failures are keyed by the lower-cased name; the family is shown as "INTER".
-    if (c.failure) p.panel.not_copied.insert_or_assign("inter", *c.failure);
+    if (c.failure) app::TestProbe::not_copied(p.panel).insert_or_assign("inter", *c.failure);
     if (c.busy) p.panel.jobs.running[1] = jobs::Running{.source = "google", .family = "inter", .kind = jobs::Kind::Preview};
     const auto row = SystemFonts::read(p.panel, words, "INTER", {face(Source::Store, "/store/inter.ttf")});
     ASSERT_TRUE(row) << c.name;

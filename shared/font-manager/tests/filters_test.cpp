@@ -276,15 +276,15 @@ TEST(FilterColumn, StoreSettingsWriteTheStoreAndShowWhatItHolds) {
   EXPECT_EQ(c.find(Role::CheckBox, "Allow downloads")->toggled, gui::access::Toggled::False);
   c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
   EXPECT_TRUE(store->apps_only);
-  EXPECT_FALSE(c.panel->problem);
+  EXPECT_FALSE(c.panel->problem());
 
   store->refuse = "the store is locked";
   c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
-  EXPECT_EQ(c.panel->problem, (PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, "the store is locked"}));
+  EXPECT_EQ(c.panel->problem(), (PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, "the store is locked"}));
   EXPECT_TRUE(c.panel->tovrin_apps_only());
   EXPECT_EQ(c.find(Role::CheckBox, "Keep fonts in Tovrin apps only")->toggled, gui::access::Toggled::True);
   c.click(Role::CheckBox, "Allow downloads");
-  EXPECT_EQ(c.panel->problem, (PanelProblem{PanelProblem::Kind::SettingFailed, "the store is locked"}));
+  EXPECT_EQ(c.panel->problem(), (PanelProblem{PanelProblem::Kind::SettingFailed, "the store is locked"}));
 }
 
 // A store folder that cannot be written refuses the change only to an ordinary user: as root the
@@ -310,9 +310,9 @@ TEST(FilterColumn, AFailedAppsOnlyChangeShowsTheStoresValue) {
   c.frames();
   c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
   ::chmod(root.c_str(), 0755);
-  ASSERT_TRUE(c.panel->problem);
-  EXPECT_EQ(c.panel->problem->kind, PanelProblem::Kind::TovrinAppsOnlyFailed);
-  EXPECT_FALSE(c.panel->problem->error.empty());
+  ASSERT_TRUE(c.panel->problem());
+  EXPECT_EQ(c.panel->problem()->kind, PanelProblem::Kind::TovrinAppsOnlyFailed);
+  EXPECT_FALSE(c.panel->problem()->error.empty());
   EXPECT_EQ(c.panel->tovrin_apps_only(), before);
   EXPECT_EQ(c.find(Role::CheckBox, "Keep fonts in Tovrin apps only")->toggled,
             before ? gui::access::Toggled::True : gui::access::Toggled::False);

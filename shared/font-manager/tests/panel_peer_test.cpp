@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "panel_probe.hpp"
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -149,7 +151,7 @@ TEST_F(PanelPeer, DownloadsInstallFamiliesAndKeepWhatFailed) {
   const fs::path in_the_way = folder.path_for("kufi", "NotoKufiArabic-Bold.ttf");
   fs::create_directories(in_the_way.parent_path());
   std::ofstream(in_the_way) << "someone else's font";
-  panel_->not_copied.insert_or_assign("kufi", NotCopied{NotCopied::Failed{"an earlier attempt"}});
+  app::TestProbe::not_copied(*panel_).insert_or_assign("kufi", NotCopied{NotCopied::Failed{"an earlier attempt"}});
 
   panel_->prepare(&host_, true);
   EXPECT_EQ(panel_->options, (PanelOptions{.sample = "Hamburgefonstiv", .preset = Preset::Numerals}));
@@ -159,9 +161,9 @@ TEST_F(PanelPeer, DownloadsInstallFamiliesAndKeepWhatFailed) {
   ASSERT_TRUE(panel_->jobs.of("acme", "Lost"));
   ASSERT_TRUE(frames_until([&] { return panel_->jobs.running.empty(); }));
 
-  EXPECT_FALSE(panel_->failures.contains(family_key("acme", "Kufi")));
-  ASSERT_TRUE(panel_->not_copied.contains("kufi"));
-  EXPECT_EQ(panel_->not_copied.at("kufi"),
+  EXPECT_FALSE(panel_->failures().contains(family_key("acme", "Kufi")));
+  ASSERT_TRUE(panel_->not_copied().contains("kufi"));
+  EXPECT_EQ(panel_->not_copied().at("kufi"),
             (NotCopied{NotCopied::Conflicts{{store::Conflict{in_the_way, std::nullopt}}}}));
   ASSERT_TRUE(panel_->installed_faces.contains("noto kufi arabic"));
   bool from_store = false;
@@ -169,7 +171,7 @@ TEST_F(PanelPeer, DownloadsInstallFamiliesAndKeepWhatFailed) {
     from_store |= face.source == Source::Store;
   EXPECT_TRUE(from_store);
 
-  const Failure& lost = panel_->failures.at(family_key("acme", "lost"));
+  const Failure& lost = panel_->failures().at(family_key("acme", "lost"));
   EXPECT_EQ(lost.kind, jobs::Kind::Install);
   EXPECT_NE(lost.message.find("HTTP 404"), std::string::npos) << lost.message;
   ASSERT_EQ(lost.retry, DownloadRequest(DownloadFamily{1, jobs::CHOICE_NOT_CHOSEN}));
@@ -177,9 +179,9 @@ TEST_F(PanelPeer, DownloadsInstallFamiliesAndKeepWhatFailed) {
   // A retry clears the failure at once; the job fails again later.
   servers_.serve("/files/lost/Lost-Regular.ttf", "");
   panel_->download(&host_, *lost.retry);
-  EXPECT_FALSE(panel_->failures.contains(family_key("acme", "lost")));
+  EXPECT_FALSE(panel_->failures().contains(family_key("acme", "lost")));
   ASSERT_TRUE(frames_until([&] { return panel_->jobs.running.empty(); }));
-  EXPECT_TRUE(panel_->failures.contains(family_key("acme", "lost")));
+  EXPECT_TRUE(panel_->failures().contains(family_key("acme", "lost")));
 }
 
 TEST_F(PanelPeer, FetchedIndexesReplaceTheBrowsedOne) {

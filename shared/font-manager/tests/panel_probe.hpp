@@ -26,6 +26,13 @@ struct TestProbe {
   static auto& was_focused(P& p) { return p.was_focused_; }
   template <class P>
   static auto& show_downloads_switch(P& p) { return p.show_downloads_switch_; }
+  // A family's last failure and its system-folder record, as the jobs' ends leave them.
+  template <class P>
+  static auto& failures(P& p) { return p.failures_; }
+  template <class P>
+  static auto& not_copied(P& p) { return p.not_copied_; }
+  template <class P>
+  static auto& problem(P& p) { return p.problem_; }
 };
 
 }  // namespace tovrin_font_manager::panel::app

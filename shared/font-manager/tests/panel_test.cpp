@@ -378,28 +378,28 @@ TEST_F(Panel, TheDownloadSwitchKeepsItsFailureAsAProblem) {
   app::TestProbe::downloads_allowed(panel()) = true;
   store_->allow_fails = "settings.json is read-only";
   EXPECT_EQ(panel().set_downloads_allowed(true), std::unexpected(std::string("settings.json is read-only")));
-  EXPECT_EQ(panel().problem, (PanelProblem{PanelProblem::Kind::SettingFailed, "settings.json is read-only"}));
+  EXPECT_EQ(panel().problem(), (PanelProblem{PanelProblem::Kind::SettingFailed, "settings.json is read-only"}));
   EXPECT_FALSE(app::TestProbe::downloads_allowed(panel()));
   store_->allow_fails.reset();
   EXPECT_TRUE(panel().set_downloads_allowed(false));
-  EXPECT_FALSE(panel().problem);
+  EXPECT_FALSE(panel().problem());
 }
 
 // ---- per-frame preparation
 
 TEST_F(Panel, ProgressAndTheEndOfAJobInOneFrame) {
   frame();
-  panel().failures.insert_or_assign(family_key("acme", "Alpha Sans"), Failure{"earlier", {}, jobs::Kind::Install});
-  panel().not_copied.insert_or_assign("alpha sans", NotCopied{NotCopied::Failed{"earlier"}});
+  app::TestProbe::failures(panel()).insert_or_assign(family_key("acme", "Alpha Sans"), Failure{"earlier", {}, jobs::Kind::Install});
+  app::TestProbe::not_copied(panel()).insert_or_assign("alpha sans", NotCopied{NotCopied::Failed{"earlier"}});
   panel().download(&host_, DownloadFamily{0, jobs::CHOICE_NO});
   ASSERT_EQ(panel().jobs.running.size(), 1u);
-  EXPECT_TRUE(panel().failures.empty()) << "cleared when queued";
+  EXPECT_TRUE(panel().failures().empty()) << "cleared when queued";
   finish_jobs();
   EXPECT_TRUE(panel().jobs.running.empty());
   EXPECT_EQ(calls(), std::vector<std::string>{"install Alpha Sans"});
   // Not copied, as the store can't share here: the earlier record is gone.
-  EXPECT_TRUE(panel().not_copied.empty());
-  EXPECT_TRUE(panel().failures.empty());
+  EXPECT_TRUE(panel().not_copied().empty());
+  EXPECT_TRUE(panel().failures().empty());
 }
 
 TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
@@ -417,24 +417,24 @@ TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
   panel().set_index(std::move(renamed));
   finish_jobs();
 
-  EXPECT_EQ(panel().failures.at(family_key("acme", "Alpha Sans")),
+  EXPECT_EQ(panel().failures().at(family_key("acme", "Alpha Sans")),
             (Failure{"HTTP 404", DownloadFamily{1, jobs::CHOICE_YES}, jobs::Kind::Install}));
-  EXPECT_EQ(panel().failures.at(family_key("acme", "beta serif")),
+  EXPECT_EQ(panel().failures().at(family_key("acme", "beta serif")),
             (Failure{"disk full", DownloadFile{"Beta Serif/Bold.ttf", 0}, jobs::Kind::Install}));
-  EXPECT_EQ(panel().failures.at(family_key("bolt", "Alpha Sans")),
+  EXPECT_EQ(panel().failures().at(family_key("bolt", "Alpha Sans")),
             (Failure{"HTTP 500", DownloadPreview{4}, jobs::Kind::Preview}));
   EXPECT_EQ(warnings(), (std::vector<std::string>{"Alpha Sans (Install): HTTP 404",
                                                        "Beta Serif (Install): disk full",
                                                        "Alpha Sans (Preview): HTTP 500"}));
 
   // A retry clears the failure at once; a removal's failure has no retry and another key.
-  panel().download(&host_, *panel().failures.at(family_key("bolt", "alpha sans")).retry);
-  EXPECT_FALSE(panel().failures.contains(family_key("bolt", "alpha sans")));
+  panel().download(&host_, *panel().failures().at(family_key("bolt", "alpha sans")).retry);
+  EXPECT_FALSE(panel().failures().contains(family_key("bolt", "alpha sans")));
   const std::vector<FaceInfo> store_face{face_named("Beta Serif", Source::Store).info};
   panel().remove(&host_, "Beta Serif", store_face, true);
   finish_jobs();
-  EXPECT_EQ(panel().failures.at(family_key("", "beta serif")), (Failure{"locked", std::nullopt, jobs::Kind::Remove}));
-  EXPECT_TRUE(panel().failures.contains(family_key("acme", "beta serif")));
+  EXPECT_EQ(panel().failures().at(family_key("", "beta serif")), (Failure{"locked", std::nullopt, jobs::Kind::Remove}));
+  EXPECT_TRUE(panel().failures().contains(family_key("acme", "beta serif")));
 
   // With the index unreadable, a failure has no retry.
   panel().set_index(std::unexpected(StoreError{"damaged"}));
@@ -442,7 +442,7 @@ TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
   queue.start(&host_, store_, catalog_, jobs::Install{2, std::make_shared<const Index>(sample_index()), 0});
   store_->install_fails.insert_or_assign("Gamma Sans", "offline");
   finish_jobs();
-  EXPECT_EQ(panel().failures.at(family_key("bolt", "gamma sans")), (Failure{"offline", std::nullopt, jobs::Kind::Install}));
+  EXPECT_EQ(panel().failures().at(family_key("bolt", "gamma sans")), (Failure{"offline", std::nullopt, jobs::Kind::Install}));
 }
 
 TEST_F(Panel, SystemFontsOutcomes) {
@@ -452,23 +452,23 @@ TEST_F(Panel, SystemFontsOutcomes) {
   frame();
   EXPECT_EQ(jobs_->names(), std::vector<std::string>{"font-jobs"});
   finish_jobs();
-  EXPECT_EQ(panel().problem,
+  EXPECT_EQ(panel().problem(),
             (PanelProblem{PanelProblem::Kind::SystemFontsFailed, "the fonts folder is read-only"}));
-  EXPECT_TRUE(panel().failures.empty());
+  EXPECT_TRUE(panel().failures().empty());
   // Started once per panel.
   frame();
   EXPECT_TRUE(jobs_->queued.empty());
 
   // Copy outcomes of a make-available job and of a system-fonts sync.
-  panel().problem.reset();
-  panel().not_copied.insert_or_assign("other", NotCopied{NotCopied::Failed{"kept"}});
-  panel().not_copied.insert_or_assign("alpha sans", NotCopied{NotCopied::Failed{"earlier"}});
+  panel().clear_problem();
+  app::TestProbe::not_copied(panel()).insert_or_assign("other", NotCopied{NotCopied::Failed{"kept"}});
+  app::TestProbe::not_copied(panel()).insert_or_assign("alpha sans", NotCopied{NotCopied::Failed{"earlier"}});
   store_->share_fails.reset();
   panel().jobs.start(&host_, store_, catalog_, jobs::SetChoice{"Alpha Sans", {}, true});
   finish_jobs();
-  EXPECT_FALSE(panel().not_copied.contains("alpha sans"));
-  EXPECT_TRUE(panel().not_copied.contains("other"));
-  EXPECT_FALSE(panel().problem);
+  EXPECT_FALSE(panel().not_copied().contains("alpha sans"));
+  EXPECT_TRUE(panel().not_copied().contains("other"));
+  EXPECT_FALSE(panel().problem());
 }
 
 TEST_F(Panel, APreviewKeepsTheFacesOfTheFilesTheCatalogTakes) {
@@ -677,7 +677,7 @@ TEST_F(Panel, AMessageForAnUnknownJobIsDropped) {
   panel().download(&host_, DownloadFamily{0});
   panel().jobs.running.clear();
   finish_jobs();
-  EXPECT_TRUE(panel().failures.empty());
+  EXPECT_TRUE(panel().failures().empty());
   EXPECT_EQ(calls(), std::vector<std::string>{"install Alpha Sans"});
 }
 
@@ -723,7 +723,7 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   fresh.families.resize(2);
   store_->fetched = fresh;
   panel().open_details(IndexTarget{4});
-  panel().consent_pending = DownloadPreview{4};
+  panel().await_consent(DownloadPreview{4});
   panel().fetch_sources(&host_);
   ASSERT_TRUE(jobs_->run("font-sources"));
   frame();
@@ -731,7 +731,7 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   EXPECT_EQ(panel().catalogue->index->families.size(), 2u);
   EXPECT_FALSE(panel().source_filter());
   EXPECT_FALSE(panel().details().open());
-  EXPECT_FALSE(panel().consent_pending);
+  EXPECT_FALSE(panel().consent_pending());
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{2}));
 }
@@ -772,26 +772,26 @@ TEST(PanelSources_, APanelDroppedWhileItsFetchRunsStillWakesTheWindow) {
 TEST_F(Panel, DownloadsGoOnlyWhereTheStoreAllowsThem) {
   frame();
   const Failure failed{"HTTP 404", DownloadFamily{0}, jobs::Kind::Install};
-  panel().failures.insert_or_assign(family_key("acme", "Alpha Sans"), failed);
+  app::TestProbe::failures(panel()).insert_or_assign(family_key("acme", "Alpha Sans"), failed);
   store_->allowed = false;
   app::TestProbe::downloads_allowed(panel()) = true;
   panel().download(&host_, DownloadFamily{0});
   EXPECT_TRUE(jobs_->queued.empty());
-  EXPECT_EQ(panel().failures.size(), 1u);
+  EXPECT_EQ(panel().failures().size(), 1u);
 
   // A family outside the index clears nothing and the job service drops it.
   store_->allowed = true;
   panel().download(&host_, DownloadPreview{9});
-  EXPECT_EQ(panel().failures.size(), 1u);
+  EXPECT_EQ(panel().failures().size(), 1u);
   EXPECT_TRUE(panel().jobs.running.empty());
 
   // The same name from the other source and a removal of that name have keys of their own.
   panel().download(&host_, DownloadFamily{4});
-  EXPECT_EQ(panel().failures.size(), 1u);
+  EXPECT_EQ(panel().failures().size(), 1u);
   panel().remove(&host_, "Alpha Sans", {face_named("Alpha Sans", Source::Store).info}, true);
-  EXPECT_EQ(panel().failures.size(), 1u);
+  EXPECT_EQ(panel().failures().size(), 1u);
   panel().download(&host_, DownloadFile{"Alpha Sans/Bold.ttf", 0});
-  EXPECT_TRUE(panel().failures.empty());
+  EXPECT_TRUE(panel().failures().empty());
   ASSERT_EQ(panel().jobs.running.size(), 3u);
   EXPECT_EQ(panel().jobs.running.rbegin()->second.detail, "Alpha Sans/Bold.ttf");
 }
@@ -808,9 +808,9 @@ TEST_F(Panel, RemovalNamesEachStoreFileOnce) {
 
   panel().remove(&host_, "Kufi", {system, without_path}, true);
   EXPECT_TRUE(jobs_->queued.empty());
-  panel().failures.insert_or_assign(family_key("", "kufi"), Failure{"locked", {}, jobs::Kind::Remove});
+  app::TestProbe::failures(panel()).insert_or_assign(family_key("", "kufi"), Failure{"locked", {}, jobs::Kind::Remove});
   panel().remove(&host_, "Kufi", {regular, system, bold, collection}, false);
-  EXPECT_TRUE(panel().failures.empty());
+  EXPECT_TRUE(panel().failures().empty());
   ASSERT_EQ(panel().jobs.running.size(), 1u);
   EXPECT_EQ(panel().jobs.running.begin()->second.detail, "/fonts/Kufi-Bold.ttf");
   while (jobs_->run("font-jobs")) {
@@ -835,11 +835,11 @@ TEST_F(Panel, CopyRecordsFollowTheLatestAttempt) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
     panel().record_copy("ÉCLAIR Kufi", steps[i].outcome);
-    const auto it = panel().not_copied.find("éclair kufi");
+    const auto it = panel().not_copied().find("éclair kufi");
     if (steps[i].stored)
       EXPECT_EQ(it->second, *steps[i].stored);
     else
-      EXPECT_EQ(it, panel().not_copied.end());
+      EXPECT_EQ(it, panel().not_copied().end());
   }
 }
 

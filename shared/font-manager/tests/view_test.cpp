@@ -414,7 +414,7 @@ TEST(FontsPanelView, TheAlternatesCommandIsBoundOnlyByAnOverrideAndChangesNothin
   EXPECT_EQ(v.h.tree(), tree);
   EXPECT_EQ(v.panel->tab(), Tab::Browse);
   EXPECT_FALSE(v.panel->details().open().has_value());
-  EXPECT_FALSE(v.panel->consent_pending.has_value());
+  EXPECT_FALSE(v.panel->consent_pending().has_value());
 }
 
 // Dismissed, the downloads-off notice stays away for the panel's life, also after downloads were
@@ -521,30 +521,30 @@ TEST(FontsPanelView, AnInstalledCardOpensTheIndexFamilyOfAStoreFamilyElseItself)
 TEST(FontsPanelView, InstallWhileDownloadsAreOffAsksAndCancelForgetsTheRequest) {
   View v(small_index(), 1280.0F, false);
   v.frames();
-  v.panel->consent_pending = DownloadFamily{2};
+  v.panel->await_consent(DownloadFamily{2});
   v.frames();
   const auto* dialog = v.find(Role::Dialog, "Download from My Shelf?");
   ASSERT_NE(dialog, nullptr) << testing::PrintToString(v.labels(Role::Dialog));
   v.click(Role::Button, "Cancel");
   EXPECT_FALSE(v.panel->details().open().has_value()) << "the press went through the prompt";
-  EXPECT_FALSE(v.panel->consent_pending.has_value());
+  EXPECT_FALSE(v.panel->consent_pending().has_value());
   EXPECT_FALSE(v.store->allowed);
   EXPECT_FALSE(v.has(Role::Dialog, "Download from My Shelf?"));
 
   // Escape answers as Cancel does.
-  v.panel->consent_pending = DownloadFamily{2};
+  v.panel->await_consent(DownloadFamily{2});
   v.frames(10);
   ASSERT_TRUE(v.has(Role::Dialog, "Download from My Shelf?"));
   v.key(gui::Key::Escape);
-  EXPECT_FALSE(v.panel->consent_pending.has_value());
+  EXPECT_FALSE(v.panel->consent_pending().has_value());
   EXPECT_FALSE(v.store->allowed);
   EXPECT_FALSE(v.has(Role::Dialog, "Download from My Shelf?"));
 
   // A request whose family left the index waits without a prompt.
-  v.panel->consent_pending = DownloadFamily{9};
+  v.panel->await_consent(DownloadFamily{9});
   v.frames();
   EXPECT_TRUE(v.labels(Role::Dialog).empty());
-  EXPECT_TRUE(v.panel->consent_pending.has_value());
+  EXPECT_TRUE(v.panel->consent_pending().has_value());
 }
 
 TEST(FontsPanelView, AKeyOutsideTheResultsGetsAPlaceholderCard) {

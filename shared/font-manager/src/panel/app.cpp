@@ -150,10 +150,10 @@ std::expected<void, std::string> FontsPanel::set_downloads_allowed(bool allowed)
   auto changed = store->allow_downloads(allowed);
   downloads_allowed_.reset();
   if (!changed) {
-    problem = PanelProblem{PanelProblem::Kind::SettingFailed, changed.error().text};
+    problem_ = PanelProblem{PanelProblem::Kind::SettingFailed, changed.error().text};
     return std::unexpected(changed.error().text);
   }
-  problem.reset();
+  problem_.reset();
   return {};
 }
 
@@ -199,7 +199,7 @@ void FontsPanel::apply(jobs::Jobs::Ended ended) {
   if (!ended.outcome) {
     const std::string& error = ended.outcome.error().text;
     if (job.kind == jobs::Kind::SystemFonts) {
-      problem = PanelProblem{PanelProblem::Kind::SystemFontsFailed, error};
+      problem_ = PanelProblem{PanelProblem::Kind::SystemFontsFailed, error};
       return;
     }
     PANEL_LOG.warn("{} ({}): {}", job.family, jobs::name(job.kind), error);
@@ -219,24 +219,24 @@ void FontsPanel::apply(jobs::Jobs::Ended ended) {
           retry = DownloadFamily{position, job.choice};
       }
     }
-    failures.insert_or_assign(key, Failure{error, std::move(retry), job.kind});
+    failures_.insert_or_assign(key, Failure{error, std::move(retry), job.kind});
     return;
   }
 
   auto& finished = *ended.outcome;
   if (auto* installed = std::get_if<jobs::Installed>(&finished)) {
-    failures.erase(key);
+    failures_.erase(key);
     record_copy(job.family, installed->sharing);
     if (installed->choice_error) {
       // The files are in; only the family's choice of apps is not on record.
       PANEL_LOG.warn("{}: the choice of apps wasn't recorded: {}", job.family, installed->choice_error->text);
-      problem = PanelProblem{PanelProblem::Kind::SystemFontsFailed, installed->choice_error->text};
+      problem_ = PanelProblem{PanelProblem::Kind::SystemFontsFailed, installed->choice_error->text};
     }
   } else if (std::holds_alternative<jobs::Removed>(finished)) {
-    failures.erase(key);
-    not_copied.erase(lowercase(job.family));
+    failures_.erase(key);
+    not_copied_.erase(lowercase(job.family));
   } else if (auto* previewed = std::get_if<jobs::Previewed>(&finished)) {
-    failures.erase(key);
+    failures_.erase(key);
     std::vector<FaceInfo> faces;
     for (auto& file : previewed->files) {
       auto added = preview_catalog->add_bytes(std::move(file.bytes), Source::Memory);
@@ -251,7 +251,7 @@ void FontsPanel::apply(jobs::Jobs::Ended ended) {
     record_copy(job.family, jobs::Copied{std::move(applied->conflicts)});
   } else if (auto* synced = std::get_if<jobs::SystemFontsSynced>(&finished)) {
     for (auto& [family, conflicts] : synced->incomplete)
-      not_copied.insert_or_assign(lowercase(family), NotCopied{NotCopied::Conflicts{std::move(conflicts)}});
+      not_copied_.insert_or_assign(lowercase(family), NotCopied{NotCopied::Conflicts{std::move(conflicts)}});
   }
 }
 
@@ -414,7 +414,7 @@ void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
   results_key_.reset();
   // Both name positions in the old index.
   details_.clear();
-  consent_pending.reset();
+  consent_pending_.reset();
   if (catalogue && source_filter_ &&
       std::ranges::none_of(catalogue->index->sources, [&](const auto& s) { return s.key == *source_filter_; }))
     source_filter_.reset();
@@ -430,7 +430,7 @@ void FontsPanel::download(const tovrin_host::Host* host, DownloadRequest request
   const std::size_t position = family_of(request);
   if (position < index->families.size()) {
     const auto& family = index->families[position];
-    failures.erase(family_key(family.source, family.family));
+    failures_.erase(family_key(family.source, family.family));
   }
   jobs::Request job = std::visit(
       [&](auto& r) -> jobs::Request {
@@ -454,18 +454,18 @@ void FontsPanel::remove(const tovrin_host::Host* host, std::string_view family, 
   std::ranges::sort(paths);
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   if (paths.empty()) return;
-  failures.erase(family_key({}, family));
+  failures_.erase(family_key({}, family));
   jobs.start(host, store, catalog, jobs::Remove{store::RemoveRequest{std::string(family), std::move(paths), whole}});
 }
 
 void FontsPanel::record_copy(std::string_view family, const CopyOutcome& outcome) {
   std::string key = lowercase(family);
   if (const auto* copied = std::get_if<jobs::Copied>(&outcome); copied && copied->conflicts)
-    not_copied.insert_or_assign(std::move(key), NotCopied{NotCopied::Conflicts{*copied->conflicts}});
+    not_copied_.insert_or_assign(std::move(key), NotCopied{NotCopied::Conflicts{*copied->conflicts}});
   else if (const auto* failed = std::get_if<jobs::CopyFailed>(&outcome))
-    not_copied.insert_or_assign(std::move(key), NotCopied{NotCopied::Failed{failed->error.text}});
+    not_copied_.insert_or_assign(std::move(key), NotCopied{NotCopied::Failed{failed->error.text}});
   else
-    not_copied.erase(key);
+    not_copied_.erase(key);
 }
 
 void FontsPanel::load_legal(const tovrin_host::Host* host, std::size_t family, legal::LegalText text) {

@@ -6,13 +6,12 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, std::strin
                std::optional<std::size_t> position, std::vector<Do>& pending) {
   for (auto& action : pending) {
     if (auto* download = std::get_if<Do::Download>(&action.kind)) {
-      if (panel.allows_downloads()) panel.download(host, std::move(download->request));
-      else panel.consent_pending = std::move(download->request);
+      panel.ask_download(host, std::move(download->request));
     } else if (auto* remove = std::get_if<Do::Remove>(&action.kind)) {
       panel.remove(host, family, remove->faces, remove->all == 1);
     } else if (auto* share = std::get_if<Do::SystemFonts>(&action.kind)) {
       // Only the system fonts' own last message goes; other problems stay until theirs are cleared.
-      if (panel.problem && panel.problem->kind == app::PanelProblem::Kind::SystemFontsFailed) panel.problem.reset();
+      panel.clear_problem(app::PanelProblem::Kind::SystemFontsFailed);
       (void)panel.jobs.start(host, panel.store, panel.catalog,
                              jobs::SetChoice{std::string(family), std::move(share->paths), share->share == 1});
     } else if (const auto* text = std::get_if<Do::Legal>(&action.kind); text && position) {

@@ -216,7 +216,7 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
   }
 
   if (!curated) out.not_curated_url = found && source->url ? *source->url : std::string();
-  if (const auto failure = panel.failures.find(key); failure != panel.failures.end()) {
+  if (const auto failure = panel.failures().find(key); failure != panel.failures().end()) {
     out.failed = Failed{failure->second.message, static_cast<std::uint8_t>(failure->second.kind), failure->second.retry};
   }
 

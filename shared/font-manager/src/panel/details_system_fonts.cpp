@@ -35,8 +35,8 @@ std::optional<SystemFonts> SystemFonts::read(const app::FontsPanel& panel, const
     out.status = words.available_to_all;
     out.tone = GOOD;
     link = WITHDRAW;
-  } else if (const auto it = panel.not_copied.find(tovrin_font_store::index::lowercase(family));
-             it != panel.not_copied.end()) {
+  } else if (const auto it = panel.not_copied().find(tovrin_font_store::index::lowercase(family));
+             it != panel.not_copied().end()) {
     out.tone = WARN;
     if (const auto* failed = std::get_if<app::NotCopied::Failed>(&it->second.why)) {
       out.status = details_system_fonts::filled(words.copy_failed, {{"error", failed->error}});

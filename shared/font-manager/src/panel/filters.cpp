@@ -158,9 +158,9 @@ void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, con
     (void)check::Checkbox(Bind<bool>::value(only)).label(words.tovrin_apps_only).show(in);
     if (only != tovrin_apps_only_) {
       if (auto set = store->set_tovrin_apps_only(only); !set)
-        problem = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
+        problem_ = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
       else
-        problem.reset();
+        problem_.reset();
       // What the store holds, also after a failure.
       tovrin_apps_only_ = store->tovrin_apps_only();
     }

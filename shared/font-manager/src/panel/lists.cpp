@@ -111,7 +111,7 @@ void FontsPanel::ask_download(const tovrin_host::Host* host, DownloadRequest req
   if (allows_downloads()) {
     download(host, std::move(request));
   } else {
-    consent_pending = std::move(request);
+    await_consent(std::move(request));
   }
 }
 
@@ -195,7 +195,7 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
                                       found ? std::string_view(source->name) : std::string_view(family.source)});
     if (const auto* job = jobs.of(family.source, family.family)) {
       data.state = running_of(*job);
-    } else if (const auto failed = failures.find(job_key); failed != failures.end()) {
+    } else if (const auto failed = failures_.find(job_key); failed != failures_.end()) {
       fail_into(data, failed->second);
     } else if (installed_face) {
       data.state = cards::Installed{};
@@ -224,8 +224,8 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
         case cards::CardEvent::Kind::Preview: ask_download(host, DownloadPreview{family}); break;
         case cards::CardEvent::Kind::Retry: {
           const auto& f = index->families[family];
-          const auto failed = failures.find(family_key(f.source, f.family));
-          if (failed != failures.end() && failed->second.retry) ask_download(host, *failed->second.retry);
+          const auto failed = failures_.find(family_key(f.source, f.family));
+          if (failed != failures_.end() && failed->second.retry) ask_download(host, *failed->second.retry);
           break;
         }
         case cards::CardEvent::Kind::Remove: break;
@@ -287,7 +287,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
     data.face = held(family.faces, catalog, faces::Owner::Installed);
     if (const auto* job = jobs.of({}, family.name)) {
       data.state = running_of(*job);
-    } else if (const auto failed = failures.find(family_key({}, family.name)); failed != failures.end()) {
+    } else if (const auto failed = failures_.find(family_key({}, family.name)); failed != failures_.end()) {
       fail_into(data, failed->second);
       data.can_retry = false;
     } else if (store_family) {

@@ -180,9 +180,9 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
                                                  const FontsPanelWords& panel_words, const tovrin_host::Host* host) {
   using namespace panel_view;
   toolbar(ui, words);
-  if (problem) {
+  if (problem_) {
     (void)show_notice(ui, MAIN.with(std::string_view("problem")), Tone::Bad,
-                      fill(problem_template(panel_words, problem->kind), {{"error", problem->error}}));
+                      fill(problem_template(panel_words, problem_->kind), {{"error", problem_->error}}));
   }
   if (const auto& error = subsets.last_error()) {
     const Env env = Env::of(ui);

@@ -169,8 +169,8 @@ bool show_details(FontsPanel& panel, gui::Ui& ui) { return details::DetailsSheet
 
 void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words, const tovrin_host::Host* host) {
   using view_parts_local::Env;
-  if (!panel.consent_pending) return;
-  const DownloadRequest request = *panel.consent_pending;
+  if (!panel.consent_pending()) return;
+  const DownloadRequest request = *panel.consent_pending();
   const Env env = Env::of(ui);
   static const tovrin_i18n::format::Format PLAIN(tovrin_i18n::region::Region{}, true, nullptr);
   static const tovrin_i18n::words::Words NO_WORDS;
@@ -196,10 +196,10 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
   p.opened = Bind<bool>::value(open);
   const PromptOutput out = std::move(p).show(ui);
   if (out.choice) {
-    panel.consent_pending.reset();
+    panel.consent_answered();
     if (*out.choice == 0 && panel.set_downloads_allowed(true)) panel.download(host, request);
   } else if (out.closed) {
-    panel.consent_pending.reset();
+    panel.consent_answered();
   }
 }
 

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
           });
         },
         std::move(events));
-    noted.note("prompt", panel.consent_pending.has_value());
+    noted.note("prompt", panel.consent_pending().has_value());
     noted.note("details", panel.details().open().has_value());
   });
 }

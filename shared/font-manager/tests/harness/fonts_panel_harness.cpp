@@ -101,9 +101,9 @@ class PanelApp final : public gui_sdl::App {
     lines_.note("tab", panel_.tab() == app::Tab::Browse ? "Browse" : "Installed");
     lines_.note("details", panel_.details().open() ? "open" : "closed");
     std::string prompt = "closed";
-    if (panel_.consent_pending) {
+    if (panel_.consent_pending()) {
       prompt = "open";
-      if (const auto texts = app::consent_texts(panel_, words_, *panel_.consent_pending, format_, no_words_))
+      if (const auto texts = app::consent_texts(panel_, words_, *panel_.consent_pending(), format_, no_words_))
         prompt += "\t" + texts->title + "\t" + texts->message;
     }
     lines_.note("prompt", prompt);

@@ -360,6 +360,21 @@ class FontsPanel {
              bool clear);
   // A request from a card: carried out when downloads are allowed, else left for the consent prompt.
   void ask_download(const tovrin_host::Host* host, DownloadRequest request);
+  // The request the consent prompt asks about; a later request replaces it.
+  const std::optional<DownloadRequest>& consent_pending() const { return consent_pending_; }
+  void await_consent(DownloadRequest request) { consent_pending_ = std::move(request); }
+  // The prompt was answered or dismissed.
+  void consent_answered() { consent_pending_.reset(); }
+  // Each family's last failed job, by `family_key`.
+  const std::unordered_map<std::string, Failure>& failures() const { return failures_; }
+  const std::optional<PanelProblem>& problem() const { return problem_; }
+  void clear_problem() { problem_.reset(); }
+  // Only a problem of this kind goes.
+  void clear_problem(PanelProblem::Kind kind) {
+    if (problem_ && problem_->kind == kind) problem_.reset();
+  }
+  // By the family name in full Unicode lower case.
+  const std::unordered_map<std::string, NotCopied>& not_copied() const { return not_copied_; }
   // The index family and its sample text for a card's preview; none past the families and for a
   // family whose installed or previewed faces show instead.
   struct SubsetRow {
@@ -390,10 +405,6 @@ class FontsPanel {
   std::unordered_map<std::string, AxisValues> axis_values;
   std::unordered_map<legal::LegalKey, legal::Legal, legal::LegalKeyHash> legal_texts;
   jobs::Jobs jobs;
-  std::optional<DownloadRequest> consent_pending;
-  std::unordered_map<std::string, Failure> failures;
-  std::optional<PanelProblem> problem;
-  std::unordered_map<std::string, NotCopied> not_copied;
 
  private:
   friend struct TestProbe;
@@ -422,6 +433,10 @@ class FontsPanel {
   InstalledResults installed_results_;
   std::optional<std::uint64_t> installed_stamp_;
   DetailsState details_;
+  std::optional<DownloadRequest> consent_pending_;
+  std::unordered_map<std::string, Failure> failures_;
+  std::optional<PanelProblem> problem_;
+  std::unordered_map<std::string, NotCopied> not_copied_;
   PanelOptions saved_options_;
   bool options_read_ = false;
   bool system_fonts_started_ = false;
