@@ -230,19 +230,19 @@ TEST(FilterColumn, SourceSectionOnlyForSeveralSourcesAndNothingForAnUnreadIndex)
   Column two(index_of(true));
   two.frames();
   EXPECT_TRUE(two.has(Role::Group, "Source"));
-  two.panel->source_filter = "open";
+  two.panel->filter_by_source("open");
   two.frames(2);
   EXPECT_TRUE(two.has(Role::Link, "Clear filters"));
   EXPECT_EQ(two.panel->results, (std::vector<std::size_t>{2}));
 
   Column unread(std::unexpected(std::string("The font indexes can't be read")));
   unread.panel->query.category = filter::Category::Serif;
-  unread.panel->source_filter = "lib";
+  unread.panel->filter_by_source("lib");
   unread.frames();
   EXPECT_FALSE(unread.has(Role::RadioGroup, "Category"));
   EXPECT_TRUE(unread.labels(Role::ListItem).empty());
   EXPECT_EQ(unread.panel->query.category, filter::Category::Serif);
-  EXPECT_EQ(unread.panel->source_filter, "lib");
+  EXPECT_EQ(unread.panel->source_filter(), "lib");
   // The store settings still show.
   EXPECT_TRUE(unread.has(Role::CheckBox, "Allow downloads"));
   unread.panel->show_downloads_switch = false;

@@ -18,6 +18,8 @@
 #include <gui/png.hpp>
 #include <gtest/gtest.h>
 
+#include "panel_probe.hpp"
+
 #include "golden.hpp"
 #include "panel_frames.hpp"
 
@@ -285,7 +287,7 @@ TEST(FontsPanelView, TryAgainIsAbsentWhileDownloadsAreOffOrAFetchRuns) {
     View v(small_index(1), 1280.0F, c.allowed);
     if (c.fetching) {
       auto [sender, receiver] = SourcesChannel::make();
-      v.panel->sources_fetch = std::move(receiver);
+      app::TestProbe::sources_fetch(*v.panel) = std::move(receiver);
       v.frames();
       EXPECT_EQ(v.has(Role::Link, "Try again"), c.retry);
       continue;
@@ -549,7 +551,7 @@ TEST(FontsPanelView, AKeyOutsideTheResultsGetsAPlaceholderCard) {
   View v(small_index());
   v.frames();
   v.panel->results = {0, 42};
-  v.panel->results_key = ResultsKey{v.panel->query, v.panel->show, v.panel->source_filter, v.panel->installed_stamp};
+  v.panel->results_key = ResultsKey{v.panel->query, v.panel->show, v.panel->source_filter(), v.panel->installed_stamp};
   v.frames();
   EXPECT_EQ(v.nodes(Role::ListItem).size() >= 2, true) << testing::PrintToString(v.labels(Role::ListItem));
 }

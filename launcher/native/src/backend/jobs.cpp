@@ -279,10 +279,11 @@ void run_job(Job job) {
     outcome = std::unexpected(JobError(JobErrorKind::Stalled, std::string(protocol::CONNECTION_KEEPS_DROPPING)));
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
-  std::optional<Installed> fresh = job.steps->found(app, s, s.records.copy());
+  std::optional<Installed> fresh = job.steps->found(app, s.settings, s.records.copy());
   s.invalidate_download_size(app.id);
-  publish_detected(app, std::move(fresh), s);
-  report_partial(app, s);
+  const AppServices services = s.app_services();
+  publish_detected(app, std::move(fresh), services, s.jobs, s.events);
+  report_partial(app, services, s.jobs, s.events);
   Event final_event = job.steps->final_event(std::move(outcome), std::string(app.id), job.work);
   if (job.steps->final_with_release) {
     job.guard.set_final_event(std::move(final_event));
@@ -307,8 +308,9 @@ const JobSteps& main_job_steps() {
   static const JobSteps steps{
       .run = [](Job& job) { return std::holds_alternative<work::Uninstall>(job.work.value) ? run_uninstall(job)
                                                                                           : run_install(job); },
-      .found = [](const TovrinApp& app, Shared& s, const manifest::Manifest& snapshot) -> std::optional<Installed> {
-        return s.settings.detect ? s.settings.detect(app, snapshot) : std::nullopt;
+      .found = [](const TovrinApp& app, const Settings& settings,
+                  const manifest::Manifest& snapshot) -> std::optional<Installed> {
+        return settings.detect ? settings.detect(app, snapshot) : std::nullopt;
       },
       .final_event = [](JobOutcome outcome, std::string app, const Work&) -> Event {
         return protocol::events::Finished{outcome_text(std::move(outcome)), std::move(app)};

@@ -57,7 +57,7 @@ struct JobSteps {
   // The job's own work; gives the sentence the job ends with.
   std::function<JobOutcome(Job&)> run;
   // The app as found once the job is over.
-  std::function<std::optional<Installed>(const TovrinApp&, Shared&, const manifest::Manifest&)> found;
+  std::function<std::optional<Installed>(const TovrinApp&, const Settings&, const manifest::Manifest&)> found;
   // The event that ends the job.
   std::function<Event(JobOutcome, std::string app, const Work&)> final_event;
   // The final event appears together with the job's release, so the window never sees it busy after.
@@ -95,7 +95,8 @@ const JobSteps& main_job_steps();
 std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app);
 
 // Stores the app's detected state and reports it with its installable state in one batch.
-void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared);
+void publish_detected(const TovrinApp& app, std::optional<Installed> installed, const AppServices& services,
+                      RunningJobs& jobs, EventQueue& events);
 
 // The main channel's update check.
 void start_check(const std::shared_ptr<Shared>& shared, bool manual);

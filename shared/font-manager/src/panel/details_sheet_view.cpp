@@ -267,8 +267,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
       target && index && target->family < index->families.size() && index->families[target->family].notice_file) {
     const auto key = legal::legal_key(index->families[target->family], legal::LegalText::Notice);
     if (!panel.legal_texts.contains(key)) {
-      if (!panel.downloads_allowed) panel.downloads_allowed = panel.store->downloads_allowed();
-      if (*panel.downloads_allowed) panel.load_legal(host, target->family, legal::LegalText::Notice);
+      if (panel.allows_downloads()) panel.load_legal(host, target->family, legal::LegalText::Notice);
     }
   }
 

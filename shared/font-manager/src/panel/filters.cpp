@@ -119,7 +119,7 @@ OriginCounts origin_counts(const std::vector<installed::InstalledFamily>& famili
 }
 
 bool browse_filters_set(const FontsPanel& panel) {
-  return panel.query.category || panel.query.language || panel.query.script || panel.source_filter ||
+  return panel.query.category || panel.query.language || panel.query.script || panel.source_filter() ||
          panel.show != Show::All;
 }
 
@@ -146,11 +146,11 @@ void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, con
 
   namespace check = tovrin_ui_widgets::choice::check;
   section(ui, DOWNLOADS, words.downloads, [&](gui::Ui& in) {
-    if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
-    bool allowed = *downloads_allowed;
+    const bool was_allowed = allows_downloads();
+    bool allowed = was_allowed;
     (void)check::Checkbox(Bind<bool>::value(allowed)).label(words.allow_downloads).show(in);
     // The panel asks the store again next frame.
-    if (allowed != *downloads_allowed) (void)set_downloads_allowed(allowed);
+    if (allowed != was_allowed) (void)set_downloads_allowed(allowed);
     note(in, words.downloads_hint);
   });
   section(ui, SYSTEM_FONTS, words.system_fonts, [&](gui::Ui& in) {
@@ -245,7 +245,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
       std::vector<Entry<OptionalText>> entries;
       entries.push_back(word_entry(env, words.all_sources));
       for (const auto& source : index.sources) entries.push_back(Entry<OptionalText>::make(source.name, source.key));
-      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(source_filter), entries)
+      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(source_filter_), entries)
           .label(words.source)
           .show(in);
     });
@@ -261,7 +261,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
       query.category.reset();
       query.language.reset();
       query.script.reset();
-      source_filter.reset();
+      source_filter_.reset();
       show = Show::All;
     }
   }

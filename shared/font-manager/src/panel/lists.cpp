@@ -108,8 +108,7 @@ std::optional<FontsPanel::SubsetRow> FontsPanel::subset_row(const Index& index, 
 }
 
 void FontsPanel::ask_download(const tovrin_host::Host* host, DownloadRequest request) {
-  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
-  if (*downloads_allowed) {
+  if (allows_downloads()) {
     download(host, std::move(request));
   } else {
     consent_pending = std::move(request);
@@ -129,7 +128,7 @@ void FontsPanel::empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::
     query.language.reset();
     query.script.reset();
     query.category.reset();
-    source_filter.reset();
+    source_filter_.reset();
     show = Show::All;
   }
 }
@@ -148,7 +147,6 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
     return std::nullopt;
   }
   const SharedIndex index = catalogue->index;
-  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
   const bool to_all = store->available_to_all_supported();
 
   const auto item_text = [&](std::size_t key, std::size_t) -> std::optional<cards::ItemText> {

@@ -195,8 +195,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     return std::nullopt;
   }
 
-  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
-  if (!*downloads_allowed && !options.hide_download_note) {
+  if (!allows_downloads() && !options.hide_download_note) {
     const Env env = Env::of(ui);
     const auto out = show_notice(ui, MAIN.with(std::string_view("downloadsOff")), Tone::Info,
                                  env.text_of(subsets.enabled() ? words.installs_off_text : words.downloads_off_text),
@@ -204,7 +203,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     if (out.activated) (void)set_downloads_allowed(true);
     if (out.dismissed) options.hide_download_note = true;
   }
-  if (!catalogue && index_read) {
+  if (!catalogue && index_read_) {
     // The job's end wakes the window.
     view_parts::busy_line(ui, words.reading_indexes);
     return std::nullopt;
@@ -215,7 +214,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     return std::nullopt;
   }
   const Index& index = *catalogue->index;
-  const bool retry = downloads_allowed.value_or(false) && !sources_fetch;
+  const bool retry = downloads_allowed_.value_or(false) && !sources_fetch_;
   bool fetch = false;
   const std::size_t shown = std::min(index.problems.size(), SHOWN_PROBLEMS);
   for (std::size_t i = 0; i < shown; ++i) {

@@ -143,6 +143,24 @@ struct SourcesStatus {
   bool operator==(const SourcesStatus&) const = default;
 };
 
+// The font sources view's form: the address being typed and the view's last message.
+class SourcesForm {
+ public:
+  // What the address field edits.
+  std::string& address_field() { return address_; }
+  const std::string& address() const { return address_; }
+  void type_address(std::string text) { address_ = std::move(text); }
+  const std::optional<SourcesStatus>& status() const { return status_; }
+  void tell(SourcesStatus status) { status_ = std::move(status); }
+  void clear_status() { status_.reset(); }
+  // The typed source is stored: the field empties for the next one.
+  void added() { address_.clear(); }
+
+ private:
+  std::string address_;
+  std::optional<SourcesStatus> status_;
+};
+
 struct Catalogue {
   SharedIndex index;
   filter::Search search;
@@ -205,6 +223,9 @@ inline constexpr std::string_view NUMERALS_SAMPLE = "0123456789 & ? ! @ # % ( ) 
 // The family's known category codes as their words, joined by ", "; unknown codes are skipped.
 std::string category_label(const FontsPanelWords& words, const std::vector<std::string>& categories);
 
+// The panel tests' way into its private state.
+struct TestProbe;
+
 class FontsPanel {
  public:
   explicit FontsPanel(Options options);
@@ -237,8 +258,23 @@ class FontsPanel {
   void poll_jobs();
   void refresh_results();
 
+  // Whether the store allows downloads: asked once, and again after the switch or a return of focus.
+  bool allows_downloads();
+  // The store is asked again on the next use, as after a change made outside the panel.
+  void recheck_downloads() { downloads_allowed_.reset(); }
+
   void fetch_sources(const tovrin_host::Host* host);
   void poll_sources();
+  bool fetching_sources() const { return sources_fetch_.has_value(); }
+  // A read of the store's cached indexes is running.
+  bool reading_index() const { return index_read_.has_value(); }
+  SourcesForm& sources_form() { return sources_form_; }
+  const SourcesForm& sources_form() const { return sources_form_; }
+  // The Browse filter by index source key; none shows every source.
+  const std::optional<std::string>& source_filter() const { return source_filter_; }
+  void filter_by_source(std::optional<std::string> key) { source_filter_ = std::move(key); }
+  // The Browse matches of each index source, by the index's source order, with the other filters.
+  const std::vector<std::uint64_t>& source_counts() const { return source_counts_; }
   void set_index(std::expected<Index, store::StoreError> index);
   // Reads the store's cached indexes (`Installer::indexes`) on a background job, which can take
   // long for large user indexes; the answer replaces the index when it comes, unless a fetch's
@@ -292,12 +328,6 @@ class FontsPanel {
   filter::Query query;
   std::vector<std::size_t> results;
   std::optional<ResultsKey> results_key;
-  std::optional<std::string> source_filter;
-  std::vector<std::uint64_t> source_counts;
-  std::optional<SourcesChannel::Receiver> sources_fetch;
-  std::optional<SourcesChannel::Receiver> index_read;  // the running "font-indexes" read
-  std::string source_address;
-  std::optional<SourcesStatus> sources_status;
   std::string language_search;
   LanguageMatches language_cache;
   std::vector<installed::InstalledFamily> installed;
@@ -329,14 +359,22 @@ class FontsPanel {
   bool was_focused = true;
   Show show = Show::All;
   Origin origin = Origin::All;
-  std::optional<bool> downloads_allowed;
 
  private:
+  friend struct TestProbe;
+
   void apply(jobs::Jobs::Ended ended);
   void settle_legal_texts();
   void rescan_on_focus(const tovrin_host::Host* host, bool focused);
   void regroup_installed();
   tovrin_host::Wake wake() const;
+
+  std::optional<std::string> source_filter_;
+  std::vector<std::uint64_t> source_counts_;
+  std::optional<SourcesChannel::Receiver> sources_fetch_;
+  std::optional<SourcesChannel::Receiver> index_read_;  // the running "font-indexes" read
+  SourcesForm sources_form_;
+  std::optional<bool> downloads_allowed_;
 
   bool index_wanted_ = false;                     // the first poll reads the index
   std::optional<std::string> default_language_;  // default filters asked for before the index came

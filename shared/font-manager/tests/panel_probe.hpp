@@ -1,0 +1,19 @@
+#pragma once
+// The tests' way into a fonts panel's private state: to stand in for a background job's answer and
+// to look at what the panel only keeps for itself. Each takes a panel, const or not.
+
+#include "tovrin_font_manager/panel/app.hpp"
+
+namespace tovrin_font_manager::panel::app {
+
+struct TestProbe {
+  template <class P>
+  static auto& sources_fetch(P& p) { return p.sources_fetch_; }
+  template <class P>
+  static auto& index_read(P& p) { return p.index_read_; }
+  // The store's last answer on downloads; none until the panel asks again.
+  template <class P>
+  static auto& downloads_allowed(P& p) { return p.downloads_allowed_; }
+};
+
+}  // namespace tovrin_font_manager::panel::app
