@@ -10,6 +10,15 @@ namespace {
 constexpr std::string_view CONTRACT_TARGET = "tovrin_ui_contract::contract";
 }  // namespace
 
+template class ValueHold<values::NoValue>;
+template class ValuePass<values::NoValue>;
+template class ValueHold<bool>;
+template class ValuePass<bool>;
+template class ValueHold<double>;
+template class ValuePass<double>;
+template class ValueHold<std::string>;
+template class ValuePass<std::string>;
+
 namespace detail {
 void fatal_slot_empty() { tovrin_log::fatal(CONTRACT_TARGET, "the show's slot holds the component"); }
 void fatal_not_held() { tovrin_log::fatal(CONTRACT_TARGET, "the component is held until `finish`"); }

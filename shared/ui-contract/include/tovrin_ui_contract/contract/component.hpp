@@ -281,27 +281,20 @@ class RunCx {
   void set_cursor(cx::Cursor c, std::uint8_t level) const { core_->own_cursor = std::pair{c, level}; }
 
  private:
-  template <class W>
-  friend class Cx;
+  template <class V>
+  friend class ValueCx;
   friend struct internal::CoreAccess;
   CxCore* core_;
 };
 
-// The component context of one run.
-template <class W>
-class Cx : public RunCx {
+// The part of a component's context that depends only on its value type: the value shown and
+// the gestures that edit it. Compiled once per value type, not per component type.
+template <class V>
+class ValueCx : public RunCx {
  public:
-  using Style = typename W::Style;
-  using Value = steps::value::ValueOf<W>;
-  using EditState = steps::apply::EditState<Value>;
-  Cx(CxCore& core, std::shared_ptr<const Style> style, const std::shared_ptr<const Value>* shown = nullptr,
-     bool mixed = false)
-      : RunCx(core), style_(std::move(style)) {
-    if (shown != nullptr) edit_.current = *shown;
-    edit_.mixed = mixed;
-  }
+  using Value = V;
+  using EditState = steps::apply::EditState<V>;
 
-  const Style& style() const { return *style_; }
   // The value shown this run: null when there is none or it is mixed.
   const Value* value() const { return edit_.mixed ? nullptr : edit_.current.get(); }
   const std::shared_ptr<const Value>* shown() const { return &edit_.current; }
@@ -330,18 +323,21 @@ class Cx : public RunCx {
   Response response() && {
     return Response{*core_->response, core_->clicked, core_->programmatic_click, core_->changed};
   }
-  // The edit outcome of a value component, `w` being the component that finishes (its binding
-  // judges the shown value).
-  EditResponse<Value> edit_response(const W& w) &&
-    requires(!std::is_same_v<Value, values::NoValue>)
-  {
+
+ protected:
+  ValueCx(CxCore& core, const std::shared_ptr<const Value>* shown, bool mixed) : RunCx(core) {
+    if (shown != nullptr) edit_.current = *shown;
+    edit_.mixed = mixed;
+  }
+
+  // The edit outcome of the run, `binding` judging the shown value.
+  EditResponse<Value> edit_outcome(const std::optional<values::BindMut<Value>>& binding) && {
     const bool edited = detail::edits_changed<Value>(edit_.events);
     EditResponse<Value> out{Response{*core_->response, core_->clicked, core_->programmatic_click, core_->changed || edited}};
     if (edit_.mixed) {
       out.value.emplace(std::nullopt);
     } else if (edit_.current) {
       out.value.emplace(*edit_.current);
-      auto binding = steps::value::binding_of(w);
       if (binding && binding->check != nullptr) out.validity = binding->check->validity(*edit_.current);
     }
     for (const auto& e : edit_.events) out.events.push(e);
@@ -349,8 +345,32 @@ class Cx : public RunCx {
   }
 
  private:
-  std::shared_ptr<const Style> style_;
   EditState edit_{};
+};
+
+// The component context of one run.
+template <class W>
+class Cx : public ValueCx<steps::value::ValueOf<W>> {
+ public:
+  using Style = typename W::Style;
+  using Value = steps::value::ValueOf<W>;
+  using EditState = steps::apply::EditState<Value>;
+  Cx(CxCore& core, std::shared_ptr<const Style> style, const std::shared_ptr<const Value>* shown = nullptr,
+     bool mixed = false)
+      : ValueCx<Value>(core, shown, mixed), style_(std::move(style)) {}
+
+  const Style& style() const { return *style_; }
+
+  // The edit outcome of a value component, `w` being the component that finishes (its binding
+  // judges the shown value).
+  EditResponse<Value> edit_response(const W& w) &&
+    requires(!std::is_same_v<Value, values::NoValue>)
+  {
+    return std::move(*this).edit_outcome(steps::value::binding_of(w));
+  }
+
+ private:
+  std::shared_ptr<const Style> style_;
 };
 
 namespace steps::measure {
@@ -443,9 +463,81 @@ concept CollectionComponent = LeafComponent<W> && requires(W& w) { &W::filtered;
 template <class W>
 using OutputOf = decltype(std::declval<W&&>().finish(std::declval<Cx<W>&&>()));
 
+// The part of a component's holder that depends only on its value type: the resolved style, the
+// value shown and the run's edits, and the steps that only ask the shape hooks. Compiled once per
+// value type (the common ones once in the framework's library), not per component type.
+template <class V>
+class ValueHold : public Erased {
+ public:
+  using Value = V;
+
+  void peek_value(runtime::memory::MemoryStage& stage, gui::Id id) override {
+    check_held();
+    shown_ = stage.template recall<values::Shown<V>>(id).value;
+    mixed_ = false;
+  }
+  gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override {
+    kept_style();
+    check_held();
+    // The resolved value stays out of the holder for the run and comes back after it.
+    std::shared_ptr<const V> value = std::move(shown_);
+    const gui::Vec2 out = run::typed::measured_extent(hooks(), inputs, stage);
+    shown_ = std::move(value);
+    return out;
+  }
+  gui::Vec2 pass_extent() const override {
+    check_held();
+    kept_style();
+    return hooks().pass_extent();
+  }
+  gui::Vec2 pass_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override {
+    check_held();
+    kept_style();
+    return hooks().pass_extent_of(inputs, stage);
+  }
+
+  const std::shared_ptr<const V>& shown() const { return shown_; }
+  bool mixed() const { return mixed_; }
+  const std::vector<values::EditEvent<V>>& edits() const { return edits_; }
+  std::vector<values::EditEvent<V>>& edits_mut() { return edits_; }
+
+ protected:
+  ValueHold(ShapeHooks& hooks, runtime::type_id::TypeId style_type) : Erased(hooks), style_type_(style_type) {}
+
+  // Whether the caller's slot still holds the component.
+  virtual bool holds() const = 0;
+  void check_held() const {
+    if (!holds()) detail::fatal_not_held();
+  }
+  // The resolved style, which is the component's own style type.
+  const style::look::StyleView& kept_style() const {
+    if (!style_) detail::fatal_no_style();
+    if (style_->as_any().type != style_type_) detail::fatal_other_style();
+    return *style_;
+  }
+  // The value step's outcome: what the run shows, whether it is mixed, and the edit it opens with.
+  void take_step(values::ValueStep<V>&& step, bool sizing) {
+    shown_ = std::move(step.shown);
+    mixed_ = step.mixed;
+    edits_.clear();
+    // A sizing run drops its stage, so a cancel it found is found again by the next real run.
+    if (step.edit && !sizing) edits_.push_back(std::move(*step.edit));
+  }
+
+  std::shared_ptr<const style::look::StyleView> style_{};
+  std::shared_ptr<const V> shown_{};
+  bool mixed_ = false;
+  std::vector<values::EditEvent<V>> edits_{};
+
+ private:
+  runtime::type_id::TypeId style_type_;
+};
+
 // The holder of a component for its whole run.
 template <class W>
-class Typed final : public Erased {
+class Typed final : public ValueHold<steps::value::ValueOf<W>> {
+  using Base = ValueHold<steps::value::ValueOf<W>>;
+
  public:
   using Style = typename W::Style;
   using StyleKey = StyleKeyOf<W>;
@@ -454,7 +546,7 @@ class Typed final : public Erased {
   enum class Kind : std::uint8_t { Shown, Measuring };
 
   Typed(std::optional<W>& slot, ShapeHooks& hooks, Kind kind = Kind::Shown)
-      : Erased(hooks), kind_(kind), slot_(&slot) {}
+      : Base(hooks, runtime::type_id::of<Style>()), kind_(kind), slot_(&slot) {}
 
   const TypeFacts& facts() const override { return FACTS; }
   const props::Common& common() const override { return held().common(); }
@@ -477,24 +569,13 @@ class Typed final : public Erased {
     const W& w = held();
     StyleKey key{};
     if constexpr (requires { w.style_key(); }) key = w.style_key();
-    style_ = style::cache::resolve_style<StyleKey, Style>(detail::cache_request(request), key, &style_of<W>);
-    return style_;
+    this->style_ = style::cache::resolve_style<StyleKey, Style>(detail::cache_request(request), key, &style_of<W>);
+    return this->style_;
   }
 
   bool value(runtime::memory::MemoryStage& stage, gui::Id id, bool sizing) override {
-    const W& w = held();
-    values::ValueStep<Value> step = steps::value::resolve_value(w, stage, id);
-    shown_ = std::move(step.shown);
-    mixed_ = step.mixed;
-    edits_.clear();
-    // A sizing run drops its stage, so a cancel it found is found again by the next real run.
-    if (step.edit && !sizing) edits_.push_back(std::move(*step.edit));
-    return mixed_;
-  }
-  void peek_value(runtime::memory::MemoryStage& stage, gui::Id id) override {
-    held();
-    shown_ = stage.template recall<values::Shown<Value>>(id).value;
-    mixed_ = false;
+    this->take_step(steps::value::resolve_value(held(), stage, id), sizing);
+    return this->mixed_;
   }
   std::optional<runtime::reads::BindKey> bind_key(gui::Id id) const override {
     auto binding = steps::value::binding_of(held());
@@ -514,36 +595,13 @@ class Typed final : public Erased {
 
   run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
     const W& w = held();
-    return steps::measure::measure_content(w, ui, room, kept_style(), shown_.get(), label_text(), command());
-  }
-  gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override {
-    kept_style();
-    held();
-    // The resolved value stays out of the holder for the run and comes back after it.
-    std::shared_ptr<const Value> value = std::move(shown_);
-    const gui::Vec2 out = run::typed::measured_extent(hooks(), inputs, stage);
-    shown_ = std::move(value);
-    return out;
-  }
-  gui::Vec2 pass_extent() const override {
-    held();
-    kept_style();
-    return hooks().pass_extent();
-  }
-  gui::Vec2 pass_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override {
-    held();
-    kept_style();
-    return hooks().pass_extent_of(inputs, stage);
+    return steps::measure::measure_content(w, ui, room, kept_style(), this->shown_.get(), this->label_text(),
+                                           this->command());
   }
 
   void with_cx(CxCore& core, RunPassesFn passes) override;
 
   // The finish step: consumes the component and its context into the output.
-  const std::shared_ptr<const Value>& shown() const { return shown_; }
-  bool mixed() const { return mixed_; }
-  const std::vector<values::EditEvent<Value>>& edits() const { return edits_; }
-  std::vector<values::EditEvent<Value>>& edits_mut() { return edits_; }
-
   void finish(Cx<W>&& cx) {
     if (kind_ == Kind::Measuring) detail::fatal_measure_finished();
     if (!slot_->has_value()) detail::fatal_finish_twice();
@@ -556,72 +614,44 @@ class Typed final : public Erased {
     if (!output_) detail::fatal_no_output();
     Output out = std::move(*output_);
     output_.reset();
-    style_.reset();
+    this->style_.reset();
     return out;
   }
 
  private:
   static constexpr TypeFacts FACTS = W::FACTS;
 
+  bool holds() const override { return slot_->has_value(); }
   W& held() const {
     if (!slot_->has_value()) detail::fatal_not_held();
     return **slot_;
   }
-  const Style& kept_style() const {
-    if (!style_) detail::fatal_no_style();
-    const Style* s = style_->as_any().template get<Style>();
-    if (s == nullptr) detail::fatal_other_style();
-    return *s;
-  }
+  const Style& kept_style() const { return static_cast<const Style&>(Base::kept_style()); }
 
   Kind kind_;
   std::optional<W>* slot_;
   std::optional<Output> output_{};
-  std::shared_ptr<const style::look::StyleView> style_{};
-  std::shared_ptr<const Value> shown_{};
-  bool mixed_ = false;
-  std::vector<values::EditEvent<Value>> edits_{};
 };
 
-// The component during one pass.
-template <class W>
-class TypedPass final : public ErasedPass {
+// The part of the pass view that depends only on the value type: the value's state bits and
+// verdict, its edits through the binding, the text and editor slots, and the padding and
+// remeasure that only read the style. Compiled once per value type (the common ones once in the
+// framework's library), not per component type.
+template <class V>
+class ValuePass : public ErasedPass {
  public:
-  using Value = steps::value::ValueOf<W>;
-  TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx) : ErasedPass(hooks, internal::core_of(cx)), w_(&w), cx_(&cx) {}
+  using Value = V;
+  using EditState = steps::apply::EditState<V>;
 
-  run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
-    return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value(), cx_->label(),
-                                                internal::core_of(*cx_).command.get());
-  }
   std::optional<bool> shown_bool() const override {
-    if constexpr (std::is_same_v<Value, bool>) {
-      if (const bool* v = cx_->value()) return *v;
+    if constexpr (std::is_same_v<V, bool>) {
+      if (const bool* v = shown_value()) return *v;
     }
     return std::nullopt;
   }
-  std::uint32_t value_flags(const runtime::env::Env& env) const override {
-    std::uint32_t bits = 0;
-    if (values::third_flag(*env) == 1) bits |= 1U;
-    if constexpr (std::is_same_v<Value, bool>) {
-      if (const bool* v = cx_->value(); v != nullptr && *v) bits |= 1U << 1U;
-    }
-    if (cx_->mixed()) bits |= 1U << 2U;
-    if (const auto v = own_validity()) {
-      using Vd = values::Validity<Value>;
-      if (std::holds_alternative<typename Vd::Rejected>(v->kind) || std::holds_alternative<typename Vd::Noted>(v->kind)) {
-        bits |= 1U << 5U;
-      }
-      if (std::holds_alternative<typename Vd::Warned>(v->kind)) bits |= 1U << 6U;
-    }
-    bits |= std::uint32_t{values::lock_flag(*env)} << 8U;
-    // A type's own bits (a spinner is always busy).
-    if constexpr (requires { { w_->state_bits() } -> std::convertible_to<std::uint32_t>; }) bits |= w_->state_bits();
-    return bits;
-  }
   std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const override {
     if (auto v = own_validity()) {
-      using Vd = values::Validity<Value>;
+      using Vd = values::Validity<V>;
       if (const auto* w = std::get_if<typename Vd::Warned>(&v->kind)) return {w->message, 1};
       if (const auto* r = std::get_if<typename Vd::Rejected>(&v->kind)) return {r->message, 0};
       if (const auto* n = std::get_if<typename Vd::Noted>(&v->kind)) return {n->message, 0};
@@ -629,7 +659,112 @@ class TypedPass final : public ErasedPass {
     return {std::nullopt, 2};
   }
   // Whether this run's edits changed the value.
-  bool value_changed() const { return detail::edits_changed<Value>(cx_->edit_state().events); }
+  bool value_changed() const { return detail::edits_changed<V>(edit_->events); }
+  bool changed() const override { return core().changed || value_changed(); }
+  bool activated() const override { return core().activation.kind != Activation::Kind::None; }
+  bool bound() const override {
+    if constexpr (std::is_same_v<V, values::NoValue>) {
+      return false;
+    } else {
+      return binding().has_value();
+    }
+  }
+  std::array<float, 4> padding() const override { return style_->metrics().pad; }
+  void text(gui::Ui& ui, cx::TextStep& step, const cx::TextParams& params) override {
+    cx::text_slot(core(), ui, step, params, runtime::type_id::of<V>(), edit_);
+  }
+  void editor(gui::Ui& ui, cx::TextStep& step, const cx::EditorParams& params) override {
+    cx::editor_slot(core(), ui, step, params, [this] { steps::apply::commit(core(), *edit_); });
+  }
+  void gesture_gate() override { steps::apply::gesture_gate<V>(core()); }
+  void edit_intents() override {
+    steps::apply::cancel_by_intents(core(), *edit_);
+    cx::pointer::reset_intent(core());
+  }
+  ApplyOutcome apply_values() override { return steps::apply::apply_bound(binding(), core(), *edit_); }
+  ApplyOutcome settle_values() override {
+    ApplyOutcome out = steps::apply::settle_bound(binding(), core(), *edit_);
+    if (owns_popups()) steps::apply::write_popups(core());
+    steps::apply::settle_reveal(core(), in_flow());
+    return out;
+  }
+  // Measures the content again in a room an earlier read of the pass took its size from.
+  gui::Vec2 remeasure(gui::Ui& ui, const run::ContentRoom& room) override {
+    const run::Content c = measure_content(ui, room);
+    return steps::measure::size_formula(c.size, {}, style_->metrics(), 0.0F);
+  }
+  bool parts_value_changed() const override {
+    const std::shared_ptr<const V> now = edit_->current;
+    if ((now == nullptr) != (kept_value_ == nullptr)) return true;
+    // A value edited to another place moves its parts too (a thumb follows its value); an
+    // unchanged value keeps its pointer.
+    return now != kept_value_ && !(*now == *kept_value_);
+  }
+
+ protected:
+  ValuePass(ShapeHooks& hooks, CxCore& core, EditState& edit, const style::look::StyleView& style)
+      : ErasedPass(hooks, core), edit_(&edit), style_(&style) {}
+
+  // The component's binding view; none for a component without one.
+  virtual std::optional<values::BindMut<V>> binding() const = 0;
+
+  // The value shown this run: null when there is none or it is mixed.
+  const V* shown_value() const { return edit_->mixed ? nullptr : edit_->current.get(); }
+  // The value bits of the state word, before the type's own.
+  std::uint32_t value_bits(const runtime::env::Env& env) const {
+    std::uint32_t bits = 0;
+    if (values::third_flag(*env) == 1) bits |= 1U;
+    if constexpr (std::is_same_v<V, bool>) {
+      if (const bool* v = shown_value(); v != nullptr && *v) bits |= 1U << 1U;
+    }
+    if (edit_->mixed) bits |= 1U << 2U;
+    if (const auto v = own_validity()) {
+      using Vd = values::Validity<V>;
+      if (std::holds_alternative<typename Vd::Rejected>(v->kind) || std::holds_alternative<typename Vd::Noted>(v->kind)) {
+        bits |= 1U << 5U;
+      }
+      if (std::holds_alternative<typename Vd::Warned>(v->kind)) bits |= 1U << 6U;
+    }
+    bits |= std::uint32_t{values::lock_flag(*env)} << 8U;
+    return bits;
+  }
+  // The parts step keeps the value it declared the parts for.
+  void keep_shown() { kept_value_ = edit_->current; }
+
+ private:
+  std::optional<values::Validity<V>> own_validity() const {
+    const V* v = shown_value();
+    if (v == nullptr) return std::nullopt;
+    auto b = binding();
+    if (!b || b->check == nullptr) return std::nullopt;
+    return b->check->validity(*v);
+  }
+
+  EditState* edit_;
+  const style::look::StyleView* style_;
+  std::shared_ptr<const V> kept_value_{};
+};
+
+// The component during one pass: the calls into its own hooks.
+template <class W>
+class TypedPass final : public ValuePass<steps::value::ValueOf<W>> {
+  using Base = ValuePass<steps::value::ValueOf<W>>;
+
+ public:
+  using Value = steps::value::ValueOf<W>;
+  TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx)
+      : Base(hooks, internal::core_of(cx), cx.edit_state(), cx.style()), w_(&w), cx_(&cx) {}
+
+  run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
+    return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value(), cx_->label(),
+                                           internal::core_of(*cx_).command.get());
+  }
+  std::uint32_t value_flags(const runtime::env::Env& env) const override {
+    std::uint32_t bits = this->value_bits(env);
+    // A type's own bits (a spinner is always busy).
+    if constexpr (requires { { w_->state_bits() } -> std::convertible_to<std::uint32_t>; }) bits |= w_->state_bits();
+    return bits;
+  }
   void update(gui::Ui& ui) override {
     if constexpr (requires { w_->update(ui, *cx_); }) w_->update(ui, *cx_);
   }
@@ -652,8 +787,6 @@ class TypedPass final : public ErasedPass {
     if constexpr (requires { w_->paint_outset(); }) return w_->paint_outset();
     return 0.0F;
   }
-  bool changed() const override { return core().changed || value_changed(); }
-  bool activated() const override { return core().activation.kind != Activation::Kind::None; }
   std::optional<std::string> value_text() const override {
     if constexpr (requires { w_->value_text(); }) return w_->value_text();
     return std::nullopt;
@@ -676,43 +809,17 @@ class TypedPass final : public ErasedPass {
       return {NotchKind::Notch, tovrin_behavior::wheel::WheelNotch::points(40.0F)};
     }
   }
-  bool bound() const override {
-    if constexpr (std::is_same_v<Value, values::NoValue>) {
-      return false;
-    } else {
-      return steps::value::binding_of(*w_).has_value();
-    }
-  }
   props::Fill fill() const override {
     if constexpr (requires(const W& w) { w.fills(); }) return w_->fills();
     return w_->common().fill;
   }
-  std::array<float, 4> padding() const override { return cx_->style().metrics().pad; }
   bool has_parts() const override {
     return requires(cx::PartsCx& p) { w_->parts(p, *cx_); };
   }
   void parts(cx::PartsCx& p) override {
-    kept_value_ = cx_->shown() != nullptr ? *cx_->shown() : nullptr;
+    this->keep_shown();
     if constexpr (requires { w_->parts(p, *cx_); }) w_->parts(p, *cx_);
-    hooks_parts(p);
-  }
-  void text(gui::Ui& ui, cx::TextStep& step, const cx::TextParams& params) override {
-    cx::text_slot(core(), ui, step, params, runtime::type_id::of<Value>(), &cx_->edit_state());
-  }
-  void editor(gui::Ui& ui, cx::TextStep& step, const cx::EditorParams& params) override {
-    cx::editor_slot(core(), ui, step, params, [this] { cx_->commit(); });
-  }
-  void gesture_gate() override { steps::apply::gesture_gate<Value>(core()); }
-  void edit_intents() override {
-    steps::apply::cancel_by_intents(core(), cx_->edit_state());
-    cx::pointer::reset_intent(core());
-  }
-  ApplyOutcome apply_values() override { return steps::apply::apply_values(*w_, core(), cx_->edit_state()); }
-  ApplyOutcome settle_values() override {
-    ApplyOutcome out = steps::apply::settle_values(*w_, core(), cx_->edit_state());
-    if (W::FACTS.flags.has(Flag::OwnsPopups)) steps::apply::write_popups(core());
-    steps::apply::settle_reveal(core(), in_flow());
-    return out;
+    this->hooks_parts(p);
   }
   void register_reset() override {
     if constexpr (requires { w_->reset_value(); }) {
@@ -726,7 +833,7 @@ class TypedPass final : public ErasedPass {
       } else if constexpr (requires { w_->reset_text(*reset); }) {
         text = w_->reset_text(*reset);
       }
-      steps::apply::register_reset(core(), std::move(text), now == nullptr || !(*now == *reset));
+      steps::apply::register_reset(this->core(), std::move(text), now == nullptr || !(*now == *reset));
     }
   }
   bool expanded() const override {
@@ -777,48 +884,39 @@ class TypedPass final : public ErasedPass {
       return ErasedPass::shows_label();
     }
   }
-  // Measures the content again in a room an earlier read of the pass took its size from.
-  gui::Vec2 remeasure(gui::Ui& ui, const run::ContentRoom& room) override {
-    const run::Content c = measure_content(ui, room);
-    return steps::measure::size_formula(c.size, {}, cx_->style().metrics(), 0.0F);
-  }
-
-  bool parts_value_changed() const override {
-    const std::shared_ptr<const Value> now = cx_->shown() != nullptr ? *cx_->shown() : nullptr;
-    if ((now == nullptr) != (kept_value_ == nullptr)) return true;
-    // A value edited to another place moves its parts too (a thumb follows its value); an
-    // unchanged value keeps its pointer.
-    return now != kept_value_ && !(*now == *kept_value_);
-  }
 
  private:
-  std::optional<values::Validity<Value>> own_validity() const {
-    const Value* v = cx_->value();
-    if (v == nullptr) return std::nullopt;
-    auto binding = steps::value::binding_of(*w_);
-    if (!binding || binding->check == nullptr) return std::nullopt;
-    return binding->check->validity(*v);
-  }
+  std::optional<values::BindMut<Value>> binding() const override { return steps::value::binding_of(*w_); }
 
   W* w_;
   Cx<W>* cx_;
-  std::shared_ptr<const Value> kept_value_{};
 };
+
+// The value types most components show are compiled once in the framework's library.
+extern template class ValueHold<values::NoValue>;
+extern template class ValuePass<values::NoValue>;
+extern template class ValueHold<bool>;
+extern template class ValuePass<bool>;
+extern template class ValueHold<double>;
+extern template class ValuePass<double>;
+extern template class ValueHold<std::string>;
+extern template class ValuePass<std::string>;
 
 template <class W>
 void Typed<W>::with_cx(CxCore& core, RunPassesFn passes) {
-  if (!style_ || style_->as_any().type != runtime::type_id::of<Style>()) detail::fatal_other_style();
+  if (!this->style_ || this->style_->as_any().type != runtime::type_id::of<Style>()) detail::fatal_other_style();
   W& w = held();
-  Cx<W> cx(core, std::shared_ptr<const Style>(style_, style_->as_any().template get<Style>()), &shown_, mixed_);
-  cx.edit_state().events = std::move(edits_);
+  Cx<W> cx(core, std::shared_ptr<const Style>(this->style_, this->style_->as_any().template get<Style>()), &this->shown_,
+           this->mixed_);
+  cx.edit_state().events = std::move(this->edits_);
   {
-    TypedPass<W> pass(w, hooks(), cx);
+    TypedPass<W> pass(w, this->hooks(), cx);
     passes(pass);
   }
   // What the run ended showing, for callers that read the holder after it.
-  shown_ = cx.edit_state().current;
-  mixed_ = cx.edit_state().mixed;
-  edits_ = cx.edit_state().events;
+  this->shown_ = cx.edit_state().current;
+  this->mixed_ = cx.edit_state().mixed;
+  this->edits_ = cx.edit_state().events;
   finish(std::move(cx));
 }
 

@@ -279,16 +279,15 @@ void cancel_by_intents(CxCore& core, EditState<V>& s) {
   }
 }
 
-// The apply step over the events added since the last one.
-template <class W>
-ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::ValueOf<W>>& s) {
-  using V = steps::value::ValueOf<W>;
+// The apply step over the events added since the last one, through the component's binding (none
+// without one). Compiled once per value type, not per component type.
+template <class V>
+ApplyOutcome apply_bound(std::optional<values::BindMut<V>> binding, CxCore& core, EditState<V>& s) {
   using Event = EditEvent<V>;
   using G = values::Gesture<V>;
   using Vd = values::Validity<V>;
   const std::size_t first = s.applied;
   s.applied = s.events.size();
-  std::optional<values::BindMut<V>> binding = steps::value::binding_of(w);
   ApplyOutcome out;
   if (refuses_edits(core)) {
     std::vector<Event> kept(s.events.begin(), s.events.begin() + static_cast<std::ptrdiff_t>(first));
@@ -413,11 +412,15 @@ ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::Valu
   return out;
 }
 
-// Folds the deferred edits of the component's type into the run's events, as the matching
-// operation would have, and applies them.
 template <class W>
-ApplyOutcome settle_values(const W& w, CxCore& core, EditState<steps::value::ValueOf<W>>& s) {
-  using V = steps::value::ValueOf<W>;
+ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::ValueOf<W>>& s) {
+  return apply_bound(steps::value::binding_of(w), core, s);
+}
+
+// Folds the deferred edits of the value type into the run's events, as the matching operation
+// would have, and applies them.
+template <class V>
+ApplyOutcome settle_bound(std::optional<values::BindMut<V>> binding, CxCore& core, EditState<V>& s) {
   using Event = EditEvent<V>;
   using G = values::Gesture<V>;
   std::vector<runtime::AnyBox> deferred = take_deferred(core);
@@ -453,7 +456,12 @@ ApplyOutcome settle_values(const W& w, CxCore& core, EditState<steps::value::Val
     s.events.push_back(std::move(*e));
   }
   give_deferred_back(core);
-  return apply_values(w, core, s);
+  return apply_bound(std::move(binding), core, s);
+}
+
+template <class W>
+ApplyOutcome settle_values(const W& w, CxCore& core, EditState<steps::value::ValueOf<W>>& s) {
+  return settle_bound(steps::value::binding_of(w), core, s);
 }
 
 }  // namespace tovrin_ui_contract::contract::steps::apply

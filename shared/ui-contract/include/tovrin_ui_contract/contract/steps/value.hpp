@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
+
+#include <absl/functional/function_ref.h>
 
 #include "tovrin_ui_contract/contract/text/state.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
@@ -44,20 +47,18 @@ std::optional<values::BindMut<ValueOf<W>>> binding_of(const W& w) {
   }
 }
 
-// Whether two values count as the same for the host: the component's rule (by its own props when
-// it has them), else equality.
-template <class W, class V>
-bool matches_host(const W& w, const V& a, const V& b) {
-  if constexpr (requires { w.matches_host(a, b); }) {
-    return w.matches_host(a, b);
-  } else {
-    return a == b;
-  }
+// Whether two values count as the same for the host, for a component without a rule of its own.
+template <class V>
+bool equal_for_host(const V& a, const V& b) {
+  return a == b;
 }
 
-template <class W>
-values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryStage& stage, gui::Id id) {
-  using V = ValueOf<W>;
+// The value step through the component's binding (none without one) and its rule for a value the
+// host counts as the same. Compiled once per value type, not per component type.
+template <class V>
+values::ValueStep<V> resolve_bound(std::optional<values::BindMut<V>> binding,
+                                   absl::FunctionRef<bool(const V&, const V&)> same_for_host,
+                                   runtime::memory::MemoryStage& stage, gui::Id id) {
   using Event = values::EditEvent<V>;
   using G = values::Gesture<V>;
   namespace memory = runtime::memory;
@@ -71,7 +72,6 @@ values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryS
   const bool shown_last = memory::shown_last_pass(ctx, id);
 
   values::ValueStep<V> out;
-  std::optional<values::BindMut<V>> binding = binding_of(w);
   std::optional<V> proposed;
   {
     const G seen = stage.template recall<G>(gid);
@@ -92,18 +92,19 @@ values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryS
           cancel = *reason;
         } else if (read_only) {
           const bool host_moved = !g.host_seen || !(*g.host_seen == *host);
-          if (host_moved && g.expected && !matches_host(w, *g.expected, *host)) {
+          if (host_moved && g.expected && !same_for_host(*g.expected, *host)) {
             cancel = values::CancelReason::HostMoved;
           } else {
             g.host_seen = *host;
           }
         } else if (writable) {
-          if (g.expected && !matches_host(w, *g.expected, *host)) cancel = values::CancelReason::HostMoved;
+          if (g.expected && !same_for_host(*g.expected, *host)) cancel = values::CancelReason::HostMoved;
         }
 
         if (cancel) {
           typename Event::Restore restore{typename Event::Keep{}};
-          const bool keeps = *cancel == values::CancelReason::HostMoved || *cancel == values::CancelReason::Removed || typing;
+          const bool keeps =
+              *cancel == values::CancelReason::HostMoved || *cancel == values::CancelReason::Removed || typing;
           if (!keeps && g.state == G::State::Single && g.start) {
             restore = typename Event::BackTo{*g.start};
           } else if (!keeps && g.state == G::State::Mixed) {
@@ -135,6 +136,17 @@ values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryS
   if (chosen != s0) stage.template slot<memory::TRANSIENT, values::Shown<V>>(id).value = chosen;
   out.shown = std::move(chosen);
   return out;
+}
+
+template <class W>
+values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryStage& stage, gui::Id id) {
+  using V = ValueOf<W>;
+  // A component's own rule (by its props) says when the host still holds what it expects.
+  if constexpr (requires(const V& a) { w.matches_host(a, a); }) {
+    return resolve_bound<V>(binding_of(w), [&w](const V& a, const V& b) { return w.matches_host(a, b); }, stage, id);
+  } else {
+    return resolve_bound<V>(binding_of(w), &equal_for_host<V>, stage, id);
+  }
 }
 
 }  // namespace tovrin_ui_contract::contract::steps::value
