@@ -51,7 +51,7 @@ std::vector<std::string> labels(std::size_t n, std::string_view salt) {
   return out;
 }
 
-text::TextRun label_run(std::string_view text, std::uint8_t mode) {
+text::TextRun label_run(std::string_view text, text::Overflow mode) {
   text::TextRun run;
   run.spans.push_back(text::Span::of_static(text));
   run.overflow = mode;

@@ -97,6 +97,8 @@ using primitives::draw::PlacedRect;
 using primitives::draw::SharedNotes;
 using primitives::icon::IconSource;
 using primitives::icon::IconSpec;
+using primitives::text::Align;
+using primitives::text::Overflow;
 using primitives::text::RunLook;
 using primitives::text::TextLayout;
 using primitives::text::TextRun;

@@ -81,7 +81,7 @@ std::string ghost_label_text(const runtime::env::label::Label& label, const runt
   return label.text(words);
 }
 
-primitives::text::TextRun ghost_run(std::string text, std::uint8_t overflow) {
+primitives::text::TextRun ghost_run(std::string text, primitives::text::Overflow overflow) {
   primitives::text::TextRun run;
   run.spans.push_back(style::span::Span::owned(std::move(text)));
   run.role = primitives::text::role::LABEL;

@@ -28,9 +28,9 @@ using style::color::ColorToken;
 
 constexpr std::string_view DRAW_TARGET = "tovrin_ui_contract::primitives::draw";
 
-float draw_align_factor(std::uint8_t align, bool mirror) {
-  if (align == 1) return 0.5F;
-  const bool end = align != 0;
+float draw_align_factor(text::Align align, bool mirror) {
+  if (align == text::Align::Centre) return 0.5F;
+  const bool end = align == text::Align::End;
   return end != mirror ? 1.0F : 0.0F;
 }
 

@@ -253,14 +253,14 @@ std::optional<FocusOrigin> origin(const gui::Context& ctx, const Target& target)
 
 std::optional<bool> tabbed_off(const gui::Context& ctx, gui::Id widget) {
   return with_state(ctx, [&](State& s) noexcept -> std::optional<bool> {
-    if (s.tab_off.direction == 2 || s.tab_off.widget != widget) return std::nullopt;
-    return s.tab_off.direction == 1;
+    if (s.tab_off.widget != widget) return std::nullopt;
+    return s.tab_off.forward;
   });
 }
 
 std::optional<Target> pressed_stop(const gui::Context& ctx) {
   return with_state(ctx, [&](State& s) noexcept -> std::optional<Target> {
-    if (!s.settle_plan || s.settle_plan->origin != 0 || s.settle_plan->stop == gui::Id{}) return std::nullopt;
+    if (!s.settle_plan || s.settle_plan->origin != PressFocus::Takes || s.settle_plan->stop == gui::Id{}) return std::nullopt;
     const StopRec* r = s.find_stop(Target{s.settle_plan->stop, s.settle_plan->part});
     if (r == nullptr) r = s.find_stop(Target{s.settle_plan->stop, std::nullopt});
     if (r == nullptr) return std::nullopt;

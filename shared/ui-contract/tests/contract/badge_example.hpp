@@ -56,7 +56,7 @@ struct Badge : Component<Badge> {
     d->painter.rect_filled(r, gui::CornerRadius::same(static_cast<std::uint8_t>(r.height() / 2.0F)), cx.style().fill);
     TextRun run = text();
     run.colour = cx.style().ink;
-    run.align = 1;
+    run.align = Align::Centre;
     d->text_on_centre_line(r, run);
   }
 

@@ -348,12 +348,12 @@ TEST(FocusPass, SettlePlansByWhatThePressHit) {
   struct Case {
     const char* name;
     Sense sense;
-    std::uint8_t want;
+    PressFocus want;
   };
   const Case cases[] = {
-      {"takes focus", Sense::CLICK | Sense::TAKE_FOCUS, 0},
-      {"keeps focus", Sense::CLICK | Sense::KEEP_FOCUS, 1},
-      {"neither", Sense::CLICK, 2},
+      {"takes focus", Sense::CLICK | Sense::TAKE_FOCUS, PressFocus::Takes},
+      {"keeps focus", Sense::CLICK | Sense::KEEP_FOCUS, PressFocus::Stays},
+      {"neither", Sense::CLICK, PressFocus::Neither},
   };
   for (const auto& c : cases) {
     State s;
@@ -373,7 +373,7 @@ TEST(FocusPass, SettlePlansByWhatThePressHit) {
   FocusBeginInput in;
   in.pressed = true;
   begin(h.ctx(), in);
-  EXPECT_EQ(with_state(h.ctx(), [](State& st) noexcept { return st.settle_plan->origin; }), 3);
+  EXPECT_EQ(with_state(h.ctx(), [](State& st) noexcept { return st.settle_plan->origin; }), PressFocus::HitNothing);
 }
 
 TEST(FocusPass, SurrenderWaitsAPassInsideAReturningScope) {

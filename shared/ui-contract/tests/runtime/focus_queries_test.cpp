@@ -126,17 +126,17 @@ TEST(FocusQueries, PressedStopFallsBackToTheWholeStop) {
     const char* name;
     std::optional<PartRef> registered_part;
     std::optional<PartRef> planned_part;
-    std::uint8_t origin;
+    PressFocus origin;
     bool registered;
     std::optional<Target> want;
   };
   const Target whole{id("list"), std::nullopt};
   const Target row{id("list"), ROW};
   const std::vector<Case> cases = {
-      {"the planned part", ROW, ROW, 0, true, row},
-      {"a part the stop never registered", {}, ROW, 0, true, whole},
-      {"a press that keeps focus", {}, {}, 1, true, {}},
-      {"a stop that is gone", {}, {}, 0, false, {}},
+      {"the planned part", ROW, ROW, PressFocus::Takes, true, row},
+      {"a part the stop never registered", {}, ROW, PressFocus::Takes, true, whole},
+      {"a press that keeps focus", {}, {}, PressFocus::Stays, true, {}},
+      {"a stop that is gone", {}, {}, PressFocus::Takes, false, {}},
   };
   for (const auto& c : cases) {
     tovrin_ui_testing::Harness h;

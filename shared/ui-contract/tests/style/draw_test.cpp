@@ -30,6 +30,8 @@ using prim::draw::PaintShape;
 using prim::draw::SharedNotes;
 using prim::text::TextRun;
 using style::color::ColorToken;
+constexpr prim::text::Align START = prim::text::Align::Start;
+constexpr prim::text::Align END = prim::text::Align::End;
 
 const auto& tokens() { return style_support::palevo(); }
 
@@ -50,7 +52,7 @@ std::vector<gui::Shape> painted(const std::function<void(const Draw&)>& paint, b
   return shapes;
 }
 
-TextRun run_of(std::string text, std::uint8_t align = 0, bool keep_ltr = false) {
+TextRun run_of(std::string text, prim::text::Align align = prim::text::Align::Start, bool keep_ltr = false) {
   TextRun run;
   run.spans.push_back(prim::text::Span::owned(std::move(text)));
   run.align = align;
@@ -65,16 +67,16 @@ TEST(DrawText, PlacementFollowsAlignmentDirectionAndRows) {
   const gui::Rect rect{{10.0F, 20.0F}, {410.0F, 120.0F}};
   struct Case {
     const char* name;
-    std::uint8_t align;
+    prim::text::Align align;
     bool keep_ltr;
     bool rtl;
     bool at_right;
   };
-  for (const Case& c : std::vector<Case>{{"start ltr", 0, false, false, false},
-                                         {"end ltr", 2, false, false, true},
-                                         {"start rtl", 0, false, true, true},
-                                         {"start rtl kept ltr", 0, true, true, false},
-                                         {"end rtl", 2, false, true, false}}) {
+  for (const Case& c : std::vector<Case>{{"start ltr", START, false, false, false},
+                                         {"end ltr", END, false, false, true},
+                                         {"start rtl", START, false, true, true},
+                                         {"start rtl kept ltr", START, true, true, false},
+                                         {"end rtl", END, false, true, false}}) {
     float width = 0.0F;
     const auto shapes = painted([&](const Draw& d) { width = d.text(rect, run_of("Hello", c.align, c.keep_ltr)).width(); },
                                 c.rtl);
@@ -164,14 +166,14 @@ TEST(DrawText, DocumentTextAlignsAndDims) {
   struct Case {
     DataMode mode;
     bool rtl;
-    std::uint8_t align;
+    prim::text::Align align;
     bool at_right;
     float opacity;
   };
-  for (const Case& c : std::vector<Case>{{DataMode::Plain, false, 0, false, 1.0F},
-                                         {DataMode::Dimmed, false, 0, false, 0.5F},
-                                         {DataMode::Plain, true, 0, true, 1.0F},
-                                         {DataMode::Plain, true, 2, false, 1.0F}}) {
+  for (const Case& c : std::vector<Case>{{DataMode::Plain, false, START, false, 1.0F},
+                                         {DataMode::Dimmed, false, START, false, 0.5F},
+                                         {DataMode::Plain, true, START, true, 1.0F},
+                                         {DataMode::Plain, true, END, false, 1.0F}}) {
     doc.align = c.align;
     float width = 0.0F;
     const auto shapes = painted([&](const Draw& d) { width = d.doc(rect, doc).width(); }, c.rtl, c.mode);

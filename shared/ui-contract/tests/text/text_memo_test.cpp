@@ -74,7 +74,7 @@ TEST(LayoutQueryMatch, ComparesEverythingThatChangesALayout) {
       [](TextRun& r) { r.mark_colour = gui::Color32{1, 1, 1, 255}; },
       [](TextRun& r) { r.extra = 1.0F; },
       [](TextRun& r) { r.keep_ltr = true; },
-      [](TextRun& r) { r.align = 1; },
+      [](TextRun& r) { r.align = Align::Centre; },
       [](TextRun& r) { r.overflow = overflow::WRAP; },
       [](TextRun& r) { r.spans.push_back(Span::of_static("")); },
   };

@@ -23,7 +23,7 @@ std::string shown(std::string_view whole, const Cut& cut) {
   return out;
 }
 
-std::string cut_of(std::string_view whole, std::uint8_t kind, std::size_t n) {
+std::string cut_of(std::string_view whole, Overflow kind, std::size_t n) {
   const auto positions = char_positions(whole, 0, whole.size());
   return shown(whole, cut_pieces(whole, positions, 0, whole.size(), kind, n));
 }
@@ -31,7 +31,7 @@ std::string cut_of(std::string_view whole, std::uint8_t kind, std::size_t n) {
 TEST(CutPieces, KeepsHeadAndTailByKind) {
   struct Case {
     std::string_view whole;
-    std::uint8_t kind;
+    Overflow kind;
     std::size_t n;
     std::string_view expected;
   };
@@ -50,10 +50,10 @@ TEST(CutPieces, KeepsHeadAndTailByKind) {
       {"ab\u3000\u00A0cd", overflow::TRUNCATE_END, 4, "ab…"},
       {"straße und mehr", overflow::TRUNCATE_END, 5, "straß…"},  // characters, not bytes
       {"日本語のテキスト", overflow::TRUNCATE_MIDDLE, 4, "日本語…ト"},
-      {"abcdef", 2, 3, "abc…"},  // any other kind cuts the end
+      {"abcdef", overflow::CLIP, 3, "abc…"},  // any other kind cuts the end
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(cut_of(c.whole, c.kind, c.n), c.expected) << c.whole << " kind " << int{c.kind} << " n " << c.n;
+    EXPECT_EQ(cut_of(c.whole, c.kind, c.n), c.expected) << c.whole << " kind " << static_cast<int>(c.kind) << " n " << c.n;
   }
 }
 
@@ -116,14 +116,14 @@ std::shared_ptr<const gui::Galley> rows_of(std::vector<float> widths) {
 TEST(AlignedRows, PlacesRowsForAlignmentAndDirectionOnWholePixels) {
   const auto g = rows_of({20.0F, 16.7F});
   // Start in left to right and end in right to left keep the rows, and the very same galley.
-  EXPECT_EQ(aligned_rows(g, 0, false, 1.0F), g);
-  EXPECT_EQ(aligned_rows(g, 2, true, 1.0F), g);
+  EXPECT_EQ(aligned_rows(g, Align::Start, false, 1.0F), g);
+  EXPECT_EQ(aligned_rows(g, Align::End, true, 1.0F), g);
   // A single row is as wide as the text: nothing to centre.
   const auto single = rows_of({12.0F});
-  EXPECT_EQ(aligned_rows(single, 1, false, 2.0F), single);
+  EXPECT_EQ(aligned_rows(single, Align::Centre, false, 2.0F), single);
 
   // Centred at 2 pixels per point: round(3.3 × 0.5 × 2) / 2 = 1.5.
-  const auto centred = aligned_rows(g, 1, false, 2.0F);
+  const auto centred = aligned_rows(g, Align::Centre, false, 2.0F);
   ASSERT_NE(centred, g);
   EXPECT_FLOAT_EQ(centred->rows[0].rect.min.x, 0.0F);
   EXPECT_FLOAT_EQ(centred->rows[1].rect.min.x, 1.5F);
@@ -133,13 +133,13 @@ TEST(AlignedRows, PlacesRowsForAlignmentAndDirectionOnWholePixels) {
   EXPECT_FLOAT_EQ(g->rows[1].rect.min.x, 0.0F);
 
   // End in left to right, start in right to left: flush right, snapped.
-  for (const auto& [align, rtl] : {std::pair{std::uint8_t{2}, false}, std::pair{std::uint8_t{0}, true}}) {
+  for (const auto& [align, rtl] : {std::pair{Align::End, false}, std::pair{Align::Start, true}}) {
     const auto right = aligned_rows(g, align, rtl, 1.0F);
     EXPECT_FLOAT_EQ(right->rows[1].rect.min.x, 3.0F);  // round(3.3)
     EXPECT_FLOAT_EQ(right->rows[1].rect.max.x, 19.7F);
   }
   // The x is set, not added to.
-  const auto again = aligned_rows(aligned_rows(g, 2, false, 1.0F), 2, false, 1.0F);
+  const auto again = aligned_rows(aligned_rows(g, Align::End, false, 1.0F), Align::End, false, 1.0F);
   EXPECT_FLOAT_EQ(again->rows[1].rect.min.x, 3.0F);
 }
 

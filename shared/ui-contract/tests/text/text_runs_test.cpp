@@ -58,7 +58,7 @@ class TextRuns : public ::testing::Test {
   void in_pass(const std::function<void(const gui::Context&)>& f) { h.frame(f); }
 };
 
-TextRun run_of(std::string_view text, std::uint8_t mode, TextRole text_role = role::BODY) {
+TextRun run_of(std::string_view text, Overflow mode, TextRole text_role = role::BODY) {
   TextRun run;
   run.spans.push_back(Span::of_static(text));
   run.overflow = mode;
@@ -73,7 +73,7 @@ float cut_width(const gui::Context& ctx, const TextRun& run, const RunLook& look
   return runtime::toolkit::text_layout::layout(ctx, TextRun::job_cut(run, look, whole, pieces, mark))->rect.width();
 }
 
-Cut keep(std::string_view whole, std::uint8_t kind, std::size_t n) {
+Cut keep(std::string_view whole, Overflow kind, std::size_t n) {
   const auto positions = char_positions(whole, 0, whole.size());
   return cut_pieces(whole, positions, 0, whole.size(), kind, n);
 }
@@ -99,7 +99,7 @@ TEST_F(TextRuns, TruncationShowsTheLongestCutThatFits) {
     // Middle and start cuts keep n − ⌊n/4⌋ and ⌊n/4⌋, and n at the tail.
     const std::string_view abc = "abcdefghijklmnopqrstuvwxyz";
     struct Case {
-      std::uint8_t mode;
+      Overflow mode;
       std::size_t n;
       std::string_view shown;
     };
@@ -110,7 +110,7 @@ TEST_F(TextRuns, TruncationShowsTheLongestCutThatFits) {
     for (const auto& c : cases) {
       const auto run = run_of(abc, c.mode);
       const float w = cut_width(ctx, run, l, keep(abc, c.mode, c.n));
-      EXPECT_EQ(run.layout(ctx, l, w).laid_out->text, c.shown) << int{c.mode} << " " << c.n;
+      EXPECT_EQ(run.layout(ctx, l, w).laid_out->text, c.shown) << static_cast<int>(c.mode) << " " << c.n;
     }
     // One character that does not fit becomes the ellipsis alone.
     EXPECT_EQ(run_of("W", overflow::TRUNCATE_END).layout(ctx, l, 1.0F).laid_out->text, "\u2026");
@@ -167,7 +167,7 @@ TEST_F(TextRuns, LeastWidthIsTheFirstFourCharactersAndTheEllipsisAndIsStoredBesi
 
     struct Case {
       std::string_view text;
-      std::uint8_t mode;
+      Overflow mode;
       Cut cut;
     };
     const Case cases[] = {
@@ -206,7 +206,7 @@ TEST_F(TextRuns, DirectModesWrapClipAndLimitRows) {
     EXPECT_EQ(&again.runs(), &single.runs());
 
     // A run without spans still gives a layout, in every mode.
-    for (const std::uint8_t mode : {overflow::SINGLE_LINE, overflow::WRAP, overflow::TRUNCATE_END, overflow::TRUNCATE_PATH}) {
+    for (const Overflow mode : {overflow::SINGLE_LINE, overflow::WRAP, overflow::TRUNCATE_END, overflow::TRUNCATE_PATH}) {
       TextRun empty;
       empty.overflow = mode;
       const auto laid = empty.layout(ctx, l, 0.0F);
@@ -308,7 +308,7 @@ TEST_F(TextRuns, RowsAlignForTheDirectionAndKeepLtrKeepsLeft) {
     EXPECT_FALSE(*kept.laid_out->job->right_to_left);
     // Centred in a left-to-right interface.
     run.keep_ltr = false;
-    run.align = 1;
+    run.align = Align::Centre;
     const auto centred = run.layout(ctx, look(), 400.0F);
     const auto& rows = centred.laid_out->rows;
     EXPECT_NEAR(rows[1].rect.center().x, rows[0].rect.center().x, 1.0F);

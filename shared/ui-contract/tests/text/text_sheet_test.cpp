@@ -40,12 +40,11 @@ struct Item {
   gui::Pos2 at;
 };
 
-TextRun run_of(std::string_view text, std::uint8_t mode, std::uint8_t max_rows = 0, std::uint8_t align = 0) {
+TextRun run_of(std::string_view text, Overflow mode, std::uint8_t max_rows = 0) {
   TextRun run;
   run.spans.push_back(Span::of_static(text));
   run.overflow = mode;
   run.max_rows = max_rows;
-  run.align = align;
   run.role = role::BODY;
   return run;
 }
@@ -54,7 +53,7 @@ std::vector<Item> sheet() {
   std::vector<Item> items;
   const std::string_view truncated[] = {"Hello wide world, Привет мир", "Ελληνικά κείμενα και λέξεις",
                                         "日本語のテキストを表示します", "/home/user/docs/ქართული ფაილი.txt"};
-  const std::uint8_t modes[] = {overflow::TRUNCATE_END, overflow::TRUNCATE_START, overflow::TRUNCATE_MIDDLE,
+  const Overflow modes[] = {overflow::TRUNCATE_END, overflow::TRUNCATE_START, overflow::TRUNCATE_MIDDLE,
                                 overflow::TRUNCATE_PATH};
   const float widths[] = {70.0F, 130.0F, 210.0F};
   float x = 12.0F;

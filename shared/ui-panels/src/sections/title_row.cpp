@@ -262,7 +262,7 @@ RowPlaces place(const PlaceInput& in) {
   const float h = y1 - y0;
   Cursor1 at{in.rect.min.x, in.rect.max.x, in.rtl};
   // 1. The lead cell.
-  if (in.lead != 0) out.lead = span_of(at.take(true, in.lead == 1 ? in.icon_size : h), y0, y1);
+  if (in.lead != LeadKind::None) out.lead = span_of(at.take(true, in.lead == LeadKind::Disclosure ? in.icon_size : h), y0, y1);
   // 2. The buttons, taken from the end without gaps, the last one outermost.
   const float side = std::isnan(h) ? in.button : std::min(in.button, h);
   const std::size_t n = in.commands + in.actions;
@@ -272,7 +272,7 @@ RowPlaces place(const PlaceInput& in) {
   out.title_part = span_of({at.lo, at.hi}, y0, y1);
   // 4. Inside it, the disclosure's gap, the grip at the end and the icon at the start.
   Cursor1 inner{at.lo, at.hi, in.rtl};
-  if (in.lead == 1) (void)inner.take(true, in.gap);
+  if (in.lead == LeadKind::Disclosure) (void)inner.take(true, in.gap);
   if (in.grip) {
     const gui::Rect cell = span_of(inner.take(false, in.icon_size), y0, y1);
     (void)inner.take(false, in.gap);
@@ -316,7 +316,7 @@ void TitleRow::parts(PartsCx& p, Cx<TitleRow>& cx) {
   in.icon_size = s.icon.size;
   in.button = s.button;
   in.gap = s.gap;
-  in.lead = disclosure ? 1 : has_lead() ? 2 : 0;
+  in.lead = disclosure ? LeadKind::Disclosure : has_lead() ? LeadKind::Gate : LeadKind::None;
   in.commands = commands.size();
   in.actions = actions.size();
   in.grip = grip;

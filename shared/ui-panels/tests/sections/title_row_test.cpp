@@ -64,9 +64,9 @@ TEST(TitleRowPlace, PiecesFromTheStartAndTheEnd) {
   };
   tr::PlaceInput bare = input(300.0F);
   tr::PlaceInput gate = bare;
-  gate.lead = 2;
+  gate.lead = tr::LeadKind::Gate;
   tr::PlaceInput disclosure = bare;
-  disclosure.lead = 1;
+  disclosure.lead = tr::LeadKind::Disclosure;
   tr::PlaceInput buttons = bare;
   buttons.commands = 2;
   buttons.actions = 2;

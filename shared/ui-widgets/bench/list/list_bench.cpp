@@ -62,7 +62,7 @@ row::ListRow rich(const std::shared_ptr<const std::string>& name) {
       .column(row::ColumnKey::named("name"), gui::Rect{{0, 0}, {360, 40}})
       .column(row::ColumnKey::named("state"), gui::Rect{{360, 0}, {480, 40}})
       .status_cells(std::move(state))
-      .thumb_size(1)
+      .thumb_size(row::ThumbSize::Small)
       .thumb_paint([](row::PaintUi&) {})
       .thumbs(row::Thumb{})
       .trailing(std::move(star))

@@ -58,7 +58,7 @@ row::ListRow rich() {
     r = std::move(r).trailing(std::move(b));
   }
   r = std::move(r).row_menu();
-  r = std::move(r).thumb_size(1).thumb_paint([](row::PaintUi&) {}).thumbs(row::Thumb{}).thumbs(row::Thumb{});
+  r = std::move(r).thumb_size(row::ThumbSize::Small).thumb_paint([](row::PaintUi&) {}).thumbs(row::Thumb{}).thumbs(row::Thumb{});
   return r;
 }
 

@@ -318,7 +318,7 @@ FaceSlots slots(const FaceSpec& spec, bool hint_shown, gui::Rect row, bool rtl, 
                         (hint_shown ? gap + face_clamped(hint_width) : 0.0F);
   const float row_w = face_clamped(row.width());
   const float free = std::max(row_w - content, 0.0F);
-  const float start = std::min(spec.align == 0 ? 0.0F : spec.align == 1 ? free / 2.0F : free, row_w);
+  const float start = std::min(spec.align == Align::Start ? 0.0F : spec.align == Align::Centre ? free / 2.0F : free, row_w);
   FaceSlots out;
   out.row = row;
   Taker take(row, rtl);
@@ -529,7 +529,7 @@ void paint(const Draw& d, const FaceState& state, const TextLook& text_look, con
   if (detail) {
     const float dw = detail->width();
     const float f = std::max(content.width() - dw, 0.0F);
-    const float in = spec.align == 0 ? 0.0F : spec.align == 1 ? f / 2.0F : f;
+    const float in = spec.align == Align::Start ? 0.0F : spec.align == Align::Centre ? f / 2.0F : f;
     const float x = d.rtl ? content.max.x - in - dw : content.min.x + in;
     d.galley(*detail, {x, row.max.y + g});
   }

@@ -27,7 +27,7 @@ std::uint8_t pill_radius(float radius) {
   return r >= 255.0F ? std::uint8_t{255} : static_cast<std::uint8_t>(r);
 }
 
-TextRun badge_run(std::string_view text, TextRole role, std::uint8_t overflow) {
+TextRun badge_run(std::string_view text, TextRole role, Overflow overflow) {
   TextRun r;
   r.spans.push_back(Span::of_static(text));
   r.overflow = overflow;

@@ -153,7 +153,7 @@ Styled<KbdStyle> Kbd::style(const KbdStyleKey& key, const StyleCx& cx) {
   s.padding = {t.space.gap.inline_, t.space.gap.inline_, t.space.pad.chip, t.space.pad.chip};
   s.gap = t.space.gap.tight;
   s.text.role = TextRole::Caption;
-  if (key.cap != 0) {
+  if (key.cap) {
     SurfaceLook surface;
     surface.fill = StateColors::all(premultiply(t.color.surface.raised));
     const std::uint8_t r = tovrin_ui_contract::style::surface::radius_byte(std::round(t.shape.radius.control));

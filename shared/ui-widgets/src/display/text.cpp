@@ -45,7 +45,7 @@ RunLook measure_look(const MeasureCx<Text>& m) {
 
 }  // namespace
 
-std::uint8_t wrap_mode(TextOverflow overflow) {
+prim_text::Overflow wrap_mode(TextOverflow overflow) {
   switch (overflow) {
     case TextOverflow::Wrap:
       return prim_text::overflow::WRAP;

@@ -43,17 +43,17 @@ const Payload* RowModel::drag_payload(const RowDragSpot& spot) const {
 ListRowStyleKey RowModel::style_key() const {
   ListRowStyleKey k;
   k.text_size = text_size;
-  k.one_line = one_line ? 1 : 0;
+  k.one_line = one_line;
   k.ink_level = ink_level;
-  k.lead_tone = static_cast<std::uint8_t>(lead_tone);
-  k.icon_tone = static_cast<std::uint8_t>(icon_tone);
-  k.ruled = ruled ? 1 : 0;
-  k.striped = striped ? 1 : 0;
+  k.lead_tone = lead_tone;
+  k.icon_tone = icon_tone;
+  k.ruled = ruled;
+  k.striped = striped;
   k.text_style = text_style;
-  k.text_rows = text_rows ? 1 : 0;
-  k.has_list_level = list_level ? 1 : 0;
-  k.divider = divider ? 1 : 0;
-  k.card = card ? 1 : 0;
+  k.text_rows = text_rows;
+  k.has_list_level = list_level.has_value();
+  k.divider = divider;
+  k.card = card;
   k.card_look = card_look;
   return k;
 }

@@ -188,13 +188,11 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
     if (!cell.icon) {
       // A checkbox without a part result this pass is skipped.
       if (cx.part(part) == nullptr) continue;
-      using Shown = choice::check::Checkbox::Shown;
-      const auto value = cell.state == 1 ? Shown::Checked : cell.state == 2 ? Shown::Mixed : Shown::Unchecked;
-      p.face(part, choice::check::Checkbox::face(value));
+      p.face(part, choice::check::Checkbox::face(cell.state));
       continue;
     }
     const IconSpec* icon = &*cell.icon;
-    if (cell.state == 0) {
+    if (cell.state == ToggleCell::Shown::Unchecked) {
       const auto* res = cx.part(part);
       const bool lit = res != nullptr && res->lit == 1;
       if (cell.hide_off || (!cell.show_off && !lit) || !cell.off_icon) continue;
@@ -205,7 +203,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
       spec.colour.reset();
       spec.ink = Ink::OnStrong;
     } else {
-      spec.colour = st.resolve_lit(cell.state == 1 ? s.on_ink() : s.off_ink(), part);
+      spec.colour = st.resolve_lit(cell.state == ToggleCell::Shown::Checked ? s.on_ink() : s.off_ink(), part);
     }
     st.d.icon(square(slot, s.icon_size), spec);
   }
@@ -456,12 +454,12 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
         run = pl::TextRun::with_role(std::move(run), run.role);
         run.colour = colour;
         run.overflow = overflow::TRUNCATE_END;
-        if (row.label_mark == 2) {
+        if (row.label_mark == LabelMark::Outline) {
           const auto laid = st.d.layout(run, area.width());
           const float tw = laid.width();
           const float th = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
-          float f = run.align == 0 ? 0.0F : run.align == 1 ? 0.5F : 1.0F;
-          if (rtl && !run.keep_ltr && run.align != 1) f = 1.0F - f;
+          float f = run.align == Align::Start ? 0.0F : run.align == Align::Centre ? 0.5F : 1.0F;
+          if (rtl && !run.keep_ltr && run.align != Align::Centre) f = 1.0F - f;
           const float x = area.min.x + f * std::max(area.width() - tw, 0.0F);
           st.d.galley(laid, {x, y});
           const auto& stroke = st.tokens.stroke;
@@ -523,8 +521,8 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     const float th = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
     const float ty = cell.wrap ? area.min.y + std::max((area.height() - th) / 2.0F, 0.0F)
                                : (area.min.y + area.max.y) / 2.0F - s.line_height / 2.0F;
-    float f = run.align == 0 ? 0.0F : run.align == 1 ? 0.5F : 1.0F;
-    if (rtl && run.align != 1) f = 1.0F - f;
+    float f = run.align == Align::Start ? 0.0F : run.align == Align::Centre ? 0.5F : 1.0F;
+    if (rtl && run.align != Align::Centre) f = 1.0F - f;
     const float tx = area.min.x + f * std::max(area.width() - laid.width(), 0.0F);
     if (cell.wrap && in(row.editable_columns, cell.column)) {
       p.selectable_text(part_at("text-cell", slot.column), run, gui::Rect{{tx, ty}, {tx + laid.width(), ty + th}});
@@ -537,7 +535,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
   for (const auto& slot : placed.status_cell_slots) {
     const CellStatus& status = row.status_cells[slot.cell].status;
     const gui::Color32 tone =
-        tone_ink(st.tokens, static_cast<std::uint8_t>(status.tone), token(st.tokens, ColorToken::TextNormal));
+        tone_ink(st.tokens, status.tone, token(st.tokens, ColorToken::TextNormal));
     const gui::Color32 colour = st.row_ink(tone);
     auto width = [&](const pl::TextRun& run) { return st.text_width(run); };
     auto action_width = [&](std::size_t i) {

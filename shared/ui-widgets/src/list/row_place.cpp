@@ -437,7 +437,7 @@ TextRun label_run(const RowModel& row, std::string_view text) {
   }
   for (auto& sp : run.spans) {
     merge_variant(sp, row.document_variant);
-    if (row.label_mark == 1) sp.underline = true;
+    if (row.label_mark == LabelMark::Underline) sp.underline = true;
   }
   run.role = TextRole::Label;
   return run;
@@ -451,7 +451,7 @@ TextRun cell_run(const RowModel& row, const ListRowStyle& s, std::size_t cell, c
                                  [&](const ColumnLook& l) { return l.column == c.column; });
   if (look != row.column_looks.end()) {
     run.spans[0].highlight = run.spans[0].highlight || look->span;
-    run.align = look->end ? 2 : 0;
+    run.align = look->end ? Align::End : Align::Start;
   }
   run.overflow = c.wrap ? WRAP : TRUNCATE_END;
   return run;

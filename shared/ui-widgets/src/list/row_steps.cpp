@@ -193,7 +193,7 @@ void ListRow::parts(PartsCx& p, Cx<ListRow>& cx) {
   tovrin_ui_contract::contract::items::header::ToggleNames names;
   names.reserve(row.toggles.size());
   for (const ToggleCell& t : row.toggles) {
-    names.push_back({t.column, show::named(toggle_template(t, *sc.list), sc.words, sc.name), t.state == 2});
+    names.push_back({t.column, show::named(toggle_template(t, *sc.list), sc.words, sc.name), t.state == ToggleCell::Shown::Mixed});
   }
   tovrin_ui_contract::contract::items::header::put_toggle_names(cx.ctx(), cx.id(), std::move(names));
 
@@ -221,7 +221,7 @@ void ListRow::parts(PartsCx& p, Cx<ListRow>& cx) {
     } else if (cell.tip) {
       tip = cell.tip->text(sc.words);
     }
-    Flags flags{cell.state == 1 ? Flags::CHECKED : cell.state == 2 ? Flags::MIXED : 0U};
+    Flags flags{cell.state == ToggleCell::Shown::Checked ? Flags::CHECKED : cell.state == ToggleCell::Shown::Mixed ? Flags::MIXED : 0U};
     bool held = false;
     if (row.pressed) {
       if (std::holds_alternative<RowPressed::Plain>(row.pressed->value)) {

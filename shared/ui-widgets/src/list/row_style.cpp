@@ -27,22 +27,24 @@ bool soft_lead_of(const AppValues& values) {
 }
 
 // The colour of a fill pick, premultiplied.
-StyleColor fill_pick(const Tokens& t, std::uint8_t pick, StyleColor hover, StyleColor selected_hover) {
+StyleColor fill_pick(const Tokens& t, RuleFill pick, StyleColor hover, StyleColor selected_hover) {
   switch (pick) {
-    case 0: return hover;
-    case 1: return tok(t, ColorToken::StateSelected);
-    case 2: return selected_hover;
-    case 3: return tok(t, ColorToken::AccentSolid);
-    default: return tok(t, ColorToken::StateHover);
+    case RuleFill::Hover: return hover;
+    case RuleFill::Selected: return tok(t, ColorToken::StateSelected);
+    case RuleFill::SelectedHover: return selected_hover;
+    case RuleFill::AccentSolid: return tok(t, ColorToken::AccentSolid);
+    case RuleFill::PlainHover: break;
   }
+  return tok(t, ColorToken::StateHover);
 }
 
-StyleColor ink_pick(const Tokens& t, std::uint8_t pick, StyleColor base) {
+StyleColor ink_pick(const Tokens& t, RuleInk pick, StyleColor base) {
   switch (pick) {
-    case 1: return tok(t, ColorToken::TextOnSelected);
-    case 2: return tok(t, ColorToken::TextOnAccent);
-    default: return base;
+    case RuleInk::OnSelected: return tok(t, ColorToken::TextOnSelected);
+    case RuleInk::OnAccent: return tok(t, ColorToken::TextOnAccent);
+    case RuleInk::Base: break;
   }
+  return base;
 }
 
 float line_height_of(const Tokens& t, TextRole role) {
@@ -67,25 +69,30 @@ Rgba compose_over(Rgba under, Rgba colour) {
   return Rgba::rgba(ch(under.r(), colour.r()), ch(under.g(), colour.g()), ch(under.b(), colour.b()), under.a());
 }
 
-StateRules flag_rules(std::uint8_t look_kind, bool soft_lead) {
+StateRules flag_rules(LookKind look_kind, bool soft_lead) {
   constexpr std::uint32_t SELECTED = Flags::SELECTED;
   constexpr std::uint32_t LEAD = Flags::LEAD;
+  using F = RuleFill;
+  using I = RuleInk;
   switch (look_kind) {
-    case LOOK_ROW:
-      return {{SELECTED | LEAD, 2, 1}, {SELECTED | EMPHASIZED, 1, 1}, {EMPHASIZED, 0, 0}, {LEAD, 0, 0}};
-    case LOOK_MENU:
-      return {{EMPHASIZED, 4, 0}, soft_lead ? StateRule{LEAD, 4, 0} : StateRule{LEAD, 3, 2}};
-    case LOOK_TILE:
-      return {{SELECTED, 1, 1}, {LEAD, 4, 0}};
-    default:
-      return {};
+    case LookKind::Row:
+      return {{SELECTED | LEAD, F::SelectedHover, I::OnSelected},
+              {SELECTED | EMPHASIZED, F::Selected, I::OnSelected},
+              {EMPHASIZED, F::Hover, I::Base},
+              {LEAD, F::Hover, I::Base}};
+    case LookKind::Menu:
+      return {{EMPHASIZED, F::PlainHover, I::Base},
+              soft_lead ? StateRule{LEAD, F::PlainHover, I::Base} : StateRule{LEAD, F::AccentSolid, I::OnAccent}};
+    case LookKind::Tile:
+      return {{SELECTED, F::Selected, I::OnSelected}, {LEAD, F::PlainHover, I::Base}};
   }
+  return {};
 }
 
 StateColors fill_of(const Tokens& t, const AppValues& values, std::uint32_t flags) {
   const bool striped = (flags & FILL_STRIPED) != 0;
   const bool ruled = (flags & FILL_RULED) != 0;
-  const auto kind = static_cast<std::uint8_t>((flags >> 16U) & 0xFFU);
+  const auto kind = static_cast<LookKind>((flags >> 16U) & 0xFFU);
   const Rgba stripe = t.color.state.stripe;
   const StyleColor base = striped ? premultiply(stripe) : StyleColor{};
   Rgba hover = t.color.state.hover;
@@ -100,7 +107,7 @@ StateColors fill_of(const Tokens& t, const AppValues& values, std::uint32_t flag
   const StyleColor selected_hover = ruled ? selected : tok(t, ColorToken::StateSelectedHover);
 
   StateColors out;
-  if (kind == LOOK_ROW) {
+  if (kind == LookKind::Row) {
     out.rest = base;
     out.hover = hover_fill;
     out.pressed = pressed_fill;
@@ -108,7 +115,7 @@ StateColors fill_of(const Tokens& t, const AppValues& values, std::uint32_t flag
   } else {
     out.rest = out.hover = out.pressed = out.disabled = base;
   }
-  if (kind == LOOK_TILE) {
+  if (kind == LookKind::Tile) {
     out.on = std::array<StyleColor, 4>{selected, selected, selected, selected};
   } else {
     out.on = std::array<StyleColor, 4>{selected, selected_hover, selected_hover, selected};
@@ -119,7 +126,7 @@ StateColors fill_of(const Tokens& t, const AppValues& values, std::uint32_t flag
   return out;
 }
 
-void row_ink_into(StateColors& out, const Tokens& t, const AppValues& values, StyleColor base, std::uint8_t look_kind) {
+void row_ink_into(StateColors& out, const Tokens& t, const AppValues& values, StyleColor base, LookKind look_kind) {
   const StyleColor disabled = tok(t, ColorToken::TextDisabled);
   const StyleColor on = tok(t, ColorToken::TextOnSelected);
   out.rest = base;
@@ -134,13 +141,13 @@ void row_ink_into(StateColors& out, const Tokens& t, const AppValues& values, St
   }
 }
 
-StateColors row_ink_of(const Tokens& t, const AppValues& values, StyleColor base, std::uint8_t look_kind) {
+StateColors row_ink_of(const Tokens& t, const AppValues& values, StyleColor base, LookKind look_kind) {
   StateColors out;
   row_ink_into(out, t, values, base, look_kind);
   return out;
 }
 
-StateColors quiet_row_ink(const StyleCx& cx, std::uint8_t look_kind, Rgba idle) {
+StateColors quiet_row_ink(const StyleCx& cx, LookKind look_kind, Rgba idle) {
   StateColors out = row_ink_of(cx.tokens(), cx.app_values(), premultiply(idle), look_kind);
   const StateColors quiet = cx.quiet_ink();
   out.hover = quiet.hover;
@@ -149,24 +156,27 @@ StateColors quiet_row_ink(const StyleCx& cx, std::uint8_t look_kind, Rgba idle) 
   return out;
 }
 
-StyleColor tone_ink(const Tokens& t, std::uint8_t tone, StyleColor primary) {
+StyleColor tone_ink(const Tokens& t, tovrin_theme::variant::Tone tone, StyleColor primary) {
+  using tovrin_theme::variant::Tone;
   switch (tone) {
-    case 1: return tok(t, ColorToken::AccentText);
-    case 2: return tok(t, ColorToken::StatusInfoFg);
-    case 3: return tok(t, ColorToken::StatusGoodFg);
-    case 4: return tok(t, ColorToken::StatusWarnFg);
-    case 5: return tok(t, ColorToken::StatusBadFg);
-    default: return primary;
+    case Tone::Accent: return tok(t, ColorToken::AccentText);
+    case Tone::Info: return tok(t, ColorToken::StatusInfoFg);
+    case Tone::Good: return tok(t, ColorToken::StatusGoodFg);
+    case Tone::Warn: return tok(t, ColorToken::StatusWarnFg);
+    case Tone::Bad: return tok(t, ColorToken::StatusBadFg);
+    case Tone::Neutral: break;
   }
+  return primary;
 }
 
-float ListRowStyle::thumb_height(std::uint8_t size) const {
+float ListRowStyle::thumb_height(ThumbSize size) const {
   switch (size) {
-    case 1: return thumb_small;
-    case 2: return thumb_medium;
-    case 3: return thumb_large;
-    default: return 0.0F;
+    case ThumbSize::Small: return thumb_small;
+    case ThumbSize::Medium: return thumb_medium;
+    case ThumbSize::Large: return thumb_large;
+    case ThumbSize::None: break;
   }
+  return 0.0F;
 }
 
 Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx) {
@@ -178,16 +188,16 @@ Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx) {
   // Rows grow with scaled text; the typography tokens come already scaled.
   const float extra_height = cx.label_growth();
   const float icon = md ? t.size.icon.md : t.size.icon.sm;
-  const std::uint8_t kind = key.look_kind();
+  const LookKind kind = key.look_kind();
 
   ListRowStyle s;
   s.look_kind = kind;
-  s.row_height = key.has_list_level != 0 ? t.size.control.sm + extra_height
-                 : key.text_rows != 0    ? t.size.row.text
+  s.row_height = key.has_list_level ? t.size.control.sm + extra_height
+                 : key.text_rows    ? t.size.row.text
                                          : cx.control_height();
   s.small_icon = icon;
   s.indent = compact ? t.size.icon.sm + t.space.gap.tight : icon;
-  s.icon_size = key.has_list_level != 0 ? t.size.icon.sm : icon;
+  s.icon_size = key.has_list_level ? t.size.icon.sm : icon;
   s.start_pad = t.space.pad.control;
   s.gap = t.space.gap.inline_;
   s.end_pad = t.space.pad.regular;
@@ -205,24 +215,24 @@ Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx) {
   s.line_height = line_height_of(t, role);
   s.caption_height = t.typography.caption.line_height;
   s.cell_pad = t.space.pad.control;
-  s.cell_vpad = key.text_rows != 0 ? t.space.gap.tight : t.space.gap.inline_;
+  s.cell_vpad = key.text_rows ? t.space.gap.tight : t.space.gap.inline_;
   s.corner_size = t.size.handle.sm;
 
   // Surface: the state fill, rounded corners for cards, and the selection outline.
-  s.surface_look.fill = fill_of(t, values, fill_flags(key.striped != 0, key.ruled != 0, kind));
-  if (key.card != 0) {
+  s.surface_look.fill = fill_of(t, values, fill_flags(key.striped, key.ruled, kind));
+  if (key.card) {
     s.surface_look.radius =
         gui::CornerRadius::same(static_cast<std::uint8_t>(std::clamp(std::round(t.shape.radius.control), 0.0F, 255.0F)));
   }
   const Rgba selected = t.color.state.selected;
   const Rgba panel = t.color.surface.panel;
-  if (kind == LOOK_TILE) {
+  if (kind == LookKind::Tile) {
     StateColors ring = StateColors::all(StyleColor{});
     ring.overrides.emplace_back(Flags{Flags::SELECTED}, tok(t, ColorToken::AccentText));
     ring.overrides.emplace_back(Flags{Flags::LEAD}, tok(t, ColorToken::LineControlEdge));
     s.surface_look.ring = ring;
     s.surface_look.ring_width = t.stroke.thin;
-  } else if (key.ruled != 0) {
+  } else if (key.ruled) {
     bool needed = selected.a() != 255;
     if (cx.ui_tokens().high_contrast() && !needed) {
       needed = tovrin_theme::contrast::contrast_ratio(compose_over(panel, selected), panel) < 4.5;
@@ -254,7 +264,7 @@ Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx) {
   s.off_look = IconLook{quiet_row_ink(cx, kind, t.color.text.faint), std::nullopt, icon};
   s.thumb_frame = tok(t, ColorToken::LineFrame);
   s.thumb_inset = t.stroke.thin;
-  s.block.min_height = key.divider != 0 ? 0.0F : s.row_height;
+  s.block.min_height = key.divider ? 0.0F : s.row_height;
   s.divider_thickness = RuleThickness{RuleMode::Own, t.stroke.thin};
   s.divider_margin = t.space.gap.inline_;
   return {std::move(s), false};

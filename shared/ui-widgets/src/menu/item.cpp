@@ -94,7 +94,7 @@ using namespace menu_item_local;
 
 StateColors item_ink(const StyleCx& cx, Rgba colour) {
   const StyleColor ink = premultiply(colour);
-  StateColors out = list::row::row_ink_of(cx.tokens(), cx.app_values(), ink, list::row::LOOK_MENU);
+  StateColors out = list::row::row_ink_of(cx.tokens(), cx.app_values(), ink, list::row::LookKind::Menu);
   const StyleColor disabled = token(cx.tokens(), ColorToken::TextDisabled);
   out.on = std::array<StyleColor, 4>{ink, ink, ink, disabled};
   return out;
@@ -114,7 +114,7 @@ Styled<MenuItemStyle> MenuItem::style(const MenuItemStyleKey& key, const StyleCx
     fill = premultiply(derived.fill);
   }
   MenuItemStyle s;
-  s.surface_look.fill = list::row::fill_of(t, cx.app_values(), list::row::fill_flags(false, false, list::row::LOOK_MENU));
+  s.surface_look.fill = list::row::fill_of(t, cx.app_values(), list::row::fill_flags(false, false, list::row::LookKind::Menu));
   s.surface_look.fill.rest = s.surface_look.fill.hover = s.surface_look.fill.pressed = fill;
   s.surface_look.fill.disabled = {};
   s.surface_look.fill.on = std::array<StyleColor, 4>{fill, fill, fill, StyleColor{}};

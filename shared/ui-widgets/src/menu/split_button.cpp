@@ -47,7 +47,7 @@ buttons::face::FaceSpec face_spec(const Steps& s, std::string_view label) {
   f.stacked = s.stacked;
   // Stacked, the arrow sits in the face's trailing glyph slot under the label.
   if (s.stacked) f.trailing_icon = &arrow_glyph();
-  f.align = 1;
+  f.align = Align::Centre;
   return f;
 }
 

@@ -241,7 +241,7 @@ TextRun Notice::run(std::string_view t, TextRole role) const {
   TextRun r;
   r.spans.push_back(Span::of_static(t));
   r.overflow = overflow::WRAP;
-  if (kind == NoticeKind::Empty) r.align = 1;
+  if (kind == NoticeKind::Empty) r.align = Align::Centre;
   return TextRun::with_role(std::move(r), role);
 }
 
@@ -327,10 +327,10 @@ NoticePlan Notice::plan(const MeasureCx<Notice>& m, const Texts& t, float w) con
     if (empty_kind && t.byline) {
       p.byline_size = laid_of(m.layout_at(run(*t.byline, s.text(TextSlot::Byline).role), wrap)).size;
       if (wrap >= p.title_size.x + gap + p.byline_size.x) {
-        p.byline_place = 1;
+        p.byline_place = BylinePlace::Beside;
         p.title_row_width = p.title_size.x + gap + p.byline_size.x;
       } else {
-        p.byline_place = 0;
+        p.byline_place = BylinePlace::Under;
         p.title_row_width = std::max(p.title_size.x, p.byline_size.x);
         p.title_row_height = p.title_size.y + gap + p.byline_size.y;
       }
@@ -516,12 +516,12 @@ Placed Notice::place(const NoticePlan& p, const Texts& t, const NoticeStyle& s, 
       const float rw = std::min(p.title_row_width, col_w);
       const gui::Rect row = rect(centred(rw), y, rw, p.title_row_height);
       out.title_rect = row;
-      if (p.byline_place == 0) {
+      if (p.byline_place == BylinePlace::Under) {
         const float tw = std::min(p.title_size.x, rw);
         const float bw = std::min(p.byline_size.x, rw);
         out.title_rect = rect(row.min.x + (rw - tw) * 0.5F, row.min.y, tw, p.title_size.y);
         out.byline_rect = rect(row.min.x + (rw - bw) * 0.5F, row.min.y + p.title_size.y + gap, bw, p.byline_size.y);
-      } else if (p.byline_place == 1) {
+      } else if (p.byline_place == BylinePlace::Beside) {
         const float tw = std::min(p.title_size.x, rw);
         out.title_rect = rect(row.min.x, row.min.y, tw, p.title_size.y);
         const float bx = std::min(row.min.x + tw + gap, row.max.x);

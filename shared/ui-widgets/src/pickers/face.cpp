@@ -56,7 +56,7 @@ Adornments trailing_of(const Env& env) {
   return out;
 }
 
-TextRun one_run(std::string_view text, TextRole role, std::uint8_t overflow) {
+TextRun one_run(std::string_view text, TextRole role, Overflow overflow) {
   TextRun r;
   r.spans.push_back(Span::of_static(text));
   r.overflow = overflow;
@@ -111,15 +111,15 @@ Styled<SelectFaceStyle> SelectFace::style(const SelectFaceStyleKey& key, const S
   s.looks[1] = TextLook{faint, std::nullopt, TextRole::Body};
   s.looks[2] = TextLook{muted, std::nullopt, TextRole::Caption};
   s.icon = IconLook{ink, std::nullopt, s.field.icon.size};
-  s.content_size = key.tight != 0 ? t.size.icon.sm : t.size.thumb.sm;
+  s.content_size = key.tight ? t.size.icon.sm : t.size.thumb.sm;
   s.content_gap = t.space.gap.tight;
   s.block = s.field.sizes;
-  if (!(key.shows_caption != 0 && key.borderless == 0 && key.tight == 0)) {
+  if (!(key.shows_caption && !key.borderless && !key.tight)) {
     s.block.min_width = 0.0F;
     s.block.preferred_width = 0.0F;
-    if (key.tight != 0) s.block.min_height = 0.0F;
+    if (key.tight) s.block.min_height = 0.0F;
   }
-  if (key.tight != 0) {
+  if (key.tight) {
     s.block.pad[2] = 0.0F;
     s.block.pad[3] = 0.0F;
   }

@@ -33,7 +33,7 @@ using namespace tab_style_local;
 Styled<TabStyle> tab_style(const TabStyleKey& key, const StyleCx& cx) {
   const Tokens& t = cx.tokens();
   const StripMode mode = key.mode;
-  const bool large = key.large != 0;
+  const bool large = key.large;
   const bool whole = mode == StripMode::Whole || mode == StripMode::WholeFading;
   const bool fading = mode == StripMode::WholeFading;
   const gui::Color32 clear{};
@@ -65,11 +65,11 @@ Styled<TabStyle> tab_style(const TabStyleKey& key, const StyleCx& cx) {
   const gui::Color32 panel = tok(t, ColorToken::SurfacePanel);
   const gui::Color32 hover = tok(t, ColorToken::StateHover);
   const gui::Color32 control = tok(t, ColorToken::SurfaceControl);
-  if (mode == StripMode::Overflow && key.look == 1) {
+  if (mode == StripMode::Overflow && key.look == TabLook::Pill) {
     s.surface_look.fill = lit(clear, clear, clear, clear);
     s.pill = Pill{lit(clear, control, control, clear, std::array{control, control, control, clear}),
                   gui::CornerRadius::same(corner(t.shape.radius.control)), t.size.control.sm};
-  } else if (mode == StripMode::Overflow && key.look == 2) {
+  } else if (mode == StripMode::Overflow && key.look == TabLook::Filled) {
     s.surface_look.fill = lit(clear, hover, hover, clear, std::array{control, control, control, clear});
   } else if (mode == StripMode::Whole) {
     s.surface_look.fill = lit(clear, clear, clear, clear);

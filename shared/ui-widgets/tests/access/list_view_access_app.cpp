@@ -108,7 +108,7 @@ int list_view_access_app_main(int argc, char** argv) {
               cell.kind = app::row::ToggleCell::Visibility{};
               cell.column = shown_key;
               cell.follows_row = true;
-              cell.state = items.shown.contains(k) ? 1 : 0;
+              cell.state = items.shown.contains(k) ? app::row::ToggleCell::Shown::Checked : app::row::ToggleCell::Shown::Unchecked;
               return app::row::ListRow(app::view::Label::text(app::NAMES[k])).toggles(std::move(cell));
             });
             // The client waits for these lines before it ends.

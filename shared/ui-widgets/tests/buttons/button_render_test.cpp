@@ -92,7 +92,7 @@ void sheet(gui::Ui& ui) {
     gui::Rect r = wide;
     r.min.x += 2 * CELL_W + 24;
     r.max.x += 2 * CELL_W + 24;
-    (void)Button(Label::text("Next")).icon(named("check")).trailing_icon(named("folder")).align(0)
+    (void)Button(Label::text("Next")).icon(named("check")).trailing_icon(named("folder")).align(tovrin_ui_contract::primitives::text::Align::Start)
         .detail(Label::text("Start side"))
         .id(cell_id(5, 1)).show_at(in, r);
   });

@@ -85,7 +85,7 @@ TEST(FaceSlots, AlignmentDirectionAndCutRows) {
   spec.label = "Install";
   spec.icon = &icon;
   spec.trailing_icon = &trailing;
-  spec.align = 1;
+  spec.align = tovrin_ui_contract::primitives::text::Align::Centre;
   // icon 16, gap 6, label 50, gap 6, trailing 16: 94 wide in a row of twice that.
   const gui::Rect row{{0, 0}, {188, 30}};
   const face::FaceSlots ltr = face::slots(spec, false, row, false, 16, 16, 6, 50, 0);
@@ -101,12 +101,12 @@ TEST(FaceSlots, AlignmentDirectionAndCutRows) {
   EXPECT_GT(rtl.icon->min.x, rtl.label->max.x);
   EXPECT_LT(rtl.trailing->max.x, rtl.label->min.x);
 
-  spec.align = 0;
+  spec.align = tovrin_ui_contract::primitives::text::Align::Start;
   const face::FaceSlots start = face::slots(spec, true, row, false, 16, 16, 6, 50, 30);
   ASSERT_TRUE(start.hint);
   EXPECT_FLOAT_EQ(start.icon->min.x, 0.0F);
   EXPECT_FLOAT_EQ(start.hint->min.x, 78.0F);
-  spec.align = 2;
+  spec.align = tovrin_ui_contract::primitives::text::Align::End;
   EXPECT_FLOAT_EQ(face::slots(spec, false, row, false, 16, 16, 6, 50, 0).trailing->max.x, 188.0F);
 
   // Narrower than the content, a NaN width, an empty row: slots are cut, never outside the row.

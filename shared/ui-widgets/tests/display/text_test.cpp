@@ -51,11 +51,12 @@ float word_width(Fixture& f, std::string_view word, TextRole role = TextRole::Bo
 }
 
 TEST(DisplayText, OverflowsSelectTheirRunWrapModes) {
-  EXPECT_EQ(wrap_mode(TextOverflow::Wrap), 1);
-  EXPECT_EQ(wrap_mode(TextOverflow::End), 3);
-  EXPECT_EQ(wrap_mode(TextOverflow::Middle), 5);
-  EXPECT_EQ(wrap_mode(TextOverflow::Start), 4);
-  EXPECT_EQ(wrap_mode(TextOverflow::Path), 6);
+  using tovrin_ui_contract::primitives::text::Overflow;
+  EXPECT_EQ(wrap_mode(TextOverflow::Wrap), Overflow::Wrap);
+  EXPECT_EQ(wrap_mode(TextOverflow::End), Overflow::TruncateEnd);
+  EXPECT_EQ(wrap_mode(TextOverflow::Middle), Overflow::TruncateMiddle);
+  EXPECT_EQ(wrap_mode(TextOverflow::Start), Overflow::TruncateStart);
+  EXPECT_EQ(wrap_mode(TextOverflow::Path), Overflow::TruncatePath);
 }
 
 TEST(DisplayText, MeasureByQuestionAndOverflow) {

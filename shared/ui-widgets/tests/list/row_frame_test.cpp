@@ -67,10 +67,10 @@ std::vector<ListRow> sheet(bool rtl) {
     eye.column = ColumnKey::named("eye");
     eye.icon = named("eye");
     eye.off_icon = named("eye-off");
-    eye.state = 1;
+    eye.state = row::ToggleCell::Shown::Checked;
     row::ToggleCell check;
     check.column = ColumnKey::named("lock");
-    check.state = 2;
+    check.state = row::ToggleCell::Shown::Mixed;
     row::TextCell size;
     size.text = Label::text("12 pt");
     size.column = ColumnKey::named("size");
@@ -105,7 +105,7 @@ std::vector<ListRow> sheet(bool rtl) {
                        .depth(1)
                        .disclosure(true)
                        .clipped()
-                       .thumb_size(1)
+                       .thumb_size(row::ThumbSize::Small)
                        .thumb_aspect(1.5F)
                        .thumb_paint([](row::PaintUi& p) {
                          const gui::Rect r = p.ui().clip_rect();
@@ -163,7 +163,7 @@ Shown show(tovrin_ui_testing::Harness& h, bool rtl, std::vector<gui::Event> even
             float y = 4.0F;
             int i = 0;
             for (ListRow& r : rows) {
-              const float height = r.model.divider ? 9.0F : r.model.caption || r.model.thumb_size ? 40.0F : 28.0F;
+              const float height = r.model.divider ? 9.0F : r.model.caption || r.model.thumb_size != row::ThumbSize::None ? 40.0F : 28.0F;
               std::optional<ListRow> slot(std::move(r).id(row_id(i)));
               s.outputs.push_back(tovrin_ui_contract::contract::show_leaf(
                   slot, in, tovrin_ui_contract::contract::Placement::at(gui::Rect{{0, y}, {W, y + height}})));
@@ -339,7 +339,7 @@ TEST_F(RowFrame, DraggingAThumbnailWithADragSpotStartsADrag) {
     row::Hosted probe;
     probe.painter = std::make_unique<Probe>(&style);
     rows[3] = ListRow(Label::text("Drag me"))
-                  .thumb_size(1)
+                  .thumb_size(row::ThumbSize::Small)
                   .thumb_paint([](row::PaintUi&) {})
                   .drag_spot(row::RowDragSpot{row::RowDragSpot::Main{}},
                              tovrin_ui_contract::runtime::drag::Payload::of(std::make_shared<const int>(7)))
@@ -370,7 +370,7 @@ TEST_F(RowFrame, SeparatorRowsStillHandTheirToggleNamesToTheHeader) {
     row::ToggleCell lock;
     lock.kind = row::ToggleCell::Lock{};
     lock.column = ColumnKey::named("lock");
-    lock.state = 2;
+    lock.state = row::ToggleCell::Shown::Mixed;
     rows[2] = ListRow(Label::text("Layer 2")).spacer().divider().toggles(std::move(lock));
   };
   const Shown s = show(h, false, {}, edit);
@@ -389,7 +389,7 @@ TEST_F(RowFrame, PaintersRunOnceClippedToTheirThumbnailAndUnplacedOnesNever) {
       const gui::Rect r = p.ui().clip_rect();
       p.ui().painter().rect_filled(gui::Rect{{r.min.x - 50, r.min.y - 50}, {r.max.x + 50, r.max.y + 50}}, {}, marker);
     };
-    rows[3] = ListRow(Label::text("Pictures")).thumb_size(1).thumb_paint([&](row::PaintUi&) { ++main_runs; }).thumbs(std::move(extra));
+    rows[3] = ListRow(Label::text("Pictures")).thumb_size(row::ThumbSize::Small).thumb_paint([&](row::PaintUi&) { ++main_runs; }).thumbs(std::move(extra));
     // No thumbnail size: no slots, so its painters are dropped unrun.
     row::Thumb orphan;
     orphan.paint = [&](row::PaintUi&) { ++orphan_runs; };
@@ -417,7 +417,7 @@ TEST_F(RowFrame, ARowAssignedFromItsOwnBuildersKeepsItsPainterAndItsLists) {
   int runs = 0;
   auto edit = [&](std::vector<ListRow>& rows) {
     ListRow r(Label::text("Pictures"));
-    r = std::move(r).thumb_size(1).thumb_paint([owned, &runs](row::PaintUi&) { ++runs; });
+    r = std::move(r).thumb_size(row::ThumbSize::Small).thumb_paint([owned, &runs](row::PaintUi&) { ++runs; });
     row::TextCell size;
     size.text = Label::text("12 pt");
     size.column = ColumnKey::named("size");

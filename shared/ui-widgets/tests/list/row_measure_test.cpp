@@ -92,7 +92,7 @@ TEST_F(RowMeasure, HeightsOfTheRowKinds) {
                   s.row_height);
   // A medium thumbnail.
   const float thumb = std::max(t.size.thumb.md + t.space.gap.stack, t.size.control.md + t.space.pad.regular);
-  EXPECT_FLOAT_EQ(measure([] { return plain().thumb_size(2).thumb_paint([](row::PaintUi&) {}); }).size.y,
+  EXPECT_FLOAT_EQ(measure([] { return plain().thumb_size(row::ThumbSize::Medium).thumb_paint([](row::PaintUi&) {}); }).size.y,
                   std::max(thumb, s.row_height));
   // The system's rows: a completion card, a preset entry, a separator.
   EXPECT_FLOAT_EQ(measure([] {

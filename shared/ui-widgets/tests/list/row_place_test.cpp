@@ -227,7 +227,7 @@ TEST(RowPlacement, TableOfRowsLeftToRightAndMirrored) {
       {"thumbnails with a link badge",
        [](RowModel& r) {
          r.thumb_paint = [](row::PaintUi&) {};
-         r.thumb_size = 1;
+         r.thumb_size = row::ThumbSize::Small;
          r.thumb_aspect = 1.5F;
          r.thumbs.resize(2);
          r.thumbs[1].link = row::Label::text("Link {row}");

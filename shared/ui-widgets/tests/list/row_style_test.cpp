@@ -63,17 +63,21 @@ row::AppValues soft_lead() {
 
 TEST(RowStyle, RuleTablesOfEachLookKind) {
   using R = row::StateRule;
+  using F = row::RuleFill;
+  using I = row::RuleInk;
   constexpr std::uint32_t EMPH = row::EMPHASIZED;
   struct Case {
-    std::uint8_t kind;
+    row::LookKind kind;
     bool soft;
     row::StateRules want;
   } cases[] = {
-      {0, false, {R{SELECTED | LEAD, 2, 1}, R{SELECTED | EMPH, 1, 1}, R{EMPH, 0, 0}, R{LEAD, 0, 0}}},
-      {1, false, {R{EMPH, 4, 0}, R{LEAD, 3, 2}}},
-      {1, true, {R{EMPH, 4, 0}, R{LEAD, 4, 0}}},
-      {2, false, {R{SELECTED, 1, 1}, R{LEAD, 4, 0}}},
-      {3, false, {}},
+      {row::LookKind::Row, false,
+       {R{SELECTED | LEAD, F::SelectedHover, I::OnSelected}, R{SELECTED | EMPH, F::Selected, I::OnSelected},
+        R{EMPH, F::Hover, I::Base}, R{LEAD, F::Hover, I::Base}}},
+      {row::LookKind::Menu, false, {R{EMPH, F::PlainHover, I::Base}, R{LEAD, F::AccentSolid, I::OnAccent}}},
+      {row::LookKind::Menu, true, {R{EMPH, F::PlainHover, I::Base}, R{LEAD, F::PlainHover, I::Base}}},
+      {row::LookKind::Tile, false, {R{SELECTED, F::Selected, I::OnSelected}, R{LEAD, F::PlainHover, I::Base}}},
+      {static_cast<row::LookKind>(3), false, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(row::flag_rules(c.kind, c.soft), c.want) << int(c.kind) << c.soft;
 }
@@ -85,21 +89,21 @@ TEST(RowStyle, SelectedLeadRowsAndMenuLeads) {
   struct Case {
     const char* name;
     std::uint32_t fill_flags;
-    std::uint8_t kind;
+    row::LookKind kind;
     row::AppValues values;
     std::uint32_t state;
     gui::Color32 fill;
     gui::Color32 ink;
   } cases[] = {
-      {"plain row, selected and lead", row::fill_flags(false, false, 0), 0, {}, SELECTED | LEAD,
+      {"plain row, selected and lead", row::fill_flags(false, false, row::LookKind::Row), row::LookKind::Row, {}, SELECTED | LEAD,
        tok(t, color::ColorToken::StateSelectedHover), tok(t, color::ColorToken::TextOnSelected)},
-      {"ruled row, selected and lead", row::fill_flags(false, true, 0), 0, {}, SELECTED | LEAD,
+      {"ruled row, selected and lead", row::fill_flags(false, true, row::LookKind::Row), row::LookKind::Row, {}, SELECTED | LEAD,
        tok(t, color::ColorToken::StateSelected), tok(t, color::ColorToken::TextOnSelected)},
-      {"menu lead", row::fill_flags(false, false, 1), 1, {}, LEAD, tok(t, color::ColorToken::AccentSolid),
+      {"menu lead", row::fill_flags(false, false, row::LookKind::Menu), row::LookKind::Menu, {}, LEAD, tok(t, color::ColorToken::AccentSolid),
        tok(t, color::ColorToken::TextOnAccent)},
-      {"menu lead, soft", row::fill_flags(false, false, 1), 1, soft_lead(), LEAD,
+      {"menu lead, soft", row::fill_flags(false, false, row::LookKind::Menu), row::LookKind::Menu, soft_lead(), LEAD,
        tok(t, color::ColorToken::StateHover), base_ink},
-      {"emphasized row keeps its ink", row::fill_flags(false, false, 0), 0, {}, row::EMPHASIZED,
+      {"emphasized row keeps its ink", row::fill_flags(false, false, row::LookKind::Row), row::LookKind::Row, {}, row::EMPHASIZED,
        tok(t, color::ColorToken::StateHover), base_ink},
   };
   for (const Case& c : cases) {
@@ -115,7 +119,7 @@ TEST(RowStyle, HoverBlendsFromTheStripeOnlyOnPlainRows) {
     k.color.state.hover = Rgba::rgba(0, 0, 100, 128);
   });
   const auto& tokens = *t.tokens;
-  const auto fill = row::fill_of(tokens, {}, row::fill_flags(true, false, 0));
+  const auto fill = row::fill_of(tokens, {}, row::fill_flags(true, false, row::LookKind::Row));
   EXPECT_EQ(fill.rest, (gui::Color32{200, 200, 200, 255}));
   // The hover colour is composed over the stripe and keeps the stripe's alpha.
   const Rgba composed = row::compose_over(Rgba::rgba(200, 200, 200, 255), Rgba::rgba(0, 0, 100, 128));
@@ -123,17 +127,17 @@ TEST(RowStyle, HoverBlendsFromTheStripeOnlyOnPlainRows) {
   EXPECT_EQ(fill.hover, color::premultiply(composed));
   EXPECT_EQ(fill.resolve(tovrin_theme::stateful::State::Rest, {}, Mix{.hover = 0.5F}), color::mix(fill.rest, fill.hover, 0.5F));
   // Without a stripe the blend starts from transparent.
-  const auto unstriped = row::fill_of(tokens, {}, row::fill_flags(false, false, 0));
+  const auto unstriped = row::fill_of(tokens, {}, row::fill_flags(false, false, row::LookKind::Row));
   EXPECT_EQ(unstriped.rest, gui::Color32{});
   // Tiles and menu items do not follow hover without a rule.
-  for (std::uint8_t kind : {std::uint8_t{1}, std::uint8_t{2}}) {
+  for (const row::LookKind kind : {row::LookKind::Menu, row::LookKind::Tile}) {
     const auto f = row::fill_of(tokens, {}, row::fill_flags(false, false, kind));
     EXPECT_EQ(f.resolve(tovrin_theme::stateful::State::Rest, {}, Mix{.hover = 1.0F}), gui::Color32{}) << int(kind);
   }
 }
 
 TEST(RowStyle, RuledOutlineForWeakSelections) {
-  const row::ListRowStyleKey ruled{.ruled = 1};
+  const row::ListRowStyleKey ruled{.ruled = true};
   auto outline = [&](const UiTokens& t) {
     const auto s = style_of(ruled, t);
     EXPECT_TRUE(s.surface_look.ring.has_value());
@@ -171,7 +175,7 @@ TEST(RowStyle, TextRolesInksAndMetrics) {
   EXPECT_EQ(strong.lines_role(), tovrin_ui_contract::runtime::theme::TextRole::Caption);
 
   const auto plain = style_of({});
-  const auto divider = style_of({.divider = 1});
+  const auto divider = style_of({.divider = true});
   EXPECT_EQ(divider.metrics().min_height, 0.0F);
   EXPECT_EQ(plain.metrics().min_height, plain.row_height);
   EXPECT_EQ(divider.row_height, plain.row_height);
@@ -187,11 +191,11 @@ TEST(RowStyle, TextRolesInksAndMetrics) {
 
   // Quiet inks come up on hover; a tile's lead outline; cards are rounded.
   EXPECT_EQ(plain.on_ink().hover, color::premultiply(k.color.text.normal));
-  const auto tile = style_of({.card = 1});
-  EXPECT_EQ(tile.look_kind, 2);
+  const auto tile = style_of({.card = true});
+  EXPECT_EQ(tile.look_kind, row::LookKind::Tile);
   EXPECT_EQ(tile.surface_look.ring->resolve(tovrin_theme::stateful::State::Rest, Flags{LEAD}, {}), color::premultiply(k.color.line.control_edge));
   EXPECT_GT(tile.surface_look.radius.nw, 0);
-  EXPECT_EQ(style_of({.card = 1, .card_look = 1}).look_kind, 1);
+  EXPECT_EQ(style_of({.card = true, .card_look = row::LookKind::Menu}).look_kind, row::LookKind::Menu);
 }
 
 TEST(RowStyle, StyleKeysCopyTheRowFields) {

@@ -530,7 +530,7 @@ TEST(ListInput, SweepingAToggleColumnSetsTheCrossedRowsAtTheRelease) {
     cell.kind = row::ToggleCell::Visibility{};
     cell.column = shown_key;
     cell.follows_row = true;
-    cell.state = s.items.on[k] ? 1 : 0;
+    cell.state = s.items.on[k] ? row::ToggleCell::Shown::Checked : row::ToggleCell::Shown::Unchecked;
     return row::ListRow(view::Label::shared(s.items.names[k])).toggles(std::move(cell));
   };
   s.frame();

@@ -143,7 +143,7 @@ TEST(ListRender, TheAccessibilityTreeOfAListWithAToggleColumnMatchesItsGolden) {
           row::ToggleCell cell;
           cell.column = eye;
           cell.follows_row = true;
-          cell.state = k % 2 == 0 ? 1 : 0;
+          cell.state = k % 2 == 0 ? row::ToggleCell::Shown::Checked : row::ToggleCell::Shown::Unchecked;
           return row::ListRow(view::Label::shared(items.names[k])).toggles(std::move(cell));
         });
       });

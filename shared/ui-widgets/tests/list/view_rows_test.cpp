@@ -197,7 +197,7 @@ struct ToggleRows : ListRows {
       cell.kind = row::ToggleCell::Visibility{};
       cell.column = eye;
       cell.follows_row = true;
-      cell.state = items.on.contains(k) ? 1 : 0;
+      cell.state = items.on.contains(k) ? row::ToggleCell::Shown::Checked : row::ToggleCell::Shown::Unchecked;
       return row::ListRow(view::Label::shared(items.names[k])).toggles(std::move(cell));
     };
   }

@@ -213,22 +213,22 @@ TEST(NoticePlan, ABylineSitsBesideTheTitleWhenItFitsElseUnderIt) {
     note.title = text("Fonts");
     note.byline = text("none installed");
     const Planned beside = plan_of(ui, note, "m", UNBOUNDED);
-    EXPECT_EQ(beside.plan.byline_place, 1);
+    EXPECT_EQ(beside.plan.byline_place, nn::BylinePlace::Beside);
     EXPECT_FLOAT_EQ(beside.plan.title_row_height, beside.plan.title_size.y);
     EXPECT_FLOAT_EQ(beside.plan.title_row_width,
                     beside.plan.title_size.x + beside.style.gap + beside.plan.byline_size.x);
 
     const Planned under = plan_of(ui, note, "m", beside.plan.title_row_width - 1.0F);
-    EXPECT_EQ(under.plan.byline_place, 0);
+    EXPECT_EQ(under.plan.byline_place, nn::BylinePlace::Under);
     EXPECT_FLOAT_EQ(under.plan.title_row_height,
                     under.plan.title_size.y + under.style.gap + under.plan.byline_size.y);
 
     Notice alone(Tone::Neutral, "m");
     alone.kind = NoticeKind::Empty;
     alone.byline = text("none installed");
-    EXPECT_EQ(plan_of(ui, alone, "m", UNBOUNDED).plan.byline_place, 2) << "no title: no byline";
+    EXPECT_EQ(plan_of(ui, alone, "m", UNBOUNDED).plan.byline_place, nn::BylinePlace::None) << "no title: no byline";
     note.kind = NoticeKind::Banner;
-    EXPECT_EQ(plan_of(ui, note, "m", UNBOUNDED).plan.byline_place, 2) << "only the empty view shows it";
+    EXPECT_EQ(plan_of(ui, note, "m", UNBOUNDED).plan.byline_place, nn::BylinePlace::None) << "only the empty view shows it";
   });
 }
 
@@ -355,9 +355,9 @@ TEST(NoticeRun, CaptionCapsUpperCasesAndTheEmptyViewCentres) {
   const auto caps = note.run("Fonts", tovrin_ui_contract::runtime::theme::TextRole::CaptionCaps);
   std::string storage;
   EXPECT_EQ(caps.whole_text(storage), "FONTS");
-  EXPECT_EQ(caps.align, 0);
+  EXPECT_EQ(caps.align, tovrin_ui_contract::primitives::text::Align::Start);
   note.kind = NoticeKind::Empty;
-  EXPECT_EQ(note.run("Fonts", tovrin_ui_contract::runtime::theme::TextRole::Body).align, 1);
+  EXPECT_EQ(note.run("Fonts", tovrin_ui_contract::runtime::theme::TextRole::Body).align, tovrin_ui_contract::primitives::text::Align::Centre);
 }
 
 

@@ -135,7 +135,7 @@ TEST(TabsStripLayout, EndControlsSitRightAlignedAndShortenFromTheLast) {
     SCOPED_TRACE(c.view);
     Fitting f = mode(FitMode::Whole, 0);
     f.end_gap = 4;
-    f.end_fits = {{true, 20, 80, 0, 1}, {true, 20, 80, 0, 1}};
+    f.end_fits = {{true, 20, 80, 0, tovrin_behavior::fit::FitKeep::Kept}, {true, 20, 80, 0, tovrin_behavior::fit::FitKeep::Kept}};
     Built b = built({100, 100}, {}, f, c.view);
     const Report r = b.report.copy();
     EXPECT_EQ(r.ends, c.ends);

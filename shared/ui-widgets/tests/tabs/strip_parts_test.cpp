@@ -511,16 +511,16 @@ TEST(TabsStripTooltip, AWholeTabShowsNoTip) {
   struct Case {
     const char* what;
     StripMode mode;
-    std::uint8_t look;
+    TabLook look;
     std::optional<Page> chosen;
   };
   const std::vector<Case> cases{
-      {"overflow", StripMode::Overflow, 0, Page::B},
-      {"overflow pill", StripMode::Overflow, 1, Page::B},
-      {"overflow filled", StripMode::Overflow, 2, Page::B},
-      {"overflow, nothing chosen", StripMode::Overflow, 0, std::nullopt},
-      {"closable", StripMode::Closable, 0, Page::B},
-      {"whole", StripMode::Whole, 0, Page::B},
+      {"overflow", StripMode::Overflow, TabLook::Plain, Page::B},
+      {"overflow pill", StripMode::Overflow, TabLook::Pill, Page::B},
+      {"overflow filled", StripMode::Overflow, TabLook::Filled, Page::B},
+      {"overflow, nothing chosen", StripMode::Overflow, TabLook::Plain, std::nullopt},
+      {"closable", StripMode::Closable, TabLook::Plain, Page::B},
+      {"whole", StripMode::Whole, TabLook::Plain, Page::B},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

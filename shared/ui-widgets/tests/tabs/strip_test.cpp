@@ -298,7 +298,7 @@ TEST(TabsStrip, EndFacesKeepTheLabelAndMeasureNothingWithoutAHost) {
   end::StripEnd e{.label = end::CommonLabel::text("Add"),
                   .icon = end::IconSpec{.source = tovrin_ui_contract::primitives::icon::IconSource{
                                             tovrin_ui_contract::primitives::icon::IconSource::Named{"add"}}}};
-  EXPECT_EQ(e.fit_item<Strip>(nullptr, 1), (EndFit{true, 0, 0, 0, 1}));
+  EXPECT_EQ(e.fit_item<Strip>(nullptr, 1), (EndFit{true, 0, 0, 0, tovrin_behavior::fit::FitKeep::Kept}));
   auto short_face = e.short_face();
   EXPECT_EQ(short_face.common().label.plain(), "Add");
   auto full_face = e.full_face();

@@ -65,7 +65,7 @@ void sheet(gui::Ui& ui) {
                               [](gui::Ui& rtl) {
     row_of(rtl, 1, 108, {tab("Fonts", StripMode::Closable).selected(true), tab("Documents", StripMode::Closable)});
   });
-  row_of(ui, 2, 108, {tab("Pill", StripMode::Overflow).look(1).selected(true),
+  row_of(ui, 2, 108, {tab("Pill", StripMode::Overflow).look(TabLook::Pill).selected(true),
                       tab("Panel", StripMode::Overflow).selected(true),
                       tab("Squeezed title", StripMode::Overflow).closable(true)});
   row_of(ui, 3, 108, {tab("Browse", StripMode::Whole).selected(true), tab("Installed", StripMode::Whole),

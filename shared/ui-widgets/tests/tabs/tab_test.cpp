@@ -279,7 +279,7 @@ TEST_F(TabsShown, TabsDifferingInTextShareOneStyleAndEachMissTakesTheReplacement
       [] { return tab("Whole").mode(StripMode::Whole); },
       [] { return tab("Large").large(true); },
       [] { return tab("Tone").tone(1); },
-      [] { return tab("Look").look(2); },
+      [] { return tab("Look").look(TabLook::Filled); },
   };
   h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {

@@ -12,18 +12,18 @@ namespace tovrin_ui_contract::style::label_widths {
 
 using Tokens = tovrin_theme::tokens::Tokens;
 
+// The tokens the table names.
+enum TokenIndex : std::uint8_t { SHORT = 0, TRACK = 1, FIELD_SM = 2, FIELD_MD = 3, NUMBER_MD = 4, UNIT = 5 };
+
 // How a kind reads its width: one token, a multiple of the label unit, or two tokens added.
 struct WidthRule {
   enum class Form : std::uint8_t { Token, Units, Sum } form = Form::Token;
-  std::uint8_t first = 0;            // index into `token_of`
-  std::uint8_t second = 0;
+  TokenIndex first = SHORT;
+  TokenIndex second = SHORT;         // for `Sum`
   float units = 0.0F;                // for `Units`; 0 takes the kind's factor byte
 };
 
-// The tokens the table names, by index.
-enum TokenIndex : std::uint8_t { SHORT = 0, TRACK = 1, FIELD_SM = 2, FIELD_MD = 3, NUMBER_MD = 4, UNIT = 5 };
-
-inline float token_of(const Tokens& t, std::uint8_t index) {
+inline float token_of(const Tokens& t, TokenIndex index) {
   switch (index) {
     case SHORT: return t.size.length.short_;
     case TRACK: return t.size.length.track;
@@ -35,14 +35,14 @@ inline float token_of(const Tokens& t, std::uint8_t index) {
 }
 
 inline constexpr std::array<WidthRule, 8> SIDE_LABEL_WIDTHS{{
-    {WidthRule::Form::Token, SHORT, 0, 0.0F},
-    {WidthRule::Form::Token, TRACK, 0, 0.0F},
-    {WidthRule::Form::Token, FIELD_SM, 0, 0.0F},
-    {WidthRule::Form::Token, FIELD_MD, 0, 0.0F},
-    {WidthRule::Form::Units, UNIT, 0, 0.0F},
+    {WidthRule::Form::Token, SHORT, SHORT, 0.0F},
+    {WidthRule::Form::Token, TRACK, SHORT, 0.0F},
+    {WidthRule::Form::Token, FIELD_SM, SHORT, 0.0F},
+    {WidthRule::Form::Token, FIELD_MD, SHORT, 0.0F},
+    {WidthRule::Form::Units, UNIT, SHORT, 0.0F},
     {WidthRule::Form::Sum, TRACK, FIELD_SM, 0.0F},
-    {WidthRule::Form::Units, UNIT, 0, 5.0F},
-    {WidthRule::Form::Token, NUMBER_MD, 0, 0.0F},
+    {WidthRule::Form::Units, UNIT, SHORT, 5.0F},
+    {WidthRule::Form::Token, NUMBER_MD, SHORT, 0.0F},
 }};
 
 // The width of side-label kind `kind` (0 to 7); 0 for any other kind.

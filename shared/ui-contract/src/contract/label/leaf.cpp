@@ -37,7 +37,7 @@ constexpr float LEAF_UNBOUNDED = std::numeric_limits<float>::infinity();
 
 bool ends_with_colon(std::string_view t) { return t.ends_with(":") || t.ends_with("\uFF1A"); }
 
-text::TextRun leaf_run(std::string_view t, text::TextRole role, std::uint8_t overflow) {
+text::TextRun leaf_run(std::string_view t, text::TextRole role, text::Overflow overflow) {
   text::TextRun run;
   run.spans.push_back(style::span::Span::of_static(t));
   run.overflow = overflow;
@@ -348,7 +348,7 @@ void LabelLeaf::paint(gui::Ui& ui, Cx<LabelLeaf>& cx) const {
     // A text cut to its room: long labels never overflow their rectangle.
     text::TextLayout shown = l.text;
     if (l.text_width > room + 0.5F || (l.text.laid_out && l.text.laid_out->rows.size() > 1)) {
-      const std::uint8_t mode = after ? text::overflow::WRAP : text::overflow::TRUNCATE_END;
+      const text::Overflow mode = after ? text::overflow::WRAP : text::overflow::TRUNCATE_END;
       text::RunLook look = d.run_look();
       look.ink = ink;
       shown = leaf_run(shown_text(), s.text.role, mode).layout(ctx, look, room);

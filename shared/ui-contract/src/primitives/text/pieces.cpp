@@ -53,7 +53,7 @@ std::size_t char_count(std::string_view text) {
 }
 
 Cut cut_pieces(std::string_view whole, std::span<const std::size_t> positions, std::size_t start, std::size_t end,
-               std::uint8_t kind, std::size_t n) {
+               Overflow kind, std::size_t n) {
   Cut out;
   const std::size_t count = positions.size();
   if (count == 0) {
@@ -106,11 +106,11 @@ PathSplit path_name(std::string_view text) {
   return out;
 }
 
-std::shared_ptr<const gui::Galley> aligned_rows(std::shared_ptr<const gui::Galley> laid_out, std::uint8_t align,
+std::shared_ptr<const gui::Galley> aligned_rows(std::shared_ptr<const gui::Galley> laid_out, Align align,
                                                 bool rtl, float pixels_per_point) {
   float factor = 0.0F;
-  if (align == 1) factor = 0.5F;
-  else if (align == 0) factor = rtl ? 1.0F : 0.0F;
+  if (align == Align::Centre) factor = 0.5F;
+  else if (align == Align::Start) factor = rtl ? 1.0F : 0.0F;
   else factor = rtl ? 0.0F : 1.0F;
   if (factor == 0.0F || !laid_out || laid_out->rows.empty()) return laid_out;
   const float w = laid_out->rect.width();

@@ -42,7 +42,7 @@ bool fits_width(float width, const gui::Galley& galley) { return width >= width_
 // The longest cut of [start, end) of the kind that fits the width; the ellipsis alone when none does.
 std::shared_ptr<const gui::Galley> fit(const gui::Context& ctx, const TextRun& run, const RunLook& look,
                                        std::string_view whole, bool mark, std::size_t start, std::size_t end,
-                                       std::uint8_t kind, float width) {
+                                       Overflow kind, float width) {
   const auto positions = char_positions(whole, start, end);
   auto candidate = [&](std::size_t n) {
     return lay_out(ctx, TextRun::job_cut(run, look, whole, cut_pieces(whole, positions, start, end, kind, n), mark));

@@ -80,7 +80,7 @@ bool tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std
   if (moved.empty()) return true;
   acts.insert(acts.end(), moved.begin(), moved.end());
   s.moved_this_pass = true;
-  if (s.focused_at_start != gui::Id{}) s.tab_off = TabOff{s.focused_at_start, static_cast<std::uint8_t>(forward ? 1 : 0)};
+  if (s.focused_at_start != gui::Id{}) s.tab_off = TabOff{s.focused_at_start, forward};
   return true;
 }
 
@@ -165,10 +165,10 @@ void plan_press(State& s, const FocusBeginInput& in, Acts& acts) {
   if (in.target) {
     plan.part = in.target->part;
     plan.stop = in.target->id;
-    plan.origin = same                                   ? 1
-                  : in.input_flags.contains(Sense::TAKE_FOCUS) ? 0
-                  : in.input_flags.contains(Sense::KEEP_FOCUS) ? 1
-                                                               : 2;
+    plan.origin = same                                         ? PressFocus::Stays
+                  : in.input_flags.contains(Sense::TAKE_FOCUS) ? PressFocus::Takes
+                  : in.input_flags.contains(Sense::KEEP_FOCUS) ? PressFocus::Stays
+                                                               : PressFocus::Neither;
   } else if (in.target_widget != gui::Id{}) {
     const StopRec* hit = nullptr;
     for (const auto* list : {&s.stops, &s.last_stops}) {
@@ -183,17 +183,17 @@ void plan_press(State& s, const FocusBeginInput& in, Acts& acts) {
     if (hit != nullptr) {
       plan.part = hit->part;
       plan.stop = hit->id;
-      plan.origin = same ? 1 : 0;
+      plan.origin = same ? PressFocus::Stays : PressFocus::Takes;
     } else {
-      plan.origin = same ? 1 : 3;
+      plan.origin = same ? PressFocus::Stays : PressFocus::HitNothing;
     }
   } else {
-    plan.origin = same ? 1 : 3;
+    plan.origin = same ? PressFocus::Stays : PressFocus::HitNothing;
   }
   if (focused != nullptr && focused->tab_always) {
-    const bool leaves = plan.origin == 2 || plan.origin == 3 || (plan.origin == 0 && plan.stop != focused->id);
-    if (leaves) s.commit = focused->id;
-    plan.keep = plan.origin == 2 || plan.origin == 3;
+    const bool lets_go = plan.origin == PressFocus::Neither || plan.origin == PressFocus::HitNothing;
+    if (lets_go || (plan.origin == PressFocus::Takes && plan.stop != focused->id)) s.commit = focused->id;
+    plan.keep = lets_go;
   }
   if (plan.keep) plan.pane = nearest_pane(s, focused);
   s.settle_plan = plan;
@@ -250,7 +250,7 @@ Acts settle(State& s, const EndFacts& f) {
   Acts acts;
   if (plan) {
     switch (plan->origin) {
-      case 0:
+      case PressFocus::Takes:
         if (plan->stop != gui::Id{}) {
           const StopRec* r = s.find_stop(Target{plan->stop, plan->part});
           if (r == nullptr) r = s.find_stop(Target{plan->stop, std::nullopt});
@@ -261,7 +261,7 @@ Acts settle(State& s, const EndFacts& f) {
           }
         }
         break;
-      case 2:
+      case PressFocus::Neither:
         if (plan->keep) {
           if (plan->pane != gui::Id{}) {
             s.widget_stops.erase(a != gui::Id{} ? a : plan->pane);
@@ -271,7 +271,7 @@ Acts settle(State& s, const EndFacts& f) {
           }
         }
         break;
-      case 3: {
+      case PressFocus::HitNothing: {
         if (a == gui::Id{} || f.gone || a != s.focused_at_start) break;
         const bool own_canvas = std::any_of(s.stops.begin(), s.stops.end(), [&](const StopRec& r) {
           return r.widget == a && r.editor && r.key_facts.canvas;
@@ -279,7 +279,7 @@ Acts settle(State& s, const EndFacts& f) {
         if (!own_canvas && !s.in_trapping_scope()) acts.push_back(Act::release(a));
         break;
       }
-      default: break;
+      case PressFocus::Stays: break;
     }
   }
   // A component's own request in this pass wins over the press.

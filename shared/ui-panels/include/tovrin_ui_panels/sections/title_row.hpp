@@ -76,6 +76,8 @@ struct Gate {
 };
 }  // namespace lead
 using TitleLead = std::variant<lead::None, lead::Disclosure, lead::Gate>;
+// Which lead a row has, as the part layout sees it.
+enum class LeadKind : std::uint8_t { None = 0, Disclosure = 1, Gate = 2 };
 
 // A trailing button that fires a key-map command.
 struct HeaderCommand {
@@ -101,7 +103,7 @@ struct PlaceInput {
   float icon_size = 0.0F;
   float button = 0.0F;  // the control height
   float gap = 0.0F;
-  std::uint8_t lead = 0;  // 0 none, 1 a disclosure, 2 a gate
+  LeadKind lead = LeadKind::None;
   std::size_t commands = 0;
   std::size_t actions = 0;
   bool grip = false;

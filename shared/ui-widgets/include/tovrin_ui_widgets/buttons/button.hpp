@@ -129,7 +129,7 @@ class Button : public Component<Button> {
     return static_cast<contract::props::Props<Button>&&>(*this).show_shortcut(on);
   }
   [[nodiscard]] Button stacked(bool on) && { return set([&] { stacked_ = on; }); }
-  [[nodiscard]] Button align(std::uint8_t a) && { return set([&] { align_ = a; }); }
+  [[nodiscard]] Button align(Align a) && { return set([&] { align_ = a; }); }
   [[nodiscard]] Button expanded(bool on) && { return set([&] { expanded_ = on; }); }
   [[nodiscard]] Button popup(PopupKind k) && { return set([&] { popup_ = k; }); }
   // The letter that activates the button from the keyboard, told to assistive technology; whoever
@@ -146,7 +146,7 @@ class Button : public Component<Button> {
   const std::optional<Label>& text() const { return text_; }
   bool busy() const { return busy_; }
   bool stacked() const { return stacked_; }
-  std::uint8_t align() const { return align_; }
+  Align align() const { return align_; }
 
   // ---- Steps ----
   ButtonStyleKey style_key() const { return {tint_, width_, stacked_}; }
@@ -188,7 +188,7 @@ class Button : public Component<Button> {
   std::optional<Tint> tint_{};
   bool show_shortcut_ = false;
   bool stacked_ = false;
-  std::uint8_t align_ = 1;
+  Align align_ = Align::Centre;
   std::optional<bool> expanded_{};
   std::optional<PopupKind> popup_{};
   std::optional<char32_t> access_letter_{};

@@ -37,7 +37,7 @@ struct FaceSpec {
   std::string_view detail{};
   bool stacked = false;
   bool busy = false;
-  std::uint8_t align = 0;  // 0 start, 1 centre, else end
+  Align align = Align::Start;
   std::optional<TextRole> role{};
 
   // The whole label on one row, cut with an ellipsis.

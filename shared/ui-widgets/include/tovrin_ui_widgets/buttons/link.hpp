@@ -87,7 +87,7 @@ class Link : public Component<Link> {
     address_ = std::move(url);
     return std::move(*this);
   }
-  [[nodiscard]] Link wrap(std::uint8_t w) && {
+  [[nodiscard]] Link wrap(Overflow w) && {
     wrap_ = w;
     return std::move(*this);
   }
@@ -134,7 +134,7 @@ class Link : public Component<Link> {
   std::optional<std::pair<Label, Label>> surround_{};
   Laid laid_{};
   std::optional<std::string> address_{};
-  std::uint8_t wrap_ = overflow::SINGLE_LINE;
+  Overflow wrap_ = Overflow::SingleLine;
   std::uint8_t max_rows_ = 0;
   std::optional<Tone> tone_{};
   TextRole role_ = TextRole::Body;

@@ -43,8 +43,8 @@ struct Keys {
 };
 
 struct KbdStyleKey {
-  std::uint8_t look = 0;
-  std::uint8_t cap = 0;
+  KbdLook look = KbdLook::Inline;
+  bool cap = false;
   friend bool operator==(KbdStyleKey, KbdStyleKey) = default;
 };
 
@@ -107,7 +107,7 @@ struct Kbd : Component<Kbd> {
     return static_cast<contract::props::Props<Kbd>&&>(*this).command(std::move(ref));
   }
 
-  KbdStyleKey style_key() const { return {static_cast<std::uint8_t>(look), static_cast<std::uint8_t>(cap ? 1 : 0)}; }
+  KbdStyleKey style_key() const { return {look, cap}; }
   static Styled<KbdStyle> style(const KbdStyleKey& key, const StyleCx& cx);
 
   // `command` is the command resolved for the display this pass, if any.

@@ -30,7 +30,7 @@ enum class TextShade : std::uint8_t { Normal, Muted, Faint, Disabled, OnAccent, 
 enum class TextOverflow : std::uint8_t { Wrap, End, Middle, Start, Path };
 
 // The run's wrap mode for an overflow: the middle cut is mode 5 and the start cut mode 4.
-std::uint8_t wrap_mode(TextOverflow overflow);
+tovrin_ui_contract::primitives::text::Overflow wrap_mode(TextOverflow overflow);
 
 struct TextStyleKey {
   std::uint8_t shade = 0;

@@ -25,6 +25,7 @@
 
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
+#include "tovrin_ui_widgets/choice/check.hpp"
 #include "tovrin_ui_widgets/display/aspect.hpp"
 #include "tovrin_ui_widgets/list/row_facts.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
@@ -102,7 +103,11 @@ struct RowDragSpot {
   friend bool operator==(const RowDragSpot&, const RowDragSpot&) = default;
 };
 
+// What marks a row's label: nothing, an underline, or a dashed outline around it.
+enum class LabelMark : std::uint8_t { None = 0, Underline = 1, Outline = 2 };
+
 struct ToggleCell {
+  using Shown = tovrin_ui_widgets::choice::check::Checkbox::Shown;
   struct Custom {
     Label name;
   };
@@ -117,7 +122,7 @@ struct ToggleCell {
   bool show_off = false;
   bool hide_off = false;
   bool follows_row = false;
-  std::uint8_t state = 0;  // 0 off, 1 on, 2 mixed
+  Shown state = Shown::Unchecked;
 };
 
 struct TextCell {
@@ -239,7 +244,7 @@ struct RowModel {
   std::uint8_t lines_max = 0;
   std::optional<DocumentRows> document{};
   std::uint8_t document_variant = 0;
-  std::uint8_t label_mark = 0;
+  LabelMark label_mark = LabelMark::None;
   bool label_hidden = false;
   std::uint8_t text_size = 0;
   std::optional<TextRole> text_style{};
@@ -255,7 +260,7 @@ struct RowModel {
   // The few cells, thumbnails and trailing pieces of a row are held in place: rows are built
   // anew every pass.
   absl::InlinedVector<Thumb, 2> thumbs{};
-  std::uint8_t thumb_size = 0;
+  ThumbSize thumb_size = ThumbSize::None;
   ThumbAspect thumb_aspect = 1.0F;
   std::vector<std::optional<std::size_t>> thumb_marks{};
   std::vector<std::pair<ThumbTarget, Cursor>> thumb_cursors{};
@@ -291,7 +296,7 @@ struct RowModel {
   bool striped = false;
   bool text_rows = false;
   bool card = false;
-  std::uint8_t card_look = 0;
+  LookKind card_look = LookKind::Tile;  // a card's look
   std::optional<std::pair<gui::Color32, std::uint8_t>> color_bar{};  // (data colour, width class 0..4)
   bool corner_mark = false;
   std::optional<std::uint8_t> outline{};
@@ -383,7 +388,7 @@ struct ListRow : Component<ListRow> {
   TOVRIN_ROW_SET(lines_max, std::uint8_t)
   TOVRIN_ROW_SET(document, DocumentRows)
   TOVRIN_ROW_SET(document_variant, std::uint8_t)
-  TOVRIN_ROW_SET(label_mark, std::uint8_t)
+  TOVRIN_ROW_SET(label_mark, LabelMark)
   TOVRIN_ROW_FLAG(label_hidden)
   TOVRIN_ROW_SET(text_size, std::uint8_t)
   TOVRIN_ROW_SET(text_style, TextRole)
@@ -395,7 +400,7 @@ struct ListRow : Component<ListRow> {
   TOVRIN_ROW_FLAG(lead_first)
   TOVRIN_ROW_SET(thumb_paint, Painter)
   TOVRIN_ROW_PUSH(thumbs, Thumb)
-  TOVRIN_ROW_SET(thumb_size, std::uint8_t)
+  TOVRIN_ROW_SET(thumb_size, ThumbSize)
   TOVRIN_ROW_SET(thumb_aspect, ThumbAspect)
   TOVRIN_ROW_PUSH(thumb_marks, std::optional<std::size_t>)
   TOVRIN_ROW_FLAG(thumbs_only)
@@ -420,7 +425,7 @@ struct ListRow : Component<ListRow> {
   TOVRIN_ROW_FLAG(ruled)
   TOVRIN_ROW_FLAG(striped)
   TOVRIN_ROW_FLAG(card)
-  TOVRIN_ROW_SET(card_look, std::uint8_t)
+  TOVRIN_ROW_SET(card_look, LookKind)
   TOVRIN_ROW_FLAG(corner_mark)
   TOVRIN_ROW_SET(outline, std::uint8_t)
   TOVRIN_ROW_FLAG(top_gap)

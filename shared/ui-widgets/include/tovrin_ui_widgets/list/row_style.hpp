@@ -22,16 +22,15 @@ using Tokens = tovrin_theme::tokens::Tokens;
 // The state bit a row adds to its value flags while it is emphasized.
 inline constexpr std::uint32_t EMPHASIZED = tovrin_theme::stateful::Flags::EMPHASIZED;
 
-// Look kinds: a plain list row, a menu item, a tile.
-inline constexpr std::uint8_t LOOK_ROW = 0;
-inline constexpr std::uint8_t LOOK_MENU = 1;
-inline constexpr std::uint8_t LOOK_TILE = 2;
+// A plain list row, a menu item, a tile; carried in `fill_of`'s flags word.
+enum class LookKind : std::uint8_t { Row = 0, Menu = 1, Tile = 2 };
 
 // The flags word of `fill_of`.
 inline constexpr std::uint32_t FILL_STRIPED = 0x1;
 inline constexpr std::uint32_t FILL_RULED = 0x100;
-constexpr std::uint32_t fill_flags(bool striped, bool ruled, std::uint8_t look_kind) {
-  return (striped ? FILL_STRIPED : 0U) | (ruled ? FILL_RULED : 0U) | (std::uint32_t{look_kind} << 16U);
+constexpr std::uint32_t fill_flags(bool striped, bool ruled, LookKind look_kind) {
+  return (striped ? FILL_STRIPED : 0U) | (ruled ? FILL_RULED : 0U) |
+         (std::uint32_t{static_cast<std::uint8_t>(look_kind)} << 16U);
 }
 
 // Application values a host may set; nothing in the system does, so both read off.
@@ -42,21 +41,27 @@ struct CompactRows {
   bool on = false;  // tighter indentation and thumbnail padding
 };
 
+// The fill a state rule picks: the row's hover (over its stripe), selected, selected-hover, the
+// accent's solid, the plain hover token.
+enum class RuleFill : std::uint8_t { Hover, Selected, SelectedHover, AccentSolid, PlainHover };
+// The ink a state rule picks: the row's base ink, the ink on a selection, the ink on the accent.
+enum class RuleInk : std::uint8_t { Base, OnSelected, OnAccent };
+
 // One state rule: the flags it needs, the fill and the ink it picks.
 struct StateRule {
   std::uint32_t mask = 0;
-  std::uint8_t fill = 0;  // 0 hover, 1 selected, 2 selected-hover, 3 accent solid, 4 plain hover
-  std::uint8_t ink = 0;   // 0 the base ink, 1 on-selected, 2 on-accent
+  RuleFill fill = RuleFill::Hover;
+  RuleInk ink = RuleInk::Base;
   friend bool operator==(StateRule, StateRule) = default;
 };
 using StateRules = absl::InlinedVector<StateRule, 4>;
 
-StateRules flag_rules(std::uint8_t look_kind, bool soft_lead);
+StateRules flag_rules(LookKind look_kind, bool soft_lead);
 StateColors fill_of(const Tokens& tokens, const AppValues& values, std::uint32_t flags);
-StateColors row_ink_of(const Tokens& tokens, const AppValues& values, StyleColor base, std::uint8_t look_kind);
+StateColors row_ink_of(const Tokens& tokens, const AppValues& values, StyleColor base, LookKind look_kind);
 // The same written over `out`, whose room for the rules is kept.
-void row_ink_into(StateColors& out, const Tokens& tokens, const AppValues& values, StyleColor base, std::uint8_t look_kind);
-StateColors quiet_row_ink(const StyleCx& cx, std::uint8_t look_kind, tovrin_theme::color::Rgba idle);
+void row_ink_into(StateColors& out, const Tokens& tokens, const AppValues& values, StyleColor base, LookKind look_kind);
+StateColors quiet_row_ink(const StyleCx& cx, LookKind look_kind, tovrin_theme::color::Rgba idle);
 
 // Straight-alpha `colour` over `under` per colour channel; the alpha stays `under`'s.
 tovrin_theme::color::Rgba compose_over(tovrin_theme::color::Rgba under, tovrin_theme::color::Rgba colour);
@@ -65,6 +70,9 @@ tovrin_theme::color::Rgba compose_over(tovrin_theme::color::Rgba under, tovrin_t
 enum class InkLevel : std::uint8_t {
   Normal, Muted, Faint, Disabled, OnAccent, OnStrong, OnStatus, OnSelected, OnInverse,
 };
+
+// A row's thumbnail height: none, or the theme's small, medium or large thumbnail.
+enum class ThumbSize : std::uint8_t { None = 0, Small = 1, Medium = 2, Large = 3 };
 
 // The width of a rule: its own width, or one device pixel.
 enum class RuleMode : std::uint8_t { Pixel, Own };
@@ -75,22 +83,22 @@ struct RuleThickness {
 };
 
 struct ListRowStyleKey {
-  std::uint8_t text_size = 0;
-  std::uint8_t one_line = 0;
+  std::uint8_t text_size = 0;  // steps of the text role above body
+  bool one_line = false;
   InkLevel ink_level = InkLevel::Normal;
-  std::uint8_t lead_tone = 0;
-  std::uint8_t icon_tone = 0;
-  std::uint8_t ruled = 0;
-  std::uint8_t striped = 0;
+  tovrin_theme::variant::Tone lead_tone = tovrin_theme::variant::Tone::Neutral;
+  tovrin_theme::variant::Tone icon_tone = tovrin_theme::variant::Tone::Neutral;
+  bool ruled = false;
+  bool striped = false;
   std::optional<TextRole> text_style{};  // none: the row's own text role
-  std::uint8_t text_rows = 0;
-  std::uint8_t has_list_level = 0;
-  std::uint8_t divider = 0;
-  std::uint8_t card = 0;
-  std::uint8_t card_look = 0;
+  bool text_rows = false;
+  bool has_list_level = false;
+  bool divider = false;
+  bool card = false;
+  LookKind card_look = LookKind::Tile;
   friend bool operator==(const ListRowStyleKey&, const ListRowStyleKey&) = default;
 
-  std::uint8_t look_kind() const { return card != 0 ? static_cast<std::uint8_t>(2 - card_look) : LOOK_ROW; }
+  LookKind look_kind() const { return card ? card_look : LookKind::Row; }
 };
 
 class ListRowStyle final : public StyleOf<ListRowStyle> {
@@ -127,7 +135,7 @@ class ListRowStyle final : public StyleOf<ListRowStyle> {
   StyleMetrics block{};
   RuleThickness divider_thickness{};
   float divider_margin = 0.0F;
-  std::uint8_t look_kind = LOOK_ROW;
+  LookKind look_kind = LookKind::Row;
 
   const TextLook& label_look() const { return text_looks[0]; }
   const TextLook& lines_look() const { return text_looks[1]; }
@@ -147,7 +155,7 @@ class ListRowStyle final : public StyleOf<ListRowStyle> {
   TextRole status_role() const { return cell_look().role; }
   TextRole quiet_role() const { return quiet_look().role; }
   // The height of a thumbnail of a size (0 none, 1 small, 2 medium, 3 large).
-  float thumb_height(std::uint8_t size) const;
+  float thumb_height(ThumbSize size) const;
 
   const SurfaceLook* surface() const override { return &surface_look; }
   std::span<const TextLook> texts() const override { return text_looks; }
@@ -158,6 +166,6 @@ class ListRowStyle final : public StyleOf<ListRowStyle> {
 Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx);
 
 // The ink of a tone: Neutral keeps `primary`.
-StyleColor tone_ink(const Tokens& tokens, std::uint8_t tone, StyleColor primary);
+StyleColor tone_ink(const Tokens& tokens, tovrin_theme::variant::Tone tone, StyleColor primary);
 
 }  // namespace tovrin_ui_widgets::list::row

@@ -115,6 +115,9 @@ struct ActionRow {
   friend bool operator==(const ActionRow&, const ActionRow&) = default;
 };
 
+// Where the empty view's byline sits: under the title, beside it, or nowhere.
+enum class BylinePlace : std::uint8_t { Under = 0, Beside = 1, None = 2 };
+
 // Every size and decision of the arrangement at one content width.
 struct NoticePlan {
   absl::InlinedVector<float, 8> line_heights{};
@@ -132,7 +135,7 @@ struct NoticePlan {
   gui::Vec2 dismiss_size{};
   gui::Vec2 title_size{};
   gui::Vec2 byline_size{};
-  std::uint8_t byline_place = 2;  // 1 beside the title, 0 under it, 2 no byline
+  BylinePlace byline_place = BylinePlace::None;
   float bullet_column = 0.0F;
   float lead_height = 0.0F;
   float lead_offset = 0.0F;

@@ -61,9 +61,9 @@ struct ContentState {
 using ContentFn = std::move_only_function<void(const Draw&, gui::Rect, ContentState)>;
 
 struct SelectFaceStyleKey {
-  std::uint8_t shows_caption = 1;
-  std::uint8_t borderless = 0;
-  std::uint8_t tight = 0;
+  bool shows_caption = true;
+  bool borderless = false;
+  bool tight = false;
   friend bool operator==(SelectFaceStyleKey, SelectFaceStyleKey) = default;
 };
 
@@ -116,8 +116,7 @@ class SelectFace : public Component<SelectFace> {
   Adornments leading_glyphs() const;
 
   SelectFaceStyleKey style_key() const {
-    return {static_cast<std::uint8_t>(shows_caption), static_cast<std::uint8_t>(borderless),
-            static_cast<std::uint8_t>(tight)};
+    return {shows_caption, borderless, tight};
   }
   static Styled<SelectFaceStyle> style(const SelectFaceStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return {}; }

@@ -143,7 +143,7 @@ list::row::ListRow entry_row(std::span<const Entry<T>> entries, std::span<const 
   if (item.lead) row = std::move(row).lead_icon(*item.lead);
   if (painter && *painter) {
     row = std::move(row)
-              .thumb_size(1)
+              .thumb_size(list::row::ThumbSize::Small)
               .thumb_aspect(1.0F)
               // The list may keep the row and paint it after this pass's entries are gone.
               .thumb_paint([painter, value = item.value](list::row::PaintUi& p) {

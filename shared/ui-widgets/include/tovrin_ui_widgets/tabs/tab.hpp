@@ -22,6 +22,7 @@ using namespace tovrin_ui_contract::widget;
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
 using strip::StripMode;
+using strip::TabLook;
 using CommonLabel = Label;
 
 // The part event a strip's collection events carry for tabs: a tab's row event is its close request.
@@ -38,8 +39,8 @@ struct CloseAtEnd {
 struct TabStyleKey {
   StripMode mode = StripMode::Closable;
   std::uint8_t tone = 0;
-  std::uint8_t large = 0;
-  std::uint8_t look = 0;
+  bool large = false;
+  TabLook look = TabLook::Plain;
   friend bool operator==(const TabStyleKey&, const TabStyleKey&) = default;
 };
 
@@ -154,7 +155,7 @@ struct TabModel {
   bool modified = false;
   bool attention = false;
   bool close_requested = false;
-  std::uint8_t look = 0;
+  TabLook look = TabLook::Plain;
   std::optional<bool> closable{};
   StripMode mode = StripMode::Closable;
   bool selected = false;  // the strip's row facts: the tab shows as chosen
@@ -170,7 +171,7 @@ struct Tab : Component<Tab> {
   bool shows_label() const { return true; }
   static Styled<TabStyle> style(const TabStyleKey& key, const StyleCx& cx) { return tab_style(key, cx); }
   TabStyleKey style_key() const {
-    return {model.mode, model.tone, static_cast<std::uint8_t>(model.large ? 1 : 0), model.look};
+    return {model.mode, model.tone, model.large, model.look};
   }
 
   explicit Tab(CommonLabel title) { common_mut().label = std::move(title); }
@@ -195,7 +196,7 @@ struct Tab : Component<Tab> {
   TOVRIN_TAB_SET(large, bool)
   TOVRIN_TAB_SET(modified, bool)
   TOVRIN_TAB_SET(attention, bool)
-  TOVRIN_TAB_SET(look, std::uint8_t)
+  TOVRIN_TAB_SET(look, TabLook)
   TOVRIN_TAB_SET(closable, bool)
   TOVRIN_TAB_SET(mode, StripMode)
   TOVRIN_TAB_SET(selected, bool)

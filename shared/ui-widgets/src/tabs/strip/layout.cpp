@@ -32,14 +32,6 @@ struct Lane {
   std::size_t index = 0;  // the tab's index, or the ghost's entry in `fading`
 };
 
-fit::FitKeep keep_of(std::uint8_t byte) {
-  switch (byte) {
-    case 0: return fit::FitKeep::Droppable;
-    case 1: return fit::FitKeep::Kept;
-    default: return fit::FitKeep::Absent;
-  }
-}
-
 bool measuring(const gui::WeakContext& weak) {
   const auto ctx = weak.lock();
   return ctx && tovrin_ui_contract::runtime::measure::active(*ctx);
@@ -147,7 +139,7 @@ void StripLayout::refit() {
     std::vector<fit::FitItem> items;
     items.reserve(f.end_fits.size());
     for (const EndFit& e : f.end_fits) {
-      items.push_back({e.can_shorten, clean(e.short_width), clean(e.full_width), e.group, keep_of(e.keep)});
+      items.push_back({e.can_shorten, clean(e.short_width), clean(e.full_width), e.group, e.keep});
     }
     const fit::ItemsFit placed =
         fit::fit_items(items, room, gap, gap, std::numeric_limits<float>::quiet_NaN());

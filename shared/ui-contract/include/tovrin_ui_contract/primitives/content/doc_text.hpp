@@ -38,7 +38,7 @@ struct DocText {
   float width = 0.0F;
   std::vector<DocRun> runs{};
   bool single_row = false;  // one row, broken anywhere
-  std::uint8_t align = 0;
+  text::Align align = text::Align::Start;
 
   text::TextLayout layout(const gui::Context& ctx, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, bool rtl) const;
 };

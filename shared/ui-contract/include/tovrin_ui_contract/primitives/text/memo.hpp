@@ -27,10 +27,10 @@ struct LayoutKey {
   std::optional<gui::Color32> colour{};
   std::optional<gui::Color32> mark_colour{};
   float extra = 0.0F;
-  std::uint8_t overflow = 0;
+  Overflow overflow = Overflow::SingleLine;
   std::uint8_t max_rows = 0;
   bool keep_ltr = false;
-  std::uint8_t align = 0;
+  Align align = Align::Start;
   TextRole role = TextRole::Caption;
   StackFacts stack_facts{};
   UiTokens tokens{};

@@ -30,7 +30,7 @@ std::size_t char_count(std::string_view text);
 // head loses its trailing white space. `positions` are the range's character positions; n must be
 // below their count.
 Cut cut_pieces(std::string_view whole, std::span<const std::size_t> positions, std::size_t start, std::size_t end,
-               std::uint8_t kind, std::size_t n);
+               Overflow kind, std::size_t n);
 
 struct PathSplit {
   std::size_t name_start = 0;
@@ -44,7 +44,7 @@ PathSplit path_name(std::string_view text);
 
 // The rows placed for start, centre or end alignment, mirrored for right-to-left text and snapped
 // to whole pixels; a copy when anything moves, so other holders keep theirs.
-std::shared_ptr<const gui::Galley> aligned_rows(std::shared_ptr<const gui::Galley> laid_out, std::uint8_t align,
+std::shared_ptr<const gui::Galley> aligned_rows(std::shared_ptr<const gui::Galley> laid_out, Align align,
                                                 bool rtl, float pixels_per_point);
 
 // The baseline of a role's text centred on y.

@@ -49,16 +49,30 @@ inline constexpr TextRole MONO = TextRole::Mono;
 inline constexpr TextRole DISPLAY = TextRole::Display;
 }  // namespace role
 
+// What a run does with text wider than its room.
+enum class Overflow : std::uint8_t {
+  SingleLine,     // unlimited width; breaks only at the text's own newlines
+  Wrap,
+  Clip,           // one row broken anywhere, no ellipsis
+  TruncateEnd,
+  TruncateStart,
+  TruncateMiddle,
+  TruncatePath,   // leading folders go first, then the name's end
+  MaxRows,        // wrapped to `max_rows` rows, the last ending in "…"
+};
 namespace overflow {
-inline constexpr std::uint8_t SINGLE_LINE = 0;      // unlimited width; breaks only at the text's own newlines
-inline constexpr std::uint8_t WRAP = 1;
-inline constexpr std::uint8_t CLIP = 2;             // one row broken anywhere, no ellipsis
-inline constexpr std::uint8_t TRUNCATE_END = 3;
-inline constexpr std::uint8_t TRUNCATE_START = 4;
-inline constexpr std::uint8_t TRUNCATE_MIDDLE = 5;
-inline constexpr std::uint8_t TRUNCATE_PATH = 6;    // leading folders go first, then the name's end
-inline constexpr std::uint8_t MAX_ROWS = 7;         // wrapped to `max_rows` rows, the last ending in "…"
+inline constexpr Overflow SINGLE_LINE = Overflow::SingleLine;
+inline constexpr Overflow WRAP = Overflow::Wrap;
+inline constexpr Overflow CLIP = Overflow::Clip;
+inline constexpr Overflow TRUNCATE_END = Overflow::TruncateEnd;
+inline constexpr Overflow TRUNCATE_START = Overflow::TruncateStart;
+inline constexpr Overflow TRUNCATE_MIDDLE = Overflow::TruncateMiddle;
+inline constexpr Overflow TRUNCATE_PATH = Overflow::TruncatePath;
+inline constexpr Overflow MAX_ROWS = Overflow::MaxRows;
 }  // namespace overflow
+
+// Where rows narrower than the room sit; start and end follow the interface's direction.
+enum class Align : std::uint8_t { Start, Centre, End };
 
 namespace tone {
 inline constexpr std::uint8_t NORMAL = 0;
@@ -161,10 +175,10 @@ struct TextRun {
   std::optional<gui::Color32> colour{};       // replaces the look's ink
   std::optional<gui::Color32> mark_colour{};  // of marked spans
   float extra = 0.0F;                         // carried into the layout unchanged
-  std::uint8_t overflow = overflow::SINGLE_LINE;
+  Overflow overflow = Overflow::SingleLine;
   std::uint8_t max_rows = 0;  // of MAX_ROWS; 0 counts as 1
   bool keep_ltr = false;      // left-to-right placement in a right-to-left interface
-  std::uint8_t align = 0;     // 0 start, 1 centre, else end
+  Align align = Align::Start;
   TextRole role = role::CAPTION;
 
   // Lays the run out for `width` points, through the context's text memo. Always gives a layout.

@@ -71,6 +71,10 @@ struct MovedTo {
   FocusOrigin origin = FocusOrigin::Keyboard;
 };
 
+// What a press does to focus: it takes it, the focus stays, neither takes nor keeps it, or the
+// press hit no stop.
+enum class PressFocus : std::uint8_t { Takes = 0, Stays = 1, Neither = 2, HitNothing = 3 };
+
 // What the pass's press does to focus, decided at the pass start and carried out at its end.
 struct SettlePlan {
   std::optional<PartRef> part{};
@@ -78,12 +82,12 @@ struct SettlePlan {
   gui::Id fallback{};
   gui::Id pane{};
   bool keep = false;
-  std::uint8_t origin = 1;  // 0 takes focus, 1 stays, 2 neither takes nor keeps, 3 hit nothing
+  PressFocus origin = PressFocus::Stays;
 };
 
 struct TabOff {
   gui::Id widget{};
-  std::uint8_t direction = 2;  // 1 forward, 0 backward, 2 none
+  std::optional<bool> forward{};  // none: no Tab left the widget
 };
 
 // The focused stop as the pass end leaves it, for the next pass's input, routing and commands.

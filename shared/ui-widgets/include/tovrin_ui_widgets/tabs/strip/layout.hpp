@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <tovrin_behavior/fit.hpp>
 #include <tovrin_behavior/item_layout.hpp>
 
 namespace tovrin_ui_widgets::tabs::strip {
@@ -77,7 +78,7 @@ struct EndFit {
   float short_width = 0.0F;
   float full_width = 0.0F;
   std::int16_t group = 0;
-  std::uint8_t keep = 1;  // 0 may drop, 1 kept, 2 not shown
+  tovrin_behavior::fit::FitKeep keep = tovrin_behavior::fit::FitKeep::Kept;
   friend bool operator==(const EndFit&, const EndFit&) = default;
 };
 

@@ -12,4 +12,7 @@ enum class StripMode : std::uint8_t {
   WholeFading = 3,  // as Whole, with closing tabs fading out
 };
 
+// How an overflow strip's tabs show the chosen one: on the panel colour, as a pill, or filled.
+enum class TabLook : std::uint8_t { Plain = 0, Pill = 1, Filled = 2 };
+
 }  // namespace tovrin_ui_widgets::tabs::strip

@@ -286,7 +286,7 @@ struct TabStrip : Component<TabStrip<T>> {
   bool wheel_switches = false;
   bool empty_menu = false;
   bool empty_double_click = false;
-  std::uint8_t look = 0;
+  TabLook look = TabLook::Plain;
   std::optional<T> chosen{};
   std::optional<T> menu_pick{};
   std::optional<T> wheel_pick{};
