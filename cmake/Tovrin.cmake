@@ -8,10 +8,11 @@ if(TOVRIN_SANITIZE)
   # the instrumented code and a quarter of the compile time. A null access still stops the program
   # under AddressSanitizer with its stack, and binary data is read through memcpy. The pointer-overflow
   # check guards every iterator step against wrapping the address space (a tenth of a library's
-  # compile); a step out of an object still stops at its first access. AddressSanitizer checks each
-  # access with a call into its runtime rather than inline code: the same checks, compiled in a tenth
-  # less time, for a few percent more time in the tests.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow
+  # compile); a step out of an object still stops at its first access. The object-size check repeats
+  # AddressSanitizer's: an access past its object stops at the object's red zone (4% of a library's
+  # compile). AddressSanitizer checks each access with a call into its runtime rather than inline
+  # code: the same checks, compiled in a tenth less time, for a few percent more time in the tests.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow,object-size
                       -fno-omit-frame-pointer -fno-sanitize-recover=undefined
                       --param=asan-instrumentation-with-call-threshold=0)
   add_link_options(-fsanitize=address,undefined)
