@@ -117,7 +117,3 @@ State Downloads::snapshot() const {
 }
 
 }  // namespace palevo_launcher_native::downloads
-
-namespace palevo_launcher_native::install {
-downloads::Downloads DOWNLOADS;
-}

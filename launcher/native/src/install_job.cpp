@@ -178,6 +178,13 @@ void report(const Job& job, JobPhase phase) {
   if (job.progress) job.progress(phase);
 }
 
+// A caller that brings neither a queue nor a place in one (the back end always brings its own)
+// waits in the install road's.
+downloads::Downloads& install_road_queue() {
+  static downloads::Downloads queue;
+  return queue;
+}
+
 std::int64_t now_of(const Job& job) {
   return job.clock ? std::max<std::int64_t>(job.clock(), 0) : palevo_launcher_native::now();
 }
@@ -304,7 +311,7 @@ std::expected<Ready, E> reach_download(Request& request, Job& job, const paths::
   if (complete_download(folders, request.asset) && (!older_installer || complete_download(folders, *job.older_asset))) {
     job.queue.reset();
   } else {
-    downloads::Downloads& queue = job.downloads ? *job.downloads : DOWNLOADS;
+    downloads::Downloads& queue = job.downloads ? *job.downloads : install_road_queue();
     downloads::Place place = job.queue ? std::move(*job.queue) : queue.join(std::string(app.id));
     job.queue.reset();
     bool waited = false;

@@ -329,7 +329,7 @@ struct DeveloperState {
   }
   std::string refusal(bool retry_check = true) {
     auto r = be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
-      return be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, retry_check);
+      return be::nightly_selection_impl(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, retry_check);
     });
     return r ? std::string("selected") : r.error().text;
   }
@@ -341,7 +341,7 @@ struct DeveloperState {
   bool installable() {
     const bool offer = ready();
     return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
-      return be::nightly_installable(lumetto(), *shared, Os::MacOs, Arch::Arm64, v, {}, offer);
+      return be::nightly_installable(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, {}, offer);
     });
   }
 };
@@ -385,7 +385,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
     st.listed(lumetto_nightly(), st.now - 7200);
   };
   current();
-  auto chosen = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
+  auto chosen = be::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(chosen->asset.name, lumetto_nightly().assets[1].name);
   EXPECT_EQ(chosen->kind, PackageKind::PortableZip);
@@ -443,10 +443,10 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
   st.shared->records.replace(recorded);
   EXPECT_FALSE(st.installable());
   st.shared->records.replace({});
-  const auto before = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
+  const auto before = be::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
   st.view().lookup.invalidate();
   current();
-  const auto after = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
+  const auto after = be::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(before && after);
   EXPECT_NE(*before, *after);
 }

@@ -65,7 +65,7 @@ struct Publication : ::testing::Test {
       g = be::TestProbe::lookup(*shared).read([](const be::DeveloperView& view) { return view.lookup.invalidations; });
     }
     return be::publish_nightly_result(app, Os::MacOs, Arch::Arm64, be::NightlyResult{std::move(outcome), g, false},
-                                      selection, stop, *shared, channel);
+                                      selection, stop, shared->app_services(), shared->jobs, shared->events, channel);
   }
   std::vector<proto::Event> events() { return shared->events.take(); }
   nl::Records records() {
@@ -75,7 +75,7 @@ struct Publication : ::testing::Test {
   be::NightlySelection listed() {
     EXPECT_TRUE(publish(nl::outcome::Verified{nl::Listing{listed_build(), NOW - 60}}));
     events();
-    auto selection = be::selected_nightly(app, *shared, Os::MacOs, Arch::Arm64);
+    auto selection = be::selected_nightly(app, shared->app_services(), Os::MacOs, Arch::Arm64);
     EXPECT_TRUE(selection) << selection.error();
     return selection.value_or(be::NightlySelection{});
   }

@@ -122,13 +122,13 @@ TEST(PanelSeed, TheCachedIndexesAreReadOffTheUiThreadAndComeLater) {
     panel.use_default_filters("de-CH");
     panel.prepare(nullptr, true);
     EXPECT_FALSE(panel.catalogue.has_value());
-    EXPECT_TRUE(panel.index_read.has_value());
+    EXPECT_TRUE(panel.reading_index());
     store->released->store(true);
-    for (int i = 0; i < 5000 && panel.index_read; ++i) {
+    for (int i = 0; i < 5000 && panel.reading_index(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       panel.prepare(nullptr, true);
     }
-    ASSERT_FALSE(panel.index_read.has_value());
+    ASSERT_FALSE(panel.reading_index());
     EXPECT_NE(store->reader, std::this_thread::get_id());
     if (damaged) {
       ASSERT_FALSE(panel.catalogue.has_value());

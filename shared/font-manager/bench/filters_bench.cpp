@@ -62,7 +62,7 @@ struct Column {
         tovrin_font_catalog::catalog::Catalog::with_font_service(
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
         std::make_shared<tovrin_font_manager::store::NoStore>(), languages()});
-    panel->show_downloads_switch = false;
+    panel->show_store_settings(false);
     panel->query.language = 1200;
     for (int i = 0; i < 4; ++i) frame();
   }
@@ -83,7 +83,7 @@ void BM_LanguageSearchKeystroke(benchmark::State& state) {
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
     for (auto _ : state) {
-      c.panel->language_search = typed.substr(0, 1 + at++ % typed.size());
+      c.panel->search_languages(typed.substr(0, 1 + at++ % typed.size()));
       c.frame();
     }
   }
@@ -92,7 +92,7 @@ BENCHMARK(BM_LanguageSearchKeystroke)->Unit(benchmark::kMicrosecond);
 
 void BM_LanguageListSteady(benchmark::State& state) {
   Column c;
-  c.panel->language_search = "langue";
+  c.panel->search_languages("langue");
   c.frame();
   c.frame();
   {

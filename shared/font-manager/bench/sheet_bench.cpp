@@ -237,7 +237,7 @@ struct SheetFrames {
     namespace legal = tovrin_font_manager::panel::legal;
     panel->legal_texts.insert_or_assign(legal::legal_key(family, legal::LegalText::Licence),
                                         legal::Legal{legal::Legal::Done{licence_text()}});
-    panel->details = app::IndexTarget{0};
+    panel->open_details(app::IndexTarget{0});
     if (auto made = gui::headless::Surface::create(900, 900)) surface.emplace(std::move(*made));
   }
   ~SheetFrames() {

@@ -182,7 +182,7 @@ struct CjkCards {
     catalog->publish(installed);
     panel = std::make_unique<app::FontsPanel>(
         app::Options{catalog, std::make_shared<tovrin_font_manager::store::NoStore>(), index_ns::Index{}});
-    panel->tab = app::Tab::Installed;
+    panel->select_tab(app::Tab::Installed);
     panel->options.sample = "永和九年歲在癸丑暮春之初會于山陰";
     panel->options.size = 120.0F;
   }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "panel_probe.hpp"
+
 #include <vector>
 #include <tovrin_host_testing/held_jobs.hpp>
 
@@ -56,7 +58,7 @@ TEST(SheetActions, DownloadsWaitForConsentWhileTheyAreOff) {
   EXPECT_TRUE(p.panel.jobs.running.empty());
   // The later request of the frame replaced the earlier one; the answer was asked once and kept.
   EXPECT_EQ(p.panel.consent_pending, (app::DownloadRequest{app::DownloadPreview{4}}));
-  EXPECT_EQ(p.panel.downloads_allowed, false);
+  EXPECT_EQ(app::TestProbe::downloads_allowed(p.panel), false);
 }
 
 TEST(SheetActions, RemovalsAndSharingRunInTheOrderAsked) {

@@ -292,7 +292,7 @@ TEST_F(SheetPeerDrawn, AVariableFamilyDrawsItsSpecimensAndASliderGroupPerFile) {
   serve(0, 1, italic_woff2_);
   auto jobs = std::make_shared<HeldJobs>();
   auto host = std::make_shared<const tovrin_host::Host>(tovrin_host::HostBuilder{.jobs = jobs}.build());
-  panel_->details = app::IndexTarget{0};
+  panel_->open_details(app::IndexTarget{0});
   Drawn d(*panel_, host, jobs);
   auto surface = gui::headless::Surface::create(800, 900);
   ASSERT_TRUE(surface) << surface.error();

@@ -90,7 +90,7 @@ class SheetStore : public ::testing::Test, public panel_frames::Frames {
 
   void open(std::expected<index_ns::Index, std::string> index, app::DetailsTarget target) {
     if (!panel_) panel_ = std::make_unique<app::FontsPanel>(app::Options{suite_.catalog, suite_.store, std::move(index)});
-    panel_->details = std::move(target);
+    panel_->open_details(std::move(target));
     frames(3);
   }
 
@@ -148,7 +148,7 @@ class SheetStore : public ::testing::Test, public panel_frames::Frames {
     if (panel_) panel_->prepare(host_.get(), true);
   }
   void draw(gui::Ui& ui) override {
-    if (panel_ && panel_->details) shown_.push_back(DetailsSheet::show(*panel_, ui));
+    if (panel_ && panel_->details().open()) shown_.push_back(DetailsSheet::show(*panel_, ui));
   }
 
   static inline TestCa* ca_ = nullptr;
@@ -195,7 +195,7 @@ TEST_F(SheetStore, AUserSourceFamilyInstallsForAllAppsAndItsFacesRemoveOneByOne)
   EXPECT_EQ(panel_->installed_faces.at("noto kufi arabic").size(), 2U);
 
   // The installed-only family's sheet: each row removes its own face; the last one closes it.
-  panel_->details = app::InstalledTarget{"Noto Kufi Arabic", tovrin_font_catalog::scan::Source::Store};
+  panel_->open_details(app::InstalledTarget{"Noto Kufi Arabic", tovrin_font_catalog::scan::Source::Store});
   frames(3);
   ASSERT_EQ(labels(Role::Dialog), std::vector<std::string>{"Noto Kufi Arabic"});
   assist(Role::Button, "Remove Bold");
@@ -210,7 +210,7 @@ TEST_F(SheetStore, AUserSourceFamilyInstallsForAllAppsAndItsFacesRemoveOneByOne)
 
   assist(Role::Button, "Remove Regular");
   ASSERT_TRUE(settle());
-  EXPECT_FALSE(panel_->details);
+  EXPECT_FALSE(panel_->details().open());
   EXPECT_TRUE(labels(Role::Dialog).empty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(SheetStore, TheLicenceLoadsFromTheSourceAndA404OffersRetry) {
   EXPECT_TRUE(shows("Licence text"));
   EXPECT_FALSE(shows("Loading\u2026"));
 
-  panel_->details = app::IndexTarget{1};
+  panel_->open_details(app::IndexTarget{1});
   frames(3);
   ASSERT_EQ(labels(Role::Dialog), std::vector<std::string>{"Lost"});
   assist(Role::Button, "Show licence text");

@@ -136,7 +136,7 @@ class Sheet final : public panel_frames::Frames {
               std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
           store_, std::move(index_)});
     }
-    panel->details = std::move(target);
+    panel->open_details(std::move(target));
     frames(frames_after);
   }
   // Runs the held background jobs (legal texts) so the next frame takes their answers in.
@@ -174,7 +174,7 @@ class Sheet final : public panel_frames::Frames {
     if (panel) panel->prepare(host.get(), true);
   }
   void draw(gui::Ui& ui) override {
-    if (!panel || (!panel->details && !panel->details_closing)) return;
+    if (!panel || (!panel->details().open() && !panel->details().closing())) return;
     using tovrin_ui_contract::runtime::env::Env;
     Env env = Env::of(ui);
     tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
@@ -322,7 +322,7 @@ TEST(DetailsSheetFrame, ARowsRemoveRemovesItsFaceAndTheLastFaceGoneClosesTheShee
   s.frame();
   ASSERT_EQ(s.shown.size(), 1U);
   EXPECT_TRUE(s.shown[0].closed);
-  EXPECT_FALSE(s.panel->details);
+  EXPECT_FALSE(s.panel->details().open());
   EXPECT_TRUE(s.labels(Role::Dialog).empty());
 }
 
@@ -338,7 +338,7 @@ TEST(DetailsSheetFrame, EscapeClosesTheSheetAndTheFramesActionsStillRun) {
            gui::event::Key{gui::Key::Escape, std::nullopt, true, false, {}},
            gui::event::Key{gui::Key::Escape, std::nullopt, false, false, {}}});
   s.frames(2);
-  EXPECT_FALSE(s.panel->details);
+  EXPECT_FALSE(s.panel->details().open());
   bool closed = false;
   for (const auto& d : s.shown) closed = closed || d.closed;
   EXPECT_TRUE(closed);
@@ -400,17 +400,17 @@ TEST(DetailsSheetFrame, AClosedSheetFadesOutToTheEndAndThenAsksForNoPass) {
   s.open(app::IndexTarget{0});
   s.frame({gui::event::Key{gui::Key::Escape, std::nullopt, true, false, {}},
            gui::event::Key{gui::Key::Escape, std::nullopt, false, false, {}}});
-  EXPECT_FALSE(s.panel->details);
-  ASSERT_TRUE(s.panel->details_closing) << "closed, and fading";
+  EXPECT_FALSE(s.panel->details().open());
+  ASSERT_TRUE(s.panel->details().closing()) << "closed, and fading";
   int passes = 0;
-  for (; passes < 40 && s.panel->details_closing; ++passes) {
+  for (; passes < 40 && s.panel->details().closing(); ++passes) {
     const gui::FullOutput out = s.frame();
-    if (!s.panel->details_closing) break;
+    if (!s.panel->details().closing()) break;
     const auto root = out.viewport_output.find(gui::ViewportId::ROOT);
     ASSERT_NE(root, out.viewport_output.end());
     EXPECT_EQ(root->second.repaint_delay, gui::Duration::zero()) << "pass " << passes << ": the fade goes on";
   }
-  EXPECT_FALSE(s.panel->details_closing) << "the fade ended";
+  EXPECT_FALSE(s.panel->details().closing()) << "the fade ended";
   s.frames(2);
   EXPECT_TRUE(s.labels(Role::Dialog).empty());
 }
@@ -418,7 +418,7 @@ TEST(DetailsSheetFrame, AClosedSheetFadesOutToTheEndAndThenAsksForNoPass) {
 TEST(DetailsSheetFrame, ATargetWithoutARecordClosesSilently) {
   Sheet s;
   s.open(app::IndexTarget{7});
-  EXPECT_FALSE(s.panel->details);
+  EXPECT_FALSE(s.panel->details().open());
   ASSERT_FALSE(s.shown.empty());
   EXPECT_TRUE(s.shown.front().closed);
   EXPECT_TRUE(s.labels(Role::Dialog).empty());

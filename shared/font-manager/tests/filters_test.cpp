@@ -164,7 +164,7 @@ TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
       {"Handwriting", "0"},    {"Monospace", "1"},  {"All fonts", "3"},     {"Not installed", "2"}};
   for (const auto& [radio, count] : counts) EXPECT_EQ(c.after(radio), count) << radio;
   EXPECT_TRUE(c.has(Role::RadioButton, "Installed"));
-  EXPECT_EQ(c.panel->category_counts, (std::array<std::uint64_t, 6>{3, 1, 1, 0, 0, 1}));
+  EXPECT_EQ(c.panel->category_counts(), (std::array<std::uint64_t, 6>{3, 1, 1, 0, 0, 1}));
   // Languages by name; French's autonym is its name. No Source section for one source.
   EXPECT_EQ(c.labels(Role::ListItem),
             (std::vector<std::string>{"Any language", "English", "French", "German \u00B7 Deutsch",
@@ -177,13 +177,13 @@ TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
   EXPECT_EQ(c.panel->query.category, filter::Category::Serif);
   EXPECT_EQ(c.panel->results, (std::vector<std::size_t>{1}));
   // The show counts are the category's now.
-  EXPECT_EQ(c.panel->show_counts, (std::array<std::uint64_t, 3>{1, 0, 1}));
+  EXPECT_EQ(c.panel->show_counts(), (std::array<std::uint64_t, 3>{1, 0, 1}));
   ASSERT_TRUE(c.has(Role::Link, "Clear filters"));
 
   c.click(Role::ListItem, "German \u00B7 Deutsch");
   EXPECT_EQ(c.panel->query.language, 1U);
   // A query that misses German keeps its row right after "Any language".
-  c.panel->language_search = "jap";
+  c.panel->search_languages("jap");
   c.frames(2);
   EXPECT_EQ(c.labels(Role::ListItem),
             (std::vector<std::string>{"Any language", "German \u00B7 Deutsch", "Japanese \u00B7 \u65E5\u672C\u8A9E"}));
@@ -194,13 +194,13 @@ TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
 
   // Clearing keeps the search texts; the link goes once every filter is back.
   c.panel->query.text = "a";
-  c.panel->show = Show::NotInstalled;
+  c.panel->filter_by_show(Show::NotInstalled);
   c.frames(2);
   c.click(Role::Link, "Clear filters");
   EXPECT_EQ(c.panel->query.category, std::nullopt);
-  EXPECT_EQ(c.panel->show, Show::All);
+  EXPECT_EQ(c.panel->show_filter(), Show::All);
   EXPECT_EQ(c.panel->query.text, "a");
-  EXPECT_EQ(c.panel->language_search, "jap");
+  EXPECT_EQ(c.panel->language_search(), "jap");
   EXPECT_FALSE(c.has(Role::Link, "Clear filters"));
 
   c.click(Role::RadioButton, "All categories");
@@ -230,29 +230,29 @@ TEST(FilterColumn, SourceSectionOnlyForSeveralSourcesAndNothingForAnUnreadIndex)
   Column two(index_of(true));
   two.frames();
   EXPECT_TRUE(two.has(Role::Group, "Source"));
-  two.panel->source_filter = "open";
+  two.panel->filter_by_source("open");
   two.frames(2);
   EXPECT_TRUE(two.has(Role::Link, "Clear filters"));
   EXPECT_EQ(two.panel->results, (std::vector<std::size_t>{2}));
 
   Column unread(std::unexpected(std::string("The font indexes can't be read")));
   unread.panel->query.category = filter::Category::Serif;
-  unread.panel->source_filter = "lib";
+  unread.panel->filter_by_source("lib");
   unread.frames();
   EXPECT_FALSE(unread.has(Role::RadioGroup, "Category"));
   EXPECT_TRUE(unread.labels(Role::ListItem).empty());
   EXPECT_EQ(unread.panel->query.category, filter::Category::Serif);
-  EXPECT_EQ(unread.panel->source_filter, "lib");
+  EXPECT_EQ(unread.panel->source_filter(), "lib");
   // The store settings still show.
   EXPECT_TRUE(unread.has(Role::CheckBox, "Allow downloads"));
-  unread.panel->show_downloads_switch = false;
+  unread.panel->show_store_settings(false);
   unread.frames(2);
   EXPECT_FALSE(unread.has(Role::CheckBox, "Allow downloads"));
 }
 
 TEST(FilterColumn, InstalledTabCountsItsOrigins) {
   Column c(index_of(false));
-  c.panel->tab = Tab::Installed;
+  c.panel->select_tab(Tab::Installed);
   c.panel->installed = {{"Alpha", {}, Source::System}, {"Beta", {}, Source::Store}, {"Gamma", {}, Source::Store}};
   c.frames();
   EXPECT_EQ(c.after("All sources"), "3");
@@ -260,14 +260,14 @@ TEST(FilterColumn, InstalledTabCountsItsOrigins) {
   EXPECT_EQ(c.after("System"), "1");
   EXPECT_FALSE(c.has(Role::RadioGroup, "Category"));
   c.click(Role::RadioButton, "Font store");
-  EXPECT_EQ(c.panel->origin, Origin::Store);
+  EXPECT_EQ(c.panel->origin_filter(), Origin::Store);
 }
 
 TEST(FilterColumn, StoreSettingsWriteTheStoreAndShowWhatItHolds) {
   auto store = std::make_shared<SettingsStore>();
   Column c(index_of(false), store);
   // The short column keeps the settings on the harness's screen.
-  c.panel->tab = Tab::Installed;
+  c.panel->select_tab(Tab::Installed);
   c.frames();
   ASSERT_TRUE(c.find(Role::CheckBox, "Allow downloads"));
   EXPECT_EQ(c.find(Role::CheckBox, "Allow downloads")->toggled, gui::access::Toggled::True);
@@ -281,7 +281,7 @@ TEST(FilterColumn, StoreSettingsWriteTheStoreAndShowWhatItHolds) {
   store->refuse = "the store is locked";
   c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
   EXPECT_EQ(c.panel->problem, (PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, "the store is locked"}));
-  EXPECT_TRUE(c.panel->tovrin_apps_only);
+  EXPECT_TRUE(c.panel->tovrin_apps_only());
   EXPECT_EQ(c.find(Role::CheckBox, "Keep fonts in Tovrin apps only")->toggled, gui::access::Toggled::True);
   c.click(Role::CheckBox, "Allow downloads");
   EXPECT_EQ(c.panel->problem, (PanelProblem{PanelProblem::Kind::SettingFailed, "the store is locked"}));
@@ -306,14 +306,14 @@ TEST(FilterColumn, AFailedAppsOnlyChangeShowsTheStoresValue) {
   const bool before = store->tovrin_apps_only();
   ::chmod(root.c_str(), 0555);
   Column c(index_of(false), store);
-  c.panel->tab = Tab::Installed;
+  c.panel->select_tab(Tab::Installed);
   c.frames();
   c.click(Role::CheckBox, "Keep fonts in Tovrin apps only");
   ::chmod(root.c_str(), 0755);
   ASSERT_TRUE(c.panel->problem);
   EXPECT_EQ(c.panel->problem->kind, PanelProblem::Kind::TovrinAppsOnlyFailed);
   EXPECT_FALSE(c.panel->problem->error.empty());
-  EXPECT_EQ(c.panel->tovrin_apps_only, before);
+  EXPECT_EQ(c.panel->tovrin_apps_only(), before);
   EXPECT_EQ(c.find(Role::CheckBox, "Keep fonts in Tovrin apps only")->toggled,
             before ? gui::access::Toggled::True : gui::access::Toggled::False);
 }

@@ -187,17 +187,17 @@ TEST_F(PanelPeer, FetchedIndexesReplaceTheBrowsedOne) {
   old.sources[0].key = "old";
   for (auto& family : old.families) family.source = "old";
   panel_ = std::make_unique<FontsPanel>(Options{catalog_, store_, std::move(old)});
-  panel_->source_filter = "old";
+  panel_->filter_by_source("old");
   panel_->prepare(&host_, true);
   EXPECT_EQ(panel_->results, (std::vector<std::size_t>{0, 1}));
 
   // Nothing published yet: the fetch fails and the old index stays.
   store_->list_sha256 = std::string(64, '0');
   panel_->fetch_sources(&host_);
-  ASSERT_TRUE(frames_until([&] { return !panel_->sources_fetch; }));
-  ASSERT_TRUE(panel_->sources_status);
-  EXPECT_TRUE(panel_->sources_status->error);
-  EXPECT_NE(panel_->sources_status->text.find("sources.json"), std::string::npos) << panel_->sources_status->text;
+  ASSERT_TRUE(frames_until([&] { return !panel_->fetching_sources(); }));
+  ASSERT_TRUE(panel_->sources_form().status());
+  EXPECT_TRUE(panel_->sources_form().status()->error);
+  EXPECT_NE(panel_->sources_form().status()->text.find("sources.json"), std::string::npos) << panel_->sources_form().status()->text;
   EXPECT_EQ(panel_->catalogue->index->sources[0].key, "old");
 
   const std::string document = R"({"version": "1.2", "source": "acme/fonts", "commit": ")" + COMMIT + R"(",
@@ -217,14 +217,14 @@ TEST_F(PanelPeer, FetchedIndexesReplaceTheBrowsedOne) {
   store_->list_sha256 = tovrin_font_store::verify::sha256_hex(list);
 
   panel_->fetch_sources(&host_);
-  ASSERT_TRUE(frames_until([&] { return !panel_->sources_fetch; }));
-  EXPECT_FALSE(panel_->sources_status);
+  ASSERT_TRUE(frames_until([&] { return !panel_->fetching_sources(); }));
+  EXPECT_FALSE(panel_->sources_form().status());
   ASSERT_TRUE(panel_->catalogue);
   ASSERT_EQ(panel_->catalogue->index->families.size(), 1u);
   EXPECT_EQ(panel_->catalogue->index->families[0].family, "Alpha Sans");
-  EXPECT_FALSE(panel_->source_filter);
+  EXPECT_FALSE(panel_->source_filter());
   EXPECT_EQ(panel_->results, (std::vector<std::size_t>{0}));
-  EXPECT_EQ(panel_->category_counts, (std::array<std::uint64_t, 6>{1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(panel_->category_counts(), (std::array<std::uint64_t, 6>{1, 1, 0, 0, 0, 0}));
 }
 
 TEST_F(PanelPeer, LicenceTextsLoadAndOnlyTheLatestRequestCounts) {

@@ -7,6 +7,8 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include <gtest/gtest.h>
+
+#include "panel_probe.hpp"
 #include <tovrin_test_support/log_capture.hpp>
 
 #include <cmath>
@@ -242,21 +244,21 @@ class Panel : public ::testing::Test {
 
 TEST_F(Panel, AFreshPanelBrowsesWithoutFilters) {
   const FontsPanel& p = panel();
-  EXPECT_EQ(p.tab, Tab::Browse);
-  EXPECT_EQ(p.show, Show::All);
-  EXPECT_EQ(p.origin, Origin::All);
+  EXPECT_EQ(p.tab(), Tab::Browse);
+  EXPECT_EQ(p.show_filter(), Show::All);
+  EXPECT_EQ(p.origin_filter(), Origin::All);
   EXPECT_FALSE(p.query.category);
   EXPECT_FALSE(p.query.language);
-  EXPECT_FALSE(p.source_filter);
+  EXPECT_FALSE(p.source_filter());
   EXPECT_EQ(p.options, PanelOptions{});
   EXPECT_EQ(p.options.size, 36.0F);
   EXPECT_EQ(p.options.preset, Preset::Sentence);
   EXPECT_TRUE(p.options.sample.empty());
   EXPECT_FALSE(p.options.hide_download_note);
-  EXPECT_TRUE(p.tovrin_apps_only);
-  EXPECT_TRUE(p.was_focused);
-  EXPECT_TRUE(p.show_downloads_switch);
-  EXPECT_FALSE(p.downloads_allowed);
+  EXPECT_TRUE(p.tovrin_apps_only());
+  EXPECT_TRUE(app::TestProbe::was_focused(p));
+  EXPECT_TRUE(app::TestProbe::show_downloads_switch(p));
+  EXPECT_FALSE(app::TestProbe::downloads_allowed(p));
   ASSERT_TRUE(p.catalogue);
   EXPECT_EQ(p.catalogue->search.names.size(), 5u);
   EXPECT_EQ(static_cast<int>(Tab::Installed), 0);
@@ -336,9 +338,9 @@ TEST(PanelOptions_, SectionsReadAsAWholeOrNotAtAll) {
 TEST_F(Panel, OptionsAreReadOnceAndWrittenWhenChanged) {
   sections_->write(PanelOptions::KEY, toml::parse("sample = 'Kept'\nsize = 12"));
   frame();
-  EXPECT_TRUE(panel().options_read);
+  EXPECT_TRUE(app::TestProbe::options_read(panel()));
   EXPECT_EQ(panel().options, (PanelOptions{.sample = "Kept", .size = 12.0F}));
-  EXPECT_EQ(panel().saved_options, panel().options);
+  EXPECT_EQ(app::TestProbe::saved_options(panel()), panel().options);
 
   // Later changes of the section are not read again.
   sections_->write(PanelOptions::KEY, toml::parse("size = 99"));
@@ -352,13 +354,13 @@ TEST_F(Panel, OptionsAreReadOnceAndWrittenWhenChanged) {
   panel().options.size = std::numeric_limits<float>::quiet_NaN();
   panel().save_options(&host_);
   EXPECT_TRUE(std::isnan(*(*sections_->read(PanelOptions::KEY))["size"].value<double>()));
-  EXPECT_TRUE(std::isnan(panel().saved_options.size));
+  EXPECT_TRUE(std::isnan(app::TestProbe::saved_options(panel()).size));
   panel().options.size = 30.0F;
   panel().options.preset = Preset::Alphabet;
   panel().save_options(&host_);
   EXPECT_EQ(PanelOptions::from_toml(*sections_->read(PanelOptions::KEY)),
             (PanelOptions{.sample = "Kept", .preset = Preset::Alphabet, .size = 30.0F}));
-  EXPECT_EQ(panel().saved_options, panel().options);
+  EXPECT_EQ(app::TestProbe::saved_options(panel()), panel().options);
 
   // A malformed section reads as the defaults; a first frame without a host never reads it.
   sections_->write(PanelOptions::KEY, toml::parse("size = 'large'\nsample = 'x'"));
@@ -373,11 +375,11 @@ TEST_F(Panel, OptionsAreReadOnceAndWrittenWhenChanged) {
 }
 
 TEST_F(Panel, TheDownloadSwitchKeepsItsFailureAsAProblem) {
-  panel().downloads_allowed = true;
+  app::TestProbe::downloads_allowed(panel()) = true;
   store_->allow_fails = "settings.json is read-only";
   EXPECT_EQ(panel().set_downloads_allowed(true), std::unexpected(std::string("settings.json is read-only")));
   EXPECT_EQ(panel().problem, (PanelProblem{PanelProblem::Kind::SettingFailed, "settings.json is read-only"}));
-  EXPECT_FALSE(panel().downloads_allowed);
+  EXPECT_FALSE(app::TestProbe::downloads_allowed(panel()));
   store_->allow_fails.reset();
   EXPECT_TRUE(panel().set_downloads_allowed(false));
   EXPECT_FALSE(panel().problem);
@@ -562,7 +564,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   frame(false);
   frame(true);
   EXPECT_TRUE(jobs_->queued.empty());
-  EXPECT_FALSE(panel().installed_stamp);
+  EXPECT_FALSE(panel().installed_stamp());
   catalog_->ensure();
 
   // The first frame is no rising edge, even when focused.
@@ -571,19 +573,19 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   frame(true);
   EXPECT_TRUE(jobs_->queued.empty());
   EXPECT_TRUE(panel().installed.empty());
-  const auto stamp = panel().installed_stamp;
+  const auto stamp = panel().installed_stamp();
   ASSERT_TRUE(stamp);
 
   // Folders unchanged: the job runs, finds nothing, and the store is asked again all the same.
-  panel().downloads_allowed = true;
+  app::TestProbe::downloads_allowed(panel()) = true;
   frame(false);
   frame(true);
-  EXPECT_FALSE(panel().downloads_allowed);
+  EXPECT_FALSE(app::TestProbe::downloads_allowed(panel()));
   EXPECT_EQ(jobs_->names(), std::vector<std::string>{"font-catalog-rescan"});
   ASSERT_TRUE(jobs_->run("font-catalog-rescan"));
   EXPECT_EQ(wakes.load(), 1);
   frame(true);
-  EXPECT_EQ(panel().installed_stamp, stamp);
+  EXPECT_EQ(panel().installed_stamp(), stamp);
 
   // A font added: one rescan at a time, then the next frame groups the new family.
   fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home / "Library/Fonts/DejaVuSans.ttf");
@@ -594,7 +596,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   EXPECT_EQ(jobs_->names(), std::vector<std::string>{"font-catalog-rescan"});
   ASSERT_TRUE(jobs_->run("font-catalog-rescan"));
   frame(true);
-  EXPECT_NE(panel().installed_stamp, stamp);
+  EXPECT_NE(panel().installed_stamp(), stamp);
   ASSERT_EQ(panel().installed.size(), 1u);
   EXPECT_EQ(panel().installed[0].name, "DejaVu Sans");
   EXPECT_EQ(panel().installed_faces.at("dejavu sans").size(), 1u);
@@ -623,34 +625,34 @@ TEST_F(Counts, EachFilterCountsWhatChangingItAloneWouldGive) {
   EXPECT_EQ(panel().installed.size(), 3u);
   EXPECT_EQ(panel().installed_faces.at("alpha sans").size(), 2u);
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(panel().category_counts, (std::array<std::uint64_t, 6>{5, 3, 1, 1, 0, 1}));
-  EXPECT_EQ(panel().show_counts, (std::array<std::uint64_t, 3>{5, 3, 2}));
-  EXPECT_EQ(panel().source_counts, (std::vector<std::uint64_t>{2, 3}));
+  EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{5, 3, 1, 1, 0, 1}));
+  EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{5, 3, 2}));
+  EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{2, 3}));
 
-  panel().show = Show::Installed;
+  panel().filter_by_show(Show::Installed);
   panel().query.category = filter::Category::SansSerif;
   frame();
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 2, 4}));
-  EXPECT_EQ(panel().show_counts, (std::array<std::uint64_t, 3>{3, 3, 0}));
-  EXPECT_EQ(panel().category_counts, (std::array<std::uint64_t, 6>{3, 3, 0, 1, 0, 0}));
-  EXPECT_EQ(panel().source_counts, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{3, 3, 0}));
+  EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{3, 3, 0, 1, 0, 0}));
+  EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{1, 2}));
 
-  panel().show = Show::NotInstalled;
+  panel().filter_by_show(Show::NotInstalled);
   panel().query.category.reset();
-  panel().source_filter = "bolt";
+  panel().filter_by_source("bolt");
   frame();
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{3}));
-  EXPECT_EQ(panel().show_counts, (std::array<std::uint64_t, 3>{3, 2, 1}));
-  EXPECT_EQ(panel().category_counts, (std::array<std::uint64_t, 6>{1, 0, 0, 0, 0, 1}));
-  EXPECT_EQ(panel().source_counts, (std::vector<std::uint64_t>{1, 1}));
+  EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{3, 2, 1}));
+  EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{1, 1}));
 
   // A text that matches nothing, then the earlier text again without a new index.
   panel().query.text = "zzz";
   frame();
   EXPECT_TRUE(panel().results.empty());
-  EXPECT_EQ(panel().category_counts, (std::array<std::uint64_t, 6>{}));
-  EXPECT_EQ(panel().show_counts, (std::array<std::uint64_t, 3>{}));
-  EXPECT_EQ(panel().source_counts, (std::vector<std::uint64_t>{0, 0}));
+  EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{}));
+  EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{}));
+  EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{0, 0}));
   panel().query.text = "";
   frame();
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{3}));
@@ -661,7 +663,7 @@ TEST_F(Counts, AnUnreadableIndexLeavesTheInstalledTabWorking) {
   frame();
   EXPECT_EQ(panel().installed.size(), 3u);
   EXPECT_TRUE(panel().results.empty());
-  EXPECT_FALSE(panel().results_key);
+  EXPECT_FALSE(app::TestProbe::results_key(panel()));
   panel().download(&host_, DownloadFamily{0});
   EXPECT_TRUE(jobs_->queued.empty());
   // Installed families are still removed through the store.
@@ -684,14 +686,14 @@ TEST_F(Panel, AMessageForAnUnknownJobIsDropped) {
 TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   std::atomic<int> wakes{0};
   panel().jobs.set_wake(tovrin_host::Wake([&] { ++wakes; }));
-  panel().source_filter = "bolt";
+  panel().filter_by_source("bolt");
   frame();
   const auto before = panel().results;
 
   // Downloads off: nothing starts, no message.
   store_->allowed = false;
   panel().fetch_sources(&host_);
-  EXPECT_FALSE(panel().sources_fetch);
+  EXPECT_FALSE(panel().fetching_sources());
   store_->allowed = true;
 
   // Two calls start one job; a failure keeps the index and shows its text.
@@ -699,12 +701,12 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   panel().fetch_sources(&host_);
   EXPECT_EQ(jobs_->names(), std::vector<std::string>{"font-sources"});
   frame();
-  EXPECT_TRUE(panel().sources_fetch);
+  EXPECT_TRUE(panel().fetching_sources());
   ASSERT_TRUE(jobs_->run("font-sources"));
   EXPECT_EQ(wakes.load(), 1);
   frame();
-  EXPECT_FALSE(panel().sources_fetch);
-  EXPECT_EQ(panel().sources_status, (SourcesStatus{true, "no sources"}));
+  EXPECT_FALSE(panel().fetching_sources());
+  EXPECT_EQ(panel().sources_form().status(), (SourcesStatus{true, "no sources"}));
   EXPECT_EQ(panel().results, before);
   EXPECT_EQ(panel().catalogue->index->families.size(), 5u);
 
@@ -712,43 +714,43 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   panel().fetch_sources(&host_);
   jobs_->drop_all();
   frame();
-  EXPECT_FALSE(panel().sources_fetch);
-  EXPECT_EQ(panel().sources_status, (SourcesStatus{true, "no sources"}));
+  EXPECT_FALSE(panel().fetching_sources());
+  EXPECT_EQ(panel().sources_form().status(), (SourcesStatus{true, "no sources"}));
 
   // Success: the new index, the message cleared, the vanished source's filter with it.
   auto fresh = sample_index();
   fresh.sources = {source_of("acme")};
   fresh.families.resize(2);
   store_->fetched = fresh;
-  panel().details = IndexTarget{4};
+  panel().open_details(IndexTarget{4});
   panel().consent_pending = DownloadPreview{4};
   panel().fetch_sources(&host_);
   ASSERT_TRUE(jobs_->run("font-sources"));
   frame();
-  EXPECT_FALSE(panel().sources_status);
+  EXPECT_FALSE(panel().sources_form().status());
   EXPECT_EQ(panel().catalogue->index->families.size(), 2u);
-  EXPECT_FALSE(panel().source_filter);
-  EXPECT_FALSE(panel().details);
+  EXPECT_FALSE(panel().source_filter());
+  EXPECT_FALSE(panel().details().open());
   EXPECT_FALSE(panel().consent_pending);
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(panel().source_counts, (std::vector<std::uint64_t>{2}));
+  EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{2}));
 }
 
 TEST_F(Panel, SetIndexKeepsAFilterWhoseSourceRemains) {
-  panel().source_filter = "bolt";
+  panel().filter_by_source("bolt");
   frame();
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{2, 3, 4}));
   auto same_sources = sample_index();
   same_sources.families.erase(same_sources.families.begin());
   panel().set_index(std::move(same_sources));
-  EXPECT_EQ(panel().source_filter, "bolt");
-  EXPECT_FALSE(panel().results_key);
+  EXPECT_EQ(panel().source_filter(), "bolt");
+  EXPECT_FALSE(app::TestProbe::results_key(panel()));
   frame();
   EXPECT_EQ(panel().results, (std::vector<std::size_t>{1, 2, 3}));
 
   panel().set_index(std::unexpected(StoreError{"the sources list is damaged"}));
   EXPECT_EQ(panel().catalogue.error(), "the sources list is damaged");
-  EXPECT_EQ(panel().source_filter, "bolt");
+  EXPECT_EQ(panel().source_filter(), "bolt");
 }
 
 TEST(PanelSources_, APanelDroppedWhileItsFetchRunsStillWakesTheWindow) {
@@ -772,7 +774,7 @@ TEST_F(Panel, DownloadsGoOnlyWhereTheStoreAllowsThem) {
   const Failure failed{"HTTP 404", DownloadFamily{0}, jobs::Kind::Install};
   panel().failures.insert_or_assign(family_key("acme", "Alpha Sans"), failed);
   store_->allowed = false;
-  panel().downloads_allowed = true;
+  app::TestProbe::downloads_allowed(panel()) = true;
   panel().download(&host_, DownloadFamily{0});
   EXPECT_TRUE(jobs_->queued.empty());
   EXPECT_EQ(panel().failures.size(), 1u);

@@ -58,10 +58,11 @@ class SourcesPeer : public ::testing::Test, public panel_frames::Frames {
 
   // Frames until the view's background work has ended, as the window would draw them: the fetch it
   // started, or the reading of the cached indexes an add or a removal asked for.
-  bool ended(const std::optional<app::SourcesChannel::Receiver>& work) {
+  template <class Running>
+  bool ended(Running running) {
     for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
       frame();
-      if (!work) {
+      if (!running()) {
         frames(2);
         return true;
       }
@@ -69,11 +70,11 @@ class SourcesPeer : public ::testing::Test, public panel_frames::Frames {
     }
     return false;
   }
-  bool fetched() { return ended(panel_->sources_fetch); }
-  bool reread() { return ended(panel_->index_read); }
+  bool fetched() { return ended([&] { return panel_->fetching_sources(); }); }
+  bool reread() { return ended([&] { return panel_->reading_index(); }); }
 
   void type_address(const std::string& text) {
-    panel_->source_address = text;
+    panel_->sources_form().type_address(text);
     frames(2);
   }
 
@@ -111,7 +112,7 @@ TEST_F(SourcesPeer, AnAddedAddressIsStoredTrimmedFetchedAndListedUntilRemoved) {
   ASSERT_TRUE(fetched());
   ASSERT_EQ(suite_.store->user_sources().size(), 1U);
   EXPECT_EQ(suite_.store->user_sources()[0].url, address);
-  EXPECT_EQ(panel_->source_address, "");
+  EXPECT_EQ(panel_->sources_form().address(), "");
   EXPECT_EQ(after("Open Shelf", 4), (std::vector<std::string>{"Remove", "Not curated", address, "1 family"}));
   EXPECT_FALSE(shows("Changed since added"));
 
@@ -137,14 +138,14 @@ TEST_F(SourcesPeer, AnAddressTheStoreRefusesStaysWithTheStoresText) {
   const std::string plain = "http://127.0.0.1:1/shelf/index.json";
   type_address(plain);
   click(Role::Button, "Add");
-  EXPECT_EQ(panel_->source_address, plain);
+  EXPECT_EQ(panel_->sources_form().address(), plain);
   EXPECT_TRUE(suite_.store->user_sources().empty());
-  EXPECT_FALSE(panel_->sources_fetch);
-  ASSERT_TRUE(panel_->sources_status);
-  EXPECT_TRUE(panel_->sources_status->error);
-  EXPECT_TRUE(panel_->sources_status->text.starts_with("The source couldn't be added: ")) << panel_->sources_status->text;
-  EXPECT_GT(panel_->sources_status->text.size(), std::string_view("The source couldn't be added: ").size());
-  EXPECT_TRUE(shows(panel_->sources_status->text));
+  EXPECT_FALSE(panel_->fetching_sources());
+  ASSERT_TRUE(panel_->sources_form().status());
+  EXPECT_TRUE(panel_->sources_form().status()->error);
+  EXPECT_TRUE(panel_->sources_form().status()->text.starts_with("The source couldn't be added: ")) << panel_->sources_form().status()->text;
+  EXPECT_GT(panel_->sources_form().status()->text.size(), std::string_view("The source couldn't be added: ").size());
+  EXPECT_TRUE(shows(panel_->sources_form().status()->text));
 }
 
 TEST_F(SourcesPeer, WithDownloadsOffAnAddedSourceWaits) {
@@ -153,7 +154,7 @@ TEST_F(SourcesPeer, WithDownloadsOffAnAddedSourceWaits) {
   open_panel(false);
   type_address(address);
   click(Role::Button, "Add");
-  EXPECT_FALSE(panel_->sources_fetch);
+  EXPECT_FALSE(panel_->fetching_sources());
   ASSERT_TRUE(reread());
   EXPECT_TRUE(shows("Added. It downloads once downloads are allowed."));
   EXPECT_TRUE(disabled("Update sources"));

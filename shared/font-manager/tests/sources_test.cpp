@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "panel_probe.hpp"
+
 #include "panel_frames.hpp"
 
 #include <optional>
@@ -103,49 +105,49 @@ TEST(FontSources, AddingAnAddress) {
     p.store->refuse = c.refuse;
     p.store->full = c.full;
     if (c.already) p.store->list.push_back({address, std::nullopt, 0});
-    p.panel.source_address = c.typed;
+    p.panel.sources_form().type_address(c.typed);
     p.ask({.add = true});
     ASSERT_EQ(p.store->added.size(), 1U) << c.name;
     EXPECT_EQ(p.store->added.front(), trimmed_address(c.typed)) << c.name;
-    EXPECT_EQ(p.panel.source_address, c.field) << c.name;
-    EXPECT_EQ(p.panel.sources_status, c.status) << c.name;
-    EXPECT_EQ(p.panel.sources_fetch.has_value(), c.fetching) << c.name;
-    EXPECT_EQ(p.panel.index_read.has_value(), c.reads_index) << c.name;
+    EXPECT_EQ(p.panel.sources_form().address(), c.field) << c.name;
+    EXPECT_EQ(p.panel.sources_form().status(), c.status) << c.name;
+    EXPECT_EQ(p.panel.fetching_sources(), c.fetching) << c.name;
+    EXPECT_EQ(p.panel.reading_index(), c.reads_index) << c.name;
   }
 
   // An address of white space asks the store nothing.
   Panel blank;
-  blank.panel.source_address = " \t ";
+  blank.panel.sources_form().type_address(" \t ");
   blank.ask({.add = true});
   EXPECT_TRUE(blank.store->added.empty());
-  EXPECT_FALSE(blank.panel.sources_status);
+  EXPECT_FALSE(blank.panel.sources_form().status());
 }
 
 TEST(FontSources, RemovingAndUpdating) {
   Panel p;
   p.store->list = {{"https://a.example/i.json", std::nullopt, 0}};
-  p.panel.sources_status = app::SourcesStatus{true, "an old message"};
+  p.panel.sources_form().tell(app::SourcesStatus{true, "an old message"});
   p.ask({.remove = "https://a.example/i.json"});
   EXPECT_TRUE(p.store->list.empty());
-  EXPECT_FALSE(p.panel.sources_status);
-  EXPECT_TRUE(p.panel.index_read);
+  EXPECT_FALSE(p.panel.sources_form().status());
+  EXPECT_TRUE(p.panel.reading_index());
 
-  p.panel.index_read.reset();
+  app::TestProbe::index_read(p.panel).reset();
   p.store->refuse = "the store is locked";
   p.ask({.remove = "https://b.example/i.json"});
-  EXPECT_EQ(p.panel.sources_status, (app::SourcesStatus{true, "The source couldn't be removed: the store is locked"}));
-  EXPECT_FALSE(p.panel.index_read);
+  EXPECT_EQ(p.panel.sources_form().status(), (app::SourcesStatus{true, "The source couldn't be removed: the store is locked"}));
+  EXPECT_FALSE(p.panel.reading_index());
 
   // Update, add and remove in one frame run in that order; an update with downloads off fetches nothing.
   Panel all;
-  all.panel.source_address = "https://c.example/i.json";
+  all.panel.sources_form().type_address("https://c.example/i.json");
   all.store->list = {{"https://d.example/i.json", std::nullopt, 0}};
   all.ask({.update = true, .add = true, .remove = "https://d.example/i.json"});
-  EXPECT_FALSE(all.panel.sources_fetch);
+  EXPECT_FALSE(all.panel.fetching_sources());
   EXPECT_EQ(all.store->added, std::vector<std::string>{"https://c.example/i.json"});
   EXPECT_EQ(all.store->removed, std::vector<std::string>{"https://d.example/i.json"});
   // The remove that came last cleared the add's notice.
-  EXPECT_FALSE(all.panel.sources_status);
+  EXPECT_FALSE(all.panel.sources_form().status());
 }
 
 using panel_frames::Role;
@@ -224,38 +226,38 @@ TEST(FontSourcesView, AddAndUpdateFollowTheAddressAndTheDownloadSetting) {
   EXPECT_TRUE(v.shows("Allow downloads to update"));
 
   // Spaces keep Add disabled, and Enter in the field adds nothing.
-  v.panel.source_address = "   ";
+  v.panel.sources_form().type_address("   ");
   v.frames(2);
   EXPECT_EQ(disabled("Add"), true);
   v.click(Role::TextInput, "Index address");
   v.enter();
   EXPECT_TRUE(v.store->added.empty());
 
-  v.panel.source_address = "  https://new.example/fonts/index.json ";
+  v.panel.sources_form().type_address("  https://new.example/fonts/index.json ");
   v.frames(2);
   EXPECT_EQ(disabled("Add"), false);
   v.click(Role::Button, "Add");
   EXPECT_EQ(v.store->added, std::vector<std::string>{"https://new.example/fonts/index.json"});
-  EXPECT_EQ(v.panel.source_address, "");
-  EXPECT_FALSE(v.panel.sources_fetch);
+  EXPECT_EQ(v.panel.sources_form().address(), "");
+  EXPECT_FALSE(v.panel.fetching_sources());
   EXPECT_TRUE(v.shows("Added. It downloads once downloads are allowed."));
 
   // A refused address stays in the field, with the store's text.
   v.store->refuse = "only https addresses are accepted";
-  v.panel.source_address = "http://new.example/i.json";
+  v.panel.sources_form().type_address("http://new.example/i.json");
   v.frames(2);
   v.click(Role::TextInput, "Index address");
   v.enter();
-  EXPECT_EQ(v.panel.source_address, "http://new.example/i.json");
+  EXPECT_EQ(v.panel.sources_form().address(), "http://new.example/i.json");
   EXPECT_TRUE(v.shows("The source couldn't be added: only https addresses are accepted"));
 
   // With downloads on, Update starts the fetch and the spinner line replaces the button.
   v.store->allowed = true;
-  v.panel.downloads_allowed.reset();
+  v.panel.recheck_downloads();
   v.frames(2);
   EXPECT_EQ(disabled("Update sources"), false);
   v.click(Role::Button, "Update sources");
-  EXPECT_TRUE(v.panel.sources_fetch);
+  EXPECT_TRUE(v.panel.fetching_sources());
   // The add read the cached indexes again.
   EXPECT_EQ(v.jobs->names(), (std::vector<std::string>{"font-indexes", "font-sources"}));
   EXPECT_FALSE(v.find(Role::Button, "Update sources"));

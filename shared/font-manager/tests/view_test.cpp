@@ -18,6 +18,8 @@
 #include <gui/png.hpp>
 #include <gtest/gtest.h>
 
+#include "panel_probe.hpp"
+
 #include "golden.hpp"
 #include "panel_frames.hpp"
 
@@ -285,7 +287,7 @@ TEST(FontsPanelView, TryAgainIsAbsentWhileDownloadsAreOffOrAFetchRuns) {
     View v(small_index(1), 1280.0F, c.allowed);
     if (c.fetching) {
       auto [sender, receiver] = SourcesChannel::make();
-      v.panel->sources_fetch = std::move(receiver);
+      app::TestProbe::sources_fetch(*v.panel) = std::move(receiver);
       v.frames();
       EXPECT_EQ(v.has(Role::Link, "Try again"), c.retry);
       continue;
@@ -379,7 +381,7 @@ TEST(FontsPanelView, TabFocusesSomethingAtEveryStopAndReachesTheNoticeAndTheCard
 
   while (!focused().starts_with("Inter, ")) v.key(gui::Key::Tab);
   v.key(gui::Key::Enter);
-  EXPECT_EQ(v.panel->details, DetailsTarget{IndexTarget{0}});
+  EXPECT_EQ(v.panel->details().open(), DetailsTarget{IndexTarget{0}});
 }
 
 // "glyphs.alternates" has no chord of its own; an override binds one. Pressing that chord in the
@@ -410,8 +412,8 @@ TEST(FontsPanelView, TheAlternatesCommandIsBoundOnlyByAnOverrideAndChangesNothin
   v.frames(3);
   EXPECT_EQ(v.h.ctx().focused(), focused);
   EXPECT_EQ(v.h.tree(), tree);
-  EXPECT_EQ(v.panel->tab, Tab::Browse);
-  EXPECT_FALSE(v.panel->details.has_value());
+  EXPECT_EQ(v.panel->tab(), Tab::Browse);
+  EXPECT_FALSE(v.panel->details().open().has_value());
   EXPECT_FALSE(v.panel->consent_pending.has_value());
 }
 
@@ -487,16 +489,16 @@ TEST(FontsPanelView, EachTabKeepsItsSearchText) {
   v.frame({gui::event::Text{"inter"}});
   v.frames(2);
   v.click(Role::Tab, "Installed, 0");
-  ASSERT_EQ(v.panel->tab, Tab::Installed) << testing::PrintToString(v.labels(Role::Tab));
+  ASSERT_EQ(v.panel->tab(), Tab::Installed) << testing::PrintToString(v.labels(Role::Tab));
   v.focus(FontsPanelView::search_field_id());
   v.frame({gui::event::Text{"lora"}});
   v.frames(2);
-  EXPECT_EQ(v.panel->installed_search, "lora");
+  EXPECT_EQ(v.panel->installed_search(), "lora");
   EXPECT_EQ(v.panel->query.text, "inter");
   v.click(Role::Tab, "Browse, 3");
-  ASSERT_EQ(v.panel->tab, Tab::Browse);
+  ASSERT_EQ(v.panel->tab(), Tab::Browse);
   EXPECT_EQ(v.panel->query.text, "inter");
-  EXPECT_EQ(v.panel->installed_search, "lora");
+  EXPECT_EQ(v.panel->installed_search(), "lora");
   EXPECT_TRUE(v.shows("1 family")) << testing::PrintToString(v.all_labels());
 }
 
@@ -524,7 +526,7 @@ TEST(FontsPanelView, InstallWhileDownloadsAreOffAsksAndCancelForgetsTheRequest) 
   const auto* dialog = v.find(Role::Dialog, "Download from My Shelf?");
   ASSERT_NE(dialog, nullptr) << testing::PrintToString(v.labels(Role::Dialog));
   v.click(Role::Button, "Cancel");
-  EXPECT_FALSE(v.panel->details.has_value()) << "the press went through the prompt";
+  EXPECT_FALSE(v.panel->details().open().has_value()) << "the press went through the prompt";
   EXPECT_FALSE(v.panel->consent_pending.has_value());
   EXPECT_FALSE(v.store->allowed);
   EXPECT_FALSE(v.has(Role::Dialog, "Download from My Shelf?"));
@@ -549,7 +551,7 @@ TEST(FontsPanelView, AKeyOutsideTheResultsGetsAPlaceholderCard) {
   View v(small_index());
   v.frames();
   v.panel->results = {0, 42};
-  v.panel->results_key = ResultsKey{v.panel->query, v.panel->show, v.panel->source_filter, v.panel->installed_stamp};
+  app::TestProbe::results_key(*v.panel) = ResultsKey{v.panel->query, v.panel->show_filter(), v.panel->source_filter(), v.panel->installed_stamp()};
   v.frames();
   EXPECT_EQ(v.nodes(Role::ListItem).size() >= 2, true) << testing::PrintToString(v.labels(Role::ListItem));
 }
@@ -607,7 +609,7 @@ TEST(FontsPanelView, AClickOnACardOpensItsFamily) {
   v.frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
   v.frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
   v.frames(2);
-  EXPECT_EQ(v.panel->details, DetailsTarget{IndexTarget{1}});
+  EXPECT_EQ(v.panel->details().open(), DetailsTarget{IndexTarget{1}});
 }
 
 // A screen reader opens a family from its row: the card row offers a click, and the click opens the
@@ -622,20 +624,20 @@ TEST(FontsPanelView, ACardRowOffersTheClickThatOpensItsFamily) {
   EXPECT_NE(std::ranges::find(row->second.actions, gui::access::Action::Click), row->second.actions.end());
   v.frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, row->first, {}}}});
   v.frames(2);
-  EXPECT_EQ(v.panel->details, DetailsTarget{IndexTarget{1}});
+  EXPECT_EQ(v.panel->details().open(), DetailsTarget{IndexTarget{1}});
 }
 
 TEST(FontsPanelView, NoMatchOffersToClearTheSearchAndFilters) {
   View v(small_index());
   v.panel->query.text = "zzz";
-  v.panel->show = Show::Installed;
+  v.panel->filter_by_show(Show::Installed);
   v.frames();
   EXPECT_TRUE(v.in_tree("No fonts match"));
   EXPECT_TRUE(v.in_tree("0 families"));
   // The empty view draws its action as a button.
   v.click(Role::Button, "Clear search and filters");
   EXPECT_EQ(v.panel->query.text, "");
-  EXPECT_EQ(v.panel->show, Show::All);
+  EXPECT_EQ(v.panel->show_filter(), Show::All);
   EXPECT_TRUE(v.in_tree("3 families"));
 }
 

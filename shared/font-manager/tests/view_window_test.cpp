@@ -84,7 +84,7 @@ class PanelApp final : public gui_sdl::App {
       seen_.query = panel_.query.text;
       seen_.results = panel_.results.size();
       seen_.focused = ctx.focused();
-      seen_.details = panel_.details.has_value();
+      seen_.details = panel_.details().open().has_value();
     }
     ctx.request_repaint_after(50ms);
     seen_.shown = true;

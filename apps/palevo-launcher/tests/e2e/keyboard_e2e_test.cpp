@@ -259,7 +259,8 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
 // downloads" and then the family list on its first card, never stopping where nothing is focused,
 // and no card or card's button is a Tab stop of its own. Down moves to the next family, ringed on
 // the screen; the card's Enter opens the family's details, and Escape puts the keyboard back on
-// the card.
+// the card. Right enters a card's buttons, Enter on Install asks for consent and Escape answers;
+// the notice's Dismiss is reached along the notice and pressed with Space.
 TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;
@@ -336,6 +337,73 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   now = focused(card);
   ASSERT_TRUE(now);
   EXPECT_EQ(now->name, card);
+
+  // Right enters a card's buttons. From the first card it walks on to the first that offers them (an
+  // installed family's card has none, and there Right moves to the next card), then along them to
+  // Install, ringed on the screen.
+  // Presses `keys` while the focused node is `more`, at most `limit` times.
+  const auto press_while = [&](const std::string& keys, int limit, const auto& more) {
+    for (int presses = 0; presses < limit && now && more(*now); ++presses) {
+      if (!key(keys)) return false;
+      boxes(child, 300ms);
+      now = focused();
+    }
+    return true;
+  };
+  ASSERT_TRUE(key("Home"));
+  ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && now->role == "list item"; }, 10s));
+  std::string offering;
+  ASSERT_TRUE(press_while("Right", 12, [&](const Node& n) { return n.role == "list item" && (offering = n.name, true); }));
+  ASSERT_TRUE(now && (now->role == "link" || now->role == "push button")) << (now ? now->name : "nothing");
+  ASSERT_TRUE(press_while("Right", 4, [](const Node& n) { return n.name != "Install"; }));
+  ASSERT_TRUE(now && now->name == "Install") << (now ? now->role + " " + now->name : "nothing");
+  EXPECT_EQ(now->role, "push button");
+  ASSERT_TRUE(now->box);
+  const Box install = *now->box;
+  boxes(child, 1s);
+  const std::string ring = (tovrin_test_support::test_path("binary_dir") / "keyboard_fonts_install.png").string();
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), ring}));
+  EXPECT_GE(accent_run(ring, {install.x + install.width / 2, install.y}, install.width / 2 + 6, 4), install.width / 2)
+      << "Install's ring, in " << ring;
+
+  // Enter presses it: downloads are off, so the install asks first; Escape answers and the keyboard
+  // is back on the card's Install, and Left leads back to the card.
+  places_.erase("Download");
+  ASSERT_TRUE(key("Return"));
+  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Download"); }, 10s))
+      << "downloads are off: the install asks first";
+  now = focused();
+  ASSERT_TRUE(now);
+  EXPECT_TRUE(std::any_of(now->dialogs.begin(), now->dialogs.end(), [](const auto& d) { return d.first.starts_with("Download"); }))
+      << now->role << " " << now->name << " is in no consent question";
+  ASSERT_TRUE(key("Escape"));
+  now = focused("Install");
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, "Install") << "the keyboard is back where it was";
+  EXPECT_TRUE(now->dialogs.empty()) << now->dialogs.begin()->first;
+  ASSERT_TRUE(press_while("Left", 4, [](const Node& n) { return n.role != "list item"; }));
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, offering);
+
+  // Back from the list, the downloads notice's link; Right along the notice reaches its Dismiss, and
+  // Space presses it: the notice is gone from the Tab order.
+  ASSERT_TRUE(key("shift+Tab"));
+  now = focused("Allow downloads");
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->role + " " + now->name, "link Allow downloads");
+  ASSERT_TRUE(key("Right"));
+  now = focused("Dismiss");
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->role + " " + now->name, "push button Dismiss");
+  ASSERT_TRUE(key("space"));
+  boxes(child, 1s);
+  now = focused();
+  ASSERT_TRUE(press_while("shift+Tab", 3, [&](const Node& n) {
+    heard.push_back(n.role + " " + n.name);
+    return n.role != "slider";
+  }));
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->role + " " + now->name, "slider Size") << said();
 }
 
 }  // namespace

@@ -93,8 +93,3 @@ class Downloads {
 };
 
 }  // namespace palevo_launcher_native::downloads
-
-namespace palevo_launcher_native::install {
-// The process-wide download queue.
-extern downloads::Downloads DOWNLOADS;
-}  // namespace palevo_launcher_native::install

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "backend/app_services.hpp"
 #include "palevo_launcher_native/agents.hpp"
 #include "palevo_launcher_native/process.hpp"
 
@@ -40,10 +41,9 @@ void publish_agents(const InstallRecords& records, const Settings& settings, Eve
   queue_agents(events, detected_apps(records, settings), std::nullopt);
 }
 
-void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
-  Shared& s = *shared;
+void agents_worker(const InstallRecords& records, const Settings& settings, EventQueue& events, Command command) {
   std::unique_lock work(MCP_WORK);
-  const auto apps = detected_apps(s.records, s.settings);
+  const auto apps = detected_apps(records, settings);
   std::expected<void, std::string> done;
   if (const auto* on = std::get_if<protocol::commands::SetAgentsEnabled>(&command)) {
     if (auto set = agents::set_enabled(on->enabled, apps); !set) done = std::unexpected(std::move(set.error().text));
@@ -58,9 +58,9 @@ void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
       done = std::unexpected(protocol::cannot_restart_client(protocol::display_name(restart->client)));
     }
   }
-  queue_agents(s.events, apps, done ? std::nullopt : std::optional(done.error()));
+  queue_agents(events, apps, done ? std::nullopt : std::optional(done.error()));
   work.unlock();
-  s.wake();
+  wake_window(settings);
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -14,11 +14,6 @@
 
 namespace palevo_launcher_native::backend {
 
-struct ChannelAccess {
-  static Options& options(Shared& s) { return s.options; }
-  static PictureFetches& screenshots(Shared& s) { return s.screenshots; }
-};
-
 namespace {
 
 void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher_core::details::AppDetails* details) {
@@ -28,7 +23,7 @@ void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher
     Shared& s;
     std::string app;
     ~PicturesBusy() {
-      ChannelAccess::screenshots(s).end(app);
+      s.screenshots.end(app);
     }
   } busy{s, app};
   for (const auto& shot : details->shots) {
@@ -57,7 +52,7 @@ void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher
 }
 
 void replan_all(const std::shared_ptr<Shared>& shared) {
-  for (const TovrinApp* app : checked_apps(shared->settings.platform.os)) report_partial(*app, *shared);
+  for (const TovrinApp* app : checked_apps(shared->settings.platform.os)) report_partial(*app, shared->app_services(), shared->jobs, shared->events);
 }
 
 bool options_differ(const BackendOptions& a, const BackendOptions& b) {
@@ -100,14 +95,14 @@ void Channel::on(const cmd::FetchScreenshots& c) {
   Shared& s = *shared_;
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(c.app);
   if (!details) return;
-  if (!ChannelAccess::screenshots(s).begin(details->id)) return;
+  if (!s.screenshots.begin(details->id)) return;
   s.spawn([shared = shared_, details] { fetch_pictures(shared, details); });
 }
 
 void Channel::on(const cmd::Configure& c) {
   Shared& s = *shared_;
   BackendOptions adjusted = normalised(c.options);
-  const BackendOptions before = ChannelAccess::options(s).replace(adjusted);
+  const BackendOptions before = s.options.replace(adjusted);
   const bool changed = options_differ(before, adjusted);
   options_changed(before, adjusted);
   s.invalidate_all_download_sizes();

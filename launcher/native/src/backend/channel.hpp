@@ -17,6 +17,7 @@ namespace palevo_launcher_native::backend {
 
 namespace cmd = protocol::commands;
 
+// A channel owns the back end it answers for; the workers it starts hold it too, until they end.
 class Channel {
  public:
   explicit Channel(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}

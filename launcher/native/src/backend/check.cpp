@@ -14,11 +14,6 @@
 
 namespace palevo_launcher_native::backend {
 
-struct CheckAccess {
-  static const AskedApps& asked(const Shared& s) { return s.asked; }
-  static CheckTiming& check_timing(Shared& s) { return s.check_timing; }
-};
-
 namespace {
 
 // Automatic checks keep four minutes between completed checks: the window may ask as often as it
@@ -39,7 +34,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
   s.emit(protocol::events::CheckStarted{});
   load_hosted(s);
   s.emit(protocol::events::AppsChanged{});
-  CatalogPhase phase = catalog_phase(s.settings, s.catalog_pacing, s.all_answered.load(), options.prereleases);
+  CatalogPhase phase = catalog_phase(s.settings, s.catalog_pacing, s.runs.all_answered.load(), options.prereleases);
 
   if (s.settings.load_notices) {
     s.spawn([shared] {
@@ -48,15 +43,21 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     });
   }
 
-  SweepEnv env;
-  env.shared = shared;
-  env.options = options;
-  env.feed = std::move(phase.feed);
-  env.now = s.now();
-  env.counted = counted;
-  env.recheck_interval = phase.recheck_interval;
-  env.feed_answers = phase.feed_answers;
-  env.paths = s.settings.paths;
+  const AppServices services = s.app_services();
+  SweepEnv env{.services = services,
+               .jobs = s.jobs,
+               .events = s.events,
+               .asked = s.asked,
+               .runs = s.runs,
+               .launcher_release = s.launcher_release,
+               .install_facts = s.install_facts,
+               .options = options,
+               .feed = std::move(phase.feed),
+               .now = s.now(),
+               .counted = counted,
+               .recheck_interval = phase.recheck_interval,
+               .feed_answers = phase.feed_answers,
+               .paths = s.settings.paths};
   const auto apps = checked_apps(s.settings.platform.os);
   env.work = apps;
   env.work.push_back(&launcher_app());
@@ -79,8 +80,8 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
   source::Origin worst = source::Origin::NoRequest;
   if (!failed.load()) {
     s.settings.source->save();
-    if (CheckAccess::asked(s).all_answered(apps)) s.all_answered.store(true);
-    for (const TovrinApp* app : apps) report_partial(*app, s);
+    if (s.asked.all_answered(apps)) s.runs.all_answered.store(true);
+    for (const TovrinApp* app : apps) report_partial(*app, services, s.jobs, s.events);
     for (source::Origin o : env.outcomes) worst = std::max(worst, o);
   } else {
     tovrin_log::error(LOG_TARGET, "a release sweep thread failed; the check ends as failed");
@@ -88,7 +89,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     worst = source::Origin::Cache;
   }
   const std::int64_t at = s.now();
-  if (!failed.load()) CheckAccess::check_timing(s).completed(at);
+  if (!failed.load()) s.check_timing.completed(at);
   std::optional<std::int64_t> until;
   // Answers from the pages or the cache mean the API went unused: the window learns until when
   // the code host limits it.
@@ -110,14 +111,14 @@ void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
     return;
   }
   const std::int64_t now = s.now();
-  if (!manual && CheckAccess::check_timing(s).too_soon(now, AUTOMATIC_GAP)) return;
-  if (s.check_running.exchange(true)) return;
-  BusyGuard running(s.check_running);
+  if (!manual && s.check_timing.too_soon(now, AUTOMATIC_GAP)) return;
+  if (s.runs.check_running.exchange(true)) return;
+  BusyGuard running(s.runs.check_running);
   bool counted = false;
   if (manual) {
-    counted = CheckAccess::check_timing(s).count_manual(now, COUNTED_GAP);
+    counted = s.check_timing.count_manual(now, COUNTED_GAP);
   }
-  s.repeat_requested.store(manual && !counted);
+  s.runs.repeat_requested.store(manual && !counted);
   BackendOptions options = s.current_options();
   auto task = [shared, options = std::move(options), counted, running = std::move(running)]() mutable {
     check_worker(shared, std::move(options), counted, std::move(running));

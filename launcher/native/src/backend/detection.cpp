@@ -20,28 +20,31 @@ void detect_apps(const std::shared_ptr<Shared>& shared) {
   http::clean_downloads(s.settings.paths.cache / "downloads", PARTIAL_AGE, OTHER_AGE);
   const manifest::Manifest snapshot = s.records.copy();
   const auto apps = checked_apps(s.settings.platform.os);
+  const AppServices services = s.app_services();
   for (const TovrinApp* app : apps)
-    publish_detected(*app, s.settings.detect ? s.settings.detect(*app, snapshot) : std::nullopt, s);
-  for (const TovrinApp* app : apps) report_partial(*app, s);
+    publish_detected(*app, s.settings.detect ? s.settings.detect(*app, snapshot) : std::nullopt, services, s.jobs,
+                     s.events);
+  for (const TovrinApp* app : apps) report_partial(*app, services, s.jobs, s.events);
   publish_agents(s.records, s.settings, s.events);
   s.wake();
 }
 
-void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared) {
+void publish_detected(const TovrinApp& app, std::optional<Installed> installed, const AppServices& services,
+                      RunningJobs& jobs, EventQueue& events) {
   std::optional<SystemKinds> kinds;
-  if (shared.plans->kinds_on_detection && installed) kinds = shared.system_kinds();
-  shared.jobs.publishing([&] {
-    shared.store_detected(app.id, installed);
-    std::optional<Event> installable = installable_event(app, shared, kinds);
-    shared.events.append(std::move(installable), protocol::events::Detected{std::string(app.id), std::move(installed)});
+  if (services.plans.kinds_on_detection && installed) kinds = services.system_kinds();
+  jobs.publishing([&] {
+    services.detected.store(app.id, installed, services.releases);
+    std::optional<Event> installable = installable_event(app, services, kinds);
+    events.append(std::move(installable), protocol::events::Detected{std::string(app.id), std::move(installed)});
   });
-  shared.wake();
+  wake_window(services.settings);
 }
 
 void start_detection(const std::shared_ptr<Shared>& shared, void (*detect)(const std::shared_ptr<Shared>&)) {
-  if (shared->detection_running.exchange(true)) return;
+  if (shared->runs.detection_running.exchange(true)) return;
   shared->spawn([shared, detect] {
-    BusyGuard running(shared->detection_running);
+    BusyGuard running(shared->runs.detection_running);
     detect(shared);
   });
 }

@@ -7,13 +7,6 @@
 
 namespace palevo_launcher_native::backend {
 
-// The developer channel's own service.
-struct DeveloperAccess {
-  static DeveloperLookup& lookup(Shared& s) { return s.lookup; }
-  static const DeveloperLookup& lookup(const Shared& s) { return s.lookup; }
-  static ReleaseCache& releases(Shared& s) { return s.releases; }
-};
-
 // The one developer build an install would take: equal selections name the same build, package
 // and lookup generation, so a selection made before an invalidation never matches a later one.
 struct NightlySelection {

@@ -106,11 +106,11 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
     if (parent) parent();
   };
   auto developer = std::make_shared<Shared>(std::move(settings), true, s.lifecycle);
-  DeveloperAccess::lookup(*developer).load(channel);
+  developer->lookup.load(channel);
   Shared& state = *developer;
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
-  replay_nightly_status(DeveloperAccess::lookup(state), state.settings.platform, state.settings.clock, state.events);
+  replay_nightly_status(state.lookup, state.settings.platform, state.settings.clock, state.events);
   state.wake();
   backend->detect_all();
   return backend;
@@ -128,7 +128,7 @@ void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string ap
       std::vector<Event> batch;
       batch.emplace_back(protocol::events::PartialDownload{app, std::nullopt});
       batch.emplace_back(protocol::events::DownloadKept{app, false});
-      DeveloperAccess::releases(s).forget_planned(app, planned, size, s.events, std::move(batch));
+      s.releases.forget_planned(app, planned, size, s.events, std::move(batch));
     });
   });
   if (discarded) s.wake();
@@ -145,7 +145,7 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   const Platform p = s.settings.platform;
   if (!nightly_profile::for_app(*app, p.os, p.arch)) return refuse(std::string(nightly_profile::NO_PROFILE));
   if (std::holds_alternative<work::Install>(work.value)) {
-    if (!DeveloperAccess::lookup(s).enabled())
+    if (!s.lookup.enabled())
       return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
     return true;
   }
@@ -214,7 +214,7 @@ class DeveloperChannel final : public Channel {
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override {
     Shared& s = *shared_;
-    const auto planned = DeveloperAccess::releases(s).planned(app);
+    const auto planned = s.releases.planned(app);
     if (planned)
       s.spawn([shared = shared_, app, planned = *planned, revision] {
         discard_idle_download(shared, app, planned.first, planned.second, revision);
@@ -224,7 +224,7 @@ class DeveloperChannel final : public Channel {
     return protocol::normalise_developer_options(asked, TovrinApp::all());
   }
   void options_changed(const BackendOptions&, const BackendOptions& after) override {
-    DeveloperAccess::lookup(*shared_).configure(after);
+    shared_->lookup.configure(after);
   }
   bool recheck_is_manual() const override { return false; }
 
@@ -237,7 +237,7 @@ class DeveloperChannel final : public Channel {
     std::optional<NightlySelection> selection;
     if (std::holds_alternative<work::Install>(work.value)) {
       const Platform p = s.settings.platform;
-      auto selected = selected_nightly(*TovrinApp::by_id(app_id), s, p.os, p.arch);
+      auto selected = selected_nightly(*TovrinApp::by_id(app_id), s.app_services(), p.os, p.arch);
       std::optional<std::string> refusal;
       if (!selected)
         refusal = std::move(selected.error().text);

@@ -187,7 +187,7 @@ JobOutcome run_install(Job& job) {
   request.client = shared.client();
   if (job.place) request.queue.emplace(std::move(*job.place));
   job.place.reset();
-  request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
+  request.progress = progress_throttle(shared.events, shared.settings, std::string(app.id));
   request.tools = shared.settings.tools;
   std::string id(app.id);
   InstallResult result = shared.settings.installer.install
@@ -228,17 +228,19 @@ std::string installed_text(const TovrinApp& app, bool was_installed, const Relea
   return fmt::format("{} {} {}", app.name, was_installed ? "updated to" : "installed:", release.version_label());
 }
 
-std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app) {
+std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& events, const Settings& settings,
+                                                                std::string app) {
   using Clock = std::chrono::steady_clock;
   auto last = std::make_shared<Clock::time_point>(Clock::now() - std::chrono::seconds(1));
-  return [shared = std::move(shared), app = std::move(app), last](const protocol::JobPhase& phase) {
+  return [&events, &settings, app = std::move(app), last](const protocol::JobPhase& phase) {
     const auto now = Clock::now();
     if (const auto* d = std::get_if<protocol::JobPhase::Downloading>(&phase.value);
         d && d->done != 0 && d->done != d->total) {
       if (now < *last || now - *last < std::chrono::milliseconds(50)) return;
     }
     *last = now;
-    shared->emit(protocol::events::Progress{phase, app});
+    events.append(protocol::events::Progress{phase, app});
+    wake_window(settings);
   };
 }
 
@@ -261,7 +263,7 @@ std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& 
   auto job = std::make_shared<Job>(Job{JobGuard(shared, std::string(app->id)), &steps, app, std::move(work), token,
                                        s.current_options(), std::nullopt, std::nullopt, std::nullopt,
                                        std::move(selection)});
-  if (installs(job->work)) job->place.emplace(install::DOWNLOADS.join(std::string(app->id)));
+  if (installs(job->work)) job->place.emplace(s.lifecycle->downloads.join(std::string(app->id)));
   return [job, shared] { shared->spawn([job] { run_job(std::move(*job)); }); };
 }
 
@@ -279,10 +281,11 @@ void run_job(Job job) {
     outcome = std::unexpected(JobError(JobErrorKind::Stalled, std::string(protocol::CONNECTION_KEEPS_DROPPING)));
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
-  std::optional<Installed> fresh = job.steps->found(app, s, s.records.copy());
+  std::optional<Installed> fresh = job.steps->found(app, s.settings, s.records.copy());
   s.invalidate_download_size(app.id);
-  publish_detected(app, std::move(fresh), s);
-  report_partial(app, s);
+  const AppServices services = s.app_services();
+  publish_detected(app, std::move(fresh), services, s.jobs, s.events);
+  report_partial(app, services, s.jobs, s.events);
   Event final_event = job.steps->final_event(std::move(outcome), std::string(app.id), job.work);
   if (job.steps->final_with_release) {
     job.guard.set_final_event(std::move(final_event));
@@ -307,8 +310,9 @@ const JobSteps& main_job_steps() {
   static const JobSteps steps{
       .run = [](Job& job) { return std::holds_alternative<work::Uninstall>(job.work.value) ? run_uninstall(job)
                                                                                           : run_install(job); },
-      .found = [](const TovrinApp& app, Shared& s, const manifest::Manifest& snapshot) -> std::optional<Installed> {
-        return s.settings.detect ? s.settings.detect(app, snapshot) : std::nullopt;
+      .found = [](const TovrinApp& app, const Settings& settings,
+                  const manifest::Manifest& snapshot) -> std::optional<Installed> {
+        return settings.detect ? settings.detect(app, snapshot) : std::nullopt;
       },
       .final_event = [](JobOutcome outcome, std::string app, const Work&) -> Event {
         return protocol::events::Finished{outcome_text(std::move(outcome)), std::move(app)};

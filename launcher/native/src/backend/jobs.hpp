@@ -57,7 +57,7 @@ struct JobSteps {
   // The job's own work; gives the sentence the job ends with.
   std::function<JobOutcome(Job&)> run;
   // The app as found once the job is over.
-  std::function<std::optional<Installed>(const TovrinApp&, Shared&, const manifest::Manifest&)> found;
+  std::function<std::optional<Installed>(const TovrinApp&, const Settings&, const manifest::Manifest&)> found;
   // The event that ends the job.
   std::function<Event(JobOutcome, std::string app, const Work&)> final_event;
   // The final event appears together with the job's release, so the window never sees it busy after.
@@ -83,6 +83,11 @@ struct Job {
 // "{name} installed: {version}" or "{name} updated to {version}".
 std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release);
 
+// The entries below start a worker that outlives the call, and the worker holds the whole back end
+// until it ends: a job's guard gives its reservation back to the jobs service and publishes the
+// app's new state through the app services, the events and the window's wake; a check and a
+// detection reach nearly every service in turn. A bundle of those would be the shared state again.
+
 // Refuses with an event, or reserves the app's job and returns the call that starts it.
 // `selection` is the developer build a developer-build install takes.
 std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& shared, std::string_view app,
@@ -91,11 +96,14 @@ std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& 
 void run_job(Job job);
 // The main channel's jobs: install, update, downgrade and removal through the installer.
 const JobSteps& main_job_steps();
-// Emits progress, leaving out download steps closer than 50 ms to the last one shown.
-std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app);
+// Emits progress, leaving out download steps closer than 50 ms to the last one shown. It is called
+// only while its job runs, and the job holds the back end.
+std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& events, const Settings& settings,
+                                                                std::string app);
 
 // Stores the app's detected state and reports it with its installable state in one batch.
-void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared);
+void publish_detected(const TovrinApp& app, std::optional<Installed> installed, const AppServices& services,
+                      RunningJobs& jobs, EventQueue& events);
 
 // The main channel's update check.
 void start_check(const std::shared_ptr<Shared>& shared, bool manual);

@@ -16,10 +16,6 @@
 
 namespace palevo_launcher_native::backend {
 
-struct LauncherAccess {
-  static const LauncherRelease& launcher_release(const Shared& s) { return s.launcher_release; }
-};
-
 namespace ev = protocol::events;
 
 namespace {
@@ -43,14 +39,14 @@ struct LauncherJob {
 };
 
 std::optional<LauncherJob> launcher_update_job(Shared& s) {
-  if (!s.install_facts_ready.load() || !s.launcher_install) return std::nullopt;
-  if (!s.self_updating) return std::nullopt;
-  std::optional<std::pair<Release, std::string>> kept = LauncherAccess::launcher_release(s).copy();
+  const SelfUpdate::Install* install = s.install_facts.install();
+  if (!install || !s.install_facts.self_updating()) return std::nullopt;
+  std::optional<std::pair<Release, std::string>> kept = s.launcher_release.copy();
   if (!kept) return std::nullopt;
   if (!s.settings.self_update.installs_from ||
-      !s.settings.self_update.installs_from(*s.launcher_install, kept->first, s.settings.platform))
+      !s.settings.self_update.installs_from(*install, kept->first, s.settings.platform))
     return std::nullopt;
-  return LauncherJob{std::move(kept->first), std::move(kept->second), *s.launcher_install, s.settings.platform};
+  return LauncherJob{std::move(kept->first), std::move(kept->second), *install, s.settings.platform};
 }
 
 std::expected<void, tovrin_update::self_update::NotReady> restart_gate(Shared& s, const std::shared_ptr<Stop>& stop) {
@@ -100,7 +96,7 @@ void launcher_worker(JobGuard guard, std::shared_ptr<Stop> stop, LauncherJob job
     result = std::unexpected(protocol::Failure(protocol::FailureKind::Failed, std::string(NO_SECURE_CONNECTIONS_HERE)));
     s.jobs.end_restart();
   } else {
-    auto progress = progress_throttle(shared, id);
+    auto progress = progress_throttle(s.events, s.settings, id);
     auto gate = [&s, &stop] { return restart_gate(s, stop); };
     if (auto updated = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths,
                                                      stop, progress, gate);
@@ -148,7 +144,7 @@ class MainChannel final : public Channel {
   void on(const cmd::Reveal& c) override;
   void on(const cmd::AddDesktopShortcut& c) override;
   void on(const cmd::UpdateLauncher& c) override;
-  void on(const cmd::SetDownloadOrder& c) override { install::DOWNLOADS.set_order(c.apps); }
+  void on(const cmd::SetDownloadOrder& c) override { shared_->lifecycle->downloads.set_order(c.apps); }
   void on(const cmd::RefreshAgents& c) override { agents(c); }
   void on(const cmd::SetAgentsEnabled& c) override { agents(c); }
   void on(const cmd::SetAgentClient& c) override { agents(c); }
@@ -163,13 +159,15 @@ class MainChannel final : public Channel {
   }
   void options_changed(const BackendOptions&, const BackendOptions& after) override {
     const auto limit = after.download_limit();
-    install::DOWNLOADS.set_limit(limit ? *limit : 0);
+    shared_->lifecycle->downloads.set_limit(limit ? *limit : 0);
   }
   bool recheck_is_manual() const override { return true; }
 
  private:
   void agents(Command command) {
-    shared_->spawn([shared = shared_, command = std::move(command)] { agents_worker(shared, command); });
+    shared_->spawn([shared = shared_, command = std::move(command)] {
+      agents_worker(shared->records, shared->settings, shared->events, command);
+    });
   }
 };
 
@@ -190,27 +188,31 @@ void MainChannel::replay_cache() {
   const BackendOptions options = s.current_options();
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
   const std::int64_t now = s.now();
+  const AppServices services = s.app_services();
+  auto publish = [&](const TovrinApp& app, LatestRelease latest, bool code_host) {
+    publish_latest(app, std::move(latest), code_host, services, s.jobs, s.events);
+  };
   for (const TovrinApp* app : checked_apps(s.settings.platform.os)) {
     if (feed) {
       std::optional<Release> r;
       if (options.prereleases) r = feed->answer_prerelease(*app, now);
       if (r) {
-        publish_latest(*app, LatestRelease{LatestRelease::Found{std::move(*r)}}, false, s);
+        publish(*app, LatestRelease{LatestRelease::Found{std::move(*r)}}, false);
         continue;
       }
       const auto a = feed->answer(*app, now);
       if (a.kind == palevo_launcher_core::feed::FeedAnswer::Kind::Found) {
-        publish_latest(*app, LatestRelease{LatestRelease::Found{*a.release}}, false, s);
+        publish(*app, LatestRelease{LatestRelease::Found{*a.release}}, false);
         continue;
       }
       if (a.kind == palevo_launcher_core::feed::FeedAnswer::Kind::NoStableRelease) {
-        publish_latest(*app, LatestRelease{LatestRelease::NoRelease{}}, false, s);
+        publish(*app, LatestRelease{LatestRelease::NoRelease{}}, false);
         continue;
       }
     }
     if (!s.settings.source) continue;
     std::optional<LatestRelease> cached = s.settings.source->cached(release_query(*app, feed), options.prereleases);
-    if (cached) publish_latest(*app, std::move(*cached), true, s);
+    if (cached) publish(*app, std::move(*cached), true);
   }
   if (s.settings.load_notices) {
     if (auto notices = s.settings.load_notices(nullptr, s.settings.paths, now))
@@ -294,8 +296,8 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
   Shared& s = *shared_;
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
   auto refuse = [&] { finish_with(s, id, std::string(protocol::CANNOT_SELF_UPDATE)); };
-  if (!s.install_facts_ready.load() || !s.launcher_install) return refuse();
-  if (!LauncherAccess::launcher_release(s).found()) return;
+  if (!s.install_facts.install()) return refuse();
+  if (!s.launcher_release.found()) return;
   auto job = launcher_update_job(s);
   if (!job) return refuse();
   auto token = std::make_shared<Stop>();
@@ -310,7 +312,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
 void MainChannel::cancel_idle(const std::string& app_id, std::uint64_t) {
   Shared& s = *shared_;
   if (const TovrinApp* app = TovrinApp::by_id(app_id)) {
-    if (auto planned = planned_download(*app, s, s.current_options())) http::discard(planned->file, planned->size);
+    if (auto planned = planned_download(*app, s.app_services(), s.current_options())) http::discard(planned->file, planned->size);
   }
   s.emit_all(ev::PartialDownload{app_id, std::nullopt}, ev::DownloadKept{app_id, false});
 }

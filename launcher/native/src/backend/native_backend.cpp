@@ -32,7 +32,8 @@ std::vector<Event> NativeBackend::poll() { return shared_->events.take(); }
 
 std::optional<PackageKind> NativeBackend::launcher_kind() {
   Shared& s = *shared_;
-  if (!s.install_facts_ready.load() || !s.launcher_install) return std::nullopt;
+  const SelfUpdate::Install* install = s.install_facts.install();
+  if (!install) return std::nullopt;
   using namespace tovrin_update::self_update;
   return std::visit(
       [](const auto& install) -> PackageKind {
@@ -46,7 +47,7 @@ std::optional<PackageKind> NativeBackend::launcher_kind() {
         } else if constexpr (std::is_same_v<T, FlatpakInstall>) return PackageKind::Flatpak;
         else return PackageKind::TarGz;
       },
-      *s.launcher_install);
+      *install);
 }
 
 protocol::Capabilities NativeBackend::capabilities() { return channel_->capabilities(); }

@@ -60,18 +60,19 @@ bool due(const nightly_lookup::Record& r, const std::string& key, std::int64_t n
 }
 
 void report_all_installable(const std::vector<TovrinApp>& apps, Shared& shared) {
-  for (const TovrinApp& app : apps) report_installable(app, shared);
+  const AppServices services = shared.app_services();
+  for (const TovrinApp& app : apps) report_installable(app, services, shared.jobs, shared.events);
 }
 
 // Every app's offer with the given view, as one batch.
-void push_installable(const std::vector<TovrinApp>& apps, Shared& shared, const DeveloperView& view,
+void push_installable(const std::vector<TovrinApp>& apps, const AppServices& services, const DeveloperView& view,
                       std::vector<Event>& batch) {
-  const Platform p = shared.settings.platform;
-  const SystemKinds kinds = shared.last_system_kinds();
+  const Platform p = services.settings.platform;
+  const SystemKinds kinds = services.kinds.last();
   for (const TovrinApp& app : apps) {
-    const bool ready = nightly_offer_ready(app, p.os, p.arch, view, shared.now());
+    const bool ready = nightly_offer_ready(app, p.os, p.arch, view, services.now());
     batch.emplace_back(
-        ev::Installable{std::string(app.id), nightly_installable(app, shared, p.os, p.arch, view, kinds, ready)});
+        ev::Installable{std::string(app.id), nightly_installable(app, services, p.os, p.arch, view, kinds, ready)});
   }
 }
 
@@ -83,11 +84,11 @@ enum class Scheduled : std::uint8_t { Off, Idle, Refused, Started };
 void NightlyCheckLease::release() {
   if (!shared_) return;
   const std::shared_ptr<Shared> shared = std::exchange(shared_, nullptr);
-  DeveloperAccess::lookup(*shared).write([](DeveloperView& view) {
+  shared->lookup.write([](DeveloperView& view) {
     view.lookup.cycle_open = false;
     view.lookup.cycle.clear();
   });
-  shared->check_running.store(false);
+  shared->runs.check_running.store(false);
 }
 
 void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::int64_t now) {
@@ -146,7 +147,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     }
     if (had_load_error || had_save_failure) {
       std::vector<Event> batch;
-      push_installable(apps, s, view, batch);
+      push_installable(apps, s.app_services(), view, batch);
       batch.emplace_back(ev::DeveloperBuildProblem{notice, std::nullopt});
       s.events.append(std::move(batch));
     }
@@ -205,9 +206,9 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     task.due = std::move(chosen);
     return Scheduled::Started;
   };
-  const Scheduled scheduled = s.jobs.publishing([&] { return DeveloperAccess::lookup(s).write(schedule); });
+  const Scheduled scheduled = s.jobs.publishing([&] { return s.lookup.write(schedule); });
   const auto replay = [&s, platform] {
-    replay_nightly_status(DeveloperAccess::lookup(s), platform, s.settings.clock, s.events);
+    replay_nightly_status(s.lookup, platform, s.settings.clock, s.events);
     s.wake();
   };
 
@@ -224,7 +225,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     case Scheduled::Started:
       break;
   }
-  s.check_running.exchange(true);
+  s.runs.check_running.exchange(true);
   replay();
   auto boxed = std::make_shared<NightlyCheckTask>(std::move(task));
   s.spawn([boxed] { run_nightly_check(std::move(*boxed)); });
@@ -234,10 +235,11 @@ void run_nightly_check(NightlyCheckTask task) {
   NightlyCheckLease lease(task.shared);
   Shared& s = *task.shared;
   const Platform platform = task.platform;
+  const AppServices services = s.app_services();
   s.emit(ev::CheckStarted{});
 
   auto current = [&] {
-    return DeveloperAccess::lookup(s).read(
+    return s.lookup.read(
         [&](const DeveloperView& view) { return view.enabled && view.lookup.invalidations == task.generation; });
   };
 
@@ -261,7 +263,7 @@ void run_nightly_check(NightlyCheckTask task) {
       const FetchFn fetch = [&](const std::string& url,
                                 std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
         if (!current()) return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
-        DeveloperAccess::lookup(s).write([](DeveloperView& view) {
+        s.lookup.write([](DeveloperView& view) {
           if (view.lookup.cycle_open) view.lookup.recheck_all = false;
         });
         if (!url.starts_with(s.settings.catalog_site))
@@ -305,7 +307,7 @@ void run_nightly_check(NightlyCheckTask task) {
     }
   }
 
-  DeveloperAccess::lookup(s).write([&](DeveloperView& view) {
+  s.lookup.write([&](DeveloperView& view) {
     nightly_lookup::State& state = view.lookup;
     if (fell_back && next_allowed && next_allowed->second > next_allowed->first)
       state.not_before = next_allowed->second;
@@ -325,11 +327,11 @@ void run_nightly_check(NightlyCheckTask task) {
     if (app == task.apps.end()) continue;
     if (!current()) break;
     if (!task.client) {
-      DeveloperAccess::lookup(s).write([&](DeveloperView& view) { view.lookup.defer(key); });
+      s.lookup.write([&](DeveloperView& view) { view.lookup.defer(key); });
       continue;
     }
     std::optional<std::string> recorded;
-    recorded = DeveloperAccess::lookup(s).write([&](DeveloperView& view) { return view.lookup.record(key).tag; });
+    recorded = s.lookup.write([&](DeveloperView& view) { return view.lookup.record(key).tag; });
     nightly_lookup::Outcome outcome = nightly_lookup::outcome::Failed{std::nullopt, std::string(NO_CANDIDATE)};
     if (catalog) {
       if (auto listing = nightly_lookup::catalog_listing(*catalog, *app, recorded)) {
@@ -341,7 +343,7 @@ void run_nightly_check(NightlyCheckTask task) {
       }
     }
     enum class Step : std::uint8_t { Stale, Deferred, Publish };
-    const Step step = DeveloperAccess::lookup(s).write([&](DeveloperView& view) {
+    const Step step = s.lookup.write([&](DeveloperView& view) {
       nightly_lookup::State& lookup = view.lookup;
       if (!view.enabled || lookup.invalidations != task.generation) return Step::Stale;
       const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
@@ -363,14 +365,14 @@ void run_nightly_check(NightlyCheckTask task) {
       continue;
     }
     if (publish_nightly_result(*app, platform.os, platform.arch,
-                               NightlyResult{std::move(outcome), task.generation, false}, std::nullopt, Stop::State::Running, s,
-                               task.paths))
-      report_partial(*app, s);
+                               NightlyResult{std::move(outcome), task.generation, false}, std::nullopt,
+                               Stop::State::Running, services, s.jobs, s.events, task.paths))
+      report_partial(*app, services, s.jobs, s.events);
   }
 
   if ((!task.client || put_back) && current()) {
     const bool reported = s.jobs.publishing([&] {
-      return DeveloperAccess::lookup(s).write([&](DeveloperView& view) {
+      return s.lookup.write([&](DeveloperView& view) {
         if (!view.enabled || view.lookup.invalidations != task.generation) return false;
         auto saved = view.lookup.save_schedule(task.paths);
         if (!saved) {
@@ -386,7 +388,7 @@ void run_nightly_check(NightlyCheckTask task) {
           const bool ready = nightly_offer_ready(app, platform.os, platform.arch, view, now);
           std::vector<Event> pair;
           pair.emplace_back(ev::Installable{
-              std::string(app.id), nightly_installable(app, s, platform.os, platform.arch, view, kinds, ready)});
+              std::string(app.id), nightly_installable(app, services, platform.os, platform.arch, view, kinds, ready)});
           pair.emplace_back(ev::DeveloperBuildStatus{
               nightly_status_with_state(app, platform.os, platform.arch, view, true, now), std::string(app.id)});
           s.events.append(std::move(pair));
@@ -400,7 +402,7 @@ void run_nightly_check(NightlyCheckTask task) {
   lease.release();
   std::optional<std::int64_t> until;
   std::int64_t at = 0;
-  DeveloperAccess::lookup(s).read([&](const DeveloperView& view) {
+  s.lookup.read([&](const DeveloperView& view) {
     const nightly_lookup::State& lookup = view.lookup;
     at = s.now();
     const auto backoff = lookup.backoff(at);

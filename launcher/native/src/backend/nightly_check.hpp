@@ -11,6 +11,10 @@
 
 namespace palevo_launcher_native::backend {
 
+// The check worker holds the whole back end while it runs, as the main channel's does (jobs.hpp):
+// it reads the lookup, the catalog pacing, the releases, copies and records, and publishes through
+// the jobs service and the events.
+
 // Held by the check worker from its first step: when it goes, the check is over.
 class NightlyCheckLease {
  public:

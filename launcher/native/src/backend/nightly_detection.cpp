@@ -60,11 +60,11 @@ void housekeeping(const paths::Paths& channel) {
   http::clean_downloads(folder, NIGHTLY_PARTIAL_AGE, NIGHTLY_OTHER_AGE);
 }
 
-NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetectionSnapshot& snapshot) {
-  const paths::Paths& channel = shared.settings.paths;
+NightlyDetection decide(const Settings& settings, const TovrinApp& app, const NightlyDetectionSnapshot& snapshot) {
+  const paths::Paths& channel = settings.paths;
   if (auto valid = nightly_profile::validate_paths(channel); !valid) return std::unexpected(valid.error().text);
   if (!snapshot.record) return std::optional<Installed>{};
-  const Platform p = shared.settings.platform;
+  const Platform p = settings.platform;
   auto owned = nightly::owned_installation(app, *snapshot.record, channel, p.os, p.arch, nightly_unix::home_folder());
   if (!owned) return std::unexpected(std::move(owned.error().text));
   return std::optional<Installed>{std::move(*owned)};
@@ -72,37 +72,42 @@ NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetec
 
 }  // namespace
 
-NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app) {
-  return shared.jobs.publishing([&] {
-    const RunningJobs::Snapshot jobs = shared.jobs.snapshot(app.id);
+NightlyDetectionSnapshot nightly_detection_snapshot(RunningJobs& jobs, const InstallRecords& records,
+                                                    const TovrinApp& app) {
+  return jobs.publishing([&] {
+    const RunningJobs::Snapshot running = jobs.snapshot(app.id);
     NightlyDetectionSnapshot snapshot;
-    snapshot.revision = jobs.revision;
-    snapshot.record = shared.records.record(app.id);
-    snapshot.busy = jobs.busy;
+    snapshot.revision = running.revision;
+    snapshot.record = records.record(app.id);
+    snapshot.busy = running.busy;
     return snapshot;
   });
 }
 
 bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
-                                      NightlyDetection result, Shared& shared, Os, Arch) {
+                                      NightlyDetection result, const AppServices& services, RunningJobs& jobs,
+                                      EventQueue& events) {
   if (snapshot.busy) return false;
   {
     bool current = false;
-    shared.jobs.publishing([&] {
-      shared.jobs.while_idle(app.id, snapshot.revision, [&] {
-        if (shared.records.record(app.id) != snapshot.record) return;
+    jobs.publishing([&] {
+      jobs.while_idle(app.id, snapshot.revision, [&] {
+        if (services.records.record(app.id) != snapshot.record) return;
         current = true;
         std::optional<Installed> installed = result ? *result : std::nullopt;
-        shared.store_detected(app.id, installed);
-        std::optional<Event> installable = installable_event(app, shared, std::nullopt);
-        shared.events.append(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+        services.detected.store(app.id, installed, services.releases);
+        std::optional<Event> installable = installable_event(app, services, std::nullopt);
+        events.append(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
       });
     });
     if (!current) return false;
     // The window is woken once the jobs' locks are released.
-    shared.wake();
+    wake_window(services.settings);
   }
-  if (!result) shared.emit(ev::Notify{protocol::Tone::Error, result.error(), std::string(app.id)});
+  if (!result) {
+    events.append(ev::Notify{protocol::Tone::Error, result.error(), std::string(app.id)});
+    wake_window(services.settings);
+  }
   return true;
 }
 
@@ -150,13 +155,15 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
   if (stored) s.jobs.publishing([&] { s.records.replace_unless_changed(starting, std::move(*stored)); });
   housekeeping(channel);
 
+  const AppServices services = s.app_services();
   for (const TovrinApp& app : apps) {
-    auto snapshot = nightly_detection_snapshot(s, app);
-    if (!publish_nightly_detection_result(app, snapshot, decide(s, app, snapshot), s, platform.os, platform.arch)) {
-      snapshot = nightly_detection_snapshot(s, app);
-      publish_nightly_detection_result(app, snapshot, decide(s, app, snapshot), s, platform.os, platform.arch);
+    auto snapshot = nightly_detection_snapshot(s.jobs, s.records, app);
+    if (!publish_nightly_detection_result(app, snapshot, decide(s.settings, app, snapshot), services, s.jobs,
+                                          s.events)) {
+      snapshot = nightly_detection_snapshot(s.jobs, s.records, app);
+      publish_nightly_detection_result(app, snapshot, decide(s.settings, app, snapshot), services, s.jobs, s.events);
     }
-    report_partial(app, s);
+    report_partial(app, services, s.jobs, s.events);
   }
 }
 
@@ -166,6 +173,7 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
   if (!signed_feed) return;
   const std::vector<TovrinApp> apps = nightly_apps_on(s.settings.platform.os);
   const Platform platform = s.settings.platform;
+  const AppServices services = s.app_services();
   for (const TovrinApp& app : apps) {
     auto report = [&](DeveloperView& view) {
       const std::int64_t now = s.now();
@@ -186,14 +194,14 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
       }
       const SystemKinds kinds = s.last_system_kinds();
       const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, now);
-      const bool installable = nightly_installable(app, s, platform.os, platform.arch, view, kinds, ready);
+      const bool installable = nightly_installable(app, services, platform.os, platform.arch, view, kinds, ready);
       auto status = nightly_status_with_state(app, platform.os, platform.arch, view, view.enabled, now);
       s.events.append(ev::Installable{id, installable},
                       ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
                       ev::DeveloperBuildStatus{std::move(status), id});
       return true;
     };
-    const bool reported = s.jobs.publishing([&] { return DeveloperAccess::lookup(s).write(report); });
+    const bool reported = s.jobs.publishing([&] { return s.lookup.write(report); });
     // The window is woken once every lock is released.
     if (reported) s.wake();
   }

@@ -18,10 +18,13 @@ struct NightlyDetectionSnapshot {
 };
 // Installed, not installed (none), or why the owned copy can't be confirmed.
 using NightlyDetection = std::expected<std::optional<Installed>, std::string>;
-NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app);
+NightlyDetectionSnapshot nightly_detection_snapshot(RunningJobs& jobs, const InstallRecords& records,
+                                                    const TovrinApp& app);
 // False, publishing nothing, when a job touched the app since the snapshot.
 bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
-                                      NightlyDetection result, Shared& shared, Os os, Arch arch);
+                                      NightlyDetection result, const AppServices& services, RunningJobs& jobs,
+                                      EventQueue& events);
+// Detection and the replay run as the channel's detection worker, which holds the back end (jobs.hpp).
 void detect_nightly_records(const std::shared_ptr<Shared>& shared);
 // What the cached signed catalog lists, replayed at start without a request.
 void replay_nightly(const std::shared_ptr<Shared>& shared);

@@ -55,17 +55,18 @@ nightly_profile::Result<nightly_profile::Adapter> adapter_for(const TovrinApp& a
 nightly_profile::Result<void> refresh_manifest(Shared& shared, const nt::Lease& lease) {
   auto manifest = lease.manifest();
   if (!manifest) return std::unexpected(manifest.error());
-  store_nightly_manifest(shared, std::move(*manifest));
+  store_nightly_manifest(shared.jobs, shared.records, std::move(*manifest));
   return {};
 }
 
 }  // namespace
 
-void store_nightly_manifest(Shared& shared, manifest::Manifest manifest) {
-  shared.jobs.publishing([&] { shared.records.replace(std::move(manifest)); });
+void store_nightly_manifest(RunningJobs& jobs, InstallRecords& records, manifest::Manifest manifest) {
+  jobs.publishing([&] { records.replace(std::move(manifest)); });
 }
 
-nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinApp& app, Shared& shared,
+nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinApp& app, RunningJobs& jobs,
+                                                                   InstallRecords& records,
                                                                    const paths::Paths& channel, std::optional<Os> os,
                                                                    Arch arch) {
   if (!os) return nightly_profile::failed(NightlyKind::Unavailable, std::string(UNSUPPORTED));
@@ -77,16 +78,17 @@ nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinA
   if (!manifest) return std::unexpected(manifest.error());
   std::optional<manifest::Record> record;
   if (const auto it = manifest->apps.find(std::string(app.id)); it != manifest->apps.end()) record = it->second;
-  store_nightly_manifest(shared, std::move(*manifest));
+  store_nightly_manifest(jobs, records, std::move(*manifest));
   if (!record) return nightly_profile::failed(NightlyKind::Unavailable, std::string(NOTHING_RECORDED));
   return NightlyWorkerRecord{std::move(*lease), std::move(*record), *os, arch};
 }
 
-nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
+nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const TovrinApp& app,
+                                                                           const AppServices& services,
                                                                            const paths::Paths& channel, Os os,
                                                                            Arch arch,
                                                                            nightly::VerifiedRelease release) {
-  const auto [enabled, preferred_kinds] = DeveloperAccess::lookup(shared).read(
+  const auto [enabled, preferred_kinds] = services.lookup.read(
       [](const DeveloperView& view) { return std::pair{view.enabled, view.preferred_kinds}; });
   if (!enabled)
     return nightly_profile::failed(NightlyKind::Unavailable, "Developer build installs and updates are off.");
@@ -99,7 +101,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
   if (!release.release.version)
     return nightly_profile::failed(NightlyKind::Mismatch, "The verified nightly has no exact version.");
 
-  const std::optional<manifest::Record> record = shared.records.record(app.id);
+  const std::optional<manifest::Record> record = services.records.record(app.id);
   std::optional<Installed> owned;
   if (record) {
     auto found = nightly::owned_installation(app, *record, channel, os, arch, home());
@@ -109,7 +111,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
 
   std::vector<PackageKind> listed;
   for (const auto& artifact : release.artifacts) listed.push_back(artifact.kind);
-  const SystemKinds system = shared.system_kinds();
+  const SystemKinds system = services.system_kinds();
   const auto kind = nightly::select_kind(listed, adapter->os, preferred_kinds, owned, record,
                                          nightly::SystemKinds{system.kinds, system.arch_packages});
   const auto chosen = kind ? std::find_if(release.artifacts.begin(), release.artifacts.end(),
@@ -145,6 +147,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
 
 JobOutcome run_nightly_install_job(Job& job) {
   Shared& shared = *job.guard.shared();
+  const AppServices services = shared.app_services();
   const TovrinApp& app = *job.app;
   const Os os = shared.settings.platform.os;
   const Arch arch = shared.settings.platform.arch;
@@ -162,11 +165,11 @@ JobOutcome run_nightly_install_job(Job& job) {
   if (!lease) return std::unexpected(lease.error().text);
   if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error().text);
   const std::uint64_t generation =
-      DeveloperAccess::lookup(shared).read([](const DeveloperView& view) { return view.lookup.invalidations; });
+      shared.lookup.read([](const DeveloperView& view) { return view.lookup.invalidations; });
 
   const std::shared_ptr<Stop> stop = job.stop;
   auto same_selection = [&] {
-    auto fresh = selected_nightly(app, shared, os, arch);
+    auto fresh = selected_nightly(app, services, os, arch);
     return fresh && *fresh == selection;
   };
   auto still_shown = [&] { return stop->state() == Stop::State::Running && same_selection(); };
@@ -191,7 +194,8 @@ JobOutcome run_nightly_install_job(Job& job) {
     if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
     if (!failure.not_started) {
       NightlyResult result{nightly_lookup::outcome::Failed{failure.retry_at, failure.message}, generation, false};
-      if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), shared, channel)) {
+      if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), services, shared.jobs,
+                                  shared.events, channel)) {
         if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
         return std::unexpected(std::string(
             "The selected Developer Build changed during verification; its obsolete response was discarded."));
@@ -205,7 +209,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   if (!still_shown())
     return std::unexpected(
         std::string("The selected Developer Build changed during verification; nothing was downloaded."));
-  auto plan = nightly_verified_install_plan(app, shared, channel, os, arch, std::move(*verified));
+  auto plan = nightly_verified_install_plan(app, services, channel, os, arch, std::move(*verified));
   if (!plan) return std::unexpected(plan.error().text);
   const auto& chosen = plan->artifact.asset;
   if (chosen.name != selection.asset.name || chosen.url != selection.asset.url ||
@@ -235,7 +239,7 @@ JobOutcome run_nightly_install_job(Job& job) {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     // Committing under the lookup's lock: turning developer builds off waits for it, or wins.
-    auto published = DeveloperAccess::lookup(shared).read(
+    auto published = shared.lookup.read(
         [&](const DeveloperView& view) -> nightly_profile::Result<manifest::Manifest> {
           if (!view.enabled || view.lookup.invalidations != generation)
             return nightly_profile::failed(NightlyKind::Unavailable,
@@ -244,7 +248,7 @@ JobOutcome run_nightly_install_job(Job& job) {
         });
     if (!published) return std::unexpected(std::move(published.error()));
     committed = true;
-    store_nightly_manifest(shared, std::move(*published));
+    store_nightly_manifest(shared.jobs, shared.records, std::move(*published));
     return {};
   };
 
@@ -253,7 +257,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   installing.paths = channel;
   installing.stop = stop.get();
   installing.is_running = shared.settings.installer.is_running;
-  installing.progress = progress_throttle(job.guard.shared(), std::string(app.id));
+  installing.progress = progress_throttle(shared.events, shared.settings, std::string(app.id));
   if (job.place) installing.queue.emplace(std::move(*job.place));
   job.place.reset();
   auto result = install::install_nightly_at(plan->release, plan->artifact, plan->owned, plan->record, installing, nightly);
@@ -269,7 +273,7 @@ JobOutcome run_nightly_remove_job(Job& job) {
   const Platform platform = shared.settings.platform;
   const paths::Paths& channel = shared.settings.paths;
   shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
-  auto worker = nightly_worker_record(app, shared, channel, platform.os, platform.arch);
+  auto worker = nightly_worker_record(app, shared.jobs, shared.records, channel, platform.os, platform.arch);
   if (!worker) return std::unexpected(worker.error().text);
   const manifest::Record& record = worker->record;
 
@@ -298,7 +302,7 @@ JobOutcome run_nightly_remove_job(Job& job) {
                                      std::string(words(stopped.error())));
       auto published = worker->lease.publish(record, std::nullopt);
       if (!published) return std::unexpected(published.error());
-      store_nightly_manifest(shared, std::move(*published));
+      store_nightly_manifest(shared.jobs, shared.records, std::move(*published));
       return {};
     }();
     const std::optional<nightly_profile::Error> failure = steps ? std::nullopt : std::optional(steps.error());
@@ -326,7 +330,7 @@ JobOutcome run_nightly_open_job(Job& job) {
   const paths::Paths& channel = shared.settings.paths;
   const auto* open = std::get_if<work::Open>(&job.work.value);
   const std::vector<std::string> extra = open ? open->args : std::vector<std::string>();
-  auto worker = nightly_worker_record(app, shared, channel, platform.os, platform.arch);
+  auto worker = nightly_worker_record(app, shared.jobs, shared.records, channel, platform.os, platform.arch);
   if (!worker) return std::unexpected(worker.error().text);
   const manifest::Record& record = worker->record;
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
@@ -367,11 +371,12 @@ const JobSteps& developer_job_steps() {
         if (std::holds_alternative<work::Uninstall>(job.work.value)) return run_nightly_remove_job(job);
         return run_nightly_install_job(job);
       },
-      .found = [](const TovrinApp& app, Shared& s, const manifest::Manifest& snapshot) -> std::optional<Installed> {
+      .found = [](const TovrinApp& app, const Settings& settings,
+                  const manifest::Manifest& snapshot) -> std::optional<Installed> {
         const auto it = snapshot.apps.find(std::string(app.id));
         if (it == snapshot.apps.end()) return std::nullopt;
-        const Platform p = s.settings.platform;
-        auto owned = nightly::owned_installation(app, it->second, s.settings.paths, p.os, p.arch, home());
+        const Platform p = settings.platform;
+        auto owned = nightly::owned_installation(app, it->second, settings.paths, p.os, p.arch, home());
         if (!owned) return std::nullopt;
         return std::move(*owned);
       },

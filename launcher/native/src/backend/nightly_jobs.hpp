@@ -22,12 +22,12 @@ struct NightlyWorkerRecord {
   Arch arch;
 };
 
-[[nodiscard]] nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinApp& app, Shared& shared,
-                                                                                 const paths::Paths& channel,
-                                                                                 std::optional<Os> os, Arch arch);
+[[nodiscard]] nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(
+    const TovrinApp& app, RunningJobs& jobs, InstallRecords& records, const paths::Paths& channel, std::optional<Os> os,
+    Arch arch);
 
-// The shared manifest follows the last one read or written under a lease.
-void store_nightly_manifest(Shared& shared, manifest::Manifest manifest);
+// The back end's install records follow the last manifest read or written under a lease.
+void store_nightly_manifest(RunningJobs& jobs, InstallRecords& records, manifest::Manifest manifest);
 
 struct NightlyVerifiedPlan {
   nightly::VerifiedRelease release;
@@ -37,7 +37,7 @@ struct NightlyVerifiedPlan {
 };
 
 [[nodiscard]] nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(
-    const TovrinApp& app, Shared& shared, const paths::Paths& channel, Os os, Arch arch,
+    const TovrinApp& app, const AppServices& services, const paths::Paths& channel, Os os, Arch arch,
     nightly::VerifiedRelease release);
 
 struct NightlyVerificationFailure {

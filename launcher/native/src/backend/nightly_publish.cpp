@@ -9,7 +9,6 @@
 #include "backend/nightly_publish.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/nightly_status.hpp"
-#include "backend/shared.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -22,15 +21,16 @@ constexpr std::int64_t OMISSION_WINDOW = 7200;
 // Runs under the job lock and the lookup's lock, so that scheduling, a switch of developer builds
 // and other publications see this one whole or not at all.
 bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                    const std::optional<NightlySelection>& selection, Stop::State stop_state, Shared& shared,
-                    const paths::Paths& paths, const SystemKinds& kinds, DeveloperView& view) {
+                    const std::optional<NightlySelection>& selection, Stop::State stop_state,
+                    const AppServices& services, EventQueue& events, const paths::Paths& paths,
+                    const SystemKinds& kinds, DeveloperView& view) {
   nightly_lookup::State& lookup = view.lookup;
   if (!view.enabled || result.generation != lookup.invalidations) return false;
 
   nightly_lookup::Outcome found = std::move(result.outcome);
   if (selection) {
     if (stop_state != Stop::State::Running) return false;
-    auto fresh = nightly_selection_impl(app, shared, os, arch, view, true);
+    auto fresh = nightly_selection_impl(app, services, os, arch, view, true);
     if (!fresh || !(*fresh == *selection)) return false;
     // A job's failure concerns the very build it was asked to install.
     if (const auto* failed = std::get_if<outcome::Failed>(&found))
@@ -39,7 +39,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
   }
 
   const std::string key = nightly_lookup::key(app, os, arch);
-  const std::int64_t now = std::max<std::int64_t>(0, shared.now());
+  const std::int64_t now = std::max<std::int64_t>(0, services.now());
   if (const auto* absent = std::get_if<outcome::Absent>(&found)) {
     const std::int64_t age = saturating_sub(now, absent->at);
     if (age < 0 || age >= OMISSION_WINDOW)
@@ -67,12 +67,12 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
   if (const auto* verified = std::get_if<outcome::Verified>(&found)) {
     view.listings.listings.insert_or_assign(id, verified->listing);
     view.listings.verified.erase(id);
-    shared.store_latest(id, verified->listing.release);
+    services.releases.store_latest(id, verified->listing.release);
     latest = LatestRelease{LatestRelease::Found{verified->listing.release}};
   } else if (std::holds_alternative<outcome::Absent>(found)) {
     view.listings.listings.erase(id);
     view.listings.verified.erase(id);
-    shared.forget_latest(id);
+    services.releases.forget_latest(id);
     latest = LatestRelease{LatestRelease::NoRelease{}};
   } else if (const auto* failed = std::get_if<outcome::Failed>(&found)) {
     complete = false;
@@ -80,7 +80,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
   }
 
   const bool offer = complete && nightly_offer_ready(app, os, arch, view, now);
-  const bool installable = nightly_installable(app, shared, os, arch, view, kinds, offer);
+  const bool installable = nightly_installable(app, services, os, arch, view, kinds, offer);
   protocol::NightlyStatus status = nightly_status_with_state(app, os, arch, view, view.enabled, now);
   if (!complete) status.outdated = true;
 
@@ -89,7 +89,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
     latest_event = protocol::events::Latest{std::move(*latest), id,
                                             result.from_maker_api ? protocol::Source::MakerApi
                                                                   : protocol::Source::CodeHost};
-  shared.events.append(std::move(cleared), protocol::events::Installable{id, installable}, std::move(latest_event),
+  events.append(std::move(cleared), protocol::events::Installable{id, installable}, std::move(latest_event),
                        protocol::events::DeveloperBuildStatus{std::move(status), id});
   return true;
 }
@@ -97,16 +97,18 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
 }  // namespace
 
 bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                            const std::optional<NightlySelection>& selection, Stop::State stop_state, Shared& shared,
+                            const std::optional<NightlySelection>& selection, Stop::State stop_state,
+                            const AppServices& services, RunningJobs& jobs, EventQueue& events,
                             const paths::Paths& paths) {
-  const SystemKinds kinds = shared.system_kinds();
-  const bool published = shared.jobs.publishing([&] {
-    return DeveloperAccess::lookup(shared).write([&](DeveloperView& view) {
-      return publish_locked(app, os, arch, std::move(result), selection, stop_state, shared, paths, kinds, view);
+  const SystemKinds kinds = services.system_kinds();
+  const bool published = jobs.publishing([&] {
+    return services.lookup.write([&](DeveloperView& view) {
+      return publish_locked(app, os, arch, std::move(result), selection, stop_state, services, events, paths, kinds,
+                            view);
     });
   });
   // The window is woken once every lock is released.
-  if (published) shared.wake();
+  if (published) wake_window(services.settings);
   return published;
 }
 

@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <optional>
 
-#include "backend/shared.hpp"
+#include "backend/app_services.hpp"
 #include "backend/developer.hpp"
+#include "backend/event_queue.hpp"
+#include "backend/running_jobs.hpp"
 
 namespace palevo_launcher_native::backend {
 
 // Records one lookup's outcome and tells the window, unless it is no longer wanted; true when it
 // published.
 bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                            const std::optional<NightlySelection>& selection, Stop::State stop_state, Shared& shared,
+                            const std::optional<NightlySelection>& selection, Stop::State stop_state,
+                            const AppServices& services, RunningJobs& jobs, EventQueue& events,
                             const paths::Paths& paths);
 
 }  // namespace palevo_launcher_native::backend

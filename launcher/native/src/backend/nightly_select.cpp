@@ -4,7 +4,6 @@
 
 #include "backend/developer.hpp"
 #include "backend/nightly_select.hpp"
-#include "backend/shared.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -48,11 +47,7 @@ const nightly_lookup::Record* stored_record(const nightly_lookup::State& state, 
   return it == state.records.end() ? nullptr : &it->second;
 }
 
-std::optional<manifest::Record> record_copy(Shared& shared, std::string_view app) {
-  return shared.records.record(app);
-}
-
-std::int64_t clock_now(Shared& shared) { return std::max<std::int64_t>(shared.now(), 0); }
+std::int64_t clock_now(const AppServices& services) { return std::max<std::int64_t>(services.now(), 0); }
 
 std::unexpected<SelectionError> refused(SelectionErrorKind kind, std::string_view sentence) {
   return std::unexpected(SelectionError(kind, std::string(sentence)));
@@ -87,12 +82,12 @@ std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_night
   return refused(SelectionErrorKind::NoPackage, NO_PACKAGE);
 }
 
-std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app, const AppServices& services, Os os,
                                                                     Arch arch, const DeveloperView& view,
                                                                     bool retry_check) {
   if (!view.enabled) return refused(SelectionErrorKind::SwitchedOff, SWITCHED_OFF);
   const nightly_lookup::State& state = view.lookup;
-  const std::int64_t now = clock_now(shared);
+  const std::int64_t now = clock_now(services);
   const nightly_lookup::Record* record = stored_record(state, nightly_lookup::key(app, os, arch));
   if (!record || !record_current(*record, now)) return refused(SelectionErrorKind::Stale, STALE);
   const auto listing = view.listing(app.id);
@@ -102,17 +97,18 @@ std::expected<NightlySelection, SelectionError> nightly_selection_impl(const Tov
   if (retry_check && record->verification && record->verification->tag == release.tag &&
       record->verification->until > now)
     return refused(SelectionErrorKind::RetryPending, RETRY_PENDING);
-  const auto copy = shared.detected_copy(app.id);
-  const auto stored = record_copy(shared, app.id);
-  const SystemKinds kinds = shared.last_system_kinds();
+  const auto copy = services.detected.copy_of(app.id);
+  const auto stored = services.records.record(app.id);
+  const SystemKinds kinds = services.kinds.last();
   auto package = listed_nightly_package(app, release, os, arch, view.preferred_kinds, copy, stored, kinds);
   if (!package) return std::unexpected(std::move(package.error()));
   return NightlySelection{release, *package->first, state.invalidations, package->second};
 }
 
-std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch) {
-  return DeveloperAccess::lookup(shared).read(
-      [&](const DeveloperView& view) { return nightly_selection_impl(app, shared, os, arch, view, true); });
+std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
+                                                                 Os os, Arch arch) {
+  return services.lookup.read(
+      [&](const DeveloperView& view) { return nightly_selection_impl(app, services, os, arch, view, true); });
 }
 
 bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
@@ -123,13 +119,13 @@ bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const Developer
   return listing && listing_current(*listing, now) && listing->release.tag == *record->tag;
 }
 
-bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,
+bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
                          const DeveloperView& view, const SystemKinds& kinds, bool offer_ready) {
   if (!os) return false;
   const auto listing = view.listing(app.id);
-  const auto stored = record_copy(shared, app.id);
-  const auto copy = shared.detected_copy(app.id);
-  if (!offer_ready || !listing || !listing_current(*listing, clock_now(shared))) return false;
+  const auto stored = services.records.record(app.id);
+  const auto copy = services.detected.copy_of(app.id);
+  if (!offer_ready || !listing || !listing_current(*listing, clock_now(services))) return false;
   if (!listed_nightly_package(app, listing->release, *os, arch, view.preferred_kinds, copy, stored, kinds))
     return false;
   const auto& version = listing->release.version;

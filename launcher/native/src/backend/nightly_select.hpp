@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "backend/shared.hpp"
+#include "backend/app_services.hpp"
 #include "backend/developer.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -31,17 +31,18 @@ using SelectionError = tovrin_error::Error<SelectionErrorKind>;
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
 // Reads the view the caller holds under the lookup's lock.
 [[nodiscard]]
-std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
-                                                                    Arch arch, const DeveloperView& view,
-                                                                    bool retry_check);
+std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app,
+                                                                    const AppServices& services, Os os, Arch arch,
+                                                                    const DeveloperView& view, bool retry_check);
 // Takes the lookup's lock itself.
 [[nodiscard]]
-std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
+std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
+                                                                 Os os, Arch arch);
 // Reads the view the caller holds under the lookup's lock.
 bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
                          std::int64_t now);
 // Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
-bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,
+bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
                          const DeveloperView& view, const SystemKinds& kinds, bool offer_ready);
 
 }  // namespace palevo_launcher_native::backend

@@ -2,6 +2,7 @@
 // When a back end's checks ran and how often it may ask the signed catalog. Each service owns its
 // state and its lock and takes no other lock; the caller reads the clock.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -37,6 +38,17 @@ class CheckTiming {
   mutable RankedMutex<LockRank::Leaf> mutex_;
   std::optional<std::int64_t> last_check_;
   std::optional<std::int64_t> last_counted_manual_;
+};
+
+// Which of a back end's runs are going, and what the last sweep learnt; each flag stands alone.
+struct CheckRuns {
+  std::atomic<bool> check_running{false};
+  std::atomic<bool> detection_running{false};
+  // A manual check came too soon after the last counted one: it asks nothing afresh, but the
+  // sweep still answers it as the user's.
+  std::atomic<bool> repeat_requested{false};
+  // Every app had an answer after a sweep.
+  std::atomic<bool> all_answered{false};
 };
 
 // How often the signed catalog may be asked, and how its fetches went.

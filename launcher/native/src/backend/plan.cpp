@@ -11,16 +11,11 @@
 #include "backend/developer.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
-#include "backend/shared.hpp"
 #include "palevo_launcher_native/hints.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
-
-struct PlanAccess {
-  static ReleaseCache& releases(Shared& s) { return s.releases; }
-};
 
 namespace release = palevo_launcher_core::release;
 namespace core_platform = palevo_launcher_core::platform;
@@ -36,15 +31,15 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
 }
 
 // The developer channel downloads exactly the build its selection names.
-std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Shared& shared) {
-  const Platform platform = shared.settings.platform;
+std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, const AppServices& services) {
+  const Platform platform = services.settings.platform;
   const std::expected<NightlySelection, SelectionError> selection =
-      DeveloperAccess::lookup(shared).read([&](const DeveloperView& view) {
-        return nightly_selection_impl(app, shared, platform.os, platform.arch, view, false);
+      services.lookup.read([&](const DeveloperView& view) {
+        return nightly_selection_impl(app, services, platform.os, platform.arch, view, false);
       });
-  if (!selection || !nightly_profile::validate_download(shared.settings.paths, selection->asset)) return std::nullopt;
-  return PlannedDownload{shared.settings.paths.cache / "downloads" / selection->asset.name, selection->kind,
-                         selection->asset.size};
+  const paths::Paths& folders = services.settings.paths;
+  if (!selection || !nightly_profile::validate_download(folders, selection->asset)) return std::nullopt;
+  return PlannedDownload{folders.cache / "downloads" / selection->asset.name, selection->kind, selection->asset.size};
 }
 
 }  // namespace
@@ -119,40 +114,40 @@ std::expected<InstallPlan, PlanError> install_plan(const TovrinApp& app, const s
 
 namespace {
 
-std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, Shared& shared,
+std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, const AppServices& services,
                                                      const BackendOptions& options) {
-  const auto latest = shared.latest_copy(app.id);
+  const auto latest = services.releases.latest(app.id);
   if (!latest) return std::nullopt;
-  const auto copy = shared.detected_copy(app.id);
-  const std::optional<manifest::Record> record = shared.records.record(app.id);
-  const auto asset = planned_asset_on(app, *latest, shared.settings.platform, options, copy, record, std::nullopt);
+  const auto copy = services.detected.copy_of(app.id);
+  const std::optional<manifest::Record> record = services.records.record(app.id);
+  const auto asset = planned_asset_on(app, *latest, services.settings.platform, options, copy, record, std::nullopt);
   if (!asset || !release::valid_file_name(asset->first.name)) return std::nullopt;
-  return PlannedDownload{shared.settings.paths.cache / "downloads" / asset->first.name, asset->second,
+  return PlannedDownload{services.settings.paths.cache / "downloads" / asset->first.name, asset->second,
                          asset->first.size};
 }
 
-std::optional<Event> nightly_installable_event(const TovrinApp& app, Shared& shared,
+std::optional<Event> nightly_installable_event(const TovrinApp& app, const AppServices& services,
                                               const std::optional<SystemKinds>& kinds) {
-  const Platform platform = shared.settings.platform;
-  const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
-  const bool installable = DeveloperAccess::lookup(shared).read([&](const DeveloperView& view) {
+  const Platform platform = services.settings.platform;
+  const SystemKinds k = kinds ? *kinds : services.kinds.last();
+  const bool installable = services.lookup.read([&](const DeveloperView& view) {
     const bool ready =
-        view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, shared.now());
-    return nightly_installable(app, shared, platform.os, platform.arch, view, k, ready);
+        view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, services.now());
+    return nightly_installable(app, services, platform.os, platform.arch, view, k, ready);
   });
   return protocol::events::Installable{std::string(app.id), installable};
 }
 
-std::optional<Event> main_installable_event(const TovrinApp& app, Shared& shared,
+std::optional<Event> main_installable_event(const TovrinApp& app, const AppServices& services,
                                             const std::optional<SystemKinds>& kinds) {
-  const auto copy = shared.detected_copy(app.id);
+  const auto copy = services.detected.copy_of(app.id);
   if (!copy) return std::nullopt;
-  const auto latest = shared.latest_copy(app.id);
+  const auto latest = services.releases.latest(app.id);
   if (!latest) return std::nullopt;
-  const std::optional<manifest::Record> record = shared.records.record(app.id);
-  const BackendOptions options = shared.current_options();
-  const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
-  const bool installable = install_plan(app, latest, shared.settings.platform, options, copy, record, k).has_value();
+  const std::optional<manifest::Record> record = services.records.record(app.id);
+  const BackendOptions options = services.options.copy();
+  const SystemKinds k = kinds ? *kinds : services.kinds.last();
+  const bool installable = install_plan(app, latest, services.settings.platform, options, copy, record, k).has_value();
   return protocol::events::Installable{std::string(app.id), installable};
 }
 
@@ -172,8 +167,8 @@ const ChannelPlans& main_plans() {
 
 const ChannelPlans& developer_plans() {
   static const ChannelPlans plans{
-      .planned_download = [](const TovrinApp& app, Shared& shared,
-                             const BackendOptions&) { return planned_nightly_download(app, shared); },
+      .planned_download = [](const TovrinApp& app, const AppServices& services,
+                             const BackendOptions&) { return planned_nightly_download(app, services); },
       .installable_event = nightly_installable_event,
       .kinds_for_every_app = true,
       .kinds_on_detection = false,
@@ -183,39 +178,41 @@ const ChannelPlans& developer_plans() {
   return plans;
 }
 
-std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& shared, const BackendOptions& options) {
-  return shared.plans->planned_download(app, shared, options);
+std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppServices& services,
+                                                const BackendOptions& options) {
+  return services.plans.planned_download(app, services, options);
 }
 
-std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, const std::optional<SystemKinds>& kinds) {
-  return shared.plans->installable_event(app, shared, kinds);
+std::optional<Event> installable_event(const TovrinApp& app, const AppServices& services,
+                                       const std::optional<SystemKinds>& kinds) {
+  return services.plans.installable_event(app, services, kinds);
 }
 
 namespace {
 
 // Queues the app's installable state; the caller wakes the window once its own locks are released.
-void queue_installable(const TovrinApp& app, Shared& shared) {
+void queue_installable(const TovrinApp& app, const AppServices& services, RunningJobs& jobs, EventQueue& events) {
   std::optional<SystemKinds> kinds;
-  if (shared.plans->kinds_for_every_app || shared.has_copy(app)) kinds = shared.system_kinds();
-  shared.jobs.publishing([&] { shared.events.append(installable_event(app, shared, kinds)); });
+  if (services.plans.kinds_for_every_app || services.detected.has(app.id)) kinds = services.system_kinds();
+  jobs.publishing([&] { events.append(installable_event(app, services, kinds)); });
 }
 
 }  // namespace
 
-void report_installable(const TovrinApp& app, Shared& shared) {
-  queue_installable(app, shared);
-  shared.wake();
+void report_installable(const TovrinApp& app, const AppServices& services, RunningJobs& jobs, EventQueue& events) {
+  queue_installable(app, services, jobs, events);
+  wake_window(services.settings);
 }
 
-void report_partial(const TovrinApp& app, Shared& shared) {
-  shared.jobs.with_partials([&] {
+void report_partial(const TovrinApp& app, const AppServices& services, RunningJobs& jobs, EventQueue& events) {
+  jobs.with_partials([&] {
     // A plan that keeps changing under us is published after the last pass rather than chased forever.
     constexpr int MAX_PASSES = 8;
     for (int pass = 1;; ++pass) {
-      const std::uint64_t generation = PlanAccess::releases(shared).size_generation(app.id);
-      const BackendOptions options = shared.current_options();
-      queue_installable(app, shared);
-      const auto planned = planned_download(app, shared, options);
+      const std::uint64_t generation = services.releases.size_generation(app.id);
+      const BackendOptions options = services.options.copy();
+      queue_installable(app, services, jobs, events);
+      const auto planned = planned_download(app, services, options);
       std::optional<std::pair<std::uint64_t, std::uint64_t>> kept;
       bool ready = false;
       if (planned) {
@@ -229,12 +226,12 @@ void report_partial(const TovrinApp& app, Shared& shared) {
       std::vector<Event> batch;
       batch.emplace_back(protocol::events::PartialDownload{std::string(app.id), kept});
       batch.emplace_back(protocol::events::DownloadKept{std::string(app.id), ready});
-      const bool settled = PlanAccess::releases(shared).settle_size(app.id, generation, pass >= MAX_PASSES, file,
-                                                                    shared.events, std::move(batch));
+      const bool settled =
+          services.releases.settle_size(app.id, generation, pass >= MAX_PASSES, file, events, std::move(batch));
       if (settled) break;
     }
   });
-  shared.wake();
+  wake_window(services.settings);
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -7,7 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "backend/shared.hpp"
+#include "backend/app_services.hpp"
+#include "backend/event_queue.hpp"
+#include "backend/running_jobs.hpp"
+#include "palevo_launcher_native/manifest.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -45,9 +48,13 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
                                                               const std::optional<manifest::Record>& record,
                                                               const std::optional<SystemKinds>& kinds);
 std::optional<std::string> managed_elsewhere(const TovrinApp& app, const std::optional<Installed>& copy);
-std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& shared, const BackendOptions& options);
-std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, const std::optional<SystemKinds>& kinds);
-void report_installable(const TovrinApp& app, Shared& shared);
-void report_partial(const TovrinApp& app, Shared& shared);
+// The channel's plans, over the services that hold what is known of the app.
+std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppServices& services,
+                                                const BackendOptions& options);
+std::optional<Event> installable_event(const TovrinApp& app, const AppServices& services,
+                                       const std::optional<SystemKinds>& kinds);
+// Each publishes under the jobs service's publication lock, then wakes the window.
+void report_installable(const TovrinApp& app, const AppServices& services, RunningJobs& jobs, EventQueue& events);
+void report_partial(const TovrinApp& app, const AppServices& services, RunningJobs& jobs, EventQueue& events);
 
 }  // namespace palevo_launcher_native::backend

@@ -16,6 +16,7 @@
 #include "backend/event_queue.hpp"
 #include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
+#include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -26,6 +27,8 @@ struct ProcessLifecycle {
   RankedMutex<LockRank::JobRevisions> revisions_mutex;
   std::unordered_map<std::string, std::uint64_t> revisions;
   std::atomic<bool> restarting{false};
+  // Release downloads of either back end wait their turn here.
+  downloads::Downloads downloads;
 };
 
 enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 };

@@ -23,9 +23,9 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
       plans(dev ? &developer_plans() : &main_plans()),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
       jobs(lifecycle, plans->job_key_prefix, plans->counts_job_revisions),
-      records(settings.paths.data / "installed.json"),
       catalog_pacing(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
-                                                       settings.clock ? settings.clock() : system_now())) {
+                                                       settings.clock ? settings.clock() : system_now())),
+      records(settings.paths.data / "installed.json") {
   if (!settings.clock) settings.clock = system_now;
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
   if (!settings.wake) settings.wake = [] {};
@@ -50,11 +50,6 @@ Reservation Shared::reserve_job(std::string_view app, std::shared_ptr<Stop> toke
 
 std::uint64_t Shared::job_revision(std::string_view app) { return jobs.revision(app); }
 
-void Shared::wake() const {
-  lock_order::check(LockRank::Wake);
-  if (settings.wake) settings.wake();
-}
-
 void Shared::emit(Event event) {
   events.append(std::move(event));
   wake();
@@ -74,16 +69,6 @@ void Shared::store_detected(std::string_view app, std::optional<Installed> insta
 }
 
 bool Shared::has_copy(const TovrinApp& app) const { return detected.has(app.id); }
-
-SystemKinds Shared::system_kinds() {
-  if (auto fresh = kinds_cache.fresh(settings.monotonic_seconds())) return *std::move(fresh);
-  // Only the Mac's disk images install here, whatever the host.
-  SystemKinds computed{{PackageKind::Dmg}, false};
-  kinds_cache.store(settings.monotonic_seconds(), computed);
-  return computed;
-}
-
-SystemKinds Shared::last_system_kinds() { return kinds_cache.last(); }
 
 void Shared::invalidate_download_size(std::string_view app) { releases.invalidate_size(app); }
 
@@ -119,14 +104,6 @@ bool TaskCount::wait_idle(std::chrono::milliseconds limit) const {
 void Shared::spawn(std::function<void()> task) const {
   // The task's count ends when it ends, or when the spawner drops it without running it.
   settings.spawn([task = std::move(task), counted = tasks.enter()] { task(); });
-}
-
-void Shared::compute_install_facts() {
-  std::call_once(install_facts_once, [this] {
-    launcher_install = settings.self_update.current ? settings.self_update.current() : std::nullopt;
-    self_updating = settings.self_update.is_self_updating && settings.self_update.is_self_updating();
-    install_facts_ready.store(true);
-  });
 }
 
 JobGuard::~JobGuard() {

@@ -21,6 +21,7 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/app_services.hpp"
 #include "backend/asked_apps.hpp"
 #include "backend/detected_copies.hpp"
 #include "backend/developer_lookup.hpp"
@@ -66,25 +67,8 @@ class TaskCount {
 // and the lookup run under their locks reach only the services ranked after them; a debug build
 // stops at the first lock taken out of order. The wake callback runs with no lock of the back end
 // held (a debug build checks that too): workers append their events, release every lock, then wake.
-struct Shared;
-struct PlannedDownload;
-
-// What differs between the channels below their commands, fixed when the shared state is made.
-struct ChannelPlans {
-  std::optional<PlannedDownload> (*planned_download)(const TovrinApp&, Shared&, const BackendOptions&);
-  std::optional<Event> (*installable_event)(const TovrinApp&, Shared&, const std::optional<SystemKinds>&);
-  // The installable report probes the system's package kinds for every app, or only for an app
-  // with an installed copy; detection probes them for a copy it finds.
-  bool kinds_for_every_app = false;
-  bool kinds_on_detection = false;
-  // Both back ends reserve jobs in one process-wide table; the developer channel's keys differ.
-  std::string_view job_key_prefix;
-  // Developer jobs count revisions, so a late discard can tell a job touched the app since.
-  bool counts_job_revisions = false;
-};
-const ChannelPlans& main_plans();
-const ChannelPlans& developer_plans();
-
+//
+// The shared state owns the services; each part is handed the ones it reads.
 struct Shared {
   Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
 
@@ -99,38 +83,45 @@ struct Shared {
   // --- events ---
   EventQueue events;
 
-  // --- jobs ---
+  // --- jobs and checks ---
   RunningJobs jobs;
-  std::atomic<bool> check_running{false};
-  std::atomic<bool> detection_running{false};
-  std::atomic<bool> repeat_requested{false};
-  std::atomic<bool> all_answered{false};
-
-  // --- caches ---
-  std::once_flag install_facts_once;
-  std::atomic<bool> install_facts_ready{false};
-  std::optional<SelfUpdate::Install> launcher_install;
-  bool self_updating = false;
-
-  // --- settings and channel state ---
-  InstallRecords records;
+  CheckRuns runs;
+  CheckTiming check_timing;
   // The signed catalog's pacing, handed to the catalog phases of either channel.
   CatalogPacing catalog_pacing;
+  AskedApps asked;
+
+  // --- what is known of each app ---
+  Options options;
+  ReleaseCache releases;
+  SystemKindsCache kinds_cache;
+  DetectedCopies detected;
+  InstallRecords records;
+  // The developer channel's lookup state; only the developer back end loads it.
+  DeveloperLookup lookup;
+
+  // --- the launcher's own release, the window's pictures ---
+  LauncherRelease launcher_release;
+  InstallFacts install_facts;
+  PictureFetches screenshots;
 
   // --- operations ---
+  AppServices app_services() {
+    return {*plans, settings, options, releases, detected, records, kinds_cache, lookup};
+  }
   std::string job_key(std::string_view app) const;
   Reservation reserve_job(std::string_view app, std::shared_ptr<Stop> token);
   std::uint64_t job_revision(std::string_view app);
   void emit(Event event);
   void emit_all(std::optional<Event> first, Event second);
-  void wake() const;
+  void wake() const { wake_window(settings); }
   void store_latest(std::string_view app, const Release& release);
   // Forgets the app's latest release; its download size becomes unknown when there was one.
   void forget_latest(std::string_view app);
   void store_detected(std::string_view app, std::optional<Installed> installed);
   bool has_copy(const TovrinApp& app) const;
-  SystemKinds system_kinds();
-  SystemKinds last_system_kinds();
+  SystemKinds system_kinds() { return kinds_cache.probe(settings.monotonic_seconds()); }
+  SystemKinds last_system_kinds() { return kinds_cache.last(); }
   void invalidate_download_size(std::string_view app);
   void invalidate_all_download_sizes();
 
@@ -145,32 +136,7 @@ struct Shared {
   BackendOptions current_options() const { return options.copy(); }
   // Runs the task on a new thread through the spawner.
   void spawn(std::function<void()> task) const;
-  // The launcher's own install facts, computed on first use.
-  void compute_install_facts();
   const http::Http* client() const { return settings.client ? &*settings.client : nullptr; }
-
- private:
-  // The services only some parts use. Each part reaches them through its own accessor type,
-  // defined where the part is, so a part reaches no service it does not use.
-  friend struct SweepAccess;      // sweep.cpp: asked apps, detected copies, the launcher release
-  friend struct CheckAccess;      // check.cpp: asked apps, check timing
-  friend struct ChannelAccess;    // channel.cpp: the options it replaces, picture fetches
-  friend struct PlanAccess;       // plan.cpp: settling download sizes
-  friend struct LauncherAccess;   // main_channel.cpp: the launcher release
-  friend struct DeveloperAccess;  // the developer channel: its lookup, its partial downloads
-  friend struct TestProbe;
-
-  // Reached through the operations above.
-  Options options;
-  ReleaseCache releases;
-  SystemKindsCache kinds_cache;
-  DetectedCopies detected;
-  AskedApps asked;
-  PictureFetches screenshots;
-  LauncherRelease launcher_release;
-  // The developer channel's lookup state; only the developer back end loads it.
-  DeveloperLookup lookup;
-  CheckTiming check_timing;
 };
 
 // Releases the job's entries on every way out of the job.

@@ -6,16 +6,9 @@
 #include <palevo_launcher_core/version.hpp>
 
 #include "backend/plan.hpp"
-#include "backend/shared.hpp"
 #include "backend/sweep.hpp"
 
 namespace palevo_launcher_native::backend {
-
-struct SweepAccess {
-  static AskedApps& asked(Shared& s) { return s.asked; }
-  static LauncherRelease& launcher_release(Shared& s) { return s.launcher_release; }
-  static const DetectedCopies& detected(const Shared& s) { return s.detected; }
-};
 
 namespace version = palevo_launcher_core::version;
 using palevo_launcher_core::feed::FeedAnswer;
@@ -65,16 +58,17 @@ ReleaseQuery query_for(const TovrinApp& app, const std::string& repo) {
   return q;
 }
 
+bool user_waiting(const SweepEnv& env) { return env.counted || env.runs.repeat_requested.load(); }
+
 Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string& repo) {
-  Shared& shared = *env.shared;
-  ReleaseSource& source = *shared.settings.source;
+  ReleaseSource& source = *env.services.settings.source;
   const bool pre = env.options.prereleases;
   const std::string key = pre ? std::string(app.id) + "+pre" : std::string(app.id);
-  const bool due = SweepAccess::asked(shared).ask_if_due(key, env.now, env.counted,
+  const bool due = env.asked.ask_if_due(key, env.now, env.counted,
                                            [&](std::int64_t since) { return since >= env.recheck_interval; });
   ReleaseQuery query = query_for(app, repo);
   if (due) {
-    query.priority = github_priority(app.id, protocol::Stable{}, shared, env.counted);
+    query.priority = github_priority(app.id, protocol::Stable{}, env.services.detected, user_waiting(env));
     source::Answer a = source.latest(query, pre);
     const source::Origin status = a.origin;
     const bool failed = std::holds_alternative<LatestRelease::Failed>(a.latest.value);
@@ -91,13 +85,11 @@ Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string&
 }
 
 Settled settle_stable(SweepEnv& env, const TovrinApp& app, const std::string& repo) {
-  Shared& shared = *env.shared;
   if (env.feed && env.feed_answers) {
     auto answer = feed_answer(*env.feed, app, env.options.prereleases, env.now);
     if (answer) {
-      const bool manual = env.counted || shared.repeat_requested.load();
-      if (!manual) return {std::move(answer), false, source::Origin::NoRequest};
-      const auto tag = shared.settings.source->newest_tag(repo);
+      if (!user_waiting(env)) return {std::move(answer), false, source::Origin::NoRequest};
+      const auto tag = env.services.settings.source->newest_tag(repo);
       const auto tag_version = tag ? version::parse(*tag) : std::nullopt;
       if (!tag_version) return {std::move(answer), false, source::Origin::NoRequest};
       const Release* r = release_of(*answer);
@@ -109,21 +101,20 @@ Settled settle_stable(SweepEnv& env, const TovrinApp& app, const std::string& re
 }
 
 Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& repo, const VersionTrack& track) {
-  Shared& shared = *env.shared;
-  ReleaseSource& source = *shared.settings.source;
+  ReleaseSource& source = *env.services.settings.source;
   ReleaseQuery query = query_for(app, repo);
-  query.priority = github_priority(app.id, track, shared, env.counted);
+  query.priority = github_priority(app.id, track, env.services.detected, user_waiting(env));
   if (!env.counted && env.feed) {
     if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, source::Origin::NoRequest};
   }
   const std::string key = std::string(app.id) + "@nightly";
   std::optional<LatestRelease> saved;
   // The source is read with no lock of the back end held; this app's key is this worker's alone.
-  const bool fresh = SweepAccess::asked(shared).due(key, env.now, env.counted,
+  const bool fresh = env.asked.due(key, env.now, env.counted,
                                                     [](std::int64_t since) { return since > NIGHTLY_RECHECK; });
   if (!fresh) saved = source.saved_choice(query, track);
   if (saved) return {std::move(saved), true, std::nullopt};
-  SweepAccess::asked(shared).record_ask(key, env.now);
+  env.asked.record_ask(key, env.now);
   source::Answer a = fresh ? source.chosen_within(query, track, 0) : source.chosen(query, track);
   return {std::move(a.latest), true, a.origin};
 }
@@ -131,14 +122,14 @@ Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& r
 void offer_launcher(SweepEnv& env, const LatestRelease& answer, const std::string& repo) {
   const Release* r = release_of(answer);
   if (!r || !r->version) return;
-  Shared& shared = *env.shared;
-  const SelfUpdate& su = shared.settings.self_update;
+  const SelfUpdate& su = env.services.settings.self_update;
   const auto running = su.current_version ? su.current_version() : std::nullopt;
   if (!running || version::compare_precedence(*r->version, *running) <= 0) return;
   if (su.just_updated_to && su.just_updated_to(env.paths, *r)) return;
-  shared.compute_install_facts();
-  SweepAccess::launcher_release(shared).store(*r, repo);
-  shared.emit(protocol::events::LauncherUpdate{*r});
+  env.install_facts.compute(su);
+  env.launcher_release.store(*r, repo);
+  env.events.append(protocol::events::LauncherUpdate{*r});
+  wake_window(env.services.settings);
 }
 
 }  // namespace
@@ -164,10 +155,11 @@ std::vector<const TovrinApp*> checked_apps(Os os) {
   return out;
 }
 
-RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted) {
-  if (counted || shared.repeat_requested.load()) return RequestPriority::UserWaiting;
+RequestPriority github_priority(std::string_view app, const VersionTrack& track, const DetectedCopies& detected,
+                                bool user_waiting) {
+  if (user_waiting) return RequestPriority::UserWaiting;
   if (track.is_nightly()) return RequestPriority::DeveloperTrack;
-  return SweepAccess::detected(shared).has(app) ? RequestPriority::InstalledApp : RequestPriority::OtherApp;
+  return detected.has(app) ? RequestPriority::InstalledApp : RequestPriority::OtherApp;
 }
 
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
@@ -187,21 +179,21 @@ std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::f
   return std::nullopt;
 }
 
-void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared) {
+void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, const AppServices& services,
+                    RunningJobs& jobs, EventQueue& events) {
   std::optional<SystemKinds> kinds;
-  if (shared.has_copy(app)) kinds = shared.system_kinds();
-  shared.jobs.publishing([&] {
-    if (const Release* r = release_of(answer)) shared.store_latest(app.id, *r);
-    std::optional<Event> installable = installable_event(app, shared, kinds);
-    shared.events.append(std::move(installable),
+  if (services.detected.has(app.id)) kinds = services.system_kinds();
+  jobs.publishing([&] {
+    if (const Release* r = release_of(answer)) services.releases.store_latest(app.id, *r);
+    std::optional<Event> installable = installable_event(app, services, kinds);
+    events.append(std::move(installable),
                          protocol::events::Latest{std::move(answer), std::string(app.id),
                                                   code_host ? protocol::Source::CodeHost : protocol::Source::MakerApi});
   });
-  shared.wake();
+  wake_window(services.settings);
 }
 
 void sweep_body(SweepEnv& env) {
-  Shared& shared = *env.shared;
   for (;;) {
     const TovrinApp* app = nullptr;
     {
@@ -216,8 +208,8 @@ void sweep_body(SweepEnv& env) {
     Settled s;
     if (track.pinned()) {
       ReleaseQuery query = query_for(*app, repo);
-      query.priority = github_priority(app->id, track, shared, env.counted);
-      source::Answer a = shared.settings.source->chosen(query, track);
+      query.priority = github_priority(app->id, track, env.services.detected, user_waiting(env));
+      source::Answer a = env.services.settings.source->chosen(query, track);
       s = {std::move(a.latest), true, a.origin};
     } else if (track.is_nightly()) {
       s = settle_nightly(env, *app, repo, track);
@@ -234,9 +226,9 @@ void sweep_body(SweepEnv& env) {
     }
     if (!s.answer) continue;
     if (!std::holds_alternative<LatestRelease::Failed>(s.answer->value)) {
-      SweepAccess::asked(shared).answered(app->id);
+      env.asked.answered(app->id);
     }
-    publish_latest(*app, std::move(*s.answer), s.code_host, shared);
+    publish_latest(*app, std::move(*s.answer), s.code_host, env.services, env.jobs, env.events);
   }
 }
 

@@ -6,12 +6,27 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/shared.hpp"
+#include <palevo_launcher_core/feed.hpp>
+
+#include "backend/app_services.hpp"
+#include "backend/asked_apps.hpp"
+#include "backend/event_queue.hpp"
+#include "backend/launcher_release.hpp"
+#include "backend/pacing.hpp"
+#include "backend/running_jobs.hpp"
+#include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 
+// The check that runs the sweep holds the back end until the sweep is over.
 struct SweepEnv {
-  std::shared_ptr<Shared> shared;
+  AppServices services;
+  RunningJobs& jobs;
+  EventQueue& events;
+  AskedApps& asked;
+  const CheckRuns& runs;
+  LauncherRelease& launcher_release;
+  InstallFacts& install_facts;
   BackendOptions options;
   std::optional<palevo_launcher_core::feed::Feed> feed;
   std::int64_t now = 0;
@@ -26,11 +41,14 @@ struct SweepEnv {
   std::vector<source::Origin> outcomes;
 };
 void sweep_body(SweepEnv& env);
-RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
+// `user_waiting`: the check is the user's, counted or repeated.
+RequestPriority github_priority(std::string_view app, const VersionTrack& track, const DetectedCopies& detected,
+                                bool user_waiting);
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
                                      bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other);
 // The main channel's answers; the developer channel publishes its own (nightly_publish.cpp).
-void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared);
+void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, const AppServices& services,
+                    RunningJobs& jobs, EventQueue& events);
 // The launcher's own record, as the sweep and the release listing know it.
 const TovrinApp& launcher_app();
 // The apps a check goes over: the table apps (on FreeBSD without "palevo").

@@ -30,6 +30,14 @@ class SystemKindsCache {
     std::lock_guard lock(mutex_);
     probe_ = std::pair{at, std::move(kinds)};
   }
+  // The kinds probed within the last minute before `now`, or a new probe at `now`.
+  SystemKinds probe(std::int64_t now) {
+    if (auto kinds = fresh(now)) return *std::move(kinds);
+    // Only the Mac's disk images install here, whatever the host.
+    SystemKinds computed{{PackageKind::Dmg}, false};
+    store(now, computed);
+    return computed;
+  }
   // The last probe's kinds, however old; none probed yet is empty.
   SystemKinds last() const {
     std::lock_guard lock(mutex_);

@@ -109,7 +109,7 @@ struct Job {
   Host host = Host::current();
   macos::Environment environment;
   RunningCheck is_running;                    // empty: the process table is asked
-  downloads::Downloads* downloads = nullptr;  // none: the process-wide queue
+  downloads::Downloads* downloads = nullptr;  // none: the install road's own queue
   std::function<std::int64_t()> clock;        // whole Unix seconds; empty: the wall clock
 };
 

@@ -131,11 +131,11 @@ FontsPanel::FontsPanel(Options from)
       preview_catalog(catalog_ns::Catalog::with_font_service(
           std::make_shared<catalog_ns::Catalog>(tovrin_font_catalog::env::FontEnv{}), false)),
       subsets(store),
-      tovrin_apps_only(store->tovrin_apps_only()),
+      tovrin_apps_only_(store->tovrin_apps_only()),
       index_wanted_(from.read_index) {}
 
 void FontsPanel::use_default_filters(std::string_view language_tag) {
-  if (!catalogue && (index_wanted_ || index_read)) default_language_ = std::string(language_tag);
+  if (!catalogue && (index_wanted_ || index_read_)) default_language_ = std::string(language_tag);
   if (!catalogue) return;
   std::string subtag(primary_subtag(language_tag));
   std::ranges::transform(subtag, subtag.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
@@ -148,7 +148,7 @@ void FontsPanel::use_default_filters(std::string_view language_tag) {
 
 std::expected<void, std::string> FontsPanel::set_downloads_allowed(bool allowed) {
   auto changed = store->allow_downloads(allowed);
-  downloads_allowed.reset();
+  downloads_allowed_.reset();
   if (!changed) {
     problem = PanelProblem{PanelProblem::Kind::SettingFailed, changed.error().text};
     return std::unexpected(changed.error().text);
@@ -158,13 +158,13 @@ std::expected<void, std::string> FontsPanel::set_downloads_allowed(bool allowed)
 }
 
 void FontsPanel::save_options(const tovrin_host::Host* host) {
-  if (!host || !host->sections || options == saved_options) return;
+  if (!host || !host->sections || options == saved_options_) return;
   host->set_setting(options);
-  saved_options = options;
+  saved_options_ = options;
 }
 
 void FontsPanel::refresh() {
-  results_key.reset();
+  results_key_.reset();
   subsets.refresh();
 }
 
@@ -173,11 +173,11 @@ tovrin_host::Wake FontsPanel::wake() const { return jobs.wake() ? *jobs.wake() :
 // ---- per frame
 
 void FontsPanel::prepare(const tovrin_host::Host* host, bool focused) {
-  if (!std::exchange(options_read, true) && host && host->sections) {
+  if (!std::exchange(options_read_, true) && host && host->sections) {
     options = host->setting<PanelOptions>();
-    saved_options = options;
+    saved_options_ = options;
   }
-  if (!std::exchange(system_fonts_started, true) && store->available_to_all_supported())
+  if (!std::exchange(system_fonts_started_, true) && store->available_to_all_supported())
     jobs.start(host, store, catalog, jobs::SystemFonts{});
   poll_jobs();
   poll_index(host);
@@ -275,7 +275,7 @@ void FontsPanel::settle_legal_texts() {
 }
 
 void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
-  if (focused && !was_focused) {
+  if (focused && !was_focused_) {
     // A rescan reads every new font file, so it runs off the UI thread; the next frames pick up
     // the catalog's new stamp.
     if (catalog && catalog->first_scan_done() && !rescan_running_->exchange(true)) {
@@ -286,17 +286,17 @@ void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
                     wake();
                   });
     }
-    downloads_allowed.reset();
+    downloads_allowed_.reset();
     subsets.refresh();
   }
-  was_focused = focused;
+  was_focused_ = focused;
 }
 
 void FontsPanel::regroup_installed() {
   if (!catalog || !catalog->first_scan_done()) return;
   const std::uint64_t stamp = catalog->revision();
-  if (installed_stamp == stamp) return;
-  installed_stamp = stamp;
+  if (installed_stamp_ == stamp) return;
+  installed_stamp_ = stamp;
   const auto snapshot = catalog->snapshot();
   installed = installed::group(*snapshot->infos);
   installed_faces.clear();
@@ -308,16 +308,16 @@ void FontsPanel::regroup_installed() {
 
 void FontsPanel::refresh_results() {
   if (!catalogue) return;
-  if (results_key && results_key->matches(query, show, source_filter, installed_stamp)) return;
+  if (results_key_ && results_key_->matches(query, show_, source_filter_, installed_stamp_)) return;
   const Index& index = *catalogue->index;
 
   filter::Query any_category = query;
   any_category.category.reset();
   const auto positions = catalogue->search.families(index, any_category);
 
-  category_counts = {};
-  show_counts = {};
-  source_counts.assign(index.sources.size(), 0);
+  category_counts_ = {};
+  show_counts_ = {};
+  source_counts_.assign(index.sources.size(), 0);
   results.clear();
   for (const std::size_t position : positions) {
     if (position >= index.families.size()) continue;
@@ -325,63 +325,68 @@ void FontsPanel::refresh_results() {
     const bool is_installed = installed_faces.contains(lowercase(family.family));
     const auto categories = tovrin_font_manager::index::categories(family.categories);
     const bool category_ok = !query.category || std::ranges::find(categories, *query.category) != categories.end();
-    const bool show_ok = show == Show::All || (show == Show::Installed) == is_installed;
-    const bool source_ok = !source_filter || family.source == *source_filter;
+    const bool show_ok = show_ == Show::All || (show_ == Show::Installed) == is_installed;
+    const bool source_ok = !source_filter_ || family.source == *source_filter_;
 
     // Each filter's counts tell what changing that filter alone would give.
     if (category_ok && show_ok) {
       const auto source = std::ranges::find_if(
           index.sources, [&](const tovrin_font_store::index::FontSource& s) { return s.key == family.source; });
-      if (source != index.sources.end()) ++source_counts[static_cast<std::size_t>(source - index.sources.begin())];
+      if (source != index.sources.end()) ++source_counts_[static_cast<std::size_t>(source - index.sources.begin())];
     }
     if (source_ok && show_ok) {
-      ++category_counts[0];
-      for (const auto category : categories) ++category_counts[1 + static_cast<std::size_t>(category)];
+      ++category_counts_[0];
+      for (const auto category : categories) ++category_counts_[1 + static_cast<std::size_t>(category)];
     }
     if (category_ok && source_ok) {
-      ++show_counts[0];
-      ++show_counts[is_installed ? 1 : 2];
+      ++show_counts_[0];
+      ++show_counts_[is_installed ? 1 : 2];
     }
     // The search's category test is the one above, so the full query's matches are these.
     if (category_ok && show_ok && source_ok) results.push_back(position);
   }
-  results_key = ResultsKey{query, show, source_filter, installed_stamp};
+  results_key_ = ResultsKey{query, show_, source_filter_, installed_stamp_};
 }
 
 // ---- index sources
 
 void FontsPanel::fetch_sources(const tovrin_host::Host* host) {
-  if (sources_fetch) return;
+  if (sources_fetch_) return;
   if (!store->downloads_allowed()) return;
   auto [sender, receiver] = SourcesChannel::make();
-  sources_fetch.emplace(std::move(receiver));
+  sources_fetch_.emplace(std::move(receiver));
   jobs::spawn(host, "font-sources", [sender = std::move(sender), store = store, wake = wake()]() mutable {
     sender.send(store->fetch_indexes());
     wake();
   });
 }
 
+bool FontsPanel::allows_downloads() {
+  if (!downloads_allowed_) downloads_allowed_ = store->downloads_allowed();
+  return *downloads_allowed_;
+}
+
 void FontsPanel::poll_sources() {
-  if (!sources_fetch) return;
-  auto received = sources_fetch->try_receive();
+  if (!sources_fetch_) return;
+  auto received = sources_fetch_->try_receive();
   if (std::holds_alternative<oneshot::Pending>(received)) return;
-  sources_fetch.reset();
+  sources_fetch_.reset();
   if (std::holds_alternative<oneshot::Closed>(received)) return;
   auto& fetched = std::get<1>(received);
   if (!fetched) {
-    sources_status = SourcesStatus{true, std::move(fetched.error().text)};
+    sources_form_.tell(SourcesStatus{true, std::move(fetched.error().text)});
     return;
   }
-  sources_status.reset();
+  sources_form_.clear_status();
   // The fetched index holds what a cached read still running would bring, and more.
-  index_read.reset();
+  index_read_.reset();
   set_index(std::move(*fetched));
 }
 
 void FontsPanel::read_index(const tovrin_host::Host* host) {
   auto [sender, receiver] = SourcesChannel::make();
   // Replacing an earlier read's receiver drops its answer.
-  index_read.emplace(std::move(receiver));
+  index_read_.emplace(std::move(receiver));
   jobs::spawn(host, "font-indexes", [sender = std::move(sender), store = store, wake = wake()]() mutable {
     sender.send(store->indexes());
     wake();
@@ -390,10 +395,10 @@ void FontsPanel::read_index(const tovrin_host::Host* host) {
 
 void FontsPanel::poll_index(const tovrin_host::Host* host) {
   if (std::exchange(index_wanted_, false)) read_index(host);
-  if (!index_read) return;
-  auto received = index_read->try_receive();
+  if (!index_read_) return;
+  auto received = index_read_->try_receive();
   if (std::holds_alternative<oneshot::Pending>(received)) return;
-  index_read.reset();
+  index_read_.reset();
   if (std::holds_alternative<oneshot::Closed>(received)) {
     if (!catalogue) catalogue = std::unexpected(std::string("the reading stopped without an answer"));
     return;
@@ -406,14 +411,13 @@ void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
     catalogue = catalogue_of(std::move(*index));
   else
     catalogue = std::unexpected(std::move(index.error().text));
-  results_key.reset();
+  results_key_.reset();
   // Both name positions in the old index.
-  details.reset();
-  details_closing.reset();
+  details_.clear();
   consent_pending.reset();
-  if (catalogue && source_filter &&
-      std::ranges::none_of(catalogue->index->sources, [&](const auto& s) { return s.key == *source_filter; }))
-    source_filter.reset();
+  if (catalogue && source_filter_ &&
+      std::ranges::none_of(catalogue->index->sources, [&](const auto& s) { return s.key == *source_filter_; }))
+    source_filter_.reset();
   if (catalogue && default_language_) use_default_filters(*std::exchange(default_language_, std::nullopt));
 }
 

@@ -6,8 +6,7 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, std::strin
                std::optional<std::size_t> position, std::vector<Do>& pending) {
   for (auto& action : pending) {
     if (auto* download = std::get_if<Do::Download>(&action.kind)) {
-      if (!panel.downloads_allowed) panel.downloads_allowed = panel.store->downloads_allowed();
-      if (*panel.downloads_allowed) panel.download(host, std::move(download->request));
+      if (panel.allows_downloads()) panel.download(host, std::move(download->request));
       else panel.consent_pending = std::move(download->request);
     } else if (auto* remove = std::get_if<Do::Remove>(&action.kind)) {
       panel.remove(host, family, remove->faces, remove->all == 1);

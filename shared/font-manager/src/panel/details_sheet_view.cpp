@@ -258,17 +258,16 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
       panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
 
   // A sheet that closed is drawn closed until its dialog has faded out; it asks for nothing more.
-  if (panel.details) panel.details_closing.reset();
-  const bool closing = !panel.details && panel.details_closing;
-  const std::optional<app::DetailsTarget>& shown_target = closing ? panel.details_closing : panel.details;
+  const app::DetailsState& details = panel.details();
+  const bool closing = !details.open() && details.closing();
+  const std::optional<app::DetailsTarget>& shown_target = closing ? details.closing() : details.open();
 
   // The notice loads as the sheet opens; the licence only when asked for.
-  if (const auto* target = panel.details ? std::get_if<app::IndexTarget>(&*panel.details) : nullptr;
+  if (const auto* target = details.open() ? std::get_if<app::IndexTarget>(&*details.open()) : nullptr;
       target && index && target->family < index->families.size() && index->families[target->family].notice_file) {
     const auto key = legal::legal_key(index->families[target->family], legal::LegalText::Notice);
     if (!panel.legal_texts.contains(key)) {
-      if (!panel.downloads_allowed) panel.downloads_allowed = panel.store->downloads_allowed();
-      if (*panel.downloads_allowed) panel.load_legal(host, target->family, legal::LegalText::Notice);
+      if (panel.allows_downloads()) panel.load_legal(host, target->family, legal::LegalText::Notice);
     }
   }
 
@@ -281,8 +280,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     }
   }
   if (!sheet) {
-    panel.details.reset();
-    panel.details_closing.reset();
+    panel.drop_details();
     return {ui.allocate_response({0.0F, 0.0F}, gui::Sense::hover()), true};
   }
 
@@ -324,18 +322,18 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
 
   if (closing) {
     // Faded out: the dialog no longer runs its body.
-    if (!ran) panel.details_closing.reset();
+    if (!ran) panel.details_faded();
     return {out.toolkit, true};
   }
   if (ran && !tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx())) {
-    std::optional<subsets::service::Details> details;
+    std::optional<subsets::service::Details> detail;
     if (index && sheet->index_position && *sheet->index_position < index->families.size())
-      details = subsets::service::Details{index, &index->families[*sheet->index_position], sheet->sample_text};
-    panel.subsets.request_detail(details, sheet->detail_files);
+      detail = subsets::service::Details{index, &index->families[*sheet->index_position], sheet->sample_text};
+    panel.subsets.request_detail(detail, sheet->detail_files);
   }
   const bool closed = out.closed.has_value();
   if (closed) {
-    panel.details_closing = std::exchange(panel.details, std::nullopt);
+    panel.close_details();
     // The next pass starts the fade-out.
     ui.ctx().request_repaint();
   }

@@ -119,20 +119,20 @@ OriginCounts origin_counts(const std::vector<installed::InstalledFamily>& famili
 }
 
 bool browse_filters_set(const FontsPanel& panel) {
-  return panel.query.category || panel.query.language || panel.query.script || panel.source_filter ||
-         panel.show != Show::All;
+  return panel.query.category || panel.query.language || panel.query.script || panel.source_filter() ||
+         panel.show_filter() != Show::All;
 }
 
 const std::vector<std::size_t>& FontsPanel::language_matches() {
-  auto& cache = language_cache;
+  auto& cache = language_cache_;
   if (!catalogue) {
     cache = {};
     return cache.positions;
   }
   const Index* index = catalogue->index.get();
-  if (cache.index != index || cache.query != language_search) {
-    cache.positions = catalogue->search.languages(*index, language_search);
-    cache.query = language_search;
+  if (cache.index != index || cache.query != language_search_) {
+    cache.positions = catalogue->search.languages(*index, language_search_);
+    cache.query = language_search_;
     cache.index = index;
   }
   return cache.positions;
@@ -140,29 +140,29 @@ const std::vector<std::size_t>& FontsPanel::language_matches() {
 
 void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words) {
   using namespace panel_filters;
-  if (tab == Tab::Installed) installed_filters(ui, words, panel_words);
+  if (tab_ == Tab::Installed) installed_filters(ui, words, panel_words);
   else catalogue_filters(ui, words, panel_words);
-  if (!show_downloads_switch) return;
+  if (!show_downloads_switch_) return;
 
   namespace check = tovrin_ui_widgets::choice::check;
   section(ui, DOWNLOADS, words.downloads, [&](gui::Ui& in) {
-    if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
-    bool allowed = *downloads_allowed;
+    const bool was_allowed = allows_downloads();
+    bool allowed = was_allowed;
     (void)check::Checkbox(Bind<bool>::value(allowed)).label(words.allow_downloads).show(in);
     // The panel asks the store again next frame.
-    if (allowed != *downloads_allowed) (void)set_downloads_allowed(allowed);
+    if (allowed != was_allowed) (void)set_downloads_allowed(allowed);
     note(in, words.downloads_hint);
   });
   section(ui, SYSTEM_FONTS, words.system_fonts, [&](gui::Ui& in) {
-    bool only = tovrin_apps_only;
+    bool only = tovrin_apps_only_;
     (void)check::Checkbox(Bind<bool>::value(only)).label(words.tovrin_apps_only).show(in);
-    if (only != tovrin_apps_only) {
+    if (only != tovrin_apps_only_) {
       if (auto set = store->set_tovrin_apps_only(only); !set)
         problem = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
       else
         problem.reset();
       // What the store holds, also after a failure.
-      tovrin_apps_only = store->tovrin_apps_only();
+      tovrin_apps_only_ = store->tovrin_apps_only();
     }
     note(in, words.tovrin_apps_only_hint);
   });
@@ -176,7 +176,7 @@ void FontsPanel::installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
                                                {panel_words.font_store, Origin::Store, counts.store},
                                                {panel_words.system, Origin::System, counts.system}}};
   section(ui, ORIGIN, words.source, [&](gui::Ui& in) {
-    radio_filter<Origin>(in, words.source, origin, choices);
+    radio_filter<Origin>(in, words.source, origin_, choices);
     note(in, words.installed_note);
   });
 }
@@ -189,18 +189,18 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
   const Index& index = *catalogue->index;
 
   using C = std::optional<Category>;
-  const std::array<Choice<C>, 6> categories{{{words.all_categories, std::nullopt, category_counts[0]},
-                                             {panel_words.sans_serif, Category::SansSerif, category_counts[1]},
-                                             {panel_words.serif, Category::Serif, category_counts[2]},
-                                             {panel_words.display, Category::Display, category_counts[3]},
-                                             {panel_words.handwriting, Category::Handwriting, category_counts[4]},
-                                             {panel_words.monospace, Category::Monospace, category_counts[5]}}};
+  const std::array<Choice<C>, 6> categories{{{words.all_categories, std::nullopt, category_counts_[0]},
+                                             {panel_words.sans_serif, Category::SansSerif, category_counts_[1]},
+                                             {panel_words.serif, Category::Serif, category_counts_[2]},
+                                             {panel_words.display, Category::Display, category_counts_[3]},
+                                             {panel_words.handwriting, Category::Handwriting, category_counts_[4]},
+                                             {panel_words.monospace, Category::Monospace, category_counts_[5]}}};
   section(ui, CATEGORY, words.category,
           [&](gui::Ui& in) { radio_filter<C>(in, words.category, query.category, categories); });
 
   section(ui, LANGUAGE, words.language, [&](gui::Ui& in) {
     namespace text_field = tovrin_ui_widgets::text::text_field;
-    auto field = text_field::TextField::search(words.find_language, Bind<std::string>::value(language_search));
+    auto field = text_field::TextField::search(words.find_language, Bind<std::string>::value(language_search_));
     field.options.placeholder = words.language_placeholder;
     (void)std::move(field).show(in);
     // A language past the index's list has no row of its own.
@@ -245,24 +245,24 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
       std::vector<Entry<OptionalText>> entries;
       entries.push_back(word_entry(env, words.all_sources));
       for (const auto& source : index.sources) entries.push_back(Entry<OptionalText>::make(source.name, source.key));
-      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(source_filter), entries)
+      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(source_filter_), entries)
           .label(words.source)
           .show(in);
     });
   }
 
-  const std::array<Choice<Show>, 3> shows{{{words.all_fonts, Show::All, show_counts[0]},
-                                           {words.installed, Show::Installed, show_counts[1]},
-                                           {words.not_installed, Show::NotInstalled, show_counts[2]}}};
-  section(ui, SHOW, words.show, [&](gui::Ui& in) { radio_filter<Show>(in, words.show, show, shows); });
+  const std::array<Choice<Show>, 3> shows{{{words.all_fonts, Show::All, show_counts_[0]},
+                                           {words.installed, Show::Installed, show_counts_[1]},
+                                           {words.not_installed, Show::NotInstalled, show_counts_[2]}}};
+  section(ui, SHOW, words.show, [&](gui::Ui& in) { radio_filter<Show>(in, words.show, show_, shows); });
 
   if (browse_filters_set(*this)) {
     if (tovrin_ui_widgets::buttons::link::Link(words.clear_filters).show(ui).clicks > 0) {
       query.category.reset();
       query.language.reset();
       query.script.reset();
-      source_filter.reset();
-      show = Show::All;
+      source_filter_.reset();
+      show_ = Show::All;
     }
   }
 }

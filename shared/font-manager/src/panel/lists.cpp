@@ -108,8 +108,7 @@ std::optional<FontsPanel::SubsetRow> FontsPanel::subset_row(const Index& index, 
 }
 
 void FontsPanel::ask_download(const tovrin_host::Host* host, DownloadRequest request) {
-  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
-  if (*downloads_allowed) {
+  if (allows_downloads()) {
     download(host, std::move(request));
   } else {
     consent_pending = std::move(request);
@@ -129,8 +128,8 @@ void FontsPanel::empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::
     query.language.reset();
     query.script.reset();
     query.category.reset();
-    source_filter.reset();
-    show = Show::All;
+    source_filter_.reset();
+    show_ = Show::All;
   }
 }
 
@@ -148,7 +147,6 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
     return std::nullopt;
   }
   const SharedIndex index = catalogue->index;
-  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
   const bool to_all = store->available_to_all_supported();
 
   const auto item_text = [&](std::size_t key, std::size_t) -> std::optional<cards::ItemText> {
@@ -215,7 +213,7 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {
     if (const auto* open = e.template as<typename Event::Activated>()) {
-      if (open->key < index->families.size()) details = IndexTarget{open->key};
+      if (open->key < index->families.size()) details_.open_on(IndexTarget{open->key});
     } else if (const auto* row = e.template as<typename Event::Row>()) {
       const std::size_t family = row->key;
       if (family >= index->families.size()) continue;
@@ -248,24 +246,24 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
     tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
     return;
   }
-  const InstalledKey key{installed_search, origin, installed_stamp};
-  if (installed_results.key != key) {
-    const auto matcher = tovrin_i18n::matcher::Matcher::make(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"), installed_search);
-    installed_results.positions.clear();
+  const InstalledKey key{installed_search_, origin_, installed_stamp_};
+  if (installed_results_.key != key) {
+    const auto matcher = tovrin_i18n::matcher::Matcher::make(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"), installed_search_);
+    installed_results_.positions.clear();
     for (std::size_t i = 0; i < installed.size(); ++i) {
       const auto& f = installed[i];
       const bool store_family = f.source == Source::Store;
-      if ((origin == Origin::Store && !store_family) || (origin == Origin::System && store_family)) continue;
-      if (matcher.score(f.name)) installed_results.positions.push_back(i);
+      if ((origin_ == Origin::Store && !store_family) || (origin_ == Origin::System && store_family)) continue;
+      if (matcher.score(f.name)) installed_results_.positions.push_back(i);
     }
-    installed_results.key = key;
+    installed_results_.key = key;
   }
-  const auto& positions = installed_results.positions;
+  const auto& positions = installed_results_.positions;
   const auto& format = format_of(env);
   const std::string counted = browse::Texts::families(panel_words, format, positions.size());
   count_line(ui, counted);
   if (positions.empty()) {
-    const bool hint = origin == Origin::Store && blank(installed_search);
+    const bool hint = origin_ == Origin::Store && blank(installed_search_);
     empty(ui, words, words.no_installed.text(lookup), (hint ? words.installed_empty : words.try_name).text(lookup), false);
     return;
   }
@@ -308,7 +306,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   for (const Event& e : out.events()) {
     if (const auto* open = e.template as<typename Event::Activated>()) {
       if (open->key >= installed.size()) continue;
-      details = installed_target(*this, installed[open->key]);
+      details_.open_on(installed_target(*this, installed[open->key]));
     } else if (const auto* row = e.template as<typename Event::Row>()) {
       if (row->key >= installed.size() || row->event.kind != cards::CardEvent::Kind::Remove) continue;
       const auto& family = installed[row->key];

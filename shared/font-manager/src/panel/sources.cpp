@@ -68,23 +68,23 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, const Font
                const Asked& asked) {
   using panel_sources::error_line;
   if (asked.update) panel.fetch_sources(host);
+  app::SourcesForm& form = panel.sources_form();
 
   if (asked.add) {
-    const std::string address(trimmed_address(panel.source_address));
+    const std::string address(trimmed_address(form.address()));
     if (!address.empty()) {
       if (auto added = panel.store->add_user_source(address); !added) {
-        panel.sources_status = app::SourcesStatus{true, error_line(words.couldnt_add, added.error().text)};
+        form.tell(app::SourcesStatus{true, error_line(words.couldnt_add, added.error().text)});
       } else if (std::ranges::none_of(panel.store->user_sources(), [&](const auto& s) { return s.url == address; })) {
         // A full list is answered with success and nothing stored: say so, and keep the address.
-        panel.sources_status = app::SourcesStatus{
+        form.tell(app::SourcesStatus{
             true, error_line(words.couldnt_add, "there are already " +
                                                     std::to_string(tovrin_font_store::store::MAX_USER_SOURCES) +
-                                                    " font sources")};
+                                                    " font sources")});
       } else {
-        panel.source_address.clear();
-        if (!panel.downloads_allowed) panel.downloads_allowed = panel.store->downloads_allowed();
-        if (*panel.downloads_allowed) panel.sources_status.reset();
-        else panel.sources_status = app::SourcesStatus{false, words.added.text(tovrin_i18n::words::Words{})};
+        form.added();
+        if (panel.allows_downloads()) form.clear_status();
+        else form.tell(app::SourcesStatus{false, words.added.text(tovrin_i18n::words::Words{})});
         panel.read_index(host);
         panel.fetch_sources(host);
       }
@@ -93,9 +93,9 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, const Font
 
   if (asked.remove) {
     if (auto removed = panel.store->remove_user_source(*asked.remove); !removed) {
-      panel.sources_status = app::SourcesStatus{true, error_line(words.couldnt_remove, removed.error().text)};
+      form.tell(app::SourcesStatus{true, error_line(words.couldnt_remove, removed.error().text)});
     } else {
-      panel.sources_status.reset();
+      form.clear_status();
       panel.read_index(host);
     }
   }

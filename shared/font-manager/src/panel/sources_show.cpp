@@ -66,13 +66,12 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
   panel.poll_sources();
   panel.poll_index(host);
   // The read's end may wake no window that shows this view.
-  if (panel.index_read) tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
+  if (panel.reading_index()) tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
   const tovrin_font_store::index::Index* index =
       panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
   const std::vector<tovrin_font_store::UserSource> users = panel.store->user_sources();
-  if (!panel.downloads_allowed) panel.downloads_allowed = panel.store->downloads_allowed();
-  const bool allowed = *panel.downloads_allowed;
-  const bool fetching = panel.sources_fetch.has_value();
+  const bool allowed = panel.allows_downloads();
+  const bool fetching = panel.fetching_sources();
   const auto families = [&](std::uint64_t n) { return words.families.text(n, written::count(env, n)); };
 
   Asked asked;
@@ -125,10 +124,10 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
       }
 
       (void)text::Text(words.add_a_source).role(text::TextRole::Heading).show(column);
-      const bool can_add = !trimmed_address(panel.source_address).empty();
+      const bool can_add = !trimmed_address(panel.sources_form().address()).empty();
       row(column, [&](gui::Ui& r) {
         auto field = tovrin_ui_widgets::text::text_field::TextField(words.index_address,
-                                                                    Bind<std::string>::value(panel.source_address));
+                                                                    Bind<std::string>::value(panel.sources_form().address_field()));
         field.options.placeholder = Label::text(EXAMPLE_ADDRESS);
         const auto typed = std::move(field).show(r);
         const auto add = r.add_enabled_ui(can_add, [&](gui::Ui& e) {
@@ -151,9 +150,8 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
         if (!allowed) (void)text::Text(words.allow_to_update).shade(text::TextShade::Muted).show(r);
       });
 
-      if (panel.sources_status) {
-        (void)tovrin_ui_widgets::notices::notice::Notice(panel.sources_status->error ? Tone::Bad : Tone::Info,
-                                                          panel.sources_status->text)
+      if (const auto& status = panel.sources_form().status()) {
+        (void)tovrin_ui_widgets::notices::notice::Notice(status->error ? Tone::Bad : Tone::Info, status->text)
             .show(column);
       }
     });

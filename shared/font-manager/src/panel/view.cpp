@@ -160,7 +160,7 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   strip::TabStrip<Tab> s =
       strip::TabStrip<Tab>{}.id(TABS).label(words.tabs);
   s.mode = strip::StripMode::Whole;
-  s.chosen = tab;
+  s.chosen = tab_;
   s.items = {{Tab::Browse, captions[0]}, {Tab::Installed, captions[1]}};
   const auto out = std::move(s).show_items(ui, tabs, [&](const Tab& t, contract::cx::item::ItemCx&) {
     const std::size_t at = t == Tab::Browse ? 0 : 1;
@@ -168,11 +168,11 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
     shown = std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
     return shown;
   });
-  if (const auto next = adopted_tab(out.response.events(), out.picked)) tab = *next;
+  if (const auto next = adopted_tab(out.response.events(), out.picked)) tab_ = *next;
 
-  std::string& text = tab == Tab::Browse ? query.text : installed_search;
+  std::string& text = tab_ == Tab::Browse ? query.text : installed_search_;
   auto field = tovrin_ui_widgets::text::text_field::TextField::search(words.search, Bind<std::string>::value(text));
-  field.options.placeholder = tab == Tab::Browse ? words.search_catalogue : words.search_installed;
+  field.options.placeholder = tab_ == Tab::Browse ? words.search_catalogue : words.search_installed;
   (void)std::move(field).id(search).fill(contract::props::Fill::Width).show(ui);
 }
 
@@ -190,13 +190,12 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
                       fill(words.previews_unreachable, {{"server", error->first}, {"error", error->second}}),
                       env.text_of(words.previews_unavailable));
   }
-  if (tab == Tab::Installed) {
+  if (tab_ == Tab::Installed) {
     installed_list(ui, words, panel_words, host);
     return std::nullopt;
   }
 
-  if (!downloads_allowed) downloads_allowed = store->downloads_allowed();
-  if (!*downloads_allowed && !options.hide_download_note) {
+  if (!allows_downloads() && !options.hide_download_note) {
     const Env env = Env::of(ui);
     const auto out = show_notice(ui, MAIN.with(std::string_view("downloadsOff")), Tone::Info,
                                  env.text_of(subsets.enabled() ? words.installs_off_text : words.downloads_off_text),
@@ -204,7 +203,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     if (out.activated) (void)set_downloads_allowed(true);
     if (out.dismissed) options.hide_download_note = true;
   }
-  if (!catalogue && index_read) {
+  if (!catalogue && index_read_) {
     // The job's end wakes the window.
     view_parts::busy_line(ui, words.reading_indexes);
     return std::nullopt;
@@ -215,7 +214,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     return std::nullopt;
   }
   const Index& index = *catalogue->index;
-  const bool retry = downloads_allowed.value_or(false) && !sources_fetch;
+  const bool retry = downloads_allowed_.value_or(false) && !sources_fetch_;
   bool fetch = false;
   const std::size_t shown = std::min(index.problems.size(), SHOWN_PROBLEMS);
   for (std::size_t i = 0; i < shown; ++i) {
@@ -286,10 +285,10 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
 
   const bool rerun = tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx());
   if (!rerun) view_parts::request_previews(panel, rows);
-  if (panel.details || panel.details_closing) {
+  if (panel.details().shown()) {
     (void)view_parts::show_details(panel, ui);
   }
-  if (!panel.details && !panel.details_closing && !rerun) {
+  if (!panel.details().shown() && !rerun) {
     panel.subsets.request_detail(std::nullopt, {});
     panel.axis_values.clear();
   }

@@ -23,7 +23,7 @@ std::shared_ptr<const browse::FontsBrowseWords> browse_words_of(const Env& env);
 
 // Asks for the subsets the shown result rows and their neighbours need; cancels all without rows.
 void request_previews(FontsPanel& panel, const std::optional<FontsPanel::Rows>& rows);
-// The details sheet of `panel.details`; whether it closed in this frame.
+// The panel's details sheet; whether it closed in this frame.
 bool show_details(FontsPanel& panel, gui::Ui& ui);
 // Asks before a pending download, every frame while it waits.
 void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words, const tovrin_host::Host* host);

@@ -109,6 +109,6 @@ int main(int argc, char** argv) {
         },
         std::move(events));
     noted.note("prompt", panel.consent_pending.has_value());
-    noted.note("details", panel.details.has_value());
+    noted.note("details", panel.details().open().has_value());
   });
 }

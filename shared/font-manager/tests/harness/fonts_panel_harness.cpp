@@ -98,8 +98,8 @@ class PanelApp final : public gui_sdl::App {
     gui::Frame canvas;
     canvas.fill = gui::Color32{255, 255, 255, 255};
     gui::CentralPanel{}.with_frame(canvas).show(ctx, [&](gui::Ui& ui) { (void)app::FontsPanelView(panel_).show(ui); });
-    lines_.note("tab", panel_.tab == app::Tab::Browse ? "Browse" : "Installed");
-    lines_.note("details", panel_.details ? "open" : "closed");
+    lines_.note("tab", panel_.tab() == app::Tab::Browse ? "Browse" : "Installed");
+    lines_.note("details", panel_.details().open() ? "open" : "closed");
     std::string prompt = "closed";
     if (panel_.consent_pending) {
       prompt = "open";

@@ -106,6 +106,33 @@ struct InstalledTarget {
 };
 using DetailsTarget = std::variant<IndexTarget, InstalledTarget>;
 
+// The open details sheet, and the one that closed, drawn closed while its dialog fades out.
+class DetailsState {
+ public:
+  const std::optional<DetailsTarget>& open() const { return open_; }
+  const std::optional<DetailsTarget>& closing() const { return closing_; }
+  // A sheet is drawn, open or fading out.
+  bool shown() const { return open_ || closing_; }
+
+  // A fading sheet gives way to the new one at once.
+  void open_on(DetailsTarget target) {
+    open_ = std::move(target);
+    closing_.reset();
+  }
+  // The open sheet starts fading out.
+  void close() { closing_ = std::exchange(open_, std::nullopt); }
+  void faded() { closing_.reset(); }
+  // Neither sheet is drawn again, as when the family is gone.
+  void clear() {
+    open_.reset();
+    closing_.reset();
+  }
+
+ private:
+  std::optional<DetailsTarget> open_;
+  std::optional<DetailsTarget> closing_;
+};
+
 // A family's last failed job; a retry repeats `retry` when the family is in the index.
 struct Failure {
   std::string message;
@@ -141,6 +168,24 @@ struct SourcesStatus {
   bool error = false;
   std::string text;
   bool operator==(const SourcesStatus&) const = default;
+};
+
+// The font sources view's form: the address being typed and the view's last message.
+class SourcesForm {
+ public:
+  // What the address field edits.
+  std::string& address_field() { return address_; }
+  const std::string& address() const { return address_; }
+  void type_address(std::string text) { address_ = std::move(text); }
+  const std::optional<SourcesStatus>& status() const { return status_; }
+  void tell(SourcesStatus status) { status_ = std::move(status); }
+  void clear_status() { status_.reset(); }
+  // The typed source is stored: the field empties for the next one.
+  void added() { address_.clear(); }
+
+ private:
+  std::string address_;
+  std::optional<SourcesStatus> status_;
 };
 
 struct Catalogue {
@@ -205,6 +250,9 @@ inline constexpr std::string_view NUMERALS_SAMPLE = "0123456789 & ? ! @ # % ( ) 
 // The family's known category codes as their words, joined by ", "; unknown codes are skipped.
 std::string category_label(const FontsPanelWords& words, const std::vector<std::string>& categories);
 
+// The panel tests' way into its private state.
+struct TestProbe;
+
 class FontsPanel {
  public:
   explicit FontsPanel(Options options);
@@ -237,8 +285,51 @@ class FontsPanel {
   void poll_jobs();
   void refresh_results();
 
+  // Whether the store allows downloads: asked once, and again after the switch or a return of focus.
+  bool allows_downloads();
+  // The store is asked again on the next use, as after a change made outside the panel.
+  void recheck_downloads() { downloads_allowed_.reset(); }
+
   void fetch_sources(const tovrin_host::Host* host);
   void poll_sources();
+  bool fetching_sources() const { return sources_fetch_.has_value(); }
+  // A read of the store's cached indexes is running.
+  bool reading_index() const { return index_read_.has_value(); }
+  SourcesForm& sources_form() { return sources_form_; }
+  const SourcesForm& sources_form() const { return sources_form_; }
+  // The Browse filter by index source key; none shows every source.
+  const std::optional<std::string>& source_filter() const { return source_filter_; }
+  void filter_by_source(std::optional<std::string> key) { source_filter_ = std::move(key); }
+  // The Browse matches of each index source, by the index's source order, with the other filters.
+  const std::vector<std::uint64_t>& source_counts() const { return source_counts_; }
+  // The same for each category (all, then by category code) and each Show choice.
+  const std::array<std::uint64_t, 6>& category_counts() const { return category_counts_; }
+  const std::array<std::uint64_t, 3>& show_counts() const { return show_counts_; }
+  Show show_filter() const { return show_; }
+  void filter_by_show(Show show) { show_ = show; }
+  // The Installed tab's filter.
+  Origin origin_filter() const { return origin_; }
+  void filter_by_origin(Origin origin) { origin_ = origin; }
+  // The text the language list is searched with.
+  const std::string& language_search() const { return language_search_; }
+  void search_languages(std::string text) { language_search_ = std::move(text); }
+  // The Installed tab's search text; the search field edits the current tab's.
+  const std::string& installed_search() const { return installed_search_; }
+  Tab tab() const { return tab_; }
+  void select_tab(Tab tab) { tab_ = tab; }
+  // The installed fonts' revision the installed families were grouped at; none before the first scan.
+  std::optional<std::uint64_t> installed_stamp() const { return installed_stamp_; }
+  // What the store last said of keeping its fonts to the suite's apps.
+  bool tovrin_apps_only() const { return tovrin_apps_only_; }
+  // The filter column ends with the store's settings unless a host shows them elsewhere.
+  void show_store_settings(bool shown) { show_downloads_switch_ = shown; }
+
+  const DetailsState& details() const { return details_; }
+  void open_details(DetailsTarget target) { details_.open_on(std::move(target)); }
+  // The open sheet fades out.
+  void close_details() { details_.close(); }
+  void details_faded() { details_.faded(); }
+  void drop_details() { details_.clear(); }
   void set_index(std::expected<Index, store::StoreError> index);
   // Reads the store's cached indexes (`Installer::indexes`) on a background job, which can take
   // long for large user indexes; the answer replaces the index when it comes, unless a fetch's
@@ -285,28 +376,13 @@ class FontsPanel {
   std::string installed_sample(std::string_view name) const;
 
   PanelOptions options;
-  PanelOptions saved_options;
   std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog;
   std::shared_ptr<const store::Installer> store;
   std::expected<Catalogue, std::string> catalogue;
   filter::Query query;
   std::vector<std::size_t> results;
-  std::optional<ResultsKey> results_key;
-  std::optional<std::string> source_filter;
-  std::vector<std::uint64_t> source_counts;
-  std::optional<SourcesChannel::Receiver> sources_fetch;
-  std::optional<SourcesChannel::Receiver> index_read;  // the running "font-indexes" read
-  std::string source_address;
-  std::optional<SourcesStatus> sources_status;
-  std::string language_search;
-  LanguageMatches language_cache;
   std::vector<installed::InstalledFamily> installed;
   std::unordered_map<std::string, std::vector<FaceInfo>> installed_faces;
-  std::string installed_search;
-  InstalledResults installed_results;
-  std::optional<DetailsTarget> details;
-  // The sheet that closed, drawn closed while its dialog fades out.
-  std::optional<DetailsTarget> details_closing;
   std::shared_ptr<tovrin_font_catalog::catalog::Catalog> preview_catalog;
   std::unordered_map<std::string, std::vector<FaceInfo>> preview_faces;
   subsets::service::Subsets subsets;
@@ -318,25 +394,40 @@ class FontsPanel {
   std::unordered_map<std::string, Failure> failures;
   std::optional<PanelProblem> problem;
   std::unordered_map<std::string, NotCopied> not_copied;
-  std::optional<std::uint64_t> installed_stamp;
-  std::array<std::uint64_t, 6> category_counts{};
-  std::array<std::uint64_t, 3> show_counts{};
-  bool options_read = false;
-  Tab tab = Tab::Browse;
-  bool show_downloads_switch = true;
-  bool tovrin_apps_only = false;
-  bool system_fonts_started = false;
-  bool was_focused = true;
-  Show show = Show::All;
-  Origin origin = Origin::All;
-  std::optional<bool> downloads_allowed;
 
  private:
+  friend struct TestProbe;
+
   void apply(jobs::Jobs::Ended ended);
   void settle_legal_texts();
   void rescan_on_focus(const tovrin_host::Host* host, bool focused);
   void regroup_installed();
   tovrin_host::Wake wake() const;
+
+  std::optional<std::string> source_filter_;
+  std::vector<std::uint64_t> source_counts_;
+  std::optional<SourcesChannel::Receiver> sources_fetch_;
+  std::optional<SourcesChannel::Receiver> index_read_;  // the running "font-indexes" read
+  SourcesForm sources_form_;
+  std::optional<bool> downloads_allowed_;
+  std::optional<ResultsKey> results_key_;
+  std::array<std::uint64_t, 6> category_counts_{};
+  std::array<std::uint64_t, 3> show_counts_{};
+  Show show_ = Show::All;
+  Origin origin_ = Origin::All;
+  Tab tab_ = Tab::Browse;
+  std::string language_search_;
+  LanguageMatches language_cache_;
+  std::string installed_search_;
+  InstalledResults installed_results_;
+  std::optional<std::uint64_t> installed_stamp_;
+  DetailsState details_;
+  PanelOptions saved_options_;
+  bool options_read_ = false;
+  bool system_fonts_started_ = false;
+  bool was_focused_ = true;
+  bool show_downloads_switch_ = true;
+  bool tovrin_apps_only_ = false;
 
   bool index_wanted_ = false;                     // the first poll reads the index
   std::optional<std::string> default_language_;  // default filters asked for before the index came

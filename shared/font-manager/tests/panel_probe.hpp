@@ -1,0 +1,31 @@
+#pragma once
+// The tests' way into a fonts panel's private state: to stand in for a background job's answer and
+// to look at what the panel only keeps for itself. Each takes a panel, const or not.
+
+#include "tovrin_font_manager/panel/app.hpp"
+
+namespace tovrin_font_manager::panel::app {
+
+struct TestProbe {
+  template <class P>
+  static auto& sources_fetch(P& p) { return p.sources_fetch_; }
+  template <class P>
+  static auto& index_read(P& p) { return p.index_read_; }
+  // The store's last answer on downloads; none until the panel asks again.
+  template <class P>
+  static auto& downloads_allowed(P& p) { return p.downloads_allowed_; }
+  // What the Browse results were last computed from; none makes the next frame compute them.
+  template <class P>
+  static auto& results_key(P& p) { return p.results_key_; }
+  template <class P>
+  static auto& options_read(P& p) { return p.options_read_; }
+  // The options as last read from or written to the host.
+  template <class P>
+  static auto& saved_options(P& p) { return p.saved_options_; }
+  template <class P>
+  static auto& was_focused(P& p) { return p.was_focused_; }
+  template <class P>
+  static auto& show_downloads_switch(P& p) { return p.show_downloads_switch_; }
+};
+
+}  // namespace tovrin_font_manager::panel::app
