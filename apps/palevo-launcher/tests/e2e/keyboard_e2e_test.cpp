@@ -386,7 +386,8 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   EXPECT_EQ(now->name, offering);
 
   // Back from the list, the downloads notice's link; Right along the notice reaches its Dismiss, and
-  // Space presses it: the notice is gone from the Tab order.
+  // Space presses it: the notice is gone from the Tab order, and the keyboard has moved on to the
+  // stop after it, the family list's card, rather than to nothing.
   ASSERT_TRUE(key("shift+Tab"));
   now = focused("Allow downloads");
   ASSERT_TRUE(now);
@@ -398,6 +399,8 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   ASSERT_TRUE(key("space"));
   boxes(child, 1s);
   now = focused();
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->role + " " + now->name, "list item " + offering) << "after Dismiss";
   ASSERT_TRUE(press_while("shift+Tab", 3, [&](const Node& n) {
     heard.push_back(n.role + " " + n.name);
     return n.role != "slider";

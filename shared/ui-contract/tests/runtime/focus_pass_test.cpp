@@ -213,6 +213,57 @@ TEST(FocusPass, TheTour) {
   EXPECT_EQ(record(t.h.ctx()).stop, id("list"));
 }
 
+// A focused stop that vanishes with no list or stop to return to (a notice's Dismiss that was
+// pressed, a button that hides itself) hands the keyboard to the next stop of the Tab order still
+// shown, or to the one before when none follows; a Tab goes on from there.
+TEST(FocusPass, AVanishedStopHandsFocusToItsNeighbour) {
+  const PartRef dismiss{tovrin_behavior::part::PartKey("dismiss"), 0};
+  struct Case {
+    const char* name;
+    bool grouped;  // the stop is a part in a notice's group of allow and dismiss
+    bool last_shown;
+    const char* want;
+    const char* tab_then;
+  };
+  const Case cases[] = {
+      {"a grouped part, a stop follows", true, true, "last", "first"},
+      {"a grouped part, nothing follows", true, false, "first", "first"},
+      {"a plain stop, a stop follows", false, true, "last", "first"},
+      {"a plain stop, nothing follows", false, false, "first", "first"},
+  };
+  for (const auto& c : cases) {
+    tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
+    bool notice_shown = true;
+    auto ui = [&](const gui::Context& ctx) {
+      ctx.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
+      show(ctx, stop("first"), row_rect(0));
+      if (notice_shown && c.grouped) {
+        register_group(ctx, registration::Group{.orientation = 1, .id = id("note.parts"), .owner = id("note")});
+        for (const char* part : {"allow", "dismiss"}) {
+          Stop s = stop("note");
+          s.part = PartRef{tovrin_behavior::part::PartKey(part), 0};
+          s.widget = id(part);
+          s.group = id("note.parts");
+          show(ctx, s, row_rect(part[0] == 'a' ? 1 : 2));
+        }
+      } else if (notice_shown) {
+        show(ctx, stop("note"), row_rect(1));
+      }
+      if (c.last_shown) show(ctx, stop("last"), row_rect(3));
+    };
+    h.frame(ui);
+    ASSERT_TRUE(request(h.ctx(), c.grouped ? policy::stop(id("note"), dismiss) : policy::bare(id("note")))) << c.name;
+    h.frame(ui);
+    ASSERT_EQ(h.ctx().focused(), std::optional(id(c.grouped ? "dismiss" : "note"))) << c.name;
+    notice_shown = false;
+    h.frame(ui);
+    EXPECT_EQ(h.ctx().focused(), std::optional(id(c.want))) << c.name;
+    EXPECT_EQ(record(h.ctx()).stop, id(c.want)) << c.name;
+    h.frame(ui, {key(gui::Key::Tab)});
+    EXPECT_EQ(h.ctx().focused(), std::optional(id(c.tab_then))) << c.name << ": Tab goes on from there";
+  }
+}
+
 // Application widgets drawn between framework stops join the Tab order where they were drawn.
 TEST(FocusPass, ApplicationWidgetsJoinTheTabOrderInDrawingOrder) {
   tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};

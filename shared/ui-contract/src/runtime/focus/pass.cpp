@@ -19,6 +19,8 @@ namespace {
 
 using tovrin_behavior::sense::Sense;
 
+thread_local std::vector<Entry> ENTRY_SCRATCH;
+
 bool anchored(const ScopeRec& s) { return s.policy.initial == policy::Initial::Anchored; }
 
 // The nearest anchored layer around the stop has somewhere to return to: its stops leave the Tab
@@ -44,34 +46,44 @@ const StopRec* tab_reference(const State& s) {
   return ref;
 }
 
-// False when no stop can take the press: the window's controls are all the toolkit's own, and its
-// move stands. Stops whose widgets are in `beneath` lie under an open modal and are skipped.
-bool tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std::vector<Entry>& candidates,
-              std::span<const gui::Id> beneath) {
-  const StopRec* ref = tab_reference(s);
+// The last pass's Tab order that a move from `ref` walks: the entries of its trap, less the
+// returning layers' stops and, in a dialog that Tab reaches only text in, every other control.
+void tab_order(const State& s, const StopRec* ref, std::vector<Entry>& candidates) {
   const gui::Id trap = s.trap_of(ref);
   const ScopeRec* trap_rec = trap != gui::Id{} ? s.scope_rec(trap) : nullptr;
-  const bool dialog_rule = trap_rec != nullptr && trap_rec->policy.role == policy::ROLE_DIALOG && in.dialog_text_only;
-  s.entries(trap, in.all_controls && !dialog_rule, candidates);
+  const bool dialog_rule = trap_rec != nullptr && trap_rec->policy.role == policy::ROLE_DIALOG && s.dialog_text_only;
+  s.entries(trap, s.all_controls && !dialog_rule, candidates);
   std::erase_if(candidates, [&](const Entry& e) {
-    return in_returning_layer(s, *e.stop) || (dialog_rule && !e.stop->tab_always) ||
-           std::find(beneath.begin(), beneath.end(), e.stop->widget) != beneath.end();
+    return in_returning_layer(s, *e.stop) || (dialog_rule && !e.stop->tab_always);
+  });
+}
+
+// Where `ref` stands in the Tab order: its own entry, or its outermost group's.
+std::optional<std::size_t> place_in(const State& s, const StopRec& ref, std::span<const Entry> candidates) {
+  const nav::Lists lists = nav::Lists::last(s);
+  const gui::Id outer = ref.group ? lists.outermost(*ref.group) : gui::Id{};
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Entry& e = candidates[i];
+    const bool match = e.group != gui::Id{} ? (ref.group && e.group == outer)
+                                            : (e.stop->id == ref.id && e.stop->part == ref.part);
+    if (match) return i;
+  }
+  return std::nullopt;
+}
+
+// False when no stop can take the press: the window's controls are all the toolkit's own, and its
+// move stands. Stops whose widgets are in `beneath` lie under an open modal and are skipped.
+bool tab_move(State& s, bool forward, Acts& acts, std::vector<Entry>& candidates, std::span<const gui::Id> beneath) {
+  const StopRec* ref = tab_reference(s);
+  tab_order(s, ref, candidates);
+  std::erase_if(candidates, [&](const Entry& e) {
+    return std::find(beneath.begin(), beneath.end(), e.stop->widget) != beneath.end();
   });
   if (candidates.empty()) return false;
   const std::size_t n = candidates.size();
   std::size_t next = forward ? 0 : n - 1;
-  if (ref != nullptr) {
-    const nav::Lists lists = nav::Lists::last(s);
-    const gui::Id outer = ref->group ? lists.outermost(*ref->group) : gui::Id{};
-    for (std::size_t i = 0; i < n; ++i) {
-      const Entry& e = candidates[i];
-      const bool match = e.group != gui::Id{} ? (ref->group && e.group == outer)
-                                              : (e.stop->id == ref->id && e.stop->part == ref->part);
-      if (match) {
-        next = forward ? (i + 1) % n : (i + n - 1) % n;
-        break;
-      }
-    }
+  if (const auto at = ref != nullptr ? place_in(s, *ref, candidates) : std::nullopt) {
+    next = forward ? (*at + 1) % n : (*at + n - 1) % n;
   }
   const StopRec& chosen = *candidates[next].stop;
   const Target t = chosen.target();
@@ -220,6 +232,34 @@ const StopRec* live_whole_stop(const State& s, gui::Id id) {
   return nullptr;
 }
 
+// This pass's stop for a last-pass entry: a group's arrival as it stands now, or the same stop.
+const StopRec* live_entry(const State& s, const Entry& e) {
+  const StopRec* live = nullptr;
+  if (e.group != gui::Id{}) {
+    const nav::Lists now = nav::Lists::current(s);
+    if (const auto g = now.group(e.group)) live = now.arrival(*g);
+  } else {
+    const Target t = e.stop->target();
+    const auto it = std::find_if(s.stops.begin(), s.stops.end(), [&](const StopRec& r) { return r.target() == t; });
+    if (it != s.stops.end()) live = &*it;
+  }
+  return live != nullptr && !in_closing_scope(s, *live) ? live : nullptr;
+}
+
+// Where the keyboard goes when its stop vanishes with nowhere recorded to return to (a notice's
+// Dismiss that was pressed): the next stop of the Tab order that is still here, else the one before.
+const StopRec* tab_neighbour(const State& s, const StopRec& vanished) {
+  tab_order(s, &vanished, ENTRY_SCRATCH);
+  const auto at = place_in(s, vanished, ENTRY_SCRATCH);
+  const StopRec* to = nullptr;
+  if (at) {
+    for (std::size_t i = *at + 1; i < ENTRY_SCRATCH.size() && to == nullptr; ++i) to = live_entry(s, ENTRY_SCRATCH[i]);
+    for (std::size_t i = *at; i-- > 0 && to == nullptr;) to = live_entry(s, ENTRY_SCRATCH[i]);
+  }
+  ENTRY_SCRATCH.clear();
+  return to;
+}
+
 bool matches_widget(const StopRec& r, gui::Id id) {
   return (!r.editor || r.key_facts.canvas) && (r.widget == id || (r.id == id && !r.part));
 }
@@ -302,8 +342,11 @@ Acts settle(State& s, const EndFacts& f) {
             if (g && g->row) to = live_whole_stop(s, g->owner);
           }
           if (to == nullptr) to = live_whole_stop(s, rec->restore_to);
+          if (to == nullptr) to = tab_neighbour(s, *rec);
           if (to != nullptr) {
+            const Target t = to->target();
             acts = s.enter_stop(*to, FocusOrigin::Restored);
+            s.reveal = t;
           } else {
             acts.push_back(Act::release(a));
           }
@@ -350,7 +393,6 @@ bool gone(const gui::Context& ctx, gui::Id widget) {
   });
 }
 
-thread_local std::vector<Entry> ENTRY_SCRATCH;
 thread_local std::vector<gui::Id> STOP_WIDGET_SCRATCH;
 thread_local std::vector<gui::Id> BENEATH_SCRATCH;
 thread_local std::vector<gui::Id> UNDRAWN_SCRATCH;
@@ -404,8 +446,10 @@ BeginResult begin(const gui::Context& ctx, const FocusBeginInput& in) {
     s.pass_number = in.frame;
     if (auto pending = std::exchange(s.pending, std::nullopt)) out.acts = s.apply_target(*pending);
     bool unclaimed = false;
+    s.all_controls = in.all_controls;
+    s.dialog_text_only = in.dialog_text_only;
     for (const std::uint8_t forward : in.tab_moves)
-      unclaimed = !tab_move(s, forward != 0, in, out.acts, ENTRY_SCRATCH, BENEATH_SCRATCH) || unclaimed;
+      unclaimed = !tab_move(s, forward != 0, out.acts, ENTRY_SCRATCH, BENEATH_SCRATCH) || unclaimed;
     if (unclaimed && s.last_stops.empty()) out.toolkit_moves = true;
     for (const std::uint8_t next : in.pane_moves) pane_move(s, next != 0, in, out, ENTRY_SCRATCH);
     ENTRY_SCRATCH.clear();

@@ -160,6 +160,9 @@ struct State {
   gui::Id focused_at_start{};
   TabOff tab_off{};
   bool moved_this_pass = false;
+  // The pass's Tab rule: whether Tab visits every control, and in a dialog only text.
+  bool all_controls = true;
+  bool dialog_text_only = false;
   std::optional<policy::FocusTarget> pending{};
   bool focus_visible = false;
   bool requested_in_pass = false;
