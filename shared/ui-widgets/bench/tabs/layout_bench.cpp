@@ -20,7 +20,8 @@ StripLayout wide(FitMode fit_mode) {
   f.fit_mode = fit_mode;
   f.chosen_index = 250;
   f.end_gap = 4;
-  f.end_fits = {{true, 20, 90, 0, 1}, {true, 20, 70, 0, 1}, {true, 20, 110, 0, 1}};
+  constexpr auto KEPT = tovrin_behavior::fit::FitKeep::Kept;
+  f.end_fits = {{true, 20, 90, 0, KEPT}, {true, 20, 70, 0, KEPT}, {true, 20, 110, 0, KEPT}};
   for (std::size_t g = 0; g < 10; ++g) f.fading.push_back({g, g * 50, 60});
   f.ghost_count = 10;
   StripLayout layout(TABS, std::move(f), SharedReport{}, {}, 4000, 28);
