@@ -119,16 +119,15 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
 namespace {
 
 // Drops the partial download of an app with no job, unless a job touched the app since the cancel.
-void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
-                           std::uint64_t size, std::uint64_t revision) {
-  Shared& s = *shared;
+void discard_idle_download(const JobServices& s, std::string app, std::filesystem::path planned, std::uint64_t size,
+                           std::uint64_t revision) {
   const bool discarded = s.jobs.with_partials([&] {
     return s.jobs.while_idle(app, revision, [&] {
       http::discard(planned, size);
       std::vector<Event> batch;
       batch.emplace_back(protocol::events::PartialDownload{app, std::nullopt});
       batch.emplace_back(protocol::events::DownloadKept{app, false});
-      s.releases.forget_planned(app, planned, size, s.events, std::move(batch));
+      s.apps.releases.forget_planned(app, planned, size, s.events, std::move(batch));
     });
   });
   if (discarded) s.wake();
@@ -216,8 +215,8 @@ class DeveloperChannel final : public Channel {
     Shared& s = *shared_;
     const auto planned = s.releases.planned(app);
     if (planned)
-      s.spawn([shared = shared_, app, planned = *planned, revision] {
-        discard_idle_download(shared, app, planned.first, planned.second, revision);
+      s.spawn([services = job_lease(shared_), app, planned = *planned, revision] {
+        discard_idle_download(*services, app, planned.first, planned.second, revision);
       });
   }
   BackendOptions normalised(const BackendOptions& asked) const override {
@@ -249,7 +248,7 @@ class DeveloperChannel final : public Channel {
       }
       selection = std::move(*selected);
     }
-    return prepare_job(shared_, app_id, std::move(work), developer_job_steps(), std::move(selection));
+    return prepare_job(job_lease(shared_), app_id, std::move(work), developer_job_steps(), std::move(selection));
   }
 };
 

@@ -83,21 +83,19 @@ struct Job {
 // "{name} installed: {version}" or "{name} updated to {version}".
 std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release);
 
-// The entries below start a worker that outlives the call, and the worker holds the whole back end
-// until it ends: a job's guard gives its reservation back to the jobs service and publishes the
-// app's new state through the app services, the events and the window's wake; a check and a
-// detection reach nearly every service in turn. A bundle of those would be the shared state again.
+// The entries below start a worker that outlives the call; the worker holds a lease on the
+// services it reads until it ends.
 
 // Refuses with an event, or reserves the app's job and returns the call that starts it.
 // `selection` is the developer build a developer-build install takes.
-std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& shared, std::string_view app,
-                                                 Work work, const JobSteps& steps,
+std::optional<std::function<void()>> prepare_job(const JobLease& services, std::string_view app, Work work,
+                                                 const JobSteps& steps,
                                                  std::optional<NightlySelection> selection = std::nullopt);
 void run_job(Job job);
 // The main channel's jobs: install, update, downgrade and removal through the installer.
 const JobSteps& main_job_steps();
 // Emits progress, leaving out download steps closer than 50 ms to the last one shown. It is called
-// only while its job runs, and the job holds the back end.
+// only while its job runs, and the job's lease holds the services.
 std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& events, const Settings& settings,
                                                                 std::string app);
 
