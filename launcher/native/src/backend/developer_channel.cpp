@@ -175,9 +175,9 @@ class DeveloperChannel final : public Channel {
     c.desktop_shortcuts = false;
     return c;
   }
-  void replay_cache() override { replay_nightly(shared_); }
+  void replay_cache() override { replay_nightly(shared_->workers); }
   void check(bool manual) override { check_nightly_at(shared_, manual, shared_->now()); }
-  void detect_all() override { start_detection(shared_, detect_nightly_records); }
+  void detect_all() override { start_detection(check_lease(shared_), detect_nightly_records); }
 
  protected:
   using Channel::on;

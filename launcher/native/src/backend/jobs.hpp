@@ -104,10 +104,10 @@ void publish_detected(const TovrinApp& app, std::optional<Installed> installed, 
                       RunningJobs& jobs, EventQueue& events);
 
 // The main channel's update check.
-void start_check(const std::shared_ptr<Shared>& shared, bool manual);
+void start_check(const CheckLease& services, bool manual);
 // Runs the channel's detection on its own thread, one detection per back end at a time.
-void start_detection(const std::shared_ptr<Shared>& shared, void (*detect)(const std::shared_ptr<Shared>&));
+void start_detection(const CheckLease& services, void (*detect)(const JobServices&));
 // The main channel's detection of installed apps.
-void detect_apps(const std::shared_ptr<Shared>& shared);
+void detect_apps(const JobServices& services);
 
 }  // namespace palevo_launcher_native::backend

@@ -133,8 +133,8 @@ class MainChannel final : public Channel {
   bool nightly_available() override { return false; }
   protocol::Capabilities capabilities() override;
   void replay_cache() override;
-  void check(bool manual) override { start_check(shared_, manual); }
-  void detect_all() override { start_detection(shared_, detect_apps); }
+  void check(bool manual) override { start_check(check_lease(shared_), manual); }
+  void detect_all() override { start_detection(check_lease(shared_), detect_apps); }
 
  protected:
   using Channel::on;
