@@ -129,7 +129,9 @@ class MainChannel final : public Channel {
  public:
   using Channel::Channel;
 
-  std::unique_ptr<protocol::Backend> nightly_context() override { return make_nightly_context(shared_); }
+  std::unique_ptr<protocol::Backend> nightly_context() override {
+    return make_nightly_context(shared_->settings, shared_->lifecycle);
+  }
   bool nightly_available() override { return false; }
   protocol::Capabilities capabilities() override;
   void replay_cache() override;
