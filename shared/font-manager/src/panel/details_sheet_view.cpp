@@ -309,7 +309,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
                                            .show(in,
                                                  [&](gui::Ui& col, contract::BodyCx& b) {
                                                    body.show(col, b);
-                                                   if (b.measuring == 0) content = col.min_rect().height();
+                                                   if (!b.measuring) content = col.min_rect().height();
                                                  })
                                            .response.rect();
                        });

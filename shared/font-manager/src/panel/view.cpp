@@ -88,7 +88,7 @@ std::string_view problem_template(const FontsPanelWords& words, PanelProblem::Ki
 // for the window while nothing in it has focus, so the chord works from a fresh page too.
 void run_commands(gui::Ui& ui, const BodyCx& b) {
   const gui::Context& ctx = ui.ctx();
-  if (b.measuring == 0) board::stand_for_viewport(ctx, b.id);
+  if (!b.measuring) board::stand_for_viewport(ctx, b.id);
   while (board::take<FontsCommand>(ctx, b.id))
     (void)tovrin_ui_contract::runtime::focus::request(
         ctx, tovrin_ui_contract::runtime::focus::policy::bare(FontsPanelView::search_field_id()));
@@ -258,7 +258,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         .command_scope(FontsCommand::SCOPE)
                         .id(ROOT)
                         .show(ui, [&](gui::Ui& v, BodyCx& vb) -> std::optional<FontsPanel::Rows> {
-                          if (vb.measuring == 0) {
+                          if (!vb.measuring) {
                             const gui::Context& ctx = v.ctx();
                             panel.subsets.begin(tovrin_ui_contract::runtime::frame::clock(ctx), [weak = gui::WeakContext(ctx)] {
                               if (const auto c = weak.lock()) c->request_repaint_of(c->viewport_id());

@@ -558,7 +558,7 @@ TEST(BodyOpenRoom, GapsLabelWidthsAndOpenState) {
     ContainerProps keeps;
     keeps.collapsible = container::Collapsible{1, 0};
     BodyHooks kh = hooks(keeps);
-    kh.open_byte = 1;
+    kh.was_open = true;
     kh.measure_open_room(inputs(ui, env), BODY, false, true);
     EXPECT_EQ(kh.open_fraction, 1.0F);
     EXPECT_FALSE(kh.open_now);

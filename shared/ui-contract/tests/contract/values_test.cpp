@@ -564,7 +564,7 @@ struct Row : contract::Component<Row> {
   std::optional<std::string>* footer_saw = nullptr;
   void header(gui::Ui&, contract::body::BodyCx&) {}
   void footer(gui::Ui&, contract::body::BodyCx& b) {
-    if (b.measuring != 0) return;
+    if (b.measuring) return;
     footer_saw->reset();
     if (b.message) *footer_saw = std::string(b.message->first.label.debug()) + (b.message->second == tovrin_theme::variant::Tone::Warn ? " warn" : "");
   }

@@ -41,7 +41,7 @@ EnvStep env(const gui::Context& ctx, const runtime::env::Env& scoped, const prop
   }
 
   const Inherited* inherited = in.values.find<Inherited>();
-  const bool env_shows = inherited == nullptr || inherited->shows_shortcuts != 0;
+  const bool env_shows = inherited == nullptr || inherited->shows_shortcuts;
   if (common.show_shortcut != 0 && env_shows) {
     out.shortcut_shown = out.command ? (out.command->shortcut ? 1 : 0) : 1;
   }

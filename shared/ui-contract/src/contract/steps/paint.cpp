@@ -425,7 +425,7 @@ void PaintUi::selectable_text(const PartRef& part, const primitives::text::TextR
   if (!*env_ || !env_->inherited().tokens) return;
   primitives::draw::SharedNotes notes;
   const primitives::draw::Draw draw{ui_->painter(), notes, *env_->inherited().tokens,
-                                    static_cast<primitives::draw::Ink>(std::min<std::uint8_t>(ink_, 2)),
+                                    ink_,
                                     core_->mirrored, disabled_look_ ? primitives::draw::DataMode::Disabled
                                                                     : primitives::draw::DataMode::Plain,
                                     core_->mirrored};

@@ -25,7 +25,7 @@ void steps::paint::PaintUi::face(const PartRef& part, C component) {
 }
 
 template <class C>
-void steps::paint::PaintUi::face_with(const PartRef& part, C component, std::uint8_t ink) {
+void steps::paint::PaintUi::face_with(const PartRef& part, C component, primitives::draw::Ink ink) {
   face_run(part, std::move(component), ink);
 }
 
@@ -42,7 +42,7 @@ auto steps::paint::PaintUi::child_with(std::uint64_t key, gui::Rect rect, C chil
 }
 
 template <class C>
-void steps::paint::PaintUi::face_run(const PartRef& part, C component, std::uint8_t ink) {
+void steps::paint::PaintUi::face_run(const PartRef& part, C component, primitives::draw::Ink ink) {
   using S = typename C::Style;
   Face face(ui_->ctx());
   if (!open_face(part, face)) return;
