@@ -62,7 +62,7 @@ struct List {
   }
   List() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     for (std::size_t i = 0; i < KEYS; ++i) {
       keys.push_back(i);
       names.push_back("Family " + std::to_string(i));

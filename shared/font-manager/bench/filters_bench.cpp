@@ -57,7 +57,7 @@ struct Column {
   Column() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(),
                                          {});
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     panel = std::make_unique<app::FontsPanel>(app::Options{
         tovrin_font_catalog::catalog::Catalog::with_font_service(
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),

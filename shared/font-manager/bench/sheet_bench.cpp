@@ -226,7 +226,7 @@ struct SheetFrames {
   }
   SheetFrames() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     h.frame_input().host = host;
     panel = std::make_unique<app::FontsPanel>(app::Options{
         tovrin_font_catalog::catalog::Catalog::with_font_service(

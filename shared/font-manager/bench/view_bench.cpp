@@ -77,7 +77,7 @@ struct Panel {
   }
   Panel() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     if (auto made = gui::headless::Surface::create(W, H)) surface.emplace(std::move(*made));
     // Frames report the renderer's largest texture, as a window's do.
     if (surface) h.max_texture_side() = surface->renderer().max_texture_side();
@@ -170,7 +170,7 @@ struct CjkCards {
   explicit CjkCards(float pixels_per_point) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     tovrin_ui_contract::runtime::env::install_jobs(h.ctx(), jobs);
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     h.zoom() = pixels_per_point;
     // The glyph atlas grows up to the renderer's largest texture, which a window's frames report;
     // without a renderer the toolkit assumes 2048, a page too small for these glyphs at 2 px/pt.

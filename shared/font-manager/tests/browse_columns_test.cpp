@@ -34,7 +34,7 @@ TEST(RadioColumn, EveryChoiceShowsItsRadioAndItsCountInTheNumberFormat) {
   spec.shell->os = tovrin_host::target::Os::Linux;
   tovrin_ui_testing::Harness h(spec);
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.comfortable = true;
   h.set_accessibility(true);
   const Format arabic(Region::from_tag("ar-EG"));
   const auto words = FontsBrowseWords::english();

@@ -113,7 +113,7 @@ struct Scene {
 
   Scene() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     for (std::size_t i = 0; i < all.size(); ++i) keys.push_back(i);
   }
   static tovrin_ui_contract::wiring::install::InstallSpec spec() {

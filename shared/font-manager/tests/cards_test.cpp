@@ -198,7 +198,7 @@ struct Sheet {
 
   Sheet() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     tovrin_ui_contract::runtime::env::install_jobs(h.ctx(), jobs);
   }
   // Lanes left unrun hold the queue, which holds the jobs service.

@@ -108,7 +108,7 @@ struct Scene {
 
   Scene() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
   }
   StyleRow row(std::size_t key) const { return StyleRow(lines.at(key), "Sample", "Sphinx of black quartz", words, 24.0F); }
   void in_page(const std::function<void(gui::Ui&)>& body, std::vector<gui::Event> input = {}) {

@@ -36,7 +36,7 @@ class Frames {
   explicit Frames(float width, bool dark = false) : width_(width) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(),
                                          {});
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     h.frame_input().root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
     h.set_accessibility(true);
   }

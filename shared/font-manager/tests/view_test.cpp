@@ -469,10 +469,10 @@ TEST(FontsPanelView, TabsMeasuredInAnotherDensityWidenToTheirTexts) {
   View comfortable(small_index());
   comfortable.frames();
   View changed(small_index());
-  changed.h.frame_input().root.token_flag = 0;
+  changed.h.frame_input().root.comfortable = false;
   changed.frame();
   const std::vector<float> compact = widths(changed);
-  changed.h.frame_input().root.token_flag = 1;
+  changed.h.frame_input().root.comfortable = true;
   changed.frames();
   const std::vector<float> want = widths(comfortable);
   ASSERT_GT(want[0], 0.0F) << testing::PrintToString(comfortable.labels(Role::Tab));

@@ -42,7 +42,7 @@ struct Scene {
   // Stops as a form registers them: plain stops, one list group, one dialog scope.
   void register_stops(int n) {
     focus::with_state(ctx, [&](focus::State& s) noexcept {
-      s.groups.insert_or_assign(nth("list", 0), focus::registration::Group{.orientation = 2, .id = nth("list", 0)});
+      s.groups.insert_or_assign(nth("list", 0), focus::registration::Group{.axes = focus::registration::GroupAxes::Vertical, .id = nth("list", 0)});
       for (int i = 0; i < n; ++i) {
         focus::registration::Stop stop;
         stop.id = stop.widget = nth("stop", i);
@@ -50,7 +50,7 @@ struct Scene {
         if (i == n / 2) {
           focus::policy::FocusPolicy p;
           p.trap = i < 0;  // a pane, no trap
-          p.role = focus::policy::ROLE_PANE;
+          p.role = focus::policy::ScopeRole::Pane;
           s.push_scope(nth("pane", 0), p, std::nullopt, false, 0, {});
         }
         (void)s.push_stop(stop);

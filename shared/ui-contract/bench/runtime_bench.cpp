@@ -192,7 +192,7 @@ BENCHMARK(BM_StageRun)->Arg(1)->Arg(8)->Arg(32);
 void BM_Evict(benchmark::State& state) {
   namespace mem = rt::memory;
   constexpr std::uint64_t OWNERS = 10'000;
-  constexpr std::uint8_t KINDS[] = {mem::TRANSIENT, mem::PRESS, mem::KEPT, mem::KEPT, mem::REMEMBERED};
+  constexpr mem::SlotKind KINDS[] = {mem::TRANSIENT, mem::PRESS, mem::KEPT, mem::KEPT, mem::REMEMBERED};
   const std::uint64_t due_every = static_cast<std::uint64_t>(state.range(0));  // 0: none due
   gui::Context ctx;
   rt::frame::push_running({ctx, gui::ViewportId::ROOT, 100, 100, 10.0, 0.0});

@@ -30,7 +30,7 @@ inline tovrin_ui_contract::wiring::install::InstallSpec linux_spec() {
 inline void prepare(tovrin_ui_testing::Harness& h, bool dark = false) {
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   h.command_input().os = tovrin_host::target::Os::Linux;
-  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.comfortable = true;
   h.frame_input().root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
 }
 

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   spec.shell->os = tovrin_host::target::Os::Linux;
   tovrin_ui_testing::Harness h(std::move(spec));
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.comfortable = true;
   h.set_accessibility(true);
   app::FontsPanel panel(app::Options{
       tovrin_font_catalog::catalog::Catalog::with_font_service(

@@ -89,7 +89,7 @@ class PanelApp final : public gui_sdl::App {
     tovrin_ui_contract::runtime::frame::FrameInput input;
     input.host = host_;
     // The theme's tokens in light mode, as the headless tests draw.
-    input.root.token_flag = 1;
+    input.root.comfortable = true;
     input.root.mode = tovrin_ui_contract::runtime::env::root::Appearance::Light;
     tovrin_ui_contract::runtime::frame::set_input(ctx, std::move(input), {.states = tovrin_ui_contract::runtime::commands::board::no_panel_toggles(), .os = tovrin_host::target::Os::Linux});
   }

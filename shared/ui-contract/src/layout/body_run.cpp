@@ -28,7 +28,7 @@ gui::Layout body_row_layout(bool right_to_left) {
 }
 
 runtime::env::values::RowLine body_row_line(const LineFromMemory& line, gui::Id row) {
-  return facts::make_row_line(line.line, line.height, row, line.remembered ? 1 : 0, true);
+  return facts::make_row_line(line.line, line.height, row, line.remembered, true);
 }
 
 // The site of a start row's children's scope, kept from pass to pass.
@@ -188,7 +188,7 @@ std::optional<float> body_spread_row(gui::Ui& ui, const Env& env, gui::Id body, 
     facts::set_flow_body(s, body);
     facts::set_first_line_key(s, gui::Id{});
     facts::set_flow_row(s, body);
-    facts::set_cell_align(s, 0);
+    facts::set_cell_top(s, false);
     facts::set_row_line(s, body_row_line(line, body));
     {
       Restore guard(ctx, Env::install_for(c, std::move(copy)));

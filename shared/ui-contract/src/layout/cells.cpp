@@ -48,7 +48,7 @@ gui::Rect place_in_cell(gui::Ui& ui, const LineFacts& line_facts, float width_in
   gui::Id flow_body{};
   gui::Id first_key{};
   gui::Id bracket_row{};
-  std::uint8_t align = 0;
+  bool top = false;
   {
     const Env env = Env::of(ui);
     row_line = facts::row_line(*env);
@@ -57,7 +57,7 @@ gui::Rect place_in_cell(gui::Ui& ui, const LineFacts& line_facts, float width_in
     flow_body = facts::flow_body(*env);
     first_key = facts::first_line_key(*env);
     bracket_row = facts::bracket_row(*env);
-    align = facts::cell_align(*env);
+    top = facts::cell_top(*env);
   }
   const std::optional<float> line = usable_line(line_facts, height);
   const bool wraps = flow_row.value() != 0 && ui.layout().main_wrap;
@@ -114,7 +114,7 @@ gui::Rect place_in_cell(gui::Ui& ui, const LineFacts& line_facts, float width_in
     if (!row_line) {
       const float slack = std::fmax(y1 - y0 - height, 0.0F);
       const bool centred_line = line && std::fabs(2.0F * *line - height) <= 0.5F;
-      const bool centre = planned ? centred_line : align == 0;
+      const bool centre = planned ? centred_line : !top;
       offset = centre ? slack / 2.0F : 0.0F;
       inset = centre ? slack / 2.0F : slack;
     } else {

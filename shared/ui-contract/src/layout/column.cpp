@@ -21,8 +21,6 @@ using runtime::env::Restore;
 namespace lm = runtime::layout_memory;
 
 namespace {
-constexpr std::uint8_t COLUMN_COLLECT = 0;
-constexpr std::uint8_t COLUMN_HELD = 1;
 
 gui::Layout column_layout(bool rtl) { return gui::Layout::top_down(rtl ? gui::Align::Max : gui::Align::Min); }
 
@@ -32,7 +30,7 @@ constexpr std::uint64_t COLUMN_HOLD_SITE_SALT = runtime::type_id::fnv1a("layout.
 
 Env column_with_hold(const gui::Context& ctx, gui::Id body, const Env& column_env, std::optional<facts::Held> held) {
   const runtime::env::kept::Edit edit{held ? 1U : 0U, held ? held->column.value() : 0,
-                                      held ? runtime::env::kept::pair_bits(held->width, static_cast<float>(held->row)) : 0, 0};
+                                      held ? runtime::env::kept::pair_bits(held->width, held->holding ? 1.0F : 0.0F) : 0, 0};
   return runtime::env::kept::copy_of(ctx, body.with(COLUMN_HOLD_SITE_SALT).value(), column_env, edit, [&] {
     Env copy = column_env;
     facts::set_held(copy.local_mut(), held);
@@ -77,7 +75,7 @@ void run_column(gui::Ui& ui, const Env& env, gui::Id body, float gap_y, Body chi
   if (!runtime::measure::active(ctx)) {
     const auto rec = lm::measured(ctx, hold_key(body));
     std::optional<facts::Held> held;
-    if (rec && rec->pair_b.x > 0.0F) held = facts::Held{body, flow_room(ui).width, COLUMN_HELD};
+    if (rec && rec->pair_b.x > 0.0F) held = facts::Held{body, flow_room(ui).width, true};
     column_step(ui, column_env, body, held, children);
     return;
   }
@@ -87,7 +85,7 @@ void run_column(gui::Ui& ui, const Env& env, gui::Id body, float gap_y, Body chi
   ColumnHeldGuard close{ctx, body};
   gui::Rect measured{};
   {
-    const Env collecting = column_with_hold(ctx, body, column_env, facts::Held{body, 0.0F, COLUMN_COLLECT});
+    const Env collecting = column_with_hold(ctx, body, column_env, facts::Held{body, 0.0F, false});
     Restore guard(ctx, Env::install_for(ui, collecting));
     measured = measure_sharing(ui, collecting, body, Axis::Vertical, layout, children);
   }
@@ -96,7 +94,7 @@ void run_column(gui::Ui& ui, const Env& env, gui::Id body, float gap_y, Body chi
   if (smallest < w - 0.5F) {
     ids.put_back();
     lm::emit(ctx, hold_key(body), lm::Measured{{0.0F, 0.0F}, {w, 0.0F}, 0});
-    column_step(ui, column_env, body, facts::Held{body, w, COLUMN_HELD}, children);
+    column_step(ui, column_env, body, facts::Held{body, w, true}, children);
     return;
   }
   ids.drop();

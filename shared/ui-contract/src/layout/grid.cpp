@@ -135,7 +135,7 @@ void grid_cells_into(gui::Ui& area, const Env& env, const GridFacts& f, const Cu
                                            facts::Scoped& s = made.local_mut();
                                            facts::set_flow_body(s, f.body);
                                            facts::set_flow_row(s, f.body);
-                                           facts::set_cell_align(s, f.align_top ? 1 : 0);
+                                           facts::set_cell_top(s, f.align_top);
                                            return made;
                                          });
   out.labels.reset();

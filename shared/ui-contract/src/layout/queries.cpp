@@ -221,7 +221,7 @@ MainFill main_fill(const gui::Ui& ui, gui::Id id, Axis axis) {
     key = facts::fill_key(*env);
   }
   const bool measuring = runtime::measure::active(ctx);
-  if (!runtime::layout_memory::leaf_fill(ctx, key, id, static_cast<std::uint8_t>(axis))) {
+  if (!runtime::layout_memory::leaf_fill(ctx, key, id, axis)) {
     runtime::layout_memory::mismatch(ctx, runtime::frame::facts(ctx), id);
   }
   const int axis_index = static_cast<int>(axis);

@@ -153,7 +153,7 @@ void write_entry(tovrin_hash::siphash13::Hasher& h, const SvgIcon& icon) {
 }
 
 void write_tail(tovrin_hash::siphash13::Hasher& h, const SvgIcon& icon, std::uint32_t n, std::uint32_t q) {
-  const std::array<std::uint8_t, 1> set{icon.set.index};
+  const std::array<std::uint8_t, 1> set{static_cast<std::uint8_t>(icon.set.pack)};
   h.write(std::as_bytes(std::span(set)));
   h.write_u32(n);
   h.write_u32(q);

@@ -362,7 +362,7 @@ layout_memory::Leaf Entries::take_leaf() {
 void Entries::give_back(layout_memory::Leaf&& leaf) {
   for (Call& c : leaf.calls) give_back(std::move(c.reads));
   leaf.calls.clear();
-  leaf.fill = NO_FILL;
+  leaf.fill.reset();
   if (spare_leaves.size() < SPARE_LEAVES) spare_leaves.push_back(std::move(leaf));
 }
 

@@ -34,8 +34,9 @@ std::uint64_t sampler_frame(const gui::Context& ctx) { return ctx.cumulative_fra
 
 bool fresh(const Offer& o, std::uint64_t frame) { return o.frame == frame || o.frame + 1 == frame; }
 
-bool need_holds(std::uint8_t need, bool down) {
-  return need == CanvasGesture::Any || (need == CanvasGesture::Down && down) || (need == CanvasGesture::Up && !down);
+bool need_holds(CanvasGesture::Need need, bool down) {
+  using Need = CanvasGesture::Need;
+  return need == Need::Any || (need == Need::Down && down) || (need == Need::Up && !down);
 }
 
 Rect sampler_global(const gui::Context& ctx, gui::LayerId layer, Rect r) {

@@ -133,7 +133,7 @@ StyleColor band_color(const Tokens& t, Band band) {
   static constexpr std::array<ColorToken, 6> TONES{ColorToken::SurfaceSunken, ColorToken::AccentSoft,
                                                    ColorToken::StatusInfoBg,  ColorToken::StatusGoodBg,
                                                    ColorToken::StatusWarnBg,  ColorToken::StatusBadBg};
-  const auto tone = std::get<Tone>(band).index;
+  const auto tone = static_cast<std::size_t>(std::get<Tone>(band));
   return color::token(t, TONES[std::min<std::size_t>(tone, TONES.size() - 1)]);
 }
 

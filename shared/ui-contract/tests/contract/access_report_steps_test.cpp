@@ -39,7 +39,6 @@ namespace ra = tovrin_ui_contract::runtime::access;
 using gui::access::Role;
 using tovrin_behavior::sense::Sense;
 
-constexpr std::uint8_t code(Role r) { return static_cast<std::uint8_t>(r); }
 
 TEST(AccessReport, HookRunsWhenWantedOrWhenAVariantChangesHavingANode) {
   struct Case {
@@ -198,7 +197,7 @@ struct Zoom : contract::Component<Zoom> {
     (void)p.part(tovrin_behavior::part::PartKey("out"), {r.min, {r.min.x + 20, r.max.y}})
         .sense(Sense::CLICK)
         .stop()
-        .access(contract::props::Label::key("zoom.out", "Zoom Out"), code(Role::Button));
+        .access(contract::props::Label::key("zoom.out", "Zoom Out"), Role::Button);
     (void)p.part(tovrin_behavior::part::PartKey("in"), {{r.max.x - 20, r.min.y}, r.max}).sense(Sense::CLICK);
   }
 };

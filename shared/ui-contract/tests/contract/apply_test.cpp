@@ -284,7 +284,7 @@ TEST(ApplyStep, ValidityCorrectsRejectsAndReports) {
         [](const int& v) {
           using Vd = values::Validity<int>;
           if (v > 100) return Vd{Vd::Corrected{100}};
-          if (v < 0) return Vd{Vd::Rejected{{runtime::env::label::Label::text("no"), 0}}};
+          if (v < 0) return Vd{Vd::Rejected{{runtime::env::label::Label::text("no")}}};
           return Vd{Vd::Valid{}};
         },
         1});

@@ -589,7 +589,7 @@ TEST(BodyOpenRoom, GivenAxesHeldWidthAndTheFixedAnswer) {
     // A column that holds widths gives its held width unless the context gives one.
     const auto held = derived(ctx, [](runtime::env::Scoped& s) {
       layout::facts::set_holds_widths(s, true);
-      layout::facts::set_held(s, layout::facts::Held{gui::Id::make("col"), 90.0F, 1});
+      layout::facts::set_held(s, layout::facts::Held{gui::Id::make("col"), 90.0F, true});
     });
     gui::Ui ui = page(ctx);
     BodyHooks hh = hooks(ContainerProps{});

@@ -446,7 +446,7 @@ TEST(BodyWindowSteps, AHoveredBandMakesTheWindowMovableUnlessTheAppMovesIt) {
     for (const bool under : {false, true}) {
       WindowScene w(window_props(false));
       Step s = band(Phase::None, {10, 10}, gui::Pos2{10, 10});
-      s.parts.begin()->second.lit = 1;
+      s.parts.begin()->second.lit = true;
       std::optional<std::pair<std::uint64_t, bool>> record;
       w.frame(s, [&](const StepCx& cx) {
         runtime::windows::with_record(*cx.ctx, VP, [&](runtime::windows::Record& r) noexcept { r.app_moves = app_moves; });
@@ -521,7 +521,7 @@ TEST(BodyGivenRoom, MoreThanHalfAPixelOverTheRoom) {
   EXPECT_FALSE(fits(100.125F)) << "a quarter pixel over";
   EXPECT_TRUE(fits(100.3F)) << "more than half a pixel over";
   runtime::env::values::RowLine line;
-  line.flag_a = 1;
+  line.settled = true;
   line.first = 24.0F;
   bool with_line = false;
   h.frame([&](const gui::Context& ctx) { with_line = hooks.given_room_fits(ctx, gui::Id::make("other"), false, true, line, 2.0F); });

@@ -121,7 +121,7 @@ TEST(BodyUpdateScroll, StripsAdvanceAtMostTwoAndAHalfStepsPerPass) {
     s.hooks.scroll.y = 100.0;
     PartResults parts;
     PartResult lit;
-    lit.lit = 1;
+    lit.lit = true;
     parts[PartRef{PartKey("body_scroll_strip_forward"), std::nullopt}] = lit;
     s.frame({});
     s.h.advance(c.dt);
@@ -248,7 +248,7 @@ struct KeyScene : Scene {
   }
   void command(std::string_view name) {
     frame({}, {}, {}, [&](const gui::Context& ctx, runtime::memory::MemoryStage&) {
-      ASSERT_TRUE(board::fire_resolved(ctx, window_command(name), 3, 0));
+      ASSERT_TRUE(board::fire_resolved(ctx, window_command(name), runtime::commands::Via::Pointer, 0));
     });
   }
   void press(gui::Key k, bool shift = false) { frame({}, {}, {key(k, shift)}); }
@@ -420,7 +420,7 @@ struct StripMenu {
           for (const auto& d : step.decls.decls) {
             const auto& r = std::get<tovrin_behavior::hit::HitShape::Rect>(d.shape.kind).rect;
             PartResult res;
-            res.lit = raw.pos && r.contains(*raw.pos) ? 1 : 0;
+            res.lit = raw.pos && r.contains(*raw.pos);
             results[d.ref()] = res;
           }
           auto stage = runtime::memory::MemoryStage::open_after(ctx, BODY, BODY);

@@ -138,7 +138,7 @@ TEST(KeyFacts, ATextsEditCommandsAreClosedWhileTheyCannotRun) {
   using C = EditCommand;
   const std::optional<runtime::focus::StopRec> stop = stop_of(Declares::Text, false);
   ASSERT_TRUE(stop);
-  EXPECT_EQ(EditCommands{stop->key_facts.edit_state}, commands({C::Cut, C::Copy, C::Delete, C::Undo, C::Redo}));
+  EXPECT_EQ(stop->key_facts.closed_edits, commands({C::Cut, C::Copy, C::Delete, C::Undo, C::Redo}));
 }
 
 }  // namespace

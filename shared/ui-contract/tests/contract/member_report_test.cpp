@@ -179,16 +179,16 @@ TEST_F(MemberHost, AMembersNodeTakesItsNameRoleAndFlags) {
     std::string name;
     typed::MemberFacts::Name given;
     std::optional<std::string> value_text;
-    std::uint8_t role;
+    std::optional<Role> role;
     std::optional<std::string> label;
     Role expected_role;
   };
   const std::vector<Case> cases{
-      {"its own text", std::string("Report.pdf"), std::nullopt, 255, "Report.pdf", Role::ListItem},
-      {"a list joined", std::vector<std::string>{"Report.pdf", "2 MB"}, std::nullopt, 255, "Report.pdf, 2 MB",
+      {"its own text", std::string("Report.pdf"), std::nullopt, std::nullopt, "Report.pdf", Role::ListItem},
+      {"a list joined", std::vector<std::string>{"Report.pdf", "2 MB"}, std::nullopt, std::nullopt, "Report.pdf, 2 MB",
        Role::ListItem},
-      {"the component's value text", typed::MemberFacts::Own{}, "3 of 7", 255, "3 of 7", Role::ListItem},
-      {"a role of its own", std::string("Open"), std::nullopt, static_cast<std::uint8_t>(Role::Button), "Open",
+      {"the component's value text", typed::MemberFacts::Own{}, "3 of 7", std::nullopt, "3 of 7", Role::ListItem},
+      {"a role of its own", std::string("Open"), std::nullopt, Role::Button, "Open",
        Role::Button},
   };
   for (const Case& c : cases) {
@@ -237,24 +237,24 @@ TEST_F(MemberHost, PartsNamedOnlyByTheirFocusRecordGetNodesOfTheirOwn) {
     std::string name;
     PartRef part;
     Label label;
-    std::uint8_t role;
+    std::optional<Role> role;
     std::optional<std::string> expected_label;  // none: no node for the part
     Role expected_role;
   };
   const std::vector<Case> cases{
-      {"a named part with its role", part("zoom"), Label::text("Zoom in"), static_cast<std::uint8_t>(Role::Button),
+      {"a named part with its role", part("zoom"), Label::text("Zoom in"), Role::Button,
        "Zoom in", Role::Button},
-      {"an indexed part", part("tab", 1), Label::text("Second"), static_cast<std::uint8_t>(Role::Tab), "Second",
+      {"an indexed part", part("tab", 1), Label::text("Second"), Role::Tab, "Second",
        Role::Tab},
       {"a word in its English default", part("tab", 2), Label::key("tab.third", "Third"),
-       static_cast<std::uint8_t>(Role::Tab), "Third", Role::Tab},
-      {"no role: a button", part("close"), Label::text("Close"), 255, "Close", Role::Button},
-      {"no name: no node", part("grip"), Label{}, static_cast<std::uint8_t>(Role::Button), std::nullopt,
+       Role::Tab, "Third", Role::Tab},
+      {"no role: a button", part("close"), Label::text("Close"), std::nullopt, "Close", Role::Button},
+      {"no name: no node", part("grip"), Label{}, Role::Button, std::nullopt,
        Role::Unknown},
       {"a declared sub-node keeps its own name", part("declared"), Label::text("Not this"),
-       static_cast<std::uint8_t>(Role::Button), "From the record", Role::CheckBox},
+       Role::Button, "From the record", Role::CheckBox},
       {"a member keeps its own name", part("member"), Label::text("Not this either"),
-       static_cast<std::uint8_t>(Role::Button), "From the member", Role::ListItem},
+       Role::Button, "From the member", Role::ListItem},
   };
   contract::cx::PartsStep parts;
   for (const Case& c : cases) {
@@ -272,7 +272,7 @@ TEST_F(MemberHost, PartsNamedOnlyByTheirFocusRecordGetNodesOfTheirOwn) {
   typed::MemberFacts member;
   member.part = part("member");
   member.name = std::string("From the member");
-  member.role = static_cast<std::uint8_t>(Role::ListItem);
+  member.role = Role::ListItem;
 
   in_core([&](contract::CxCore& core) {
     contract::run::RunFacts rf;
@@ -310,7 +310,7 @@ struct Listing : contract::Component<Listing> {
       typed::MemberFacts m;
       m.part = part("row", cx.member_count());
       m.name = std::string(name);
-      m.role = static_cast<std::uint8_t>(Role::ListItem);
+      m.role = Role::ListItem;
       m.flags = cx.member_count() == 0 ? ra::state::SELECTED : 0;
       cx.add_member(std::move(m));
     }

@@ -431,7 +431,7 @@ TEST(ContractMount, APopupOpensClosesByEscapeFadesAndIsForgotten) {
         a.anchor = overlay::place::Anchor::opener_rect();
         o.place.kind = a;
         o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
-        o.focus.role = runtime::focus::policy::ROLE_MENU;
+        o.focus.role = runtime::focus::policy::ScopeRole::Menu;
         const Mount m = Mount::layer(o);
         const runtime::env::Env env = runtime::env::Env::of(ui);
         HostRequest r;

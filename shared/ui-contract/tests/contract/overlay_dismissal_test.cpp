@@ -78,7 +78,7 @@ runtime::focus::registration::Stop focus_stop(const char* name) {
 }
 FocusPolicy focus_policy() {
   FocusPolicy p;
-  p.role = runtime::focus::policy::ROLE_MENU;
+  p.role = runtime::focus::policy::ScopeRole::Menu;
   return p;
 }
 

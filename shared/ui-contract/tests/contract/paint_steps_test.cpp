@@ -293,7 +293,7 @@ TEST(PaintSteps, StateLayersSkipTransparentColours) {
       const std::size_t before = paint::next_shape(ui);
       paint::paint_part_layers(ui, env, core);
       painted_rest = paint::next_shape(ui) - before;
-      core.part_results[row].lit = 1;
+      core.part_results[row].lit = true;
       const std::size_t again = paint::next_shape(ui);
       paint::paint_part_layers(ui, env, core);
       painted_hovered = paint::next_shape(ui) - again;

@@ -118,7 +118,7 @@ cx::PartResult result_with(primitives_phase phase, bool lit = false, bool held =
                            std::uint32_t flags = 0) {
   cx::PartResult r;
   r.press.phase = phase;
-  r.lit = lit ? 1 : 0;
+  r.lit = lit;
   r.held = held;
   r.inactive = inactive;
   r.flags.bits = flags;

@@ -200,7 +200,7 @@ struct Item : contract::Component<Item> {
   bool keep_open = false;
 
   void update(gui::Ui&, contract::Cx<Item>& cx) const {
-    if (activate) cx.activate_from(0);
+    if (activate) cx.activate_from(tovrin_ui_contract::runtime::commands::Via::Keyboard);
     if (keep_open) cx.keep_menus_open();
   }
 };

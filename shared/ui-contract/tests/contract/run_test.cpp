@@ -185,7 +185,7 @@ TEST(RunDriver, TheMeasureRoomFollowsTheEnclosingBody) {
     body::insert_cursor(ctx, row, body::make_spread({{0, 0}, {120, 40}}, false, 4.0F, {0.0F, 30.0F}, false));
     facts::set_flow_body(s, row);
   };
-  const auto holding = [column](std::uint8_t held_row) {
+  const auto holding = [column](bool held_row) {
     return [column, held_row](const gui::Context&, runtime::env::Scoped& s) {
       facts::set_held(s, facts::Held{column, 64.0F, held_row});
     };
@@ -201,9 +201,9 @@ TEST(RunDriver, TheMeasureRoomFollowsTheEnclosingBody) {
   using contract::props::Fill;
   const std::vector<Case> cases = {
       {"the row's room left for this child", in_spread, Fill::None, 86.0F},
-      {"a filling child of a holding column takes the held width", holding(1), Fill::Width, 64.0F},
-      {"a child at its own size keeps the flow room", holding(1), Fill::None, page},
-      {"a column collecting widths holds nothing yet", holding(0), Fill::Width, page},
+      {"a filling child of a holding column takes the held width", holding(true), Fill::Width, 64.0F},
+      {"a child at its own size keeps the flow room", holding(true), Fill::None, page},
+      {"a column collecting widths holds nothing yet", holding(false), Fill::Width, page},
   };
   for (const Case& c : cases) EXPECT_EQ(room_width_under(c.set, c.fill), c.want) << c.name;
 }

@@ -81,7 +81,7 @@ TEST(ScrubPress, TheInsideLabelPartIsTheSideLabelAndOutsideAFieldThereIsNone) {
     contract::CxCore core{ctx};
     EXPECT_FALSE(label::side_label(core).has_value()) << "no part, no enclosing field";
     sensing::PartResult r = pressed_at(7);
-    r.lit = 1;
+    r.lit = true;
     core.part_results[INSIDE] = r;
     const auto facts = label::side_label(core);
     ASSERT_TRUE(facts.has_value());

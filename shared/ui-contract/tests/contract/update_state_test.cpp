@@ -80,7 +80,8 @@ struct Button : contract::Component<Button>, steps_fixture::Styled {
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
   runtime::focus::registration::KeyFacts keys() const {
     runtime::focus::registration::KeyFacts k;
-    k.activation_keys = 3;  // Enter and Space
+    k.enter_activates = true;
+    k.space_activates = true;
     return k;
   }
   void parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const {
@@ -517,7 +518,7 @@ TEST(UpdateFocus, EditCommandsATextEditorCannotDoNow) {
       const auto own = stop_of(ctx);
       ASSERT_TRUE(own);
       EXPECT_EQ(own->key_facts.edit_mask, EditCommands{0x7F}) << "the offered commands stay";
-      closed = EditCommands{own->key_facts.edit_state};
+      closed = own->key_facts.closed_edits;
     });
     return closed;
   };

@@ -348,7 +348,7 @@ TEST(PassValues, ValueBitsValidityAndChangedEdits) {
       w.bound = values::Bind<bool>::value(host);
       w.bound.check.fn = std::make_shared<const values::CheckFn<bool>>(values::CheckFn<bool>{
           [](const bool&) {
-            return values::Validity<bool>{values::Validity<bool>::Warned{{runtime::env::label::Label::text("hm"), 0}}};
+            return values::Validity<bool>{values::Validity<bool>::Warned{{runtime::env::label::Label::text("hm")}}};
           },
           1});
       contract::CxCore core{ui.ctx()};
@@ -494,7 +494,7 @@ TEST(EditResponse, ValueValidityChangedAndMergedEvents) {
   };
   const auto warn = std::make_shared<const values::CheckFn<bool>>(values::CheckFn<bool>{
       [](const bool& v) {
-        return v ? values::Validity<bool>{values::Validity<bool>::Warned{{runtime::env::label::Label::text("on"), 0}}}
+        return v ? values::Validity<bool>{values::Validity<bool>::Warned{{runtime::env::label::Label::text("on")}}}
                  : values::Validity<bool>{values::Validity<bool>::Valid{}};
       },
       1});
@@ -575,7 +575,7 @@ TEST(BodyMessage, ARowsFooterGetsTheMessageItsContentHandedUp) {
   Harness h;
   const auto warn_on = std::make_shared<const values::CheckFn<bool>>(values::CheckFn<bool>{
       [](const bool& v) {
-        return v ? values::Validity<bool>{values::Validity<bool>::Warned{{runtime::env::label::Label::text("Too big"), 0}}}
+        return v ? values::Validity<bool>{values::Validity<bool>::Warned{{runtime::env::label::Label::text("Too big")}}}
                  : values::Validity<bool>{values::Validity<bool>::Valid{}};
       },
       1});

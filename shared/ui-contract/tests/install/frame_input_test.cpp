@@ -144,11 +144,11 @@ TEST(FrameInput, AnArmedOpenMenuSwallowsOnePressAndItsEscape) {
 TEST(FrameInput, SystemThemeEventsReachTheAppearanceSource) {
   Window w;
   (void)w.pass({ev::SystemTheme{gui::Theme::Dark}});
-  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, 1);
+  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, true);
   (void)w.pass({ev::SystemTheme{std::nullopt}});
-  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, 1);
+  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, true);
   (void)w.pass({ev::SystemTheme{gui::Theme::Light}});
-  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, 0);
+  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, false);
 }
 
 // ---- Output and installation ----
@@ -273,27 +273,29 @@ TEST(FrameInput, HitSinkActionsBuildPointerEvents) {
   };
   const auto primary = gui::PointerButton::Primary;
   const auto secondary = gui::PointerButton::Secondary;
-  const std::uint8_t close_key = static_cast<std::uint8_t>(tovrin_window::Button::Close);
+  using K = Action::Kind;
+  const auto close_key = tovrin_window::Button::Close;
+  const auto none = tovrin_window::Button::Minimize;  // a button without a region
   struct Case {
     const char* name;
     std::vector<Action> actions;
     std::vector<gui::Event> expected;
   };
   const std::vector<Case> cases{
-      {"0 moves to the region's centre", {{0, close_key, {}}}, {moved(close)}},
-      {"0 with an unknown region builds nothing", {{0, 9, {}}}, {}},
-      {"1 pointer gone", {{1, 0, {}}}, {ev::PointerGone{}}},
-      {"2 moves and presses", {{2, close_key, {}}}, {moved(close), button(close, primary, true)}},
-      {"3 releases at the centre", {{3, close_key, {}}}, {button(close, primary, false)}},
-      {"4 releases outside", {{4, 0, {}}},
+      {"a move goes to the region's centre", {{K::MoveTo, close_key, {}}}, {moved(close)}},
+      {"a move to a button without a region builds nothing", {{K::MoveTo, none, {}}}, {}},
+      {"the pointer gone", {{K::Gone, none, {}}}, {ev::PointerGone{}}},
+      {"a press moves and presses", {{K::Press, close_key, {}}}, {moved(close), button(close, primary, true)}},
+      {"a release at the centre", {{K::Release, close_key, {}}}, {button(close, primary, false)}},
+      {"a release outside", {{K::ReleaseOutside, none, {}}},
        {moved({-1, -1}), button({-1, -1}, primary, false), ev::PointerGone{}}},
-      {"5 double click at a point in pixels", {{5, 0, {20, 20}}},
+      {"a double click at a point in pixels", {{K::DoubleClick, none, {20, 20}}},
        {moved({10, 10}), button({10, 10}, primary, true), button({10, 10}, primary, false),
         button({10, 10}, primary, true), button({10, 10}, primary, false)}},
-      {"5 outside every rectangle builds nothing", {{5, 0, {400, 400}}}, {}},
-      {"6 secondary click", {{6, 0, {20, 20}}},
+      {"a double click outside every rectangle builds nothing", {{K::DoubleClick, none, {400, 400}}}, {}},
+      {"a secondary click", {{K::SecondaryClick, none, {20, 20}}},
        {moved({10, 10}), button({10, 10}, secondary, true), button({10, 10}, secondary, false)}},
-      {"an action above 6 ends the list", {{1, 0, {}}, {7, 0, {}}, {1, 0, {}}}, {ev::PointerGone{}}},
+      {"a kind past the secondary click ends the list", {{K::Gone, none, {}}, {static_cast<K>(7), none, {}}, {K::Gone, none, {}}}, {ev::PointerGone{}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -311,7 +311,7 @@ TEST(InputFilters, ModalFilterDropsWhatLiesUnder) {
 
 TEST(InputFilters, SamplerHoleLetsOnlyItsGesturesPressInside) {
   auto hole = hole_at(0, 0, 20, 20);
-  hole.gestures = {{.button = tovrin_behavior::press::PointerButton::Primary, .shift = sampler::CanvasGesture::Down}};
+  hole.gestures = {{.button = tovrin_behavior::press::PointerButton::Primary, .shift = sampler::CanvasGesture::Need::Down}};
   struct Case {
     const char* name;
     std::vector<gui::Event> events;

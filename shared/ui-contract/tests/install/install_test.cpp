@@ -172,7 +172,7 @@ TEST(PluginFilters, OpenMenuSwallowsOnePressAndItsEscape) {
 TEST(PluginFilters, PendingKeysGoBeforeAnExistingRelease) {
   gui::Context ctx;
   toolkit::input_filter::queue(ctx, gui::ViewportId::ROOT,
-                               {.kind = toolkit::input_filter::PendingKind::PressRelease, .command = 1, .key = tovrin_keymap::chord::Key::Escape});
+                               {.kind = toolkit::input_filter::PendingKind::PressRelease, .command = true, .key = tovrin_keymap::chord::Key::Escape});
   toolkit::input_filter::queue(ctx, gui::ViewportId::ROOT, {.kind = toolkit::input_filter::PendingKind::Copy});
   gui::RawInput in;
   in.events = {ev::Key{.key = gui::Key::Escape, .pressed = false}};

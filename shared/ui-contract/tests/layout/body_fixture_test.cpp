@@ -35,12 +35,12 @@ gui::Ui page(const gui::Context& ctx) {
 }
 
 // The body's run: its cursor registered, its facts installed for the children, the children placed.
-std::vector<gui::Rect> run_body(const gui::Context& ctx, gui::Ui& ui, Cursor cursor, std::uint8_t cell_align,
+std::vector<gui::Rect> run_body(const gui::Context& ctx, gui::Ui& ui, Cursor cursor, bool cell_top,
                                 const std::vector<gui::Vec2>& children) {
   insert_cursor(ctx, BODY, std::move(cursor));
   Env env = Env::from_root(ctx, {}, nullptr, 1.0F);
   facts::set_flow_body(env.local_mut(), BODY);
-  facts::set_cell_align(env.local_mut(), cell_align);
+  facts::set_cell_top(env.local_mut(), cell_top);
   std::vector<gui::Rect> out;
   {
     Restore guard(ctx, Env::install_for(ui, env));
@@ -55,11 +55,11 @@ TEST(BodyFixture, GridCellsCentreOrTopAlignTheirChildren) {
   h.frame([](const gui::Context& ctx) {
     const std::vector<ColumnRule> rules{{ColumnRule::FIXED, 40}, {ColumnRule::FIXED, 50}};
     const tovrin_behavior::grid::GridMeasure kept{{}, {10, 10}, {}};
-    for (const std::uint8_t align : {std::uint8_t{0}, std::uint8_t{1}}) {
+    for (const bool top_aligned : {false, true}) {
       auto ui = page(ctx);
-      const auto rects = run_body(ctx, ui, GridCursor::make({{0, 0}, {300, 200}}, false, rules, kept, 4, 2), align,
+      const auto rects = run_body(ctx, ui, GridCursor::make({{0, 0}, {300, 200}}, false, rules, kept, 4, 2), top_aligned,
                                   {{30, 6}, {30, 6}, {30, 6}, {30, 6}});
-      const float top = align == 0 ? 2.0F : 0.0F;  // 4 points of slack in a 10-point row
+      const float top = top_aligned ? 0.0F : 2.0F;  // 4 points of slack in a 10-point row
       EXPECT_EQ(rects, (std::vector<gui::Rect>{{{0, top}, {40, top + 6}},
                                                {{44, top}, {94, top + 6}},
                                                {{0, 12 + top}, {40, 18 + top}},
@@ -74,7 +74,7 @@ TEST(BodyFixture, SpreadCellsSnapToThirtySeconds) {
   h.frame([](const gui::Context& ctx) {
     auto ui = page(ctx);
     const auto rects =
-        run_body(ctx, ui, make_spread({{10.016F, 0}, {110, 30}}, false, 4, {20, 20}, false), 1, {{20, 12}, {20, 12}});
+        run_body(ctx, ui, make_spread({{10.016F, 0}, {110, 30}}, false, 4, {20, 20}, false), true, {{20, 12}, {20, 12}});
     EXPECT_EQ(rects[0].min.x, 10.03125F);
     EXPECT_EQ(rects[1].min.x, 34.03125F);  // 10.016 + 20 + 4, snapped
   });

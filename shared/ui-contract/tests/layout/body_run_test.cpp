@@ -198,9 +198,9 @@ void run_node(gui::Ui& ui, Tree& t, const Node& n, const std::string& parent) {
         const Env env = Env::of(ui);
         hold = facts::held(*env);
       }
-      if (hold && hold->row == 0) {
+      if (hold && !hold->holding) {
         report_held(ctx, hold->column, id, HeldKind::First, n.held);
-      } else if (hold && hold->row == 1 && hold->width < n.w) {
+      } else if (hold && hold->holding && hold->width < n.w) {
         w = std::fmax(hold->width, n.held);
         h = n.h * 2.0F;  // its text wraps onto a second line
       }

@@ -74,7 +74,7 @@ TEST(PlaceInCell, RowLinesOffsetChildrenOntoOneLine) {
   in_frame([&](const gui::Context& ctx) {
     for (const Case& c : cases) {
       auto ui = page(ctx);
-      with_facts(ctx, ui, [](Scoped& s) { facts::set_row_line(s, facts::make_row_line(14.0F, std::nullopt, ROW, 0, true)); },
+      with_facts(ctx, ui, [](Scoped& s) { facts::set_row_line(s, facts::make_row_line(14.0F, std::nullopt, ROW, false, true)); },
                  [&] {
                    const gui::Rect r = place_in_cell(ui, c.facts, 30, c.height);
                    EXPECT_EQ(r.min.y, c.want_top) << c.name;
@@ -93,7 +93,7 @@ TEST(PlaceInCell, ARowLineSweepRecordsTheRowsLine) {
     runtime::measure::measuring(ctx, [&] {
       open_sweep(ctx, component, ROW, 0.0F);
       with_facts(ctx, ui, [&](Scoped& s) {
-        facts::set_row_line(s, facts::make_row_line(std::nullopt, std::nullopt, ROW, 0, true));
+        facts::set_row_line(s, facts::make_row_line(std::nullopt, std::nullopt, ROW, false, true));
         facts::set_first_line_key(s, component);
       }, [&] {
         place_in_cell(ui, {std::nullopt, false, false}, 10, 30);  // no line: counted as plain height
@@ -150,7 +150,7 @@ TEST(Brackets, ABracketCentresOnItsControls) {
       report_bracket_control(ctx, ROW, {{0, 0}, {40, 20}}, false);
       if (two) report_bracket_control(ctx, ROW, {{0, 40}, {40, 60}}, false);
       with_facts(ctx, ui, [](Scoped& s) {
-        facts::set_row_line(s, facts::make_row_line(5.0F, std::nullopt, ROW, 0, true));
+        facts::set_row_line(s, facts::make_row_line(5.0F, std::nullopt, ROW, false, true));
         facts::set_bracket_row(s, ROW);
       }, [&] {
         const gui::Rect r = place_in_cell(ui, {8.0F, false, true}, 10, 16);

@@ -201,7 +201,7 @@ TEST(ChildQueries, FillSizeInMeasuringAndShowingPasses) {
     // A row line's height is a floor down, fills or not.
     with_facts(ctx, ui, [&](Scoped& s) {
       facts::set_axis_flag(s, Axis::Vertical, true);
-      facts::set_row_line(s, facts::make_row_line(5.0F, 24.0F, BODY, 0, true));
+      facts::set_row_line(s, facts::make_row_line(5.0F, 24.0F, BODY, false, true));
     }, [&] {
       EXPECT_EQ(fill_size(ui, CHILD, Axis::Vertical, false, 12, 80), 24.0F);
       EXPECT_EQ(fill_size(ui, CHILD, Axis::Vertical, false, 30, 80), 30.0F);

@@ -196,9 +196,9 @@ TEST_F(Scoped, TheFirstMessageWinsAndDescribesTheField) {
     scope::begin(c, FIELD, FIELD, l);
     run(c, control("a", Role::TextInput));
     run(c, control("b", Role::TextInput));
-    shown = scope::register_message(c, {env::label::Label::text("Too long"), 0},
+    shown = scope::register_message(c, {env::label::Label::text("Too long")},
                                     tovrin_theme::variant::Tone::Bad, "Too long");
-    (void)scope::register_message(c, {env::label::Label::text("Taken"), 0}, tovrin_theme::variant::Tone::Warn,
+    (void)scope::register_message(c, {env::label::Label::text("Taken")}, tovrin_theme::variant::Tone::Warn,
                                   "Taken");
     scope::finish(c, FIELD, std::nullopt);
   });

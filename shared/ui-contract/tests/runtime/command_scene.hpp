@@ -82,7 +82,7 @@ class Scene {
         field.id = field.widget = FIELD;
         field.key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
         field.key_facts.edit_mask.bits = *field_mask;
-        field.key_facts.edit_state = field_closed;
+        field.key_facts.closed_edits = tovrin_behavior::intent::EditCommands{field_closed};
         const auto r = gui::Rect::from_min_size({10, 10}, {100, 20});
         c.create_widget(gui::WidgetRect{FIELD, std::nullopt, SCENE_BASE, r, r, gui::Sense::click(), true, true});
         focus::register_stop(c, field);

@@ -183,7 +183,7 @@ TEST_F(CommandsBoard, KeyScopesOfChainsWithParentsRepeatsAndTheApplicationScope)
   for (const auto& c : cases) {
     const bool built = on_board(ctx(), [&](Board& b) {
       b.held.clear();
-      if (c.holding) b.held.push_back({ref("test.peek"), std::nullopt, static_cast<std::uint8_t>(Key::Space)});
+      if (c.holding) b.held.push_back({ref("test.peek"), std::nullopt, Key::Space});
       return b.key_scopes(c.ids, scopes);
     });
     ASSERT_TRUE(built);
@@ -200,7 +200,7 @@ TEST_F(CommandsBoard, PressesAreLookedUpInTheChainAndTheHeldScopes) {
   h.frame(register_tree);
   KeyScopes scopes;
   on_board(ctx(), [&](Board& b) {
-    b.held.push_back({ref("test.peek"), std::nullopt, static_cast<std::uint8_t>(Key::Space)});
+    b.held.push_back({ref("test.peek"), std::nullopt, Key::Space});
     return b.key_scopes(std::vector<gui::Id>{SHELL, PANEL}, scopes);
   });
   Layout layout;

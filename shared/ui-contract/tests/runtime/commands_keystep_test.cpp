@@ -78,8 +78,8 @@ class KeyStep {
   std::vector<std::string> fired() {
     std::vector<std::string> out;
     auto queued = on_board(s.ctx(), [](Board& b) { return std::exchange(b.queued, {}); });
-    for (const auto& f : queued) out.push_back((f.route == 2 ? "release " : "") + f.command.id);
-    for (const auto& f : board::take_fired(s.ctx())) out.push_back((f.route == 2 ? "release " : "") + f.command.id);
+    for (const auto& f : queued) out.push_back((f.released ? "release " : "") + f.command.id);
+    for (const auto& f : board::take_fired(s.ctx())) out.push_back((f.released ? "release " : "") + f.command.id);
     return out;
   }
 
@@ -143,8 +143,8 @@ TEST(CommandsKeyStep, AnotherKeySettlesTheWaitFirst) {
 TEST(CommandsKeyStep, ReleaseAllLetsGoOfEveryHeldCommandInOrder) {
   KeyStep k;
   on_board(k.s.ctx(), [](Board& b) {
-    b.held.push_back(board::Held{ref("test.peek"), LIST, static_cast<std::uint8_t>(Key::Space)});
-    b.held.push_back(board::Held{ref("test.zoom"), std::nullopt, static_cast<std::uint8_t>(Key::K)});
+    b.held.push_back(board::Held{ref("test.peek"), LIST, Key::Space});
+    b.held.push_back(board::Held{ref("test.zoom"), std::nullopt, Key::K});
     return 0;
   });
   k.step(0.1, {down(Key::Space, k.now() + 0.05)});

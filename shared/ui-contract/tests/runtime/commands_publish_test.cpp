@@ -361,8 +361,8 @@ TEST(CommandsEnd, WidgetsThatAreGoneTakeTheirRecordsWithThem) {
     on_board(c, [](Board& b) {
       b.queued.push_back(Fired{.command = ref("window.move"), .target = OTHER_LIST});
       b.queued.push_back(Fired{.command = ref("window.move"), .target = LIST});
-      b.held.push_back(board::Held{ref("test.peek"), OTHER_LIST, 1});
-      b.held.push_back(board::Held{ref("test.zoom"), std::nullopt, 2});
+      b.held.push_back(board::Held{ref("test.peek"), OTHER_LIST, tovrin_keymap::chord::Key::B});
+      b.held.push_back(board::Held{ref("test.zoom"), std::nullopt, tovrin_keymap::chord::Key::C});
       return 0;
     });
     board::end(c);
@@ -376,7 +376,7 @@ TEST(CommandsEnd, WidgetsThatAreGoneTakeTheirRecordsWithThem) {
     ASSERT_EQ(b.queued.size(), 1U);
     EXPECT_EQ(b.queued[0].target, LIST);
     ASSERT_EQ(b.held.size(), 1U);
-    EXPECT_EQ(b.held[0].key, 2);
+    EXPECT_EQ(b.held[0].key, tovrin_keymap::chord::Key::C);
     EXPECT_FALSE(b.state_generations.contains(board::StateKey{b.number("test.rename"), OTHER_LIST}));
     const Shown& shown = b.shown.at(gui::ViewportId::ROOT);
     EXPECT_EQ(shown.entries.size(), 1U);

@@ -220,7 +220,7 @@ TEST(CommandsResolve, FallThroughHandsUndoToTheHostOnce) {
   ASSERT_EQ(fired.size(), 1U);
   EXPECT_EQ(fired[0].command.id, "edit.undo");
   EXPECT_EQ(fired[0].target, gui::Id{});
-  EXPECT_EQ(fired[0].via, 0);
+  EXPECT_EQ(fired[0].via, Via::Keyboard);
   s.frame([](const gui::Context& c) {
     on_board(c, [](Board& b) {
       b.host_states[{b.number("edit.undo"), std::nullopt}] = disabled_state();
@@ -244,13 +244,13 @@ ResolvedCommand enabled(std::string_view command, gui::Id target = {}) {
 TEST(CommandsQueue, FiredCommandsGoToTheirWidgetOrTheHostAndAreTakenOnce) {
   Scene s;
   s.frame([](const gui::Context& c) {
-    EXPECT_TRUE(board::fire_resolved(c, enabled("window.move", LIST), 3, 0));
-    EXPECT_TRUE(board::fire_resolved(c, enabled("window.size", LIST), 3, 0));
-    EXPECT_TRUE(board::fire_resolved(c, enabled("edit.copy"), 3, 0));
-    EXPECT_FALSE(board::fire_resolved(c, ResolvedCommand{.command = ref("window.move"), .target = LIST}, 3, 0));
+    EXPECT_TRUE(board::fire_resolved(c, enabled("window.move", LIST), Via::Pointer, 0));
+    EXPECT_TRUE(board::fire_resolved(c, enabled("window.size", LIST), Via::Pointer, 0));
+    EXPECT_TRUE(board::fire_resolved(c, enabled("edit.copy"), Via::Pointer, 0));
+    EXPECT_FALSE(board::fire_resolved(c, ResolvedCommand{.command = ref("window.move"), .target = LIST}, Via::Pointer, 0));
     {
       measure::Open measuring(c);
-      EXPECT_FALSE(board::fire_resolved(c, enabled("window.move", LIST), 3, 0));
+      EXPECT_FALSE(board::fire_resolved(c, enabled("window.move", LIST), Via::Pointer, 0));
       EXPECT_FALSE(board::take<library::WindowCommand>(c, LIST));
     }
     // Invisible to another widget; oldest first for its own.
@@ -273,8 +273,8 @@ TEST(CommandsQueue, AQueuedCommandWaitsForItsWidgetWhileItIsDrawn) {
   Scene s;
   s.lists = {LIST, OTHER_LIST};
   s.frame([](const gui::Context& c) {
-    (void)board::fire_resolved(c, enabled("window.move", LIST), 3, 0);
-    (void)board::fire_resolved(c, enabled("window.move", OTHER_LIST), 3, 0);
+    (void)board::fire_resolved(c, enabled("window.move", LIST), Via::Pointer, 0);
+    (void)board::fire_resolved(c, enabled("window.move", OTHER_LIST), Via::Pointer, 0);
     board::end(c);
   });
   s.lists = {LIST};
@@ -293,15 +293,15 @@ TEST(CommandsQueue, EditsGoToTheFocusedEditorAndPastesAskTheToolkit) {
   s.frame();
   ASSERT_EQ(focus::record(s.ctx()).stop, FIELD);
   const auto out = s.frame([](const gui::Context& c) {
-    (void)board::fire_resolved(c, enabled("edit.copy"), 1, 0);
-    (void)board::fire_resolved(c, enabled("edit.paste"), 1, 0);
+    (void)board::fire_resolved(c, enabled("edit.copy"), Via::Overlay, 0);
+    (void)board::fire_resolved(c, enabled("edit.paste"), Via::Overlay, 0);
   });
   EXPECT_TRUE(board::take_fired(s.ctx()).empty());
   EXPECT_TRUE(asked_paste(out));
   // The field refuses edits: the host gets them.
   s.field_mask = 0;
   s.frame();
-  s.frame([](const gui::Context& c) { (void)board::fire_resolved(c, enabled("edit.copy"), 1, 0); });
+  s.frame([](const gui::Context& c) { (void)board::fire_resolved(c, enabled("edit.copy"), Via::Overlay, 0); });
   EXPECT_EQ(board::take_fired(s.ctx()).size(), 1U);
 }
 
@@ -312,8 +312,8 @@ TEST(CommandsQueue, PasteOnRequestWaitsForTheClipboard) {
       b.paste_on_request = true;
       return 0;
     });
-    (void)board::fire_resolved(c, enabled("edit.paste"), 3, 0);
-    (void)board::fire_resolved(c, enabled("edit.paste"), 3, 4);
+    (void)board::fire_resolved(c, enabled("edit.paste"), Via::Pointer, 0);
+    (void)board::fire_resolved(c, enabled("edit.paste"), Via::Pointer, 4);
   });
   EXPECT_TRUE(asked_paste(out));
   EXPECT_TRUE(board::has_pending_paste(s.ctx(), gui::ViewportId::ROOT));
@@ -346,7 +346,7 @@ TEST(CommandsQueue, DeclinesOnlyUnblockedTargetlessCommands) {
   };
   for (const auto& row : rows) {
     Scene s;
-    board::Match match{ref("test.zoom"), std::vector<CommandRef>(row.candidates, ref("test.zoom")), 1, 1};
+    board::Match match{ref("test.zoom"), std::vector<CommandRef>(row.candidates, ref("test.zoom")), 1};
     board::decline(s.ctx(), match, row.allowed, row.resolved, 2.5);
     const auto declined = board::take_declined(s.ctx());
     ASSERT_EQ(declined.size(), row.declined) << row.name;

@@ -282,10 +282,12 @@ TEST(RuntimeDrag, WithoutAnEligibleTargetTheCursorForbidsAndOnlyThisViewportsMar
 
 TEST(RuntimeDrag, ACancelEndsTheSessionAndCancelsThePressByReason) {
   struct Case {
-    std::uint8_t drag_reason;
+    CancelBy drag_reason;
     std::uint8_t press_reason;
   };
-  for (const auto& c : std::vector<Case>{{2, 0}, {4, 3}, {1, 1}, {3, 1}}) {
+  for (const auto& c : std::vector<Case>{{CancelBy::Escape, pointer::PressCancel::KEY_ROUTING},
+                                         {CancelBy::SourceCancelled, pointer::PressCancel::SOURCE_CANCELLED},
+                                         {CancelBy::PressLost, pointer::PressCancel::DRAG_OR_PLATFORM}}) {
     Scene s;
     s.begin(payload_of(1));
     s.frame([&](const gui::Context& ctx) {
@@ -298,7 +300,7 @@ TEST(RuntimeDrag, ACancelEndsTheSessionAndCancelsThePressByReason) {
   }
   Scene none;
   none.frame([](const gui::Context& ctx) {
-    cancel(ctx, 2);
+    cancel(ctx, CancelBy::Escape);
     EXPECT_FALSE(pointer::cancel_of_pass(ctx)) << "without a session nothing is cancelled";
   });
 }

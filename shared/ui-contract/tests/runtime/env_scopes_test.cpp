@@ -318,7 +318,6 @@ TEST(EnvDerivations, RebaseCaptureAndNewRoom) {
     s.item.grid_mark = 1;
     s.room.slot_c = 2;
     s.layer.label_mark = 3;
-    s.layer.inherit_c = 4;
     s.passed_plain = true;
     s.derived.computed = true;
     const Env layer = busy.capture();
@@ -376,13 +375,13 @@ TEST(EnvKeys, OperatingSystemOfTheWindowShell) {
   std::vector<std::uint64_t> keys;
   h.frame([&](const gui::Context& ctx) {
     // No shell installed: the default shell's, macOS.
-    EXPECT_EQ(Env::from_root(ctx, {}, nullptr, 1.0F).inherited().os, 0);
+    EXPECT_EQ(Env::from_root(ctx, {}, nullptr, 1.0F).inherited().os, Os::MacOs);
     for (const auto os : {Os::MacOs, Os::Windows, Os::Linux}) {
       tovrin_host::target::ShellInfo shell;
       shell.os = os;
       windows::install(ctx, windows::Installation{.shell = shell});
       const Env env = Env::from_root(ctx, {}, nullptr, 1.0F);
-      EXPECT_EQ(env.inherited().os, static_cast<std::uint8_t>(os));
+      EXPECT_EQ(env.inherited().os, os);
       EXPECT_EQ(env.inherited().shell->os, os);
       keys.push_back(env->key.value);
     }

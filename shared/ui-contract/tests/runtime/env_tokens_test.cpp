@@ -107,7 +107,7 @@ TEST(RootEnvMode, VariantsAndTheSystemDecide) {
     root::RootEnv r;
     r.mode = root::Appearance::System;
     EXPECT_FALSE(r.effective_mode(ctx));  // unknown system: light
-    system::note_dark_raw(ctx, 1);
+    system::note_dark(ctx, true);
     EXPECT_TRUE(r.effective_mode(ctx));
     auto dark_only = std::make_shared<tovrin_theme::theme::ThemeDef>(*builtin("tovrin.palevo"));
     dark_only->variants = tovrin_theme::theme::Variants::Dark;
@@ -120,21 +120,21 @@ TEST(RootEnvMode, VariantsAndTheSystemDecide) {
 TEST(SystemAppearance, TheReadersKnownFactsWin) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
-    EXPECT_EQ(system::system_appearance(ctx), (system::SystemAppearance{0, 2, 2, 2}));
-    system::note_dark_raw(ctx, 2);
-    EXPECT_EQ(system::system_appearance(ctx), (system::SystemAppearance{1, 0, 2, 2}));
-    system::note_dark_raw(ctx, 2);
+    EXPECT_EQ(system::system_appearance(ctx), (system::SystemAppearance{0, std::nullopt, std::nullopt, std::nullopt}));
+    system::note_dark(ctx, false);
+    EXPECT_EQ(system::system_appearance(ctx), (system::SystemAppearance{1, false, std::nullopt, std::nullopt}));
+    system::note_dark(ctx, false);
     EXPECT_EQ(system::system_appearance(ctx).revision, 1U);
 
     auto reader = std::make_shared<tovrin_platform::appearance::Shared>();
     system::install_reader(ctx, reader);
-    EXPECT_EQ(system::system_appearance(ctx).dark, 0);  // the reader knows nothing yet
+    EXPECT_EQ(system::system_appearance(ctx).dark, false);  // the reader knows nothing yet
     using namespace tovrin_platform::appearance;
     reader->publish({Scheme::Dark, Contrast::High, Motion::Reduced});
     const auto a = system::system_appearance(ctx);
-    EXPECT_EQ(a.dark, 1);
-    EXPECT_EQ(a.contrast, 1);
-    EXPECT_EQ(a.reduce_motion, 1);
+    EXPECT_EQ(a.dark, true);
+    EXPECT_EQ(a.contrast, true);
+    EXPECT_EQ(a.reduce_motion, true);
     EXPECT_EQ(a.revision, 1U + reader->changes.load());
   });
 }

@@ -166,9 +166,9 @@ TEST(AppValues, ARefillWritesInPlaceAndTellsWhatChanged) {
 
 TEST(EnvValueTypes, Comparisons) {
   const float nan = std::nanf("");
-  EXPECT_EQ((RowLine{1.0F, std::nullopt, 3, 1, 2}), (RowLine{1.0F, std::nullopt, 3, 1, 2}));
-  EXPECT_NE((RowLine{1.0F, std::nullopt, 3, 1, 2}), (RowLine{std::nullopt, 1.0F, 3, 1, 2}));
-  EXPECT_NE((RowLine{nan, std::nullopt, 0, 0, 0}), (RowLine{nan, std::nullopt, 0, 0, 0}));
+  EXPECT_EQ((RowLine{1.0F, std::nullopt, 3, true, true}), (RowLine{1.0F, std::nullopt, 3, true, true}));
+  EXPECT_NE((RowLine{1.0F, std::nullopt, 3, true, true}), (RowLine{std::nullopt, 1.0F, 3, true, true}));
+  EXPECT_NE((RowLine{nan, std::nullopt, 0, false, false}), (RowLine{nan, std::nullopt, 0, false, false}));
   EXPECT_EQ(RowPressed{RowPressed::Keyed{std::string("a")}}, RowPressed{RowPressed::Keyed{std::string("a")}});
   EXPECT_NE(RowPressed{RowPressed::Keyed{1U}}, RowPressed{RowPressed::Coded{1}});
   EXPECT_NE(RowPressed{}, RowPressed{RowPressed::Coded{0}});
@@ -219,8 +219,8 @@ TEST(Labels, TextsInAnEnvironmentsWords) {
   const auto texts = tovrin_ui_contract::runtime::env::label::label_texts(de, cancel, std::nullopt);
   EXPECT_EQ(texts.first, "Abbrechen");
   EXPECT_FALSE(texts.second);
-  EXPECT_EQ((Message{Label::text("x"), 1}), (Message{Label::text("x"), 1}));
-  EXPECT_NE((Message{Label::text("x"), 1}), (Message{Label::text("x"), 2}));
+  EXPECT_EQ((Message{Label::text("x")}), (Message{Label::text("x")}));
+  EXPECT_NE((Message{Label::text("x")}), (Message{Label::text("y")}));
 }
 
 }  // namespace

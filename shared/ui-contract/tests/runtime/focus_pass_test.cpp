@@ -87,7 +87,7 @@ struct Tour {
     Stop list = stop("list");
     list.unreachable = true;
     show(c, list, row_rect(2));
-    register_group(c, registration::Group{.orientation = 2, .id = id("rows"), .owner = id("list")});
+    register_group(c, registration::Group{.axes = registration::GroupAxes::Vertical, .id = id("rows"), .owner = id("list")});
     for (const char* name : {"r1", "r2", "r3"}) {
       if (std::string_view(name) == "r3" && !r3_shown) continue;
       Stop row = stop(name);
@@ -102,7 +102,7 @@ struct Tour {
       policy::FocusPolicy p;
       p.trap = true;
       p.returns_focus = true;
-      p.role = policy::ROLE_DIALOG;
+      p.role = policy::ScopeRole::Dialog;
       push_scope_from(c, id("dialog"), p, std::nullopt, false, 2);
       if (std::exchange(request_on_open, false)) request(c, policy::bare(id("ok")));
       show(c, stop("close"), row_rect(7));
@@ -238,7 +238,7 @@ TEST(FocusPass, AVanishedStopHandsFocusToItsNeighbour) {
       ctx.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
       show(ctx, stop("first"), row_rect(0));
       if (notice_shown && c.grouped) {
-        register_group(ctx, registration::Group{.orientation = 1, .id = id("note.parts"), .owner = id("note")});
+        register_group(ctx, registration::Group{.axes = registration::GroupAxes::Horizontal, .id = id("note.parts"), .owner = id("note")});
         for (const char* part : {"allow", "dismiss"}) {
           Stop s = stop("note");
           s.part = PartRef{tovrin_behavior::part::PartKey(part), 0};
@@ -466,7 +466,7 @@ TEST(FocusPass, TheFocusedRecordAndCanvasFallback) {
 
 TEST(FocusPass, ADriveFactCountsForOnePassOnly) {
   tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
-  h.frame([](const gui::Context& c) { registration::drive(c, id("entry"), id("list"), 1); });
+  h.frame([](const gui::Context& c) { registration::drive(c, id("entry"), id("list"), true); });
   std::optional<registration::Drive> seen;
   auto read = [&](const gui::Context& c) { seen = registration::drive_of(c, id("entry")); };
   h.frame(read);
@@ -483,24 +483,24 @@ TEST(FocusPass, TabOrderFollowsTheShellsSystemAndTheRootSwitches) {
   struct Case {
     const char* name;
     Os os;
-    std::uint8_t all_controls;
-    std::uint8_t dialog_text_only;
+    bool all_controls;
+    bool dialog_text_only;
     bool dialog;
     std::vector<const char*> visits;
   };
   const Case cases[] = {
-      {"Linux visits every control", Os::Linux, 0, 0, false, {"name", "ok", "note", "name"}},
-      {"Windows visits every control", Os::Windows, 0, 0, false, {"name", "ok", "note", "name"}},
-      {"a Mac keeps to text inputs", Os::MacOs, 0, 0, false, {"name", "note", "name", "note"}},
-      {"a Mac with the switch on visits every control", Os::MacOs, 1, 0, false, {"name", "ok", "note", "name"}},
-      {"a dialog on Linux", Os::Linux, 0, 0, true, {"name", "ok", "note", "name"}},
-      {"a text-only dialog on Linux", Os::Linux, 0, 1, true, {"name", "note", "name", "note"}},
+      {"Linux visits every control", Os::Linux, false, false, false, {"name", "ok", "note", "name"}},
+      {"Windows visits every control", Os::Windows, false, false, false, {"name", "ok", "note", "name"}},
+      {"a Mac keeps to text inputs", Os::MacOs, false, false, false, {"name", "note", "name", "note"}},
+      {"a Mac with the switch on visits every control", Os::MacOs, true, false, false, {"name", "ok", "note", "name"}},
+      {"a dialog on Linux", Os::Linux, false, false, true, {"name", "ok", "note", "name"}},
+      {"a text-only dialog on Linux", Os::Linux, false, true, true, {"name", "note", "name", "note"}},
   };
   for (const Case& c : cases) {
     tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
     frame::FrameInput input;
-    input.root.spare_a = c.all_controls;
-    input.root.spare_b = c.dialog_text_only;
+    input.root.tab_all_controls = c.all_controls;
+    input.root.dialog_tab_text_only = c.dialog_text_only;
     tovrin_host::target::ShellInfo shell;
     shell.os = c.os;
     auto ui = [&](const gui::Context& ctx) {
@@ -509,7 +509,7 @@ TEST(FocusPass, TabOrderFollowsTheShellsSystemAndTheRootSwitches) {
       if (c.dialog) {
         policy::FocusPolicy p;
         p.trap = true;
-        p.role = policy::ROLE_DIALOG;
+        p.role = policy::ScopeRole::Dialog;
         push_scope_from(ctx, id("dialog"), p, std::nullopt, false, 2);
         begin_body(ctx);
       }

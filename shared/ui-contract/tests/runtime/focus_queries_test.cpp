@@ -161,8 +161,8 @@ TEST(FocusQueries, PressedStopFallsBackToTheWholeStop) {
 TEST(FocusQueries, MemoryFactsCountForOnePassOnly) {
   tovrin_ui_testing::Harness h;
   h.frame([](const gui::Context& c) {
-    registration::record_tree(c, id("tree"), 3);
-    registration::drive(c, id("entry"), id("tree"), 1);
+    registration::record_tree(c, id("tree"), true);
+    registration::drive(c, id("entry"), id("tree"), true);
   });
   std::optional<registration::TreeFact> tree;
   std::optional<registration::Drive> drive;
@@ -172,7 +172,7 @@ TEST(FocusQueries, MemoryFactsCountForOnePassOnly) {
   };
   h.frame(read);
   ASSERT_TRUE(tree);
-  EXPECT_EQ(tree->flag, 3);
+  EXPECT_TRUE(tree->left_right);
   ASSERT_TRUE(drive);
   h.frame(read);
   EXPECT_FALSE(tree) << "two passes old";
@@ -201,7 +201,7 @@ void build(State& s) {
   s.push_stop(stop("c"));
   policy::FocusPolicy dialog;
   dialog.trap = true;
-  dialog.role = policy::ROLE_DIALOG;
+  dialog.role = policy::ScopeRole::Dialog;
   s.push_scope(id("dialog"), dialog, std::nullopt, false, 0, {});
   for (const char* name : {"t1", "button", "t2"}) {
     Stop st = stop(name);

@@ -55,14 +55,14 @@ policy::FocusPolicy dialog() {
   p.initial = policy::Initial::First;
   p.trap = true;
   p.returns_focus = true;
-  p.role = policy::ROLE_DIALOG;
+  p.role = policy::ScopeRole::Dialog;
   return p;
 }
 
 policy::FocusPolicy menu() {
   policy::FocusPolicy p;
   p.returns_focus = true;
-  p.role = policy::ROLE_MENU;
+  p.role = policy::ScopeRole::Menu;
   return p;
 }
 
@@ -192,7 +192,7 @@ TEST(FocusState, TabOrderTakesOneEntryPerGroupAndSkipsRows) {
   hidden.unreachable = true;
   s.push_stop(hidden);
   s.push_stop(stop("cell", "row9"));
-  s.groups.emplace(id("list"), registration::Group{.orientation = 2, .id = id("list")});
+  s.groups.emplace(id("list"), registration::Group{.axes = registration::GroupAxes::Vertical, .id = id("list")});
   s.row_groups.push_back(RowGroups{{id("row9")}, id("table"), false});
   next_pass(s);
   EXPECT_EQ(order(s), (std::vector{id("field"), id("button"), id("r1")}));
@@ -302,7 +302,7 @@ TEST(FocusState, WalkOutThroughSubmenusAndRefusedReturns) {
 TEST(FocusState, RestoredFocusSkipsOpenScopes) {
   policy::FocusPolicy returning;
   returning.returns_focus = true;
-  const policy::FocusPolicy pane{.role = policy::ROLE_PANE};
+  const policy::FocusPolicy pane{.role = policy::ScopeRole::Pane};
   // A pane holds the opener and a popup opened from it; focus was inside the popup.
   auto first_pass = [&](State& s) {
     s.push_scope(id("pane"), pane, std::nullopt, false, 0, {});
@@ -361,10 +361,10 @@ struct Rove {
 
 TEST(FocusRoving, GroupsRowsMirrorsAndPages) {
   Rove r;
-  r.s.groups.emplace(id("list"), registration::Group{.orientation = 2, .id = id("list")});
-  r.s.groups.emplace(id("bar"), registration::Group{.orientation = 1, .id = id("bar"), .parent = id("list")});
-  r.s.groups.emplace(id("mirror"), registration::Group{.orientation = 1, .id = id("mirror"), .mirrored = true});
-  r.s.groups.emplace(id("paged"), registration::Group{.kind = registration::GroupKind::Paged, .page = 2, .orientation = 2, .id = id("paged")});
+  r.s.groups.emplace(id("list"), registration::Group{.axes = registration::GroupAxes::Vertical, .id = id("list")});
+  r.s.groups.emplace(id("bar"), registration::Group{.axes = registration::GroupAxes::Horizontal, .id = id("bar"), .parent = id("list")});
+  r.s.groups.emplace(id("mirror"), registration::Group{.axes = registration::GroupAxes::Horizontal, .id = id("mirror"), .mirrored = true});
+  r.s.groups.emplace(id("paged"), registration::Group{.kind = registration::GroupKind::Paged, .page = 2, .axes = registration::GroupAxes::Vertical, .id = id("paged")});
   for (const char* n : {"l1", "l2"}) r.s.push_stop(stop(n, "list"));
   for (const char* n : {"b1", "b2"}) r.s.push_stop(stop(n, "bar"));
   for (const char* n : {"m1", "m2"}) r.s.push_stop(stop(n, "mirror"));
@@ -415,13 +415,13 @@ TEST(FocusRoving, GroupsRowsMirrorsAndPages) {
 
 TEST(FocusRoving, BubblingGroupsAndTheEightLevelLimit) {
   Rove r;
-  r.s.groups.emplace(id("g"), registration::Group{.bubbles = true, .orientation = 2, .id = id("g")});
+  r.s.groups.emplace(id("g"), registration::Group{.bubbles = true, .axes = registration::GroupAxes::Vertical, .id = id("g")});
   r.s.push_stop(stop("only", "g"));
   // Nine nested groups: g0 inside g1 ... inside g8.
   for (int i = 0; i < 9; ++i) {
     const std::string name = "n" + std::to_string(i);
     const gui::Id parent = i < 8 ? id(("n" + std::to_string(i + 1)).c_str()) : gui::Id{};
-    r.s.groups.emplace(id(name.c_str()), registration::Group{.orientation = 2, .id = id(name.c_str()), .parent = parent});
+    r.s.groups.emplace(id(name.c_str()), registration::Group{.axes = registration::GroupAxes::Vertical, .id = id(name.c_str()), .parent = parent});
   }
   r.s.push_stop(stop("deep", "n0"));
   next_pass(r.s);

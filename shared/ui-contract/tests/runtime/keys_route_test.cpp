@@ -215,7 +215,8 @@ struct RouteWindow {
     }
     show(c, field, row++);
     Stop button = stop("button");
-    button.key_facts.activation_keys = 3;
+    button.key_facts.enter_activates = true;
+    button.key_facts.space_activates = true;
     button.key_settings.space_acts = true;
     button.key_settings.takes_text = true;
     show(c, button, row++);
@@ -224,7 +225,7 @@ struct RouteWindow {
     digits.key_settings.takes_text = true;
     show(c, digits, row++);
     Stop combo = stop("combo");
-    combo.key_facts.activation_keys = 1;
+    combo.key_facts.enter_activates = true;
     show(c, combo, row++);
     if (extras.combo_open) {
       focus::policy::FocusPolicy p;
@@ -239,7 +240,7 @@ struct RouteWindow {
       focus::policy::FocusPolicy p;
       p.initial = focus::policy::Initial::Anchored;
       p.list_target = id("combo.list");
-      p.entry_enter = 1;
+      p.entry_enter = true;
       focus::push_scope_from(c, id("combo.popup"), p, focus::Target{id("field"), std::nullopt}, false, 0);
       show(c, stop("combo.list"), row);
       focus::pop_scope(c);

@@ -21,6 +21,8 @@ namespace tovrin_ui_contract::runtime::layout_memory {
 namespace layout_memory_entries_test {
 namespace {
 
+using tovrin_behavior::flow::Axis;
+
 const gui::Id A = gui::Id::make("a");
 const gui::Id B = gui::Id::make("b");
 const gui::Id LEAF = gui::Id::make("leaf");
@@ -62,20 +64,20 @@ TEST(LayoutMemoryEntries, ALeafChangedInADraftIsCopiedOnlyWhenItsMeasureBeganBef
     Entries e;
     e.opens.emplace_back(open::Measure{});
     e.opens.emplace_back(open::Measure{});  // the leaf's measure, index 1
-    std::get<open::Measure>(e.opens[1]).leaves[LEAF].fill = 1;
+    std::get<open::Measure>(e.opens[1]).leaves[LEAF].fill = Axis::Vertical;
     e.drafts.push_back(Draft{.mark = mark});
     Leaf* leaf = e.leaf(LEAF);
     ASSERT_NE(leaf, nullptr);
-    leaf->fill = 0;
+    leaf->fill = Axis::Horizontal;
     const auto& undo = e.drafts.back().undo;
     ASSERT_EQ(undo.size(), mark > 1 ? 1U : 0U) << "mark " << mark;
     if (mark > 1) {
       const auto& copy = std::get<undo::Leaf>(undo[0]);
       EXPECT_EQ(copy.open, 1U);
-      EXPECT_EQ(copy.prev->fill, 1);  // the leaf before the change
+      EXPECT_EQ(copy.prev->fill, Axis::Vertical);  // the leaf before the change
       auto taken = e.take_back(std::move(e.drafts.back()));
       EXPECT_TRUE(taken.empty());
-      EXPECT_EQ(std::get<open::Measure>(e.opens[1]).leaves[LEAF].fill, 1);
+      EXPECT_EQ(std::get<open::Measure>(e.opens[1]).leaves[LEAF].fill, Axis::Vertical);
     }
   }
   Entries none;

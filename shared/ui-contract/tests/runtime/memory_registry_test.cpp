@@ -110,7 +110,7 @@ std::vector<bool> alive(const Kept& kept) {
 
 std::vector<bool> records_of(const gui::Context& ctx, gui::Id owner) {
   std::vector<bool> out;
-  for (std::uint8_t k = 0; k < 4; ++k) out.push_back(recorded(ctx, SlotKey{owner.with(k), k, type_id::of<Shared>()}));
+  for (std::uint8_t k = 0; k < 4; ++k) out.push_back(recorded(ctx, SlotKey{owner.with(k), static_cast<SlotKind>(k), type_id::of<Shared>()}));
   return out;
 }
 

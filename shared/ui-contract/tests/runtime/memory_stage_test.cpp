@@ -44,7 +44,7 @@ class Pass {
   const gui::Context& ctx_;
 };
 
-using Record = std::tuple<gui::Id, std::uint8_t, type_id::TypeId, gui::Id>;  // id, kind, type, owner
+using Record = std::tuple<gui::Id, SlotKind, type_id::TypeId, gui::Id>;  // id, kind, type, owner
 
 std::vector<Record> sorted(std::vector<Record> list) {
   std::sort(list.begin(), list.end(), [](const Record& a, const Record& b) {
@@ -66,7 +66,7 @@ void forget_records(const gui::Context& ctx) {
   pass_state::with<Registry>(ctx, [](Registry& r) noexcept { r.slots.clear(); });
 }
 
-template <std::uint8_t KIND, class T>
+template <SlotKind KIND, class T>
 std::optional<T> kept(const gui::Context& ctx, gui::Id id) {
   auto w = toolkit::memory::peek_clone<Wrapped<KIND, T>>(ctx, id);
   if (!w) return std::nullopt;

@@ -35,8 +35,8 @@ overlay::OpenEntry dialog() {
   return e;
 }
 
-const CanvasGesture CTRL_PRIMARY{PointerButton::Primary, CanvasGesture::Down, CanvasGesture::Any, CanvasGesture::Any,
-                                 CanvasGesture::Any};
+const CanvasGesture CTRL_PRIMARY{PointerButton::Primary, CanvasGesture::Need::Down, CanvasGesture::Need::Any,
+                                 CanvasGesture::Need::Any, CanvasGesture::Need::Any};
 const CanvasGesture SECONDARY{PointerButton::Secondary};
 
 // The canvas (0..100 square) lies below a modal dialog that hosts the sampler; a toolbar area is

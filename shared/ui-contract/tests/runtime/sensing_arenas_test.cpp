@@ -311,7 +311,7 @@ TEST(SensingArenas, ARootWithTenThousandPartsIsSensed) {
   s.pass(pass, {scene::move(10, 10), scene::press(10, 10)});
   EXPECT_EQ(results.size(), 10000U);
   EXPECT_EQ(part_state(results, {PartKey{"cell"}, 202})->press.phase, Phase::Pressed);
-  EXPECT_EQ(part_state(results, {PartKey{"cell"}, 202})->lit, 1);
+  EXPECT_EQ(part_state(results, {PartKey{"cell"}, 202})->lit, true);
   EXPECT_EQ(part_state(results, {PartKey{"cell"}, 203})->press.phase, Phase::None);
 }
 

@@ -161,8 +161,8 @@ TEST(SensingPress, MemberStatesAndPositions) {
   EXPECT_EQ(words(hover), (std::vector<std::uint16_t>{0x1, 0x7, 0x1}));
   EXPECT_EQ(placed(hover), (std::vector<bool>{false, true, false}));
   EXPECT_EQ(*hover.rows[1].pos, (Point{10, 45}));
-  EXPECT_EQ(hover.rows[1].parts.at(ROW_REF).lit, 1);
-  EXPECT_EQ(hover.rows[0].parts.at(ROW_REF).lit, 0);
+  EXPECT_EQ(hover.rows[1].parts.at(ROW_REF).lit, true);
+  EXPECT_EQ(hover.rows[0].parts.at(ROW_REF).lit, false);
 
   EXPECT_EQ(words(run.frame({press(10, 45)})), (std::vector<std::uint16_t>{0x1, 0x407, 0x1}));
   EXPECT_EQ(words(run.frame({move(10, 75)})), (std::vector<std::uint16_t>{0x1, 0x587, 0x1}));

@@ -136,7 +136,7 @@ inline std::string summary(const sensing::Outcome& o) {
   }
   if (o.state.clicked) out += " click";
   if (o.state.drag_ended) out += " drag-ended";
-  if (o.state.phase == Phase::Cancelled) out += fmt::format(" reason {}", o.state.detail);
+  if (o.state.phase == Phase::Cancelled) out += fmt::format(" reason {}", o.state.cancel ? o.state.cancel->reason : 0);
   return out;
 }
 

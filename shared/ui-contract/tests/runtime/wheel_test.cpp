@@ -230,11 +230,11 @@ TEST(RuntimeWheel, AVerticalShareOfAFieldGoesToTheSmallestScrollerWithRoomInside
 TEST(RuntimeWheel, APhaseEndReleasesTheLatchAndMomentumResumesIt) {
   Router r;
   r.takers = {scroller(PAGE, {{0, 0}, {400, 400}}), scroller(LIST, {{50, 50}, {250, 250}})};
-  EXPECT_EQ(r.receiver(lines({100, 100}, 1.0, 1.0F, Phase{1, 0})), LIST);
-  EXPECT_EQ(r.receiver(lines({300, 300}, 1.05, 1.0F, Phase{2, 0})), LIST) << "the gesture's last notch";
-  EXPECT_EQ(r.receiver(lines({300, 300}, 1.1, 1.0F, Phase{1, 1})), LIST) << "momentum goes back to the list";
-  EXPECT_EQ(r.receiver(lines({300, 300}, 1.2, 1.0F, Phase{0, 0})), LIST) << "latched again by the momentum";
-  EXPECT_EQ(r.receiver(lines({300, 300}, 2.0, 1.0F, Phase{1, 1})), PAGE) << "too late to resume";
+  EXPECT_EQ(r.receiver(lines({100, 100}, 1.0, 1.0F, Phase{gui::TouchPhase::Move, 0})), LIST);
+  EXPECT_EQ(r.receiver(lines({300, 300}, 1.05, 1.0F, Phase{gui::TouchPhase::End, 0})), LIST) << "the gesture's last notch";
+  EXPECT_EQ(r.receiver(lines({300, 300}, 1.1, 1.0F, Phase{gui::TouchPhase::Move, 1})), LIST) << "momentum goes back to the list";
+  EXPECT_EQ(r.receiver(lines({300, 300}, 1.2, 1.0F, Phase{gui::TouchPhase::Start, 0})), LIST) << "latched again by the momentum";
+  EXPECT_EQ(r.receiver(lines({300, 300}, 2.0, 1.0F, Phase{gui::TouchPhase::Move, 1})), PAGE) << "too late to resume";
 }
 
 TEST(RuntimeWheel, NothingIsRoutedWithoutAPointerOrWhereTheSamplerForbids) {

@@ -59,7 +59,7 @@ Shown sidebar(const gui::Context& ctx, std::optional<OpenState> set_open = std::
   return out;
 }
 
-template <std::uint8_t KIND, class T>
+template <SlotKind KIND, class T>
 bool kept(const gui::Context& ctx, gui::Id id) {
   return toolkit::memory::contains(ctx, toolkit::memory::key_of<Wrapped<KIND, T>>(id));
 }

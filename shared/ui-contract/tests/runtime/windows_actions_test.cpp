@@ -217,17 +217,20 @@ TEST(WindowActions, StandingOfAFloatingWindow) {
     spec::WindowLevel level;
     spec::Standing standing;
   };
+  constexpr auto N = spec::Stacking::Normal;
+  constexpr auto B = spec::Stacking::AlwaysOnBottom;
+  constexpr auto T = spec::Stacking::AlwaysOnTop;
   const Case cases[] = {
-      {"normal", Os::MacOs, {}, spec::WindowLevel::Normal, {true, false, 0}},
-      {"floating, nothing modal", Os::MacOs, {}, spec::WindowLevel::Floating, {true, false, 2}},
-      {"floating, its own modal", Os::MacOs, {.app_modal = ROOT}, spec::WindowLevel::Floating, {true, false, 2}},
-      {"floating, a modal elsewhere", Os::MacOs, {.app_modal = OTHER}, spec::WindowLevel::Floating, {true, true, 0}},
+      {"normal", Os::MacOs, {}, spec::WindowLevel::Normal, {true, false, N}},
+      {"floating, nothing modal", Os::MacOs, {}, spec::WindowLevel::Floating, {true, false, T}},
+      {"floating, its own modal", Os::MacOs, {.app_modal = ROOT}, spec::WindowLevel::Floating, {true, false, T}},
+      {"floating, a modal elsewhere", Os::MacOs, {.app_modal = OTHER}, spec::WindowLevel::Floating, {true, true, N}},
       {"floating while away on macOS", Os::MacOs, {.app_modal = OTHER, .away = true}, spec::WindowLevel::Floating,
-       {true, false, 0}},
-      {"floating while away on Windows", Os::Windows, {.away = true}, spec::WindowLevel::Floating, {true, false, 1}},
-      {"floating while minimized on Linux", Os::Linux, {.minimized = true}, spec::WindowLevel::Floating, {false, false, 2}},
-      {"floating while minimized on macOS", Os::MacOs, {.minimized = true}, spec::WindowLevel::Floating, {true, false, 2}},
-      {"on top", Os::Linux, {.away = true}, spec::WindowLevel::OnTop, {true, false, 2}},
+       {true, false, N}},
+      {"floating while away on Windows", Os::Windows, {.away = true}, spec::WindowLevel::Floating, {true, false, B}},
+      {"floating while minimized on Linux", Os::Linux, {.minimized = true}, spec::WindowLevel::Floating, {false, false, T}},
+      {"floating while minimized on macOS", Os::MacOs, {.minimized = true}, spec::WindowLevel::Floating, {true, false, T}},
+      {"on top", Os::Linux, {.away = true}, spec::WindowLevel::OnTop, {true, false, T}},
   };
   for (const auto& c : cases) {
     Window w(c.os);

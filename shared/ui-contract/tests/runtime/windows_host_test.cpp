@@ -94,7 +94,7 @@ TEST(WindowHost, FactsTakeTheirScaleFromThePlatformElseTheMonitor) {
   EXPECT_FALSE(h.facts(TOOL));
   const gui::Rect inner = gui::Rect::from_min_size({10, 10}, {200, 100});
   f.facts(TOOL, {.inner = inner, .focused = false, .maximized = true});
-  EXPECT_EQ(h.facts(TOOL), (host::WindowFacts{.outer = {}, .scale = 1.5F, .inner = inner, .focused = false, .state = 1}));
+  EXPECT_EQ(h.facts(TOOL), (host::WindowFacts{.outer = {}, .scale = 1.5F, .inner = inner, .focused = false, .state = host::WindowState::Maximized}));
   f.facts(TOOL, {.inner = inner, .native_scale = 2.0F});
   EXPECT_EQ(h.facts(TOOL)->scale, 2.0F);
   f.facts(TOOL, {.inner = gui::Rect::from_min_size({std::numeric_limits<float>::quiet_NaN(), 0}, {1, 1})});

@@ -134,7 +134,7 @@ gui::ColorImage stacked(const gui::ColorImage& top, const gui::ColorImage& botto
   return out;
 }
 
-class IconSheet : public ::testing::TestWithParam<std::uint8_t> {};
+class IconSheet : public ::testing::TestWithParam<IconSet::Pack> {};
 
 TEST_P(IconSheet, AllIconsAtOneAndTwoPixelsPerPointMatchTheGolden) {
   const IconSet set{GetParam()};

@@ -69,15 +69,16 @@ TEST(UiTokens, FingerprintsTellThemesModesAndPacksApart) {
 TEST(UiTokens, IconPacks) {
   struct Case {
     std::string_view pack;
-    std::optional<std::uint8_t> set;
+    std::optional<IconSet::Pack> set;
   };
-  for (const Case& c : std::vector<Case>{{"tovrin.lucide", 0}, {"tovrin.phosphor", 1}, {"tovrin.carbon", 2},
-                                         {"tovrin.tabler", 3}, {"lucide", std::nullopt}, {"tovrin.", std::nullopt},
+  for (const Case& c : std::vector<Case>{{"tovrin.lucide", IconSet::LUCIDE}, {"tovrin.phosphor", IconSet::PHOSPHOR},
+                                         {"tovrin.carbon", IconSet::CARBON}, {"tovrin.tabler", IconSet::TABLER},
+                                         {"lucide", std::nullopt}, {"tovrin.", std::nullopt},
                                          {"tovrin.lucide2", std::nullopt}, {"", std::nullopt}}) {
     const auto got = IconSet::of_pack(c.pack);
     EXPECT_EQ(got.has_value(), c.set.has_value()) << c.pack;
     if (got && c.set) {
-      EXPECT_EQ(got->index, *c.set) << c.pack;
+      EXPECT_EQ(got->pack, *c.set) << c.pack;
     }
   }
 
@@ -85,13 +86,13 @@ TEST(UiTokens, IconPacks) {
   auto theme = tovrin_theme::builtins::BUILTINS[0];
   theme.icon_pack = *tovrin_theme::id::IconPackId::parse("tovrin.phosphor");
   const auto phosphor = style_support::resolve(theme, style_support::light());
-  EXPECT_EQ(phosphor.icons.index, IconSet::PHOSPHOR);
+  EXPECT_EQ(phosphor.icons.pack, IconSet::PHOSPHOR);
   EXPECT_NE(phosphor.key, style_support::palevo().key);
 
   theme.icon_pack = *tovrin_theme::id::IconPackId::parse("tokens-test.unknown-pack");
   const auto unknown = style_support::resolve(theme, style_support::light());
   style_support::resolve(theme, style_support::dark());
-  EXPECT_EQ(unknown.icons.index, IconSet::LUCIDE);
+  EXPECT_EQ(unknown.icons.pack, IconSet::LUCIDE);
   EXPECT_EQ(unknown.key, style_support::palevo().key);
   const auto lines = log.lines("tovrin_ui_contract::style::tokens");
   ASSERT_EQ(lines.size(), 1U);

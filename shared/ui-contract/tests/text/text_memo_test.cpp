@@ -69,7 +69,7 @@ TEST(LayoutQueryMatch, ComparesEverythingThatChangesALayout) {
 
   const std::function<void(TextRun&)> run_changes[] = {
       [](TextRun& r) { r.spans[0].muted = true; },
-      [](TextRun& r) { r.spans[1].tone = tone::WARN; },
+      [](TextRun& r) { r.spans[1].tone = SpanTone::Warn; },
       [](TextRun& r) { r.colour = gui::Color32{1, 1, 1, 255}; },
       [](TextRun& r) { r.mark_colour = gui::Color32{1, 1, 1, 255}; },
       [](TextRun& r) { r.extra = 1.0F; },

@@ -250,7 +250,7 @@ TEST_F(TextRuns, SpansBecomeSectionsStyledFromTheTheme) {
     run.role = role::BODY;
     run.mark_colour = gui::Color32{1, 2, 3, 255};
     auto toned = Span::of_static("toned ");
-    toned.tone = tone::WARN;
+    toned.tone = SpanTone::Warn;
     toned.underline = true;
     auto bold = Span::of_static("bold ");
     bold.bold = true;

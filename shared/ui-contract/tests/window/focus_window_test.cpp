@@ -85,7 +85,7 @@ class TourApp final : public gui_sdl::App {
       if (stop(ui, "Open dialog")) open_ = true;
       names_[ui.button("Application button").id().value()] = "Application button";
       ui.label("Rows (arrows rove)");
-      focus::register_group(ctx, focus::registration::Group{.orientation = 2, .id = gui::Id::make("rows"),
+      focus::register_group(ctx, focus::registration::Group{.axes = focus::registration::GroupAxes::Vertical, .id = gui::Id::make("rows"),
                                                             .owner = gui::Id::make("rows")});
       for (const char* row : {"Row one", "Row two", "Row three"}) {
         stop(ui, row, [](Stop& s) { s.group = gui::Id::make("rows"); });
@@ -98,7 +98,7 @@ class TourApp final : public gui_sdl::App {
         p.initial = focus::policy::Initial::First;
         p.trap = true;
         p.returns_focus = true;
-        p.role = focus::policy::ROLE_DIALOG;
+        p.role = focus::policy::ScopeRole::Dialog;
         focus::push_scope_from(ctx, gui::Id::make("dialog"), p, std::nullopt, false, 2);
         ui.label("A trapping dialog");
         // The dialog's buttons leave Escape to the dialog, which closes on it.

@@ -73,7 +73,7 @@ tovrin_ui_widgets::buttons::button::ButtonResponse show_button(gui::Ui& ui, Butt
 struct LoopFacts {
   double armed = 0.0;
   std::optional<std::size_t> default_index{};
-  std::uint8_t secondary = 0;
+  SecondaryLook secondary = SecondaryLook::Outline;
   bool keys_allowed = false;
   bool top_modal = false;
   bool mac = false;
@@ -176,7 +176,7 @@ Order display_order(std::span<const FooterRole> roles, bool windows, bool stacke
   return out;
 }
 
-Variant role_variant(FooterRole role, std::uint8_t secondary) {
+Variant role_variant(FooterRole role, SecondaryLook secondary) {
   const auto look = [](Emphasis e, Tone t) { return Variant{Variant::Look{e, t}}; };
   switch (role) {
     case FooterRole::Primary:
@@ -185,12 +185,15 @@ Variant role_variant(FooterRole role, std::uint8_t secondary) {
       return look(Emphasis::Solid, Tone::Bad);
     case FooterRole::Cancel:
     case FooterRole::Alternate:
-      return look(secondary == 1 ? Emphasis::Ghost : secondary == 2 ? Emphasis::Filled : Emphasis::Outline, Tone::Neutral);
+      return look(secondary == SecondaryLook::Ghost    ? Emphasis::Ghost
+                  : secondary == SecondaryLook::Filled ? Emphasis::Filled
+                                                       : Emphasis::Outline,
+                  Tone::Neutral);
     case FooterRole::Help:
     case FooterRole::Secondary:
       break;
   }
-  return look(secondary == 2 ? Emphasis::Filled : Emphasis::Outline, Tone::Neutral);
+  return look(secondary == SecondaryLook::Filled ? Emphasis::Filled : Emphasis::Outline, Tone::Neutral);
 }
 
 bool clickable(const FooterButton& b, double armed_for) {
@@ -259,7 +262,7 @@ std::optional<double> arm(Arming& slot, const ArmingPass& pass, std::span<const 
 
 tovrin_ui_widgets::buttons::icon_button::IconButton FooterAction::icon_button(bool enabled_override) const {
   tovrin_ui_widgets::buttons::icon_button::IconButton b(icon);
-  b = std::move(b).label(label).option(option);
+  b = std::move(b).label(label);
   if (tone) b = std::move(b).variant(Variant{Variant::Look{Emphasis::Ghost, *tone}});
   if (focusable) b = std::move(b).focusable(*focusable);
   if (keeps_focus) b = std::move(b).keeps_focus(*keeps_focus);
@@ -415,7 +418,7 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
     const Env env = b.env != nullptr ? *b.env : Env::of(in);
     f.armed = env ? env.get<ArmedFor>().seconds : 0.0;
     f.default_index = default_button(*buttons, f.armed);
-    f.secondary = env ? env.get<SecondaryEmphasis>().value : 0;
+    f.secondary = env ? env.get<SecondaryEmphasis>().value : SecondaryLook::Outline;
     f.sizing = in.is_sizing_pass();
     const Order order = display_order(roles, os == tovrin_host::target::Os::Windows, stack);
     if (extras != nullptr) {

@@ -378,13 +378,14 @@ void TitleRow::update(gui::Ui& ui, Cx<TitleRow>& cx) {
     if (how == PartActivation::None || !commands[i].command) continue;
     const auto resolved = board::resolve_scoped(ui.ctx(), chain, *commands[i].command);
     if (!resolved) continue;
-    std::uint8_t via = 3;
+    using tovrin_ui_contract::runtime::commands::Via;
+    Via via = Via::Pointer;
     std::uint32_t mods = 0;
     if (how == PartActivation::Keyboard) {
-      via = 0;
+      via = Via::Keyboard;
       mods = cx.activation().mods;
     } else if (how == PartActivation::Assistive) {
-      via = 5;
+      via = Via::Assistive;
     } else if (const PartResult* r = cx.part(PartRef{COMMAND_PART, i})) {
       mods = mods_bits(r->press.mods);
     }

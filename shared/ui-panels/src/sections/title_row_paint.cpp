@@ -93,7 +93,7 @@ void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
 
   // 5.1 The grip glyph, while the pointer is over the title.
   const PartResult* title_result = cx.part(PartRef{TITLE_PART, std::nullopt});
-  if (layout->grip && title_result != nullptr && title_result->lit == 1) {
+  if (layout->grip && title_result != nullptr && title_result->lit) {
     IconSpec grip_icon = named("move");
     grip_icon.colour = ink;
     d.icon(*layout->grip, grip_icon);

@@ -68,7 +68,7 @@ gui::ColorImage render(bool rtl) {
   spec.shell->os = tovrin_host::target::Os::Linux;
   tovrin_ui_testing::Harness h(spec);
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.comfortable = true;
   gui::ColorImage image;
   for (int i = 0; i < 8; ++i) {
     h.advance(0.3);

@@ -33,7 +33,7 @@ struct Fixture {
   explicit Fixture(Os os = Os::Linux, bool drawn = false) : h(spec(os, drawn)) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     h.command_input().os = os;
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
     h.set_accessibility(true);
   }
   static tovrin_ui_contract::wiring::install::InstallSpec spec(Os os, bool drawn = false) {

@@ -68,17 +68,18 @@ TEST(FooterLook, RolesTakeTheirVariantsAndTheSecondaryEmphasis) {
   using tovrin_theme::variant::Emphasis;
   using tovrin_theme::variant::Tone;
   using tovrin_theme::variant::Variant;
+  using S = ft::SecondaryLook;
   struct Case {
     R role;
-    std::uint8_t secondary;
+    ft::SecondaryLook secondary;
     Emphasis emphasis;
     Tone tone;
   };
   const std::vector<Case> cases = {
-      {R::Primary, 0, Emphasis::Solid, Tone::Accent},      {R::Primary, 2, Emphasis::Solid, Tone::Accent},
-      {R::Destructive, 1, Emphasis::Solid, Tone::Bad},     {R::Cancel, 0, Emphasis::Outline, Tone::Neutral},
-      {R::Cancel, 1, Emphasis::Ghost, Tone::Neutral},      {R::Alternate, 2, Emphasis::Filled, Tone::Neutral},
-      {R::Help, 1, Emphasis::Outline, Tone::Neutral},      {R::Secondary, 2, Emphasis::Filled, Tone::Neutral},
+      {R::Primary, S::Outline, Emphasis::Solid, Tone::Accent},  {R::Primary, S::Filled, Emphasis::Solid, Tone::Accent},
+      {R::Destructive, S::Ghost, Emphasis::Solid, Tone::Bad},   {R::Cancel, S::Outline, Emphasis::Outline, Tone::Neutral},
+      {R::Cancel, S::Ghost, Emphasis::Ghost, Tone::Neutral},    {R::Alternate, S::Filled, Emphasis::Filled, Tone::Neutral},
+      {R::Help, S::Ghost, Emphasis::Outline, Tone::Neutral},    {R::Secondary, S::Filled, Emphasis::Filled, Tone::Neutral},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ft::role_variant(c.role, c.secondary), (Variant{Variant::Look{c.emphasis, c.tone}}))

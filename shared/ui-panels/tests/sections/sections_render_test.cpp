@@ -63,7 +63,7 @@ gui::ColorImage render(bool dark) {
   spec.shell->os = tovrin_host::target::Os::Linux;
   tovrin_ui_testing::Harness h(spec);
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.comfortable = true;
   h.frame_input().root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
   bool gate = true;
   gui::ColorImage image;
@@ -128,7 +128,7 @@ TEST(SectionsRender, TitleRowKindsTonesStatesInksAndAMovableSection) {
   spec.shell->os = tovrin_host::target::Os::Linux;
   tovrin_ui_testing::Harness h(spec);
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.comfortable = true;
   bool gate = true;
   gui::ColorImage image;
   // The pointer rests on the last ink row, whose grip shows only while hovered.

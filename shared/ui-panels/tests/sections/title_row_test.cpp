@@ -382,7 +382,7 @@ TEST(TitleRowCommands, AClickOnACommandButtonFiresItsResolvedCommand) {
     Fixture f;
     const auto ref = std::make_shared<const tovrin_keymap::command::CommandRef>(tovrin_keymap::command::CommandRef{id, nullptr});
     const auto ui_fn = [&](gui::Ui& ui) {
-      (void)TitleRow(Label::text("Edit")).with_commands({tr::HeaderCommand{ref, "copy", 0}}).show_at(ui, ROW);
+      (void)TitleRow(Label::text("Edit")).with_commands({tr::HeaderCommand{ref, "copy"}}).show_at(ui, ROW);
     };
     (void)f.frame(ui_fn);
     (void)f.click(ui_fn, {298, 22});
@@ -391,7 +391,7 @@ TEST(TitleRowCommands, AClickOnACommandButtonFiresItsResolvedCommand) {
     const auto fired = f.h.taken().fired;
     ASSERT_EQ(fired.size(), 1U);
     EXPECT_EQ(fired[0].command.id, id);
-    EXPECT_EQ(fired[0].via, 3) << "a pointer activation";
+    EXPECT_EQ(fired[0].via, tovrin_ui_contract::runtime::commands::Via::Pointer) << "a pointer activation";
   }
 }
 

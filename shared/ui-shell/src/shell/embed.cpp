@@ -40,7 +40,7 @@ void fit_once(const gui::Context& ctx) {
   if (!facts || !monitor) return;
 
   const gui::Rect window = facts->outer.value_or(facts->inner);
-  const bool left_alone = facts->state != tovrin_host::target::STATE_NORMAL ||
+  const bool left_alone = facts->state != windows::host::WindowState::Normal ||
                           windows::shell::os_of(ctx) == tovrin_host::target::Os::MacOs ||
                           !std::isfinite(monitor->x) || !std::isfinite(monitor->y) || !embed_finite(window);
   if (!left_alone) {

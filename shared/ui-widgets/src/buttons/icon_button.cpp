@@ -24,7 +24,7 @@ namespace draw = tovrin_ui_contract::primitives::draw;
 std::array<gui::Color32, 4> four(const StateColors& c) { return {c.rest, c.hover, c.pressed, c.disabled}; }
 
 // The glyph size and the resting ink's replacement of an icon context.
-std::pair<float, std::optional<gui::Color32>> glyph_of(const StyleCx& cx, std::uint8_t k) {
+std::pair<float, std::optional<gui::Color32>> glyph_of(const StyleCx& cx, GlyphLook k) {
   const auto& t = cx.tokens();
   const auto plain = [&] {
     switch (cx.size()) {
@@ -34,13 +34,14 @@ std::pair<float, std::optional<gui::Color32>> glyph_of(const StyleCx& cx, std::u
     }
   };
   switch (k) {
-    case 1: return {t.size.icon.md, std::nullopt};
-    case 2:
+    case GlyphLook::Medium: return {t.size.icon.md, std::nullopt};
+    case GlyphLook::LargeMuted:
       return {t.size.icon.lg, token(t, ColorToken::TextMuted)};
-    case 3:
+    case GlyphLook::Faint:
       return {plain(), token(t, ColorToken::TextFaint)};
-    default: return {plain(), std::nullopt};
+    case GlyphLook::Plain: break;
   }
+  return {plain(), std::nullopt};
 }
 
 std::uint32_t mods_of(const tovrin_keymap::chord::Mods& m) {
@@ -54,7 +55,8 @@ Styled<IconButtonStyle> IconButton::style(const StyleCx& given) {
   const auto& values = cx.app_values();
   const face::VariantParts parts = cx.variant_look();
   const face::VariantParts on = face::on_parts(cx);
-  const std::uint8_t k = std::min<std::uint8_t>(values.get<IconContext>().k, 3);
+  // A look past the last reads as the last.
+  const GlyphLook k = std::min(values.get<IconContext>().glyph, GlyphLook::Faint);
 
   IconButtonStyle s;
   s.surface_look = face::surface(cx, parts);

@@ -275,7 +275,7 @@ void Link::access(Access& a, Cx<Link>& /*cx*/) const {
     const LaidLine& line = laid_.lines[i];
     const tovrin_behavior::part::PartRef line_part{link_local::LINE_PART, i};
     SubNode& n = a.node(line_part, Role::TextRun);
-    n.run = access::RunFacts{line.text, line.positions, line.widths, static_cast<std::uint8_t>(laid_.rtl ? 1 : 0)};
+    n.run = access::RunFacts{line.text, line.positions, line.widths, laid_.rtl ? gui::access::TextDirection::RightToLeft : gui::access::TextDirection::LeftToRight};
     n.bounds = line.rect;
     if (!line.piece) continue;
     SubNode& l = a.node(tovrin_behavior::part::PartRef{link_local::LINK_PART, k++}, Role::Link);

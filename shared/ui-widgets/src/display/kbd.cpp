@@ -136,7 +136,7 @@ Naming Naming::of(const Env& env) {
     return n;
   }
   const auto& in = env.inherited();
-  n.words = static_cast<tovrin_host::target::Os>(in.os) != tovrin_host::target::Os::MacOs;
+  n.words = in.os != tovrin_host::target::Os::MacOs;
   if (in.key_layout) n.layout = in.key_layout.get();
   if (in.words) {
     n.display = in.words->set<DisplayWords>();

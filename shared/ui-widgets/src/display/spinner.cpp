@@ -37,22 +37,15 @@ Arc arc_at(double clock, bool full_motion) {
 Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   SpinnerStyle s;
-  switch (key.size) {
-    case 0:
-      s.size = t.size.icon.sm;
-      break;
-    case 1:
-      s.size = t.size.icon.md;
-      break;
-    case 2:
-      s.size = t.size.icon.lg;
-      break;
-    case 3:
-      s.size = t.size.control.md;
-      break;
-    default: {
-      const std::uint8_t step = cx.size();
-      s.size = step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
+  if (!key.size) {
+    const std::uint8_t step = cx.size();
+    s.size = step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
+  } else {
+    switch (*key.size) {
+      case SpinnerSize::Small: s.size = t.size.icon.sm; break;
+      case SpinnerSize::Medium: s.size = t.size.icon.md; break;
+      case SpinnerSize::Large: s.size = t.size.icon.lg; break;
+      case SpinnerSize::Control: s.size = t.size.control.md; break;
     }
   }
   if (const auto* ink = cx.ink_override()) {
@@ -65,7 +58,7 @@ Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key, const StyleCx& c
   return {s, false};
 }
 
-SpinnerStyle Spinner::style_for(const gui::Context& ctx, const StyleCx& cx, std::uint8_t size) {
+SpinnerStyle Spinner::style_for(const gui::Context& ctx, const StyleCx& cx, std::optional<SpinnerSize> size) {
   namespace cache = tovrin_ui_contract::style::cache;
   using Fn = cache::StyleFn<SpinnerStyleKey, SpinnerStyle>;
   const Fn fn = tovrin_ui_contract::style::replacements::find<SpinnerStyleKey, Fn>(ctx).value_or(&Spinner::style);

@@ -66,7 +66,7 @@ Styled<TextStyle> Text::style(const TextStyleKey& key, const StyleCx& cx) {
   const auto first = tovrin_theme::tokens::color::ordinal(ColorToken::TextNormal);
   const auto last = tovrin_theme::tokens::color::ordinal(ColorToken::TextOnInverse);
   const ColorToken token = key.tone ? tone::foreground(*key.tone)
-                                    : static_cast<ColorToken>(std::min<int>(first + key.shade, last));
+                                    : static_cast<ColorToken>(std::min<int>(first + static_cast<int>(key.shade), last));
   const color::StyleColor ink = color::token(t, token);
   TextStyle s;
   s.text.ink = {ink, ink, ink, color::token(t, ColorToken::TextDisabled), {}, {}};

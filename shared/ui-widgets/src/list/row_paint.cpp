@@ -79,7 +79,7 @@ struct Stage {
   // A colour of the part's own lit state.
   gui::Color32 resolve_lit(const StateColors& c, const PartRef& part) const {
     const auto* r = cx.part(part);
-    const bool lit = r != nullptr && r->lit == 1;
+    const bool lit = r != nullptr && r->lit;
     const auto st = cx.part_state_lit(part, lit);
     return c.resolve(st.mode, Flags{st.flags}, {st.hover, st.press, st.on});
   }
@@ -194,7 +194,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
     const IconSpec* icon = &*cell.icon;
     if (cell.state == ToggleCell::Shown::Unchecked) {
       const auto* res = cx.part(part);
-      const bool lit = res != nullptr && res->lit == 1;
+      const bool lit = res != nullptr && res->lit;
       if (cell.hide_off || (!cell.show_off && !lit) || !cell.off_icon) continue;
       icon = &*cell.off_icon;
     }

@@ -207,7 +207,7 @@ void ListRow::parts(PartsCx& p, Cx<ListRow>& cx) {
   const pl::Placed placed = place_row(row, s, env, cx.ctx(), p.rect(), rtl, sc.words);
 
   // 4. Toggles.
-  const bool glyphs = env.inherited().os == static_cast<std::uint8_t>(tovrin_host::target::Os::MacOs);
+  const bool glyphs = env.inherited().os == tovrin_host::target::Os::MacOs;
   for (const auto& [i, slot] : placed.toggle_slots) {
     const ToggleCell& cell = row.toggles[i];
     const gui::Rect rect = cell.icon ? slot : square_in(slot, s.small_icon);
@@ -439,12 +439,7 @@ void ListRow::update(gui::Ui& /*ui*/, Cx<ListRow>& cx) {
       continue;
     }
     const auto [clicks, mods] = clicks_of(cx, ref, *how);
-    std::uint8_t press = 1;
-    if (*how == Activation::Pointer) {
-      const auto* coded = row.pressed ? std::get_if<RowPressed::Coded>(&row.pressed->value) : nullptr;
-      press = coded != nullptr ? coded->code : 0;
-    }
-    row.event = event::Trailing{*how, press, b->key, clicks, mods};
+    row.event = event::Trailing{*how, b->key, clicks, mods};
   }
 }
 

@@ -43,18 +43,19 @@ using namespace menu_edit_local;
 
 EditMenuOutput EditMenu::show(gui::Ui& ui, popup::BodyCx& /*b*/) {
   EditMenuOutput out;
-  const auto item = [&](std::uint8_t n) {
-    if (show_command(ui, n)) out.chosen = n;
+  using tovrin_behavior::intent::EditCommand;
+  const auto item = [&](EditCommand c) {
+    if (show_command(ui, static_cast<std::uint8_t>(c))) out.chosen = c;
   };
-  item(4);
-  item(5);
+  item(EditCommand::Undo);
+  item(EditCommand::Redo);
   show_rule(ui, 100);
-  item(0);
-  item(1);
-  item(2);
-  item(6);
+  item(EditCommand::Cut);
+  item(EditCommand::Copy);
+  item(EditCommand::Paste);
+  item(EditCommand::Delete);
   show_rule(ui, 101);
-  item(3);
+  item(EditCommand::SelectAll);
   return out;
 }
 

@@ -130,7 +130,7 @@ Styled<MenuItemStyle> MenuItem::style(const MenuItemStyleKey& key, const StyleCx
   s.block.pad = {t.space.pad.regular, t.space.pad.regular, 0.0F, 0.0F};
   s.block.min_width = 0.0F;
   s.block.min_height =
-      key.natural_height != 0
+      key.natural_height
           ? 0.0F
           : cx.label_growth() + (cx.size() == 0 ? t.size.control.sm : t.size.row.menu);
   s.block.further = {s.inline_gap, 0.0F};
@@ -200,7 +200,9 @@ KeyFacts MenuItem::keys() const {
   KeyFacts k;
   if (!heading) {
     k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
-    k.activation_keys = 3;  // Enter and Space pick the focused item
+    // Enter and Space pick the focused item.
+    k.enter_activates = true;
+    k.space_activates = true;
   }
   return k;
 }

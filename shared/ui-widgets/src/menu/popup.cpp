@@ -87,9 +87,9 @@ overlay::props::Overlay menu_overlay() {
   o.focus.initial = policy::Initial::FirstPreferred;
   o.focus.trap = true;
   o.focus.returns_focus = true;
-  o.focus.entry_enter = 1;
+  o.focus.entry_enter = true;
   o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;  // eager
-  o.focus.role = policy::ROLE_MENU;
+  o.focus.role = policy::ScopeRole::Menu;
   o.dismiss.on_pick = true;
   o.dismiss.on_opener_gone = true;
   o.dismiss.on_commands = true;

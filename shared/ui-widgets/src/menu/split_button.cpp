@@ -216,7 +216,7 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
   };
   fill(split.main, main_r, resolve(s.fills, mode, flags, motion.hover, press, motion.on));
   const PartState lit =
-      cx.part_state_lit(tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit != 0);
+      cx.part_state_lit(tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit);
   fill(split.arrow, arrow_r, resolve(s.fills, lit.mode, lit.flags, lit.hover, lit.press, lit.on));
 
   const buttons::face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{flags},

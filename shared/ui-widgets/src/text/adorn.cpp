@@ -92,7 +92,7 @@ std::string_view Adornment::part() const {
   return {};
 }
 
-TextRun Adornment::run(const Label& label, TextRole role, std::uint8_t piece_style) {
+TextRun Adornment::run(const Label& label, TextRole role, bool monospace) {
   Span piece;
   if (const auto* s = std::get_if<Label::Static>(&label.variant())) {
     piece.text = span::SpanText::of_static(s->text);
@@ -101,7 +101,7 @@ TextRun Adornment::run(const Label& label, TextRole role, std::uint8_t piece_sty
   } else if (const auto* w = std::get_if<Label::Word>(&label.variant())) {
     piece.text = span::SpanText::of_static(w->english);
   }
-  piece.code = piece_style == 1;
+  piece.code = monospace;
   TextRun r;
   r.spans.push_back(std::move(piece));
   return TextRun::with_role(std::move(r), role);
@@ -110,7 +110,7 @@ TextRun Adornment::run(const Label& label, TextRole role, std::uint8_t piece_sty
 Adornment Adornment::measured(const MeasureBase& m) const {
   Adornment out = *this;
   if (auto* t = std::get_if<kind::Text>(&out.kind)) {
-    const auto laid = m.layout_at(run(t->text, t->role, t->piece_style), m.has_width() ? m.width() : UNBOUNDED);
+    const auto laid = m.layout_at(run(t->text, t->role, t->monospace), m.has_width() ? m.width() : UNBOUNDED);
     t->size = laid.laid_out ? laid.laid_out->rect.size() : gui::Vec2{};
   }
   return out;
@@ -186,7 +186,7 @@ void Adornment::paint(PaintUi& p, gui::Rect rect, gui::Color32 colour, TextRole 
     down.colour = colour;
     d.icon(gui::Rect{{rect.min.x, mid}, rect.max}, down);
   } else if (const auto* t = std::get_if<kind::Text>(&kind)) {
-    TextRun r = run(t->text, t->role, t->piece_style);
+    TextRun r = run(t->text, t->role, t->monospace);
     r.colour = colour;
     (void)draw_of(p, notes).text_on_line(rect, r, role);
   }

@@ -120,7 +120,7 @@ tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const 
   tovrin_ui_contract::contract::overlay::props::Overlay out;
   out.focus.initial = policy::Initial::Anchored;
   out.focus.list_target = list;
-  out.focus.entry_enter = 1;
+  out.focus.entry_enter = true;
   out.focus.escape_mode = policy::EscapeMode::Eager;
   out.dismiss.on_intent = true;
   out.dismiss.outside = tovrin_ui_contract::contract::overlay::props::Outside::Close;
@@ -297,7 +297,7 @@ void TextField::parts(PartsCx& p, Cx<TextField>& cx) const {
 
 void TextField::update(gui::Ui& ui, Cx<TextField>& cx) const {
   const std::string* v = cx.value();
-  if (drives) registration::drive(ui.ctx(), cx.id(), *drives, v == nullptr || v->empty() ? 1 : 0);
+  if (drives) registration::drive(ui.ctx(), cx.id(), *drives, v == nullptr || v->empty());
   const PartRef clear{CLEAR, std::nullopt};
   if (cx.part(clear) == nullptr || cx.part_activated(clear) == PartActivation::None) return;
   if (!empty_text) return;

@@ -337,7 +337,7 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
         if (wheel_open) staged_held(cx, cx.id()).wheel = false;
         wheel_open = false;
       } else {
-        if (share->phase && share->phase->touch == 0 && open && wheel_open) cx.commit();
+        if (share->phase && share->phase->touch == gui::TouchPhase::Start && open && wheel_open) cx.commit();
         if (d != 0.0F) {
           const float lines = share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::fabs(raw) : 1.0F;
           const double* cur = cx.value();

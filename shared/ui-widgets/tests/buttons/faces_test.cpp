@@ -168,7 +168,7 @@ gui::ColorImage render(bool dark) {
   }
   tovrin_ui_testing::Harness h(sheet_harness::linux_spec());
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.comfortable = true;
   h.frame_input().root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
   tovrin_ui_contract::runtime::commands::CommandState checked;
   checked.flags.checked = true;

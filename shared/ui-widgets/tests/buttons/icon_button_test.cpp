@@ -68,8 +68,9 @@ TEST(IconButtonStyle, GlyphSizeInkAndHeightByIconContextAndSizeClass) {
     const auto& ui_tokens = *Env::of(ui).inherited().tokens;
     const auto& t = *ui_tokens.tokens;
     const Variant v{Variant::Look{Emphasis::Outline, Tone::Neutral}};
+    using G = ib::GlyphLook;
     struct Case {
-      std::uint8_t k;
+      G k;
       std::uint8_t size;
       float glyph;
       std::optional<color::ColorToken> rest;  // none: the variant's own
@@ -77,16 +78,16 @@ TEST(IconButtonStyle, GlyphSizeInkAndHeightByIconContextAndSizeClass) {
     };
     const float extra = std::max(0.0F, t.typography.label.size - t.typography.label.line_height);
     const Case cases[] = {
-        {0, 0, t.size.icon.glyph_sm, std::nullopt, t.size.control.sm + extra},
-        {0, 1, t.size.icon.glyph_md, std::nullopt, t.size.control.md + extra},
-        {0, 2, t.size.bar.title, std::nullopt, t.size.rail.width + extra},
-        {1, 1, t.size.icon.md, std::nullopt, t.size.control.md + extra},
-        {2, 0, t.size.icon.lg, color::ColorToken::TextMuted, t.size.control.sm + extra},
-        {3, 2, t.size.bar.title, color::ColorToken::TextFaint, t.size.rail.width + extra},
-        {9, 0, t.size.icon.glyph_sm, color::ColorToken::TextFaint, t.size.control.sm + extra},  // read as 3
+        {G::Plain, 0, t.size.icon.glyph_sm, std::nullopt, t.size.control.sm + extra},
+        {G::Plain, 1, t.size.icon.glyph_md, std::nullopt, t.size.control.md + extra},
+        {G::Plain, 2, t.size.bar.title, std::nullopt, t.size.rail.width + extra},
+        {G::Medium, 1, t.size.icon.md, std::nullopt, t.size.control.md + extra},
+        {G::LargeMuted, 0, t.size.icon.lg, color::ColorToken::TextMuted, t.size.control.sm + extra},
+        {G::Faint, 2, t.size.bar.title, color::ColorToken::TextFaint, t.size.rail.width + extra},
+        {static_cast<G>(9), 0, t.size.icon.glyph_sm, color::ColorToken::TextFaint, t.size.control.sm + extra},  // read as Faint
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "k " << int{c.k} << " size " << int{c.size});
+      SCOPED_TRACE(testing::Message() << "look " << static_cast<int>(c.k) << " size " << int{c.size});
       StyleCx cx(ui_tokens, v, c.size, {});
       cx.with_app_values(tovrin_ui_contract::runtime::env::app_values::AppValues{}.with(ib::IconContext{c.k}));
       const ib::IconButtonStyle s = IconButton::style(cx).style;

@@ -172,7 +172,7 @@ struct Fixture {
   explicit Fixture(bool mac, bool compact = false) : h(spec(mac)) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     h.command_input().os = mac ? tovrin_host::target::Os::MacOs : tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = compact ? 0 : 1;
+    h.frame_input().root.comfortable = !compact;
   }
   Harness h;
 };

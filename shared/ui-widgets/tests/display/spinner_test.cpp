@@ -37,12 +37,13 @@ TEST(DisplaySpinner, SizesPerSizeSetAndTheRadiusOfItsArc) {
     const auto tokens = display_fixture::tokens_of(c.size);
     for (std::uint8_t byte = 0; byte < 4; ++byte) {
       for (std::uint8_t step : {0, 1}) {
-        EXPECT_EQ(Spinner::style({byte}, StyleCx(*tokens, {}, step, {})).style.size, c.sizes[byte]) << int{byte};
+        EXPECT_EQ(Spinner::style({static_cast<SpinnerSize>(byte)}, StyleCx(*tokens, {}, step, {})).style.size, c.sizes[byte])
+            << int{byte};
       }
     }
-    EXPECT_EQ(Spinner::style({NO_SIZE}, StyleCx(*tokens, {}, 1, {})).style.size, c.sizes[1]) << "the step's icon size";
-    EXPECT_EQ(Spinner::style({NO_SIZE}, StyleCx(*tokens, {}, 0, {})).style.size, c.sizes[0]);
-    EXPECT_EQ(Spinner::style({NO_SIZE}, StyleCx(*tokens, {}, 1, {})).style.inset, c.inset);
+    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, 1, {})).style.size, c.sizes[1]) << "the step's icon size";
+    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, 0, {})).style.size, c.sizes[0]);
+    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, 1, {})).style.inset, c.inset);
   }
 }
 
@@ -126,13 +127,13 @@ TEST(DisplaySpinner, PaintsTwentyFivePointsOnItsCircleAndTurnsOnlyUnderFullMotio
   // (a disabled ui then fades what it paints).
   tovrin_ui_contract::style::look::StateColors handed{{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {9, 9, 9, 255}, {}, {}};
   EXPECT_EQ(paint_at(0.25, 1, false, handed).ink, handed.rest);
-  const auto plain = Spinner::style({NO_SIZE}, StyleCx(*tokens, {}, 1, {})).style.ink;
+  const auto plain = Spinner::style({std::nullopt}, StyleCx(*tokens, {}, 1, {})).style.ink;
   EXPECT_EQ(plain, tovrin_ui_contract::style::look::StateColors::all(normal));
   tovrin_ui_contract::runtime::env::app_values::AppValues values;
   values.set(tovrin_ui_contract::style::cx::InkOverride{handed});
   StyleCx over(*tokens, {}, 1, {});
   over.with_app_values(values);
-  EXPECT_EQ(Spinner::style({NO_SIZE}, over).style.ink, handed);
+  EXPECT_EQ(Spinner::style({std::nullopt}, over).style.ink, handed);
 }
 
 TEST(DisplaySpinner, ALabelledSpinnerIsABusyProgressIndicatorAnUnlabelledOneIsAbsent) {
@@ -154,9 +155,9 @@ TEST(DisplaySpinner, TheStyleABusyButtonTakesIsTheSpinnersOwn) {
   const auto tokens = display_fixture::tokens_of(Size::Compact);
   Fixture f;
   const StyleCx cx(*tokens, {}, 1, {});
-  const SpinnerStyle s = Spinner::style_for(f.h.ctx(), cx, static_cast<std::uint8_t>(SpinnerSize::Control));
+  const SpinnerStyle s = Spinner::style_for(f.h.ctx(), cx, SpinnerSize::Control);
   EXPECT_EQ(s.size, 24.0F);
-  EXPECT_EQ(s.ink.rest, Spinner::style({3}, cx).style.ink.rest);
+  EXPECT_EQ(s.ink.rest, Spinner::style({SpinnerSize::Control}, cx).style.ink.rest);
 }
 
 }  // namespace

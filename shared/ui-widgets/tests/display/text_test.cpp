@@ -167,13 +167,13 @@ TEST(DisplayText, ToneOverShadeAndTheDisabledColour) {
     ColorToken want;
   };
   const Case cases[] = {
-      {{0, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextNormal},
-      {{1, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextMuted},
-      {{2, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextFaint},
-      {{8, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextOnInverse},
-      {{1, Tone::Bad, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::StatusBadFg},
-      {{2, Tone::Accent, tovrin_ui_contract::primitives::text::TextRole::Caption}, ColorToken::AccentText},
-      {{0, Tone::Neutral, tovrin_ui_contract::primitives::text::TextRole::Caption}, ColorToken::TextNormal},
+      {{TextShade::Normal, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextNormal},
+      {{TextShade::Muted, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextMuted},
+      {{TextShade::Faint, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextFaint},
+      {{TextShade::OnInverse, std::nullopt, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::TextOnInverse},
+      {{TextShade::Muted, Tone::Bad, tovrin_ui_contract::primitives::text::TextRole::Body}, ColorToken::StatusBadFg},
+      {{TextShade::Faint, Tone::Accent, tovrin_ui_contract::primitives::text::TextRole::Caption}, ColorToken::AccentText},
+      {{TextShade::Normal, Tone::Neutral, tovrin_ui_contract::primitives::text::TextRole::Caption}, ColorToken::TextNormal},
   };
   for (const Case& c : cases) {
     const tovrin_ui_contract::style::cx::StyleCx cx(*tokens, {}, 1, {});

@@ -371,7 +371,7 @@ TEST(LayoutRecords, BuildersSetTheirFieldsOnEveryContainer) {
   EXPECT_EQ(row.sense(), lc::Sense{});
   EXPECT_EQ(row.style_key(), lc::RowStyleKey{0});
   row.surface = true;
-  row.senses = static_cast<std::uint8_t>(lc::Sense::HOVER.bits);
+  row.senses = lc::Sense::HOVER;
   EXPECT_EQ(row.sense(), lc::Sense::HOVER | lc::Sense::SURFACE);
   EXPECT_EQ(lc::Sense::SURFACE.bits, 4096U);
 }

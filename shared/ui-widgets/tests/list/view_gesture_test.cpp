@@ -396,7 +396,7 @@ TEST(ListGestures, ColumnCommandsRunOnTheMenuColumnWhileTheyStillApply) {
       c.command = tovrin_keymap::command::CommandRef{id, {}};
       c.target = ID;
       c.enabled = true;
-      EXPECT_TRUE(tovrin_ui_contract::runtime::commands::board::fire_resolved(ctx, c, 3, 0));
+      EXPECT_TRUE(tovrin_ui_contract::runtime::commands::board::fire_resolved(ctx, c, tovrin_ui_contract::runtime::commands::Via::Pointer, 0));
     };
   };
   // The header menu on the first column.
@@ -483,7 +483,7 @@ TEST(ListGestures, ColumnCommandsRunOnTheColumnTheHeaderMenuWasAskedFor) {
         c.command = tovrin_keymap::command::CommandRef{id, {}};
         c.target = ID;
         c.enabled = true;
-        (void)tovrin_ui_contract::runtime::commands::board::fire_resolved(ctx, c, 3, 0);
+        (void)tovrin_ui_contract::runtime::commands::board::fire_resolved(ctx, c, tovrin_ui_contract::runtime::commands::Via::Pointer, 0);
       };
     };
     const auto menu_on = [&](gui::Pos2 at) {

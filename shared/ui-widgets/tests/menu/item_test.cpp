@@ -97,10 +97,10 @@ TEST(MenuItemColumns, IconAndKeysFollowTheItemAndItsCommand) {
 TEST(MenuItemStyle, KeysCompareByFlagAndTint) {
   const MenuItemStyleKey plain{};
   EXPECT_EQ(plain, (MenuItemStyleKey{}));
-  EXPECT_NE(plain, (MenuItemStyleKey{1, std::nullopt}));
-  EXPECT_NE(plain, (MenuItemStyleKey{0, Tint{1, 2, 3, 4}}));
-  EXPECT_EQ((MenuItemStyleKey{0, Tint{1, 2, 3, 4}}), (MenuItemStyleKey{0, Tint{1, 2, 3, 4}}));
-  EXPECT_NE((MenuItemStyleKey{0, Tint{1, 2, 3, 4}}), (MenuItemStyleKey{0, Tint{1, 2, 3, 5}}));
+  EXPECT_NE(plain, (MenuItemStyleKey{true, std::nullopt}));
+  EXPECT_NE(plain, (MenuItemStyleKey{false, Tint{1, 2, 3, 4}}));
+  EXPECT_EQ((MenuItemStyleKey{false, Tint{1, 2, 3, 4}}), (MenuItemStyleKey{false, Tint{1, 2, 3, 4}}));
+  EXPECT_NE((MenuItemStyleKey{false, Tint{1, 2, 3, 4}}), (MenuItemStyleKey{false, Tint{1, 2, 3, 5}}));
 }
 
 TEST(MenuItemDescription, ReplacesTheEarlierOne) {

@@ -1133,7 +1133,7 @@ TEST(EditMenu, SevenItemsInOrderAndNothingChosen) {
     });
   }
   ASSERT_TRUE(out && out->inner);
-  EXPECT_EQ(out->inner->chosen, tovrin_ui_widgets::menu::edit::NOTHING_CHOSEN);
+  EXPECT_FALSE(out->inner->chosen);
   const std::string tree = h.tree();
   std::size_t at = 0;
   for (const char* name : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"}) {
@@ -1186,14 +1186,14 @@ TEST(EditMenu, PastePickedFiresEditPaste) {
   h.set_accessibility(true);
   std::optional<tovrin_ui_widgets::menu::edit::TextMenuResult> out;
   std::vector<std::string> fired;
-  std::vector<std::uint8_t> chosen;
+  std::vector<tovrin_behavior::intent::EditCommand> chosen;
   const auto frame = [&](std::vector<gui::Event> events = {}) {
     h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
         popup::BodyCx b;
         out = tovrin_ui_widgets::menu::edit::text_menu(Label::text("Edit"))(ui, b);
-        if (out && out->inner && out->inner->chosen != tovrin_ui_widgets::menu::edit::NOTHING_CHOSEN) {
-          chosen.push_back(out->inner->chosen);
+        if (out && out->inner && out->inner->chosen) {
+          chosen.push_back(*out->inner->chosen);
         }
       });
     }, std::move(events));
@@ -1209,7 +1209,7 @@ TEST(EditMenu, PastePickedFiresEditPaste) {
   ASSERT_TRUE(paste.has_value()) << h.tree();
   frame({gui::event::AccessibilityAction{gui::access::ActionRequest{gui::access::Action::Click, *paste, std::nullopt}}});
   for (int i = 0; i < 3; ++i) frame();
-  EXPECT_EQ(chosen, (std::vector<std::uint8_t>{2})) << "Paste is command number 2";
+  EXPECT_EQ(chosen, (std::vector<tovrin_behavior::intent::EditCommand>{tovrin_behavior::intent::EditCommand::Paste}));
   EXPECT_EQ(fired, (std::vector<std::string>{"edit.paste"}));
 }
 

@@ -397,7 +397,7 @@ gui::ColorImage render(bool dark) {
   }
   Harness h(sheet_harness::linux_spec());
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.comfortable = true;
   h.frame_input().root.mode = dark ? tovrin_ui_contract::runtime::env::root::Appearance::Dark : tovrin_ui_contract::runtime::env::root::Appearance::Light;
   tovrin_ui_contract::primitives::icon::IconSpec folder;
   folder.source.v = tovrin_ui_contract::primitives::icon::source::Named{"folder"};

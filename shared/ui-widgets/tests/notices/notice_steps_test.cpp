@@ -97,7 +97,7 @@ struct Scene {
   // host when the next frame starts.
   std::vector<std::string> fired() const {
     std::vector<std::string> out;
-    for (const auto& c : f.h.taken().fired) out.push_back(c.command.id + "@" + std::to_string(c.via));
+    for (const auto& c : f.h.taken().fired) out.push_back(c.command.id + "@" + std::to_string(static_cast<int>(c.via)));
 
     return out;
   }

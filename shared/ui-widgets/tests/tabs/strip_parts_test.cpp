@@ -131,7 +131,7 @@ struct EndScene : Scene {
   }
   std::vector<std::string> fired() const {
     std::vector<std::string> out;
-    for (const auto& c : h.taken().fired) out.push_back(c.command.id + "@" + std::to_string(c.via));
+    for (const auto& c : h.taken().fired) out.push_back(c.command.id + "@" + std::to_string(static_cast<int>(c.via)));
     return out;
   }
   gui::Rect end_rect(std::size_t n) const {

@@ -60,7 +60,7 @@ gui::ColorImage render(bool dark, bool compact) {
   }
   const auto held = sheet_harness::make(dark);
   tovrin_ui_testing::Harness& h = *held;
-  h.frame_input().root.token_flag = compact ? 0 : 1;
+  h.frame_input().root.comfortable = !compact;
   gui::ColorImage image;
   for (int i = 0; i < 4; ++i) {
     h.advance(0.3);

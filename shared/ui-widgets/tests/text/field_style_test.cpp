@@ -35,7 +35,7 @@ using tovrin_ui_testing::Harness;
 struct Fixture {
   explicit Fixture(bool compact) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.frame_input().root.token_flag = compact ? 0 : 1;
+    h.frame_input().root.comfortable = !compact;
   }
   // Runs `f` with a style context of the given step over the frame's tokens.
   template <class F>

@@ -186,7 +186,7 @@ class RunCx {
   void activate(Activation a) const { core_->activation = a; }
   // An activation through `source` (the command board's source code) that the report step counts
   // even when the component itself reports none.
-  void activate_from(std::uint8_t source) const { core_->activation_source = source; }
+  void activate_from(runtime::commands::Via source) const { core_->activation_source = source; }
   void mark_changed() const { core_->changed = true; }
   // The component showed its command at `r` this pass.
   void command_shown(gui::Rect r) const { core_->command_shown = r; }

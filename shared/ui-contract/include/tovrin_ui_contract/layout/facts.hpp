@@ -34,10 +34,10 @@ struct View {
 inline std::optional<float> line_of(const RowLine& r) { return r.first; }
 inline std::optional<float> height_of(const RowLine& r) { return r.second; }
 inline gui::Id row_of(const RowLine& r) { return gui::Id::from_hash(r.mark); }
-inline bool active(const RowLine& r) { return r.flag_b != 0; }
-inline RowLine make_row_line(std::optional<float> line, std::optional<float> height, gui::Id row, std::uint8_t settled,
+inline bool active(const RowLine& r) { return r.active; }
+inline RowLine make_row_line(std::optional<float> line, std::optional<float> height, gui::Id row, bool settled,
                              bool active_row) {
-  return RowLine{line, height, row.value(), settled, static_cast<std::uint8_t>(active_row ? 1 : 0)};
+  return RowLine{line, height, row.value(), settled, active_row};
 }
 
 inline gui::Id flow_body(const Scoped& s) { return gui::Id::from_hash(s.item.grid_mark); }
@@ -48,8 +48,8 @@ inline gui::Id first_line_key(const Scoped& s) { return gui::Id::from_hash(s.ite
 inline void set_first_line_key(Scoped& s, gui::Id id) { s.item.content_mark = id.value(); }
 inline gui::Id bracket_row(const Scoped& s) { return gui::Id::from_hash(s.room.room_mark); }
 inline void set_bracket_row(Scoped& s, gui::Id id) { s.room.room_mark = id.value(); }
-inline std::uint8_t cell_align(const Scoped& s) { return s.item.grid_byte; }
-inline void set_cell_align(Scoped& s, std::uint8_t v) { s.item.grid_byte = v; }
+inline bool cell_top(const Scoped& s) { return s.item.cell_top; }
+inline void set_cell_top(Scoped& s, bool top) { s.item.cell_top = top; }
 
 inline const std::optional<RowLine>& row_line(const Scoped& s) { return s.item.row_line; }
 inline void set_row_line(Scoped& s, std::optional<RowLine> r) { s.item.row_line = r; }
@@ -102,25 +102,27 @@ inline void set_row_report(Scoped& s, std::optional<RowReport> r) {
   else s.item.slot_a.reset();
 }
 
-// A column that holds widths: its held-widths key, its held width, and the held-row byte (1 holding).
+// A column that holds widths: its held-widths key, its held width, and whether it holds it (else
+// it collects its rows' widths).
 struct Held {
   gui::Id column{};
   float width = 0.0F;
-  std::uint8_t row = 0;
+  bool holding = false;
   friend bool operator==(const Held&, const Held&) = default;
 };
 inline std::optional<Held> held(const Scoped& s) {
   if (!s.item.lead) return std::nullopt;
   const std::uint64_t packed = (*s.item.lead)[1];
   return Held{gui::Id::from_hash((*s.item.lead)[0]), std::bit_cast<float>(static_cast<std::uint32_t>(packed)),
-              static_cast<std::uint8_t>(packed >> 32U)};
+              (packed >> 32U) != 0};
 }
 inline void set_held(Scoped& s, std::optional<Held> h) {
   if (!h) {
     s.item.lead.reset();
     return;
   }
-  const std::uint64_t packed = std::uint64_t{std::bit_cast<std::uint32_t>(h->width)} | (std::uint64_t{h->row} << 32U);
+  const std::uint64_t holding = h->holding ? 1U : 0U;
+  const std::uint64_t packed = std::uint64_t{std::bit_cast<std::uint32_t>(h->width)} | (holding << 32U);
   s.item.lead = std::array<std::uint64_t, 2>{h->column.value(), packed};
 }
 
@@ -135,8 +137,8 @@ inline bool height_by_content(const Scoped& s) { return (s.layer.label_mark & 4U
 inline void set_height_by_content(Scoped& s, bool v) { s.layer.label_mark = v ? (s.layer.label_mark | 4U) : (s.layer.label_mark & ~std::uint64_t{4}); }
 
 // A parent's word that its flow starts at this body.
-inline bool flow_start(const Scoped& s) { return s.item.line_byte != 0; }
-inline void set_flow_start(Scoped& s, bool v) { s.item.line_byte = v ? 1 : 0; }
+inline bool flow_start(const Scoped& s) { return s.item.flow_start; }
+inline void set_flow_start(Scoped& s, bool v) { s.item.flow_start = v; }
 
 inline void set_shrink(Scoped& s, ShrinkMode mode, gui::Id row) {
   set_row_report(s, RowReport{mode, row.value()});

@@ -82,7 +82,7 @@ struct RunFacts {
   std::string text{};
   std::vector<float> positions{};  // one per character
   std::vector<float> widths{};     // one per character
-  std::uint8_t direction = 0;
+  gui::access::TextDirection direction = gui::access::TextDirection::LeftToRight;
   friend bool operator==(const RunFacts&, const RunFacts&) = default;
 };
 

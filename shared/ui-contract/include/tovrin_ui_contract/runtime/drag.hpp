@@ -216,8 +216,14 @@ struct Ghost {
 // Opens a session unless one runs; a second start while one runs is dropped.
 void start(const gui::Context& ctx, std::uint64_t source, const env::Env& source_env, Payload payload,
            std::vector<Payload> also, DragPreview preview);
-// Ends the session: reason 2 (Escape) cancels the press with 0, 4 with 3, others with 1.
-void cancel(const gui::Context& ctx, std::uint8_t reason);
+// Why a session ends without a drop; each cancels the held press with its own reason.
+enum class CancelBy : std::uint8_t {
+  Escape,          // the key routing took Escape
+  PressLost,       // the press was cancelled under the session (platform or toolkit)
+  SourceCancelled  // the source gave the drag up
+};
+// Ends the session and cancels its press.
+void cancel(const gui::Context& ctx, CancelBy reason);
 
 // ---- Targets ----
 

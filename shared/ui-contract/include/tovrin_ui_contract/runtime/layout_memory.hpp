@@ -12,6 +12,7 @@
 #include <absl/functional/function_ref.h>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
+#include <tovrin_behavior/flow.hpp>
 
 #include <concepts>
 #include <cstddef>
@@ -105,7 +106,7 @@ struct Transcript;
 std::shared_ptr<const Transcript> check(const gui::Context& ctx, gui::Id leaf);
 
 // While a fill is recorded or checked: whether it agrees (false: the caller reports a mismatch).
-bool leaf_fill(const gui::Context& ctx, gui::Id owner, gui::Id leaf, std::uint8_t fill);
+bool leaf_fill(const gui::Context& ctx, gui::Id owner, gui::Id leaf, tovrin_behavior::flow::Axis fill);
 // The least size of a leaf's first fill call on one axis (0 horizontal, 1 vertical); 0 when none.
 float fill_least(const gui::Context& ctx, gui::Id leaf, int axis);
 

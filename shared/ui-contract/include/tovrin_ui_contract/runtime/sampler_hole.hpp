@@ -28,12 +28,12 @@ using tovrin_behavior::press::PointerButton;
 
 // A canvas gesture the hole admits: a button and what each modifier must be.
 struct CanvasGesture {
-  enum Need : std::uint8_t { Any = 0, Down = 1, Up = 2 };
+  enum class Need : std::uint8_t { Any, Down, Up };
   PointerButton button = PointerButton::Primary;
-  std::uint8_t command = Any;  // the platform's command key, or Control
-  std::uint8_t shift = Any;
-  std::uint8_t alt = Any;
-  std::uint8_t ctrl = Any;
+  Need command = Need::Any;  // the platform's command key, or Control
+  Need shift = Need::Any;
+  Need alt = Need::Any;
+  Need ctrl = Need::Any;
   friend bool operator==(const CanvasGesture&, const CanvasGesture&) = default;
 };
 

@@ -167,7 +167,7 @@ struct Named {
 // A press as one pass reports it; positions in the owner's space.
 struct PressState {
   Phase phase = Phase::None;
-  std::uint8_t detail = 0;  // Released: 1 for a click; Cancelled: the cancel reason (0 is Escape)
+  std::optional<tovrin_behavior::press::PressCancel> cancel{};  // Cancelled: why
   bool clicked = false;
   bool drag_ended = false;
   PointerButton button = PointerButton::Primary;
@@ -220,7 +220,7 @@ struct PartResult {
   bool inactive = false;
   bool held = false;
   bool context_clicked = false;
-  std::uint8_t lit = 0;  // 1: hovered
+  bool lit = false;  // hovered
   friend bool operator==(const PartResult&, const PartResult&) = default;
 };
 

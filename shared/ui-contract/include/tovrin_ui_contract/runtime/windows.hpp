@@ -128,7 +128,8 @@ struct Shared {
   bool layout_seen = false;
   bool shown = false;
   bool popups_open = false;
-  std::uint8_t raise_phase = 0;
+  // An application-modal window is raised once, the pass after the one it was first shown in.
+  enum class RaisePhase : std::uint8_t { Waiting, Shown, Raised } raise_phase = RaisePhase::Waiting;
   MeasureFn measure = &tovrin_window::mac::measure;
 };
 

@@ -3,6 +3,7 @@
 // its text format.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,7 +31,8 @@ class SpanText {
   std::variant<std::string_view, std::string> text_{std::string_view{}};
 };
 
-inline constexpr std::uint8_t NO_TONE = 255;
+// The tones a span's underline may take, each in its status colour.
+enum class SpanTone : std::uint8_t { Normal, Accent, Info, Good, Warn, Bad };
 
 struct Span {
   SpanText text{};
@@ -44,7 +46,7 @@ struct Span {
   bool strike = false;
   bool bold = false;       // semibold where the type style's font is "ui"
   bool marked = false;     // in the run's mark colour
-  std::uint8_t tone = NO_TONE;  // an underline in the tone's colour
+  std::optional<SpanTone> tone{};  // an underline in the tone's colour
 
   static Span of_static(std::string_view text) { return Span{.text = SpanText::of_static(text)}; }
   static Span owned(std::string text) { return Span{.text = SpanText::owned(std::move(text))}; }

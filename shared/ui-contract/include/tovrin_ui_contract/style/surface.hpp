@@ -42,10 +42,8 @@ std::optional<gui::Shadow> shadow_of(const tovrin_theme::tokens::Elevation& elev
 // A corner radius from a token: rounded half away from zero, clamped to 0..255; NaN gives 0.
 std::uint8_t radius_byte(float radius);
 
-// A body band: a surface kind's fill, or a tone 0 to 5 (sunken, accent, info, good, warn, bad).
-struct Tone {
-  std::uint8_t index = 0;
-};
+// A body band: a surface kind's fill, or a tone's.
+enum class Tone : std::uint8_t { Sunken, Accent, Info, Good, Warn, Bad };
 using Band = std::variant<SurfaceKind, Tone>;
 color::StyleColor band_color(const Tokens& tokens, Band band);
 

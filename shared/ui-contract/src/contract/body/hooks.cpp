@@ -133,7 +133,7 @@ bool BodyHooks::given_room_fits(const gui::Context& ctx, gui::Id id, bool fixed,
   const float h = given_room.y;
   if (!std::isfinite(h)) return false;
   if (!(p.no_scroll || !p.scroll || p.scroll->axes == container::Axes::Horizontal)) return false;
-  if (row_line && row_line->flag_a != 0 && row_line->first && *row_line->first > 0.0F && std::isfinite(*row_line->first)) {
+  if (row_line && row_line->settled && row_line->first && *row_line->first > 0.0F && std::isfinite(*row_line->first)) {
     return true;
   }
   const float ppp = std::isfinite(pixels_per_point) && pixels_per_point > 0.0F ? pixels_per_point : 1.0F;

@@ -237,7 +237,7 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
   env_fill = !(!is_inline || flags.fixed || p.height_mode < container::HeightMode::Content) && layout::facts::fill_axis(s).has_value();
   holds_widths_inline = is_inline && layout::facts::holds_widths(s) && p.height_mode < container::HeightMode::Content;
   const auto held = layout::facts::held(s);
-  held_width = holds_widths_inline && held && held->row == 1;
+  held_width = holds_widths_inline && held && held->holding;
 
   // 10. A held width.
   if (held_width && !offered) room.x = held->width;
@@ -385,7 +385,7 @@ gui::Vec2 BodyHooks::mount_room(const gui::Ui& parent, gui::Id id, const run::Me
   // 6. The row line's height.
   if (std::holds_alternative<M::Inline>(p.mount.kind) && props::takes_height(p.width_fill) && env &&
       layout::facts::axis_flag(*env, Axis::Vertical)) {
-    if (const auto& line = layout::facts::row_line(*env); line && line->flag_a != 0) {
+    if (const auto& line = layout::facts::row_line(*env); line && line->settled) {
       const auto height = layout::facts::height_of(*line);
       if (height && *height > 0.0F && std::isfinite(*height)) h = *height;
     }

@@ -34,7 +34,7 @@ float saved_align_back(overlay::place::Align a, float extent) {
   return 0.0F;
 }
 
-template <std::uint8_t Memory, class T>
+template <runtime::memory::SlotKind Memory, class T>
 std::optional<T> saved_peek(const gui::Context& ctx, gui::Id id) {
   auto kept = runtime::toolkit::memory::peek_clone<runtime::memory::Wrapped<Memory, T>>(ctx, id);
   if (kept) return std::move(kept->value);

@@ -333,20 +333,20 @@ std::optional<runtime::access::SetPosition> BodyHooks::position() const {
 std::optional<runtime::focus::registration::Group> BodyHooks::roving() const {
   if (!props->roving) return std::nullopt;
   // The words in order: kind, first column + 1 (0: none), step mode, step argument, page, flag
-  // bits (wraps, home and end, bubbles, no current, jump moves) and orientation.
+  // bits (wraps, home and end, bubbles, no current, jump moves) and the axes.
   const auto& w = props->roving->w;
   runtime::focus::registration::Group g;
   g.kind = static_cast<runtime::focus::registration::GroupKind>(w[0]);
   if (w[1] != 0) g.first_column = static_cast<std::size_t>(w[1] - 1);
-  g.step_mode = static_cast<std::uint8_t>(w[2]);
-  g.step_arg = static_cast<std::size_t>(w[3]);
+  g.step = tovrin_behavior::nav::step::NavShape::from_tag(static_cast<std::uint8_t>(w[2]), static_cast<std::size_t>(w[3]));
   g.page = static_cast<std::uint32_t>(w[4]);
   g.wraps = (w[5] & 1U) != 0;
   g.home_end = (w[5] & 2U) != 0;
   g.bubbles = (w[5] & 4U) != 0;
   g.no_current = (w[5] & 8U) != 0;
   g.jump_moves = (w[5] & 16U) != 0;
-  g.orientation = static_cast<std::uint8_t>(w[6]);
+  using runtime::focus::registration::GroupAxes;
+  g.axes = w[6] <= static_cast<std::uint32_t>(GroupAxes::Vertical) ? static_cast<GroupAxes>(w[6]) : GroupAxes::Both;
   return g;
 }
 

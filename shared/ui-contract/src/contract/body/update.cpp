@@ -131,8 +131,8 @@ void BodyHooks::updated(const StepCx& cx, const UpdateInput& in) {
       const double step = static_cast<double>(scroll.strip_step) * 24.0 * dt;
       const auto* back = cx.part("body_scroll_strip_back");
       const auto* forward = cx.part("body_scroll_strip_forward");
-      if (back != nullptr && back->lit != 0) y -= step;
-      if (forward != nullptr && forward->lit != 0) y += step;
+      if (back != nullptr && back->lit) y -= step;
+      if (forward != nullptr && forward->lit) y += step;
     }
     if (const auto v = upd_proposed(in.proposals, "body_scroll_x", cx.intents)) x = *v;
     if (cx.intents != nullptr) {

@@ -418,7 +418,7 @@ void BodyHooks::window_placed(const StepCx& cx, std::optional<gui::ViewportId> v
 void BodyHooks::window_movable(const StepCx& cx, gui::ViewportId viewport, bool band_under_pointer) {
   const auto* band = cx.part("move_band");
   if (band == nullptr || runtime::windows::app_moves(*cx.ctx, viewport)) return;
-  const bool over = band->lit != 0 && band_under_pointer;
+  const bool over = band->lit && band_under_pointer;
   const std::uint64_t pass = runtime::pointer::pass_of(*cx.ctx);
   const auto record = runtime::toolkit::viewports::movable_record(*cx.ctx);
   const bool already = record && record->first == pass && record->second;

@@ -113,7 +113,7 @@ void PartsCx::scroll_bar(const ScrollBarDecl& bar) {
 PartState part_state_lit(CxCore& core, const PartRef& part, bool lit) {
   const auto found = core.part_results.find(part);
   const PartResult& r = found != core.part_results.end() ? found->second : rest_result();
-  const bool is_lit = lit || r.lit != 0;
+  const bool is_lit = lit || r.lit;
   PartState s;
   s.flags = r.flags.bits;
   const FocusCache& focus = focus_facts(core);
@@ -141,7 +141,7 @@ PartState scroll_bar_state(CxCore& core, PartKey bar) {
     const PartResult& track = t->second;
     const bool pressed =
         track.press.phase != tovrin_ui_contract::runtime::sensing::Phase::None && static_cast<std::uint8_t>(track.press.phase) >= 2;
-    lit = pressed || track.lit != 0 || track.held;
+    lit = pressed || track.lit || track.held;
   }
   return part_state_lit(core, PartRef{bar, 0}, lit);
 }

@@ -53,7 +53,7 @@ bool escape_concerns(const gui::Context& ctx, const Overlay& overlay, const Focu
 bool escape_closes(const gui::Context& ctx, gui::Id layer, const Overlay& overlay, const FocusPolicy& focus) {
   tovrin_ui_contract::runtime::journal::note_input(ctx, runtime::inputs::Kind::Escapes);
   if (overlay.rank.kind == runtime::overlay::Rank::Kind::Popup && focus.escape_mode == runtime::focus::policy::EscapeMode::Eager &&
-      focus.role == runtime::focus::policy::ROLE_MENU && !runtime::pointer::cancel_of_pass(ctx)) {
+      focus.role == runtime::focus::policy::ScopeRole::Menu && !runtime::pointer::cancel_of_pass(ctx)) {
     if (const auto toolkit_layer = runtime::overlay::current_toolkit_layer(ctx, layer);
         toolkit_layer && escape(ctx, *toolkit_layer)) {
       return true;
@@ -127,7 +127,7 @@ std::optional<CloseReason> dismissal(const gui::Context& ctx, gui::Id layer, con
   if (d.on_enter && focus && top && runtime::keys::intents::take_untaken(ctx, Intent{Intent::Confirm{}})) {
     return CloseReason::IntentTaken;
   }
-  if (d.on_focus_leave && focus && focus->role != runtime::focus::policy::ROLE_PLAIN && inside_before && inside_now &&
+  if (d.on_focus_leave && focus && focus->role != runtime::focus::policy::ScopeRole::Plain && inside_before && inside_now &&
       !*inside_now && runtime::overlay::is_open(ctx, layer)) {
     return runtime::focus::move_this_pass(ctx) ? CloseReason::FocusMoved : CloseReason::FocusLeft;
   }

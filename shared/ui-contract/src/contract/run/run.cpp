@@ -81,7 +81,7 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
       row = layout::facts::row_report(*env);
     }
   }
-  const bool holding = held && held->row == 1;
+  const bool holding = held && held->holding;
   const float flow = layout::body::flow_room(ui).width;
   if (holding && (holder.fills_width() ||
                   layout::body::held_kind(ui.ctx(), held->column, id) == layout::body::HeldKind::First)) {
@@ -405,7 +405,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
       core.programmatic_click = core.clicked;
     }
     if (activated && names_command) {
-      const std::uint8_t via = run.activation_source.value_or(3);
+      const runtime::commands::Via via = run.activation_source.value_or(runtime::commands::Via::Pointer);
       const std::uint32_t mods =
           core.activation.kind == Activation::Kind::Keyboard ? core.activation.mods : 0;
       runtime::commands::board::fire_resolved(ctx, *core.command, via, mods);

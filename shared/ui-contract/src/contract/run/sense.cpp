@@ -640,7 +640,7 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   std::optional<cx::Cursor> cursor = sensing::hovered_cursor(host.parts.decls.decls, core.part_results);
   if (!cursor && enabled && core.states.hovered && points_by_role(run.facts.role)) {
     const bool part_hovered = std::any_of(core.part_results.begin(), core.part_results.end(),
-                                          [](const auto& r) { return r.second.lit != 0; });
+                                          [](const auto& r) { return r.second.lit; });
     if (!part_hovered) cursor = cx::Cursor{tovrin_behavior::cursor::CursorIcon::PointingHand};
   }
   core.hover_cursor = cursor;

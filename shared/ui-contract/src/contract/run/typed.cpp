@@ -47,7 +47,7 @@ ra::SubNode member_sub(const CxCore& core, const MemberFacts& member, const tovr
                        ra::Role fallback) {
   ra::SubNode sub;
   sub.part = part;
-  sub.role = member.role < gui::access::ROLE_COUNT ? static_cast<ra::Role>(member.role) : fallback;
+  sub.role = member.role.value_or(fallback);
   sub.name = member_name(core, member.name);
   sub.states = member.flags;
   sub.bounds = core.rect;

@@ -317,7 +317,7 @@ void report_parts(const CxCore& core, const run::RunRecord& run, const cx::Parts
     if (declared) continue;
     ra::SubNode fresh;
     fresh.part = m.part;
-    if (m.role < gui::access::ROLE_COUNT) fresh.role = static_cast<ra::Role>(m.role);
+    if (m.role) fresh.role = *m.role;
     report_sub(core, run, parts, fresh, &m, owner);
   }
   if (parts == nullptr) return;
@@ -330,7 +330,7 @@ void report_parts(const CxCore& core, const run::RunRecord& run, const cx::Parts
     if (described) continue;
     ra::SubNode fresh;
     fresh.part = ref;
-    if (e.access_role < gui::access::ROLE_COUNT) fresh.role = static_cast<ra::Role>(e.access_role);
+    if (e.access_role) fresh.role = *e.access_role;
     fresh.name.kind = ra::Name::Text{label_in_words(core, e.access_label)};
     report_sub(core, run, parts, fresh, nullptr, owner);
   }

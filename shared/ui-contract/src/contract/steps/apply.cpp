@@ -257,7 +257,7 @@ std::optional<std::uint8_t> ended_press(const CxCore& core) {
   // The root's press keeps no reason of its own: it ended as a plain cancel.
   if (core.press.phase == Phase::Cancelled) return std::uint8_t{0};
   for (const auto& [part, result] : core.part_results) {
-    if (result.press.phase == Phase::Cancelled && result.press.detail != 255) return result.press.detail;
+    if (result.press.phase == Phase::Cancelled && result.press.cancel) return result.press.cancel->reason;
   }
   return std::nullopt;
 }

@@ -39,7 +39,7 @@ void note_label_press(const gui::Context& ctx, gui::Id leaf, const LabelFacts& f
 std::optional<LabelFacts> side_label(const CxCore& core) {
   const auto inside = core.part_results.find(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("inside_label"), std::nullopt});
   if (inside != core.part_results.end()) {
-    return LabelFacts{inside->second.press, gui_pos(inside->second.pos), inside->second.lit == 1};
+    return LabelFacts{inside->second.press, gui_pos(inside->second.pos), inside->second.lit};
   }
   // A label leaf beside the field tells its facts through the field's scope; the leaf runs before
   // the field, so its press of this pass is there.

@@ -342,7 +342,7 @@ bool PaintUi::open_face(const PartRef& part, Face& face) const {
   const Phase ph = r.press.phase;
   const bool pressed = r.held || ph == Phase::Pressed || ph == Phase::Held || ph == Phase::DragStarted ||
                        ph == Phase::Dragging;
-  const bool hovered = r.lit == 1;
+  const bool hovered = r.lit;
   c.states.hovered = hovered;
   c.states.contains_pointer = hovered;
   c.states.down_on = pressed;

@@ -131,7 +131,7 @@ void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env
 
   // A disabled component that says it was activated is not; either way the pending source is used.
   const bool enabled = run.run_facts == nullptr || run.run_facts->enabled;
-  const std::optional<std::uint8_t> pending = std::exchange(core.activation_source, std::nullopt);
+  const auto pending = std::exchange(core.activation_source, std::nullopt);
   const bool activated = report::counts_activated(pass.activated(), pending.has_value(), enabled);
   if (activated && !core.keep_menus_open && !runtime::measure::active(ctx)) {
     if (const auto overlay = report::drawn_in_overlay(ctx, run.id)) {

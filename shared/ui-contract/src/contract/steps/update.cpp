@@ -227,7 +227,7 @@ void context_request(CxCore& core, gui::Id id) {
     runtime::keys::intents::request_context(core.ctx, id, whole, std::nullopt);
   } else if (cx::pointer::secondary_click(core)) {
     for (const auto& [part, result] : core.part_results) {
-      if (result.lit != 0) {
+      if (result.lit) {
         runtime::keys::intents::request_context(core.ctx, id, *part_rect(part), part);
         return;
       }
@@ -261,7 +261,7 @@ void edit_availability(CxCore& core, gui::Id id, cx::EditorOutcome& editor) {
   const auto history = runtime::toolkit::text_edit::history(core.ctx, text, shown)
                            .value_or(runtime::toolkit::text_edit::History{});
   const EditCommands offered = editor.keys.edit_mask;
-  EditCommands closed{editor.keys.edit_state};
+  EditCommands closed = editor.keys.closed_edits;
   const auto mark = [&](EditCommand c, bool unavailable) {
     if (unavailable && offered.contains(c)) closed.insert(c);
   };
@@ -270,7 +270,7 @@ void edit_availability(CxCore& core, gui::Id id, cx::EditorOutcome& editor) {
   mark(EditCommand::Delete, empty);
   mark(EditCommand::Undo, !history.undo);
   mark(EditCommand::Redo, !history.redo);
-  editor.keys.edit_state = closed.bits;
+  editor.keys.closed_edits = closed;
 }
 
 // The group a stop of the component joins: the environment's override, else `own`.

@@ -25,16 +25,17 @@ const TypeStyle& type_style_of(const tovrin_theme::tokens::Tokens& tokens, const
   return runtime::theme::type_style(tokens.typography, role);
 }
 
-std::optional<ColorToken> tone_token(std::uint8_t tone) {
-  switch (tone) {
-    case tone::NORMAL: return ColorToken::TextNormal;
-    case tone::ACCENT: return ColorToken::AccentText;
-    case tone::INFO: return ColorToken::StatusInfoFg;
-    case tone::GOOD: return ColorToken::StatusGoodFg;
-    case tone::WARN: return ColorToken::StatusWarnFg;
-    case tone::BAD: return ColorToken::StatusBadFg;
-    default: return std::nullopt;
+std::optional<ColorToken> tone_token(std::optional<SpanTone> tone) {
+  if (!tone) return std::nullopt;
+  switch (*tone) {
+    case SpanTone::Normal: return ColorToken::TextNormal;
+    case SpanTone::Accent: return ColorToken::AccentText;
+    case SpanTone::Info: return ColorToken::StatusInfoFg;
+    case SpanTone::Good: return ColorToken::StatusGoodFg;
+    case SpanTone::Warn: return ColorToken::StatusWarnFg;
+    case SpanTone::Bad: return ColorToken::StatusBadFg;
   }
+  return std::nullopt;
 }
 
 bool fits_width(float width, const gui::Galley& galley) { return width >= width_of(galley); }

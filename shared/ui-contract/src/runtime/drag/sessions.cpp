@@ -120,12 +120,15 @@ void start(const gui::Context& ctx, std::uint64_t source, const env::Env& source
   toolkit::repaint::request(ctx);
 }
 
-void cancel(const gui::Context& ctx, std::uint8_t reason) {
+void cancel(const gui::Context& ctx, CancelBy reason) {
   const bool had = with_board(ctx, [](Board& b) noexcept { return std::exchange(b.session, std::nullopt).has_value(); });
   if (!had) return;
-  const std::uint8_t press = reason == 2 ? pointer::PressCancel::KEY_ROUTING
-                             : reason == 4 ? pointer::PressCancel::SOURCE_CANCELLED
-                                           : pointer::PressCancel::DRAG_OR_PLATFORM;
+  std::uint8_t press = pointer::PressCancel::DRAG_OR_PLATFORM;
+  switch (reason) {
+    case CancelBy::Escape: press = pointer::PressCancel::KEY_ROUTING; break;
+    case CancelBy::SourceCancelled: press = pointer::PressCancel::SOURCE_CANCELLED; break;
+    case CancelBy::PressLost: break;
+  }
   pointer::cancel_press(ctx, pointer::PressCancel{press});
   frame::note_cancelled_press(ctx);
 }
@@ -445,7 +448,7 @@ void end_pass(const gui::Context& ctx) {
 void begin_step(const gui::Context& ctx) {
   os_files(ctx);
   const gui::ViewportId here = toolkit::pass::current_viewport(ctx);
-  if (source_viewport(ctx) == here && pointer::pass_pointer(ctx)->presses_cancelled) cancel(ctx, 3);
+  if (source_viewport(ctx) == here && pointer::pass_pointer(ctx)->presses_cancelled) cancel(ctx, CancelBy::PressLost);
 }
 
 std::optional<Point> os_files_pointer(const gui::Context& ctx, gui::ViewportId viewport, std::optional<Point> fallback) {

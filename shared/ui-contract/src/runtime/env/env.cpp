@@ -52,7 +52,8 @@ std::shared_ptr<const StateFlags> empty_state_flags() {
 std::shared_ptr<const tovrin_i18n::words::Words> host_words_of(const gui::Context& ctx, const tovrin_host::Host* host) {
   using host_words::HostWords;
   auto held = toolkit::memory::Service<HostWords>::run(ctx, [&](HostWords& w) noexcept {
-    const bool match = host == nullptr ? w.state == 1 : (w.state == 2 && w.generation == host->generation);
+    const bool match = host == nullptr ? w.made == HostWords::Made::WithoutHost
+                                       : (w.made == HostWords::Made::WithHost && w.generation == host->generation);
     return match ? w.words : nullptr;
   });
   if (held) return held;
@@ -63,7 +64,7 @@ std::shared_ptr<const tovrin_i18n::words::Words> host_words_of(const gui::Contex
     made = std::make_shared<const tovrin_i18n::words::Words>();
   }
   auto old = toolkit::memory::Service<HostWords>::run(ctx, [&](HostWords& w) noexcept {
-    w.state = host == nullptr ? 1 : 2;
+    w.made = host == nullptr ? HostWords::Made::WithoutHost : HostWords::Made::WithHost;
     w.generation = host == nullptr ? 0 : host->generation;
     return std::exchange(w.words, made);
   });
@@ -109,7 +110,7 @@ bool same_root_inputs(const tovrin_ui_contract::runtime::theme::tokens::TokenInp
   return same_app && a.theme_id == b.theme_id && a.library_theme == b.library_theme && a.app_sizes == b.app_sizes &&
          a.token_option == b.token_option && a.accent.has_value() == b.accent.has_value() &&
          (!a.accent || a.accent->ch == b.accent->ch) && a.dark == b.dark && a.contrast == b.contrast &&
-         a.token_flag == b.token_flag;
+         a.comfortable == b.comfortable;
 }
 
 // A root record made of the same parts; shared parts count as the same when they are one object.
@@ -117,8 +118,8 @@ bool same_root_record(const Inherited& a, const Inherited& b) {
   return a.root_pair == b.root_pair && a.tokens == b.tokens && a.shell == b.shell && a.key_layout == b.key_layout &&
          a.words == b.words && a.format == b.format && a.dates == b.dates && a.state_flags == b.state_flags &&
          a.values.same(b.values) && a.host == b.host && a.motion == b.motion && a.motion_mode == b.motion_mode &&
-         a.font_facts == b.font_facts && a.pixels_per_point == b.pixels_per_point && a.window_byte == b.window_byte &&
-         a.key_flag == b.key_flag && a.carried == b.carried && a.os == b.os;
+         a.font_facts == b.font_facts && a.pixels_per_point == b.pixels_per_point && a.window_focused == b.window_focused &&
+         a.carried == b.carried && a.os == b.os;
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ gui::Context ui_context(const gui::Ui& ui) { return ui.ctx(); }
 
 bool ItemTier::any() const {
   return lead || row_line || column_line || share || slot_a || row_height || share_extent || slot_b || grid_mark != 0 ||
-         content_mark != 0 || layout_mark != 0 || grid_byte != 0 || line_byte != 0 || item_bytes != std::array<std::uint8_t, 2>{} ||
+         content_mark != 0 || layout_mark != 0 || cell_top || flow_start || item_bytes != std::array<std::uint8_t, 2>{} ||
          inside_label != nullptr || inside_label_column;
 }
 
@@ -165,8 +166,8 @@ tovrin_i18n::fold::Folder Scoped::language_folder() const {
 
 void Scoped::recompute_key() {
   const Inherited& in = *inherited;
-  const auto [k, scale] = style::key::EnvKey::new_(in.tokens ? in.tokens->key : 0, style_flag[0], in.os,
-                                                   in.window_byte != 0, in.values.fingerprint(), in.pixels_per_point);
+  const auto [k, scale] = style::key::EnvKey::new_(in.tokens ? in.tokens->key : 0, style_flag[0], static_cast<std::uint8_t>(in.os),
+                                                   in.window_focused, in.values.fingerprint(), in.pixels_per_point);
   static_cast<void>(scale);
   key = style::key::EnvKey::folded(style::key::EnvKey::folded(k, in.font_facts), in.words ? in.words->generation() : 0);
 }
@@ -178,7 +179,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   const bool dark = root.mode == Appearance::System ? system.dark == 1 : root.mode == Appearance::Dark;
   const bool contrast = root.contrast == Contrast::System ? system.contrast == 1 : root.contrast == Contrast::Increased;
   motion::MotionLevel motion_mode = root.motion < MotionChoice::System ? static_cast<motion::MotionLevel>(root.motion)
-                                                    : (system.reduce_motion == 1 ? motion::MotionLevel::Reduced : motion::MotionLevel::Full);
+                                                    : (system.reduce_motion.value_or(false) ? motion::MotionLevel::Reduced : motion::MotionLevel::Full);
 
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
   // The viewport's last root: while nothing in it changed it serves again, so a steady pass makes
@@ -203,7 +204,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   inputs.accent = root.accent;
   inputs.dark = dark;
   inputs.contrast = contrast;
-  inputs.token_flag = root.token_flag;
+  inputs.comfortable = root.comfortable;
   auto resolved = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs);
 
   if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = motion::MotionLevel::Off;
@@ -219,7 +220,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   in.root_pair = root.root_pair;
   in.motion = resolved->tokens->motion;
   in.tokens = std::move(resolved);
-  in.window_byte = shell->window.focused;
+  in.window_focused = shell->window.focused != 0;
   in.shell = std::move(shell);
   in.key_layout = std::move(layout);
   in.words = host_words_of(ctx, host.get());
@@ -232,9 +233,8 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   in.motion_mode = motion_mode;
   in.font_facts = font_facts_word(fonts::stack::install::stack_facts(ctx));
   in.pixels_per_point = pixels_per_point;
-  in.key_flag = root.key_flag;
   in.carried = root.carried;
-  in.os = static_cast<std::uint8_t>(os);
+  in.os = os;
 
   const std::array<std::uint8_t, 2> style_flag{root.style_flag, root.style_flag};
   if (was_inputs != nullptr && last->style_flag == style_flag && same_root_inputs(*was_inputs, inputs) &&
@@ -375,7 +375,7 @@ Env Env::rebase(const Env& other) const {
   Inherited& in = copy->inherited_mut();
   in.shell = from.shell;
   in.pixels_per_point = from.pixels_per_point;
-  in.window_byte = from.window_byte;
+  in.window_focused = from.window_focused;
   in.os = from.os;
   copy->derived = {};
   copy->recompute_key();

@@ -14,7 +14,7 @@ void ThemeScope::apply(const gui::Context& ctx, Scoped& scoped) const {
   }
   if (dark) inputs.dark = *dark;
   if (contrast) inputs.contrast = *contrast;
-  if (token_flag) inputs.token_flag = *token_flag ? 1 : 0;
+  if (token_flag) inputs.comfortable = *token_flag;
   Inherited& in = scoped.inherited_mut();
   in.tokens = tovrin_ui_contract::runtime::theme::tokens::tokens_for(ctx, inputs);
   in.token_inputs = std::make_shared<const tovrin_ui_contract::runtime::theme::tokens::TokenInputs>(std::move(inputs));

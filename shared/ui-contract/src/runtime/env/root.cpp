@@ -52,7 +52,7 @@ const tovrin_theme::theme::ThemeDef& chosen_theme(const tovrin_theme::theme::The
 
 bool RootEnv::effective_mode(const gui::Context& ctx) const {
   bool dark = mode == Appearance::Dark;
-  if (mode == Appearance::System) dark = system::system_appearance(ctx).dark == 1;
+  if (mode == Appearance::System) dark = system::system_appearance(ctx).dark.value_or(false);
   using tovrin_theme::theme::Variants;
   switch (chosen_theme(library_theme.get(), theme_id ? std::string_view(*theme_id) : std::string_view()).variants) {
     case Variants::Light: return false;

@@ -36,9 +36,9 @@ void press_of_pass(const gui::Context& ctx, FocusBeginInput& in) {
 // Mac's; a Mac leaves the rest to its keyboard-access rule.
 void tab_switches(const gui::Context& ctx, FocusBeginInput& in) {
   const auto root = frame::effective_mode(ctx);
-  const std::uint8_t all = root ? root->spare_a : env::root::RootEnv{}.spare_a;
-  in.all_controls = all != 0 || windows::shell::os_of(ctx) != tovrin_host::target::Os::MacOs;
-  in.dialog_text_only = root && root->spare_b != 0;
+  const bool all = root ? root->tab_all_controls : env::root::RootEnv{}.tab_all_controls;
+  in.all_controls = all || windows::shell::os_of(ctx) != tovrin_host::target::Os::MacOs;
+  in.dialog_text_only = root && root->dialog_tab_text_only;
 }
 
 }  // namespace

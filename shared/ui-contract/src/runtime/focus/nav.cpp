@@ -37,9 +37,11 @@ bool handles(const registration::Group& g, NavMove m, MoveMods mods) {
   const bool jump = mods.command != 0;
   switch (m) {
     case NavMove::Left:
-    case NavMove::Right: return (g.orientation == 0 || g.orientation == 1) && !(jump && g.jump_moves);
+    case NavMove::Right:
+      return (g.axes == registration::GroupAxes::Both || g.axes == registration::GroupAxes::Horizontal) &&
+             !(jump && g.jump_moves);
     case NavMove::Up:
-    case NavMove::Down: return g.orientation == 0 || g.orientation == 2;
+    case NavMove::Down: return g.axes == registration::GroupAxes::Both || g.axes == registration::GroupAxes::Vertical;
     case NavMove::PageUp:
     case NavMove::PageDown: return g.kind != registration::GroupKind::Plain && !jump;
     case NavMove::Home:
@@ -149,8 +151,8 @@ std::optional<Acts> roving_move(State& s, const Target& target, NavMove move, Mo
     g = lists.group(*stop->group);
   } else if (stop->group_owner != gui::Id{}) {
     auto owner = lists.group(stop->group_owner);
-    if (owner && owner->orientation == 2 && (move == NavMove::Up || move == NavMove::Down) && stop->tab_always &&
-        !stop->key_settings.owner_steps_off) {
+    if (owner && owner->axes == registration::GroupAxes::Vertical && (move == NavMove::Up || move == NavMove::Down) &&
+        stop->tab_always && !stop->key_settings.owner_steps_off) {
       g = std::move(owner);
     }
   }
@@ -195,7 +197,7 @@ std::optional<Acts> roving_move(State& s, const Target& target, NavMove move, Mo
   cursor.page = g->kind == registration::GroupKind::Paged && g->page != 0 ? g->page : 10;
   cursor.wrap = g->wraps;
   const Members members(g->first_column, slots.size());
-  const auto result = step::step(step::NavShape::from_tag(g->step_mode, g->step_arg), members, cursor, m, mods);
+  const auto result = step::step(g->step, members, cursor, m, mods);
   if (result.code == step::StepResult::Code::Nothing) {
     if (g->bubbles) return std::nullopt;
     return std::optional<Acts>(std::in_place);

@@ -51,7 +51,7 @@ const StopRec* tab_reference(const State& s) {
 void tab_order(const State& s, const StopRec* ref, std::vector<Entry>& candidates) {
   const gui::Id trap = s.trap_of(ref);
   const ScopeRec* trap_rec = trap != gui::Id{} ? s.scope_rec(trap) : nullptr;
-  const bool dialog_rule = trap_rec != nullptr && trap_rec->policy.role == policy::ROLE_DIALOG && s.dialog_text_only;
+  const bool dialog_rule = trap_rec != nullptr && trap_rec->policy.role == policy::ScopeRole::Dialog && s.dialog_text_only;
   s.entries(trap, s.all_controls && !dialog_rule, candidates);
   std::erase_if(candidates, [&](const Entry& e) {
     return in_returning_layer(s, *e.stop) || (dialog_rule && !e.stop->tab_always);
@@ -98,7 +98,7 @@ bool tab_move(State& s, bool forward, Acts& acts, std::vector<Entry>& candidates
 
 gui::Id nearest_pane(const State& s, const StopRec* stop) {
   if (stop == nullptr) return {};
-  return s.nearest_last(stop->scope, [](const ScopeRec& r) { return r.policy.role == policy::ROLE_PANE; });
+  return s.nearest_last(stop->scope, [](const ScopeRec& r) { return r.policy.role == policy::ScopeRole::Pane; });
 }
 
 void pane_move(State& s, bool next, const FocusBeginInput& in, BeginResult& out, std::vector<Entry>& entries) {
@@ -107,7 +107,7 @@ void pane_move(State& s, bool next, const FocusBeginInput& in, BeginResult& out,
   absl::InlinedVector<gui::Id, 8> panes;
   for (const gui::Id id : s.last_opened) {
     const auto it = s.last_scopes.find(id);
-    if (it != s.last_scopes.end() && it->second.policy.role == policy::ROLE_PANE &&
+    if (it != s.last_scopes.end() && it->second.policy.role == policy::ScopeRole::Pane &&
         std::find(panes.begin(), panes.end(), id) == panes.end()) {
       panes.push_back(id);
     }

@@ -29,12 +29,12 @@ std::optional<T> fresh_fact(const gui::Context& ctx, gui::Id id) {
 
 }  // namespace
 
-void record_tree(const gui::Context& ctx, gui::Id list, std::uint8_t flag) {
-  store_fact(ctx, list, TreeFact{pointer::pass_of(ctx), flag});
+void record_tree(const gui::Context& ctx, gui::Id list, bool left_right) {
+  store_fact(ctx, list, TreeFact{pointer::pass_of(ctx), left_right});
 }
 
-void drive(const gui::Context& ctx, gui::Id entry, gui::Id list, std::uint8_t flag) {
-  store_fact(ctx, entry, Drive{list, pointer::pass_of(ctx), flag});
+void drive(const gui::Context& ctx, gui::Id entry, gui::Id list, bool home_end) {
+  store_fact(ctx, entry, Drive{list, pointer::pass_of(ctx), home_end});
 }
 
 std::optional<Drive> drive_of(const gui::Context& ctx, gui::Id entry) { return fresh_fact<Drive>(ctx, entry); }

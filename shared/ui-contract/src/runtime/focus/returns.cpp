@@ -72,11 +72,11 @@ std::optional<std::pair<gui::Id, policy::FocusPolicy>> escaping_dialog(const gui
       const ScopeRec* rec = s.scope_rec(scope);
       if (rec == nullptr) return std::nullopt;
       const auto role = rec->policy.role;
-      if (role == policy::ROLE_DIALOG) {
+      if (role == policy::ScopeRole::Dialog) {
         if (rec->policy.escape_mode != policy::EscapeMode::Eager) return std::nullopt;
         return std::pair{scope, rec->policy};
       }
-      if (role != policy::ROLE_PANE && role != policy::ROLE_PLAIN) return std::nullopt;
+      if (role != policy::ScopeRole::Pane && role != policy::ScopeRole::Plain) return std::nullopt;
       scope = rec->parent;
     }
     return std::nullopt;

@@ -44,7 +44,7 @@ gui::Id State::menu_scope(gui::Id scope) const {
   while (scope != gui::Id{} && left-- > 0) {
     const ScopeRec* s = scope_rec(scope);
     if (s == nullptr) return {};
-    if (s->policy.role == policy::ROLE_MENU) return scope;
+    if (s->policy.role == policy::ScopeRole::Menu) return scope;
     scope = s->parent;
   }
   return {};

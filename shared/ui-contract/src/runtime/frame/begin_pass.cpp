@@ -136,7 +136,7 @@ void route_keys(const gui::Context& ctx) {
   const auto routed = keys::route::begin(ctx, busy);
   if (routed.escape_while_busy) {
     pointer::cancel_press(ctx, pointer::PressCancel{pointer::PressCancel::KEY_ROUTING});
-    drag::cancel(ctx, 2);
+    drag::cancel(ctx, drag::CancelBy::Escape);
   } else if (routed.escapes_taken > 0 && ctx.dragged_id()) {
     ctx.stop_dragging();
   }
@@ -183,7 +183,7 @@ void begin_pass(const gui::Context& ctx) {
   run_begin_hooks(ctx);
 
   // A drag cancelled by the pointer, then files from the operating system.
-  if (drag::source_viewport(ctx) == viewport && pointer::cancel_of_pass(ctx)) drag::cancel(ctx, 3);
+  if (drag::source_viewport(ctx) == viewport && pointer::cancel_of_pass(ctx)) drag::cancel(ctx, drag::CancelBy::PressLost);
   drag::os_files(ctx);
 
   // The environment of the pass, from the input's root environment or the fallback.

@@ -127,10 +127,10 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
   };
   tin::prepare(ctx, viewport, raw, {.root = root_input(ctx).value_or(RootInput{}), .os = os}, claimed);
 
-  // The system's theme as the toolkit reports it (stored as the theme plus 1: 1 dark, 2 light).
+  // The system's theme as the toolkit reports it.
   for (const gui::Event& e : raw.events) {
     const auto* theme = std::get_if<gui::event::SystemTheme>(&e);
-    if (theme != nullptr && theme->theme) env::system::note_dark_raw(ctx, static_cast<std::uint8_t>(*theme->theme) + 1);
+    if (theme != nullptr && theme->theme) env::system::note_dark(ctx, *theme->theme == gui::Theme::Dark);
   }
   {
     const auto root = effective_mode(ctx);

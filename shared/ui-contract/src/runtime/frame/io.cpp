@@ -68,11 +68,11 @@ HostOutput take_output(const gui::Context& ctx) {
   const auto focused = focused_window(ctx);
   for (const auto& fired : out.fired) {
     const std::string_view id = fired.command.id;
-    if (fired.route == 0 && id == "window.quit") {
+    if (!fired.released && id == "window.quit") {
       (void)windows::native::act(ctx, gui::ViewportId::ROOT, windows::native::action::Close{});
       continue;
     }
-    if (fired.via == 0 || !focused) continue;
+    if (fired.via == commands::Via::Keyboard || !focused) continue;
     if (const auto kind = toggle_kind(id)) {
       queue_toggle(ctx, *focused, *kind);
     } else if (is_nav(id)) {

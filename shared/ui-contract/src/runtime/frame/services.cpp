@@ -179,7 +179,7 @@ std::optional<RootInput> root_input(const gui::Context& ctx) {
   return with_state(ctx, [](FrameState& f) noexcept -> std::optional<RootInput> {
     if (!f.input) return std::nullopt;
     const auto& root = f.input->root;
-    return RootInput{root.scale[0], root.scale[1], root.code_pages[0], root.code_pages[1], root.input_flag != 0};
+    return RootInput{root.scale[0], root.scale[1], root.code_pages[0], root.code_pages[1], root.fold_legacy_pinch};
   });
 }
 

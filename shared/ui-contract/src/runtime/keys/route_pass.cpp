@@ -142,7 +142,7 @@ std::optional<ListTarget> list_target_of(Pass& p) {
   const StopRec& stop = *p.focused;
   const bool entry = stop.key_facts.key_kind == KeyOwner::Text;
   if (const auto d = focus::registration::dropdown_target(p.ctx, stop.id, stop.part)) {
-    const bool no_dropdown = entry && d->policy.entry_enter == 2;
+    const bool no_dropdown = entry && !d->policy.entry_enter;
     if (!no_dropdown) {
       ListTarget t;
       t.dropdown = true;
@@ -150,7 +150,7 @@ std::optional<ListTarget> list_target_of(Pass& p) {
       t.list = d->list;
       t.tab = entry;
       t.home_end = !entry;
-      t.enter = entry ? d->policy.entry_enter == 1 : true;
+      t.enter = entry ? d->policy.entry_enter.value_or(false) : true;
       return t;
     }
   }
@@ -161,15 +161,15 @@ std::optional<ListTarget> list_target_of(Pass& p) {
     if (field_list) break;
   }
   const auto drive = focus::registration::drive_of(p.ctx, stop.id);
-  if (drive && drive->flag != 2 && drive->pass + 1 >= pointer::pass_of(p.ctx)) {
+  if (drive && drive->pass + 1 >= pointer::pass_of(p.ctx)) {
     ListTarget t;
     if (field_list) t.popup = field_list->first;
     t.list = drive->list;
     t.enter = true;
-    if ((drive->flag & 1U) != 0) {
+    if (drive->home_end) {
       t.home_end = true;
       const auto tree = focus::registration::tree_of(p.ctx, drive->list);
-      if (tree && tree->flag != 0 && tree->flag != 2 && tree->pass + 1 >= pointer::pass_of(p.ctx)) t.left_right = true;
+      if (tree && tree->left_right && tree->pass + 1 >= pointer::pass_of(p.ctx)) t.left_right = true;
     }
     return t;
   }
@@ -282,7 +282,7 @@ std::uint8_t route_focused_press(Pass& p, const Press& pr) {
     if (!pr.repeat) p.routed[self].chords.push_back(Chord{pr.mods, pr.key});
     return OUT_ROUTED;
   }
-  const bool enter_activates = (stop.key_facts.activation_keys & 1U) != 0;
+  const bool enter_activates = stop.key_facts.enter_activates;
   if (auto intent = tovrin_behavior::keys::intent(p.mac_style, pr.key, pr.mods, stop.key_settings.accepts)) {
     if (const auto* mv = std::get_if<Intent::Move>(&intent->kind)) return route_move(p, pr, *mv, press);
     if (std::holds_alternative<Intent::CommandEnter>(intent->kind) && pr.key == Key::Enter &&
@@ -322,7 +322,7 @@ std::uint8_t route_focused_press(Pass& p, const Press& pr) {
     p.push(self, Intent{Intent::BackTabKept{}}, false, press);
     return OUT_ROUTED;
   }
-  if (pr.key == Key::Space && no_mods(m) && (stop.key_facts.activation_keys & 2U) != 0) {
+  if (pr.key == Key::Space && no_mods(m) && stop.key_facts.space_activates) {
     activate(p, stop, press);
     return OUT_ROUTED;
   }
@@ -505,7 +505,7 @@ void build_shortcuts(Pass& p) {
   s.state = {2, 2, 1, 0, 0};
   const bool entry = p.focused && p.focused->key_facts.key_kind == KeyOwner::Text;
   s.text_entry_focused = entry;
-  s.entry_flag = entry ? p.focused->key_facts.entry_flag : 0;
+  s.editor_keys = entry && p.focused->key_facts.editor_keys;
   s.owner_kind_seven = p.owner_kind == KeyOwner::Dialog;
   s.window_unfocused = p.batch.window_unfocused;
 }

@@ -174,7 +174,7 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
     if (k.kind == EK::PointerRelease) released = true;
     if (std::holds_alternative<gui::event::WindowFocused>(ev) && k.kind == EK::KeyState) b.window_unfocused = true;
 
-    if (k.kind == EK::Clipboard && k.clip_op == 2 && in.pending_paste) {
+    if (k.kind == EK::Clipboard && k.clip_op == EditCommand::Paste && in.pending_paste) {
       if (auto content = walk_paste_content(ev); content && (content->text || content->image)) {
         walk_merge(out.board_paste, *content);
         continue;
@@ -183,7 +183,7 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
 
     if (is_press || k.kind == EK::Text || k.kind == EK::Clipboard) s.key_activity = true;
     if (const auto* raw = std::get_if<gui::event::Key>(&ev); raw != nullptr && !raw->repeat) s.stirred = true;
-    if (k.kind == EK::Clipboard && k.clip_op == 2) {
+    if (k.kind == EK::Clipboard && k.clip_op == EditCommand::Paste) {
       const auto* p = std::get_if<gui::event::Paste>(&ev);
       if (p == nullptr || p->text.empty()) s.paste_without_text = true;
     }
@@ -316,7 +316,7 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
       }
       case EK::Clipboard: {
         b.pending_press.state = 2;
-        const auto command = static_cast<EditCommand>(k.clip_op);
+        const EditCommand command = k.clip_op;
         const Mods m = k.mods;
         const bool odd_chord = (m.cmd || m.ctrl) && (m.alt || m.shift);
         if (strip.edit_accepts(command) && !odd_chord) {
@@ -325,13 +325,13 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
           break;
         }
         if (strip.toolkit_keys || strip.toolkit_edit_mask.contains(command) ||
-            (k.clip_op < 2 && strip.toolkit_copy)) {
+            (command != EditCommand::Paste && strip.toolkit_copy)) {
           keep(i);
           break;
         }
         if (strip.clipboard_off) break;
         if (auto content = walk_paste_content(ev)) walk_merge(b.routed_paste, *content);
-        const Key chord_key = k.clip_op == 0 ? Key::X : k.clip_op == 1 ? Key::C : Key::V;
+        const Key chord_key = command == EditCommand::Cut ? Key::X : command == EditCommand::Copy ? Key::C : Key::V;
         const KeyPress made =
             walk_made_press(chord_key, Mods{.cmd = true, .ctrl = m.ctrl, .alt = m.alt, .shift = m.shift});
         const bool already = std::any_of(b.editor_keys.begin(), b.editor_keys.end(), [&](const Shortcut& sc) {

@@ -237,7 +237,7 @@ std::optional<IdMap<float>> detail::pop_calling(const gui::Context& ctx) {
 
 // ---- Leaves ----
 
-bool leaf_fill(const gui::Context& ctx, gui::Id owner, gui::Id leaf, std::uint8_t fill) {
+bool leaf_fill(const gui::Context& ctx, gui::Id owner, gui::Id leaf, tovrin_behavior::flow::Axis fill) {
   const bool measuring = measure::active(ctx);
   return here(ctx, [&](Entries& e) noexcept {
     if (measuring) {
@@ -252,7 +252,7 @@ bool leaf_fill(const gui::Context& ctx, gui::Id owner, gui::Id leaf, std::uint8_
     if (!s.transcript || s.id != owner) return true;
     s.fills_seen.insert(leaf);
     const auto it = s.transcript->leaves.find(leaf);
-    return it != s.transcript->leaves.end() && it->second.fill != NO_FILL && it->second.fill == fill;
+    return it != s.transcript->leaves.end() && it->second.fill == fill;
   });
 }
 

@@ -69,7 +69,7 @@ bool values_run_matches(const Scope& s, float tolerance) {
   if (match) {
     for (const auto& [leaf_id, leaf] : s.transcript->leaves) {
       if ((!leaf.calls.empty() && !s.calls_seen.contains(leaf_id)) ||
-          (leaf.fill != NO_FILL && !s.fills_seen.contains(leaf_id))) {
+          (leaf.fill && !s.fills_seen.contains(leaf_id))) {
         match = false;
         break;
       }

@@ -461,7 +461,7 @@ bool escape_cancelled_in_layer(const gui::Context& ctx, gui::LayerId layer) {
       if (a.open_press || !a.cached_outcome) return false;
       const Outcome& o = *a.cached_outcome;
       return o.pass == read.pass && o.layer == layer && o.state.phase == Phase::Cancelled &&
-             o.state.detail == tovrin_behavior::press::PressCancel::KEY_ROUTING;
+             o.state.cancel == tovrin_behavior::press::PressCancel{tovrin_behavior::press::PressCancel::KEY_ROUTING};
     });
   });
   return found.value_or(false);

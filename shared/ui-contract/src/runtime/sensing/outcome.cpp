@@ -285,7 +285,7 @@ Outcome outcome_in(const gui::Context& ctx, const PassRead& read, ArenaId root, 
   if (cancelled) {
     if (!cancelled->silent) {
       out.state = detail::state_of(*cancelled, Phase::Cancelled, transform);
-      out.state.detail = cancel->reason;
+      out.state.cancel = *cancel;
       out.press = Named{cancelled->owner, cancelled->part};
     }
   } else if (w.ended) {
@@ -294,7 +294,6 @@ Outcome outcome_in(const gui::Context& ctx, const PassRead& read, ArenaId root, 
       const bool clicked = e.end == Press::End::Clicked;
       out.state = detail::state_of(e, Phase::Released, transform);
       out.state.clicked = clicked;
-      out.state.detail = clicked ? 1 : 0;
       out.state.drag_ended = e.dragging;
       out.press = Named{e.owner, e.part};
       if (clicked && e.button == PointerButton::Primary) out.click = out.press;

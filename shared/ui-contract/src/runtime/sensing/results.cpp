@@ -53,7 +53,7 @@ PartResult result_of(const Outcome& o, const Valid& v, const PointerRecord& fact
   PartResult res;
   res.pos = facts.pos;
   res.mods = facts.mods;
-  if ((v[HOVER] && names(o.hover, ref)) || (v[HOVER_PASSIVE] && names(o.hover_passive, ref))) res.lit = 1;
+  if ((v[HOVER] && names(o.hover, ref)) || (v[HOVER_PASSIVE] && names(o.hover_passive, ref))) res.lit = true;
   if (v[PRESS] && names(o.press, ref)) res.press = o.state;
   if (v[CONTEXT_CLICK] && names(o.context_click, ref)) res.context_clicked = true;
   return res;
@@ -205,7 +205,7 @@ std::optional<Cursor> hovered_cursor(std::span<const PartDecl> parts, const Part
   for (const PartDecl& p : parts) {
     if (!p.cursor) continue;
     const PartResult* r = part_state(results, p.ref());
-    if (r != nullptr && r->lit == 1) return p.cursor;
+    if (r != nullptr && r->lit) return p.cursor;
   }
   return std::nullopt;
 }

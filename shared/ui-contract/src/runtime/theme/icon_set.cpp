@@ -33,7 +33,7 @@ constexpr float PHOSPHOR_STROKE_WIDTH = 16.0F;  // on a 256-unit box
 constexpr std::uint64_t ICON_RENDER_LIMIT = 67'108'864;
 
 const std::array<std::string_view, COUNT>& slots_of(IconSet set) {
-  switch (set.index) {
+  switch (set.pack) {
     case IconSet::PHOSPHOR:
       return embedded::PHOSPHOR;
     case IconSet::CARBON:
@@ -52,20 +52,20 @@ std::optional<float> phosphor_stroke(std::size_t icon) {
 }  // namespace
 
 std::optional<IconSet> IconSet::of_pack(std::string_view pack) {
-  static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 4> PACKS{{
+  static constexpr std::array<std::pair<std::string_view, Pack>, 4> PACKS{{
       {"tovrin.lucide", LUCIDE},
       {"tovrin.phosphor", PHOSPHOR},
       {"tovrin.carbon", CARBON},
       {"tovrin.tabler", TABLER},
   }};
-  for (const auto& [id, index] : PACKS) {
-    if (id == pack) return IconSet{index};
+  for (const auto& [id, named] : PACKS) {
+    if (id == pack) return IconSet{named};
   }
   return std::nullopt;
 }
 
 std::string_view to_string(IconSet set) {
-  switch (set.index) {
+  switch (set.pack) {
     case IconSet::PHOSPHOR:
       return "Phosphor";
     case IconSet::CARBON:
@@ -78,7 +78,7 @@ std::string_view to_string(IconSet set) {
 }
 
 std::string_view pack_name(IconSet set) {
-  switch (set.index) {
+  switch (set.pack) {
     case IconSet::PHOSPHOR:
       return "phosphor";
     case IconSet::CARBON:
@@ -112,7 +112,7 @@ std::string_view svg(std::size_t icon, IconSet set) {
 
 std::optional<float> stroke_width(std::size_t icon, IconSet set) {
   if (icon >= COUNT) std::abort();  // a program error: icons come from find()
-  switch (set.index) {
+  switch (set.pack) {
     case IconSet::PHOSPHOR:
       return phosphor_stroke(icon);
     case IconSet::CARBON:

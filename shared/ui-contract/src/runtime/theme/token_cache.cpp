@@ -21,7 +21,7 @@ bool same_text(const SharedText& a, const SharedText& b) {
 bool matches(const TokenInputs& held, const TokenInputs& in) {
   return held.app_sizes == in.app_sizes && same_text(held.theme_id, in.theme_id) &&
          same_def(held.library_theme.get(), in.library_theme.get()) && held.accent == in.accent &&
-         held.dark == in.dark && held.contrast == in.contrast && held.token_flag == in.token_flag &&
+         held.dark == in.dark && held.contrast == in.contrast && held.comfortable == in.comfortable &&
          held.token_option == in.token_option && same_text(held.app_id, in.app_id);
 }
 
@@ -62,7 +62,7 @@ std::shared_ptr<const UiTokens> tokens_for(const gui::Context& ctx, const TokenI
   std::optional<tovrin_theme::theme::ThemeDef> accented;
   if (inputs.accent) accented.emplace(chosen.with_accent(*inputs.accent));
   const std::uint64_t options = static_cast<std::uint64_t>(inputs.dark) | (static_cast<std::uint64_t>(inputs.contrast) << 8) |
-                                (static_cast<std::uint64_t>(inputs.token_flag) << 16) |
+                                (static_cast<std::uint64_t>(inputs.comfortable) << 16) |
                                 (static_cast<std::uint64_t>(inputs.token_option) << 32);
   std::optional<std::string_view> app;
   if (inputs.app_id) app = *inputs.app_id;

@@ -45,7 +45,7 @@ std::uint64_t fingerprint(const Tokens& tokens, const GroupValues& groups, Contr
   h.write(std::string_view("\xFF", 1));
   h.write_u64(static_cast<std::uint64_t>(contrast));
   h.write_u64(static_cast<std::uint64_t>(density));
-  h.write_u64(icons.index);
+  h.write_u64(static_cast<std::uint8_t>(icons.pack));
   return h.finish();
 }
 

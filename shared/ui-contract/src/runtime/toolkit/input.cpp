@@ -174,7 +174,7 @@ std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float p
       if (!read) read = WheelRead{};
       read->delta = read->delta + part;
       read->unit = unit;
-      read->phase = WheelPhase{static_cast<std::uint8_t>(w->phase), momentum};
+      read->phase = WheelPhase{w->phase, momentum};
       auto mods = mods_of(w->modifiers, mac);
       mods.alt = mods.alt || alt;
       read->mods = mods;

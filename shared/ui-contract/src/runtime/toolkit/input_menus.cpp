@@ -89,12 +89,12 @@ void apply_pending(const gui::Context& ctx, gui::RawInput& input, bool apple) {
     }
     const auto key = tovrin_keymap::chord::to_toolkit(item.key);
     if (!key) continue;
-    gui::Modifiers m{.alt = item.alt != 0, .shift = item.shift != 0, .mac_cmd = item.command != 0};
+    gui::Modifiers m{.alt = item.alt, .shift = item.shift, .mac_cmd = item.command};
     if (apple) {
-      m.ctrl = item.ctrl != 0;
-      m.command = item.command != 0;
+      m.ctrl = item.ctrl;
+      m.command = item.command;
     } else {
-      m.ctrl = item.command != 0;
+      m.ctrl = item.command;
     }
     const ev::Key press{.key = *key, .physical_key = *key, .pressed = true, .repeat = false, .modifiers = m};
     // Before the first release of the same key already there, so a press never follows its release.

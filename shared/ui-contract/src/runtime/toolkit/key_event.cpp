@@ -51,7 +51,10 @@ KeyEvent key_event(const gui::Event& event, bool non_mac, const std::optional<CM
         } else if constexpr (std::is_same_v<E, gui::event::Cut> || std::is_same_v<E, gui::event::Copy> ||
                              std::is_same_v<E, gui::event::Paste> || std::is_same_v<E, gui::event::PasteImage>) {
           out.kind = KeyEvent::Kind::Clipboard;
-          out.clip_op = std::is_same_v<E, gui::event::Cut> ? 0 : std::is_same_v<E, gui::event::Copy> ? 1 : 2;
+          using tovrin_behavior::intent::EditCommand;
+          out.clip_op = std::is_same_v<E, gui::event::Cut>    ? EditCommand::Cut
+                        : std::is_same_v<E, gui::event::Copy> ? EditCommand::Copy
+                                                              : EditCommand::Paste;
           out.mods = last_mods.value_or(CMods{});
         } else if constexpr (std::is_same_v<E, gui::event::PointerButton>) {
           out.kind = ev.pressed ? KeyEvent::Kind::PointerPress : KeyEvent::Kind::PointerRelease;

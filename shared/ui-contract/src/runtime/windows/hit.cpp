@@ -128,7 +128,7 @@ void HitSink::caption(tovrin_window::native::CaptionEvent event) {
     events_->second.push_back(event);
   }
   // The drawn caption button takes the platform's press and release as its own.
-  act(Action{.action = static_cast<std::uint8_t>(event.pressed ? 2 : 3), .region = static_cast<std::uint8_t>(event.button)});
+  act(Action{.action = event.pressed ? Action::Kind::Press : Action::Kind::Release, .region = event.button});
 }
 
 void note_exclusive(const gui::Context& ctx, gui::Id id, const PartRef& part, WindowHit hit, gui::Rect rect) {
@@ -206,10 +206,10 @@ bool hit_sink_installed(const gui::Context& ctx, gui::ViewportId viewport) {
 std::vector<gui::Event> sink_events(std::span<const HitSink::Action> actions, const std::optional<CaptionRegions>& regions,
                                     const std::optional<CaptionRegions>& published, float pixels_per_point) {
   namespace ev = gui::event;
-  const auto centre = [&](std::uint8_t key) -> std::optional<gui::Pos2> {
+  const auto centre = [&](Button key) -> std::optional<gui::Pos2> {
     if (!regions) return std::nullopt;
     for (const auto& [button, rect] : regions->buttons) {
-      if (static_cast<std::uint8_t>(button) == key) return gui::Pos2{(rect.min.x + rect.max.x) * 0.5F, (rect.min.y + rect.max.y) * 0.5F};
+      if (button == key) return gui::Pos2{(rect.min.x + rect.max.x) * 0.5F, (rect.min.y + rect.max.y) * 0.5F};
     }
     return std::nullopt;
   };
@@ -226,36 +226,38 @@ std::vector<gui::Event> sink_events(std::span<const HitSink::Action> actions, co
   };
   std::vector<gui::Event> out;
   for (const HitSink::Action& a : actions) {
-    if (a.action > 6) break;
+    using Kind = HitSink::Action::Kind;
+    if (a.action > Kind::SecondaryClick) break;
     switch (a.action) {
-      case 0:
+      case Kind::MoveTo:
         if (auto at = centre(a.region)) out.emplace_back(ev::PointerMoved{*at});
         break;
-      case 1:
+      case Kind::Gone:
         out.emplace_back(ev::PointerGone{});
         break;
-      case 2:
+      case Kind::Press:
         if (auto at = centre(a.region)) {
           out.emplace_back(ev::PointerMoved{*at});
           out.push_back(button(*at, gui::PointerButton::Primary, true));
         }
         break;
-      case 3:
+      case Kind::Release:
         if (auto at = centre(a.region)) out.push_back(button(*at, gui::PointerButton::Primary, false));
         break;
-      case 4: {
+      case Kind::ReleaseOutside: {
         const gui::Pos2 outside{-1.0F, -1.0F};
         out.emplace_back(ev::PointerMoved{outside});
         out.push_back(button(outside, gui::PointerButton::Primary, false));
         out.emplace_back(ev::PointerGone{});
         break;
       }
-      default: {
+      case Kind::DoubleClick:
+      case Kind::SecondaryClick: {
         const gui::Pos2 at{a.point.x / ppp, a.point.y / ppp};
         if (!inside_published(at)) break;
         out.emplace_back(ev::PointerMoved{at});
-        const auto b = a.action == 5 ? gui::PointerButton::Primary : gui::PointerButton::Secondary;
-        const int clicks = a.action == 5 ? 2 : 1;
+        const auto b = a.action == Kind::DoubleClick ? gui::PointerButton::Primary : gui::PointerButton::Secondary;
+        const int clicks = a.action == Kind::DoubleClick ? 2 : 1;
         for (int i = 0; i < clicks; ++i) {
           out.push_back(button(at, b, true));
           out.push_back(button(at, b, false));

@@ -101,15 +101,15 @@ Activity follow_activity(const gui::Context& ctx, std::optional<gui::ViewportId>
     bool became_one = false;
     if (modal && modal != before.app_modal) {
       s.focus_deadline = now + MODAL_FOCUS_DELAY;
-      s.raise_phase = 0;
+      s.raise_phase = Shared::RaisePhase::Waiting;
     } else if (!modal && before.app_modal) {
       s.focus_deadline.reset();
-      s.raise_phase = 0;
-    } else if (s.raise_phase == 0 && s.shown) {
-      s.raise_phase = 1;
+      s.raise_phase = Shared::RaisePhase::Waiting;
+    } else if (s.raise_phase == Shared::RaisePhase::Waiting && s.shown) {
+      s.raise_phase = Shared::RaisePhase::Shown;
       became_one = true;
-    } else if (s.raise_phase == 1) {
-      s.raise_phase = 2;
+    } else if (s.raise_phase == Shared::RaisePhase::Shown) {
+      s.raise_phase = Shared::RaisePhase::Raised;
       out.raise = modal;
     }
     s.shown = false;

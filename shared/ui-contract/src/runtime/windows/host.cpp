@@ -72,7 +72,12 @@ std::optional<WindowFacts> WindowHost::facts(gui::ViewportId viewport) const {
     out.scale = monitor->scale;
   }
   out.focused = facts->focused;
-  out.state = shell::window_info(ctx_, viewport, shell::base_shell(ctx_).window).state;
+  static_assert(static_cast<std::uint8_t>(WindowState::Maximized) == tovrin_host::target::STATE_MAXIMIZED &&
+                static_cast<std::uint8_t>(WindowState::Minimized) == tovrin_host::target::STATE_MINIMIZED &&
+                static_cast<std::uint8_t>(WindowState::Fullscreen) == tovrin_host::target::STATE_FULLSCREEN);
+  const std::uint8_t state = shell::window_info(ctx_, viewport, shell::base_shell(ctx_).window).state;
+  out.state = state <= static_cast<std::uint8_t>(WindowState::Fullscreen) ? static_cast<WindowState>(state)
+                                                                          : WindowState::Normal;
   return out;
 }
 

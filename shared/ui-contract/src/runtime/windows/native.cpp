@@ -55,8 +55,9 @@ gui::ResizeDirection direction_of(hit::ResizeEdge edge) {
   return gui::ResizeDirection::SouthEast;
 }
 
-gui::WindowLevel toolkit_level(std::uint8_t level) {
-  return static_cast<gui::WindowLevel>(std::min<std::uint8_t>(level, 2));
+gui::WindowLevel toolkit_level(spec::Stacking level) {
+  static_assert(static_cast<int>(gui::WindowLevel::AlwaysOnTop) == static_cast<int>(spec::Stacking::AlwaysOnTop));
+  return static_cast<gui::WindowLevel>(level);
 }
 
 bool finite_pos(gui::Pos2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -247,20 +248,20 @@ spec::Standing standing(const gui::Context& ctx, gui::ViewportId viewport, spec:
   out.showable = !(read.app.minimized && level == spec::WindowLevel::Floating && read.os != Os::MacOs);
   switch (level) {
     case spec::WindowLevel::Normal:
-      out.level = 0;
+      out.level = spec::Stacking::Normal;
       break;
     case spec::WindowLevel::Floating:
       if (read.app.away) {
-        out.level = read.os == Os::Windows ? 1 : 0;
+        out.level = read.os == Os::Windows ? spec::Stacking::AlwaysOnBottom : spec::Stacking::Normal;
       } else if (read.app.app_modal && *read.app.app_modal != viewport) {
-        out.level = 0;
+        out.level = spec::Stacking::Normal;
         out.demoted = true;
       } else {
-        out.level = 2;
+        out.level = spec::Stacking::AlwaysOnTop;
       }
       break;
-    default:
-      out.level = static_cast<std::uint8_t>(level);
+    case spec::WindowLevel::OnTop:
+      out.level = spec::Stacking::AlwaysOnTop;
       break;
   }
   return out;

@@ -145,8 +145,9 @@ float scale_for_differs(const gui::Context& ctx, gui::ViewportId viewport) {
   return 1.0F;
 }
 
-gui::WindowLevel level_for_toolkit(std::uint8_t level) {
-  return static_cast<gui::WindowLevel>(std::min<std::uint8_t>(level, 2));
+gui::WindowLevel level_for_toolkit(spec::Stacking level) {
+  static_assert(static_cast<int>(gui::WindowLevel::AlwaysOnTop) == static_cast<int>(spec::Stacking::AlwaysOnTop));
+  return static_cast<gui::WindowLevel>(level);
 }
 
 }  // namespace

@@ -78,7 +78,6 @@ struct FooterAction {
   ActionView custom{};
   bool enabled = true;
   std::optional<Tone> tone{};
-  std::uint8_t option = 2;              // the icon button's common option byte
   std::optional<bool> focusable{};      // the icon button's own options, when given
   std::optional<bool> keeps_focus{};
 
@@ -114,9 +113,11 @@ struct ArmedFor {
   friend bool operator==(ArmedFor, ArmedFor) = default;
 };
 
-// An application's choice of the look of cancel and alternate buttons: 0 outline, 1 ghost, 2 filled.
+// An application's choice of the look of cancel and alternate buttons (help and secondary buttons
+// follow only Filled).
+enum class SecondaryLook : std::uint8_t { Outline, Ghost, Filled };
 struct SecondaryEmphasis {
-  std::uint8_t value = 0;
+  SecondaryLook value = SecondaryLook::Outline;
   friend bool operator==(SecondaryEmphasis, SecondaryEmphasis) = default;
 };
 
@@ -145,8 +146,8 @@ struct FooterBarStyle final : StyleOf<FooterBarStyle> {
 // Button indexes in display order for their roles (declared order breaks ties).
 using Order = absl::InlinedVector<std::size_t, 8>;
 Order display_order(std::span<const FooterRole> roles, bool windows, bool stacked);
-// The look of a role under the secondary emphasis byte.
-tovrin_theme::variant::Variant role_variant(FooterRole role, std::uint8_t secondary);
+// The look of a role under the secondary emphasis.
+tovrin_theme::variant::Variant role_variant(FooterRole role, SecondaryLook secondary);
 // Whether a button can be used at the armed time: a delay that is not a number never elapses.
 bool clickable(const FooterButton& b, double armed_for);
 // The first enabled, armed primary button.

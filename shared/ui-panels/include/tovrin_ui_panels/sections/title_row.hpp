@@ -60,7 +60,6 @@ struct CompactTitleRows {
 // The value of a lead toggle and how edits reach it.
 struct TitleToggle {
   Bind<bool> bind{};
-  std::uint8_t bind_option = 0;  // carried to the apply step; every row here leaves it 0
   std::optional<bool> reset_to{};
 };
 
@@ -82,8 +81,7 @@ enum class LeadKind : std::uint8_t { None = 0, Disclosure = 1, Gate = 2 };
 // A trailing button that fires a key-map command.
 struct HeaderCommand {
   std::shared_ptr<const tovrin_keymap::command::CommandRef> command{};
-  std::string icon{};     // the face's icon name
-  std::uint8_t look = 0;  // the face's size step: 0 small, 1 medium, 2 the environment's
+  std::string icon{};  // the face's icon name
 };
 
 // Where the parts step put the pieces the paint step draws.

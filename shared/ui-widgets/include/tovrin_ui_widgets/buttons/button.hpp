@@ -157,7 +157,8 @@ class Button : public Component<Button> {
   // Enter and Space activate the focused button.
   KeyFacts keys() const {
     KeyFacts k;
-    k.activation_keys = 3;
+    k.enter_activates = true;
+    k.space_activates = true;
     return k;
   }
   gui::Vec2 measure(MeasureCx<Button>& m) const;

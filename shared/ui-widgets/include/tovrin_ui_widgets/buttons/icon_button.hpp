@@ -24,11 +24,12 @@ namespace look = tovrin_ui_contract::style::look;
 using button::ButtonResponse;
 using button::PopupKind;
 
-// An application value: where the icon button sits, which picks its glyph size and resting ink
-// (0 plain, 1 a medium glyph, 2 a large muted glyph, 3 a faint glyph). It styles.
+// An application value: where the icon button sits, which picks its glyph size and resting ink.
+// It styles; the numbers enter the style hash.
+enum class GlyphLook : std::uint8_t { Plain = 0, Medium = 1, LargeMuted = 2, Faint = 3 };
 struct IconContext {
-  std::uint8_t k = 0;
-  static std::optional<std::uint64_t> style_hash(const IconContext& v) { return v.k; }
+  GlyphLook glyph = GlyphLook::Plain;
+  static std::optional<std::uint64_t> style_hash(const IconContext& v) { return static_cast<std::uint64_t>(v.glyph); }
   friend bool operator==(IconContext, IconContext) = default;
 };
 
@@ -72,7 +73,8 @@ class IconButton : public Component<IconButton> {
   // Enter and Space activate the focused button, as they do a push button.
   KeyFacts keys() const {
     KeyFacts k;
-    k.activation_keys = 3;
+    k.enter_activates = true;
+    k.space_activates = true;
     return k;
   }
   bool shows_label() const { return false; }

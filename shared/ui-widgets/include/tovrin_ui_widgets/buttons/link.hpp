@@ -112,7 +112,7 @@ class Link : public Component<Link> {
   tovrin_behavior::sense::Sense sense() const;
   KeyFacts keys() const {
     KeyFacts k;
-    k.activation_keys = 1;  // Enter
+    k.enter_activates = true;
     return k;
   }
   // A row that must shrink cuts an eliding link first.

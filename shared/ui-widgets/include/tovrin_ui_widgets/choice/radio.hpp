@@ -177,7 +177,8 @@ struct Radio : Component<Radio<T>> {
   // Space and Enter choose the focused radio.
   KeyFacts keys() const {
     KeyFacts k;
-    k.activation_keys = 3;
+    k.enter_activates = true;
+    k.space_activates = true;
     return k;
   }
   gui::Vec2 measure(MeasureCx<Radio>& m) const { return {m.style().size, m.style().size}; }

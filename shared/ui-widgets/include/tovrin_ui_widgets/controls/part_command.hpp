@@ -19,15 +19,16 @@ namespace tovrin_ui_widgets::controls::part_command {
 
 using namespace tovrin_ui_contract::widget;
 
-// 0 keyboard, 3 pointer, 5 accessibility click; 2 for none.
-inline std::uint8_t via_of(PartActivation a) {
+// How a part's activation fired its command; a component's pass where none is named.
+inline tovrin_ui_contract::runtime::commands::Via via_of(PartActivation a) {
+  using tovrin_ui_contract::runtime::commands::Via;
   switch (a) {
-    case PartActivation::Keyboard: return 0;
-    case PartActivation::Pointer: return 3;
-    case PartActivation::Assistive: return 5;
+    case PartActivation::Keyboard: return Via::Keyboard;
+    case PartActivation::Pointer: return Via::Pointer;
+    case PartActivation::Assistive: return Via::Assistive;
     case PartActivation::None: break;
   }
-  return 2;
+  return Via::Pass;
 }
 
 // The command as the environment's command chain resolves it; none when nobody handles it.
@@ -42,7 +43,7 @@ inline std::shared_ptr<const tovrin_ui_contract::runtime::commands::ResolvedComm
 
 // Fires the command through the environment's chain; one nobody handles, or a disabled one, is dropped.
 inline void fire(const gui::Context& ctx, const Env& env, const tovrin_keymap::command::CommandRef& command,
-                 std::uint8_t via, std::uint32_t mods) {
+                 tovrin_ui_contract::runtime::commands::Via via, std::uint32_t mods) {
   if (const auto r = resolved(ctx, env, command)) {
     (void)tovrin_ui_contract::runtime::commands::board::fire_resolved(ctx, *r, via, mods);
   }

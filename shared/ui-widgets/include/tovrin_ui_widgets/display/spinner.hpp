@@ -19,11 +19,9 @@ using namespace tovrin_ui_contract::widget;
 namespace contract = tovrin_ui_contract::contract;
 
 enum class SpinnerSize : std::uint8_t { Small = 0, Medium = 1, Large = 2, Control = 3 };
-// The size byte of a spinner without a size: the icon size of the style's size step.
-inline constexpr std::uint8_t NO_SIZE = 255;
 
 struct SpinnerStyleKey {
-  std::uint8_t size = NO_SIZE;
+  std::optional<SpinnerSize> size{};  // none: the icon size of the style's size step
   friend bool operator==(SpinnerStyleKey, SpinnerStyleKey) = default;
 };
 
@@ -54,12 +52,12 @@ struct Spinner : Component<Spinner> {
   SpinnerStyleKey style_key() const { return {size_}; }
 
   Spinner() = default;
-  explicit Spinner(SpinnerSize size) : size_(static_cast<std::uint8_t>(size)) {}
-  [[nodiscard]] Spinner size(SpinnerSize s) && { size_ = static_cast<std::uint8_t>(s); return std::move(*this); }
+  explicit Spinner(SpinnerSize size) : size_(size) {}
+  [[nodiscard]] Spinner size(SpinnerSize s) && { size_ = s; return std::move(*this); }
 
-  // The spinner's style for a size byte in a style context of the caller's: a replacement
-  // registered for the spinner wins over its own style.
-  static SpinnerStyle style_for(const gui::Context& ctx, const StyleCx& cx, std::uint8_t size);
+  // The spinner's style for a size in a style context of the caller's: a replacement registered
+  // for the spinner wins over its own style.
+  static SpinnerStyle style_for(const gui::Context& ctx, const StyleCx& cx, std::optional<SpinnerSize> size);
   // Paints the arc in the run's rectangle, in its state, notes unsettled motion while it turns.
   static void paint_in(gui::Ui& ui, const RunCx& cx, const SpinnerStyle& style);
 
@@ -70,7 +68,7 @@ struct Spinner : Component<Spinner> {
   std::uint32_t state_bits() const { return tovrin_theme::stateful::Flags::BUSY; }
 
  private:
-  std::uint8_t size_ = NO_SIZE;
+  std::optional<SpinnerSize> size_{};
 };
 
 }  // namespace tovrin_ui_widgets::display::spinner

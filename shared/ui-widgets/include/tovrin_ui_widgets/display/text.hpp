@@ -33,7 +33,7 @@ enum class TextOverflow : std::uint8_t { Wrap, End, Middle, Start, Path };
 tovrin_ui_contract::primitives::text::Overflow wrap_mode(TextOverflow overflow);
 
 struct TextStyleKey {
-  std::uint8_t shade = 0;
+  TextShade shade = TextShade::Normal;
   std::optional<Tone> tone{};
   TextRole role = TextRole::Body;
   friend bool operator==(const TextStyleKey&, const TextStyleKey&) = default;
@@ -51,7 +51,7 @@ struct Text : Component<Text> {
   using StyleKey = TextStyleKey;
   static Styled<TextStyle> style(const TextStyleKey& key, const StyleCx& cx);
   TextStyleKey style_key() const {
-    return {static_cast<std::uint8_t>(shade_), tone_, role_};
+    return {shade_, tone_, role_};
   }
 
   explicit Text(Label label) { common_mut().label = std::move(label); }

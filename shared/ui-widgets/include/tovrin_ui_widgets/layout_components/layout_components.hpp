@@ -76,12 +76,12 @@ class LayoutContainer : public Component<W> {
   static Styled<LayoutStyle> style(const K& key, const StyleCx& cx) { return layout_style(key.step, cx); }
 
   container::ContainerProps props{};
-  std::uint8_t senses = 0;     // the low eight sense flags
-  bool surface = false;        // senses presses on its own surface between children
+  Sense senses{};
+  bool surface = false;  // senses presses on its own surface between children
   std::uint8_t style_step = 0;
 
   K style_key() const { return K{style_step}; }
-  Sense sense() const { return Sense{senses} | (surface ? Sense::SURFACE : Sense{}); }
+  Sense sense() const { return senses | (surface ? Sense::SURFACE : Sense{}); }
 
   // The node keeps the group role only where a reader gains from it.
   void access(Access& a, Cx<W>& cx) const {

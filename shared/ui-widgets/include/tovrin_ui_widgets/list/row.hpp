@@ -199,7 +199,6 @@ struct DragStart {
 };
 struct Trailing {
   Activation how = Activation::Pointer;
-  std::uint8_t press = 0;
   std::uint16_t key = 0;
   std::uint32_t clicks = 1;
   Mods mods{};

@@ -10,19 +10,20 @@
 #include <optional>
 #include <string_view>
 
+#include <tovrin_behavior/intent.hpp>
+
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 
 namespace tovrin_ui_widgets::menu::edit {
 
-// The edit command numbers, in command-number order.
+// The edit commands' ids, in the order of `EditCommand`.
 inline constexpr std::array<std::string_view, 7> COMMAND_IDS{"edit.cut",  "edit.copy", "edit.paste", "edit.select_all",
                                                              "edit.undo", "edit.redo", "edit.delete"};
-inline constexpr std::uint8_t NOTHING_CHOSEN = 255;
 
-// The chosen edit command's number, or 255.
+// The chosen edit command, if any.
 struct EditMenuOutput {
-  std::uint8_t chosen = NOTHING_CHOSEN;
+  std::optional<tovrin_behavior::intent::EditCommand> chosen{};
   friend bool operator==(EditMenuOutput, EditMenuOutput) = default;
 };
 

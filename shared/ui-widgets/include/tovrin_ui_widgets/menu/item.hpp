@@ -61,7 +61,7 @@ struct ItemColumns {
 };
 
 struct MenuItemStyleKey {
-  std::uint8_t natural_height = 0;
+  bool natural_height = false;
   std::optional<Tint> tint{};
   friend bool operator==(const MenuItemStyleKey&, const MenuItemStyleKey&) = default;
   template <class H>
@@ -176,7 +176,7 @@ class MenuItem : public Component<MenuItem> {
                                        const level::MenuLevel& level, float icon_size, float gap) const;
 
   // ---- Steps ----
-  MenuItemStyleKey style_key() const { return {static_cast<std::uint8_t>(natural_height ? 1 : 0), tint}; }
+  MenuItemStyleKey style_key() const { return {natural_height, tint}; }
   static Styled<MenuItemStyle> style(const MenuItemStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
   // The arrows stay with the item: the menu's order, not the focus order, moves the highlight.

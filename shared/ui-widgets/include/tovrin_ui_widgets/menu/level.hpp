@@ -48,12 +48,17 @@ struct LevelEntry {
 
 // One item's assigned letter.
 struct AssignedLetter {
-  static constexpr std::uint8_t APART = 0;  // given without occurring in the label
-  static constexpr std::uint8_t FOUND = 1;  // at `position` (in characters of the displayed label)
-  static constexpr std::uint8_t NONE = 2;
+  enum class State : std::uint8_t {
+    Apart,  // given without occurring in the label
+    Found,  // at `position` (in characters of the displayed label)
+    None,
+  };
+  static constexpr State APART = State::Apart;
+  static constexpr State FOUND = State::Found;
+  static constexpr State NONE = State::None;
   std::uint32_t letter = 0;
   std::uint32_t second = 0;
-  std::uint8_t state = NONE;
+  State state = State::None;
   std::size_t position = 0;
 
   static AssignedLetter from(const tovrin_keymap::mnemonic::Mnemonic& m);
@@ -76,7 +81,6 @@ struct LetterCache {
 // The item whose submenu is open and where that submenu lies.
 struct OpenSubmenu {
   ItemKey key = 0;
-  std::uint8_t flag = 0;
   float left = 0, top = 0, right = 0, bottom = 0;
 };
 

@@ -190,7 +190,8 @@ class SplitButton : public Component<SplitButton<T>> {
   // Enter and Space activate the focused part, as they do a push button.
   KeyFacts keys() const {
     KeyFacts k;
-    k.activation_keys = 3;
+    k.enter_activates = true;
+    k.space_activates = true;
     return k;
   }
   gui::Vec2 measure(MeasureCx<SplitButton>& m) const { return steps_.measure(m, m.style(), m.label()); }

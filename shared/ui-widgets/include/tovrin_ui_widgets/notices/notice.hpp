@@ -209,7 +209,8 @@ class Notice : public Component<Notice> {
   // Enter and Space activate the focused action or the dismiss button.
   KeyFacts keys() const {
     KeyFacts k;
-    k.activation_keys = 3;
+    k.enter_activates = true;
+    k.space_activates = true;
     return k;
   }
   gui::Vec2 measure(MeasureCx<Notice>& m) const;

@@ -191,7 +191,8 @@ class Select : public Component<Select<T>> {
   KeyFacts keys() const {
     KeyFacts k;
     k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
-    k.activation_keys = 3;
+    k.enter_activates = true;
+    k.space_activates = true;
     return k;
   }
   // Typed text reaches the select for its type-ahead.
@@ -356,7 +357,7 @@ class Select : public Component<Select<T>> {
       return;
     }
     // A new burst ends the run of the one before.
-    if (share->phase && share->phase->touch == 0) end_wheel_run();
+    if (share->phase && share->phase->touch == gui::TouchPhase::Start) end_wheel_run();
     const auto target = wheel_step(stops, index_of(cx.value()), amount);
     if (!target || !rows::is_item(entries_[*target])) return;
     cx.propose(entries_[*target].item->value);

@@ -51,7 +51,7 @@ struct Steps {
 struct Text {
   Label text{};
   gui::Vec2 size{};
-  std::uint8_t piece_style = 0;  // 1 monospace
+  bool monospace = false;
   bool gap_to_text = false;      // one gap away from the typed text, else touching it
   TextRole role = TextRole::Body;  // 1 writes upper case
 };
@@ -78,7 +78,7 @@ struct Adornment {
   // the other kinds pass through unchanged.
   Adornment measured(const MeasureBase& m) const;
   // One piece holding the label's text (upper-cased for role 1) in the given piece style.
-  static TextRun run(const Label& label, TextRole role, std::uint8_t piece_style);
+  static TextRun run(const Label& label, TextRole role, bool monospace);
   // Paints the piece at its placed rectangle in `colour`; a text sits on the baseline of `role`.
   void paint(PaintUi& p, gui::Rect rect, gui::Color32 colour, TextRole role) const;
 };

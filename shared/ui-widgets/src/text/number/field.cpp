@@ -570,7 +570,7 @@ void NumberField::update(gui::Ui& ui, Cx<NumberField>& cx) const {
         if (run.open && in_gesture(cx)) cx.commit();
         run.open = false;
       } else {
-        if (share->phase && share->phase->touch == 0 && run.open && in_gesture(cx)) cx.commit();
+        if (share->phase && share->phase->touch == gui::TouchPhase::Start && run.open && in_gesture(cx)) cx.commit();
         const double notches =
             share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::max(1.0, std::floor(std::fabs(static_cast<double>(raw)))) : 1.0;
         const std::optional<double>* v = cx.value();
@@ -617,17 +617,18 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
     return;
   }
   // Which labels scrub: the environment's switch, then the field's own.
-  const std::uint8_t sources = cx.env() ? cx.env().get<value::ScrubSources>().value : 0;
-  const bool side_ok = sources <= 1 && scrubs_by_side_label;
+  using value::ScrubLabels;
+  const ScrubLabels sources = cx.env() ? cx.env().get<value::ScrubSources>().value : ScrubLabels::SideAndInside;
+  const bool side_ok = sources != ScrubLabels::Neither && scrubs_by_side_label;
   const bool inside_ok =
-      sources == 0 && !cx.ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+      sources == ScrubLabels::SideAndInside && !cx.ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
   contract::steps::label::ScrubSpec spec = *scrub();
   const auto* inside_part = cx.part(INSIDE);
   spec.by_label = inside_part != nullptr ? inside_ok : side_ok;
   using tovrin_behavior::cursor::Cursor;
   using tovrin_behavior::cursor::CursorIcon;
-  const bool hovering = (cx.part(SLIDER) != nullptr && cx.part(SLIDER)->lit == 1 && spec.parts.size() > 0) ||
-                        (spec.by_label && inside_part != nullptr && inside_part->lit == 1);
+  const bool hovering = (cx.part(SLIDER) != nullptr && cx.part(SLIDER)->lit && spec.parts.size() > 0) ||
+                        (spec.by_label && inside_part != nullptr && inside_part->lit);
   if (hovering) tovrin_ui_contract::runtime::cursor::push(cx.ctx(), Cursor{CursorIcon::ResizeHorizontal}, 2);
   const std::optional<label_step::ScrubPress> press = label_step::scrub_press(cx, spec);
   if (!press) return;
@@ -658,7 +659,11 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
   } else if (ps.phase == sensing::Phase::Released) {
     if (in_gesture(cx)) cx.commit();
   } else if (ps.phase == sensing::Phase::Cancelled) {
-    if (in_gesture(cx)) cx.cancel(scrub_cancel_reason(ps.detail == 0 ? std::nullopt : std::optional<std::uint8_t>(ps.detail)));
+    // Escape from the key routing cancels with no reason of its own.
+    using tovrin_behavior::press::PressCancel;
+    const std::uint8_t reason = ps.cancel ? ps.cancel->reason : PressCancel::KEY_ROUTING;
+    const auto given = reason == PressCancel::KEY_ROUTING ? std::nullopt : std::optional<std::uint8_t>(reason);
+    if (in_gesture(cx)) cx.cancel(scrub_cancel_reason(given));
   }
 }
 
@@ -761,7 +766,7 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, Cx<Numbe
     overlay.focus = policy::FocusPolicy{};
     overlay.focus.initial = policy::Initial::Anchored;
     overlay.focus.list_target = list_id;
-    overlay.focus.entry_enter = 1;
+    overlay.focus.entry_enter = true;
     body.props = list::popup::body_props(std::move(overlay));
     auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
       list::view::List<std::size_t> view;

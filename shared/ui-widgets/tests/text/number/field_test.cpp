@@ -63,7 +63,7 @@ struct Page {
   Page() : h(spec()) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.comfortable = true;
   }
   static tovrin_ui_contract::wiring::install::InstallSpec spec() {
     auto s = tovrin_ui_testing::Harness::test_spec();

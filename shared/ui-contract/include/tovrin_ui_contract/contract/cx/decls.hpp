@@ -14,6 +14,7 @@
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 
 namespace tovrin_ui_contract::contract {
 
@@ -52,9 +53,9 @@ struct PartExtras {
   bool deferred = false;
   bool current = false;
   // What assistive technology calls a part that no sub-node and no member describes, and its role
-  // code (255: a button); a part without a name gets no node of its own.
+  // (none: a button); a part without a name gets no node of its own.
   props::Label access_label{};
-  std::uint8_t access_role = 255;
+  std::optional<runtime::toolkit::access::node::Role> access_role{};
 };
 
 // The declarations of one pass, in declaration order; both lists grow together.
@@ -87,7 +88,7 @@ struct ScrollBarDecl {
 
 // What a text editor's run leaves for the update step: the text part it edits and the key facts
 // of its stop, whose edit mask offers the edit commands; the update step marks the ones it cannot
-// do now in `keys.edit_state`.
+// do now in `keys.closed_edits`.
 struct EditorOutcome {
   std::string_view text{};
   runtime::focus::registration::KeyFacts keys{};

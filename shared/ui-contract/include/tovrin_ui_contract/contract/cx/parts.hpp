@@ -120,7 +120,7 @@ class PartBuilder {
     return *this;
   }
   // A node of its own for the part, named `label`, unless a sub-node or a member describes it.
-  PartBuilder access(props::Label label, std::uint8_t role = 255) && {
+  PartBuilder access(props::Label label, std::optional<runtime::toolkit::access::node::Role> role = std::nullopt) && {
     extras_->access_label = std::move(label);
     extras_->access_role = role;
     return *this;

@@ -45,6 +45,7 @@
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/access/position.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
+#include "tovrin_ui_contract/runtime/commands/via.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
@@ -232,7 +233,7 @@ struct RunRecord {
   bool sizing = false;
   bool passes_ran = false;
   bool activated = false;
-  std::optional<std::uint8_t> activation_source{};
+  std::optional<runtime::commands::Via> activation_source{};
 };
 
 // The sense steps' record for the rest of the pass. Its part lists go back for reuse with it.
@@ -361,7 +362,7 @@ struct CxCore {
   const run::RunFacts* facts = nullptr;
   const runtime::env::Env* env = nullptr;
   Activation activation{};
-  std::optional<std::uint8_t> activation_source{};
+  std::optional<runtime::commands::Via> activation_source{};
   LineRecord line_kind = LineRecord::None;
   std::array<float, 2> line{std::nanf(""), std::nanf("")};
   gui::Rect paint_rect = EMPTY_RECT;

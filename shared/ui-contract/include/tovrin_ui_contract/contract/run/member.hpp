@@ -28,7 +28,7 @@ struct MemberFacts {
 
   tovrin_behavior::part::PartRef part{};
   Name name{};
-  std::uint8_t role = 255;  // 255: the caller's fallback role
+  std::optional<runtime::toolkit::access::node::Role> role{};  // none: the caller's fallback role
   std::uint32_t flags = 0;
   bool enabled = true;
   tovrin_behavior::sense::Sense sense{};

@@ -74,15 +74,7 @@ inline constexpr Overflow MAX_ROWS = Overflow::MaxRows;
 // Where rows narrower than the room sit; start and end follow the interface's direction.
 enum class Align : std::uint8_t { Start, Centre, End };
 
-namespace tone {
-inline constexpr std::uint8_t NORMAL = 0;
-inline constexpr std::uint8_t ACCENT = 1;
-inline constexpr std::uint8_t INFO = 2;
-inline constexpr std::uint8_t GOOD = 3;
-inline constexpr std::uint8_t WARN = 4;
-inline constexpr std::uint8_t BAD = 5;
-inline constexpr std::uint8_t NONE = style::span::NO_TONE;
-}  // namespace tone
+using style::span::SpanTone;
 
 inline constexpr std::string_view ELLIPSIS = "\u2026";
 // The ellipsis after right-to-left text in a left-to-right interface, so it stays at the text's end.

@@ -28,6 +28,7 @@
 
 #include "tovrin_ui_contract/runtime/commands/clipboard.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/runtime/commands/via.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {
 
@@ -140,9 +141,8 @@ struct Fired {
   double time = 0.0;
   std::uint32_t mods = 0;
   bool ambiguous = false;
-  std::uint8_t match_flag = 0;
-  std::uint8_t route = 0;  // 2: a held command whose key was let go
-  std::uint8_t via = 0;    // 0 keyboard, 1 an overlay's menu, 2 a component's pass, 3 pointer, 5 accessibility
+  bool released = false;  // a held command whose key was let go
+  Via via = Via::Keyboard;
 };
 
 // The answer of one resolution; shared once cached.

@@ -68,10 +68,9 @@ struct Inherited {
   motion::MotionLevel motion_mode = motion::MotionLevel::Full;
   std::uint32_t font_facts = 0;
   float pixels_per_point = 1.0F;
-  std::uint8_t window_byte = 0;  // the shell window information's `focused`, the byte it compares first
-  std::uint8_t key_flag = 0;
+  bool window_focused = false;  // the shell window information's
   std::array<std::uint8_t, 5> carried{};
-  std::uint8_t os = 0;  // tovrin_host::target::Os
+  tovrin_host::target::Os os = tovrin_host::target::Os::MacOs;
 };
 
 // The facts of the collection row being run, made by the collection engine for its cells.
@@ -99,8 +98,8 @@ struct ItemTier {
   std::uint64_t grid_mark = 0;
   std::uint64_t content_mark = 0;
   std::uint64_t layout_mark = 0;
-  std::uint8_t grid_byte = 0;
-  std::uint8_t line_byte = 0;
+  bool cell_top = false;    // a grid cell's content sits at its top, else in its middle
+  bool flow_start = false;  // a parent's flow starts at this body
   std::array<std::uint8_t, 2> item_bytes{};
   // Inside labels: the label a container hands its direct children to draw inside themselves,
   // and the companion flag that marks it as the label of a label column.
@@ -139,7 +138,6 @@ struct LayerTier {
   std::array<std::uint64_t, 3> layer_marks{};
   std::shared_ptr<const ItemFacts> item_facts{};
   std::array<std::uint8_t, 2> spread_bytes{};
-  std::uint8_t inherit_c = 0;
   std::array<std::uint8_t, 4> layer_bytes{};
 };
 
@@ -279,7 +277,8 @@ struct ViewportEnvs {
 // The host-made services of a context.
 namespace host_words {
 struct HostWords {
-  std::uint8_t state = 0;  // 0 none yet, 1 made without a host, 2 made with one
+  enum class Made : std::uint8_t { NotYet, WithoutHost, WithHost };
+  Made made = Made::NotYet;
   std::uint64_t generation = 0;
   std::shared_ptr<const tovrin_i18n::words::Words> words;
 };

@@ -78,10 +78,9 @@ class Label {
   std::variant<Empty, Static, Shared, Word> value_{};
 };
 
-// What validity verdicts and notices carry: a label and the maker's attribute byte.
+// What validity verdicts and notices carry.
 struct Message {
   Label label{};
-  std::uint8_t attribute = 0;
   friend bool operator==(const Message&, const Message&) = default;
 };
 

@@ -45,16 +45,14 @@ struct RootEnv {
   // The ANSI and OEM code pages of Alt-code text entry.
   std::array<std::uint16_t, 2> code_pages{1252, 437};
   std::uint8_t style_flag = 0;
-  std::uint8_t token_flag = 0;
-  // Read by focus, not by the environment: 1 makes Tab visit every control, also on a Mac.
-  std::uint8_t spare_a = 1;
-  std::uint8_t key_flag = 0;
+  bool comfortable = false;  // comfortable control sizes, else compact
+  // Read by focus, not by the environment: Tab visits every control, also on a Mac.
+  bool tab_all_controls = true;
   std::array<std::uint8_t, 5> carried{0, 0, 1, 1, 1};
-  // Read by focus: 1 limits Tab inside trapping dialogs to text inputs and lists.
-  std::uint8_t spare_b = 0;
+  // Read by focus: Tab inside trapping dialogs visits only text inputs and lists.
+  bool dialog_tab_text_only = false;
   std::optional<tovrin_theme::color::Rgba> accent{};
-  // 1: fold legacy pinch events.
-  std::uint8_t input_flag = 1;
+  bool fold_legacy_pinch = true;
   Appearance mode = Appearance::Light;
   Contrast contrast = Contrast::Standard;
   std::uint8_t token_option = 1;

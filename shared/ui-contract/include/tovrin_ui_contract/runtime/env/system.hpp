@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace gui {
 class Context;
@@ -15,22 +16,19 @@ struct Shared;
 
 namespace tovrin_ui_contract::runtime::env::system {
 
-// The context's source (a service). Raw facts: 0 unknown; dark 1 dark, 2 light; contrast 1
-// standard, 2 increased; motion 1 full, 2 reduced.
+// The context's source (a service): the toolkit's last theme event (none: unknown) and the reader.
 struct Source {
   std::uint64_t revision = 0;
-  std::uint8_t dark_raw = 0;
-  std::uint8_t contrast_raw = 0;
-  std::uint8_t motion_raw = 0;
+  std::optional<bool> dark{};
   std::shared_ptr<const tovrin_platform::appearance::Shared> reader{};
 };
 
-// Each fact: 1 yes, 0 no, 2 unknown.
+// Each fact, none where it is unknown.
 struct SystemAppearance {
   std::uint64_t revision = 0;
-  std::uint8_t dark = 2;
-  std::uint8_t contrast = 2;
-  std::uint8_t reduce_motion = 2;
+  std::optional<bool> dark{};
+  std::optional<bool> contrast{};  // increased contrast
+  std::optional<bool> reduce_motion{};
   friend bool operator==(const SystemAppearance&, const SystemAppearance&) = default;
 };
 
@@ -39,7 +37,7 @@ SystemAppearance system_appearance(const gui::Context& ctx);
 void install_reader(const gui::Context& ctx, std::shared_ptr<const tovrin_platform::appearance::Shared> reader);
 // Readers of the appearance read it anew (the window's first focus).
 void mark_reread(const gui::Context& ctx);
-// What the toolkit's theme events say (raw); a change raises the revision.
-void note_dark_raw(const gui::Context& ctx, std::uint8_t dark_raw);
+// What the toolkit's theme events say (none: unknown); a change raises the revision.
+void note_dark(const gui::Context& ctx, std::optional<bool> dark);
 
 }  // namespace tovrin_ui_contract::runtime::env::system

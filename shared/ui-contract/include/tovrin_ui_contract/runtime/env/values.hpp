@@ -25,8 +25,8 @@ struct RowLine {
   std::optional<float> first;
   std::optional<float> second;
   std::uint64_t mark = 0;
-  std::uint8_t flag_a = 0;
-  std::uint8_t flag_b = 0;
+  bool settled = false;  // the line was remembered from an earlier pass
+  bool active = false;
 
   // Floats compare as numbers, so a NaN never matches.
   friend bool operator==(const RowLine&, const RowLine&) = default;

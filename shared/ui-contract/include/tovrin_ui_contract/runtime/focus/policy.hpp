@@ -49,10 +49,8 @@ enum class Initial : std::uint8_t {
   Anchored,        // a layer anchored to the stop it was opened from; no initial focus
 };
 
-inline constexpr std::uint8_t ROLE_PANE = 1;
-inline constexpr std::uint8_t ROLE_DIALOG = 2;
-inline constexpr std::uint8_t ROLE_MENU = 4;
-inline constexpr std::uint8_t ROLE_PLAIN = 5;
+// What a scope is to focus return and dismissal.
+enum class ScopeRole : std::uint8_t { Pane = 1, Dialog = 2, Menu = 4, Plain = 5 };
 
 // How a scope takes Escape: eagerly, also from the window's cancel (a modal dialog with it is
 // reported by `escaping_dialog`); only with the focus inside; or not at all.
@@ -66,11 +64,11 @@ struct FocusPolicy {
   bool returns_focus = false;
   bool flag_a = false;
   bool flag_b = false;
-  // An anchored layer found from a text entry: 1 Enter goes to its list, 0 not, 2 it is no dropdown.
-  std::uint8_t entry_enter = 2;
+  // An anchored layer found from a text entry: whether Enter goes to its list; none: it is no dropdown.
+  std::optional<bool> entry_enter{};
   bool flag_c = false;
   EscapeMode escape_mode = EscapeMode::Off;
-  std::uint8_t role = ROLE_PLAIN;
+  ScopeRole role = ScopeRole::Plain;
 
   static FocusPolicy plain() { return {}; }
   // A component with this policy and no list target opens no scope of its own.

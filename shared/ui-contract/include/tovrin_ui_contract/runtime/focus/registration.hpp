@@ -15,6 +15,7 @@
 
 #include <tovrin_behavior/intent.hpp>
 #include <tovrin_behavior/keys.hpp>
+#include <tovrin_behavior/nav/step.hpp>
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/runtime/focus/key_role.hpp"
@@ -50,14 +51,15 @@ enum class KeyOwner : std::uint8_t { Widget, Text, Recorder, App, Popup, Passive
 struct KeyFacts {
   std::shared_ptr<const Chords> claimed_chords{};  // shared with the declaration
   tovrin_behavior::intent::EditCommands edit_mask{};
-  std::uint8_t edit_state = 0;
+  tovrin_behavior::intent::EditCommands closed_edits{};  // offered, yet not possible now
   KeyOwner key_kind = KeyOwner::Widget;
   KeptKeys keeps_keys = KeptKeys::None;
-  std::uint8_t activation_keys = 0;  // bit 0 Enter, bit 1 Space
+  bool enter_activates = false;
+  bool space_activates = false;
   bool canvas = false;
   bool takes_end = false;
   bool alt_tap_mark = false;
-  std::uint8_t entry_flag = 0;    // a text entry's byte for the command board
+  bool editor_keys = false;       // a text entry: only its editor's chords count as its typing
   std::uint16_t scroll_mods = 0;  // a canvas: bit cmd + 2 ctrl + 4 alt + 8 shift scrolls the window
   std::array<std::uint8_t, 4> more{};  // further bytes components carry through unchanged
 
@@ -90,19 +92,21 @@ struct Stop {
 // Whether a group handles page moves with its own page size.
 enum class GroupKind : std::uint8_t { Plain, Paged };
 
+// The arrows a group takes, numbered as a container's roving words give them.
+enum class GroupAxes : std::uint8_t { Both = 0, Horizontal = 1, Vertical = 2 };
+
 // A focus group: members step among themselves with arrows, pages, Home and End.
 struct Group {
   GroupKind kind = GroupKind::Plain;
   std::optional<std::size_t> first_column{};
-  std::uint8_t step_mode = 0;  // the stepping shape's tag
-  std::size_t step_arg = 0;    // its columns
+  tovrin_behavior::nav::step::NavShape step{};
   std::uint32_t page = 0;
   bool wraps = false;
   bool home_end = false;
   bool bubbles = false;
   bool no_current = false;
   bool jump_moves = false;
-  std::uint8_t orientation = 0;  // 0 both axes, 1 horizontal, 2 vertical
+  GroupAxes axes = GroupAxes::Both;
   std::optional<Target> remembered{};
   gui::Id id{};
   gui::Id owner{};
@@ -111,21 +115,21 @@ struct Group {
   bool mirrored = false;
 };
 
-// The list a text entry drives; `flag` 2: it drives none, else bit 0: Home and End go to the list.
+// The list a text entry drives, and whether Home and End go to it.
 struct Drive {
   gui::Id list{};
   std::uint64_t pass = 0;
-  std::uint8_t flag = 2;
+  bool home_end = false;
 };
 
-// A list's tree facts; an odd `flag`: Left and Right go to the list.
+// A list's tree facts: whether Left and Right go to the list.
 struct TreeFact {
   std::uint64_t pass = 0;
-  std::uint8_t flag = 0;
+  bool left_right = false;
 };
 
-void record_tree(const gui::Context& ctx, gui::Id list, std::uint8_t flag);
-void drive(const gui::Context& ctx, gui::Id entry, gui::Id list, std::uint8_t flag);
+void record_tree(const gui::Context& ctx, gui::Id list, bool left_right);
+void drive(const gui::Context& ctx, gui::Id entry, gui::Id list, bool home_end);
 // The facts as readers take them: only while at most one pass old.
 std::optional<Drive> drive_of(const gui::Context& ctx, gui::Id entry);
 std::optional<TreeFact> tree_of(const gui::Context& ctx, gui::Id list);

@@ -191,7 +191,7 @@ struct Shortcuts {
   Layout layout{};
   std::array<std::uint8_t, 5> state{2, 2, 1, 0, 0};
   bool text_entry_focused = false;
-  std::uint8_t entry_flag = 0;
+  bool editor_keys = false;  // the focused entry's own
   bool owner_kind_seven = false;
   bool window_unfocused = false;
 };

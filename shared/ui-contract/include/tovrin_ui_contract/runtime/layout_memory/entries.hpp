@@ -43,11 +43,9 @@ struct Call {
   bool same_call(const Call& other) const;
 };
 
-inline constexpr std::uint8_t NO_FILL = 2;
-
 struct Leaf {
   std::vector<Call> calls{};
-  std::uint8_t fill = NO_FILL;
+  std::optional<tovrin_behavior::flow::Axis> fill{};  // the axis it fills, when it asked one
 };
 
 struct Transcript;

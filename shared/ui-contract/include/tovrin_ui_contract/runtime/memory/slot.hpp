@@ -4,8 +4,9 @@
 // is staged in a `MemoryStage`. Each (kind, type) pair has three operations, instantiated by its
 // users: the constructor `slot::create`, the writer `write_back` and the remover `remove_slot`.
 //
-// Kinds differ in lifetime: the registry removes kinds 0 and 1 with their owner; kinds 2 and 3 stay
-// until the program ends, and kind 3 is also mirrored into the host's remembered section.
+// Kinds differ in lifetime: the registry removes transient and press slots with their owner; kept
+// and remembered ones stay until the program ends, and remembered ones are also mirrored into the
+// host's remembered section.
 
 #include <cstdint>
 #include <memory>
@@ -17,24 +18,26 @@
 
 namespace tovrin_ui_contract::runtime::memory {
 
-inline constexpr std::uint8_t TRANSIENT = 0;
-inline constexpr std::uint8_t PRESS = 1;
-inline constexpr std::uint8_t KEPT = 2;
-inline constexpr std::uint8_t REMEMBERED = 3;
+// In the order of their lifetimes; the numbers enter the slot keys' hashes.
+enum class SlotKind : std::uint8_t { Transient = 0, Press = 1, Kept = 2, Remembered = 3 };
+inline constexpr SlotKind TRANSIENT = SlotKind::Transient;
+inline constexpr SlotKind PRESS = SlotKind::Press;
+inline constexpr SlotKind KEPT = SlotKind::Kept;
+inline constexpr SlotKind REMEMBERED = SlotKind::Remembered;
 
 // The stored form of a slot: each kind its own type, so that one value type serves several kinds
 // of one widget id without meeting.
-template <std::uint8_t KIND, class T>
+template <SlotKind KIND, class T>
 struct Wrapped {
   T value{};
 };
 
 struct SlotKey {
   gui::Id id{};
-  std::uint8_t kind = 0;
+  SlotKind kind = SlotKind::Transient;
   type_id::TypeId type{};  // of the plain value type, not the wrapper
 
-  template <std::uint8_t KIND, class T>
+  template <SlotKind KIND, class T>
   static constexpr SlotKey of(gui::Id id) {
     return {id, KIND, type_id::of<T>()};
   }
@@ -48,7 +51,7 @@ struct SlotKeyHash {
     toolkit::memory::FastHasher h;
     h.write_word(k.id.value());
     h.write_word(k.type.value);
-    h.write_word(k.kind);
+    h.write_word(static_cast<std::uint8_t>(k.kind));
     return static_cast<std::size_t>(h.finish());
   }
 };
@@ -89,12 +92,12 @@ struct Seen {
 };
 
 // Takes a slot's value out of memory the caller holds locked; no type check, as the key names it.
-template <std::uint8_t KIND, class T>
+template <SlotKind KIND, class T>
 std::optional<gui::Boxed> remove_slot(gui::IdTypeMap& memory, gui::Id id) {
   return toolkit::memory::take_raw<Wrapped<KIND, T>>(memory, id);
 }
 
-template <std::uint8_t KIND, class T>
+template <SlotKind KIND, class T>
 std::optional<gui::Boxed> write_back(gui::Boxed value, gui::IdTypeMap& memory, gui::Id id) {
   // A value of another type is handed back to be dropped with the displaced ones.
   if (value.get<Wrapped<KIND, T>>() == nullptr) return value;
@@ -105,7 +108,7 @@ namespace slot {
 
 // A writable stage moves the stored value out, so that memory and stage never both hold it; a
 // read-only stage copies it. A missing value, or one of another type, gives T's default.
-template <std::uint8_t KIND, class T>
+template <SlotKind KIND, class T>
 Entry create(const gui::Context& ctx, bool read_only, gui::Id id) {
   using W = Wrapped<KIND, T>;
   const SlotKey at = SlotKey::of<KIND, T>(id);

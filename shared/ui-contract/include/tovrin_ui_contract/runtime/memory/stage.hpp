@@ -46,7 +46,7 @@ class MemoryStage {
   Entry* staged(const SlotKey& key);
 
   // The slot's value for reading and changing in place; the same object for the rest of the run.
-  template <std::uint8_t KIND, class T>
+  template <SlotKind KIND, class T>
   T& slot(gui::Id id);
   template <class T>
   T& shown(gui::Id id) {
@@ -90,7 +90,7 @@ concept Remember = requires(const R& r, gui::Id id) {
   { r.template recall<int>(id) } -> std::same_as<int>;
 };
 
-template <std::uint8_t KIND, class T>
+template <SlotKind KIND, class T>
 T& MemoryStage::slot(gui::Id id) {
   Entry& e = entry(SlotKey::of<KIND, T>(id), &memory::slot::create<KIND, T>);
   auto* w = e.value.get<Wrapped<KIND, T>>();

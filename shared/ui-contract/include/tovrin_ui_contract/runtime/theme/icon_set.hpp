@@ -20,12 +20,14 @@
 namespace tovrin_ui_contract::runtime::theme::svg_set {
 
 struct IconSet {
-  std::uint8_t index = 0;
+  // The numbers enter the token key.
+  enum class Pack : std::uint8_t { Lucide = 0, Phosphor = 1, Carbon = 2, Tabler = 3 };
+  static constexpr Pack LUCIDE = Pack::Lucide;
+  static constexpr Pack PHOSPHOR = Pack::Phosphor;
+  static constexpr Pack CARBON = Pack::Carbon;
+  static constexpr Pack TABLER = Pack::Tabler;
 
-  static constexpr std::uint8_t LUCIDE = 0;
-  static constexpr std::uint8_t PHOSPHOR = 1;
-  static constexpr std::uint8_t CARBON = 2;
-  static constexpr std::uint8_t TABLER = 3;
+  Pack pack = Pack::Lucide;
 
   // "tovrin.lucide", "tovrin.phosphor", "tovrin.carbon", "tovrin.tabler"; none for any other text.
   static std::optional<IconSet> of_pack(std::string_view pack);

@@ -29,7 +29,7 @@ struct TokenInputs {
   std::optional<tovrin_theme::color::Rgba> accent{};
   bool dark = false;
   bool contrast = false;
-  std::uint8_t token_flag = 0;
+  bool comfortable = false;  // comfortable control sizes, else compact
 };
 
 struct RootTokens {

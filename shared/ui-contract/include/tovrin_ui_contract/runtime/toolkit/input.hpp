@@ -13,6 +13,7 @@
 
 #include <absl/functional/function_ref.h>
 #include <tovrin_behavior/geom.hpp>
+#include <tovrin_behavior/intent.hpp>
 #include <tovrin_behavior/press.hpp>
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_keymap/layout.hpp>
@@ -37,12 +38,12 @@ enum class WheelUnit : std::uint8_t { Points, Lines, Pages };
 
 // The gesture phase of wheel input: the touch phase and the platform's momentum marker.
 struct WheelPhase {
-  std::uint8_t touch = 1;     // 0 start, 1 move, 2 end, 3 cancel
-  std::uint8_t momentum = 0;  // non-zero after the fingers lifted
+  gui::TouchPhase touch = gui::TouchPhase::Move;
+  std::uint8_t momentum = 0;  // the platform's marker: non-zero after the fingers lifted
   // The gesture (or its momentum) is over.
-  bool ends() const { return touch >= 2; }
+  bool ends() const { return touch == gui::TouchPhase::End || touch == gui::TouchPhase::Cancel; }
   // Momentum carrying on a gesture whose fingers lifted.
-  bool continues() const { return momentum != 0 && touch < 2; }
+  bool continues() const { return momentum != 0 && !ends(); }
   friend bool operator==(const WheelPhase&, const WheelPhase&) = default;
 };
 
@@ -125,7 +126,8 @@ struct KeyEvent {
   Kind kind = Kind::Other;
   tovrin_keymap::layout::KeyPress press{};  // Press and Release: no character yet
   bool repeat = false;
-  std::uint8_t clip_op = 0;                 // Clipboard: 0 cut, 1 copy, 2 paste
+  // Clipboard: cut, copy or paste.
+  tovrin_behavior::intent::EditCommand clip_op = tovrin_behavior::intent::EditCommand::Cut;
   tovrin_keymap::chord::Mods mods{};        // ModsChange: the new set; Clipboard: the last recorded
   bool down = false;                        // KeyState
 };

@@ -36,10 +36,10 @@ enum class PendingKind : std::uint8_t { Press, PressRelease, Copy, Cut };
 
 struct PendingInput {
   PendingKind kind = PendingKind::Press;
-  std::uint8_t command = 0;
-  std::uint8_t ctrl = 0;
-  std::uint8_t alt = 0;
-  std::uint8_t shift = 0;
+  bool command = false;  // the platform's command key, or Control
+  bool ctrl = false;
+  bool alt = false;
+  bool shift = false;
   tovrin_keymap::chord::Key key = tovrin_keymap::chord::Key::Escape;
 };
 

@@ -77,13 +77,20 @@ class HitSink final : public tovrin_window::native::Hits {
     float scale = 1.0F;  // pixels per point
   };
 
-  // A synthetic pointer action the platform asks for, replayed by the next input hook: 0 move to
-  // the center of the caption button whose byte is `region`, 1 pointer gone, 2 move there and
-  // press, 3 release there, 4 release outside the window, 5 double click at `point` (platform
-  // pixels), 6 secondary click there.
+  // A synthetic pointer action the platform asks for, replayed by the next input hook; a kind past
+  // SecondaryClick ends the list.
   struct Action {
-    std::uint8_t action = 0;
-    std::uint8_t region = 0;
+    enum class Kind : std::uint8_t {
+      MoveTo,          // to the centre of the caption button `region`
+      Gone,            // the pointer left
+      Press,           // move to the button and press
+      Release,         // release at the button
+      ReleaseOutside,  // release outside the window
+      DoubleClick,     // at `point` (platform pixels)
+      SecondaryClick,  // at `point`
+    };
+    Kind action = Kind::MoveTo;
+    Button region = Button::Minimize;
     gui::Pos2 point{};
     friend bool operator==(const Action&, const Action&) = default;
   };

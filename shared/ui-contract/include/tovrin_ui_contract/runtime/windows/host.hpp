@@ -25,13 +25,16 @@ namespace tovrin_ui_contract::runtime::windows::host {
 using tovrin_behavior::monitor::Monitor;
 using tovrin_window::policy::Frame;
 
+// A window's state, numbered as the host's window information holds it.
+enum class WindowState : std::uint8_t { Normal = 0, Maximized = 1, Minimized = 2, Fullscreen = 3 };
+
 // What a component may know of a window; rectangles in desktop points.
 struct WindowFacts {
   std::optional<gui::Rect> outer{};
   std::optional<float> scale{};  // pixels per point
   gui::Rect inner{};
   bool focused = true;
-  std::uint8_t state = 0;  // 0 normal, 1 maximized, 2 minimized, 3 fullscreen
+  WindowState state = WindowState::Normal;
   friend bool operator==(const WindowFacts&, const WindowFacts&) = default;
 };
 

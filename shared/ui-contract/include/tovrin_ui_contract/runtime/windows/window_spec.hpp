@@ -53,11 +53,14 @@ struct AppState {
   friend bool operator==(const AppState&, const AppState&) = default;
 };
 
-// Whether and at which toolkit level (0 normal, 1 always on bottom, 2 always on top) a window shows.
+// The toolkit's window levels, in its own numbers.
+enum class Stacking : std::uint8_t { Normal = 0, AlwaysOnBottom = 1, AlwaysOnTop = 2 };
+
+// Whether and at which toolkit level a window shows.
 struct Standing {
   bool showable = true;
   bool demoted = false;  // a floating window held at normal level because a modal elsewhere rules
-  std::uint8_t level = 0;
+  Stacking level = Stacking::Normal;
   friend bool operator==(const Standing&, const Standing&) = default;
 };
 

@@ -24,13 +24,9 @@ namespace {
 
 using tovrin_keymap::chord::Key;
 using tovrin_keymap::chord::Mods;
-using KeyCode = std::uint8_t;
-
-constexpr KeyCode BEGIN_NO_KEY = 255;
 constexpr std::uint8_t BEGIN_STATE_PRESS = 0;
 constexpr std::uint8_t BEGIN_STATE_REPEAT = 1;
 constexpr std::uint8_t BEGIN_STATE_RELEASE = 2;
-constexpr std::uint8_t BEGIN_ROUTE_RELEASE = 2;
 constexpr std::uint8_t BEGIN_PLAIN_ROUTING = 0;
 
 // One key event of the pass as the step reads it.
@@ -39,7 +35,7 @@ struct BeginKey {
   std::uint64_t press = 0;
   double time = 0.0;
   std::uint32_t mods = 0;
-  KeyCode key = BEGIN_NO_KEY;
+  std::optional<Key> key{};  // where it sits, else what it means
   std::uint8_t state = BEGIN_STATE_PRESS;
 };
 
@@ -47,7 +43,6 @@ std::uint32_t begin_mods_word(const Mods& m) {
   return (m.cmd ? 1U : 0U) | (m.ctrl ? 2U : 0U) | (m.alt ? 4U : 0U) | (m.shift ? 8U : 0U);
 }
 
-KeyCode begin_code_of(const std::optional<Key>& key) { return key ? static_cast<KeyCode>(*key) : BEGIN_NO_KEY; }
 
 bool begin_function_key(Key k) { return k >= Key::F1 && k <= Key::F35; }
 
@@ -116,11 +111,10 @@ struct BeginStep {
   bool available(const CommandRef& command) const { return resolve(command).second.resolved.enabled; }
 
   static Match match_of(const Hit& hit, std::uint32_t mods) {
-    return Match{hit.command, hit.also.empty() ? std::vector<CommandRef>{hit.command} : hit.also, mods,
-                 static_cast<std::uint8_t>((hit.exact ? 1U : 0U) | (hit.without_alt ? 2U : 0U))};
+    return Match{hit.command, hit.also.empty() ? std::vector<CommandRef>{hit.command} : hit.also, mods};
   }
 
-  void fire(const Hit& hit, KeyCode key, std::optional<std::uint64_t> press, double t, std::uint32_t mods) {
+  void fire(const Hit& hit, std::optional<Key> key, std::optional<std::uint64_t> press, double t, std::uint32_t mods) {
     const auto facts = pass_state::with<Board>(ctx, [&](Board& b) noexcept {
       const CommandDef* d = b.def(hit.command);
       const auto paste = b.registry->edits.find(hit.command.id);
@@ -138,10 +132,10 @@ struct BeginStep {
       return;
     }
     const gui::Id target = found.first ? r.resolved.target : found.second.value_or(gui::Id{});
-    if (held_kind && key != BEGIN_NO_KEY) {
+    if (held_kind && key) {
       pass_state::with<Board>(ctx, [&](Board& b) noexcept {
-        std::erase_if(b.held, [&](const Held& h) { return h.key == key; });
-        b.held.push_back(Held{hit.command, target == gui::Id{} ? std::nullopt : std::optional(target), key});
+        std::erase_if(b.held, [&](const Held& h) { return h.key == *key; });
+        b.held.push_back(Held{hit.command, target == gui::Id{} ? std::nullopt : std::optional(target), *key});
       });
     }
     Fired f;
@@ -152,7 +146,6 @@ struct BeginStep {
     f.time = t;
     f.mods = mods;
     f.ambiguous = hit.also.size() >= 2;
-    f.match_flag = match_of(hit, mods).flag;
     firing.push_back(std::move(f));
   }
 
@@ -176,8 +169,7 @@ BeginKey begin_key_of(const keys::Shortcut& s, double now) {
   k.press = s.source;
   k.time = s.time > 0.0 ? s.time : now;
   k.mods = begin_mods_word(s.press.mods);
-  k.key = begin_code_of(s.press.physical);
-  if (k.key == BEGIN_NO_KEY) k.key = begin_code_of(s.press.key);
+  k.key = s.press.physical ? s.press.physical : s.press.key;
   // Presses made from a clipboard event or typed text are presses, whatever their phase says; a
   // release stays one, or a bound key would fire its command again as it comes up.
   k.state = s.kind == keys::ShortcutSource::Made && !s.release ? BEGIN_STATE_PRESS : s.phase;
@@ -311,7 +303,7 @@ void begin(const gui::Context& ctx) {
   step.layout = input.layout;
   step.clip = input.pasted;
   step.typing_flag = input.text_entry_focused;
-  step.editor_keys = input.entry_flag != 0;
+  step.editor_keys = input.editor_keys;
   const bool has_scopes = pass_state::with<Board>(ctx, [&](Board& b) noexcept {
     if (b.key_focus != hole_id) {
       b.key_focus = hole_id;
@@ -363,7 +355,7 @@ void begin(const gui::Context& ctx) {
       view.owner_flag = input.owner_kind_seven;
       ++view.owner_changes;
     }
-    const ViewEdits now_edits{static_cast<std::uint8_t>(edits.present ? 1 : 0), edits.edits, edits.disabled};
+    const ViewEdits now_edits{edits.present, edits.edits, edits.disabled};
     if (view.edits != now_edits) {
       view.edits = now_edits;
       ++view.edit_changes;
@@ -409,12 +401,12 @@ void begin(const gui::Context& ctx) {
       if (step.scopes.hold(step.layout, k.event, typing)) continue;
       PressQuery query{step.matcher, k.time, QueryMode::SingleChords, available};
       if (const auto hit = step.scopes.press(step.layout, k.event, typing, query)) {
-        step.fire(*hit, BEGIN_NO_KEY, k.press, k.time, k.mods);
+        step.fire(*hit, std::nullopt, k.press, k.time, k.mods);
       }
       continue;
     }
     if (k.state == BEGIN_STATE_RELEASE) {
-      if (step.wait && k.key != BEGIN_NO_KEY && step.wait->key == k.key) step.settle(k.press, k.time);
+      if (step.wait && k.key && step.wait->key == *k.key) step.settle(k.press, k.time);
       const auto held = pass_state::with<Board>(ctx, [&](Board& b) noexcept -> std::optional<Held> {
         const auto it = std::find_if(b.held.begin(), b.held.end(), [&](const Held& h) { return h.key == k.key; });
         if (it == b.held.end()) return std::nullopt;
@@ -429,7 +421,7 @@ void begin(const gui::Context& ctx) {
         f.target = held->target.value_or(gui::Id{});
         f.time = k.time;
         f.mods = k.mods;
-        f.route = BEGIN_ROUTE_RELEASE;
+        f.released = true;
         step.firing.push_back(std::move(f));
       }
       continue;
@@ -437,11 +429,11 @@ void begin(const gui::Context& ctx) {
     step.settle(k.press, k.time);
     const bool typing = step.typing(k.event);
     std::optional<Hit> hold;
-    if (k.key != BEGIN_NO_KEY && !typing && !step.modal_open) hold = step.scopes.hold(step.layout, k.event, false);
+    if (k.key && !typing && !step.modal_open) hold = step.scopes.hold(step.layout, k.event, false);
     PressQuery query{step.matcher, k.time, QueryMode::Sequences, available};
     const auto hit = step.scopes.press(step.layout, k.event, typing, query);
     if (hold) {
-      step.wait = HoldWait{*hold, hit, viewport, k.time, step.hold_delay, k.key};
+      step.wait = HoldWait{*hold, hit, viewport, k.time, step.hold_delay, *k.key};
       continue;
     }
     if (hit) {
@@ -461,7 +453,6 @@ void begin(const gui::Context& ctx) {
     f.time = k.time;
     f.mods = k.mods;
     f.ambiguous = bound->also.size() >= 2;
-    f.match_flag = match.flag;
     step.disabled.push_back(std::move(f));
   }
   for (; next_mark < marks.size(); ++next_mark) step.settle(std::nullopt, now);
@@ -474,7 +465,7 @@ void begin(const gui::Context& ctx) {
       f.command = std::move(h.command);
       f.target = h.target.value_or(gui::Id{});
       f.time = now;
-      f.route = BEGIN_ROUTE_RELEASE;
+      f.released = true;
       step.firing.push_back(std::move(f));
     }
   } else if (step.wait) {
@@ -494,7 +485,7 @@ void begin(const gui::Context& ctx) {
     if (step.wait) b.hold_wait = std::move(step.wait);
   });
 
-  const bool pressed = std::any_of(step.firing.begin(), step.firing.end(), [](const Fired& f) { return f.route == 0; });
+  const bool pressed = std::any_of(step.firing.begin(), step.firing.end(), [](const Fired& f) { return !f.released; });
   if (pressed) {
     if (action == Return::GiveBackBar) {
       (void)focus::give_back_bar(ctx);
@@ -504,7 +495,7 @@ void begin(const gui::Context& ctx) {
     const auto parents = pass_state::with<Board>(ctx, [&](Board& b) noexcept {
       std::vector<gui::Id> out;
       for (const Fired& f : step.firing) {
-        if (f.route != 0 || f.target == gui::Id{}) continue;
+        if (f.released || f.target == gui::Id{}) continue;
         if (const Instance* r = b.instances.find(f.target); r != nullptr && r->parent) out.push_back(*r->parent);
       }
       return out;

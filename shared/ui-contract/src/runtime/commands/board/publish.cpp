@@ -71,7 +71,7 @@ std::optional<reads::BindKey> publish_read_key(const ResolveKey& key) {
 }
 
 bool publish_edits_changed(const FocusedEdits& now, const ViewEdits& seen) {
-  const bool had = seen.editor != 0;
+  const bool had = seen.editor;
   if (now.present != had) return true;
   return now.present && (now.edits != seen.performs || now.disabled != seen.closed);
 }

@@ -21,10 +21,6 @@ namespace {
 
 using tovrin_behavior::intent::EditCommands;
 
-constexpr std::uint8_t QUEUE_ROUTE_RELEASE = 2;
-constexpr std::uint8_t QUEUE_VIA_KEYBOARD = 0;
-constexpr std::uint8_t QUEUE_VIA_OVERLAY = 1;
-constexpr std::uint8_t QUEUE_VIA_PASS = 2;
 
 void queue_request_paste(const gui::Context& ctx, gui::ViewportId viewport) {
   ctx.send_viewport_cmd_to(viewport, gui::viewport_command::RequestPaste{});
@@ -82,7 +78,7 @@ std::vector<Fired> queue_take_list(const gui::Context& ctx, std::vector<Fired> B
 
 }  // namespace
 
-bool fire_resolved(const gui::Context& ctx, const ResolvedCommand& resolved, std::uint8_t via, std::uint32_t mods) {
+bool fire_resolved(const gui::Context& ctx, const ResolvedCommand& resolved, Via via, std::uint32_t mods) {
   if (!resolved.enabled || measure::active(ctx)) return false;
   Fired fired;
   fired.command = resolved.command;
@@ -101,8 +97,8 @@ void queue(const gui::Context& ctx, Fired fired) {
     if (it == b.registry->edits.end()) return std::nullopt;
     return it->second;
   });
-  if (fired.route != QUEUE_ROUTE_RELEASE) {
-    if (fired.via == QUEUE_VIA_OVERLAY || fired.via == QUEUE_VIA_PASS) {
+  if (!fired.released) {
+    if (fired.via == Via::Overlay || fired.via == Via::Pass) {
       tovrin_ui_contract::runtime::journal::note_input(ctx, inputs::Kind::Commands);
       if (queue_offered_to_claims(ctx, fired)) {
         tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
@@ -115,7 +111,7 @@ void queue(const gui::Context& ctx, Fired fired) {
       // An editor that cannot perform the edit now (nothing to undo) is closed to it.
       const bool accepts = taker.stop != gui::Id{} && taker.facts && !taker.toolkit_editor &&
                            taker.facts->edit_mask.contains(*edit) &&
-                           !EditCommands{taker.facts->edit_state}.contains(*edit);
+                           !taker.facts->closed_edits.contains(*edit);
       if (accepts) {
         if (*edit == EditCommand::Paste) {
           queue_request_paste(ctx, viewport);
@@ -128,7 +124,7 @@ void queue(const gui::Context& ctx, Fired fired) {
     }
   }
   const bool waits = pass_state::with<Board>(ctx, [&](Board& b) noexcept {
-    if (fired.target == gui::Id{} && !fired.clip && fired.via != QUEUE_VIA_KEYBOARD && b.paste_on_request &&
+    if (fired.target == gui::Id{} && !fired.clip && fired.via != Via::Keyboard && b.paste_on_request &&
         edit == EditCommand::Paste) {
       b.pending_paste.insert_or_assign(viewport, std::move(fired));
       return true;
@@ -151,7 +147,6 @@ void decline(const gui::Context& ctx, Match match, bool allowed, const ResolvedC
   fired.time = time;
   fired.mods = match.mods;
   fired.ambiguous = match.candidates.size() > 1;
-  fired.match_flag = match.flag;
   pass_state::with<Board>(ctx, [&](Board& b) noexcept { b.declined.push_back(std::move(fired)); });
 }
 

@@ -108,7 +108,7 @@ std::string_view edit_id(EditCommand command) {
 FocusedEdits focused_edits(const gui::Context& ctx, gui::ViewportId) {
   const auto stop = focus::focused_rec(ctx);
   if (!stop) return {};
-  return {true, stop->key_facts.edit_mask, EditCommands{stop->key_facts.edit_state}};
+  return {true, stop->key_facts.edit_mask, stop->key_facts.closed_edits};
 }
 
 Vantage vantage_under(const gui::Context& ctx, gui::Id reader, const std::optional<focus::StopRec>& stop) {
@@ -122,7 +122,7 @@ Vantage vantage_under(const gui::Context& ctx, gui::Id reader, const std::option
   v.disabled_known = true;
   if (stop) {
     v.edits = stop->key_facts.edit_mask;
-    v.disabled = EditCommands{stop->key_facts.edit_state};
+    v.disabled = stop->key_facts.closed_edits;
   }
   std::vector<gui::Id> ids = pass_state::with<Board>(ctx, [&](Board& b) noexcept {
     std::vector<gui::Id> out;

@@ -55,10 +55,7 @@ void write_run(const gui::Context& ctx, const RunSpec& run) {
     }
     n->character_positions.assign(run.positions.begin(), run.positions.end());
     n->character_widths.assign(run.widths.begin(), run.widths.end());
-    // A direction byte the tree does not know reads as left to right.
-    n->text_direction = run.direction <= static_cast<std::uint8_t>(gui::access::TextDirection::BottomToTop)
-                            ? static_cast<gui::access::TextDirection>(run.direction)
-                            : gui::access::TextDirection::LeftToRight;
+    n->text_direction = run.direction;
   });
 }
 

@@ -517,7 +517,7 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabSt
     if (!chosen_row || *chosen_row >= control.rows.size()) continue;
     if (const auto* d = std::get_if<const menu::popup::ItemDescription<end::EndCommand>*>(&control.rows[*chosen_row]);
         d != nullptr && *d != nullptr && (*d)->value) {
-      controls::part_command::fire(*o.ctx, env, *(*d)->value, 1, 0);
+      controls::part_command::fire(*o.ctx, env, *(*d)->value, tovrin_ui_contract::runtime::commands::Via::Overlay, 0);
     }
     popups::PopupHandle{popup}.close_in(*o.ctx, id);
   }

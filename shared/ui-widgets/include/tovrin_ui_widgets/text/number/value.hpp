@@ -24,9 +24,10 @@ struct UnitsInText {
 struct AltDecimals {
   bool value = false;
 };
-// Which labels scrub: 0 side and inside, 1 only the side label, 2 neither.
+// Which labels scrub.
+enum class ScrubLabels : std::uint8_t { SideAndInside, SideOnly, Neither };
 struct ScrubSources {
-  std::uint8_t value = 0;
+  ScrubLabels value = ScrubLabels::SideAndInside;
 };
 
 // The least and greatest count of decimals shown; the codec writes at most `greatest`.

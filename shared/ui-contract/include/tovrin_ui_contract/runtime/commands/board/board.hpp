@@ -60,7 +60,7 @@ struct KeymapCache {
 struct Held {
   CommandRef command{};
   std::optional<gui::Id> target{};
-  std::uint8_t key = 0;  // a `Key` code
+  tovrin_keymap::chord::Key key = tovrin_keymap::chord::Key::A;
 };
 
 // A hold trigger that was pressed and waits for its delay.
@@ -70,12 +70,12 @@ struct HoldWait {
   gui::ViewportId viewport{};
   double started = 0.0;
   double delay = 0.0;
-  std::uint8_t key = 0;
+  tovrin_keymap::chord::Key key = tovrin_keymap::chord::Key::A;
 };
 
 // The focused text editor of a viewport as the key step saw it.
 struct ViewEdits {
-  std::uint8_t editor = 0;  // 1: a text editor has focus
+  bool editor = false;  // a text editor has focus
   tovrin_behavior::intent::EditCommands performs{};
   tovrin_behavior::intent::EditCommands closed{};  // cannot be performed now
   friend bool operator==(const ViewEdits&, const ViewEdits&) = default;

@@ -24,11 +24,10 @@ struct Match {
   CommandRef matched{};
   std::vector<CommandRef> candidates{};
   std::uint32_t mods = 0;
-  std::uint8_t flag = 0;
 };
 
 // Fires an enabled command outside measuring; whether it was queued.
-bool fire_resolved(const gui::Context& ctx, const ResolvedCommand& resolved, std::uint8_t via, std::uint32_t mods);
+bool fire_resolved(const gui::Context& ctx, const ResolvedCommand& resolved, Via via, std::uint32_t mods);
 void queue(const gui::Context& ctx, Fired fired);
 // Records a chord whose command nobody in the window can run, unless it is blocked.
 void decline(const gui::Context& ctx, Match match, bool allowed, const ResolvedCommand& resolved, double time);

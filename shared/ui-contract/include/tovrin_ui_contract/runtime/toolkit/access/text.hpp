@@ -1,6 +1,7 @@
 #pragma once
 // Text-run nodes, and toolkit widgets whose own node folds into the runtime node that owns them.
 
+#include <gui/access.hpp>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
@@ -22,7 +23,7 @@ struct RunSpec {
   std::span<const float> positions{};  // one per character
   std::span<const float> widths{};     // one per character
   gui::Rect bounds{};
-  std::uint8_t direction = 0;  // the tree's text direction; 0 left to right
+  gui::access::TextDirection direction = gui::access::TextDirection::LeftToRight;
 };
 
 void write_run(const gui::Context& ctx, const RunSpec& run);
