@@ -63,7 +63,7 @@ struct Column {
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
         std::make_shared<tovrin_font_manager::store::NoStore>(), languages()});
     panel->show_store_settings(false);
-    panel->query.language = 1200;
+    panel->filter_by_language(1200);
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {

@@ -119,19 +119,19 @@ OriginCounts origin_counts(const std::vector<installed::InstalledFamily>& famili
 }
 
 bool browse_filters_set(const FontsPanel& panel) {
-  return panel.query.category || panel.query.language || panel.query.script || panel.source_filter() ||
+  return panel.query().category || panel.query().language || panel.query().script || panel.source_filter() ||
          panel.show_filter() != Show::All;
 }
 
 const std::vector<std::size_t>& FontsPanel::language_matches() {
   auto& cache = language_cache_;
-  if (!catalogue) {
+  if (!catalogue_) {
     cache = {};
     return cache.positions;
   }
-  const Index* index = catalogue->index.get();
+  const Index* index = catalogue_->index.get();
   if (cache.index != index || cache.query != language_search_) {
-    cache.positions = catalogue->search.languages(*index, language_search_);
+    cache.positions = catalogue_->search.languages(*index, language_search_);
     cache.query = language_search_;
     cache.index = index;
   }
@@ -157,12 +157,12 @@ void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, con
     bool only = tovrin_apps_only_;
     (void)check::Checkbox(Bind<bool>::value(only)).label(words.tovrin_apps_only).show(in);
     if (only != tovrin_apps_only_) {
-      if (auto set = store->set_tovrin_apps_only(only); !set)
+      if (auto set = store_->set_tovrin_apps_only(only); !set)
         problem_ = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
       else
         problem_.reset();
       // What the store holds, also after a failure.
-      tovrin_apps_only_ = store->tovrin_apps_only();
+      tovrin_apps_only_ = store_->tovrin_apps_only();
     }
     note(in, words.tovrin_apps_only_hint);
   });
@@ -171,7 +171,7 @@ void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, con
 void FontsPanel::installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& words,
                                    const FontsPanelWords& panel_words) {
   using namespace panel_filters;
-  const OriginCounts counts = origin_counts(installed);
+  const OriginCounts counts = origin_counts(installed_);
   const std::array<Choice<Origin>, 3> choices{{{words.all_sources, Origin::All, counts.all},
                                                {panel_words.font_store, Origin::Store, counts.store},
                                                {panel_words.system, Origin::System, counts.system}}};
@@ -184,9 +184,9 @@ void FontsPanel::installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
 void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& words,
                                    const FontsPanelWords& panel_words) {
   using namespace panel_filters;
-  if (!catalogue) return;
+  if (!catalogue_) return;
   const Env env = Env::of(ui);
-  const Index& index = *catalogue->index;
+  const Index& index = *catalogue_->index;
 
   using C = std::optional<Category>;
   const std::array<Choice<C>, 6> categories{{{words.all_categories, std::nullopt, category_counts_[0]},
@@ -196,7 +196,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
                                              {panel_words.handwriting, Category::Handwriting, category_counts_[4]},
                                              {panel_words.monospace, Category::Monospace, category_counts_[5]}}};
   section(ui, CATEGORY, words.category,
-          [&](gui::Ui& in) { radio_filter<C>(in, words.category, query.category, categories); });
+          [&](gui::Ui& in) { radio_filter<C>(in, words.category, query_.category, categories); });
 
   section(ui, LANGUAGE, words.language, [&](gui::Ui& in) {
     namespace text_field = tovrin_ui_widgets::text::text_field;
@@ -205,7 +205,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     (void)std::move(field).show(in);
     // A language past the index's list has no row of its own.
     const std::optional<std::size_t> selected =
-        query.language && *query.language < index.languages.size() ? query.language : std::nullopt;
+        query_.language && *query_.language < index.languages.size() ? query_.language : std::nullopt;
     const std::vector<std::size_t> rows = language_rows(selected, language_matches());
     const LanguageRows items(rows);
     using LanguageList = tovrin_ui_widgets::list::view::List<std::size_t>;
@@ -223,19 +223,19 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     });
     if (!selection.keys.empty() && selection.keys != std::vector<std::size_t>{selected_row}) {
       const std::size_t last = selection.keys.back();
-      if (last == 0) query.language.reset();
-      else if (last <= index.languages.size()) query.language = last - 1;
+      if (last == 0) query_.language.reset();
+      else if (last <= index.languages.size()) query_.language = last - 1;
     }
   });
 
   section(ui, SCRIPT, words.script, [&](gui::Ui& in) {
     std::vector<Entry<OptionalText>> entries;
     entries.push_back(word_entry(env, words.any_script));
-    for (const std::size_t at : catalogue->search.script_order) {
+    for (const std::size_t at : catalogue_->search.script_order) {
       if (at >= index.scripts.size()) continue;
       entries.push_back(Entry<OptionalText>::make(index.scripts[at].name, index.scripts[at].id));
     }
-    (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(query.script), entries)
+    (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(query_.script), entries)
         .label(words.script)
         .show(in);
   });
@@ -257,13 +257,7 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
   section(ui, SHOW, words.show, [&](gui::Ui& in) { radio_filter<Show>(in, words.show, show_, shows); });
 
   if (browse_filters_set(*this)) {
-    if (tovrin_ui_widgets::buttons::link::Link(words.clear_filters).show(ui).clicks > 0) {
-      query.category.reset();
-      query.language.reset();
-      query.script.reset();
-      source_filter_.reset();
-      show_ = Show::All;
-    }
+    if (tovrin_ui_widgets::buttons::link::Link(words.clear_filters).show(ui).clicks > 0) clear_filters();
   }
 }
 

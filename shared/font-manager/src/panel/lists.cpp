@@ -102,8 +102,8 @@ bool blank(std::string_view s) {
 std::optional<FontsPanel::SubsetRow> FontsPanel::subset_row(const Index& index, std::size_t position) const {
   if (position >= index.families.size()) return std::nullopt;
   const auto& family = index.families[position];
-  if (installed_faces.contains(tovrin_font_store::index::lowercase(family.family))) return std::nullopt;
-  if (preview_faces.contains(family_key(family.source, family.family))) return std::nullopt;
+  if (installed_faces_.contains(tovrin_font_store::index::lowercase(family.family))) return std::nullopt;
+  if (preview_faces_.contains(family_key(family.source, family.family))) return std::nullopt;
   return SubsetRow{&family, family_sample(index.samples, family)};
 }
 
@@ -123,14 +123,7 @@ void FontsPanel::empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::
   n.title = word_kinds::Label::shared(std::make_shared<const std::string>(title));
   if (clear) n.actions.push_back(notice::NoticeAction{words.clear_search});
   const auto out = std::move(n).id(panel_lists::EMPTY).show(ui);
-  if (clear && out.activated) {
-    query.text.clear();
-    query.language.reset();
-    query.script.reset();
-    query.category.reset();
-    source_filter_.reset();
-    show_ = Show::All;
-  }
+  if (clear && out.activated) clear_search();
 }
 
 std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const browse::FontsBrowseWords& words,
@@ -139,50 +132,50 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
   using namespace panel_lists;
   const Env env = Env::of(ui);
   const auto& format = format_of(env);
-  const std::string counted = browse::Texts::families(panel_words, format, results.size());
+  const std::string counted = browse::Texts::families(panel_words, format, results_.size());
   count_line(ui, counted);
-  if (results.empty()) {
+  if (results_.empty()) {
     empty(ui, words, words.no_match.text(env.words()),
           words.no_match_hint.text(env.words()), true);
     return std::nullopt;
   }
-  const SharedIndex index = catalogue->index;
-  const bool to_all = store->available_to_all_supported();
+  const SharedIndex index = catalogue_->index;
+  const bool to_all = store_->available_to_all_supported();
 
   const auto item_text = [&](std::size_t key, std::size_t) -> std::optional<cards::ItemText> {
     if (key >= index->families.size()) return std::nullopt;
     return cards::ItemText::lent(index->families[key].family);
   };
-  const cards::CardKeys keys(results, cards::CardKeys::TextFn(item_text));
+  const cards::CardKeys keys(results_, cards::CardKeys::TextFn(item_text));
   const auto build = [&](std::size_t key) -> cards::FamilyCard {
     if (key >= index->families.size()) return cards::FamilyCard(cards::CardData{});
     const Family& family = index->families[key];
     cards::CardData data;
     data.family = family.family;
     data.sample = family_sample(index->samples, family);
-    data.sample_size = options.size;
+    data.sample_size = options_.size;
     const std::string name = tovrin_font_store::index::lowercase(family.family);
     const std::string job_key = family_key(family.source, family.family);
     bool installed_face = false;
-    const auto installed_it = installed_faces.find(name);
-    if (installed_it != installed_faces.end() && !installed_it->second.empty()) {
-      data.face = held(installed_it->second, catalog, faces::Owner::Installed);
+    const auto installed_it = installed_faces_.find(name);
+    if (installed_it != installed_faces_.end() && !installed_it->second.empty()) {
+      data.face = held(installed_it->second, catalog_, faces::Owner::Installed);
       installed_face = data.face.has_value();
     }
-    const auto preview_it = preview_faces.find(job_key);
-    if (!data.face && preview_it != preview_faces.end())
-      data.face = held(preview_it->second, preview_catalog, faces::Owner::Preview);
+    const auto preview_it = preview_faces_.find(job_key);
+    if (!data.face && preview_it != preview_faces_.end())
+      data.face = held(preview_it->second, preview_catalog_, faces::Owner::Preview);
     bool service_previews = false;
     if (!data.face) {
-      if (const auto row = subset_row(*index, key); row && subsets.enabled()) {
+      if (const auto row = subset_row(*index, key); row && subsets_.enabled()) {
         if (const auto* file = list_file(family.files)) {
           if (const auto text_key = subsets::service::text_key(*index, family, *file, false, row->text,
-                                                               subsets.missing_samples())) {
-            if (const auto drawn = subsets.drawn(*text_key)) {
-              if (auto font = subsets.subset_font(*drawn))
+                                                               subsets_.missing_samples())) {
+            if (const auto drawn = subsets_.drawn(*text_key)) {
+              if (auto font = subsets_.subset_font(*drawn))
                 data.face = specimen::HeldFace{specimen::HeldFace::Subset{std::move(font->path), std::move(font->bytes)}};
             }
-            service_previews = subsets.online() && !subsets.failed().contains(*text_key);
+            service_previews = subsets_.online() && !subsets_.failed().contains(*text_key);
           }
         }
       }
@@ -193,14 +186,14 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
     const std::string styles = browse::Texts::styles(panel_words, format, details::style_count(family.files));
     data.facts = panel_lists::joined({styles, category_label(panel_words, family.categories),
                                       found ? std::string_view(source->name) : std::string_view(family.source)});
-    if (const auto* job = jobs.of(family.source, family.family)) {
+    if (const auto* job = jobs_.of(family.source, family.family)) {
       data.state = running_of(*job);
     } else if (const auto failed = failures_.find(job_key); failed != failures_.end()) {
       fail_into(data, failed->second);
     } else if (installed_face) {
       data.state = cards::Installed{};
     } else {
-      data.state = cards::Available{!service_previews && preview_it == preview_faces.end(), to_all};
+      data.state = cards::Available{!service_previews && preview_it == preview_faces_.end(), to_all};
     }
     return cards::FamilyCard(std::move(data));
   };
@@ -241,7 +234,7 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   using namespace panel_lists;
   const Env env = Env::of(ui);
   const auto& lookup = env.words();
-  if (!catalog || !catalog->first_scan_done()) {
+  if (!catalog_ || !catalog_->first_scan_done()) {
     view_parts::busy_line(ui, words.looking);
     tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
     return;
@@ -250,8 +243,8 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   if (installed_results_.key != key) {
     const auto matcher = tovrin_i18n::matcher::Matcher::make(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"), installed_search_);
     installed_results_.positions.clear();
-    for (std::size_t i = 0; i < installed.size(); ++i) {
-      const auto& f = installed[i];
+    for (std::size_t i = 0; i < installed_.size(); ++i) {
+      const auto& f = installed_[i];
       const bool store_family = f.source == Source::Store;
       if ((origin_ == Origin::Store && !store_family) || (origin_ == Origin::System && store_family)) continue;
       if (matcher.score(f.name)) installed_results_.positions.push_back(i);
@@ -268,24 +261,24 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
     return;
   }
   const auto item_text = [&](std::size_t at, std::size_t) -> std::optional<cards::ItemText> {
-    if (at >= installed.size()) return std::nullopt;
-    return cards::ItemText::lent(installed[at].name);
+    if (at >= installed_.size()) return std::nullopt;
+    return cards::ItemText::lent(installed_[at].name);
   };
   const cards::CardKeys keys(positions, cards::CardKeys::TextFn(item_text));
   const auto build = [&](std::size_t at) -> cards::FamilyCard {
-    if (at >= installed.size()) return cards::FamilyCard(cards::CardData{});
-    const auto& family = installed[at];
+    if (at >= installed_.size()) return cards::FamilyCard(cards::CardData{});
+    const auto& family = installed_[at];
     const bool store_family = family.source == Source::Store;
     cards::CardData data;
     data.family = family.name;
     data.sample = installed_sample(family.name);
-    data.sample_size = options.size;
+    data.sample_size = options_.size;
     // What is installed is trusted, wherever it came from.
     data.curated = true;
     data.facts = panel_lists::joined({browse::Texts::styles(panel_words, format, family.faces.size()),
                                       (store_family ? panel_words.font_store : panel_words.system).text(lookup)});
-    data.face = held(family.faces, catalog, faces::Owner::Installed);
-    if (const auto* job = jobs.of({}, family.name)) {
+    data.face = held(family.faces, catalog_, faces::Owner::Installed);
+    if (const auto* job = jobs_.of({}, family.name)) {
       data.state = running_of(*job);
     } else if (const auto failed = failures_.find(family_key({}, family.name)); failed != failures_.end()) {
       fail_into(data, failed->second);
@@ -305,11 +298,11 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {
     if (const auto* open = e.template as<typename Event::Activated>()) {
-      if (open->key >= installed.size()) continue;
-      details_.open_on(installed_target(*this, installed[open->key]));
+      if (open->key >= installed_.size()) continue;
+      details_.open_on(installed_target(*this, installed_[open->key]));
     } else if (const auto* row = e.template as<typename Event::Row>()) {
-      if (row->key >= installed.size() || row->event.kind != cards::CardEvent::Kind::Remove) continue;
-      const auto& family = installed[row->key];
+      if (row->key >= installed_.size() || row->event.kind != cards::CardEvent::Kind::Remove) continue;
+      const auto& family = installed_[row->key];
       remove(host, family.name, family.faces, true);
     }
   }

@@ -67,9 +67,8 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
   panel.poll_index(host);
   // The read's end may wake no window that shows this view.
   if (panel.reading_index()) tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
-  const tovrin_font_store::index::Index* index =
-      panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
-  const std::vector<tovrin_font_store::UserSource> users = panel.store->user_sources();
+  const tovrin_font_store::index::Index* index = panel.index();
+  const std::vector<tovrin_font_store::UserSource> users = panel.store()->user_sources();
   const bool allowed = panel.allows_downloads();
   const bool fetching = panel.fetching_sources();
   const auto families = [&](std::uint64_t n) { return words.families.text(n, written::count(env, n)); };

@@ -152,9 +152,9 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   const Env env = Env::of(ui);
   static const tovrin_i18n::format::Format PLAIN(tovrin_i18n::region::Region{}, true, nullptr);
   const tovrin_i18n::format::Format& format = env && env.inherited().format ? *env.inherited().format : PLAIN;
-  const std::uint64_t browse_count = catalogue && catalogue->index ? catalogue->index->families.size() : 0;
+  const std::uint64_t browse_count = catalogue_ && catalogue_->index ? catalogue_->index->families.size() : 0;
   const std::array<std::string, 2> counts{browse::written_count(format, browse_count),
-                                          browse::written_count(format, installed.size())};
+                                          browse::written_count(format, installed_.size())};
   const std::array<std::string, 2> captions{env.text_of(words.tab_browse), env.text_of(words.tab_installed)};
   const browse::Tabs tabs;
   strip::TabStrip<Tab> s =
@@ -170,7 +170,7 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
   });
   if (const auto next = adopted_tab(out.response.events(), out.picked)) tab_ = *next;
 
-  std::string& text = tab_ == Tab::Browse ? query.text : installed_search_;
+  std::string& text = tab_ == Tab::Browse ? query_.text : installed_search_;
   auto field = tovrin_ui_widgets::text::text_field::TextField::search(words.search, Bind<std::string>::value(text));
   field.options.placeholder = tab_ == Tab::Browse ? words.search_catalogue : words.search_installed;
   (void)std::move(field).id(search).fill(contract::props::Fill::Width).show(ui);
@@ -184,7 +184,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     (void)show_notice(ui, MAIN.with(std::string_view("problem")), Tone::Bad,
                       fill(problem_template(panel_words, problem_->kind), {{"error", problem_->error}}));
   }
-  if (const auto& error = subsets.last_error()) {
+  if (const auto& error = subsets_.last_error()) {
     const Env env = Env::of(ui);
     (void)show_notice(ui, MAIN.with(std::string_view("previews")), Tone::Warn,
                       fill(words.previews_unreachable, {{"server", error->first}, {"error", error->second}}),
@@ -195,25 +195,25 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     return std::nullopt;
   }
 
-  if (!allows_downloads() && !options.hide_download_note) {
+  if (!allows_downloads() && !options_.hide_download_note) {
     const Env env = Env::of(ui);
     const auto out = show_notice(ui, MAIN.with(std::string_view("downloadsOff")), Tone::Info,
-                                 env.text_of(subsets.enabled() ? words.installs_off_text : words.downloads_off_text),
+                                 env.text_of(subsets_.enabled() ? words.installs_off_text : words.downloads_off_text),
                                  env.text_of(words.downloads_off), words.allow_downloads, true);
     if (out.activated) (void)set_downloads_allowed(true);
-    if (out.dismissed) options.hide_download_note = true;
+    if (out.dismissed) options_.hide_download_note = true;
   }
-  if (!catalogue && index_read_) {
+  if (!catalogue_ && index_read_) {
     // The job's end wakes the window.
     view_parts::busy_line(ui, words.reading_indexes);
     return std::nullopt;
   }
-  if (!catalogue) {
+  if (!catalogue_) {
     (void)show_notice(ui, MAIN.with(std::string_view("indexes")), Tone::Bad,
-                      fill(words.indexes_unreadable, {{"error", catalogue.error()}}));
+                      fill(words.indexes_unreadable, {{"error", catalogue_.error()}}));
     return std::nullopt;
   }
-  const Index& index = *catalogue->index;
+  const Index& index = *catalogue_->index;
   const bool retry = downloads_allowed_.value_or(false) && !sources_fetch_;
   bool fetch = false;
   const std::size_t shown = std::min(index.problems.size(), SHOWN_PROBLEMS);
@@ -240,9 +240,9 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
   using namespace panel_view;
   FontsPanel& panel = panel_;
   const Env env = Env::of(ui);
-  if (!panel.jobs.wake()) {
+  if (!panel.wakes()) {
     // From any thread: repaints the viewport the toolkit is drawing then.
-    panel.jobs.set_wake(tovrin_host::Wake([weak = gui::WeakContext(ui.ctx())] {
+    panel.wake_with(tovrin_host::Wake([weak = gui::WeakContext(ui.ctx())] {
       if (const auto ctx = weak.lock()) ctx->request_repaint_of(ctx->viewport_id());
     }));
   }
@@ -260,7 +260,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         .show(ui, [&](gui::Ui& v, BodyCx& vb) -> std::optional<FontsPanel::Rows> {
                           if (vb.measuring == 0) {
                             const gui::Context& ctx = v.ctx();
-                            panel.subsets.begin(tovrin_ui_contract::runtime::frame::clock(ctx), [weak = gui::WeakContext(ctx)] {
+                            panel.subsets().begin(tovrin_ui_contract::runtime::frame::clock(ctx), [weak = gui::WeakContext(ctx)] {
                               if (const auto c = weak.lock()) c->request_repaint_of(c->viewport_id());
                             });
                           }
@@ -289,10 +289,10 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
     (void)view_parts::show_details(panel, ui);
   }
   if (!panel.details().shown() && !rerun) {
-    panel.subsets.request_detail(std::nullopt, {});
-    panel.axis_values.clear();
+    panel.subsets().request_detail(std::nullopt, {});
+    panel.forget_axis_values();
   }
-  if (const auto in = panel.subsets.next_frame_in())
+  if (const auto in = panel.subsets().next_frame_in())
     tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), *in);
   view_parts::consent_prompt(panel, ui, *panel_words, host);
   if (host) panel.save_options(host);
