@@ -3,6 +3,7 @@
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/browse.hpp"
+#include "tovrin_font_manager/panel/filters.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -70,7 +71,7 @@ struct Column {
     h.advance(1.0 / 60.0);
     panel->prepare(nullptr, true);
     h.frame([&](const gui::Context& ctx) {
-      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { panel->catalogue_filters(ui, words, panel_words); });
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { app::catalogue_filters(ui, *panel, words, panel_words); });
     });
   }
 };

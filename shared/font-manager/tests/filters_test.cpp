@@ -152,7 +152,7 @@ struct Column : panel_frames::Frames {
 
  protected:
   void before() override { panel->prepare(nullptr, true); }
-  void draw(gui::Ui& ui) override { panel->filters(ui, words, panel_words); }
+  void draw(gui::Ui& ui) override { filter_column(ui, *panel, words, panel_words); }
 };
 
 TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {

@@ -91,7 +91,7 @@ struct Row : panel_frames::Frames {
   const gui::access::Node* field() const { return find(panel_frames::Role::TextInput, "Sample text"); }
 
  protected:
-  void draw(gui::Ui& ui) override { panel->toolbar(ui, words); }
+  void draw(gui::Ui& ui) override { toolbar(ui, *panel, words); }
 };
 
 TEST(Toolbar, ANewPresetEmptiesTheTypedTextAndTheSizeStaysInItsRange) {

@@ -4,6 +4,7 @@
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_i18n/matcher.hpp>
 #include <tovrin_log/log.hpp>
 
 #include <algorithm>
@@ -359,6 +360,30 @@ void FontsPanel::refresh_results() {
     if (category_ok && show_ok && source_ok) results_.push_back(position);
   }
   results_key_ = ResultsKey{query_, show_, source_filter_, installed_stamp_};
+}
+
+const std::vector<std::size_t>& FontsPanel::installed_matches(const tovrin_i18n::fold::Folder& folder) {
+  const InstalledKey key{installed_search_, origin_, installed_stamp_};
+  if (installed_results_.key == key) return installed_results_.positions;
+  const auto matcher = tovrin_i18n::matcher::Matcher::make(folder, installed_search_);
+  installed_results_.positions.clear();
+  for (std::size_t i = 0; i < installed_.size(); ++i) {
+    const auto& f = installed_[i];
+    const bool store_family = f.source == Source::Store;
+    if ((origin_ == Origin::Store && !store_family) || (origin_ == Origin::System && store_family)) continue;
+    if (matcher.score(f.name)) installed_results_.positions.push_back(i);
+  }
+  installed_results_.key = key;
+  return installed_results_.positions;
+}
+
+void FontsPanel::keep_to_tovrin_apps(bool only) {
+  if (auto set = store_->set_tovrin_apps_only(only); !set)
+    problem_ = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
+  else
+    problem_.reset();
+  // What the store holds, also after a failure.
+  tovrin_apps_only_ = store_->tovrin_apps_only();
 }
 
 // ---- index sources

@@ -16,8 +16,8 @@
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/dialog/modal.hpp>
+#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -316,7 +316,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     const SheetFit now{content, std::max(out.toolkit.rect().height() - column_rect.height(), 0.0F)};
     const bool refit = (now.content > most) != (fit.content > most) || std::fabs(now.chrome - fit.chrome) > 0.5F;
     ui.ctx().data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<SheetFit>(SHEET_FIT) = now; });
-    if (refit) ui.ctx().request_repaint();
+    if (refit) tovrin_ui_panels::pace::repaint::again(ui);
   }
 
   if (closing) {
@@ -324,7 +324,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     if (!ran) panel.details_faded();
     return {out.toolkit, true};
   }
-  if (ran && !tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx())) {
+  if (ran && !tovrin_ui_panels::pace::repaint::reruns(ui)) {
     std::optional<subsets::service::Details> detail;
     if (index && sheet->index_position && *sheet->index_position < index->families.size())
       detail = subsets::service::Details{index, &index->families[*sheet->index_position], sheet->sample_text};
@@ -334,7 +334,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   if (closed) {
     panel.close_details();
     // The next pass starts the fade-out.
-    ui.ctx().request_repaint();
+    tovrin_ui_panels::pace::repaint::again(ui);
   }
   carry_out(panel, host, sheet->name, sheet->index_position, pending);
   return {out.toolkit, closed};

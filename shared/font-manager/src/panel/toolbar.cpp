@@ -41,6 +41,20 @@ Entry<PresetAt> preset_entry(const Env& env, const word_kinds::Label& label, Pre
   return Entry<PresetAt>::make(label.text(env.words()), static_cast<std::size_t>(preset));
 }
 
+void size_control(gui::Ui& row, FontsPanel& panel, const browse::FontsBrowseWords& words) {
+  constexpr double SMALLEST = 12.0;
+  constexpr double LARGEST = 120.0;
+  // A stored size outside the range is shown at its end and kept until the user moves the control.
+  const double shown = std::clamp(static_cast<double>(panel.options().size), SMALLEST, LARGEST);
+  double size = shown;
+  tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(words.size, Bind<double>::value(size), SMALLEST,
+                                                                      LARGEST);
+  field_and_slider.inline_ = true;
+  field_and_slider.unit = tovrin_ui_contract::runtime::env::units::POINTS;
+  (void)std::move(field_and_slider).id(SIZE_ID).show(row);
+  if (size != shown) panel.set_sample_size(static_cast<float>(std::clamp(size, SMALLEST, LARGEST)));
+}
+
 }  // namespace
 }  // namespace panel_toolbar
 
@@ -69,7 +83,7 @@ std::string sample_signature(const FontsPanel& panel) {
   return out;
 }
 
-void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
+void toolbar(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words) {
   namespace contract = tovrin_ui_contract::contract;
   using panel_toolbar::PresetAt;
   using panel_toolbar::PRESET_ID;
@@ -84,45 +98,26 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
     presets.push_back(panel_toolbar::preset_entry(env, words.numerals, Preset::Numerals));
     // A select shows its choice on its face, so the word stands before it as well.
     (void)tovrin_ui_widgets::display::text::Text(words.sample).show(row);
-    PresetAt chosen = static_cast<std::size_t>(options_.preset);
+    const Preset preset = panel.options().preset;
+    PresetAt chosen = static_cast<std::size_t>(preset);
     (void)tovrin_ui_widgets::pickers::select::Select<PresetAt>(Bind<PresetAt>::value(chosen), presets)
         .id(PRESET_ID)
         .label(words.sample)
         .show(row);
-    if (chosen && *chosen < presets.size() && static_cast<Preset>(*chosen) != options_.preset) {
-      options_.preset = static_cast<Preset>(*chosen);
-      // The new preset's text shows at once.
-      options_.sample.clear();
-    }
+    if (chosen && *chosen < presets.size() && static_cast<Preset>(*chosen) != preset)
+      panel.choose_preset(static_cast<Preset>(*chosen));
 
     auto field =
-        tovrin_ui_widgets::text::text_field::TextField(words.sample_text, Bind<std::string>::value(options_.sample));
-    field.options.placeholder = word_kinds::Label::shared(sample_hint(*this));
+        tovrin_ui_widgets::text::text_field::TextField(words.sample_text, Bind<std::string>::value(panel.sample_field()));
+    field.options.placeholder = word_kinds::Label::shared(sample_hint(panel));
     (void)std::move(field).show(row);
-    if (one_line) size_control(row, words);
+    if (one_line) panel_toolbar::size_control(row, panel, words);
   });
   if (!one_line) {
     (void)tovrin_ui_widgets::layout_components::Row().show(
-        ui, [&](gui::Ui& row, contract::BodyCx&) { size_control(row, words); });
+        ui, [&](gui::Ui& row, contract::BodyCx&) { panel_toolbar::size_control(row, panel, words); });
   }
-  subsets_.note_sample_settings(sample_signature(*this));
-}
-
-void FontsPanel::size_control(gui::Ui& row, const browse::FontsBrowseWords& words) {
-  using panel_toolbar::SIZE_ID;
-  {
-    constexpr double SMALLEST = 12.0;
-    constexpr double LARGEST = 120.0;
-    // A stored size outside the range is shown at its end and kept until the user moves the control.
-    const double shown = std::clamp(static_cast<double>(options_.size), SMALLEST, LARGEST);
-    double size = shown;
-    tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(words.size, Bind<double>::value(size), SMALLEST,
-                                                                        LARGEST);
-    field_and_slider.inline_ = true;
-    field_and_slider.unit = tovrin_ui_contract::runtime::env::units::POINTS;
-    (void)std::move(field_and_slider).id(SIZE_ID).show(row);
-    if (size != shown) options_.size = static_cast<float>(std::clamp(size, SMALLEST, LARGEST));
-  }
+  panel.subsets().note_sample_settings(sample_signature(panel));
 }
 
 }  // namespace tovrin_font_manager::panel::app

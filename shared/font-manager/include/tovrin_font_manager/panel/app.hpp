@@ -39,12 +39,8 @@ namespace tovrin_font_catalog::catalog {
 class Catalog;
 }
 
-namespace gui {
-class Ui;
-}
-
-namespace tovrin_font_manager::panel::browse {
-struct FontsBrowseWords;
+namespace tovrin_i18n::fold {
+class Folder;
 }
 
 namespace tovrin_font_manager::panel::app {
@@ -312,6 +308,14 @@ class FontsPanel {
   const std::vector<installed::InstalledFamily>& installed() const { return installed_; }
   // Their faces by the family name in full Unicode lower case.
   const std::unordered_map<std::string, std::vector<FaceInfo>>& installed_faces() const { return installed_faces_; }
+  // The Installed tab's families matching its search and origin filter, by position in `installed`;
+  // the search folds with `folder`. Kept until the search, the filter or the families change.
+  const std::vector<std::size_t>& installed_matches(const tovrin_i18n::fold::Folder& folder);
+  // What the suite's apps only switch asks: the store is told, what it then holds is shown, and a
+  // failure is kept as the problem.
+  void keep_to_tovrin_apps(bool only);
+  // Whether the filter column ends with the store's settings.
+  bool shows_store_settings() const { return show_downloads_switch_; }
 
   // ---- Previews ----
   // The downloaded preview faces, by `family_key`, in a catalog of their own.
@@ -340,14 +344,6 @@ class FontsPanel {
   void share_with_system(const tovrin_host::Host* host, std::string family, std::vector<std::filesystem::path> paths,
                          bool share);
 
-  // The filter column of the current tab, then the store settings when the panel shows them.
-  void filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
-  // Nothing while the index is unread.
-  void catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
-  void installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
-  // The sample row: preset, sample text and size.
-  void toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words);
-  void size_control(gui::Ui& row, const browse::FontsBrowseWords& words);
   // The languages matching the language query, in the search's order.
   const std::vector<std::size_t>& language_matches();
 
@@ -417,20 +413,8 @@ class FontsPanel {
   void record_copy(std::string_view family, const CopyOutcome& outcome);
   void load_legal(const tovrin_host::Host* host, std::size_t family, legal::LegalText text);
 
-  // ---- The frame the panel view shows ----
+  // ---- What the panel view asks ----
   using Rows = std::pair<std::size_t, std::size_t>;  // result rows [first, last)
-  // The tab strip and the search field, which carries the id `search`.
-  void top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui::Id search);
-  // The toolbar, the notices and the current tab's list; the Browse result rows the cards showed.
-  std::optional<Rows> main(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words,
-                           const tovrin_host::Host* host);
-  std::optional<Rows> catalogue_list(gui::Ui& ui, const browse::FontsBrowseWords& words,
-                                     const FontsPanelWords& panel_words, const tovrin_host::Host* host);
-  void installed_list(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words,
-                      const tovrin_host::Host* host);
-  // An empty state; with `clear`, its one action empties the Browse search and filters.
-  void empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::string_view title, std::string_view message,
-             bool clear);
   // A request from a card: carried out when downloads are allowed, else left for the consent prompt.
   void ask_download(const tovrin_host::Host* host, DownloadRequest request);
   // The request the consent prompt asks about; a later request replaces it.
