@@ -49,6 +49,8 @@ TEST(CardKeys, PositionsKeysAndTexts) {
   EXPECT_FALSE(k.text(3)) << "no text for that key";
   EXPECT_TRUE(k.enabled(0));
   EXPECT_FALSE(k.is_section(0));
+  // Earlier tests of the program leave worker threads; a bare fork beside them can hang.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH((void)k.key(4), "index out of bounds: the len is 4 but the index is 4");
   EXPECT_DEATH((void)k.text(9), "index out of bounds");
   const std::vector<std::size_t> none;
