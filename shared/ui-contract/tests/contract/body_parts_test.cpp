@@ -383,16 +383,17 @@ TEST(BodyParts, APaneGripLiesOnTheInnerEdgeForTheReadingDirection) {
   struct Case {
     Side side;
     bool rtl;
-    std::uint8_t edge;
+    regions::Edge edge;
     gui::Rect band;
     CursorIcon cursor;
   };
   const gui::Rect r{{0, 0}, {100, 400}};
-  for (const Case& c : {Case{Side::Start, false, 3, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
-                        Case{Side::Start, true, 2, {{0, 0}, {3, 400}}, CursorIcon::ResizeHorizontal},
-                        Case{Side::End, true, 3, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
-                        Case{Side::Top, false, 1, {{0, 397}, {100, 400}}, CursorIcon::ResizeVertical},
-                        Case{Side::Bottom, false, 0, {{0, 0}, {100, 3}}, CursorIcon::ResizeVertical}}) {
+  using E = regions::Edge;
+  for (const Case& c : {Case{Side::Start, false, E::Right, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::Start, true, E::Left, {{0, 0}, {3, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::End, true, E::Right, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::Top, false, E::Bottom, {{0, 397}, {100, 400}}, CursorIcon::ResizeVertical},
+                        Case{Side::Bottom, false, E::Top, {{0, 0}, {100, 3}}, CursorIcon::ResizeVertical}}) {
     mount::Pane pane;
     pane.side = c.side;
     BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::pane(pane)));
@@ -406,7 +407,7 @@ TEST(BodyParts, APaneGripLiesOnTheInnerEdgeForTheReadingDirection) {
   fixed.fixed_rect = r;
   BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::pane(fixed)));
   EXPECT_EQ(declare(h, r).find("pane_grip"), nullptr);
-  EXPECT_EQ(h.grip_edge, 255);
+  EXPECT_EQ(h.grip_edge, regions::NO_EDGE);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(BodyRulesRender, ThinRulesRoundUpToOnePixelOnAPixelCentre) {
     auto tokens = std::make_shared<tovrin_theme::tokens::Tokens>(*env.inherited().tokens->tokens);
     tokens->stroke.thin = 0.2F;
     const auto look = style::paint::rule_look(*tokens, style::paint::RuleKind::Divider);
-    const regions::Rule rule{{{0, 10}, {100, 11}}, 0};
+    const regions::Rule rule{{{0, 10}, {100, 11}}, regions::Edge::Top};
     regions::paint_rules_with(ui.painter(), look, std::span<const regions::Rule>(&rule, 1));
   });
   ASSERT_EQ(lines.size(), 1U);

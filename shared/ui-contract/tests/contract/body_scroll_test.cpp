@@ -738,8 +738,8 @@ TEST(BodyRecord, AtEndRegionsViewAndWindowMode) {
   const struct {
     double y;
     bool kept;
-    std::uint8_t at_end;
-  } ends[] = {{299.5, true, 1}, {299.4, true, 0}, {400.0, false, 0}};
+    std::optional<bool> at_end;
+  } ends[] = {{299.5, true, true}, {299.4, true, false}, {400.0, false, false}};
   for (const auto& e : ends) {
     tovrin_ui_testing::Harness h;
     h.frame([&](const gui::Context& ctx) {

@@ -79,7 +79,7 @@ ContainerProps pane_props() {
 
 struct PaneScene : Scene {
   PaneScene() : Scene(pane_props()) {
-    hooks.grip_edge = 1;  // the grip at the pane's bottom edge
+    hooks.grip_edge = regions::Edge::Bottom;
     hooks.pane_least = 24.0F;
     hooks.pane_rect = gui::Rect{{0, 0}, {400, 100}};
   }
@@ -104,7 +104,7 @@ TEST(BodyPaneDrag, BottomGripDraggedDownGrowsThePaneAndRecordsIt) {
   EXPECT_EQ(c[0].phase, Change::Phase::Start);
   EXPECT_EQ(c[0].rectangle(), (gui::Rect{{0, 0}, {400, 100}}));
   EXPECT_EQ(c[1].phase, Change::Phase::Progress);
-  EXPECT_EQ(c[1].handle, 1);
+  EXPECT_EQ(c[1].handle, window::Handle::Bottom);
   c = s.drag(Phase::Dragging, 40);
   ASSERT_EQ(c.size(), 1U);
   EXPECT_EQ(c[0].rectangle(), (gui::Rect{{0, 0}, {400, 140}}));
@@ -331,7 +331,7 @@ TEST(BodyWindowResize, OwnResizeStartsWithTravelAndCommitsTheLatest) {
   auto out = w.pass(s);
   ASSERT_EQ(w.hooks.placement_changes.size(), 2U);
   EXPECT_EQ(w.hooks.placement_changes[0].phase, Change::Phase::Start);
-  EXPECT_EQ(w.hooks.placement_changes[0].handle, 3);
+  EXPECT_EQ(w.hooks.placement_changes[0].handle, window::Handle::Right);
   EXPECT_EQ(w.hooks.placement_changes[1].rectangle(), (gui::Rect{{100, 100}, {520, 400}}));
 
   s.parts[PartRef{PartKey("resize_grip"), 1}].press.phase = Phase::Dragging;
@@ -559,7 +559,7 @@ TEST(BodyWindowPlaced, PlatformChangesOfANativeWindowBody) {
       EXPECT_TRUE(sized.empty()) << "a resizable body records moves only";
     } else {
       ASSERT_EQ(sized.size(), 1U);
-      EXPECT_EQ(sized[0].handle, 3);
+      EXPECT_EQ(sized[0].handle, window::Handle::Right);
     }
   }
 }

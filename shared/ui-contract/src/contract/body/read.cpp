@@ -216,7 +216,7 @@ void BodyHooks::read(const ReadCx& cx) {
     slot.target = {};
     slot.x = slot.y = 0.0;
     slot.content = {};
-    slot.at_end = 2;
+    slot.at_end.reset();
   }
 
   // 15. The remembered offsets, extent and target.
@@ -276,8 +276,8 @@ void BodyHooks::read(const ReadCx& cx) {
   // 20. A child to reveal, or a smooth move under way.
   if (!scroll.moved) target = slot.target;
   if (const auto child = steps::scroll_owner::child_reveal(ctx, id, measuring)) {
-    target = scroll::ScrollTarget{*child, 0, 0.0, 0.0, false};
-  } else if (target.state == 1 && !measuring) {
+    target = scroll::ScrollTarget{*child, scroll::ScrollTarget::State::WaitingForChild, 0.0, 0.0, false};
+  } else if (target.state == scroll::ScrollTarget::State::Moving && !measuring) {
     runtime::motion::Driver driver = read_driver(stage, id, cx.env);
     if (!target.started) {
       driver.jump("offset", gui::Vec2{static_cast<float>(scroll.x), static_cast<float>(scroll.y)});
@@ -288,12 +288,12 @@ void BodyHooks::read(const ReadCx& cx) {
     scroll.x = now.x;
     scroll.y = now.y;
     scroll.moved = true;
-    if (now == to) target.state = 2;
+    if (now == to) target.state = scroll::ScrollTarget::State::Done;
   }
 
-  // 21. Following the end: an at-end byte not yet known counts as at the end.
+  // 21. Following the end: an at-end not yet known counts as at the end.
   if (setting->follow_end != 0) {
-    scroll.follow_end = slot.at_end != 0;
+    scroll.follow_end = slot.at_end.value_or(true);
     if (scroll.follow_end && !scroll.moved) scroll.y = std::max<double>(scroll.content.y - view.y, 0.0);
   }
 
