@@ -259,7 +259,7 @@ std::optional<double> arm(Arming& slot, const ArmingPass& pass, std::span<const 
 
 tovrin_ui_widgets::buttons::icon_button::IconButton FooterAction::icon_button(bool enabled_override) const {
   tovrin_ui_widgets::buttons::icon_button::IconButton b(icon);
-  b = std::move(b).label(label).option(option);
+  b = std::move(b).label(label);
   if (tone) b = std::move(b).variant(Variant{Variant::Look{Emphasis::Ghost, *tone}});
   if (focusable) b = std::move(b).focusable(*focusable);
   if (keeps_focus) b = std::move(b).keeps_focus(*keeps_focus);

@@ -403,8 +403,8 @@ StyleRequest PaintUi::face_style_request(const Face& face, const props::Common& 
                                          const Variants& variants) const {
   const gui::Context& ctx = ui_->ctx();
   const run::EnvStep step = steps::env::env(ctx, face.env, common, variants);
-  return StyleRequest{&ctx, &*face.env, style::key::EnvKey::folded_small(face.env->key, step.second_option),
-                      step.option, variants,
+  return StyleRequest{&ctx, &*face.env, style::key::EnvKey::folded_small(face.env->key, step.style_salt),
+                      step.control_size, variants,
                       runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx))};
 }
 

@@ -38,7 +38,6 @@ struct PlacementChange {
   std::uint32_t pointer = 0;          // 1: a pointer drag that is not cancelled
   std::uint32_t words[2]{};           // carried from the part's drag event
   float rect[4]{};                    // left, top, right, bottom
-  std::uint8_t pointer_byte = 0;      // carried from the part's drag event
   Phase phase = Phase::Start;
   std::uint8_t handle = 0;
 
