@@ -149,7 +149,7 @@ std::optional<gui::ViewportId> os_window(const container::ContainerProps& props,
                                          const runtime::env::Env& env);
 // The platform moves and sizes the window from its own hit test.
 bool answered_by_platform(const gui::Context& ctx, gui::ViewportId viewport);
-// The edge a platform change moved: 8 for a move.
+// The handle a platform change moved: the move handle for a move.
 Handle classify(gui::Rect before, gui::Rect after);
 
 }  // namespace tovrin_ui_contract::contract::body::window
