@@ -93,7 +93,7 @@ struct InsideLabel;
 struct StyleRequest {
   const gui::Context* ctx = nullptr;
   const runtime::env::Scoped* scoped = nullptr;
-  style::key::EnvKey env_key{};
+  runtime::theme::style_key::EnvKey env_key{};
   std::uint8_t option = 0;
   Variants variants{};
   std::uint64_t pass = 0;
