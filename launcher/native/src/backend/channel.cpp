@@ -98,7 +98,7 @@ void Channel::on(const cmd::FetchScreenshots& c) {
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(c.app);
   if (!details) return;
   if (!s.screenshots.begin(details->id)) return;
-  // The pictures' lease keeps the back end alive like the services' one.
+  // Both are leases on the back end: it lives until the fetch ends.
   s.spawn([services = job_lease(shared_), fetches = std::shared_ptr<PictureFetches>(shared_, &s.screenshots), details] {
     fetch_pictures(*services, *fetches, details);
   });

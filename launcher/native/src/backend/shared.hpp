@@ -80,8 +80,8 @@ struct JobServices {
   void spawn(std::function<void()> task) const;
 };
 
-// What the update checks read on top: the runs and their timing, the catalog's pacing, the apps
-// asked of the code host, and the launcher's own release and install.
+// What the update checks (and the start of a detection) read on top: the runs and their timing,
+// the catalog's pacing, the apps asked of the code host, and the launcher's own release and install.
 struct CheckServices : JobServices {
   CheckRuns& runs;
   CheckTiming& timing;
@@ -107,6 +107,7 @@ using CheckLease = std::shared_ptr<const CheckServices>;
 // lease on them.
 struct Shared {
   Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
+  // `workers` refers to the members beside it.
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
 
