@@ -215,9 +215,9 @@ TEST(BodyParts, ABodyWithoutBarsOrRoomDeclaresNoScrollPartsAndTakesNoWheel) {
 
 // ---- Window-like bodies ----
 
-overlay::props::Overlay anchored(overlay::place::Side side, overlay::place::Align align) {
+overlay::props::Overlay anchored(overlay::place_request::Side side, overlay::place_request::Align align) {
   overlay::props::Overlay o;
-  overlay::place::Anchored a;
+  overlay::place_request::Anchored a;
   a.side = side;
   a.cross_align = align;
   o.place.kind = a;
@@ -227,8 +227,8 @@ overlay::props::Overlay anchored(overlay::place::Side side, overlay::place::Alig
 }
 
 TEST(BodyParts, GripsStayOffPinnedEdges) {
-  using overlay::place::Align;
-  using overlay::place::Side;
+  using overlay::place_request::Align;
+  using overlay::place_request::Side;
   struct Case {
     Side side;
     Align align;
@@ -255,7 +255,7 @@ TEST(BodyParts, GripsStayOffPinnedEdges) {
 TEST(BodyParts, AMovableLayerWithAHeaderDeclaresItsMoveBand) {
   overlay::props::Overlay o;
   o.movable = true;
-  o.place.kind = overlay::place::Fixed{};
+  o.place.kind = overlay::place_request::Fixed{};
   container::HeaderRegion header;
   BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::layer(o)).with_header(header));
   h.region_sizes.header = gui::Vec2{200.0F, 30.0F};
@@ -331,7 +331,7 @@ TEST(BodyParts, ABodyInItsOwnFramedWindowHandsItsBandAndGripsToTheWindow) {
   overlay::props::Overlay o;
   o.movable = true;
   o.resize_edges = 15;
-  o.place.kind = overlay::place::Fixed{};
+  o.place.kind = overlay::place_request::Fixed{};
   const ContainerProps layer = ContainerProps{}.with_mount(Mount::layer(o)).with_header(title);
 
   struct Probe {

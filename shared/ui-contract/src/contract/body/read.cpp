@@ -12,7 +12,7 @@
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
@@ -33,6 +33,9 @@
 #include "tovrin_ui_contract/runtime/windows.hpp"
 
 namespace tovrin_ui_contract::contract::body {
+
+namespace open_state = runtime::memory::open_state;
+namespace placement = runtime::memory::shown_placement;
 
 namespace {
 
@@ -146,13 +149,13 @@ void BodyHooks::read(const ReadCx& cx) {
   } else {
     std::optional<runtime::memory::SaveKey> key;
     if (open_key) key = runtime::memory::SaveKey::owned(*open_key);
-    open::OpenState& slot = open::open_slot(stage, id, key ? &*key : nullptr);
-    if (slot == open::OpenState::undecided()) {
+    open_state::OpenState& slot = open_state::open_slot(stage, id, key ? &*key : nullptr);
+    if (slot == open_state::OpenState::undecided()) {
       const bool initially = p.open ? p.open->initially : true;
-      if (!stage.read_only()) slot = initially ? open::OpenState::open() : open::OpenState::closed();
+      if (!stage.read_only()) slot = initially ? open_state::OpenState::open() : open_state::OpenState::closed();
       open = initially;
     } else {
-      open = slot == open::OpenState::open();
+      open = slot == open_state::OpenState::open();
     }
   }
   open_wanted = open;

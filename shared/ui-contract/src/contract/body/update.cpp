@@ -11,7 +11,7 @@
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/body/press.hpp"
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
@@ -30,6 +30,8 @@
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::body {
+
+namespace placement = runtime::memory::shown_placement;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <tovrin_host/host.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -32,6 +32,8 @@
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::body {
+
+namespace placement = runtime::memory::shown_placement;
 
 namespace {
 
@@ -136,10 +138,10 @@ Handle classify(gui::Rect a, gui::Rect b) {
 }
 
 Pinned Pinned::of(const overlay::props::Overlay& o, const gui::Context& ctx, gui::Id overlay_id, bool rtl) {
-  const auto* anchored = std::get_if<overlay::place::Anchored>(&o.place.kind);
+  const auto* anchored = std::get_if<overlay::place_request::Anchored>(&o.place.kind);
   if (anchored == nullptr || o.movable) return {};
-  using Side = overlay::place::Side;
-  using Align = overlay::place::Align;
+  using Side = overlay::place_request::Side;
+  using Align = overlay::place_request::Align;
   const Side side = runtime::overlay::placed_side(ctx, overlay_id).value_or(anchored->side);
   const Align align = anchored->cross_align;
   Pinned p;
