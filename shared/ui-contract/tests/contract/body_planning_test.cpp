@@ -556,7 +556,7 @@ TEST(BodyOpenRoom, GapsLabelWidthsAndOpenState) {
     }
     // Closed bodies: 0, or the last open byte when the collapsible keeps its measure.
     ContainerProps keeps;
-    keeps.collapsible = container::Collapsible{1, 0};
+    keeps.collapsible = container::Collapsible{true};
     BodyHooks kh = hooks(keeps);
     kh.was_open = true;
     kh.measure_open_room(inputs(ui, env), BODY, false, true);
@@ -652,7 +652,7 @@ TEST(BodyMountRoom, AnOverlayTakesItsFractionOfThePopupRoom) {
   h.frame([&](const gui::Context& ctx) {
     const auto env = runtime::env::Env::of_root(ctx);
     overlay::props::Overlay o;
-    o.max_size.kind = overlay::place::SizeMode::Fraction{0.5F, 0.5F};
+    o.max_size.kind = overlay::place_request::SizeMode::Fraction{0.5F, 0.5F};
     BodyHooks hk = hooks(ContainerProps{}.with_mount(Mount::layer(o)));
     const runtime::windows::PopupRoom room{gui::Rect{{0, 0}, {800, 600}}, {}};
     const gui::Vec2 got = hk.overlay_room(ctx, BODY, env, room);
@@ -699,7 +699,7 @@ TEST(BodyMeasuredProps, OnlySizeSettingsInvalidate) {
       {"end region", [](ContainerProps& p) { p.end_region = EndRegion{}; }, false},
       {"room height", [](ContainerProps& p) { p.room_height = 10.0F; }, false},
       {"side label kind", [](ContainerProps& p) { p.side_label_kind = container::SideLabelKind{container::SideLabelWidth::Track, 1}; }, false},
-      {"collapsible", [](ContainerProps& p) { p.collapsible = container::Collapsible{1, 0}; }, false},
+      {"collapsible", [](ContainerProps& p) { p.collapsible = container::Collapsible{true}; }, false},
       {"no bars", [](ContainerProps& p) { p.no_bars = true; }, false},
       {"label", [](ContainerProps& p) { p.label = props::Label::text("Name"); }, false},
   };

@@ -109,10 +109,9 @@ struct LeastExtent {
 // follow the content (which also follows the width).
 enum class HeightMode : std::uint8_t { Frame, Room, Content };
 
-// A collapsible body: whether a closed body keeps its measure, and a byte carried beside it.
+// A collapsible body: whether a closed body keeps its measure.
 struct Collapsible {
   bool keep_measure = false;
-  std::uint8_t second = 0;
   friend bool operator==(Collapsible, Collapsible) = default;
 };
 

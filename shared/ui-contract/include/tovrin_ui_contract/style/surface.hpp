@@ -11,7 +11,7 @@
 
 namespace tovrin_ui_contract::style::surface {
 
-using primitives::surface::Surface;
+using style::surface_shapes::Surface;
 using tovrin_theme::tokens::Tokens;
 
 enum class SurfaceKind : std::uint8_t {
@@ -45,6 +45,6 @@ std::uint8_t radius_byte(float radius);
 // A body band: a surface kind's fill, or a tone's.
 enum class Tone : std::uint8_t { Sunken, Accent, Info, Good, Warn, Bad };
 using Band = std::variant<SurfaceKind, Tone>;
-color::StyleColor band_color(const Tokens& tokens, Band band);
+runtime::theme::color::StyleColor band_color(const Tokens& tokens, Band band);
 
 }  // namespace tovrin_ui_contract::style::surface

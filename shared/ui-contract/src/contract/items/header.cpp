@@ -20,7 +20,7 @@ namespace tovrin_ui_contract::contract::items::header {
 namespace {
 
 namespace text = primitives::text;
-using style::color::ColorToken;
+using runtime::theme::color::ColorToken;
 
 text::TextRun header_run(std::string_view t) {
   text::TextRun run;
@@ -30,7 +30,7 @@ text::TextRun header_run(std::string_view t) {
 }
 
 text::RunLook header_look(const gui::Context& ctx, const runtime::env::Env& env, gui::Color32 ink, bool rtl) {
-  return text::RunLook{env.inherited().tokens.get(), ink, fonts::stack::install::stack_facts(ctx), rtl};
+  return text::RunLook{env.inherited().tokens.get(), ink, runtime::font_facts::stack_facts(ctx), rtl};
 }
 
 void header_icon(const gui::Ui& ui, const runtime::env::Env& env, bool rtl, gui::Rect square, std::string_view name,
@@ -50,12 +50,12 @@ style::cache::Styled<HeaderTextStyle> HeaderText::style(const HeaderTextStyleKey
   const auto& t = cx.tokens();
   HeaderTextStyle s;
   s.resize_line = style::paint::resize_line_look(t);
-  s.active_edge = style::color::token(t, ColorToken::AccentSolid);
+  s.active_edge = runtime::theme::color::token(t, ColorToken::AccentSolid);
   s.active_edge_width = t.stroke.medium;
   s.icon_size = t.size.icon.sm;
   s.icon_gap = t.space.gap.tight;
-  s.text_colour = style::color::token(t, ColorToken::TextMuted);
-  s.sorted_colour = style::color::token(t, ColorToken::TextNormal);
+  s.text_colour = runtime::theme::color::token(t, ColorToken::TextMuted);
+  s.sorted_colour = runtime::theme::color::token(t, ColorToken::TextNormal);
   return {std::move(s), false};
 }
 
@@ -168,7 +168,7 @@ void HeaderText::paint(gui::Ui& ui, Cx<HeaderText>& cx) {
     clipped.add(gui::Shape{gui::shape::Text{
         .pos = {x, cell.min.y + (cell.height() - h) * 0.5F}, .galley = l.laid_out, .fallback_color = colour}});
   }
-  if (p.sort) header_icon(ui, env, rtl, *p.sort, *sort_mark == 0 ? "sort_ascending" : "sort_descending", colour);
+  if (p.sort) header_icon(ui, env, rtl, *p.sort, *sort_mark == collection::columns::SortDirection::Ascending ? "sort_ascending" : "sort_descending", colour);
   paint_remove(ui, cx);
   paint_edge(ui, cx);
 }

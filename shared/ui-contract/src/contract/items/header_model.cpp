@@ -326,16 +326,16 @@ void Header::run(ColumnCommands command, std::size_t cell, bool right_to_left) {
 }
 
 void Header::sort_by(const ColumnKey& key) {
-  std::uint8_t direction = 0;
+  SortDirection direction = SortDirection::Ascending;
   if (sort && sort->first == key) {
-    direction = sort->second == 0 ? 1 : 0;
+    direction = sort->second == SortDirection::Ascending ? SortDirection::Descending : SortDirection::Ascending;
   } else if (const auto i = visible(key)) {
-    direction = specs[*i].descending_first ? 1 : 0;
+    if (specs[*i].descending_first) direction = SortDirection::Descending;
   }
   events.push_back({ColumnEvent::Sorted{direction, key}});
 }
 
-std::optional<std::uint8_t> Header::sort_of(const ColumnKey& key) const {
+std::optional<SortDirection> Header::sort_of(const ColumnKey& key) const {
   if (sort && sort->first == key) return sort->second;
   return std::nullopt;
 }
@@ -486,44 +486,6 @@ std::optional<std::size_t> Header::visible(const ColumnKey& key) const {
     if (specs[i].key == key) return i;
   }
   return std::nullopt;
-}
-
-// ---- Column commands ----
-
-namespace {
-constexpr std::string_view COLUMN_SCOPE = "column";
-}  // namespace
-
-runtime::commands::registry::Result<std::vector<runtime::commands::registry::CommandDef>> ColumnCommands::defs() {
-  return runtime::commands::registry::build_defs({
-      {"column.resize", "Resize Column…", COLUMN_SCOPE, std::nullopt, {}},
-      {"column.move_left", "Move Column Left", COLUMN_SCOPE, std::nullopt, {}},
-      {"column.move_right", "Move Column Right", COLUMN_SCOPE, std::nullopt, {}},
-  });
-}
-
-std::optional<ColumnCommands> ColumnCommands::from_id(std::string_view id) {
-  if (id == "column.resize") return ColumnCommands{Resize};
-  if (id == "column.move_left") return ColumnCommands{MoveLeft};
-  if (id == "column.move_right") return ColumnCommands{MoveRight};
-  return std::nullopt;
-}
-
-std::optional<ColumnCommands> ColumnCommands::from_ref(const runtime::commands::registry::CommandRef& command) {
-  return from_id(command.id);
-}
-
-std::string_view ColumnCommands::id() const {
-  switch (value) {
-    case Resize:
-      return "column.resize";
-    case MoveLeft:
-      return "column.move_left";
-    case MoveRight:
-      return "column.move_right";
-    default:
-      return {};
-  }
 }
 
 }  // namespace tovrin_ui_contract::contract::items::header
