@@ -28,9 +28,9 @@ std::vector<body::BodyHooks> bodies() {
   std::vector<body::BodyHooks> out(BODIES);
   for (int i = 0; i < BODIES; ++i) {
     container::ContainerProps p;
-    if (i % 2 == 0) p.with_header(container::HeaderRegion{.rule = 1, .side = static_cast<std::uint8_t>(i % 4 == 0)});
-    if (i % 3 == 0) p.with_footer(container::FooterRegion{.rule = 1, .place = static_cast<std::uint8_t>(i % 3)});
-    if (i % 5 == 0) p.with_end(container::EndRegion{.rule = 1});
+    if (i % 2 == 0) p.with_header(container::HeaderRegion{.rule = 1, .side = i % 4 == 0});
+    if (i % 3 == 0) p.with_footer(container::FooterRegion{.rule = 1, .place = static_cast<container::FooterPlace>(i % 3)});
+    if (i % 5 == 0) p.with_end(container::EndRegion{.rule = true});
     container::Scroll s;
     s.axes = static_cast<container::Axes>(i % 3);
     s.bars = static_cast<container::Bars>(i % 3);

@@ -37,7 +37,7 @@ std::vector<body::BodyHooks> page_bodies() {
     container::ContainerProps p;
     p.with_pad(static_cast<std::uint8_t>(i % 4)).with_fill(i % 3 == 0 ? tovrin_ui_contract::contract::props::Fill::Both : tovrin_ui_contract::contract::props::Fill::None);
     if (i % 2 == 0) p.with_header(container::HeaderRegion{.rule = 1, .gap = 2});
-    if (i % 5 == 0) p.with_end(container::EndRegion{.rule = 1});
+    if (i % 5 == 0) p.with_end(container::EndRegion{.rule = true});
     out[i].props = std::make_shared<const container::ContainerProps>(p);
     out[i].measuring = true;
   }

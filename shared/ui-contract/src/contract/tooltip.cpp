@@ -82,7 +82,7 @@ overlay::props::Overlay tip_overlay(const Chosen& chosen) {
   o.opacity = 1.0F;
   o.motion = {0, 0, 1};
   o.scroll = true;
-  o.report = 0;
+  o.reports = true;
   o.report_kind = gui::access::HasPopup::Dialog;
   o.rank = Rank::tooltip();
   o.kind = runtime::overlay::OwnerClass::PassivePopup;
@@ -141,7 +141,7 @@ std::optional<std::string> tip_text(const runtime::env::Env& env, const Facts& f
     t = std::string(*f.tip_label);
   } else if (!f.label.empty()) {
     bool serves = !f.shows_label;
-    if (f.shows_label) serves = f.label_tip || (d && f.command && f.command->tip_flag == 0);
+    if (f.shows_label) serves = f.label_tip || (d && f.command && !f.command->hint_alone);
     if (serves) t = std::string(f.label);
   }
   if (!t && !d) return std::nullopt;
@@ -277,7 +277,7 @@ void report(const contract::run::RunRecord& r, const gui::Ui& ui, const runtime:
     CommandTip c;
     if (rf.command->hint && !rf.command->hint->empty()) c.description = std::string_view(*rf.command->hint);
     c.chord = rf.command->chord;
-    c.tip_flag = rf.command->hint_alone ? 1 : 0;
+    c.hint_alone = rf.command->hint_alone;
     f.command = c;
   }
   f.custom = r.tooltip != nullptr && r.tooltip->has_value();

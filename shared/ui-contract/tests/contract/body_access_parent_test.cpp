@@ -262,12 +262,12 @@ TEST(BodyAccessParent, NodesMadeInTheRegionsSitUnderTheContainer) {
   const gui::Id docked = tid("docked");
   const auto u = tree_of([&](gui::Ui& ui) {
     Group g;
-    g.props.with_header({.rule = 1}).with_footer({.rule = 1}).with_end({.rule = 1});
+    g.props.with_header({.rule = 1}).with_footer({.rule = 1}).with_end({.rule = true});
     g.regions = {head, foot, end};
     (void)std::move(g).id(OUTER).label(text("Outer")).show(ui, [&](gui::Ui& b, BodyCx&) { leaf(b, CHILD, "Child"); });
     // A docked footer runs before the label step while measuring.
     Group d;
-    d.props.with_footer({.place = 3});
+    d.props.with_footer({.place = container::FooterPlace::Docked});
     d.regions.footer = docked;
     (void)std::move(d).id(INNER).label(text("Docked")).show(ui, [&](gui::Ui& b, BodyCx&) { leaf(b, tid("x"), "X"); });
   });

@@ -24,6 +24,7 @@ using container::Axes;
 using container::Bars;
 using container::ContainerProps;
 using container::EndRegion;
+using container::FooterPlace;
 using container::FooterRegion;
 using container::HeaderRegion;
 using container::Scroll;
@@ -151,11 +152,11 @@ TEST(BodyGivenAxes, ByMountFillAndEnvironment) {
 
 TEST(BodyRegionsSize, FooterKindsEndColumnAndHeaders) {
   ContainerProps p;
-  p.with_footer(FooterRegion{.place = 3});
+  p.with_footer(FooterRegion{.place = FooterPlace::Docked});
   BodyHooks h = hooks(p);
   EXPECT_EQ(h.regions_size({100, 50}, {}, {80, 20}, {}), (gui::Vec2{100, 50})) << "a docked footer takes no room";
 
-  p.with_footer(FooterRegion{.place = 1}).with_end(EndRegion{});
+  p.with_footer(FooterRegion{.place = FooterPlace::EndBottom}).with_end(EndRegion{});
   h = hooks(p);
   h.end_gap = 4;
   EXPECT_EQ(h.regions_size({100, 50}, {}, {30, 20}, {40, 10}), (gui::Vec2{144, 50})) << "the footer joins the end column";
@@ -178,7 +179,7 @@ TEST(BodyRegionsSize, FooterKindsEndColumnAndHeaders) {
   EXPECT_EQ(h.regions_size({100, 50}, {150, 30}, {}, {}), (gui::Vec2{150, 87}));
 
   ContainerProps side;
-  side.with_header(HeaderRegion{.side = 1});
+  side.with_header(HeaderRegion{.side = true});
   h = hooks(side);
   h.base_gap = 8;
   EXPECT_EQ(h.regions_size({100, 50}, {120, 70}, {}, {}), (gui::Vec2{228, 70}));
@@ -308,7 +309,7 @@ TEST(BodyRegions, HeaderRuleAndGap) {
 
 TEST(BodyRegions, SideHeaderBothDirections) {
   ContainerProps p;
-  p.with_header(HeaderRegion{.rule = 1, .side = 1});
+  p.with_header(HeaderRegion{.rule = 1, .side = true});
   BodyHooks h = hooks(p);
   h.width_given = true;
   h.height_given = true;
@@ -366,7 +367,7 @@ TEST(BodyHeaderParts, AMovedBoundaryAsksForAnotherPass) {
 }
 
 TEST(BodyRegions, FooterInTheEndColumn) {
-  auto body = [](std::uint8_t place) {
+  auto body = [](FooterPlace place) {
     ContainerProps p;
     p.with_footer(FooterRegion{.rule = 1, .place = place}).with_end(EndRegion{});
     BodyHooks h = hooks(p);
@@ -376,12 +377,12 @@ TEST(BodyRegions, FooterInTheEndColumn) {
     h.rules.footer_rule = 1;
     return lay(h, {{0, 0}, {400, 300}}, {.end = gui::Vec2{100, 50}, .reserved_footer = gui::Vec2{80, 40}});
   };
-  const auto bottom = body(1);
+  const auto bottom = body(FooterPlace::EndBottom);
   EXPECT_EQ(bottom.footer, (gui::Rect{{300, 260}, {400, 300}}));
   EXPECT_EQ(bottom.end, (gui::Rect{{300, 0}, {400, 260}}));
   EXPECT_EQ(bottom.content, (gui::Rect{{0, 0}, {296, 300}}));
   EXPECT_EQ(bottom.rules[2], (regions::Rule{{{300, 260}, {400, 261}}, regions::Edge::Top}));
-  const auto top = body(2);
+  const auto top = body(FooterPlace::EndTop);
   EXPECT_EQ(top.footer, (gui::Rect{{300, 0}, {400, 40}}));
   EXPECT_EQ(top.end, (gui::Rect{{300, 40}, {400, 300}}));
   EXPECT_EQ(top.rules[2], (regions::Rule{{{300, 39}, {400, 40}}, regions::Edge::Bottom}));
@@ -389,7 +390,7 @@ TEST(BodyRegions, FooterInTheEndColumn) {
 
 TEST(BodyRegions, FooterAcrossTheWholeBoxAndEndRule) {
   ContainerProps p;
-  p.with_footer(FooterRegion{}).with_end(EndRegion{.rule = 1});
+  p.with_footer(FooterRegion{}).with_end(EndRegion{.rule = true});
   BodyHooks h = hooks(p);
   h.width_given = true;
   h.height_given = true;

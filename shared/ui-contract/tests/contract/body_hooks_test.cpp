@@ -536,13 +536,13 @@ TEST(ShowContainer, ACardWithABadgeRunsItsHeaderAndBodyAndAnswersTheBodysResult)
 TEST(ShowContainer, RegionsRunInOrderAndADockedFooterBeforeTheBodyWhileMeasuring) {
   struct Case {
     const char* name;
-    std::uint8_t footer_place;
+    container::FooterPlace footer_place;
     std::vector<std::string> swept;
     std::vector<std::string> shown;
   };
   const std::vector<Case> cases = {
-      {"footer below", 0, {"header", "end", "body", "footer"}, {"header", "body", "end", "footer"}},
-      {"docked footer", 3, {"header", "end", "footer", "body"}, {"header", "body", "end", "footer"}},
+      {"footer below", container::FooterPlace::Below, {"header", "end", "body", "footer"}, {"header", "body", "end", "footer"}},
+      {"docked footer", container::FooterPlace::Docked, {"header", "end", "footer", "body"}, {"header", "body", "end", "footer"}},
   };
   for (const Case& c : cases) {
     Harness h;
@@ -1112,7 +1112,7 @@ TEST(ShowContainer, ASectionWithHeaderSideLabelEndColumnAndFooterRenders) {
         in.max_rect = gui::Rect{{8.0F, 8.0F}, {W - 8.0F, H - 8.0F}};
         gui::Ui ui = page.new_child(std::move(in));
         Card card;
-        card.props.with_fill(contract::props::Fill::Width).with_header({.rule = 1}).with_end({.rule = 1, .gap = container::GAP_ITEM}).with_footer({.rule = 1});
+        card.props.with_fill(contract::props::Fill::Width).with_header({.rule = 1}).with_end({.rule = true, .gap = container::GAP_ITEM}).with_footer({.rule = 1});
         card.props.label = contract::props::Label::text("Name");
         card.props.side_label = contract::label::props::SideLabel{.place = {contract::label::props::place::Before{}}};
         const auto r = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) { badge = Badge(7).show(b).rect(); });

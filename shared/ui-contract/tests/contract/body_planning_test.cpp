@@ -105,11 +105,11 @@ TEST(BodyRules, BandsFollowTheRegionsAndTheFlowStart) {
     const runtime::env::Env env = runtime::env::Env::of_root(ctx);
     const float e = regions::rule_thickness(tokens_of(env).stroke.thin, 2.0F);
     HeaderRegion above;
-    above.top_rule = 1;
+    above.top_rule = true;
     HeaderRegion below;
     below.rule = 1;
     HeaderRegion beside = below;
-    beside.side = 1;
+    beside.side = true;
     FooterRegion ruled;
     ruled.rule = 1;
     FooterRegion none;
@@ -195,7 +195,7 @@ TEST(BodyFooter, AnOpenHeightPlacesTheFooterAfterWhatTheContentTook) {
 
   // A footer in the end column stays where the region layout put it.
   FooterRegion in_end;
-  in_end.place = 1;
+  in_end.place = container::FooterPlace::EndBottom;
   BodyHooks h = hooks(ContainerProps{}.with_footer(in_end).with_end(end0));
   h.region_record.footer = {{220, 300}, {300, 340}};
   h.content_took = gui::Vec2{200, 120};
@@ -480,7 +480,7 @@ TEST(BodyLineStep, BodyRunsAndScopes) {
     ContainerProps p;
     p.open = container::Open{false, true};
     FooterRegion docked;
-    docked.place = 3;
+    docked.place = container::FooterPlace::Docked;
     p.footer = docked;
     BodyHooks hk = hooks(p);
     hk.open_wanted = false;
@@ -954,7 +954,7 @@ TEST(BodyPass, RoomPlanLineStepFooterAndAfterBody) {
     end.rule = 1;
     end.gap = container::GAP_ITEM;
     FooterRegion docked;
-    docked.place = 3;
+    docked.place = container::FooterPlace::Docked;
     ContainerProps p = ContainerProps{}.with_header(header).with_end(end).with_footer(docked);
     p.side_label = label::props::SideLabel{};
     p.side_label_kind = container::SideLabelKind{container::SideLabelWidth::Short, 1};

@@ -400,7 +400,7 @@ TEST(BodyRead, AMeasuringRunPeeksTheWheelSoTheRealRunStillGetsIt) {
 }
 
 TEST(BodyRead, AFollowingBodyStaysAtTheEndAsRowsArriveAndAWheelTurnWins) {
-  Scene s(scrolled(Scroll{.follow_end = 1}), 5);
+  Scene s(scrolled(Scroll{.follow_end = true}), 5);
   s.frame();
   for (std::size_t rows : {20U, 40U, 41U}) {
     s.rows.count = rows;

@@ -108,7 +108,7 @@ ColumnWidths widths(float w) {
 ContainerProps scrolled() { return ContainerProps{}.with_scroll(container::Scroll{}); }
 ContainerProps fitting() {
   container::EndRegion e;
-  e.fitting = 1;
+  e.fitting = true;
   return ContainerProps{}.with_end(e);
 }
 ContainerProps settling() {

@@ -65,12 +65,12 @@ inline lp::LabelPlace sized(tovrin_ui_contract::layout::body::TrackKind kind, fl
 inline lp::LabelKind hidden() { return {lp::kind::Hidden{}}; }
 inline lp::LabelKind custom(lp::Label l) { return {lp::kind::Custom{std::move(l)}}; }
 inline lp::LabelKind text_glyph(std::string_view t) {
-  return {lp::kind::GlyphKind{lp::GlyphLabel::text(lp::Label::text(t)), 0}};
+  return {lp::kind::GlyphKind{lp::GlyphLabel::text(lp::Label::text(t))}};
 }
 inline lp::LabelKind icon_glyph(std::string name) {
   lp::IconGlyph g;
   g.source.v = tovrin_ui_contract::primitives::icon::source::Named{std::move(name)};
-  return {lp::kind::GlyphKind{lp::GlyphLabel::icon(std::move(g)), 0}};
+  return {lp::kind::GlyphKind{lp::GlyphLabel::icon(std::move(g))}};
 }
 
 }  // namespace label_support

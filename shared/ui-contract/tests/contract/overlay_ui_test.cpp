@@ -97,7 +97,7 @@ TEST(OverlayUi, ADismissalWhileTheBodyRanReachesTheOwnerOnce) {
     OverlayUi o = overlay_ui(ctx);
     o.popups[POPUP] = true;
     contract::overlay::props::Overlay overlay;
-    overlay.report = 1;
+    overlay.reports = true;
     out = o.bracket_show(POPUP, overlay, [&] {
       popups::note_layer_closed(ctx, POPUP, CloseReason::Escape);
       return 7;
@@ -134,7 +134,7 @@ TEST(OverlayUi, APopupNotInTheMapGivesNoOutputAndAReportingOneIsAnnounced) {
   h.frame([&](const gui::Context& ctx) {
     OverlayUi o = overlay_ui(ctx);
     contract::overlay::props::Overlay overlay;
-    overlay.report = 0;
+    overlay.reports = true;
     out = o.bracket_show(POPUP, overlay, [&] {
       ran = true;
       return 1;

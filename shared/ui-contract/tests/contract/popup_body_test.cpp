@@ -57,7 +57,7 @@ contract::overlay::props::Overlay popup_overlay() {
   o.place.kind = contract::overlay::place_request::Fixed{gui::Pos2{20, 60}, contract::overlay::place_request::Align::Start,
                                                  contract::overlay::place_request::Align::Start};
   o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
-  o.report = 1;
+  o.reports = true;
   o.report_kind = gui::access::HasPopup::Tree;
   return o;
 }

@@ -146,13 +146,13 @@ inline Node page_node() {
       .with_spacing(container::GAP_SECTION)
       .with_scroll(container::Scroll{.axes = container::Axes::Vertical, .bars = container::Bars::Gutters})
       .with_gutter(2)
-      .with_footer(container::FooterRegion{.rule = 1, .place = 3});
+      .with_footer(container::FooterRegion{.rule = 1, .place = container::FooterPlace::Docked});
   n.foot = {72.0F, 12.0F};
   return n;
 }
 inline Node group_node() {
   Node n;
-  n.props.with_fill(contract::props::Fill::Width).with_spacing(container::GAP_ITEM).with_header(container::HeaderRegion{.rule = 1, .top_rule = 1, .gap = container::GAP_TIGHT});
+  n.props.with_fill(contract::props::Fill::Width).with_spacing(container::GAP_ITEM).with_header(container::HeaderRegion{.rule = 1, .top_rule = true, .gap = container::GAP_TIGHT});
   n.title = {110.0F, 14.0F};
   return n;
 }
@@ -161,7 +161,7 @@ inline Node section_node() {
   n.props.with_fill(contract::props::Fill::Width)
       .with_spacing(container::GAP_STACK)
       .with_header(container::HeaderRegion{.rule = 1, .gap = container::GAP_TIGHT})
-      .with_end(container::EndRegion{.rule = 1, .gap = container::GAP_ITEM})
+      .with_end(container::EndRegion{.rule = true, .gap = container::GAP_ITEM})
       .with_footer(container::FooterRegion{.rule = 1, .gap = container::GAP_TIGHT});
   n.title = {84.0F, 12.0F};
   n.mark = {14.0F, 14.0F};

@@ -44,11 +44,11 @@ TooltipSpec spec(std::string_view text, std::string_view disabled = {}) {
   return s;
 }
 
-CommandTip command(std::optional<std::string_view> description, std::uint8_t tip_flag = 1) {
+CommandTip command(std::optional<std::string_view> description, bool hint_alone = true) {
   CommandTip c;
   c.description = description;
   c.chord = tovrin_keymap::chord::Chord::parse("Ctrl+S").value();
-  c.tip_flag = tip_flag;
+  c.hint_alone = hint_alone;
   return c;
 }
 
@@ -86,10 +86,10 @@ TEST(ContractTooltip, TextTable) {
     f.command = command(std::nullopt);
     cases.push_back({"a shown label with its tip flag and a chord", f, "Save (" + chord + ")"});
     f.label_tip = false;
-    f.command = command("Writes the document", 0);
+    f.command = command("Writes the document", false);
     cases.push_back({"a description with a command whose labels may tip", f,
                      "Save (" + chord + ")\nWrites the document"});
-    f.command = command("Writes the document", 1);
+    f.command = command("Writes the document", true);
     cases.push_back({"a description alone takes the chord", f, "Writes the document (" + chord + ")"});
     f.auto_tips_off = true;
     f.shows_label = false;

@@ -21,7 +21,7 @@ overlay::props::Overlay anchored_overlay(std::optional<float> width) {
   o.min_width.kind = overlay::place_request::MinWidth::MatchAnchor{};
   if (width) o.min_width.kind = overlay::place_request::MinWidth::Fixed{*width};
   o.scroll = true;
-  o.report = 0;
+  o.reports = true;
   return o;
 }
 

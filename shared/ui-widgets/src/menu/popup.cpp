@@ -96,7 +96,7 @@ overlay::props::Overlay menu_overlay() {
   o.dismiss.outside = overlay::props::Outside::Absorb;
   if (auto* a = o.place.anchored()) a->anchor = Anchor::opener_rect();
   o.scroll = true;
-  o.report = 0;
+  o.reports = true;
   o.rank = tovrin_ui_contract::runtime::overlay::Rank::popup();
   o.kind = tovrin_ui_contract::runtime::overlay::OwnerClass::Menu;
   return o;
@@ -108,7 +108,7 @@ overlay::props::Overlay companion_overlay() {
   o.dismiss.on_commands = true;
   o.dismiss.outside = overlay::props::Outside::Note;
   if (auto* a = o.place.anchored()) a->anchor = Anchor::parent();
-  o.report = 0;
+  o.reports = true;
   o.report_kind = gui::access::HasPopup::Dialog;
   o.rank = tovrin_ui_contract::runtime::overlay::Rank::window();
   return o;

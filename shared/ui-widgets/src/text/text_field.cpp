@@ -133,7 +133,7 @@ tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const 
   out.opaque = hint;
   // Reported as the field's list-box popup, as the select reports its list: the field's node says
   // a list is shown, and the popup leaves its record for the pass.
-  out.report = 0;
+  out.reports = true;
   out.report_kind = tovrin_ui_contract::runtime::access::PopupKind::Listbox;
   return std::move(out).opened_by(ctx, opener::ResponseFacts::of(field), opener::Trigger::Handle);
 }

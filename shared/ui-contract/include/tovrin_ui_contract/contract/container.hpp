@@ -34,8 +34,8 @@ enum class HeaderRole : std::uint8_t { Plain = 0, MoveWindow = 1, Reorder = 2 };
 struct HeaderRegion {
   std::uint8_t rule = 0;        // 1: a rule below the header
   std::uint8_t second = 0;      // carried for the components that set it
-  std::uint8_t top_rule = 0;    // bit 0: a rule above the header
-  std::uint8_t side = 0;        // non-zero: a column at the content's start side
+  bool top_rule = false;        // a rule above the header
+  bool side = false;            // a column at the content's start side
   std::uint8_t pad = 0;         // the padding at the header's start and end, on the padding scale
   HeaderRole role = HeaderRole::Plain;
   std::optional<std::pair<bool, std::uint8_t>> gutters{};  // present: the header reaches into the gutters
@@ -43,30 +43,35 @@ struct HeaderRegion {
   std::uint8_t gap = 255;       // the header gap on the gap scale; 255 absent
 
   bool rule_below() const { return rule == 1; }
-  bool rule_above() const { return (top_rule & 1U) != 0; }
-  bool beside() const { return side != 0; }
+  bool rule_above() const { return top_rule; }
+  bool beside() const { return side; }
   friend bool operator==(const HeaderRegion&, const HeaderRegion&) = default;
 };
+
+// Where a footer goes: below the content, at the bottom or the top of the end column (only with an
+// end region; else below), or docked outside the region layout, which keeps no room for it.
+enum class FooterPlace : std::uint8_t { Below = 0, EndBottom = 1, EndTop = 2, Docked = 3 };
 
 // A band below the body (or in the end column). Bytes in declaration order.
 struct FooterRegion {
   std::uint8_t rule = 0;    // non-zero: a rule above the footer
   bool label_room = false;  // the label step leaves room for the footer
-  std::uint8_t place = 0;   // 0 below the content, 1 end column bottom, 2 end column top, 3 docked (no room)
+  FooterPlace place = FooterPlace::Below;
   std::uint8_t pad = 0;     // the footer's padding on the padding scale
   std::uint8_t gap = 255;   // the space between body and footer on the gap scale; 255 absent
 
+  bool in_end_column() const { return place == FooterPlace::EndBottom || place == FooterPlace::EndTop; }
   friend bool operator==(const FooterRegion&, const FooterRegion&) = default;
 };
 
 // The column beside the content, after it in reading order.
 struct EndRegion {
-  std::uint8_t spans = 0;    // bit 0: the end column runs beside content and footer
-  std::uint8_t rule = 0;     // non-zero: a rule between content and end column
-  std::uint8_t fitting = 0;  // non-zero: measured by fitting sweeps
-  std::uint8_t gap = 0;      // the gap before the end column on the gap scale
+  bool spans = false;    // the end column runs beside content and footer
+  bool rule = false;     // a rule between content and end column
+  bool fitting = false;  // measured by fitting sweeps
+  std::uint8_t gap = 0;  // the gap before the end column on the gap scale
 
-  bool spans_footer() const { return (spans & 1U) != 0; }
+  bool spans_footer() const { return spans; }
   friend bool operator==(EndRegion, EndRegion) = default;
 };
 
@@ -80,10 +85,9 @@ struct Scroll {
   enum class Kind : std::uint32_t { Lines, Points, None };
   Kind kind = Kind::Lines;
   float value = 3.0F;
-  std::uint8_t follow_end = 0;
+  bool follow_end = false;  // a body scrolled to its end stays there as its content grows
   Axes axes = Axes::Vertical;
   Bars bars = Bars::Over;
-  std::uint8_t last = 0;
 
   bool horizontal() const { return axes != Axes::Vertical; }
   bool vertical() const { return axes != Axes::Horizontal; }

@@ -66,7 +66,7 @@ struct MemberTip {
 struct CommandTip {
   std::optional<std::string_view> description{};
   std::optional<tovrin_keymap::chord::Chord> chord{};
-  std::uint8_t tip_flag = 0;
+  bool hint_alone = false;  // the tip shows the command's hint without the label it shows
 };
 
 // The message of an invalid value, with whether it shows as the tip.

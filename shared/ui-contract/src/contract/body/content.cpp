@@ -225,7 +225,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
   if (measuring_sweep && p.end_region && plan.body_runs) end_step(ui, plan, env, core);
 
   // 5. A docked footer is settled before the label.
-  const bool docked = p.footer && p.footer->place == 3;
+  const bool docked = p.footer && p.footer->place == container::FooterPlace::Docked;
   if (docked && measuring_sweep && plan.body_runs) {
     gui::Ui region = region_frame(0).region(ui, "footer", plan.regions.footer);
     bcx.env = &plan.footer_scope;
@@ -278,7 +278,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
       ops->body_end(body_ui, body_cx);
       body_end_height = std::max(ct_num(body_ui.min_rect().max.y - before), 0.0F);
     };
-    const bool fitting = measuring_sweep && p.end_region && p.end_region->fitting != 0 && !fit;
+    const bool fitting = measuring_sweep && p.end_region && p.end_region->fitting && !fit;
     if (fitting) (void)layout::body::ask_shortfall(ctx, id);
     const auto [measured_main, extent] = run_transformed(in, ui, plan.content, children, bars, body_end);
     static_cast<void>(measured_main);

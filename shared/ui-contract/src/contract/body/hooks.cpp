@@ -145,8 +145,8 @@ bool BodyHooks::given_room_fits(const gui::Context& ctx, gui::Id id, bool fixed,
 
 gui::Vec2 BodyHooks::regions_size(gui::Vec2 content, gui::Vec2 header, gui::Vec2 footer, gui::Vec2 end) const {
   const ContainerProps& p = *props;
-  if (p.footer && p.footer->place == 3) footer = {};
-  const bool joins = p.footer && p.end_region && (p.footer->place == 1 || p.footer->place == 2);
+  if (p.footer && p.footer->place == container::FooterPlace::Docked) footer = {};
+  const bool joins = p.footer && p.end_region && p.footer->in_end_column();
   gui::Vec2 end_col = end;
   gui::Vec2 foot = footer;
   if (joins) {

@@ -95,8 +95,8 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   // 2. The label band beside a side header or along the end column.
   plan::LabelStepped stepped;
   const bool beside = p.header && p.header->beside() && !lb_empty(plan.regions.header);
-  const bool footer_in_end = p.footer && (p.footer->place == 1 || p.footer->place == 2);
-  const bool at_end = p.end_region && p.end_region->spans == 0 && !footer_in_end && !lb_empty(plan.regions.end);
+  const bool footer_in_end = p.footer && p.footer->in_end_column();
+  const bool at_end = p.end_region && !p.end_region->spans && !footer_in_end && !lb_empty(plan.regions.end);
   const float h1 = beside ? plan.regions.header.height() : 0.0F;
   const float h2 = at_end ? plan.regions.end.height() : 0.0F;
   const float band_height = beside ? (at_end ? std::max(h1, h2) : h1) : h2;
@@ -137,7 +137,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
     request.least = column_width;
     request.in_column = in_label_column;
     request.access_flag = enabled;
-    request.keep_beside = p.footer.has_value() && p.footer->place != 0;
+    request.keep_beside = p.footer.has_value() && p.footer->place != container::FooterPlace::Below;
     // The body keeps the width the last pass gave it beside its label.
     if (plan.label_facts && plan.label_facts->content.max.x >= plan.label_facts->content.min.x) {
       request.field_width = plan.label_facts->content.width();

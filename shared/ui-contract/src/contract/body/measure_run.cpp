@@ -126,7 +126,7 @@ gui::Vec2 BodyHooks::measure_run(const measure::SweepCx& cx, const measure::Meas
 void BodyHooks::sweeps(const measure::SweepCx& cx, const measure::MeasuringRoom& room,
                        runtime::env::app_values::AppValues& values) {
   const ContainerProps& p = *props;
-  if (p.end_region && p.end_region->fitting != 0) {
+  if (p.end_region && p.end_region->fitting) {
     fitting_sweeps(cx, room, values);
   } else if (p.settles) {
     settling_sweeps(cx, room, values);

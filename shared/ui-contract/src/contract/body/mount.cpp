@@ -356,7 +356,7 @@ void FullWindowHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, 
   o.window_parts = false;
   o.opaque = 0;
   o.full_window = true;
-  o.report = 0;
+  o.reports = true;
   o.report_kind = gui::access::HasPopup::Dialog;
   o.rank = runtime::overlay::Rank::modal(false);
   o.kind = runtime::overlay::OwnerClass::Dialog;

@@ -348,7 +348,7 @@ RuleBands RuleBands::of(const container::ContainerProps& p, const runtime::env::
   if (g && t != nullptr) out.top_gap = t->space.gap.row;
   if (p.header && p.header->rule != 0 && p.header->rule != 2 && !p.header->beside()) out.header_rule = e;
   if (p.footer && p.footer->rule != 0 && p.footer->rule != 2) out.footer_rule = e;
-  if (p.end_region && p.end_region->rule != 0) out.end_rule = e;
+  if (p.end_region && p.end_region->rule) out.end_rule = e;
   return out;
 }
 
@@ -541,7 +541,7 @@ void BodyHooks::line_step(plan::BodyPlan& plan) const {
       return runtime::env::Env(std::move(clone));
     });
   }
-  if (p.footer && (p.footer->place == 3 || ((p.footer->place == 1 || p.footer->place == 2) && p.end_region))) {
+  if (p.footer && (p.footer->place == container::FooterPlace::Docked || (p.footer->in_end_column() && p.end_region))) {
     plan.footer_scope = kept_copy(PLAN_FOOTER_SITE_SALT, {}, [&] {
       auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
       layout::facts::set_width_by_content(*clone, true);
@@ -557,11 +557,11 @@ plan::FooterPlaced BodyHooks::place_footer(gui::Rect frame, gui::Rect area, bool
   const container::ContainerProps& p = *props;
   gui::Rect& footer = region_record.footer;
   if (!std::isfinite(frame.max.y)) {
-    const bool kept = p.end_region && p.footer && (p.footer->place == 1 || p.footer->place == 2);
+    const bool kept = p.end_region && p.footer && p.footer->in_end_column();
     if (!kept) {
       const float took = content_took ? content_took->y : 0.0F;
       float top = region_record.content.min.y + (std::isnan(took) ? 0.0F : took);
-      if (p.end_region && p.end_region->spans == 0) {
+      if (p.end_region && !p.end_region->spans) {
         const float end_h = region_sizes.end ? region_sizes.end->y : 0.0F;
         const float e = region_record.end.min.y + end_h;
         if (!std::isnan(e)) top = std::max(top, e);

@@ -295,7 +295,7 @@ void BodyHooks::read(const ReadCx& cx) {
   }
 
   // 21. Following the end: an at-end not yet known counts as at the end.
-  if (setting->follow_end != 0) {
+  if (setting->follow_end) {
     scroll.follow_end = slot.at_end.value_or(true);
     if (scroll.follow_end && !scroll.moved) scroll.y = std::max<double>(scroll.content.y - view.y, 0.0);
   }

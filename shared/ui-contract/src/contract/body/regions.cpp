@@ -82,8 +82,8 @@ regions::RegionRecord BodyHooks::regions(gui::Rect f, bool rtl, const regions::R
   const float ct = ht + hbk;
 
   // 2. Footer and end column heights.
-  const float frh = p.footer && p.footer->place != 3 ? sizes.reserved_footer.y : 0.0F;
-  const bool fe = p.end_region && p.footer && (p.footer->place == 1 || p.footer->place == 2);
+  const float frh = p.footer && p.footer->place != container::FooterPlace::Docked ? sizes.reserved_footer.y : 0.0F;
+  const bool fe = p.end_region && p.footer && p.footer->in_end_column();
   const float rb = fe ? 0.0F : frh;
   const float en = (fe ? frh : 0.0F) + (sizes.end ? sizes.end->y : 0.0F);
   const bool sp = fe || (p.end_region && p.end_region->spans_footer());
@@ -204,11 +204,11 @@ regions::RegionRecord BodyHooks::regions(gui::Rect f, bool rtl, const regions::R
   gui::Rect footer;
   float et = ct;
   float eb = pb;
-  const std::uint8_t place = p.footer ? p.footer->place : 0;
-  if (fe && place == 1) {
+  const container::FooterPlace place = p.footer ? p.footer->place : container::FooterPlace::Below;
+  if (fe && place == container::FooterPlace::EndBottom) {
     footer = {{el, rg_max(pb - frh, ct)}, {er, pb}};
     eb = footer.min.y;
-  } else if (fe && place == 2) {
+  } else if (fe && place == container::FooterPlace::EndTop) {
     footer = {{el, ct}, {er, rg_min(ct + frh, pb)}};
     et = footer.max.y;
   } else if (sp) {
@@ -241,7 +241,7 @@ regions::RegionRecord BodyHooks::regions(gui::Rect f, bool rtl, const regions::R
   if (rules.footer_rule > 0.0F) {
     const float l = sp ? footer.min.x : f.min.x;
     const float r = sp ? footer.max.x : f.max.x;
-    if (p.end_region && place == 2) {
+    if (p.end_region && place == container::FooterPlace::EndTop) {
       out.rules[2] = {{{l, footer.max.y - rules.footer_rule}, {r, footer.max.y}}, regions::Edge::Bottom};
     } else {
       out.rules[2] = {{{l, footer.min.y}, {r, footer.min.y + rules.footer_rule}}, regions::Edge::Top};

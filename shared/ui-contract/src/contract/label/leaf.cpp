@@ -117,9 +117,9 @@ style::cache::Styled<LabelStyle> LabelLeaf::style(const LabelLeafStyleKey& key, 
   const auto& t = cx.tokens();
   LabelStyle s;
   s.reset_mark = cx.reset_mark();
-  const auto ink = runtime::theme::color::token(t, key.after != 0 ? ColorToken::TextNormal : ColorToken::TextMuted);
+  const auto ink = runtime::theme::color::token(t, key.after ? ColorToken::TextNormal : ColorToken::TextMuted);
   s.text = TextLook{StateColors{ink, ink, ink, s.reset_mark.disabled, {}, {}}, std::nullopt, text::role::LABEL};
-  if (key.link != 0) s.text = cx.link_look(true);
+  if (key.link) s.text = cx.link_look(true);
   const auto faint = runtime::theme::color::token(t, ColorToken::TextFaint);
   s.note = TextLook{StateColors{faint, faint, faint, s.reset_mark.disabled, {}, {}}, std::nullopt, text::role::CAPTION};
   s.icon_size = cx.size() == 0 ? t.size.icon.sm : t.size.icon.md;

@@ -52,7 +52,7 @@ bool OverlayUi::before_show(gui::Id popup, const props::Overlay& overlay, bool o
   if (open && !overlay.opener && overlay.dismiss.on_opener_gone) {
     runtime::overlay::request_close(context, popup, CloseReason::Requested);
   }
-  const bool reports = overlay.report != 2;
+  const bool reports = overlay.reports;
   announce(reports, popup, overlay.report_kind, open);
   return reports;
 }

@@ -267,7 +267,6 @@ std::optional<std::string> drag_label(const ItemsRecord<K, E>& r, const collecti
 struct DragRest {
   std::uint64_t resting = 0;
   std::size_t row = 0;
-  std::uint8_t buttons = 0;
   std::array<float, 2> at{};
   friend bool operator==(const DragRest&, const DragRest&) = default;
 };

@@ -24,8 +24,8 @@ using props::Glyph;
 using props::Label;
 
 struct LabelLeafStyleKey {
-  std::uint8_t after = 0;
-  std::uint8_t link = 0;
+  bool after = false;  // the label follows its control, in the normal text colour
+  bool link = false;
   friend bool operator==(LabelLeafStyleKey, LabelLeafStyleKey) = default;
 };
 
@@ -82,7 +82,7 @@ struct LabelLeaf : Component<LabelLeaf> {
   using Style = LabelStyle;
   using StyleKey = LabelLeafStyleKey;
   static style::cache::Styled<LabelStyle> style(const LabelLeafStyleKey& key, const style::cx::StyleCx& cx);
-  LabelLeafStyleKey style_key() const { return {static_cast<std::uint8_t>(after), static_cast<std::uint8_t>(link)}; }
+  LabelLeafStyleKey style_key() const { return {after, link}; }
 
   Label text{};  // static or shared: the label text as the label step resolved it
   std::optional<Glyph> glyph{};

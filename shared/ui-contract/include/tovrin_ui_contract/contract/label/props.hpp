@@ -75,7 +75,6 @@ struct Hidden {
 };
 struct GlyphKind {
   GlyphLabel glyph{};
-  std::uint8_t flag = 0;
   friend bool operator==(const GlyphKind&, const GlyphKind&) = default;
 };
 struct Custom {

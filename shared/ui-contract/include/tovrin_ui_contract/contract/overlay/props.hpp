@@ -63,7 +63,7 @@ struct Overlay {
   bool window_parts = false;
   std::uint8_t opaque = 0;  // carried and compared, read by nothing here
   bool full_window = false;
-  std::uint8_t report = 2;  // 0 or 1 when present, 2 absent
+  bool reports = false;  // assistive technology hears of the layer as a popup of `report_kind`
   gui::access::HasPopup report_kind = gui::access::HasPopup::Menu;
   runtime::overlay::Rank rank = runtime::overlay::Rank::popup();
   // Who owns the keys in it; a menu places pointer and point anchors as at a point.
