@@ -38,7 +38,6 @@ using runtime::overlay::CloseReason;
 const gui::Id DIALOG = gui::Id::make("escape-test-dialog");
 const gui::Id FIELD = gui::Id::make("escape-test-field");
 const gui::Id OUTSIDE = gui::Id::make("escape-test-outside");
-constexpr std::uint8_t NO_REASON = 255;
 
 gui::Event escape() { return gui::event::Key{gui::Key::Escape, std::nullopt, true, false, {}}; }
 
@@ -69,7 +68,7 @@ struct Dialog {
   ContainerProps props;
   Dismissal dismissal{};                 // the type's own dismissal setting
   std::unique_ptr<BodyHooks> hooks;
-  std::uint8_t close_reason = NO_REASON;  // the component's output
+  std::optional<CloseReason> close_reason;  // the component's output
   bool shown = false;                    // the body ran this pass
   std::optional<bool> focus_inside{};     // the focus runtime's answer for the dialog's scope
   std::optional<gui::Id> focus_to{};      // given focus in the next frame
@@ -118,7 +117,7 @@ struct Dialog {
             hooks->settle(settle);
             hooks->record(stage, ctx, DIALOG);
             // After the passes: the reason the mount host reported.
-            if (reported) hooks->dismissed(settle, static_cast<std::uint8_t>(*reported));
+            if (reported) hooks->dismissed(settle, *reported);
             std::move(stage).write_back();
           });
         },
@@ -148,16 +147,16 @@ TEST(BodyEscape, EscapeClosesADialogWithReasonThreeAndItStaysClosed) {
     d.frame();
     d.frame();
     ASSERT_TRUE(d.shown);
-    EXPECT_EQ(d.close_reason, NO_REASON);
+    EXPECT_EQ(d.close_reason, std::nullopt);
     EXPECT_EQ(d.focus_inside, std::optional<bool>(c.focus == FIELD));
 
     d.frame({escape()});
-    EXPECT_EQ(d.close_reason, static_cast<std::uint8_t>(CloseReason::Escape));
+    EXPECT_EQ(d.close_reason, CloseReason::Escape);
     EXPECT_FALSE(d.hooks->open_wanted);
     d.frame();
     d.frame();
     EXPECT_FALSE(d.shown) << "it stays closed";
-    EXPECT_EQ(d.close_reason, static_cast<std::uint8_t>(CloseReason::Escape)) << "the first reason stands";
+    EXPECT_EQ(d.close_reason, CloseReason::Escape) << "the first reason stands";
   }
 }
 
@@ -190,7 +189,7 @@ TEST(BodyEscape, EscapeLeavesADialogOpenThatItDoesNotConcern) {
     d.frame({escape()});
     d.frame();
     EXPECT_TRUE(d.shown);
-    EXPECT_EQ(d.close_reason, NO_REASON);
+    EXPECT_EQ(d.close_reason, std::nullopt);
   }
 }
 

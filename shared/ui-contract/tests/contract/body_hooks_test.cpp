@@ -879,7 +879,7 @@ TEST(ShowContainer, APopupOpenedThisPassStaysOpenAndStartsAtTheTop) {
     std::optional<body::scroll::ScrollState> scroll;
     in_frame(h, [&](gui::Ui& ui) {
       // Asked once per frame, however many passes the frame runs.
-      if (close_now && !asked) runtime::overlay::request_close(ui.ctx(), id, static_cast<runtime::overlay::CloseReason>(4));
+      if (close_now && !asked) runtime::overlay::request_close(ui.ctx(), id, runtime::overlay::CloseReason::PressOutside);
       asked = true;
       const auto out = scrolled_popup().id(id).show(ui, [&](gui::Ui& b, body::BodyCx&) {
         block(b, {60.0F, 900.0F}, gui::Color32{90, 90, 90, 255});

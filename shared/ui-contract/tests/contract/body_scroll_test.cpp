@@ -478,22 +478,22 @@ TEST(BodyRead, OpenSlotInitialValueAndAnimatedClosing) {
 
 // ---- Settle ----
 
-TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoTheFirstReasonWinsAndAnOpeningHostDropsIt) {
+TEST(BodySettle, APendingCloseWithoutAReasonReportsACascadeTheFirstReasonWinsAndAnOpeningHostDropsIt) {
   using runtime::overlay::CloseReason;
   const struct {
     const char* name;
-    std::optional<std::uint8_t> pending;
-    std::uint8_t output_before;
-    std::optional<std::uint8_t> reported;  // to the popup runtime; none: nothing closed
-    std::uint8_t output;
+    std::optional<CloseReason> pending;
+    std::optional<CloseReason> output_before;
+    std::optional<CloseReason> reported;  // to the popup runtime; none: nothing closed
+    std::optional<CloseReason> output;
     bool layer = true;  // the popup runtime knows the body's layer
     bool opened_by_host = false;
   } cases[] = {
-      {"no reason", std::nullopt, 255, 2, 2},
-      {"a pending reason", std::uint8_t{4}, 255, 4, 4},
-      {"an output that has its reason", std::nullopt, 6, 2, 6},
-      {"no layer: the open slot", std::nullopt, 255, 2, 2, false},
-      {"the host opened the body this pass", std::uint8_t{4}, 255, std::nullopt, 255, true, true},
+      {"no reason", std::nullopt, std::nullopt, CloseReason::Cascade, CloseReason::Cascade},
+      {"a pending reason", CloseReason::PressOutside, std::nullopt, CloseReason::PressOutside, CloseReason::PressOutside},
+      {"an output that has its reason", std::nullopt, CloseReason::Activated, CloseReason::Cascade, CloseReason::Activated},
+      {"no layer: the open slot", std::nullopt, std::nullopt, CloseReason::Cascade, CloseReason::Cascade, false},
+      {"the host opened the body this pass", CloseReason::PressOutside, std::nullopt, std::nullopt, std::nullopt, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -503,14 +503,14 @@ TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoTheFirstReasonWinsAndAnOpe
       hooks.props = std::make_shared<const ContainerProps>(ContainerProps{});
       hooks.pending_close = true;
       hooks.opened_by_host = c.opened_by_host;
-      if (c.pending) hooks.close_reason = *c.pending;
+      hooks.close_reason = c.pending;
       if (c.layer) overlay::popups::with(ctx, [](overlay::popups::Popups& p) { p.add_layer(BODY, true); });
       runtime::memory::MemoryStage stage(ctx, BODY, BODY, false);
       StepCx cx;
       cx.ctx = &ctx;
       cx.id = BODY;
       cx.stage = &stage;
-      std::uint8_t output = c.output_before;
+      std::optional<CloseReason> output = c.output_before;
       hooks.settle({&cx, nullptr, nullptr, &output});
       const bool closed = c.reported.has_value();
       EXPECT_EQ(hooks.open_wanted, !closed);
@@ -518,8 +518,7 @@ TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoTheFirstReasonWinsAndAnOpe
       EXPECT_EQ(hooks.open_written, hooks.open_wanted) << "written back";
       EXPECT_EQ(output, c.output);
       if (c.layer) {
-        const auto reason = c.reported ? std::optional(static_cast<CloseReason>(*c.reported)) : std::nullopt;
-        EXPECT_EQ(overlay::popups::take_layer_reason(ctx, BODY), reason);
+        EXPECT_EQ(overlay::popups::take_layer_reason(ctx, BODY), c.reported);
         EXPECT_EQ(open_state::open_slot(stage, BODY, nullptr), open_state::OpenState::undecided()) << "the popups own the state";
       } else {
         EXPECT_EQ(open_state::open_slot(stage, BODY, nullptr), open_state::OpenState::closed()) << "written to the open slot";

@@ -472,7 +472,7 @@ TEST(ContractMount, APopupOpensClosesByEscapeFadesAndIsForgotten) {
     frame();
     closed = reason;
   }
-  EXPECT_EQ(closed, static_cast<CloseReason>(runtime::overlay::CloseReason::Escape));
+  EXPECT_EQ(closed, CloseReason::Escape);
   escape = false;
   open = false;
   h.advance(0.016);

@@ -88,7 +88,7 @@ class App final : public gui_sdl::App {
           hosted.host);
       const auto reason = std::visit([](const auto& h) { return h.dismissed(); }, hosted.host);
       if (reason) {
-        seen_.dismissal = *reason;
+        seen_.dismissal = static_cast<int>(*reason);
         open_ = false;
       }
     });

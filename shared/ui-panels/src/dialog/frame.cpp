@@ -41,17 +41,19 @@ void header(gui::Ui& ui, BodyCx& b, const Label& title, std::span<const TitleAct
             const std::optional<Label>& subtitle, const std::optional<std::string>& icon) {
   std::optional<TitleRow> slot(header_row(title, actions, subtitle, icon));
   const auto out = show_leaf_in_flow(slot, ui);
-  if (out.activated == TitleAction::Close && b.close_request == 255) b.close_request = 2;
+  if (out.activated == TitleAction::Close && !b.close_request) b.close_request = tovrin_ui_contract::runtime::overlay::CloseReason::Cascade;
 }
 
-void footer_in(bool own_bar, gui::Ui& ui, BodyCx& dialog, const FooterExtras* extras, std::uint8_t& close) {
+void footer_in(bool own_bar, gui::Ui& ui, BodyCx& dialog, const FooterExtras* extras,
+               std::optional<tovrin_ui_contract::runtime::overlay::CloseReason>& close) {
   if (extras == nullptr || !*extras) return;
   footer::FooterBar bar;
   bar.own_bar = own_bar;
   (void)std::move(bar).show_footer_with(ui, [&](gui::Ui& in, BodyCx& b) { shared_extras(in, b, dialog, *extras, close); });
 }
 
-void shared_extras(gui::Ui& ui, BodyCx& bar, BodyCx& dialog, const FooterExtras& extras, std::uint8_t& close) {
+void shared_extras(gui::Ui& ui, BodyCx& bar, BodyCx& dialog, const FooterExtras& extras,
+                   std::optional<tovrin_ui_contract::runtime::overlay::CloseReason>& close) {
   FooterExtrasCx cx{bar, dialog, close};
   extras(ui, cx);
 }

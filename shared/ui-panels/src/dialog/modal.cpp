@@ -64,8 +64,8 @@ std::optional<std::size_t> first_of(const std::vector<FooterButton>& buttons, Fo
   return std::nullopt;
 }
 
-void note(std::uint8_t& cell, std::uint8_t reason) {
-  if (cell == NO_REASON) cell = reason;
+void note(std::optional<CloseReason>& cell, CloseReason reason) {
+  if (!cell) cell = reason;
 }
 
 }  // namespace modal_local
@@ -203,7 +203,7 @@ void Dialog::keep_window_draggable(gui::Ui& ui, BodyCx&) {
 
 void Dialog::footer(gui::Ui& ui, BodyCx& b) {
   const gui::Context& ctx = ui.ctx();
-  std::uint8_t close = NO_REASON;
+  std::optional<CloseReason> close;
   // 1. Reported mode: one "Close" button in place of the dialog's own.
   const auto cancel = first_of(buttons, FooterRole::Cancel);
   bool reported = false;
@@ -245,9 +245,9 @@ void Dialog::footer(gui::Ui& ui, BodyCx& b) {
       const FooterButton& pb = shown.at(*index);
       if (on_press) (*on_press)(pb, b);
       if (pb.role == FooterRole::Cancel) {
-        note(close, 2);
+        note(close, CloseReason::Cascade);
       } else if (!pb.keeps_open && (!close_decider || (*close_decider)(pb, b))) {
-        note(close, 6);
+        note(close, CloseReason::Activated);
       }
       // 8. The single "Close" stands for the first cancel button.
       pressed = reported ? cancel : index;
@@ -257,7 +257,7 @@ void Dialog::footer(gui::Ui& ui, BodyCx& b) {
   }
   (void)ctx;
   // 7. The footer's reason becomes the close request, unless one is asked already.
-  if (close != NO_REASON && !b.measuring && b.close_request == NO_REASON) b.close_request = close;
+  if (close && !b.measuring && !b.close_request) b.close_request = close;
 }
 
 void Dialog::body_end(gui::Ui& ui, BodyCx& b) {
@@ -285,12 +285,11 @@ void Dialog::access(Access& a, Cx<Dialog>&) const {
 }
 
 DialogOutput Dialog::finish(Cx<Dialog>&& cx) && {
-  const std::optional<std::uint8_t> closed =
-      close_reason == NO_REASON ? std::nullopt : std::optional<std::uint8_t>(close_reason);
+  const std::optional<CloseReason> closed = close_reason;
   const bool non_modal_overlay = props.overlay() != nullptr && !props.overlay()->rank.is_modal();
   if (outer_edit && !non_modal_overlay) {
     std::optional<bool> outcome;
-    if (closed) outcome = !(*closed == 6 || *closed == 7);
+    if (closed) outcome = !(*closed == CloseReason::Activated || *closed == CloseReason::IntentTaken);
     tovrin_ui_widgets::edit::outer::settle(cx.ctx(), cx.memory(), cx.id(), header_ran, outcome);
   }
   return DialogOutput{pressed, std::move(cx).response().toolkit, closed};

@@ -122,11 +122,11 @@ Candidate primary_button(const std::vector<FooterButton>& buttons) {
   return {};
 }
 
-std::optional<std::size_t> choice_of(std::optional<std::size_t> pressed, std::optional<std::uint8_t> closed,
+std::optional<std::size_t> choice_of(std::optional<std::size_t> pressed, std::optional<CloseReason> closed,
                                      const Candidate& dismissal, const Candidate& primary) {
   if (pressed) return pressed;
   if (!closed) return std::nullopt;
-  const Candidate& c = *closed == 7 ? primary : dismissal;
+  const Candidate& c = *closed == CloseReason::IntentTaken ? primary : dismissal;
   return c.may ? c.index : std::nullopt;
 }
 

@@ -31,6 +31,7 @@ using md::DialogOutput;
 using tovrin_ui_contract::contract::BodyCx;
 using tovrin_ui_contract::contract::props::Label;
 using R = ft::FooterRole;
+using CR = tovrin_ui_contract::runtime::overlay::CloseReason;
 
 ft::FooterButton button(const char* label, R role) { return ft::FooterButton(Label::text(label), role); }
 
@@ -38,7 +39,7 @@ ft::FooterButton button(const char* label, R role) { return ft::FooterButton(Lab
 struct Scene {
   std::function<Dialog()> make;
   std::optional<DialogOutput> out{};
-  std::vector<std::uint8_t> closes{};
+  std::vector<CR> closes{};
   std::vector<std::size_t> presses{};
   bool body = false;
 
@@ -69,7 +70,7 @@ TEST(Dialog, ADialogWithoutButtonsClosesByItsCloseAction) {
   EXPECT_TRUE(s.body);
   EXPECT_EQ(f.node(gui::access::Role::Group, "Actions"), nullptr) << "no footer bar";
   (void)f.click(s.ui(), f.button_at("Close"));
-  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(s.closes, (std::vector<CR>{CR::Cascade}));
   EXPECT_TRUE(s.presses.empty());
   for (int i = 0; i < 10; ++i) (void)f.frame(s.ui());
   EXPECT_FALSE(s.body) << "closed, it shows nothing";
@@ -81,17 +82,17 @@ TEST(Dialog, ButtonsCloseWithTheirReasons) {
     const char* press;
     bool keeps_open;
     std::optional<bool> decider;
-    std::vector<std::uint8_t> closes;
+    std::vector<CR> closes;
     std::vector<std::size_t> presses;
     int told;
   };
   const std::vector<Case> cases = {
-      {"primary accepts", "Save", false, std::nullopt, {6}, {0}, 1},
-      {"cancel dismisses", "Cancel", false, std::nullopt, {2}, {1}, 1},
+      {"primary accepts", "Save", false, std::nullopt, {CR::Activated}, {0}, 1},
+      {"cancel dismisses", "Cancel", false, std::nullopt, {CR::Cascade}, {1}, 1},
       {"keeps open", "Save", true, std::nullopt, {}, {0}, 1},
       {"a decider that says no", "Save", false, false, {}, {0}, 1},
-      {"a decider that says yes", "Save", false, true, {6}, {0}, 1},
-      {"the decider is not asked for cancel", "Cancel", false, false, {2}, {1}, 1},
+      {"a decider that says yes", "Save", false, true, {CR::Activated}, {0}, 1},
+      {"the decider is not asked for cancel", "Cancel", false, false, {CR::Cascade}, {1}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,7 +125,7 @@ TEST(Dialog, ButtonsCloseWithTheirReasons) {
 }
 
 TEST(Dialog, EscapeAndAPressOutsideDismissWithoutAPress) {
-  for (const auto& [name, want] : {std::pair{"escape", std::uint8_t{3}}, std::pair{"outside", std::uint8_t{4}}}) {
+  for (const auto& [name, want] : {std::pair{"escape", CR::Escape}, std::pair{"outside", CR::PressOutside}}) {
     SCOPED_TRACE(name);
     Fixture f;
     Scene s{[] { return titled({button("Save", R::Primary), button("Cancel", R::Cancel)}); }};
@@ -135,7 +136,7 @@ TEST(Dialog, EscapeAndAPressOutsideDismissWithoutAPress) {
       (void)f.click(s.ui(), {3.0F, 3.0F});
     }
     (void)f.frame(s.ui());
-    EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{want}));
+    EXPECT_EQ(s.closes, (std::vector<CR>{want}));
     EXPECT_TRUE(s.presses.empty());
   }
 }
@@ -145,15 +146,15 @@ TEST(Dialog, EnterIsRoutedThreeWays) {
     const char* name;
     bool routes;
     std::vector<ft::FooterButton> buttons;
-    std::vector<std::uint8_t> closes;
+    std::vector<CR> closes;
     std::vector<std::size_t> presses;
   };
   auto disabled = button("Save", R::Primary);
   disabled.enabled = false;
   const std::vector<Case> cases = {
-      {"an enabled primary is pressed", true, {button("Save", R::Primary), button("Cancel", R::Cancel)}, {6}, {0}},
-      {"a disabled primary lets Enter close", true, {disabled, button("Cancel", R::Cancel)}, {7}, {}},
-      {"no primary lets Enter close", true, {button("Cancel", R::Cancel)}, {7}, {}},
+      {"an enabled primary is pressed", true, {button("Save", R::Primary), button("Cancel", R::Cancel)}, {CR::Activated}, {0}},
+      {"a disabled primary lets Enter close", true, {disabled, button("Cancel", R::Cancel)}, {CR::IntentTaken}, {}},
+      {"no primary lets Enter close", true, {button("Cancel", R::Cancel)}, {CR::IntentTaken}, {}},
       {"not routed", false, {button("Save", R::Primary)}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -194,7 +195,7 @@ TEST(Dialog, ReportedModeShowsOneCloseButtonThatStandsForTheCancelButton) {
   EXPECT_EQ(f.node(gui::access::Role::Button, "Go"), nullptr);
   (void)f.click(s.ui(), f.button_at("Close"));
   EXPECT_EQ(s.presses, (std::vector<std::size_t>{1}));
-  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(s.closes, (std::vector<CR>{CR::Cascade}));
 }
 
 TEST(Dialog, TheCloseActionCanBeLeftOut) {
@@ -317,7 +318,7 @@ TEST(Dialog, FooterExtrasShowAndCloseThroughTheCell) {
       d.footer_extras = [&](gui::Ui& ui, tovrin_ui_panels::dialog::frame::FooterExtrasCx& x) {
         ++ran;
         ui.label("Extra");
-        if (close_now && x.close == md::NO_REASON) x.close = 2;
+        if (close_now && !x.close) x.close = CR::Cascade;
       };
       return d;
     }};
@@ -327,7 +328,7 @@ TEST(Dialog, FooterExtrasShowAndCloseThroughTheCell) {
     close_now = true;
     (void)f.frame(s.ui());
     (void)f.frame(s.ui());
-    EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+    EXPECT_EQ(s.closes, (std::vector<CR>{CR::Cascade}));
     EXPECT_TRUE(s.presses.empty());
   }
 }
@@ -518,7 +519,7 @@ TEST(DialogKeys, ATimeLockedPrimaryWaitsForItsDelayBeforeEnterPressesIt) {
   (void)f.key(s.ui(), gui::Key::Enter);
   (void)f.frame(s.ui());
   EXPECT_EQ(s.presses, (std::vector<std::size_t>{0}));
-  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{6}));
+  EXPECT_EQ(s.closes, (std::vector<CR>{CR::Activated}));
 }
 
 // A footer bar measured in a sizing pass inside the topmost dialog claims no key and takes no
@@ -613,7 +614,7 @@ TEST(DialogKeys, EnterAfterAClickInTheSamePassPressesNothingMore) {
                          gui::event::Key{gui::Key::Enter, std::nullopt, false, false, {}}});
   (void)f.frame(s.ui());
   EXPECT_EQ(s.presses, (std::vector<std::size_t>{1}));
-  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(s.closes, (std::vector<CR>{CR::Cascade}));
 }
 
 // A section in the dialog's body that closes on Escape opens a focus scope of its own: its stops

@@ -20,6 +20,7 @@ using dialog_fixture::Fixture;
 using pr::Prompt;
 using tovrin_ui_contract::contract::props::Label;
 using R = ft::FooterRole;
+using CR = tovrin_ui_contract::runtime::overlay::CloseReason;
 
 ft::FooterButton button(R role, bool enabled = true, const char* label = "b") {
   ft::FooterButton b(Label::text(label), role);
@@ -33,25 +34,25 @@ TEST(PromptChoice, PressesDismissalsAndEnterStandForButtons) {
     std::vector<ft::FooterButton> buttons;
     std::optional<R> dismiss_role;
     std::optional<std::size_t> pressed;
-    std::optional<std::uint8_t> closed;
+    std::optional<CR> closed;
     std::optional<std::size_t> want;
   };
   const std::vector<Case> cases = {
-      {"a press is its button", {button(R::Primary), button(R::Cancel)}, {}, 0, 6, 0},
-      {"escape gives the cancel button", {button(R::Primary), button(R::Cancel)}, {}, {}, 3, 1},
-      {"the close action too", {button(R::Primary), button(R::Cancel)}, {}, {}, 2, 1},
-      {"a press outside too", {button(R::Primary), button(R::Cancel)}, {}, {}, 4, 1},
-      {"enter gives the primary", {button(R::Primary), button(R::Cancel)}, {}, {}, 7, 0},
-      {"enter with a disabled primary gives nothing", {button(R::Primary, false), button(R::Cancel)}, {}, {}, 7, std::nullopt},
-      {"a disabled primary still leaves cancel for a dismissal", {button(R::Primary, false), button(R::Cancel)}, {}, {}, 3, 1},
-      {"only a destructive button: enter", {button(R::Destructive)}, {}, {}, 7, 0},
-      {"only a destructive button: dismissal", {button(R::Destructive)}, {}, {}, 3, 0},
-      {"primary and destructive: dismissal gives the primary", {button(R::Destructive), button(R::Primary)}, {}, {}, 3, 1},
-      {"a dismissal role of primary even when disabled", {button(R::Primary, false), button(R::Cancel)}, R::Primary, {}, 3, 0},
-      {"a dismissal role no button has falls back", {button(R::Primary), button(R::Help)}, R::Cancel, {}, 3, 1},
-      {"alternate before help", {button(R::Help), button(R::Alternate)}, {}, {}, 3, 1},
-      {"only disabled primaries: nothing", {button(R::Primary, false), button(R::Destructive, false)}, {}, {}, 3, std::nullopt},
-      {"no buttons: nothing", {}, {}, {}, 3, std::nullopt},
+      {"a press is its button", {button(R::Primary), button(R::Cancel)}, {}, 0, CR::Activated, 0},
+      {"escape gives the cancel button", {button(R::Primary), button(R::Cancel)}, {}, {}, CR::Escape, 1},
+      {"the close action too", {button(R::Primary), button(R::Cancel)}, {}, {}, CR::Cascade, 1},
+      {"a press outside too", {button(R::Primary), button(R::Cancel)}, {}, {}, CR::PressOutside, 1},
+      {"enter gives the primary", {button(R::Primary), button(R::Cancel)}, {}, {}, CR::IntentTaken, 0},
+      {"enter with a disabled primary gives nothing", {button(R::Primary, false), button(R::Cancel)}, {}, {}, CR::IntentTaken, std::nullopt},
+      {"a disabled primary still leaves cancel for a dismissal", {button(R::Primary, false), button(R::Cancel)}, {}, {}, CR::Escape, 1},
+      {"only a destructive button: enter", {button(R::Destructive)}, {}, {}, CR::IntentTaken, 0},
+      {"only a destructive button: dismissal", {button(R::Destructive)}, {}, {}, CR::Escape, 0},
+      {"primary and destructive: dismissal gives the primary", {button(R::Destructive), button(R::Primary)}, {}, {}, CR::Escape, 1},
+      {"a dismissal role of primary even when disabled", {button(R::Primary, false), button(R::Cancel)}, R::Primary, {}, CR::Escape, 0},
+      {"a dismissal role no button has falls back", {button(R::Primary), button(R::Help)}, R::Cancel, {}, CR::Escape, 1},
+      {"alternate before help", {button(R::Help), button(R::Alternate)}, {}, {}, CR::Escape, 1},
+      {"only disabled primaries: nothing", {button(R::Primary, false), button(R::Destructive, false)}, {}, {}, CR::Escape, std::nullopt},
+      {"no buttons: nothing", {}, {}, {}, CR::Escape, std::nullopt},
       {"still open: nothing", {button(R::Primary)}, {}, {}, {}, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -385,8 +385,8 @@ MenuOutput Menu::finish(Cx<Menu>&& cx) && {
   const level::LevelMemory memory = level_memory(ctx, cx.id());
   memory.handle().settle(pass_now(ctx));
   MenuOutput out{std::move(cx).response().toolkit, std::nullopt, side_step};
-  if (close_reason != 255) {
-    out.closed = static_cast<CloseReason>(close_reason);
+  if (close_reason) {
+    out.closed = close_reason;
   } else if (close_now) {
     out.closed = CloseReason::Cascade;
   }

@@ -96,7 +96,7 @@ struct VariantProvider {
       answer{};
 };
 
-using CloseReason = std::uint8_t;
+using runtime::overlay::CloseReason;
 // What a mount host calls where the component belongs: the ui, where it shows and an optional
 // environment override.
 using PassesFn = body::mount::BodyFn;

@@ -108,9 +108,9 @@ gui::Id header_width_key(gui::Id body) { return body.with(HEADER_WIDTH_SALT); }
 
 void BodyHooks::take_close_request(const BodyCx& b) {
   // A measuring sweep's regions ask nothing, and a body already closing closes no further.
-  if (b.close_request == 255 || b.measuring || !open_wanted) return;
+  if (!b.close_request || b.measuring || !open_wanted) return;
   pending_close = true;
-  if (close_reason == 255) close_reason = b.close_request;
+  if (!close_reason) close_reason = b.close_request;
 }
 
 void BodyHooks::content(CxCore& core, gui::Ui& ui) {

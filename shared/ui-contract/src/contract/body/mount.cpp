@@ -331,7 +331,7 @@ void LayerHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, BodyF
     body(layer_ui, at, &layer_env);
     if (at->kind == ShowAt::Kind::At) layer_ui.advance_cursor_after_rect(mount_rounded(at->rect));
   });
-  if (reason) dismissal = static_cast<CloseReason>(*reason);
+  if (reason) dismissal = reason;
 }
 
 // ---- Full-window host ----
@@ -376,7 +376,7 @@ void FullWindowHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, 
     const runtime::env::Env layer_env = runtime::env::Env::of(layer_ui);
     body(layer_ui, ShowAt::at(rect), &layer_env);
   });
-  if (reason) dismissal = static_cast<CloseReason>(*reason);
+  if (reason) dismissal = reason;
 }
 
 // ---- Viewport host ----
@@ -444,12 +444,12 @@ void ViewportHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, Bo
       return entry;
     }());
     if (close_asked) {
-      reason = static_cast<CloseReason>(runtime::overlay::CloseReason::Cascade);
+      reason = CloseReason::Cascade;
     } else if (auto r = ov::dismissal::dismissal(in, id, overlay, content, content,
                                                       overlay.focus == FocusPolicy{} ? std::nullopt
                                                                                       : std::optional<FocusPolicy>(overlay.focus),
                                                       memory)) {
-      reason = static_cast<CloseReason>(*r);
+      reason = r;
     }
     if (reason && !memory.descendants_closed) {
       runtime::overlay::close_descendants(in, id);
@@ -470,7 +470,7 @@ void ViewportHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, Bo
       inside(window_ui, window_ui.available_rect_before_wrap());
     });
     if (!shown) tovrin_log::fatal(MOUNT_TARGET, "Window did not show");
-    if (!open && !reason) reason = static_cast<CloseReason>(runtime::overlay::CloseReason::Cascade);
+    if (!open && !reason) reason = CloseReason::Cascade;
   };
 
   if (ctx.embed_viewports()) {

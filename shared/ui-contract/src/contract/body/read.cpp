@@ -135,7 +135,7 @@ void BodyHooks::read(const ReadCx& cx) {
     const auto reason = measuring ? runtime::overlay::peek_close(ctx, id) : runtime::overlay::take_close(ctx, id);
     if (reason) {
       pending_close = true;
-      close_reason = static_cast<std::uint8_t>(*reason);
+      close_reason = *reason;
     }
   }
 
@@ -326,7 +326,7 @@ void BodyHooks::settle(const SettleCx& cx) {
     }
     if (close) {
       pending_close = true;
-      if (close_reason == 255) close_reason = 3;  // the first reason noted wins
+      if (!close_reason) close_reason = CloseReason::Escape;  // the first reason noted wins
     }
   }
 
@@ -336,11 +336,11 @@ void BodyHooks::settle(const SettleCx& cx) {
     pending_close = false;
   } else if (pending_close) {
     open_wanted = false;
-    const std::uint8_t reason = close_reason == 255 ? 2 : close_reason;
-    close_reason = 255;
+    const CloseReason reason = close_reason.value_or(CloseReason::Cascade);
+    close_reason.reset();
     pending_close = false;
-    if (cx.close_reason != nullptr && *cx.close_reason == 255) *cx.close_reason = reason;
-    overlay::popups::note_layer_closed(ctx, id, static_cast<runtime::overlay::CloseReason>(reason));
+    if (cx.close_reason != nullptr && !*cx.close_reason) *cx.close_reason = reason;
+    overlay::popups::note_layer_closed(ctx, id, reason);
   }
 
   // 3. Write it back.
@@ -380,11 +380,11 @@ void BodyHooks::settle(const SettleCx& cx) {
   }
 }
 
-void BodyHooks::dismissed(const SettleCx& cx, std::uint8_t reason) {
+void BodyHooks::dismissed(const SettleCx& cx, CloseReason reason) {
   pending_close = true;
   open_wanted = false;
-  if (cx.close_reason != nullptr && *cx.close_reason == 255) *cx.close_reason = reason;
-  overlay::popups::note_layer_closed(*cx.step->ctx, cx.step->id, static_cast<runtime::overlay::CloseReason>(reason));
+  if (cx.close_reason != nullptr && !*cx.close_reason) *cx.close_reason = reason;
+  overlay::popups::note_layer_closed(*cx.step->ctx, cx.step->id, reason);
   write_open(*cx.step);
 }
 

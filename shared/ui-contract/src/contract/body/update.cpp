@@ -110,7 +110,7 @@ void BodyHooks::updated(const StepCx& cx, const UpdateInput& in) {
   // 1. A native window asked to close.
   if (std::holds_alternative<M::Window>(p.mount.kind) && runtime::windows::viewport::take_close_request(ctx, cx.id)) {
     pending_close = true;
-    if (close_reason == 255) close_reason = 2;
+    if (!close_reason) close_reason = runtime::overlay::CloseReason::Cascade;
   }
 
   // A thumb held in a drag keeps the lazy anchor from following this pass.

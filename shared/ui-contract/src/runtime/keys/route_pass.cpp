@@ -292,7 +292,7 @@ std::uint8_t route_focused_press(Pass& p, const Press& pr) {
       return OUT_ROUTED;
     }
     if (std::holds_alternative<Intent::AltUp>(intent->kind) && p.list && p.list->popup) {
-      if (!measure::active(p.ctx)) overlay::push_close(p.ctx, *p.list->popup, static_cast<overlay::CloseReason>(2), false);
+      if (!measure::active(p.ctx)) overlay::push_close(p.ctx, *p.list->popup, overlay::CloseReason::Cascade, false);
       return OUT_ROUTED;
     }
     if (std::holds_alternative<Intent::Activate>(intent->kind)) {

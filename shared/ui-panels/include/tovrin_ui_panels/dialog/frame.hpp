@@ -33,11 +33,11 @@ struct CloseButtonHidden {
 gui::Id close_button_hidden_id();
 
 // What footer extras get besides their area: the bar they are drawn in, the dialog's footer, and
-// the footer pass's close-reason cell (255 none), which the dialog handles like a button's reason.
+// the footer pass's close-reason cell, which the dialog handles like a button's reason.
 struct FooterExtrasCx {
   BodyCx& bar;
   BodyCx& dialog;
-  std::uint8_t& close;
+  std::optional<tovrin_ui_contract::runtime::overlay::CloseReason>& close;
 };
 using FooterExtras = std::function<void(gui::Ui&, FooterExtrasCx&)>;
 
@@ -47,14 +47,16 @@ bool close_button(const gui::Context& ctx);
 // The dialog's title row; `icon` names an icon from the icon set.
 TitleRow header_row(const Label& title, std::span<const TitleAction> actions, const std::optional<Label>& subtitle,
                     const std::optional<std::string>& icon);
-// Shows the row in the header region; a Close activation asks the dialog to close with reason 2
+// Shows the row in the header region; a Close activation asks the dialog to close as a cascade
 // unless a close was asked already.
 void header(gui::Ui& ui, BodyCx& b, const Label& title, std::span<const TitleAction> actions,
             const std::optional<Label>& subtitle, const std::optional<std::string>& icon);
 
 // The extras alone in a footer bar of their own settings (`own_bar`); nothing without extras.
-void footer_in(bool own_bar, gui::Ui& ui, BodyCx& dialog, const FooterExtras* extras, std::uint8_t& close);
+void footer_in(bool own_bar, gui::Ui& ui, BodyCx& dialog, const FooterExtras* extras,
+               std::optional<tovrin_ui_contract::runtime::overlay::CloseReason>& close);
 // The extras in a bar that also holds the buttons.
-void shared_extras(gui::Ui& ui, BodyCx& bar, BodyCx& dialog, const FooterExtras& extras, std::uint8_t& close);
+void shared_extras(gui::Ui& ui, BodyCx& bar, BodyCx& dialog, const FooterExtras& extras,
+                   std::optional<tovrin_ui_contract::runtime::overlay::CloseReason>& close);
 
 }  // namespace tovrin_ui_panels::dialog::frame

@@ -41,13 +41,12 @@ using contract::BodyCx;
 using sections::footer::FooterButton;
 using sections::footer::FooterRole;
 using tovrin_ui_contract::runtime::focus::policy::Initial;
-
-inline constexpr std::uint8_t NO_REASON = 255;
+using tovrin_ui_contract::runtime::overlay::CloseReason;
 
 struct DialogOutput {
   std::optional<std::size_t> pressed{};
   gui::Response toolkit;
-  std::optional<std::uint8_t> closed{};  // the first close reason of the pass
+  std::optional<CloseReason> closed{};  // the first close reason of the pass
 };
 
 // Whether the dialog's outcome has been reported (temporary memory under the dialog's id).
@@ -103,7 +102,7 @@ class Dialog : public Component<Dialog> {
   // Set during the pass.
   std::optional<std::size_t> pressed{};
   bool header_ran = false;
-  std::uint8_t close_reason = NO_REASON;  // the engine offers each close here; the first stands
+  std::optional<CloseReason> close_reason{};  // the engine offers each close here; the first stands
 
   // ---- Settings ----
   [[nodiscard]] Dialog opened(Bind<bool> b) && {

@@ -25,6 +25,7 @@ using namespace tovrin_ui_contract::widget;
 using sections::footer::FooterButton;
 using sections::footer::FooterRole;
 using tovrin_theme::variant::Tone;
+using tovrin_ui_contract::runtime::overlay::CloseReason;
 
 struct Extras {
   std::optional<Label> notice{};
@@ -39,7 +40,7 @@ struct Extras {
 struct PromptOutput {
   std::optional<std::size_t> choice{};
   gui::Response response;
-  std::optional<std::uint8_t> closed{};
+  std::optional<CloseReason> closed{};
 };
 
 // A button the answer may stand for, and whether it may be chosen.
@@ -51,7 +52,7 @@ struct Candidate {
 Candidate dismissal_button(const std::vector<FooterButton>& buttons, std::optional<FooterRole> dismiss_role);
 Candidate primary_button(const std::vector<FooterButton>& buttons);
 // The answer of a pass from its press and close reason.
-std::optional<std::size_t> choice_of(std::optional<std::size_t> pressed, std::optional<std::uint8_t> closed,
+std::optional<std::size_t> choice_of(std::optional<std::size_t> pressed, std::optional<CloseReason> closed,
                                      const Candidate& dismissal, const Candidate& primary);
 // The alert's spoken text: the message, with the notice after it when there is one.
 std::string spoken(std::string_view message, std::optional<std::string_view> notice);

@@ -139,8 +139,8 @@ class Menu : public Component<Menu> {
   bool values_menu = false;
   bool close_now = false;
   std::optional<bool> side_step{};
-  // The first dismissal of the pass, written by the engine (255: none).
-  std::uint8_t close_reason = 255;
+  // The first dismissal of the pass, written by the engine.
+  std::optional<CloseReason> close_reason{};
   // The Escape setting of the menu's own focus policy: off, so a layer menu closes on Escape
   // through its layer host; a bound inline menu closes itself when it is set.
   tovrin_ui_contract::runtime::focus::policy::EscapeMode escape_mode =

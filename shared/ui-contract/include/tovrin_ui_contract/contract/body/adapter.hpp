@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books/close_reason.hpp"
 
 namespace gui {
 class Response;
@@ -62,9 +63,9 @@ struct BodyCx {
   const runtime::env::Env* env = nullptr;          // the scope the region runs in
   const runtime::memory::MemoryStage* stage = nullptr;  // none in a measuring sweep
   bool measuring = false;  // a measuring sweep, whose results the caller never sees
-  // A close the header or footer asks of its own container, by close reason (255 none); the first
-  // one stands, and the engine closes the container with it when the region returns.
-  std::uint8_t close_request = 255;
+  // A close the header or footer asks of its own container; the first one stands, and the engine
+  // closes the container with it when the region returns.
+  std::optional<runtime::overlay::CloseReason> close_request{};
 
   // A double press on the body's move band this pass; false while measuring.
   bool band_double_pressed() const;
@@ -82,8 +83,8 @@ class ContainerOps {
   virtual void body(gui::Ui& ui, BodyCx& b) = 0;
   // The escape byte of the type's focus settings (2: none); none when the type has no setting.
   virtual std::optional<runtime::focus::policy::EscapeMode> escape() const = 0;
-  // The output's close reason (255 empty), for types whose output carries one.
-  virtual std::uint8_t* close_reason() = 0;
+  // The output's close reason, for types whose output carries one.
+  virtual std::optional<runtime::overlay::CloseReason>* close_reason() = 0;
   // Whether the engine names the container the accessibility parent of the nodes made in its
   // regions, its label and its body: a fact of the type.
   virtual bool access_parent() const = 0;
@@ -138,7 +139,7 @@ class ContainerAdapter final : public ContainerOps {
       return std::nullopt;
     }
   }
-  std::uint8_t* close_reason() override {
+  std::optional<runtime::overlay::CloseReason>* close_reason() override {
     if constexpr (requires { w_->close_reason; }) {
       return &w_->close_reason;
     } else {

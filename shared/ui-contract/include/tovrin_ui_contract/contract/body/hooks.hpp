@@ -170,7 +170,7 @@ struct SettleCx {
   const StepCx* step = nullptr;
   const runtime::env::Env* env = nullptr;
   const Dismissal* dismissal = nullptr;  // none: the type closes through its overlay alone
-  std::uint8_t* close_reason = nullptr;  // the output's close reason (255 empty), for types that have one
+  std::optional<runtime::overlay::CloseReason>* close_reason = nullptr;  // the output's close reason, for types that have one
 };
 
 // The input of one body run, built by the content step from the plan.
@@ -210,7 +210,7 @@ class BodyHooks final : public ShapeHooks {
   bool open_written = true;
   bool opened_by_host = false;
   bool pending_close = false;
-  std::uint8_t close_reason = 255;
+  std::optional<runtime::overlay::CloseReason> close_reason{};
 
   ScrollState scroll{};
   bool scroll_owner = false;
@@ -456,7 +456,7 @@ class BodyHooks final : public ShapeHooks {
   // Settles the open state and writes it and the scroll state back.
   void settle(const SettleCx& cx);
   // The host reported a close reason.
-  void dismissed(const SettleCx& cx, std::uint8_t reason);
+  void dismissed(const SettleCx& cx, CloseReason reason);
 
   // Runs the body in its own scaled layer (a shown pass) or a plain child ui (a sizing pass).
   std::pair<bool, gui::Vec2> run_transformed(const BodyRun& in, gui::Ui& parent, gui::Rect rect,

@@ -33,7 +33,7 @@ namespace tovrin_ui_contract::contract::body::mount {
 
 using runtime::focus::policy::FocusPolicy;
 using runtime::windows::spec::WindowSpec;
-using CloseReason = std::uint8_t;  // the overlay close reason's byte
+using runtime::overlay::CloseReason;
 
 // Where a host shows the body: free inside its layer, or filling a rectangle. Absent: in the flow
 // of the ui it is given.

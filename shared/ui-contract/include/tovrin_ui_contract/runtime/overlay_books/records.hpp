@@ -19,6 +19,7 @@
 #include <tovrin_behavior/overlay.hpp>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books/close_reason.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/journal_shift.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
@@ -131,19 +132,6 @@ struct Persist {
   std::optional<gui::Pos2> absorbed_press{};
   bool dropped_press = false;
   bool popup_on_modal = false;
-};
-
-// Why an overlay closed; an absent reason is none. 5 is not produced.
-enum class CloseReason : std::uint8_t {
-  FocusMoved = 0,
-  FocusLeft = 1,
-  Cascade = 2,
-  Escape = 3,
-  PressOutside = 4,
-  Activated = 6,
-  IntentTaken = 7,
-  TimedOut = 8,
-  Requested = 9,
 };
 
 struct CloseRequest {
