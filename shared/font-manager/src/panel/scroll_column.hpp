@@ -10,7 +10,7 @@ namespace tovrin_font_manager::panel {
 inline tovrin_ui_widgets::layout_components::Stack scroll_column() {
   namespace container = tovrin_ui_contract::contract::container;
   tovrin_ui_widgets::layout_components::Stack column;
-  column.props.with_scroll(container::Scroll{.bars = container::Bars::Gutters}).with_gutter(3, 2);
+  column.props.with_scroll(container::Scroll{.bars = container::Bars::Gutters}).with_gutter(3, container::GutterSides::Side);
   return std::move(column).fill();
 }
 

@@ -80,7 +80,7 @@ overlay::props::Overlay tip_overlay(const Chosen& chosen) {
   o.place.kind = a;
   o.max_size.kind = overlay::place_request::SizeMode::Fraction{0.4F, 1.0F};
   o.opacity = 1.0F;
-  o.motion = {0, 0, 1};
+  o.motion = {false, 0, 1};
   o.scroll = true;
   o.reports = true;
   o.report_kind = gui::access::HasPopup::Dialog;
@@ -108,7 +108,7 @@ std::string text_of(const std::optional<CommandTip>& command, std::uint8_t key_s
 }
 
 Chosen choose(const Facts& f) {
-  const bool press = f.press_phase >= 2;
+  const bool press = f.pressed;
   for (const Member& m : f.members) {
     if (m.spec == nullptr || !m.sensed || !m.hovered) continue;
     Chosen c{m.target(), m.spec, m.rect, true, press};
@@ -268,7 +268,7 @@ void report(const contract::run::RunRecord& r, const gui::Ui& ui, const runtime:
   if (rf.tooltip) f.tooltip = &*rf.tooltip;
   f.hovered = core.response->hovered();
   f.rect = core.response->rect();
-  f.press_phase = core.response->is_pointer_button_down_on() ? 2 : (core.clicked ? 4 : 0);
+  f.pressed = core.response->is_pointer_button_down_on() || core.clicked;
   f.label = rf.label;
   f.enabled = rf.enabled;
   f.shows_label = r.pass->shows_label();

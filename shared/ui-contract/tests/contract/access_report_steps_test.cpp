@@ -249,13 +249,13 @@ struct Pane : contract::Component<Pane> {
 class Shape final : public contract_probe::ProbeHooks {
  public:
   contract::Expansion open = contract::Expansion::None;
-  std::uint8_t live_byte = 0;
+  ra::Live live_kind = ra::Live::None;
   std::optional<ra::SetPosition> place{};
   std::pair<bool, bool> axes{};
 
   bool in_flow() const override { return false; }
   contract::Expansion expanded() const override { return open; }
-  std::uint8_t live() const override { return live_byte; }
+  ra::Live live() const override { return live_kind; }
   std::optional<ra::SetPosition> position() const override { return place; }
   std::pair<bool, bool> scrolls() const override { return axes; }
 };
@@ -287,19 +287,17 @@ TEST_F(Frames, TheShapesLiveKindOpenStatePlaceAndScrollingReachTheNode) {
        std::nullopt, std::nullopt, vertical},
       {"scrolls both ways", shape([](Shape& s) { s.axes = {true, true}; }), Pane::Own{}, std::nullopt, std::nullopt,
        std::nullopt, std::nullopt, both},
-      {"polite", shape([](Shape& s) { s.live_byte = 1; }), Pane::Own{}, GuiLive::Polite, std::nullopt, std::nullopt,
+      {"polite", shape([](Shape& s) { s.live_kind = ra::Live::Polite; }), Pane::Own{}, GuiLive::Polite, std::nullopt, std::nullopt,
        std::nullopt, {}},
-      {"assertive", shape([](Shape& s) { s.live_byte = 2; }), Pane::Own{}, GuiLive::Assertive, std::nullopt, std::nullopt,
+      {"assertive", shape([](Shape& s) { s.live_kind = ra::Live::Assertive; }), Pane::Own{}, GuiLive::Assertive, std::nullopt, std::nullopt,
        std::nullopt, {}},
-      {"an unknown live byte is none", shape([](Shape& s) { s.live_byte = 7; }), Pane::Own{}, std::nullopt, std::nullopt,
-       std::nullopt, std::nullopt, {}},
       {"open", shape([](Shape& s) { s.open = contract::Expansion::Open; }), Pane::Own{}, std::nullopt, true, std::nullopt, std::nullopt, {}},
       {"closed", shape([](Shape& s) { s.open = contract::Expansion::Closed; }), Pane::Own{}, std::nullopt, false, std::nullopt, std::nullopt, {}},
       {"placed in its set", shape([](Shape& s) { s.place = ra::SetPosition{.size = 4, .index = 2}; }), Pane::Own{},
        std::nullopt, std::nullopt, 2, 4, {}},
       {"the record's own facts come first",
        shape([](Shape& s) {
-         s.live_byte = 1;
+         s.live_kind = ra::Live::Polite;
          s.open = contract::Expansion::Open;
          s.place = ra::SetPosition{.size = 4, .index = 2};
        }),

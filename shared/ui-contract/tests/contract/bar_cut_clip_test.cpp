@@ -60,7 +60,7 @@ TEST(BarCutClip, ACutMemberIsBlankedAndTheUiKeepsItsClip) {
             Env env = Env::of(ui);
             auto& values = env.local_mut().inherited_mut().values;
             values.set(tovrin_ui_contract::runtime::env::values::InBar{true});
-            values.set(run::BarView{gui::Id::make("bar_cut_clip_test.bar"), 0.0F, 100.0F, 1, 0});
+            values.set(run::BarView{gui::Id::make("bar_cut_clip_test.bar"), 0.0F, 100.0F, true});
             Env::run_in(ui, env, [&](gui::Ui& in) {
               clip_before = in.clip_rect();
               hovered[1] = Item(1).show_at(in, gui::Rect{{10, 0}, {40, 20}}).toolkit.hovered();

@@ -44,15 +44,14 @@ TEST(BarRules, CutByTheViewTable) {
     float right;
     bool cut;
   };
-  const run::BarView known{LINE, 0.0F, 100.0F, 1, 0};
+  const run::BarView known{LINE, 0.0F, 100.0F, true};
   const std::vector<Case> cases{
       {"inside", known, true, 10, 40, false},
       {"half a point out on each side", known, true, -0.5F, 100.5F, false},
       {"past the end", known, true, 90, 120, true},
       {"before the start", known, true, -20, 10, true},
       {"wider than the view", known, true, -10, 120, false},
-      {"view not known", {LINE, 0, 100, 0, 0}, true, 90, 120, false},
-      {"state 2", {LINE, 0, 100, 1, 2}, true, 90, 120, false},
+      {"view not known", {LINE, 0, 100, false}, true, 90, 120, false},
       {"not in a bar", known, false, 90, 120, false},
   };
   h.frame([&](const gui::Context& ctx) {
@@ -171,7 +170,7 @@ bool rule_left_before(float left, float right) {
       Env env = Env::of(ui);
       auto& values = env.local_mut().inherited_mut().values;
       values.set(tovrin_ui_contract::runtime::env::values::InBar{true});
-      values.set(run::BarView{LINE, 0.0F, 100.0F, 1, 0});
+      values.set(run::BarView{LINE, 0.0F, 100.0F, true});
       Env::run_in(ui, env, [&](gui::Ui& in) {
         (void)Strip<true>{}.show_at(in, gui::Rect{{80, 0}, {81, 20}});
         (void)Strip<false>{}.show_at(in, gui::Rect{{left, 0}, {right, 20}});

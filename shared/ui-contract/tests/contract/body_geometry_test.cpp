@@ -26,7 +26,9 @@ using container::ContainerProps;
 using container::EndRegion;
 using container::FooterPlace;
 using container::FooterRegion;
+using container::GutterSides;
 using container::HeaderRegion;
+using container::PadAxes;
 using container::Scroll;
 using mount::Mount;
 using regions::RegionSizes;
@@ -62,23 +64,24 @@ ContainerProps single_row() {
 TEST(BodyPadding, StepsAndAxes) {
   struct Case {
     std::uint8_t pad;
-    std::uint8_t axes;
+    PadAxes axes;
     gui::Vec2 want;
   };
   const Case cases[] = {
-      {0, 0, {0, 0}},   {1, 0, {2, 2}},  {2, 0, {4, 4}},  {3, 1, {0, 8}},
-      {4, 2, {10, 0}},  {5, 0, {12, 12}}, {6, 0, {30, 30}}, {9, 0, {2, 2}},
+      {0, PadAxes::Both, {0, 0}},      {1, PadAxes::Both, {2, 2}},   {2, PadAxes::Both, {4, 4}},
+      {3, PadAxes::Vertical, {0, 8}},  {4, PadAxes::Horizontal, {10, 0}}, {5, PadAxes::Both, {12, 12}},
+      {6, PadAxes::Both, {30, 30}},    {9, PadAxes::Both, {2, 2}},
   };
   for (const Case& c : cases) {
     ContainerProps p;
     p.with_pad(c.pad, c.axes);
-    EXPECT_EQ(hooks(p).padding(tokens()), c.want) << int(c.pad) << "/" << int(c.axes);
+    EXPECT_EQ(hooks(p).padding(tokens()), c.want) << int(c.pad) << "/" << static_cast<int>(c.axes);
   }
 }
 
 TEST(BodyPadding, GivenHeightRowPadsHorizontallyUnlessItScrollsVertically) {
   auto padded = [](ContainerProps p) {
-    p.with_pad(3, 0);
+    p.with_pad(3);
     BodyHooks h = hooks(p);
     h.height_given = true;
     h.height_fill_companion = true;
@@ -99,7 +102,7 @@ TEST(BodyPadding, GivenHeightRowPadsHorizontallyUnlessItScrollsVertically) {
 
 TEST(BodyFrame, CaptionBandAndInnerRectangle) {
   ContainerProps p;
-  p.with_pad(3, 0);
+  p.with_pad(3);
   const BodyHooks h = hooks(p);
   EXPECT_EQ(h.frame_size(tokens(), 28.0F), (gui::Vec2{16, 36}));
   EXPECT_EQ(h.frame_size(tokens(), 0.0F), (gui::Vec2{16, 16}));
@@ -465,7 +468,7 @@ TEST(BodyRegions, LabelRoom) {
 // ---- Scrolling ----
 
 TEST(BodyScroll, BarsByAxesBarsAndDirection) {
-  auto bars = [](Scroll s, bool rtl, std::uint8_t gutter_side = 0) {
+  auto bars = [](Scroll s, bool rtl, GutterSides gutter_side = GutterSides::Both) {
     ContainerProps p;
     p.with_scroll(s).with_gutter(3, gutter_side);
     BodyHooks h = hooks(p);
@@ -493,7 +496,7 @@ TEST(BodyScroll, BarsByAxesBarsAndDirection) {
   const auto gutters = bars({.axes = Axes::Both, .bars = Bars::Gutters}, false);
   EXPECT_EQ(gutters[0].track, (gui::Rect{{205, 0}, {208, 100}}));
   EXPECT_EQ(gutters[1].track, (gui::Rect{{0, 105}, {200, 108}}));
-  EXPECT_EQ(bars({.axes = Axes::Both, .bars = Bars::Gutters}, false, 1)[0].track.max.x, 200.0F) << "bottom gutter only";
+  EXPECT_EQ(bars({.axes = Axes::Both, .bars = Bars::Gutters}, false, GutterSides::Bottom)[0].track.max.x, 200.0F) << "bottom gutter only";
 
   ContainerProps none;
   EXPECT_EQ(hooks(none).scroll_geometry({{0, 0}, {200, 100}}, false, tokens()).size(), 0U);

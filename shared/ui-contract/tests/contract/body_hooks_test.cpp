@@ -242,8 +242,8 @@ TEST(BodyHooksSlots, PlaceInASetFromThePositionWords) {
     EXPECT_EQ(hooks_of(p).position(), c.want) << c.name;
   }
   ContainerProps live = props_with(Mount::inline_());
-  live.live = 2;
-  EXPECT_EQ(hooks_of(live).live(), 2);
+  live.live = runtime::access::Live::Assertive;
+  EXPECT_EQ(hooks_of(live).live(), runtime::access::Live::Assertive);
 }
 
 TEST(BodyHooksSlots, FillAnswersByMountAndWidthFill) {

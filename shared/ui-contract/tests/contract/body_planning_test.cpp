@@ -119,26 +119,26 @@ TEST(BodyRules, BandsFollowTheRegionsAndTheFlowStart) {
     const struct {
       const char* name;
       ContainerProps props;
-      std::uint8_t flow;
+      std::optional<bool> flow;
       regions::RuleBands want;
     } cases[] = {
-        {"rule above", ContainerProps{}.with_header(above), 2, {0, e, 0, 0, 0, 0}},
-        {"rule above at the flow's start", ContainerProps{}.with_header(above), 1, {}},
-        {"band under", ContainerProps{}.with_header(below), 0, {0, 0, 0, e, 0, 0}},
-        {"band under a side header", ContainerProps{}.with_header(beside), 0, {}},
-        {"footer rule", ContainerProps{}.with_footer(ruled), 0, {0, 0, 0, 0, e, 0}},
-        {"no footer", ContainerProps{}.with_footer(none), 0, {}},
-        {"end rule", ContainerProps{}.with_end(end), 0, {0, 0, 0, 0, 0, e}},
+        {"rule above", ContainerProps{}.with_header(above), std::nullopt, {0, e, 0, 0, 0, 0}},
+        {"rule above at the flow's start", ContainerProps{}.with_header(above), true, {}},
+        {"band under", ContainerProps{}.with_header(below), false, {0, 0, 0, e, 0, 0}},
+        {"band under a side header", ContainerProps{}.with_header(beside), false, {}},
+        {"footer rule", ContainerProps{}.with_footer(ruled), false, {0, 0, 0, 0, e, 0}},
+        {"no footer", ContainerProps{}.with_footer(none), false, {}},
+        {"end rule", ContainerProps{}.with_end(end), false, {0, 0, 0, 0, 0, e}},
     };
     for (const auto& c : cases) EXPECT_EQ(regions::RuleBands::of(c.props, env, c.flow, 2.0F), c.want) << c.name;
 
     // The header gap of the environment adds the lead band and the gap after the rule.
     const auto gapped = derived(ctx, [](runtime::env::Scoped& s) { s.inherited_mut().values.set(plan::HeaderGap{true}); });
     const auto& t = tokens_of(gapped);
-    const auto bands = regions::RuleBands::of(ContainerProps{}.with_header(above), gapped, 2, 2.0F);
+    const auto bands = regions::RuleBands::of(ContainerProps{}.with_header(above), gapped, std::nullopt, 2.0F);
     EXPECT_EQ(bands.top_offset, t.space.gap.section);
     EXPECT_EQ(bands.top_gap, t.space.gap.row);
-    EXPECT_EQ(regions::RuleBands::of(ContainerProps{}.with_header(above), gapped, 0, 2.0F).top_offset, 0.0F)
+    EXPECT_EQ(regions::RuleBands::of(ContainerProps{}.with_header(above), gapped, false, 2.0F).top_offset, 0.0F)
         << "the parent said where its flow starts";
   });
 }
@@ -371,7 +371,7 @@ TEST(BodyRegionFrame, ARegionOpensAChildUiOnItsRectangle) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
     gui::Ui ui = page(ctx);
-    const plan::RegionFrame frame{{5, 7}, BODY, 1, 1};
+    const plan::RegionFrame frame{{5, 7}, BODY, plan::RegionFlow::LeftToRight, true};
     const gui::Rect rect{{10, 20}, {200, 60}};
     gui::Ui header = frame.region(ui, "header", rect);
     EXPECT_EQ(header.id(), BODY.with("header"));
@@ -490,7 +490,7 @@ TEST(BodyLineStep, BodyRunsAndScopes) {
     hk.line_step(*plan);
     EXPECT_TRUE(plan->body_runs) << "the closing animation still shows the body";
     EXPECT_FALSE(plan->body_scope.same(plan->planned));
-    EXPECT_EQ(plan->body_scope->first_on, 0);
+    EXPECT_FALSE(plan->body_scope->first_on);
     EXPECT_TRUE(layout::facts::width_by_content(*plan->footer_scope));
     EXPECT_TRUE(plan->column_body);
   });

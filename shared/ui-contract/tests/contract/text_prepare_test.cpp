@@ -27,7 +27,7 @@ namespace {
 using tovrin_behavior::intent::AccessData;
 using tovrin_behavior::intent::AccessRequest;
 using tovrin_behavior::intent::Intent;
-namespace outcome = primitives::text_adapter::outcome;
+using primitives::text_adapter::Outcome;
 
 const gui::LayerId PAGE{gui::Order::Middle, gui::Id::make("prep_page")};
 const gui::Id COMPONENT = gui::Id::make("prep_field");
@@ -39,7 +39,7 @@ struct Text {
   TextState state{};
   bool enabled = true;
   bool senses = false;
-  std::uint8_t phase = 0;
+  TextPress press = TextPress::None;
   std::vector<AccessRequest> requests{};
   Prepared prepared{};
   bool in_edit = false;
@@ -62,13 +62,12 @@ struct Text {
           tc.core = &core;
           tc.enabled = enabled;
           tc.senses_presses = senses;
-          tc.press_phase = phase;
+          tc.press = press;
           StepInput input;
           input.rect = RECT;
           prepared = prepare(tc, ui, decl, state, input, false);
           in_edit = tc.in_edit;
-          published = facts(ctx, state, prepared.text_id, prepared, decl.offset, decl.options.kind,
-                            decl.options.password);
+          published = facts(ctx, state, prepared.text_id, prepared, decl.offset, decl.options.password);
           std::move(stage).write_back();
         },
         std::move(events));
@@ -145,7 +144,7 @@ TEST(TextPrepare, APressEndingOnAnUneditedTextTakesFocusAway) {
   t.senses = true;
   t.decl.text = "abc";
   t.h.ctx().request_focus(t.text_id());
-  t.phase = 4;
+  t.press = TextPress::Ended;
   t.frame();
   EXPECT_FALSE(t.in_edit);
   EXPECT_FALSE(t.h.ctx().has_focus(t.text_id()));
@@ -194,7 +193,7 @@ TEST(TextPrepare, SetValueFromAssistiveTechnology) {
   t.frame();
   EXPECT_EQ(t.state.edit_text, std::optional<std::string>("new"));
   EXPECT_TRUE(t.state.replaced_externally);
-  EXPECT_EQ(t.state.outcome, outcome::COMMITTED);
+  EXPECT_EQ(t.state.outcome, Outcome::Committed);
 }
 
 TEST(TextPrepare, SelectionRequestsAreClampedToCharacters) {

@@ -19,7 +19,7 @@ namespace tovrin_ui_contract::contract::text {
 namespace text_values_test {
 namespace {
 
-namespace outcome = primitives::text_adapter::outcome;
+using primitives::text_adapter::Outcome;
 using Kind = TextEvent::Kind;
 using Number = std::optional<double>;
 
@@ -33,7 +33,7 @@ std::string text_of(const TextEvent& e) { return e.value ? *e.value->get<std::st
 struct Case {
   const char* name;
   std::optional<std::string> pending;
-  std::uint8_t signal;
+  Outcome signal;
   bool escape_keeps = false;
   bool escape_clears = false;
   // Expected.
@@ -47,22 +47,22 @@ struct Case {
 
 TEST(TextResolver, DecidesPerSignal) {
   const std::vector<Case> cases = {
-      {.name = "focus loss commits the typed text", .pending = "abc", .signal = outcome::FOCUS_LOST,
+      {.name = "focus loss commits the typed text", .pending = "abc", .signal = Outcome::FocusLost,
        .events = {{Kind::Commit, "abc"}}, .committed_text = "abc"},
-      {.name = "nothing ended: the typed text stays and is proposed", .pending = "abc", .signal = outcome::NONE,
+      {.name = "nothing ended: the typed text stays and is proposed", .pending = "abc", .signal = Outcome::None,
        .events = {{Kind::Propose, "abc"}}, .pending_after = "abc"},
-      {.name = "Escape reverts and cancels", .pending = "abc", .signal = outcome::ESCAPED,
+      {.name = "Escape reverts and cancels", .pending = "abc", .signal = Outcome::Escaped,
        .events = {{Kind::Cancel, ""}}, .escaped = true},
-      {.name = "Escape keeps and commits", .pending = "abc", .signal = outcome::ESCAPED, .escape_keeps = true,
+      {.name = "Escape keeps and commits", .pending = "abc", .signal = Outcome::Escaped, .escape_keeps = true,
        .events = {{Kind::Commit, "abc"}}, .committed_text = "abc", .escaped = true},
-      {.name = "Escape clears even when nothing was typed", .pending = std::nullopt, .signal = outcome::ESCAPED,
+      {.name = "Escape clears even when nothing was typed", .pending = std::nullopt, .signal = Outcome::Escaped,
        .escape_clears = true, .events = {{Kind::Commit, ""}}, .committed_text = "", .escaped = true},
-      {.name = "cleared cancels", .pending = "abc", .signal = outcome::REVERTED, .events = {{Kind::Cancel, ""}}},
-      {.name = "cleared under escape-clears is quiet", .pending = "abc", .signal = outcome::REVERTED,
+      {.name = "cleared cancels", .pending = "abc", .signal = Outcome::Reverted, .events = {{Kind::Cancel, ""}}},
+      {.name = "cleared under escape-clears is quiet", .pending = "abc", .signal = Outcome::Reverted,
        .escape_clears = true},
-      {.name = "Tab keeps the text uncommitted", .pending = "abc", .signal = outcome::TAB,
+      {.name = "Tab keeps the text uncommitted", .pending = "abc", .signal = Outcome::Tab,
        .events = {{Kind::Propose, "abc"}}, .pending_after = "abc", .left_by_tab = true, .tab_or_cut = true},
-      {.name = "a key commit", .pending = "x", .signal = outcome::COMMITTED, .events = {{Kind::Commit, "x"}},
+      {.name = "a key commit", .pending = "x", .signal = Outcome::Committed, .events = {{Kind::Commit, "x"}},
        .committed_text = "x"},
   };
   for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST(TextResolver, DecidesPerSignal) {
     EXPECT_EQ(r.escaped, c.escaped);
     EXPECT_EQ(r.left_by_tab, c.left_by_tab);
     EXPECT_EQ(r.tab_or_cut, c.tab_or_cut);
-    EXPECT_EQ(s.outcome, outcome::NONE) << "the signal lives one pass";
+    EXPECT_EQ(s.outcome, Outcome::None) << "the signal lives one pass";
   }
 }
 
@@ -127,7 +127,7 @@ TEST(TextResolver, APlainTextIsProposedWhileTypedAndItsOwnProposalKeepsTheEdit) 
 TEST(TextResolver, EnterWithoutTypingReportsTheModifiersOnly) {
   const Resolver resolve = resolver(tovrin_behavior::codec::PlainText{}, {});
   TextState s;
-  s.outcome = outcome::SUBMITTED;
+  s.outcome = Outcome::Submitted;
   s.submit_mods = {.primary = true, .shift = true};
   const Resolved r = resolve(s, boxed(std::string("v")), false, false);
   EXPECT_TRUE(r.events.empty());
@@ -143,7 +143,7 @@ TEST(TextResolver, AValueSetFromOutsideIsCutAtACharacterAndCommitted) {
   TextState s;
   s.edit_text = "abcéfg";
   s.replaced_externally = true;
-  s.outcome = outcome::COMMITTED;
+  s.outcome = Outcome::Committed;
   const Resolved r = resolve(s, boxed(std::string("old")), false, false);
   ASSERT_EQ(r.events.size(), 2U);
   EXPECT_EQ(r.events[0].kind, Kind::Propose);
@@ -170,7 +170,7 @@ TEST(TextResolver, ANaNBindingKeepsTypingUntilEnterCommitsTwelve) {
     ASSERT_EQ(s.edit_text, std::optional<std::string>("12")) << "pass " << pass;
     s.synced_value = bound;
   }
-  s.outcome = outcome::SUBMITTED;
+  s.outcome = Outcome::Submitted;
   const SharedValue bound = boxed(Number(nan));
   ops(s, bound);
   const Resolved r = resolve(s, bound, false, false);

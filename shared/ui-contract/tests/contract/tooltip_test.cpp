@@ -192,7 +192,7 @@ struct Scene {
   const gui::Id button = gui::Id::make("tip-test-button");
   const TooltipSpec tip = spec("Export the page");
   bool hovered = true;
-  std::uint8_t press = 0;
+  bool press = false;
   bool menu_open = false;
   std::optional<gui::Rect> tip_rect{};
 
@@ -214,7 +214,7 @@ struct Scene {
         f.tooltip = &tip;
         f.hovered = hovered;
         f.rect = gui::Rect{{20, 20}, {100, 44}};
-        f.press_phase = press;
+        f.pressed = press;
         run(ctx, runtime::env::Env::of(ui), button, ui.layer_id(), f, std::nullopt);
       });
       tip_rect = runtime::toolkit::areas::layer_rect(ctx, tip_layer_id(button).with("overlay.area"));
@@ -236,9 +236,9 @@ TEST(ContractTooltip, AButtonsTipAppearsAfterTheDelayAndHidesAfterAPress) {
   ASSERT_TRUE(s.tip_rect);
   EXPECT_GE(s.tip_rect->min.y, 44.0F) << "below the button";
 
-  s.press = 2;
+  s.press = true;
   s.frame(0.05);
-  s.press = 0;
+  s.press = false;
   s.frame(0.05);
   EXPECT_FALSE(s.shown) << "a press hides it";
   s.frame(1.0);

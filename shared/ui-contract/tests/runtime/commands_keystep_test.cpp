@@ -29,7 +29,7 @@ using tovrin_keymap::chord::Mods;
 constexpr double DELAY = 0.5;
 const CommandChain FOCUS_CHAIN = chain_of({{"shell", SHELL}, {"list", LIST}});
 
-keys::Shortcut key(Key k, std::uint8_t phase, double time, Mods mods = {}) {
+keys::Shortcut key(Key k, keys::ShortcutPhase phase, double time, Mods mods = {}) {
   keys::Shortcut s;
   s.source = static_cast<std::uint64_t>(time * 1000);
   s.time = time;
@@ -37,9 +37,9 @@ keys::Shortcut key(Key k, std::uint8_t phase, double time, Mods mods = {}) {
   s.phase = phase;
   return s;
 }
-keys::Shortcut down(Key k, double time, Mods mods = {}) { return key(k, 0, time, mods); }
-keys::Shortcut repeat(Key k, double time) { return key(k, 1, time); }
-keys::Shortcut up(Key k, double time) { return key(k, 2, time); }
+keys::Shortcut down(Key k, double time, Mods mods = {}) { return key(k, keys::ShortcutPhase::Press, time, mods); }
+keys::Shortcut repeat(Key k, double time) { return key(k, keys::ShortcutPhase::Repeat, time); }
+keys::Shortcut up(Key k, double time) { return key(k, keys::ShortcutPhase::Release, time); }
 
 // A scene with a focused stop on the list's chain, holds switched on and the delay above.
 class KeyStep {

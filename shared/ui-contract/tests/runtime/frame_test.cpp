@@ -153,7 +153,7 @@ TEST(RuntimeFrame, HitSizesAreResolvedAgainOnlyForAnotherSizesObject) {
 
   FrameInput input;
   input.root.scale = {2.0F, 3.0F};
-  input.window.bits = 1;
+  input.window.root_only = true;
   const auto sizes = input.root.app_sizes;
   EXPECT_FALSE(take_input(ctx, input, 5));
   EXPECT_EQ(frame_hit(ctx), defaults);
@@ -166,7 +166,7 @@ TEST(RuntimeFrame, HitSizesAreResolvedAgainOnlyForAnotherSizesObject) {
   (void)take_input(ctx, input, 0);  // equal contents, another object: resolved again
   EXPECT_EQ(frame_hit(ctx), defaults);
 
-  EXPECT_EQ(window_input(ctx)->bits, 1);
+  EXPECT_TRUE(window_input(ctx)->root_only);
   const auto root = root_input(ctx);
   ASSERT_TRUE(root);
   EXPECT_EQ(root->wheel_point_scale, 3.0F);
@@ -207,7 +207,7 @@ TEST(RuntimeFrame, PassStepsCountPassesAndQueuesCollectForTheHost) {
   announce(ctx, "saved");
   request_chrome_toggle(ctx, A, 3);
   note_removed_gesture(ctx, gui::Id::make("g"));
-  note_outer_edit(ctx, {.kind = 1, .gesture = 4});
+  note_outer_edit(ctx, {.kind = OuterEditKind::Accepted, .gesture = 4});
   refuse(ctx);
   const auto out = snapshot(ctx).output;
   EXPECT_EQ(out.announcements, std::vector<std::string>{"saved"});

@@ -315,9 +315,9 @@ TEST(KeyRoute, StageAnswers) {
 
   Stage stage;
   std::vector<Press> presses(3);
-  presses[0].held_key = static_cast<std::uint8_t>(Key::Enter);
-  presses[1].held_key = 255;  // a key without identity swallows nothing
-  presses[2].held_key = static_cast<std::uint8_t>(Key::Enter);
+  presses[0].held_key = Key::Enter;
+  presses[1].held_key = std::nullopt;  // a key without identity swallows nothing
+  presses[2].held_key = Key::Enter;
   const bool taken[] = {true, true, true};
   route::withdraw_taken(stage, taken, presses);
   EXPECT_EQ(stage.swallowed_keys, std::vector{Key::Enter});

@@ -146,10 +146,10 @@ TEST(KeyStrip, PressRecordsItsUseAndSaysWhetherTheToolkitKeepsIt) {
   EXPECT_TRUE(strip().press(b, Key::A, press_of(Key::A, ""), true, 1, 0.5));
   ASSERT_EQ(b.presses.size(), 3U);
   EXPECT_EQ(b.presses[0].event_index, 4U);
-  EXPECT_EQ(b.presses[0].held_key, 255);
+  EXPECT_EQ(b.presses[0].held_key, std::nullopt);
   ASSERT_EQ(b.editor_keys.size(), 2U) << "a repeat is queued for the editor only when asked";
   EXPECT_EQ(b.editor_keys[1].press_at, 2U);
-  EXPECT_EQ(b.editor_keys[1].phase, 1);
+  EXPECT_EQ(b.editor_keys[1].phase, ShortcutPhase::Repeat);
   EXPECT_EQ(b.edit_uses, (std::vector<std::pair<EditCommand, std::size_t>>{{EditCommand::Copy, 4}}));
   EXPECT_EQ(b.claim_hits, std::vector{ch(Key::K, "C")});
 }

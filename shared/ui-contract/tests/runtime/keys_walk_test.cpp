@@ -221,9 +221,9 @@ TEST(KeyWalk, TypedTextTeachesTheLayoutUntilTheLayoutChanges) {
   const Strip strip{.edit_accepts = refuse, .edit_chords = {}, .window_shortcuts = {}, .runs_now = idle,
                     .layout = o.stage.layout, .claims = o.stage.strip_claims};
   std::vector<gui::Event> none;
-  (void)walk(o.stage, strip, none, WalkInput{.layout_marker = 2});
+  (void)walk(o.stage, strip, none, WalkInput{.layout_marker = std::nullopt});
   EXPECT_FALSE(o.stage.layout.letters.empty()) << "an unchanged marker keeps what was learned";
-  (void)walk(o.stage, strip, none, WalkInput{.layout_marker = 1});
+  (void)walk(o.stage, strip, none, WalkInput{.layout_marker = true});
   EXPECT_TRUE(o.stage.layout.letters.empty());
 }
 

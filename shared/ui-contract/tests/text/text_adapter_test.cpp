@@ -150,7 +150,7 @@ TEST(TextAdapter, TypingBeginsTheEditAndTheEditOutlivesFocus) {
   EXPECT_EQ(f.state.last_caret, std::optional<std::size_t>(3));
   f.h.ctx().surrender_focus(f.editor());
   f.frame();
-  EXPECT_EQ(f.state.outcome, outcome::FOCUS_LOST);
+  EXPECT_EQ(f.state.outcome, Outcome::FocusLost);
   f.frame();
   EXPECT_EQ(f.report.layout.laid_out->text, "abc") << "the edit text stays until the component drops it";
 }
@@ -169,7 +169,7 @@ TEST(TextAdapter, CommitCharactersCutTheTypedEvent) {
     f.focus();
     f.frame({typed(c.typed)});
     EXPECT_EQ(f.shown(), c.text);
-    EXPECT_EQ(f.state.outcome, outcome::COMMITTED);
+    EXPECT_EQ(f.state.outcome, Outcome::Committed);
   }
 }
 
@@ -205,7 +205,7 @@ TEST(TextAdapter, EnterSubmitsByFieldKindAndModifiers) {
     f.focus();
     f.intents = {Intent{Intent::Activate{}}};
     f.frame({gui::event::ModifiersChanged{c.mods}, key(gui::Key::Enter, c.mods)});
-    EXPECT_EQ(f.state.outcome == outcome::SUBMITTED, c.submits);
+    EXPECT_EQ(f.state.outcome == Outcome::Submitted, c.submits);
     if (c.submits) {
       EXPECT_EQ(f.state.submit_mods.primary, c.mods.command);
       EXPECT_EQ(f.state.submit_mods.shift, c.mods.shift);
@@ -220,17 +220,18 @@ TEST(TextAdapter, EnterSubmitsByFieldKindAndModifiers) {
 TEST(TextAdapter, TabModes) {
   struct Case {
     const char* name;
-    std::uint8_t mode;
+    text_input::TabMode mode;
     bool read_only;
     bool shift;
-    std::uint8_t outcome;
-    std::uint8_t tab;
+    Outcome outcome;
+    std::optional<bool> tab;
   };
-  for (const Case& c : {Case{"ends the edit", text_input::tab::ENDS_EDIT, false, false, outcome::TAB, 2},
-                        Case{"read-only keeps Tab in the input", text_input::tab::ENDS_EDIT, true, false, outcome::NONE, 2},
-                        Case{"reported", text_input::tab::REPORTED, false, false, outcome::NONE, 1},
-                        Case{"Shift+Tab reported", text_input::tab::REPORTED, false, true, outcome::NONE, 0},
-                        Case{"left alone", text_input::tab::LEAVE, false, false, outcome::NONE, 2}}) {
+  using text_input::TabMode;
+  for (const Case& c : {Case{"ends the edit", TabMode::EndsEdit, false, false, Outcome::Tab, std::nullopt},
+                        Case{"read-only keeps Tab in the input", TabMode::EndsEdit, true, false, Outcome::None, std::nullopt},
+                        Case{"reported", TabMode::Reported, false, false, Outcome::None, true},
+                        Case{"Shift+Tab reported", TabMode::Reported, false, true, Outcome::None, false},
+                        Case{"left alone", TabMode::Leave, false, false, Outcome::None, std::nullopt}}) {
     SCOPED_TRACE(c.name);
     Field f(true);
     f.options.tab_mode = c.mode;
@@ -251,20 +252,20 @@ TEST(TextAdapter, EscapeRules) {
     bool open_list;
     std::string value;
     bool taken;
-    std::uint8_t outcome;
+    Outcome outcome;
   };
-  for (const Case& c : {Case{"an edited field", true, false, false, "", true, outcome::ESCAPED},
-                        Case{"an untouched field leaves Escape", false, false, false, "v", false, outcome::NONE},
-                        Case{"escape-clears on an empty field", false, true, false, "", false, outcome::NONE},
-                        Case{"escape-clears with text", false, true, false, "v", true, outcome::ESCAPED},
-                        Case{"never while the list is open", true, false, true, "", false, outcome::NONE}}) {
+  for (const Case& c : {Case{"an edited field", true, false, false, "", true, Outcome::Escaped},
+                        Case{"an untouched field leaves Escape", false, false, false, "v", false, Outcome::None},
+                        Case{"escape-clears on an empty field", false, true, false, "", false, Outcome::None},
+                        Case{"escape-clears with text", false, true, false, "v", true, Outcome::Escaped},
+                        Case{"never while the list is open", true, false, true, "", false, Outcome::None}}) {
     SCOPED_TRACE(c.name);
     Field f;
     f.value = c.value;
     f.options.escape_clears = c.clears;
     f.focus();
     if (c.edited) f.frame({typed("q")});
-    f.state.outcome = outcome::NONE;
+    f.state.outcome = Outcome::None;
     f.state.completions.open = c.open_list;
     f.intents = {Intent{Intent::Dismiss{}}};
     f.frame();
@@ -282,7 +283,7 @@ TEST(TextAdapter, EscapeRules) {
   f.intents = {Intent{Intent::Dismiss{}}};
   f.frame();
   EXPECT_TRUE(f.taken(0));
-  EXPECT_EQ(f.state.outcome, outcome::ESCAPED);
+  EXPECT_EQ(f.state.outcome, Outcome::Escaped);
   f.frame();
   EXPECT_FALSE(f.h.ctx().has_focus(f.editor()));
 }
@@ -302,7 +303,7 @@ TEST(TextAdapter, ACompositionIsShownButNotTyped) {
   f.frame();
   EXPECT_TRUE(f.taken(0)) << "Escape is the composition's while it runs";
   EXPECT_FALSE(f.state.composition);
-  EXPECT_EQ(f.state.outcome, outcome::NONE) << "dropping a composition ends no edit";
+  EXPECT_EQ(f.state.outcome, Outcome::None) << "dropping a composition ends no edit";
   EXPECT_EQ(f.report.layout.laid_out->text, "ab");
 }
 
@@ -408,7 +409,7 @@ TEST(TextAdapter, ReplaceRequestsAndInsertions) {
 
   f.state.replace_request.kind = ReplaceRequest::Revert{};
   f.frame();
-  EXPECT_EQ(f.state.outcome, outcome::REVERTED);
+  EXPECT_EQ(f.state.outcome, Outcome::Reverted);
 
   // A very large insertion is taken whole.
   Field big;

@@ -283,7 +283,7 @@ TEST(Dialog, TheOuterEditEndsByTheWayTheDialogCloses) {
     Scene s{[] { return std::move(titled({button("Save", R::Primary), button("Cancel", R::Cancel)})).with_outer_edit(true); }};
     const auto run = [&](auto&& step) {
       step();
-      for (const auto& n : tovrin_ui_contract::runtime::frame::take_output(f.h.ctx()).frame.outer_edits) kinds.push_back(n.kind);
+      for (const auto& n : tovrin_ui_contract::runtime::frame::take_output(f.h.ctx()).frame.outer_edits) kinds.push_back(static_cast<int>(n.kind));
     };
     for (int i = 0; i < 3; ++i) run([&] { (void)f.frame(s.ui()); });
     EXPECT_EQ(kinds, (std::vector<int>{0}));

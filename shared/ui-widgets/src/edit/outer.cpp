@@ -14,9 +14,7 @@ using namespace tovrin_ui_contract::widget;
 
 namespace outer_local {
 namespace frame = tovrin_ui_contract::runtime::frame;
-constexpr std::uint8_t BEGIN = 0;
-constexpr std::uint8_t ACCEPTED = 1;
-constexpr std::uint8_t WITHDRAWN = 2;
+using frame::OuterEditKind;
 }  // namespace outer_local
 
 gui::Id slot_id(gui::Id dialog) { return dialog.with("header").with("outer"); }
@@ -33,14 +31,14 @@ void keep(const gui::Context& ctx, MemoryStage& stage, const Dialog& dialog) {
   slot.watch->arm(ctx);
   tovrin_ui_contract::runtime::edit::outer_began(ctx, slot_id(dialog.id));
   // A copy: the dialog's label may change while the bracket is open.
-  frame::note_outer_edit(ctx, frame::OuterEdit{BEGIN, gesture, dialog.source,
+  frame::note_outer_edit(ctx, frame::OuterEdit{OuterEditKind::Begin, gesture, dialog.source,
                                                std::make_shared<const std::string>(dialog.label)});
 }
 
 void settle(const gui::Context& ctx, MemoryStage* stage, gui::Id dialog, bool shown, std::optional<bool> outcome) {
   using namespace outer_local;
   if (!outcome && shown) return;
-  const std::uint8_t kind = outcome && !*outcome ? ACCEPTED : WITHDRAWN;
+  const OuterEditKind kind = outcome && !*outcome ? OuterEditKind::Accepted : OuterEditKind::Withdrawn;
   if (stage == nullptr || stage->read_only()) return;
   if (!stage->recall<Outer>(slot_id(dialog)).open) return;
   Outer& slot = stage->shown<Outer>(slot_id(dialog));

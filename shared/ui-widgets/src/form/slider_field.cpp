@@ -286,7 +286,9 @@ gui::Vec2 SliderField::measure(MeasureCx<SliderField>& m) const {
     leaf.text = contract::label::props::resolved_label(m.env(), label);
     leaf.colon_text = contract::label::leaf::colon(m.env(), label, row_side_label());
     const float width =
-        contract::label::step::measure_leaf(m.ui, m.env(), leaf, std::numeric_limits<float>::infinity(), 0).width;
+        contract::label::step::measure_leaf(m.ui, m.env(), leaf, std::numeric_limits<float>::infinity(),
+                                            contract::label::step::ControlSize::Small)
+            .width;
     (void)tovrin_ui_contract::layout::column_group::ambient_width(
         m.ui.ctx(), tovrin_ui_contract::layout::column_group::ColumnKey::named("labels"), width);
   }

@@ -118,7 +118,6 @@ container::ContainerProps popup_menu_props() {
   container::ContainerProps p = menu_base();
   p.mount = container::Mount::layer(menu_overlay());
   p.pad = 2;
-  p.content_env = 9;
   return p;
 }
 
@@ -130,7 +129,6 @@ container::ContainerProps companion_props() {
   p.layout = container::BodyLayout{container::BodyLayout::Column{}};
   p.spacing = container::GAP_ROW;
   p.pad = 2;
-  p.content_env = 11;
   return p;
 }
 

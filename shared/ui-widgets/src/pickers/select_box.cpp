@@ -264,14 +264,14 @@ SurfaceLook borderless(const StyleCx& cx, tovrin_theme::color::Rgba colour) {
   return s;
 }
 
-SelectStyle select_style(std::uint8_t variant, const StyleCx& cx) {
+SelectStyle select_style(SelectLook box, const StyleCx& cx) {
   const auto& t = cx.tokens();
   const auto tok = [&](ColorToken c) { return token(t, c); };
   SelectStyle s;
-  if (variant == 1 || variant == 2) {
-    const ColorToken under = variant == 1 ? ColorToken::SurfacePanel : ColorToken::SurfaceControl;
-    s.surface_look = borderless(cx, t.color.get(under));
-    s.least_width = variant == 1 ? t.size.length.short_ : 0.0F;
+  if (box != SelectLook::Well) {
+    const bool on_panel = box == SelectLook::OnPanel;
+    s.surface_look = borderless(cx, t.color.get(on_panel ? ColorToken::SurfacePanel : ColorToken::SurfaceControl));
+    s.least_width = on_panel ? t.size.length.short_ : 0.0F;
   } else {
     const tovrin_ui_contract::style::cx::WellLook well = cx.field();
     s.surface_look.fill = well.fill;

@@ -1,4 +1,4 @@
-// The tab's resolved style, per mode, tone, size and look.
+// The tab's resolved style, per mode, title accent, size and look.
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ Styled<TabStyle> tab_style(const TabStyleKey& key, const StyleCx& cx) {
   StateColors title = lit(muted, muted, muted, off, std::array{normal, normal, normal, off});
   if (fading) {
     title.on = std::array{accent_text, accent_text, accent_text, off};
-    if ((key.tone & 1U) != 0) title = lit(accent_text, accent_text, accent_text, off, title.on);
+    if (key.accent_title) title = lit(accent_text, accent_text, accent_text, off, title.on);
   }
   s.text_looks[0] = TextLook{title, std::nullopt, s.selected_role};
   s.text_looks[1] =

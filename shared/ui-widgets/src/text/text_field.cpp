@@ -112,8 +112,7 @@ ct::ValueOps shared_value_ops() {
 // The completions popup: a dropdown layer of the field, below it and at least as wide. The focus
 // stays in the text and its list keys go to the list.
 tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const gui::Context& ctx,
-                                                                         const gui::Response& field, gui::Id list,
-                                                                         std::uint8_t hint) {
+                                                                         const gui::Response& field, gui::Id list) {
   namespace place = tovrin_ui_contract::contract::overlay::place_request;
   namespace opener = tovrin_ui_contract::contract::overlay::opener;
   namespace policy = tovrin_ui_contract::runtime::focus::policy;
@@ -130,7 +129,6 @@ tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const 
   }
   out.min_width.kind = place::MinWidth::MatchAnchor{};
   out.scroll = true;
-  out.opaque = hint;
   // Reported as the field's list-box popup, as the select reports its list: the field's node says
   // a list is shown, and the popup leaves its record for the pass.
   out.reports = true;
@@ -377,7 +375,7 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, Cx<TextFie
   ou::PopupBody body;
   const gui::Response* response = cx.toolkit_response();
   if (response == nullptr) return close;
-  body.props = list::popup::body_props(completions_overlay(ctx, *response, shown.list, options.popup_hint));
+  body.props = list::popup::body_props(completions_overlay(ctx, *response, shown.list));
   const Label label = cx.label().empty() ? Label{} : shared_label(std::string(cx.label()));
   auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
     return completions::show(b, bcx, shown, label);

@@ -80,7 +80,7 @@ int list_header_access_app_main(int argc, char** argv) {
             list.props.show_header = true;
             auto size = app::column(2, "Size");
             size.remove_label = app::contract::props::Label::text("Remove Size");
-            size.removable = 1;
+            size.removable = true;
             auto kind = app::column(3, "Kind");
             kind.sortable = false;
             list.props.columns = {app::column(1, "Name"), size, kind};

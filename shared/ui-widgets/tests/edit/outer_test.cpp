@@ -72,7 +72,7 @@ struct Host {
   }
   std::vector<int> kinds() const {
     std::vector<int> k;
-    for (const auto& n : notes) k.push_back(n.kind);
+    for (const auto& n : notes) k.push_back(static_cast<int>(n.kind));
     return k;
   }
 };
@@ -110,7 +110,7 @@ TEST(OuterEdit, OneBeginWhileShownThenOneCloseByOutcome) {
     // Opening again brackets anew.
     d.pass(true, std::nullopt);
     ASSERT_EQ(d.kinds().size(), 3U);
-    EXPECT_EQ(d.notes[2].kind, 0);
+    EXPECT_EQ(d.notes[2].kind, frame::OuterEditKind::Begin);
     EXPECT_GT(d.notes[2].gesture, d.notes[0].gesture);
   }
 }

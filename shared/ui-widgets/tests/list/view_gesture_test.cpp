@@ -205,7 +205,7 @@ TEST(ListParts, TheHeaderHasGripsARemoveButtonAndTheRoomInBothDirections) {
       shown.toggle = cols::ToggleColumn{.sweep = true};
       auto size = column(3, "Size", 80.0F);
       size.remove_label = contract::props::Label::text("Remove");
-      size.removable = 1;
+      size.removable = true;
       l.props.columns = {name, shown, size};
     };
     for (int i = 0; i < 3; ++i) s.frame();

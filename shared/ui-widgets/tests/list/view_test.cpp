@@ -110,7 +110,7 @@ TEST(ListView, ReportsItsHeaderCellsWithTheirSortAndTheRemoveButtonByItsLabel) {
         l.props.show_header = true;
         auto size = column(2, "Size");
         size.remove_label = contract::props::Label::text("Remove Size");
-        size.removable = 1;
+        size.removable = true;
         auto kind = column(3, "Kind");
         kind.sortable = false;
         l.props.columns = {column(1, "Name"), size, kind};

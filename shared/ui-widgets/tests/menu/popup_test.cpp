@@ -202,13 +202,12 @@ TEST(MenuSettings, PopupInlineAndCompanionBodies) {
     bool strips;
     std::optional<bool> overlay_scrolls;
     bool settles;
-    std::uint8_t content_env;
     bool roving;
   };
   const std::vector<Case> cases = {
-      {"popup", popup::popup_menu_props(), true, container::GAP_NONE, 2, true, true, true, true, 9, true},
-      {"inline", popup::inline_menu_props(), false, container::GAP_NONE, 0, true, true, std::nullopt, true, 0, true},
-      {"companion", popup::companion_props(), true, container::GAP_ROW, 2, false, false, false, false, 11, false},
+      {"popup", popup::popup_menu_props(), true, container::GAP_NONE, 2, true, true, true, true, true},
+      {"inline", popup::inline_menu_props(), false, container::GAP_NONE, 0, true, true, std::nullopt, true, true},
+      {"companion", popup::companion_props(), true, container::GAP_ROW, 2, false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,7 +219,7 @@ TEST(MenuSettings, PopupInlineAndCompanionBodies) {
     EXPECT_TRUE(std::holds_alternative<container::BodyLayout::Column>(c.props.layout.value));
     EXPECT_EQ(c.props.spacing, c.spacing);
     EXPECT_EQ(c.props.pad, c.pad);
-    EXPECT_EQ(c.props.pad_axes, 0);
+    EXPECT_EQ(c.props.pad_axes, container::PadAxes::Both);
     EXPECT_EQ(c.props.least_extent.has_value(), c.least_width);
     if (c.least_width) {
       EXPECT_EQ(c.props.least_extent->step, 0);
@@ -234,7 +233,6 @@ TEST(MenuSettings, PopupInlineAndCompanionBodies) {
     EXPECT_FALSE(c.props.no_scroll);
     EXPECT_EQ(c.props.width_fill, tovrin_ui_contract::contract::props::Fill::None) << "no fill";
     EXPECT_EQ(c.props.settles, c.settles);
-    EXPECT_EQ(c.props.content_env, c.content_env);
     EXPECT_EQ(c.props.roving.has_value(), c.roving);
     EXPECT_EQ(c.props.arena, 0);
     EXPECT_FALSE(c.props.position.has_value());

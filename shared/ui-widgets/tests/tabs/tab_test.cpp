@@ -278,7 +278,7 @@ TEST_F(TabsShown, TabsDifferingInTextShareOneStyleAndEachMissTakesTheReplacement
       [] { return tab("Pictures").modified(true); },
       [] { return tab("Whole").mode(StripMode::Whole); },
       [] { return tab("Large").large(true); },
-      [] { return tab("Tone").tone(1); },
+      [] { return tab("Tone").accent_title(true); },
       [] { return tab("Look").look(TabLook::Filled); },
   };
   h.frame([&](const gui::Context& ctx) {

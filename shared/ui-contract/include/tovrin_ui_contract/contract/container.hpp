@@ -16,6 +16,7 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 
 namespace tovrin_ui_contract::runtime::env {
 class Env;
@@ -108,6 +109,11 @@ struct LeastExtent {
   std::uint8_t count = 1;  // step 4: how many tokens
   friend bool operator==(LeastExtent, LeastExtent) = default;
 };
+
+// The axes a body's padding applies on.
+enum class PadAxes : std::uint8_t { Both = 0, Vertical = 1, Horizontal = 2 };
+// Which gutters a scrolling body keeps: beside and below its content, below only, or beside only.
+enum class GutterSides : std::uint8_t { Both = 0, Bottom = 1, Side = 2 };
 
 // Region layout's height rule for in-flow bodies: fill the given frame, fill the room below, or
 // follow the content (which also follows the width).
@@ -202,7 +208,7 @@ struct ContainerProps {
   Mount mount{};
   BodyLayout layout{};
   std::uint8_t pad = 0;
-  std::uint8_t pad_axes = 0;    // 0 both, 1 vertical only, 2 horizontal only
+  PadAxes pad_axes = PadAxes::Both;
   props::Fill width_fill = props::Fill::None;
   std::optional<Scroll> scroll{};
   bool no_scroll = false;
@@ -221,7 +227,7 @@ struct ContainerProps {
   std::optional<LeastExtent> least_extent{};
   std::optional<std::uint8_t> fit_rank{};
   std::uint8_t arena = 0;
-  std::uint8_t live = 0;
+  runtime::toolkit::access::node::Live live = runtime::toolkit::access::node::Live::None;
   bool in_bar_check = false;
   bool settles = false;
   std::optional<bool> outline{};
@@ -238,7 +244,7 @@ struct ContainerProps {
   // Read by region layout, scrolling and measuring.
   bool no_bars = false;
   std::uint8_t gutter = 0;        // 0 none, 2..5 size tokens, 6 2.5 x choice 5, else the base gap
-  std::uint8_t gutter_side = 0;   // 0 both, 1 bottom only, 2 side only
+  GutterSides gutter_side = GutterSides::Both;
   HeightMode height_mode = HeightMode::Frame;
   bool capped = false;            // a given height caps the body
   bool edge_rule = false;         // a pane draws a rule on its inner edge
@@ -247,7 +253,6 @@ struct ContainerProps {
   bool line_off = false;          // with the measuring input's flag, clears the line flag
   bool clip = false;              // without a transform: clip the body run to its rectangle
   std::uint8_t content_gap = 255;  // on the gap scale; 255 absent
-  std::uint8_t content_env = 0;
   std::uint8_t plan = 0;
   std::optional<std::uint8_t> row_first{};
   std::optional<std::uint8_t> row_second{};
@@ -255,7 +260,7 @@ struct ContainerProps {
   // Chainable setters for the settings components set most.
   ContainerProps& with_mount(Mount m) { mount = std::move(m); return *this; }
   ContainerProps& with_layout(BodyLayout l) { layout = std::move(l); return *this; }
-  ContainerProps& with_pad(std::uint8_t step, std::uint8_t axes = 0) { pad = step; pad_axes = axes; return *this; }
+  ContainerProps& with_pad(std::uint8_t step, PadAxes axes = PadAxes::Both) { pad = step; pad_axes = axes; return *this; }
   ContainerProps& with_fill(props::Fill fill) { width_fill = fill; return *this; }
   ContainerProps& with_scroll(Scroll s) { scroll = s; return *this; }
   ContainerProps& without_scroll() { no_scroll = true; return *this; }
@@ -263,7 +268,7 @@ struct ContainerProps {
   ContainerProps& with_footer(FooterRegion f) { footer = f; return *this; }
   ContainerProps& with_end(EndRegion e) { end_region = e; return *this; }
   ContainerProps& with_spacing(std::uint8_t gap) { spacing = gap; return *this; }
-  ContainerProps& with_gutter(std::uint8_t size, std::uint8_t side = 0) { gutter = size; gutter_side = side; return *this; }
+  ContainerProps& with_gutter(std::uint8_t size, GutterSides side = GutterSides::Both) { gutter = size; gutter_side = side; return *this; }
   ContainerProps& with_no_bars() { no_bars = true; return *this; }
   ContainerProps& with_open(Open o) { open = o; return *this; }
   ContainerProps& with_open_key(std::string key) { open_key = std::move(key); return *this; }

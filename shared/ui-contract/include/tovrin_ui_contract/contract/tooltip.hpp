@@ -83,7 +83,7 @@ struct Facts {
   bool focus_shown = false;
   bool hovered = false;
   gui::Rect rect{};
-  std::uint8_t press_phase = 0;  // 2 and 3 a press under way, 4 and 5 ended this pass
+  bool pressed = false;  // a press under way or ended this pass
   const TooltipSpec* tooltip = nullptr;
   std::string_view label{};
   bool enabled = true;

@@ -42,16 +42,18 @@ namespace tovrin_ui_contract::primitives::text_adapter {
 using text_input::TextOptions;
 
 // How an edit ended; the adapter only sets it, the contract's text step consumes it.
-namespace outcome {
-inline constexpr std::uint8_t NONE = 255;
-inline constexpr std::uint8_t TAB_LEFT = 0;  // focus left by Tab without the key (set by others)
-inline constexpr std::uint8_t TAB = 1;
-inline constexpr std::uint8_t SUBMITTED = 2;
-inline constexpr std::uint8_t COMMITTED = 3;
-inline constexpr std::uint8_t FOCUS_LOST = 4;
-inline constexpr std::uint8_t ESCAPED = 5;
-inline constexpr std::uint8_t REVERTED = 6;
-}  // namespace outcome
+// How the text's edit ended this pass; `None` while it goes on. `TabLeft`: focus left by Tab
+// without the key (set by others).
+enum class Outcome : std::uint8_t {
+  TabLeft = 0,
+  Tab = 1,
+  Submitted = 2,
+  Committed = 3,
+  FocusLost = 4,
+  Escaped = 5,
+  Reverted = 6,
+  None = 255,
+};
 
 // The edit actions of edit intents, in the order of the library edit commands.
 namespace action {
@@ -140,7 +142,7 @@ struct TextState {
   SubmitMods submit_mods{};
   bool edited = false;
   bool keep_focus = false;
-  std::uint8_t outcome = outcome::NONE;
+  Outcome outcome = Outcome::None;
   // The contract's text step's own flags; the adapter never touches them.
   bool replaced_externally = false;
   bool select_all_pending = false;
@@ -185,7 +187,7 @@ struct RunReport {
   text::TextLayout layout{};
   bool focused = false;
   bool pressed = false;
-  std::uint8_t tab = 2;  // 1 Tab, 0 Shift+Tab, 2 none
+  std::optional<bool> tab{};  // a reported Tab: true for Tab, false for Shift+Tab
 };
 
 // The editor id of a component's text.

@@ -34,11 +34,10 @@ using CompletionSource =
 // Whether a pasted text replaces the whole text.
 using PasteReplaces = std::function<bool(std::string_view pasted)>;
 
-namespace tab {
-inline constexpr std::uint8_t LEAVE = 0;
-inline constexpr std::uint8_t ENDS_EDIT = 2;
-inline constexpr std::uint8_t REPORTED = 3;
-}  // namespace tab
+// What Tab does in the input: left to the focus order, ends the edit, or reported to the component.
+enum class TabMode : std::uint8_t { Leave = 0, EndsEdit = 2, Reported = 3 };
+// The theme text colour the text is drawn in.
+enum class TextInk : std::uint8_t { Normal = 0, Muted = 1, Faint = 2 };
 
 struct TextOptions {
   std::optional<std::uint32_t> rows{};
@@ -62,20 +61,18 @@ struct TextOptions {
   bool plain_enter_submits = false;
   bool keep_on_escape = false;  // Escape leaves the text as it is
   bool no_edit_menu = false;    // no context menu of edit commands
-  std::uint8_t popup_hint = 0;  // passed on to the candidates popup
-  std::uint8_t tab_mode = tab::LEAVE;
+  TabMode tab_mode = TabMode::Leave;
   runtime::theme::TextRole role = runtime::theme::TextRole::Body;
 
   // Read by the contract's text step.
   std::optional<std::size_t> caret_at{};  // byte offset
   bool editable_option = true;
   bool select_all = false;
-  std::uint8_t ink_token = 255;  // 0..2 a theme text colour; 255 the default ink
+  TextInk ink = TextInk::Normal;
   bool interactive = true;
   bool select_all_on_pointer = false;
   bool keep_selection_on_keyboard = false;
   bool caret_to_end = false;
-  std::uint8_t kind = 0;  // published with the accessibility facts
 
   bool multiline() const { return rows && *rows >= 2; }
 };

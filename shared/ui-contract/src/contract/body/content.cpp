@@ -172,12 +172,11 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     }
     if (first) runtime::toolkit::memory::put(ctx, kept_id, std::move(kept));
   }
-  const auto region_frame = [&](std::uint8_t layout) {
+  const auto region_frame = [&] {
     plan::RegionFrame f;
     f.spacing = {t.space.gap.item, t.space.gap.item};
     f.id = id;
-    f.layout = layout;
-    f.flag = plan.owner ? 1 : 0;
+    f.access_parent = plan.owner;
     return f;
   };
 
@@ -199,7 +198,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
         r.min.x = std::max(r.min.x, r.max.x - w);
       }
     }
-    gui::Ui region = region_frame(0).region(ui, "header", r);
+    gui::Ui region = region_frame().region(ui, "header", r);
     bcx.env = &header_env;
     ct_in_env(region, header_env, [&](gui::Ui& in) {
       if (ops != nullptr) ops->header(in, bcx);
@@ -227,7 +226,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
   // 5. A docked footer is settled before the label.
   const bool docked = p.footer && p.footer->place == container::FooterPlace::Docked;
   if (docked && measuring_sweep && plan.body_runs) {
-    gui::Ui region = region_frame(0).region(ui, "footer", plan.regions.footer);
+    gui::Ui region = region_frame().region(ui, "footer", plan.regions.footer);
     bcx.env = &plan.footer_scope;
     ct_in_env(region, plan.footer_scope, [&](gui::Ui& in) {
       if (ops != nullptr) ops->footer(in, bcx);
@@ -327,7 +326,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
       r.min.x += pad;
       r.max.x -= pad;
       if (!std::isfinite(r.max.y) || r.max.y < r.min.y) r.max.y = r.min.y + measure::UNBOUNDED_LENGTH;
-      gui::Ui region = region_frame(0).region(ui, "footer", r);
+      gui::Ui region = region_frame().region(ui, "footer", r);
       bcx.env = &plan.footer_scope;
       ct_in_env(region, plan.footer_scope, [&](gui::Ui& in) {
         if (ops != nullptr) ops->footer(in, bcx);
@@ -351,7 +350,7 @@ void BodyHooks::end_step(gui::Ui& ui, plan::BodyPlan& plan, const runtime::env::
   plan::RegionFrame f;
   f.spacing = {t.space.gap.item, t.space.gap.item};
   f.id = plan.id;
-  f.flag = plan.owner ? 1 : 0;
+  f.access_parent = plan.owner;
   gui::Rect r = plan.regions.end;
   if (!std::isfinite(r.max.y) || r.max.y < r.min.y) r.max.y = r.min.y + measure::UNBOUNDED_LENGTH;
   gui::Ui region = f.region(ui, "end", r);

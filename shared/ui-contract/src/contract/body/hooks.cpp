@@ -66,7 +66,7 @@ void BodyHooks::write_open(const StepCx& cx) {
 gui::Vec2 BodyHooks::padding(const Tokens& tokens) const {
   const ContainerProps& p = *props;
   const float t = size::pad_token(tokens, p.pad);
-  std::uint8_t axes = p.pad_axes;
+  container::PadAxes axes = p.pad_axes;
   if (height_given && height_fill_companion && single_line_row(p)) {
     bool keeps = false;
     if (!p.no_scroll) {
@@ -77,13 +77,14 @@ gui::Vec2 BodyHooks::padding(const Tokens& tokens) const {
         keeps = p.scroll->axes != container::Axes::Horizontal;
       }
     }
-    if (!keeps) axes = 2;
+    if (!keeps) axes = container::PadAxes::Horizontal;
   }
   switch (axes) {
-    case 1: return {0.0F, t};
-    case 2: return {t, 0.0F};
-    default: return {t, t};
+    case container::PadAxes::Vertical: return {0.0F, t};
+    case container::PadAxes::Horizontal: return {t, 0.0F};
+    case container::PadAxes::Both: break;
   }
+  return {t, t};
 }
 
 gui::Vec2 BodyHooks::frame_size(const Tokens& tokens, float caption) const {
@@ -180,9 +181,11 @@ gui::Vec2 BodyHooks::gutters(const Tokens& tokens) const {
   const ContainerProps& p = *props;
   if (!p.scroll || p.scroll->bars != container::Bars::Gutters) return {};
   const float g = size::gutter_token(tokens, p.gutter);
-  std::uint8_t side = p.gutter_side;
-  if (height_given && p.capped && single_line_row(p) && p.scroll->axes == container::Axes::Horizontal) side = 2;
-  return {side == 1 ? 0.0F : g, side == 2 ? 0.0F : g};
+  container::GutterSides side = p.gutter_side;
+  if (height_given && p.capped && single_line_row(p) && p.scroll->axes == container::Axes::Horizontal) {
+    side = container::GutterSides::Side;
+  }
+  return {side == container::GutterSides::Bottom ? 0.0F : g, side == container::GutterSides::Side ? 0.0F : g};
 }
 
 }  // namespace tovrin_ui_contract::contract::body

@@ -101,7 +101,7 @@ bool operator==(const MeasuredProps& ma, const MeasuredProps& mb) {
          a.side_label == b.side_label && a.no_bars == b.no_bars &&
          a.capped == b.capped && a.in_bar_check == b.in_bar_check && a.least_extent == b.least_extent &&
          a.fit_rank == b.fit_rank && a.child_values == b.child_values && a.label_scheme == b.label_scheme &&
-         a.extent_float == b.extent_float && a.line_off == b.line_off && a.content_env == b.content_env;
+         a.extent_float == b.extent_float && a.line_off == b.line_off;
 }
 
 MeasureKey kept_key(MeasureKey key) {
@@ -140,7 +140,7 @@ size::EnvFacts env_facts(const runtime::env::Env& env) {
              static_cast<std::uint8_t>(axis ? 1 + static_cast<int>(*axis) : 0),
              static_cast<std::uint8_t>(axis_flag(s, Axis::Vertical)),
              static_cast<std::uint8_t>(label_column(s) | (width_by_content(s) << 1U) | (height_by_content(s) << 2U)),
-             s.first_on,
+             static_cast<std::uint8_t>(s.first_on),
              s.inherit_b};
   return f;
 }
@@ -190,9 +190,9 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
 
   // 4-5. Flow start and rule bands.
   const gui::Id flow = layout::facts::flow_row(s);
-  flow_start_fact = 2;
-  if (flow.value() != 0) flow_start_fact = layout::body::flow_start(ctx, flow).value_or(false) ? 1 : 0;
-  flow_start = flow_start_fact == 1;
+  flow_start_fact.reset();
+  if (flow.value() != 0) flow_start_fact = layout::body::flow_start(ctx, flow).value_or(false);
+  flow_start = flow_start_fact.value_or(false);
   const float ppp = ms_ppp(ctx);
   rules = regions::RuleBands::of(p, env, flow_start_fact, ppp);
 

@@ -51,7 +51,7 @@ runtime::motion::MotionLevel mount_level(const runtime::env::Env& env) {
 }
 
 runtime::motion::AnimSpec spec_of(ov::props::Motion m) {
-  return {m.decay != 0, m.category, static_cast<runtime::motion::MotionSlot>(std::min<std::uint8_t>(m.slot, 4))};
+  return {m.decay, m.category, static_cast<runtime::motion::MotionSlot>(std::min<std::uint8_t>(m.slot, 4))};
 }
 
 // Whether the layer shows this pass after being hidden and settled; a sizing pass opens nothing.
@@ -90,7 +90,7 @@ Hosted layer_host(const HostRequest& r, const OverlayProps& o) {
 
 Hosted full_window_host(const HostRequest& r, const FocusPolicy& focus) {
   const bool opened = opens_now(r);
-  const auto presence = presence_of(r, ov::props::Motion{0, 0, 1});
+  const auto presence = presence_of(r, ov::props::Motion{false, 0, 1});
   if (!presence) return {ClosedHost{r.id}, false};
   return {FullWindowHost{focus, *presence, !r.shown, std::nullopt}, !r.shown, opened};
 }
@@ -351,10 +351,9 @@ void FullWindowHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, 
   o.place.kind = ov::place_request::Fixed{rect.min, ov::place_request::Align::Start, ov::place_request::Align::Start};
   o.max_size.kind = ov::place_request::SizeMode::Room{};
   o.opacity = 1.0F;
-  o.motion = {0, 0, 1};
+  o.motion = {false, 0, 1};
   o.scroll = true;
   o.window_parts = false;
-  o.opaque = 0;
   o.full_window = true;
   o.reports = true;
   o.report_kind = gui::access::HasPopup::Dialog;

@@ -143,9 +143,9 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_derive_scopes(const runtime
   s.enabled = s.enabled && r.enabled;
   if (const auto& k = p.child_values.kind) {
     if (*k == 12 || *k == 14) {
-      s.first_on = 1;
+      s.first_on = true;
     } else if (*k != 13) {
-      s.first_on = 0;
+      s.first_on = false;
     }
   }
   if (r.label_scheme) s.inherited_mut().values.set(*r.label_scheme);
@@ -298,15 +298,15 @@ gui::Ui RegionFrame::region(gui::Ui& parent, std::string_view name, gui::Rect re
   gui::UiBuilder b;
   b.global_id = id.with(name);
   b.max_rect = rect;
-  switch (layout) {
-    case 1: b.layout = gui::Layout::left_to_right(); break;
-    case 2: b.layout = gui::Layout::right_to_left(); break;
+  switch (flow) {
+    case RegionFlow::LeftToRight: b.layout = gui::Layout::left_to_right(); break;
+    case RegionFlow::RightToLeft: b.layout = gui::Layout::right_to_left(); break;
     // Top down in the parent's reading direction, so a right-to-left header starts at the right.
-    default:
+    case RegionFlow::TopDown:
       b.layout = parent.layout().prefer_right_to_left() ? gui::Layout::top_down(gui::Align::Max) : gui::Layout::top_down();
       break;
   }
-  if (flag != 0) b.access_parent = id;
+  if (access_parent) b.access_parent = id;
   gui::Ui child = parent.new_child(std::move(b));
   child.spacing_mut().item_spacing = spacing;
   return child;
@@ -329,17 +329,17 @@ float snap_rule(float at, float thickness, float ppp) {
   return std::round(at * p) / p;
 }
 
-RuleBands RuleBands::of(const container::ContainerProps& p, const runtime::env::Env& env, std::uint8_t flow_start,
+RuleBands RuleBands::of(const container::ContainerProps& p, const runtime::env::Env& env, std::optional<bool> flow_start,
                         float ppp) {
   RuleBands out;
   const Tokens* t = plan_tokens(env);
   const float e = rule_thickness(t != nullptr ? t->stroke.thin : 0.0F, ppp);
-  if (p.header && p.header->rule_above() && flow_start != 1) out.top_rule = e;
+  if (p.header && p.header->rule_above() && !flow_start.value_or(false)) out.top_rule = e;
   bool g = false;
   if (out.top_rule == e && e > 0.0F && env) {
     if (const auto* gap = env.inherited().values.find<plan::HeaderGap>()) g = gap->value;
   }
-  if (g && flow_start == 2 && t != nullptr) {
+  if (g && !flow_start && t != nullptr) {
     float o = 0.0F;
     const auto& m = env->measured;
     if (m && m->first == layout::facts::flow_row(*env).value() && !std::isnan(m->second)) o = m->second;
@@ -405,7 +405,6 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
   plan.shown = !plan.sizing;
   plan.open_wanted = open_wanted;
   plan.right_to_left = env && layout::facts::right_to_left(*env);
-  plan.plan_value = plan_values[0];
 
   // 1. Effective scroll.
   const auto* overlay = p.overlay();
@@ -507,8 +506,6 @@ plan::PlanBox BodyHooks::plan_content(gui::Ui& parent, const runtime::env::Env& 
   c.spacing = {gap, gap};
   c.style = style;
   c.gap = gap;
-  c.content_env = p.content_env;
-  c.flag = 0;
   c.owner = ops == nullptr || ops->access_parent();
   c.line = line;
   c.line_clear = line.has_value() && !*line;
@@ -535,7 +532,7 @@ void BodyHooks::line_step(plan::BodyPlan& plan) const {
     const std::uint64_t mark = p.roving ? steps::update::roving_group_id(plan.id).value() : 0;
     plan.body_scope = kept_copy(PLAN_LINE_SITE_SALT, {line_set ? 1U : 0U, p.roving ? 1U : 0U, mark, 0}, [&] {
       auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
-      clone->first_on = static_cast<std::uint8_t>(clone->first_on != 0 && line_set ? 1 : 0);
+      clone->first_on = clone->first_on && line_set;
       // The same group the body's update step registers, so its members' report finds it.
       if (p.roving) clone->layer.line_mark = mark;
       return runtime::env::Env(std::move(clone));

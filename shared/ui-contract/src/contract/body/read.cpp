@@ -108,12 +108,12 @@ void BodyHooks::read(const ReadCx& cx) {
   const bool has_env = cx.env != nullptr && *cx.env;
 
   // 1. The parent flow's start, from the environment's flow id.
-  flow_start_fact = 2;
+  flow_start_fact.reset();
   if (has_env) {
     const gui::Id flow = layout::facts::flow_row(**cx.env);
-    if (flow.value() != 0) flow_start_fact = layout::body::flow_start(ctx, flow).value_or(false) ? 1 : 0;
+    if (flow.value() != 0) flow_start_fact = layout::body::flow_start(ctx, flow).value_or(false);
   }
-  flow_start = flow_start_fact == 1;
+  flow_start = flow_start_fact.value_or(false);
 
   // 2-3. Open key and root flag.
   open_key = p.open_key;

@@ -18,10 +18,10 @@ namespace {
 using layout::column_group::ColumnKey;
 constexpr float PLACE_INF = std::numeric_limits<float>::infinity();
 
-float control_size(const runtime::env::Env& env, std::uint8_t size_class) {
+float control_size(const runtime::env::Env& env, style::control_size::ControlSize size_class) {
   if (!env || !env.inherited().tokens) return 0.0F;
   const auto& c = env.inherited().tokens->tokens->size.control;
-  return size_class == 0 ? c.sm : c.md;
+  return size_class == style::control_size::ControlSize::Small ? c.sm : c.md;
 }
 
 bool default_scheme(const runtime::env::Env& env) {

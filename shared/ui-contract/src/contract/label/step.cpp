@@ -42,8 +42,9 @@ bool is_empty_rect(gui::Rect r) { return !(r.min.x <= r.max.x && r.min.y <= r.ma
 gui::Id leaf_id(gui::Id field) { return field.with("label.leaf"); }
 
 place::LeafSize measure_leaf(const gui::Ui& ui, const runtime::env::Env& env, const leaf::LabelLeaf& leaf,
-                             float width, std::uint8_t size_class) {
-  const style::cx::StyleCx cx(*env.inherited().tokens, Variants::default_variant(), size_class, env->key);
+                             float width, ControlSize size_class) {
+  const style::cx::StyleCx cx(*env.inherited().tokens, Variants::default_variant(), static_cast<std::uint8_t>(size_class),
+                              env->key);
   const leaf::LabelStyle style = leaf::LabelLeaf::style(leaf.style_key(), cx).style;
   const leaf::LeafLayout l =
       leaf.lay_out(ui.ctx(), style, ui.layout().prefer_right_to_left(), width, std::isfinite(width));

@@ -15,7 +15,7 @@ const BarView* known_bar_view(const runtime::env::Env& env) {
   const auto& values = env.inherited().values;
   if (!values.get<runtime::env::values::InBar>().value) return nullptr;
   const BarView* view = values.find<BarView>();
-  if (view == nullptr || (view->known & 1U) == 0 || view->state == 2) return nullptr;
+  if (view == nullptr || !view->known) return nullptr;
   return view;
 }
 }  // namespace

@@ -102,17 +102,6 @@ std::optional<bool> expanded_fact(bool own, Expansion shape) {
   return std::nullopt;
 }
 
-ra::Live live_kind(std::uint8_t live) {
-  switch (live) {
-    case 1:
-      return ra::Live::Polite;
-    case 2:
-      return ra::Live::Assertive;
-    default:
-      return ra::Live::None;
-  }
-}
-
 bool disabled_reachable(const run::RunFacts& facts) {
   const bool tip = facts.tooltip && !facts.tooltip->disabled.empty();
   const bool note = facts.command && facts.command->hint && !facts.command->hint->empty();
@@ -189,7 +178,7 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   }
   if (!a.level && rf.level > 0) a.level = rf.level;
   const ItemOwner* item = item_owner_of(core, id);
-  if (a.live == ra::Live::None) a.live = live_kind(in.live);
+  if (a.live == ra::Live::None) a.live = in.live;
   if (!a.expanded) a.expanded = in.expanded;
   // An item with children tells whether it is open, so assistive technology can open it.
   if (!a.expanded && item != nullptr) a.expanded = item->open;

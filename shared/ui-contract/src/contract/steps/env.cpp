@@ -53,7 +53,7 @@ EnvStep env(const gui::Context& ctx, const runtime::env::Env& scoped, const prop
 runtime::env::Env child_env(const runtime::env::Env& parent, const ChildSettings& child) {
   auto clone = std::make_shared<runtime::env::Scoped>(*parent);
   // A child can clear the flag, never set it.
-  clone->first_on = static_cast<std::uint8_t>(clone->first_on != 0 && child.flag != 0 ? 1 : 0);
+  clone->first_on = clone->first_on && child.flag;
   clone->inherit_b = child.setting;
   if (child.lookup) clone->inherited_mut().values.set(TextLookup{child.lookup});
   clone->derived = {};

@@ -91,7 +91,7 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   tc.enabled = p.enabled;
   tc.read_only = p.read_only;
   tc.senses_presses = p.senses_presses;
-  tc.press_phase = p.press_phase;
+  tc.press = p.press;
   tc.disabled_focusable = p.disabled_focusable;
   tc.focus_on_part = [&core] { return core.focus.part.has_value(); };
   ct::StepInput input;
@@ -117,8 +117,7 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   if (r.outcome.typing) runtime::frame::refuse(ctx);
   if (!core.paint.baseline) core.paint.baseline = prepared.run.first_baseline;
 
-  core.text_facts = ct::facts(ctx, state, prepared.text_id, prepared, job.decl.offset, job.decl.options.kind,
-                              job.decl.options.password);
+  core.text_facts = ct::facts(ctx, state, prepared.text_id, prepared, job.decl.offset, job.decl.options.password);
   if (core.text_facts) core.text_facts->label = std::move(job.access_label);
   core.text_step.message = std::move(job.message);
   core.text_step.anchored_layer = state.completions_wished || prepared.holds_anchored_layer;
@@ -134,7 +133,7 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   result.submit_mods = {r.submit_mods.primary, r.submit_mods.ctrl, r.submit_mods.alt, r.submit_mods.shift};
   result.submitted = r.submitted;
   result.left_by_tab = r.left_by_tab;
-  result.tab = prepared.run.tab != 2;
+  result.tab = prepared.run.tab.has_value();
   result.focus_lost = !prepared.run.focused && prepared.editing_before;
   result.composing = composing;
   result.tabbed_off = runtime::focus::tabbed_off(ctx, prepared.text_id);

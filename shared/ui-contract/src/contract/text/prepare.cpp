@@ -40,7 +40,7 @@ namespace tovrin_ui_contract::contract::text {
 
 namespace {
 
-namespace out = primitives::text_adapter::outcome;
+using primitives::text_adapter::Outcome;
 
 template <class V>
 SharedValue share_value(V v) {
@@ -108,19 +108,19 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
 
   // 4. The signal and modifiers of this pass.
   const SubmitMods mods = std::exchange(state.submit_mods, SubmitMods{});
-  const std::uint8_t signal = std::exchange(state.outcome, out::NONE);
+  const Outcome signal = std::exchange(state.outcome, Outcome::None);
 
   bool commit = false;
   switch (signal) {
-    case out::NONE: commit = run && commit_requested; break;
-    case out::SUBMITTED:
+    case Outcome::None: commit = run && commit_requested; break;
+    case Outcome::Submitted:
       commit = run.has_value();
       r.submitted = true;
       r.submit_mods = mods;
       break;
-    case out::FOCUS_LOST:
-    case out::COMMITTED: commit = run.has_value(); break;
-    case out::ESCAPED:
+    case Outcome::FocusLost:
+    case Outcome::Committed: commit = run.has_value(); break;
+    case Outcome::Escaped:
       r.escaped = true;
       if (escape_keeps) {
         commit = run.has_value();
@@ -134,12 +134,12 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
         r.events.push_back({TextEvent::Kind::Cancel, nullptr, tovrin_behavior::value::CancelReason::Escaped});
       }
       break;
-    case out::REVERTED:
+    case Outcome::Reverted:
       run.reset();
       if (!settings.escape_clears) r.events.push_back({TextEvent::Kind::Cancel, nullptr, tovrin_behavior::value::CancelReason::Escaped});
       break;
-    case out::TAB:
-    case out::TAB_LEFT:
+    case Outcome::Tab:
+    case Outcome::TabLeft:
       if (run) {
         typing = false;
         r.left_by_tab = true;
@@ -147,7 +147,7 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
       break;
     default: break;
   }
-  r.tab_or_cut = signal == out::TAB || cut;
+  r.tab_or_cut = signal == Outcome::Tab || cut;
 
   // 6. Commit.
   if (commit && run) {
@@ -262,8 +262,8 @@ gui::Color32 text_colour(const runtime::env::Env& env, const gui::Ui& ui, const 
   using runtime::theme::color::ColorToken;
   const auto& t = *env.inherited().tokens->tokens;
   ColorToken c = ColorToken::TextNormal;
-  if (decl.options.ink_token == 1) c = ColorToken::TextMuted;
-  if (decl.options.ink_token == 2) c = ColorToken::TextFaint;
+  if (decl.options.ink == primitives::text_input::TextInk::Muted) c = ColorToken::TextMuted;
+  if (decl.options.ink == primitives::text_input::TextInk::Faint) c = ColorToken::TextFaint;
   if (!interactive_now) c = ColorToken::TextDisabled;
   return runtime::theme::color::token(t, c);
 }
@@ -304,7 +304,7 @@ void access_requests(CxCore& core, gui::Id text_id, const TextDecl& decl, TextSt
     if (!read_only) {
       state.edit_text = std::get<AccessData::Value>(r->data->kind).text.str();
       state.replaced_externally = true;
-      state.outcome = adapter::outcome::COMMITTED;
+      state.outcome = adapter::Outcome::Committed;
     }
   }
 }
@@ -362,8 +362,8 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   // 5. In edit before the press.
   if (tcore.senses_presses && core.stage != nullptr) {
     auto& slot = core.stage->template slot<runtime::memory::TRANSIENT, InEditBeforePress>(id);
-    const bool under = tcore.press_phase == 2 || tcore.press_phase == 3;
-    const bool ended = tcore.press_phase == 4 || tcore.press_phase == 5;
+    const bool under = tcore.press == TextPress::UnderWay;
+    const bool ended = tcore.press == TextPress::Ended;
     if (ended && !slot.value) {
       runtime::focus::Acts acts;
       acts.push_back(runtime::focus::Act::release(out.text_id));
@@ -492,7 +492,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
 }
 
 std::optional<TextFacts> facts(const gui::Context& ctx, TextState& state, gui::Id text_id, const Prepared& prepared,
-                               gui::Vec2 offset, std::uint8_t kind, bool password) {
+                               gui::Vec2 offset, bool password) {
   if (!runtime::toolkit::access::create_node(ctx, text_id)) {
     state.access_rows.reset();
     return std::nullopt;
@@ -528,7 +528,6 @@ std::optional<TextFacts> facts(const gui::Context& ctx, TextState& state, gui::I
   TextFacts f;
   f.value = text;
   f.id = text_id;
-  f.kind = kind;
   f.writable = !prepared.read_only;
   f.disabled = !prepared.interactive_now;
   f.secret = password;

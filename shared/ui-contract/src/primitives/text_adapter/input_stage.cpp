@@ -236,7 +236,7 @@ void apply(Stage& s) {
   picked_completion(s);
   auto request = std::exchange(s.state.replace_request, ReplaceRequest{});
   if (std::holds_alternative<ReplaceRequest::Revert>(request.kind)) {
-    s.state.outcome = outcome::REVERTED;
+    s.state.outcome = Outcome::Reverted;
   } else if (auto* r = std::get_if<ReplaceRequest::Replace>(&request.kind)) {
     replace_within_limit(s, 0, tc::char_count(s.text), r->text);
   }

@@ -136,7 +136,7 @@ void escape(const RunRequest& r, TextState& state, gui::Id editor, const std::st
   const bool move = !cl && escape_leaves_field(env);
   if (f && !force && !c && !cl && take_cancel(r.intents, false)) {
     if (const auto dialog = runtime::focus::escaping_dialog(ctx)) {
-      if (e) state.outcome = dialog->second.flag_a ? outcome::FOCUS_LOST : outcome::ESCAPED;
+      if (e) state.outcome = dialog->second.flag_a ? Outcome::FocusLost : Outcome::Escaped;
       return;
     }
   }
@@ -152,7 +152,7 @@ void escape(const RunRequest& r, TextState& state, gui::Id editor, const std::st
   }
   if (!takes || !take_cancel(r.intents, true)) return;
   if (e || !c) {
-    state.outcome = outcome::ESCAPED;
+    state.outcome = Outcome::Escaped;
     if (move) {
       runtime::focus::Acts acts;
       acts.push_back(runtime::focus::Act::release(editor));
@@ -242,12 +242,12 @@ RunReport run(const RunRequest& r, TextState& state) {
       commit_typed = with_events(ctx, [&](std::vector<gui::Event>& ev) { return take_commit_char(ev, o.commit_chars); });
     }
     if (!state.composition) {
-      if (o.tab_mode == text_input::tab::REPORTED) {
+      if (o.tab_mode == text_input::TabMode::Reported) {
         const auto tab = with_events(ctx, [](std::vector<gui::Event>& ev) { return runtime::toolkit::input::take_tab(ev); });
-        if (tab) report.tab = *tab ? 1 : 0;
-      } else if (o.tab_mode == text_input::tab::ENDS_EDIT && !r.read_only) {
+        if (tab) report.tab = *tab;
+      } else if (o.tab_mode == text_input::TabMode::EndsEdit && !r.read_only) {
         const auto tab = with_events(ctx, [](std::vector<gui::Event>& ev) { return runtime::toolkit::input::take_tab(ev); });
-        if (tab) state.outcome = outcome::TAB;
+        if (tab) state.outcome = Outcome::Tab;
       }
     }
   }
@@ -419,16 +419,16 @@ RunReport run(const RunRequest& r, TextState& state) {
     mods.shift = m.shift;
     submitted = !multiline || (o.multiline_submit && (o.plain_enter_submits ? !mods.shift : mods.primary));
     if (submitted) {
-      state.outcome = outcome::SUBMITTED;
+      state.outcome = Outcome::Submitted;
       state.submit_mods = mods;
       if (multiline) take_activate(r.intents);
     }
   }
   if (!submitted) {
-    if (commit_typed || (state.outcome == outcome::NONE && vertical_commit)) {
-      state.outcome = outcome::COMMITTED;
-    } else if (state.outcome == outcome::NONE && state.edit_text && shown.lost_focus && !r.popup_open) {
-      state.outcome = outcome::FOCUS_LOST;
+    if (commit_typed || (state.outcome == Outcome::None && vertical_commit)) {
+      state.outcome = Outcome::Committed;
+    } else if (state.outcome == Outcome::None && state.edit_text && shown.lost_focus && !r.popup_open) {
+      state.outcome = Outcome::FocusLost;
     }
   }
 

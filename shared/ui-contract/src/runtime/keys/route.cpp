@@ -92,8 +92,8 @@ bool queue_edit(const gui::Context& ctx, const NodeKey& node, EditCommand comman
 void withdraw_taken(Stage& stage, std::span<const bool> taken, std::span<const Press> presses) {
   const std::size_t n = std::min(taken.size(), presses.size());
   for (std::size_t i = 0; i < n; ++i) {
-    if (!taken[i] || presses[i].held_key >= tovrin_keymap::chord::KEY_COUNT) continue;
-    const auto key = static_cast<Key>(presses[i].held_key);
+    if (!taken[i] || !presses[i].held_key) continue;
+    const Key key = *presses[i].held_key;
     auto& list = stage.swallowed_keys;
     if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
   }

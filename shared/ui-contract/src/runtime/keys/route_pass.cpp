@@ -59,7 +59,7 @@ std::pair<float, float> step_of(Key k) {
 }
 
 Key held_or_key(const Press& p) {
-  return p.held_key < tovrin_keymap::chord::KEY_COUNT ? static_cast<Key>(p.held_key) : p.key;
+  return p.held_key.value_or(p.key);
 }
 
 Intent move_intent(NavMove m, MoveMods mods = {}) { return Intent{Intent::Move{m, mods}}; }
@@ -559,7 +559,7 @@ void remove_withheld(Pass& p, std::vector<Key>& swallowed) {
       if (!released) {
         input.release_key(k->key);
         const Press* pr = press_of[static_cast<std::size_t>(found - press_at.begin())];
-        if (pr->held_key < tovrin_keymap::chord::KEY_COUNT) unreleased.push_back(static_cast<Key>(pr->held_key));
+        if (pr->held_key) unreleased.push_back(*pr->held_key);
       }
     }
     std::size_t w = 0;

@@ -154,7 +154,7 @@ bool Strip::record(Batch& batch, const KeyUse& use, Key key, const KeyPress& pre
     batch.presses.push_back(std::move(p));
     return batch.presses.size() - 1;
   };
-  const auto add_shortcut = [&](std::size_t at, bool from_space, std::uint8_t phase) {
+  const auto add_shortcut = [&](std::size_t at, bool from_space, ShortcutPhase phase) {
     batch.editor_keys.push_back(Shortcut{.kind = ShortcutSource::Strip, .press_at = at, .source = source, .time = time,
                                          .event_index = batch.event_index, .press = press, .from_space = from_space,
                                          .phase = phase});
@@ -169,7 +169,7 @@ bool Strip::record(Batch& batch, const KeyUse& use, Key key, const KeyPress& pre
       return false;
     case K::SamplerSpace: {
       const std::size_t at = add_press(true);
-      if (!repeat) add_shortcut(at, true, 0);
+      if (!repeat) add_shortcut(at, true, ShortcutPhase::Press);
       return false;
     }
     case K::ToToolkit:
@@ -188,7 +188,7 @@ bool Strip::record(Batch& batch, const KeyUse& use, Key key, const KeyPress& pre
       return false;
     case K::Route: {
       const std::size_t at = add_press(false);
-      if (!repeat || queue_repeats) add_shortcut(at, false, repeat ? 1 : 0);
+      if (!repeat || queue_repeats) add_shortcut(at, false, repeat ? ShortcutPhase::Repeat : ShortcutPhase::Press);
       return true;
     }
   }

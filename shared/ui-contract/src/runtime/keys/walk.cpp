@@ -118,7 +118,7 @@ KeyPress walk_made_press(Key key, Mods mods) {
   return p;
 }
 
-Shortcut walk_made_shortcut(const Batch& b, std::size_t press_at, const KeyPress& press, std::uint8_t phase,
+Shortcut walk_made_shortcut(const Batch& b, std::size_t press_at, const KeyPress& press, ShortcutPhase phase,
                             const WalkInput& in) {
   return Shortcut{.kind = ShortcutSource::Made, .press_at = press_at, .source = in.source, .time = in.time,
                   .event_index = b.event_index, .press = press, .from_space = false, .phase = phase};
@@ -232,13 +232,13 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
         const bool added = b.presses.size() > presses_before;
         const bool took_effect = b.claim_hits.size() > claims_before || (alt_runs && !ime_press) ||
                                  (added && b.presses.back().consumed);
-        b.pending_press = PendingPress{.state = static_cast<std::uint8_t>(added ? 1 : 0),
+        b.pending_press = PendingPress{.state = added ? PendingState::WithPress : PendingState::WithoutPress,
                                        .press_at = added ? b.presses.size() - 1 : 0,
                                        .press = k.press,
                                        .took_effect = took_effect};
         if (added) {
           Press& p = b.presses.back();
-          p.held_key = held;
+          if (held < tovrin_keymap::chord::KEY_COUNT) p.held_key = held_key;
           p.ime_press = ime_press;
           for (const Key h : s.held_keys) {
             if (h != held_key) p.also_held.push_back(h);
@@ -253,14 +253,16 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
         break;
       }
       case EK::Release: {
-        if (b.pending_press.state != 2 && walk_held_key(b.pending_press.press) == held) b.pending_press.state = 2;
+        if (b.pending_press.state != PendingState::None && walk_held_key(b.pending_press.press) == held) {
+          b.pending_press.state = PendingState::None;
+        }
         if (const auto it = std::find(s.swallowed_keys.begin(), s.swallowed_keys.end(), held_key);
             it != s.swallowed_keys.end()) {
           *it = s.swallowed_keys.back();
           s.swallowed_keys.pop_back();
           break;
         }
-        Shortcut released = walk_made_shortcut(b, 0, k.press, 2, in);
+        Shortcut released = walk_made_shortcut(b, 0, k.press, ShortcutPhase::Release, in);
         released.release = true;
         b.editor_keys.push_back(released);
         keep(i);
@@ -269,11 +271,11 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
       case EK::Text: {
         alt.spoiled = true;
         const PendingPress pending = std::exchange(b.pending_press, PendingPress{});
-        const bool had_pending = pending.state != 2;
+        const bool had_pending = pending.state != PendingState::None;
         auto text = std::make_shared<const std::string>(std::get<gui::event::Text>(ev).text);
         if (had_pending) {
           if (pending.press.physical && !alt.blocked) b.observations.emplace_back(pending.press.mods, *pending.press.physical, text);
-          if (pending.state == 1) b.presses[pending.press_at].text_at = b.typed.size();
+          if (pending.state == PendingState::WithPress) b.presses[pending.press_at].text_at = b.typed.size();
         }
         bool taken = false;
         const auto ch = walk_single_char(*text);
@@ -302,7 +304,7 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
             if (b.presses.size() > presses_before) {
               b.presses.back().text_at = b.typed.size();
               if (!b.presses.back().consumed) {
-                b.editor_keys.push_back(walk_made_shortcut(b, b.presses.size() - 1, made, 2, in));
+                b.editor_keys.push_back(walk_made_shortcut(b, b.presses.size() - 1, made, ShortcutPhase::Release, in));
               }
             }
             taken = b.claim_hits.size() > claims_before;
@@ -315,7 +317,7 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
         break;
       }
       case EK::Clipboard: {
-        b.pending_press.state = 2;
+        b.pending_press.state = PendingState::None;
         const EditCommand command = k.clip_op;
         const Mods m = k.mods;
         const bool odd_chord = (m.cmd || m.ctrl) && (m.alt || m.shift);
@@ -335,13 +337,13 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
         const KeyPress made =
             walk_made_press(chord_key, Mods{.cmd = true, .ctrl = m.ctrl, .alt = m.alt, .shift = m.shift});
         const bool already = std::any_of(b.editor_keys.begin(), b.editor_keys.end(), [&](const Shortcut& sc) {
-          return sc.phase == 0 && sc.press.mods == made.mods && sc.press.key == made.key;
+          return sc.phase == ShortcutPhase::Press && sc.press.mods == made.mods && sc.press.key == made.key;
         });
         if (!already) {
           if (strip.editor_kind_two) {
             (void)strip.press(b, chord_key, made, false, in.source, in.time);
           } else {
-            b.editor_keys.push_back(walk_made_shortcut(b, 0, made, 0, in));
+            b.editor_keys.push_back(walk_made_shortcut(b, 0, made, ShortcutPhase::Press, in));
           }
         }
         break;

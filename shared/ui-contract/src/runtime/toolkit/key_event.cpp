@@ -76,11 +76,11 @@ KeyEvent key_event(const gui::Event& event, bool non_mac, const std::optional<CM
 
 void note_layout_change(const gui::Context& ctx, gui::ViewportId viewport) {
   frame::PerViewport<RawState>::visit(ctx, viewport, [](RawState& raw) noexcept {
-    raw.layout_marker = raw.layout_marker == 1 ? 0 : 1;
+    raw.layout_marker = !raw.layout_marker.value_or(false);
   });
 }
 
-std::uint8_t layout_marker(const gui::Context& ctx, gui::ViewportId viewport) {
+std::optional<bool> layout_marker(const gui::Context& ctx, gui::ViewportId viewport) {
   return frame::PerViewport<RawState>::with(ctx, viewport, [](RawState& raw) noexcept { return raw.layout_marker; });
 }
 

@@ -30,7 +30,7 @@ void RuntimePlugin::on_begin_pass(const gui::Context& ctx) noexcept { frame::beg
 
 void RuntimePlugin::input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept {
   const auto window = frame::window_input(ctx);
-  const bool blocked = window && (window->bits & 1U) != 0U;
+  const bool blocked = window && window->root_only;
   const bool apple = windows::shell::os_of(ctx) == windows::shell::Os::MacOs;
   input_filter::plugin_filters(ctx, input, blocked, apple);
   frame::input_hook(ctx, input);

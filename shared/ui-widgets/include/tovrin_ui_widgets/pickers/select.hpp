@@ -90,7 +90,7 @@ tovrin_i18n::fold::Folder folder_of(const Env& env);
 
 template <class T>
 struct SelectStyleKey {
-  std::uint8_t variant = 0;  // 0 the field well, 1 borderless on the panel colour, 2 on the control colour
+  select_box::SelectLook look = select_box::SelectLook::Well;
   friend bool operator==(SelectStyleKey, SelectStyleKey) = default;
 };
 
@@ -180,9 +180,9 @@ class Select : public Component<Select<T>> {
 
   // ---- Steps ----
   static Styled<Style> style(const StyleKey& key, const StyleCx& cx) {
-    return {select_box::select_style(key.variant, cx), false};
+    return {select_box::select_style(key.look, cx), false};
   }
-  StyleKey style_key() const { return {static_cast<std::uint8_t>(compact ? 2 : 0)}; }
+  StyleKey style_key() const { return {compact ? select_box::SelectLook::OnControl : select_box::SelectLook::Well}; }
   BindMut<T> binding() const { return bind_.binding(); }
   tovrin_behavior::sense::Sense sense() const {
     using tovrin_behavior::sense::Sense;

@@ -127,8 +127,11 @@ class SelectBox : public Component<SelectBox> {
 
 // ---- The select's own style ----
 
-// The select's surface, its two inks and its least width, for a look variant: 0 the field well,
-// 1 borderless on the panel colour, 2 borderless on the control colour.
+// The look of the select's closed box: the field well, or borderless on the panel or the control
+// colour. The numbers are the style key's.
+enum class SelectLook : std::uint8_t { Well = 0, OnPanel = 1, OnControl = 2 };
+
+// The select's surface, its two inks and its least width, for a look.
 class SelectStyle final : public StyleOf<SelectStyle> {
  public:
   SurfaceLook surface_look{};
@@ -143,7 +146,7 @@ class SelectStyle final : public StyleOf<SelectStyle> {
   StyleMetrics metrics() const override { return block; }
 };
 
-SelectStyle select_style(std::uint8_t variant, const StyleCx& cx);
+SelectStyle select_style(SelectLook box, const StyleCx& cx);
 
 // The surface of a borderless select on `colour` (straight alpha): the colour at rest, the hover
 // colour while hovered or pressed, outlined in the focus colour while focused unless disabled.

@@ -38,7 +38,7 @@ struct CloseAtEnd {
 
 struct TabStyleKey {
   StripMode mode = StripMode::Closable;
-  std::uint8_t tone = 0;
+  bool accent_title = false;
   bool large = false;
   TabLook look = TabLook::Plain;
   friend bool operator==(const TabStyleKey&, const TabStyleKey&) = default;
@@ -150,7 +150,7 @@ struct TabModel {
   std::optional<CommonLabel> close_label{};
   std::optional<float> progress{};
   std::optional<IconSpec> icon{};
-  std::uint8_t tone = 0;
+  bool accent_title = false;  // a fading tab's title is in the accent colour whether chosen or not
   bool large = false;
   bool modified = false;
   bool attention = false;
@@ -171,7 +171,7 @@ struct Tab : Component<Tab> {
   bool shows_label() const { return true; }
   static Styled<TabStyle> style(const TabStyleKey& key, const StyleCx& cx) { return tab_style(key, cx); }
   TabStyleKey style_key() const {
-    return {model.mode, model.tone, model.large, model.look};
+    return {model.mode, model.accent_title, model.large, model.look};
   }
 
   explicit Tab(CommonLabel title) { common_mut().label = std::move(title); }
@@ -192,7 +192,7 @@ struct Tab : Component<Tab> {
   TOVRIN_TAB_SET(close_label, CommonLabel)
   TOVRIN_TAB_SET(progress, float)
   TOVRIN_TAB_SET(icon, IconSpec)
-  TOVRIN_TAB_SET(tone, std::uint8_t)
+  TOVRIN_TAB_SET(accent_title, bool)
   TOVRIN_TAB_SET(large, bool)
   TOVRIN_TAB_SET(modified, bool)
   TOVRIN_TAB_SET(attention, bool)

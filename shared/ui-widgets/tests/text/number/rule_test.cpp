@@ -187,7 +187,7 @@ TEST(NumberRule, ProposesOnlyPlainNumbersBeforeTheCommit) {
 
 TEST(NumberRule, FrameworkTextCommitsClampedValuesAndWritesThemBack) {
   namespace ct = tovrin_ui_contract::contract::text;
-  namespace outcome = tovrin_ui_contract::primitives::text_adapter::outcome;
+  using tovrin_ui_contract::primitives::text_adapter::Outcome;
   Ruled r = plain();
   r.min = 0.0;
   r.max = 100.0;
@@ -203,7 +203,7 @@ TEST(NumberRule, FrameworkTextCommitsClampedValuesAndWritesThemBack) {
                         Case{"abc", std::nullopt, std::nullopt}}) {
     ct::TextState state;
     state.edit_text = c.typed;
-    state.outcome = outcome::COMMITTED;
+    state.outcome = Outcome::Committed;
     const auto bound = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
         tovrin_ui_contract::runtime::AnyBox::of(std::optional<double>(5.0)));
     const ct::Resolved out = resolve(state, bound, false, false);

@@ -265,7 +265,7 @@ class BodyHooks final : public ShapeHooks {
   bool open_shown = true;
   bool was_open = true;  // open when last measured, for a closed body that keeps its measure
   bool measure_as_open = false;
-  std::uint8_t flow_start_fact = 2;  // 1 starts the parent's flow, 0 does not, 2 not said
+  std::optional<bool> flow_start_fact{};  // whether it starts the parent's flow; none: not said
   bool given_capping = false;
   bool env_fill = false;
   bool holds_widths_inline = false;
@@ -564,7 +564,7 @@ class BodyHooks final : public ShapeHooks {
   std::pair<bool, bool> scrolls() const override;
   // 2 without an `open` setting, else whether the body is open.
   Expansion expanded() const override;
-  std::uint8_t live() const override { return props->live; }
+  runtime::access::Live live() const override { return props->live; }
   std::optional<runtime::access::SetPosition> position() const override;
 
   // The slots the erased interfaces do not name.

@@ -48,8 +48,6 @@ struct ContentPlan {
   gui::Vec2 spacing{};
   const void* style = nullptr;  // the component's resolved style, type-erased
   float gap = 0.0F;
-  std::uint8_t content_env = 0;
-  std::uint8_t flag = 0;
   bool plan_flag = false;
   bool owner = true;          // clear for the popup body
   bool line_clear = false;
@@ -134,7 +132,6 @@ struct BodyPlan {
   bool animate = false;
   bool column_body = false;
   std::optional<bool> line{};
-  std::uint8_t plan_value = 2;
 
   // Filled by the later steps.
   gui::Rect content = EMPTY_PLAN_RECT;  // the working content rectangle
@@ -184,11 +181,14 @@ using PlanBox = std::unique_ptr<BodyPlan, PlanDrop>;
 PlanBox take_plan();
 
 // What a named region needs to open its ui.
+// How a region lays out its content: top down in the reading direction, or in a row either way.
+enum class RegionFlow : std::uint8_t { TopDown = 0, LeftToRight = 1, RightToLeft = 2 };
+
 struct RegionFrame {
   gui::Vec2 spacing{};
   gui::Id id{};
-  std::uint8_t layout = 0;  // 0 top down in the reading direction, 1 left to right, 2 right to left
-  std::uint8_t flag = 0;    // non-zero: the frame's id is the region's parent id
+  RegionFlow flow = RegionFlow::TopDown;
+  bool access_parent = false;  // the frame's id is the accessibility parent of the region's nodes
 
   // The region's child ui ("header" or "footer"), its max rectangle the region's.
   gui::Ui region(gui::Ui& parent, std::string_view name, gui::Rect rect) const;

@@ -34,9 +34,9 @@ namespace tovrin_ui_contract::contract::body::regions {
 // Rule thicknesses and the bands around the top rule, in points.
 struct RuleBands {
   // `top_offset` is the lead band above the header, `top_rule` the rule above the header,
-  // `top_gap` the gap after it, `header_rule` the rule below the header; `flow_start` is 1 when
-  // the body starts its parent's flow, 0 when not, 2 when the parent does not say.
-  static RuleBands of(const container::ContainerProps& props, const runtime::env::Env& env, std::uint8_t flow_start,
+  // `top_gap` the gap after it, `header_rule` the rule below the header; `flow_start` is whether
+  // the body starts its parent's flow, none when the parent does not say.
+  static RuleBands of(const container::ContainerProps& props, const runtime::env::Env& env, std::optional<bool> flow_start,
                       float pixels_per_point);
 
   float top_offset = 0.0F;

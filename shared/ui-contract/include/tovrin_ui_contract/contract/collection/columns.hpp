@@ -50,7 +50,7 @@ struct ColumnSpec {
   Label title{};
   std::optional<Label> note{};
   std::optional<Label> remove_label{};
-  std::uint8_t removable = 0;
+  bool removable = false;  // the remove part is active (shown only with a `remove_label`)
   ColumnKey key{};
   std::optional<std::string> spoken{};
   bool capped = false;

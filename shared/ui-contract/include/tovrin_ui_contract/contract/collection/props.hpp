@@ -120,10 +120,10 @@ struct CollectionProps {
   bool access_click_activates = false;
 
   // Dragging rows. With `reorder` the rows drag as the collection's own payload (it must accept
-  // the grabbed item); `row_drag` 2 drags them only with the component's own payloads.
+  // the grabbed item); `own_payloads_only` drags them only with the component's own payloads.
   ItemTest reorder{};
-  std::uint8_t row_drag = 0;
-  std::uint8_t drag_label = 0;  // 0 and 1: the drag names its rows; 2: no label
+  bool own_payloads_only = false;
+  bool drag_unlabelled = false;  // the drag shows no label naming its rows
   std::optional<tovrin_i18n::words::CountedWord> drag_words{};  // the label counted, for many rows
   bool drag_rest = false;  // a drag resting 0.6 s on a row chooses it
 };

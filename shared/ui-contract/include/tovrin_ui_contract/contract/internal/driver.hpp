@@ -455,10 +455,10 @@ class ShapeHooks {
   virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
   // The update step's roving group: the group the shape's members rove in, none for most shapes.
   virtual std::optional<runtime::focus::registration::Group> roving() const { return std::nullopt; }
-  // What the report step tells assistive technology of the shape: whether it is open; its live-region kind (0 none, 1 polite, 2 assertive); its
+  // What the report step tells assistive technology of the shape: whether it is open; its live-region kind; its
   // place in a set; and whether it scrolls (vertically, horizontally).
   virtual Expansion expanded() const { return Expansion::None; }
-  virtual std::uint8_t live() const { return 0; }
+  virtual runtime::access::Live live() const { return runtime::access::Live::None; }
   virtual std::optional<runtime::access::SetPosition> position() const { return std::nullopt; }
   virtual std::pair<bool, bool> scrolls() const { return {false, false}; }
 
@@ -588,7 +588,7 @@ class ErasedPass {
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const { return hooks_->regions(each); }
   std::optional<runtime::focus::registration::Group> roving() const { return hooks_->roving(); }
   Expansion shape_expanded() const { return hooks_->expanded(); }
-  std::uint8_t live() const { return hooks_->live(); }
+  runtime::access::Live live() const { return hooks_->live(); }
   std::optional<runtime::access::SetPosition> position() const { return hooks_->position(); }
   std::pair<bool, bool> scrolls() const { return hooks_->scrolls(); }
   std::pair<runtime::focus::registration::KeyRole, std::uint8_t> key_role() const { return hooks_->key_role(); }

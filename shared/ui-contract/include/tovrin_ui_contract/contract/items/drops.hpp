@@ -332,7 +332,7 @@ void row_drag_start(ItemsRecord<K, E>& r, const CollectionProps& p, const Collec
   if (!r.drags.drag_row || !r.drags.press_at || r.drags.sweep || r.drags.marquee) return;
   const bool offers = ops.offers_payloads();
   if (!p.reorder && !offers) return;
-  if (p.row_drag == 2 && !offers) return;
+  if (p.own_payloads_only && !offers) return;
   const Pos2 from = *r.drags.press_at;
   bool started = false;
   for (const auto& e : events) {
@@ -350,7 +350,7 @@ void row_drag_start(ItemsRecord<K, E>& r, const CollectionProps& p, const Collec
   for (const std::size_t row : select::acted_on(r, *at)) keys.push_back(r.source().key(row));
   if (keys.empty()) keys.push_back(grabbed);
   std::optional<std::string> label;
-  if (p.drag_label != 2) label = drag_label(r, p, core.env, keys.size(), *at);
+  if (!p.drag_unlabelled) label = drag_label(r, p, core.env, keys.size(), *at);
   runtime::drag::DragPreview preview;
   if (label) preview.form = runtime::drag::PreviewChip{runtime::env::label::Label::shared(std::move(*label))};
   std::vector<runtime::drag::Payload> also = ops.drag_payloads(keys);

@@ -827,7 +827,7 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
         (void)p.part(PartRef{PartKey("header_remove"), hash}, *cell.remove)
             .sense(Sense::CLICK | Sense::FOCUS)
             .priority(1, 2)
-            .inactive(spec.removable == 0)
+            .inactive(!spec.removable)
             .tooltip(*spec.remove_label)
             .access(*spec.remove_label);
       }

@@ -1031,7 +1031,7 @@ void header_step(ItemsRecord<K, E>& r, CxCore& core, gui::Id id) {
         cx::pointer::Pointer::start_drag(core, drag::ColumnDrag{spec.key, id}, runtime::drag::DragPreview{});
       }
     }
-    if (spec.remove_label && spec.removable != 0 &&
+    if (spec.remove_label && spec.removable &&
         (primary_click(result(cx::PartKey("header_remove"), cell.hash)) || key_on("header_remove", cell.hash))) {
       h.events.push_back({collection::events::ColumnEvent::Shown{false, spec.key}});
     }

@@ -17,11 +17,13 @@
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/style/control_size.hpp"
 
 namespace tovrin_ui_contract::contract::label::step {
 
 using props::Label;
 using props::SideLabel;
+using style::control_size::ControlSize;
 
 struct LabelRequest {
   gui::Rect rect{};
@@ -36,7 +38,7 @@ struct LabelRequest {
   bool keep_beside = false;
   bool compact = false;
   bool presses = false;
-  std::uint8_t size_class = 0;
+  ControlSize size_class = ControlSize::Small;
   bool centre = false;
   bool in_column = false;
   bool offers_claim = false;
@@ -111,6 +113,6 @@ void report_after_reach(const gui::Context& ctx, const runtime::env::Env& env, c
 
 // The leaf's natural size in the environment, measured off the pipeline.
 place::LeafSize measure_leaf(const gui::Ui& ui, const runtime::env::Env& env, const leaf::LabelLeaf& leaf,
-                             float width, std::uint8_t size_class);
+                             float width, ControlSize size_class);
 
 }  // namespace tovrin_ui_contract::contract::label::step

@@ -35,7 +35,7 @@ struct Dismiss {
 
 // The appear and disappear motion of a layer, as the presence animation takes it.
 struct Motion {
-  std::uint8_t decay = 0;
+  bool decay = false;  // approaches its target exponentially
   std::uint8_t category = 0;
   std::uint8_t slot = 1;  // the Open motion token
   friend bool operator==(Motion, Motion) = default;
@@ -61,7 +61,6 @@ struct Overlay {
   Motion motion{};
   bool scroll = false;
   bool window_parts = false;
-  std::uint8_t opaque = 0;  // carried and compared, read by nothing here
   bool full_window = false;
   bool reports = false;  // assistive technology hears of the layer as a popup of `report_kind`
   gui::access::HasPopup report_kind = gui::access::HasPopup::Menu;

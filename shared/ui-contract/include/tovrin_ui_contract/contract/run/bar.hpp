@@ -20,13 +20,12 @@
 namespace tovrin_ui_contract::contract::run {
 
 // What a bar hands its members through the environment: its line, the span it shows and whether
-// that span is known (the lowest bit of `known`; a `state` of 2 is not).
+// that span is known.
 struct BarView {
   gui::Id line{};
   float start = 0.0F;
   float end = 0.0F;
-  std::uint8_t known = 0;
-  std::uint8_t state = 0;
+  bool known = false;
   friend bool operator==(const BarView&, const BarView&) = default;
 };
 

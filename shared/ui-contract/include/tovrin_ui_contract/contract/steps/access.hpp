@@ -19,7 +19,7 @@ namespace tovrin_ui_contract::contract::steps::report {
 // What the report step gathers for the access report.
 struct AccessInputs {
   tovrin_behavior::sense::Sense sense{};
-  std::uint8_t live = 0;                 // 0 none, 1 polite, 2 assertive
+  runtime::access::Live live = runtime::access::Live::None;
   std::pair<bool, bool> scrolls{};       // (vertically, horizontally)
   std::optional<bool> expanded{};        // none: it cannot be opened and closed
   std::optional<runtime::access::SetPosition> position{};
@@ -61,8 +61,6 @@ runtime::access::Role tree_role(runtime::access::Role code);
 bool runs_hook(const TypeFacts& facts, bool wanted);
 // The expanded fact of a component: its own answer, else its shape's open state (2: none).
 std::optional<bool> expanded_fact(bool own, Expansion shape);
-// The live-region kind of a live byte; unknown bytes read as none.
-runtime::access::Live live_kind(std::uint8_t live);
 // Whether a disabled component stays reachable: a tooltip for its disabled state or a command note.
 bool disabled_reachable(const run::RunFacts& facts);
 

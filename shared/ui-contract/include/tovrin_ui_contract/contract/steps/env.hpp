@@ -23,7 +23,7 @@ EnvStep env(const gui::Context& ctx, const runtime::env::Env& scoped, const prop
 // setting byte.
 struct ChildSettings {
   std::shared_ptr<const std::function<std::optional<std::string>(std::string_view)>> lookup{};
-  std::uint8_t flag = 1;
+  bool flag = true;
   std::uint8_t setting = 0;
 };
 

@@ -135,7 +135,7 @@ struct TextParams {
   bool disabled_focusable = false;
   bool senses_presses = false;
   bool takes_move = false;  // the text keeps the first navigation move left to it this pass
-  std::uint8_t press_phase = 0;
+  contract::text::TextPress press = contract::text::TextPress::None;  // where its press on the text stands
 };
 
 }  // namespace tovrin_ui_contract::contract::cx

@@ -22,7 +22,6 @@ struct TextFacts {
   std::vector<runtime::access::text::Line> rows{};
   std::string label{};  // the text's own name, for a node that has none of its own
   gui::Id id{};  // the editor's toolkit widget
-  std::uint8_t kind = 0;
   bool writable = false;
   bool disabled = false;
   bool secret = false;  // published as bullets only

@@ -48,13 +48,16 @@ struct StepInput {
   std::uint8_t layout_code = 0;
 };
 
+// Where the component's press on the text stands: none, under way, or ended this pass.
+enum class TextPress : std::uint8_t { None = 0, UnderWay = 2, Ended = 4 };
+
 // What `prepare` needs of the component beyond its pass core, and what it leaves there.
 struct TextCore {
   CxCore* core = nullptr;
   bool enabled = true;
   bool read_only = false;
   bool senses_presses = false;
-  std::uint8_t press_phase = 0;  // 2, 3 under way; 4, 5 ended this pass
+  TextPress press = TextPress::None;
   bool disabled_focusable = false;  // a disabled-state tooltip or a description
   // Whether the component's focus sits on one of its declared parts.
   std::function<bool()> focus_on_part{};
@@ -95,6 +98,6 @@ void arrive(const gui::Context& ctx, gui::Id text_id, gui::Id component, const T
             bool pointer_inside, bool select_all_done);
 // Publishes the text to assistive technology; none when no node was created.
 std::optional<TextFacts> facts(const gui::Context& ctx, TextState& state, gui::Id text_id, const Prepared& prepared,
-                               gui::Vec2 offset, std::uint8_t kind, bool password);
+                               gui::Vec2 offset, bool password);
 
 }  // namespace tovrin_ui_contract::contract::text

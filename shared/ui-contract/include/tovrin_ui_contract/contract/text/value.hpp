@@ -57,7 +57,6 @@ struct ResolverSettings {
   V fallback{};
   bool escape_clears = false;
   std::array<std::uint32_t, 2> words{};
-  std::uint8_t extra = 0;
 };
 
 // (state, bound value or null, commit requested, Escape keeps the typed text) -> Resolved.

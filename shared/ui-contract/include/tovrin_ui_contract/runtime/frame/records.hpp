@@ -28,9 +28,8 @@ struct Host;
 
 namespace tovrin_ui_contract::runtime::frame {
 
-// Bit 0: the input of every viewport but the root is thrown away before the toolkit sees it.
 struct WindowInput {
-  std::uint8_t bits = 0;
+  bool root_only = false;  // the input of every viewport but the root is thrown away before the toolkit sees it
 };
 
 // The root environment's input settings.
@@ -59,10 +58,12 @@ struct FrameInput {
   WindowInput window{};
 };
 
-// An outer-edit bracket that a dialog opens (kind 0, with its edit source) and settles (1 accepted,
-// 2 withdrawn).
+// What a note of an outer-edit bracket says: a dialog opened it (with its edit source), or settled
+// it accepted or withdrawn.
+enum class OuterEditKind : std::uint8_t { Begin = 0, Accepted = 1, Withdrawn = 2 };
+
 struct OuterEdit {
-  std::uint8_t kind = 0;
+  OuterEditKind kind = OuterEditKind::Begin;
   std::uint64_t gesture = 0;
   std::pair<std::uint64_t, std::uint64_t> source{};
   std::shared_ptr<const std::string> label{};

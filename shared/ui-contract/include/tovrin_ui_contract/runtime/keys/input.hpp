@@ -85,7 +85,7 @@ std::optional<std::pair<Claims, Layout>> claims_press(const gui::Context& ctx);
 
 // What one walk needs besides the strip.
 struct WalkInput {
-  std::uint8_t layout_marker = 2;  // the raw input's, 2 none
+  std::optional<bool> layout_marker{};  // the raw input's
   bool pending_paste = false;      // the command board waits for clipboard content
   std::uint64_t source = 0;        // arrival words of the pass's events
   double time = 0.0;

@@ -112,12 +112,15 @@ struct Press {
   bool consumed = false;
   bool ime_press = false;
   Key key = Key::A;
-  std::uint8_t held_key = 255;  // a `Key` code, 255 none
+  std::optional<Key> held_key{};  // the key it holds down, where it sits or else what it means
 };
 
 // Where a shortcut press came from: made from a clipboard event or a lone character, or recorded
 // by the strip.
 enum class ShortcutSource : std::uint8_t { Made, Strip };
+// A shortcut press's phase: the first press, a repeat, or a release (also what typed text made).
+// The numbers are the ones the command board's begin state takes.
+enum class ShortcutPhase : std::uint8_t { Press = 0, Repeat = 1, Release = 2 };
 
 struct Shortcut {
   ShortcutSource kind = ShortcutSource::Strip;
@@ -127,7 +130,7 @@ struct Shortcut {
   std::size_t event_index = 0;
   KeyPress press{};
   bool from_space = false;
-  std::uint8_t phase = 0;  // 0 first press, 1 repeat, 2 release or made from typed text
+  ShortcutPhase phase = ShortcutPhase::Press;
   bool release = false;    // a key's release: never a press, whatever its kind
 };
 
@@ -146,8 +149,11 @@ struct Typed {
   bool taken = false;
 };
 
+// A key press waiting for the text it types: none, one that made no `Press`, or one that made one.
+enum class PendingState : std::uint8_t { WithoutPress = 0, WithPress = 1, None = 2 };
+
 struct PendingPress {
-  std::uint8_t state = 2;  // 0 without a `Press`, 1 with one, 2 none
+  PendingState state = PendingState::None;
   std::size_t press_at = 0;
   KeyPress press{};
   bool took_effect = false;
@@ -223,7 +229,7 @@ struct Stage {
   std::vector<Key> held_keys{};
   std::vector<gui::Event> key_events{};
   Layout layout{};
-  std::uint8_t layout_marker = 2;  // 2 none
+  std::optional<bool> layout_marker{};  // the walked input's keyboard-layout marker
 
   // Routing results.
   RoutedMap routed{};

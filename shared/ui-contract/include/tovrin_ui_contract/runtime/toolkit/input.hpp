@@ -91,8 +91,8 @@ struct RawState {
   PointerInput pointer{};
   // The modifiers held when the current press began; none while no press is held.
   std::optional<tovrin_keymap::chord::Mods> press_mods{};
-  // Flips with every keyboard-layout change the platform reports; 2 before the first report.
-  std::uint8_t layout_marker = 2;
+  // Flips with every keyboard-layout change the platform reports; none before the first report.
+  std::optional<bool> layout_marker{};
   bool alt_code_ended = false;
 
   // The preparation steps' state, carried from pass to pass.
@@ -137,7 +137,7 @@ KeyEvent key_event(const gui::Event& event, bool non_mac, const std::optional<to
 
 // The platform changed the keyboard layout of the viewport's window.
 void note_layout_change(const gui::Context& ctx, gui::ViewportId viewport);
-std::uint8_t layout_marker(const gui::Context& ctx, gui::ViewportId viewport);
+std::optional<bool> layout_marker(const gui::Context& ctx, gui::ViewportId viewport);
 // An Alt-code entry (a character typed by its number with Alt held) ended in the viewport.
 void note_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 // Whether one ended since the last call; clears the mark.

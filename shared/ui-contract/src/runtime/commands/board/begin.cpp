@@ -172,7 +172,7 @@ BeginKey begin_key_of(const keys::Shortcut& s, double now) {
   k.key = s.press.physical ? s.press.physical : s.press.key;
   // Presses made from a clipboard event or typed text are presses, whatever their phase says; a
   // release stays one, or a bound key would fire its command again as it comes up.
-  k.state = s.kind == keys::ShortcutSource::Made && !s.release ? BEGIN_STATE_PRESS : s.phase;
+  k.state = s.kind == keys::ShortcutSource::Made && !s.release ? BEGIN_STATE_PRESS : static_cast<std::uint8_t>(s.phase);
   return k;
 }
 

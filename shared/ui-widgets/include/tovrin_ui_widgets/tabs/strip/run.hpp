@@ -489,7 +489,7 @@ void TabStrip<T>::drop_pass(const RunCx& cx, gui::Id id, gui::Rect inner, bool r
   drag::register_target(ctx, id, cx.layer(), spot.mark, operation,
                         cx.env() ? cx.env().inherited().tokens : nullptr, false, false);
   if (!drag::take_drop(ctx, id, ordinal, operation, typeid(Payload))) return;
-  dropped = StripDrop<T>{own->first->keys, spot, static_cast<std::uint8_t>(operation)};
+  dropped = StripDrop<T>{own->first->keys, spot, operation};
 }
 
 template <TabKey T>

@@ -86,7 +86,7 @@ template <class T>
 struct StripDrop {
   std::vector<T> keys{};
   std::optional<events::DropAt<T>> spot{};
-  std::uint8_t mode = 0;
+  tovrin_ui_contract::runtime::drag::DropOperation operation = tovrin_ui_contract::runtime::drag::DropOperation::Move;
   friend bool operator==(const StripDrop&, const StripDrop&) = default;
 };
 
