@@ -29,7 +29,7 @@ std::vector<body::BodyHooks> bodies() {
   for (int i = 0; i < BODIES; ++i) {
     container::ContainerProps p;
     if (i % 2 == 0) p.with_header(container::HeaderRegion{.rule = 1, .side = i % 4 == 0});
-    if (i % 3 == 0) p.with_footer(container::FooterRegion{.rule = 1, .place = static_cast<container::FooterPlace>(i % 3)});
+    if (i % 3 == 0) p.with_footer(container::FooterRegion{.rule = 1, .place = container::FooterPlace::Below});
     if (i % 5 == 0) p.with_end(container::EndRegion{.rule = true});
     container::Scroll s;
     s.axes = static_cast<container::Axes>(i % 3);

@@ -78,7 +78,7 @@ Outcome rules_then_member(int rules, float left, float right, bool measuring = f
   const auto out = h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
       layer = ui.layer_id();
-      const Env env = in_bar(ctx, {LINE, 0, 100, 1, 0});
+      const Env env = in_bar(ctx, {LINE, 0, 100, true});
       const std::uint64_t pass = tovrin_ui_contract::runtime::toolkit::pass::pass_nr(
           ctx, tovrin_ui_contract::runtime::toolkit::pass::current_viewport(ctx));
       for (int i = 0; i < rules; ++i) {

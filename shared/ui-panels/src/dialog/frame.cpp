@@ -41,7 +41,9 @@ void header(gui::Ui& ui, BodyCx& b, const Label& title, std::span<const TitleAct
             const std::optional<Label>& subtitle, const std::optional<std::string>& icon) {
   std::optional<TitleRow> slot(header_row(title, actions, subtitle, icon));
   const auto out = show_leaf_in_flow(slot, ui);
-  if (out.activated == TitleAction::Close && !b.close_request) b.close_request = tovrin_ui_contract::runtime::overlay::CloseReason::Cascade;
+  if (out.activated == TitleAction::Close && !b.close_request) {
+    b.close_request = tovrin_ui_contract::runtime::overlay::CloseReason::Cascade;
+  }
 }
 
 void footer_in(bool own_bar, gui::Ui& ui, BodyCx& dialog, const FooterExtras* extras,

@@ -261,7 +261,7 @@ void wrap_before(gui::Ui& ui, const runtime::env::Env& env, const Label& own, co
     leaf::LabelLeaf l;
     const Label* custom = side.kind.custom() != nullptr ? &side.kind.custom()->label : &own;
     l.text = props::resolved_label(env, *custom);
-    label_w = measure_leaf(ui, env, l, STEP_INF, 0).width + props::label_gap(env);
+    label_w = measure_leaf(ui, env, l, STEP_INF, ControlSize::Small).width + props::label_gap(env);
   }
   if (avail.width() < field_width + label_w) {
     // A frame at the row's end moves the cursor past it, so the next placement starts a new row.
