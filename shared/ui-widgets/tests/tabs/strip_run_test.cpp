@@ -472,7 +472,7 @@ TEST(TabsStripDrop, OnlyItsOwnTabsDroppedBackOnATakingStripAreDropped) {
     EXPECT_EQ(got->spot->place, events::DropPlace::Onto) << "onto a tab";
     EXPECT_EQ(got->spot->key, Page::C);
     EXPECT_EQ(got->spot->index, 2U);
-    EXPECT_EQ(got->mode, static_cast<std::uint8_t>(drag::DropOperation::Move));
+    EXPECT_EQ(got->operation, drag::DropOperation::Move);
   }
 }
 
