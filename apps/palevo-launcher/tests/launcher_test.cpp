@@ -2,9 +2,11 @@
 #include <tovrin_test_support/log_capture.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <palevo_launcher_native/process.hpp>
@@ -112,12 +114,32 @@ TEST(LauncherMenuHandler, QuitMarksTheQuitPendingBeforeSending) {
   EXPECT_TRUE(waker->tick().take());
 }
 
-// The watchdog ends the whole process, so each case runs in a process of its own: a fork that
-// shares the fixture's folder with the test.
+// The watchdog ends the whole process, so each case runs in a process of its own. Earlier tests
+// leave watchdog threads asleep, and a bare fork beside a thread can inherit a lock it holds and
+// hang, so the case runs in a fresh run of this program; the folder's name reaches it through the
+// environment.
 class QuitWatchdog : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-  tovrin_test_support::TempDir dir_;
+  static constexpr const char* FOLDER = "PALEVO_QUIT_WATCHDOG_TEST_FOLDER";
+
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (const char* inherited = std::getenv(FOLDER)) {
+      folder_ = inherited;
+    } else {
+      dir_.emplace();
+      folder_ = dir_->path();
+      ::setenv(FOLDER, folder_.c_str(), 1);
+    }
+  }
+  void TearDown() override {
+    if (dir_) ::unsetenv(FOLDER);
+  }
+  std::filesystem::path at(const std::filesystem::path& name) const { return folder_ / name; }
+
+  // Only the test's own process makes (and removes) the folder.
+  std::optional<tovrin_test_support::TempDir> dir_;
+  std::filesystem::path folder_;
 };
 
 // The main thread's normal end, which writes the settings.
@@ -127,7 +149,7 @@ class QuitWatchdog : public ::testing::Test {
 }
 
 TEST_F(QuitWatchdog, EndsTheProcessWhenTheMainThreadNeverTakesTheQuit) {
-  const auto settings = dir_ / "app.ron";
+  const auto settings = at("app.ron");
   EXPECT_EXIT(
       {
         auto waker = std::make_shared<Waker>();
@@ -144,7 +166,7 @@ TEST_F(QuitWatchdog, EndsTheProcessWhenTheMainThreadNeverTakesTheQuit) {
 
 TEST_F(QuitWatchdog, LetsTheNormalEndGoOnWhenTheTickTookTheQuits) {
   for (const int quits : {1, 2}) {
-    const auto settings = dir_ / ("app-" + std::to_string(quits) + ".ron");
+    const auto settings = at("app-" + std::to_string(quits) + ".ron");
     EXPECT_EXIT(
         {
           auto waker = std::make_shared<Waker>();

@@ -266,7 +266,7 @@ struct Developer {
       return view.lookup.cycle_open;
     });
     if (!open) return {};
-    be::NightlyCheckLease(be::TestProbe::shared(dev())).release();
+    be::NightlyCheckLease(be::check_lease(be::TestProbe::shared(dev()))).release();
     return keys;
   }
   // What the lookup holds now, copied.
@@ -277,7 +277,9 @@ struct Developer {
   void change_lookup(F&& f) {
     be::TestProbe::lookup(shared()).write([&](be::DeveloperView& view) { f(view.lookup); });
   }
-  void check_at(bool manual, std::int64_t now) { be::check_nightly_at(be::TestProbe::shared(dev()), manual, now); }
+  void check_at(bool manual, std::int64_t now) {
+    be::check_nightly_at(be::check_lease(be::TestProbe::shared(dev())), manual, now);
+  }
   void attempted_all_at(std::int64_t t) {
     be::TestProbe::lookup(shared()).write([&](be::DeveloperView& view) {
       for (const auto& id : be::developer_app_ids(Os::MacOs))

@@ -55,7 +55,7 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   ASSERT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   const int wakes = h.window.wakes();
   {
-    be::JobGuard guard(backend, "lumetto");
+    be::JobGuard guard(be::job_lease(backend), "lumetto");
     guard.set_final_event(ev::DeveloperBuildFinished{std::string("ok"), "lumetto", proto::DeveloperJob::Install});
     EXPECT_TRUE(window_side.has_active_jobs());
     EXPECT_TRUE(window_side.poll().empty());

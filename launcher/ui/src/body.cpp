@@ -73,7 +73,7 @@ void LauncherUi::fonts_page(gui::Ui& ui) {
   } else {
     (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(ui);
   }
-  (void)fonts::write_back(panel.options, settings.fonts);
+  (void)fonts::write_back(panel.options(), settings.fonts);
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -121,7 +121,7 @@ TEST(PanelSeed, TheCachedIndexesAreReadOffTheUiThreadAndComeLater) {
     // Asked for before the index came, as the page does on its first visit: applied when it comes.
     panel.use_default_filters("de-CH");
     panel.prepare(nullptr, true);
-    EXPECT_FALSE(panel.catalogue.has_value());
+    EXPECT_FALSE(panel.catalogue().has_value());
     EXPECT_TRUE(panel.reading_index());
     store->released->store(true);
     for (int i = 0; i < 5000 && panel.reading_index(); ++i) {
@@ -131,11 +131,11 @@ TEST(PanelSeed, TheCachedIndexesAreReadOffTheUiThreadAndComeLater) {
     ASSERT_FALSE(panel.reading_index());
     EXPECT_NE(store->reader, std::this_thread::get_id());
     if (damaged) {
-      ASSERT_FALSE(panel.catalogue.has_value());
-      EXPECT_EQ(panel.catalogue.error(), "The font index file is damaged.");
+      ASSERT_FALSE(panel.catalogue().has_value());
+      EXPECT_EQ(panel.catalogue().error(), "The font index file is damaged.");
     } else {
-      ASSERT_TRUE(panel.catalogue.has_value());
-      EXPECT_EQ(panel.query.language, std::optional<std::size_t>(0));
+      ASSERT_TRUE(panel.catalogue().has_value());
+      EXPECT_EQ(panel.query().language, std::optional<std::size_t>(0));
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/browse.hpp"
+#include "tovrin_font_manager/panel/filters.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -63,14 +64,14 @@ struct Column {
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
         std::make_shared<tovrin_font_manager::store::NoStore>(), languages()});
     panel->show_store_settings(false);
-    panel->query.language = 1200;
+    panel->filter_by_language(1200);
     for (int i = 0; i < 4; ++i) frame();
   }
   void frame() {
     h.advance(1.0 / 60.0);
     panel->prepare(nullptr, true);
     h.frame([&](const gui::Context& ctx) {
-      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { panel->catalogue_filters(ui, words, panel_words); });
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { app::catalogue_filters(ui, *panel, words, panel_words); });
     });
   }
 };

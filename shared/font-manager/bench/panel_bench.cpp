@@ -80,7 +80,7 @@ struct BigPanel {
     catalog->publish(faces);
     panel = std::make_unique<FontsPanel>(
         Options{catalog, std::make_shared<tovrin_font_manager::store::NoStore>(), big_index()});
-    panel->query.language = 3;
+    panel->filter_by_language(3);
     panel->prepare(nullptr, true);
   }
 };
@@ -98,13 +98,13 @@ BENCHMARK(BM_IdlePrepare);
 
 void BM_RefreshResultsAfterSearch(benchmark::State& state) {
   BigPanel big;
-  big.panel->query.language.reset();
+  big.panel->filter_by_language(std::nullopt);
   const std::array<const char*, 2> texts{"sans", "family 1"};
   std::size_t i = 0;
   for (auto _ : state) {
-    big.panel->query.text = texts[i++ % 2];
+    big.panel->search_field() = texts[i++ % 2];
     big.panel->refresh_results();
-    benchmark::DoNotOptimize(big.panel->results.data());
+    benchmark::DoNotOptimize(big.panel->results().data());
   }
 }
 BENCHMARK(BM_RefreshResultsAfterSearch)->Unit(benchmark::kMicrosecond);
@@ -117,9 +117,9 @@ void BM_FrameAfterCatalogChange(benchmark::State& state) {
     state.ResumeTiming();
     // Regroups the installed families; the results follow the new stamp.
     big.panel->prepare(nullptr, true);
-    benchmark::DoNotOptimize(big.panel->installed.data());
+    benchmark::DoNotOptimize(big.panel->installed().data());
   }
-  state.counters["installed_families"] = static_cast<double>(big.panel->installed.size());
+  state.counters["installed_families"] = static_cast<double>(big.panel->installed().size());
 }
 BENCHMARK(BM_FrameAfterCatalogChange)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "tovrin_font_manager/axes.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
 #include "tovrin_font_manager/panel/details/sheet_view.hpp"
+#include "../tests/panel_probe.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/headless.hpp>
@@ -112,7 +113,7 @@ void BM_SheetFamilyOf20FilesAnd100Faces(benchmark::State& state) {
       tovrin_font_catalog::catalog::Catalog::with_font_service(
           std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
       std::make_shared<tovrin_font_manager::store::NoStore>(), index_of()});
-  panel->installed_faces["sample sans"] = installed_faces(panel->catalogue->index->families.front());
+  app::TestProbe::installed_faces(*panel)["sample sans"] = installed_faces(panel->catalogue()->index->families.front());
   tovrin_ui_testing::Harness h;
   tovrin_ui_contract::runtime::env::Env env;
   h.frame([&](const gui::Context& ctx) { env = tovrin_ui_contract::runtime::env::Env::of_root(ctx); });
@@ -232,11 +233,11 @@ struct SheetFrames {
         tovrin_font_catalog::catalog::Catalog::with_font_service(
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
         std::make_shared<PreviewStore>(), inter_index()});
-    panel->subsets.begin(1.0, [] {});
-    const auto& family = panel->catalogue->index->families.front();
+    panel->subsets().begin(1.0, [] {});
+    const auto& family = panel->catalogue()->index->families.front();
     namespace legal = tovrin_font_manager::panel::legal;
-    panel->legal_texts.insert_or_assign(legal::legal_key(family, legal::LegalText::Licence),
-                                        legal::Legal{legal::Legal::Done{licence_text()}});
+    app::TestProbe::legal_texts(*panel).insert_or_assign(legal::legal_key(family, legal::LegalText::Licence),
+                                                         legal::Legal{legal::Legal::Done{licence_text()}});
     panel->open_details(app::IndexTarget{0});
     if (auto made = gui::headless::Surface::create(900, 900)) surface.emplace(std::move(*made));
   }
@@ -291,11 +292,11 @@ void BM_DraggingTheWeightAcrossItsRange(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 10; ++i) s.frame();
-  const std::string key = s.panel->catalogue->index->families.front().files.back().sha256;
+  const std::string key = s.panel->catalogue()->index->families.front().files.back().sha256;
   const long before = resident_bytes();
   for (auto _ : state) {
     for (int w = 100; w <= 900; w += 10) {
-      s.panel->axis_values[key] = {{{'w', 'g', 'h', 't'}, static_cast<float>(w)}};
+      s.panel->axis_values_of(key) = {{{'w', 'g', 'h', 't'}, static_cast<float>(w)}};
       s.frame();
     }
   }
@@ -320,8 +321,8 @@ void BM_FirstLayoutOfAMebibyteLicence(benchmark::State& state) {
     state.SkipWithError("no headless surface");
     return;
   }
-  const auto key = legal::legal_key(s.panel->catalogue->index->families.front(), legal::LegalText::Licence);
-  s.panel->legal_texts.erase(key);
+  const auto key = legal::legal_key(s.panel->catalogue()->index->families.front(), legal::LegalText::Licence);
+  app::TestProbe::legal_texts(*s.panel).erase(key);
   for (int i = 0; i < 10; ++i) (void)s.frame();
   double longest = 0.0;
   double frames = 0.0;
@@ -330,7 +331,7 @@ void BM_FirstLayoutOfAMebibyteLicence(benchmark::State& state) {
     std::string text = licence_text();
     const std::string mark = "Licence " + std::to_string(++n);
     text.replace(0, mark.size(), mark);
-    s.panel->legal_texts.insert_or_assign(key, legal::Legal{legal::Legal::Done{std::move(text)}});
+    app::TestProbe::legal_texts(*s.panel).insert_or_assign(key, legal::Legal{legal::Legal::Done{std::move(text)}});
     bool again = true;
     for (int f = 0; again && f < 10000; ++f) {
       const auto start = Clock::now();
@@ -341,7 +342,7 @@ void BM_FirstLayoutOfAMebibyteLicence(benchmark::State& state) {
       ++frames;
     }
     // Back to the button, a few frames, as the next licence finds the sheet.
-    s.panel->legal_texts.erase(key);
+    app::TestProbe::legal_texts(*s.panel).erase(key);
     for (int i = 0; i < 3; ++i) (void)s.frame();
   }
   state.counters["longest_frame_ms"] = longest;

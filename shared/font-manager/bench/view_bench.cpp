@@ -110,7 +110,7 @@ void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
     const tovrin_test_support::allocations::Stacks stacks;
     p.frame();
   }
-  state.counters["results"] = static_cast<double>(p.panel.results.size());
+  state.counters["results"] = static_cast<double>(p.panel.results().size());
   p.render_allocations = 0;
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
@@ -183,8 +183,8 @@ struct CjkCards {
     panel = std::make_unique<app::FontsPanel>(
         app::Options{catalog, std::make_shared<tovrin_font_manager::store::NoStore>(), index_ns::Index{}});
     panel->select_tab(app::Tab::Installed);
-    panel->options.sample = "永和九年歲在癸丑暮春之初會于山陰";
-    panel->options.size = 120.0F;
+    panel->sample_field() = "永和九年歲在癸丑暮春之初會于山陰";
+    panel->set_sample_size(120.0F);
   }
   ~CjkCards() { jobs->clear(); }
 

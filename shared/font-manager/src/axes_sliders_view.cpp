@@ -133,7 +133,7 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
   const gui::Context& ctx = ui.ctx();
   const auto env = Env::of(ui);
   const AxisSlidersWords& words = axes_sliders_view::words_for(env);
-  const bool measuring = body.measuring != 0;
+  const bool measuring = body.measuring;
   const gui::Id id = body.id.with("axis_sliders").with(key);
   MemoryStage stage(ctx, id, id, measuring);
   auto write = [&](const ListEvent& e) {

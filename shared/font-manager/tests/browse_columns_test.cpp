@@ -106,6 +106,8 @@ TEST(BrowseTabs, BrowseComesBeforeInstalled) {
     EXPECT_FALSE(tabs.toggled(i, 0));
   }
   EXPECT_EQ(tabs.revision(), 0U);
+  // Earlier tests of the program leave worker threads; a bare fork beside them can hang.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH((void)tabs.key(2), "index out of bounds: the len is 2 but the index is 2");
 }
 

@@ -49,6 +49,8 @@ TEST(CardKeys, PositionsKeysAndTexts) {
   EXPECT_FALSE(k.text(3)) << "no text for that key";
   EXPECT_TRUE(k.enabled(0));
   EXPECT_FALSE(k.is_section(0));
+  // Earlier tests of the program leave worker threads; a bare fork beside them can hang.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH((void)k.key(4), "index out of bounds: the len is 4 but the index is 4");
   EXPECT_DEATH((void)k.text(9), "index out of bounds");
   const std::vector<std::size_t> none;
@@ -313,7 +315,7 @@ TEST(CardListFrame, APressOnACardsControlMovesTheLeadAndIsToldWhenItEnds) {
   take(s.frame());
   auto reports = told();
   ASSERT_EQ(reports.size(), 1U);
-  EXPECT_EQ(reports[0].phase, 0) << "released";
+  EXPECT_FALSE(reports[0].cancelled) << "released";
   EXPECT_FLOAT_EQ(reports[0].pos.x, install->x);
   EXPECT_FLOAT_EQ(reports[0].pos.y, install->y);
   ASSERT_TRUE(reports[0].travel);
@@ -330,9 +332,9 @@ TEST(CardListFrame, APressOnACardsControlMovesTheLeadAndIsToldWhenItEnds) {
   take(s.frame());
   reports = told();
   ASSERT_EQ(reports.size(), 1U);
-  EXPECT_EQ(reports[0].phase, 1) << "cancelled";
+  EXPECT_TRUE(reports[0].cancelled);
   EXPECT_FALSE(reports[0].travel);
-  EXPECT_EQ(reports[0].button, static_cast<std::uint8_t>(tovrin_behavior::press::PointerButton::Primary));
+  EXPECT_EQ(reports[0].button, tovrin_behavior::press::PointerButton::Primary);
 
   // A press on the card's body is the card's own and tells nothing.
   const gui::Rect alpha = *s.card(0);

@@ -38,7 +38,7 @@ struct Panel {
 
   std::vector<jobs::Running> running() const {
     std::vector<jobs::Running> out;
-    for (const auto& [id, job] : panel.jobs.running) out.push_back(job);
+    for (const auto& [id, job] : panel.jobs().running) out.push_back(job);
     return out;
   }
 };
@@ -55,7 +55,7 @@ TEST(SheetActions, DownloadsWaitForConsentWhileTheyAreOff) {
   std::vector<Do> pending{{Do::Download{app::DownloadFamily{3, 1}}}, {Do::Download{app::DownloadPreview{4}}}};
   carry_out(p.panel, &p.host, "Inter", 3, pending);
   EXPECT_TRUE(pending.empty());
-  EXPECT_TRUE(p.panel.jobs.running.empty());
+  EXPECT_TRUE(p.panel.jobs().running.empty());
   // The later request of the frame replaced the earlier one; the answer was asked once and kept.
   EXPECT_EQ(p.panel.consent_pending(), (app::DownloadRequest{app::DownloadPreview{4}}));
   EXPECT_EQ(app::TestProbe::downloads_allowed(p.panel), false);
@@ -80,7 +80,7 @@ TEST(SheetActions, RemovalsAndSharingRunInTheOrderAsked) {
   EXPECT_EQ(running[2].detail, std::nullopt);  // the whole family
   for (const auto& job : running) EXPECT_EQ(job.family, "Inter");
   EXPECT_FALSE(p.panel.problem());
-  EXPECT_TRUE(p.panel.legal_texts.empty());
+  EXPECT_TRUE(p.panel.legal_texts().empty());
 
   // A withdrawal leaves a problem of another kind in place.
   app::TestProbe::problem(p.panel) = app::PanelProblem{app::PanelProblem::Kind::SettingFailed, "kept"};

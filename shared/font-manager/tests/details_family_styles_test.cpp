@@ -62,7 +62,7 @@ struct Sheet {
         tovrin_font_catalog::catalog::Catalog::with_font_service(
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
         store, std::unexpected(std::string("no index"))});
-    panel->subsets.begin(0.0, [] {});
+    panel->subsets().begin(0.0, [] {});
     index.families.push_back(std::move(family));
   }
   FamilyStyles styles() const {
@@ -146,7 +146,7 @@ TEST(StyleLines, AVariableFileGivesItsInstancesThenTheAdjustableLine) {
   auto variable = file_of("fonts/Sample[wght].ttf", "normal", 400, {{"wght", 100, 900}, {"opsz", 14, 14}});
   variable.instances = {{"Thin", {{"wght", 100}, {" bad", 1}}}, {"Black", {{"wght", 900}}}};
   Sheet s(true, family_of({variable}));
-  s.panel->axis_values["sha-fonts/Sample[wght].ttf"] = {{{'w', 'g', 'h', 't'}, 650}};
+  s.panel->axis_values_of("sha-fonts/Sample[wght].ttf") = {{{'w', 'g', 'h', 't'}, 650}};
   auto lines = s.lines();
   EXPECT_EQ(labels(lines), (std::vector<std::string>{"Thin", "Black", "Variable 100\u2013900"}));
   EXPECT_EQ(lines[0].axis_values, (axes::AxisValues{{{'w', 'g', 'h', 't'}, 100}}));

@@ -113,10 +113,10 @@ class SheetPeer : public ::testing::Test {
             std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
         store_, made_index()});
     h_.frame([&](const gui::Context& ctx) { env_ = tovrin_ui_contract::runtime::env::Env::of_root(ctx); });
-    panel_->subsets.begin(0, [] {});
+    panel_->subsets().begin(0, [] {});
   }
 
-  const index_ns::Index& index() const { return *panel_->catalogue->index; }
+  const index_ns::Index& index() const { return *panel_->catalogue()->index; }
   std::optional<Sheet> sheet(std::size_t position) const {
     return Sheet::family(*panel_, env_, words_, panel_words_, position);
   }
@@ -126,9 +126,9 @@ class SheetPeer : public ::testing::Test {
     const auto& file = family.files.at(file_at);
     const std::string& bytes = body != nullptr ? *body : *woff2_;
     const std::string sample = panel_->family_sample(index().samples, family);
-    if (auto key = service::text_key(index(), family, file, true, sample, panel_->subsets.missing_samples()))
+    if (auto key = service::text_key(index(), family, file, true, sample, panel_->subsets().missing_samples()))
       servers_.serve_plain("/" + key->path(), bytes);
-    if (auto key = panel_->subsets.sample_key(index(), family, file, true)) servers_.serve_plain("/" + key->path(), bytes);
+    if (auto key = panel_->subsets().sample_key(index(), family, file, true)) servers_.serve_plain("/" + key->path(), bytes);
   }
   // Frames of the open sheet until the service has answered everything.
   void open(std::size_t position) {
@@ -137,10 +137,10 @@ class SheetPeer : public ::testing::Test {
     const auto until = std::chrono::steady_clock::now() + 20s;
     double now = 1;
     do {
-      panel_->subsets.begin(now, [] {});
-      panel_->subsets.request_detail(
+      panel_->subsets().begin(now, [] {});
+      panel_->subsets().request_detail(
           service::Details{&index(), &family, panel_->family_sample(index().samples, family)}, files);
-      if (panel_->subsets.requested().empty()) return;
+      if (panel_->subsets().requested().empty()) return;
       std::this_thread::sleep_for(2ms);
       now += 0.01;
     } while (std::chrono::steady_clock::now() < until);
@@ -168,7 +168,7 @@ std::vector<std::string> labels(const Sheet& sheet) {
 }
 
 TEST_F(SheetPeer, DetailSubsetsGiveTheInstancesTheVariableLineAndItsSliders) {
-  ASSERT_TRUE(panel_->subsets.enabled() && panel_->subsets.online());
+  ASSERT_TRUE(panel_->subsets().enabled() && panel_->subsets().online());
   std::vector<std::string> expected = WEIGHTS;
   expected.push_back("Variable 100\u2013900");
 
@@ -213,7 +213,7 @@ TEST_F(SheetPeer, DetailSubsetsGiveTheInstancesTheVariableLineAndItsSliders) {
 
 TEST_F(SheetPeer, AFileTheServiceCannotDrawOffersThePreview) {
   open(1);
-  EXPECT_FALSE(panel_->subsets.failed().empty());
+  EXPECT_FALSE(panel_->subsets().failed().empty());
   const auto s = sheet(1);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->preview, app::DownloadRequest{app::DownloadPreview{1}});
@@ -273,7 +273,7 @@ class Drawn final : public panel_frames::Frames {
  protected:
   void before() override {
     now_ += 0.1;
-    panel_.subsets.begin(now_, [] {});
+    panel_.subsets().begin(now_, [] {});
     panel_.prepare(host_.get(), true);
   }
   void draw(gui::Ui& ui) override { (void)DetailsSheet::show(panel_, ui); }
@@ -301,7 +301,7 @@ TEST_F(SheetPeerDrawn, AVariableFamilyDrawsItsSpecimensAndASliderGroupPerFile) {
     return s && std::ranges::all_of(s->lines, [](const rows::StyleLine& l) { return l.face.has_value(); });
   };
   const auto until = std::chrono::steady_clock::now() + 20s;
-  while (!(faced() && panel_->subsets.requested().empty()) && std::chrono::steady_clock::now() < until) {
+  while (!(faced() && panel_->subsets().requested().empty()) && std::chrono::steady_clock::now() < until) {
     (void)surface->render(d.step(), gui::Color32{255, 255, 255, 255});
     std::this_thread::sleep_for(2ms);
   }

@@ -99,7 +99,7 @@ class SheetStore : public ::testing::Test, public panel_frames::Frames {
     held_->run_held();
     for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
       frame();
-      if (panel_->jobs.running.empty()) {
+      if (panel_->jobs().running.empty()) {
         frames(2);
         return true;
       }
@@ -110,7 +110,7 @@ class SheetStore : public ::testing::Test, public panel_frames::Frames {
 
   std::vector<jobs::Running> running() const {
     std::vector<jobs::Running> out;
-    for (const auto& [id, job] : panel_->jobs.running)
+    for (const auto& [id, job] : panel_->jobs().running)
       if (job.kind != jobs::Kind::SystemFonts) out.push_back(job);
     return out;
   }
@@ -191,8 +191,8 @@ TEST_F(SheetStore, AUserSourceFamilyInstallsForAllAppsAndItsFacesRemoveOneByOne)
 
   ASSERT_TRUE(settle());
   EXPECT_FALSE(panel_->failures().contains(app::family_key("shelf", "Kufi")));
-  ASSERT_TRUE(panel_->installed_faces.contains("noto kufi arabic"));
-  EXPECT_EQ(panel_->installed_faces.at("noto kufi arabic").size(), 2U);
+  ASSERT_TRUE(panel_->installed_faces().contains("noto kufi arabic"));
+  EXPECT_EQ(panel_->installed_faces().at("noto kufi arabic").size(), 2U);
 
   // The installed-only family's sheet: each row removes its own face; the last one closes it.
   panel_->open_details(app::InstalledTarget{"Noto Kufi Arabic", tovrin_font_catalog::scan::Source::Store});
@@ -205,7 +205,7 @@ TEST_F(SheetStore, AUserSourceFamilyInstallsForAllAppsAndItsFacesRemoveOneByOne)
   ASSERT_TRUE(started[0].detail);
   EXPECT_TRUE(started[0].detail->ends_with("NotoKufiArabic-Bold.ttf")) << *started[0].detail;
   ASSERT_TRUE(settle());
-  EXPECT_EQ(panel_->installed_faces.at("noto kufi arabic").size(), 1U);
+  EXPECT_EQ(panel_->installed_faces().at("noto kufi arabic").size(), 1U);
   EXPECT_EQ(labels(Role::ListItem).size(), 1U);
 
   assist(Role::Button, "Remove Regular");
@@ -219,9 +219,9 @@ TEST_F(SheetStore, TheLicenceLoadsFromTheSourceAndA404OffersRetry) {
   assist(Role::Button, "Show licence text");
   EXPECT_TRUE(shows("Loading\u2026"));
   ASSERT_TRUE(settle());
-  const auto key = legal::legal_key(panel_->catalogue->index->families[0], legal::LegalText::Licence);
-  ASSERT_TRUE(std::holds_alternative<legal::Legal::Done>(panel_->legal_texts.at(key).state));
-  EXPECT_EQ(std::get<legal::Legal::Done>(panel_->legal_texts.at(key).state).text, "SIL Open Font License 1.1");
+  const auto key = legal::legal_key(panel_->catalogue()->index->families[0], legal::LegalText::Licence);
+  ASSERT_TRUE(std::holds_alternative<legal::Legal::Done>(panel_->legal_texts().at(key).state));
+  EXPECT_EQ(std::get<legal::Legal::Done>(panel_->legal_texts().at(key).state).text, "SIL Open Font License 1.1");
   EXPECT_TRUE(shows("Licence text"));
   EXPECT_FALSE(shows("Loading\u2026"));
 

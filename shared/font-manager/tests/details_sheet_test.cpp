@@ -101,7 +101,7 @@ struct Fixture {
         store, index_of(std::move(family))});
     h.frame([&](const gui::Context& ctx) { env = Env::of_root(ctx); });
   }
-  void install(std::vector<FaceInfo> faces) { panel->installed_faces["sample"] = std::move(faces); }
+  void install(std::vector<FaceInfo> faces) { app::TestProbe::installed_faces(*panel)["sample"] = std::move(faces); }
   std::optional<Sheet> sheet(std::size_t position = 0) const {
     return Sheet::family(*panel, env, words, panel_words, position);
   }
@@ -131,7 +131,7 @@ TEST(FamilySheet, NoIndexOrAPositionPastTheFamiliesGivesNoRecord) {
   Fixture f(family_of({file_of("fonts/Sample-Regular.ttf", 400)}));
   EXPECT_TRUE(f.sheet(0));
   EXPECT_FALSE(f.sheet(1));
-  f.panel->catalogue = std::unexpected(std::string("not fetched"));
+  app::TestProbe::catalogue(*f.panel) = std::unexpected(std::string("not fetched"));
   EXPECT_FALSE(f.sheet(0));
 }
 
@@ -157,7 +157,7 @@ TEST(FamilySheet, NothingInstalledOffersInstallAndPreview) {
   EXPECT_TRUE(s->can_share);
 
   // A previewed family is not offered again.
-  f.panel->preview_faces[app::family_key("lib", "Sample")] = {face_of(Source::Memory, "/cache/Sample-Regular.ttf")};
+  app::TestProbe::preview_faces(*f.panel)[app::family_key("lib", "Sample")] = {face_of(Source::Memory, "/cache/Sample-Regular.ttf")};
   const auto previewed = f.sheet();
   EXPECT_FALSE(previewed->preview);
   EXPECT_FALSE(previewed->preview_note);
@@ -321,7 +321,7 @@ TEST(FamilySheet, LivingLanguagesMostSpokenFirst) {
   auto family = family_of({file_of("Sample-Regular.ttf", 400)});
   family.languages = {0, 1, 2, 3, 4, 99};
   Fixture f(family);
-  auto& languages = f.panel->catalogue->index;
+  auto& languages = app::TestProbe::catalogue(*f.panel)->index;
   auto index = *languages;
   index.languages = {{"a", "Basque", {}, "Latn", 100, false},
                      {"b", "Latin", {}, "Latn", 5000, true},
@@ -334,15 +334,15 @@ TEST(FamilySheet, LivingLanguagesMostSpokenFirst) {
 
 TEST(FamilySheet, WholeFamilyJobAndLastFailure) {
   Fixture f(family_of({file_of("Sample-Regular.ttf", 400)}));
-  f.panel->jobs.running[1] = jobs::Running{.source = "lib", .family = "SAMPLE", .done = 150, .total = 100, .kind = jobs::Kind::Install};
+  app::TestProbe::jobs(*f.panel).running[1] = jobs::Running{.source = "lib", .family = "SAMPLE", .done = 150, .total = 100, .kind = jobs::Kind::Install};
   auto s = f.sheet();
   ASSERT_TRUE(s->job);
   EXPECT_EQ(s->job->kind, jobs::Kind::Install);
   EXPECT_EQ(s->job->progress, 1.0F);
-  f.panel->jobs.running[1].total = 0;
+  app::TestProbe::jobs(*f.panel).running[1].total = 0;
   EXPECT_EQ(f.sheet()->job->progress, std::nullopt);
   // A job for one file shows on that file's line only.
-  f.panel->jobs.running[1].detail = "Sample-Regular.ttf";
+  app::TestProbe::jobs(*f.panel).running[1].detail = "Sample-Regular.ttf";
   s = f.sheet();
   EXPECT_FALSE(s->job);
   EXPECT_TRUE(std::holds_alternative<rows::Action::Working>(s->lines.front().action.kind));

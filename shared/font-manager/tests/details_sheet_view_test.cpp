@@ -166,7 +166,7 @@ class Sheet final : public panel_frames::Frames {
   }
   std::vector<jobs::Running> running() const {
     std::vector<jobs::Running> out;
-    for (const auto& [id, job] : panel->jobs.running)
+    for (const auto& [id, job] : panel->jobs().running)
       if (job.kind != jobs::Kind::SystemFonts) out.push_back(job);
     return out;
   }
@@ -216,7 +216,7 @@ TEST(DetailsSheetFrame, InstallAllForAllAppsStartsAWholeFamilyJobAndTheHeaderSho
   EXPECT_EQ(jobs[0].kind, jobs::Kind::Install);
   EXPECT_EQ(jobs[0].choice, 1);
   EXPECT_FALSE(jobs[0].detail);
-  for (auto& [id, job] : s.panel->jobs.running) {
+  for (auto& [id, job] : app::TestProbe::jobs(*s.panel).running) {
     if (job.kind == jobs::Kind::Install) {
       job.done = 1;
       job.total = 2;
@@ -257,8 +257,8 @@ TEST(DetailsSheetFrame, TheLicenceLoadsWhenAskedAndAFailureOffersRetry) {
   EXPECT_GT(one_line, 0.0F);
   std::string long_text;
   for (int i = 0; i < 500; ++i) long_text.append("Permission is hereby granted, line ").append(std::to_string(i)).append("\n");
-  const auto& family = s.panel->catalogue->index->families.front();
-  s.panel->legal_texts.insert_or_assign(legal::legal_key(family, legal::LegalText::Licence),
+  const auto& family = s.panel->catalogue()->index->families.front();
+  app::TestProbe::legal_texts(*s.panel).insert_or_assign(legal::legal_key(family, legal::LegalText::Licence),
                                         legal::Legal{legal::Legal::Done{long_text}});
   s.frames(2);
   EXPECT_FLOAT_EQ(field_height(), one_line);
@@ -294,7 +294,7 @@ TEST(DetailsSheetFrame, SixtyOneLanguagesShowSixtyAndOneMore) {
 TEST(DetailsSheetFrame, ASystemOnlyFamilyOffersNoRemoval) {
   Sheet s;
   s.open(app::IndexTarget{0});  // makes the panel
-  s.panel->installed = {installed::InstalledFamily{
+  app::TestProbe::installed(*s.panel) = {installed::InstalledFamily{
       "Sample", {face_of(Source::System, "/usr/share/fonts/Sample.ttf", "Regular", 400)}, Source::System}};
   s.open(app::InstalledTarget{"Sample", Source::System});
   EXPECT_EQ(s.labels(Role::ListItem), (std::vector<std::string>{"Regular"}));
@@ -309,7 +309,7 @@ TEST(DetailsSheetFrame, ASystemOnlyFamilyOffersNoRemoval) {
 TEST(DetailsSheetFrame, ARowsRemoveRemovesItsFaceAndTheLastFaceGoneClosesTheSheet) {
   Sheet s;
   s.open(app::IndexTarget{0});
-  s.panel->installed = {installed::InstalledFamily{"Sample",
+  app::TestProbe::installed(*s.panel) = {installed::InstalledFamily{"Sample",
                                                    {face_of(Source::Store, "/store/Sample-Regular.ttf", "Regular", 400),
                                                     face_of(Source::Store, "/store/Sample-Bold.ttf", "Bold", 700)},
                                                    Source::Store}};
@@ -319,7 +319,7 @@ TEST(DetailsSheetFrame, ARowsRemoveRemovesItsFaceAndTheLastFaceGoneClosesTheShee
   ASSERT_EQ(jobs.size(), 1U);
   EXPECT_EQ(jobs[0].kind, jobs::Kind::Remove);
   EXPECT_EQ(jobs[0].detail, "/store/Sample-Bold.ttf");
-  s.panel->installed.clear();
+  app::TestProbe::installed(*s.panel).clear();
   s.shown.clear();
   s.frame();
   ASSERT_EQ(s.shown.size(), 1U);
@@ -361,7 +361,7 @@ TEST(DetailsSheetFrame, ATallFamilyFitsTheWindowAndScrollsToItsLastStyle) {
     for (int i = 0; i < 30; ++i)
       faces.push_back(face_of(Source::System, "/usr/share/fonts/Sample-" + std::to_string(i) + ".ttf",
                               "Style " + std::to_string(i), 400.0F));
-    s.panel->installed = {installed::InstalledFamily{"Sample", faces, Source::System}};
+    app::TestProbe::installed(*s.panel) = {installed::InstalledFamily{"Sample", faces, Source::System}};
     s.open(app::InstalledTarget{"Sample", Source::System}, 4);
     const gui::Vec2 screen = s.h.screen_size();
     const gui::Rect room = page.value_or(gui::Rect{{0.0F, 0.0F}, {screen.x, screen.y}});
@@ -573,7 +573,7 @@ TEST(DetailsSheetFrame, AVariableFamilyShowsASliderGroupPerFileBeforeItsSubsetsA
   family.files = {upright, italic};
   s.open(app::IndexTarget{0}, 0);
   // The panel's view starts the previews each frame; the sheet alone does not.
-  s.panel->subsets.begin(1.0, [] {});
+  s.panel->subsets().begin(1.0, [] {});
   s.frames(6);
   EXPECT_EQ(s.nodes(Role::Slider).size(), 4U) << "two axes in each of two groups";
 }

@@ -122,7 +122,7 @@ TEST(SystemFontsRow, SentenceToneAndLinkOfEveryState) {
     p.store->shared = c.shared;
     // Failures are keyed by the lower-cased name; the family is shown as "INTER".
     if (c.failure) app::TestProbe::not_copied(p.panel).insert_or_assign("inter", *c.failure);
-    if (c.busy) p.panel.jobs.running[1] = jobs::Running{.source = "google", .family = "inter", .kind = jobs::Kind::Preview};
+    if (c.busy) app::TestProbe::jobs(p.panel).running[1] = jobs::Running{.source = "google", .family = "inter", .kind = jobs::Kind::Preview};
     const auto row = SystemFonts::read(p.panel, words, "INTER", {face(Source::Store, "/store/inter.ttf")});
     ASSERT_TRUE(row) << c.name;
     EXPECT_EQ(text_of(row->status), c.status) << c.name;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_frames.hpp"
+#include "panel_probe.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,12 +152,12 @@ struct Column : panel_frames::Frames {
 
  protected:
   void before() override { panel->prepare(nullptr, true); }
-  void draw(gui::Ui& ui) override { panel->filters(ui, words, panel_words); }
+  void draw(gui::Ui& ui) override { filter_column(ui, *panel, words, panel_words); }
 };
 
 TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
   Column c(index_of(false));
-  c.panel->installed_faces["alpha sans"] = {};
+  TestProbe::installed_faces(*c.panel)["alpha sans"] = {};
   c.frames();
   // All categories, then one each; Installed and Not installed follow the installed families.
   const std::vector<std::pair<const char*, const char*>> counts{
@@ -174,14 +175,14 @@ TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
   EXPECT_FALSE(c.has(Role::Link, "Clear filters"));
 
   c.click(Role::RadioButton, "Serif");
-  EXPECT_EQ(c.panel->query.category, filter::Category::Serif);
-  EXPECT_EQ(c.panel->results, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(c.panel->query().category, filter::Category::Serif);
+  EXPECT_EQ(c.panel->results(), (std::vector<std::size_t>{1}));
   // The show counts are the category's now.
   EXPECT_EQ(c.panel->show_counts(), (std::array<std::uint64_t, 3>{1, 0, 1}));
   ASSERT_TRUE(c.has(Role::Link, "Clear filters"));
 
   c.click(Role::ListItem, "German \u00B7 Deutsch");
-  EXPECT_EQ(c.panel->query.language, 1U);
+  EXPECT_EQ(c.panel->query().language, 1U);
   // A query that misses German keeps its row right after "Any language".
   c.panel->search_languages("jap");
   c.frames(2);
@@ -189,22 +190,22 @@ TEST(FilterColumn, BrowseSectionsShowThePanelsCountsAndWriteItsFilters) {
             (std::vector<std::string>{"Any language", "German \u00B7 Deutsch", "Japanese \u00B7 \u65E5\u672C\u8A9E"}));
 
   c.click(Role::ListItem, "Any language");
-  EXPECT_EQ(c.panel->query.language, std::nullopt);
-  c.panel->query.language = 1;
+  EXPECT_EQ(c.panel->query().language, std::nullopt);
+  c.panel->filter_by_language(1);
 
   // Clearing keeps the search texts; the link goes once every filter is back.
-  c.panel->query.text = "a";
+  TestProbe::query(*c.panel).text = "a";
   c.panel->filter_by_show(Show::NotInstalled);
   c.frames(2);
   c.click(Role::Link, "Clear filters");
-  EXPECT_EQ(c.panel->query.category, std::nullopt);
+  EXPECT_EQ(c.panel->query().category, std::nullopt);
   EXPECT_EQ(c.panel->show_filter(), Show::All);
-  EXPECT_EQ(c.panel->query.text, "a");
+  EXPECT_EQ(c.panel->query().text, "a");
   EXPECT_EQ(c.panel->language_search(), "jap");
   EXPECT_FALSE(c.has(Role::Link, "Clear filters"));
 
   c.click(Role::RadioButton, "All categories");
-  EXPECT_EQ(c.panel->query.category, std::nullopt);
+  EXPECT_EQ(c.panel->query().category, std::nullopt);
 }
 
 TEST(FilterColumn, TheLanguageListStandsInsideItsSectionBelowItsSearch) {
@@ -233,15 +234,15 @@ TEST(FilterColumn, SourceSectionOnlyForSeveralSourcesAndNothingForAnUnreadIndex)
   two.panel->filter_by_source("open");
   two.frames(2);
   EXPECT_TRUE(two.has(Role::Link, "Clear filters"));
-  EXPECT_EQ(two.panel->results, (std::vector<std::size_t>{2}));
+  EXPECT_EQ(two.panel->results(), (std::vector<std::size_t>{2}));
 
   Column unread(std::unexpected(std::string("The font indexes can't be read")));
-  unread.panel->query.category = filter::Category::Serif;
+  unread.panel->filter_by_category(filter::Category::Serif);
   unread.panel->filter_by_source("lib");
   unread.frames();
   EXPECT_FALSE(unread.has(Role::RadioGroup, "Category"));
   EXPECT_TRUE(unread.labels(Role::ListItem).empty());
-  EXPECT_EQ(unread.panel->query.category, filter::Category::Serif);
+  EXPECT_EQ(unread.panel->query().category, filter::Category::Serif);
   EXPECT_EQ(unread.panel->source_filter(), "lib");
   // The store settings still show.
   EXPECT_TRUE(unread.has(Role::CheckBox, "Allow downloads"));
@@ -253,7 +254,7 @@ TEST(FilterColumn, SourceSectionOnlyForSeveralSourcesAndNothingForAnUnreadIndex)
 TEST(FilterColumn, InstalledTabCountsItsOrigins) {
   Column c(index_of(false));
   c.panel->select_tab(Tab::Installed);
-  c.panel->installed = {{"Alpha", {}, Source::System}, {"Beta", {}, Source::Store}, {"Gamma", {}, Source::Store}};
+  TestProbe::installed(*c.panel) = {{"Alpha", {}, Source::System}, {"Beta", {}, Source::Store}, {"Gamma", {}, Source::Store}};
   c.frames();
   EXPECT_EQ(c.after("All sources"), "3");
   EXPECT_EQ(c.after("Font store"), "2");

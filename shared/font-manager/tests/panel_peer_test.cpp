@@ -154,20 +154,20 @@ TEST_F(PanelPeer, DownloadsInstallFamiliesAndKeepWhatFailed) {
   app::TestProbe::not_copied(*panel_).insert_or_assign("kufi", NotCopied{NotCopied::Failed{"an earlier attempt"}});
 
   panel_->prepare(&host_, true);
-  EXPECT_EQ(panel_->options, (PanelOptions{.sample = "Hamburgefonstiv", .preset = Preset::Numerals}));
+  EXPECT_EQ(panel_->options(), (PanelOptions{.sample = "Hamburgefonstiv", .preset = Preset::Numerals}));
   panel_->download(&host_, DownloadFamily{0, jobs::CHOICE_YES});
   panel_->download(&host_, DownloadFamily{1});
-  ASSERT_TRUE(panel_->jobs.of("acme", "Kufi"));
-  ASSERT_TRUE(panel_->jobs.of("acme", "Lost"));
-  ASSERT_TRUE(frames_until([&] { return panel_->jobs.running.empty(); }));
+  ASSERT_TRUE(panel_->jobs().of("acme", "Kufi"));
+  ASSERT_TRUE(panel_->jobs().of("acme", "Lost"));
+  ASSERT_TRUE(frames_until([&] { return panel_->jobs().running.empty(); }));
 
   EXPECT_FALSE(panel_->failures().contains(family_key("acme", "Kufi")));
   ASSERT_TRUE(panel_->not_copied().contains("kufi"));
   EXPECT_EQ(panel_->not_copied().at("kufi"),
             (NotCopied{NotCopied::Conflicts{{store::Conflict{in_the_way, std::nullopt}}}}));
-  ASSERT_TRUE(panel_->installed_faces.contains("noto kufi arabic"));
+  ASSERT_TRUE(panel_->installed_faces().contains("noto kufi arabic"));
   bool from_store = false;
-  for (const auto& face : panel_->installed_faces.at("noto kufi arabic"))
+  for (const auto& face : panel_->installed_faces().at("noto kufi arabic"))
     from_store |= face.source == Source::Store;
   EXPECT_TRUE(from_store);
 
@@ -180,7 +180,7 @@ TEST_F(PanelPeer, DownloadsInstallFamiliesAndKeepWhatFailed) {
   servers_.serve("/files/lost/Lost-Regular.ttf", "");
   panel_->download(&host_, *lost.retry);
   EXPECT_FALSE(panel_->failures().contains(family_key("acme", "lost")));
-  ASSERT_TRUE(frames_until([&] { return panel_->jobs.running.empty(); }));
+  ASSERT_TRUE(frames_until([&] { return panel_->jobs().running.empty(); }));
   EXPECT_TRUE(panel_->failures().contains(family_key("acme", "lost")));
 }
 
@@ -191,7 +191,7 @@ TEST_F(PanelPeer, FetchedIndexesReplaceTheBrowsedOne) {
   panel_ = std::make_unique<FontsPanel>(Options{catalog_, store_, std::move(old)});
   panel_->filter_by_source("old");
   panel_->prepare(&host_, true);
-  EXPECT_EQ(panel_->results, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(panel_->results(), (std::vector<std::size_t>{0, 1}));
 
   // Nothing published yet: the fetch fails and the old index stays.
   store_->list_sha256 = std::string(64, '0');
@@ -200,7 +200,7 @@ TEST_F(PanelPeer, FetchedIndexesReplaceTheBrowsedOne) {
   ASSERT_TRUE(panel_->sources_form().status());
   EXPECT_TRUE(panel_->sources_form().status()->error);
   EXPECT_NE(panel_->sources_form().status()->text.find("sources.json"), std::string::npos) << panel_->sources_form().status()->text;
-  EXPECT_EQ(panel_->catalogue->index->sources[0].key, "old");
+  EXPECT_EQ(panel_->catalogue()->index->sources[0].key, "old");
 
   const std::string document = R"({"version": "1.2", "source": "acme/fonts", "commit": ")" + COMMIT + R"(",
     "source_info": {"id": "acme/fonts", "name": "Acme", "curated": true, "file_urls": ["https://files.example/{path}"]},
@@ -221,22 +221,22 @@ TEST_F(PanelPeer, FetchedIndexesReplaceTheBrowsedOne) {
   panel_->fetch_sources(&host_);
   ASSERT_TRUE(frames_until([&] { return !panel_->fetching_sources(); }));
   EXPECT_FALSE(panel_->sources_form().status());
-  ASSERT_TRUE(panel_->catalogue);
-  ASSERT_EQ(panel_->catalogue->index->families.size(), 1u);
-  EXPECT_EQ(panel_->catalogue->index->families[0].family, "Alpha Sans");
+  ASSERT_TRUE(panel_->catalogue());
+  ASSERT_EQ(panel_->catalogue()->index->families.size(), 1u);
+  EXPECT_EQ(panel_->catalogue()->index->families[0].family, "Alpha Sans");
   EXPECT_FALSE(panel_->source_filter());
-  EXPECT_EQ(panel_->results, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(panel_->results(), (std::vector<std::size_t>{0}));
   EXPECT_EQ(panel_->category_counts(), (std::array<std::uint64_t, 6>{1, 1, 0, 0, 0, 0}));
 }
 
 TEST_F(PanelPeer, LicenceTextsLoadAndOnlyTheLatestRequestCounts) {
   panel_ = std::make_unique<FontsPanel>(Options{catalog_, store_, served_index()});
-  const auto key = legal::legal_key(panel_->catalogue->index->families[0], legal::LegalText::Licence);
+  const auto key = legal::legal_key(panel_->catalogue()->index->families[0], legal::LegalText::Licence);
   panel_->load_legal(&host_, 0, legal::LegalText::Licence);
   ASSERT_TRUE(frames_until([&] {
-    return !std::holds_alternative<legal::Legal::Loading>(panel_->legal_texts.at(key).state);
+    return !std::holds_alternative<legal::Legal::Loading>(panel_->legal_texts().at(key).state);
   }));
-  EXPECT_EQ(std::get<legal::Legal::Done>(panel_->legal_texts.at(key).state).text, "SIL Open Font License 1.1");
+  EXPECT_EQ(std::get<legal::Legal::Done>(panel_->legal_texts().at(key).state).text, "SIL Open Font License 1.1");
 
   // Two requests overlap: the first answers last, and its answer goes nowhere.
   auto held = std::make_shared<HeldJobs>();
@@ -248,7 +248,7 @@ TEST_F(PanelPeer, LicenceTextsLoadAndOnlyTheLatestRequestCounts) {
   servers_.serve("/files/kufi/OFL.txt", "the first answer");
   ASSERT_TRUE(held->run(0));
   panel_->prepare(&holding, true);
-  EXPECT_EQ(std::get<legal::Legal::Done>(panel_->legal_texts.at(key).state).text, "the second answer");
+  EXPECT_EQ(std::get<legal::Legal::Done>(panel_->legal_texts().at(key).state).text, "the second answer");
 }
 
 }  // namespace panel_peer_test

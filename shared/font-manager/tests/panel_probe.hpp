@@ -33,6 +33,27 @@ struct TestProbe {
   static auto& not_copied(P& p) { return p.not_copied_; }
   template <class P>
   static auto& problem(P& p) { return p.problem_; }
+  // The state the panel computes or takes from its jobs, to set up a case without them.
+  template <class P>
+  static auto& options(P& p) { return p.options_; }
+  template <class P>
+  static auto& query(P& p) { return p.query_; }
+  template <class P>
+  static auto& results(P& p) { return p.results_; }
+  template <class P>
+  static auto& catalogue(P& p) { return p.catalogue_; }
+  template <class P>
+  static auto& installed(P& p) { return p.installed_; }
+  template <class P>
+  static auto& installed_faces(P& p) { return p.installed_faces_; }
+  template <class P>
+  static auto& preview_faces(P& p) { return p.preview_faces_; }
+  template <class P>
+  static auto& jobs(P& p) { return p.jobs_; }
+  template <class P>
+  static auto& legal_texts(P& p) { return p.legal_texts_; }
+  template <class P>
+  static auto& axis_values(P& p) { return p.axis_values_; }
 };
 
 }  // namespace tovrin_font_manager::panel::app

@@ -2,6 +2,7 @@
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
+#include "panel_probe.hpp"
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
@@ -171,7 +172,7 @@ struct Panel {
       : panel(Options{tovrin_font_catalog::catalog::Catalog::with_font_service(
                           std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
                       std::make_shared<store::NoStore>(), std::move(index)}) {}
-  const Index& index() const { return *panel.catalogue->index; }
+  const Index& index() const { return *panel.catalogue()->index; }
 };
 
 TEST(FamilySample, CustomTextThenPresetThenIndexOrLanguageThenScripts) {
@@ -203,9 +204,9 @@ TEST(FamilySample, CustomTextThenPresetThenIndexOrLanguageThenScripts) {
       {"no scripts", "", Preset::Sentence, {}, 5, std::string(samples::PANGRAM)},
   };
   for (const auto& c : cases) {
-    p.panel.options.sample = c.sample;
-    p.panel.options.preset = c.preset;
-    p.panel.query.language = c.language;
+    app::TestProbe::options(p.panel).sample = c.sample;
+    app::TestProbe::options(p.panel).preset = c.preset;
+    p.panel.filter_by_language(c.language);
     EXPECT_EQ(p.panel.family_sample(samples, families[c.family]), c.expected) << c.name;
   }
 }
@@ -214,18 +215,18 @@ TEST(InstalledSample, FollowsTheIndexFamilyOfThatNameElseTheOptions) {
   Panel p(index_with({family_of("Greek Serif", {"Grek"}, "Grek")}));
   EXPECT_EQ(p.panel.installed_sample("Greek Serif"), "Index Greek sample");
   EXPECT_EQ(p.panel.installed_sample("Not Indexed"), samples::PANGRAM);
-  p.panel.query.language = 2;
+  p.panel.filter_by_language(2);
   EXPECT_EQ(p.panel.installed_sample("Not Indexed"), *samples::language("ar"));
-  p.panel.options.preset = Preset::Numerals;
+  app::TestProbe::options(p.panel).preset = Preset::Numerals;
   EXPECT_EQ(p.panel.installed_sample("Not Indexed"), NUMERALS_SAMPLE);
-  p.panel.options.sample = " mine ";
+  app::TestProbe::options(p.panel).sample = " mine ";
   EXPECT_EQ(p.panel.installed_sample("Greek Serif"), " mine ");
 
   // Without an index only the options speak.
   Panel none(std::unexpected(std::string("no index")));
-  none.panel.query.language = 0;
+  none.panel.filter_by_language(0);
   EXPECT_EQ(none.panel.installed_sample("Greek Serif"), samples::PANGRAM);
-  none.panel.options.preset = Preset::Alphabet;
+  app::TestProbe::options(none.panel).preset = Preset::Alphabet;
   EXPECT_EQ(none.panel.installed_sample("Greek Serif"), ALPHABET_SAMPLE);
 }
 

@@ -247,24 +247,24 @@ TEST_F(Panel, AFreshPanelBrowsesWithoutFilters) {
   EXPECT_EQ(p.tab(), Tab::Browse);
   EXPECT_EQ(p.show_filter(), Show::All);
   EXPECT_EQ(p.origin_filter(), Origin::All);
-  EXPECT_FALSE(p.query.category);
-  EXPECT_FALSE(p.query.language);
+  EXPECT_FALSE(p.query().category);
+  EXPECT_FALSE(p.query().language);
   EXPECT_FALSE(p.source_filter());
-  EXPECT_EQ(p.options, PanelOptions{});
-  EXPECT_EQ(p.options.size, 36.0F);
-  EXPECT_EQ(p.options.preset, Preset::Sentence);
-  EXPECT_TRUE(p.options.sample.empty());
-  EXPECT_FALSE(p.options.hide_download_note);
+  EXPECT_EQ(p.options(), PanelOptions{});
+  EXPECT_EQ(p.options().size, 36.0F);
+  EXPECT_EQ(p.options().preset, Preset::Sentence);
+  EXPECT_TRUE(p.options().sample.empty());
+  EXPECT_FALSE(p.options().hide_download_note);
   EXPECT_TRUE(p.tovrin_apps_only());
   EXPECT_TRUE(app::TestProbe::was_focused(p));
   EXPECT_TRUE(app::TestProbe::show_downloads_switch(p));
   EXPECT_FALSE(app::TestProbe::downloads_allowed(p));
-  ASSERT_TRUE(p.catalogue);
-  EXPECT_EQ(p.catalogue->search.names.size(), 5u);
+  ASSERT_TRUE(p.catalogue());
+  EXPECT_EQ(p.catalogue()->search.names.size(), 5u);
   EXPECT_EQ(static_cast<int>(Tab::Installed), 0);
   EXPECT_EQ(static_cast<int>(Origin::System), 2);
   // The preview catalog scans no folder.
-  EXPECT_EQ(p.preview_catalog->rescan(), 0u);
+  EXPECT_EQ(p.preview_catalog()->rescan(), 0u);
 }
 
 TEST_F(Panel, DefaultFiltersFollowTheInterfaceLanguage) {
@@ -287,17 +287,17 @@ TEST_F(Panel, DefaultFiltersFollowTheInterfaceLanguage) {
     auto index = sample_index();
     index.languages = c.languages;
     make(std::move(index));
-    panel().query.text = "kept";
+    app::TestProbe::query(panel()).text = "kept";
     panel().use_default_filters(c.tag);
-    EXPECT_EQ(panel().query.language, c.language);
-    EXPECT_EQ(panel().query.category, filter::Category::SansSerif);
-    EXPECT_EQ(panel().query.text, "kept");
+    EXPECT_EQ(panel().query().language, c.language);
+    EXPECT_EQ(panel().query().category, filter::Category::SansSerif);
+    EXPECT_EQ(panel().query().text, "kept");
   }
 
   make(std::unexpected("the index is damaged"));
   panel().use_default_filters("de");
-  EXPECT_FALSE(panel().query.category);
-  EXPECT_FALSE(panel().query.language);
+  EXPECT_FALSE(panel().query().category);
+  EXPECT_FALSE(panel().query().language);
 }
 
 TEST(PanelOptions_, SectionsReadAsAWholeOrNotAtAll) {
@@ -339,39 +339,39 @@ TEST_F(Panel, OptionsAreReadOnceAndWrittenWhenChanged) {
   sections_->write(PanelOptions::KEY, toml::parse("sample = 'Kept'\nsize = 12"));
   frame();
   EXPECT_TRUE(app::TestProbe::options_read(panel()));
-  EXPECT_EQ(panel().options, (PanelOptions{.sample = "Kept", .size = 12.0F}));
-  EXPECT_EQ(app::TestProbe::saved_options(panel()), panel().options);
+  EXPECT_EQ(panel().options(), (PanelOptions{.sample = "Kept", .size = 12.0F}));
+  EXPECT_EQ(app::TestProbe::saved_options(panel()), panel().options());
 
   // Later changes of the section are not read again.
   sections_->write(PanelOptions::KEY, toml::parse("size = 99"));
   frame();
-  EXPECT_EQ(panel().options.size, 12.0F);
+  EXPECT_EQ(panel().options().size, 12.0F);
 
   // Written only when they differ; a size that is not a number always differs.
   sections_->write(PanelOptions::KEY, toml::parse("marker = true"));
   panel().save_options(&host_);
   EXPECT_TRUE(sections_->read(PanelOptions::KEY)->contains("marker"));
-  panel().options.size = std::numeric_limits<float>::quiet_NaN();
+  app::TestProbe::options(panel()).size = std::numeric_limits<float>::quiet_NaN();
   panel().save_options(&host_);
   EXPECT_TRUE(std::isnan(*(*sections_->read(PanelOptions::KEY))["size"].value<double>()));
   EXPECT_TRUE(std::isnan(app::TestProbe::saved_options(panel()).size));
-  panel().options.size = 30.0F;
-  panel().options.preset = Preset::Alphabet;
+  panel().set_sample_size(30.0F);
+  app::TestProbe::options(panel()).preset = Preset::Alphabet;
   panel().save_options(&host_);
   EXPECT_EQ(PanelOptions::from_toml(*sections_->read(PanelOptions::KEY)),
             (PanelOptions{.sample = "Kept", .preset = Preset::Alphabet, .size = 30.0F}));
-  EXPECT_EQ(app::TestProbe::saved_options(panel()), panel().options);
+  EXPECT_EQ(app::TestProbe::saved_options(panel()), panel().options());
 
   // A malformed section reads as the defaults; a first frame without a host never reads it.
   sections_->write(PanelOptions::KEY, toml::parse("size = 'large'\nsample = 'x'"));
   make(sample_index());
   frame();
-  EXPECT_EQ(panel().options, PanelOptions{});
+  EXPECT_EQ(panel().options(), PanelOptions{});
   sections_->write(PanelOptions::KEY, toml::parse("size = 20"));
   make(sample_index());
   panel().prepare(nullptr, true);
   frame();
-  EXPECT_EQ(panel().options, PanelOptions{});
+  EXPECT_EQ(panel().options(), PanelOptions{});
 }
 
 TEST_F(Panel, TheDownloadSwitchKeepsItsFailureAsAProblem) {
@@ -392,10 +392,10 @@ TEST_F(Panel, ProgressAndTheEndOfAJobInOneFrame) {
   app::TestProbe::failures(panel()).insert_or_assign(family_key("acme", "Alpha Sans"), Failure{"earlier", {}, jobs::Kind::Install});
   app::TestProbe::not_copied(panel()).insert_or_assign("alpha sans", NotCopied{NotCopied::Failed{"earlier"}});
   panel().download(&host_, DownloadFamily{0, jobs::CHOICE_NO});
-  ASSERT_EQ(panel().jobs.running.size(), 1u);
+  ASSERT_EQ(panel().jobs().running.size(), 1u);
   EXPECT_TRUE(panel().failures().empty()) << "cleared when queued";
   finish_jobs();
-  EXPECT_TRUE(panel().jobs.running.empty());
+  EXPECT_TRUE(panel().jobs().running.empty());
   EXPECT_EQ(calls(), std::vector<std::string>{"install Alpha Sans"});
   // Not copied, as the store can't share here: the earlier record is gone.
   EXPECT_TRUE(panel().not_copied().empty());
@@ -438,7 +438,7 @@ TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
 
   // With the index unreadable, a failure has no retry.
   panel().set_index(std::unexpected(StoreError{"damaged"}));
-  jobs::Jobs& queue = panel().jobs;
+  jobs::Jobs& queue = app::TestProbe::jobs(panel());
   queue.start(&host_, store_, catalog_, jobs::Install{2, std::make_shared<const Index>(sample_index()), 0});
   store_->install_fails.insert_or_assign("Gamma Sans", "offline");
   finish_jobs();
@@ -464,7 +464,7 @@ TEST_F(Panel, SystemFontsOutcomes) {
   app::TestProbe::not_copied(panel()).insert_or_assign("other", NotCopied{NotCopied::Failed{"kept"}});
   app::TestProbe::not_copied(panel()).insert_or_assign("alpha sans", NotCopied{NotCopied::Failed{"earlier"}});
   store_->share_fails.reset();
-  panel().jobs.start(&host_, store_, catalog_, jobs::SetChoice{"Alpha Sans", {}, true});
+  panel().share_with_system(&host_, "Alpha Sans", {}, true);
   finish_jobs();
   EXPECT_FALSE(panel().not_copied().contains("alpha sans"));
   EXPECT_TRUE(panel().not_copied().contains("other"));
@@ -491,12 +491,12 @@ TEST_F(Panel, APreviewKeepsTheFacesOfTheFilesTheCatalogTakes) {
     capture_log();
     make(sample_index());
     frame();
-    panel().preview_faces.insert_or_assign(family_key("bolt", "gamma sans"), std::vector{FaceInfo{}});
+    app::TestProbe::preview_faces(panel()).insert_or_assign(family_key("bolt", "gamma sans"), std::vector{FaceInfo{}});
     store_->preview_files = c.files;
     panel().download(&host_, DownloadPreview{2});
     finish_jobs();
     std::vector<std::string> families;
-    for (const auto& face : panel().preview_faces.at(family_key("bolt", "Gamma Sans"))) {
+    for (const auto& face : panel().preview_faces().at(family_key("bolt", "Gamma Sans"))) {
       EXPECT_EQ(face.source, Source::Memory);
       if (families.empty() || families.back() != face.family) families.push_back(face.family);
     }
@@ -514,30 +514,30 @@ TEST_F(Panel, LicenceTextsSettleWhenTheirJobsAnswer) {
   index.families[0].license_path = "alpha/OFL.txt";
   make(std::move(index));
   store_->legal = {{"Alpha Sans", std::optional<std::string>("first")}};
-  const auto licence = legal::legal_key(panel().catalogue->index->families[0], LegalText::Licence);
-  const auto notice = legal::legal_key(panel().catalogue->index->families[0], LegalText::Notice);
+  const auto licence = legal::legal_key(panel().catalogue()->index->families[0], LegalText::Licence);
+  const auto notice = legal::legal_key(panel().catalogue()->index->families[0], LegalText::Notice);
 
   // Two requests before the first answers: only the second's answer is kept.
   panel().load_legal(&host_, 0, LegalText::Licence);
   panel().load_legal(&host_, 0, LegalText::Licence);
   ASSERT_TRUE(jobs_->run("font-licence"));
   frame();
-  EXPECT_TRUE(std::holds_alternative<Legal::Loading>(panel().legal_texts.at(licence).state));
+  EXPECT_TRUE(std::holds_alternative<Legal::Loading>(panel().legal_texts().at(licence).state));
   store_->legal = {{"Alpha Sans", std::optional<std::string>("second")}};
   ASSERT_TRUE(jobs_->run("font-licence"));
   frame();
-  EXPECT_EQ(std::get<Legal::Done>(panel().legal_texts.at(licence).state).text, "second");
+  EXPECT_EQ(std::get<Legal::Done>(panel().legal_texts().at(licence).state).text, "second");
 
   // A job that ends without an answer leaves nothing to show; an error is kept as text.
   panel().load_legal(&host_, 0, LegalText::Notice);
   jobs_->drop_all();
   frame();
-  EXPECT_EQ(std::get<Legal::Done>(panel().legal_texts.at(notice).state).text, std::nullopt);
+  EXPECT_EQ(std::get<Legal::Done>(panel().legal_texts().at(notice).state).text, std::nullopt);
   store_->legal = {{"Alpha Sans", std::unexpected(StoreError{"HTTP 404"})}};
   panel().load_legal(&host_, 0, LegalText::Notice);
   ASSERT_TRUE(jobs_->run("font-licence"));
   frame();
-  EXPECT_EQ(std::get<Legal::Failed>(panel().legal_texts.at(notice).state).error, "HTTP 404");
+  EXPECT_EQ(std::get<Legal::Failed>(panel().legal_texts().at(notice).state).error, "HTTP 404");
   EXPECT_EQ(calls(), (std::vector<std::string>{"licence Alpha Sans", "licence Alpha Sans", "notice Alpha Sans"}));
 
   // Nothing is asked for a family outside the index, or without an index.
@@ -545,7 +545,7 @@ TEST_F(Panel, LicenceTextsSettleWhenTheirJobsAnswer) {
   make(std::unexpected("damaged"));
   panel().load_legal(&host_, 0, LegalText::Licence);
   EXPECT_TRUE(jobs_->queued.empty());
-  EXPECT_EQ(panel().legal_texts.size(), 0u);
+  EXPECT_EQ(panel().legal_texts().size(), 0u);
 }
 
 TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
@@ -558,7 +558,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   fs::create_directories(home / "Library/Fonts");
   make(sample_index());
   std::atomic<int> wakes{0};
-  panel().jobs.set_wake(tovrin_host::Wake([&] { ++wakes; }));
+  panel().wake_with(tovrin_host::Wake([&] { ++wakes; }));
 
   // Before the first scan nothing is grouped and focus changes start no rescan.
   frame(false);
@@ -569,10 +569,10 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
 
   // The first frame is no rising edge, even when focused.
   make(sample_index());
-  panel().jobs.set_wake(tovrin_host::Wake([&] { ++wakes; }));
+  panel().wake_with(tovrin_host::Wake([&] { ++wakes; }));
   frame(true);
   EXPECT_TRUE(jobs_->queued.empty());
-  EXPECT_TRUE(panel().installed.empty());
+  EXPECT_TRUE(panel().installed().empty());
   const auto stamp = panel().installed_stamp();
   ASSERT_TRUE(stamp);
 
@@ -597,9 +597,9 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   ASSERT_TRUE(jobs_->run("font-catalog-rescan"));
   frame(true);
   EXPECT_NE(panel().installed_stamp(), stamp);
-  ASSERT_EQ(panel().installed.size(), 1u);
-  EXPECT_EQ(panel().installed[0].name, "DejaVu Sans");
-  EXPECT_EQ(panel().installed_faces.at("dejavu sans").size(), 1u);
+  ASSERT_EQ(panel().installed().size(), 1u);
+  EXPECT_EQ(panel().installed()[0].name, "DejaVu Sans");
+  EXPECT_EQ(panel().installed_faces().at("dejavu sans").size(), 1u);
 
   // A job the service drops unrun frees the turn.
   frame(false);
@@ -622,52 +622,52 @@ class Counts : public Panel {
 };
 
 TEST_F(Counts, EachFilterCountsWhatChangingItAloneWouldGive) {
-  EXPECT_EQ(panel().installed.size(), 3u);
-  EXPECT_EQ(panel().installed_faces.at("alpha sans").size(), 2u);
-  EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(panel().installed().size(), 3u);
+  EXPECT_EQ(panel().installed_faces().at("alpha sans").size(), 2u);
+  EXPECT_EQ(panel().results(), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{5, 3, 1, 1, 0, 1}));
   EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{5, 3, 2}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{2, 3}));
 
   panel().filter_by_show(Show::Installed);
-  panel().query.category = filter::Category::SansSerif;
+  panel().filter_by_category(filter::Category::SansSerif);
   frame();
-  EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 2, 4}));
+  EXPECT_EQ(panel().results(), (std::vector<std::size_t>{0, 2, 4}));
   EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{3, 3, 0}));
   EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{3, 3, 0, 1, 0, 0}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{1, 2}));
 
   panel().filter_by_show(Show::NotInstalled);
-  panel().query.category.reset();
+  panel().filter_by_category(std::nullopt);
   panel().filter_by_source("bolt");
   frame();
-  EXPECT_EQ(panel().results, (std::vector<std::size_t>{3}));
+  EXPECT_EQ(panel().results(), (std::vector<std::size_t>{3}));
   EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{3, 2, 1}));
   EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{1, 0, 0, 0, 0, 1}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{1, 1}));
 
   // A text that matches nothing, then the earlier text again without a new index.
-  panel().query.text = "zzz";
+  app::TestProbe::query(panel()).text = "zzz";
   frame();
-  EXPECT_TRUE(panel().results.empty());
+  EXPECT_TRUE(panel().results().empty());
   EXPECT_EQ(panel().category_counts(), (std::array<std::uint64_t, 6>{}));
   EXPECT_EQ(panel().show_counts(), (std::array<std::uint64_t, 3>{}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{0, 0}));
-  panel().query.text = "";
+  app::TestProbe::query(panel()).text = "";
   frame();
-  EXPECT_EQ(panel().results, (std::vector<std::size_t>{3}));
+  EXPECT_EQ(panel().results(), (std::vector<std::size_t>{3}));
 }
 
 TEST_F(Counts, AnUnreadableIndexLeavesTheInstalledTabWorking) {
   make(std::unexpected("the index is damaged"));
   frame();
-  EXPECT_EQ(panel().installed.size(), 3u);
-  EXPECT_TRUE(panel().results.empty());
+  EXPECT_EQ(panel().installed().size(), 3u);
+  EXPECT_TRUE(panel().results().empty());
   EXPECT_FALSE(app::TestProbe::results_key(panel()));
   panel().download(&host_, DownloadFamily{0});
   EXPECT_TRUE(jobs_->queued.empty());
   // Installed families are still removed through the store.
-  panel().remove(&host_, "Gamma Sans", panel().installed_faces.at("gamma sans"), true);
+  panel().remove(&host_, "Gamma Sans", panel().installed_faces().at("gamma sans"), true);
   EXPECT_EQ(jobs_->names(), std::vector<std::string>{"font-jobs"});
 }
 
@@ -675,7 +675,7 @@ TEST_F(Panel, AMessageForAnUnknownJobIsDropped) {
   frame();
   store_->install_fails = {{"Alpha Sans", "HTTP 404"}};
   panel().download(&host_, DownloadFamily{0});
-  panel().jobs.running.clear();
+  app::TestProbe::jobs(panel()).running.clear();
   finish_jobs();
   EXPECT_TRUE(panel().failures().empty());
   EXPECT_EQ(calls(), std::vector<std::string>{"install Alpha Sans"});
@@ -685,10 +685,10 @@ TEST_F(Panel, AMessageForAnUnknownJobIsDropped) {
 
 TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   std::atomic<int> wakes{0};
-  panel().jobs.set_wake(tovrin_host::Wake([&] { ++wakes; }));
+  panel().wake_with(tovrin_host::Wake([&] { ++wakes; }));
   panel().filter_by_source("bolt");
   frame();
-  const auto before = panel().results;
+  const auto before = panel().results();
 
   // Downloads off: nothing starts, no message.
   store_->allowed = false;
@@ -707,8 +707,8 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   frame();
   EXPECT_FALSE(panel().fetching_sources());
   EXPECT_EQ(panel().sources_form().status(), (SourcesStatus{true, "no sources"}));
-  EXPECT_EQ(panel().results, before);
-  EXPECT_EQ(panel().catalogue->index->families.size(), 5u);
+  EXPECT_EQ(panel().results(), before);
+  EXPECT_EQ(panel().catalogue()->index->families.size(), 5u);
 
   // A job that ends unrun lets the next fetch start.
   panel().fetch_sources(&host_);
@@ -728,28 +728,28 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   ASSERT_TRUE(jobs_->run("font-sources"));
   frame();
   EXPECT_FALSE(panel().sources_form().status());
-  EXPECT_EQ(panel().catalogue->index->families.size(), 2u);
+  EXPECT_EQ(panel().catalogue()->index->families.size(), 2u);
   EXPECT_FALSE(panel().source_filter());
   EXPECT_FALSE(panel().details().open());
   EXPECT_FALSE(panel().consent_pending());
-  EXPECT_EQ(panel().results, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(panel().results(), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{2}));
 }
 
 TEST_F(Panel, SetIndexKeepsAFilterWhoseSourceRemains) {
   panel().filter_by_source("bolt");
   frame();
-  EXPECT_EQ(panel().results, (std::vector<std::size_t>{2, 3, 4}));
+  EXPECT_EQ(panel().results(), (std::vector<std::size_t>{2, 3, 4}));
   auto same_sources = sample_index();
   same_sources.families.erase(same_sources.families.begin());
   panel().set_index(std::move(same_sources));
   EXPECT_EQ(panel().source_filter(), "bolt");
   EXPECT_FALSE(app::TestProbe::results_key(panel()));
   frame();
-  EXPECT_EQ(panel().results, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(panel().results(), (std::vector<std::size_t>{1, 2, 3}));
 
   panel().set_index(std::unexpected(StoreError{"the sources list is damaged"}));
-  EXPECT_EQ(panel().catalogue.error(), "the sources list is damaged");
+  EXPECT_EQ(panel().catalogue().error(), "the sources list is damaged");
   EXPECT_EQ(panel().source_filter(), "bolt");
 }
 
@@ -760,7 +760,7 @@ TEST(PanelSources_, APanelDroppedWhileItsFetchRunsStillWakesTheWindow) {
   std::atomic<int> wakes{0};
   {
     FontsPanel panel(Options{empty_catalog(), store, sample_index()});
-    panel.jobs.set_wake(tovrin_host::Wake([&] { ++wakes; }));
+    panel.wake_with(tovrin_host::Wake([&] { ++wakes; }));
     panel.fetch_sources(&host);
   }
   ASSERT_TRUE(jobs->run("font-sources"));
@@ -783,7 +783,7 @@ TEST_F(Panel, DownloadsGoOnlyWhereTheStoreAllowsThem) {
   store_->allowed = true;
   panel().download(&host_, DownloadPreview{9});
   EXPECT_EQ(panel().failures().size(), 1u);
-  EXPECT_TRUE(panel().jobs.running.empty());
+  EXPECT_TRUE(panel().jobs().running.empty());
 
   // The same name from the other source and a removal of that name have keys of their own.
   panel().download(&host_, DownloadFamily{4});
@@ -792,8 +792,8 @@ TEST_F(Panel, DownloadsGoOnlyWhereTheStoreAllowsThem) {
   EXPECT_EQ(panel().failures().size(), 1u);
   panel().download(&host_, DownloadFile{"Alpha Sans/Bold.ttf", 0});
   EXPECT_TRUE(panel().failures().empty());
-  ASSERT_EQ(panel().jobs.running.size(), 3u);
-  EXPECT_EQ(panel().jobs.running.rbegin()->second.detail, "Alpha Sans/Bold.ttf");
+  ASSERT_EQ(panel().jobs().running.size(), 3u);
+  EXPECT_EQ(panel().jobs().running.rbegin()->second.detail, "Alpha Sans/Bold.ttf");
 }
 
 TEST_F(Panel, RemovalNamesEachStoreFileOnce) {
@@ -811,8 +811,8 @@ TEST_F(Panel, RemovalNamesEachStoreFileOnce) {
   app::TestProbe::failures(panel()).insert_or_assign(family_key("", "kufi"), Failure{"locked", {}, jobs::Kind::Remove});
   panel().remove(&host_, "Kufi", {regular, system, bold, collection}, false);
   EXPECT_TRUE(panel().failures().empty());
-  ASSERT_EQ(panel().jobs.running.size(), 1u);
-  EXPECT_EQ(panel().jobs.running.begin()->second.detail, "/fonts/Kufi-Bold.ttf");
+  ASSERT_EQ(panel().jobs().running.size(), 1u);
+  EXPECT_EQ(panel().jobs().running.begin()->second.detail, "/fonts/Kufi-Bold.ttf");
   while (jobs_->run("font-jobs")) {
   }
   EXPECT_EQ(calls(), std::vector<std::string>{"remove Kufi /fonts/Kufi-Bold.ttf /fonts/Kufi-Regular.ttf"});
@@ -882,12 +882,12 @@ TEST(LegalKeys, KeysAndTheSheetsList) {
   EXPECT_EQ(legal::legal_list(panel, neither), List{});
 
   auto [sender, receiver] = legal::AnswerChannel::make();
-  panel.legal_texts.insert_or_assign(legal::legal_key(both, LegalText::Notice), Legal{Legal::Loading{std::move(receiver)}});
-  panel.legal_texts.insert_or_assign(legal::legal_key(both, LegalText::Licence), Legal{Legal::Done{"SIL OFL"}});
+  app::TestProbe::legal_texts(panel).insert_or_assign(legal::legal_key(both, LegalText::Notice), Legal{Legal::Loading{std::move(receiver)}});
+  app::TestProbe::legal_texts(panel).insert_or_assign(legal::legal_key(both, LegalText::Licence), Legal{Legal::Done{"SIL OFL"}});
   EXPECT_EQ(legal::legal_list(panel, both),
             (List{{LegalText::Notice, {LegalShown::Loading{}}}, {LegalText::Licence, {LegalShown::Shown{"SIL OFL"}}}}));
-  panel.legal_texts.insert_or_assign(legal::legal_key(both, LegalText::Notice), Legal{Legal::Failed{"HTTP 404"}});
-  panel.legal_texts.insert_or_assign(legal::legal_key(both, LegalText::Licence), Legal{Legal::Done{std::nullopt}});
+  app::TestProbe::legal_texts(panel).insert_or_assign(legal::legal_key(both, LegalText::Notice), Legal{Legal::Failed{"HTTP 404"}});
+  app::TestProbe::legal_texts(panel).insert_or_assign(legal::legal_key(both, LegalText::Licence), Legal{Legal::Done{std::nullopt}});
   EXPECT_EQ(legal::legal_list(panel, both), (List{{LegalText::Notice, {LegalShown::Failed{"HTTP 404"}}}}));
   // Another licence file in a new index starts over.
   both.license_file->path = "kufi/OFL-1.1.txt";

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_frames.hpp"
+#include "panel_probe.hpp"
 
 #include <optional>
 #include <string>
@@ -55,10 +56,10 @@ TEST(SampleHint, TypedTextThenThePresetThenTheLanguage) {
   };
   for (const auto& c : cases) {
     auto p = panel_of(c.latin);
-    if (!c.index) p->catalogue = std::unexpected(std::string("not read"));
-    p->options.sample = c.sample;
-    p->options.preset = c.preset;
-    p->query.language = c.language;
+    if (!c.index) TestProbe::catalogue(*p) = std::unexpected(std::string("not read"));
+    TestProbe::options(*p).sample = c.sample;
+    TestProbe::options(*p).preset = c.preset;
+    p->filter_by_language(c.language);
     EXPECT_EQ(sample_hint(*p), c.hint) << c.name;
   }
 }
@@ -67,17 +68,17 @@ TEST(SampleSignature, ChangesOnlyWithThePresetTheLanguageOrTheText) {
   auto p = panel_of(std::nullopt);
   const std::string start = sample_signature(*p);
   EXPECT_EQ(start, "Sentence\n-\n");
-  p->query.text = "serif";
-  p->query.script = "Latn";
+  TestProbe::query(*p).text = "serif";
+  p->script_field() = "Latn";
   EXPECT_EQ(sample_signature(*p), start) << "other filters";
-  p->query.language = 0;
+  p->filter_by_language(0);
   EXPECT_EQ(sample_signature(*p), "Sentence\n0\n");
-  p->query.language = 10;
+  p->filter_by_language(10);
   EXPECT_EQ(sample_signature(*p), "Sentence\n10\n");
-  p->options.preset = Preset::Numerals;
+  TestProbe::options(*p).preset = Preset::Numerals;
   EXPECT_EQ(sample_signature(*p), "Numerals\n10\n");
   // A text of spaces changes the signature while the hint stays the preset's.
-  p->options.sample = "  ";
+  TestProbe::options(*p).sample = "  ";
   EXPECT_EQ(sample_signature(*p), "Numerals\n10\n  ");
   EXPECT_EQ(sample_hint(*p), NUMERALS_SAMPLE);
 }
@@ -90,33 +91,33 @@ struct Row : panel_frames::Frames {
   const gui::access::Node* field() const { return find(panel_frames::Role::TextInput, "Sample text"); }
 
  protected:
-  void draw(gui::Ui& ui) override { panel->toolbar(ui, words); }
+  void draw(gui::Ui& ui) override { toolbar(ui, *panel, words); }
 };
 
 TEST(Toolbar, ANewPresetEmptiesTheTypedTextAndTheSizeStaysInItsRange) {
   Row r;
-  r.panel->options.sample = "Hamburg";
+  r.panel->sample_field() = "Hamburg";
   r.frames(2);
   ASSERT_TRUE(r.field());
 
   r.focus("fontsPanel.toolbar.preset");
   r.key(gui::Key::ArrowDown);
-  EXPECT_EQ(r.panel->options.preset, Preset::Alphabet);
-  EXPECT_EQ(r.panel->options.sample, "");
+  EXPECT_EQ(r.panel->options().preset, Preset::Alphabet);
+  EXPECT_EQ(r.panel->options().sample, "");
   EXPECT_EQ(sample_hint(*r.panel), ALPHABET_SAMPLE);
 
   r.focus(tovrin_ui_widgets::form::slider_field::slider_id(gui::Id::make("fontsPanel.toolbar.size")));
   for (const auto& [k, size] : {std::pair{gui::Key::End, 120.0F}, std::pair{gui::Key::ArrowRight, 120.0F},
                                std::pair{gui::Key::Home, 12.0F}, std::pair{gui::Key::ArrowLeft, 12.0F}}) {
     r.key(k);
-    EXPECT_EQ(r.panel->options.size, size) << static_cast<int>(k);
+    EXPECT_EQ(r.panel->options().size, size) << static_cast<int>(k);
   }
   // A stored size past the range is shown at its end and kept until the slider moves.
-  r.panel->options.size = 500.0F;
+  r.panel->set_sample_size(500.0F);
   r.frame();
-  EXPECT_EQ(r.panel->options.size, 500.0F);
+  EXPECT_EQ(r.panel->options().size, 500.0F);
   r.key(gui::Key::ArrowLeft);
-  EXPECT_LE(r.panel->options.size, 120.0F);
+  EXPECT_LE(r.panel->options().size, 120.0F);
 }
 
 TEST(Toolbar, ThePresetSelectIsLabelledSample) {

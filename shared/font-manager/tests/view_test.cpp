@@ -335,7 +335,7 @@ TEST(FontsPanelView, CtrlFFocusesTheSearchFieldAndTypingFilters) {
   // The text lands in the search field.
   v.frame({gui::event::Text{"inter"}});
   v.frames(2);
-  EXPECT_EQ(v.panel->query.text, "inter");
+  EXPECT_EQ(v.panel->query().text, "inter");
   EXPECT_TRUE(v.shows("1 family")) << testing::PrintToString(v.all_labels());
 }
 
@@ -351,7 +351,7 @@ TEST(FontsPanelView, CtrlFWithNothingFocusedFocusesTheSearchField) {
   ASSERT_NE(v.h.ctx().focused(), std::nullopt);
   v.frame({gui::event::Text{"inter"}});
   v.frames(2);
-  EXPECT_EQ(v.panel->query.text, "inter");
+  EXPECT_EQ(v.panel->query().text, "inter");
 }
 
 // Tab walks the whole panel with something focused at every stop, the notice's action and the card
@@ -445,7 +445,7 @@ TEST(FontsPanelView, TheDownloadsOffNoticeAllowsAndOnceDismissedStaysAway) {
   v.h.screen_size() = {1280.0F, 800.0F};
   v.frames();
   press(v, "Dismiss");
-  EXPECT_TRUE(v.panel->options.hide_download_note);
+  EXPECT_TRUE(v.panel->options().hide_download_note);
   EXPECT_FALSE(v.in_tree("Downloads are off"));
   ASSERT_TRUE(v.panel->set_downloads_allowed(true));
   v.frames();
@@ -494,10 +494,10 @@ TEST(FontsPanelView, EachTabKeepsItsSearchText) {
   v.frame({gui::event::Text{"lora"}});
   v.frames(2);
   EXPECT_EQ(v.panel->installed_search(), "lora");
-  EXPECT_EQ(v.panel->query.text, "inter");
+  EXPECT_EQ(v.panel->query().text, "inter");
   v.click(Role::Tab, "Browse, 3");
   ASSERT_EQ(v.panel->tab(), Tab::Browse);
-  EXPECT_EQ(v.panel->query.text, "inter");
+  EXPECT_EQ(v.panel->query().text, "inter");
   EXPECT_EQ(v.panel->installed_search(), "lora");
   EXPECT_TRUE(v.shows("1 family")) << testing::PrintToString(v.all_labels());
 }
@@ -550,8 +550,8 @@ TEST(FontsPanelView, InstallWhileDownloadsAreOffAsksAndCancelForgetsTheRequest) 
 TEST(FontsPanelView, AKeyOutsideTheResultsGetsAPlaceholderCard) {
   View v(small_index());
   v.frames();
-  v.panel->results = {0, 42};
-  app::TestProbe::results_key(*v.panel) = ResultsKey{v.panel->query, v.panel->show_filter(), v.panel->source_filter(), v.panel->installed_stamp()};
+  app::TestProbe::results(*v.panel) = {0, 42};
+  app::TestProbe::results_key(*v.panel) = ResultsKey{v.panel->query(), v.panel->show_filter(), v.panel->source_filter(), v.panel->installed_stamp()};
   v.frames();
   EXPECT_EQ(v.nodes(Role::ListItem).size() >= 2, true) << testing::PrintToString(v.labels(Role::ListItem));
 }
@@ -629,14 +629,14 @@ TEST(FontsPanelView, ACardRowOffersTheClickThatOpensItsFamily) {
 
 TEST(FontsPanelView, NoMatchOffersToClearTheSearchAndFilters) {
   View v(small_index());
-  v.panel->query.text = "zzz";
+  app::TestProbe::query(*v.panel).text = "zzz";
   v.panel->filter_by_show(Show::Installed);
   v.frames();
   EXPECT_TRUE(v.in_tree("No fonts match"));
   EXPECT_TRUE(v.in_tree("0 families"));
   // The empty view draws its action as a button.
   v.click(Role::Button, "Clear search and filters");
-  EXPECT_EQ(v.panel->query.text, "");
+  EXPECT_EQ(v.panel->query().text, "");
   EXPECT_EQ(v.panel->show_filter(), Show::All);
   EXPECT_TRUE(v.in_tree("3 families"));
 }

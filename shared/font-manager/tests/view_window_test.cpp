@@ -81,8 +81,8 @@ class PanelApp final : public gui_sdl::App {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)FontsPanelView(panel_).show(ui); });
     {
       std::lock_guard lock(seen_.mutex);
-      seen_.query = panel_.query.text;
-      seen_.results = panel_.results.size();
+      seen_.query = panel_.query().text;
+      seen_.results = panel_.results().size();
       seen_.focused = ctx.focused();
       seen_.details = panel_.details().open().has_value();
     }

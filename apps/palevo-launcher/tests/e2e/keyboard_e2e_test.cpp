@@ -91,6 +91,22 @@ class KeyboardOnly : public program_fixture::Program {
     }
     return node;
   }
+  // Presses `keys` until the focused node is `done`, at most `limit` times, reading the launcher's
+  // output for 300 ms after each; the node focused last, none once a press focused nothing readable.
+  template <class Done>
+  std::optional<Node> press_until(private_bus::Child& child, const std::string& keys, int limit, const Done& done) {
+    std::optional<Node> now;
+    for (int presses = 0; presses < limit; ++presses) {
+      if (!key(keys)) {
+        ADD_FAILURE() << "xdotool key " << keys;
+        return std::nullopt;
+      }
+      boxes(child, 300ms);
+      now = focused();
+      if (!now || done(*now)) break;
+    }
+    return now;
+  }
   // The check box states the launcher printed so far, by name: the last line of each counts.
   std::map<std::string, bool> boxes(private_bus::Child& child, std::chrono::milliseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
@@ -158,14 +174,7 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
   boxes(child, 500ms);
 
   // Tab from nothing focused, along the header, to its Settings button.
-  std::optional<Node> now;
-  for (int presses = 0; presses < 12; ++presses) {
-    ASSERT_TRUE(key("Tab"));
-    boxes(child, 300ms);
-    now = focused();
-    ASSERT_TRUE(now);
-    if (now->name == "Settings") break;
-  }
+  std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Settings"; });
   ASSERT_TRUE(now && now->name == "Settings") << (now ? now->role + " " + now->name : "nothing");
   EXPECT_EQ(now->role, "push button");
 
@@ -177,15 +186,9 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
   EXPECT_EQ(now->role, "combo box") << now->name;
 
   // On to the first check box; Space turns it over.
-  std::string box;
-  for (int presses = 0; presses < 12 && box.empty(); ++presses) {
-    ASSERT_TRUE(key("Tab"));
-    boxes(child, 300ms);
-    now = focused();
-    ASSERT_TRUE(now);
-    if (now->role == "check box") box = now->name;
-  }
-  ASSERT_FALSE(box.empty());
+  now = press_until(child, "Tab", 12, [](const Node& n) { return n.role == "check box"; });
+  ASSERT_TRUE(now && now->role == "check box") << (now ? now->role + " " + now->name : "nothing");
+  const std::string box = now->name;
   ASSERT_TRUE(checked_.contains(box)) << box;
   const bool before = checked_[box];
   ASSERT_TRUE(key("space"));
@@ -274,14 +277,7 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
   boxes(child, 500ms);
 
-  std::optional<Node> now;
-  for (int presses = 0; presses < 12; ++presses) {
-    ASSERT_TRUE(key("Tab"));
-    boxes(child, 300ms);
-    now = focused();
-    ASSERT_TRUE(now);
-    if (now->name == "Fonts") break;
-  }
+  std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
   ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
   ASSERT_TRUE(key("Return"));
   EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
@@ -289,20 +285,17 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
 
   // Along the page to the family list.
   std::vector<std::string> heard;
-  for (int presses = 0; presses < 45; ++presses) {
-    ASSERT_TRUE(key("Tab"));
-    boxes(child, 300ms);
-    now = focused();
-    ASSERT_TRUE(now);
-    heard.push_back(now->role + " " + now->name);
+  now = press_until(child, "Tab", 45, [&](const Node& n) {
+    heard.push_back(n.role + " " + n.name);
     // A family's row, not the language filter's.
-    if (now->role == "list item" && now->name.find(" style") != std::string::npos) break;
-  }
+    return n.role == "list item" && n.name.find(" style") != std::string::npos;
+  });
   const auto said = [&] {
     std::string all;
     for (const auto& h : heard) all += h + "\n";
     return all;
   };
+  ASSERT_TRUE(now) << said();
   ASSERT_EQ(now->role, "list item") << said();
   for (const auto& h : heard) {
     EXPECT_FALSE(h.starts_with("none")) << "a Tab stop where nothing is focused:\n" << said();

@@ -16,26 +16,27 @@ namespace palevo_launcher_native::backend {
 
 namespace {
 
-void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher_core::details::AppDetails* details) {
-  Shared& s = *shared;
+void fetch_pictures(const JobServices& s, PictureFetches& fetches,
+                    const palevo_launcher_core::details::AppDetails* details) {
+  const Settings& settings = s.apps.settings;
   const std::string app(details->id);
   struct PicturesBusy {
-    Shared& s;
+    PictureFetches& fetches;
     std::string app;
     ~PicturesBusy() {
-      s.screenshots.end(app);
+      fetches.end(app);
     }
-  } busy{s, app};
+  } busy{fetches, app};
   for (const auto& shot : details->shots) {
-    const std::filesystem::path path = s.settings.paths.screenshot(app, shot.key);
+    const std::filesystem::path path = settings.paths.screenshot(app, shot.key);
     std::expected<std::vector<std::uint8_t>, std::string> result;
     if (auto saved = screenshots::saved_copy(path)) {
       result = std::vector<std::uint8_t>(saved->begin(), saved->end());
     } else if (!s.client()) {
       result = std::unexpected(std::string("HTTPS isn't available"));
     } else {
-      const std::string primary = fmt::format("{}/{}/{}/{}.jpg", s.settings.screenshot_primary, "v1", app, shot.key);
-      const std::string fallback = fmt::format("{}/{}/{}/{}.jpg", s.settings.screenshot_fallback, "v1", app, shot.key);
+      const std::string primary = fmt::format("{}/{}/{}/{}.jpg", settings.screenshot_primary, "v1", app, shot.key);
+      const std::string fallback = fmt::format("{}/{}/{}/{}.jpg", settings.screenshot_fallback, "v1", app, shot.key);
       auto outcome = screenshots::download_with_fallback(*s.client(), primary, fallback, path);
       if (auto* ok = std::get_if<screenshots::Saved>(&outcome))
         result = std::vector<std::uint8_t>(ok->bytes.begin(), ok->bytes.end());
@@ -51,8 +52,9 @@ void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher
   }
 }
 
-void replan_all(const std::shared_ptr<Shared>& shared) {
-  for (const TovrinApp* app : checked_apps(shared->settings.platform.os)) report_partial(*app, shared->app_services(), shared->jobs, shared->events);
+void replan_all(const JobServices& s) {
+  for (const TovrinApp* app : checked_apps(s.apps.settings.platform.os))
+    report_partial(*app, s.apps, s.jobs, s.events);
 }
 
 bool options_differ(const BackendOptions& a, const BackendOptions& b) {
@@ -96,7 +98,10 @@ void Channel::on(const cmd::FetchScreenshots& c) {
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(c.app);
   if (!details) return;
   if (!s.screenshots.begin(details->id)) return;
-  s.spawn([shared = shared_, details] { fetch_pictures(shared, details); });
+  // Both are leases on the back end: it lives until the fetch ends.
+  s.spawn([services = job_lease(shared_), fetches = std::shared_ptr<PictureFetches>(shared_, &s.screenshots), details] {
+    fetch_pictures(*services, *fetches, details);
+  });
 }
 
 void Channel::on(const cmd::Configure& c) {
@@ -113,7 +118,7 @@ void Channel::on(const cmd::Configure& c) {
     else if (*synced)
       tovrin_log::info(LOG_TARGET, "version choices written to {}", s.settings.pins->string());
   }
-  s.spawn([shared = shared_] { replan_all(shared); });
+  s.spawn([services = job_lease(shared_)] { replan_all(*services); });
   if (changed) check(recheck_is_manual());
 }
 

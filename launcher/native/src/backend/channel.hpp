@@ -17,7 +17,8 @@ namespace palevo_launcher_native::backend {
 
 namespace cmd = protocol::commands;
 
-// A channel owns the back end it answers for; the workers it starts hold it too, until they end.
+// A channel owns the back end it answers for: its commands reach every service, and it replaces
+// the options. The workers it starts hold only a lease on the services they read.
 class Channel {
  public:
   explicit Channel(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
@@ -86,7 +87,9 @@ std::string_view reveal_label(Os os);
 std::unique_ptr<Channel> make_main_channel(std::shared_ptr<Shared> shared);
 std::unique_ptr<Channel> make_developer_channel(std::shared_ptr<Shared> shared);
 
-// A new developer-builds back end on the channel's own folders, or the refusal standing in for it.
-std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Shared>& shared);
+// A new developer-builds back end on the channel's own folders, or the refusal standing in for it;
+// it shares the process's lifecycle with the main back end.
+std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_settings,
+                                                        const std::shared_ptr<ProcessLifecycle>& lifecycle);
 
 }  // namespace palevo_launcher_native::backend

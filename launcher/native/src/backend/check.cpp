@@ -25,25 +25,28 @@ constexpr std::uint64_t COUNTED_GAP = 119;
 // Enough to overlap the code host's round trips without spending its budget in a burst.
 constexpr int SWEEP_THREADS = 4;
 
-void load_hosted(Shared& shared) {
-  if (shared.settings.load_hosted_catalog) shared.settings.load_hosted_catalog(shared.settings.paths, shared.client());
+void load_hosted(const JobServices& s) {
+  const Settings& settings = s.apps.settings;
+  if (settings.load_hosted_catalog) settings.load_hosted_catalog(settings.paths, s.client());
 }
 
-void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool counted, BusyGuard running) {
-  Shared& s = *shared;
+void check_worker(CheckLease lease, BackendOptions options, bool counted, BusyGuard running) {
+  const CheckServices& s = *lease;
+  const Settings& settings = s.apps.settings;
   s.emit(protocol::events::CheckStarted{});
   load_hosted(s);
   s.emit(protocol::events::AppsChanged{});
-  CatalogPhase phase = catalog_phase(s.settings, s.catalog_pacing, s.runs.all_answered.load(), options.prereleases);
+  CatalogPhase phase = catalog_phase(settings, s.catalog_pacing, s.runs.all_answered.load(), options.prereleases);
 
-  if (s.settings.load_notices) {
-    s.spawn([shared] {
-      auto notices = shared->settings.load_notices(shared->client(), shared->settings.paths, shared->now());
-      if (notices) shared->emit(protocol::events::Notices{std::move(*notices)});
+  if (settings.load_notices) {
+    s.spawn([services = JobLease(lease)] {
+      const Settings& own = services->apps.settings;
+      auto notices = own.load_notices(services->client(), own.paths, services->now());
+      if (notices) services->emit(protocol::events::Notices{std::move(*notices)});
     });
   }
 
-  const AppServices services = s.app_services();
+  const AppServices& services = s.apps;
   SweepEnv env{.services = services,
                .jobs = s.jobs,
                .events = s.events,
@@ -57,8 +60,8 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
                .counted = counted,
                .recheck_interval = phase.recheck_interval,
                .feed_answers = phase.feed_answers,
-               .paths = s.settings.paths};
-  const auto apps = checked_apps(s.settings.platform.os);
+               .paths = settings.paths};
+  const auto apps = checked_apps(settings.platform.os);
   env.work = apps;
   env.work.push_back(&launcher_app());
 
@@ -79,7 +82,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
   }
   source::Origin worst = source::Origin::NoRequest;
   if (!failed.load()) {
-    s.settings.source->save();
+    settings.source->save();
     if (s.asked.all_answered(apps)) s.runs.all_answered.store(true);
     for (const TovrinApp* app : apps) report_partial(*app, services, s.jobs, s.events);
     for (source::Origin o : env.outcomes) worst = std::max(worst, o);
@@ -89,39 +92,40 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     worst = source::Origin::Cache;
   }
   const std::int64_t at = s.now();
-  if (!failed.load()) s.check_timing.completed(at);
+  if (!failed.load()) s.timing.completed(at);
   std::optional<std::int64_t> until;
   // Answers from the pages or the cache mean the API went unused: the window learns until when
   // the code host limits it.
-  if (worst >= source::Origin::Pages) until = s.settings.source->rate_limited_until();
+  if (worst >= source::Origin::Pages) until = settings.source->rate_limited_until();
   { BusyGuard done = std::move(running); }
   s.emit(protocol::events::CheckFinished{until, at, worst});
 }
 
 }  // namespace
 
-void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
-  Shared& s = *shared;
-  if (!s.settings.source || !s.settings.client) {
+void start_check(const CheckLease& lease, bool manual) {
+  const CheckServices& s = *lease;
+  const Settings& settings = s.apps.settings;
+  if (!settings.source || !settings.client) {
     load_hosted(s);
     s.emit(protocol::events::AppsChanged{});
-    for (const TovrinApp* app : checked_apps(s.settings.platform.os))
+    for (const TovrinApp* app : checked_apps(settings.platform.os))
       s.emit(protocol::events::Latest{LatestRelease{LatestRelease::Failed{std::string(NO_SECURE_CONNECTIONS)}},
                                       std::string(app->id), protocol::Source::CodeHost});
     return;
   }
   const std::int64_t now = s.now();
-  if (!manual && s.check_timing.too_soon(now, AUTOMATIC_GAP)) return;
+  if (!manual && s.timing.too_soon(now, AUTOMATIC_GAP)) return;
   if (s.runs.check_running.exchange(true)) return;
   BusyGuard running(s.runs.check_running);
   bool counted = false;
   if (manual) {
-    counted = s.check_timing.count_manual(now, COUNTED_GAP);
+    counted = s.timing.count_manual(now, COUNTED_GAP);
   }
   s.runs.repeat_requested.store(manual && !counted);
-  BackendOptions options = s.current_options();
-  auto task = [shared, options = std::move(options), counted, running = std::move(running)]() mutable {
-    check_worker(shared, std::move(options), counted, std::move(running));
+  BackendOptions options = s.apps.options.copy();
+  auto task = [lease, options = std::move(options), counted, running = std::move(running)]() mutable {
+    check_worker(lease, std::move(options), counted, std::move(running));
   };
   auto boxed = std::make_shared<decltype(task)>(std::move(task));
   s.spawn([boxed] { (*boxed)(); });

@@ -15,17 +15,17 @@ constexpr std::int64_t OTHER_AGE = 604'800;
 
 }  // namespace
 
-void detect_apps(const std::shared_ptr<Shared>& shared) {
-  Shared& s = *shared;
-  http::clean_downloads(s.settings.paths.cache / "downloads", PARTIAL_AGE, OTHER_AGE);
-  const manifest::Manifest snapshot = s.records.copy();
-  const auto apps = checked_apps(s.settings.platform.os);
-  const AppServices services = s.app_services();
+void detect_apps(const JobServices& s) {
+  const AppServices& services = s.apps;
+  const Settings& settings = services.settings;
+  http::clean_downloads(settings.paths.cache / "downloads", PARTIAL_AGE, OTHER_AGE);
+  const manifest::Manifest snapshot = services.records.copy();
+  const auto apps = checked_apps(settings.platform.os);
   for (const TovrinApp* app : apps)
-    publish_detected(*app, s.settings.detect ? s.settings.detect(*app, snapshot) : std::nullopt, services, s.jobs,
+    publish_detected(*app, settings.detect ? settings.detect(*app, snapshot) : std::nullopt, services, s.jobs,
                      s.events);
   for (const TovrinApp* app : apps) report_partial(*app, services, s.jobs, s.events);
-  publish_agents(s.records, s.settings, s.events);
+  publish_agents(services.records, settings, s.events);
   s.wake();
 }
 
@@ -41,11 +41,11 @@ void publish_detected(const TovrinApp& app, std::optional<Installed> installed, 
   wake_window(services.settings);
 }
 
-void start_detection(const std::shared_ptr<Shared>& shared, void (*detect)(const std::shared_ptr<Shared>&)) {
-  if (shared->runs.detection_running.exchange(true)) return;
-  shared->spawn([shared, detect] {
-    BusyGuard running(shared->runs.detection_running);
-    detect(shared);
+void start_detection(const CheckLease& lease, void (*detect)(const JobServices&)) {
+  if (lease->runs.detection_running.exchange(true)) return;
+  lease->spawn([lease, detect] {
+    BusyGuard running(lease->runs.detection_running);
+    detect(*lease);
   });
 }
 

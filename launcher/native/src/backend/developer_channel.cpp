@@ -78,19 +78,19 @@ protocol::Capabilities RefusedNightlyBackend::capabilities() {
 
 std::int64_t RefusedNightlyBackend::now() { return clock_(); }
 
-std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Shared>& shared) {
-  const Shared& s = *shared;
-  const paths::Paths channel = paths::Paths::for_channel(s.settings.paths, paths::Channel::Developer);
+std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_settings,
+                                                        const std::shared_ptr<ProcessLifecycle>& lifecycle) {
+  const paths::Paths channel = paths::Paths::for_channel(main_settings.paths, paths::Channel::Developer);
   if (auto valid = nightly_profile::validate_paths(channel); !valid) {
     auto refused = std::make_unique<RefusedNightlyBackend>(
         fmt::format("Developer build storage is unavailable: {} Existing copies and data were not opened or changed. "
                     "Fix the folders and restart the launcher to try again.",
                     valid.error().text),
-        s.settings.wake, s.settings.platform, s.settings.clock);
+        main_settings.wake, main_settings.platform, main_settings.clock);
     refused->report(std::nullopt);
     return refused;
   }
-  Settings settings = s.settings;
+  Settings settings = main_settings;
   settings.paths = channel;
   settings.source.reset();
   settings.pins.reset();
@@ -102,10 +102,10 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
   else
     tovrin_log::error(LOG_TARGET, "HTTPS unavailable: {}", NO_SECURE_CONNECTIONS);
   // One wake callback for the window, whichever back end reports.
-  settings.wake = [parent = s.settings.wake] {
+  settings.wake = [parent = main_settings.wake] {
     if (parent) parent();
   };
-  auto developer = std::make_shared<Shared>(std::move(settings), true, s.lifecycle);
+  auto developer = std::make_shared<Shared>(std::move(settings), true, lifecycle);
   developer->lookup.load(channel);
   Shared& state = *developer;
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
@@ -119,16 +119,15 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
 namespace {
 
 // Drops the partial download of an app with no job, unless a job touched the app since the cancel.
-void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
-                           std::uint64_t size, std::uint64_t revision) {
-  Shared& s = *shared;
+void discard_idle_download(const JobServices& s, std::string app, std::filesystem::path planned, std::uint64_t size,
+                           std::uint64_t revision) {
   const bool discarded = s.jobs.with_partials([&] {
     return s.jobs.while_idle(app, revision, [&] {
       http::discard(planned, size);
       std::vector<Event> batch;
       batch.emplace_back(protocol::events::PartialDownload{app, std::nullopt});
       batch.emplace_back(protocol::events::DownloadKept{app, false});
-      s.releases.forget_planned(app, planned, size, s.events, std::move(batch));
+      s.apps.releases.forget_planned(app, planned, size, s.events, std::move(batch));
     });
   });
   if (discarded) s.wake();
@@ -176,9 +175,9 @@ class DeveloperChannel final : public Channel {
     c.desktop_shortcuts = false;
     return c;
   }
-  void replay_cache() override { replay_nightly(shared_); }
-  void check(bool manual) override { check_nightly_at(shared_, manual, shared_->now()); }
-  void detect_all() override { start_detection(shared_, detect_nightly_records); }
+  void replay_cache() override { replay_nightly(shared_->workers); }
+  void check(bool manual) override { check_nightly_at(check_lease(shared_), manual, shared_->now()); }
+  void detect_all() override { start_detection(check_lease(shared_), detect_nightly_records); }
 
  protected:
   using Channel::on;
@@ -216,8 +215,8 @@ class DeveloperChannel final : public Channel {
     Shared& s = *shared_;
     const auto planned = s.releases.planned(app);
     if (planned)
-      s.spawn([shared = shared_, app, planned = *planned, revision] {
-        discard_idle_download(shared, app, planned.first, planned.second, revision);
+      s.spawn([services = job_lease(shared_), app, planned = *planned, revision] {
+        discard_idle_download(*services, app, planned.first, planned.second, revision);
       });
   }
   BackendOptions normalised(const BackendOptions& asked) const override {
@@ -249,7 +248,7 @@ class DeveloperChannel final : public Channel {
       }
       selection = std::move(*selected);
     }
-    return prepare_job(shared_, app_id, std::move(work), developer_job_steps(), std::move(selection));
+    return prepare_job(job_lease(shared_), app_id, std::move(work), developer_job_steps(), std::move(selection));
   }
 };
 

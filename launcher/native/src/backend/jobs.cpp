@@ -73,10 +73,10 @@ bool recorded_copy(const std::optional<manifest::InstalledRelease>& kept, const 
          parsed->patch == installed->version->patch;
 }
 
-void remember_put_back(Shared& shared, std::string_view app, const Release& release,
+void remember_put_back(InstallRecords& records, std::string_view app, const Release& release,
                        const std::filesystem::path& path) {
   if (!release.version) return;
-  shared.records.remember_put_back(app, {release.tag, release.version->to_string(), path.string()});
+  records.remember_put_back(app, {release.tag, release.version->to_string(), path.string()});
 }
 
 struct PutBack {
@@ -87,9 +87,10 @@ struct PutBack {
 std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPlan& plan, const VersionTrack& track,
                                                        const std::optional<std::string>& chosen,
                                                        const std::optional<std::string>& accepted) {
-  Shared& shared = *job.guard.shared();
+  const JobServices& s = job.guard.services();
+  const Settings& settings = s.apps.settings;
   const TovrinApp& app = *job.app;
-  const bool recorded = recorded_copy(shared.records.put_back(app.id), job.detected);
+  const bool recorded = recorded_copy(s.apps.records.put_back(app.id), job.detected);
   if (!is_chosen_downgrade(track, plan.release, job.detected, chosen)) return PutBack{};
   const std::string installed = version_text(job.detected);
   auto cannot_find = [&](std::string_view why) {
@@ -97,12 +98,12 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
         fmt::format("couldn't find {} {} to put back if going back fails ({}), so nothing was changed.", app.name,
                     installed, why));
   };
-  if (!shared.settings.source) return cannot_find(NO_SECURE_CONNECTIONS_HERE);
-  const auto feed = load_feed(shared.settings.paths.cache, shared.settings.catalog_key);
+  if (!settings.source) return cannot_find(NO_SECURE_CONNECTIONS_HERE);
+  const auto feed = load_feed(settings.paths.cache, settings.catalog_key);
   const std::string repo = feed ? feed->repo_for(app) : std::string(app.repo);
   ReleaseQuery query = ReleaseQuery::for_app(app, repo);
   query.repo = repo;
-  auto releases = shared.settings.source->versions(query);
+  auto releases = settings.source->versions(query);
   if (!releases) return cannot_find(releases.error().text);
   const auto point = palevo_launcher_core::rollback::restore_point(*releases, *job.detected, plan.release, recorded);
   if (!point)
@@ -116,7 +117,7 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
                                        candidate.version_label()));
   if (point->kind == palevo_launcher_core::rollback::RestorePoint::Kind::Fallback &&
       !(accepted && *accepted == candidate.tag)) {
-    shared.emit(protocol::events::ConfirmGoBack{std::string(app.id), installed, plan.release.tag, candidate.tag});
+    s.emit(protocol::events::ConfirmGoBack{std::string(app.id), installed, plan.release.tag, candidate.tag});
     return std::unexpected(protocol::go_back_waits(app.name, installed));
   }
   return PutBack{std::pair{candidate, std::move(asset->first)}, true};
@@ -134,18 +135,19 @@ bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
 }
 
 JobOutcome run_install(Job& job) {
-  Shared& shared = *job.guard.shared();
+  const JobServices& s = job.guard.services();
+  const Settings& settings = s.apps.settings;
   const TovrinApp& app = *job.app;
   if (auto sentence = managed_elsewhere(app, job.detected)) return std::unexpected(*sentence);
-  const auto latest = shared.latest_copy(app.id);
-  auto plan = install_plan(app, latest, shared.settings.platform, job.options, job.detected, job.record, std::nullopt);
+  const auto latest = s.apps.releases.latest(app.id);
+  auto plan = install_plan(app, latest, settings.platform, job.options, job.detected, job.record, std::nullopt);
   if (!plan) return std::unexpected(std::move(plan.error().text));
   const auto* version_work = std::get_if<work::Version>(&job.work.value);
   if (version_work && plan->release.tag != version_work->tag)
     return std::unexpected(fmt::format(
         "{} {} isn't the version to install any more, so nothing was changed. Choose the version again.", app.name,
         version_work->tag));
-  if (!shared.client()) return std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
+  if (!s.client()) return std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
   const VersionTrack track = track_of(job.options, app.id);
   const std::optional<std::string> chosen = version_work ? std::optional(version_work->tag) : std::nullopt;
   PutBack put_back;
@@ -156,16 +158,16 @@ JobOutcome run_install(Job& job) {
     if (!decided) return std::unexpected(decided.error());
     put_back = std::move(*decided);
   }
-  const auto occupied = shared.settings.installer.occupied
-                            ? shared.settings.installer.occupied(app, plan->kind, job.detected, job.record,
-                                                                 job.options.install_locations, shared.settings.paths)
+  const auto occupied = settings.installer.occupied
+                            ? settings.installer.occupied(app, plan->kind, job.detected, job.record,
+                                                          job.options.install_locations, settings.paths)
                             : std::expected<std::optional<std::filesystem::path>, install::Error>(std::nullopt);
   if (!occupied) return std::unexpected(occupied.error().text);
   std::optional<std::filesystem::path> approved;
   if (*occupied) {
     const auto* replace = std::get_if<work::Replace>(&job.work.value);
     if (!replace || replace->path != (*occupied)->string()) {
-      shared.emit(protocol::events::ConfirmReplace{std::string(app.id), (*occupied)->string()});
+      s.emit(protocol::events::ConfirmReplace{std::string(app.id), (*occupied)->string()});
       return std::unexpected(protocol::already_exists((*occupied)->string()));
     }
     approved = *occupied;
@@ -181,23 +183,23 @@ JobOutcome run_install(Job& job) {
   request.downgrade = put_back.downgrade;
   request.put_back = put_back.release;
   request.replace_approved = approved;
-  request.paths = shared.settings.paths;
+  request.paths = settings.paths;
   request.stop = job.stop;
   request.options = job.options;
-  request.client = shared.client();
+  request.client = s.client();
   if (job.place) request.queue.emplace(std::move(*job.place));
   job.place.reset();
-  request.progress = progress_throttle(shared.events, shared.settings, std::string(app.id));
-  request.tools = shared.settings.tools;
+  request.progress = progress_throttle(s.events, settings, std::string(app.id));
+  request.tools = settings.tools;
   std::string id(app.id);
-  InstallResult result = shared.settings.installer.install
-                             ? shared.settings.installer.install(request)
+  InstallResult result = settings.installer.install
+                             ? settings.installer.install(request)
                              : InstallResult{std::unexpected(install::JobError(install::JobKind::Unavailable,
                                                                                std::string(NO_SECURE_CONNECTIONS_HERE))),
                                              {}};
   if (!result.result) {
     if (result.put_back_path && put_back.release)
-      remember_put_back(shared, app.id, put_back.release->first, *result.put_back_path);
+      remember_put_back(s.apps.records, app.id, put_back.release->first, *result.put_back_path);
     const auto& failure = result.result.error();
     switch (failure.kind) {
       case install::JobKind::Paused: return std::unexpected(JobError(JobErrorKind::Paused, failure.text));
@@ -207,18 +209,18 @@ JobOutcome run_install(Job& job) {
       default: return std::unexpected(failure.text);
     }
   }
-  shared.records.settle_install(id, *result.result);
+  s.apps.records.settle_install(id, *result.result);
   return installed_text(app, job.detected.has_value(), plan->release);
 }
 
 JobOutcome run_uninstall(Job& job) {
-  Shared& shared = *job.guard.shared();
+  const JobServices& s = job.guard.services();
   const TovrinApp& app = *job.app;
-  shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
+  s.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
   if (!job.detected) return std::unexpected(protocol::not_installed(app.name));
-  if (auto removed = shared.settings.installer.uninstall(app, *job.detected); !removed)
+  if (auto removed = s.apps.settings.installer.uninstall(app, *job.detected); !removed)
     return std::unexpected(removed.error().text);
-  shared.records.forget(app.id);
+  s.apps.records.forget(app.id);
   return fmt::format("{} was removed", app.name);
 }
 
@@ -244,35 +246,36 @@ std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& eve
   };
 }
 
-std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& shared, std::string_view app_id,
-                                                 Work work, const JobSteps& steps,
-                                                 std::optional<NightlySelection> selection) {
-  Shared& s = *shared;
+std::optional<std::function<void()>> prepare_job(const JobLease& services, std::string_view app_id, Work work,
+                                                 const JobSteps& steps, std::optional<NightlySelection> selection) {
+  const JobServices& s = *services;
   const TovrinApp* app = TovrinApp::by_id(app_id);
   if (!app) return std::nullopt;
-  if (s.settings.platform.os == Os::FreeBsd && app->id == "palevo") return std::nullopt;
+  if (s.apps.settings.platform.os == Os::FreeBsd && app->id == "palevo") return std::nullopt;
   tovrin_log::info(LOG_TARGET, "{}: starting {} job", app->name, kind_text(work));
   auto token = std::make_shared<Stop>();
-  switch (s.reserve_job(app->id, token)) {
+  switch (s.jobs.reserve(app->id, token)) {
     case Reservation::Reserved: break;
     case Reservation::Busy: return std::nullopt;
     case Reservation::Restarting:
       s.emit(steps.refused(std::string(app->id), std::string(RESTARTING), work));
       return std::nullopt;
   }
-  auto job = std::make_shared<Job>(Job{JobGuard(shared, std::string(app->id)), &steps, app, std::move(work), token,
-                                       s.current_options(), std::nullopt, std::nullopt, std::nullopt,
+  auto job = std::make_shared<Job>(Job{JobGuard(services, std::string(app->id)), &steps, app, std::move(work), token,
+                                       s.apps.options.copy(), std::nullopt, std::nullopt, std::nullopt,
                                        std::move(selection)});
-  if (installs(job->work)) job->place.emplace(s.lifecycle->downloads.join(std::string(app->id)));
-  return [job, shared] { shared->spawn([job] { run_job(std::move(*job)); }); };
+  if (installs(job->work)) job->place.emplace(s.jobs.lifecycle()->downloads.join(std::string(app->id)));
+  return [job, services] { services->spawn([job] { run_job(std::move(*job)); }); };
 }
 
 void run_job(Job job) {
-  Shared& s = *job.guard.shared();
-  const std::shared_ptr<Shared> shared = job.guard.shared();
+  // The job's lease outlives its guard: the final event is emitted once the guard is gone.
+  const JobLease lease = job.guard.lease();
+  const JobServices& s = *lease;
+  const AppServices& services = s.apps;
   const TovrinApp& app = *job.app;
-  job.detected = s.detected_copy(app.id);
-  job.record = s.records.record(app.id);
+  job.detected = services.detected.copy_of(app.id);
+  job.record = services.records.record(app.id);
   JobOutcome outcome = job.steps->run(job);
   const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
                          !std::holds_alternative<work::Uninstall>(job.work.value);
@@ -281,9 +284,8 @@ void run_job(Job job) {
     outcome = std::unexpected(JobError(JobErrorKind::Stalled, std::string(protocol::CONNECTION_KEEPS_DROPPING)));
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
-  std::optional<Installed> fresh = job.steps->found(app, s.settings, s.records.copy());
-  s.invalidate_download_size(app.id);
-  const AppServices services = s.app_services();
+  std::optional<Installed> fresh = job.steps->found(app, services.settings, services.records.copy());
+  services.releases.invalidate_size(app.id);
   publish_detected(app, std::move(fresh), services, s.jobs, s.events);
   report_partial(app, services, s.jobs, s.events);
   Event final_event = job.steps->final_event(std::move(outcome), std::string(app.id), job.work);
@@ -293,7 +295,7 @@ void run_job(Job job) {
     return;
   }
   { JobGuard done = std::move(job.guard); }
-  shared->emit(std::move(final_event));
+  s.emit(std::move(final_event));
 }
 
 JobError stopped_job(tovrin_update::http::Halt halt) {

@@ -83,21 +83,19 @@ struct Job {
 // "{name} installed: {version}" or "{name} updated to {version}".
 std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release);
 
-// The entries below start a worker that outlives the call, and the worker holds the whole back end
-// until it ends: a job's guard gives its reservation back to the jobs service and publishes the
-// app's new state through the app services, the events and the window's wake; a check and a
-// detection reach nearly every service in turn. A bundle of those would be the shared state again.
+// The entries below start a worker that outlives the call; the worker holds a lease on the
+// services it reads until it ends.
 
 // Refuses with an event, or reserves the app's job and returns the call that starts it.
 // `selection` is the developer build a developer-build install takes.
-std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& shared, std::string_view app,
-                                                 Work work, const JobSteps& steps,
+std::optional<std::function<void()>> prepare_job(const JobLease& services, std::string_view app, Work work,
+                                                 const JobSteps& steps,
                                                  std::optional<NightlySelection> selection = std::nullopt);
 void run_job(Job job);
 // The main channel's jobs: install, update, downgrade and removal through the installer.
 const JobSteps& main_job_steps();
 // Emits progress, leaving out download steps closer than 50 ms to the last one shown. It is called
-// only while its job runs, and the job holds the back end.
+// only while its job runs, and the job's lease holds the services.
 std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& events, const Settings& settings,
                                                                 std::string app);
 
@@ -106,10 +104,10 @@ void publish_detected(const TovrinApp& app, std::optional<Installed> installed, 
                       RunningJobs& jobs, EventQueue& events);
 
 // The main channel's update check.
-void start_check(const std::shared_ptr<Shared>& shared, bool manual);
+void start_check(const CheckLease& services, bool manual);
 // Runs the channel's detection on its own thread, one detection per back end at a time.
-void start_detection(const std::shared_ptr<Shared>& shared, void (*detect)(const std::shared_ptr<Shared>&));
+void start_detection(const CheckLease& services, void (*detect)(const JobServices&));
 // The main channel's detection of installed apps.
-void detect_apps(const std::shared_ptr<Shared>& shared);
+void detect_apps(const JobServices& services);
 
 }  // namespace palevo_launcher_native::backend

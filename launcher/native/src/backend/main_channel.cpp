@@ -49,7 +49,8 @@ std::optional<LauncherJob> launcher_update_job(Shared& s) {
   return LauncherJob{std::move(kept->first), std::move(kept->second), *install, s.settings.platform};
 }
 
-std::expected<void, tovrin_update::self_update::NotReady> restart_gate(Shared& s, const std::shared_ptr<Stop>& stop) {
+std::expected<void, tovrin_update::self_update::NotReady> restart_gate(const JobServices& s,
+                                                                        const std::shared_ptr<Stop>& stop) {
   using tovrin_update::self_update::NotReady;
   using tovrin_update::self_update::NotReadyKind;
   using Clock = std::chrono::steady_clock;
@@ -88,18 +89,20 @@ std::expected<void, tovrin_update::self_update::NotReady> restart_gate(Shared& s
 }
 
 void launcher_worker(JobGuard guard, std::shared_ptr<Stop> stop, LauncherJob job) {
-  const std::shared_ptr<Shared> shared = guard.shared();
-  Shared& s = *shared;
+  // The lease outlives the guard: the last event is emitted once the guard is gone.
+  const JobLease lease = guard.lease();
+  const JobServices& s = *lease;
+  const Settings& settings = s.apps.settings;
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
   std::expected<void, protocol::Failure> result;
   if (!s.client()) {
     result = std::unexpected(protocol::Failure(protocol::FailureKind::Failed, std::string(NO_SECURE_CONNECTIONS_HERE)));
     s.jobs.end_restart();
   } else {
-    auto progress = progress_throttle(s.events, s.settings, id);
+    auto progress = progress_throttle(s.events, settings, id);
     auto gate = [&s, &stop] { return restart_gate(s, stop); };
-    if (auto updated = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths,
-                                                     stop, progress, gate);
+    if (auto updated = settings.self_update.update(job.install, job.release, job.repo, job.platform, settings.paths,
+                                                   stop, progress, gate);
         !updated) {
       // An update the user paused or cancelled ends as that, whichever step it was at.
       protocol::FailureKind kind = protocol::FailureKind::Failed;
@@ -126,12 +129,14 @@ class MainChannel final : public Channel {
  public:
   using Channel::Channel;
 
-  std::unique_ptr<protocol::Backend> nightly_context() override { return make_nightly_context(shared_); }
+  std::unique_ptr<protocol::Backend> nightly_context() override {
+    return make_nightly_context(shared_->settings, shared_->lifecycle);
+  }
   bool nightly_available() override { return false; }
   protocol::Capabilities capabilities() override;
   void replay_cache() override;
-  void check(bool manual) override { start_check(shared_, manual); }
-  void detect_all() override { start_detection(shared_, detect_apps); }
+  void check(bool manual) override { start_check(check_lease(shared_), manual); }
+  void detect_all() override { start_detection(check_lease(shared_), detect_apps); }
 
  protected:
   using Channel::on;
@@ -151,7 +156,7 @@ class MainChannel final : public Channel {
   void on(const cmd::RestartAgentClient& c) override { agents(c); }
 
   std::optional<std::function<void()>> prepare(std::string_view app, Work work) override {
-    return prepare_job(shared_, app, std::move(work), main_job_steps());
+    return prepare_job(job_lease(shared_), app, std::move(work), main_job_steps());
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override;
   BackendOptions normalised(const BackendOptions& asked) const override {
@@ -165,8 +170,8 @@ class MainChannel final : public Channel {
 
  private:
   void agents(Command command) {
-    shared_->spawn([shared = shared_, command = std::move(command)] {
-      agents_worker(shared->records, shared->settings, shared->events, command);
+    shared_->spawn([services = job_lease(shared_), command = std::move(command)] {
+      agents_worker(services->apps.records, services->apps.settings, services->events, command);
     });
   }
 };
@@ -228,14 +233,14 @@ void MainChannel::on(const cmd::ListReleases& c) {
   auto source = s.settings.source;
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
   ReleaseQuery query = release_query(*app, feed);
-  s.spawn([shared = shared_, source, query, id = std::string(app->id)] {
+  s.spawn([services = job_lease(shared_), source, query, id = std::string(app->id)] {
     std::expected<std::vector<Release>, std::string> result = std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
     if (source) {
       auto listed = source->versions_within(query, VERSIONS_MAX_AGE);
       result = listed ? std::expected<std::vector<Release>, std::string>(std::move(*listed))
                       : std::unexpected(std::move(listed.error().text));
     }
-    shared->emit(ev::Releases{id, std::move(result)});
+    services->emit(ev::Releases{id, std::move(result)});
   });
 }
 
@@ -286,8 +291,8 @@ void MainChannel::on(const cmd::AddDesktopShortcut& c) {
     s.emit(ev::Notify{protocol::Tone::Error, protocol::not_installed(app->name), c.app});
     return;
   }
-  s.spawn([shared = shared_, id = c.app] {
-    shared->emit(ev::Notify{protocol::Tone::Error,
+  s.spawn([services = job_lease(shared_), id = c.app] {
+    services->emit(ev::Notify{protocol::Tone::Error,
                             protocol::couldnt_create_shortcut("desktop shortcuts are only supported on Windows"), id});
   });
 }
@@ -302,8 +307,8 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
   if (!job) return refuse();
   auto token = std::make_shared<Stop>();
   if (s.reserve_job(id, token) != Reservation::Reserved) return;
-  auto task = std::make_shared<std::tuple<JobGuard, std::shared_ptr<Stop>, LauncherJob>>(JobGuard(shared_, id), token,
-                                                                              std::move(*job));
+  auto task = std::make_shared<std::tuple<JobGuard, std::shared_ptr<Stop>, LauncherJob>>(
+      JobGuard(job_lease(shared_), id), token, std::move(*job));
   s.spawn([task] {
     launcher_worker(std::move(std::get<0>(*task)), std::get<1>(*task), std::move(std::get<2>(*task)));
   });

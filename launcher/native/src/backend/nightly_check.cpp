@@ -59,9 +59,8 @@ bool due(const nightly_lookup::Record& r, const std::string& key, std::int64_t n
   return saturating_sub(now, *r.attempted_at) >= gap;
 }
 
-void report_all_installable(const std::vector<TovrinApp>& apps, Shared& shared) {
-  const AppServices services = shared.app_services();
-  for (const TovrinApp& app : apps) report_installable(app, services, shared.jobs, shared.events);
+void report_all_installable(const std::vector<TovrinApp>& apps, const JobServices& s) {
+  for (const TovrinApp& app : apps) report_installable(app, s.apps, s.jobs, s.events);
 }
 
 // Every app's offer with the given view, as one batch.
@@ -82,19 +81,20 @@ enum class Scheduled : std::uint8_t { Off, Idle, Refused, Started };
 }  // namespace
 
 void NightlyCheckLease::release() {
-  if (!shared_) return;
-  const std::shared_ptr<Shared> shared = std::exchange(shared_, nullptr);
-  shared->lookup.write([](DeveloperView& view) {
+  if (!services_) return;
+  const CheckLease services = std::exchange(services_, nullptr);
+  services->apps.lookup.write([](DeveloperView& view) {
     view.lookup.cycle_open = false;
     view.lookup.cycle.clear();
   });
-  shared->runs.check_running.store(false);
+  services->runs.check_running.store(false);
 }
 
-void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::int64_t now) {
-  Shared& s = *shared;
-  const Platform platform = s.settings.platform;
-  const paths::Paths& channel = s.settings.paths;
+void check_nightly_at(const CheckLease& lease, bool manual, std::int64_t now) {
+  const CheckServices& s = *lease;
+  const Settings& settings = s.apps.settings;
+  const Platform platform = settings.platform;
+  const paths::Paths& channel = settings.paths;
   std::vector<TovrinApp> apps = nightly_apps_on(platform.os);
   std::vector<std::string> keys;
   keys.reserve(apps.size());
@@ -103,7 +103,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
       apps.empty() ? std::string(palevo_launcher_core::catalog::LAUNCHER_APP_ID) : std::string(apps.front().id);
   std::set<std::string> installed;
   {
-    const manifest::Manifest records = s.records.copy();
+    const manifest::Manifest records = s.apps.records.copy();
     for (std::size_t i = 0; i < apps.size(); ++i)
       if (records.apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
   }
@@ -147,7 +147,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     }
     if (had_load_error || had_save_failure) {
       std::vector<Event> batch;
-      push_installable(apps, s.app_services(), view, batch);
+      push_installable(apps, s.apps, view, batch);
       batch.emplace_back(ev::DeveloperBuildProblem{notice, std::nullopt});
       s.events.append(std::move(batch));
     }
@@ -196,8 +196,8 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     }
 
     task.paths = channel;
-    task.client = s.settings.client;
-    task.shared = shared;
+    task.client = settings.client;
+    task.services = lease;
     task.notice_app = notice;
     task.generation = state.invalidations;
     task.now = now;
@@ -206,9 +206,9 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     task.due = std::move(chosen);
     return Scheduled::Started;
   };
-  const Scheduled scheduled = s.jobs.publishing([&] { return s.lookup.write(schedule); });
+  const Scheduled scheduled = s.jobs.publishing([&] { return s.apps.lookup.write(schedule); });
   const auto replay = [&s, platform] {
-    replay_nightly_status(s.lookup, platform, s.settings.clock, s.events);
+    replay_nightly_status(s.apps.lookup, platform, s.apps.settings.clock, s.events);
     s.wake();
   };
 
@@ -232,14 +232,15 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
 }
 
 void run_nightly_check(NightlyCheckTask task) {
-  NightlyCheckLease lease(task.shared);
-  Shared& s = *task.shared;
+  NightlyCheckLease lease(task.services);
+  const CheckServices& s = *task.services;
+  const Settings& settings = s.apps.settings;
   const Platform platform = task.platform;
-  const AppServices services = s.app_services();
+  const AppServices& services = s.apps;
   s.emit(ev::CheckStarted{});
 
   auto current = [&] {
-    return s.lookup.read(
+    return services.lookup.read(
         [&](const DeveloperView& view) { return view.enabled && view.lookup.invalidations == task.generation; });
   };
 
@@ -263,15 +264,15 @@ void run_nightly_check(NightlyCheckTask task) {
       const FetchFn fetch = [&](const std::string& url,
                                 std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
         if (!current()) return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
-        s.lookup.write([](DeveloperView& view) {
+        services.lookup.write([](DeveloperView& view) {
           if (view.lookup.cycle_open) view.lookup.recheck_all = false;
         });
-        if (!url.starts_with(s.settings.catalog_site))
+        if (!url.starts_with(settings.catalog_site))
           return std::unexpected(http::FetchError{std::nullopt, std::string(UNPINNED), false});
         return http::Http::get_bytes_with(task.client->feed(), url, cap);
       };
-      Attempt attempt = signed_feed(fetch, s.settings.catalog_url, s.settings.catalog_key);
-      if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), s.settings.catalog_key);
+      Attempt attempt = signed_feed(fetch, settings.catalog_url, settings.catalog_key);
+      if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), settings.catalog_key);
       if (auto* ok = std::get_if<Fetched>(&attempt)) {
         s.catalog_pacing.finished(feed_throttle::Success{}, s.now(), 0.0);
         catalog = std::move(ok->feed);
@@ -303,11 +304,11 @@ void run_nightly_check(NightlyCheckTask task) {
       const std::int64_t wait_seconds =
           w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(w);
       next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
-      catalog = load_signed_nightly_feed(task.paths, s.settings.catalog_key);
+      catalog = load_signed_nightly_feed(task.paths, settings.catalog_key);
     }
   }
 
-  s.lookup.write([&](DeveloperView& view) {
+  services.lookup.write([&](DeveloperView& view) {
     nightly_lookup::State& state = view.lookup;
     if (fell_back && next_allowed && next_allowed->second > next_allowed->first)
       state.not_before = next_allowed->second;
@@ -327,11 +328,11 @@ void run_nightly_check(NightlyCheckTask task) {
     if (app == task.apps.end()) continue;
     if (!current()) break;
     if (!task.client) {
-      s.lookup.write([&](DeveloperView& view) { view.lookup.defer(key); });
+      services.lookup.write([&](DeveloperView& view) { view.lookup.defer(key); });
       continue;
     }
     std::optional<std::string> recorded;
-    recorded = s.lookup.write([&](DeveloperView& view) { return view.lookup.record(key).tag; });
+    recorded = services.lookup.write([&](DeveloperView& view) { return view.lookup.record(key).tag; });
     nightly_lookup::Outcome outcome = nightly_lookup::outcome::Failed{std::nullopt, std::string(NO_CANDIDATE)};
     if (catalog) {
       if (auto listing = nightly_lookup::catalog_listing(*catalog, *app, recorded)) {
@@ -343,7 +344,7 @@ void run_nightly_check(NightlyCheckTask task) {
       }
     }
     enum class Step : std::uint8_t { Stale, Deferred, Publish };
-    const Step step = s.lookup.write([&](DeveloperView& view) {
+    const Step step = services.lookup.write([&](DeveloperView& view) {
       nightly_lookup::State& lookup = view.lookup;
       if (!view.enabled || lookup.invalidations != task.generation) return Step::Stale;
       const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
@@ -372,7 +373,7 @@ void run_nightly_check(NightlyCheckTask task) {
 
   if ((!task.client || put_back) && current()) {
     const bool reported = s.jobs.publishing([&] {
-      return s.lookup.write([&](DeveloperView& view) {
+      return services.lookup.write([&](DeveloperView& view) {
         if (!view.enabled || view.lookup.invalidations != task.generation) return false;
         auto saved = view.lookup.save_schedule(task.paths);
         if (!saved) {
@@ -382,7 +383,7 @@ void run_nightly_check(NightlyCheckTask task) {
           return true;
         }
         if (*saved) s.events.append(ev::DeveloperBuildProblem{task.notice_app, std::nullopt});
-        const SystemKinds kinds = s.last_system_kinds();
+        const SystemKinds kinds = services.kinds.last();
         for (const TovrinApp& app : task.apps) {
           const std::int64_t now = s.now();
           const bool ready = nightly_offer_ready(app, platform.os, platform.arch, view, now);
@@ -402,7 +403,7 @@ void run_nightly_check(NightlyCheckTask task) {
   lease.release();
   std::optional<std::int64_t> until;
   std::int64_t at = 0;
-  s.lookup.read([&](const DeveloperView& view) {
+  services.lookup.read([&](const DeveloperView& view) {
     const nightly_lookup::State& lookup = view.lookup;
     at = s.now();
     const auto backoff = lookup.backoff(at);

@@ -111,12 +111,13 @@ bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetecti
   return true;
 }
 
-void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
-  Shared& s = *shared;
-  const paths::Paths& channel = s.settings.paths;
-  const Platform platform = s.settings.platform;
-  const manifest::Manifest starting = s.records.copy();
-  const std::vector<TovrinApp> apps = nightly_apps_on(s.settings.platform.os);
+void detect_nightly_records(const JobServices& s) {
+  const AppServices& services = s.apps;
+  const Settings& settings = services.settings;
+  const paths::Paths& channel = settings.paths;
+  const Platform platform = settings.platform;
+  const manifest::Manifest starting = services.records.copy();
+  const std::vector<TovrinApp> apps = nightly_apps_on(settings.platform.os);
 
   std::vector<nightly_profile::Adapter> adapters;
   for (const TovrinApp& app : apps)
@@ -152,28 +153,27 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
     if (!again) return;
     stored = std::move(*again);
   }
-  if (stored) s.jobs.publishing([&] { s.records.replace_unless_changed(starting, std::move(*stored)); });
+  if (stored) s.jobs.publishing([&] { services.records.replace_unless_changed(starting, std::move(*stored)); });
   housekeeping(channel);
 
-  const AppServices services = s.app_services();
   for (const TovrinApp& app : apps) {
-    auto snapshot = nightly_detection_snapshot(s.jobs, s.records, app);
-    if (!publish_nightly_detection_result(app, snapshot, decide(s.settings, app, snapshot), services, s.jobs,
+    auto snapshot = nightly_detection_snapshot(s.jobs, services.records, app);
+    if (!publish_nightly_detection_result(app, snapshot, decide(settings, app, snapshot), services, s.jobs,
                                           s.events)) {
-      snapshot = nightly_detection_snapshot(s.jobs, s.records, app);
-      publish_nightly_detection_result(app, snapshot, decide(s.settings, app, snapshot), services, s.jobs, s.events);
+      snapshot = nightly_detection_snapshot(s.jobs, services.records, app);
+      publish_nightly_detection_result(app, snapshot, decide(settings, app, snapshot), services, s.jobs, s.events);
     }
     report_partial(app, services, s.jobs, s.events);
   }
 }
 
-void replay_nightly(const std::shared_ptr<Shared>& shared) {
-  Shared& s = *shared;
-  const auto signed_feed = load_signed_nightly_feed(s.settings.paths, s.settings.catalog_key);
+void replay_nightly(const JobServices& s) {
+  const AppServices& services = s.apps;
+  const Settings& settings = services.settings;
+  const auto signed_feed = load_signed_nightly_feed(settings.paths, settings.catalog_key);
   if (!signed_feed) return;
-  const std::vector<TovrinApp> apps = nightly_apps_on(s.settings.platform.os);
-  const Platform platform = s.settings.platform;
-  const AppServices services = s.app_services();
+  const std::vector<TovrinApp> apps = nightly_apps_on(settings.platform.os);
+  const Platform platform = settings.platform;
   for (const TovrinApp& app : apps) {
     auto report = [&](DeveloperView& view) {
       const std::int64_t now = s.now();
@@ -183,16 +183,16 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
       if (auto listing = nightly_lookup::catalog_listing(*signed_feed, app, record.tag)) {
         Release release = listing->release;
         view.listings.listings.insert_or_assign(id, std::move(*listing));
-        s.store_latest(id, release);
+        services.releases.store_latest(id, release);
         latest = LatestRelease{LatestRelease::Found{std::move(release)}};
       } else if (nightly_lookup::catalog_omission_time(*signed_feed, app, now)) {
         view.listings.listings.erase(id);
         view.listings.verified.erase(id);
-        s.forget_latest(id);
+        services.releases.forget_latest(id);
       } else {
         return false;
       }
-      const SystemKinds kinds = s.last_system_kinds();
+      const SystemKinds kinds = services.kinds.last();
       const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, now);
       const bool installable = nightly_installable(app, services, platform.os, platform.arch, view, kinds, ready);
       auto status = nightly_status_with_state(app, platform.os, platform.arch, view, view.enabled, now);
@@ -201,7 +201,7 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
                       ev::DeveloperBuildStatus{std::move(status), id});
       return true;
     };
-    const bool reported = s.jobs.publishing([&] { return s.lookup.write(report); });
+    const bool reported = s.jobs.publishing([&] { return services.lookup.write(report); });
     // The window is woken once every lock is released.
     if (reported) s.wake();
   }

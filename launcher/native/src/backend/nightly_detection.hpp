@@ -24,9 +24,9 @@ NightlyDetectionSnapshot nightly_detection_snapshot(RunningJobs& jobs, const Ins
 bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
                                       NightlyDetection result, const AppServices& services, RunningJobs& jobs,
                                       EventQueue& events);
-// Detection and the replay run as the channel's detection worker, which holds the back end (jobs.hpp).
-void detect_nightly_records(const std::shared_ptr<Shared>& shared);
+// The channel's detection, run by its detection worker (jobs.hpp).
+void detect_nightly_records(const JobServices& services);
 // What the cached signed catalog lists, replayed at start without a request.
-void replay_nightly(const std::shared_ptr<Shared>& shared);
+void replay_nightly(const JobServices& services);
 
 }  // namespace palevo_launcher_native::backend

@@ -38,8 +38,8 @@ constexpr std::string_view NOTHING_RECORDED = "No owned nightly copy is recorded
 
 nt::Result<void> no_checkpoint(void*, int) { return {}; }
 
-nightly_unix::Tools tools_of(const Shared& shared) {
-  return nightly_unix::Tools{shared.settings.tools, std::string(nightly_profile::MAKER_TEAM)};
+nightly_unix::Tools tools_of(const Settings& settings) {
+  return nightly_unix::Tools{settings.tools, std::string(nightly_profile::MAKER_TEAM)};
 }
 
 std::optional<std::filesystem::path> home() { return nightly_unix::home_folder(); }
@@ -51,11 +51,11 @@ nightly_profile::Result<nightly_profile::Adapter> adapter_for(const TovrinApp& a
   return std::move(*adapter);
 }
 
-// Reads the manifest under the lease into the shared state.
-nightly_profile::Result<void> refresh_manifest(Shared& shared, const nt::Lease& lease) {
+// Reads the manifest under the lease into the install records.
+nightly_profile::Result<void> refresh_manifest(const JobServices& services, const nt::Lease& lease) {
   auto manifest = lease.manifest();
   if (!manifest) return std::unexpected(manifest.error());
-  store_nightly_manifest(shared.jobs, shared.records, std::move(*manifest));
+  store_nightly_manifest(services.jobs, services.apps.records, std::move(*manifest));
   return {};
 }
 
@@ -146,15 +146,16 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
 }
 
 JobOutcome run_nightly_install_job(Job& job) {
-  Shared& shared = *job.guard.shared();
-  const AppServices services = shared.app_services();
+  const JobServices& s = job.guard.services();
+  const AppServices& services = s.apps;
+  const Settings& settings = services.settings;
   const TovrinApp& app = *job.app;
-  const Os os = shared.settings.platform.os;
-  const Arch arch = shared.settings.platform.arch;
-  const paths::Paths& channel = shared.settings.paths;
+  const Os os = settings.platform.os;
+  const Arch arch = settings.platform.arch;
+  const paths::Paths& channel = settings.paths;
   if (!std::holds_alternative<work::Install>(job.work.value))
     return std::unexpected(std::string("Nightly cannot use Stable replacement or shared installer-batch permission."));
-  const http::Http* client = shared.client();
+  const http::Http* client = s.client();
   if (!client) return std::unexpected(std::string("Secure connections are not available."));
   if (!job.selection)
     return std::unexpected(std::string("No current catalog candidate was selected. Refresh before installing."));
@@ -163,9 +164,9 @@ JobOutcome run_nightly_install_job(Job& job) {
   if (!adapter) return std::unexpected(adapter.error().text);
   auto lease = nt::Lease::acquire(channel, *adapter, home());
   if (!lease) return std::unexpected(lease.error().text);
-  if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error().text);
+  if (auto read = refresh_manifest(s, *lease); !read) return std::unexpected(read.error().text);
   const std::uint64_t generation =
-      shared.lookup.read([](const DeveloperView& view) { return view.lookup.invalidations; });
+      services.lookup.read([](const DeveloperView& view) { return view.lookup.invalidations; });
 
   const std::shared_ptr<Stop> stop = job.stop;
   auto same_selection = [&] {
@@ -188,14 +189,14 @@ JobOutcome run_nightly_install_job(Job& job) {
       },
       still_shown};
   auto verified = nightly_lookup::verify_selected(app, os, arch, selection.release,
-                                                  nightly_fetch(client->clone(), shared.settings.clock), budget);
+                                                  nightly_fetch(client->clone(), settings.clock), budget);
   if (!verified) {
     const nightly_lookup::LookupFailure& failure = verified.error();
     if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
     if (!failure.not_started) {
       NightlyResult result{nightly_lookup::outcome::Failed{failure.retry_at, failure.message}, generation, false};
-      if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), services, shared.jobs,
-                                  shared.events, channel)) {
+      if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), services, s.jobs,
+                                  s.events, channel)) {
         if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
         return std::unexpected(std::string(
             "The selected Developer Build changed during verification; its obsolete response was discarded."));
@@ -219,7 +220,7 @@ JobOutcome run_nightly_install_job(Job& job) {
         std::string("The verified package differs from the selected catalog package. Refresh before installing."));
 
   bool committed = false;
-  const nightly_unix::Tools tools = tools_of(shared);
+  const nightly_unix::Tools tools = tools_of(settings);
   install::NightlyChannel nightly;
   nightly.paths = channel;
   nightly.home = home();
@@ -239,7 +240,7 @@ JobOutcome run_nightly_install_job(Job& job) {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     // Committing under the lookup's lock: turning developer builds off waits for it, or wins.
-    auto published = shared.lookup.read(
+    auto published = services.lookup.read(
         [&](const DeveloperView& view) -> nightly_profile::Result<manifest::Manifest> {
           if (!view.enabled || view.lookup.invalidations != generation)
             return nightly_profile::failed(NightlyKind::Unavailable,
@@ -248,7 +249,7 @@ JobOutcome run_nightly_install_job(Job& job) {
         });
     if (!published) return std::unexpected(std::move(published.error()));
     committed = true;
-    store_nightly_manifest(shared.jobs, shared.records, std::move(*published));
+    store_nightly_manifest(s.jobs, services.records, std::move(*published));
     return {};
   };
 
@@ -256,24 +257,25 @@ JobOutcome run_nightly_install_job(Job& job) {
   installing.http = client;
   installing.paths = channel;
   installing.stop = stop.get();
-  installing.is_running = shared.settings.installer.is_running;
-  installing.progress = progress_throttle(shared.events, shared.settings, std::string(app.id));
+  installing.is_running = settings.installer.is_running;
+  installing.progress = progress_throttle(s.events, settings, std::string(app.id));
   if (job.place) installing.queue.emplace(std::move(*job.place));
   job.place.reset();
   auto result = install::install_nightly_at(plan->release, plan->artifact, plan->owned, plan->record, installing, nightly);
-  if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error().text);
+  if (auto read = refresh_manifest(s, *lease); !read) return std::unexpected(read.error().text);
   if (!result) return std::unexpected(result.error().text);
   if (!committed) return std::unexpected(std::string("The nightly transaction did not commit its private record."));
   return installed_text(app, plan->owned.has_value(), plan->release.release);
 }
 
 JobOutcome run_nightly_remove_job(Job& job) {
-  Shared& shared = *job.guard.shared();
+  const JobServices& s = job.guard.services();
+  const Settings& settings = s.apps.settings;
   const TovrinApp& app = *job.app;
-  const Platform platform = shared.settings.platform;
-  const paths::Paths& channel = shared.settings.paths;
-  shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
-  auto worker = nightly_worker_record(app, shared.jobs, shared.records, channel, platform.os, platform.arch);
+  const Platform platform = settings.platform;
+  const paths::Paths& channel = settings.paths;
+  s.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
+  auto worker = nightly_worker_record(app, s.jobs, s.apps.records, channel, platform.os, platform.arch);
   if (!worker) return std::unexpected(worker.error().text);
   const manifest::Record& record = worker->record;
 
@@ -283,7 +285,7 @@ JobOutcome run_nightly_remove_job(Job& job) {
     if (auto stopped = job.stop->check(); !stopped)
       return nightly_profile::failed(stopped.error() == Halt::Paused ? NightlyKind::Paused : NightlyKind::Cancelled,
                                      std::string(words(stopped.error())));
-    const auto running = shared.settings.installer.is_running;
+    const auto running = settings.installer.is_running;
     if (running ? running(record.path.string()) : false)
       return nightly_profile::failed(NightlyKind::Busy,
                                      fmt::format("{} is running. Quit it, then try again.", app.name));
@@ -302,7 +304,7 @@ JobOutcome run_nightly_remove_job(Job& job) {
                                      std::string(words(stopped.error())));
       auto published = worker->lease.publish(record, std::nullopt);
       if (!published) return std::unexpected(published.error());
-      store_nightly_manifest(shared.jobs, shared.records, std::move(*published));
+      store_nightly_manifest(s.jobs, s.apps.records, std::move(*published));
       return {};
     }();
     const std::optional<nightly_profile::Error> failure = steps ? std::nullopt : std::optional(steps.error());
@@ -310,7 +312,7 @@ JobOutcome run_nightly_remove_job(Job& job) {
     if (!finished) return finished;
     return steps;
   }();
-  if (auto refreshed = refresh_manifest(shared, worker->lease); !refreshed)
+  if (auto refreshed = refresh_manifest(s, worker->lease); !refreshed)
     return std::unexpected(refreshed.error().text);
   if (!outcome) {
     // A removal the user stopped ends as stopped.
@@ -324,13 +326,14 @@ JobOutcome run_nightly_remove_job(Job& job) {
 }
 
 JobOutcome run_nightly_open_job(Job& job) {
-  Shared& shared = *job.guard.shared();
+  const JobServices& s = job.guard.services();
+  const Settings& settings = s.apps.settings;
   const TovrinApp& app = *job.app;
-  const Platform platform = shared.settings.platform;
-  const paths::Paths& channel = shared.settings.paths;
+  const Platform platform = settings.platform;
+  const paths::Paths& channel = settings.paths;
   const auto* open = std::get_if<work::Open>(&job.work.value);
   const std::vector<std::string> extra = open ? open->args : std::vector<std::string>();
-  auto worker = nightly_worker_record(app, shared.jobs, shared.records, channel, platform.os, platform.arch);
+  auto worker = nightly_worker_record(app, s.jobs, s.apps.records, channel, platform.os, platform.arch);
   if (!worker) return std::unexpected(worker.error().text);
   const manifest::Record& record = worker->record;
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
@@ -342,7 +345,7 @@ JobOutcome run_nightly_open_job(Job& job) {
 
   const std::filesystem::path folder = channel.data / "apps" / std::string(app.id);
   if (auto opened = nightly_fs::Dir::open(folder.string()); !opened) return std::unexpected(opened.error().text);
-  if (auto approved = nightly_unix::approve(*adapter, channel.data, record, tools_of(shared)); !approved)
+  if (auto approved = nightly_unix::approve(*adapter, channel.data, record, tools_of(settings)); !approved)
     return std::unexpected(approved.error().text);
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
 
@@ -352,7 +355,7 @@ JobOutcome run_nightly_open_job(Job& job) {
   if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error().text);
   auto arguments = adapter->launch_arguments(channel.data, extra);
   if (!arguments) return std::unexpected(arguments.error().text);
-  const auto& launch = shared.settings.installer.launch_binary;
+  const auto& launch = settings.installer.launch_binary;
   if (!launch) return std::unexpected(std::string(UNSUPPORTED));
   if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error().text);
   return fmt::format("{} was opened", app.name);

@@ -25,7 +25,14 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
       jobs(lifecycle, plans->job_key_prefix, plans->counts_job_revisions),
       catalog_pacing(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
                                                        settings.clock ? settings.clock() : system_now())),
-      records(settings.paths.data / "installed.json") {
+      records(settings.paths.data / "installed.json"),
+      workers{{{*plans, settings, options, releases, detected, records, kinds_cache, lookup}, jobs, events, tasks},
+              runs,
+              check_timing,
+              catalog_pacing,
+              asked,
+              launcher_release,
+              install_facts} {
   if (!settings.clock) settings.clock = system_now;
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
   if (!settings.wake) settings.wake = [] {};
@@ -50,12 +57,12 @@ Reservation Shared::reserve_job(std::string_view app, std::shared_ptr<Stop> toke
 
 std::uint64_t Shared::job_revision(std::string_view app) { return jobs.revision(app); }
 
-void Shared::emit(Event event) {
+void JobServices::emit(Event event) const {
   events.append(std::move(event));
   wake();
 }
 
-void Shared::emit_all(std::optional<Event> first, Event second) {
+void JobServices::emit_all(std::optional<Event> first, Event second) const {
   events.append(std::move(first), std::move(second));
   wake();
 }
@@ -101,14 +108,14 @@ bool TaskCount::wait_idle(std::chrono::milliseconds limit) const {
   return state_->changed.wait_for(lock, limit, [&] { return state_->running == 0; });
 }
 
-void Shared::spawn(std::function<void()> task) const {
+void JobServices::spawn(std::function<void()> task) const {
   // The task's count ends when it ends, or when the spawner drops it without running it.
-  settings.spawn([task = std::move(task), counted = tasks.enter()] { task(); });
+  apps.settings.spawn([task = std::move(task), counted = tasks.enter()] { task(); });
 }
 
 JobGuard::~JobGuard() {
-  if (!shared_) return;
-  Shared& s = *shared_;
+  if (!services_) return;
+  const JobServices& s = *services_;
   const bool final = final_event_.has_value();
   s.jobs.release(app_, s.events, std::move(final_event_));
   if (final) s.wake();

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,40 @@ class TaskCount {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// What jobs and detections read and publish through: what is known of each app, the jobs service,
+// the events and the spawner. Each member is a service of the back end with its own lock; a worker
+// holds the bundle through a lease (below), which keeps the back end that owns them alive.
+struct JobServices {
+  AppServices apps;
+  RunningJobs& jobs;
+  EventQueue& events;
+  const TaskCount& tasks;
+
+  void emit(Event event) const;
+  void emit_all(std::optional<Event> first, Event second) const;
+  void wake() const { wake_window(apps.settings); }
+  std::int64_t now() const { return apps.now(); }
+  const http::Http* client() const { return apps.settings.client ? &*apps.settings.client : nullptr; }
+  // Runs the task on a new thread through the spawner.
+  void spawn(std::function<void()> task) const;
+};
+
+// What the update checks (and the start of a detection) read on top: the runs and their timing,
+// the catalog's pacing, the apps asked of the code host, and the launcher's own release and install.
+struct CheckServices : JobServices {
+  CheckRuns& runs;
+  CheckTiming& timing;
+  CatalogPacing& catalog_pacing;
+  AskedApps& asked;
+  LauncherRelease& launcher_release;
+  InstallFacts& install_facts;
+};
+
+// A worker's hold on the services it reads: it shares the ownership of the back end, so they stay
+// alive until the worker ends, and reaches nothing else.
+using JobLease = std::shared_ptr<const JobServices>;
+using CheckLease = std::shared_ptr<const CheckServices>;
+
 // Lock order: every service's lock carries its rank (lock_rank.hpp), outermost first the jobs
 // service's locks, the developer lookup, detected copies, releases, and last the leaves, each held
 // alone. A thread takes only locks ranked after those it holds, so the closures the jobs service
@@ -68,9 +103,13 @@ class TaskCount {
 // stops at the first lock taken out of order. The wake callback runs with no lock of the back end
 // held (a debug build checks that too): workers append their events, release every lock, then wake.
 //
-// The shared state owns the services; each part is handed the ones it reads.
+// The shared state owns the services; each part is handed the ones it reads, and each worker a
+// lease on them.
 struct Shared {
   Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
+  // `workers` refers to the members beside it.
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
 
   // --- fixed at construction ---
   Settings settings;
@@ -105,15 +144,16 @@ struct Shared {
   InstallFacts install_facts;
   PictureFetches screenshots;
 
+  // --- the services above, as the workers are handed them ---
+  const CheckServices workers;
+
   // --- operations ---
-  AppServices app_services() {
-    return {*plans, settings, options, releases, detected, records, kinds_cache, lookup};
-  }
+  AppServices app_services() const { return workers.apps; }
   std::string job_key(std::string_view app) const;
   Reservation reserve_job(std::string_view app, std::shared_ptr<Stop> token);
   std::uint64_t job_revision(std::string_view app);
-  void emit(Event event);
-  void emit_all(std::optional<Event> first, Event second);
+  void emit(Event event) { workers.emit(std::move(event)); }
+  void emit_all(std::optional<Event> first, Event second) { workers.emit_all(std::move(first), std::move(second)); }
   void wake() const { wake_window(settings); }
   void store_latest(std::string_view app, const Release& release);
   // Forgets the app's latest release; its download size becomes unknown when there was one.
@@ -135,24 +175,30 @@ struct Shared {
   // The window's options as last configured.
   BackendOptions current_options() const { return options.copy(); }
   // Runs the task on a new thread through the spawner.
-  void spawn(std::function<void()> task) const;
-  const http::Http* client() const { return settings.client ? &*settings.client : nullptr; }
+  void spawn(std::function<void()> task) const { workers.spawn(std::move(task)); }
+  const http::Http* client() const { return workers.client(); }
 };
+
+// The leases on a back end's services; each keeps `owner` alive while it is held.
+inline JobLease job_lease(const std::shared_ptr<Shared>& owner) { return JobLease(owner, &owner->workers); }
+inline CheckLease check_lease(const std::shared_ptr<Shared>& owner) { return CheckLease(owner, &owner->workers); }
 
 // Releases the job's entries on every way out of the job.
 class JobGuard {
  public:
-  JobGuard(std::shared_ptr<Shared> shared, std::string app) : shared_(std::move(shared)), app_(std::move(app)) {}
+  JobGuard(JobLease services, std::string app) : services_(std::move(services)), app_(std::move(app)) {}
   JobGuard(JobGuard&&) = default;
   JobGuard& operator=(JobGuard&&) = delete;
   ~JobGuard();
 
   void set_final_event(Event event) { final_event_ = std::move(event); }
   const std::string& app() const { return app_; }
-  const std::shared_ptr<Shared>& shared() const { return shared_; }
+  // What the job reads; valid while the guard holds its lease.
+  const JobServices& services() const { return *services_; }
+  const JobLease& lease() const { return services_; }
 
  private:
-  std::shared_ptr<Shared> shared_;
+  JobLease services_;
   std::string app_;
   std::optional<Event> final_event_;
 };

@@ -4,6 +4,7 @@
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_i18n/matcher.hpp>
 #include <tovrin_log/log.hpp>
 
 #include <algorithm>
@@ -124,30 +125,30 @@ std::string family_key(std::string_view source, std::string_view family) {
 }
 
 FontsPanel::FontsPanel(Options from)
-    : catalog(std::move(from.catalog)),
-      store(std::move(from.store)),
-      catalogue(from.read_index ? std::unexpected(std::string()) : catalogue_of(std::move(from.index))),
+    : catalog_(std::move(from.catalog)),
+      store_(std::move(from.store)),
+      catalogue_(from.read_index ? std::unexpected(std::string()) : catalogue_of(std::move(from.index))),
       // Only preview fonts go in: no folders, no font service.
-      preview_catalog(catalog_ns::Catalog::with_font_service(
+      preview_catalog_(catalog_ns::Catalog::with_font_service(
           std::make_shared<catalog_ns::Catalog>(tovrin_font_catalog::env::FontEnv{}), false)),
-      subsets(store),
-      tovrin_apps_only_(store->tovrin_apps_only()),
+      subsets_(store_),
+      tovrin_apps_only_(store_->tovrin_apps_only()),
       index_wanted_(from.read_index) {}
 
 void FontsPanel::use_default_filters(std::string_view language_tag) {
-  if (!catalogue && (index_wanted_ || index_read_)) default_language_ = std::string(language_tag);
-  if (!catalogue) return;
+  if (!catalogue_ && (index_wanted_ || index_read_)) default_language_ = std::string(language_tag);
+  if (!catalogue_) return;
   std::string subtag(primary_subtag(language_tag));
   std::ranges::transform(subtag, subtag.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  query.category = filter::Category::SansSerif;
-  const Index& index = *catalogue->index;
+  query_.category = filter::Category::SansSerif;
+  const Index& index = *catalogue_->index;
   auto language = living_language(index, subtag);
   if (!language) language = living_language(index, "en");
-  query.language = language;
+  query_.language = language;
 }
 
 std::expected<void, std::string> FontsPanel::set_downloads_allowed(bool allowed) {
-  auto changed = store->allow_downloads(allowed);
+  auto changed = store_->allow_downloads(allowed);
   downloads_allowed_.reset();
   if (!changed) {
     problem_ = PanelProblem{PanelProblem::Kind::SettingFailed, changed.error().text};
@@ -158,27 +159,40 @@ std::expected<void, std::string> FontsPanel::set_downloads_allowed(bool allowed)
 }
 
 void FontsPanel::save_options(const tovrin_host::Host* host) {
-  if (!host || !host->sections || options == saved_options_) return;
-  host->set_setting(options);
-  saved_options_ = options;
+  if (!host || !host->sections || options_ == saved_options_) return;
+  host->set_setting(options_);
+  saved_options_ = options_;
 }
 
 void FontsPanel::refresh() {
   results_key_.reset();
-  subsets.refresh();
+  subsets_.refresh();
 }
 
-tovrin_host::Wake FontsPanel::wake() const { return jobs.wake() ? *jobs.wake() : tovrin_host::Wake::none(); }
+void FontsPanel::clear_filters() {
+  query_.category.reset();
+  query_.language.reset();
+  query_.script.reset();
+  source_filter_.reset();
+  show_ = Show::All;
+}
+
+void FontsPanel::clear_search() {
+  query_.text.clear();
+  clear_filters();
+}
+
+tovrin_host::Wake FontsPanel::wake() const { return jobs_.wake() ? *jobs_.wake() : tovrin_host::Wake::none(); }
 
 // ---- per frame
 
 void FontsPanel::prepare(const tovrin_host::Host* host, bool focused) {
   if (!std::exchange(options_read_, true) && host && host->sections) {
-    options = host->setting<PanelOptions>();
-    saved_options_ = options;
+    options_ = host->setting<PanelOptions>();
+    saved_options_ = options_;
   }
-  if (!std::exchange(system_fonts_started_, true) && store->available_to_all_supported())
-    jobs.start(host, store, catalog, jobs::SystemFonts{});
+  if (!std::exchange(system_fonts_started_, true) && store_->available_to_all_supported())
+    jobs_.start(host, store_, catalog_, jobs::SystemFonts{});
   poll_jobs();
   poll_index(host);
   poll_sources();
@@ -189,7 +203,7 @@ void FontsPanel::prepare(const tovrin_host::Host* host, bool focused) {
 }
 
 void FontsPanel::poll_jobs() {
-  for (auto& ended : jobs.poll()) apply(std::move(ended));
+  for (auto& ended : jobs_.poll()) apply(std::move(ended));
 }
 
 void FontsPanel::apply(jobs::Jobs::Ended ended) {
@@ -204,8 +218,8 @@ void FontsPanel::apply(jobs::Jobs::Ended ended) {
     }
     PANEL_LOG.warn("{} ({}): {}", job.family, jobs::name(job.kind), error);
     std::optional<DownloadRequest> retry;
-    if (job.kind != jobs::Kind::Remove && catalogue) {
-      const auto& families = catalogue->index->families;
+    if (job.kind != jobs::Kind::Remove && catalogue_) {
+      const auto& families = catalogue_->index->families;
       const auto found = std::ranges::find_if(families, [&](const tovrin_font_store::index::Family& f) {
         return f.source == job.source && detail::equal_ignoring_ascii_case(f.family, job.family);
       });
@@ -239,14 +253,14 @@ void FontsPanel::apply(jobs::Jobs::Ended ended) {
     failures_.erase(key);
     std::vector<FaceInfo> faces;
     for (auto& file : previewed->files) {
-      auto added = preview_catalog->add_bytes(std::move(file.bytes), Source::Memory);
+      auto added = preview_catalog_->add_bytes(std::move(file.bytes), Source::Memory);
       if (!added) {
         PANEL_LOG.warn("preview of {}: {}", file.path, added.error().message());
         continue;
       }
       faces.insert(faces.end(), std::make_move_iterator(added->begin()), std::make_move_iterator(added->end()));
     }
-    preview_faces.insert_or_assign(key, std::move(faces));
+    preview_faces_.insert_or_assign(key, std::move(faces));
   } else if (auto* applied = std::get_if<jobs::ChoiceApplied>(&finished)) {
     record_copy(job.family, jobs::Copied{std::move(applied->conflicts)});
   } else if (auto* synced = std::get_if<jobs::SystemFontsSynced>(&finished)) {
@@ -256,7 +270,7 @@ void FontsPanel::apply(jobs::Jobs::Ended ended) {
 }
 
 void FontsPanel::settle_legal_texts() {
-  for (auto& [key, legal] : legal_texts) {
+  for (auto& [key, legal] : legal_texts_) {
     auto* loading = std::get_if<legal::Legal::Loading>(&legal.state);
     if (!loading) continue;
     auto received = loading->answer.try_receive();
@@ -278,53 +292,53 @@ void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
   if (focused && !was_focused_) {
     // A rescan reads every new font file, so it runs off the UI thread; the next frames pick up
     // the catalog's new stamp.
-    if (catalog && catalog->first_scan_done() && !rescan_running_->exchange(true)) {
+    if (catalog_ && catalog_->first_scan_done() && !rescan_running_->exchange(true)) {
       jobs::spawn(host, "font-catalog-rescan",
-                  [catalog = catalog, turn = RescanTurn(rescan_running_), wake = wake()]() mutable {
+                  [catalog = catalog_, turn = RescanTurn(rescan_running_), wake = wake()]() mutable {
                     catalog->rescan_if_changed();
                     turn.end();
                     wake();
                   });
     }
     downloads_allowed_.reset();
-    subsets.refresh();
+    subsets_.refresh();
   }
   was_focused_ = focused;
 }
 
 void FontsPanel::regroup_installed() {
-  if (!catalog || !catalog->first_scan_done()) return;
-  const std::uint64_t stamp = catalog->revision();
+  if (!catalog_ || !catalog_->first_scan_done()) return;
+  const std::uint64_t stamp = catalog_->revision();
   if (installed_stamp_ == stamp) return;
   installed_stamp_ = stamp;
-  const auto snapshot = catalog->snapshot();
-  installed = installed::group(*snapshot->infos);
-  installed_faces.clear();
-  for (const auto& family : installed) {
-    auto& faces = installed_faces[lowercase(family.name)];
+  const auto snapshot = catalog_->snapshot();
+  installed_ = installed::group(*snapshot->infos);
+  installed_faces_.clear();
+  for (const auto& family : installed_) {
+    auto& faces = installed_faces_[lowercase(family.name)];
     faces.insert(faces.end(), family.faces.begin(), family.faces.end());
   }
 }
 
 void FontsPanel::refresh_results() {
-  if (!catalogue) return;
-  if (results_key_ && results_key_->matches(query, show_, source_filter_, installed_stamp_)) return;
-  const Index& index = *catalogue->index;
+  if (!catalogue_) return;
+  if (results_key_ && results_key_->matches(query_, show_, source_filter_, installed_stamp_)) return;
+  const Index& index = *catalogue_->index;
 
-  filter::Query any_category = query;
+  filter::Query any_category = query_;
   any_category.category.reset();
-  const auto positions = catalogue->search.families(index, any_category);
+  const auto positions = catalogue_->search.families(index, any_category);
 
   category_counts_ = {};
   show_counts_ = {};
   source_counts_.assign(index.sources.size(), 0);
-  results.clear();
+  results_.clear();
   for (const std::size_t position : positions) {
     if (position >= index.families.size()) continue;
     const auto& family = index.families[position];
-    const bool is_installed = installed_faces.contains(lowercase(family.family));
+    const bool is_installed = installed_faces_.contains(lowercase(family.family));
     const auto categories = tovrin_font_manager::index::categories(family.categories);
-    const bool category_ok = !query.category || std::ranges::find(categories, *query.category) != categories.end();
+    const bool category_ok = !query_.category || std::ranges::find(categories, *query_.category) != categories.end();
     const bool show_ok = show_ == Show::All || (show_ == Show::Installed) == is_installed;
     const bool source_ok = !source_filter_ || family.source == *source_filter_;
 
@@ -343,26 +357,50 @@ void FontsPanel::refresh_results() {
       ++show_counts_[is_installed ? 1 : 2];
     }
     // The search's category test is the one above, so the full query's matches are these.
-    if (category_ok && show_ok && source_ok) results.push_back(position);
+    if (category_ok && show_ok && source_ok) results_.push_back(position);
   }
-  results_key_ = ResultsKey{query, show_, source_filter_, installed_stamp_};
+  results_key_ = ResultsKey{query_, show_, source_filter_, installed_stamp_};
+}
+
+const std::vector<std::size_t>& FontsPanel::installed_matches(const tovrin_i18n::fold::Folder& folder) {
+  const InstalledKey key{installed_search_, origin_, installed_stamp_};
+  if (installed_results_.key == key) return installed_results_.positions;
+  const auto matcher = tovrin_i18n::matcher::Matcher::make(folder, installed_search_);
+  installed_results_.positions.clear();
+  for (std::size_t i = 0; i < installed_.size(); ++i) {
+    const auto& f = installed_[i];
+    const bool store_family = f.source == Source::Store;
+    if ((origin_ == Origin::Store && !store_family) || (origin_ == Origin::System && store_family)) continue;
+    if (matcher.score(f.name)) installed_results_.positions.push_back(i);
+  }
+  installed_results_.key = key;
+  return installed_results_.positions;
+}
+
+void FontsPanel::keep_to_tovrin_apps(bool only) {
+  if (auto set = store_->set_tovrin_apps_only(only); !set)
+    problem_ = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
+  else
+    problem_.reset();
+  // What the store holds, also after a failure.
+  tovrin_apps_only_ = store_->tovrin_apps_only();
 }
 
 // ---- index sources
 
 void FontsPanel::fetch_sources(const tovrin_host::Host* host) {
   if (sources_fetch_) return;
-  if (!store->downloads_allowed()) return;
+  if (!store_->downloads_allowed()) return;
   auto [sender, receiver] = SourcesChannel::make();
   sources_fetch_.emplace(std::move(receiver));
-  jobs::spawn(host, "font-sources", [sender = std::move(sender), store = store, wake = wake()]() mutable {
+  jobs::spawn(host, "font-sources", [sender = std::move(sender), store = store_, wake = wake()]() mutable {
     sender.send(store->fetch_indexes());
     wake();
   });
 }
 
 bool FontsPanel::allows_downloads() {
-  if (!downloads_allowed_) downloads_allowed_ = store->downloads_allowed();
+  if (!downloads_allowed_) downloads_allowed_ = store_->downloads_allowed();
   return *downloads_allowed_;
 }
 
@@ -387,7 +425,7 @@ void FontsPanel::read_index(const tovrin_host::Host* host) {
   auto [sender, receiver] = SourcesChannel::make();
   // Replacing an earlier read's receiver drops its answer.
   index_read_.emplace(std::move(receiver));
-  jobs::spawn(host, "font-indexes", [sender = std::move(sender), store = store, wake = wake()]() mutable {
+  jobs::spawn(host, "font-indexes", [sender = std::move(sender), store = store_, wake = wake()]() mutable {
     sender.send(store->indexes());
     wake();
   });
@@ -400,7 +438,7 @@ void FontsPanel::poll_index(const tovrin_host::Host* host) {
   if (std::holds_alternative<oneshot::Pending>(received)) return;
   index_read_.reset();
   if (std::holds_alternative<oneshot::Closed>(received)) {
-    if (!catalogue) catalogue = std::unexpected(std::string("the reading stopped without an answer"));
+    if (!catalogue_) catalogue_ = std::unexpected(std::string("the reading stopped without an answer"));
     return;
   }
   set_index(std::move(std::get<1>(received)));
@@ -408,25 +446,25 @@ void FontsPanel::poll_index(const tovrin_host::Host* host) {
 
 void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
   if (index)
-    catalogue = catalogue_of(std::move(*index));
+    catalogue_ = catalogue_of(std::move(*index));
   else
-    catalogue = std::unexpected(std::move(index.error().text));
+    catalogue_ = std::unexpected(std::move(index.error().text));
   results_key_.reset();
   // Both name positions in the old index.
   details_.clear();
   consent_pending_.reset();
-  if (catalogue && source_filter_ &&
-      std::ranges::none_of(catalogue->index->sources, [&](const auto& s) { return s.key == *source_filter_; }))
+  if (catalogue_ && source_filter_ &&
+      std::ranges::none_of(catalogue_->index->sources, [&](const auto& s) { return s.key == *source_filter_; }))
     source_filter_.reset();
-  if (catalogue && default_language_) use_default_filters(*std::exchange(default_language_, std::nullopt));
+  if (catalogue_ && default_language_) use_default_filters(*std::exchange(default_language_, std::nullopt));
 }
 
 // ---- font jobs and licence texts
 
 void FontsPanel::download(const tovrin_host::Host* host, DownloadRequest request) {
-  const bool allowed = store->downloads_allowed();
-  if (!allowed || !catalogue) return;
-  SharedIndex index = catalogue->index;
+  const bool allowed = store_->downloads_allowed();
+  if (!allowed || !catalogue_) return;
+  SharedIndex index = catalogue_->index;
   const std::size_t position = family_of(request);
   if (position < index->families.size()) {
     const auto& family = index->families[position];
@@ -443,7 +481,7 @@ void FontsPanel::download(const tovrin_host::Host* host, DownloadRequest request
           return jobs::Preview{r.family, std::move(index)};
       },
       request);
-  jobs.start(host, store, catalog, std::move(job));
+  jobs_.start(host, store_, catalog_, std::move(job));
 }
 
 void FontsPanel::remove(const tovrin_host::Host* host, std::string_view family, const std::vector<FaceInfo>& faces,
@@ -455,7 +493,12 @@ void FontsPanel::remove(const tovrin_host::Host* host, std::string_view family, 
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   if (paths.empty()) return;
   failures_.erase(family_key({}, family));
-  jobs.start(host, store, catalog, jobs::Remove{store::RemoveRequest{std::string(family), std::move(paths), whole}});
+  jobs_.start(host, store_, catalog_, jobs::Remove{store::RemoveRequest{std::string(family), std::move(paths), whole}});
+}
+
+void FontsPanel::share_with_system(const tovrin_host::Host* host, std::string family,
+                                   std::vector<std::filesystem::path> paths, bool share) {
+  (void)jobs_.start(host, store_, catalog_, jobs::SetChoice{std::move(family), std::move(paths), share});
 }
 
 void FontsPanel::record_copy(std::string_view family, const CopyOutcome& outcome) {
@@ -469,15 +512,15 @@ void FontsPanel::record_copy(std::string_view family, const CopyOutcome& outcome
 }
 
 void FontsPanel::load_legal(const tovrin_host::Host* host, std::size_t family, legal::LegalText text) {
-  if (!catalogue) return;
-  SharedIndex index = catalogue->index;
+  if (!catalogue_) return;
+  SharedIndex index = catalogue_->index;
   if (family >= index->families.size()) return;
   tovrin_font_store::index::Family copy = index->families[family];
   auto [sender, receiver] = legal::AnswerChannel::make();
   // Replacing a loading entry drops its receiver, so an older job's answer goes nowhere.
-  legal_texts.insert_or_assign(legal::legal_key(copy, text), legal::Legal{legal::Legal::Loading{std::move(receiver)}});
+  legal_texts_.insert_or_assign(legal::legal_key(copy, text), legal::Legal{legal::Legal::Loading{std::move(receiver)}});
   jobs::spawn(host, "font-licence",
-              [sender = std::move(sender), store = store, index = std::move(index), family = std::move(copy), text,
+              [sender = std::move(sender), store = store_, index = std::move(index), family = std::move(copy), text,
                wake = wake()]() mutable {
                 sender.send(store->legal_text(*index, family, text == legal::LegalText::Notice));
                 wake();

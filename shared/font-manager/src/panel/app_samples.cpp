@@ -67,9 +67,9 @@ std::optional<std::string_view> index_sample(const SampleMap& samples, const Fam
 }  // namespace app_samples
 
 std::string FontsPanel::family_sample(const SampleMap& samples, const Family& family) const {
-  if (auto text = app_samples::chosen_text(options)) return std::move(*text);
+  if (auto text = app_samples::chosen_text(options_)) return std::move(*text);
   std::optional<std::string_view> found = app_samples::index_sample(samples, family);
-  if (auto own = app_samples::language_sample(catalogue, query)) found = own;
+  if (auto own = app_samples::language_sample(catalogue_, query_)) found = own;
   if (found) return std::string(*found);
   // A Latin family is shown in the pangram even when an earlier script has a sample of its own.
   std::optional<std::string_view> remembered;
@@ -81,15 +81,15 @@ std::string FontsPanel::family_sample(const SampleMap& samples, const Family& fa
 }
 
 std::string FontsPanel::installed_sample(std::string_view name) const {
-  if (catalogue && catalogue->index) {
-    const auto& index = *catalogue->index;
+  if (catalogue_ && catalogue_->index) {
+    const auto& index = *catalogue_->index;
     const Family* begin = index.families.data();
     for (const Family* family : index.families_named(name)) {
       if (family >= begin && family < begin + index.families.size()) return family_sample(index.samples, *family);
     }
   }
-  if (auto text = app_samples::chosen_text(options)) return std::move(*text);
-  return std::string(app_samples::language_sample(catalogue, query).value_or(samples::PANGRAM));
+  if (auto text = app_samples::chosen_text(options_)) return std::move(*text);
+  return std::string(app_samples::language_sample(catalogue_, query_).value_or(samples::PANGRAM));
 }
 
 std::string category_label(const FontsPanelWords& words, const std::vector<std::string>& categories) {

@@ -12,8 +12,7 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, std::strin
     } else if (auto* share = std::get_if<Do::SystemFonts>(&action.kind)) {
       // Only the system fonts' own last message goes; other problems stay until theirs are cleared.
       panel.clear_problem(app::PanelProblem::Kind::SystemFontsFailed);
-      (void)panel.jobs.start(host, panel.store, panel.catalog,
-                             jobs::SetChoice{std::string(family), std::move(share->paths), share->share == 1});
+      panel.share_with_system(host, std::string(family), std::move(share->paths), share->share == 1);
     } else if (const auto* text = std::get_if<Do::Legal>(&action.kind); text && position) {
       panel.load_legal(host, *position, text->text);
     }

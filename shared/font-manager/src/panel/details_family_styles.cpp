@@ -52,17 +52,17 @@ rows::StyleLine FamilyStyles::line(const app::FontsPanel& panel, const app::Font
   rows::StyleLine out;
   out.label = face.style.empty() ? details_family_styles::text_of(words.regular) : face.style;
   out.face = specimen::HeldFace{specimen::HeldFace::Shown{
-      std::make_unique<const tovrin_font_catalog::scan::FaceInfo>(face), preview ? panel.preview_catalog : panel.catalog,
+      std::make_unique<const tovrin_font_catalog::scan::FaceInfo>(face), preview ? panel.preview_catalog() : panel.catalog(),
       preview ? faces::Owner::Preview : faces::Owner::Installed}};
   out.action = std::move(action);
   return out;
 }
 
 std::optional<subsets::service::SubsetFont> FamilyStyles::subset(const tovrin_font_store::index::FontFile& file) const {
-  if (!panel.subsets.enabled()) return std::nullopt;
-  const auto key = panel.subsets.detail_drawn(index, family, file, sample);
+  if (!panel.subsets().enabled()) return std::nullopt;
+  const auto key = panel.subsets().detail_drawn(index, family, file, sample);
   if (!key) return std::nullopt;
-  return panel.subsets.subset_font(*key);
+  return panel.subsets().subset_font(*key);
 }
 
 std::vector<rows::StyleLine> FamilyStyles::lines(std::vector<std::size_t>& detail_files) const {
@@ -100,7 +100,7 @@ std::vector<rows::StyleLine> FamilyStyles::lines(std::vector<std::size_t>& detai
       for (const auto* face : mine) out.push_back(line(panel, panel_words, true, *face, action));
       continue;
     }
-    if (panel.subsets.enabled() && family.mirrored) {
+    if (panel.subsets().enabled() && family.mirrored) {
       detail_files.push_back(position);
       const auto font = subset(file);
       auto face = [&]() -> std::optional<specimen::HeldFace> {
@@ -118,7 +118,7 @@ std::vector<rows::StyleLine> FamilyStyles::lines(std::vector<std::size_t>& detai
         out.push_back({instance.name, details_family_styles::instance_values(instance), face(), action, false});
       }
       axes::AxisValues stored;
-      if (const auto it = panel.axis_values.find(file.sha256); it != panel.axis_values.end()) stored = it->second;
+      if (const auto it = panel.axis_values().find(file.sha256); it != panel.axis_values().end()) stored = it->second;
       out.push_back({file_label(file), std::move(stored), face(), {}, true});
       continue;
     }

@@ -133,23 +133,23 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
                                    const app::FontsPanelWords& panel_words, std::size_t position) {
   using namespace details_sheet;
   using tovrin_font_store::index::lowercase;
-  if (!panel.catalogue || !panel.catalogue->index) return std::nullopt;
-  const auto& index = *panel.catalogue->index;
+  if (!panel.index()) return std::nullopt;
+  const auto& index = *panel.index();
   if (position >= index.families.size()) return std::nullopt;
   const auto& family = index.families[position];
   const std::string key = app::family_key(family.source, family.family);
 
   Sheet out;
-  const auto installed_it = panel.installed_faces.find(lowercase(family.family));
-  const auto& installed = installed_it != panel.installed_faces.end() ? installed_it->second : NO_FACES;
+  const auto installed_it = panel.installed_faces().find(lowercase(family.family));
+  const auto& installed = installed_it != panel.installed_faces().end() ? installed_it->second : NO_FACES;
   for (const auto& face : installed) {
     if (face.source == Source::Store) out.store_faces.push_back(face);
   }
   const bool system_only = !installed.empty() && out.store_faces.empty();
-  const auto preview_it = panel.preview_faces.find(key);
-  const std::vector<FaceInfo>* previewed = preview_it != panel.preview_faces.end() ? &preview_it->second : nullptr;
+  const auto preview_it = panel.preview_faces().find(key);
+  const std::vector<FaceInfo>* previewed = preview_it != panel.preview_faces().end() ? &preview_it->second : nullptr;
 
-  const jobs::Running* job = panel.jobs.of(family.source, family.family);
+  const jobs::Running* job = panel.jobs().of(family.source, family.family);
   if (job && !job->detail) {
     std::optional<float> progress;
     if (job->total != 0) progress = std::min(1.0F, static_cast<float>(job->done) / static_cast<float>(job->total));
@@ -165,10 +165,10 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
   if (!family.designer.empty()) out.designed_by = filled(words.designed_by, {{"designer", family.designer}});
 
   if (const auto best = representative_face(installed)) {
-    out.sample_face = held(installed[*best], panel.catalog, faces::Owner::Installed);
+    out.sample_face = held(installed[*best], panel.catalog(), faces::Owner::Installed);
   } else if (previewed) {
     if (const auto first = representative_face(*previewed))
-      out.sample_face = held((*previewed)[*first], panel.preview_catalog, faces::Owner::Preview);
+      out.sample_face = held((*previewed)[*first], panel.preview_catalog(), faces::Owner::Preview);
   }
 
   std::uint64_t download_bytes = 0;
@@ -196,17 +196,17 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
   out.needs_install = !complete;
 
   out.sample_text = panel.family_sample(index.samples, family);
-  const bool detail_previews = panel.subsets.enabled() && panel.subsets.online();
+  const bool detail_previews = panel.subsets().enabled() && panel.subsets().online();
   if (installed.empty() && !previewed) {
     bool offer = !detail_previews;
     for (std::size_t i = 0; !offer && i < family.files.size(); ++i) {
       const auto& file = family.files[i];
       const bool variable = !file.axes.empty();
       const auto text = panel::subsets::service::text_key(index, family, file, variable, out.sample_text,
-                                                          panel.subsets.missing_samples());
-      if (text && panel.subsets.draws_detail(*text)) continue;
-      const auto sample = panel.subsets.sample_key(index, family, file, variable);
-      if (sample && panel.subsets.draws_detail(*sample)) continue;
+                                                          panel.subsets().missing_samples());
+      if (text && panel.subsets().draws_detail(*text)) continue;
+      const auto sample = panel.subsets().sample_key(index, family, file, variable);
+      if (sample && panel.subsets().draws_detail(*sample)) continue;
       offer = true;
     }
     if (offer) {
@@ -246,7 +246,7 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
   if (family.upstream && (family.upstream->starts_with("https://") || family.upstream->starts_with("http://")))
     out.upstream = *family.upstream;
   out.legal = legal::legal_list(panel, family);
-  out.can_share = panel.store->available_to_all_supported();
+  out.can_share = panel.store()->available_to_all_supported();
   out.removal = out.store_faces.empty() ? 0 : 1;
   out.position = position;
   out.index_position = position;
@@ -256,10 +256,10 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
 std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& env, const DetailsWords& words,
                                       const app::FontsPanelWords& panel_words, const app::InstalledTarget& target) {
   using namespace details_sheet;
-  const auto group = std::ranges::find_if(panel.installed, [&](const installed::InstalledFamily& g) {
+  const auto group = std::ranges::find_if(panel.installed(), [&](const installed::InstalledFamily& g) {
     return g.name == target.name && g.source == target.source;
   });
-  if (group == panel.installed.end()) return std::nullopt;
+  if (group == panel.installed().end()) return std::nullopt;
 
   Sheet out;
   const bool store = group->source == Source::Store;
@@ -269,8 +269,8 @@ std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& e
   out.store_faces = group->faces;
   out.removal = store ? 1 : 2;
   if (const auto best = representative_face(group->faces))
-    out.sample_face = held(group->faces[*best], panel.catalog, faces::Owner::Installed);
-  if (const jobs::Running* job = panel.jobs.of("", group->name); job && job->kind == jobs::Kind::Remove && !job->detail)
+    out.sample_face = held(group->faces[*best], panel.catalog(), faces::Owner::Installed);
+  if (const jobs::Running* job = panel.jobs().of("", group->name); job && job->kind == jobs::Kind::Remove && !job->detail)
     out.job = SheetJob{jobs::Kind::Remove, std::nullopt};
   out.lines.reserve(group->faces.size());
   for (const auto& face : group->faces) {

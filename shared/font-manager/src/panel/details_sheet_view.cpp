@@ -16,8 +16,8 @@
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_panels/dialog/modal.hpp>
+#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -149,7 +149,7 @@ struct Body {
     for (const FileAxes& file : sheet.file_axes) {
       line(col, file.label, TextShade::Faint);
       axes::sliders::AxisSliders sliders{Label::shared(file.label),
-                                         Bind<axes::AxisValues>::value(panel.axis_values[file.key]),
+                                         Bind<axes::AxisValues>::value(panel.axis_values_of(file.key)),
                                          file.axes,
                                          {},
                                          std::nullopt,
@@ -254,8 +254,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   const std::shared_ptr<const app::FontsPanelWords> panel_held = words_of<app::FontsPanelWords>(env);
   const DetailsWords& words = *held;
   const tovrin_host::Host* host = env ? env.inherited().host.get() : nullptr;
-  const tovrin_font_store::index::Index* index =
-      panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
+  const tovrin_font_store::index::Index* index = panel.index();
 
   // A sheet that closed is drawn closed until its dialog has faded out; it asks for nothing more.
   const app::DetailsState& details = panel.details();
@@ -266,7 +265,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   if (const auto* target = details.open() ? std::get_if<app::IndexTarget>(&*details.open()) : nullptr;
       target && index && target->family < index->families.size() && index->families[target->family].notice_file) {
     const auto key = legal::legal_key(index->families[target->family], legal::LegalText::Notice);
-    if (!panel.legal_texts.contains(key)) {
+    if (!panel.legal_texts().contains(key)) {
       if (panel.allows_downloads()) panel.load_legal(host, target->family, legal::LegalText::Notice);
     }
   }
@@ -284,7 +283,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     return {ui.allocate_response({0.0F, 0.0F}, gui::Sense::hover()), true};
   }
 
-  const float size = panel.options.size >= LEAST_SAMPLE_SIZE ? panel.options.size : LEAST_SAMPLE_SIZE;
+  const float size = panel.options().size >= LEAST_SAMPLE_SIZE ? panel.options().size : LEAST_SAMPLE_SIZE;
   bool open = !closing;
   bool ran = false;
   std::vector<Do> pending;
@@ -309,7 +308,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
                                            .show(in,
                                                  [&](gui::Ui& col, contract::BodyCx& b) {
                                                    body.show(col, b);
-                                                   if (b.measuring == 0) content = col.min_rect().height();
+                                                   if (!b.measuring) content = col.min_rect().height();
                                                  })
                                            .response.rect();
                        });
@@ -317,7 +316,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     const SheetFit now{content, std::max(out.toolkit.rect().height() - column_rect.height(), 0.0F)};
     const bool refit = (now.content > most) != (fit.content > most) || std::fabs(now.chrome - fit.chrome) > 0.5F;
     ui.ctx().data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<SheetFit>(SHEET_FIT) = now; });
-    if (refit) ui.ctx().request_repaint();
+    if (refit) tovrin_ui_panels::pace::repaint::again(ui);
   }
 
   if (closing) {
@@ -325,17 +324,17 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     if (!ran) panel.details_faded();
     return {out.toolkit, true};
   }
-  if (ran && !tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx())) {
+  if (ran && !tovrin_ui_panels::pace::repaint::reruns(ui)) {
     std::optional<subsets::service::Details> detail;
     if (index && sheet->index_position && *sheet->index_position < index->families.size())
       detail = subsets::service::Details{index, &index->families[*sheet->index_position], sheet->sample_text};
-    panel.subsets.request_detail(detail, sheet->detail_files);
+    panel.subsets().request_detail(detail, sheet->detail_files);
   }
   const bool closed = out.closed.has_value();
   if (closed) {
     panel.close_details();
     // The next pass starts the fade-out.
-    ui.ctx().request_repaint();
+    tovrin_ui_panels::pace::repaint::again(ui);
   }
   carry_out(panel, host, sheet->name, sheet->index_position, pending);
   return {out.toolkit, closed};

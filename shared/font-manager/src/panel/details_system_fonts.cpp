@@ -29,9 +29,9 @@ std::optional<SystemFonts> SystemFonts::read(const app::FontsPanel& panel, const
   if (out.paths.empty()) return std::nullopt;
 
   std::uint8_t link = SHARE;
-  if (const auto reason = panel.store->available_to_all_unsupported()) {
+  if (const auto reason = panel.store()->available_to_all_unsupported()) {
     out.status = details_system_fonts::filled(words.only_tovrin_apps, {{"reason", *reason}});
-  } else if (panel.store->is_available_to_all(family, out.paths)) {
+  } else if (panel.store()->is_available_to_all(family, out.paths)) {
     out.status = words.available_to_all;
     out.tone = GOOD;
     link = WITHDRAW;
@@ -52,8 +52,8 @@ std::optional<SystemFonts> SystemFonts::read(const app::FontsPanel& panel, const
   } else {
     out.status = words.kept_in_tovrin_apps;
   }
-  const bool busy = panel.jobs.of({}, family) != nullptr;
-  out.action = !panel.store->available_to_all_supported() || busy ? NO_LINK : link;
+  const bool busy = panel.jobs().of({}, family) != nullptr;
+  out.action = !panel.store()->available_to_all_supported() || busy ? NO_LINK : link;
   return out;
 }
 

@@ -119,94 +119,94 @@ OriginCounts origin_counts(const std::vector<installed::InstalledFamily>& famili
 }
 
 bool browse_filters_set(const FontsPanel& panel) {
-  return panel.query.category || panel.query.language || panel.query.script || panel.source_filter() ||
+  return panel.query().category || panel.query().language || panel.query().script || panel.source_filter() ||
          panel.show_filter() != Show::All;
 }
 
 const std::vector<std::size_t>& FontsPanel::language_matches() {
   auto& cache = language_cache_;
-  if (!catalogue) {
+  if (!catalogue_) {
     cache = {};
     return cache.positions;
   }
-  const Index* index = catalogue->index.get();
+  const Index* index = catalogue_->index.get();
   if (cache.index != index || cache.query != language_search_) {
-    cache.positions = catalogue->search.languages(*index, language_search_);
+    cache.positions = catalogue_->search.languages(*index, language_search_);
     cache.query = language_search_;
     cache.index = index;
   }
   return cache.positions;
 }
 
-void FontsPanel::filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words) {
+void filter_column(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                   const FontsPanelWords& panel_words) {
   using namespace panel_filters;
-  if (tab_ == Tab::Installed) installed_filters(ui, words, panel_words);
-  else catalogue_filters(ui, words, panel_words);
-  if (!show_downloads_switch_) return;
+  if (panel.tab() == Tab::Installed) installed_filters(ui, panel, words, panel_words);
+  else catalogue_filters(ui, panel, words, panel_words);
+  if (!panel.shows_store_settings()) return;
 
   namespace check = tovrin_ui_widgets::choice::check;
   section(ui, DOWNLOADS, words.downloads, [&](gui::Ui& in) {
-    const bool was_allowed = allows_downloads();
+    const bool was_allowed = panel.allows_downloads();
     bool allowed = was_allowed;
     (void)check::Checkbox(Bind<bool>::value(allowed)).label(words.allow_downloads).show(in);
     // The panel asks the store again next frame.
-    if (allowed != was_allowed) (void)set_downloads_allowed(allowed);
+    if (allowed != was_allowed) (void)panel.set_downloads_allowed(allowed);
     note(in, words.downloads_hint);
   });
   section(ui, SYSTEM_FONTS, words.system_fonts, [&](gui::Ui& in) {
-    bool only = tovrin_apps_only_;
+    bool only = panel.tovrin_apps_only();
     (void)check::Checkbox(Bind<bool>::value(only)).label(words.tovrin_apps_only).show(in);
-    if (only != tovrin_apps_only_) {
-      if (auto set = store->set_tovrin_apps_only(only); !set)
-        problem_ = PanelProblem{PanelProblem::Kind::TovrinAppsOnlyFailed, set.error().text};
-      else
-        problem_.reset();
-      // What the store holds, also after a failure.
-      tovrin_apps_only_ = store->tovrin_apps_only();
-    }
+    if (only != panel.tovrin_apps_only()) panel.keep_to_tovrin_apps(only);
     note(in, words.tovrin_apps_only_hint);
   });
 }
 
-void FontsPanel::installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& words,
-                                   const FontsPanelWords& panel_words) {
+void installed_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                       const FontsPanelWords& panel_words) {
   using namespace panel_filters;
-  const OriginCounts counts = origin_counts(installed);
+  const OriginCounts counts = origin_counts(panel.installed());
   const std::array<Choice<Origin>, 3> choices{{{words.all_sources, Origin::All, counts.all},
                                                {panel_words.font_store, Origin::Store, counts.store},
                                                {panel_words.system, Origin::System, counts.system}}};
   section(ui, ORIGIN, words.source, [&](gui::Ui& in) {
-    radio_filter<Origin>(in, words.source, origin_, choices);
+    Origin origin = panel.origin_filter();
+    radio_filter<Origin>(in, words.source, origin, choices);
+    panel.filter_by_origin(origin);
     note(in, words.installed_note);
   });
 }
 
-void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& words,
-                                   const FontsPanelWords& panel_words) {
+void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                       const FontsPanelWords& panel_words) {
   using namespace panel_filters;
-  if (!catalogue) return;
+  if (!panel.index()) return;
   const Env env = Env::of(ui);
-  const Index& index = *catalogue->index;
+  const Index& index = *panel.index();
+  const auto& category_counts = panel.category_counts();
 
   using C = std::optional<Category>;
-  const std::array<Choice<C>, 6> categories{{{words.all_categories, std::nullopt, category_counts_[0]},
-                                             {panel_words.sans_serif, Category::SansSerif, category_counts_[1]},
-                                             {panel_words.serif, Category::Serif, category_counts_[2]},
-                                             {panel_words.display, Category::Display, category_counts_[3]},
-                                             {panel_words.handwriting, Category::Handwriting, category_counts_[4]},
-                                             {panel_words.monospace, Category::Monospace, category_counts_[5]}}};
-  section(ui, CATEGORY, words.category,
-          [&](gui::Ui& in) { radio_filter<C>(in, words.category, query.category, categories); });
+  const std::array<Choice<C>, 6> categories{{{words.all_categories, std::nullopt, category_counts[0]},
+                                             {panel_words.sans_serif, Category::SansSerif, category_counts[1]},
+                                             {panel_words.serif, Category::Serif, category_counts[2]},
+                                             {panel_words.display, Category::Display, category_counts[3]},
+                                             {panel_words.handwriting, Category::Handwriting, category_counts[4]},
+                                             {panel_words.monospace, Category::Monospace, category_counts[5]}}};
+  section(ui, CATEGORY, words.category, [&](gui::Ui& in) {
+    C category = panel.query().category;
+    radio_filter<C>(in, words.category, category, categories);
+    panel.filter_by_category(category);
+  });
 
   section(ui, LANGUAGE, words.language, [&](gui::Ui& in) {
     namespace text_field = tovrin_ui_widgets::text::text_field;
-    auto field = text_field::TextField::search(words.find_language, Bind<std::string>::value(language_search_));
+    auto field = text_field::TextField::search(words.find_language, Bind<std::string>::value(panel.language_search_field()));
     field.options.placeholder = words.language_placeholder;
     (void)std::move(field).show(in);
     // A language past the index's list has no row of its own.
-    const std::optional<std::size_t> selected =
-        query.language && *query.language < index.languages.size() ? query.language : std::nullopt;
-    const std::vector<std::size_t> rows = language_rows(selected, language_matches());
+    const std::optional<std::size_t> chosen = panel.query().language;
+    const std::optional<std::size_t> selected = chosen && *chosen < index.languages.size() ? chosen : std::nullopt;
+    const std::vector<std::size_t> rows = language_rows(selected, panel.language_matches());
     const LanguageRows items(rows);
     using LanguageList = tovrin_ui_widgets::list::view::List<std::size_t>;
     const std::size_t selected_row = selected ? *selected + 1 : 0;
@@ -223,19 +223,19 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
     });
     if (!selection.keys.empty() && selection.keys != std::vector<std::size_t>{selected_row}) {
       const std::size_t last = selection.keys.back();
-      if (last == 0) query.language.reset();
-      else if (last <= index.languages.size()) query.language = last - 1;
+      if (last == 0) panel.filter_by_language(std::nullopt);
+      else if (last <= index.languages.size()) panel.filter_by_language(last - 1);
     }
   });
 
   section(ui, SCRIPT, words.script, [&](gui::Ui& in) {
     std::vector<Entry<OptionalText>> entries;
     entries.push_back(word_entry(env, words.any_script));
-    for (const std::size_t at : catalogue->search.script_order) {
+    for (const std::size_t at : panel.catalogue()->search.script_order) {
       if (at >= index.scripts.size()) continue;
       entries.push_back(Entry<OptionalText>::make(index.scripts[at].name, index.scripts[at].id));
     }
-    (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(query.script), entries)
+    (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(panel.script_field()), entries)
         .label(words.script)
         .show(in);
   });
@@ -245,25 +245,24 @@ void FontsPanel::catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& 
       std::vector<Entry<OptionalText>> entries;
       entries.push_back(word_entry(env, words.all_sources));
       for (const auto& source : index.sources) entries.push_back(Entry<OptionalText>::make(source.name, source.key));
-      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(source_filter_), entries)
+      (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(panel.source_field()), entries)
           .label(words.source)
           .show(in);
     });
   }
 
-  const std::array<Choice<Show>, 3> shows{{{words.all_fonts, Show::All, show_counts_[0]},
-                                           {words.installed, Show::Installed, show_counts_[1]},
-                                           {words.not_installed, Show::NotInstalled, show_counts_[2]}}};
-  section(ui, SHOW, words.show, [&](gui::Ui& in) { radio_filter<Show>(in, words.show, show_, shows); });
+  const auto& show_counts = panel.show_counts();
+  const std::array<Choice<Show>, 3> shows{{{words.all_fonts, Show::All, show_counts[0]},
+                                           {words.installed, Show::Installed, show_counts[1]},
+                                           {words.not_installed, Show::NotInstalled, show_counts[2]}}};
+  section(ui, SHOW, words.show, [&](gui::Ui& in) {
+    Show show = panel.show_filter();
+    radio_filter<Show>(in, words.show, show, shows);
+    panel.filter_by_show(show);
+  });
 
-  if (browse_filters_set(*this)) {
-    if (tovrin_ui_widgets::buttons::link::Link(words.clear_filters).show(ui).clicks > 0) {
-      query.category.reset();
-      query.language.reset();
-      query.script.reset();
-      source_filter_.reset();
-      show_ = Show::All;
-    }
+  if (browse_filters_set(panel)) {
+    if (tovrin_ui_widgets::buttons::link::Link(words.clear_filters).show(ui).clicks > 0) panel.clear_filters();
   }
 }
 

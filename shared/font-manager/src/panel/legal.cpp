@@ -30,8 +30,8 @@ std::vector<std::pair<LegalText, details::LegalShown>> legal_list(const app::Fon
   using details::LegalShown;
   std::vector<std::pair<LegalText, LegalShown>> out;
   const auto add = [&](LegalText text) {
-    const auto it = panel.legal_texts.find(legal_key(family, text));
-    if (it == panel.legal_texts.end()) {
+    const auto it = panel.legal_texts().find(legal_key(family, text));
+    if (it == panel.legal_texts().end()) {
       out.emplace_back(text, LegalShown{LegalShown::NotAsked{}});
       return;
     }

@@ -10,7 +10,7 @@
 
 #include <tovrin_i18n/matcher.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
@@ -24,6 +24,7 @@
 #include "tovrin_font_manager/panel/cards.hpp"
 #include "tovrin_font_manager/panel/details/sheet.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
+#include "columns.hpp"
 #include "end_controls.hpp"
 #include "view_parts.hpp"
 
@@ -96,14 +97,26 @@ bool blank(std::string_view s) {
   return std::ranges::all_of(s, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
+// An empty state; with `clear`, its one action empties the Browse search and filters.
+void empty_state(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words, std::string_view title,
+                 std::string_view message, bool clear) {
+  namespace notice = tovrin_ui_widgets::notices::notice;
+  notice::Notice n(tovrin_theme::variant::Tone::Neutral, std::string(message));
+  n.kind = notice::NoticeKind::Empty;
+  n.title = word_kinds::Label::shared(std::make_shared<const std::string>(title));
+  if (clear) n.actions.push_back(notice::NoticeAction{words.clear_search});
+  const auto out = std::move(n).id(EMPTY).show(ui);
+  if (clear && out.activated) panel.clear_search();
+}
+
 }  // namespace
 }  // namespace panel_lists
 
 std::optional<FontsPanel::SubsetRow> FontsPanel::subset_row(const Index& index, std::size_t position) const {
   if (position >= index.families.size()) return std::nullopt;
   const auto& family = index.families[position];
-  if (installed_faces.contains(tovrin_font_store::index::lowercase(family.family))) return std::nullopt;
-  if (preview_faces.contains(family_key(family.source, family.family))) return std::nullopt;
+  if (installed_faces_.contains(tovrin_font_store::index::lowercase(family.family))) return std::nullopt;
+  if (preview_faces_.contains(family_key(family.source, family.family))) return std::nullopt;
   return SubsetRow{&family, family_sample(index.samples, family)};
 }
 
@@ -115,39 +128,25 @@ void FontsPanel::ask_download(const tovrin_host::Host* host, DownloadRequest req
   }
 }
 
-void FontsPanel::empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::string_view title,
-                       std::string_view message, bool clear) {
-  namespace notice = tovrin_ui_widgets::notices::notice;
-  notice::Notice n(tovrin_theme::variant::Tone::Neutral, std::string(message));
-  n.kind = notice::NoticeKind::Empty;
-  n.title = word_kinds::Label::shared(std::make_shared<const std::string>(title));
-  if (clear) n.actions.push_back(notice::NoticeAction{words.clear_search});
-  const auto out = std::move(n).id(panel_lists::EMPTY).show(ui);
-  if (clear && out.activated) {
-    query.text.clear();
-    query.language.reset();
-    query.script.reset();
-    query.category.reset();
-    source_filter_.reset();
-    show_ = Show::All;
-  }
-}
+namespace columns {
 
-std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const browse::FontsBrowseWords& words,
-                                                           const FontsPanelWords& panel_words,
-                                                           const tovrin_host::Host* host) {
+std::optional<FontsPanel::Rows> browse_list(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                                            const FontsPanelWords& panel_words, const tovrin_host::Host* host) {
   using namespace panel_lists;
   const Env env = Env::of(ui);
   const auto& format = format_of(env);
+  const std::vector<std::size_t>& results = panel.results();
   const std::string counted = browse::Texts::families(panel_words, format, results.size());
   count_line(ui, counted);
   if (results.empty()) {
-    empty(ui, words, words.no_match.text(env.words()),
-          words.no_match_hint.text(env.words()), true);
+    empty_state(ui, panel, words, words.no_match.text(env.words()), words.no_match_hint.text(env.words()), true);
     return std::nullopt;
   }
-  const SharedIndex index = catalogue->index;
-  const bool to_all = store->available_to_all_supported();
+  const SharedIndex index = panel.catalogue()->index;
+  const bool to_all = panel.store()->available_to_all_supported();
+  const auto& installed_faces = panel.installed_faces();
+  const auto& preview_faces = panel.preview_faces();
+  auto& subsets = panel.subsets();
 
   const auto item_text = [&](std::size_t key, std::size_t) -> std::optional<cards::ItemText> {
     if (key >= index->families.size()) return std::nullopt;
@@ -159,22 +158,22 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
     const Family& family = index->families[key];
     cards::CardData data;
     data.family = family.family;
-    data.sample = family_sample(index->samples, family);
-    data.sample_size = options.size;
+    data.sample = panel.family_sample(index->samples, family);
+    data.sample_size = panel.options().size;
     const std::string name = tovrin_font_store::index::lowercase(family.family);
     const std::string job_key = family_key(family.source, family.family);
     bool installed_face = false;
     const auto installed_it = installed_faces.find(name);
     if (installed_it != installed_faces.end() && !installed_it->second.empty()) {
-      data.face = held(installed_it->second, catalog, faces::Owner::Installed);
+      data.face = held(installed_it->second, panel.catalog(), faces::Owner::Installed);
       installed_face = data.face.has_value();
     }
     const auto preview_it = preview_faces.find(job_key);
     if (!data.face && preview_it != preview_faces.end())
-      data.face = held(preview_it->second, preview_catalog, faces::Owner::Preview);
+      data.face = held(preview_it->second, panel.preview_catalog(), faces::Owner::Preview);
     bool service_previews = false;
     if (!data.face) {
-      if (const auto row = subset_row(*index, key); row && subsets.enabled()) {
+      if (const auto row = panel.subset_row(*index, key); row && subsets.enabled()) {
         if (const auto* file = list_file(family.files)) {
           if (const auto text_key = subsets::service::text_key(*index, family, *file, false, row->text,
                                                                subsets.missing_samples())) {
@@ -193,9 +192,9 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
     const std::string styles = browse::Texts::styles(panel_words, format, details::style_count(family.files));
     data.facts = panel_lists::joined({styles, category_label(panel_words, family.categories),
                                       found ? std::string_view(source->name) : std::string_view(family.source)});
-    if (const auto* job = jobs.of(family.source, family.family)) {
+    if (const auto* job = panel.jobs().of(family.source, family.family)) {
       data.state = running_of(*job);
-    } else if (const auto failed = failures_.find(job_key); failed != failures_.end()) {
+    } else if (const auto failed = panel.failures().find(job_key); failed != panel.failures().end()) {
       fail_into(data, failed->second);
     } else if (installed_face) {
       data.state = cards::Installed{};
@@ -213,19 +212,19 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {
     if (const auto* open = e.template as<typename Event::Activated>()) {
-      if (open->key < index->families.size()) details_.open_on(IndexTarget{open->key});
+      if (open->key < index->families.size()) panel.open_details(IndexTarget{open->key});
     } else if (const auto* row = e.template as<typename Event::Row>()) {
       const std::size_t family = row->key;
       if (family >= index->families.size()) continue;
       switch (row->event.kind) {
         case cards::CardEvent::Kind::Install:
-          ask_download(host, DownloadFamily{family, choice_of(row->event.choice)});
+          panel.ask_download(host, DownloadFamily{family, choice_of(row->event.choice)});
           break;
-        case cards::CardEvent::Kind::Preview: ask_download(host, DownloadPreview{family}); break;
+        case cards::CardEvent::Kind::Preview: panel.ask_download(host, DownloadPreview{family}); break;
         case cards::CardEvent::Kind::Retry: {
           const auto& f = index->families[family];
-          const auto failed = failures_.find(family_key(f.source, f.family));
-          if (failed != failures_.end() && failed->second.retry) ask_download(host, *failed->second.retry);
+          const auto failed = panel.failures().find(family_key(f.source, f.family));
+          if (failed != panel.failures().end() && failed->second.retry) panel.ask_download(host, *failed->second.retry);
           break;
         }
         case cards::CardEvent::Kind::Remove: break;
@@ -233,38 +232,28 @@ std::optional<FontsPanel::Rows> FontsPanel::catalogue_list(gui::Ui& ui, const br
     }
   }
   if (out.visible.second <= out.visible.first) return std::nullopt;
-  return Rows{out.visible.first, out.visible.second};
+  return FontsPanel::Rows{out.visible.first, out.visible.second};
 }
 
-void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words,
-                                const tovrin_host::Host* host) {
+void installed_list(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                    const FontsPanelWords& panel_words, const tovrin_host::Host* host) {
   using namespace panel_lists;
   const Env env = Env::of(ui);
   const auto& lookup = env.words();
-  if (!catalog || !catalog->first_scan_done()) {
+  if (!panel.catalog() || !panel.catalog()->first_scan_done()) {
     view_parts::busy_line(ui, words.looking);
-    tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), 0.1);
+    tovrin_ui_panels::pace::repaint::after(ui, 0.1);
     return;
   }
-  const InstalledKey key{installed_search_, origin_, installed_stamp_};
-  if (installed_results_.key != key) {
-    const auto matcher = tovrin_i18n::matcher::Matcher::make(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"), installed_search_);
-    installed_results_.positions.clear();
-    for (std::size_t i = 0; i < installed.size(); ++i) {
-      const auto& f = installed[i];
-      const bool store_family = f.source == Source::Store;
-      if ((origin_ == Origin::Store && !store_family) || (origin_ == Origin::System && store_family)) continue;
-      if (matcher.score(f.name)) installed_results_.positions.push_back(i);
-    }
-    installed_results_.key = key;
-  }
-  const auto& positions = installed_results_.positions;
+  const auto& installed = panel.installed();
+  const auto& positions =
+      panel.installed_matches(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"));
   const auto& format = format_of(env);
   const std::string counted = browse::Texts::families(panel_words, format, positions.size());
   count_line(ui, counted);
   if (positions.empty()) {
-    const bool hint = origin_ == Origin::Store && blank(installed_search_);
-    empty(ui, words, words.no_installed.text(lookup), (hint ? words.installed_empty : words.try_name).text(lookup), false);
+    const bool hint = panel.origin_filter() == Origin::Store && blank(panel.installed_search());
+    empty_state(ui, panel, words, words.no_installed.text(lookup), (hint ? words.installed_empty : words.try_name).text(lookup), false);
     return;
   }
   const auto item_text = [&](std::size_t at, std::size_t) -> std::optional<cards::ItemText> {
@@ -278,16 +267,16 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
     const bool store_family = family.source == Source::Store;
     cards::CardData data;
     data.family = family.name;
-    data.sample = installed_sample(family.name);
-    data.sample_size = options.size;
+    data.sample = panel.installed_sample(family.name);
+    data.sample_size = panel.options().size;
     // What is installed is trusted, wherever it came from.
     data.curated = true;
     data.facts = panel_lists::joined({browse::Texts::styles(panel_words, format, family.faces.size()),
                                       (store_family ? panel_words.font_store : panel_words.system).text(lookup)});
-    data.face = held(family.faces, catalog, faces::Owner::Installed);
-    if (const auto* job = jobs.of({}, family.name)) {
+    data.face = held(family.faces, panel.catalog(), faces::Owner::Installed);
+    if (const auto* job = panel.jobs().of({}, family.name)) {
       data.state = running_of(*job);
-    } else if (const auto failed = failures_.find(family_key({}, family.name)); failed != failures_.end()) {
+    } else if (const auto failed = panel.failures().find(family_key({}, family.name)); failed != panel.failures().end()) {
       fail_into(data, failed->second);
       data.can_retry = false;
     } else if (store_family) {
@@ -306,13 +295,15 @@ void FontsPanel::installed_list(gui::Ui& ui, const browse::FontsBrowseWords& wor
   for (const Event& e : out.events()) {
     if (const auto* open = e.template as<typename Event::Activated>()) {
       if (open->key >= installed.size()) continue;
-      details_.open_on(installed_target(*this, installed[open->key]));
+      panel.open_details(installed_target(panel, installed[open->key]));
     } else if (const auto* row = e.template as<typename Event::Row>()) {
       if (row->key >= installed.size() || row->event.kind != cards::CardEvent::Kind::Remove) continue;
       const auto& family = installed[row->key];
-      remove(host, family.name, family.faces, true);
+      panel.remove(host, family.name, family.faces, true);
     }
   }
 }
+
+}  // namespace columns
 
 }  // namespace tovrin_font_manager::panel::app

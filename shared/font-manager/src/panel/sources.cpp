@@ -73,9 +73,9 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, const Font
   if (asked.add) {
     const std::string address(trimmed_address(form.address()));
     if (!address.empty()) {
-      if (auto added = panel.store->add_user_source(address); !added) {
+      if (auto added = panel.store()->add_user_source(address); !added) {
         form.tell(app::SourcesStatus{true, error_line(words.couldnt_add, added.error().text)});
-      } else if (std::ranges::none_of(panel.store->user_sources(), [&](const auto& s) { return s.url == address; })) {
+      } else if (std::ranges::none_of(panel.store()->user_sources(), [&](const auto& s) { return s.url == address; })) {
         // A full list is answered with success and nothing stored: say so, and keep the address.
         form.tell(app::SourcesStatus{
             true, error_line(words.couldnt_add, "there are already " +
@@ -92,7 +92,7 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, const Font
   }
 
   if (asked.remove) {
-    if (auto removed = panel.store->remove_user_source(*asked.remove); !removed) {
+    if (auto removed = panel.store()->remove_user_source(*asked.remove); !removed) {
       form.tell(app::SourcesStatus{true, error_line(words.couldnt_remove, removed.error().text)});
     } else {
       form.clear_status();

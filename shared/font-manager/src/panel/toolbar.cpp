@@ -41,18 +41,31 @@ Entry<PresetAt> preset_entry(const Env& env, const word_kinds::Label& label, Pre
   return Entry<PresetAt>::make(label.text(env.words()), static_cast<std::size_t>(preset));
 }
 
+void size_control(gui::Ui& row, FontsPanel& panel, const browse::FontsBrowseWords& words) {
+  constexpr double SMALLEST = 12.0;
+  constexpr double LARGEST = 120.0;
+  // A stored size outside the range is shown at its end and kept until the user moves the control.
+  const double shown = std::clamp(static_cast<double>(panel.options().size), SMALLEST, LARGEST);
+  double size = shown;
+  tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(words.size, Bind<double>::value(size), SMALLEST,
+                                                                      LARGEST);
+  field_and_slider.inline_ = true;
+  field_and_slider.unit = tovrin_ui_contract::runtime::env::units::POINTS;
+  (void)std::move(field_and_slider).id(SIZE_ID).show(row);
+  if (size != shown) panel.set_sample_size(static_cast<float>(std::clamp(size, SMALLEST, LARGEST)));
+}
+
 }  // namespace
 }  // namespace panel_toolbar
 
 std::string sample_hint(const FontsPanel& panel) {
-  const auto& options = panel.options;
+  const auto& options = panel.options();
   if (!panel_toolbar::blank(options.sample)) return options.sample;
   if (options.preset == Preset::Numerals) return std::string(NUMERALS_SAMPLE);
   if (options.preset == Preset::Alphabet) return std::string(ALPHABET_SAMPLE);
-  const tovrin_font_store::index::Index* index =
-      panel.catalogue && panel.catalogue->index ? panel.catalogue->index.get() : nullptr;
-  if (index && panel.query.language && *panel.query.language < index->languages.size()) {
-    if (const auto sample = samples::for_language(index->languages[*panel.query.language].id))
+  const tovrin_font_store::index::Index* index = panel.index();
+  if (index && panel.query().language && *panel.query().language < index->languages.size()) {
+    if (const auto sample = samples::for_language(index->languages[*panel.query().language].id))
       return std::string(*sample);
   }
   if (index) {
@@ -62,15 +75,15 @@ std::string sample_hint(const FontsPanel& panel) {
 }
 
 std::string sample_signature(const FontsPanel& panel) {
-  std::string out(preset_word(panel.options.preset));
+  std::string out(preset_word(panel.options().preset));
   out.push_back('\n');
-  out.append(panel.query.language ? std::to_string(*panel.query.language) : std::string("-"));
+  out.append(panel.query().language ? std::to_string(*panel.query().language) : std::string("-"));
   out.push_back('\n');
-  out.append(panel.options.sample);
+  out.append(panel.options().sample);
   return out;
 }
 
-void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
+void toolbar(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words) {
   namespace contract = tovrin_ui_contract::contract;
   using panel_toolbar::PresetAt;
   using panel_toolbar::PRESET_ID;
@@ -85,45 +98,26 @@ void FontsPanel::toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words) {
     presets.push_back(panel_toolbar::preset_entry(env, words.numerals, Preset::Numerals));
     // A select shows its choice on its face, so the word stands before it as well.
     (void)tovrin_ui_widgets::display::text::Text(words.sample).show(row);
-    PresetAt chosen = static_cast<std::size_t>(options.preset);
+    const Preset preset = panel.options().preset;
+    PresetAt chosen = static_cast<std::size_t>(preset);
     (void)tovrin_ui_widgets::pickers::select::Select<PresetAt>(Bind<PresetAt>::value(chosen), presets)
         .id(PRESET_ID)
         .label(words.sample)
         .show(row);
-    if (chosen && *chosen < presets.size() && static_cast<Preset>(*chosen) != options.preset) {
-      options.preset = static_cast<Preset>(*chosen);
-      // The new preset's text shows at once.
-      options.sample.clear();
-    }
+    if (chosen && *chosen < presets.size() && static_cast<Preset>(*chosen) != preset)
+      panel.choose_preset(static_cast<Preset>(*chosen));
 
     auto field =
-        tovrin_ui_widgets::text::text_field::TextField(words.sample_text, Bind<std::string>::value(options.sample));
-    field.options.placeholder = word_kinds::Label::shared(sample_hint(*this));
+        tovrin_ui_widgets::text::text_field::TextField(words.sample_text, Bind<std::string>::value(panel.sample_field()));
+    field.options.placeholder = word_kinds::Label::shared(sample_hint(panel));
     (void)std::move(field).show(row);
-    if (one_line) size_control(row, words);
+    if (one_line) panel_toolbar::size_control(row, panel, words);
   });
   if (!one_line) {
     (void)tovrin_ui_widgets::layout_components::Row().show(
-        ui, [&](gui::Ui& row, contract::BodyCx&) { size_control(row, words); });
+        ui, [&](gui::Ui& row, contract::BodyCx&) { panel_toolbar::size_control(row, panel, words); });
   }
-  subsets.note_sample_settings(sample_signature(*this));
-}
-
-void FontsPanel::size_control(gui::Ui& row, const browse::FontsBrowseWords& words) {
-  using panel_toolbar::SIZE_ID;
-  {
-    constexpr double SMALLEST = 12.0;
-    constexpr double LARGEST = 120.0;
-    // A stored size outside the range is shown at its end and kept until the user moves the control.
-    const double shown = std::clamp(static_cast<double>(options.size), SMALLEST, LARGEST);
-    double size = shown;
-    tovrin_ui_widgets::form::slider_field::SliderField field_and_slider(words.size, Bind<double>::value(size), SMALLEST,
-                                                                        LARGEST);
-    field_and_slider.inline_ = true;
-    field_and_slider.unit = tovrin_ui_contract::runtime::env::units::POINTS;
-    (void)std::move(field_and_slider).id(SIZE_ID).show(row);
-    if (size != shown) options.size = static_cast<float>(std::clamp(size, SMALLEST, LARGEST));
-  }
+  panel.subsets().note_sample_settings(sample_signature(panel));
 }
 
 }  // namespace tovrin_font_manager::panel::app

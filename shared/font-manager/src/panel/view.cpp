@@ -17,7 +17,7 @@
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
@@ -26,6 +26,9 @@
 
 #include "tovrin_font_manager/panel/browse.hpp"
 #include "tovrin_font_manager/panel/browse_columns.hpp"
+#include "tovrin_font_manager/panel/filters.hpp"
+#include "tovrin_font_manager/panel/toolbar.hpp"
+#include "columns.hpp"
 #include "scroll_column.hpp"
 #include "view_parts.hpp"
 
@@ -88,7 +91,7 @@ std::string_view problem_template(const FontsPanelWords& words, PanelProblem::Ki
 // for the window while nothing in it has focus, so the chord works from a fresh page too.
 void run_commands(gui::Ui& ui, const BodyCx& b) {
   const gui::Context& ctx = ui.ctx();
-  if (b.measuring == 0) board::stand_for_viewport(ctx, b.id);
+  if (!b.measuring) board::stand_for_viewport(ctx, b.id);
   while (board::take<FontsCommand>(ctx, b.id))
     (void)tovrin_ui_contract::runtime::focus::request(
         ctx, tovrin_ui_contract::runtime::focus::policy::bare(FontsPanelView::search_field_id()));
@@ -147,20 +150,22 @@ gui::Id FontsPanelView::search_field_id() {
   return id;
 }
 
-void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui::Id search) {
+namespace columns {
+
+void top_bar(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words, gui::Id search) {
   using namespace panel_view;
   const Env env = Env::of(ui);
   static const tovrin_i18n::format::Format PLAIN(tovrin_i18n::region::Region{}, true, nullptr);
   const tovrin_i18n::format::Format& format = env && env.inherited().format ? *env.inherited().format : PLAIN;
-  const std::uint64_t browse_count = catalogue && catalogue->index ? catalogue->index->families.size() : 0;
+  const std::uint64_t browse_count = panel.index() ? panel.index()->families.size() : 0;
   const std::array<std::string, 2> counts{browse::written_count(format, browse_count),
-                                          browse::written_count(format, installed.size())};
+                                          browse::written_count(format, panel.installed().size())};
   const std::array<std::string, 2> captions{env.text_of(words.tab_browse), env.text_of(words.tab_installed)};
   const browse::Tabs tabs;
   strip::TabStrip<Tab> s =
       strip::TabStrip<Tab>{}.id(TABS).label(words.tabs);
   s.mode = strip::StripMode::Whole;
-  s.chosen = tab_;
+  s.chosen = panel.tab();
   s.items = {{Tab::Browse, captions[0]}, {Tab::Installed, captions[1]}};
   const auto out = std::move(s).show_items(ui, tabs, [&](const Tab& t, contract::cx::item::ItemCx&) {
     const std::size_t at = t == Tab::Browse ? 0 : 1;
@@ -168,42 +173,43 @@ void FontsPanel::top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui
     shown = std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
     return shown;
   });
-  if (const auto next = adopted_tab(out.response.events(), out.picked)) tab_ = *next;
+  if (const auto next = adopted_tab(out.response.events(), out.picked)) panel.select_tab(*next);
 
-  std::string& text = tab_ == Tab::Browse ? query.text : installed_search_;
-  auto field = tovrin_ui_widgets::text::text_field::TextField::search(words.search, Bind<std::string>::value(text));
-  field.options.placeholder = tab_ == Tab::Browse ? words.search_catalogue : words.search_installed;
+  auto field =
+      tovrin_ui_widgets::text::text_field::TextField::search(words.search, Bind<std::string>::value(panel.search_field()));
+  field.options.placeholder = panel.tab() == Tab::Browse ? words.search_catalogue : words.search_installed;
   (void)std::move(field).id(search).fill(contract::props::Fill::Width).show(ui);
 }
 
-std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::FontsBrowseWords& words,
-                                                 const FontsPanelWords& panel_words, const tovrin_host::Host* host) {
+std::optional<FontsPanel::Rows> main_column(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                                            const FontsPanelWords& panel_words, const tovrin_host::Host* host) {
   using namespace panel_view;
-  toolbar(ui, words);
-  if (problem_) {
+  toolbar(ui, panel, words);
+  if (const auto& problem = panel.problem()) {
     (void)show_notice(ui, MAIN.with(std::string_view("problem")), Tone::Bad,
-                      fill(problem_template(panel_words, problem_->kind), {{"error", problem_->error}}));
+                      fill(problem_template(panel_words, problem->kind), {{"error", problem->error}}));
   }
-  if (const auto& error = subsets.last_error()) {
+  if (const auto& error = panel.subsets().last_error()) {
     const Env env = Env::of(ui);
     (void)show_notice(ui, MAIN.with(std::string_view("previews")), Tone::Warn,
                       fill(words.previews_unreachable, {{"server", error->first}, {"error", error->second}}),
                       env.text_of(words.previews_unavailable));
   }
-  if (tab_ == Tab::Installed) {
-    installed_list(ui, words, panel_words, host);
+  if (panel.tab() == Tab::Installed) {
+    installed_list(ui, panel, words, panel_words, host);
     return std::nullopt;
   }
 
-  if (!allows_downloads() && !options.hide_download_note) {
+  if (!panel.allows_downloads() && !panel.options().hide_download_note) {
     const Env env = Env::of(ui);
     const auto out = show_notice(ui, MAIN.with(std::string_view("downloadsOff")), Tone::Info,
-                                 env.text_of(subsets.enabled() ? words.installs_off_text : words.downloads_off_text),
+                                 env.text_of(panel.subsets().enabled() ? words.installs_off_text : words.downloads_off_text),
                                  env.text_of(words.downloads_off), words.allow_downloads, true);
-    if (out.activated) (void)set_downloads_allowed(true);
-    if (out.dismissed) options.hide_download_note = true;
+    if (out.activated) (void)panel.set_downloads_allowed(true);
+    if (out.dismissed) panel.hide_download_note();
   }
-  if (!catalogue && index_read_) {
+  const auto& catalogue = panel.catalogue();
+  if (!catalogue && panel.reading_index()) {
     // The job's end wakes the window.
     view_parts::busy_line(ui, words.reading_indexes);
     return std::nullopt;
@@ -214,7 +220,7 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
     return std::nullopt;
   }
   const Index& index = *catalogue->index;
-  const bool retry = downloads_allowed_.value_or(false) && !sources_fetch_;
+  const bool retry = panel.downloads_answer().value_or(false) && !panel.fetching_sources();
   bool fetch = false;
   const std::size_t shown = std::min(index.problems.size(), SHOWN_PROBLEMS);
   for (std::size_t i = 0; i < shown; ++i) {
@@ -232,20 +238,17 @@ std::optional<FontsPanel::Rows> FontsPanel::main(gui::Ui& ui, const browse::Font
                                  retry ? std::optional(words.try_again) : std::nullopt);
     if (out.activated) fetch = true;
   }
-  if (fetch) fetch_sources(host);
-  return catalogue_list(ui, words, panel_words, host);
+  if (fetch) panel.fetch_sources(host);
+  return browse_list(ui, panel, words, panel_words, host);
 }
+
+}  // namespace columns
 
 gui::Response FontsPanelView::show(gui::Ui& ui) {
   using namespace panel_view;
   FontsPanel& panel = panel_;
   const Env env = Env::of(ui);
-  if (!panel.jobs.wake()) {
-    // From any thread: repaints the viewport the toolkit is drawing then.
-    panel.jobs.set_wake(tovrin_host::Wake([weak = gui::WeakContext(ui.ctx())] {
-      if (const auto ctx = weak.lock()) ctx->request_repaint_of(ctx->viewport_id());
-    }));
-  }
+  if (!panel.wakes()) panel.wake_with(tovrin_host::Wake(tovrin_ui_panels::pace::repaint::from_any_thread(ui)));
   const std::shared_ptr<const FontsPanelWords> panel_words = view_parts::panel_words_of(env);
   const std::shared_ptr<const browse::FontsBrowseWords> words = view_parts::browse_words_of(env);
   const tovrin_host::Host* host = env ? env.inherited().host.get() : nullptr;
@@ -258,15 +261,13 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         .command_scope(FontsCommand::SCOPE)
                         .id(ROOT)
                         .show(ui, [&](gui::Ui& v, BodyCx& vb) -> std::optional<FontsPanel::Rows> {
-                          if (vb.measuring == 0) {
-                            const gui::Context& ctx = v.ctx();
-                            panel.subsets.begin(tovrin_ui_contract::runtime::frame::clock(ctx), [weak = gui::WeakContext(ctx)] {
-                              if (const auto c = weak.lock()) c->request_repaint_of(c->viewport_id());
-                            });
+                          if (!vb.measuring) {
+                            namespace repaint = tovrin_ui_panels::pace::repaint;
+                            panel.subsets().begin(repaint::clock(v), repaint::from_any_thread(v));
                           }
                           run_commands(v, vb);
                           (void)layout::Grid(TOP_BAR).fill_width().id(ROOT.with(std::string_view("top"))).show(
-                              v, [&](gui::Ui& g, BodyCx&) { panel.top_bar(g, *words, search_field_id()); });
+                              v, [&](gui::Ui& g, BodyCx&) { columns::top_bar(g, panel, *words, search_field_id()); });
                           const std::span<const Track> body =
                               width < NARROW_BELOW ? std::span<const Track>(BODY_NARROW) : std::span<const Track>(BODY_WIDE);
                           const auto grid = layout::Grid(body).fill().id(ROOT.with(std::string_view("body"))).show(
@@ -274,26 +275,25 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                                 (void)scroll_column()
                                     .label(words->filters)
                                     .id(FILTERS)
-                                    .show(g, [&](gui::Ui& f, BodyCx&) { panel.filters(f, *words, *panel_words); });
+                                    .show(g, [&](gui::Ui& f, BodyCx&) { filter_column(f, panel, *words, *panel_words); });
                                 const auto main = layout::Stack().fill().id(MAIN).show(
-                                    g, [&](gui::Ui& m, BodyCx&) { return panel.main(m, *words, *panel_words, host); });
+                                    g, [&](gui::Ui& m, BodyCx&) { return columns::main_column(m, panel, *words, *panel_words, host); });
                                 return main.inner ? *main.inner : std::nullopt;
                               });
                           return grid.inner ? *grid.inner : std::nullopt;
                         });
   const std::optional<FontsPanel::Rows> rows = root.inner ? *root.inner : std::nullopt;
 
-  const bool rerun = tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx());
+  const bool rerun = tovrin_ui_panels::pace::repaint::reruns(ui);
   if (!rerun) view_parts::request_previews(panel, rows);
   if (panel.details().shown()) {
     (void)view_parts::show_details(panel, ui);
   }
   if (!panel.details().shown() && !rerun) {
-    panel.subsets.request_detail(std::nullopt, {});
-    panel.axis_values.clear();
+    panel.subsets().request_detail(std::nullopt, {});
+    panel.forget_axis_values();
   }
-  if (const auto in = panel.subsets.next_frame_in())
-    tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), *in);
+  if (const auto in = panel.subsets().next_frame_in()) tovrin_ui_panels::pace::repaint::after(ui, *in);
   view_parts::consent_prompt(panel, ui, *panel_words, host);
   if (host) panel.save_options(host);
   return root.response;

@@ -86,8 +86,8 @@ std::optional<ConsentTexts> consent_texts(const FontsPanel& panel, const FontsPa
                                           const tovrin_i18n::words::Words& translations) {
   using view_parts_local::Family;
   using view_parts_local::FontFile;
-  if (!panel.catalogue || !panel.catalogue->index) return std::nullopt;
-  const Index& index = *panel.catalogue->index;
+  if (!panel.index()) return std::nullopt;
+  const Index& index = *panel.index();
   const std::size_t position = view_parts_local::family_of(request);
   if (position >= index.families.size()) return std::nullopt;
   const Family& family = index.families[position];
@@ -130,8 +130,8 @@ std::optional<ConsentTexts> consent_texts(const FontsPanel& panel, const FontsPa
 }
 
 DetailsTarget installed_target(const FontsPanel& panel, const installed::InstalledFamily& family) {
-  if (family.source == tovrin_font_catalog::scan::Source::Store && panel.catalogue && panel.catalogue->index) {
-    const auto& families = panel.catalogue->index->families;
+  if (family.source == tovrin_font_catalog::scan::Source::Store && panel.index()) {
+    const auto& families = panel.index()->families;
     const auto same = [&](const tovrin_font_store::index::Family& f) {
       return detail::equal_ignoring_ascii_case(f.family, family.name);
     };
@@ -151,18 +151,18 @@ std::shared_ptr<const browse::FontsBrowseWords> browse_words_of(const view_parts
 }
 
 void request_previews(FontsPanel& panel, const std::optional<FontsPanel::Rows>& rows) {
-  if (!panel.catalogue || !panel.catalogue->index || !rows) {
-    panel.subsets.cancel_all();
+  if (!panel.index() || !rows) {
+    panel.subsets().cancel_all();
     return;
   }
-  const Index& index = *panel.catalogue->index;
-  panel.subsets.request(index, panel.results, rows->first, rows->second,
+  const Index& index = *panel.index();
+  panel.subsets().request(index, panel.results(), rows->first, rows->second,
                         [&](std::size_t family) -> std::optional<std::string> {
                           auto row = panel.subset_row(index, family);
                           if (!row) return std::nullopt;
                           return std::move(row->text);
                         });
-  panel.subsets.trim();
+  panel.subsets().trim();
 }
 
 bool show_details(FontsPanel& panel, gui::Ui& ui) { return details::DetailsSheet::show(panel, ui).closed; }

@@ -108,7 +108,7 @@ class PanelApp final : public gui_sdl::App {
     }
     lines_.note("prompt", prompt);
     std::string card;
-    if (const auto* job = panel_.jobs.of("shelf", "Inter")) {
+    if (const auto* job = panel_.jobs().of("shelf", "Inter")) {
       namespace cards = tovrin_font_manager::panel::browse::cards;
       cards::CardData d;
       const std::optional<float> share =
@@ -118,9 +118,9 @@ class PanelApp final : public gui_sdl::App {
           d, tovrin_font_manager::panel::browse::FontsBrowseWords::english());
     }
     lines_.note("card", card);
-    lines_.note("installed", panel_.installed_faces.contains("inter") ? "yes" : "no");
+    lines_.note("installed", panel_.installed_faces().contains("inter") ? "yes" : "no");
     std::string store;
-    for (const auto& family : panel_.installed)
+    for (const auto& family : panel_.installed())
       if (family.source == tovrin_font_catalog::scan::Source::Store) store += (store.empty() ? "" : ", ") + family.name;
     lines_.note("store", store);
   }

@@ -181,7 +181,7 @@ style::cache::Request cache_request(const StyleRequest& request) {
   r.tokens = in.tokens.get();
   r.env_key = request.env_key;
   r.variant = request.variants.variant;
-  r.size = request.option;
+  r.size = static_cast<std::uint8_t>(request.control_size);
   r.scale = in.pixels_per_point;
   r.app_values = in.values;
   r.pass = request.pass;

@@ -13,13 +13,13 @@ gui::Vec2 leaf_fill_room(const LeafRoom& room) {
   float rx = room.room.x;
   float ry = room.room.y;
   const LeafRoom::Bracket& b = room.bracket;
-  if (b.direction != 2 && room.fill_to_bracket[0] && b.bounds[0]) {
+  if (b.direction != LeafRoom::Bracket::Direction::None && room.fill_to_bracket[0] && b.bounds[0]) {
     const float advance =
-        b.direction == 0 ? room.available.min.x - b.origin.min.x : b.origin.max.x - room.available.max.x;
+        b.direction == LeafRoom::Bracket::Direction::LeftToRight ? room.available.min.x - b.origin.min.x : b.origin.max.x - room.available.max.x;
     const float left = std::max(0.0F, b.room.width() - advance);
     if (std::isinf(rx)) rx = left;
   }
-  if (b.direction != 2 && room.fill_to_bracket[1] && b.bounds[1]) {
+  if (b.direction != LeafRoom::Bracket::Direction::None && room.fill_to_bracket[1] && b.bounds[1]) {
     const float left = std::max(0.0F, b.room.height() - (room.available.min.y - b.origin.min.y));
     if (std::isinf(ry) && room.flow_axis == tovrin_behavior::flow::Axis::Vertical) ry = left;
   }

@@ -50,8 +50,10 @@ void key(const props::Common& common, MemoKey& out) {
       common.id);
   memo_label(common.label, out);
   out.push64(common.command ? memo_text_word(common.command->key_text()) : 0);
-  out.push(static_cast<std::uint32_t>(common.show_shortcut) | static_cast<std::uint32_t>(common.flag) << 8U |
-           static_cast<std::uint32_t>(common.option) << 16U | static_cast<std::uint32_t>(common.second_option) << 24U);
+  // An absent control size keys as a size none has; a given salt above the absent one.
+  const std::uint32_t size = common.control_size ? static_cast<std::uint32_t>(*common.control_size) : 0xFFU;
+  const std::uint32_t salt = common.style_salt ? 0x100U | *common.style_salt : 0U;
+  out.push(static_cast<std::uint32_t>(common.show_shortcut) | size << 8U | salt << 16U);
   out.push(static_cast<std::uint8_t>(common.fill));
   memo_label(common.tooltip, out);
   memo_label(common.description, out);

@@ -74,7 +74,7 @@ overlay::props::Overlay tip_overlay(const Chosen& chosen) {
   o.dismiss.on_commands = true;
   o.dismiss.outside = overlay::props::Outside::Note;
   overlay::place::Anchored a;
-  a.anchor = chosen.spec != nullptr && chosen.spec->at_pointer == 1 ? overlay::place::Anchor::pointer()
+  a.anchor = chosen.spec != nullptr && chosen.spec->at_pointer ? overlay::place::Anchor::pointer()
                                                                     : overlay::place::Anchor::rectangle(chosen.rect);
   a.side = overlay::place::Side::Below;
   o.place.kind = a;

@@ -114,7 +114,7 @@ struct Card : contract::Component<Card> {
   gui::Vec2 header_size{60.0F, 14.0F};
 
   void note(const char* what, const body::BodyCx& b) const {
-    if (seen != nullptr) (b.measuring == 0 ? seen->calls : seen->swept).emplace_back(what);
+    if (seen != nullptr) (!b.measuring ? seen->calls : seen->swept).emplace_back(what);
   }
   void header(gui::Ui& ui, body::BodyCx& b) {
     note("header", b);
@@ -554,7 +554,7 @@ TEST(ShowContainer, RegionsRunInOrderAndADockedFooterBeforeTheBodyWhileMeasuring
         card.props.with_end({}).with_footer({.place = c.footer_place});
         card.seen = &seen;
         (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
-          (b.measuring != 0 ? seen.swept : seen.calls).emplace_back("body");
+          (b.measuring ? seen.swept : seen.calls).emplace_back("body");
           block(body_ui, {40.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
         });
       });
@@ -579,7 +579,7 @@ TEST(ShowContainer, AKeptMeasureServesUntilTheSettingsChange) {
       Card card;
       card.props.with_pad(frames[i].pad);
       (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
-        if (b.measuring != 0) ++sweeps;
+        if (b.measuring) ++sweeps;
         block(body_ui, {40.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
       });
     });
@@ -602,7 +602,7 @@ TEST(ShowContainer, AKeptGridMeasureOwnsItsColumnsPastTheCallersList) {
       Card card;
       card.props.with_layout(layout_body{layout_body::Grid{std::span<const Track>(*columns)}});
       (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
-        if (b.measuring != 0) ++sweeps;
+        if (b.measuring) ++sweeps;
         block(body_ui, {20.0F, 10.0F}, gui::Color32{90, 90, 90, 255});
       });
     });
@@ -665,12 +665,12 @@ TEST(ShowContainer, ATypesContentValuesAndPlanReachItsChildrenMeasuredAndShown) 
     card.env_runs = &env_runs;
     (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
       EXPECT_TRUE(container::in_menu(*b.env));
-      if (b.measuring == 0) rects.clear();  // a pass run again shows them again
+      if (!b.measuring) rects.clear();  // a pass run again shows them again
       for (int i = 0; i < 2; ++i) {
         MenuProbe probe;
         probe.seen = &inside;
         const auto r = std::move(probe).show(body_ui);
-        if (b.measuring == 0) rects.push_back(r.rect());
+        if (!b.measuring) rects.push_back(r.rect());
       }
     });
     MenuProbe after;
@@ -978,7 +978,7 @@ TEST(ShowContainer, TheBodyRunModeDecidesWhichColumnGroupTheChildrenReach) {
       Card card;
       c.set(card.props);
       (void)std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx& bcx) {
-        if (bcx.measuring == 0) seen = cg::ambient_width(b.ctx(), labels, 0.0F);
+        if (!bcx.measuring) seen = cg::ambient_width(b.ctx(), labels, 0.0F);
       });
       (void)cg::ColumnGroup::close_scope(std::move(outer));
     });
@@ -996,7 +996,7 @@ TEST(ShowContainer, TheBodyRunModeDecidesWhichColumnGroupTheChildrenReach) {
       Card card;
       card.props.settles = true;
       (void)std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx& bcx) {
-        if (bcx.measuring == 0) return;
+        if (!bcx.measuring) return;
         const auto open = cg::report_beyond(b.ctx(), std::span<const cg::ColumnKey>(&labels, 1));
         swept.push_back(open ? cg::ambient_width(b.ctx(), labels, 0.0F) : std::nullopt);
         if (open) cg::report(b.ctx(), open->first, cg::Report::one(labels, 64.0F));
@@ -1033,7 +1033,7 @@ TEST(ShowContainer, AnInlineBodyReportsItsChildrensSpansOnToTheGroupAroundIt) {
         const auto out = std::move(card).show(in, [&](gui::Ui& b, body::BodyCx& bcx) {
           // The content is 120 wide; the columns the span covers end 50 from its reading start.
           block(b, {120.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
-          if (bcx.measuring == 0) return;
+          if (!bcx.measuring) return;
           if (const auto open = cg::report_beyond(b.ctx(), keys)) cg::report(b.ctx(), open->second, cg::Report::span(keys, 50.0F));
         });
         width = out.response.rect().width();

@@ -556,9 +556,9 @@ TEST(BodyOpenRoom, GapsLabelWidthsAndOpenState) {
     }
     // Closed bodies: 0, or the last open byte when the collapsible keeps its measure.
     ContainerProps keeps;
-    keeps.collapsible = container::Collapsible{1, 0};
+    keeps.collapsible = container::Collapsible{true};
     BodyHooks kh = hooks(keeps);
-    kh.open_byte = 1;
+    kh.was_open = true;
     kh.measure_open_room(inputs(ui, env), BODY, false, true);
     EXPECT_EQ(kh.open_fraction, 1.0F);
     EXPECT_FALSE(kh.open_now);
@@ -699,7 +699,7 @@ TEST(BodyMeasuredProps, OnlySizeSettingsInvalidate) {
       {"end region", [](ContainerProps& p) { p.end_region = EndRegion{}; }, false},
       {"room height", [](ContainerProps& p) { p.room_height = 10.0F; }, false},
       {"side label kind", [](ContainerProps& p) { p.side_label_kind = container::SideLabelKind{container::SideLabelWidth::Track, 1}; }, false},
-      {"collapsible", [](ContainerProps& p) { p.collapsible = container::Collapsible{1, 0}; }, false},
+      {"collapsible", [](ContainerProps& p) { p.collapsible = container::Collapsible{true}; }, false},
       {"no bars", [](ContainerProps& p) { p.no_bars = true; }, false},
       {"label", [](ContainerProps& p) { p.label = props::Label::text("Name"); }, false},
   };

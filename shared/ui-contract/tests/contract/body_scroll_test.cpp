@@ -763,7 +763,7 @@ TEST(BodyRecord, AtEndRegionsViewAndWindowMode) {
     hooks.props = std::make_shared<const ContainerProps>(ContainerProps{});
     hooks.swept_footer = gui::Vec2{120, 30};  // a footer and the body's own end, no header
     hooks.swept_body_end = gui::Vec2{120, 12};
-    hooks.window_mode.keyboard = window::WindowMode::MOVE;
+    hooks.window_mode.keyboard = window::WindowMode::Keyboard::Move;
     runtime::memory::MemoryStage stage(ctx, BODY, BODY, false);
     hooks.record(stage, ctx, BODY);
     EXPECT_EQ(stage.recall<scroll::BodyView>(scroll::body_view_key(BODY)), scroll::BodyView{})
@@ -773,7 +773,7 @@ TEST(BodyRecord, AtEndRegionsViewAndWindowMode) {
               nullptr)
         << "offsets that did not move leave the scroll state alone";
     EXPECT_EQ((stage.slot<runtime::memory::KEPT, window::WindowMode>(scroll::window_mode_key(BODY)).keyboard),
-              window::WindowMode::MOVE);
+              window::WindowMode::Keyboard::Move);
     std::move(stage).write_back();
   });
   h.frame([&](const gui::Context& ctx) {

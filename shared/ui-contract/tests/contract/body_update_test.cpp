@@ -276,7 +276,7 @@ TEST(BodyUpdateKeyboard, MoveModeStepsByTheKeyboardStepAndShiftTakesFour) {
   ASSERT_EQ(s.changes.size(), 1U);
   EXPECT_EQ(s.changes[0].phase, Change::Phase::Commit);
   EXPECT_EQ(s.changes[0].rectangle(), (gui::Rect{{125, 95}, {325, 245}}));
-  EXPECT_EQ(s.hooks.window_mode.keyboard, window::WindowMode::NONE);
+  EXPECT_EQ(s.hooks.window_mode.keyboard, window::WindowMode::Keyboard::None);
   // The mode is over: the arrows are no longer the body's.
   s.press(gui::Key::ArrowRight);
   EXPECT_TRUE(s.changes.empty());
@@ -295,7 +295,7 @@ TEST(BodyUpdateKeyboard, EscapeRestoresTheStartAndASecondMoveCommits) {
     EXPECT_EQ(s.changes.back().phase, Change::Phase::Cancel);
     EXPECT_EQ(s.changes.back().rectangle(), (gui::Rect{{100, 100}, {300, 250}}));
     EXPECT_EQ(s.rect(), (gui::Rect{{100, 100}, {300, 250}}));
-    EXPECT_EQ(s.hooks.window_mode.keyboard, window::WindowMode::NONE);
+    EXPECT_EQ(s.hooks.window_mode.keyboard, window::WindowMode::Keyboard::None);
   }
   {
     KeyScene s(movable_layer());
@@ -304,7 +304,7 @@ TEST(BodyUpdateKeyboard, EscapeRestoresTheStartAndASecondMoveCommits) {
     s.command("window.move");
     ASSERT_EQ(s.changes.size(), 1U);
     EXPECT_EQ(s.changes[0].phase, Change::Phase::Commit);
-    EXPECT_EQ(s.hooks.window_mode.keyboard, window::WindowMode::NONE);
+    EXPECT_EQ(s.hooks.window_mode.keyboard, window::WindowMode::Keyboard::None);
     EXPECT_EQ(s.rect(), (gui::Rect{{105, 100}, {305, 250}}));
   }
 }

@@ -34,6 +34,7 @@ using tovrin_ui_contract::runtime::drag::DropOperation;
 using tovrin_ui_contract::runtime::drag::Payload;
 using Move = contract::collection::events::ReorderMove<std::size_t>;
 using DropAt = contract::collection::events::DropAt<std::size_t>;
+using Place = contract::collection::events::DropPlace;
 
 struct NoEvent {};
 using Record = items::ItemsRecord<std::size_t, NoEvent>;
@@ -141,15 +142,15 @@ TEST(KindDrops, OntoAndBetweenRowsTheYieldRuleAndTheEmptyView) {
     std::optional<DropAt> at;
   };
   const std::vector<Case> cases = {
-      {"onto the row under the pointer", 5, 200, 0, view, {50, 130}, DropAt{2, 101, 1, {Into{{{10, 120}, {210, 140}}}}}},
+      {"onto the row under the pointer", 5, 200, 0, view, {50, 130}, DropAt{Place::Onto, 101, 1, {Into{{{10, 120}, {210, 140}}}}}},
       {"onto: above the view's top", 5, 200, 0, view, {50, 99}, std::nullopt},
       {"onto: a disabled row", 5, 200, 0, view, {50, 150}, std::nullopt},
-      {"onto, right to left: the row mirrored", 5, 100, 0, rtl, {190, 130}, DropAt{2, 101, 1, {Into{{{110, 120}, {210, 140}}}}}},
+      {"onto, right to left: the row mirrored", 5, 100, 0, rtl, {190, 130}, DropAt{Place::Onto, 101, 1, {Into{{{110, 120}, {210, 140}}}}}},
       {"between: the middle half is the onto kind's", 5, 200, 1, view, {50, 130}, std::nullopt},
-      {"between: the top quarter", 5, 200, 1, view, {50, 122}, DropAt{1, 101, 1, {Line{{10, 120}, {210, 120}}}}},
-      {"between: the bottom quarter", 5, 200, 1, view, {50, 136}, DropAt{1, 101, 1, {Line{{10, 140}, {210, 140}}}}},
-      {"between: another payload type never yields", 5, 200, 2, view, {50, 130}, DropAt{1, 101, 1, {Line{{10, 140}, {210, 140}}}}},
-      {"between: an empty collection takes the whole view", 0, 200, 2, view, {210, 300}, DropAt{0, std::nullopt, 0, {Into{{{10, 100}, {210, 300}}}}}},
+      {"between: the top quarter", 5, 200, 1, view, {50, 122}, DropAt{Place::Between, 101, 1, {Line{{10, 120}, {210, 120}}}}},
+      {"between: the bottom quarter", 5, 200, 1, view, {50, 136}, DropAt{Place::Between, 101, 1, {Line{{10, 140}, {210, 140}}}}},
+      {"between: another payload type never yields", 5, 200, 2, view, {50, 130}, DropAt{Place::Between, 101, 1, {Line{{10, 140}, {210, 140}}}}},
+      {"between: an empty collection takes the whole view", 0, 200, 2, view, {210, 300}, DropAt{Place::Empty, std::nullopt, 0, {Into{{{10, 100}, {210, 300}}}}}},
       {"between: an empty collection, outside its view", 0, 200, 2, view, {211, 200}, std::nullopt},
   };
   for (const Case& c : cases) {

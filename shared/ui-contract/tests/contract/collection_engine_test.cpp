@@ -34,6 +34,7 @@ namespace cols = ce::cols;
 namespace hd = ce::hd;
 using cols::ColumnKey;
 using cols::ColumnSpec;
+using cols::SortDirection;
 using ce::ColumnEvent;
 using ce::ColumnRequest;
 using ui_contract::runtime::drag::DropMark;
@@ -77,10 +78,10 @@ TEST(CollectionEngine, HeaderGesturesAndRequestsReachTheApplication) {
   pass({});
   EXPECT_EQ(e.header.specs[1].key, k(0));
 
-  EXPECT_EQ(pass({ce::ClickTitle{k(2)}}), (std::vector<ColumnEvent>{{ColumnEvent::Sorted{1, k(2)}}}));
+  EXPECT_EQ(pass({ce::ClickTitle{k(2)}}), (std::vector<ColumnEvent>{{ColumnEvent::Sorted{SortDirection::Descending, k(2)}}}));
   e.props.sort_column = k(2);  // the application answers
-  e.props.sort_direction = 1;
-  EXPECT_EQ(pass({ce::ClickTitle{k(2)}}), (std::vector<ColumnEvent>{{ColumnEvent::Sorted{0, k(2)}}}));
+  e.props.sort_direction = SortDirection::Descending;
+  EXPECT_EQ(pass({ce::ClickTitle{k(2)}}), (std::vector<ColumnEvent>{{ColumnEvent::Sorted{SortDirection::Ascending, k(2)}}}));
 
   EXPECT_EQ(pass({}, {{ColumnRequest::SetShown{k(2), false}}}),
             (std::vector<ColumnEvent>{{ColumnEvent::Shown{false, k(2)}}, {ColumnEvent::Unsorted{}}}));

@@ -38,6 +38,7 @@ namespace cols = ui_contract::contract::collection::columns;
 using cols::ColumnKey;
 using cols::ColumnLayout;
 using cols::ColumnSpec;
+using cols::SortDirection;
 using ui_contract::contract::collection::events::ColumnEvent;
 using ui_contract::contract::collection::events::ColumnRequest;
 using ui_contract::contract::collection::props::CollectionProps;
@@ -131,7 +132,7 @@ TEST(CollectionHeaderRead, RememberedStateLivesAcrossPassesAndSortComesFromThePr
   CollectionProps props;
   props.columns = {spec(0, 0), spec(1, 0), spec(2, 0)};
   props.sort_column = k(1);
-  props.sort_direction = 1;
+  props.sort_direction = SortDirection::Descending;
   props.show_header = true;
   hd::Header h;
   read_in_frame(harness, h, props, nullptr, [](hd::Header& hh) {
@@ -139,7 +140,7 @@ TEST(CollectionHeaderRead, RememberedStateLivesAcrossPassesAndSortComesFromThePr
     EXPECT_EQ(hh.memory, hd::HeaderMemory{});
     hh.move_to(k(2), 0);
   });
-  EXPECT_EQ(h.sort, std::make_optional(std::pair{k(1), std::uint8_t{1}}));
+  EXPECT_EQ(h.sort, std::make_optional(std::pair{k(1), SortDirection::Descending}));
   EXPECT_TRUE(h.show_header);
   hd::Header next;
   read_in_frame(harness, next, props, nullptr);
@@ -265,15 +266,15 @@ TEST(CollectionHeaderGestures, SortAsksTheApplicationAndShowsItsAnswer) {
   hd::Header h = header_of({spec(0, 0), newest});
   h.sort_by(k(1));
   EXPECT_EQ(h.sort_of(k(1)), std::nullopt) << "the header waits for the application";
-  h.sort = {k(1), 1};  // the application's answer
+  h.sort = {k(1), SortDirection::Descending};  // the application's answer
   h.sort_by(k(1));
   h.sort_by(k(0));
   h.sort_by(k(9));
-  EXPECT_EQ(h.events, (std::vector<ColumnEvent>{{ColumnEvent::Sorted{1, k(1)}},
-                                                 {ColumnEvent::Sorted{0, k(1)}},
-                                                 {ColumnEvent::Sorted{0, k(0)}},
-                                                 {ColumnEvent::Sorted{0, k(9)}}}));
-  EXPECT_EQ(h.sort_of(k(1)), std::make_optional(std::uint8_t{1}));
+  EXPECT_EQ(h.events, (std::vector<ColumnEvent>{{ColumnEvent::Sorted{SortDirection::Descending, k(1)}},
+                                                 {ColumnEvent::Sorted{SortDirection::Ascending, k(1)}},
+                                                 {ColumnEvent::Sorted{SortDirection::Ascending, k(0)}},
+                                                 {ColumnEvent::Sorted{SortDirection::Ascending, k(9)}}}));
+  EXPECT_EQ(h.sort_of(k(1)), std::make_optional(SortDirection::Descending));
   EXPECT_EQ(h.sort_of(k(0)), std::nullopt);
 }
 
@@ -346,7 +347,7 @@ TEST(CollectionHeaderRequests, ShowingHidingResetAndMenuCommands) {
     b.movable = true;
     hd::Header h = header_of({a, b, spec(2, 0)});
     h.hideable_keys = {k(0), k(1)};
-    h.sort = {k(1), 0};
+    h.sort = {k(1), SortDirection::Ascending};
     h.memory.layout.widths = {{k(1), 77}};
     const std::vector<ColumnRequest> hide = {
         {ColumnRequest::SetShown{k(1), false}},
@@ -463,8 +464,8 @@ TEST(CollectionHeaderNames, CellNamesComeFromPublishedTogglesElseTheTitle) {
 TEST(CollectionHeaderNames, LabelWidthMeasuresTheTitleWithItsSortMark) {
   const tovrin_i18n::words::Words words;
   hd::Header h = header_of({spec(0, 0), spec(1, 0)});
-  h.sort = {k(1), 1};
-  std::vector<std::pair<std::string, std::optional<std::uint8_t>>> measured;
+  h.sort = {k(1), SortDirection::Descending};
+  std::vector<std::pair<std::string, std::optional<SortDirection>>> measured;
   const auto measure = [&](hd::HeaderText&& t) {
     measured.emplace_back(*t.title.shared_text() ? **t.title.shared_text() : "", t.sort_mark);
     EXPECT_EQ(t.text_inset, 8.0F);
@@ -473,7 +474,7 @@ TEST(CollectionHeaderNames, LabelWidthMeasuresTheTitleWithItsSortMark) {
   EXPECT_EQ(h.label_width(measure, words, 1), 40.0F);
   EXPECT_EQ(h.label_width(measure, words, 5), 0.0F);
   ASSERT_EQ(measured.size(), 1U);
-  EXPECT_EQ(measured[0].second, std::make_optional(std::uint8_t{1}));
+  EXPECT_EQ(measured[0].second, std::make_optional(SortDirection::Descending));
   h.header_height = 0.0F;
   EXPECT_EQ(h.label_width(measure, words, 0), 0.0F) << "no header row";
 

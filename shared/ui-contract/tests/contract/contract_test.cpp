@@ -148,20 +148,18 @@ TEST(EnvStep, LabelsAndInheritedSettings) {
       EXPECT_EQ(step.command, nullptr) << c.name;
     }
 
-    // 2 and 255 take the environment's bytes; anything else is the component's own.
+    // Absent settings take the scope's; given ones are the component's own.
+    using contract::props::ControlSize;
     contract::props::Common inherit;
     const auto from_env = contract::steps::env::env(ui.ctx(), env, inherit, {});
-    EXPECT_EQ(from_env.flag, env->first_on);
-    EXPECT_EQ(from_env.option, env->style_flag[0]);
-    EXPECT_EQ(from_env.second_option, env->style_flag[1]);
+    EXPECT_EQ(from_env.control_size, static_cast<ControlSize>(env->style_flag[0]));
+    EXPECT_EQ(from_env.style_salt, env->style_flag[1]);
     contract::props::Common own;
-    own.flag = 0;
-    own.option = 1;
-    own.second_option = 7;
+    own.control_size = ControlSize::Medium;
+    own.style_salt = 7;
     const auto from_props = contract::steps::env::env(ui.ctx(), env, own, {});
-    EXPECT_EQ(from_props.flag, 0);
-    EXPECT_EQ(from_props.option, 1);
-    EXPECT_EQ(from_props.second_option, 7);
+    EXPECT_EQ(from_props.control_size, ControlSize::Medium);
+    EXPECT_EQ(from_props.style_salt, 7);
   });
 }
 

@@ -356,7 +356,7 @@ TEST(ItemsEngine, AnItemMenuRequestLivesWhileItsMenuIsOpen) {
   const auto out = [&](Engine& e) { handed = std::move(e).response(gui::Response(h.ctx(), {}, {})).out.item_menu; };
   set_open(true);
   drive(
-      h, picker, items, [](Engine& e) { e.record().drags.item_menu = {{0, std::nullopt, 104, {}}}; }, out);
+      h, picker, items, [](Engine& e) { e.record().drags.item_menu = {{contract::collection::events::MenuOrigin::Pointer, std::nullopt, 104, {}}}; }, out);
   ASSERT_TRUE(handed);
   EXPECT_EQ(handed->key, 104U);
   drive(h, picker, items, {}, out);

@@ -84,19 +84,19 @@ env::Env outer_env(const gui::Ui& ui) {
 TEST(ItemsRowEnv, EveryRowStartsFromTheCollectionsEnvironmentWithItsOwnSettings) {
   struct Case {
     const char* name;
-    std::uint8_t option;
-    std::uint8_t second_option;
+    std::optional<contract::props::ControlSize> control_size;
+    std::optional<std::uint8_t> style_salt;
     std::uint8_t surface;
     std::array<std::uint8_t, 2> presentation;
     std::uint8_t seen_surface;
   };
   const Case cases[] = {
-      {"nothing of its own", 2, 255, 255, {1, 3}, 3},
-      {"its own first byte", 0, 255, 255, {0, 3}, 3},
-      {"its own second byte", 2, 7, 255, {1, 7}, 3},
-      {"its own surface kind", 2, 255, 4, {1, 3}, 4},
-      {"surface kind 12 passes no surface to rows", 2, 255, 12, {1, 3}, 3},
-      {"nor does 13", 2, 255, 13, {1, 3}, 3},
+      {"nothing of its own", {}, {}, 255, {1, 3}, 3},
+      {"its own control size", contract::props::ControlSize::Small, {}, 255, {0, 3}, 3},
+      {"its own style salt", {}, 7, 255, {1, 7}, 3},
+      {"its own surface kind", {}, {}, 4, {1, 3}, 4},
+      {"surface kind 12 passes no surface to rows", {}, {}, 12, {1, 3}, 3},
+      {"nor does 13", {}, {}, 13, {1, 3}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +109,10 @@ TEST(ItemsRowEnv, EveryRowStartsFromTheCollectionsEnvironmentWithItsOwnSettings)
       h.frame([&](const gui::Context& ctx) {
         gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
           env::Env::run_in(ui, outer_env(ui), [&](gui::Ui& in) {
-            std::optional<Picker> slot(Picker{}.id(ID).option(c.option).second_option(c.second_option));
+            Picker picker = Picker{}.id(ID);
+            if (c.control_size) picker = std::move(picker).control_size(*c.control_size);
+            if (c.style_salt) picker = std::move(picker).style_salt(*c.style_salt);
+            std::optional<Picker> slot(std::move(picker));
             slot->lays_out = true;
             slot->props.max_rows = 10;
             slot->surface_kind = c.surface;

@@ -101,7 +101,7 @@ TEST(HeaderText, MeasuresTitleSortMarkAndInsets) {
     s.icon_size = t.size.icon.sm;
     s.icon_gap = t.space.gap.tight;
     const gui::Vec2 without = plain.measure(m);
-    plain.sort_mark = 1;
+    plain.sort_mark = tovrin_ui_contract::contract::collection::columns::SortDirection::Descending;
     const gui::Vec2 with = plain.measure(m);
     EXPECT_GT(without.x, 12.0F);
     EXPECT_FLOAT_EQ(with.x - without.x, s.icon_size + s.icon_gap);
@@ -154,7 +154,7 @@ gui::FullOutput header_frame(tovrin_ui_testing::Harness& h, bool rtl, bool custo
       hd::HeaderText cell;
       cell.title = Label::text("Size");
       cell.text_inset = 6.0F;
-      cell.sort_mark = 0;
+      cell.sort_mark = tovrin_ui_contract::contract::collection::columns::SortDirection::Ascending;
       cell.remove = hd::RemoveMark{{{170, 5}, {190, 25}}, false};
       cell.edge = hd::EdgeState{0, 0, 0, 0, 0, true};
       if (custom) {

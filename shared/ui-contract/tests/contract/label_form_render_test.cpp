@@ -132,7 +132,7 @@ void form(gui::Ui& page, bool rtl, cg::Widths& kept) {
     cell.title = lp::Label::text(titles[i]);
     cell.text_inset = 6.0F;
     cell.edge = hd::EdgeState{0, 0, 0, 0, 0, i == 1};
-    if (i == 1) cell.sort_mark = 0;
+    if (i == 1) cell.sort_mark = tovrin_ui_contract::contract::collection::columns::SortDirection::Ascending;
     if (i == 2) cell.remove = hd::RemoveMark{{{rtl ? a + 2 : a + w - 22, y + 2}, {rtl ? a + 22 : a + w - 2, y + 22}}, false};
     std::move(cell).id(gui::Id::make(rtl ? "rtl.head" : "head").with(i)).show_at(ui, {{a, y}, {a + w, y + 24}});
   }

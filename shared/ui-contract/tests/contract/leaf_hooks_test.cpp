@@ -25,7 +25,7 @@ namespace facts = tovrin_ui_contract::layout::facts;
 constexpr float INF = std::numeric_limits<float>::infinity();
 
 // A left-to-right or right-to-left bracket 200 wide and 100 high whose cursor advanced 50 points.
-LeafRoom bracketed(std::uint8_t direction, tovrin_behavior::flow::Axis flow_axis) {
+LeafRoom bracketed(LeafRoom::Bracket::Direction direction, tovrin_behavior::flow::Axis flow_axis) {
   LeafRoom r;
   r.room = {INF, INF};
   r.bracket.room = {{0, 0}, {200, 100}};
@@ -34,7 +34,7 @@ LeafRoom bracketed(std::uint8_t direction, tovrin_behavior::flow::Axis flow_axis
   r.bracket.direction = direction;
   r.fill_to_bracket = {true, true};
   r.flow_axis = flow_axis;
-  r.available = direction == 0 ? gui::Rect{{50, 30}, {200, 100}} : gui::Rect{{0, 30}, {150, 100}};
+  r.available = direction == LeafRoom::Bracket::Direction::LeftToRight ? gui::Rect{{50, 30}, {200, 100}} : gui::Rect{{0, 30}, {150, 100}};
   return r;
 }
 
@@ -44,20 +44,20 @@ TEST(LeafHooks, FillRoomTakesTheBracketWhereThereIsNoLimit) {
     LeafRoom room;
     gui::Vec2 want;
   };
-  LeafRoom limited = bracketed(0, tovrin_behavior::flow::Axis::Vertical);
+  LeafRoom limited = bracketed(LeafRoom::Bracket::Direction::LeftToRight, tovrin_behavior::flow::Axis::Vertical);
   limited.room = {300, 80};
-  LeafRoom no_fill_to = bracketed(0, tovrin_behavior::flow::Axis::Vertical);
+  LeafRoom no_fill_to = bracketed(LeafRoom::Bracket::Direction::LeftToRight, tovrin_behavior::flow::Axis::Vertical);
   no_fill_to.fill_to_bracket = {false, false};
-  LeafRoom unbounded = bracketed(0, tovrin_behavior::flow::Axis::Vertical);
+  LeafRoom unbounded = bracketed(LeafRoom::Bracket::Direction::LeftToRight, tovrin_behavior::flow::Axis::Vertical);
   unbounded.bracket.bounds = {false, false};
-  LeafRoom none = bracketed(0, tovrin_behavior::flow::Axis::Vertical);
-  none.bracket.direction = 2;
-  LeafRoom overrun = bracketed(0, tovrin_behavior::flow::Axis::Vertical);
+  LeafRoom none = bracketed(LeafRoom::Bracket::Direction::LeftToRight, tovrin_behavior::flow::Axis::Vertical);
+  none.bracket.direction = LeafRoom::Bracket::Direction::None;
+  LeafRoom overrun = bracketed(LeafRoom::Bracket::Direction::LeftToRight, tovrin_behavior::flow::Axis::Vertical);
   overrun.available = {{260, 130}, {300, 140}};
   const Case cases[] = {
-      {"left to right: the room left after the advance", bracketed(0, tovrin_behavior::flow::Axis::Horizontal), {150, INF}},
-      {"right to left: the advance from the right edge", bracketed(1, tovrin_behavior::flow::Axis::Horizontal), {150, INF}},
-      {"the height left only in a vertical flow", bracketed(0, tovrin_behavior::flow::Axis::Vertical), {150, 70}},
+      {"left to right: the room left after the advance", bracketed(LeafRoom::Bracket::Direction::LeftToRight, tovrin_behavior::flow::Axis::Horizontal), {150, INF}},
+      {"right to left: the advance from the right edge", bracketed(LeafRoom::Bracket::Direction::RightToLeft, tovrin_behavior::flow::Axis::Horizontal), {150, INF}},
+      {"the height left only in a vertical flow", bracketed(LeafRoom::Bracket::Direction::LeftToRight, tovrin_behavior::flow::Axis::Vertical), {150, 70}},
       {"a limited room stays", limited, {300, 80}},
       {"leaves not told to fill to the bracket", no_fill_to, {INF, INF}},
       {"a bracket that bounds no axis", unbounded, {INF, INF}},
@@ -105,7 +105,7 @@ TEST(LeafHooks, SizedByFillSettingThroughTheParentsFillRoom) {
   bracket.bracket.room = {{0, 0}, {200, 100}};
   bracket.bracket.origin = {{-50, 0}, {150, 100}};
   bracket.bracket.bounds = {true, false};
-  bracket.bracket.direction = 0;
+  bracket.bracket.direction = LeafRoom::Bracket::Direction::LeftToRight;
   bracket.fill_to_bracket = {true, false};
   const Case cases[] = {
       {"both takes both axes", {}, false, Fill::Both, {300, 200}},

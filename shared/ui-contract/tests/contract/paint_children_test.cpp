@@ -47,7 +47,7 @@ struct Painted {
   gui::Id id;
   gui::Rect rect;
   tovrin_theme::stateful::State mode = tovrin_theme::stateful::State::Rest;
-  std::uint8_t ink = 0;
+  tovrin_ui_contract::style::paint::Ink ink = tovrin_ui_contract::style::paint::Ink::Normal;
   bool passive = false;
   bool under_veil = false;
 };
@@ -120,7 +120,7 @@ struct Host : contract::Component<Host> {
   }
   void paint(paint::PaintUi& p, contract::Cx<Host>&) {
     p.face(PartRef{FACE, std::nullopt}, swatch("face", seen));
-    p.face_with(PartRef{TINTED, std::nullopt}, swatch("tinted", seen), 1);
+    p.face_with(PartRef{TINTED, std::nullopt}, swatch("tinted", seen), tovrin_ui_contract::style::paint::Ink::OnStrong);
     p.face(PartRef{MISSING, std::nullopt}, swatch("missing", seen));
     const gui::Rect r = p.rect();
     *child_out = p.child_with(9, {{r.min.x + 60, r.min.y}, {r.min.x + 90, r.min.y + 20}},
@@ -211,8 +211,8 @@ TEST(PaintChildren, FacesPaintAtDeclaredPartsInThePartsStateAndInk) {
   EXPECT_TRUE(face->passive);
   EXPECT_EQ(face->rect, (gui::Rect{{10, 10}, {30, 30}}));
   EXPECT_EQ(face->mode, tovrin_theme::stateful::State::Rest);
-  EXPECT_EQ(face->ink, 0U) << "the painter's ink";
-  EXPECT_EQ(tinted->ink, 1U) << "the given ink";
+  EXPECT_EQ(face->ink, tovrin_ui_contract::style::paint::Ink::Normal) << "the painter's ink";
+  EXPECT_EQ(tinted->ink, tovrin_ui_contract::style::paint::Ink::OnStrong) << "the given ink";
   EXPECT_NE(face->id, tinted->id) << "one identity per part";
 
   const Frame hovered = frame(h, {move(15, 15)});

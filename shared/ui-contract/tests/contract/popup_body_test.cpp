@@ -92,7 +92,7 @@ struct Button : contract::Component<Button> {
     // The lists keep earlier passes' entries: only what this show adds counts.
     const std::size_t reported = popups::popups_shown(*o.ctx, cx.id()).size();
     seen->out = oui.show_container_with(*o.ui, POPUP, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
-      ++(bcx.measuring != 0 ? seen->measuring_runs : seen->shown_runs);
+      ++(bcx.measuring ? seen->measuring_runs : seen->shown_runs);
       (void)b.allocate_exact_size({120, 60}, gui::Sense::hover());
       return 7;
     });

@@ -453,8 +453,8 @@ TEST(StyleStep, EqualRequestsShareOneStyleRecord) {
   });
   in_frame(h, [&](gui::Ui& ui) { (void)TipText{}.show(ui); });
   EXPECT_EQ(contract_leaves::STYLE_CALLS, 1);
-  // Another option byte is another request.
-  in_frame(h, [&](gui::Ui& ui) { (void)TipText{}.option(1).show(ui); });
+  // Another control size is another request.
+  in_frame(h, [&](gui::Ui& ui) { (void)TipText{}.control_size(contract::props::ControlSize::Medium).show(ui); });
   EXPECT_EQ(contract_leaves::STYLE_CALLS, 2);
 }
 

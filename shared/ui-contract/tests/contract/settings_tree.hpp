@@ -191,7 +191,7 @@ inline Node field_node(std::size_t i) {
 }
 
 inline void note_sweep(const Shape& shape, const contract::body::BodyCx& b) {
-  if (shape.swept != nullptr && b.measuring != 0) ++*shape.swept;
+  if (shape.swept != nullptr && b.measuring) ++*shape.swept;
 }
 
 // A form: a settling body, so its fields' labels share one label column.
@@ -202,7 +202,7 @@ inline void show_form(gui::Ui& ui, const Shape& shape) {
       (void)field_node(i).show(body, [&](gui::Ui& field, contract::body::BodyCx& fb) {
         note_sweep(shape, fb);
         const contract::Response r = Control({FIELD_WIDTHS[i % FIELD_WIDTHS.size()], 20.0F}).show(field);
-        if (shape.controls != nullptr && fb.measuring == 0) shape.controls->push_back(r.rect());
+        if (shape.controls != nullptr && !fb.measuring) shape.controls->push_back(r.rect());
       });
     }
   });

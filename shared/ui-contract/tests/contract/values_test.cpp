@@ -130,7 +130,6 @@ G open_gesture(bool start, std::optional<bool> expected, std::uint64_t mark = 0,
   g.cancel_mark = mark;
   if (!mixed) g.start = start;
   g.expected = expected;
-  g.kept_byte = 5;
   return g;
 }
 
@@ -184,7 +183,6 @@ TEST(ValueStep, AnOpenGestureIsCancelledWhenItsGroundMoved) {
       EXPECT_FALSE(after.held) << c.name;
       EXPECT_FALSE(after.start) << c.name;
       EXPECT_EQ(after.id, 9U) << c.name << ": the id stays";
-      EXPECT_EQ(after.kept_byte, 5U) << c.name << ": the kept byte stays";
     } else {
       EXPECT_TRUE(s.edits.empty()) << c.name;
       EXPECT_EQ(after.state, G::State::Single) << c.name;
@@ -564,7 +562,7 @@ struct Row : contract::Component<Row> {
   std::optional<std::string>* footer_saw = nullptr;
   void header(gui::Ui&, contract::body::BodyCx&) {}
   void footer(gui::Ui&, contract::body::BodyCx& b) {
-    if (b.measuring != 0) return;
+    if (b.measuring) return;
     footer_saw->reset();
     if (b.message) *footer_saw = std::string(b.message->first.label.debug()) + (b.message->second == tovrin_theme::variant::Tone::Warn ? " warn" : "");
   }

@@ -105,7 +105,7 @@ class App final : public gui_sdl::App {
                                     const gui::Response band = b.allocate_response({240, 60}, gui::Sense::hover());
                                     b.painter().rect_filled(band.rect(), {}, gui::Color32{40, 110, 160, 255});
                                     b.label("A popup in a window of its own");
-                                    if (bcx.measuring == 0) seen_.content_runs.fetch_add(1);
+                                    if (!bcx.measuring) seen_.content_runs.fetch_add(1);
                                   });
     });
     if (const auto pos = remembered_pos(*host_)) {

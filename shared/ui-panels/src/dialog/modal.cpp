@@ -169,16 +169,16 @@ void Dialog::update(gui::Ui&, Cx<Dialog>& cx) {
 }
 
 void Dialog::header(gui::Ui& ui, BodyCx& b) {
-  if (b.measuring == 0) header_ran = true;
+  if (!b.measuring) header_ran = true;
   // The bracket opens in the pass the overlay opens; a non-modal overlay keeps none.
   const bool non_modal_overlay = props.overlay() != nullptr && !props.overlay()->rank.is_modal();
-  if (outer_edit && !non_modal_overlay && stage_ != nullptr && b.measuring == 0) {
+  if (outer_edit && !non_modal_overlay && stage_ != nullptr && !b.measuring) {
     tovrin_ui_widgets::edit::outer::keep(ui.ctx(), *stage_, {id_, {id_.value(), 0}, label_text_});
   }
   std::vector<frame::TitleAction> actions;
   if (close_button && frame::close_button(ui.ctx())) actions.push_back(frame::TitleAction::Close);
   frame::header(ui, b, title_, actions, subtitle, header_icon);
-  if (b.measuring == 0) keep_window_draggable(ui, b);
+  if (!b.measuring) keep_window_draggable(ui, b);
 }
 
 void Dialog::keep_window_draggable(gui::Ui& ui, BodyCx&) {
@@ -241,7 +241,7 @@ void Dialog::footer(gui::Ui& ui, BodyCx& b) {
                   .first.activated;
     }
     // 5. What the press does.
-    if (index && b.measuring == 0) {
+    if (index && !b.measuring) {
       const FooterButton& pb = shown.at(*index);
       if (on_press) (*on_press)(pb, b);
       if (pb.role == FooterRole::Cancel) {
@@ -257,7 +257,7 @@ void Dialog::footer(gui::Ui& ui, BodyCx& b) {
   }
   (void)ctx;
   // 7. The footer's reason becomes the close request, unless one is asked already.
-  if (close != NO_REASON && b.measuring == 0 && b.close_request == NO_REASON) b.close_request = close;
+  if (close != NO_REASON && !b.measuring && b.close_request == NO_REASON) b.close_request = close;
 }
 
 void Dialog::body_end(gui::Ui& ui, BodyCx& b) {

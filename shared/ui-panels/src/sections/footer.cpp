@@ -102,7 +102,7 @@ void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& button
     }();
     const auto r = show_button(ui, std::move(button), usable);
     if (r.clicks > 0 && usable) shown.activated = i;
-    if (!usable || f.sizing || b.measuring != 0) continue;
+    if (!usable || f.sizing || b.measuring) continue;
     if (fb.mnemonic) {
       if (const auto key = tovrin_keymap::chord::key_from_char(shown_letter(*fb.mnemonic))) {
         if (f.keys_allowed) press_claim(ctx, ui.id(), Chord{{}, *key}, i, shown);
@@ -259,7 +259,7 @@ std::optional<double> arm(Arming& slot, const ArmingPass& pass, std::span<const 
 
 tovrin_ui_widgets::buttons::icon_button::IconButton FooterAction::icon_button(bool enabled_override) const {
   tovrin_ui_widgets::buttons::icon_button::IconButton b(icon);
-  b = std::move(b).label(label).option(option);
+  b = std::move(b).label(label);
   if (tone) b = std::move(b).variant(Variant{Variant::Look{Emphasis::Ghost, *tone}});
   if (focusable) b = std::move(b).focusable(*focusable);
   if (keeps_focus) b = std::move(b).keeps_focus(*keeps_focus);
@@ -425,7 +425,7 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
     } else {
       button_loop(in, b, *buttons, order, stack, f, shown);
     }
-    if (enter && !shown.activated && !f.sizing && b.measuring == 0 && f.default_index && scope &&
+    if (enter && !shown.activated && !f.sizing && !b.measuring && f.default_index && scope &&
         (inside.value_or(false) || (!inside && rt::overlay::is_top_modal(ctx, *scope))) &&
         rt::keys::intents::take_untaken(ctx, tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Confirm{}})) {
       shown.activated = f.default_index;

@@ -140,7 +140,7 @@ void Section::header(gui::Ui& ui, BodyCx& b) {
     return std::move(line.inner);
   }();
   // A measuring sweep's answers are never seen.
-  if (b.measuring != 0) return;
+  if (b.measuring) return;
   if (out.activated) activated = out.activated;
   if (!menu) return;
   show_menu(ui, b, out);

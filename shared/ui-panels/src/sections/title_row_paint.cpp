@@ -88,7 +88,7 @@ void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
   SharedNotes notes;
   const Draw d{
-      p.ui().painter(), notes, ui_tokens, static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data, rtl};
+      p.ui().painter(), notes, ui_tokens, p.ink(), rtl, data, rtl};
   const gui::Color32 ink = resolve(s.icon.ink);
 
   // 5.1 The grip glyph, while the pointer is over the title.

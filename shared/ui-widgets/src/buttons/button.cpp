@@ -272,7 +272,7 @@ void Button::paint(PaintUi& p, Cx<Button>& cx) {
   }
   const ButtonTexts texts = button_texts(env, text_, common().label, cx.label(), detail_, show_shortcut_, cx.command());
   SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, ui_tokens,    static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)),
+  const Draw d{p.ui().painter(), notes, ui_tokens,    p.ink(),
                cx.mirrored(),    data,  cx.mirrored()};
   const face::FaceSpec spec = face_spec(
       texts.label, texts.hint, texts.detail, s);

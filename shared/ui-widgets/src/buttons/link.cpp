@@ -250,7 +250,7 @@ void Link::paint(PaintUi& p, Cx<Link>& cx) const {
   const Draw d{p.ui().painter(),
                notes,
                *env.inherited().tokens,
-               static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)),
+               p.ink(),
                rtl,
                data,
                rtl};

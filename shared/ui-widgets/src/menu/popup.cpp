@@ -369,7 +369,7 @@ void Menu::access(Access& a, Cx<Menu>& cx) const {
 }
 
 void Menu::end(gui::Ui& ui, BodyCx& b) {
-  if (companion == nullptr || !*companion || b.measuring != 0 || b.env == nullptr) return;
+  if (companion == nullptr || !*companion || b.measuring || b.env == nullptr) return;
   // The run translates the word in the layer's environment.
   Label title = Label::key(words::MenuWords::key_at(2), "Menu bar");
   CompanionLayer layer;

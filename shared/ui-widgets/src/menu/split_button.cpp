@@ -223,7 +223,7 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
   SharedNotes notes;
-  const Draw d{painter, notes, ui_tokens, static_cast<Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data, rtl};
+  const Draw d{painter, notes, ui_tokens, p.ink(), rtl, data, rtl};
   const buttons::face::FaceSpec spec = face_spec(*this, label);
   if (stacked) {
     buttons::face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, content);

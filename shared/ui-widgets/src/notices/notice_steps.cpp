@@ -106,7 +106,7 @@ void Notice::paint(PaintUi& p, Cx<Notice>& cx) {
     const PartRef part{DISMISS, std::nullopt};
     if (kind == NoticeKind::InverseToast) {
       // The button's own ink is meant for ordinary surfaces and vanishes on the inverse one.
-      p.face_with(part, dismiss_button(*words, s.text(TextSlot::Lead).ink.rest), 1);
+      p.face_with(part, dismiss_button(*words, s.text(TextSlot::Lead).ink.rest), Ink::OnStrong);
     } else {
       p.face(part, dismiss_button(*words));
     }

@@ -213,7 +213,7 @@ void Tab::paint(PaintUi& p, Cx<Tab>& cx) {
     CommonLabel name = model.close_label ? *model.close_label : CommonLabel::text(filled);
     IconSpec close_icon{.source = IconSource{IconSource::Named{"close"}}};
     p.face_with(PartRef{text_of::CLOSE, std::nullopt},
-                buttons::icon_button::IconButton(std::move(close_icon)).label(std::move(name)), 0);
+                buttons::icon_button::IconButton(std::move(close_icon)).label(std::move(name)), Ink::Normal);
   }
   // 12. The progress bar, as the face of the progress part.
   if (model.progress) {

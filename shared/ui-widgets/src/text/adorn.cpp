@@ -175,7 +175,7 @@ void Adornment::paint(PaintUi& p, gui::Rect rect, gui::Color32 colour, TextRole 
     draw_of(p, notes).icon(rect, spec);
   } else if (const auto* b = std::get_if<kind::Button>(&kind)) {
     p.face_with(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(b->part), std::nullopt},
-                buttons::icon_button::IconButton(b->icon).label(b->label), 0);
+                buttons::icon_button::IconButton(b->icon).label(b->label), Ink::Normal);
   } else if (std::holds_alternative<kind::Steps>(kind)) {
     const float mid = (rect.min.y + rect.max.y) / 2.0F;
     const Draw d = draw_of(p, notes);

@@ -103,7 +103,7 @@ struct Groups {
           if (check) bind.check.fn = std::make_shared<const values::CheckFn<V>>(values::CheckFn<V>{check, 1});
           const auto body = [&](gui::Ui& in, tovrin_ui_contract::contract::BodyCx& b) {
             // Only the shown run's radios count: measuring runs show them too.
-            const bool shown = b.measuring == 0;
+            const bool shown = !b.measuring;
             if (shown) radios.clear();
             for (std::size_t i = 0; i < entries.size(); ++i) {
               const auto one = [&](gui::Ui& at) {
@@ -300,11 +300,11 @@ TEST(RadioGroup, MeasuringRunsKeepTheMembersAndTheChoice) {
         .id(gui::Id::make("radio_test.row"))
         .show(ui, [&](gui::Ui& r, auto&) {
           (void)Group(values::Bind<V>::value(bound)).id(GROUP).show(r, [&](gui::Ui& in, auto& b) {
-            if (b.measuring != 0) ++measuring_runs;
-            if (b.measuring == 0) rs.clear();
+            if (b.measuring) ++measuring_runs;
+            if (!b.measuring) rs.clear();
             for (std::size_t i = 1; i < 4; ++i) {
               auto resp = Radio(FILTER[i].value, props::Label::text(FILTER[i].label)).id(radio_id(i)).show(in);
-              if (b.measuring == 0) rs.push_back(resp);
+              if (!b.measuring) rs.push_back(resp);
             }
           });
         });

@@ -116,7 +116,7 @@ bool in_fonts_scope(const gui::Ui& ui) {
 }
 
 void note(Skeleton& s, const char* name, const BodyCx& b) {
-  if (b.measuring != 0) ++s.sweeps[name];
+  if (b.measuring) ++s.sweeps[name];
 }
 
 void skeleton(gui::Ui& ui, Skeleton& s) {

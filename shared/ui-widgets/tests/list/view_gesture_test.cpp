@@ -171,7 +171,7 @@ TEST(ListGestures, AHeaderClickSortsAndAGripDragResizes) {
     const auto* sorted = std::get_if<ColumnEvent::Sorted>(&got[0].kind);
     ASSERT_NE(sorted, nullptr);
     EXPECT_EQ(sorted->key, cols::ColumnKey::index(1));
-    EXPECT_EQ(sorted->direction, 0);
+    EXPECT_EQ(sorted->direction, cols::SortDirection::Ascending);
 
     s.drag({grip, top}, {grip + 30.0F, top});
     got = columns_of(s.take());

@@ -569,7 +569,7 @@ TEST_F(ListRows, ARowsMenuButtonAsksForTheItemMenuAtItsCorner) {
   frame();
   take();
   ASSERT_EQ(asked.size(), 1U);
-  EXPECT_EQ(asked[0].origin, 2U) << "asked for by a row";
+  EXPECT_EQ(asked[0].origin, contract::collection::events::MenuOrigin::RowMenu) << "asked for by a row";
   EXPECT_EQ(asked[0].key, 2U);
   EXPECT_FALSE(asked[0].column.has_value());
   EXPECT_GT(asked[0].anchor.x, r.center().x) << "the button's left edge, at the row's end";

@@ -103,7 +103,7 @@ TEST(ListView, ReportsItsHeaderCellsWithTheirSortAndTheRemoveButtonByItsLabel) {
     c.sortable = true;
     return c;
   };
-  for (const std::uint8_t direction : {std::uint8_t{0}, std::uint8_t{1}}) {
+  for (const cols::SortDirection direction : {cols::SortDirection::Ascending, cols::SortDirection::Descending}) {
     SCOPED_TRACE(static_cast<int>(direction));
     for (int pass = 0; pass < 2; ++pass) {
       show(h, items, [&](ListT& l) {
@@ -138,7 +138,7 @@ TEST(ListView, ReportsItsHeaderCellsWithTheirSortAndTheRemoveButtonByItsLabel) {
     }
     // A column that can be sorted but is not reads as sorted some other way.
     const std::map<std::string, std::string> want{
-        {"Name", direction == 0 ? "ascending" : "descending"}, {"Size", "other"}, {"Kind", "none"}};
+        {"Name", direction == cols::SortDirection::Ascending ? "ascending" : "descending"}, {"Size", "other"}, {"Kind", "none"}};
     EXPECT_EQ(headers, want) << tree.dump();
     EXPECT_EQ(removes, (std::vector<std::string>{"Button"}));
     EXPECT_EQ(under_list.size(), 4U) << "the header cells and the button sit under the list";

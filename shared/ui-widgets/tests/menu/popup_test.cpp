@@ -112,7 +112,7 @@ struct Scene {
               m.props.end_region = tovrin_ui_contract::contract::container::EndRegion{};
             }
             auto out = std::move(m).show(ui, [&](gui::Ui& body, popup::BodyCx& bcx) {
-                             if (bcx.measuring != 0) {
+                             if (bcx.measuring) {
                                most_sweeps_in_row = std::max(most_sweeps_in_row, ++sweeps_in_row);
                              } else {
                                sweeps_in_row = 0;
@@ -542,7 +542,7 @@ TEST(MenuPopup, CompanionContentStandsInABarBesideTheOpenMenu) {
   int runs = 0;
   std::vector<bool> in_bar;
   const Menu::CompanionFn fill = [&](gui::Ui& ui, popup::BodyCx& b) {
-    if (b.measuring != 0) return;
+    if (b.measuring) return;
     ++runs;
     in_bar.push_back(Env::of(ui).get<tovrin_ui_contract::runtime::env::values::InBar>().value);
     (void)ui.label("Beside");

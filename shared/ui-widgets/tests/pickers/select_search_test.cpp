@@ -290,7 +290,7 @@ TEST(SelectSearch, WithoutSearchTheBodyIsTheListAlone) {
 TEST(SelectSearch, TheHeaderMenuButtonOpensTheCallersMenu) {
   Page p;
   int runs = 0;
-  p.header_menu = [&](gui::Ui&, tovrin_ui_contract::contract::BodyCx& b) { runs += b.measuring == 0 ? 1 : 0; };
+  p.header_menu = [&](gui::Ui&, tovrin_ui_contract::contract::BodyCx& b) { runs += !b.measuring ? 1 : 0; };
   p.settle(2);
   p.open_by_click();
   ASSERT_TRUE(p.open());

@@ -469,7 +469,7 @@ TEST(TabsStripDrop, OnlyItsOwnTabsDroppedBackOnATakingStripAreDropped) {
     if (!got) continue;
     EXPECT_EQ(got->keys, (std::vector<Page>{Page::A}));
     ASSERT_TRUE(got->spot);
-    EXPECT_EQ(got->spot->place, 2) << "onto a tab";
+    EXPECT_EQ(got->spot->place, events::DropPlace::Onto) << "onto a tab";
     EXPECT_EQ(got->spot->key, Page::C);
     EXPECT_EQ(got->spot->index, 2U);
     EXPECT_EQ(got->mode, static_cast<std::uint8_t>(drag::DropOperation::Move));
@@ -490,7 +490,7 @@ TEST(TabsStripDrop, ADropPastTheLastTabLandsAfterIt) {
       s.centre(Page::B), past);
   ASSERT_TRUE(got);
   ASSERT_TRUE(got->spot);
-  EXPECT_EQ(got->spot->place, 1) << "between tabs";
+  EXPECT_EQ(got->spot->place, events::DropPlace::Between) << "between tabs";
   EXPECT_EQ(got->spot->index, 3U);
   EXPECT_FALSE(got->spot->key);
 }

@@ -248,8 +248,8 @@ TEST_F(TabsAssembled, AMiddleClickClosesByPredicateOrInTheClosingModeAndNeverSta
 }
 
 TEST_F(TabsAssembled, MenuRequestsAndCloseRequestsLeaveTheEventsTheRestKeepsItsOrder) {
-  events::MenuRequest<Page> first{0, std::nullopt, Page::A, {1, 1}};
-  events::MenuRequest<Page> second{1, std::nullopt, Page::C, {2, 2}};
+  events::MenuRequest<Page> first{events::MenuOrigin::Pointer, std::nullopt, Page::A, {1, 1}};
+  events::MenuRequest<Page> second{events::MenuOrigin::Keyboard, std::nullopt, Page::C, {2, 2}};
   tovrin_behavior::selection::Selection<Page> sel;
   sel.keys = {Page::B};
   const auto out = assemble({Event{Event::MenuRequested{first}}, Event{Event::LeadMoved{Page::B, true}},

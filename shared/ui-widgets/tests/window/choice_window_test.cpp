@@ -80,7 +80,7 @@ class ChoiceApp final : public gui_sdl::App {
               const auto r = radio::Radio<Face>(f, contract::props::Label::text(name))
                                  .id(gui::Id::make("choice_window.face").with(static_cast<int>(f)))
                                  .show(in);
-              if (f == Face::Serif && b.measuring == 0) serif = r.rect();
+              if (f == Face::Serif && !b.measuring) serif = r.rect();
             }
           });
       std::lock_guard lock(seen_.mutex);

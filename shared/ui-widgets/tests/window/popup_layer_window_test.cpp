@@ -97,7 +97,7 @@ void scene(const gui::Context& ctx, Seen& seen) {
     body.props.with_mount(contract::body::mount::Mount::layer(overlay)).with_pad(8);
     (void)o.show_container_with(page, POPUP, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
       const auto r = Button(contract::props::Label::text("Apply")).id(APPLY).show(b);
-      if (bcx.measuring != 0) return;
+      if (bcx.measuring) return;
       if (r.clicks > 0) seen.clicks.fetch_add(1);
     });
   });

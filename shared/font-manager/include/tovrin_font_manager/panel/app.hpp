@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,12 +39,8 @@ namespace tovrin_font_catalog::catalog {
 class Catalog;
 }
 
-namespace gui {
-class Ui;
-}
-
-namespace tovrin_font_manager::panel::browse {
-struct FontsBrowseWords;
+namespace tovrin_i18n::fold {
+class Folder;
 }
 
 namespace tovrin_font_manager::panel::app {
@@ -264,19 +261,89 @@ class FontsPanel {
   void use_default_filters(std::string_view language_tag);
   // The store's answer, also kept in `problem` when it failed.
   std::expected<void, std::string> set_downloads_allowed(bool allowed);
-  // Writes `options` into the host settings when they differ from what was last read or written.
+  // Writes the options into the host settings when they differ from what was last read or written.
   void save_options(const tovrin_host::Host* host);
   // After a change of the preview settings elsewhere: results and preview subsets are made again.
   void refresh();
 
-  // The filter column of the current tab, then the store settings when the panel shows them.
-  void filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
-  // Nothing while the index is unread.
-  void catalogue_filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
-  void installed_filters(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words);
-  // The sample row: preset, sample text and size.
-  void toolbar(gui::Ui& ui, const browse::FontsBrowseWords& words);
-  void size_control(gui::Ui& row, const browse::FontsBrowseWords& words);
+  // ---- The panel options ----
+  const PanelOptions& options() const { return options_; }
+  // The new preset's text shows at once: the typed sample empties.
+  void choose_preset(Preset preset) {
+    options_.preset = preset;
+    options_.sample.clear();
+  }
+  // What the sample text field edits.
+  std::string& sample_field() { return options_.sample; }
+  void set_sample_size(float size) { options_.size = size; }
+  // The Browse tab's note on downloads being off is not shown again.
+  void hide_download_note() { options_.hide_download_note = true; }
+
+  // ---- The browse query and its results ----
+  const filter::Query& query() const { return query_; }
+  // What the top bar's search field edits: the current tab's search text.
+  std::string& search_field() { return tab_ == Tab::Browse ? query_.text : installed_search_; }
+  void filter_by_category(std::optional<filter::Category> category) { query_.category = category; }
+  void filter_by_language(std::optional<std::size_t> language) { query_.language = language; }
+  // What the script and source pickers edit, in place so that a frame copies no key.
+  std::optional<std::string>& script_field() { return query_.script; }
+  std::optional<std::string>& source_field() { return source_filter_; }
+  // What the language search field edits.
+  std::string& language_search_field() { return language_search_; }
+  // Category, language, script, source and Show go back to showing everything; the search stays.
+  void clear_filters();
+  // The filters and the Browse search text as well.
+  void clear_search();
+  // The index positions that pass the query, Show and source filter, as of the last preparation.
+  const std::vector<std::size_t>& results() const { return results_; }
+
+  // ---- The index, the installed fonts and the store ----
+  // The browsed index and its search, or why there is none; an unread index is an empty error.
+  const std::expected<Catalogue, std::string>& catalogue() const { return catalogue_; }
+  // The browsed index; none while it is unread or unreadable.
+  const Index* index() const { return catalogue_ && catalogue_->index ? catalogue_->index.get() : nullptr; }
+  const std::shared_ptr<tovrin_font_catalog::catalog::Catalog>& catalog() const { return catalog_; }
+  const std::shared_ptr<const store::Installer>& store() const { return store_; }
+  // The installed fonts grouped by family, as of `installed_stamp`.
+  const std::vector<installed::InstalledFamily>& installed() const { return installed_; }
+  // Their faces by the family name in full Unicode lower case.
+  const std::unordered_map<std::string, std::vector<FaceInfo>>& installed_faces() const { return installed_faces_; }
+  // The Installed tab's families matching its search and origin filter, by position in `installed`;
+  // the search folds with `folder`. Kept until the search, the filter or the families change.
+  const std::vector<std::size_t>& installed_matches(const tovrin_i18n::fold::Folder& folder);
+  // What the suite's apps only switch asks: the store is told, what it then holds is shown, and a
+  // failure is kept as the problem.
+  void keep_to_tovrin_apps(bool only);
+  // Whether the filter column ends with the store's settings.
+  bool shows_store_settings() const { return show_downloads_switch_; }
+
+  // ---- Previews ----
+  // The downloaded preview faces, by `family_key`, in a catalog of their own.
+  const std::shared_ptr<tovrin_font_catalog::catalog::Catalog>& preview_catalog() const { return preview_catalog_; }
+  const std::unordered_map<std::string, std::vector<FaceInfo>>& preview_faces() const { return preview_faces_; }
+  // The preview subsets the cards and the details sheet draw with.
+  subsets::service::Subsets& subsets() { return subsets_; }
+  const subsets::service::Subsets& subsets() const { return subsets_; }
+  // The details sheet's axis settings, by the font file's SHA-256 text.
+  const std::unordered_map<std::string, AxisValues>& axis_values() const { return axis_values_; }
+  // What a file's axis sliders edit; empty at first.
+  AxisValues& axis_values_of(const std::string& file) { return axis_values_[file]; }
+  // The sheet closed: its sliders start over next time.
+  void forget_axis_values() { axis_values_.clear(); }
+  // The licence and notice texts asked for, by legal key.
+  const std::unordered_map<legal::LegalKey, legal::Legal, legal::LegalKeyHash>& legal_texts() const {
+    return legal_texts_;
+  }
+
+  // ---- Font jobs ----
+  const jobs::Jobs& jobs() const { return jobs_; }
+  // Whether the jobs have what wakes the window when they end; the first view gives it.
+  bool wakes() const { return jobs_.wake().has_value(); }
+  void wake_with(tovrin_host::Wake wake) { jobs_.set_wake(std::move(wake)); }
+  // Makes the family's store fonts available to every app, or keeps them to the suite's apps.
+  void share_with_system(const tovrin_host::Host* host, std::string family, std::vector<std::filesystem::path> paths,
+                         bool share);
+
   // The languages matching the language query, in the search's order.
   const std::vector<std::size_t>& language_matches();
 
@@ -287,6 +354,8 @@ class FontsPanel {
 
   // Whether the store allows downloads: asked once, and again after the switch or a return of focus.
   bool allows_downloads();
+  // The store's last answer on downloads; none until the panel asks again.
+  std::optional<bool> downloads_answer() const { return downloads_allowed_; }
   // The store is asked again on the next use, as after a change made outside the panel.
   void recheck_downloads() { downloads_allowed_.reset(); }
 
@@ -344,20 +413,8 @@ class FontsPanel {
   void record_copy(std::string_view family, const CopyOutcome& outcome);
   void load_legal(const tovrin_host::Host* host, std::size_t family, legal::LegalText text);
 
-  // ---- The frame the panel view shows ----
+  // ---- What the panel view asks ----
   using Rows = std::pair<std::size_t, std::size_t>;  // result rows [first, last)
-  // The tab strip and the search field, which carries the id `search`.
-  void top_bar(gui::Ui& ui, const browse::FontsBrowseWords& words, gui::Id search);
-  // The toolbar, the notices and the current tab's list; the Browse result rows the cards showed.
-  std::optional<Rows> main(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words,
-                           const tovrin_host::Host* host);
-  std::optional<Rows> catalogue_list(gui::Ui& ui, const browse::FontsBrowseWords& words,
-                                     const FontsPanelWords& panel_words, const tovrin_host::Host* host);
-  void installed_list(gui::Ui& ui, const browse::FontsBrowseWords& words, const FontsPanelWords& panel_words,
-                      const tovrin_host::Host* host);
-  // An empty state; with `clear`, its one action empties the Browse search and filters.
-  void empty(gui::Ui& ui, const browse::FontsBrowseWords& words, std::string_view title, std::string_view message,
-             bool clear);
   // A request from a card: carried out when downloads are allowed, else left for the consent prompt.
   void ask_download(const tovrin_host::Host* host, DownloadRequest request);
   // The request the consent prompt asks about; a later request replaces it.
@@ -390,22 +447,6 @@ class FontsPanel {
   // The same for an installed family, through the index family of that name when there is one.
   std::string installed_sample(std::string_view name) const;
 
-  PanelOptions options;
-  std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog;
-  std::shared_ptr<const store::Installer> store;
-  std::expected<Catalogue, std::string> catalogue;
-  filter::Query query;
-  std::vector<std::size_t> results;
-  std::vector<installed::InstalledFamily> installed;
-  std::unordered_map<std::string, std::vector<FaceInfo>> installed_faces;
-  std::shared_ptr<tovrin_font_catalog::catalog::Catalog> preview_catalog;
-  std::unordered_map<std::string, std::vector<FaceInfo>> preview_faces;
-  subsets::service::Subsets subsets;
-  // By the font file's SHA-256 text.
-  std::unordered_map<std::string, AxisValues> axis_values;
-  std::unordered_map<legal::LegalKey, legal::Legal, legal::LegalKeyHash> legal_texts;
-  jobs::Jobs jobs;
-
  private:
   friend struct TestProbe;
 
@@ -414,6 +455,21 @@ class FontsPanel {
   void rescan_on_focus(const tovrin_host::Host* host, bool focused);
   void regroup_installed();
   tovrin_host::Wake wake() const;
+
+  PanelOptions options_;
+  std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog_;
+  std::shared_ptr<const store::Installer> store_;
+  std::expected<Catalogue, std::string> catalogue_;
+  filter::Query query_;
+  std::vector<std::size_t> results_;
+  std::vector<installed::InstalledFamily> installed_;
+  std::unordered_map<std::string, std::vector<FaceInfo>> installed_faces_;
+  std::shared_ptr<tovrin_font_catalog::catalog::Catalog> preview_catalog_;
+  std::unordered_map<std::string, std::vector<FaceInfo>> preview_faces_;
+  subsets::service::Subsets subsets_;
+  std::unordered_map<std::string, AxisValues> axis_values_;
+  std::unordered_map<legal::LegalKey, legal::Legal, legal::LegalKeyHash> legal_texts_;
+  jobs::Jobs jobs_;
 
   std::optional<std::string> source_filter_;
   std::vector<std::uint64_t> source_counts_;

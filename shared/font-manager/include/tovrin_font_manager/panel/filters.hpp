@@ -1,6 +1,6 @@
 #pragma once
-// What the fonts panel's filter column shows besides the widgets: the language rows and their
-// labels, the installed families' counts by origin, and whether a Browse filter is set.
+// The fonts panel's filter column, and what it shows besides the widgets: the language rows and
+// their labels, the installed families' counts by origin, and whether a Browse filter is set.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +12,28 @@
 
 #include "tovrin_font_manager/installed.hpp"
 
+namespace gui {
+class Ui;
+}
+
+namespace tovrin_font_manager::panel::browse {
+struct FontsBrowseWords;
+}
+
 namespace tovrin_font_manager::panel::app {
 
 class FontsPanel;
+struct FontsPanelWords;
+
+// The filter column of the current tab, then the store settings when the panel shows them.
+void filter_column(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                   const FontsPanelWords& panel_words);
+// The Browse tab's filters; nothing while the index is unread.
+void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                       const FontsPanelWords& panel_words);
+// The Installed tab's origin filter.
+void installed_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& words,
+                       const FontsPanelWords& panel_words);
 
 // The English name, and the autonym after " · " when it differs.
 std::string language_label(const tovrin_font_store::index::Language& language);

@@ -506,7 +506,7 @@ ContainerOutput<OutputOf<W>, BodyResult<F>> show_container(std::optional<W>& slo
   bool flag = false;
   gui::Id body_id{};
   const auto run_body = [&](gui::Ui& body_ui, BodyCx& b) {
-    if (b.measuring == 0) {
+    if (!b.measuring) {
       flag = true;
       body_id = b.id;
     }

@@ -39,7 +39,7 @@ struct HeaderRegion {
   std::uint8_t pad = 0;         // the padding at the header's start and end, on the padding scale
   HeaderRole role = HeaderRole::Plain;
   std::optional<std::pair<bool, std::uint8_t>> gutters{};  // present: the header reaches into the gutters
-  std::uint8_t keep_width = 0;  // non-zero: the header's content keeps the width it measured last, at the end
+  bool keep_width = false;      // the header's content keeps the width it measured last, at the end
   std::uint8_t gap = 255;       // the header gap on the gap scale; 255 absent
 
   bool rule_below() const { return rule == 1; }
@@ -51,7 +51,7 @@ struct HeaderRegion {
 // A band below the body (or in the end column). Bytes in declaration order.
 struct FooterRegion {
   std::uint8_t rule = 0;    // non-zero: a rule above the footer
-  std::uint8_t label_room = 0;  // non-zero: the label step leaves room for the footer
+  bool label_room = false;  // the label step leaves room for the footer
   std::uint8_t place = 0;   // 0 below the content, 1 end column bottom, 2 end column top, 3 docked (no room)
   std::uint8_t pad = 0;     // the footer's padding on the padding scale
   std::uint8_t gap = 255;   // the space between body and footer on the gap scale; 255 absent
@@ -109,10 +109,9 @@ struct LeastExtent {
 // follow the content (which also follows the width).
 enum class HeightMode : std::uint8_t { Frame, Room, Content };
 
-// A collapsible body: whether a closed body keeps its measure, and a byte carried beside it.
+// A collapsible body: whether a closed body keeps its measure.
 struct Collapsible {
-  std::uint8_t keep_measure = 0;
-  std::uint8_t second = 0;
+  bool keep_measure = false;
   friend bool operator==(Collapsible, Collapsible) = default;
 };
 

@@ -18,7 +18,8 @@ struct LeafRoom {
     gui::Rect room{};
     gui::Rect origin{};
     std::array<bool, 2> bounds{};
-    std::uint8_t direction = 2;  // 0 left to right, 1 right to left, 2 none
+    enum class Direction : std::uint8_t { LeftToRight = 0, RightToLeft = 1, None = 2 };
+    Direction direction = Direction::None;
   };
   Bracket bracket{};
   gui::Rect available{};                   // the ui's room for the next widget, before wrapping

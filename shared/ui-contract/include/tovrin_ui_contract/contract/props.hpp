@@ -15,6 +15,7 @@
 
 #include "tovrin_ui_contract/contract/fill.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/style/control_size.hpp"
 
 namespace tovrin_keymap::command {
 struct CommandRef;
@@ -34,19 +35,18 @@ using IdKey = std::variant<AutoId, SaltId, gui::Id>;
 // The one label type, for the props and everything else the user reads.
 using runtime::env::label::Label;
 
-// Setting bytes that mean "take the environment's".
-inline constexpr std::uint8_t INHERIT_FLAG = 2;
-inline constexpr std::uint8_t INHERIT_OPTION = 2;
-inline constexpr std::uint8_t INHERIT_SECOND_OPTION = 255;
+using style::control_size::ControlSize;
 
 struct Common {
   IdKey id{};
   Label label{};
   std::shared_ptr<const tovrin_keymap::command::CommandRef> command{};
-  std::uint8_t show_shortcut = 0;
-  std::uint8_t flag = INHERIT_FLAG;  // 1 set, 0 clear, 2 the environment's
-  std::uint8_t option = INHERIT_OPTION;
-  std::uint8_t second_option = INHERIT_SECOND_OPTION;
+  bool show_shortcut = false;
+  // Absent: the scope's, as are the style salt's.
+  std::optional<ControlSize> control_size{};
+  // Folded into the component's style key, so that components that differ in it cache their styles
+  // apart.
+  std::optional<std::uint8_t> style_salt{};
   Fill fill = Fill::None;
   Label tooltip{};
   Label tooltip_disabled{};
@@ -76,14 +76,13 @@ class Props {
   [[nodiscard]] W command(std::shared_ptr<const tovrin_keymap::command::CommandRef> ref) && {
     return set([&](Common& c) { c.command = std::move(ref); });
   }
-  [[nodiscard]] W show_shortcut(bool on = true) && { return set([&](Common& c) { c.show_shortcut = on ? 1 : 0; }); }
+  [[nodiscard]] W show_shortcut(bool on = true) && { return set([&](Common& c) { c.show_shortcut = on; }); }
   [[nodiscard]] W tooltip(Label l) && { return set([&](Common& c) { c.tooltip = std::move(l); }); }
   [[nodiscard]] W tooltip_disabled(Label l) && { return set([&](Common& c) { c.tooltip_disabled = std::move(l); }); }
   [[nodiscard]] W description(Label l) && { return set([&](Common& c) { c.description = std::move(l); }); }
   [[nodiscard]] W fill(Fill f) && { return set([&](Common& c) { c.fill = f; }); }
-  [[nodiscard]] W flag(bool on) && { return set([&](Common& c) { c.flag = on ? 1 : 0; }); }
-  [[nodiscard]] W option(std::uint8_t v) && { return set([&](Common& c) { c.option = v; }); }
-  [[nodiscard]] W second_option(std::uint8_t v) && { return set([&](Common& c) { c.second_option = v; }); }
+  [[nodiscard]] W control_size(ControlSize size) && { return set([&](Common& c) { c.control_size = size; }); }
+  [[nodiscard]] W style_salt(std::uint8_t salt) && { return set([&](Common& c) { c.style_salt = salt; }); }
   [[nodiscard]] W variant(tovrin_theme::variant::Variant v) && {
     return set([&](Common& c) { c.variant = std::move(v); });
   }

@@ -17,7 +17,7 @@ enum class Step : std::uint8_t {
 };
 
 struct StepRow {
-  std::uint8_t index = 0;
+  Step step = Step::Env;
   std::string_view name{};
   bool leaf = true;
   bool body = true;
@@ -31,8 +31,9 @@ inline constexpr std::array<std::string_view, 17> STEP_NAMES{
     "overlay", "apply", "state", "paint", "content", "settle", "report", "finish"};
 constexpr std::array<StepRow, 17> make_steps() {
   std::array<StepRow, 17> rows{};
-  for (std::uint8_t i = 0; i < rows.size(); ++i) {
-    rows[i] = {i, STEP_NAMES[i], static_cast<Step>(i) != Step::Content, true, true};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto step = static_cast<Step>(i);
+    rows[i] = {step, STEP_NAMES[i], step != Step::Content, true, true};
   }
   return rows;
 }

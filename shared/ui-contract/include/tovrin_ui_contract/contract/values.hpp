@@ -348,7 +348,6 @@ struct Gesture {
   std::optional<V> expected{};
   std::optional<V> host_seen{};
   bool held = false;
-  std::uint8_t kept_byte = 0;
 
   // After a cancel: no gesture, nothing proposed, new gestures held off until the gate clears it.
   void reset() {

@@ -108,7 +108,7 @@ gui::Id header_width_key(gui::Id body) { return body.with(HEADER_WIDTH_SALT); }
 
 void BodyHooks::take_close_request(const BodyCx& b) {
   // A measuring sweep's regions ask nothing, and a body already closing closes no further.
-  if (b.close_request == 255 || b.measuring != 0 || !open_wanted) return;
+  if (b.close_request == 255 || b.measuring || !open_wanted) return;
   pending_close = true;
   if (close_reason == 255) close_reason = b.close_request;
 }
@@ -138,7 +138,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
   BodyCx bcx;
   bcx.id = id;
   bcx.stage = core != nullptr ? core->stage : nullptr;
-  bcx.measuring = measuring_sweep ? 1 : 0;
+  bcx.measuring = measuring_sweep;
   // Only a labelled body opens the scope its content hands a message up to.
   if (p.side_label) bcx.message = runtime::access::scope::message(ctx, id);
   // The type's own values for everything inside it, refilled in every run.
@@ -191,7 +191,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     gui::Rect r = plan.regions.header;
     r.min.x += pad;
     r.max.x -= pad;
-    if (p.header->keep_width != 0 && last_keep_width && std::isfinite(r.width())) {
+    if (p.header->keep_width && last_keep_width && std::isfinite(r.width())) {
       const float w = *last_keep_width;
       if (plan.right_to_left) {
         r.max.x = std::min(r.max.x, r.min.x + w);
@@ -359,7 +359,7 @@ void BodyHooks::end_step(gui::Ui& ui, plan::BodyPlan& plan, const runtime::env::
   bcx.id = plan.id;
   bcx.env = &plan.planned;
   bcx.stage = core != nullptr ? core->stage : nullptr;
-  bcx.measuring = plan.shown ? 0 : 1;
+  bcx.measuring = !plan.shown;
   ct_in_env(region, plan.planned, [&](gui::Ui& in) {
     if (ops != nullptr) ops->end(in, bcx);
   });
@@ -483,7 +483,7 @@ gui::Vec2 BodyHooks::extent_of(const gui::Ui& parent, const run::MeasuringInputs
   if (std::isfinite(given_room.x)) out.x = std::min(out.x, room.x);
   if (std::isfinite(given_room.y) && fills_y) out.y = std::min(out.y, room.y);
   overflow_width = std::max(ct_num(need.x - out.x), 0.0F);
-  overflow_byte = overflow_width > 0.0F ? 1 : 0;
+  overflows = overflow_width > 0.0F;
 
   // 8-9. The caption band and the frame.
   const bool rtl = env && layout::facts::right_to_left(*env);

@@ -167,13 +167,12 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
   open_shown = open;
   if (open) {
     open_fraction = 1.0F;
-  } else if (p.collapsible && p.collapsible->keep_measure != 0) {
-    open_fraction = open_byte != 0 ? 1.0F : 0.0F;
+  } else if (p.collapsible && p.collapsible->keep_measure) {
+    open_fraction = was_open ? 1.0F : 0.0F;
   } else {
     open_fraction = 0.0F;
   }
-  open_byte = open_fraction > 0.0F ? 1 : 0;
-  open_byte_second = 0;
+  was_open = open_fraction > 0.0F;
 
   // 2. Per-pass records.
   content_took.reset();
@@ -245,7 +244,6 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
 
   // 11.
   in_label_column = label::step::in_column(ui);
-  env_byte = s.inherit_a;
 
   // 12. Flow room and sharing.
   const layout::body::Room flow_room = layout::body::flow_room(ui);

@@ -59,7 +59,7 @@ gui::Id sl_id(const CxCore& core, gui::Id fallback) { return core.response ? cor
 
 
 bool BodyCx::band_double_pressed() const {
-  return measuring == 0 && stage != nullptr && press::band_double_pressed(*stage, id);
+  return !measuring && stage != nullptr && press::band_double_pressed(*stage, id);
 }
 
 static_assert(sizeof(BodyHooks) <= RunHooks::ROOM, "RunHooks::ROOM must grow with the engine");

@@ -253,7 +253,7 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
       rect = gui::Rect::from_min_size({stored->pos->first, stored->pos->second}, size);
     }
   }
-  if (window_mode.key_rect && window_mode.keyboard != window::WindowMode::NONE) rect = window_mode.key_rect;
+  if (window_mode.key_rect && window_mode.keyboard != window::WindowMode::Keyboard::None) rect = window_mode.key_rect;
   const auto store = [&](gui::Rect r, bool with_size) {
     if (stored == nullptr) return;
     stored->pos = std::pair{r.min.x, r.min.y};
@@ -266,15 +266,15 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
   // Keyboard Move/Size mode.
   using Mode = window::WindowMode;
   auto end_mode = [&] {
-    window_mode.keyboard = Mode::NONE;
+    window_mode.keyboard = Mode::Keyboard::None;
     window_mode.key_rect.reset();
     window_mode.start_pos.reset();
     window_mode.start_size.reset();
   };
   if (pid && rect) {
     if (const auto fired = runtime::commands::board::take<runtime::commands::library::WindowCommand>(ctx, *pid)) {
-      const std::uint8_t kind = fired->first.value == runtime::commands::library::WindowCommand::Move ? Mode::MOVE : Mode::SIZE;
-      const bool running = window_mode.keyboard != Mode::NONE;
+      const Mode::Keyboard kind = fired->first.value == runtime::commands::library::WindowCommand::Move ? Mode::Keyboard::Move : Mode::Keyboard::Size;
+      const bool running = window_mode.keyboard != Mode::Keyboard::None;
       if (running) push(*rect, Change::Phase::Commit, window::HANDLE_KEYBOARD, false);
       if (running && window_mode.keyboard == kind) {
         end_mode();
@@ -286,7 +286,7 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
         push(*rect, Change::Phase::Start, window::HANDLE_KEYBOARD, false);
       }
     }
-    if (window_mode.keyboard != Mode::NONE) {
+    if (window_mode.keyboard != Mode::Keyboard::None) {
       const auto pass = runtime::pointer::pass_pointer(ctx);
       const bool pressed = pass->frame && pass->frame->press.has_value();
       if (!runtime::commands::board::focus_within(ctx, *pid) || pressed) {
@@ -294,7 +294,7 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
         end_mode();
       }
     }
-    if (window_mode.keyboard != Mode::NONE) {
+    if (window_mode.keyboard != Mode::Keyboard::None) {
       const gui::Rect start =
           gui::Rect::from_min_size(window_mode.start_pos.value_or(rect->min), window_mode.start_size.value_or(rect->size()));
       const window::Pinned pin = window::Pinned::of(overlay, ctx, cx.id, cx.right_to_left);
@@ -316,7 +316,7 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
           while (runtime::keys::claims::take_claimed(ctx, *pid, chord)) {
             const float f = with_shift ? 4.0F * k : k;
             const gui::Vec2 offset{wk.dx * f, wk.dy * f};
-            if (window_mode.keyboard == Mode::MOVE) {
+            if (window_mode.keyboard == Mode::Keyboard::Move) {
               at = size::Limits::moved(limits, at, offset);
             } else {
               const int dx = wk.dx != 0.0F ? ex : 0;

@@ -252,7 +252,7 @@ void BodyHooks::window_move(const StepCx& cx, gui::ViewportId viewport, PointerS
     if (!platform) native::act(ctx, viewport, native::action::MoveTo{at});
     mv.latest[0] = at.x;
     mv.latest[1] = at.y;
-    mv.moved = 1;
+    mv.moved = true;
   };
   // Pointer positions are the window's own, relative to where the window was when the input came
   // with the facts of the same pass: on the desktop they are that position plus the pointer.
@@ -263,7 +263,7 @@ void BodyHooks::window_move(const StepCx& cx, gui::ViewportId viewport, PointerS
   auto push = [&](Change::Phase ph, gui::Rect r) { placement_changes.push_back(Change::of(r, ph, window::HANDLE_MOVE)); };
   auto begin = [&] {
     mv = {};
-    mv.platform = platform ? 1 : 0;
+    mv.platform = platform;
     mv.press = gui::Pos2{facts->inner.min.x + band->press.origin.x, facts->inner.min.y + band->press.origin.y};
     mv.start[0] = facts->outer.min.x;
     mv.start[1] = facts->outer.min.y;
@@ -276,18 +276,18 @@ void BodyHooks::window_move(const StepCx& cx, gui::ViewportId viewport, PointerS
   };
   if (!win_finite(win_pos(band->press.origin))) return;
 
-  if (mv.state == window::WindowMove::IDLE) {
+  if (mv.state == window::WindowMove::State::Idle) {
     if (!platform && phase == Phase::DragStarted) {
       begin();
       push(Change::Phase::Start, mv.start_rect());
       const gui::Pos2 local = pointer.pos.value_or(win_pos(band->press.at));
       if (win_finite(local)) set_outer(target(desktop(local)));
       push(Change::Phase::Progress, mv.latest_rect());
-      mv.state = window::WindowMove::MOVING;
+      mv.state = window::WindowMove::State::Moving;
     } else if (platform && phase == Phase::Pressed) {
       begin();
       native::act(ctx, viewport, native::action::StartDrag{});
-      mv.state = window::WindowMove::PLATFORM_PRESSED;
+      mv.state = window::WindowMove::State::PlatformPressed;
     }
   } else if (win_held(phase)) {
     if (platform) {
@@ -299,7 +299,7 @@ void BodyHooks::window_move(const StepCx& cx, gui::ViewportId viewport, PointerS
       const gui::Pos2 at = target(now);
       if (at.x != mv.latest[0] || at.y != mv.latest[1]) {
         bool go = true;
-        if (platform && mv.state == window::WindowMove::PLATFORM_PRESSED) {
+        if (platform && mv.state == window::WindowMove::State::PlatformPressed) {
           const float slop = runtime::frame::frame_hit(ctx).slop;
           go = now.distance(mv.press) > slop;
           if (go) push(Change::Phase::Start, mv.start_rect());
@@ -307,25 +307,25 @@ void BodyHooks::window_move(const StepCx& cx, gui::ViewportId viewport, PointerS
         if (go) {
           set_outer(at);
           push(Change::Phase::Progress, mv.latest_rect());
-          mv.state = window::WindowMove::MOVING;
+          mv.state = window::WindowMove::State::Moving;
         }
       }
     }
   } else if (win_released(phase)) {
     if (!platform && pointer.pos) set_outer(target(desktop(*pointer.pos)));
-    if (mv.state == window::WindowMove::MOVING) push(Change::Phase::Commit, mv.latest_rect());
+    if (mv.state == window::WindowMove::State::Moving) push(Change::Phase::Commit, mv.latest_rect());
     mv = {};
   } else {
-    if (mv.state == window::WindowMove::MOVING && !platform) {
+    if (mv.state == window::WindowMove::State::Moving && !platform) {
       if (const auto system = runtime::windows::host::system_pointer(ctx); system && win_finite(*system)) {
         const gui::Pos2 at = target(*system);
         if (at.x != mv.latest[0] || at.y != mv.latest[1]) set_outer(at);
       }
     }
-    if (mv.state == window::WindowMove::MOVING) push(Change::Phase::Commit, mv.latest_rect());
+    if (mv.state == window::WindowMove::State::Moving) push(Change::Phase::Commit, mv.latest_rect());
     mv = {};
   }
-  window_mode.move = mv.state == window::WindowMove::IDLE ? std::nullopt : std::optional<window::WindowMove>(mv);
+  window_mode.move = mv.state == window::WindowMove::State::Idle ? std::nullopt : std::optional<window::WindowMove>(mv);
 }
 
 void BodyHooks::window_resize(const StepCx& cx, gui::ViewportId viewport, const size::Limits& limits,

@@ -53,7 +53,6 @@ void TextStepFree::operator()(TextStep* step) const { delete step; }
 void recycle(PartsStep&& step) {
   if ((step.decls.decls.capacity() == 0 && !step.text_step) || PARTS_STEP_POOL.size() >= KEPT_PARTS_STEPS) return;
   if (step.text_step) *step.text_step = {};
-  step.editor_kind = 255;
   step.focused = false;
   step.decls.clear();
   step.selection.clear();

@@ -168,7 +168,7 @@ void HeaderText::paint(gui::Ui& ui, Cx<HeaderText>& cx) {
     clipped.add(gui::Shape{gui::shape::Text{
         .pos = {x, cell.min.y + (cell.height() - h) * 0.5F}, .galley = l.laid_out, .fallback_color = colour}});
   }
-  if (p.sort) header_icon(ui, env, rtl, *p.sort, *sort_mark == 0 ? "sort_ascending" : "sort_descending", colour);
+  if (p.sort) header_icon(ui, env, rtl, *p.sort, *sort_mark == collection::columns::SortDirection::Ascending ? "sort_ascending" : "sort_descending", colour);
   paint_remove(ui, cx);
   paint_edge(ui, cx);
 }

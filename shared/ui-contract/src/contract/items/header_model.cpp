@@ -326,16 +326,16 @@ void Header::run(ColumnCommands command, std::size_t cell, bool right_to_left) {
 }
 
 void Header::sort_by(const ColumnKey& key) {
-  std::uint8_t direction = 0;
+  SortDirection direction = SortDirection::Ascending;
   if (sort && sort->first == key) {
-    direction = sort->second == 0 ? 1 : 0;
+    direction = sort->second == SortDirection::Ascending ? SortDirection::Descending : SortDirection::Ascending;
   } else if (const auto i = visible(key)) {
-    direction = specs[*i].descending_first ? 1 : 0;
+    if (specs[*i].descending_first) direction = SortDirection::Descending;
   }
   events.push_back({ColumnEvent::Sorted{direction, key}});
 }
 
-std::optional<std::uint8_t> Header::sort_of(const ColumnKey& key) const {
+std::optional<SortDirection> Header::sort_of(const ColumnKey& key) const {
   if (sort && sort->first == key) return sort->second;
   return std::nullopt;
 }

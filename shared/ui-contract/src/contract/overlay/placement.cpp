@@ -309,7 +309,7 @@ Placed place_in(const HostInput& host, bool at_point_flag, std::optional<gui::Ve
   r.region = to_geom(bounds);
   r.offset = {a.offset.x, a.offset.y};
   r.right_to_left = host.right_to_left;
-  r.align_within = a.cross_flag != 0;
+  r.align_within = a.align_within;
   r.cover = at_point_flag;
   r.align = a.cross_align;
   r.side = preferred;

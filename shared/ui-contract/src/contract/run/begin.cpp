@@ -45,8 +45,8 @@ Begun begin(Erased& holder, gui::Ui& ui) {
   holder.set_command(b.env.command.get());
 
   const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
-  const StyleRequest request{&ctx, &*b.scoped, style::key::EnvKey::folded_small(b.scoped->key, b.env.second_option),
-                             b.env.option, variants, runtime::toolkit::pass::pass_nr(ctx, viewport)};
+  const StyleRequest request{&ctx, &*b.scoped, style::key::EnvKey::folded_small(b.scoped->key, b.env.style_salt),
+                             b.env.control_size, variants, runtime::toolkit::pass::pass_nr(ctx, viewport)};
   b.style = holder.style(request);
 
   b.id = steps::id::id(ui, b.common.id, !b.sizing, true, b.facts, b.facts.type_name);

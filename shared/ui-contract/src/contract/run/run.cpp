@@ -331,7 +331,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
   core.response.emplace(ctx, ctx.viewport_id(), blank);
   core.command = begun.env.command;
   core.parent = ui.id();
-  core.shortcut = begun.facts.flags.has(Flag::Shortcut) && begun.env.shortcut_shown == 0;
+  core.shortcut = begun.facts.flags.has(Flag::Shortcut) && !begun.env.shortcut_shown;
   core.facts = &facts;
   core.stage = &stage;
   const runtime::env::Env& env = begun.env_of_run();

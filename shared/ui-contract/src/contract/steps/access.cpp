@@ -200,9 +200,7 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   const bool reachable = rf.enabled || disabled_reachable(rf);
   const bool focusable = reachable && (in.sense.contains(Sense::FOCUS) || folded.has_value());
   std::optional<bool> on_value;
-  if (rf.toggled != 2) {
-    on_value = rf.toggled == 1;
-  } else if (tree_role(code) == ra::Role::Button) {
+  if (tree_role(code) == ra::Role::Button) {
     on_value = pass.shown_bool();
     if (!on_value && rf.command) on_value = rf.command->checked;
   }

@@ -42,14 +42,11 @@ EnvStep env(const gui::Context& ctx, const runtime::env::Env& scoped, const prop
   }
 
   const Inherited* inherited = in.values.find<Inherited>();
-  const bool env_shows = inherited == nullptr || inherited->shows_shortcuts != 0;
-  if (common.show_shortcut != 0 && env_shows) {
-    out.shortcut_shown = out.command ? (out.command->shortcut ? 1 : 0) : 1;
-  }
+  const bool env_shows = inherited == nullptr || inherited->shows_shortcuts;
+  if (common.show_shortcut && env_shows) out.shortcut_shown = !out.command || out.command->shortcut;
 
-  out.flag = common.flag == props::INHERIT_FLAG ? scoped->first_on : common.flag;
-  out.option = common.option == props::INHERIT_OPTION ? scoped->style_flag[0] : common.option;
-  out.second_option = common.second_option == props::INHERIT_SECOND_OPTION ? scoped->style_flag[1] : common.second_option;
+  out.control_size = common.control_size.value_or(static_cast<props::ControlSize>(scoped->style_flag[0]));
+  out.style_salt = common.style_salt.value_or(scoped->style_flag[1]);
   out.variants = variants;
   return out;
 }

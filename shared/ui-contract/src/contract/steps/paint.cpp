@@ -404,8 +404,8 @@ StyleRequest PaintUi::face_style_request(const Face& face, const props::Common& 
                                          const Variants& variants) const {
   const gui::Context& ctx = ui_->ctx();
   const run::EnvStep step = steps::env::env(ctx, face.env, common, variants);
-  return StyleRequest{&ctx, &*face.env, style::key::EnvKey::folded_small(face.env->key, step.second_option),
-                      step.option, variants,
+  return StyleRequest{&ctx, &*face.env, style::key::EnvKey::folded_small(face.env->key, step.style_salt),
+                      step.control_size, variants,
                       runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx))};
 }
 
@@ -426,7 +426,7 @@ void PaintUi::selectable_text(const PartRef& part, const primitives::text::TextR
   if (!*env_ || !env_->inherited().tokens) return;
   primitives::draw::SharedNotes notes;
   const primitives::draw::Draw draw{ui_->painter(), notes, *env_->inherited().tokens,
-                                    static_cast<primitives::draw::Ink>(std::min<std::uint8_t>(ink_, 2)),
+                                    ink_,
                                     core_->mirrored, disabled_look_ ? primitives::draw::DataMode::Disabled
                                                                     : primitives::draw::DataMode::Plain,
                                     core_->mirrored};

@@ -78,7 +78,6 @@ struct FooterAction {
   ActionView custom{};
   bool enabled = true;
   std::optional<Tone> tone{};
-  std::uint8_t option = 2;              // the icon button's common option byte
   std::optional<bool> focusable{};      // the icon button's own options, when given
   std::optional<bool> keeps_focus{};
 

@@ -263,7 +263,7 @@ struct RadioGroup : Component<RadioGroup<T>> {
     bool invalid = false;
     {
       const std::lock_guard held(state->lock);
-      if (b.measuring == 0) state->members.clear();
+      if (!b.measuring) state->members.clear();
       invalid = state->invalid;
     }
     const std::optional<gui::Context> ctx = detail::context_of(b);

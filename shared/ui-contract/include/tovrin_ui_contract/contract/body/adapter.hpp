@@ -61,7 +61,7 @@ struct BodyCx {
   gui::Id id{};                                    // the container's
   const runtime::env::Env* env = nullptr;          // the scope the region runs in
   const runtime::memory::MemoryStage* stage = nullptr;  // none in a measuring sweep
-  std::uint8_t measuring = 0;  // non-zero: a measuring sweep, whose results the caller never sees
+  bool measuring = false;  // a measuring sweep, whose results the caller never sees
   // A close the header or footer asks of its own container, by close reason (255 none); the first
   // one stands, and the engine closes the container with it when the region returns.
   std::uint8_t close_request = 255;

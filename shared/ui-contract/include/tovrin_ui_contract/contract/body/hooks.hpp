@@ -254,7 +254,7 @@ class BodyHooks final : public ShapeHooks {
   regions::RegionRecord region_record{};
   std::optional<gui::Vec2> scroll_measure{};
   bool redo = false;
-  std::uint8_t overflow_byte = 0;
+  bool overflows = false;  // the content needs more width than it was given
   bool edge_step_on = false;
   float edge_zone = 0.0F;
   gui::Vec2 edge_inset{};
@@ -263,15 +263,13 @@ class BodyHooks final : public ShapeHooks {
   // Per pass, written when the room opens.
   bool open_now = true;
   bool open_shown = true;
-  std::uint8_t open_byte = 1;
-  std::uint8_t open_byte_second = 0;
+  bool was_open = true;  // open when last measured, for a closed body that keeps its measure
   bool measure_as_open = false;
   std::uint8_t flow_start_fact = 2;  // 1 starts the parent's flow, 0 does not, 2 not said
   bool given_capping = false;
   bool env_fill = false;
   bool holds_widths_inline = false;
   bool held_width = false;
-  std::uint8_t env_byte = 0;
   std::array<gui::Vec2, 2> pass_sizes{};
   std::array<std::uint8_t, 2> plan_values{2, 2};
   // Left by the body run and the after-body step.
@@ -543,7 +541,7 @@ class BodyHooks final : public ShapeHooks {
   gui::Vec2 measuring_extent(const run::MeasuringInputs& inputs, CxCore& core) override;
   gui::Vec2 pass_extent() const override { return pass_size; }
   gui::Vec2 pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override;
-  std::uint8_t overflow() const override { return overflow_byte; }
+  std::uint8_t overflow() const override { return overflows ? 1 : 0; }
   void read(const gui::Context& ctx, gui::Id id, bool registration_suspended) const override;
   void read_run(const gui::Context& ctx, gui::Id id, bool registration_suspended, runtime::memory::MemoryStage& stage,
                 const runtime::env::Env& env) override;

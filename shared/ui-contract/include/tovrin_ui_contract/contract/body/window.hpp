@@ -38,7 +38,6 @@ struct PlacementChange {
   std::uint32_t pointer = 0;          // 1: a pointer drag that is not cancelled
   std::uint32_t words[2]{};           // carried from the part's drag event
   float rect[4]{};                    // left, top, right, bottom
-  std::uint8_t pointer_byte = 0;      // carried from the part's drag event
   Phase phase = Phase::Start;
   std::uint8_t handle = 0;
 
@@ -49,14 +48,14 @@ struct PlacementChange {
 
 // A native window move by the body's own code.
 struct WindowMove {
-  enum State : std::uint8_t { MOVING = 0, PLATFORM_PRESSED = 1, IDLE = 2 };
-  std::uint8_t platform = 0;  // 1: the platform drags the window
-  std::uint8_t state = IDLE;
+  enum class State : std::uint8_t { Moving = 0, PlatformPressed = 1, Idle = 2 };
+  bool platform = false;      // the platform drags the window
+  State state = State::Idle;
   gui::Pos2 press{};          // the pointer at the press, desktop points
   float start[4]{};           // the outer rectangle when the move began
   float latest[2]{};          // the outer left-top last set
   float inset[2]{};           // inner left-top minus outer left-top
-  std::uint8_t moved = 0;     // 1 once the window has been set anywhere
+  bool moved = false;         // once the window has been set anywhere
 
   gui::Rect start_rect() const { return {{start[0], start[1]}, {start[2], start[3]}}; }
   gui::Rect latest_rect() const;
@@ -79,8 +78,8 @@ struct WindowSize {
 
 // A window-like body's keyboard mode and drags (kind-2 widget memory while shown).
 struct WindowMode {
-  enum Keyboard : std::uint8_t { MOVE = 0, SIZE = 1, NONE = 2 };
-  std::uint8_t keyboard = NONE;
+  enum class Keyboard : std::uint8_t { Move = 0, Size = 1, None = 2 };
+  Keyboard keyboard = Keyboard::None;
   std::optional<gui::Pos2> start_pos{};
   std::optional<gui::Vec2> start_size{};
   std::optional<gui::Rect> drag_rect{};

@@ -20,6 +20,9 @@ using tovrin_behavior::columns::ColumnKey;
 using ::tovrin_ui_contract::contract::props::Label;
 using runtime::env::values::ColumnAlign;
 
+// The numbers are the ones accessibility reports and tests read.
+enum class SortDirection : std::uint8_t { Ascending = 0, Descending = 1 };
+
 struct ColumnLayout {
   std::vector<ColumnKey> order{};
   std::vector<std::pair<ColumnKey, float>> widths{};  // points
@@ -58,7 +61,6 @@ struct ColumnSpec {
   bool resizable = false;
   bool sortable = false;
   bool movable = false;
-  std::uint8_t carried = 0;  // the collection engine's
   ColumnAlign align = ColumnAlign::Start;
   bool align_flag = false;
   bool descending_first = false;

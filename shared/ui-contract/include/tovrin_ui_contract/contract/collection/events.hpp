@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include <tovrin_behavior/press.hpp>
 #include <tovrin_behavior/selection.hpp>
 #include <tovrin_behavior/value.hpp>
 #include <tovrin_keymap/chord.hpp>
@@ -32,7 +33,7 @@ using columns::ColumnKey;
 
 struct ColumnEvent {
   struct Sorted {
-    std::uint8_t direction = 0;  // 0 ascending, 1 descending
+    columns::SortDirection direction = columns::SortDirection::Ascending;
     ColumnKey key{};
     friend bool operator==(const Sorted&, const Sorted&) = default;
   };
@@ -111,20 +112,25 @@ struct ReorderMove {
   friend bool operator==(const ReorderMove&, const ReorderMove&) = default;
 };
 
-// An item menu asked for: by pointer (origin 0) or keyboard (1), on a cell's column or the row.
+// What asked for an item menu: the pointer, the keyboard, or the row's own menu.
+enum class MenuOrigin : std::uint8_t { Pointer = 0, Keyboard = 1, RowMenu = 2 };
+
+// An item menu asked for, on a cell's column or the row.
 template <class K>
 struct MenuRequest {
-  std::uint8_t origin = 0;
+  MenuOrigin origin = MenuOrigin::Pointer;
   std::optional<ColumnKey> column{};
   K key{};
   gui::Pos2 anchor{};
   friend bool operator==(const MenuRequest&, const MenuRequest&) = default;
 };
 
-// Where a drop lands: 0 an empty collection, 1 between rows, 2 onto a row.
+// Where a drop lands: in an empty collection, between rows, or onto a row.
+enum class DropPlace : std::uint8_t { Empty = 0, Between = 1, Onto = 2 };
+
 template <class K>
 struct DropAt {
-  std::uint8_t place = 0;
+  DropPlace place = DropPlace::Empty;
   std::optional<K> key{};
   std::size_t index = 0;
   runtime::drag::DropMark mark{};
@@ -212,14 +218,14 @@ struct CollectionEvent {
   };
   struct PointerAt {
     gui::Pos2 pos{};
-    std::uint8_t phase = 0;  // 0 released, 1 cancelled
+    bool cancelled = false;  // else released
     std::optional<gui::Vec2> travel{};
-    std::uint8_t button = 0;
+    tovrin_behavior::press::PointerButton button = tovrin_behavior::press::PointerButton::Primary;
   };
   struct KindDropped {
     DropAt<K> at{};
     runtime::drag::Payload payload{};
-    std::uint8_t operation = 0;
+    runtime::drag::DropOperation operation = runtime::drag::DropOperation::Move;
   };
   struct Zoomed {
     gui::Pos2 pos{};

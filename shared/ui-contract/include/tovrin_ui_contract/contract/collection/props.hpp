@@ -23,6 +23,7 @@ namespace tovrin_ui_contract::contract::collection::props {
 
 using columns::ColumnKey;
 using columns::ColumnSpec;
+using columns::SortDirection;
 
 // A kind of data the rows offer to drag and accept on drop; shared between copies.
 struct DragPayload {
@@ -73,7 +74,7 @@ struct CollectionProps {
   std::vector<DragPayload> drag_payloads{};
   std::optional<ColumnKey> rename_column{};
   std::optional<ColumnKey> sort_column{};
-  std::uint8_t sort_direction = 0;  // 0 ascending, 1 descending
+  SortDirection sort_direction = SortDirection::Ascending;
   std::optional<std::uint32_t> max_rows{};  // visible rows at most; such a collection scrolls itself
   std::uint32_t min_rows = 0;
   std::optional<WheelStep> wheel_step{};

@@ -21,7 +21,7 @@ namespace tovrin_ui_contract::contract {
 struct TooltipSpec {
   props::Label main{};
   props::Label disabled{};
-  std::uint8_t at_pointer = 0;  // 1: anchored at the pointer
+  bool at_pointer = false;  // anchored at the pointer
   bool instant = false;         // shown without the delay
 };
 
@@ -103,7 +103,6 @@ using TextStepBox = std::unique_ptr<TextStep, TextStepFree>;
 
 // The parts step's record: created empty by the sense steps each pass, filled by the parts step.
 struct PartsStep {
-  std::uint8_t editor_kind = 255;  // none
   bool focused = false;            // a text editor's committed focus
   Decls decls{};
   std::vector<PartRef> selection{};

@@ -95,7 +95,7 @@ struct StyleRequest {
   const gui::Context* ctx = nullptr;
   const runtime::env::Scoped* scoped = nullptr;
   style::key::EnvKey env_key{};
-  std::uint8_t option = 0;
+  props::ControlSize control_size = props::ControlSize::Small;
   Variants variants{};
   std::uint64_t pass = 0;
 };
@@ -107,10 +107,9 @@ struct EnvStep {
   props::Label label{};
   std::shared_ptr<const std::string> label_text{};  // a shared or translated label
   std::shared_ptr<const runtime::commands::ResolvedCommand> command{};
-  std::uint8_t shortcut_shown = 0;
-  std::uint8_t flag = 0;
-  std::uint8_t option = 0;
-  std::uint8_t second_option = 0;
+  bool shortcut_shown = false;  // asked for, and the command (if any) has a shortcut
+  props::ControlSize control_size = props::ControlSize::Small;
+  std::uint8_t style_salt = 0;
   Variants variants{};
 
   // The label as text: empty without one.
@@ -155,12 +154,10 @@ struct RunFacts {
   const EnvStep* env = nullptr;
   float edge_inset = 0.0F;
   std::uint32_t level = 0;
-  std::uint8_t toggled = 2;
   std::uint8_t autofocus = 2;
   bool enabled = true;
   bool read_only = false;
   bool further = false;
-  std::uint8_t access_byte = 0;
 };
 
 // What the passes of a run share.

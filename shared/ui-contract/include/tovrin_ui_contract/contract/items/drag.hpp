@@ -23,6 +23,7 @@
 #include <tovrin_behavior/geom.hpp>
 #include <tovrin_behavior/item_layout.hpp>
 #include <tovrin_behavior/nav/step.hpp>
+#include <tovrin_behavior/press.hpp>
 #include <tovrin_behavior/value.hpp>
 #include <tovrin_keymap/chord.hpp>
 
@@ -166,7 +167,7 @@ struct Drags {
   // transform) and with which button.
   struct PointerReport {
     Pos2 at{};
-    std::uint8_t button = 0;  // the press's `PointerButton`
+    tovrin_behavior::press::PointerButton button = tovrin_behavior::press::PointerButton::Primary;
     friend bool operator==(const PointerReport&, const PointerReport&) = default;
   };
   std::optional<PointerReport> pointer_report{};

@@ -34,6 +34,7 @@
 namespace tovrin_ui_contract::contract::items::drops {
 
 using collection::events::DropAt;
+using collection::events::DropPlace;
 using collection::events::ReorderMove;
 using runtime::drag::DropMark;
 using runtime::drag::DropOperation;
@@ -186,7 +187,7 @@ std::optional<DropAt<K>> kind_spot(const ItemsRecord<K, E>& r, std::span<const d
     tovrin_behavior::geom::Rect rect = row->second;
     rect = {{v.rect.min.x + rect.min.x, v.rect.min.y + rect.min.y}, {v.rect.min.x + rect.max.x, v.rect.min.y + rect.max.y}};
     if (v.rtl) rect = {{v.rect.max.x - (rect.max.x - v.rect.min.x), rect.min.y}, {v.rect.max.x - (rect.min.x - v.rect.min.x), rect.max.y}};
-    return DropAt<K>{2, s.key(row->first), row->first, box(rect)};
+    return DropAt<K>{DropPlace::Onto, s.key(row->first), row->first, box(rect)};
   }
   const bool yields = std::any_of(kinds.begin(), kinds.end(), [&](const drag::DropKind<K>& k) {
     return k.onto_rows && k.type == kind.type;
@@ -201,7 +202,7 @@ std::optional<DropAt<K>> kind_spot(const ItemsRecord<K, E>& r, std::span<const d
   if (s.is_empty()) {
     const bool inside = p.x >= v.rect.min.x && p.x <= v.rect.max.x && p.y >= v.rect.min.y && p.y <= v.rect.max.y;
     if (!inside) return std::nullopt;
-    return DropAt<K>{0, std::nullopt, 0, box({{v.rect.min.x, v.rect.min.y}, {v.rect.max.x, v.rect.max.y}})};
+    return DropAt<K>{DropPlace::Empty, std::nullopt, 0, box({{v.rect.min.x, v.rect.min.y}, {v.rect.max.x, v.rect.max.y}})};
   }
   if (p.y < v.rect.min.y || !r.layout) return std::nullopt;
   const tovrin_behavior::item_source::Outline<K> outline(s, r.column_count, r.layout.get());
@@ -211,7 +212,7 @@ std::optional<DropAt<K>> kind_spot(const ItemsRecord<K, E>& r, std::span<const d
                                     drag::DropView{{{v.rect.min.x, v.rect.min.y}, {v.rect.max.x, v.rect.max.y}}, v.scroll, v.rtl},
                                     tree_layout(r.layout.get()));
   if (!spot || spot->item >= s.len()) return std::nullopt;
-  return DropAt<K>{1, s.key(spot->item), spot->item, spot->mark};
+  return DropAt<K>{DropPlace::Between, s.key(spot->item), spot->item, spot->mark};
 }
 
 // Drops of the declared kinds: the first kind under way whose spot its predicate accepts is the
@@ -232,7 +233,7 @@ void kind_drop(ItemsRecord<K, E>& r, std::span<const drag::DropKind<K>> kinds, C
     const auto target = cx::pointer::register_drop(core, kind.type, at->mark);
     if (target.registered &&
         runtime::drag::take_drop(core.ctx, target.owner, target.ordinal, target.operation, kind.type)) {
-      r.raise(typename Event::KindDropped{*at, dragged->first, static_cast<std::uint8_t>(target.operation)});
+      r.raise(typename Event::KindDropped{*at, dragged->first, target.operation});
       return;
     }
     if (runtime::drag::winning(core.ctx, target.owner, target.ordinal)) {

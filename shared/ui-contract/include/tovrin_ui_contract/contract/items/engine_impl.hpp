@@ -81,8 +81,8 @@ inline const tovrin_theme::tokens::Tokens* tokens_in(const runtime::env::Env* en
 inline std::array<std::uint8_t, 2> presentation_of(const contract::props::Common* common, const runtime::env::Scoped& scope) {
   std::array<std::uint8_t, 2> out = scope.style_flag;
   if (common == nullptr) return out;
-  if (common->option != contract::props::INHERIT_OPTION) out[0] = common->option;
-  if (common->second_option != contract::props::INHERIT_SECOND_OPTION) out[1] = common->second_option;
+  if (common->control_size) out[0] = static_cast<std::uint8_t>(*common->control_size);
+  if (common->style_salt) out[1] = *common->style_salt;
   return out;
 }
 // A run's scratch list, lent from one kept per thread and tag and handed back empty with its room,
@@ -834,7 +834,6 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
       h.cells.push_back(header::HeaderCell{i, cell.cell, hash, cell.remove});
       if (reported) {
         using runtime::access::Sort;
-        constexpr std::array<Sort, 2> BY_DIRECTION{Sort::Ascending, Sort::Descending};
         const auto direction = h.sort_of(spec.key);
         runtime::access::items::HeaderCell report;
         report.part = PartRef{PartKey("header"), hash};
@@ -842,7 +841,9 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
         if (report.title.empty() && spec.spoken) report.title = *spec.spoken;
         report.rect = cell.hit;
         report.sortable = spec.sortable;
-        report.sort = direction && *direction < BY_DIRECTION.size() ? BY_DIRECTION[*direction] : Sort::None;
+        report.sort = !direction                                              ? Sort::None
+                      : *direction == collection::columns::SortDirection::Descending ? Sort::Descending
+                                                                                     : Sort::Ascending;
         reports.push_back(std::move(report));
       }
     }
@@ -1183,7 +1184,7 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   const runtime::env::Env rows_base = runtime::env::Env::of(ui);
   const runtime::env::Env& component = core.env != nullptr && *core.env ? *core.env : rows_base;
   std::array<std::uint8_t, 2> presentation = component->style_flag;
-  if (core.facts != nullptr && core.facts->env != nullptr) presentation = {core.facts->env->option, core.facts->env->second_option};
+  if (core.facts != nullptr && core.facts->env != nullptr) presentation = {static_cast<std::uint8_t>(core.facts->env->control_size), core.facts->env->style_salt};
   if (const auto target = std::exchange(r.reveal_index, std::nullopt); target && *target < r.source().len()) {
     start_rows(ahead_, component, presentation, core.stage);
     const double before = r.scroll_y;
@@ -1441,7 +1442,7 @@ void ItemsHooks<K, E>::run_one(RowRun& run, std::size_t index) {
   if (const auto menu = ops_->row_menu(); menu && std::isfinite(menu->min.x) && std::isfinite(menu->max.y)) {
     runtime::keys::intents::request_context(ctx, id_, *menu, std::nullopt);
     collection::events::MenuRequest<K> request;
-    request.origin = 2;
+    request.origin = collection::events::MenuOrigin::RowMenu;
     request.key = key;
     request.anchor = {menu->min.x, menu->max.y};
     if (r.pointer_transform.active) {

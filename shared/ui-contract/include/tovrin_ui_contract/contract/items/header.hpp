@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "tovrin_ui_contract/contract/collection/columns.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
@@ -63,7 +64,7 @@ struct HeaderText : Component<HeaderText> {
   std::optional<RemoveMark> remove{};
   float text_inset = 0.0F;
   bool end_aligned = false;
-  std::optional<std::uint8_t> sort_mark{};  // 0 ascending, 1 descending
+  std::optional<collection::columns::SortDirection> sort_mark{};
 
   gui::Vec2 measure(MeasureCx<HeaderText>& m) const;
   void paint(gui::Ui& ui, Cx<HeaderText>& cx);

@@ -47,6 +47,7 @@ using collection::columns::ColumnAlign;
 using collection::columns::ColumnKey;
 using collection::columns::ColumnLayout;
 using collection::columns::ColumnSpec;
+using collection::columns::SortDirection;
 using collection::events::ColumnEvent;
 using collection::events::ColumnRequest;
 
@@ -113,7 +114,7 @@ struct Header {
   std::vector<ColumnEvent> events{};
   std::vector<ColumnKey> hideable_keys{};
   std::optional<std::pair<ColumnKey, float>> fit{};
-  std::optional<std::pair<ColumnKey, std::uint8_t>> sort{};
+  std::optional<std::pair<ColumnKey, SortDirection>> sort{};
   float header_height = 0.0F;
   float unit = 0.0F;
   float standard_width = 0.0F;
@@ -144,7 +145,7 @@ struct Header {
   // `cell` is a valid position in `cells`.
   void run(ColumnCommands command, std::size_t cell, bool right_to_left);
   void sort_by(const ColumnKey& key);
-  std::optional<std::uint8_t> sort_of(const ColumnKey& key) const;
+  std::optional<SortDirection> sort_of(const ColumnKey& key) const;
   std::optional<ColumnGap> gap_at(bool right_to_left, float x) const;
   HeaderFacts facts(bool right_to_left) const;
   std::vector<std::pair<ColumnKey, tovrin_keymap::chord::Chord>> toggle_keys() const;

@@ -347,7 +347,7 @@ void control_press(ItemsRecord<K, E>& r, const CollectionProps& p, const gui::Co
   if (hits.click && !hits.click->sense.is_focusable() && p.focus_on_secondary_press && !driven_by_focus(ctx, id)) {
     runtime::focus::request_now(ctx, runtime::focus::policy::bare(id));
   }
-  r.drags.pointer_report = typename drag::Drags<K>::PointerReport{untransformed(r, e.pos), static_cast<std::uint8_t>(e.button)};
+  r.drags.pointer_report = typename drag::Drags<K>::PointerReport{untransformed(r, e.pos), e.button};
 }
 
 // A click on a row's part that chooses the row, read from the row's own sensing outcome once the
@@ -387,10 +387,9 @@ void report_pointer(ItemsRecord<K, E>& r, const std::optional<tovrin_behavior::g
   at.button = report->button;
   if (released) {
     const auto to = untransformed(r, *released);
-    at.phase = 0;
     at.travel = gui::Vec2{to.x - report->at.x, to.y - report->at.y};
   } else {
-    at.phase = 1;
+    at.cancelled = true;
   }
   r.raise(std::move(at));
 }
@@ -804,7 +803,7 @@ void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id 
                             core.mirrored};
     const auto row = select::shown_rect(*r.layout, *at, view);
     auto request = select::menu_request(r, *r.layout, view, *at, {row.min.x, row.max.y});
-    request.origin = 1;
+    request.origin = collection::events::MenuOrigin::Keyboard;
     select::ask_menu(r, request);
     break;
   }

@@ -64,7 +64,7 @@ struct Anchored {
   std::optional<gui::Rect> keep{};  // kept clear of the offset, by the placer
   Anchor anchor{};
   gui::Vec2 offset{};
-  std::uint8_t cross_flag = 0;
+  bool align_within = false;  // lined up within the anchor on the cross axis
   bool at_point = false;
   Align cross_align = Align::Start;
   Side side = Side::Below;  // preferred; start and end follow the reading direction

@@ -40,7 +40,7 @@ struct TextLookup {
 // The environment's flags that the env step inherits, and whether it shows shortcuts, as an
 // application value set by whoever changes them.
 struct Inherited {
-  std::uint8_t shows_shortcuts = 1;
+  bool shows_shortcuts = true;
 };
 
 // The command scopes the environment's components sit in, as an application value.

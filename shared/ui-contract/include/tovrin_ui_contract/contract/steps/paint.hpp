@@ -78,7 +78,7 @@ class PaintUi {
   bool warn() const { return warn_; }
   bool enabled() const { return enabled_; }
   bool further() const { return further_; }
-  std::uint8_t ink() const { return ink_; }
+  primitives::draw::Ink ink() const { return ink_; }
   bool disabled_look() const { return disabled_look_; }
 
   // The theme's tokens; none in an environment without a theme, where a paint hook draws nothing.
@@ -109,12 +109,11 @@ class PaintUi {
   // A component painted as the passive face of one of this component's parts: its style, surface
   // and paint steps only, on a blank core at the part's rectangle in the part's pointer state,
   // under this component's id with ("face", the part). Nothing is painted for a part this pass did
-  // not declare. `face_with` paints in the given ink (0 normal, 1 inverse, 2 the environment's)
-  // instead of this painter's.
+  // not declare. `face_with` paints in the given ink instead of this painter's.
   template <class C>
   void face(const PartRef& part, C component);
   template <class C>
-  void face_with(const PartRef& part, C component, std::uint8_t ink);
+  void face_with(const PartRef& part, C component, primitives::draw::Ink ink);
 
   // A component that paints a layout cut to fit hands it here: the first cut layout's whole text
   // becomes the component's tooltip while it is hovered and its props hold no tooltip.
@@ -129,7 +128,7 @@ class PaintUi {
  private:
   friend struct internal::CoreAccess;
   template <class C>
-  void face_run(const PartRef& part, C component, std::uint8_t ink);
+  void face_run(const PartRef& part, C component, primitives::draw::Ink ink);
   // The face's core for the part, none when the part was not declared this pass.
   bool open_face(const PartRef& part, Face& face) const;
   // While assistive technology listens, a face's report becomes a sub-node for its part.
@@ -155,7 +154,7 @@ class PaintUi {
   bool warn_ = false;
   bool enabled_ = true;
   bool further_ = false;
-  std::uint8_t ink_ = 0;
+  primitives::draw::Ink ink_ = primitives::draw::Ink::Normal;
   bool disabled_look_ = false;
   std::optional<gui::Ui> child_ui_{};
   primitives::draw::SharedNotes notes_{};

@@ -25,7 +25,7 @@ void steps::paint::PaintUi::face(const PartRef& part, C component) {
 }
 
 template <class C>
-void steps::paint::PaintUi::face_with(const PartRef& part, C component, std::uint8_t ink) {
+void steps::paint::PaintUi::face_with(const PartRef& part, C component, primitives::draw::Ink ink) {
   face_run(part, std::move(component), ink);
 }
 

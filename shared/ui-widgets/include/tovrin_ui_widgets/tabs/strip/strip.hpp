@@ -374,7 +374,7 @@ struct TabStrip : Component<TabStrip<T>> {
     namespace drag = tovrin_ui_contract::runtime::drag;
     const Report r = report.copy();
     events::DropAt<T> spot;
-    spot.place = 1;
+    spot.place = events::DropPlace::Between;
     spot.index = items.size();
     const float along_x = rtl ? inner.max.x - at.x : at.x - inner.min.x;
     float line = r.used;
@@ -382,7 +382,7 @@ struct TabStrip : Component<TabStrip<T>> {
       if (t.index >= items.size()) continue;
       if (along_x >= t.x && along_x <= t.x + t.width) {
         const gui::Rect box = tab_rect(t, inner, rtl);
-        spot.place = 2;
+        spot.place = events::DropPlace::Onto;
         spot.key = items[t.index].first;
         spot.index = t.index;
         spot.mark = drag::DropMark{drag::MarkInto{{{box.min.x, box.min.y}, {box.max.x, box.max.y}}}};

@@ -1,0 +1,25 @@
+#pragma once
+// What a panel asks of the frame it is drawn in: the pass clock, another pass soon or later, whether
+// this pass runs again, and another pass asked for from a background thread.
+
+#include <functional>
+
+namespace gui {
+class Ui;
+}
+
+namespace tovrin_ui_panels::pace::repaint {
+
+// The running pass's clock, in seconds.
+double clock(const gui::Ui& ui);
+// Whether this pass will be run again in the same frame, so that work it starts can wait for the last.
+bool reruns(const gui::Ui& ui);
+// Another pass as soon as this frame is done.
+void again(const gui::Ui& ui);
+// A pass of the viewport being drawn, `seconds` from now.
+void after(const gui::Ui& ui, double seconds);
+// Callable from any thread: a pass of the viewport the window draws then; nothing once the window's
+// context is gone.
+std::function<void()> from_any_thread(const gui::Ui& ui);
+
+}  // namespace tovrin_ui_panels::pace::repaint
