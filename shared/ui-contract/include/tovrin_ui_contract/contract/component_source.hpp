@@ -568,7 +568,7 @@ float cx::measure::MeasureCx<W>::face(std::uint64_t key, C face) const {
 }
 
 template <class C>
-void steps::paint::PaintUi::face_run(const PartRef& part, C component, std::uint8_t ink) {
+void steps::paint::PaintUi::face_run(const PartRef& part, C component, primitives::draw::Ink ink) {
   using S = typename C::Style;
   Face face(ui_->ctx());
   if (!open_face(part, face)) return;
