@@ -62,7 +62,7 @@ TEST(Install, OncePerContextWithTheRuntimesOwnReason) {
   ASSERT_TRUE(palevo_launcher_ui::framework::install(ctx, "ai.brevant.palevo-launcher").has_value());
   EXPECT_TRUE(palevo_launcher_ui::framework::installed(ctx));
   // The framework's font set measured its stack.
-  EXPECT_GT(tovrin_ui_contract::fonts::stack::install::stack_facts(ctx).row_height, 0.0F);
+  EXPECT_GT(tovrin_ui_contract::runtime::font_facts::stack_facts(ctx).row_height, 0.0F);
 
   const auto again = palevo_launcher_ui::framework::install(ctx, "ai.brevant.palevo-launcher");
   ASSERT_FALSE(again.has_value());
@@ -76,7 +76,7 @@ TEST(Install, LauncherFontsGoThroughTheFrameworksFontLayer) {
   gui::RawInput in;
   in.viewports[gui::ViewportId::ROOT] = {};
   (void)ctx.run(std::move(in), [](const gui::Context&) {});
-  const auto facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+  const auto facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
   EXPECT_GT(facts.row_height, 0.0F);
   EXPECT_TRUE(facts.has_semibold);  // the launcher's "semibold" family, not the framework's stack
   EXPECT_FALSE(facts.has_system_ui);

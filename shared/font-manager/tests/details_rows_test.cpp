@@ -212,7 +212,7 @@ TEST(StyleRowFrame, MeasuredWidthsWithAndWithoutAnOfferedWidth) {
   s.in_page([&](gui::Ui& ui) {
     const auto& tokens = *Env::of(ui).inherited().tokens;
     style = StyleRow::style(tovrin_ui_contract::style::cx::StyleCx(tokens, {}, 0, {})).style;
-    band = style->band_height(tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx()).row_height);
+    band = style->band_height(tovrin_ui_contract::runtime::font_facts::stack_facts(ui.ctx()).row_height);
   });
   ASSERT_TRUE(style);
   EXPECT_GT(plain.x, 2.0F * style->pad);

@@ -40,8 +40,8 @@ struct Scene {
       ids.push_back(gui::Id::make("bench-layer").with(static_cast<std::uint64_t>(i)));
       ov::props::Overlay o;
       anchors.push_back(gui::Rect::from_min_size({static_cast<float>(i * 40), 20}, {36, 20}));
-      ov::place::Anchored a;
-      a.anchor = ov::place::Anchor::rectangle(anchors.back());
+      ov::place_request::Anchored a;
+      a.anchor = ov::place_request::Anchor::rectangle(anchors.back());
       o.place.kind = a;
       overlays.push_back(o);
     }

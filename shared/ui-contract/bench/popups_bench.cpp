@@ -35,7 +35,7 @@ struct Scene {
     for (int i = 0; i < POPUPS; ++i) {
       owners.push_back(gui::Id::make("owner").with(static_cast<std::uint64_t>(i)));
       ov::props::Overlay o;
-      o.min_width.kind = ov::place::MinWidth::MatchAnchor{};
+      o.min_width.kind = ov::place_request::MinWidth::MatchAnchor{};
       overlays.push_back(o);
     }
   }

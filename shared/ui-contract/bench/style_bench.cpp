@@ -91,7 +91,7 @@ void BM_BevelSurfaceShapes(benchmark::State& state) {
   s.radius = gui::CornerRadius::same(8);
   Allocs allocs(state);
   for (auto _ : state) {
-    auto shapes = s.shapes(std::nullopt, {{10, 10}, {130, 42}}, tovrin_ui_contract::primitives::surface::Corners::All,
+    auto shapes = s.shapes(std::nullopt, {{10, 10}, {130, 42}}, tovrin_ui_contract::style::surface_shapes::Corners::All,
                            false, 2.0F);
     benchmark::DoNotOptimize(shapes.data());
   }

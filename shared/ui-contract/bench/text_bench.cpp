@@ -64,7 +64,7 @@ void BM_LabelsWarm(benchmark::State& state) {
   install_fonts(h.ctx());
   const auto texts = labels(2000, "");
   h.frame([&](const gui::Context& ctx) {
-    const text::RunLook look{&tokens(), {20, 20, 20, 255}, fonts::stack::install::stack_facts(ctx), false};
+    const text::RunLook look{&tokens(), {20, 20, 20, 255}, tovrin_ui_contract::runtime::font_facts::stack_facts(ctx), false};
     for (const auto& t : texts) benchmark::DoNotOptimize(label_run(t, text::overflow::TRUNCATE_END).layout(ctx, look, 400.0F));
     Allocs allocs(state);
     for (auto _ : state) {
@@ -81,7 +81,7 @@ void BM_LabelsCold(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   install_fonts(h.ctx());
   h.frame([&](const gui::Context& ctx) {
-    const text::RunLook look{&tokens(), {20, 20, 20, 255}, fonts::stack::install::stack_facts(ctx), false};
+    const text::RunLook look{&tokens(), {20, 20, 20, 255}, tovrin_ui_contract::runtime::font_facts::stack_facts(ctx), false};
     std::size_t round = 0;
     for (auto _ : state) {
       state.PauseTiming();
@@ -98,7 +98,7 @@ void BM_PathsTruncated(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   install_fonts(h.ctx());
   h.frame([&](const gui::Context& ctx) {
-    const text::RunLook look{&tokens(), {20, 20, 20, 255}, fonts::stack::install::stack_facts(ctx), false};
+    const text::RunLook look{&tokens(), {20, 20, 20, 255}, tovrin_ui_contract::runtime::font_facts::stack_facts(ctx), false};
     std::size_t round = 0;
     for (auto _ : state) {
       state.PauseTiming();

@@ -13,7 +13,8 @@
 #   door        the widget author's headers at the top of the include folder (widget.hpp, ...)
 #   wiring      installation of the runtime into a toolkit context
 # A header may be implemented by a source in a higher folder when the implementation needs it (the
-# toolkit's font hooks live in src/fonts/).
+# toolkit's font hooks live in src/fonts/). A header's module is in its folder's namespace
+# (runtime/theme/color.hpp is tovrin_ui_contract::runtime::theme::color).
 #   cmake -D LIB=<shared/ui-contract> -P layers.cmake
 set(order runtime fonts style primitives layout contract door wiring)
 
@@ -31,6 +32,17 @@ foreach(file IN LISTS files)
   if(own EQUAL -1 OR inner STREQUAL folder)
     list(APPEND faults "${file}: lies in no layer folder")
     continue()
+  endif()
+  # A header's module lives in its folder's namespace: one that opens only other layers' namespaces
+  # (forward declarations aside) names a layer it does not belong to.
+  if(file MATCHES "^include/" AND NOT folder STREQUAL "door")
+    file(STRINGS "${LIB}/${file}" opened REGEX "^namespace tovrin_ui_contract::")
+    set(own_opened "${opened}")
+    list(FILTER own_opened INCLUDE REGEX "^namespace tovrin_ui_contract::${folder}[: {]")
+    if(opened AND NOT own_opened)
+      list(GET opened 0 first)
+      list(APPEND faults "${file}: opens ${first}, no namespace of ${folder}/")
+    endif()
   endif()
   # A relative include names a header of its own folder; one that climbs out hides its layer.
   file(STRINGS "${LIB}/${file}" climbing REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\\.\\./")
@@ -56,7 +68,7 @@ endforeach()
 if(faults)
   list(JOIN faults "\n  " text)
   list(JOIN order " < " chain)
-  message(FATAL_ERROR "includes against the layer order ${chain}:\n  ${text}")
+  message(FATAL_ERROR "includes against the layer order ${chain}, or modules outside their layer's namespace:\n  ${text}")
 endif()
 list(LENGTH files n)
 message(STATUS "${n} headers and sources of the UI framework keep the layer order")

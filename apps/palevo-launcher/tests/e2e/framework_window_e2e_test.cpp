@@ -58,7 +58,7 @@ namespace contract = tovrin_ui_contract::contract;
 namespace ts = tovrin_ui_contract::contract::steps::text;
 namespace ct = tovrin_ui_contract::contract::text;
 namespace ui_app = palevo_launcher_ui::app;
-using tovrin_ui_contract::style::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
 
 const gui::Id FIELD = gui::Id::make("framework_window_e2e_test.field");
 const gui::Id WORD_AREA = gui::Id::make("framework_window_e2e_test.word");
@@ -77,7 +77,7 @@ struct PlainKey {
 tovrin_ui_contract::style::cache::Styled<PlainStyle> muted_style(const PlainKey&,
                                                                  const tovrin_ui_contract::style::cx::StyleCx& cx) {
   PlainStyle s;
-  s.ink = tovrin_ui_contract::style::color::token(cx.tokens(), ColorToken::TextMuted);
+  s.ink = tovrin_ui_contract::runtime::theme::color::token(cx.tokens(), ColorToken::TextMuted);
   return {s, false};
 }
 

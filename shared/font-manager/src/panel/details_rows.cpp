@@ -32,7 +32,7 @@ using tovrin_theme::variant::Variant;
 using tovrin_ui_widgets::buttons::button::Button;
 using tovrin_ui_widgets::buttons::button::ButtonResponse;
 using tovrin_ui_widgets::display::progress::Progress;
-using tovrin_ui_contract::fonts::stack::install::stack_facts;
+using tovrin_ui_contract::runtime::font_facts::stack_facts;
 
 const std::uint64_t TRAILING_KEY = gui::Id::make("style_row_trailing").value();
 const std::uint64_t SAMPLE_KEY = gui::Id::make("style_row_sample").value();

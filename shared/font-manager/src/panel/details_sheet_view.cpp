@@ -106,7 +106,7 @@ const gui::Id SHEET_FIT = gui::Id::make("fontDetails.fit");
 // of the window, as its overlay is placed.
 float dialog_room(const gui::Ui& ui, const Env& env) {
   using tovrin_ui_contract::contract::overlay::placement::ShellEntry;
-  using Fraction = tovrin_ui_contract::contract::overlay::place::SizeMode::Fraction;
+  using Fraction = tovrin_ui_contract::contract::overlay::place_request::SizeMode::Fraction;
   const gui::Rect screen = ui.ctx().input([](const gui::InputState& in) { return in.screen_rect; });
   const ShellEntry* shell = env ? env.inherited().values.find<ShellEntry>() : nullptr;
   if (shell != nullptr && shell->host_rect) return shell->host_rect->intersect(screen).height();

@@ -72,9 +72,9 @@ using values::Item;
 
 // ---- Styles ----
 using style::cache::Styled;
-using style::color::ColorToken;
-using style::color::premultiply;
-using style::color::token;
+using runtime::theme::color::ColorToken;
+using runtime::theme::color::premultiply;
+using runtime::theme::color::token;
 using style::cx::StyleCx;
 using style::focus_ring::FocusRing;
 using style::look::IconLook;

@@ -222,8 +222,8 @@ void ghost_drag(const gui::Context& ctx, const runtime::env::Env& root) {
   if (mark) {
     const MarkWidths w = mark_widths(ctx.pixels_per_point(), t.stroke.thick, t.stroke.thin);
     const float e = w.line / 2.0F + w.halo;
-    const gui::Color32 accent = style::color::token(t, ColorToken::AccentSolid);
-    const gui::Color32 halo = style::color::token(t, ColorToken::OverlayHalo);
+    const gui::Color32 accent = runtime::theme::color::token(t, ColorToken::AccentSolid);
+    const gui::Color32 halo = runtime::theme::color::token(t, ColorToken::OverlayHalo);
     std::vector<Segment> segments;
     std::visit(
         [&](const auto& m) {
@@ -231,7 +231,7 @@ void ghost_drag(const gui::Context& ctx, const runtime::env::Env& root) {
           if constexpr (std::is_same_v<M, runtime::drag::MarkLine>) {
             segments.push_back({ghost_pt(m.from), ghost_pt(m.to)});
           } else if constexpr (std::is_same_v<M, runtime::drag::MarkRegion>) {
-            painter.rect_filled(ghost_rect(m.area), {}, style::color::scale(accent, 0.1F));
+            painter.rect_filled(ghost_rect(m.area), {}, runtime::theme::color::scale(accent, 0.1F));
             ghost_edges(ghost_rect(m.area), e, segments);
             if (m.line) segments.push_back({ghost_pt(m.line->first), ghost_pt(m.line->second)});
           } else {
@@ -282,7 +282,7 @@ void ghost_drag(const gui::Context& ctx, const runtime::env::Env& root) {
     const float off = t.size.pointer_tip.y;
     const gui::Pos2 o{p.x + off, p.y + off};
     draw.surface({o, {o.x + box.width() + 2.0F * gap, o.y + box.height() + 2.0F * gap}}, style::surface::SurfaceKind::Tooltip,
-                 primitives::surface::Corners::All);
+                 style::surface_shapes::Corners::All);
     draw.galley(laid, {o.x + gap, o.y + gap});
   }
 }

@@ -73,12 +73,12 @@ overlay::props::Overlay tip_overlay(const Chosen& chosen) {
   o.dismiss.on_opener_gone = true;
   o.dismiss.on_commands = true;
   o.dismiss.outside = overlay::props::Outside::Note;
-  overlay::place::Anchored a;
-  a.anchor = chosen.spec != nullptr && chosen.spec->at_pointer ? overlay::place::Anchor::pointer()
-                                                                    : overlay::place::Anchor::rectangle(chosen.rect);
-  a.side = overlay::place::Side::Below;
+  overlay::place_request::Anchored a;
+  a.anchor = chosen.spec != nullptr && chosen.spec->at_pointer ? overlay::place_request::Anchor::pointer()
+                                                               : overlay::place_request::Anchor::rectangle(chosen.rect);
+  a.side = overlay::place_request::Side::Below;
   o.place.kind = a;
-  o.max_size.kind = overlay::place::SizeMode::Fraction{0.4F, 1.0F};
+  o.max_size.kind = overlay::place_request::SizeMode::Fraction{0.4F, 1.0F};
   o.opacity = 1.0F;
   o.motion = {0, 0, 1};
   o.scroll = true;
@@ -337,11 +337,11 @@ void TipText::paint(gui::Ui& ui, Cx<TipText>& cx) const {
   primitives::draw::SharedNotes notes;
   const primitives::draw::Draw draw{ui.painter(), notes, *tokens};
   const gui::Rect r = cx.rect();
-  draw.surface(r, style::surface::SurfaceKind::Tooltip, primitives::surface::Corners::All);
+  draw.surface(r, style::surface::SurfaceKind::Tooltip, style::surface_shapes::Corners::All);
   const gui::Rect inner = cx.content_rect();
   // The tip stands on the panel surface: its text takes the normal ink, which reads on it.
   primitives::text::TextRun run = tip_run(text, true);
-  run.colour = style::color::premultiply(tokens->tokens->color.text.normal);
+  run.colour = runtime::theme::color::premultiply(tokens->tokens->color.text.normal);
   const auto [laid, at] = draw.place_text(inner, run);
   draw.galley(laid, at);
 }

@@ -38,7 +38,7 @@ bool operator==(const FontRef& a, const FontRef& b) {
 
 void load_with(const gui::Context& ctx, gui::FontDefinitions definitions,
                std::vector<std::shared_ptr<gui::FontProvider>> providers) {
-  stack::install::StackFacts facts;
+  runtime::font_facts::StackFacts facts;
   if (auto it = definitions.families.find(gui::FontFamily::proportional()); it != definitions.families.end()) {
     facts.has_system_ui = std::find(it->second.begin(), it->second.end(), "system-ui") != it->second.end() &&
                           definitions.font_data.contains("system-ui");

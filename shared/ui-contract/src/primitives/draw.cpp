@@ -24,7 +24,7 @@ namespace tovrin_ui_contract::primitives::draw {
 
 namespace {
 
-using style::color::ColorToken;
+using runtime::theme::color::ColorToken;
 
 constexpr std::string_view DRAW_TARGET = "tovrin_ui_contract::primitives::draw";
 
@@ -54,7 +54,7 @@ gui::Color32 DataMode::color(const Tokens& tokens, gui::Color32 c) const {
       return {half(c.r), half(c.g), half(c.b), half(c.a)};
     }
     case Disabled:
-      return style::color::token(tokens, ColorToken::StateDisabledFill);
+      return runtime::theme::color::token(tokens, ColorToken::StateDisabledFill);
   }
   return c;
 }
@@ -94,7 +94,7 @@ float StrokeWidth::points(const Tokens& tokens, float pixels_per_point) const {
 gui::Color32 Draw::ink_color() const { return style::paint::ink_color(*tokens.tokens, ink); }
 
 text::RunLook Draw::run_look() const {
-  return text::RunLook{&tokens, ink_color(), fonts::stack::install::stack_facts(painter.ctx()), rtl};
+  return text::RunLook{&tokens, ink_color(), runtime::font_facts::stack_facts(painter.ctx()), rtl};
 }
 
 TextLayout Draw::layout(const TextRun& run, float width) const { return run.layout(painter.ctx(), run_look(), width); }
@@ -248,10 +248,10 @@ void Draw::paint_placed(const PaintShape& shape, std::optional<gui::Color32> fil
       shape.v);
 }
 
-void Draw::surface(gui::Rect rect, style::surface::SurfaceKind kind, surface::Corners corners) const {
+void Draw::surface(gui::Rect rect, style::surface::SurfaceKind kind, style::surface_shapes::Corners corners) const {
   auto shapes = style::surface::surface_style(*tokens.tokens, kind)
                     .shapes(std::nullopt, rect, corners, mirrored, painter.pixels_per_point());
-  surface::fit_to_frame(painter.ctx(), painter.layer_id(), shapes);
+  style::surface_shapes::fit_to_frame(painter.ctx(), painter.layer_id(), shapes);
   painter.extend(std::move(shapes));
 }
 
@@ -268,7 +268,7 @@ void append_surface_look_shapes(std::vector<gui::Shape>& out, const Tokens& toke
                                 bool mirrored, float pixels_per_point) {
   using tovrin_theme::stateful::Flags;
   const gui::Color32 fill = look.fill.resolve(state.state, state.flags, state.mix);
-  const gui::CornerRadius masked = surface::keep_corners(look.radius, look.corners, mirrored);
+  const gui::CornerRadius masked = style::surface_shapes::keep_corners(look.radius, look.corners, mirrored);
   const std::uint32_t bits = state.flags.bits;
   const bool on = (bits & (Flags::SELECTED | Flags::CHECKED)) != 0 && (bits & Flags::MIXED) == 0;
   std::optional<style::surface::SurfaceKind> kind = on && look.on_kind ? look.on_kind : look.kind;
@@ -279,7 +279,8 @@ void append_surface_look_shapes(std::vector<gui::Shape>& out, const Tokens& toke
   } else {
     auto s = style::surface::surface_style(tokens, *kind);
     if (!look.radius.is_zero()) s.radius = look.radius;
-    if (look.plain_border && std::holds_alternative<surface::Surface::Line>(s.edge)) s.edge = std::monostate{};
+    using style::surface_shapes::Surface;
+    if (look.plain_border && std::holds_alternative<Surface::Line>(s.edge)) s.edge = std::monostate{};
     s.append_shapes(out, fill, rect, look.corners, mirrored, pixels_per_point);
   }
   const float ring = look.ring_width;
@@ -301,7 +302,7 @@ void append_surface_look_shapes(std::vector<gui::Shape>& out, const Tokens& toke
 void data_checker(const gui::Painter& painter, const Tokens& tokens, DataMode mode, const kit::Checker& checker,
                   gui::Rect rect) {
   if (mode == DataMode::Disabled) {
-    painter.add(gui::Shape::rect_filled(rect, {}, style::color::token(tokens, ColorToken::StateDisabledFill)));
+    painter.add(gui::Shape::rect_filled(rect, {}, runtime::theme::color::token(tokens, ColorToken::StateDisabledFill)));
     return;
   }
   gui::Shape shape = checker.shape(painter.ctx(), tokens, kit::Checker::RoundedRect{rect, {}}, rect.min);
@@ -312,7 +313,7 @@ void data_checker(const gui::Painter& painter, const Tokens& tokens, DataMode mo
 void data_picture(const gui::Painter& painter, const Tokens& tokens, DataMode mode, gui::TextureId texture,
                   gui::Rect rect, gui::Rect uv, gui::CornerRadius radius) {
   if (mode == DataMode::Disabled) {
-    painter.add(gui::Shape::rect_filled(rect, radius, style::color::token(tokens, ColorToken::StateDisabledFill)));
+    painter.add(gui::Shape::rect_filled(rect, radius, runtime::theme::color::token(tokens, ColorToken::StateDisabledFill)));
     return;
   }
   const gui::Color32 tint = mode == DataMode::Dimmed ? gui::Color32{128, 128, 128, 128} : gui::WHITE;

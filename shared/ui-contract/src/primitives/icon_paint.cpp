@@ -73,7 +73,7 @@ void paint(const gui::Painter& painter, const tovrin_ui_contract::runtime::theme
           } else if (single_colour) {
             tints = {colour, colour, colour};
           } else {
-            tints = {std::nullopt, colour, style::color::token(t, ColorToken::AccentSolid)};
+            tints = {std::nullopt, colour, runtime::theme::color::token(t, ColorToken::AccentSolid)};
           }
           found.paint_layers(painter, *square, tints);
         } else if constexpr (std::is_same_v<S, IconSource::Art>) {
@@ -129,9 +129,9 @@ void Draw::icon(gui::Rect rect, const icon::IconSpec& spec) const {
       const auto p = swatch->colour->to_premultiplied();
       paint_placed(sq, data.color(t, gui::Color32{p[0], p[1], p[2], p[3]}), std::nullopt, gui::StrokeKind::Inside);
     } else {
-      paint_placed(sq, style::color::token(t, ColorToken::SurfaceSunken), std::nullopt, gui::StrokeKind::Inside);
+      paint_placed(sq, runtime::theme::color::token(t, ColorToken::SurfaceSunken), std::nullopt, gui::StrokeKind::Inside);
       paint_placed({PaintShape::Polyline{{{c.x - s / 4.0F, c.y}, {c.x + s / 4.0F, c.y}}}}, std::nullopt,
-                   gui::Stroke{t.stroke.medium, style::color::token(t, ColorToken::TextMuted)}, gui::StrokeKind::Middle);
+                   gui::Stroke{t.stroke.medium, runtime::theme::color::token(t, ColorToken::TextMuted)}, gui::StrokeKind::Middle);
     }
     paint_placed(sq, std::nullopt, outline, gui::StrokeKind::Inside);
     return;

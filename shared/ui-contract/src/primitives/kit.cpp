@@ -22,7 +22,7 @@ namespace tovrin_ui_contract::primitives::kit {
 namespace {
 
 using cast::saturating;
-using style::color::ColorToken;
+using runtime::theme::color::ColorToken;
 
 constexpr float KIT_COLLINEAR = 1e-4F;
 constexpr float KIT_TINY_NORMAL = 1.1920929e-7F;  // 2^-23
@@ -262,8 +262,8 @@ std::vector<gui::Shape> outline_with(gui::Stroke outer, gui::Stroke inner, const
 }
 
 std::vector<gui::Shape> outline(const Tokens& tokens, const PaintShape& shape) {
-  const gui::Stroke outer{tokens.stroke.thick, style::color::token(tokens, ColorToken::OverlayHalo)};
-  const gui::Stroke inner{tokens.stroke.medium, style::color::token(tokens, ColorToken::OverlayLine)};
+  const gui::Stroke outer{tokens.stroke.thick, runtime::theme::color::token(tokens, ColorToken::OverlayHalo)};
+  const gui::Stroke inner{tokens.stroke.medium, runtime::theme::color::token(tokens, ColorToken::OverlayLine)};
   return outline_with(outer, inner, {shape});
 }
 
@@ -273,8 +273,8 @@ std::vector<gui::Shape> dashed(const std::vector<gui::Pos2>& points, gui::Stroke
 
 std::vector<gui::Shape> marching_ants(const Tokens& tokens, const std::vector<gui::Pos2>& points, bool closed,
                                       gui::Rect clip, double time, float pixels_per_point) {
-  const gui::Color32 band = style::color::token(tokens, ColorToken::OverlayMarquee);
-  const gui::Color32 ant = style::color::token(tokens, ColorToken::OverlayHalo);
+  const gui::Color32 band = runtime::theme::color::token(tokens, ColorToken::OverlayMarquee);
+  const gui::Color32 ant = runtime::theme::color::token(tokens, ColorToken::OverlayHalo);
   const double s = std::isfinite(pixels_per_point) && pixels_per_point > 0.0F ? pixels_per_point : 1.0;
   const i64 w = std::clamp<i64>(saturating<i64>(std::ceil(s - 0.01)), 1, 8);
   const i64 d = w * std::max<i64>(cast::round_sat<i64>(tokens.stroke.dash), 1);
@@ -389,8 +389,8 @@ std::uint64_t Checker::texture_key(gui::Color32 first, gui::Color32 second) {
 
 gui::Shape Checker::shape(const gui::Context& ctx, const Tokens& tokens, const Target& target, gui::Pos2 origin) const {
   using runtime::toolkit::memory::Service;
-  const gui::Color32 a = first.value_or(style::color::token(tokens, ColorToken::OverlayCheckerLight));
-  const gui::Color32 b = second.value_or(style::color::token(tokens, ColorToken::OverlayCheckerDark));
+  const gui::Color32 a = first.value_or(runtime::theme::color::token(tokens, ColorToken::OverlayCheckerLight));
+  const gui::Color32 b = second.value_or(runtime::theme::color::token(tokens, ColorToken::OverlayCheckerDark));
   float size = cell.value_or(tokens.size.checker);
   if (!(size > KIT_TINY_NORMAL)) size = KIT_TINY_NORMAL;
   const std::uint64_t key = texture_key(a, b);

@@ -56,7 +56,7 @@ Pos2 art_pt(Vec2 v) { return {v.x, v.y}; }
 
 Line art_seg(Pos2 a, Pos2 b) { return {Line::Segment{a, b}}; }
 
-gui::Color32 art_token(tovrin_theme::color::Rgba c) { return style::color::premultiply(c); }
+gui::Color32 art_token(tovrin_theme::color::Rgba c) { return runtime::theme::color::premultiply(c); }
 
 }  // namespace
 

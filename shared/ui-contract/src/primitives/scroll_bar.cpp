@@ -18,7 +18,7 @@ constexpr float FULL_FADE_POINTS = 20.0F;
 gui::Color32 fade_color(gui::Color32 base, float hidden) {
   // NaN hides nothing.
   const float amount = hidden > 0.0F ? std::min(1.0F, hidden / FULL_FADE_POINTS) : 0.0F;
-  return style::color::scale(base, amount * 0.5F);
+  return runtime::theme::color::scale(base, amount * 0.5F);
 }
 
 gui::shape::GradientRect fade(gui::Color32 base, float hidden, gui::Rect band, Side side) {

@@ -31,7 +31,7 @@ constexpr std::array<std::string_view, SLOT_COUNT> SLOT_NAMES = {
     "layout::body::LeastReports",
     "layout::body::RowShortfalls",
     "contract::run::BarRules",
-    "primitives::surface::Frames",
+    "style::surface_shapes::Frames",
     "layout::body::FillCounts",
     "layout::body::ViewFills",
     "layout::body::HeldWidths",

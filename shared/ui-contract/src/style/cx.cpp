@@ -14,6 +14,7 @@ namespace tovrin_ui_contract::style::cx {
 
 namespace {
 
+namespace color = runtime::theme::color;
 using color::ColorToken;
 using tovrin_theme::color::Rgba;
 using tovrin_theme::stateful::Flags;

@@ -54,7 +54,7 @@ std::vector<gui::Pos2> offset_polygon(const std::vector<gui::Pos2>& points, floa
 
 gui::Shape FocusRing::one(const Outline& outline, gui::Stroke stroke, float o, float pixels_per_point) {
   if (const auto* r = std::get_if<RoundedRect>(&outline)) {
-    const gui::Rect snapped = primitives::surface::snap_rect(r->rect, pixels_per_point);
+    const gui::Rect snapped = style::surface_shapes::snap_rect(r->rect, pixels_per_point);
     const gui::Rect grown{snapped.min - gui::Vec2{o, o}, snapped.max + gui::Vec2{o, o}};
     const float add_f = std::clamp(o, 0.0F, 255.0F);  // NaN stays NaN: guarded below
     const int add = add_f >= 0.0F ? static_cast<int>(add_f) : 0;
@@ -76,7 +76,7 @@ std::vector<gui::Shape> FocusRing::shapes(bool halo, const Outline& outline, flo
   std::vector<gui::Shape> out;
   out.reserve(halo ? 2 : 1);
   if (halo) {
-    const gui::Stroke soft{width * 2.0F, style::color::scale(color, 0.33333334F)};
+    const gui::Stroke soft{width * 2.0F, runtime::theme::color::scale(color, 0.33333334F)};
     out.push_back(one(outline, soft, outset, pixels_per_point));
   }
   out.push_back(one(outline, gui::Stroke{width, color}, outset, pixels_per_point));

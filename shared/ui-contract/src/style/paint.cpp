@@ -9,9 +9,9 @@ namespace tovrin_ui_contract::style::paint {
 
 namespace {
 
-using color::ColorToken;
+using runtime::theme::color::ColorToken;
 
-StyleColor tok(const Tokens& t, ColorToken c) { return color::token(t, c); }
+StyleColor tok(const Tokens& t, ColorToken c) { return runtime::theme::color::token(t, c); }
 
 StateColors four(StyleColor rest, StyleColor hover, StyleColor pressed, StyleColor disabled) {
   return StateColors{rest, hover, pressed, disabled, {}, {}};

@@ -7,8 +7,8 @@ namespace tovrin_ui_contract::style::surface {
 
 namespace {
 
-using color::ColorToken;
-using color::StyleColor;
+using runtime::theme::color::ColorToken;
+using runtime::theme::color::StyleColor;
 
 float round_half_away(float v) { return std::trunc(v + std::copysign(0.49999997F, v)); }
 
@@ -71,7 +71,7 @@ std::optional<gui::Shadow> shadow_of(const tovrin_theme::tokens::Elevation& e) {
 Surface surface_style(const Tokens& t, SurfaceKind kind) {
   const KindRow& row = KINDS[static_cast<std::size_t>(kind)];
   Surface s;
-  s.fill = kind == SurfaceKind::Outline ? StyleColor{} : color::token(t, row.fill);
+  s.fill = kind == SurfaceKind::Outline ? StyleColor{} : runtime::theme::color::token(t, row.fill);
   const auto& radii = t.shape.radius;
   float radius = 0.0F;
   switch (row.radius) {
@@ -105,7 +105,7 @@ Surface surface_style(const Tokens& t, SurfaceKind kind) {
       break;
   }
   const auto* bevel = std::get_if<tovrin_theme::tokens::Edge::Bevel>(&t.shape.edge.kind);
-  const Surface::Line line{1.0F, color::token(t, row.line)};
+  const Surface::Line line{1.0F, runtime::theme::color::token(t, row.line)};
   switch (row.edge) {
     case EdgeOf::None:
       break;
@@ -117,8 +117,8 @@ Surface surface_style(const Tokens& t, SurfaceKind kind) {
       if (bevel == nullptr) {
         s.edge = line;
       } else {
-        const StyleColor light = color::premultiply(bevel->light);
-        const StyleColor dark = color::premultiply(bevel->dark);
+        const StyleColor light = runtime::theme::color::premultiply(bevel->light);
+        const StyleColor dark = runtime::theme::color::premultiply(bevel->dark);
         // Inset kinds swap the sides, so they look sunken.
         const bool sunken = row.edge == EdgeOf::BevelDark;
         s.edge = Surface::Bevel{sunken ? dark : light, sunken ? light : dark, bevel->width};
@@ -134,7 +134,7 @@ StyleColor band_color(const Tokens& t, Band band) {
                                                    ColorToken::StatusInfoBg,  ColorToken::StatusGoodBg,
                                                    ColorToken::StatusWarnBg,  ColorToken::StatusBadBg};
   const auto tone = std::get<Tone>(band).index;
-  return color::token(t, TONES[std::min<std::size_t>(tone, TONES.size() - 1)]);
+  return runtime::theme::color::token(t, TONES[std::min<std::size_t>(tone, TONES.size() - 1)]);
 }
 
 }  // namespace tovrin_ui_contract::style::surface

@@ -11,7 +11,7 @@
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
 
-namespace tovrin_ui_contract::primitives::surface {
+namespace tovrin_ui_contract::style::surface_shapes {
 
 namespace {
 
@@ -215,4 +215,4 @@ void SurfaceSlot::paint(const tovrin_theme::tokens::Tokens& tokens, style::surfa
   painter.set(index, gui::Shape{gui::shape::List{std::move(shapes)}});
 }
 
-}  // namespace tovrin_ui_contract::primitives::surface
+}  // namespace tovrin_ui_contract::style::surface_shapes

@@ -33,8 +33,8 @@ void show(gui::Ui& page) {
   o.owner = OWNER;
   o.popups[POPUP] = true;
   contract::overlay::props::Overlay overlay;
-  overlay.place.kind = contract::overlay::place::Fixed{gui::Pos2{40, 40}, contract::overlay::place::Align::Start,
-                                                       contract::overlay::place::Align::Start};
+  overlay.place.kind = contract::overlay::place_request::Fixed{gui::Pos2{40, 40}, contract::overlay::place_request::Align::Start,
+                                                       contract::overlay::place_request::Align::Start};
   ui::PopupBody body;
   body.props.with_mount(contract::body::mount::Mount::window(overlay)).with_pad(2);
   (void)o.show_container_with(page, POPUP, std::move(body).label(Label::text("Display options")),

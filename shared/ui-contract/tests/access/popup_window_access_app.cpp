@@ -104,7 +104,7 @@ class App final : public gui_sdl::App {
       o.popups[POPUP] = close_asked == 0;
       contract::overlay::props::Overlay overlay;
       overlay.preferred_size = gui::Vec2{280, 200};
-      overlay.max_size.kind = contract::overlay::place::SizeMode::Preferred{};
+      overlay.max_size.kind = contract::overlay::place_request::SizeMode::Preferred{};
       ui::PopupBody body;
       body.props.with_mount(contract::body::mount::Mount::window(overlay)).with_pad(2);
       (void)o.show_container_with(page, POPUP, std::move(body).label(contract::props::Label::text("Display options")),

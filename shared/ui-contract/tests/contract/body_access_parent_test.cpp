@@ -284,8 +284,8 @@ TEST(BodyAccessParent, AContainerMountedAsAModalLayerHoldsWhatItShows) {
   const auto u = tree_of([&](gui::Ui& ui) {
     leaf(ui, INNER, "Behind");
     contract::overlay::props::Overlay o;
-    o.place.kind = contract::overlay::place::Fixed{gui::Pos2{40, 40}, contract::overlay::place::Align::Start,
-                                                   contract::overlay::place::Align::Start};
+    o.place.kind = contract::overlay::place_request::Fixed{gui::Pos2{40, 40}, contract::overlay::place_request::Align::Start,
+                                                   contract::overlay::place_request::Align::Start};
     o.rank = tovrin_ui_contract::runtime::overlay::Rank::modal(true);
     Group g;
     g.props.with_mount(contract::body::mount::Mount::layer(o));
@@ -409,8 +409,8 @@ TEST(BodyAccessParent, APopupBodyIsNoParentAndItsSectionsNestTheirRows) {
         o.owner = tid("owner");
         o.popups[popup] = true;
         contract::overlay::props::Overlay overlay;
-        overlay.place.kind = contract::overlay::place::Fixed{gui::Pos2{40, 40}, contract::overlay::place::Align::Start,
-                                                             contract::overlay::place::Align::Start};
+        overlay.place.kind = contract::overlay::place_request::Fixed{gui::Pos2{40, 40}, contract::overlay::place_request::Align::Start,
+                                                             contract::overlay::place_request::Align::Start};
         oui::PopupBody body;
         body.props.with_mount(contract::body::mount::Mount::window(overlay)).with_pad(2);
         (void)o.show_container_with(page, popup, std::move(body).label(text("Display options")),

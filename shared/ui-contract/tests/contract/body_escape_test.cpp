@@ -57,7 +57,7 @@ runtime::focus::policy::FocusPolicy escaping() {
 
 ContainerProps layer_dialog() {
   overlay::props::Overlay o;
-  o.place.kind = overlay::place::Fixed{gui::Pos2{200, 150}, overlay::place::Align::Start, overlay::place::Align::Start};
+  o.place.kind = overlay::place_request::Fixed{gui::Pos2{200, 150}, overlay::place_request::Align::Start, overlay::place_request::Align::Start};
   o.rank = runtime::overlay::Rank::modal(true);
   o.focus = escaping();
   return ContainerProps{}.with_mount(Mount::layer(o));

@@ -266,12 +266,15 @@ TEST(BodyRecords, RoundingEdgeCodesAndPlatformChanges) {
   const gui::Rect r{{100, 100}, {200, 200}};
   struct Case {
     gui::Rect after;
-    std::uint8_t edge;
+    window::Handle edge;
   };
+  using H = window::Handle;
   const Case cases[] = {
-      {{{110, 90}, {210, 190}}, 8}, {{{100, 100}, {220, 200}}, 3}, {{{100, 90}, {220, 200}}, 5},
-      {{{100, 100}, {220, 230}}, 7}, {{{90, 100}, {200, 200}}, 2}, {{{90, 80}, {200, 200}}, 4},
-      {{{90, 100}, {200, 230}}, 6}, {{{100, 80}, {200, 200}}, 0},  {{{100, 100}, {200, 230}}, 1},
+      {{{110, 90}, {210, 190}}, H::Move},        {{{100, 100}, {220, 200}}, H::Right},
+      {{{100, 90}, {220, 200}}, H::TopRight},    {{{100, 100}, {220, 230}}, H::BottomRight},
+      {{{90, 100}, {200, 200}}, H::Left},        {{{90, 80}, {200, 200}}, H::TopLeft},
+      {{{90, 100}, {200, 230}}, H::BottomLeft},  {{{100, 80}, {200, 200}}, H::Top},
+      {{{100, 100}, {200, 230}}, H::Bottom},
   };
   for (const Case& c : cases) EXPECT_EQ(window::classify(r, c.after), c.edge);
 }
@@ -295,7 +298,7 @@ TEST(BodyRegions, HeaderRuleAndGap) {
   EXPECT_EQ(r.header, (gui::Rect{{0, 0}, {400, 30}}));
   EXPECT_EQ(r.content.min.y, 39.0F);
   EXPECT_EQ(r.content.max.y, 300.0F);
-  EXPECT_EQ(r.rules[1], (regions::Rule{{{0, 30}, {400, 31}}, 0}));
+  EXPECT_EQ(r.rules[1], (regions::Rule{{{0, 30}, {400, 31}}, regions::Edge::Top}));
   EXPECT_EQ(r.rules[0].edge, regions::NO_EDGE);
 
   const auto empty = lay(h, {{0, 0}, {400, 300}}, {.header = gui::Vec2{400, 0}});
@@ -377,11 +380,11 @@ TEST(BodyRegions, FooterInTheEndColumn) {
   EXPECT_EQ(bottom.footer, (gui::Rect{{300, 260}, {400, 300}}));
   EXPECT_EQ(bottom.end, (gui::Rect{{300, 0}, {400, 260}}));
   EXPECT_EQ(bottom.content, (gui::Rect{{0, 0}, {296, 300}}));
-  EXPECT_EQ(bottom.rules[2], (regions::Rule{{{300, 260}, {400, 261}}, 0}));
+  EXPECT_EQ(bottom.rules[2], (regions::Rule{{{300, 260}, {400, 261}}, regions::Edge::Top}));
   const auto top = body(2);
   EXPECT_EQ(top.footer, (gui::Rect{{300, 0}, {400, 40}}));
   EXPECT_EQ(top.end, (gui::Rect{{300, 40}, {400, 300}}));
-  EXPECT_EQ(top.rules[2], (regions::Rule{{{300, 39}, {400, 40}}, 1}));
+  EXPECT_EQ(top.rules[2], (regions::Rule{{{300, 39}, {400, 40}}, regions::Edge::Bottom}));
 }
 
 TEST(BodyRegions, FooterAcrossTheWholeBoxAndEndRule) {
@@ -396,9 +399,9 @@ TEST(BodyRegions, FooterAcrossTheWholeBoxAndEndRule) {
   EXPECT_EQ(r.footer, (gui::Rect{{0, 260}, {400, 300}}));
   EXPECT_EQ(r.end, (gui::Rect{{300, 0}, {400, 260}})) << "the end column ends where the footer begins";
   EXPECT_EQ(r.content.max.x, 295.0F);
-  EXPECT_EQ(r.rules[3], (regions::Rule{{{299, 0}, {300, 260}}, 3}));
+  EXPECT_EQ(r.rules[3], (regions::Rule{{{299, 0}, {300, 260}}, regions::Edge::Right}));
   const auto rtl = lay(h, {{0, 0}, {400, 300}}, {.end = gui::Vec2{100, 50}, .reserved_footer = gui::Vec2{80, 40}}, true);
-  EXPECT_EQ(rtl.rules[3], (regions::Rule{{{100, 0}, {101, 260}}, 2}));
+  EXPECT_EQ(rtl.rules[3], (regions::Rule{{{100, 0}, {101, 260}}, regions::Edge::Left}));
   EXPECT_EQ(rtl.content.min.x, 105.0F);
 }
 

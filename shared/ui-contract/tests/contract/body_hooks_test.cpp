@@ -139,8 +139,8 @@ ContainerProps props_with(Mount m) { return ContainerProps{}.with_mount(std::mov
 // A layer at a fixed place, no taller than 100 points.
 void overlay_props_fixed(ContainerProps& p) {
   contract::overlay::props::Overlay o;
-  o.place.kind = contract::overlay::place::Fixed{gui::Pos2{20, 20}, contract::overlay::place::Align::Start,
-                                                 contract::overlay::place::Align::Start};
+  o.place.kind = contract::overlay::place_request::Fixed{gui::Pos2{20, 20}, contract::overlay::place_request::Align::Start,
+                                                 contract::overlay::place_request::Align::Start};
   o.size_limits.max = gui::Vec2{200.0F, 100.0F};
   p.with_mount(Mount::layer(o));
 }
@@ -830,7 +830,7 @@ TEST(ShowContainer, ACollapsingSectionReportsItsBasePlusItsShareOfTheMeasure) {
       // Close it the way a disclosure does: through its open slot.
       in_frame(h, [&](gui::Ui& ui) {
         runtime::memory::MemoryStage stage(ui.ctx(), id, id, false);
-        body::open::open_slot(stage, id, nullptr) = body::open::OpenState::closed();
+        runtime::memory::open_state::open_slot(stage, id, nullptr) = runtime::memory::open_state::OpenState::closed();
         std::move(stage).write_back();
       });
       open = false;
@@ -854,10 +854,10 @@ Card scrolled_popup() {
   return card;
 }
 
-void set_open(Harness& h, gui::Id id, body::open::OpenState state, std::optional<double> scroll_y = std::nullopt) {
+void set_open(Harness& h, gui::Id id, runtime::memory::open_state::OpenState state, std::optional<double> scroll_y = std::nullopt) {
   h.frame([&](const gui::Context& ctx) {
     runtime::memory::MemoryStage stage(ctx, id, id, false);
-    body::open::open_slot(stage, id, nullptr) = state;
+    runtime::memory::open_state::open_slot(stage, id, nullptr) = state;
     if (scroll_y) stage.slot<runtime::memory::KEPT, body::scroll::ScrollState>(body::scroll::scroll_state_key(id)).y = *scroll_y;
     std::move(stage).write_back();
   });
@@ -889,28 +889,28 @@ TEST(ShowContainer, APopupOpenedThisPassStaysOpenAndStartsAtTheTop) {
     });
     return std::pair{ran, scroll};
   };
-  set_open(h, id, body::open::OpenState::closed(), 40.0);
+  set_open(h, id, runtime::memory::open_state::OpenState::closed(), 40.0);
   EXPECT_FALSE(show(false).first) << "closed";
 
   const auto open_state = [&] {
-    body::open::OpenState state = body::open::OpenState::undecided();
+    runtime::memory::open_state::OpenState state = runtime::memory::open_state::OpenState::undecided();
     h.frame([&](const gui::Context& ctx) {
       runtime::memory::MemoryStage stage(ctx, id, id, true);
-      state = body::open::open_slot(stage, id, nullptr);
+      state = runtime::memory::open_state::open_slot(stage, id, nullptr);
     });
     return state;
   };
-  set_open(h, id, body::open::OpenState::open());
+  set_open(h, id, runtime::memory::open_state::OpenState::open());
   const auto [ran, scroll] = show(true);
   EXPECT_TRUE(ran);
   ASSERT_TRUE(scroll.has_value());
   EXPECT_EQ(scroll->y, 0.0) << "a popup opened this pass starts at the top";
-  EXPECT_EQ(open_state(), body::open::OpenState::open()) << "the close asked in the pass that opened it was dropped";
+  EXPECT_EQ(open_state(), runtime::memory::open_state::OpenState::open()) << "the close asked in the pass that opened it was dropped";
 
   // Once shown, a close asked closes it.
   h.advance(0.05);
   (void)show(true);
-  EXPECT_EQ(open_state(), body::open::OpenState::closed());
+  EXPECT_EQ(open_state(), runtime::memory::open_state::OpenState::closed());
 }
 
 // A popup closed for good ends the memory its id kept while shown at once; one whose memory
@@ -942,7 +942,7 @@ TEST(ShowContainer, AClosedPopupEndsItsShownMemory) {
     for (int i = 0; i < 3; ++i) show();
     ASSERT_TRUE(ran && *ran);
     ASSERT_TRUE(owned.has_value()) << "a shown popup owns memory";
-    set_open(h, id, body::open::OpenState::closed());
+    set_open(h, id, runtime::memory::open_state::OpenState::closed());
     for (int i = 0; i < 120 && *ran; ++i) show();
     ASSERT_FALSE(*ran) << "the closing animation ended";
     EXPECT_EQ(!owned.has_value(), c.ended);

@@ -215,9 +215,9 @@ TEST(BodyParts, ABodyWithoutBarsOrRoomDeclaresNoScrollPartsAndTakesNoWheel) {
 
 // ---- Window-like bodies ----
 
-overlay::props::Overlay anchored(overlay::place::Side side, overlay::place::Align align) {
+overlay::props::Overlay anchored(overlay::place_request::Side side, overlay::place_request::Align align) {
   overlay::props::Overlay o;
-  overlay::place::Anchored a;
+  overlay::place_request::Anchored a;
   a.side = side;
   a.cross_align = align;
   o.place.kind = a;
@@ -227,8 +227,8 @@ overlay::props::Overlay anchored(overlay::place::Side side, overlay::place::Alig
 }
 
 TEST(BodyParts, GripsStayOffPinnedEdges) {
-  using overlay::place::Align;
-  using overlay::place::Side;
+  using overlay::place_request::Align;
+  using overlay::place_request::Side;
   struct Case {
     Side side;
     Align align;
@@ -255,7 +255,7 @@ TEST(BodyParts, GripsStayOffPinnedEdges) {
 TEST(BodyParts, AMovableLayerWithAHeaderDeclaresItsMoveBand) {
   overlay::props::Overlay o;
   o.movable = true;
-  o.place.kind = overlay::place::Fixed{};
+  o.place.kind = overlay::place_request::Fixed{};
   container::HeaderRegion header;
   BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::layer(o)).with_header(header));
   h.region_sizes.header = gui::Vec2{200.0F, 30.0F};
@@ -331,7 +331,7 @@ TEST(BodyParts, ABodyInItsOwnFramedWindowHandsItsBandAndGripsToTheWindow) {
   overlay::props::Overlay o;
   o.movable = true;
   o.resize_edges = 15;
-  o.place.kind = overlay::place::Fixed{};
+  o.place.kind = overlay::place_request::Fixed{};
   const ContainerProps layer = ContainerProps{}.with_mount(Mount::layer(o)).with_header(title);
 
   struct Probe {
@@ -383,16 +383,17 @@ TEST(BodyParts, APaneGripLiesOnTheInnerEdgeForTheReadingDirection) {
   struct Case {
     Side side;
     bool rtl;
-    std::uint8_t edge;
+    regions::Edge edge;
     gui::Rect band;
     CursorIcon cursor;
   };
   const gui::Rect r{{0, 0}, {100, 400}};
-  for (const Case& c : {Case{Side::Start, false, 3, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
-                        Case{Side::Start, true, 2, {{0, 0}, {3, 400}}, CursorIcon::ResizeHorizontal},
-                        Case{Side::End, true, 3, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
-                        Case{Side::Top, false, 1, {{0, 397}, {100, 400}}, CursorIcon::ResizeVertical},
-                        Case{Side::Bottom, false, 0, {{0, 0}, {100, 3}}, CursorIcon::ResizeVertical}}) {
+  using E = regions::Edge;
+  for (const Case& c : {Case{Side::Start, false, E::Right, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::Start, true, E::Left, {{0, 0}, {3, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::End, true, E::Right, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::Top, false, E::Bottom, {{0, 397}, {100, 400}}, CursorIcon::ResizeVertical},
+                        Case{Side::Bottom, false, E::Top, {{0, 0}, {100, 3}}, CursorIcon::ResizeVertical}}) {
     mount::Pane pane;
     pane.side = c.side;
     BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::pane(pane)));
@@ -406,7 +407,7 @@ TEST(BodyParts, APaneGripLiesOnTheInnerEdgeForTheReadingDirection) {
   fixed.fixed_rect = r;
   BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::pane(fixed)));
   EXPECT_EQ(declare(h, r).find("pane_grip"), nullptr);
-  EXPECT_EQ(h.grip_edge, 255);
+  EXPECT_EQ(h.grip_edge, regions::NO_EDGE);
 }
 
 }  // namespace

@@ -652,7 +652,7 @@ TEST(BodyMountRoom, AnOverlayTakesItsFractionOfThePopupRoom) {
   h.frame([&](const gui::Context& ctx) {
     const auto env = runtime::env::Env::of_root(ctx);
     overlay::props::Overlay o;
-    o.max_size.kind = overlay::place::SizeMode::Fraction{0.5F, 0.5F};
+    o.max_size.kind = overlay::place_request::SizeMode::Fraction{0.5F, 0.5F};
     BodyHooks hk = hooks(ContainerProps{}.with_mount(Mount::layer(o)));
     const runtime::windows::PopupRoom room{gui::Rect{{0, 0}, {800, 600}}, {}};
     const gui::Vec2 got = hk.overlay_room(ctx, BODY, env, room);

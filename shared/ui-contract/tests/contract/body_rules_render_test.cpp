@@ -65,7 +65,7 @@ gui::ColorImage render(float zoom) {
       gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
         const runtime::env::Env env = runtime::env::Env::of(ui);
         const auto& t = *env.inherited().tokens->tokens;
-        ui.painter().rect_filled({{0, 0}, {W, H}}, {}, style::color::token(t, style::color::ColorToken::SurfacePanel));
+        ui.painter().rect_filled({{0, 0}, {W, H}}, {}, runtime::theme::color::token(t, runtime::theme::color::ColorToken::SurfacePanel));
         const gui::Rect left{{4, 4}, {W / 2 - 4, H - 4}};
         const gui::Rect right{{W / 2 + 4, 4}, {W - 4, H - 4}};
         for (const auto& [frame, rtl] : {std::pair{left, false}, std::pair{right, true}}) {
@@ -148,7 +148,7 @@ TEST(BodyRulesRender, ThinRulesRoundUpToOnePixelOnAPixelCentre) {
     auto tokens = std::make_shared<tovrin_theme::tokens::Tokens>(*env.inherited().tokens->tokens);
     tokens->stroke.thin = 0.2F;
     const auto look = style::paint::rule_look(*tokens, style::paint::RuleKind::Divider);
-    const regions::Rule rule{{{0, 10}, {100, 11}}, 0};
+    const regions::Rule rule{{{0, 10}, {100, 11}}, regions::Edge::Top};
     regions::paint_rules_with(ui.painter(), look, std::span<const regions::Rule>(&rule, 1));
   });
   ASSERT_EQ(lines.size(), 1U);

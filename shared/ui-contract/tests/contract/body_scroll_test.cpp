@@ -53,6 +53,8 @@ namespace tovrin_ui_contract::contract::body {
 namespace body_scroll_test {
 namespace {
 
+namespace open_state = runtime::memory::open_state;
+
 using container::Axes;
 using container::Bars;
 using container::ContainerProps;
@@ -456,14 +458,14 @@ TEST(BodyRead, OpenSlotInitialValueAndAnimatedClosing) {
   EXPECT_FALSE(first.open_wanted) << "an unset slot takes the initial value";
   EXPECT_FALSE(first.shown);
   read([](runtime::memory::MemoryStage& stage) {
-    EXPECT_EQ(open::open_slot(stage, BODY, nullptr), open::OpenState::closed()) << "and keeps it";
-    open::open_slot(stage, BODY, nullptr) = open::OpenState::open();
+    EXPECT_EQ(open_state::open_slot(stage, BODY, nullptr), open_state::OpenState::closed()) << "and keeps it";
+    open_state::open_slot(stage, BODY, nullptr) = open_state::OpenState::open();
   });
   for (int i = 0; i < 40; ++i) read();
   BodyHooks opened = read();
   EXPECT_EQ(opened.progress, 1.0F);
   BodyHooks closing = read([](runtime::memory::MemoryStage& stage) {
-    open::open_slot(stage, BODY, nullptr) = open::OpenState::closed();
+    open_state::open_slot(stage, BODY, nullptr) = open_state::OpenState::closed();
   });
   EXPECT_TRUE(closing.shown) << "just closed, still shown";
   EXPECT_TRUE(closing.closing);
@@ -518,9 +520,9 @@ TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoTheFirstReasonWinsAndAnOpe
       if (c.layer) {
         const auto reason = c.reported ? std::optional(static_cast<CloseReason>(*c.reported)) : std::nullopt;
         EXPECT_EQ(overlay::popups::take_layer_reason(ctx, BODY), reason);
-        EXPECT_EQ(open::open_slot(stage, BODY, nullptr), open::OpenState::undecided()) << "the popups own the state";
+        EXPECT_EQ(open_state::open_slot(stage, BODY, nullptr), open_state::OpenState::undecided()) << "the popups own the state";
       } else {
-        EXPECT_EQ(open::open_slot(stage, BODY, nullptr), open::OpenState::closed()) << "written to the open slot";
+        EXPECT_EQ(open_state::open_slot(stage, BODY, nullptr), open_state::OpenState::closed()) << "written to the open slot";
       }
       std::move(stage).write_back();
     });
@@ -738,8 +740,8 @@ TEST(BodyRecord, AtEndRegionsViewAndWindowMode) {
   const struct {
     double y;
     bool kept;
-    std::uint8_t at_end;
-  } ends[] = {{299.5, true, 1}, {299.4, true, 0}, {400.0, false, 0}};
+    std::optional<bool> at_end;
+  } ends[] = {{299.5, true, true}, {299.4, true, false}, {400.0, false, false}};
   for (const auto& e : ends) {
     tovrin_ui_testing::Harness h;
     h.frame([&](const gui::Context& ctx) {

@@ -37,6 +37,8 @@ namespace tovrin_ui_contract::contract::body {
 namespace body_steps_test {
 namespace {
 
+namespace open_state = runtime::memory::open_state;
+
 using container::ContainerProps;
 using mount::Mount;
 using Phase = tovrin_ui_contract::runtime::sensing::Phase;
@@ -79,7 +81,7 @@ ContainerProps pane_props() {
 
 struct PaneScene : Scene {
   PaneScene() : Scene(pane_props()) {
-    hooks.grip_edge = 1;  // the grip at the pane's bottom edge
+    hooks.grip_edge = regions::Edge::Bottom;
     hooks.pane_least = 24.0F;
     hooks.pane_rect = gui::Rect{{0, 0}, {400, 100}};
   }
@@ -104,7 +106,7 @@ TEST(BodyPaneDrag, BottomGripDraggedDownGrowsThePaneAndRecordsIt) {
   EXPECT_EQ(c[0].phase, Change::Phase::Start);
   EXPECT_EQ(c[0].rectangle(), (gui::Rect{{0, 0}, {400, 100}}));
   EXPECT_EQ(c[1].phase, Change::Phase::Progress);
-  EXPECT_EQ(c[1].handle, 1);
+  EXPECT_EQ(c[1].handle, window::Handle::Bottom);
   c = s.drag(Phase::Dragging, 40);
   ASSERT_EQ(c.size(), 1U);
   EXPECT_EQ(c[0].rectangle(), (gui::Rect{{0, 0}, {400, 140}}));
@@ -331,7 +333,7 @@ TEST(BodyWindowResize, OwnResizeStartsWithTravelAndCommitsTheLatest) {
   auto out = w.pass(s);
   ASSERT_EQ(w.hooks.placement_changes.size(), 2U);
   EXPECT_EQ(w.hooks.placement_changes[0].phase, Change::Phase::Start);
-  EXPECT_EQ(w.hooks.placement_changes[0].handle, 3);
+  EXPECT_EQ(w.hooks.placement_changes[0].handle, window::Handle::Right);
   EXPECT_EQ(w.hooks.placement_changes[1].rectangle(), (gui::Rect{{100, 100}, {520, 400}}));
 
   s.parts[PartRef{PartKey("resize_grip"), 1}].press.phase = Phase::Dragging;
@@ -410,8 +412,8 @@ TEST(BodyWindowSteps, WindowPartsAndPinnedEdges) {
     EXPECT_EQ(got, c.want) << int(c.chrome) << "/" << int(c.state);
   }
 
-  using overlay::place::Align;
-  using overlay::place::Side;
+  using overlay::place_request::Align;
+  using overlay::place_request::Side;
   struct Pin {
     Side side;
     Align align;
@@ -428,7 +430,7 @@ TEST(BodyWindowSteps, WindowPartsAndPinnedEdges) {
   };
   for (const Pin& p : pins) {
     overlay::props::Overlay o;
-    overlay::place::Anchored a;
+    overlay::place_request::Anchored a;
     a.side = p.side;
     a.cross_align = p.align;
     o.place.kind = a;
@@ -481,27 +483,27 @@ TEST(BodyOpenState, WrittenOnlyWhenChangedAndNotWhereThePopupRecordOwnsIt) {
   props.with_open(container::Open{true, false});
   Scene s(props);
   auto slot = [&] {
-    std::optional<open::OpenState> out;
-    s.frame({}, [&](const StepCx& cx) { out = open::open_slot(*cx.stage, cx.id, nullptr); });
+    std::optional<open_state::OpenState> out;
+    s.frame({}, [&](const StepCx& cx) { out = open_state::open_slot(*cx.stage, cx.id, nullptr); });
     return out;
   };
   s.frame({}, [&](const StepCx& cx) { s.hooks.write_open(cx); });
-  EXPECT_EQ(slot(), open::OpenState::undecided()) << "an unchanged state writes nothing";
+  EXPECT_EQ(slot(), open_state::OpenState::undecided()) << "an unchanged state writes nothing";
   s.hooks.open_wanted = false;
   s.frame({}, [&](const StepCx& cx) { s.hooks.write_open(cx); });
   EXPECT_TRUE(s.hooks.open_written == false);
-  EXPECT_EQ(slot(), open::OpenState::closed());
+  EXPECT_EQ(slot(), open_state::OpenState::closed());
 
   Scene popup(props);
   popup.hooks.open_wanted = false;
-  std::optional<open::OpenState> kept;
+  std::optional<open_state::OpenState> kept;
   popup.frame({}, [&](const StepCx& cx) {
     overlay::popups::with(*cx.ctx, [&](overlay::popups::Popups& p) noexcept { p.add_layer(BODY, true); });
     popup.hooks.write_open(cx);
-    kept = open::open_slot(*cx.stage, cx.id, nullptr);
+    kept = open_state::open_slot(*cx.stage, cx.id, nullptr);
   });
   EXPECT_FALSE(popup.hooks.open_written) << "only marked written";
-  EXPECT_EQ(kept, open::OpenState::undecided());
+  EXPECT_EQ(kept, open_state::OpenState::undecided());
 }
 
 TEST(BodyGivenRoom, MoreThanHalfAPixelOverTheRoom) {
@@ -559,7 +561,7 @@ TEST(BodyWindowPlaced, PlatformChangesOfANativeWindowBody) {
       EXPECT_TRUE(sized.empty()) << "a resizable body records moves only";
     } else {
       ASSERT_EQ(sized.size(), 1U);
-      EXPECT_EQ(sized[0].handle, 3);
+      EXPECT_EQ(sized[0].handle, window::Handle::Right);
     }
   }
 }

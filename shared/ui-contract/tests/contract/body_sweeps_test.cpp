@@ -381,8 +381,8 @@ run::MeasuringInputs inputs(gui::Ui& ui, const runtime::env::Env& env) {
 }
 
 TEST(BodyMeasuredTook, MinimumWidthsFrameAndRoom) {
-  using overlay::place::Anchor;
-  using overlay::place::MinWidth;
+  using overlay::place_request::Anchor;
+  using overlay::place_request::MinWidth;
   const auto popup = [](MinWidth m) {
     overlay::props::Overlay o;
     o.min_width = m;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
-#include <tovrin_ui_contract/runtime/memory/placement.hpp>
+#include <tovrin_ui_contract/runtime/memory/shown_placement.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/cx/decls.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
@@ -35,6 +35,8 @@
 namespace tovrin_ui_contract::contract::body {
 namespace body_update_test {
 namespace {
+
+namespace shown_placement = runtime::memory::shown_placement;
 
 using container::ContainerProps;
 using mount::Mount;
@@ -59,7 +61,7 @@ gui::Event key(gui::Key k, bool shift = false) {
 struct Scene : body_fixture::Scene {
   std::vector<Change> changes;
   std::optional<tovrin_behavior::scroll::ScrollPos> jump;
-  std::optional<placement::Placement> stored;
+  std::optional<shown_placement::Placement> stored;
 
   explicit Scene(const ContainerProps& props) : body_fixture::Scene(props, BODY) {}
 
@@ -81,7 +83,7 @@ struct Scene : body_fixture::Scene {
           if (!hooks.props->overlay() || hooks.props->overlay()->fixed_rect) {
             stored.reset();
           } else {
-            stored = placement::PlacementSlot{stage, BODY, nullptr}.stored();
+            stored = shown_placement::PlacementSlot{stage, BODY, nullptr}.stored();
           }
         },
         std::move(events));
@@ -241,7 +243,7 @@ struct KeyScene : Scene {
   explicit KeyScene(const overlay::props::Overlay& o) : Scene(window_scoped(o)) {
     hooks.keyboard_step = 5.0F;
     frame({}, {}, {}, [](const gui::Context&, runtime::memory::MemoryStage& stage) {
-      auto& p = placement::PlacementSlot{stage, BODY, nullptr}.stored();
+      auto& p = shown_placement::PlacementSlot{stage, BODY, nullptr}.stored();
       p.pos = std::pair{100.0F, 100.0F};
       p.size = std::pair{200.0F, 150.0F};
     });
@@ -323,9 +325,9 @@ TEST(BodyUpdateKeyboard, SizeModeMovesTheFreeEdgesWithinTheLeastSize) {
     // Anchored below its opener, end-aligned: the right edge is pinned, so Right moves the left one.
     auto o = movable_layer();
     o.movable = false;
-    overlay::place::Anchored a;
-    a.side = overlay::place::Side::Below;
-    a.cross_align = overlay::place::Align::End;
+    overlay::place_request::Anchored a;
+    a.side = overlay::place_request::Side::Below;
+    a.cross_align = overlay::place_request::Align::End;
     o.place.kind = a;
     KeyScene s(o);
     s.command("window.size");

@@ -610,14 +610,14 @@ TEST(ItemsRows, TheOwnSurfaceLiesUnderTheRowsAndTheFadesTakeTheSurfaceInForce) {
     if (c.painted) {
       ASSERT_NE(first, nullptr);
       const auto want = tovrin_ui_contract::style::surface::surface_style(t, *c.painted).shapes(std::nullopt, at,
-          tovrin_ui_contract::primitives::surface::Corners::All, false, 1.0F);
+          tovrin_ui_contract::style::surface_shapes::Corners::All, false, 1.0F);
       EXPECT_EQ(std::vector<gui::Shape>(first->shapes.begin(), first->shapes.end()), want);
     } else {
       EXPECT_EQ(first, nullptr);
     }
     const gui::Color32 base = c.fades ? tovrin_ui_contract::style::surface::surface_style(t, *c.fades).fill
-                                      : tovrin_ui_contract::style::color::premultiply(t.color.surface.shadow);
-    const gui::Color32 edge = tovrin_ui_contract::style::color::scale(base, 0.5F);
+                                      : tovrin_ui_contract::runtime::theme::color::premultiply(t.color.surface.shadow);
+    const gui::Color32 edge = tovrin_ui_contract::runtime::theme::color::scale(base, 0.5F);
     std::size_t fades = 0;
     for (const gui::Shape* s : drawn) {
       const auto* fade = std::get_if<gui::shape::GradientRect>(&s->v);

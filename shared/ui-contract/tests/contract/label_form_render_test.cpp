@@ -35,7 +35,7 @@ namespace cg = tovrin_ui_contract::layout::column_group;
 namespace hd = tovrin_ui_contract::contract::items::header;
 namespace et = tovrin_ui_contract::contract::items::empty_text;
 using namespace label_support;
-using tovrin_ui_contract::style::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
 
 constexpr float PANEL_W = 300.0F;
 constexpr float PANEL_H = 330.0F;
@@ -73,10 +73,10 @@ std::vector<Row> rows() {
 void form(gui::Ui& page, bool rtl, cg::Widths& kept) {
   const Env env = Env::of(page);
   const auto& t = *env.inherited().tokens->tokens;
-  const gui::Color32 well = tovrin_ui_contract::style::color::token(t, ColorToken::SurfaceSunken);
-  const gui::Color32 edge = tovrin_ui_contract::style::color::token(t, ColorToken::LineControlEdge);
+  const gui::Color32 well = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfaceSunken);
+  const gui::Color32 edge = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::LineControlEdge);
   if (!tovrin_ui_contract::runtime::measure::active(page.ctx())) {
-    page.painter().rect_filled(page.max_rect(), {}, tovrin_ui_contract::style::color::token(t, ColorToken::SurfacePanel));
+    page.painter().rect_filled(page.max_rect(), {}, tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfacePanel));
   }
   gui::Ui ui = page.new_child(gui::UiBuilder{}.rect(page.max_rect()).with_layout(
       rtl ? gui::Layout::right_to_left(gui::Align::Min) : gui::Layout::left_to_right(gui::Align::Min)));

@@ -42,7 +42,7 @@ const gui::Id BODY = gui::Id::make("mount-test-body");
 
 overlay::props::Overlay popup() {
   overlay::props::Overlay o;
-  o.place.kind = overlay::place::Fixed{gui::Pos2{50, 50}, overlay::place::Align::Start, overlay::place::Align::Start};
+  o.place.kind = overlay::place_request::Fixed{gui::Pos2{50, 50}, overlay::place_request::Align::Start, overlay::place_request::Align::Start};
   return o;
 }
 
@@ -427,8 +427,8 @@ TEST(ContractMount, APopupOpensClosesByEscapeFadesAndIsForgotten) {
         op.rect = opener_rect;
         op.layer = ui.layer_id();
         o.opener = op;
-        overlay::place::Anchored a;
-        a.anchor = overlay::place::Anchor::opener_rect();
+        overlay::place_request::Anchored a;
+        a.anchor = overlay::place_request::Anchor::opener_rect();
         o.place.kind = a;
         o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
         o.focus.role = runtime::focus::policy::ROLE_MENU;

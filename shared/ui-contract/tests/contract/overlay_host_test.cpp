@@ -35,8 +35,8 @@ namespace tovrin_ui_contract::contract::overlay::host {
 namespace overlay_host_test {
 namespace {
 
-using place::Align;
-using place::Anchor;
+using place_request::Align;
+using place_request::Anchor;
 using runtime::overlay::Rank;
 
 const gui::Id POPUP = gui::Id::make("host-test-popup");
@@ -48,7 +48,7 @@ gui::Event button(float x, float y, bool pressed) {
 
 Overlay popup_overlay() {
   Overlay o;
-  place::Anchored a;
+  place_request::Anchored a;
   a.anchor = Anchor::rectangle(ANCHOR);
   o.place.kind = a;
   o.rank = Rank::popup();
@@ -57,7 +57,7 @@ Overlay popup_overlay() {
 
 Overlay modal_overlay() {
   Overlay o;
-  o.place.kind = place::Fixed{gui::Pos2{200, 150}, Align::Start, Align::Start};
+  o.place.kind = place_request::Fixed{gui::Pos2{200, 150}, Align::Start, Align::Start};
   o.rank = Rank::modal(true);
   o.dismiss.outside = props::Outside::Note;
   return o;
@@ -118,7 +118,7 @@ struct Scene {
 
 TEST(ContractOverlayHost, SettingsInScreenSpace) {
   Overlay o;
-  o.place.kind = place::Fixed{gui::Pos2{5, 5}, Align::Start, Align::Start};
+  o.place.kind = place_request::Fixed{gui::Pos2{5, 5}, Align::Start, Align::Start};
   o.size_hint = gui::Vec2{30, 40};
   o.size_limits.min = {10, 20};
   o.bounds = gui::Rect{{0, 0}, {100, 50}};

@@ -217,9 +217,9 @@ TEST(ContractOverlayOpener, OpenedByAddsOpenersAndAnchorsAnAnchoredPlace) {
     EXPECT_EQ(o.opener->id, OPENER);
     ASSERT_EQ(o.opener->also.size(), 1U);
     EXPECT_EQ(o.opener->also[0].trigger, Trigger::Hover);
-    EXPECT_EQ(o.place.anchored()->anchor, place::Anchor::rectangle(SECOND_RECT));
+    EXPECT_EQ(o.place.anchored()->anchor, place_request::Anchor::rectangle(SECOND_RECT));
     props::Overlay f;
-    f.place.kind = place::Fixed{};
+    f.place.kind = place_request::Fixed{};
     EXPECT_EQ(f.opened_by(ctx, facts_of(OPENER, OPENER_RECT), Trigger::Press).place, f.place);
   });
 }

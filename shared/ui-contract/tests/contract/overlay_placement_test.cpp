@@ -21,8 +21,8 @@ namespace tovrin_ui_contract::contract::overlay::placement {
 namespace overlay_placement_test {
 namespace {
 
-using place::Align;
-using place::Anchor;
+using place_request::Align;
+using place_request::Anchor;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -30,13 +30,13 @@ gui::Rect rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, 
 
 Overlay fixed(std::optional<gui::Pos2> pos = std::nullopt) {
   Overlay o;
-  o.place.kind = place::Fixed{pos, Align::Centre, Align::Centre};
+  o.place.kind = place_request::Fixed{pos, Align::Centre, Align::Centre};
   return o;
 }
 
 Overlay anchored(Side side, Anchor anchor = Anchor::opener_rect()) {
   Overlay o;
-  place::Anchored a;
+  place_request::Anchored a;
   a.side = side;
   a.anchor = anchor;
   o.place.kind = a;
@@ -66,7 +66,7 @@ TEST(ContractOverlayPlacement, FixedPlacesAndBounds) {
   Overlay cut = fixed();
   cut.bounds = rect(100, 100, 500, 500);
   Overlay end_aligned = fixed(gui::Pos2{300, 200});
-  end_aligned.place.kind = place::Fixed{gui::Pos2{300, 200}, Align::End, Align::Start};
+  end_aligned.place.kind = place_request::Fixed{gui::Pos2{300, 200}, Align::End, Align::Start};
   const std::vector<Case> cases = {
       {"centred in the bounds", fixed(), {100, 50}, {150, 125}, {250, 175}},
       {"larger than the bounds starts at their top-left", fixed(), {500, 400}, {0, 0}, {400, 300}},
@@ -87,17 +87,17 @@ TEST(ContractOverlayPlacement, FixedPlacesAndBounds) {
 TEST(ContractOverlayPlacement, SizeFractionsAndTheAnchorsWidth) {
   const gui::Rect region = rect(0, 0, 1000, 800);
   Overlay o = fixed();
-  o.max_size.kind = place::SizeMode::Fraction{0.8F, 0.9F};
+  o.max_size.kind = place_request::SizeMode::Fraction{0.8F, 0.9F};
   EXPECT_EQ(content_room(o, false, region, region, rect(0, 0, 100, 20), false), (gui::Vec2{800, 720}));
   EXPECT_EQ(place(o, gui::Vec2{900, 790}, region, rect(0, 0, 0, 0)).room, (gui::Vec2{800, 720}));
 
   // The anchor's width raises the fraction's width only below or above the anchor.
   Overlay beside = anchored(Side::End);
-  beside.min_width.kind = place::MinWidth::MatchAnchor{};
-  beside.max_size.kind = place::SizeMode::Fraction{0.1F, 0.5F};
+  beside.min_width.kind = place_request::MinWidth::MatchAnchor{};
+  beside.max_size.kind = place_request::SizeMode::Fraction{0.1F, 0.5F};
   Overlay under = anchored(Side::Below);
-  under.min_width.kind = place::MinWidth::MatchAnchor{};
-  under.max_size.kind = place::SizeMode::Fraction{0.1F, 0.5F};
+  under.min_width.kind = place_request::MinWidth::MatchAnchor{};
+  under.max_size.kind = place_request::SizeMode::Fraction{0.1F, 0.5F};
   const gui::Rect narrow = rect(100, 100, 300, 120);
   EXPECT_EQ(place(under, gui::Vec2{50, 40}, region, narrow).room.x, 200);
   EXPECT_EQ(place(beside, gui::Vec2{50, 40}, region, narrow).room.x, 100);

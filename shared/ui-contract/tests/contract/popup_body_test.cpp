@@ -54,8 +54,8 @@ struct Seen {
 // on Escape.
 contract::overlay::props::Overlay popup_overlay() {
   contract::overlay::props::Overlay o;
-  o.place.kind = contract::overlay::place::Fixed{gui::Pos2{20, 60}, contract::overlay::place::Align::Start,
-                                                 contract::overlay::place::Align::Start};
+  o.place.kind = contract::overlay::place_request::Fixed{gui::Pos2{20, 60}, contract::overlay::place_request::Align::Start,
+                                                 contract::overlay::place_request::Align::Start};
   o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
   o.report = 1;
   o.report_kind = gui::access::HasPopup::Tree;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -33,8 +33,11 @@ namespace tovrin_ui_contract::contract::body {
 namespace saved_placement_test {
 namespace {
 
-using open::OpenState;
-using placement::Placement;
+namespace open_state = runtime::memory::open_state;
+namespace shown_placement = runtime::memory::shown_placement;
+
+using open_state::OpenState;
+using shown_placement::Placement;
 using P = std::pair<float, float>;
 using tovrin_settings::remember::RememberedSection;
 
@@ -57,7 +60,7 @@ struct Fixture {
   void run(gui::Id id, const runtime::memory::SaveKey* key, F&& f) {
     runtime::frame::push_running({ctx, gui::ViewportId::ROOT, 1, 1, 1.0, 0.0});
     runtime::memory::MemoryStage stage(ctx, id, id, false);
-    f(placement::PlacementSlot{stage, id, key}.stored());
+    f(shown_placement::PlacementSlot{stage, id, key}.stored());
     std::move(stage).write_back();
     runtime::frame::pop_running(ctx);
   }
@@ -126,8 +129,8 @@ TEST(ContractSavedPlacement, AWrittenSectionIsReadBackByAnotherReader) {
 overlay::props::Overlay preferred(gui::Vec2 size) {
   overlay::props::Overlay o;
   o.preferred_size = size;
-  o.max_size.kind = overlay::place::SizeMode::Preferred{};
-  o.place.kind = overlay::place::Fixed{};
+  o.max_size.kind = overlay::place_request::SizeMode::Preferred{};
+  o.place.kind = overlay::place_request::Fixed{};
   return o;
 }
 
@@ -152,7 +155,7 @@ TEST(ContractSavedPlacement, WhereALayerShows) {
   }
   {
     auto o = preferred({100, 100});
-    o.place.kind = overlay::place::Fixed{gui::Pos2{790, 10}, overlay::place::Align::End, overlay::place::Align::Start};
+    o.place.kind = overlay::place_request::Fixed{gui::Pos2{790, 10}, overlay::place_request::Align::End, overlay::place_request::Align::Start};
     cases.push_back({"a fixed point less the aligned size", o, std::nullopt, {P{690, 10}, P{100, 100}}});
   }
   {
@@ -173,7 +176,7 @@ TEST(ContractSavedPlacement, WhereALayerShows) {
   }
   cases.push_back({"nothing remembered", overlay::props::Overlay{}, std::nullopt, {}});
   for (const Case& c : cases) {
-    EXPECT_EQ(placement::shown_placement(ctx, id, std::nullopt, c.overlay, c.dragged, 16.0F, bounds), c.want) << c.name;
+    EXPECT_EQ(shown_placement::shown_placement(ctx, id, std::nullopt, c.overlay, c.dragged, 16.0F, bounds), c.want) << c.name;
   }
 }
 
@@ -184,15 +187,15 @@ TEST(ContractSavedPlacement, TwoBodiesWithOneSaveKeyOpenAtOnePlace) {
   const overlay::props::Overlay plain{};
   const gui::Rect bounds{{0, 0}, {800, 600}};
   const Placement second =
-      placement::shown_placement(f.ctx, gui::Id::make("second"), "dialog.find", plain, std::nullopt, 0.0F, bounds);
+      shown_placement::shown_placement(f.ctx, gui::Id::make("second"), "dialog.find", plain, std::nullopt, 0.0F, bounds);
   EXPECT_EQ(second.pos, (P{120, 80}));
   EXPECT_EQ(second.size, std::nullopt) << "the size stays the body's own";
 
   // Without a key the placement lives under the component id only.
   f.run(gui::Id::make("third"), nullptr, [](Placement& p) { p.pos = P{1, 2}; });
-  EXPECT_EQ(placement::shown_placement(f.ctx, gui::Id::make("third"), std::nullopt, plain, std::nullopt, 0, bounds).pos,
+  EXPECT_EQ(shown_placement::shown_placement(f.ctx, gui::Id::make("third"), std::nullopt, plain, std::nullopt, 0, bounds).pos,
             (P{1, 2}));
-  EXPECT_EQ(placement::shown_placement(f.ctx, gui::Id::make("fourth"), std::nullopt, plain, std::nullopt, 0, bounds).pos,
+  EXPECT_EQ(shown_placement::shown_placement(f.ctx, gui::Id::make("fourth"), std::nullopt, plain, std::nullopt, 0, bounds).pos,
             std::nullopt);
 }
 
@@ -207,7 +210,7 @@ TEST(ContractSavedPlacement, OpenSlots) {
   auto open_of = [&](gui::Id id, const runtime::memory::SaveKey* key) {
     runtime::frame::push_running({f.ctx, gui::ViewportId::ROOT, 1, 1, 1.0, 0.0});
     runtime::memory::MemoryStage stage(f.ctx, id, id, false);
-    OpenState& s = open::open_slot(stage, id, key);
+    OpenState& s = open_state::open_slot(stage, id, key);
     const OpenState was = s;
     s = OpenState::open();
     std::move(stage).write_back();

@@ -216,7 +216,7 @@ TEST(TextSlots, TheCaretTakesTheInkSettingsColour) {
   const runtime::env::Env env = runtime::env::Env::of_root(h.ctx());
   ASSERT_TRUE(env && env.inherited().tokens && env.inherited().tokens->tokens);
   const auto& t = *env.inherited().tokens->tokens;
-  using tovrin_ui_contract::style::color::ColorToken;
+  using tovrin_ui_contract::runtime::theme::color::ColorToken;
   struct Case {
     std::uint8_t ink;
     ColorToken token;
@@ -229,7 +229,7 @@ TEST(TextSlots, TheCaretTakesTheInkSettingsColour) {
     SCOPED_TRACE(static_cast<int>(c.ink));
     const auto caret = contract::run::sense::caret(env, static_cast<tovrin_ui_contract::style::paint::Ink>(c.ink));
     ASSERT_TRUE(caret);
-    EXPECT_EQ(caret->colour, tovrin_ui_contract::style::color::premultiply(t.color.get(c.token)));
+    EXPECT_EQ(caret->colour, tovrin_ui_contract::runtime::theme::color::premultiply(t.color.get(c.token)));
     EXPECT_EQ(caret->width, t.stroke.thick);
   }
   EXPECT_FALSE(contract::run::sense::caret(runtime::env::Env{}, tovrin_ui_contract::style::paint::Ink::Normal)) << "no theme, no caret of its own";

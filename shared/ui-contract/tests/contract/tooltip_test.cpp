@@ -204,7 +204,7 @@ struct Scene {
         if (menu_open) {
           overlay::props::Overlay menu;
           menu.kind = runtime::overlay::OwnerClass::Menu;
-          menu.place.kind = overlay::place::Fixed{gui::Pos2{400, 300}, overlay::place::Align::Start, overlay::place::Align::Start};
+          menu.place.kind = overlay::place_request::Fixed{gui::Pos2{400, 300}, overlay::place_request::Align::Start, overlay::place_request::Align::Start};
           overlay::host::LayerRequest r;
           r.id = r.layer = gui::Id::make("tip-test-menu");
           r.overlay = &menu;

@@ -22,7 +22,7 @@ namespace tovrin_ui_contract::runtime::memory {
 namespace memory_registry_test {
 namespace {
 
-using contract::body::open::OpenState;
+using runtime::memory::open_state::OpenState;
 using Shared = std::shared_ptr<int>;
 
 const gui::ViewportId ROOT = gui::ViewportId::ROOT;

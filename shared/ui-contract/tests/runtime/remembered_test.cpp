@@ -33,8 +33,8 @@ namespace tovrin_ui_contract::runtime::memory {
 namespace remembered_test {
 namespace {
 
-using contract::body::open::OpenState;
-using contract::body::placement::Placement;
+using runtime::memory::open_state::OpenState;
+using runtime::memory::shown_placement::Placement;
 using tovrin_settings::remember::RememberedSection;
 using P = std::pair<float, float>;
 

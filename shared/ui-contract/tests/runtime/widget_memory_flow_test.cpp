@@ -27,7 +27,7 @@ namespace tovrin_ui_contract::runtime::memory {
 namespace widget_memory_flow_test {
 namespace {
 
-using contract::body::open::OpenState;
+using runtime::memory::open_state::OpenState;
 using Press = std::optional<gui::Pos2>;
 using Selection = std::optional<std::size_t>;
 

@@ -23,7 +23,7 @@ namespace prim = tovrin_ui_contract::primitives;
 using prim::kit::Checker;
 using prim::textures::Loaded;
 using tovrin_ui_contract::runtime::toolkit::memory::Service;
-using tovrin_ui_contract::style::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
 
 const gui::Color32 A{250, 250, 250, 255};
 const gui::Color32 B{20, 20, 20, 255};
@@ -70,8 +70,8 @@ TEST(Checker, ThemeColoursQuadsAndDegenerateCells) {
   const auto& t = *style_support::palevo().tokens;
   const auto themed = Checker{}.shape(ctx, t, Checker::RoundedRect{{{0, 0}, {10, 10}}, {}}, {0, 0});
   const auto explicit_colours =
-      Checker{.first = tovrin_ui_contract::style::color::token(t, ColorToken::OverlayCheckerLight),
-              .second = tovrin_ui_contract::style::color::token(t, ColorToken::OverlayCheckerDark)}
+      Checker{.first = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::OverlayCheckerLight),
+              .second = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::OverlayCheckerDark)}
           .shape(ctx, t, Checker::RoundedRect{{{0, 0}, {10, 10}}, {}}, {0, 0});
   EXPECT_EQ(std::get<gui::shape::Rect>(themed.v).brush->texture, std::get<gui::shape::Rect>(explicit_colours.v).brush->texture);
   if (t.size.checker > 0.0F) {

@@ -29,7 +29,7 @@ using prim::draw::Draw;
 using prim::draw::PaintShape;
 using prim::draw::SharedNotes;
 using prim::text::TextRun;
-using style::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
 constexpr prim::text::Align START = prim::text::Align::Start;
 constexpr prim::text::Align END = prim::text::Align::End;
 
@@ -85,7 +85,7 @@ TEST(DrawText, PlacementFollowsAlignmentDirectionAndRows) {
     EXPECT_FLOAT_EQ(t.pos.x, c.at_right ? rect.max.x - width : rect.min.x) << c.name;
     // One row centres vertically.
     EXPECT_NEAR(t.pos.y, rect.min.y + (rect.height() - t.galley->rect.height()) * 0.5F, 1e-3F) << c.name;
-    EXPECT_EQ(t.fallback_color, style::color::token(*tokens().tokens, ColorToken::TextNormal)) << c.name;
+    EXPECT_EQ(t.fallback_color, tovrin_ui_contract::runtime::theme::color::token(*tokens().tokens, ColorToken::TextNormal)) << c.name;
   }
   // Two rows start at the top.
   const auto shapes = painted([&](const Draw& d) { d.text({{0, 50}, {60, 400}}, run_of("several words that wrap")); });
@@ -244,14 +244,14 @@ TEST(DrawLooks, RingsKindsAndCorners) {
   SurfaceLook plain;
   plain.fill = style::look::StateColors::all({1, 2, 3, 255});
   plain.radius = gui::CornerRadius::same(8);
-  plain.corners = prim::surface::Corners::Start;
+  plain.corners = style::surface_shapes::Corners::Start;
   // No kind: one plain rect with the masked radius (mirrored keeps the east side).
   auto shapes = prim::draw::surface_look_shapes(t, plain, {}, rect, true, 1.0F);
   ASSERT_EQ(shapes.size(), 1U);
   EXPECT_EQ(std::get<gui::shape::Rect>(shapes[0].v).corner_radius, (gui::CornerRadius{0, 8, 0, 8}));
 
   SurfaceLook ringed = plain;
-  ringed.corners = prim::surface::Corners::All;
+  ringed.corners = style::surface_shapes::Corners::All;
   ringed.ring_width = 2.0F;
   ringed.ring = style::look::StateColors::all({0, 0, 255, 255});
   ringed.inner_ring = style::look::StateColors::all({255, 255, 255, 255});
@@ -284,16 +284,16 @@ TEST(DrawLooks, RingsKindsAndCorners) {
   const auto mixed =
       prim::draw::surface_look_shapes(t, kinds, {Flags{Flags::SELECTED | Flags::MIXED}, {}, tovrin_theme::stateful::State::Rest}, rect, false, 1.0F);
   const auto accent = style::surface::surface_style(t, style::surface::SurfaceKind::Accent)
-                          .shapes(gui::Color32{1, 2, 3, 255}, rect, prim::surface::Corners::Start, false, 1.0F);
+                          .shapes(gui::Color32{1, 2, 3, 255}, rect, style::surface_shapes::Corners::Start, false, 1.0F);
   EXPECT_EQ(sel.size(), accent.size());
   const auto raised = style::surface::surface_style(t, style::surface::SurfaceKind::Raised)
-                          .shapes(gui::Color32{1, 2, 3, 255}, rect, prim::surface::Corners::Start, false, 1.0F);
+                          .shapes(gui::Color32{1, 2, 3, 255}, rect, style::surface_shapes::Corners::Start, false, 1.0F);
   EXPECT_EQ(mixed.size(), raised.size());
 }
 
 TEST(DataColours, ModesAndThePlaceholder) {
   const auto& t = *tokens().tokens;
-  const gui::Color32 disabled = style::color::token(t, ColorToken::StateDisabledFill);
+  const gui::Color32 disabled = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::StateDisabledFill);
   struct Case {
     DataMode mode;
     gui::Color32 in;
@@ -322,7 +322,7 @@ TEST(DataColours, ModesAndThePlaceholder) {
 
 TEST(DataColours, DisabledPicturesAndCheckersAreFlat) {
   const auto& t = *tokens().tokens;
-  const gui::Color32 disabled = style::color::token(t, ColorToken::StateDisabledFill);
+  const gui::Color32 disabled = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::StateDisabledFill);
   const gui::Rect rect{{0, 0}, {64, 48}};
   auto shapes = painted([&](const Draw& d) {
     prim::draw::data_picture(d.painter, t, DataMode::Disabled, gui::TextureId{gui::TextureId::Kind::User, 5}, rect,

@@ -39,7 +39,7 @@ namespace tex = prim::textures;
 using prim::draw::DataMode;
 using prim::draw::Draw;
 using prim::draw::PaintShape;
-using style::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
 
 constexpr float WIDTH = 360.0F;
 constexpr float HEIGHT = 210.0F;
@@ -62,14 +62,14 @@ void paint(const gui::Context& ctx, const tex::loader::TextureLoader<std::uint64
   const gui::Painter painter(ctx, gui::LayerId::background(), gui::Rect::everything());
   prim::draw::SharedNotes notes;
   const Draw d{painter, notes, ui};
-  const gui::Color32 ink = style::color::token(t, ColorToken::TextNormal);
-  const gui::Color32 accent = style::color::token(t, ColorToken::AccentSolid);
-  painter.rect_filled({{0, 0}, {WIDTH, HEIGHT}}, {}, style::color::token(t, ColorToken::SurfaceCanvas));
+  const gui::Color32 ink = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::TextNormal);
+  const gui::Color32 accent = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::AccentSolid);
+  painter.rect_filled({{0, 0}, {WIDTH, HEIGHT}}, {}, tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfaceCanvas));
 
   // Placed shapes: a rect stroked inside, on, and outside its edge; a circle stroked inside; a
   // concave L with feathering; a polyline.
   const gui::Stroke stroke{3.0F, ink};
-  const gui::Color32 fill = style::color::token(t, ColorToken::SurfacePanel);
+  const gui::Color32 fill = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfacePanel);
   const gui::StrokeKind sides[] = {gui::StrokeKind::Inside, gui::StrokeKind::Middle, gui::StrokeKind::Outside};
   for (int i = 0; i < 3; ++i) {
     const float x = 12.0F + static_cast<float>(i) * 46.0F;
@@ -98,7 +98,7 @@ void paint(const gui::Context& ctx, const tex::loader::TextureLoader<std::uint64
     const float y = view.min.y + 4.0F + static_cast<float>(i) * 12.0F;
     painter.rect_filled({{view.min.x + 4, y}, {view.max.x - 16, y + 7}}, gui::CornerRadius::same(2), ink);
   }
-  painter.extend(prim::scroll_bar::fades(view, {0, 6, 12, 30}, style::color::token(t, ColorToken::SurfaceShadow)));
+  painter.extend(prim::scroll_bar::fades(view, {0, 6, 12, 30}, tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfaceShadow)));
   const auto bar = style::paint::scroll_bar_look_of(t);
   for (const auto& s : prim::scroll_bar::ScrollBar::shapes(bar, {{202, 64}, {214, 124}}, true, false, {0, 300, 60, 120}, {})) {
     painter.add(s);
@@ -108,7 +108,7 @@ void paint(const gui::Context& ctx, const tex::loader::TextureLoader<std::uint64
   }
 
   // Rules on the pixel grid, on a panel: divider, border, grid and accent, and a vertical divider.
-  painter.rect_filled({{222, 62}, {300, 106}}, {}, style::color::token(t, ColorToken::SurfaceRaised));
+  painter.rect_filled({{222, 62}, {300, 106}}, {}, tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfaceRaised));
   for (std::uint8_t k = 0; k < 4; ++k) {
     const float y = 68.0F + static_cast<float>(k) * 9.3F;
     painter.add(prim::rule::Rule::shapes(style::paint::rule_look(t, static_cast<style::paint::RuleKind>(k)), {226, y}, {286, y},

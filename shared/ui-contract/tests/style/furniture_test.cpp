@@ -166,8 +166,8 @@ TEST(FitShape, CornersThatTouchTheFrameTakeItsRadius) {
        }) {
     gui::Shape s = gui::Shape::rect_filled(c.rect, c.before, {1, 1, 1, 255});
     gui::Shape list{gui::shape::List{{s, gui::Shape::circle_filled({0, 0}, 3, {})}}};
-    prim::surface::fit_shape(s, frame, frame_radius);
-    prim::surface::fit_shape(list, frame, frame_radius);
+    style::surface_shapes::fit_shape(s, frame, frame_radius);
+    style::surface_shapes::fit_shape(list, frame, frame_radius);
     EXPECT_EQ(std::get<gui::shape::Rect>(s.v).corner_radius, c.after) << c.name;
     EXPECT_EQ(std::get<gui::shape::Rect>(std::get<gui::shape::List>(list.v).shapes[0].v).corner_radius, c.after) << c.name;
   }
@@ -181,11 +181,11 @@ TEST(FitToFrame, OnlyOutsideMeasuringAndOnlyTheFramesLayer) {
   h.frame([&](const gui::Context& ctx) {
     auto fitted = [&](gui::LayerId l) {
       std::vector<gui::Shape> shapes{gui::Shape::rect_filled(frame, {}, {1, 1, 1, 255})};
-      prim::surface::fit_to_frame(ctx, l, shapes);
+      style::surface_shapes::fit_to_frame(ctx, l, shapes);
       return std::get<gui::shape::Rect>(shapes[0].v).corner_radius;
     };
     seen.push_back(fitted(layer));  // nothing registered
-    tovrin_ui_contract::runtime::pass_state::with<prim::surface::Frames>(ctx, [&](prim::surface::Frames& f) noexcept {
+    tovrin_ui_contract::runtime::pass_state::with<style::surface_shapes::Frames>(ctx, [&](style::surface_shapes::Frames& f) noexcept {
       f.frames.push_back({layer, frame, gui::CornerRadius::same(9)});
     });
     seen.push_back(fitted(layer));
@@ -201,7 +201,7 @@ TEST(SurfaceSlot, ReservedBeneathLaterShapes) {
   const gui::Rect rect{{10, 10}, {90, 50}};
   const auto out = h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
-      const auto slot = prim::surface::SurfaceSlot::reserve(ui, true);
+      const auto slot = style::surface_shapes::SurfaceSlot::reserve(ui, true);
       ui.painter().rect_filled({{20, 20}, {30, 30}}, {}, {255, 0, 0, 255});
       slot.paint(t, style::surface::SurfaceKind::Raised, rect, false);
       EXPECT_EQ(slot.painter.clip_rect(), ctx.input([](const gui::InputState& i) { return i.screen_rect; }));
@@ -209,7 +209,7 @@ TEST(SurfaceSlot, ReservedBeneathLaterShapes) {
   });
   const auto shapes = out.flat_shapes();
   const auto expected = style::surface::surface_style(t, style::surface::SurfaceKind::Raised)
-                            .shapes(std::nullopt, rect, prim::surface::Corners::All, false, 1.0F);
+                            .shapes(std::nullopt, rect, style::surface_shapes::Corners::All, false, 1.0F);
   // The slot's list comes before the red square in the same layer.
   std::size_t list_at = shapes.size();
   std::size_t red_at = shapes.size();

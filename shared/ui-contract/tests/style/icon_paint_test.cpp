@@ -32,7 +32,7 @@ using prim::icon::IconMark;
 using prim::icon::IconSource;
 using prim::icon::IconSpec;
 using tovrin_theme::color::Srgba;
-using tovrin_ui_contract::style::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
 
 const gui::LayerId LAYER{gui::Order::Middle, gui::Id::make("icon_paint_test")};
 constexpr gui::Color32 INK{10, 20, 30, 255};
@@ -108,18 +108,18 @@ TEST(IconPaint, SwatchesShowACheckerOnlyBelowFullAlpha) {
     EXPECT_EQ(rects.back().stroke, (gui::Stroke{tokens().stroke.thin, INK})) << c.name << ": the outline comes last";
     EXPECT_EQ(rects.back().fill, gui::Color32{}) << c.name;
     if (!c.colour) {
-      EXPECT_EQ(rects.front().fill, tovrin_ui_contract::style::color::token(tokens(), ColorToken::SurfaceSunken));
+      EXPECT_EQ(rects.front().fill, tovrin_ui_contract::runtime::theme::color::token(tokens(), ColorToken::SurfaceSunken));
       const auto dash = all_of<gui::shape::Path>(p);
       ASSERT_EQ(dash.size(), 1U);
       EXPECT_EQ(dash[0].points, (std::vector<gui::Pos2>{{4, 8}, {12, 8}}));
-      EXPECT_EQ(dash[0].stroke.color, tovrin_ui_contract::style::color::token(tokens(), ColorToken::TextMuted));
+      EXPECT_EQ(dash[0].stroke.color, tovrin_ui_contract::runtime::theme::color::token(tokens(), ColorToken::TextMuted));
     }
   }
 }
 
 TEST(IconPaint, MarksSitInTheirCornerAndTakeTheDisabledFill) {
   const gui::Color32 red{200, 0, 0, 255};
-  const gui::Color32 disabled = tovrin_ui_contract::style::color::token(tokens(), ColorToken::StateDisabledFill);
+  const gui::Color32 disabled = tovrin_ui_contract::runtime::theme::color::token(tokens(), ColorToken::StateDisabledFill);
   const gui::Rect r{{0, 0}, {24, 24}};
   const float dot_r = tokens().size.handle.sm / 2.0F;
 

@@ -21,7 +21,7 @@ namespace {
 namespace prim = tovrin_ui_contract::primitives;
 namespace kit = prim::kit;
 using prim::draw::PaintShape;
-using tovrin_ui_contract::style::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
 
 const gui::Color32 BLUE{0, 0, 200, 255};
 
@@ -172,7 +172,7 @@ TEST(Outlines, StrokedOutlineWithAndDashes) {
   ASSERT_EQ(o.size(), 2U);
   EXPECT_EQ(std::get<gui::shape::Rect>(o[0].v).stroke.width, t.stroke.thick);
   EXPECT_EQ(std::get<gui::shape::Rect>(o[1].v).stroke.color,
-            tovrin_ui_contract::style::color::token(t, ColorToken::OverlayLine));
+            tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::OverlayLine));
 
   // 100 points in dashes of 10 with gaps of 10.
   EXPECT_EQ(kit::dashed({{0, 0}, {100, 0}}, s, {10.0F, 10.0F, 0.0F}).size(), 5U);
@@ -212,8 +212,8 @@ std::vector<Quad> quads_of(const gui::Mesh& m, float s) {
 
 TEST(MarchingAnts, ThicknessDashesAndStillness) {
   const auto& t = *style_support::palevo().tokens;
-  const auto band = tovrin_ui_contract::style::color::token(t, ColorToken::OverlayMarquee);
-  const auto ant = tovrin_ui_contract::style::color::token(t, ColorToken::OverlayHalo);
+  const auto band = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::OverlayMarquee);
+  const auto ant = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::OverlayHalo);
   const long dash = std::max(std::lround(t.stroke.dash), 1L);
   const std::vector<gui::Pos2> square{{10, 10}, {110, 10}, {110, 60}, {10, 60}};
   const gui::Rect clip{{0, 0}, {500, 500}};

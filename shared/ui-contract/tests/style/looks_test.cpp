@@ -27,8 +27,8 @@ namespace looks_test {
 namespace {
 
 namespace style = tovrin_ui_contract::style;
-using style::color::ColorToken;
-using style::color::StyleColor;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::StyleColor;
 using style::cx::StyleCx;
 using style::look::StateColors;
 using style::surface::SurfaceKind;
@@ -50,18 +50,18 @@ TEST(StyleColor, PremultiplyAndBack) {
                                          {Rgba::rgba(200, 100, 50, 255), {200, 100, 50, 255}},
                                          {Rgba::rgba(255, 255, 1, 128), {128, 128, 1, 128}},
                                          {Rgba::rgba(255, 3, 0, 1), {1, 0, 0, 1}}}) {
-    EXPECT_EQ(style::color::premultiply(c.in), c.out);
+    EXPECT_EQ(tovrin_ui_contract::runtime::theme::color::premultiply(c.in), c.out);
   }
   // Exact rounding for every channel and alpha.
   for (int a = 1; a < 255; a += 7) {
     for (int ch = 0; ch < 256; ch += 5) {
-      const auto got = style::color::premultiply(Rgba::rgba(static_cast<std::uint8_t>(ch), 0, 0, static_cast<std::uint8_t>(a)));
+      const auto got = tovrin_ui_contract::runtime::theme::color::premultiply(Rgba::rgba(static_cast<std::uint8_t>(ch), 0, 0, static_cast<std::uint8_t>(a)));
       EXPECT_EQ(got.r, static_cast<std::uint8_t>(std::lround(ch * a / 255.0))) << ch << " " << a;
-      const auto back = style::color::unmultiply(got);
+      const auto back = tovrin_ui_contract::runtime::theme::color::unmultiply(got);
       EXPECT_LE(std::abs(back.r() - ch), 255 / a + 1);
     }
   }
-  EXPECT_EQ(style::color::unmultiply({10, 20, 30, 0}), Rgba::rgba(10, 20, 30, 0));
+  EXPECT_EQ(tovrin_ui_contract::runtime::theme::color::unmultiply({10, 20, 30, 0}), Rgba::rgba(10, 20, 30, 0));
 }
 
 // The contrast ratios culori gives for pairs of opaque colours; empty without the peer.
@@ -93,16 +93,16 @@ TEST(StyleCx, InksReachTheirContrastInEveryTheme) {
       const double minimum = mode.contrast == tovrin_theme::theme::Contrast::High ? 7.0 : 4.5;
       EXPECT_EQ(cx.min_contrast(), minimum);
       for (auto bg_token : {ColorToken::SurfacePanel, ColorToken::AccentStrong, ColorToken::StatusWarnSolid}) {
-        const StyleColor bg = style::color::token(*t.tokens, bg_token);
-        for (auto ink : {cx.ink_on(bg), cx.ink_of(style::color::token(*t.tokens, ColorToken::TextFaint), bg)}) {
+        const StyleColor bg = tovrin_ui_contract::runtime::theme::color::token(*t.tokens, bg_token);
+        for (auto ink : {cx.ink_on(bg), cx.ink_of(tovrin_ui_contract::runtime::theme::color::token(*t.tokens, ColorToken::TextFaint), bg)}) {
           ASSERT_EQ(ink.a, 255);
-          const Rgba got = style::color::as_rgba(ink);
+          const Rgba got = tovrin_ui_contract::runtime::theme::color::as_rgba(ink);
           // ensure_contrast may fall back to the better of black and white below the minimum.
-          const double ratio = tovrin_theme::contrast::contrast_ratio(got, style::color::as_rgba(bg));
-          const double best = std::max(tovrin_theme::contrast::contrast_ratio(tovrin_theme::color::BLACK, style::color::as_rgba(bg)),
-                                       tovrin_theme::contrast::contrast_ratio(tovrin_theme::color::WHITE, style::color::as_rgba(bg)));
+          const double ratio = tovrin_theme::contrast::contrast_ratio(got, tovrin_ui_contract::runtime::theme::color::as_rgba(bg));
+          const double best = std::max(tovrin_theme::contrast::contrast_ratio(tovrin_theme::color::BLACK, tovrin_ui_contract::runtime::theme::color::as_rgba(bg)),
+                                       tovrin_theme::contrast::contrast_ratio(tovrin_theme::color::WHITE, tovrin_ui_contract::runtime::theme::color::as_rgba(bg)));
           EXPECT_GE(ratio + 1e-9, std::min(minimum, best)) << theme.id.text();
-          checked.emplace_back(got, style::color::as_rgba(bg));
+          checked.emplace_back(got, tovrin_ui_contract::runtime::theme::color::as_rgba(bg));
           minimums.push_back(std::min(minimum, best));
         }
       }
@@ -123,7 +123,7 @@ TEST(StyleCx, InkOnPicksTheBetterTextAndInkOfKeepsEdgeAlphas) {
   });
   const StyleCx cx(tie, PLAIN, 1, {});
   const StyleColor grey{128, 128, 128, 255};
-  EXPECT_EQ(cx.ink_on(grey), style::color::premultiply(tovrin_theme::contrast::ensure_contrast(
+  EXPECT_EQ(cx.ink_on(grey), tovrin_ui_contract::runtime::theme::color::premultiply(tovrin_theme::contrast::ensure_contrast(
                                  Rgba::rgb(120, 120, 120), Rgba::rgb(128, 128, 128), 4.5)));
   const auto lit = style_support::changed(t, [](auto& tok) {
     tok.color.text.on_strong = Rgba::rgb(255, 255, 255);
@@ -156,11 +156,11 @@ TEST(StyleCx, VariantWellTrackAndMarkLooks) {
 
   const auto& t = style_support::palevo();
   const auto& tok = *t.tokens;
-  auto token = [&](ColorToken c) { return style::color::token(tok, c); };
+  auto token = [&](ColorToken c) { return tovrin_ui_contract::runtime::theme::color::token(tok, c); };
   const StyleCx cx(t, PLAIN, 1, {});
   const auto parts = cx.variant_look();
   const auto look = tovrin_theme::variant::VariantLook::of(Emphasis::Solid, Tone::Neutral, tok);
-  EXPECT_EQ(parts.fill.rest, style::color::premultiply(look.fill.idle));
+  EXPECT_EQ(parts.fill.rest, tovrin_ui_contract::runtime::theme::color::premultiply(look.fill.idle));
   EXPECT_EQ(parts.border.has_value(), look.border.has_value());
 
   // Focused and invalid: the first override in order wins, so focus shows over the error border.
@@ -188,7 +188,7 @@ TEST(StyleCx, VariantWellTrackAndMarkLooks) {
   EXPECT_EQ(StyleCx(style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()), PLAIN, 1, {})
                 .link_look(true)
                 .ink.hover,
-            style::color::token(*style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()).tokens,
+            tovrin_ui_contract::runtime::theme::color::token(*style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()).tokens,
                                 ColorToken::AccentText));
   EXPECT_EQ(cx.link_look(false).ink.rest, token(ColorToken::TextDisabled));
   EXPECT_EQ(cx.reset_mark().radius, tok.size.handle.sm / 2.0F);
@@ -252,7 +252,7 @@ TEST(SurfaceStyle, KindTableInFlatAndBevelThemes) {
   using Bevel = style::surface::Surface::Bevel;
   for (const auto* t : {&style_support::palevo(), &style_support::classic()}) {
     const auto& tok = *t->tokens;
-    auto token = [&](ColorToken c) { return style::color::token(tok, c); };
+    auto token = [&](ColorToken c) { return tovrin_ui_contract::runtime::theme::color::token(tok, c); };
     const auto* bevel = std::get_if<tovrin_theme::tokens::Edge::Bevel>(&tok.shape.edge.kind);
     for (std::uint8_t k = 0; k < style::surface::SURFACE_KIND_COUNT; ++k) {
       const auto kind = static_cast<SurfaceKind>(k);
@@ -268,7 +268,7 @@ TEST(SurfaceStyle, KindTableInFlatAndBevelThemes) {
       } else if (bevelled) {
         const auto& b = std::get<Bevel>(s.edge);
         const bool sunken = kind != SurfaceKind::Raised && kind != SurfaceKind::Knob;
-        EXPECT_EQ(b.light, style::color::premultiply(sunken ? bevel->dark : bevel->light)) << int(k);
+        EXPECT_EQ(b.light, tovrin_ui_contract::runtime::theme::color::premultiply(sunken ? bevel->dark : bevel->light)) << int(k);
         EXPECT_EQ(b.width, bevel->width);
       } else {
         EXPECT_EQ(std::get<Line>(s.edge).width, 1.0F) << int(k);

@@ -63,8 +63,8 @@ std::vector<pa::Art> arts() {
   // The badges on a halo pen, as a cursor shows them.
   for (int k = 0; k <= static_cast<int>(CursorBadge::Kind::Corner); ++k) {
     pa::Pen pen;
-    pen.ink = tovrin_ui_contract::style::color::premultiply(ui.tokens->color.overlay.stroke);
-    pen.halo = tovrin_ui_contract::style::color::premultiply(ui.tokens->color.overlay.halo);
+    pen.ink = tovrin_ui_contract::runtime::theme::color::premultiply(ui.tokens->color.overlay.stroke);
+    pen.halo = tovrin_ui_contract::runtime::theme::color::premultiply(ui.tokens->color.overlay.halo);
     pen.width = ui.tokens->stroke.thin;
     pa::badge(pen, CursorBadge{static_cast<CursorBadge::Kind>(k), CursorBadge::CountOp::Add}, 0, 0);
     out.push_back(std::move(pen.art));

@@ -227,7 +227,7 @@ TEST(PointerArtRaster, TransparentArtGivesAZeroedImageOfItsSize) {
 TEST(PointerArtRaster, ColoursComeOutStraight) {
   // A translucent red disc over an opaque crisp line: edge pixels are anti-aliased, inner ones
   // carry the straight colour back.
-  const gui::Color32 half_red = tovrin_ui_contract::style::color::premultiply(tovrin_theme::color::Rgba::rgba(200, 40, 20, 128));
+  const gui::Color32 half_red = tovrin_ui_contract::runtime::theme::color::premultiply(tovrin_theme::color::Rgba::rgba(200, 40, 20, 128));
   const Art a{{Mark{art::Crisp{{0, -6}, {0, 6}, 1.0F, {0, 0, 255, 255}}}, Mark{art::Disc{{0, 0}, 5.0F, half_red}}}};
   const auto image = a.rasterise(255, 2.0F);
   ASSERT_TRUE(image);

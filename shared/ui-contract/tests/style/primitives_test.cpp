@@ -15,8 +15,8 @@ namespace primitives_test {
 namespace {
 
 namespace prim = tovrin_ui_contract::primitives;
-using prim::surface::Corners;
-using prim::surface::Surface;
+using tovrin_ui_contract::style::surface_shapes::Corners;
+using tovrin_ui_contract::style::surface_shapes::Surface;
 
 const gui::Color32 FILL{200, 200, 200, 255};
 const gui::Rect RECT{{10.2F, 10.5F}, {110.0F, 50.0F}};
@@ -88,7 +88,7 @@ TEST(SurfaceShapes, BevelMesh) {
   const Surface::Bevel bevel{{255, 255, 255, 255}, {60, 60, 60, 255}, 2.0F};
   for (std::uint8_t r : {0, 1, 6, 40, 255}) {
     for (float ppp : {1.0F, 2.0F}) {
-      const auto m = prim::surface::bevel_mesh({{0, 0}, {120, 80}}, gui::CornerRadius::same(r), bevel, ppp);
+      const auto m = tovrin_ui_contract::style::surface_shapes::bevel_mesh({{0, 0}, {120, 80}}, gui::CornerRadius::same(r), bevel, ppp);
       EXPECT_LE(m.vertices.size(), 6U * 17U * 2U);
       EXPECT_EQ(m.vertices.size() % 2, 0U);
       EXPECT_EQ(m.indices.size(), (m.vertices.size() / 2 - 2) * 6);  // two strips
@@ -103,14 +103,14 @@ TEST(SurfaceShapes, BevelMesh) {
     }
   }
   // Radius 0: one segment per arc, samples coincide at the corner.
-  const auto square = prim::surface::bevel_mesh({{0, 0}, {10, 10}}, {}, bevel, 1.0F);
+  const auto square = tovrin_ui_contract::style::surface_shapes::bevel_mesh({{0, 0}, {10, 10}}, {}, bevel, 1.0F);
   EXPECT_EQ(square.vertices.size(), 2U * 3U * 2U * 2U);
   EXPECT_EQ(square.vertices[2].pos, (gui::Pos2{0, 10}));
   EXPECT_EQ(square.vertices[3].pos, (gui::Pos2{2, 8}));
   // Width below a physical pixel is one pixel; wider than half the rectangle is half of it.
-  const auto thin = prim::surface::bevel_mesh({{0, 0}, {10, 10}}, {}, Surface::Bevel{{}, {}, 0.1F}, 2.0F);
+  const auto thin = tovrin_ui_contract::style::surface_shapes::bevel_mesh({{0, 0}, {10, 10}}, {}, Surface::Bevel{{}, {}, 0.1F}, 2.0F);
   EXPECT_FLOAT_EQ(thin.vertices[3].pos.x, 0.5F);
-  const auto wide = prim::surface::bevel_mesh({{0, 0}, {10, 4}}, {}, Surface::Bevel{{}, {}, 9.0F}, 1.0F);
+  const auto wide = tovrin_ui_contract::style::surface_shapes::bevel_mesh({{0, 0}, {10, 4}}, {}, Surface::Bevel{{}, {}, 9.0F}, 1.0F);
   EXPECT_FLOAT_EQ(wide.vertices[3].pos.y, 2.0F);
   // A bevel surface paints the mesh as its border.
   Surface s;

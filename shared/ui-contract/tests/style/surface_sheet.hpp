@@ -25,7 +25,7 @@ namespace surface_sheet {
 
 namespace prim = tovrin_ui_contract::primitives;
 namespace style = tovrin_ui_contract::style;
-using style::color::ColorToken;
+using tovrin_ui_contract::runtime::theme::color::ColorToken;
 
 constexpr float WIDTH = 720.0F;
 constexpr float HEIGHT = 330.0F;
@@ -34,17 +34,17 @@ inline void paint(const gui::Context& ctx, const tovrin_ui_contract::runtime::th
   const auto& t = *ui.tokens;
   const float ppp = ctx.pixels_per_point();
   const gui::Painter painter(ctx, gui::LayerId::background(), gui::Rect::everything());
-  painter.rect_filled({{0, 0}, {WIDTH, HEIGHT}}, {}, style::color::token(t, ColorToken::SurfaceCanvas));
+  painter.rect_filled({{0, 0}, {WIDTH, HEIGHT}}, {}, tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfaceCanvas));
   // The fifteen kinds, two rows of eight tiles.
   for (std::uint8_t k = 0; k < style::surface::SURFACE_KIND_COUNT; ++k) {
     const float x = 16.0F + static_cast<float>(k % 8) * 86.0F;
     const float y = 16.0F + static_cast<float>(k / 8) * 64.0F;
     const auto s = style::surface::surface_style(t, static_cast<style::surface::SurfaceKind>(k));
-    painter.extend(s.shapes(std::nullopt, {{x, y}, {x + 72.0F, y + 44.0F}}, prim::surface::Corners::All, false, ppp));
+    painter.extend(s.shapes(std::nullopt, {{x, y}, {x + 72.0F, y + 44.0F}}, tovrin_ui_contract::style::surface_shapes::Corners::All, false, ppp));
   }
   // Focus rings without and with halo around a rectangle, circle, concave polygon and polyline.
-  const gui::Color32 focus = style::color::token(t, ColorToken::LineFocus);
-  const gui::Color32 part = style::color::token(t, ColorToken::TextMuted);
+  const gui::Color32 focus = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::LineFocus);
+  const gui::Color32 part = tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::TextMuted);
   for (int halo = 0; halo < 2; ++halo) {
     const float y = 160.0F + static_cast<float>(halo) * 80.0F;
     const tovrin_ui_contract::style::focus_ring::FocusRing ring{t.stroke.focus > 0 ? t.stroke.focus : 2.0F, focus, 3.0F};
@@ -62,16 +62,16 @@ inline void paint(const gui::Context& ctx, const tovrin_ui_contract::runtime::th
     for (const auto& o : outlines) painter.extend(ring.shapes(halo == 1, o, ppp));
   }
   // The auto-scroll mark and a scroll view hiding content on all four sides.
-  const prim::auto_scroll_mark::AutoScrollMark mark{focus, style::color::token(t, ColorToken::SurfacePanel),
-                                                    style::color::token(t, ColorToken::TextNormal), 1.5F, 32.0F};
+  const prim::auto_scroll_mark::AutoScrollMark mark{focus, tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfacePanel),
+                                                    tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::TextNormal), 1.5F, 32.0F};
   for (const auto& s : mark.shapes({440, 200})) painter.add(s);
   const gui::Rect view{{500, 160}, {700, 310}};
-  painter.rect_filled(view, {}, style::color::token(t, ColorToken::SurfacePanel));
+  painter.rect_filled(view, {}, tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfacePanel));
   for (int i = 0; i < 6; ++i) {
     const float y = view.min.y + 8.0F + static_cast<float>(i) * 24.0F;
     painter.rect_filled({{view.min.x + 8, y}, {view.max.x - 8, y + 14}}, gui::CornerRadius::same(3), part);
   }
-  painter.extend(prim::scroll_bar::fades(view, {20, 10, 40, 5}, style::color::token(t, ColorToken::SurfaceShadow)));
+  painter.extend(prim::scroll_bar::fades(view, {20, 10, 40, 5}, tovrin_ui_contract::runtime::theme::color::token(t, ColorToken::SurfaceShadow)));
 }
 
 // The tokens of a built-in theme (the first one when the id is unknown) in one mode.

@@ -20,7 +20,7 @@ namespace tokens_test {
 namespace {
 
 using tovrin_ui_contract::runtime::theme::svg_set::IconSet;
-using tovrin_ui_contract::style::key::EnvKey;
+using tovrin_ui_contract::runtime::theme::style_key::EnvKey;
 using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 
 std::uint64_t hash_of(const std::vector<std::uint8_t>& bytes) {

@@ -19,8 +19,8 @@ namespace tovrin_ui_contract::fonts {
 namespace load_test {
 namespace {
 
-using stack::install::stack_facts;
-using stack::install::StackFacts;
+using runtime::font_facts::stack_facts;
+using runtime::font_facts::StackFacts;
 namespace toolkit_fonts = runtime::toolkit::fonts;
 using runtime::toolkit::memory::Service;
 

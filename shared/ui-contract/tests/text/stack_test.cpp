@@ -59,7 +59,7 @@ TEST(StackInstall, TheLaunchersStackGetsTheInstalledFacesAloneAndNoLoader) {
   s.install(ctx);
   EXPECT_EQ(installed(ctx), first);
   EXPECT_EQ(registered(ctx), (std::vector<std::shared_ptr<gui::FontProvider>>{first}));
-  EXPECT_GT(install::stack_facts(ctx).row_height, 1.0F);
+  EXPECT_GT(runtime::font_facts::stack_facts(ctx).row_height, 1.0F);
 }
 
 TEST(StackInstall, AnApplicationProviderLeadsTheListWhenProvidersAreAllowed) {

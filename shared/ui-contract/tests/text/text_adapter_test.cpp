@@ -629,7 +629,7 @@ TEST(SelectableText, ShowsClipsSelectsAndCopies) {
       gui::Ui ui(ctx, PAGE, gui::Id::make("label_ui"),
                  gui::UiBuilder{.max_rect = gui::Rect::from_min_size({0, 0}, {300, 80})});
       const text::RunLook look{&style_support::palevo(), gui::Color32{20, 20, 20, 255},
-                               fonts::stack::install::stack_facts(ctx), false};
+                               runtime::font_facts::stack_facts(ctx), false};
       SelectableSpec spec;
       spec.editor_id = editor;
       spec.component_id = label;

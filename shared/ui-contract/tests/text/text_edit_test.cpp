@@ -463,7 +463,7 @@ constexpr float SHEET_H = 170.0F;
 void sheet(gui::Ui& ui, const UiTokens& tokens, std::string& password, std::string& underlined, std::string& based,
            std::string& scrolled) {
   const auto& t = *tokens.tokens;
-  namespace colour = tovrin_ui_contract::style::color;
+  namespace colour = tovrin_ui_contract::runtime::theme::color;
   const gui::Color32 well = colour::token(t, colour::ColorToken::SurfaceSunken);
   const gui::Color32 ink = colour::token(t, colour::ColorToken::TextNormal);
   ui.painter().rect_filled({{0, 0}, {SHEET_W, SHEET_H}}, {}, colour::token(t, colour::ColorToken::SurfacePanel));

@@ -52,7 +52,7 @@ class TextRuns : public ::testing::Test {
     add_face(h.ctx(), "Noto Sans Georgian", "noto_georgian");
   }
   RunLook look(bool rtl = false) const {
-    return {&style_support::palevo(), INK, fonts::stack::install::stack_facts(h.ctx()), rtl};
+    return {&style_support::palevo(), INK, runtime::font_facts::stack_facts(h.ctx()), rtl};
   }
   // Runs `f` inside a pass, as components lay text out.
   void in_pass(const std::function<void(const gui::Context&)>& f) { h.frame(f); }
@@ -273,7 +273,7 @@ TEST_F(TextRuns, SpansBecomeSectionsStyledFromTheTheme) {
     const float thin = tokens.stroke.thin;
     using tovrin_theme::tokens::color::ColorToken;
     // A tone wins over the plain underline: one underline, the tone's colour.
-    EXPECT_EQ(sections[0].format.underline, (gui::Stroke{thin, style::color::token(tokens, ColorToken::StatusWarnFg)}));
+    EXPECT_EQ(sections[0].format.underline, (gui::Stroke{thin, runtime::theme::color::token(tokens, ColorToken::StatusWarnFg)}));
     EXPECT_EQ(sections[0].format.color, INK);
     EXPECT_EQ(sections[1].format.font_id.family, gui::FontFamily::named("semibold"));
     // Bold in the mono style stays monospace and regular, without an optical size.
@@ -281,10 +281,10 @@ TEST_F(TextRuns, SpansBecomeSectionsStyledFromTheTheme) {
     EXPECT_EQ(sections[2].format.font_id.size, tokens.typography.mono.size);
     EXPECT_TRUE(sections[2].format.variations.empty());
     EXPECT_EQ(sections[1].format.variations, (std::vector{gui::FontVariation::make("opsz", tokens.typography.body.size)}));
-    EXPECT_EQ(sections[3].format.color, style::color::token(tokens, ColorToken::TextMuted));
+    EXPECT_EQ(sections[3].format.color, runtime::theme::color::token(tokens, ColorToken::TextMuted));
     EXPECT_EQ(sections[4].format.color, (gui::Color32{1, 2, 3, 255}));
     EXPECT_EQ(sections[4].format.strikethrough, (gui::Stroke{thin, gui::Color32{1, 2, 3, 255}}));
-    EXPECT_EQ(sections[4].format.background, style::color::token(tokens, ColorToken::StateMatch));
+    EXPECT_EQ(sections[4].format.background, runtime::theme::color::token(tokens, ColorToken::StateMatch));
     EXPECT_EQ(sections[5].format.features, (std::vector{gui::FontFeature::make("tnum", 1)}));
     for (const auto& s : sections) {
       EXPECT_FALSE(s.format.line_height.value_or(0.0F) == 0.0F);  // filled with the family's row

@@ -90,7 +90,7 @@ class Sheet {
     auto output = h_.frame([&](const gui::Context& ctx) {
       layouts.clear();
       const gui::Painter painter(ctx, gui::LayerId::background(), gui::Rect::everything());
-      const auto facts = fonts::stack::install::stack_facts(ctx);
+      const auto facts = runtime::font_facts::stack_facts(ctx);
       for (const auto& item : items_) {
         const RunLook look{&style_support::palevo(), INK, facts, item.rtl_ui};
         auto laid = item.run.layout(ctx, look, item.width);

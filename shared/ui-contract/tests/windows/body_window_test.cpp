@@ -248,7 +248,7 @@ TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
     session.xdo({"mouseup", "1"});
     if (!wait_for([&] {
           const auto c = last_change();
-          return c && c->phase == Change::Phase::Commit && c->handle == 7;
+          return c && c->phase == Change::Phase::Commit && c->handle == body::window::Handle::BottomRight;
         }, 5s)) {
       return fail("the resize never committed");
     }

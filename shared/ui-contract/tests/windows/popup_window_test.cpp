@@ -97,7 +97,7 @@ class App final : public gui_sdl::App {
       o.popups[POPUP] = seen_.want_open.load();
       contract::overlay::props::Overlay overlay;
       overlay.preferred_size = gui::Vec2{260, 160};
-      overlay.max_size.kind = contract::overlay::place::SizeMode::Preferred{};
+      overlay.max_size.kind = contract::overlay::place_request::SizeMode::Preferred{};
       ui::PopupBody body;
       body.props.with_mount(contract::body::mount::Mount::window(overlay)).with_open_key(SAVE_KEY);
       (void)o.show_container_with(page, POPUP, std::move(body).label(contract::props::Label::text(POPUP_TITLE)),

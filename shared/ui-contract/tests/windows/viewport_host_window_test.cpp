@@ -65,7 +65,7 @@ class App final : public gui_sdl::App {
       ui.heading(open_ ? "The body is open" : "The body is closed");
       tovrin_ui_contract::contract::overlay::props::Overlay o;
       o.preferred_size = gui::Vec2{260, 160};
-      o.max_size.kind = tovrin_ui_contract::contract::overlay::place::SizeMode::Preferred{};
+      o.max_size.kind = tovrin_ui_contract::contract::overlay::place_request::SizeMode::Preferred{};
       const mount::Mount m = mount::Mount::window(o);
       const tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
       mount::HostRequest r;

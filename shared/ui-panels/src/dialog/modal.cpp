@@ -37,7 +37,7 @@ namespace modal_local {
 
 namespace rt = tovrin_ui_contract::runtime;
 namespace ov = tovrin_ui_contract::contract::overlay;
-namespace open_state = tovrin_ui_contract::contract::body::open;
+namespace open_state = tovrin_ui_contract::runtime::memory::open_state;
 using Mount = tovrin_ui_contract::contract::body::mount::Mount;
 using sections::footer::FooterBar;
 
@@ -76,8 +76,8 @@ ov::props::Overlay modal_overlay(Initial initial) {
   o.rank = rt::overlay::Rank::modal(true);
   o.dismiss.on_opener_gone = true;
   o.dismiss.outside = ov::props::Outside::Close;
-  o.max_size.kind = ov::place::SizeMode::Fraction{0.8F, 0.9F};
-  o.place.kind = ov::place::Fixed{std::nullopt, ov::place::Align::Centre, ov::place::Align::Centre};
+  o.max_size.kind = ov::place_request::SizeMode::Fraction{0.8F, 0.9F};
+  o.place.kind = ov::place_request::Fixed{std::nullopt, ov::place_request::Align::Centre, ov::place_request::Align::Centre};
   o.focus.initial = initial;
   o.focus.trap = true;
   o.focus.returns_focus = true;

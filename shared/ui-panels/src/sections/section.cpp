@@ -28,7 +28,7 @@ using namespace tovrin_ui_contract::widget;
 
 namespace section_local {
 
-namespace open_state = tovrin_ui_contract::contract::body::open;
+namespace open_state = tovrin_ui_contract::runtime::memory::open_state;
 namespace memory = tovrin_ui_contract::runtime::memory;
 namespace opener = tovrin_ui_contract::contract::overlay::opener;
 namespace sensing = tovrin_ui_contract::runtime::sensing;

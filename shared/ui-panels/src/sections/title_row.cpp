@@ -308,7 +308,7 @@ void TitleRow::parts(PartsCx& p, Cx<TitleRow>& cx) {
   text_of::Storage storage;
   const text_of::Texts texts = text_of::texts(*this, env, cx.label(), storage);
   const RunLook look{
-      env.inherited().tokens.get(), {}, tovrin_ui_contract::fonts::stack::install::stack_facts(cx.ctx()), rtl};
+      env.inherited().tokens.get(), {}, tovrin_ui_contract::runtime::font_facts::stack_facts(cx.ctx()), rtl};
   const auto width_of = [&](const TextRun& run) { return run.layout(cx.ctx(), look, UNBOUNDED).width(); };
   PlaceInput in;
   in.rect = p.content();

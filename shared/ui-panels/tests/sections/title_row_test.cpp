@@ -26,7 +26,7 @@ namespace title_row_test {
 namespace {
 
 namespace tr = tovrin_ui_panels::sections::title_row;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 namespace board = tovrin_ui_contract::runtime::commands::board;
 using sections_fixture::Env;
 using sections_fixture::Fixture;

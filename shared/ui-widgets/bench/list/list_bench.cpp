@@ -54,7 +54,7 @@ row::ListRow rich(const std::shared_ptr<const std::string>& name) {
   state.status.text = row::Label::text("Ready");
   state.status.tone = row::Tone::Good;
   row::trailing::Button star;
-  star.face = row::IconSpec{};
+  star.shows = row::IconSpec{};
   star.key = 1;
   star.action = true;
   return row::ListRow(row::Label::shared(name))

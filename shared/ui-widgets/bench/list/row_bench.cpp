@@ -53,7 +53,7 @@ row::ListRow rich() {
   r = std::move(r).text_cells(std::move(kind)).status_cells(std::move(state));
   for (int i = 0; i < 2; ++i) {
     row::trailing::Button b;
-    b.face = row::IconSpec{};
+    b.shows = row::IconSpec{};
     b.key = static_cast<std::uint16_t>(i);
     r = std::move(r).trailing(std::move(b));
   }

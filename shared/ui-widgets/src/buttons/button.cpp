@@ -26,11 +26,11 @@ using namespace tovrin_ui_contract::widget;
 
 namespace {
 
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 namespace kbd = tovrin_ui_widgets::display::kbd;
 using tovrin_ui_contract::runtime::commands::ResolvedCommand;
 
-// What one step needs of the pass: the face's label, hint and detail texts. The hint views the
+// What one step needs of the pass: the content's label, hint and detail texts. The hint views the
 // thread's hint memo, which lives past the step.
 struct ButtonTexts {
   std::string label;
@@ -82,11 +82,11 @@ ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const
   return out;
 }
 
-face::FaceText button_face_text(const gui::Context& ctx, const Env& env, bool rtl) {
-  face::FaceText ft;
+content::ContentText button_content_text(const gui::Context& ctx, const Env& env, bool rtl) {
+  content::ContentText ft;
   ft.ctx = &ctx;
   ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
-  ft.look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+  ft.look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
   ft.look.rtl = rtl;
   return ft;
 }
@@ -122,14 +122,14 @@ gui::Color32 swatch_color(const tovrin_theme::tokens::Tokens& tokens, Tint tint,
 ButtonStyle ButtonStyle::of(const StyleCx& cx) {
   const auto& t = cx.tokens();
   ButtonStyle s;
-  auto [text_look, icon_look] = face::ink(cx);
+  auto [text_look, icon_look] = content::ink(cx);
   s.text = text_look;
   s.icon = icon_look;
   const auto parts = cx.variant_look();
-  s.surface_look = face::surface(cx, parts);
-  s.face_metrics = face::metrics(cx, static_cast<float>(parts.radius.nw));
+  s.surface_look = content::surface(cx, parts);
+  s.block = content::metrics(cx, static_cast<float>(parts.radius.nw));
   s.focus_look = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
-  s.face = face::FaceLook::of(cx);
+  s.content = content::ContentLook::of(cx);
   s.layer = tovrin_ui_contract::style::paint::state_layer_look(t);
   return s;
 }
@@ -143,24 +143,23 @@ Styled<ButtonStyle> Button::style(const ButtonStyleKey& key, const StyleCx& give
     const gui::Color32 fill =
         premultiply(tovrin_theme::color::Rgba::rgba((*key.tint)[0], (*key.tint)[1], (*key.tint)[2], (*key.tint)[3]));
     const auto ink = StateColors::all(cx.ink_on(fill));
-    s.face.quiet_ink = ink;
+    s.content.quiet_ink = ink;
     s.text.ink = ink;
     s.icon.ink = ink;
-    s.text.role = face::text::role::LABEL;
-    s.icon.size = small_icon(NO_VALUES, face::measured_icon(cx));
+    s.text.role = content::text::role::LABEL;
+    s.icon.size = small_icon(NO_VALUES, content::measured_icon(cx));
   }
   if (key.stacked) {
-    s.face_metrics = face::metrics(cx, static_cast<float>(cx.variant_look().radius.nw));
-    s.face_metrics.pad[2] = t.space.gap.inline_;
-    s.face_metrics.pad[3] = t.space.gap.inline_;
+    s.block = content::metrics(cx, static_cast<float>(cx.variant_look().radius.nw));
+    s.block.pad[2] = t.space.gap.inline_;
+    s.block.pad[3] = t.space.gap.inline_;
   }
   if (key.width) {
-    s.face_metrics.min_width = tovrin_ui_contract::contract::steps::measure::nan_max(s.face_metrics.min_width,
-                                                                                     key.width->least(t));
+    s.block.min_width = tovrin_ui_contract::contract::steps::measure::nan_max(s.block.min_width, key.width->least(t));
     const bool dialog = key.width->tag == ButtonWidth::DialogButton || key.width->tag == ButtonWidth::DialogSideButton;
     if (dialog && !key.stacked) {
       const float base = cx.size() == 1 ? t.size.dialog.button_height : t.size.control.sm;
-      s.face_metrics.min_height = cx.label_growth() + base;
+      s.block.min_height = cx.label_growth() + base;
     }
   }
   return {s, false};
@@ -171,9 +170,9 @@ tovrin_behavior::sense::Sense Button::sense() const {
   return busy_ ? Sense::HOVER | Sense::FOCUS : Sense::HOVER | Sense::FOCUS | Sense::CLICK;
 }
 
-face::FaceSpec Button::face_spec(std::string_view label, std::optional<std::string_view> hint, std::string_view detail,
+content::ContentSpec Button::content_spec(std::string_view label, std::optional<std::string_view> hint, std::string_view detail,
                                  const ButtonStyle& style) const {
-  face::FaceSpec f;
+  content::ContentSpec f;
   f.label = label;
   if (picture_) f.picture_aspect = picture_->first;
   f.icon = icon_ ? &*icon_ : nullptr;
@@ -183,24 +182,24 @@ face::FaceSpec Button::face_spec(std::string_view label, std::optional<std::stri
   f.stacked = stacked_;
   f.busy = busy_;
   f.align = align_;
-  if (style.text.role != face::text::role::LABEL) f.role = style.text.role;
+  if (style.text.role != content::text::role::LABEL) f.role = style.text.role;
   return f;
 }
 
 gui::Vec2 Button::measure(MeasureCx<Button>& m) const {
   const ButtonTexts texts = button_texts(m.env(), text_, common().label, m.label(), detail_, show_shortcut_, m.command());
-  face::FaceText ft = button_face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
+  content::ContentText ft = button_content_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
-  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
+  const content::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   const ButtonStyle& s = m.style();
   const auto spec = [&](std::string_view label) {
-    return face_spec(label, texts.hint, texts.detail, s);
+    return content_spec(label, texts.hint, texts.detail, s);
   };
-  gui::Vec2 size = face::measure(ft, room, spec(texts.label), s.face, s.icon.size);
+  gui::Vec2 size = content::measure(ft, room, spec(texts.label), s.content, s.icon.size);
   if (reserve_) {
     const std::string reserve = m.env().text_of(*reserve_);
-    const gui::Vec2 second = face::measure(ft, room, spec(reserve), s.face, s.icon.size);
+    const gui::Vec2 second = content::measure(ft, room, spec(reserve), s.content, s.icon.size);
     size.x = tovrin_ui_contract::contract::steps::measure::nan_max(size.x, second.x);
   }
   return size;
@@ -210,20 +209,20 @@ void Button::parts(PartsCx& p, Cx<Button>& cx) const {
   using tovrin_behavior::sense::Sense;
   if (!busy_ && !picture_) return;
   const ButtonTexts texts = button_texts(cx.env(), text_, common().label, cx.label(), detail_, false, nullptr);
-  const face::FaceText ft = button_face_text(p.ui().ctx(), cx.env(), p.mirrored());
+  const content::ContentText ft = button_content_text(p.ui().ctx(), cx.env(), p.mirrored());
   if (ft.look.tokens == nullptr) return;
   const ButtonStyle& s = cx.style();
-  const face::FaceSpec spec = face_spec(texts.label, std::nullopt, texts.detail, s);
+  const content::ContentSpec spec = content_spec(texts.label, std::nullopt, texts.detail, s);
   const float side = s.icon.size;
   const auto square_on = [side](gui::Pos2 c) {
     return gui::Rect::from_min_size({c.x - side / 2.0F, c.y - side / 2.0F}, {side, side});
   };
-  std::optional<face::FaceStack> st;
-  std::optional<face::FaceSlots> sl;
+  std::optional<content::ContentStack> st;
+  std::optional<content::ContentSlots> sl;
   if (stacked_) {
-    st = face::stacked_in(ft, spec, s.face, p.content(), p.mirrored(), side);
+    st = content::stacked_in(ft, spec, s.content, p.content(), p.mirrored(), side);
   } else {
-    sl = face::inline_slots(ft, spec, s.face, p.content(), p.mirrored(), side);
+    sl = content::inline_slots(ft, spec, s.content, p.content(), p.mirrored(), side);
   }
   if (busy_) {
     std::optional<gui::Rect> at;
@@ -261,7 +260,7 @@ void Button::paint(PaintUi& p, Cx<Button>& cx) {
   const auto& tokens = *ui_tokens.tokens;
   const ButtonStyle& s = cx.style();
   const auto motion = cx.motion();
-  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
+  const content::ContentState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
   if (tint_) {
@@ -274,11 +273,11 @@ void Button::paint(PaintUi& p, Cx<Button>& cx) {
   SharedNotes notes;
   const Draw d{p.ui().painter(), notes, ui_tokens,    p.ink(),
                cx.mirrored(),    data,  cx.mirrored()};
-  const face::FaceSpec spec = face_spec(
+  const content::ContentSpec spec = content_spec(
       texts.label, texts.hint, texts.detail, s);
-  face::paint(d, state, s.text, s.icon, s.face, spec, cx.content_rect());
+  content::paint(d, state, s.text, s.icon, s.content, spec, cx.content_rect());
 
-  // The spinner turns in the slot the busy face left empty.
+  // The spinner turns in the slot the busy content left empty.
   const tovrin_behavior::part::PartRef spinner_part{tovrin_behavior::part::PartKey("spinner"), std::nullopt};
   if (cx.part(spinner_part) != nullptr) p.face(spinner_part, tovrin_ui_widgets::display::spinner::Spinner{});
   // The picture runs as a live child in its part; without the part it is dropped unpainted.

@@ -10,7 +10,7 @@
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
-#include "tovrin_ui_widgets/buttons/face.hpp"
+#include "tovrin_ui_widgets/buttons/content.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::icon_button::IconButton);
 
@@ -52,12 +52,12 @@ Styled<IconButtonStyle> IconButton::style(const StyleCx& given) {
   const StyleCx& cx = placed(given);
   const auto& t = cx.tokens();
   const auto& values = cx.app_values();
-  const face::VariantParts parts = cx.variant_look();
-  const face::VariantParts on = face::on_parts(cx);
+  const content::VariantParts parts = cx.variant_look();
+  const content::VariantParts on = content::on_parts(cx);
   const std::uint8_t k = std::min<std::uint8_t>(values.get<IconContext>().k, 3);
 
   IconButtonStyle s;
-  s.surface_look = face::surface(cx, parts);
+  s.surface_look = content::surface(cx, parts);
   s.surface_look.fill.on = icon_button_local::four(on.fill);
   if (s.surface_look.ring) {
     s.surface_look.ring->on = icon_button_local::four(on.border ? *on.border : *parts.border);
@@ -117,7 +117,7 @@ void IconButton::paint(PaintUi& p, Cx<IconButton>& cx) const {
   const auto& ui_tokens = *env.inherited().tokens;
   const IconButtonStyle& s = cx.style();
   const auto motion = cx.motion();
-  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
+  const content::ContentState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const gui::Color32 ink = state.resolve(s.glyph.ink);
   const bool rtl = cx.mirrored();

@@ -64,7 +64,7 @@ std::string_view char_range(std::string_view s, std::size_t from, std::size_t to
 RunLook run_look(const gui::Context& ctx, const Env& env, bool rtl) {
   RunLook look;
   look.tokens = env.inherited().tokens.get();
-  look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
   look.rtl = rtl;
   return look;
 }

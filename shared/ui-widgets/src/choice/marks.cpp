@@ -63,7 +63,7 @@ SurfaceLook indicator(const StyleCx& cx, gui::CornerRadius corners) {
   // A flat edge gives the well a plain line: the box draws its own border in its place. A bevel
   // stays the surface's.
   const auto well = surface::surface_style(t, SurfaceKind::Well);
-  if (std::holds_alternative<tovrin_ui_contract::primitives::surface::Surface::Line>(well.edge)) {
+  if (std::holds_alternative<tovrin_ui_contract::style::surface_shapes::Surface::Line>(well.edge)) {
     const std::array backgrounds{t.color.get(ColorToken::SurfacePanel), t.color.get(ColorToken::SurfaceRaised)};
     const auto outline = tovrin_theme::identify::identifiable_outline(
         t.color.get(ColorToken::TextFaint), t.color.get(ColorToken::SurfaceSunken), backgrounds,

@@ -12,7 +12,7 @@ namespace tovrin_ui_widgets::display::icon {
 using namespace tovrin_ui_contract::widget;
 
 namespace {
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using tovrin_theme::tokens::color::ColorToken;
 
 ColorToken ink_token(Ink ink) {

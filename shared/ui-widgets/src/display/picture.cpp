@@ -163,7 +163,7 @@ void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const d
   if (state.kind == Kind::Loading) return;  // the empty mark
   SharedNotes notes;
   const Draw d{painter, notes, tokens};
-  d.surface(at, SurfaceKind::Well, tovrin_ui_contract::primitives::surface::Corners::None);
+  d.surface(at, SurfaceKind::Well, tovrin_ui_contract::style::surface_shapes::Corners::None);
   if (state.kind != Kind::Failed) return;
   const float side = std::fmin(std::fmin(at.width(), at.height()), tokens.tokens->size.icon.sm);
   if (!(side > 0.0F)) return;

@@ -21,7 +21,7 @@ namespace tovrin_ui_widgets::display::progress {
 using namespace tovrin_ui_contract::widget;
 
 namespace {
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
 

@@ -18,7 +18,7 @@ namespace tovrin_ui_widgets::display::spinner {
 using namespace tovrin_ui_contract::widget;
 
 namespace {
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 
 // In single precision, as the arc's steps are computed.
 constexpr float TWO_PI = 6.2831855F;

@@ -25,7 +25,7 @@ using namespace tovrin_ui_contract::widget;
 
 namespace {
 
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 namespace prim_text = tovrin_ui_contract::primitives::text;
 using tovrin_theme::tokens::color::ColorToken;
 
@@ -38,7 +38,7 @@ RunLook measure_look(const MeasureCx<Text>& m) {
   RunLook look;
   look.tokens = m.tokens();
   look.ink = premultiply(m.tone());
-  look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(m.ui.ctx());
+  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(m.ui.ctx());
   look.rtl = m.ui.layout().prefer_right_to_left();
   return look;
 }

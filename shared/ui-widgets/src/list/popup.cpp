@@ -17,9 +17,9 @@ overlay::props::Overlay anchored_overlay(std::optional<float> width) {
   o.dismiss.on_opener_gone = true;
   o.dismiss.on_commands = true;
   o.dismiss.outside = overlay::props::Outside::Absorb;
-  if (auto* a = o.place.anchored()) a->anchor = overlay::place::Anchor::opener_rect();
-  o.min_width.kind = overlay::place::MinWidth::MatchAnchor{};
-  if (width) o.min_width.kind = overlay::place::MinWidth::Fixed{*width};
+  if (auto* a = o.place.anchored()) a->anchor = overlay::place_request::Anchor::opener_rect();
+  o.min_width.kind = overlay::place_request::MinWidth::MatchAnchor{};
+  if (width) o.min_width.kind = overlay::place_request::MinWidth::Fixed{*width};
   o.scroll = true;
   o.report = 0;
   return o;

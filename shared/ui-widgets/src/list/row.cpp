@@ -60,7 +60,7 @@ ListRowStyleKey RowModel::style_key() const {
 
 ListRow ListRow::row_menu() && {
   trailing::Button more;
-  more.face = IconSpec{.source = IconSource{IconSource::Named{"more"}}};
+  more.shows = IconSpec{.source = IconSource{IconSource::Named{"more"}}};
   more.key = MORE_KEY;
   more.action = true;
   more.hover_only = true;

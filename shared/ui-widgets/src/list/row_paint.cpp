@@ -29,7 +29,7 @@ using namespace tovrin_ui_contract::widget;
 namespace row_paint_local {
 
 namespace pl = placement;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using tovrin_behavior::part::PartKey;
 using Flags = tovrin_theme::stateful::Flags;
 
@@ -612,14 +612,14 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     } else if (const auto* b = std::get_if<trailing::Button>(&item)) {
       if (b->hover_only && !hover_only_shown(row, st.cx, b->key)) continue;
       const PartRef part = part_at("trailing", b->key);
-      if (const auto* l = std::get_if<Label>(&b->face)) {
+      if (const auto* l = std::get_if<Label>(&b->shows)) {
         plain_text(*l, pl::TextRole::Body);
-      } else if (const auto* d = std::get_if<trailing::DisclosureFace>(&b->face)) {
+      } else if (const auto* d = std::get_if<trailing::DisclosureMark>(&b->shows)) {
         p.face(part, controls::disclosure::Disclosure(d->expanded, b->label));
       } else if (row.is_drag_handle(b->key)) {
-        plain_icon(std::get<IconSpec>(b->face));
+        plain_icon(std::get<IconSpec>(b->shows));
       } else {
-        p.face(part, buttons::icon_button::IconButton(std::get<IconSpec>(b->face)));
+        p.face(part, buttons::icon_button::IconButton(std::get<IconSpec>(b->shows)));
       }
     } else if (auto* f = std::get_if<trailing::Field>(&item)) {
       std::unique_ptr<HostedPainter> painter = std::move(f->hosted.painter);

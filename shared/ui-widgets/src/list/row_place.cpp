@@ -85,7 +85,7 @@ Widths widths(const RowModel& row, const Words& words, TextWidth text_width, flo
       w.natural = text_width(lead_run(text->text.text(words), text->role));
     } else if (const auto* button = std::get_if<trailing::Button>(&t)) {
       w.optional = button->optional;
-      if (const auto* label = std::get_if<Label>(&button->face)) {
+      if (const auto* label = std::get_if<Label>(&button->shows)) {
         w.natural = text_width(lead_run(label->text(words), TextRole::Body));
       } else {
         w.natural = default_width;

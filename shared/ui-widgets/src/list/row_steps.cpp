@@ -322,7 +322,7 @@ void ListRow::parts(PartsCx& p, Cx<ListRow>& cx) {
           .sense(Sense::HOVER)
           .tooltip(icon->tip);
     } else if (const auto* b = std::get_if<trailing::Button>(&item)) {
-      const gui::Rect r = std::holds_alternative<Label>(b->face) ? slot.rect : square_in(slot.rect, s.small_icon);
+      const gui::Rect r = std::holds_alternative<Label>(b->shows) ? slot.rect : square_in(slot.rect, s.small_icon);
       if (row.is_drag_handle(b->key)) {
         p.part(at(TRAILING, b->key), r)
             .sense(senses({Sense::PICKS_ITEM, Sense::DRAG, Sense::CLICK}))

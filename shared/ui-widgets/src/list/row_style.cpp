@@ -15,7 +15,7 @@ using namespace tovrin_ui_contract::widget;
 
 namespace row_style_local {
 
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using tovrin_theme::color::Rgba;
 using Flags = tovrin_theme::stateful::Flags;
 

@@ -30,7 +30,7 @@ using namespace tovrin_ui_contract::widget;
 
 namespace menu_item_local {
 
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 namespace draw = tovrin_ui_contract::primitives::draw;
 namespace cg = tovrin_ui_contract::layout::column_group;
 using tovrin_behavior::columns::ColumnKey;
@@ -344,7 +344,7 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
     const std::string text = env.text_of(*item.detail);
     RunLook look;
     look.tokens = env.inherited().tokens.get();
-    look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+    look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
     const auto laid = run_of(text, s.detail_look().role, std::nullopt).layout(ctx, look, UNBOUNDED);
     g.detail_h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   }

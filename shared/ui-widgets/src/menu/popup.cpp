@@ -37,7 +37,7 @@ namespace menu_popup_local {
 namespace policy = tovrin_ui_contract::runtime::focus::policy;
 namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
 namespace tk_memory = tovrin_ui_contract::runtime::toolkit::memory;
-namespace open_state = tovrin_ui_contract::contract::body::open;
+namespace open_state = tovrin_ui_contract::runtime::memory::open_state;
 using tovrin_behavior::intent::Intent;
 using tovrin_behavior::intent::NavMove;
 

@@ -31,21 +31,21 @@ namespace oui = tovrin_ui_contract::contract::overlay::ui;
 using tovrin_behavior::intent::Intent;
 using tovrin_behavior::intent::NavMove;
 
-buttons::face::FaceText face_text(const gui::Context& ctx, const Env& env, bool rtl) {
-  buttons::face::FaceText ft;
+buttons::content::ContentText content_text(const gui::Context& ctx, const Env& env, bool rtl) {
+  buttons::content::ContentText ft;
   ft.ctx = &ctx;
   ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
-  ft.look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+  ft.look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
   ft.look.rtl = rtl;
   return ft;
 }
 
-buttons::face::FaceSpec face_spec(const Steps& s, std::string_view label) {
-  buttons::face::FaceSpec f;
+buttons::content::ContentSpec content_spec(const Steps& s, std::string_view label) {
+  buttons::content::ContentSpec f;
   f.label = label;
   f.icon = s.icon ? &*s.icon : nullptr;
   f.stacked = s.stacked;
-  // Stacked, the arrow sits in the face's trailing glyph slot under the label.
+  // Stacked, the arrow sits in the content's trailing glyph slot under the label.
   if (s.stacked) f.trailing_icon = &arrow_glyph();
   f.align = Align::Centre;
   return f;
@@ -105,18 +105,18 @@ const IconSpec& arrow_glyph() {
 SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
   const StyleCx& cx = buttons::placed(given);
   const auto& t = cx.tokens();
-  const buttons::face::VariantParts parts = cx.variant_look();
+  const buttons::content::VariantParts parts = cx.variant_look();
   SplitButtonStyle s;
-  s.face_look = buttons::face::FaceLook::of(cx);
+  s.content_look = buttons::content::ContentLook::of(cx);
   s.divider = tovrin_ui_contract::style::paint::rule_look(t, tovrin_ui_contract::style::paint::RuleKind::Divider);
   s.fills = parts.fill;
   s.inks = parts.text;
   s.borders = parts.border ? *parts.border : StateColors::all(token(t, ColorToken::LineDivider));
-  auto [text_look, icon_look] = buttons::face::ink(cx);
+  auto [text_look, icon_look] = buttons::content::ink(cx);
   s.text_look = text_look;
   s.icon_look = icon_look;
-  s.surface_look = buttons::face::surface(cx, parts);
-  s.block = buttons::face::metrics(cx, static_cast<float>(parts.radius.nw));
+  s.surface_look = buttons::content::surface(cx, parts);
+  s.block = buttons::content::metrics(cx, static_cast<float>(parts.radius.nw));
   if (stacked) {
     s.block.pad[2] = t.space.gap.inline_;
     s.block.pad[3] = t.space.gap.inline_;
@@ -128,11 +128,11 @@ SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
 }
 
 gui::Vec2 Steps::measure(const MeasureBase& m, const SplitButtonStyle& s, std::string_view label) const {
-  buttons::face::FaceText ft = face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
+  buttons::content::ContentText ft = content_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
-  const buttons::face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
-  gui::Vec2 size = buttons::face::measure(ft, room, face_spec(*this, label), s.face_look, s.icon_look.size);
+  const buttons::content::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
+  gui::Vec2 size = buttons::content::measure(ft, room, content_spec(*this, label), s.content_look, s.icon_look.size);
   if (!stacked) size.x += s.arrow_width();
   return size;
 }
@@ -142,11 +142,11 @@ void Steps::parts(PartsCx& p, const SplitButtonStyle& s, const Env& env, std::st
   const gui::Rect r = p.rect();
   gui::Rect at = inline_split(r, s.arrow_width(), p.mirrored()).arrow;
   if (stacked) {
-    const buttons::face::FaceText ft = face_text(p.ui().ctx(), env, p.mirrored());
+    const buttons::content::ContentText ft = content_text(p.ui().ctx(), env, p.mirrored());
     if (ft.look.tokens == nullptr) return;
-    const buttons::face::FaceStack st =
-        buttons::face::stacked_in(ft, face_spec(*this, label), s.face_look, p.content(), p.mirrored(), s.arrow_width());
-    at = stacked_band(r, p.content(), st.icon, s.face_look.gap);
+    const buttons::content::ContentStack st =
+        buttons::content::stacked_in(ft, content_spec(*this, label), s.content_look, p.content(), p.mirrored(), s.arrow_width());
+    at = stacked_band(r, p.content(), st.icon, s.content_look.gap);
   }
   auto part = p.part(ARROW, at).sense(Sense::CLICK).kind(tovrin_ui_contract::runtime::sensing::PartKind::Step).command("Alt+Down and Down open the menu").stop();
   if (arrow_label) (void)std::move(part).tooltip(*arrow_label);
@@ -219,21 +219,21 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
       cx.part_state_lit(tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit != 0);
   fill(split.arrow, arrow_r, resolve(s.fills, lit.mode, lit.flags, lit.hover, lit.press, lit.on));
 
-  const buttons::face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{flags},
+  const buttons::content::ContentState state{motion.mode, tovrin_theme::stateful::Flags{flags},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
   SharedNotes notes;
   const Draw d{painter, notes, ui_tokens, p.ink(), rtl, data, rtl};
-  const buttons::face::FaceSpec spec = face_spec(*this, label);
+  const buttons::content::ContentSpec spec = content_spec(*this, label);
   if (stacked) {
-    buttons::face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, content);
+    buttons::content::paint(d, state, s.text_look, s.icon_look, s.content_look, spec, content);
   } else {
     const auto& pad = s.block.pad;  // left, right, top, bottom
     const float lead = rtl ? pad[1] : pad[0];
     const float trail = rtl ? pad[0] : pad[1];
     const gui::Rect m = split.main;
-    const gui::Rect face_at{{m.min.x + (rtl ? trail : lead), content.min.y}, {m.max.x - (rtl ? lead : trail), content.max.y}};
-    if (face_at.width() > 0.0F) buttons::face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, face_at);
+    const gui::Rect content_at{{m.min.x + (rtl ? trail : lead), content.min.y}, {m.max.x - (rtl ? lead : trail), content.max.y}};
+    if (content_at.width() > 0.0F) buttons::content::paint(d, state, s.text_look, s.icon_look, s.content_look, spec, content_at);
     IconSpec glyph = arrow_glyph();
     glyph.colour = state.resolve(s.inks);
     const gui::Pos2 mid = split.arrow.center();
@@ -280,7 +280,7 @@ std::optional<std::size_t> show_menu(const tovrin_ui_contract::contract::Overlay
   placed.dismiss.on_opener_gone = false;
   if (auto* a = placed.place.anchored()) {
     const gui::Rect r = anchor.value_or(o.rect);
-    a->anchor = tovrin_ui_contract::contract::overlay::place::Anchor::rectangle(r);
+    a->anchor = tovrin_ui_contract::contract::overlay::place_request::Anchor::rectangle(r);
   }
   body.props.with_mount(tovrin_ui_contract::contract::body::mount::Mount::layer(std::move(placed)));
   std::optional<std::size_t> picked;

@@ -65,7 +65,7 @@ TextLayout layout_in(const gui::Ui& ui, const Env& env, const TextRun& run, floa
   RunLook look;
   look.tokens = env.inherited().tokens.get();
   look.ink = gui::Color32{0, 0, 0, 255};
-  look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx());
+  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ui.ctx());
   look.rtl = ui.layout().prefer_right_to_left();
   return run.layout(ui.ctx(), look, width);
 }
@@ -114,7 +114,7 @@ ct::ValueOps shared_value_ops() {
 tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const gui::Context& ctx,
                                                                          const gui::Response& field, gui::Id list,
                                                                          std::uint8_t hint) {
-  namespace place = tovrin_ui_contract::contract::overlay::place;
+  namespace place = tovrin_ui_contract::contract::overlay::place_request;
   namespace opener = tovrin_ui_contract::contract::overlay::opener;
   namespace policy = tovrin_ui_contract::runtime::focus::policy;
   tovrin_ui_contract::contract::overlay::props::Overlay out;

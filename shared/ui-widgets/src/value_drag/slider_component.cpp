@@ -27,7 +27,7 @@ namespace tovrin_ui_widgets::value_drag::slider {
 using namespace tovrin_ui_contract::widget;
 
 namespace {
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 
 // What a press found when it began: the thumb or track it picked and the track fraction the value
 // stood at; later passes of the drag read it.
@@ -203,7 +203,7 @@ void Slider::lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<f
   RunLook look;
   look.tokens = inherited.tokens.get();
   look.ink = s.text[0].ink.rest;
-  look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx());
+  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ui.ctx());
   look.rtl = ui.layout().prefer_right_to_left();
   const float room = width && std::isfinite(*width) ? std::max(0.0F, *width) : std::numeric_limits<float>::infinity();
   marks_.laid.reserve(marks_.labels.size());
@@ -506,7 +506,7 @@ void Slider::paint(PaintUi& p, Cx<Slider>& cx) const {
     // One list for the thread: a steady frame paints its thumbs without allocating.
     thread_local std::vector<gui::Shape> shapes;
     shapes.clear();
-    face.append_shapes(shapes, std::nullopt, thumb, tovrin_ui_contract::primitives::surface::Corners::All, rtl,
+    face.append_shapes(shapes, std::nullopt, thumb, tovrin_ui_contract::style::surface_shapes::Corners::All, rtl,
                        p.ui().painter().pixels_per_point());
     for (gui::Shape& shape : shapes) p.ui().painter().add(std::move(shape));
     shapes.clear();

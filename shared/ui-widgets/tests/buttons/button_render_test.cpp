@@ -62,7 +62,7 @@ gui::Rect cell(int row, int col) {
 void sheet(gui::Ui& ui) {
   const Env base = Env::of(ui);
   const auto& t = *base.inherited().tokens->tokens;
-  ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+  ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::runtime::theme::color::token(t, tovrin_ui_contract::runtime::theme::color::ColorToken::SurfacePanel));
   const Emphasis emphases[] = {Emphasis::Solid, Emphasis::Soft, Emphasis::Outline, Emphasis::Ghost, Emphasis::Filled};
   // Columns: rest, hovered (the pointer is on column 1), disabled, rest again.
   for (int row = 0; row < 5; ++row) {
@@ -155,7 +155,7 @@ gui::ColorImage render_row(bool bevel) {
     const auto out = h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
         const auto& t = *Env::of(ui).inherited().tokens->tokens;
-        ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+        ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::runtime::theme::color::token(t, tovrin_ui_contract::runtime::theme::color::ColorToken::SurfacePanel));
         if (i == 0) {
           tovrin_ui_contract::runtime::focus::request_now(ctx, tovrin_ui_contract::runtime::focus::policy::bare(cell_id(9, 3)));
         }

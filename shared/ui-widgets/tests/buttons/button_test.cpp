@@ -112,39 +112,39 @@ TEST(ButtonStyle, TintWidthClassesStackedInsetsAndSurfaceKinds) {
     }
     EXPECT_EQ(bb::swatch_color(t, {200, 100, 0, 255}, draw::DataMode::Dimmed), (gui::Color32{100, 50, 0, 128}));
     EXPECT_EQ(bb::swatch_color(t, {200, 100, 0, 255}, draw::DataMode::Disabled),
-              tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::StateDisabledFill));
+              tovrin_ui_contract::runtime::theme::color::token(t, tovrin_ui_contract::runtime::theme::color::ColorToken::StateDisabledFill));
 
     // A tint: every ink the readable one on it, the label never in capitals.
     for (const bb::Tint tint : {bb::Tint{250, 250, 250, 255}, bb::Tint{10, 10, 10, 255}, bb::Tint{0, 0, 0, 0}}) {
       const StyleCx cx(ui_tokens, look(Emphasis::Solid, Tone::Neutral), 1, {});
-      const auto ink = cx.ink_on(tovrin_ui_contract::style::color::premultiply(
+      const auto ink = cx.ink_on(tovrin_ui_contract::runtime::theme::color::premultiply(
           tovrin_theme::color::Rgba::rgba(tint[0], tint[1], tint[2], tint[3])));
       const bb::ButtonStyle tinted = style({tint, std::nullopt, false});
       EXPECT_EQ(tinted.text.ink, tovrin_ui_contract::style::look::StateColors::all(ink));
       EXPECT_EQ(tinted.icon.ink, tinted.text.ink);
-      EXPECT_EQ(tinted.face.quiet_ink, tinted.text.ink);
+      EXPECT_EQ(tinted.content.quiet_ink, tinted.text.ink);
       EXPECT_EQ(tinted.text.role, tovrin_ui_contract::runtime::theme::TextRole::Label);
     }
     EXPECT_NE(style({bb::Tint{250, 250, 250, 255}, std::nullopt, false}).text.ink,
               style({bb::Tint{10, 10, 10, 255}, std::nullopt, false}).text.ink);
 
-    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth::rails(0), false}).face_metrics.min_width, plain.face_metrics.min_width);
-    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::FiveRails}, false}).face_metrics.min_width, 5.0F * t.size.rail.width);
-    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::DialogWrap}, false}).face_metrics.min_width,
+    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth::rails(0), false}).block.min_width, plain.block.min_width);
+    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::FiveRails}, false}).block.min_width, 5.0F * t.size.rail.width);
+    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::DialogWrap}, false}).block.min_width,
                     t.size.dialog.least + t.size.dialog.wrap);
     const float extra = std::max(t.typography.label.size - t.typography.label.line_height, 0.0F);
     const bb::ButtonStyle dialog = style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, false});
-    EXPECT_FLOAT_EQ(dialog.face_metrics.min_width, t.size.dialog.button);
-    EXPECT_FLOAT_EQ(dialog.face_metrics.min_height, extra + t.size.dialog.button_height);
+    EXPECT_FLOAT_EQ(dialog.block.min_width, t.size.dialog.button);
+    EXPECT_FLOAT_EQ(dialog.block.min_height, extra + t.size.dialog.button_height);
     EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, false}, look(Emphasis::Solid, Tone::Neutral), 0)
-                        .face_metrics.min_height,
+                        .block.min_height,
                     extra + t.size.control.sm);
     const bb::ButtonStyle dialog_stacked = style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, true});
-    EXPECT_FLOAT_EQ(dialog_stacked.face_metrics.min_width, t.size.dialog.button);
-    EXPECT_FLOAT_EQ(dialog_stacked.face_metrics.min_height, plain.face_metrics.min_height) << "stacked: the width only";
-    EXPECT_FLOAT_EQ(dialog_stacked.face_metrics.pad[2], t.space.gap.inline_);
-    EXPECT_FLOAT_EQ(dialog_stacked.face_metrics.pad[3], t.space.gap.inline_);
-    EXPECT_FLOAT_EQ(plain.face_metrics.pad[2], 0.0F);
+    EXPECT_FLOAT_EQ(dialog_stacked.block.min_width, t.size.dialog.button);
+    EXPECT_FLOAT_EQ(dialog_stacked.block.min_height, plain.block.min_height) << "stacked: the width only";
+    EXPECT_FLOAT_EQ(dialog_stacked.block.pad[2], t.space.gap.inline_);
+    EXPECT_FLOAT_EQ(dialog_stacked.block.pad[3], t.space.gap.inline_);
+    EXPECT_FLOAT_EQ(plain.block.pad[2], 0.0F);
 
     using tovrin_ui_contract::style::look::SurfaceKind;
     for (const Emphasis e : {Emphasis::Solid, Emphasis::Soft, Emphasis::Outline, Emphasis::Ghost, Emphasis::Filled}) {

@@ -183,7 +183,7 @@ gui::ColorImage render(bool dark) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
         const Env base = Env::of(ui);
         const auto& t = *base.inherited().tokens->tokens;
-        ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+        ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::runtime::theme::color::token(t, tovrin_ui_contract::runtime::theme::color::ColorToken::SurfacePanel));
         for (int dir = 0; dir < 2; ++dir) {
           Env env = base;
           tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), dir == 1);

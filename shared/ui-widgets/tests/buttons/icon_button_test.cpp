@@ -34,7 +34,7 @@ namespace icon_button_test {
 namespace {
 
 namespace ib = tovrin_ui_widgets::buttons::icon_button;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using ib::IconButton;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;

@@ -33,7 +33,7 @@ namespace link_test {
 namespace {
 
 namespace bl = tovrin_ui_widgets::buttons::link;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using bl::Link;
 using tovrin_theme::variant::Tone;
 using tovrin_theme::variant::Variant;

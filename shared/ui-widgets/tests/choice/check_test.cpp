@@ -26,7 +26,7 @@ namespace {
 using namespace tovrin_ui_widgets::choice::check;
 using display_fixture::Fixture;
 using display_fixture::Setting;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 namespace look = tovrin_ui_contract::style::look;
 namespace values = tovrin_ui_contract::contract::values;
 namespace draw = tovrin_ui_contract::primitives::draw;

@@ -17,7 +17,7 @@ namespace marks_test {
 namespace {
 
 namespace choice = tovrin_ui_widgets::choice;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using color::ColorToken;
 using tovrin_theme::stateful::Flags;
 using tovrin_theme::theme::Size;

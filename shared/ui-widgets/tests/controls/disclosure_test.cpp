@@ -26,7 +26,7 @@ namespace {
 using namespace tovrin_ui_widgets::controls::disclosure;
 using display_fixture::Fixture;
 using display_fixture::Setting;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 namespace contract = tovrin_ui_contract::contract;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;

@@ -25,7 +25,7 @@ using display_fixture::Size;
 using tovrin_theme::variant::CustomVariant;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using color::ColorToken;
 
 const gui::Id BADGE = gui::Id::make("badge_test.badge");

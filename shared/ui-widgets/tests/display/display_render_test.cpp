@@ -37,7 +37,7 @@ namespace spinner = tovrin_ui_widgets::display::spinner;
 using display_fixture::Fixture;
 using display_fixture::Setting;
 using display_fixture::Size;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 
 constexpr float W = 240.0F;
 constexpr float H = 220.0F;

@@ -16,7 +16,7 @@ namespace {
 using namespace tovrin_ui_widgets::display::icon;
 using display_fixture::Fixture;
 using display_fixture::Size;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using color::ColorToken;
 
 const gui::Id NAMED = gui::Id::make("icon_test.named");

@@ -27,7 +27,7 @@ using display_fixture::Setting;
 using display_fixture::Size;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using color::ColorToken;
 using tovrin_ui_contract::style::cx::StyleCx;
 

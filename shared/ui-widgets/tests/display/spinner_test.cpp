@@ -21,7 +21,7 @@ using namespace tovrin_ui_widgets::display::spinner;
 using display_fixture::Fixture;
 using display_fixture::Setting;
 using display_fixture::Size;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using tovrin_ui_contract::style::cx::StyleCx;
 
 const gui::Id SPIN = gui::Id::make("spinner_test.spin");

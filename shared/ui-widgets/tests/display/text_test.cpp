@@ -160,7 +160,7 @@ TEST(DisplayText, CapitalsAreUpperCasedByFullCaseMappingLabelsKeepTheirCase) {
 TEST(DisplayText, ToneOverShadeAndTheDisabledColour) {
   const auto tokens = display_fixture::tokens_of(display_fixture::Size::Comfortable);
   const auto& t = *tokens->tokens;
-  namespace color = tovrin_ui_contract::style::color;
+  namespace color = tovrin_ui_contract::runtime::theme::color;
   using color::ColorToken;
   struct Case {
     TextStyleKey key;

@@ -119,7 +119,7 @@ std::vector<ListRow> sheet(bool rtl) {
   {
     row::trailing::Button more_like;
     more_like.label = Label::text("Settings");
-    more_like.face = named("settings");
+    more_like.shows = named("settings");
     more_like.key = 3;
     more_like.action = true;
     row::trailing::Text note;
@@ -154,7 +154,7 @@ Shown show(tovrin_ui_testing::Harness& h, bool rtl, std::vector<gui::Event> even
           Env env = Env::of(ui);
           const auto& t = *env.inherited().tokens->tokens;
           ui.painter().rect_filled({{0, 0}, {W, 1000}}, {},
-                                   tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+                                   tovrin_ui_contract::runtime::theme::color::token(t, tovrin_ui_contract::runtime::theme::color::ColorToken::SurfacePanel));
           tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
           env.local_mut().recompute_key();
           Env::run_in(ui, env, [&](gui::Ui& in) {
@@ -252,7 +252,7 @@ TEST_F(RowFrame, ADragHandleNeverReportsATrailingEvent) {
   auto edit = [](std::vector<ListRow>& rows) {
     row::trailing::Button handle;
     handle.label = Label::text("Drag to reorder");
-    handle.face = named("grip");
+    handle.shows = named("grip");
     handle.key = 5;
     handle.action = true;
     rows[6] = ListRow(Label::text("Handle"))

@@ -37,7 +37,7 @@ gui::Rect rect(float l, float r, float t = 0.0F, float b = 24.0F) { return gui::
 
 row::Trailing text_item(bool optional = false) {
   row::trailing::Button b;
-  b.face = row::Label::text("x");
+  b.shows = row::Label::text("x");
   b.optional = optional;
   return b;
 }

@@ -17,7 +17,7 @@ namespace row_style_test {
 namespace {
 
 namespace row = tovrin_ui_widgets::list::row;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using tovrin_theme::color::Rgba;
 using tovrin_theme::stateful::Flags;
 using tovrin_theme::stateful::Mix;

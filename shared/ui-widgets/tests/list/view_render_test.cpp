@@ -69,7 +69,7 @@ gui::FullOutput show(tovrin_ui_testing::Harness& h, const Rows& items, Sel& sele
       Env env = Env::of(ui);
       const auto& t = *env.inherited().tokens->tokens;
       ui.painter().rect_filled({{0, 0}, {W, H}}, {},
-                               tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+                               tovrin_ui_contract::runtime::theme::color::token(t, tovrin_ui_contract::runtime::theme::color::ColorToken::SurfacePanel));
       tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
       env.local_mut().recompute_key();
       Env::run_in(ui, env, [&](gui::Ui& in) {

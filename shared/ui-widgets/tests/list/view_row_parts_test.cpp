@@ -65,7 +65,7 @@ struct Scene {
             last = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
               row::trailing::Button action;
               action.label = view::Label::text("Reveal");
-              action.face = row::IconSpec{.source = IconSource{IconSource::Named{"eye"}}};
+              action.shows = row::IconSpec{.source = IconSource{IconSource::Named{"eye"}}};
               action.key = ACTION;
               action.action = true;
               return row::ListRow(view::Label::shared(items.names[k]))

@@ -411,7 +411,7 @@ gui::ColorImage render(bool dark) {
         const Env base = Env::of(ui);
         const auto& t = *base.inherited().tokens->tokens;
         ui.painter().rect_filled(ui.max_rect(), {},
-                                 tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+                                 tovrin_ui_contract::runtime::theme::color::token(t, tovrin_ui_contract::runtime::theme::color::ColorToken::SurfacePanel));
         const auto id = [](int n) { return gui::Id::make("split_button_test.sheet").with(n); };
         (void)SplitButton<bool>(Label::text("Install"), list).id(id(0)).show_at(ui, {{8, 8}, {128, 36}});
         Env rtl = base;

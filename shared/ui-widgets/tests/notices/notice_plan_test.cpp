@@ -365,7 +365,7 @@ TEST(NoticeRun, CaptionCapsUpperCasesAndTheEmptyViewCentres) {
 // modes (the dark theme's light tone inks vanish on its light inverse); the other toast keeps the
 // tone ink as the theme gives it.
 TEST(NoticeStyle, TheInverseToastsToneInkReadsOnTheInverseSurfaceInBothModes) {
-  namespace color = tovrin_ui_contract::style::color;
+  namespace color = tovrin_ui_contract::runtime::theme::color;
   using color::ColorToken;
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");

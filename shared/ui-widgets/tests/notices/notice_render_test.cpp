@@ -43,7 +43,7 @@ gui::Id id(int n) { return gui::Id::make("notice_render_test").with(n); }
 void sheet(gui::Ui& ui) {
   const Env base = Env::of(ui);
   const auto& t = *base.inherited().tokens->tokens;
-  ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+  ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::runtime::theme::color::token(t, tovrin_ui_contract::runtime::theme::color::ColorToken::SurfacePanel));
 
   Notice plain(Tone::Info, "Fonts were updated");
   plain.actions = {act("Show")};

@@ -22,7 +22,7 @@ using namespace tovrin_ui_widgets::tabs::tab;
 using display_fixture::Fixture;
 using display_fixture::Setting;
 using display_fixture::Size;
-namespace color = tovrin_ui_contract::style::color;
+namespace color = tovrin_ui_contract::runtime::theme::color;
 using tovrin_ui_contract::primitives::icon::IconSource;
 
 constexpr float W = 360.0F;

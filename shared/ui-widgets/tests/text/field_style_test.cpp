@@ -45,7 +45,7 @@ struct Fixture {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
         const auto& tokens = *Env::of(ui).inherited().tokens;
         StyleCx cx(tokens, {}, step, {});
-        cx.with_fonts(ui.ctx(), tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx()));
+        cx.with_fonts(ui.ctx(), tovrin_ui_contract::runtime::font_facts::stack_facts(ui.ctx()));
         f(cx);
       });
     });

@@ -39,7 +39,7 @@ using namespace std::chrono_literals;
 namespace contract = tovrin_ui_contract::contract;
 namespace ui = contract::overlay::ui;
 namespace rp = tovrin_ui_contract::runtime::pointer;
-namespace place = contract::overlay::place;
+namespace place = contract::overlay::place_request;
 using tovrin_ui_widgets::buttons::button::Button;
 
 const std::string TITLE = "tovrin popup layer";

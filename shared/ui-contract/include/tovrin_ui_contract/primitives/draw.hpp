@@ -165,7 +165,7 @@ struct Draw {
   TextLayout doc(gui::Rect rect, const content::DocText& text) const;
   void paint_placed(const PaintShape& shape, std::optional<gui::Color32> fill, std::optional<gui::Stroke> stroke,
                     gui::StrokeKind side) const;
-  void surface(gui::Rect rect, style::surface::SurfaceKind kind, surface::Corners corners) const;
+  void surface(gui::Rect rect, style::surface::SurfaceKind kind, style::surface_shapes::Corners corners) const;
   // The icon fitted into a square centred in the rect; data colours pass through the data mode.
   void icon(gui::Rect rect, const icon::IconSpec& spec) const;
 };

@@ -5,7 +5,7 @@
 
 #include <gui/context.hpp>
 
-namespace tovrin_ui_contract::fonts::stack::install {
+namespace tovrin_ui_contract::runtime::font_facts {
 
 struct StackFacts {
   // The proportional family's row height per unit of font size.
@@ -20,4 +20,4 @@ struct StackFacts {
 // The facts `load_with` measured last; zero before any.
 StackFacts stack_facts(const gui::Context& ctx);
 
-}  // namespace tovrin_ui_contract::fonts::stack::install
+}  // namespace tovrin_ui_contract::runtime::font_facts

@@ -40,7 +40,7 @@ enum class Slot : std::uint8_t {
   LeastReports,         // layout::body::LeastReports
   RowShortfalls,        // layout::body::RowShortfalls
   BarRules,             // contract::run::BarRules
-  SurfaceFrames,        // primitives::surface::Frames
+  SurfaceFrames,        // style::surface_shapes::Frames
   FillCounts,           // layout::body::FillCounts
   ViewFills,            // layout::body::ViewFills
   HeldWidths,           // layout::body::HeldWidths

@@ -118,11 +118,11 @@ class StyleCache {
 struct Request {
   const gui::Context* ctx = nullptr;
   const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens = nullptr;
-  key::EnvKey env_key{};
+  runtime::theme::style_key::EnvKey env_key{};
   Variant variant;
   std::uint8_t size = 0;
   float scale = 1.0F;
-  fonts::stack::install::StackFacts facts{};
+  runtime::font_facts::StackFacts facts{};
   runtime::env::app_values::AppValues app_values{};
   std::uint64_t pass = 0;
 };

@@ -19,7 +19,7 @@
 
 namespace tovrin_ui_contract::style::cx {
 
-using color::StyleColor;
+using runtime::theme::color::StyleColor;
 using look::StateColors;
 using look::TextLook;
 using look::TextRole;
@@ -49,7 +49,7 @@ struct VariantParts {
 
 // A text-field well: the well surface with its border, optional ring and fill per state.
 struct WellLook {
-  primitives::surface::Surface surface{};
+  style::surface_shapes::Surface surface{};
   StateColors border{};
   std::optional<StateColors> ring{};
   StateColors fill{};
@@ -81,11 +81,12 @@ struct ResetMarkLook {
 
 class StyleCx {
  public:
-  StyleCx(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, Variant variant, std::uint8_t size, key::EnvKey env_key)
+  StyleCx(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, Variant variant, std::uint8_t size,
+          runtime::theme::style_key::EnvKey env_key)
       : tokens_(&tokens), variant_(variant), size_(size), env_key_(env_key) {}
 
   // The context lays text out for `text_width`; the facts choose its families.
-  StyleCx& with_fonts(const gui::Context& ctx, fonts::stack::install::StackFacts facts) {
+  StyleCx& with_fonts(const gui::Context& ctx, runtime::font_facts::StackFacts facts) {
     ctx_ = &ctx;
     facts_ = facts;
     return *this;
@@ -112,7 +113,7 @@ class StyleCx {
   float label_growth() const;
   // The height of a control of the size class: its control height grown by `label_growth`.
   float control_height() const { return size_extra() + label_growth(); }
-  key::EnvKey env_key() const { return env_key_; }
+  runtime::theme::style_key::EnvKey env_key() const { return env_key_; }
   // The environment's application values the style may read.
   const runtime::env::app_values::AppValues& app_values() const { return app_values_; }
   // 7 in high contrast, else 4.5.
@@ -140,9 +141,9 @@ class StyleCx {
   Variant variant_;
   std::uint8_t size_ = 0;
   float scale_ = 1.0F;
-  key::EnvKey env_key_{};
+  runtime::theme::style_key::EnvKey env_key_{};
   const gui::Context* ctx_ = nullptr;
-  fonts::stack::install::StackFacts facts_{};
+  runtime::font_facts::StackFacts facts_{};
   runtime::env::app_values::AppValues app_values_{};
 };
 

@@ -17,8 +17,8 @@
 
 namespace tovrin_ui_contract::style::look {
 
-using color::StyleColor;
-using primitives::surface::Corners;
+using runtime::theme::color::StyleColor;
+using style::surface_shapes::Corners;
 using surface::SurfaceKind;
 using tovrin_theme::stateful::Flags;
 using tovrin_theme::stateful::Mix;

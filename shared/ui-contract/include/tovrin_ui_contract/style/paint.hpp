@@ -10,7 +10,7 @@
 
 namespace tovrin_ui_contract::style::paint {
 
-using color::StyleColor;
+using runtime::theme::color::StyleColor;
 using look::StateColors;
 using look::StateFloats;
 using tovrin_theme::tokens::Tokens;

@@ -11,7 +11,7 @@
 
 namespace tovrin_ui_contract::style::surface {
 
-using primitives::surface::Surface;
+using style::surface_shapes::Surface;
 using tovrin_theme::tokens::Tokens;
 
 enum class SurfaceKind : std::uint8_t {
@@ -47,6 +47,6 @@ struct Tone {
   std::uint8_t index = 0;
 };
 using Band = std::variant<SurfaceKind, Tone>;
-color::StyleColor band_color(const Tokens& tokens, Band band);
+runtime::theme::color::StyleColor band_color(const Tokens& tokens, Band band);
 
 }  // namespace tovrin_ui_contract::style::surface

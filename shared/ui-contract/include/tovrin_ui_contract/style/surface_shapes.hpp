@@ -26,7 +26,7 @@ namespace tovrin_ui_contract::style::surface {
 enum class SurfaceKind : std::uint8_t;
 }  // namespace tovrin_ui_contract::style::surface
 
-namespace tovrin_ui_contract::primitives::surface {
+namespace tovrin_ui_contract::style::surface_shapes {
 
 // Which corners keep their radius; the start side is the left side, the right side when mirrored.
 enum class Corners : std::uint8_t { All = 0, Top = 1, Start = 2, End = 3, None = 4 };
@@ -108,4 +108,4 @@ struct SurfaceSlot {
              bool mirrored) const;
 };
 
-}  // namespace tovrin_ui_contract::primitives::surface
+}  // namespace tovrin_ui_contract::style::surface_shapes

@@ -85,7 +85,7 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
         r.min.x += inset;
       }
       const float e = regions::rule_thickness(tokens->stroke.thin, ppp);
-      after_outline(body_ui.painter(), r, e, style::color::premultiply(tokens->color.line.outline), ppp);
+      after_outline(body_ui.painter(), r, e, runtime::theme::color::premultiply(tokens->color.line.outline), ppp);
     }
   }
 

@@ -417,7 +417,7 @@ void BodyHooks::finish_content(gui::Ui& ui, plan::BodyPlan& plan, const runtime:
     const float y = static_cast<float>(scroll.y);
     const std::array<float, 4> hidden{std::clamp(ct_num(x), 0.0F, hidden_x), std::max(hidden_x - ct_num(x), 0.0F),
                                       std::clamp(ct_num(y), 0.0F, hidden_y), std::max(hidden_y - ct_num(y), 0.0F)};
-    const gui::Color32 base = style::color::premultiply(t.color.surface.shadow);
+    const gui::Color32 base = runtime::theme::color::premultiply(t.color.surface.shadow);
     primitives::scroll_bar::each_fade(view, hidden, base, [&](gui::Shape s) { painter.add(std::move(s)); });
   }
   static_cast<void>(ctx);

@@ -21,6 +21,8 @@
 
 namespace tovrin_ui_contract::contract::body {
 
+namespace open_state = runtime::memory::open_state;
+
 namespace {
 
 using M = mount::Mount;
@@ -32,7 +34,7 @@ bool ex_overlay_mount(const ContainerProps& p) {
 
 // The width of what the overlay is anchored at: its opener's, or its anchor rectangle's.
 float ex_anchor_width(const overlay::props::Overlay& o) {
-  using overlay::place::Anchor;
+  using overlay::place_request::Anchor;
   if (o.opener) {
     const auto& anchor = o.opener->anchor;
     if (!anchor || anchor->is<Anchor::OpenerRect>()) return o.opener->rect.width();
@@ -46,7 +48,7 @@ float ex_anchor_width(const overlay::props::Overlay& o) {
 }
 
 std::optional<float> ex_min_width(const overlay::props::Overlay& o) {
-  using overlay::place::MinWidth;
+  using overlay::place_request::MinWidth;
   if (std::holds_alternative<MinWidth::MatchAnchor>(o.min_width.kind)) {
     const auto* a = o.place.anchored();
     const bool beside_or_fixed = a == nullptr || static_cast<std::uint8_t>(a->side) <= 1;
@@ -109,11 +111,11 @@ gui::Vec2 BodyHooks::measured_extent(const run::MeasuringInputs& in, const measu
     } else if (stage != nullptr) {
       std::optional<runtime::memory::SaveKey> key;
       if (p.open_key) key = runtime::memory::SaveKey::owned(*p.open_key);
-      open::OpenState& slot = open::open_slot(*stage, id, key ? &*key : nullptr);
-      if (slot == open::OpenState::undecided()) {
-        slot = p.open && !p.open->initially ? open::OpenState::closed() : open::OpenState::open();
+      open_state::OpenState& slot = open_state::open_slot(*stage, id, key ? &*key : nullptr);
+      if (slot == open_state::OpenState::undecided()) {
+        slot = p.open && !p.open->initially ? open_state::OpenState::closed() : open_state::OpenState::open();
       }
-      open = slot == open::OpenState::open();
+      open = slot == open_state::OpenState::open();
     }
   }
 

@@ -19,6 +19,8 @@
 
 namespace tovrin_ui_contract::contract::body {
 
+namespace open_state = runtime::memory::open_state;
+
 namespace {
 
 // The salt under which a body's measured extent is kept in layout memory.
@@ -56,7 +58,7 @@ void BodyHooks::write_open(const StepCx& cx) {
   } else {
     std::optional<runtime::memory::SaveKey> key;
     if (open_key) key = runtime::memory::SaveKey::owned(*open_key);
-    open::open_slot(*cx.stage, cx.id, key ? &*key : nullptr) = open_wanted ? open::OpenState::open() : open::OpenState::closed();
+    open_state::open_slot(*cx.stage, cx.id, key ? &*key : nullptr) = open_wanted ? open_state::OpenState::open() : open_state::OpenState::closed();
   }
   open_written = open_wanted;
 }

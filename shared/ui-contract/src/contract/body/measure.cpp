@@ -294,7 +294,7 @@ gui::Vec2 ms_overlay_room(const container::ContainerProps& p, const gui::Context
   const auto region = overlay::placement::region_for(env ? env.inherited().values : runtime::env::app_values::AppValues{},
                                                      overlay->rank);
   gui::Vec2 fraction{1.0F, 1.0F};
-  const auto* frac = std::get_if<overlay::place::SizeMode::Fraction>(&overlay->max_size.kind);
+  const auto* frac = std::get_if<overlay::place_request::SizeMode::Fraction>(&overlay->max_size.kind);
   if (frac != nullptr && !region) fraction = {frac->width, frac->height};
   const gui::Rect screen = popup ? popup->room : runtime::toolkit::areas::safe_rect_raw(ctx);
   gui::Rect r = region ? overlay::placement::bounds_of(screen, region) : screen;

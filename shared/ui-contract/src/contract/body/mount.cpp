@@ -9,7 +9,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/overlay/dismissal.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
@@ -29,6 +29,8 @@
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::body::mount {
+
+namespace placement = runtime::memory::shown_placement;
 
 namespace ov = tovrin_ui_contract::contract::overlay;
 
@@ -269,8 +271,8 @@ void LayerHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, BodyF
   const std::optional<gui::Rect> region = ov::placement::region_for(env.inherited().values, overlay.rank);
   OverlayProps o = overlay;
   if ((o.rank.is_modal() || o.rank.kind == Rank::Kind::Window) && region &&
-      std::holds_alternative<ov::place::SizeMode::Fraction>(o.max_size.kind)) {
-    o.max_size.kind = ov::place::SizeMode::Fraction{1.0F, 1.0F};
+      std::holds_alternative<ov::place_request::SizeMode::Fraction>(o.max_size.kind)) {
+    o.max_size.kind = ov::place_request::SizeMode::Fraction{1.0F, 1.0F};
   }
   const gui::TSTransform transform = areas::transform_of(ctx, ui.layer_id()).value_or(gui::TSTransform{});
   runtime::overlay::note_parent_space(ctx, id, transform);
@@ -288,14 +290,14 @@ void LayerHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, BodyF
   const placement::Placement shown = placement::shown_placement(ctx, id, key, screen, dragged, margin, bounds);
 
   OverlayProps placed = screen;
-  if (std::holds_alternative<ov::place::SizeMode::Preferred>(placed.max_size.kind) && !shown.size &&
+  if (std::holds_alternative<ov::place_request::SizeMode::Preferred>(placed.max_size.kind) && !shown.size &&
       placed.preferred_size) {
     placed.size_limits.min.x = std::max(placed.size_limits.min.x, placed.preferred_size->x);
     placed.size_limits.min.y = std::max(placed.size_limits.min.y, placed.preferred_size->y);
   }
   if (shown.pos) {
-    placed.place.kind = ov::place::Fixed{gui::Pos2{shown.pos->first, shown.pos->second},
-                                              ov::place::Align::Start, ov::place::Align::Start};
+    placed.place.kind = ov::place_request::Fixed{gui::Pos2{shown.pos->first, shown.pos->second},
+                                              ov::place_request::Align::Start, ov::place_request::Align::Start};
   }
 
   const gui::Rect here = gui::Rect::from_min_size(ui.cursor().min, {});
@@ -346,8 +348,8 @@ void FullWindowHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, 
   o.dismiss.on_opener_gone = true;
   o.dismiss.on_commands = true;
   o.dismiss.outside = ov::props::Outside::Note;
-  o.place.kind = ov::place::Fixed{rect.min, ov::place::Align::Start, ov::place::Align::Start};
-  o.max_size.kind = ov::place::SizeMode::Room{};
+  o.place.kind = ov::place_request::Fixed{rect.min, ov::place_request::Align::Start, ov::place_request::Align::Start};
+  o.max_size.kind = ov::place_request::SizeMode::Room{};
   o.opacity = 1.0F;
   o.motion = {0, 0, 1};
   o.scroll = true;
@@ -397,7 +399,7 @@ void ViewportHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, Bo
     gui::Vec2 s = overlay.fixed_rect->size();
     if (overlay.size_limits.max) s = {std::min(s.x, overlay.size_limits.max->x), std::min(s.y, overlay.size_limits.max->y)};
     request.size = gui::Vec2{std::max(s.x, overlay.size_limits.min.x), std::max(s.y, overlay.size_limits.min.y)};
-  } else if (overlay.preferred_size && std::holds_alternative<ov::place::SizeMode::Preferred>(overlay.max_size.kind)) {
+  } else if (overlay.preferred_size && std::holds_alternative<ov::place_request::SizeMode::Preferred>(overlay.max_size.kind)) {
     request.size = overlay.preferred_size;
   } else if (overlay.full_window) {
     request.size = areas::safe_rect_raw(ctx).size();

@@ -42,20 +42,23 @@ const ReorderChord REORDER_CHORDS[] = {
 constexpr int PRESSES_PER_PASS = 64;
 
 // The pane's rectangle with its grip edge moved so that it is `extent` deep.
-gui::Rect pane_at(gui::Rect r, std::uint8_t edge, float extent) {
+gui::Rect pane_at(gui::Rect r, regions::Edge edge, float extent) {
   switch (edge) {
-    case 0: r.min.y = r.max.y - extent; break;
-    case 1: r.max.y = r.min.y + extent; break;
-    case 2: r.min.x = r.max.x - extent; break;
+    case regions::Edge::Top: r.min.y = r.max.y - extent; break;
+    case regions::Edge::Bottom: r.max.y = r.min.y + extent; break;
+    case regions::Edge::Left: r.min.x = r.max.x - extent; break;
     default: r.max.x = r.min.x + extent; break;
   }
   return r;
 }
 
+// A pane's grip reports the edge handle of its edge, which shares the edge's number.
+window::Handle pane_handle(regions::Edge edge) { return static_cast<window::Handle>(edge); }
+
 }  // namespace
 
 void BodyHooks::pane_drag(const StepCx& cx) {
-  if (props->pane() == nullptr || grip_edge > 3 || cx.parts == nullptr || cx.stage == nullptr || !pane_rect) return;
+  if (props->pane() == nullptr || grip_edge == regions::NO_EDGE || cx.parts == nullptr || cx.stage == nullptr || !pane_rect) return;
   const auto* r = cx.part("pane_grip");
   if (r == nullptr) return;
   const Phase phase = r->press.phase;
@@ -70,23 +73,23 @@ void BodyHooks::pane_drag(const StepCx& cx) {
   if (!start && !drag && !end && !cancel) return;
 
   const gui::Rect rect = *pane_rect;
-  const bool vertical = grip_edge <= 1;
+  const bool vertical = grip_edge == regions::Edge::Top || grip_edge == regions::Edge::Bottom;
   const float current = vertical ? rect.height() : rect.width();
   const float from = running && !start ? slot.start : current;
   const gui::Vec2 moved = gui::Pos2{r->press.at.x, r->press.at.y} - gui::Pos2{r->press.origin.x, r->press.origin.y};
   float travel = 0.0F;
   switch (grip_edge) {
-    case 0: travel = -moved.y; break;
-    case 1: travel = moved.y; break;
-    case 2: travel = -moved.x; break;
+    case regions::Edge::Top: travel = -moved.y; break;
+    case regions::Edge::Bottom: travel = moved.y; break;
+    case regions::Edge::Left: travel = -moved.x; break;
     default: travel = moved.x; break;
   }
   if (!std::isfinite(travel) || !std::isfinite(from)) return;
   const float extent = cancel ? from : std::max(from + travel, pane_least);
 
-  if (start) placement_changes.push_back(Change::of(pane_at(rect, grip_edge, from), Change::Phase::Start, grip_edge));
+  if (start) placement_changes.push_back(Change::of(pane_at(rect, grip_edge, from), Change::Phase::Start, pane_handle(grip_edge)));
   const Change::Phase ph = start || drag ? Change::Phase::Progress : end ? Change::Phase::Commit : Change::Phase::Cancel;
-  placement_changes.push_back(Change::of(pane_at(rect, grip_edge, extent), ph, grip_edge));
+  placement_changes.push_back(Change::of(pane_at(rect, grip_edge, extent), ph, pane_handle(grip_edge)));
 
   const Grip before = slot;
   slot.active = start || drag;

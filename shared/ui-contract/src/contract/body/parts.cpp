@@ -278,10 +278,10 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
     gui::Rect band{};
     bool horizontal = true;
     switch (side) {
-      case Side::Start: grip_edge = 3; band = {{frame.max.x - t, frame.min.y}, {frame.max.x, frame.max.y}}; break;
-      case Side::End: grip_edge = 2; band = {{frame.min.x, frame.min.y}, {frame.min.x + t, frame.max.y}}; break;
-      case Side::Top: grip_edge = 1; horizontal = false; band = {{frame.min.x, frame.max.y - t}, {frame.max.x, frame.max.y}}; break;
-      case Side::Bottom: grip_edge = 0; horizontal = false; band = {{frame.min.x, frame.min.y}, {frame.max.x, frame.min.y + t}}; break;
+      case Side::Start: grip_edge = regions::Edge::Right; band = {{frame.max.x - t, frame.min.y}, {frame.max.x, frame.max.y}}; break;
+      case Side::End: grip_edge = regions::Edge::Left; band = {{frame.min.x, frame.min.y}, {frame.min.x + t, frame.max.y}}; break;
+      case Side::Top: grip_edge = regions::Edge::Bottom; horizontal = false; band = {{frame.min.x, frame.max.y - t}, {frame.max.x, frame.max.y}}; break;
+      case Side::Bottom: grip_edge = regions::Edge::Top; horizontal = false; band = {{frame.min.x, frame.min.y}, {frame.max.x, frame.min.y + t}}; break;
       case Side::Central: break;
     }
     if (grip_edge != regions::NO_EDGE) {

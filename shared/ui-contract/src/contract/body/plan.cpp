@@ -435,7 +435,7 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
   plan.least_extent = plan_sane(least_extent);
 
   // 6. Surface slot with its placeholder.
-  plan.surface = primitives::surface::SurfaceSlot::reserve(parent, plan_is_layer(p));
+  plan.surface = style::surface_shapes::SurfaceSlot::reserve(parent, plan_is_layer(p));
   plan.placeholder = plan.surface->index.index;
 
   // 7. Command scopes.
@@ -458,9 +458,9 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
   recipe.new_layer = env && (plan_is_layer(p) || plan_is_overlay(p) || std::holds_alternative<M::FullWindow>(p.mount.kind));
   if (overlay_like && overlay != nullptr) {
     float m = 0.0F;
-    if (const auto* fixed = std::get_if<overlay::place::MinWidth::Fixed>(&overlay->min_width.kind)) {
+    if (const auto* fixed = std::get_if<overlay::place_request::MinWidth::Fixed>(&overlay->min_width.kind)) {
       m = fixed->width > 0.0F ? fixed->width : 0.0F;
-    } else if (std::holds_alternative<overlay::place::MinWidth::MatchAnchor>(overlay->min_width.kind) &&
+    } else if (std::holds_alternative<overlay::place_request::MinWidth::MatchAnchor>(overlay->min_width.kind) &&
                overlay->opener) {
       m = std::max(overlay->opener->rect.width(), 0.0F);
     }

@@ -12,7 +12,7 @@
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
@@ -33,6 +33,9 @@
 #include "tovrin_ui_contract/runtime/windows.hpp"
 
 namespace tovrin_ui_contract::contract::body {
+
+namespace open_state = runtime::memory::open_state;
+namespace placement = runtime::memory::shown_placement;
 
 namespace {
 
@@ -146,13 +149,13 @@ void BodyHooks::read(const ReadCx& cx) {
   } else {
     std::optional<runtime::memory::SaveKey> key;
     if (open_key) key = runtime::memory::SaveKey::owned(*open_key);
-    open::OpenState& slot = open::open_slot(stage, id, key ? &*key : nullptr);
-    if (slot == open::OpenState::undecided()) {
+    open_state::OpenState& slot = open_state::open_slot(stage, id, key ? &*key : nullptr);
+    if (slot == open_state::OpenState::undecided()) {
       const bool initially = p.open ? p.open->initially : true;
-      if (!stage.read_only()) slot = initially ? open::OpenState::open() : open::OpenState::closed();
+      if (!stage.read_only()) slot = initially ? open_state::OpenState::open() : open_state::OpenState::closed();
       open = initially;
     } else {
-      open = slot == open::OpenState::open();
+      open = slot == open_state::OpenState::open();
     }
   }
   open_wanted = open;
@@ -216,7 +219,7 @@ void BodyHooks::read(const ReadCx& cx) {
     slot.target = {};
     slot.x = slot.y = 0.0;
     slot.content = {};
-    slot.at_end = 2;
+    slot.at_end.reset();
   }
 
   // 15. The remembered offsets, extent and target.
@@ -276,8 +279,8 @@ void BodyHooks::read(const ReadCx& cx) {
   // 20. A child to reveal, or a smooth move under way.
   if (!scroll.moved) target = slot.target;
   if (const auto child = steps::scroll_owner::child_reveal(ctx, id, measuring)) {
-    target = scroll::ScrollTarget{*child, 0, 0.0, 0.0, false};
-  } else if (target.state == 1 && !measuring) {
+    target = scroll::ScrollTarget{*child, scroll::ScrollTarget::State::WaitingForChild, 0.0, 0.0, false};
+  } else if (target.state == scroll::ScrollTarget::State::Moving && !measuring) {
     runtime::motion::Driver driver = read_driver(stage, id, cx.env);
     if (!target.started) {
       driver.jump("offset", gui::Vec2{static_cast<float>(scroll.x), static_cast<float>(scroll.y)});
@@ -288,12 +291,12 @@ void BodyHooks::read(const ReadCx& cx) {
     scroll.x = now.x;
     scroll.y = now.y;
     scroll.moved = true;
-    if (now == to) target.state = 2;
+    if (now == to) target.state = scroll::ScrollTarget::State::Done;
   }
 
-  // 21. Following the end: an at-end byte not yet known counts as at the end.
+  // 21. Following the end: an at-end not yet known counts as at the end.
   if (setting->follow_end != 0) {
-    scroll.follow_end = slot.at_end != 0;
+    scroll.follow_end = slot.at_end.value_or(true);
     if (scroll.follow_end && !scroll.moved) scroll.y = std::max<double>(scroll.content.y - view.y, 0.0);
   }
 

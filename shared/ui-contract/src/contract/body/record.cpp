@@ -49,7 +49,7 @@ void BodyHooks::record(runtime::memory::MemoryStage& stage, const gui::Context& 
   if (scroll.moved) {
     const double view = kept_view.known ? static_cast<double>(kept_view.view.max.y) - kept_view.view.min.y : 0.0;
     const bool at_end = kept_view.known && scroll.y >= static_cast<double>(scroll.content.y) - view - 0.5;
-    stage.slot<memory::KEPT, scroll::ScrollState>(scroll::scroll_state_key(id)).at_end = at_end ? 1 : 0;
+    stage.slot<memory::KEPT, scroll::ScrollState>(scroll::scroll_state_key(id)).at_end = at_end;
   }
 }
 

@@ -235,16 +235,16 @@ regions::RegionRecord BodyHooks::regions(gui::Rect f, bool rtl, const regions::R
   // 11. Rules.
   if (rules.top_rule > 0.0F) {
     const float y = f.min.y + rules.top_offset;
-    out.rules[0] = {{{f.min.x, y}, {f.max.x, y + rules.top_rule}}, 0};
+    out.rules[0] = {{{f.min.x, y}, {f.max.x, y + rules.top_rule}}, regions::Edge::Top};
   }
-  if (!side && rules.header_rule > 0.0F) out.rules[1] = {{{f.min.x, hb}, {f.max.x, hb + rules.header_rule}}, 0};
+  if (!side && rules.header_rule > 0.0F) out.rules[1] = {{{f.min.x, hb}, {f.max.x, hb + rules.header_rule}}, regions::Edge::Top};
   if (rules.footer_rule > 0.0F) {
     const float l = sp ? footer.min.x : f.min.x;
     const float r = sp ? footer.max.x : f.max.x;
     if (p.end_region && place == 2) {
-      out.rules[2] = {{{l, footer.max.y - rules.footer_rule}, {r, footer.max.y}}, 1};
+      out.rules[2] = {{{l, footer.max.y - rules.footer_rule}, {r, footer.max.y}}, regions::Edge::Bottom};
     } else {
-      out.rules[2] = {{{l, footer.min.y}, {r, footer.min.y + rules.footer_rule}}, 0};
+      out.rules[2] = {{{l, footer.min.y}, {r, footer.min.y + rules.footer_rule}}, regions::Edge::Top};
     }
   }
   const float t = rules.end_rule;
@@ -256,9 +256,9 @@ regions::RegionRecord BodyHooks::regions(gui::Rect f, bool rtl, const regions::R
       bottom = rg_max(bottom, footer.max.y);
     }
     if (rtl) {
-      out.rules[3] = {{{out.end.max.x, top}, {out.end.max.x + t, bottom}}, 2};
+      out.rules[3] = {{{out.end.max.x, top}, {out.end.max.x + t, bottom}}, regions::Edge::Left};
     } else {
-      out.rules[3] = {{{out.end.min.x - t, top}, {out.end.min.x, bottom}}, 3};
+      out.rules[3] = {{{out.end.min.x - t, top}, {out.end.min.x, bottom}}, regions::Edge::Right};
     }
   }
   return out;
@@ -305,9 +305,9 @@ void paint_rules_with(const gui::Painter& painter, const style::paint::RuleLook&
     gui::Pos2 from;
     gui::Pos2 to;
     switch (r.edge) {
-      case 0: from = {r.rect.min.x, r.rect.min.y + half}; to = {r.rect.max.x, r.rect.min.y + half}; break;
-      case 1: from = {r.rect.min.x, r.rect.max.y - half}; to = {r.rect.max.x, r.rect.max.y - half}; break;
-      case 2: from = {r.rect.min.x + half, r.rect.min.y}; to = {r.rect.min.x + half, r.rect.max.y}; break;
+      case Edge::Top: from = {r.rect.min.x, r.rect.min.y + half}; to = {r.rect.max.x, r.rect.min.y + half}; break;
+      case Edge::Bottom: from = {r.rect.min.x, r.rect.max.y - half}; to = {r.rect.max.x, r.rect.max.y - half}; break;
+      case Edge::Left: from = {r.rect.min.x + half, r.rect.min.y}; to = {r.rect.min.x + half, r.rect.max.y}; break;
       default: from = {r.rect.max.x - half, r.rect.min.y}; to = {r.rect.max.x - half, r.rect.max.y}; break;
     }
     if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) continue;
@@ -327,10 +327,10 @@ void paint_edge_rule(gui::Ui& ui, const container::ContainerProps& props, const 
   const bool rtl = ui.layout().prefer_right_to_left();
   Rule rule{pane, NO_EDGE};
   switch (p->side) {
-    case Side::Start: rule.edge = rtl ? 2 : 3; break;
-    case Side::End: rule.edge = rtl ? 3 : 2; break;
-    case Side::Top: rule.edge = 1; break;
-    case Side::Bottom: rule.edge = 0; break;
+    case Side::Start: rule.edge = rtl ? Edge::Left : Edge::Right; break;
+    case Side::End: rule.edge = rtl ? Edge::Right : Edge::Left; break;
+    case Side::Top: rule.edge = Edge::Bottom; break;
+    case Side::Bottom: rule.edge = Edge::Top; break;
     case Side::Central: return;
   }
   paint_rules(ui, env, std::span<const Rule>(&rule, 1));

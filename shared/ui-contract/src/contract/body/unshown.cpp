@@ -23,6 +23,8 @@
 
 namespace tovrin_ui_contract::contract::body {
 
+namespace open_state = runtime::memory::open_state;
+
 namespace {
 
 using M = mount::Mount;
@@ -34,13 +36,13 @@ bool us_open(const gui::Context& ctx, gui::Id id, const ContainerProps& p, runti
   if (const auto* o = p.overlay(); o != nullptr && o->opener) return overlay::container_open::opener_open(stage, *o->opener);
   std::optional<runtime::memory::SaveKey> key;
   if (p.open_key) key = runtime::memory::SaveKey::owned(*p.open_key);
-  open::OpenState& slot = open::open_slot(stage, id, key ? &*key : nullptr);
-  if (slot == open::OpenState::undecided()) {
+  open_state::OpenState& slot = open_state::open_slot(stage, id, key ? &*key : nullptr);
+  if (slot == open_state::OpenState::undecided()) {
     const bool initially = p.open ? p.open->initially : true;
-    if (!stage.read_only()) slot = initially ? open::OpenState::open() : open::OpenState::closed();
+    if (!stage.read_only()) slot = initially ? open_state::OpenState::open() : open_state::OpenState::closed();
     return initially;
   }
-  return slot == open::OpenState::open();
+  return slot == open_state::OpenState::open();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/body/press.hpp"
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
@@ -30,6 +30,8 @@
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::body {
+
+namespace placement = runtime::memory::shown_placement;
 
 namespace {
 
@@ -259,7 +261,7 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
     stored->pos = std::pair{r.min.x, r.min.y};
     if (with_size) stored->size = std::pair{r.width(), r.height()};
   };
-  const auto push = [&](gui::Rect r, Change::Phase phase, std::uint8_t handle, bool pointer) {
+  const auto push = [&](gui::Rect r, Change::Phase phase, window::Handle handle, bool pointer) {
     placement_changes.push_back(Change::of(r, phase, handle, pointer));
   };
 
@@ -378,7 +380,7 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
     }
   }
   if (hit == nullptr) return;
-  const std::uint8_t handle = grip ? window::GRIPS[*grip].handle : window::HANDLE_MOVE;
+  const window::Handle handle = grip ? window::GRIPS[*grip].handle : window::HANDLE_MOVE;
   const gui::Vec2 travel{hit->press.at.x - hit->press.origin.x, hit->press.at.y - hit->press.origin.y};
   const bool sane_travel = std::isfinite(travel.x) && std::isfinite(travel.y);
   switch (hit->press.phase) {

@@ -11,7 +11,7 @@
 #include <tovrin_host/host.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -32,6 +32,8 @@
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::body {
+
+namespace placement = runtime::memory::shown_placement;
 
 namespace {
 
@@ -68,16 +70,17 @@ bool platform_drags(const gui::Context& ctx, gui::ViewportId viewport) {
   return (runtime::windows::shell::shell_of(ctx, viewport).flags & tovrin_host::target::SHELL_FOLLOW_DRAG) != 0U;
 }
 
-runtime::windows::hit::ResizeEdge win_edge(std::uint8_t handle) {
+runtime::windows::hit::ResizeEdge win_edge(window::Handle handle) {
   using E = runtime::windows::hit::ResizeEdge;
+  using H = window::Handle;
   switch (handle) {
-    case 0: return E::Top;
-    case 1: return E::Bottom;
-    case 2: return E::Left;
-    case 3: return E::Right;
-    case 4: return E::TopLeft;
-    case 5: return E::TopRight;
-    case 6: return E::BottomLeft;
+    case H::Top: return E::Top;
+    case H::Bottom: return E::Bottom;
+    case H::Left: return E::Left;
+    case H::Right: return E::Right;
+    case H::TopLeft: return E::TopLeft;
+    case H::TopRight: return E::TopRight;
+    case H::BottomLeft: return E::BottomLeft;
     default: return E::BottomRight;
   }
 }
@@ -86,7 +89,7 @@ runtime::windows::hit::ResizeEdge win_edge(std::uint8_t handle) {
 
 namespace window {
 
-PlacementChange PlacementChange::of(gui::Rect r, Phase phase, std::uint8_t handle, bool pointer) {
+PlacementChange PlacementChange::of(gui::Rect r, Phase phase, Handle handle, bool pointer) {
   PlacementChange c;
   c.pointer = pointer && phase != Phase::Cancel ? 1U : 0U;
   c.rect[0] = r.min.x;
@@ -102,10 +105,10 @@ gui::Rect WindowMove::latest_rect() const {
   return gui::Rect::from_min_size({latest[0], latest[1]}, start_rect().size());
 }
 
-std::uint8_t edge_of(int dx, int dy) {
-  if (dx == 0) return dy < 0 ? 0 : 1;
-  if (dx > 0) return dy < 0 ? 5 : dy == 0 ? 3 : 7;
-  return dy < 0 ? 4 : dy == 0 ? 2 : 6;
+Handle edge_of(int dx, int dy) {
+  if (dx == 0) return dy < 0 ? Handle::Top : Handle::Bottom;
+  if (dx > 0) return dy < 0 ? Handle::TopRight : dy == 0 ? Handle::Right : Handle::BottomRight;
+  return dy < 0 ? Handle::TopLeft : dy == 0 ? Handle::Left : Handle::BottomLeft;
 }
 
 WindowParts WindowParts::of(const gui::Context& ctx, gui::ViewportId viewport) {
@@ -121,24 +124,24 @@ WindowParts WindowParts::of(const gui::Context& ctx, gui::ViewportId viewport) {
   return parts;
 }
 
-std::uint8_t classify(gui::Rect a, gui::Rect b) {
+Handle classify(gui::Rect a, gui::Rect b) {
   if (a.size() == b.size()) return HANDLE_MOVE;
   const bool top = a.min.y != b.min.y;
   const bool bottom = a.max.y != b.max.y;
   const bool height = a.height() != b.height();
   if (a.width() != b.width()) {
-    if (a.min.x == b.min.x) return !height ? 3 : top ? 5 : 7;
-    if (!height) return 2;
-    return top ? 4 : 6;
+    if (a.min.x == b.min.x) return !height ? Handle::Right : top ? Handle::TopRight : Handle::BottomRight;
+    if (!height) return Handle::Left;
+    return top ? Handle::TopLeft : Handle::BottomLeft;
   }
-  return top && !bottom ? 0 : 1;
+  return top && !bottom ? Handle::Top : Handle::Bottom;
 }
 
 Pinned Pinned::of(const overlay::props::Overlay& o, const gui::Context& ctx, gui::Id overlay_id, bool rtl) {
-  const auto* anchored = std::get_if<overlay::place::Anchored>(&o.place.kind);
+  const auto* anchored = std::get_if<overlay::place_request::Anchored>(&o.place.kind);
   if (anchored == nullptr || o.movable) return {};
-  using Side = overlay::place::Side;
-  using Align = overlay::place::Align;
+  using Side = overlay::place_request::Side;
+  using Align = overlay::place_request::Align;
   const Side side = runtime::overlay::placed_side(ctx, overlay_id).value_or(anchored->side);
   const Align align = anchored->cross_align;
   Pinned p;
@@ -401,7 +404,7 @@ void BodyHooks::window_placed(const StepCx& cx, std::optional<gui::ViewportId> v
   slot = {true, facts->outer};
   if (window_mode.move || (window_mode.size && window_mode.size->active != 0)) return;
   if (!before.seen || before.rect == facts->outer) return;
-  const std::uint8_t edge = window::classify(before.rect, facts->outer);
+  const window::Handle edge = window::classify(before.rect, facts->outer);
   const auto* o = props->overlay();
   if (o != nullptr && o->resizable && edge != window::HANDLE_MOVE) return;
   placement_changes.push_back(Change::of(facts->outer, Change::Phase::Commit, edge, false));

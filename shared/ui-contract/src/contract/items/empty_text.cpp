@@ -38,7 +38,7 @@ float empty_height(const text::TextLayout& l) { return l.laid_out ? l.laid_out->
 
 style::cache::Styled<EmptyTextStyle> EmptyText::style(const EmptyTextStyleKey&, const style::cx::StyleCx& cx) {
   EmptyTextStyle s;
-  const auto ink = style::color::token(cx.tokens(), style::color::ColorToken::TextMuted);
+  const auto ink = runtime::theme::color::token(cx.tokens(), runtime::theme::color::ColorToken::TextMuted);
   s.text = style::look::TextLook{style::look::StateColors::all(ink), std::nullopt, style::look::ROLE_BODY};
   const auto [h, v] = empty_insets(cx.ui_tokens());
   s.insets.pad = {h, h, v, v};
@@ -49,7 +49,7 @@ gui::Vec2 EmptyText::measure(MeasureCx<EmptyText>& m) const {
   const runtime::env::Env env = runtime::env::Env::of(m.ui);
   const float width = m.room.width.value_or(std::numeric_limits<float>::infinity());
   const std::string t = env.text_of(text);
-  const text::RunLook look{env.inherited().tokens.get(), {}, fonts::stack::install::stack_facts(m.ui.ctx()),
+  const text::RunLook look{env.inherited().tokens.get(), {}, runtime::font_facts::stack_facts(m.ui.ctx()),
                            m.ui.layout().prefer_right_to_left()};
   const text::TextLayout l = empty_run(t).layout(m.ui.ctx(), look, width);
   return {l.width(), empty_height(l)};
@@ -87,7 +87,7 @@ float height(const gui::Context& ctx, const runtime::env::Env& env, const Label&
   const auto& tokens = *env.inherited().tokens;
   const auto [h, v] = empty_insets(tokens);
   const std::string t = env.text_of(text);
-  const text::RunLook look{&tokens, {}, fonts::stack::install::stack_facts(ctx), false};
+  const text::RunLook look{&tokens, {}, runtime::font_facts::stack_facts(ctx), false};
   const text::TextLayout l = empty_run(t).layout(ctx, look, std::max(width - 2.0F * h, 0.0F));
   return empty_height(l) + 2.0F * v;
 }

@@ -44,12 +44,14 @@ std::uint8_t surface_in_force(std::uint8_t own, std::uint8_t environment) {
 void paint_own_surface(const gui::Ui& ui, const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind, gui::Rect rect,
                        bool mirrored) {
   if (kind >= style::surface::SURFACE_KIND_COUNT) return;
-  primitives::surface::SurfaceSlot::reserve(ui, false)
+  style::surface_shapes::SurfaceSlot::reserve(ui, false)
       .paint(tokens, static_cast<style::surface::SurfaceKind>(kind), rect, mirrored);
 }
 
 gui::Color32 fade_color(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind) {
-  if (kind >= style::surface::SURFACE_KIND_COUNT) return style::color::premultiply(tokens.color.surface.shadow);
+  if (kind >= style::surface::SURFACE_KIND_COUNT) {
+    return runtime::theme::color::premultiply(tokens.color.surface.shadow);
+  }
   return style::surface::surface_style(tokens, static_cast<style::surface::SurfaceKind>(kind)).fill;
 }
 

@@ -20,7 +20,7 @@ namespace tovrin_ui_contract::contract::items::header {
 namespace {
 
 namespace text = primitives::text;
-using style::color::ColorToken;
+using runtime::theme::color::ColorToken;
 
 text::TextRun header_run(std::string_view t) {
   text::TextRun run;
@@ -30,7 +30,7 @@ text::TextRun header_run(std::string_view t) {
 }
 
 text::RunLook header_look(const gui::Context& ctx, const runtime::env::Env& env, gui::Color32 ink, bool rtl) {
-  return text::RunLook{env.inherited().tokens.get(), ink, fonts::stack::install::stack_facts(ctx), rtl};
+  return text::RunLook{env.inherited().tokens.get(), ink, runtime::font_facts::stack_facts(ctx), rtl};
 }
 
 void header_icon(const gui::Ui& ui, const runtime::env::Env& env, bool rtl, gui::Rect square, std::string_view name,
@@ -50,12 +50,12 @@ style::cache::Styled<HeaderTextStyle> HeaderText::style(const HeaderTextStyleKey
   const auto& t = cx.tokens();
   HeaderTextStyle s;
   s.resize_line = style::paint::resize_line_look(t);
-  s.active_edge = style::color::token(t, ColorToken::AccentSolid);
+  s.active_edge = runtime::theme::color::token(t, ColorToken::AccentSolid);
   s.active_edge_width = t.stroke.medium;
   s.icon_size = t.size.icon.sm;
   s.icon_gap = t.space.gap.tight;
-  s.text_colour = style::color::token(t, ColorToken::TextMuted);
-  s.sorted_colour = style::color::token(t, ColorToken::TextNormal);
+  s.text_colour = runtime::theme::color::token(t, ColorToken::TextMuted);
+  s.sorted_colour = runtime::theme::color::token(t, ColorToken::TextNormal);
   return {std::move(s), false};
 }
 

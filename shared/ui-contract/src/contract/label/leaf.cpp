@@ -29,7 +29,7 @@ namespace tovrin_ui_contract::contract::label::leaf {
 namespace {
 
 namespace text = primitives::text;
-using style::color::ColorToken;
+using runtime::theme::color::ColorToken;
 using style::look::StateColors;
 using style::look::TextLook;
 
@@ -117,10 +117,10 @@ style::cache::Styled<LabelStyle> LabelLeaf::style(const LabelLeafStyleKey& key, 
   const auto& t = cx.tokens();
   LabelStyle s;
   s.reset_mark = cx.reset_mark();
-  const auto ink = style::color::token(t, key.after != 0 ? ColorToken::TextNormal : ColorToken::TextMuted);
+  const auto ink = runtime::theme::color::token(t, key.after != 0 ? ColorToken::TextNormal : ColorToken::TextMuted);
   s.text = TextLook{StateColors{ink, ink, ink, s.reset_mark.disabled, {}, {}}, std::nullopt, text::role::LABEL};
   if (key.link != 0) s.text = cx.link_look(true);
-  const auto faint = style::color::token(t, ColorToken::TextFaint);
+  const auto faint = runtime::theme::color::token(t, ColorToken::TextFaint);
   s.note = TextLook{StateColors{faint, faint, faint, s.reset_mark.disabled, {}, {}}, std::nullopt, text::role::CAPTION};
   s.icon_size = cx.size() == 0 ? t.size.icon.sm : t.size.icon.md;
   s.glyph_gap = t.space.gap.inline_;
@@ -136,7 +136,7 @@ std::string_view LabelLeaf::shown_text() const {
 LeafLayout LabelLeaf::lay_out(const gui::Context& ctx, const LabelStyle& s, bool rtl, float available,
                               bool wraps, gui::Color32 ink, gui::Color32 note_ink) const {
   const runtime::env::Env root = runtime::env::Env::of_root(ctx);
-  text::RunLook look{root.inherited().tokens.get(), ink, fonts::stack::install::stack_facts(ctx), rtl};
+  text::RunLook look{root.inherited().tokens.get(), ink, runtime::font_facts::stack_facts(ctx), rtl};
   text::RunLook second = look;
   second.ink = note_ink;
   const text::TextRole role = s.text.role;

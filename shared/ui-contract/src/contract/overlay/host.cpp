@@ -52,7 +52,7 @@ const props::Overlay& props::Overlay::in_screen(float scale, gui::Vec2 offset, s
   if (o.fixed_rect) o.fixed_rect = host_screen_rect(*o.fixed_rect, scale, offset);
   if (o.bounds) o.bounds = host_screen_rect(*o.bounds, scale, offset);
   if (o.fixed_pos) o.fixed_pos = host_screen_pos(*o.fixed_pos, scale, offset);
-  if (auto* f = std::get_if<place::Fixed>(&o.place.kind); f != nullptr && f->pos) {
+  if (auto* f = std::get_if<place_request::Fixed>(&o.place.kind); f != nullptr && f->pos) {
     f->pos = host_screen_pos(*f->pos, scale, offset);
   }
   if (auto* a = o.place.anchored()) {
@@ -68,7 +68,7 @@ namespace tovrin_ui_contract::contract::overlay::host {
 
 namespace {
 
-using place::Anchor;
+using place_request::Anchor;
 using runtime::overlay::Rank;
 using runtime::toolkit::areas::Tier;
 namespace areas = runtime::toolkit::areas;
@@ -128,7 +128,7 @@ Opened open_steps(const gui::Context& ctx, const Overlay& overlay, LayerMemory& 
     const opener::ActiveOpener active = opener::active(ctx, primary, memory.opening);
     if (overlay.place.anchored() != nullptr) {
       Overlay& c = out.copy.emplace(overlay);
-      place::Anchored& a = *c.place.anchored();
+      place_request::Anchored& a = *c.place.anchored();
       if (active.opener->anchor) {
         a.anchor = *active.opener->anchor;
       } else if (!std::holds_alternative<opener::AtOpener>(active.opening)) {
@@ -214,9 +214,9 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   const gui::Id measure_key = measure_key_of(id);
   placement::HostInput input{&overlay, id, anchor, margin, request.right_to_left};
   float min_width = 0.0F;
-  if (const auto* fixed = std::get_if<place::MinWidth::Fixed>(&overlay.min_width.kind)) {
+  if (const auto* fixed = std::get_if<place_request::MinWidth::Fixed>(&overlay.min_width.kind)) {
     min_width = fixed->width;
-  } else if (std::holds_alternative<place::MinWidth::MatchAnchor>(overlay.min_width.kind)) {
+  } else if (std::holds_alternative<place_request::MinWidth::MatchAnchor>(overlay.min_width.kind)) {
     min_width = anchor.width();
   }
   bool size_from_memory = false;
@@ -245,7 +245,8 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   if (overlay.rank.is_modal()) {
     gui::Color32 fill{};
     if (overlay.rank.backdrop && tokens != nullptr) {
-      fill = style::color::scale(style::color::premultiply(tokens->color.surface.scrim), request.presence);
+      const gui::Color32 scrim = runtime::theme::color::premultiply(tokens->color.surface.scrim);
+      fill = runtime::theme::color::scale(scrim, request.presence);
     }
     const gui::LayerId content_layer = areas::layer_of(area, tier);
     std::optional<gui::Rect> hole;
@@ -282,7 +283,7 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   }
   ui.set_max_rect(gui::Rect::from_min_size(at, placed.room));
   ui.set_min_width(std::min(placed.room.x, min_width));
-  if (std::holds_alternative<place::SizeMode::Preferred>(overlay.max_size.kind)) {
+  if (std::holds_alternative<place_request::SizeMode::Preferred>(overlay.max_size.kind)) {
     ui.set_min_width(std::min(overlay.size_limits.min.x, placed.room.x));
     ui.set_min_height(std::min(overlay.size_limits.min.y, placed.room.y));
   }
@@ -329,7 +330,7 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
     start_nudge(ctx, id, request.layer, env);
   }
   if (nudge > 0.0F && flash_on(nudge) && tokens != nullptr) {
-    const gui::Color32 colour = style::color::premultiply(tokens->color.line.focus);
+    const gui::Color32 colour = runtime::theme::color::premultiply(tokens->color.line.focus);
     const float radius = std::clamp(std::round(tokens->shape.radius.window), 0.0F, 255.0F);
     gui::Painter(ctx, areas::layer_of(area, tier), bounds)
         .rect_stroke(rect, gui::CornerRadius::same(static_cast<std::uint8_t>(radius)),

@@ -160,7 +160,7 @@ void add_opener(Overlay& overlay, opener::Opener o) {
   } else {
     overlay.opener->also.push_back(std::move(o));
   }
-  if (place::Anchored* a = overlay.place.anchored()) a->anchor = place::Anchor::rectangle(rect);
+  if (place_request::Anchored* a = overlay.place.anchored()) a->anchor = place_request::Anchor::rectangle(rect);
 }
 }  // namespace
 

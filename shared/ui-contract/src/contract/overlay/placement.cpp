@@ -24,8 +24,8 @@ namespace {
 namespace bo = tovrin_behavior::overlay;
 namespace geom = tovrin_behavior::geom;
 
-using place::Align;
-using place::Anchor;
+using place_request::Align;
+using place_request::Anchor;
 
 // A NaN bound is ignored; a NaN value takes the bound. The lower bound wins over the upper.
 float clamp_number(float v, float lo, float hi) {
@@ -58,27 +58,27 @@ gui::Rect cut_or_keep(gui::Rect outer, gui::Rect inner) {
 }
 
 float min_width_of(const Overlay& o, gui::Rect anchor) {
-  if (std::holds_alternative<place::MinWidth::MatchAnchor>(o.min_width.kind)) {
-    const place::Anchored* a = o.place.anchored();
+  if (std::holds_alternative<place_request::MinWidth::MatchAnchor>(o.min_width.kind)) {
+    const place_request::Anchored* a = o.place.anchored();
     if (a == nullptr || a->side == Side::Below || a->side == Side::Above) return finite_or_zero(anchor.width());
     return 0.0F;
   }
-  if (const auto* f = std::get_if<place::MinWidth::Fixed>(&o.min_width.kind)) {
+  if (const auto* f = std::get_if<place_request::MinWidth::Fixed>(&o.min_width.kind)) {
     return std::isfinite(f->width) && f->width > 0.0F ? f->width : 0.0F;
   }
   return 0.0F;
 }
 
 gui::Vec2 max_size_of(const Overlay& o, gui::Rect region, gui::Rect anchor) {
-  if (const auto* f = std::get_if<place::SizeMode::Fraction>(&o.max_size.kind)) {
+  if (const auto* f = std::get_if<place_request::SizeMode::Fraction>(&o.max_size.kind)) {
     return {larger(region.width() * f->width, min_width_of(o, anchor)), region.height() * f->height};
   }
   return {region.width(), region.height()};
 }
 
-bo::MinWidth placer_min_width(const place::MinWidth& m) {
-  if (std::holds_alternative<place::MinWidth::MatchAnchor>(m.kind)) return {bo::MinWidth::Anchor{}};
-  if (const auto* f = std::get_if<place::MinWidth::Fixed>(&m.kind)) return {bo::MinWidth::AtLeast{f->width}};
+bo::MinWidth placer_min_width(const place_request::MinWidth& m) {
+  if (std::holds_alternative<place_request::MinWidth::MatchAnchor>(m.kind)) return {bo::MinWidth::Anchor{}};
+  if (const auto* f = std::get_if<place_request::MinWidth::Fixed>(&m.kind)) return {bo::MinWidth::AtLeast{f->width}};
   return {bo::MinWidth::None{}};
 }
 
@@ -118,7 +118,7 @@ Anchor anchor_of_opening(const opener::Opening& opening) {
 }
 
 bool opening_stands_in(const Overlay& o) {
-  const place::Anchored* a = o.place.anchored();
+  const place_request::Anchored* a = o.place.anchored();
   return a == nullptr || a->anchor.is<Anchor::Rectangle>() || a->anchor.is<Anchor::OpenerRect>() ||
          a->anchor.is<Anchor::Point>();
 }
@@ -149,7 +149,7 @@ std::optional<gui::Rect> region_for(const runtime::env::app_values::AppValues& v
 
 gui::Rect resolve_anchor(const gui::Context& ctx, gui::Id layer, const Overlay& overlay, gui::Rect fallback,
                          gui::TSTransform transform) {
-  const place::Anchored* anchored = overlay.place.anchored();
+  const place_request::Anchored* anchored = overlay.place.anchored();
   if (!overlay.opener) {
     if (anchored == nullptr) return transformed(transform, fallback);
     const Anchor& a = anchored->anchor;
@@ -180,7 +180,7 @@ gui::Rect resolve_anchor(const gui::Context& ctx, gui::Id layer, const Overlay& 
 
 gui::Rect resolved_anchor(const gui::Context& ctx, const Overlay& overlay, gui::Rect anchor, gui::Rect region,
                           std::optional<gui::Pos2>& pointer_cache, float margin) {
-  const place::Anchored* a = overlay.place.anchored();
+  const place_request::Anchored* a = overlay.place.anchored();
   if (a == nullptr) return anchor;
   if (a->anchor.is<Anchor::Pointer>()) {
     if (!pointer_cache) {
@@ -210,7 +210,7 @@ gui::Rect resolved_anchor(const gui::Context& ctx, const Overlay& overlay, gui::
 }
 
 bool at_point(const gui::Context& ctx, const Overlay& overlay, const std::optional<opener::Opening>& remembered) {
-  const place::Anchored* a = overlay.place.anchored();
+  const place_request::Anchored* a = overlay.place.anchored();
   if (a != nullptr && a->at_point) return true;
   if (overlay.kind != runtime::overlay::OwnerClass::Menu) return false;
   Anchor use = a != nullptr ? a->anchor : Anchor::opener_rect();
@@ -233,9 +233,9 @@ gui::Vec2 content_room(const Overlay& overlay, bool at_point_flag, gui::Rect reg
   region = clean(region);
   bounds = clean(bounds);
   const gui::Vec2 most = max_size_of(overlay, region, anchor);
-  const place::Anchored* a = overlay.place.anchored();
+  const place_request::Anchored* a = overlay.place.anchored();
   if (a == nullptr) {
-    if (std::holds_alternative<place::SizeMode::Fraction>(overlay.max_size.kind)) {
+    if (std::holds_alternative<place_request::SizeMode::Fraction>(overlay.max_size.kind)) {
       return {smaller(most.x, region.width()), smaller(most.y, region.height())};
     }
     return {region.width(), region.height()};
@@ -265,7 +265,7 @@ Placed place_in(const HostInput& host, bool at_point_flag, std::optional<gui::Ve
   gui::Rect bounds = bounds_of(region, o.bounds);
   const gui::Vec2 most = max_size_of(o, region, anchor);
 
-  if (const place::Fixed* f = o.place.fixed()) {
+  if (const place_request::Fixed* f = o.place.fixed()) {
     const gui::Vec2 size = content_size.value_or(gui::Vec2{});
     const Align h = f->pos ? f->h_align : Align::Centre;
     const Align v = f->pos ? f->v_align : Align::Centre;
@@ -281,7 +281,7 @@ Placed place_in(const HostInput& host, bool at_point_flag, std::optional<gui::Ve
     return {pos, room, std::nullopt, std::nullopt};
   }
 
-  const place::Anchored& a = *o.place.anchored();
+  const place_request::Anchored& a = *o.place.anchored();
   if (a.anchor.is<Anchor::InRect>()) {
     bounds = cut_or_keep(bounds, clean(host.anchor));
     const gui::Rect shrunk{{bounds.min.x + host.margin, bounds.min.y + host.margin},

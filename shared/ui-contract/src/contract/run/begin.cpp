@@ -45,7 +45,7 @@ Begun begin(Erased& holder, gui::Ui& ui) {
   holder.set_command(b.env.command.get());
 
   const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
-  const StyleRequest request{&ctx, &*b.scoped, style::key::EnvKey::folded_small(b.scoped->key, b.env.style_salt),
+  const StyleRequest request{&ctx, &*b.scoped, runtime::theme::style_key::EnvKey::folded_small(b.scoped->key, b.env.style_salt),
                              b.env.control_size, variants, runtime::toolkit::pass::pass_nr(ctx, viewport)};
   b.style = holder.style(request);
 

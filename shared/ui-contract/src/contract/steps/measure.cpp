@@ -364,7 +364,7 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, 
   holder.set_label_text(step.text());
   holder.set_command(step.command.get());
   const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
-  const StyleRequest request{&ctx, &*env, style::key::EnvKey::folded_small(env->key, step.style_salt), step.control_size,
+  const StyleRequest request{&ctx, &*env, runtime::theme::style_key::EnvKey::folded_small(env->key, step.style_salt), step.control_size,
                              variants, runtime::toolkit::pass::pass_nr(ctx, viewport)};
   const std::shared_ptr<const style::look::StyleView> style = holder.style(request);
   const style::look::StyleMetrics metrics = style ? style->metrics() : style::look::StyleMetrics{};

@@ -202,7 +202,7 @@ void paint_surface(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, cons
   primitives::draw::append_surface_look_shapes(surface_shapes, *tokens, *look, paint_look_state(core),
                                                paint_rect_of(core.rect), core.mirrored,
                                                ui.painter().pixels_per_point());
-  primitives::surface::fit_to_frame(ui.ctx(), ui.layer_id(), surface_shapes);
+  style::surface_shapes::fit_to_frame(ui.ctx(), ui.layer_id(), surface_shapes);
   const gui::Painter painter = ui.painter();
   // A text of the component was painted already: its surface goes into the slot beneath it.
   if (const auto slot = take_text_slot(core, ui.layer_id()); slot && !surface_shapes.empty()) {
@@ -404,7 +404,7 @@ StyleRequest PaintUi::face_style_request(const Face& face, const props::Common& 
                                          const Variants& variants) const {
   const gui::Context& ctx = ui_->ctx();
   const run::EnvStep step = steps::env::env(ctx, face.env, common, variants);
-  return StyleRequest{&ctx, &*face.env, style::key::EnvKey::folded_small(face.env->key, step.style_salt),
+  return StyleRequest{&ctx, &*face.env, runtime::theme::style_key::EnvKey::folded_small(face.env->key, step.style_salt),
                       step.control_size, variants,
                       runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx))};
 }

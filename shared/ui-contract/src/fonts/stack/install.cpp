@@ -2,13 +2,18 @@
 
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
+namespace tovrin_ui_contract::runtime::font_facts {
+
+StackFacts stack_facts(const gui::Context& ctx) {
+  return toolkit::memory::Service<fonts::stack::install::State>::run(
+      ctx, [](fonts::stack::install::State& s) noexcept { return s.facts; });
+}
+
+}  // namespace tovrin_ui_contract::runtime::font_facts
+
 namespace tovrin_ui_contract::fonts::stack::install {
 
 using runtime::toolkit::memory::Service;
-
-StackFacts stack_facts(const gui::Context& ctx) {
-  return Service<State>::run(ctx, [](State& s) noexcept { return s.facts; });
-}
 
 void install_pending(const gui::Context& ctx) {
   auto pending = Service<State>::run(ctx, [](State& s) noexcept { return std::exchange(s.pending, std::nullopt); });

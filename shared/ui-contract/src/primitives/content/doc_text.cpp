@@ -12,7 +12,7 @@
 namespace tovrin_ui_contract::primitives::content {
 
 text::TextLayout DocText::layout(const gui::Context& ctx, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, bool rtl) const {
-  const auto facts = fonts::stack::install::stack_facts(ctx);
+  const auto facts = runtime::font_facts::stack_facts(ctx);
   gui::LayoutJob job;
   job.wrap.max_width = wrap ? width : std::numeric_limits<float>::infinity();
   if (single_row) {

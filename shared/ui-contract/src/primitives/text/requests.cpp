@@ -99,13 +99,13 @@ gui::TextFormat span_format(const TextRun& run, const Span& span, const RunLook&
   }
   if (span.tabular) format.features.push_back(gui::FontFeature::make("tnum", 1));
   gui::Color32 ink = run.colour.value_or(look.ink);
-  if (span.muted) ink = style::color::token(tokens, ColorToken::TextMuted);
-  else if (span.faint) ink = style::color::token(tokens, ColorToken::TextFaint);
+  if (span.muted) ink = runtime::theme::color::token(tokens, ColorToken::TextMuted);
+  else if (span.faint) ink = runtime::theme::color::token(tokens, ColorToken::TextFaint);
   else if (span.marked && run.mark_colour) ink = *run.mark_colour;
   format.color = ink;
-  if (span.highlight) format.background = style::color::token(tokens, ColorToken::StateMatch);
+  if (span.highlight) format.background = runtime::theme::color::token(tokens, ColorToken::StateMatch);
   const float thin = tokens.stroke.thin;
-  if (const auto tone = tone_token(span.tone)) format.underline = gui::Stroke{thin, style::color::token(tokens, *tone)};
+  if (const auto tone = tone_token(span.tone)) format.underline = gui::Stroke{thin, runtime::theme::color::token(tokens, *tone)};
   else if (span.underline) format.underline = gui::Stroke{thin, ink};
   if (span.strike) format.strikethrough = gui::Stroke{thin, ink};
   format.italics = span.italic;

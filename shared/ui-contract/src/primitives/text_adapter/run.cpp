@@ -265,7 +265,7 @@ RunReport run(const RunRequest& r, TextState& state) {
   // 9. Single-line baseline.
   std::optional<float> baseline;
   if (!multiline && env) {
-    const text::RunLook look{env.inherited().tokens.get(), r.ink, fonts::stack::install::stack_facts(ctx),
+    const text::RunLook look{env.inherited().tokens.get(), r.ink, runtime::font_facts::stack_facts(ctx),
                              ui.layout().prefer_right_to_left()};
     baseline = text::line_baseline(ctx, look, o.role, (r.rect.min.y + r.rect.max.y) * 0.5F);
   }

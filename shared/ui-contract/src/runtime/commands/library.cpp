@@ -100,7 +100,7 @@ void register_command_sets() {
   runtime::commands::registry::enter<library::WindowCommand>();
   runtime::commands::registry::enter<library::ChromeCommand>();
   runtime::commands::registry::enter<library::NavCommand>();
-  runtime::commands::registry::enter<contract::items::header::ColumnCommands>();
+  runtime::commands::registry::enter<runtime::commands::header_commands::ColumnCommands>();
 }
 
 }  // namespace tovrin_ui_contract

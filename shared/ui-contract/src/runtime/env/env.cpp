@@ -36,7 +36,7 @@ std::uint64_t env_copy_site(const Env& from, std::uint64_t salt) {
   return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(from.ptr().get())) ^ salt;
 }
 
-std::uint32_t font_facts_word(const fonts::stack::install::StackFacts& f) {
+std::uint32_t font_facts_word(const runtime::font_facts::StackFacts& f) {
   tovrin_hash::siphash13::Hasher h;
   h.write_u32(std::bit_cast<std::uint32_t>(f.row_height));
   h.write_u32((f.has_system_ui ? 1U : 0U) | (f.has_semibold ? 2U : 0U));
@@ -165,10 +165,11 @@ tovrin_i18n::fold::Folder Scoped::language_folder() const {
 
 void Scoped::recompute_key() {
   const Inherited& in = *inherited;
-  const auto [k, scale] = style::key::EnvKey::new_(in.tokens ? in.tokens->key : 0, style_flag[0], in.os,
-                                                   in.window_byte != 0, in.values.fingerprint(), in.pixels_per_point);
+  using theme::style_key::EnvKey;
+  const auto [k, scale] = EnvKey::new_(in.tokens ? in.tokens->key : 0, style_flag[0], in.os, in.window_byte != 0,
+                                       in.values.fingerprint(), in.pixels_per_point);
   static_cast<void>(scale);
-  key = style::key::EnvKey::folded(style::key::EnvKey::folded(k, in.font_facts), in.words ? in.words->generation() : 0);
+  key = EnvKey::folded(EnvKey::folded(k, in.font_facts), in.words ? in.words->generation() : 0);
 }
 
 Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shared_ptr<const tovrin_host::Host> host,
@@ -230,7 +231,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   in.context = gui::WeakContext(ctx);
   in.host = std::move(host);
   in.motion_mode = motion_mode;
-  in.font_facts = font_facts_word(fonts::stack::install::stack_facts(ctx));
+  in.font_facts = font_facts_word(runtime::font_facts::stack_facts(ctx));
   in.pixels_per_point = pixels_per_point;
   in.key_flag = root.key_flag;
   in.carried = root.carried;

@@ -19,8 +19,8 @@ namespace tovrin_ui_contract::runtime::memory {
 
 namespace {
 
-using contract::body::open::OpenState;
-using contract::body::placement::Placement;
+using runtime::memory::open_state::OpenState;
+using runtime::memory::shown_placement::Placement;
 using tovrin_settings::remember::RememberedSection;
 using Pair = std::pair<float, float>;
 

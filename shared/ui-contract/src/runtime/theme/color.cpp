@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace tovrin_ui_contract::style::color {
+namespace tovrin_ui_contract::runtime::theme::color {
 
 namespace {
 
@@ -34,4 +34,4 @@ StyleColor scale(StyleColor c, float factor) {
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-}  // namespace tovrin_ui_contract::style::color
+}  // namespace tovrin_ui_contract::runtime::theme::color

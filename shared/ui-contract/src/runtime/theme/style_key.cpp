@@ -5,7 +5,7 @@
 
 #include <tovrin_hash/siphash13.hpp>
 
-namespace tovrin_ui_contract::style::key {
+namespace tovrin_ui_contract::runtime::theme::style_key {
 
 std::pair<EnvKey, float> EnvKey::new_(std::uint64_t identity, std::uint32_t value, std::uint8_t kind, bool flag,
                                       std::uint64_t second_identity, float scale) {
@@ -27,4 +27,4 @@ EnvKey EnvKey::folded(EnvKey key, std::uint64_t value) {
   return EnvKey{h.finish()};
 }
 
-}  // namespace tovrin_ui_contract::style::key
+}  // namespace tovrin_ui_contract::runtime::theme::style_key

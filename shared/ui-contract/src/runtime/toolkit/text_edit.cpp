@@ -24,7 +24,7 @@ namespace tovrin_ui_contract::runtime::toolkit::text_edit {
 
 namespace {
 
-namespace theme_colour = ::tovrin_ui_contract::style::color;
+namespace theme_colour = ::tovrin_ui_contract::runtime::theme::color;
 using tovrin_theme::tokens::type_motion::FontSlot;
 using tovrin_theme::tokens::type_motion::TypeStyle;
 using tovrin_theme::tokens::type_motion::TypeTokens;
@@ -172,7 +172,7 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTo
   const tovrin_theme::tokens::Tokens* t = tokens != nullptr ? tokens->tokens.get() : nullptr;
 
   // The font: the style kind's size and weight, or the code ones.
-  const auto facts = ::tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+  const auto facts = ::tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
   float size = ui.style().font_of(gui::TextStyle::body()).size;
   std::uint8_t weight = spec.mono ? EDIT_WEIGHT_CODE : 0;
   if (t != nullptr) {

@@ -1,5 +1,5 @@
 #pragma once
-// The push button: a face (text, icons, a detail line, a shortcut hint, a busy spinner) that reports
+// The push button: its content (text, icons, a detail line, a shortcut hint, a busy spinner) that reports
 // each activation with its click count and modifiers.
 
 #include <tovrin_ui_contract/widget.hpp>
@@ -16,7 +16,7 @@
 #include <tovrin_behavior/sense.hpp>
 #include <tovrin_keymap/command.hpp>
 
-#include "tovrin_ui_widgets/buttons/face.hpp"
+#include "tovrin_ui_widgets/buttons/content.hpp"
 #include "tovrin_ui_widgets/display/picture.hpp"
 #include "tovrin_ui_widgets/display/aspect.hpp"
 
@@ -76,12 +76,12 @@ struct ButtonStyleKey {
 };
 
 struct ButtonStyle final : StyleOf<ButtonStyle> {
-  face::FaceLook face{};
+  content::ContentLook content{};
   StateColors layer{};  // the hover and press overlay over a tint
   TextLook text{};
   IconLook icon{};
   SurfaceLook surface_look{};
-  StyleMetrics face_metrics{};
+  StyleMetrics block{};
   FocusRing focus_look{};
 
   // The style of a context's variant and size, before the key's changes.
@@ -90,7 +90,7 @@ struct ButtonStyle final : StyleOf<ButtonStyle> {
   const SurfaceLook* surface() const override { return &surface_look; }
   const FocusRing* focus() const override { return &focus_look; }
   std::span<const TextLook> texts() const override { return {&text, 1}; }
-  StyleMetrics metrics() const override { return face_metrics; }
+  StyleMetrics metrics() const override { return block; }
 };
 
 struct ButtonResponse {
@@ -167,8 +167,8 @@ class Button : public Component<Button> {
   void access(Access& a, Cx<Button>& cx) const;
   ButtonResponse finish(Cx<Button>&& cx) &&;
 
-  // The face the steps describe, with `label` as its text and the hint given.
-  face::FaceSpec face_spec(std::string_view label, std::optional<std::string_view> hint, std::string_view detail,
+  // The content the steps describe, with `label` as its text and the hint given.
+  content::ContentSpec content_spec(std::string_view label, std::optional<std::string_view> hint, std::string_view detail,
                            const ButtonStyle& style) const;
 
  private:

@@ -154,12 +154,12 @@ struct Icon {
   Label tip{};
   IconSpec icon{};
 };
-struct DisclosureFace {
+struct DisclosureMark {
   bool expanded = false;
 };
 struct Button {
   Label label{};
-  std::variant<IconSpec, DisclosureFace, Label> face{};
+  std::variant<IconSpec, DisclosureMark, Label> shows{};
   std::uint16_t key = 0;
   bool action = false;
   bool hover_only = false;

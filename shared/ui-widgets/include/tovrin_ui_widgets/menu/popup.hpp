@@ -32,7 +32,7 @@ namespace overlay = tovrin_ui_contract::contract::overlay;
 using contract::BodyCx;
 using tovrin_ui_contract::runtime::overlay::CloseReason;
 using Trigger = overlay::opener::Trigger;
-using Anchor = overlay::place::Anchor;
+using Anchor = overlay::place_request::Anchor;
 
 // ---- Settings ----
 

@@ -23,7 +23,7 @@
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
 
-#include "tovrin_ui_widgets/buttons/face.hpp"
+#include "tovrin_ui_widgets/buttons/content.hpp"
 
 namespace tovrin_ui_widgets::menu::split_button {
 
@@ -50,7 +50,7 @@ struct SplitOutput {
 };
 
 struct SplitButtonStyle final : StyleOf<SplitButtonStyle> {
-  buttons::face::FaceLook face_look{};
+  buttons::content::ContentLook content_look{};
   tovrin_ui_contract::style::paint::RuleLook divider{};
   StateColors fills{};
   StateColors inks{};

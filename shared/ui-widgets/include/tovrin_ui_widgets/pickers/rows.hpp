@@ -27,7 +27,7 @@ namespace draw = tovrin_ui_contract::primitives::draw;
 using tovrin_behavior::item_source::ItemSource;
 using tovrin_behavior::item_source::ItemText;
 
-// Paints an item's value itself: the popup rows' thumbnails and the closed face's content.
+// Paints an item's value itself: the popup rows' thumbnails and the closed box's content.
 template <class T>
 using ItemPainter = std::function<void(const T&, const Draw&, gui::Rect)>;
 // The last word on an item's row.
@@ -36,7 +36,7 @@ using DressRow = std::function<list::row::ListRow(const T&, list::row::ListRow)>
 
 // The item's optional texts, in the order the entry keeps them.
 template <class T>
-const std::optional<Label>& face_label(const Item<T>& item) {
+const std::optional<Label>& box_label(const Item<T>& item) {
   return item.more[0];
 }
 template <class T>

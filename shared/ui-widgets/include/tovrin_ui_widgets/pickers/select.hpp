@@ -1,6 +1,6 @@
 #pragma once
-// The drop-down picker: a closed face showing the current choice and, when activated, a popup list
-// of the entries. Keys, type-ahead, the wheel over the face and assistive values move the value
+// The drop-down picker: a closed box showing the current choice and, when activated, a popup list
+// of the entries. Keys, type-ahead, the wheel over the box and assistive values move the value
 // among the step stops; the popup's lead moves show their value live and a pick commits it.
 //
 // A header template over the value type; the widget library instantiates it for an optional text
@@ -40,7 +40,7 @@
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
-#include "tovrin_ui_widgets/pickers/face.hpp"
+#include "tovrin_ui_widgets/pickers/select_box.hpp"
 #include "tovrin_ui_widgets/pickers/rows.hpp"
 #include "tovrin_ui_widgets/pickers/search.hpp"
 #include "tovrin_ui_widgets/pickers/words.hpp"
@@ -96,7 +96,7 @@ struct SelectStyleKey {
 
 // What a wheel run marks on the open gesture, beside the framework's gesture slot.
 // What the select keeps beside the framework's gesture slot: the wheel-run mark, and the popup
-// row it leads while the keyboard stays on its face.
+// row it leads while the keyboard stays on its box.
 struct WheelMark {
   bool run = false;
   std::optional<std::size_t> lead{};
@@ -130,7 +130,7 @@ class Select : public Component<Select<T>> {
   static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::pickers::select::Select",
                                    .role = gui::access::Role::ComboBox,
                                    .flags = Flags{}.with(Flag::OwnsPopups).with(Flag::Overlay)};
-  using Style = face::SelectStyle;
+  using Style = select_box::SelectStyle;
   using StyleKey = SelectStyleKey<T>;
   using Value = T;
   using EntryT = Entry<T>;
@@ -161,13 +161,13 @@ class Select : public Component<Select<T>> {
     }
     return std::nullopt;
   }
-  // The caption the face shows and whether it is a placeholder (or the mixed word).
+  // The caption the box shows and whether it is a placeholder (or the mixed word).
   std::pair<std::optional<Label>, bool> shown(const T* value, bool mixed, const Label& mixed_word) const {
     if (mixed) return {mixed_word, true};
     if (const auto i = index_of(value)) {
       const auto& item = *entries_[*i].item;
-      const auto& face = rows::face_label(item);
-      return {face ? *face : item.label, false};
+      const auto& caption = rows::box_label(item);
+      return {caption ? *caption : item.label, false};
     }
     return {placeholder, true};
   }
@@ -180,7 +180,7 @@ class Select : public Component<Select<T>> {
 
   // ---- Steps ----
   static Styled<Style> style(const StyleKey& key, const StyleCx& cx) {
-    return {face::select_style(key.variant, cx), false};
+    return {select_box::select_style(key.variant, cx), false};
   }
   StyleKey style_key() const { return {static_cast<std::uint8_t>(compact ? 2 : 0)}; }
   BindMut<T> binding() const { return bind_.binding(); }
@@ -204,11 +204,11 @@ class Select : public Component<Select<T>> {
   gui::Vec2 measure(MeasureCx<Select>& m) const {
     const auto& words = m.env().words();
     const auto pw = words::of(words);
-    const bool borderless = compact || face::borderless_pickers(m.env());
+    const bool borderless = compact || select_box::borderless_pickers(m.env());
     gui::Vec2 out{};
     std::uint64_t key = 0;
     const auto take = [&](std::optional<Label> caption, const Item<T>* item, bool no_entry) {
-      gui::Vec2 size = m.child(key++, make_face(std::move(caption), item, no_entry, borderless, true),
+      gui::Vec2 size = m.child(key++, make_box(std::move(caption), item, no_entry, borderless, true),
                                contract::run::CallRoom{});
       out.x = std::max(out.x, size.x);
       out.y = std::max(out.y, size.y);
@@ -220,8 +220,8 @@ class Select : public Component<Select<T>> {
     } else {
       for (const EntryT& e : entries_) {
         if (!rows::is_item(e)) continue;
-        const auto& face = rows::face_label(*e.item);
-        take(face ? *face : e.item->label, e.item.get(), false);
+        const auto& caption = rows::box_label(*e.item);
+        take(caption ? *caption : e.item->label, e.item.get(), false);
       }
       if (placeholder) take(placeholder, nullptr, true);
       take(pw->select_mixed, nullptr, true);
@@ -231,8 +231,8 @@ class Select : public Component<Select<T>> {
 
   void parts(PartsCx& p, Cx<Select>& cx) const {
     using tovrin_behavior::sense::Sense;
-    const tovrin_behavior::part::PartKey face_key("face");
-    (void)p.part(face_key, p.rect()).sense(Sense::HOVER | Sense::CLICK | Sense::TAKE_FOCUS).priority(1).command(KEY_NOTE);
+    const tovrin_behavior::part::PartKey box_key("box");
+    (void)p.part(box_key, p.rect()).sense(Sense::HOVER | Sense::CLICK | Sense::TAKE_FOCUS).priority(1).command(KEY_NOTE);
     // The select toggles its popup itself on every activation, the keyboard's included.
     cx.declare_popup({std::nullopt, std::string(POPUP_NAME), 0, false, false});
   }
@@ -264,7 +264,7 @@ class Select : public Component<Select<T>> {
       }
     }
     using tovrin_behavior::intent::Intent;
-    // While the popup is open and the keys stay on the face, they lead the popup's rows.
+    // While the popup is open and the keys stay on the box, they lead the popup's rows.
     if (open) {
       for (auto& [item, taken] : cx.intents().items) {
         if (taken) continue;
@@ -343,7 +343,7 @@ class Select : public Component<Select<T>> {
       }
     }
 
-    // The wheel over the face: each burst is one proposal run, committed when it ends.
+    // The wheel over the box: each burst is one proposal run, committed when it ends.
     if (!share) return;
     const bool lines = share->unit == wheel_route::Unit::Lines;
     const float sy = lines && std::isfinite(share->raw.y) ? share->raw.y : 1.0F;
@@ -416,7 +416,7 @@ class Select : public Component<Select<T>> {
         using Event = contract::collection::events::CollectionEvent<std::size_t, list::row::RowEvent>;
         if (const auto* lead = e.template as<typename Event::LeadMoved>()) {
           if (lead->by_pointer && !propose_on_hover) continue;
-          // The list taking its first lead as it opens, or the lead the face's keys asked for,
+          // The list taking its first lead as it opens, or the lead the box's keys asked for,
           // is no choice of the user's.
           if (args.opening || args.lead) continue;
           if (lead->key < entries_.size() && rows::is_item(entries_[lead->key]) &&
@@ -453,8 +453,8 @@ class Select : public Component<Select<T>> {
     auto [caption, no_entry] = shown(cx.value(), cx.mixed(), pw->select_mixed);
     const auto i = index_of(cx.value());
     const Item<T>* item = i ? entries_[*i].item.get() : nullptr;
-    face::SelectFace f = make_face(std::move(caption), item, no_entry, compact || face::borderless_pickers(p.env()), false);
-    p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("face"), std::nullopt}, std::move(f));
+    select_box::SelectBox f = make_box(std::move(caption), item, no_entry, compact || select_box::borderless_pickers(p.env()), false);
+    p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("box"), std::nullopt}, std::move(f));
   }
 
   void access(Access& a, const Cx<Select>& cx) const {
@@ -486,7 +486,7 @@ class Select : public Component<Select<T>> {
                              .opened,
                          false);
   }
-  // The row the face's keys led to this pass, for the list to show.
+  // The row the box's keys led to this pass, for the list to show.
   // It waits for the first pass the popup's list shows in.
   static std::optional<std::size_t> lead_request(const RunCx& cx, gui::Id id) {
     WheelMark& mark = cx.memory()->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
@@ -503,7 +503,7 @@ class Select : public Component<Select<T>> {
     }
     return step(rows, from, move);
   }
-  // The face takes the wheel in the next pass.
+  // The box takes the wheel in the next pass.
   static void register_wheel(const gui::Context& ctx, const Cx<Select>& cx) {
     namespace wheel_route = tovrin_ui_contract::runtime::wheel;
     wheel_route::Taker taker;
@@ -560,10 +560,10 @@ class Select : public Component<Select<T>> {
     return made;
   }
 
-  // The face for a caption; `sized` gives an item's painter an empty stand-in for measuring.
-  face::SelectFace make_face(std::optional<Label> caption, const Item<T>* item, bool no_entry, bool borderless,
+  // The box for a caption; `sized` gives an item's painter an empty stand-in for measuring.
+  select_box::SelectBox make_box(std::optional<Label> caption, const Item<T>* item, bool no_entry, bool borderless,
                              bool sized) const {
-    face::SelectFace f(caption ? std::optional(*caption) : std::nullopt);
+    select_box::SelectBox f(caption ? std::optional(*caption) : std::nullopt);
     f.no_entry = no_entry;
     f.borderless = borderless;
     if (item != nullptr) {
@@ -571,10 +571,10 @@ class Select : public Component<Select<T>> {
       if (item_painter && *item_painter) {
         f.shows_caption = !painter_hides_caption;
         if (sized) {
-          f.content = face::ContentFn([](const face::draw::Draw&, gui::Rect, face::ContentState) {});
+          f.content = select_box::ContentFn([](const select_box::draw::Draw&, gui::Rect, select_box::ContentState) {});
         } else {
-          f.content = face::ContentFn([painter = item_painter, value = &item->value](
-                                          const face::draw::Draw& d, gui::Rect r, face::ContentState) {
+          f.content = select_box::ContentFn([painter = item_painter, value = &item->value](
+                                          const select_box::draw::Draw& d, gui::Rect r, select_box::ContentState) {
             (*painter)(*value, d, r);
           });
         }

@@ -51,7 +51,7 @@ struct ThumbRing {
 
 class SliderStyle final : public StyleOf<SliderStyle> {
  public:
-  using Face = tovrin_ui_contract::primitives::surface::Surface;
+  using Face = tovrin_ui_contract::style::surface_shapes::Surface;
   // The knob's face at rest (hovered and pressed look the same) and disabled.
   Face thumb{};
   Face thumb_disabled{};

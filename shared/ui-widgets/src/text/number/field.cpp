@@ -31,7 +31,7 @@
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
-#include "tovrin_ui_widgets/buttons/face.hpp"
+#include "tovrin_ui_widgets/buttons/content.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"

@@ -280,7 +280,7 @@ class BodyHooks final : public ShapeHooks {
   window::WindowMode window_mode{};
   std::vector<window::PlacementChange> placement_changes{};
   float keyboard_step = 0.0F;
-  std::uint8_t grip_edge = 255;  // 0 top, 1 bottom, 2 left, 3 right; 255 not a pane
+  regions::Edge grip_edge = regions::NO_EDGE;  // none but for a pane
   float pane_least = 0.0F;
   std::optional<gui::Rect> pane_rect{};  // the pane's rectangle this pass
   bool pane_fixed = false;

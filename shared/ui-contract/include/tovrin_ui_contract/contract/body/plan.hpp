@@ -116,7 +116,7 @@ struct BodyPlan {
   regions::RegionRecord regions{};
   std::optional<float> least_extent{};
 
-  std::optional<primitives::surface::SurfaceSlot> surface{};
+  std::optional<style::surface_shapes::SurfaceSlot> surface{};
   std::optional<std::size_t> placeholder{};
 
   runtime::env::Env planned{};

@@ -56,11 +56,13 @@ struct RegionSizes {
   friend bool operator==(const RegionSizes&, const RegionSizes&) = default;
 };
 
-inline constexpr std::uint8_t NO_EDGE = 255;
+// The side of a rectangle a rule is drawn along, or a pane's grip lies on.
+enum class Edge : std::uint8_t { Top = 0, Bottom = 1, Left = 2, Right = 3, None = 255 };
+inline constexpr Edge NO_EDGE = Edge::None;
 
 struct Rule {
   gui::Rect rect{};
-  std::uint8_t edge = NO_EDGE;  // 0 top, 1 bottom, 2 left, 3 right
+  Edge edge = NO_EDGE;
   friend bool operator==(const Rule&, const Rule&) = default;
 };
 

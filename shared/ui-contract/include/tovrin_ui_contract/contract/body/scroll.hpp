@@ -42,18 +42,18 @@ struct Bars {
   const BarGeometry& operator[](std::size_t i) const { return bars[i]; }
 };
 
-// A child to reveal or an offset to move to smoothly: waiting for the child's rectangle (0), moving
-// (1), done (2).
+// A child to reveal or an offset to move to smoothly.
 struct ScrollTarget {
+  enum class State : std::uint8_t { WaitingForChild = 0, Moving = 1, Done = 2 };
   std::optional<gui::Id> child{};
-  std::uint8_t state = 2;
+  State state = State::Done;
   double x = 0.0;
   double y = 0.0;
   bool started = false;
   // The target offsets count only while moving.
   friend bool operator==(const ScrollTarget& a, const ScrollTarget& b) {
     return a.child == b.child && a.state == b.state && a.started == b.started &&
-           (a.state != 1 || (a.x == b.x && a.y == b.y));
+           (a.state != State::Moving || (a.x == b.x && a.y == b.y));
   }
 };
 
@@ -64,7 +64,7 @@ struct ScrollState {
   gui::Vec2 content{};
   gui::Vec2 view{};
   ScrollTarget target{};
-  std::uint8_t at_end = 2;   // 0 no, 1 yes, 2 not yet known (counts as at the end)
+  std::optional<bool> at_end{};  // none: not yet known, which counts as at the end
   gui::Vec2 measure{};       // the scrolled content the last run measured
   std::optional<gui::Id> anchor{};  // the item the lazy store follows
   gui::Vec2 anchor_offset{};

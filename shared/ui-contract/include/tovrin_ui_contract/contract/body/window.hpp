@@ -27,10 +27,22 @@ struct ContainerProps;
 
 namespace tovrin_ui_contract::contract::body::window {
 
-// Handle codes: 0 top, 1 bottom, 2 left, 3 right, 4 top-left, 5 top-right, 6 bottom-left,
-// 7 bottom-right, 8 move band, 10 keyboard; a pane reports its grip edge.
-inline constexpr std::uint8_t HANDLE_MOVE = 8;
-inline constexpr std::uint8_t HANDLE_KEYBOARD = 10;
+// What moved or sized a body: an edge or corner grip (numbered as the window system's resize
+// edges), the move band, or the keyboard's move and size mode. A pane reports its grip edge.
+enum class Handle : std::uint8_t {
+  Top = 0,
+  Bottom = 1,
+  Left = 2,
+  Right = 3,
+  TopLeft = 4,
+  TopRight = 5,
+  BottomLeft = 6,
+  BottomRight = 7,
+  Move = 8,
+  Keyboard = 10,
+};
+inline constexpr Handle HANDLE_MOVE = Handle::Move;
+inline constexpr Handle HANDLE_KEYBOARD = Handle::Keyboard;
 
 // One change of a body's placement in a pass.
 struct PlacementChange {
@@ -39,10 +51,10 @@ struct PlacementChange {
   std::uint32_t words[2]{};           // carried from the part's drag event
   float rect[4]{};                    // left, top, right, bottom
   Phase phase = Phase::Start;
-  std::uint8_t handle = 0;
+  Handle handle = Handle::Top;
 
   gui::Rect rectangle() const { return {{rect[0], rect[1]}, {rect[2], rect[3]}}; }
-  static PlacementChange of(gui::Rect r, Phase phase, std::uint8_t handle, bool pointer = true);
+  static PlacementChange of(gui::Rect r, Phase phase, Handle handle, bool pointer = true);
   friend bool operator==(const PlacementChange&, const PlacementChange&) = default;
 };
 
@@ -106,12 +118,13 @@ struct WindowParts {
 struct Grip {
   int dx = 0;
   int dy = 0;
-  std::uint8_t handle = 0;
+  Handle handle = Handle::Top;
 };
-inline constexpr Grip GRIPS[8] = {{-1, 0, 2}, {1, 0, 3}, {0, -1, 0}, {0, 1, 1},
-                                  {-1, -1, 4}, {1, 1, 7}, {1, -1, 5}, {-1, 1, 6}};
-// The edge code of a direction.
-std::uint8_t edge_of(int dx, int dy);
+inline constexpr Grip GRIPS[8] = {{-1, 0, Handle::Left},     {1, 0, Handle::Right},       {0, -1, Handle::Top},
+                                  {0, 1, Handle::Bottom},     {-1, -1, Handle::TopLeft},   {1, 1, Handle::BottomRight},
+                                  {1, -1, Handle::TopRight},  {-1, 1, Handle::BottomLeft}};
+// The grip handle of a direction.
+Handle edge_of(int dx, int dy);
 
 // The last outer rectangle seen of a native-window body (kind-0 memory).
 struct WindowPlaced {
@@ -136,7 +149,7 @@ std::optional<gui::ViewportId> os_window(const container::ContainerProps& props,
                                          const runtime::env::Env& env);
 // The platform moves and sizes the window from its own hit test.
 bool answered_by_platform(const gui::Context& ctx, gui::ViewportId viewport);
-// The edge a platform change moved: 8 for a move.
-std::uint8_t classify(gui::Rect before, gui::Rect after);
+// The handle a platform change moved: the move handle for a move.
+Handle classify(gui::Rect before, gui::Rect after);
 
 }  // namespace tovrin_ui_contract::contract::body::window

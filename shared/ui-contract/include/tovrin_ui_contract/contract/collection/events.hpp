@@ -72,7 +72,7 @@ struct ColumnRequest {
     friend bool operator==(Reset, Reset) = default;
   };
   struct Command {
-    items::header::ColumnCommands command{};
+    runtime::commands::header_commands::ColumnCommands command{};
     friend bool operator==(Command, Command) = default;
   };
   std::variant<SetShown, Reset, Command> kind{Reset{}};

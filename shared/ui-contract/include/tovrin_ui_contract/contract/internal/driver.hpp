@@ -94,7 +94,7 @@ struct InsideLabel;
 struct StyleRequest {
   const gui::Context* ctx = nullptr;
   const runtime::env::Scoped* scoped = nullptr;
-  style::key::EnvKey env_key{};
+  runtime::theme::style_key::EnvKey env_key{};
   props::ControlSize control_size = props::ControlSize::Small;
   Variants variants{};
   std::uint64_t pass = 0;

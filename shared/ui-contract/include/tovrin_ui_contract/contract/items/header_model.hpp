@@ -43,6 +43,7 @@ namespace tovrin_ui_contract::contract::items::header {
 
 struct HeaderText;
 
+using runtime::commands::header_commands::ColumnCommands;
 using collection::columns::ColumnAlign;
 using collection::columns::ColumnKey;
 using collection::columns::ColumnLayout;

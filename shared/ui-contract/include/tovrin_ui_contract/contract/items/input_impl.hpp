@@ -974,7 +974,7 @@ template <class K, class E>
 void header_step(ItemsRecord<K, E>& r, CxCore& core, gui::Id id) {
   using tovrin_ui_contract::runtime::sensing::Phase;
   using PB = tovrin_ui_contract::runtime::sensing::PointerButton;
-  using header::ColumnCommands;
+  using runtime::commands::header_commands::ColumnCommands;
   header::Header& h = r.header;
   const bool rtl = core.mirrored;
   const std::uint64_t frame = runtime::toolkit::textures::frame_nr(core.ctx);

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "tovrin_ui_contract/contract/overlay/place.hpp"
+#include "tovrin_ui_contract/contract/overlay/place_request.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 
 namespace gui {
@@ -41,7 +41,7 @@ struct Opener {
   gui::Id id{};
   gui::Rect rect{};  // in its layer's space
   Opening opening{};
-  std::optional<place::Anchor> anchor{};  // overrides the popup's anchor while this one is active
+  std::optional<place_request::Anchor> anchor{};  // overrides the popup's anchor while this one is active
   bool enabled = true;
   bool pressed = false;
   bool hovered = false;

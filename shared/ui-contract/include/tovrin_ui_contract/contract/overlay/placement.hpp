@@ -1,6 +1,6 @@
 #pragma once
-// Where an overlay layer goes: the region it is kept in, its anchor in screen space, and its
-// position, the room its content may use and the side of the anchor it opened on. The side choice
+// Placing an overlay layer as it asked (`place_request.hpp`): the region it is kept in, its anchor in
+// screen space, and its position, the room its content may use and the side of the anchor it opened on. The side choice
 // and the flip are the behaviour library's placer; this builds its requests.
 //
 // Every clamp here is number-aware: a NaN bound is ignored and a NaN value takes the bound, so bad
@@ -25,7 +25,7 @@ class Context;
 
 namespace tovrin_ui_contract::contract::overlay::placement {
 
-using place::Side;
+using place_request::Side;
 using props::Overlay;
 
 // What a host program gives the UI: its rectangle and a counter of the window-like bodies it

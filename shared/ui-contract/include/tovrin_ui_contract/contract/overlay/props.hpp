@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
-#include "tovrin_ui_contract/contract/overlay/place.hpp"
+#include "tovrin_ui_contract/contract/overlay/place_request.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
@@ -45,15 +45,15 @@ struct Overlay {
   runtime::focus::policy::FocusPolicy focus{};
   std::optional<opener::Opener> opener{};
   Dismiss dismiss{};
-  place::MinWidth min_width{};
+  place_request::MinWidth min_width{};
   std::optional<gui::Vec2> preferred_size{};  // a window-like body starts with it
-  place::SizeLimits size_limits{};
+  place_request::SizeLimits size_limits{};
   std::optional<gui::Rect> fixed_rect{};
   std::optional<gui::Pos2> fixed_pos{};
   std::optional<gui::Rect> bounds{};
   std::optional<gui::Vec2> size_hint{};  // carried for the container engine, in layer space
-  place::Place place{};
-  place::SizeMode max_size{};
+  place_request::Place place{};
+  place_request::SizeMode max_size{};
   float opacity = 1.0F;
   bool resizable = false;
   std::uint8_t resize_edges = 0;  // 1 left, 2 right, 4 top, 8 bottom

@@ -13,7 +13,7 @@ namespace tovrin_ui_contract::fonts::stack::install {
 struct State {
   // Installed at the next pass begin.
   std::optional<Stack> pending{};
-  StackFacts facts{};
+  runtime::font_facts::StackFacts facts{};
   // Made by the first installation on the context and kept.
   std::shared_ptr<faces::Installed> installed{};
 };

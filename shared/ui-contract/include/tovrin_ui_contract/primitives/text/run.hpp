@@ -30,7 +30,7 @@ struct LayoutJob;
 
 namespace tovrin_ui_contract::primitives::text {
 
-using fonts::stack::install::StackFacts;
+using runtime::font_facts::StackFacts;
 using style::span::Span;
 using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 

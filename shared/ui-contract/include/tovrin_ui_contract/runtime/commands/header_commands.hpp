@@ -10,13 +10,13 @@
 
 #include "tovrin_ui_contract/runtime/commands/registry.hpp"
 
-namespace tovrin_ui_contract::contract::items::header {
+namespace tovrin_ui_contract::runtime::commands::header_commands {
 
 struct ColumnCommands {
   enum Value : std::uint8_t { Resize = 0, MoveLeft = 1, MoveRight = 2, None = 255 };
   Value value = Resize;
 
-  static constexpr std::string_view TYPE_NAME = "tovrin_ui_contract::contract::items::header::ColumnCommands";
+  static constexpr std::string_view TYPE_NAME = "tovrin_ui_contract::runtime::commands::header_commands::ColumnCommands";
   static runtime::commands::registry::Result<std::vector<runtime::commands::registry::CommandDef>> defs();
   // By exact id text alone.
   static std::optional<ColumnCommands> from_ref(const runtime::commands::registry::CommandRef& command);
@@ -26,4 +26,4 @@ struct ColumnCommands {
   friend bool operator==(ColumnCommands, ColumnCommands) = default;
 };
 
-}  // namespace tovrin_ui_contract::contract::items::header
+}  // namespace tovrin_ui_contract::runtime::commands::header_commands

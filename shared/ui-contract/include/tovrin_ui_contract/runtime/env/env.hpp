@@ -74,15 +74,6 @@ struct Inherited {
   std::uint8_t os = 0;  // tovrin_host::target::Os
 };
 
-// The facts of the collection row being run, made by the collection engine for its cells.
-struct ItemFacts {
-  std::vector<std::array<std::uint64_t, 3>> first;
-  std::vector<std::array<std::uint64_t, 3>> second;
-  std::vector<std::array<std::uint64_t, 4>> third;
-  std::vector<std::array<std::uint64_t, 4>> fourth;
-  std::optional<values::RowPressed> pressed;
-};
-
 struct Scoped;
 using ChildHook = std::function<void(Scoped&)>;
 
@@ -137,7 +128,6 @@ struct LayerTier {
   std::uint64_t label_mark = 0;
   std::uint64_t line_mark = 0;
   std::array<std::uint64_t, 3> layer_marks{};
-  std::shared_ptr<const ItemFacts> item_facts{};
   std::array<std::uint8_t, 2> spread_bytes{};
   std::uint8_t inherit_c = 0;
   std::array<std::uint8_t, 4> layer_bytes{};
@@ -151,7 +141,7 @@ struct Derived {
 
 struct Scoped {
   std::shared_ptr<const Inherited> inherited;
-  style::key::EnvKey key{};
+  runtime::theme::style_key::EnvKey key{};
   Derived derived{};
 
   // Cascading: copied to every derived scope.

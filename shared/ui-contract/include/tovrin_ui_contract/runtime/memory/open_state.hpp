@@ -10,7 +10,7 @@ class MemoryStage;
 class SaveKey;
 }  // namespace tovrin_ui_contract::runtime::memory
 
-namespace tovrin_ui_contract::contract::body::open {
+namespace tovrin_ui_contract::runtime::memory::open_state {
 
 // One byte: 0 closed, 1 open, 2 not yet decided. A new slot holds `Undecided`; the body replaces it
 // by its own default the first time it is shown.
@@ -30,4 +30,4 @@ struct OpenState {
 // of the component.
 OpenState& open_slot(runtime::memory::MemoryStage& stage, gui::Id id, const runtime::memory::SaveKey* save_key);
 
-}  // namespace tovrin_ui_contract::contract::body::open
+}  // namespace tovrin_ui_contract::runtime::memory::open_state

@@ -14,7 +14,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace tovrin_behavior::columns {
@@ -76,11 +76,10 @@ bool press_ended(const gui::Boxed& value);
 // static and an owned name with the same text are one column.
 gui::Id sub(gui::Id parent, const tovrin_behavior::columns::ColumnKey& key);
 
-extern template void load_saved<contract::body::open::OpenState>(const gui::Context&, std::string_view);
-extern template void load_saved<contract::body::placement::Placement>(const gui::Context&, std::string_view);
-extern template contract::body::open::OpenState& remembered_slot<contract::body::open::OpenState>(MemoryStage&,
-                                                                                                 const SaveKey&);
-extern template contract::body::placement::Placement& remembered_slot<contract::body::placement::Placement>(
+extern template void load_saved<open_state::OpenState>(const gui::Context&, std::string_view);
+extern template void load_saved<shown_placement::Placement>(const gui::Context&, std::string_view);
+extern template open_state::OpenState& remembered_slot<open_state::OpenState>(MemoryStage&, const SaveKey&);
+extern template shown_placement::Placement& remembered_slot<shown_placement::Placement>(
     MemoryStage&, const SaveKey&);
 
 }  // namespace tovrin_ui_contract::runtime::memory

@@ -50,16 +50,16 @@ template <class T>
 T read_saved(const toml::node* stored);
 
 template <>
-std::optional<SavedForm> saved_form<contract::body::open::OpenState>(const gui::Boxed& value);
+std::optional<SavedForm> saved_form<open_state::OpenState>(const gui::Boxed& value);
 template <>
-std::optional<SavedForm> saved_form<contract::body::placement::Placement>(const gui::Boxed& value);
+std::optional<SavedForm> saved_form<shown_placement::Placement>(const gui::Boxed& value);
 template <>
-contract::body::open::OpenState read_saved<contract::body::open::OpenState>(const toml::node* stored);
+open_state::OpenState read_saved<open_state::OpenState>(const toml::node* stored);
 template <>
-contract::body::placement::Placement read_saved<contract::body::placement::Placement>(const toml::node* stored);
-extern template void store_saved<contract::body::open::OpenState>(const gui::Boxed&, const tovrin_host::Host&,
+shown_placement::Placement read_saved<shown_placement::Placement>(const toml::node* stored);
+extern template void store_saved<open_state::OpenState>(const gui::Boxed&, const tovrin_host::Host&,
                                                                    std::string_view);
-extern template void store_saved<contract::body::placement::Placement>(const gui::Boxed&, const tovrin_host::Host&,
+extern template void store_saved<shown_placement::Placement>(const gui::Boxed&, const tovrin_host::Host&,
                                                                         std::string_view);
 
 // The remembered step of a write-back: stores a saved form the run changed, removes the key when

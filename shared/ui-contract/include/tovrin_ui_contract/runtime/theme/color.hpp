@@ -10,7 +10,7 @@
 #include <tovrin_theme/stateful.hpp>
 #include <tovrin_theme/tokens.hpp>
 
-namespace tovrin_ui_contract::style::color {
+namespace tovrin_ui_contract::runtime::theme::color {
 
 using tovrin_theme::color::Rgba;
 // A premultiplied 8-bit colour as the toolkit paints it.
@@ -47,11 +47,11 @@ inline StyleColor token(const tovrin_theme::tokens::Tokens& t, ColorToken c) { r
 // The bytes of a toolkit colour read as a theme colour, unconverted.
 constexpr Rgba as_rgba(StyleColor c) { return Rgba::rgba(c.r, c.g, c.b, c.a); }
 
-}  // namespace tovrin_ui_contract::style::color
+}  // namespace tovrin_ui_contract::runtime::theme::color
 
 template <>
 struct tovrin_theme::stateful::Lerp<gui::Color32> {
   static gui::Color32 mix(gui::Color32 p, gui::Color32 q, float t) {
-    return tovrin_ui_contract::style::color::mix(p, q, t);
+    return tovrin_ui_contract::runtime::theme::color::mix(p, q, t);
   }
 };

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace tovrin_ui_contract::style::key {
+namespace tovrin_ui_contract::runtime::theme::style_key {
 
 struct EnvKey {
   std::uint64_t value = 0;
@@ -21,4 +21,4 @@ struct EnvKey {
   friend constexpr bool operator==(EnvKey, EnvKey) = default;
 };
 
-}  // namespace tovrin_ui_contract::style::key
+}  // namespace tovrin_ui_contract::runtime::theme::style_key

@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/pickers/face.hpp"
+#include "tovrin_ui_widgets/pickers/select_box.hpp"
 
 #include <gui/ui.hpp>
 
@@ -14,14 +14,14 @@
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/list/row_thumb.hpp"
 
-TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::pickers::face::SelectFace);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::pickers::select_box::SelectBox);
 
-namespace tovrin_ui_widgets::pickers::face {
+namespace tovrin_ui_widgets::pickers::select_box {
 
 using namespace tovrin_ui_contract::widget;
 
-namespace face_local {
-namespace color = tovrin_ui_contract::style::color;
+namespace select_box_local {
+namespace color = tovrin_ui_contract::runtime::theme::color;
 namespace prim_text = tovrin_ui_contract::primitives::text;
 namespace surface = tovrin_ui_contract::style::surface;
 using tovrin_theme::stateful::Flags;
@@ -33,7 +33,7 @@ StateColors rest_and_disabled(StyleColor rest, StyleColor disabled) {
   return StateColors{rest, rest, rest, disabled, {}, {}};
 }
 
-// The chevron every face ends with: pointing down, of thin stroke; the plain triangle when the
+// The chevron every box ends with: pointing down, of thin stroke; the plain triangle when the
 // application asks for the alternative shape. One of each for the program.
 const text::adorn::IconSpec& chevron(bool alternative) {
   static const text::adorn::IconSpec CHEVRON = text::adorn::chevron_icon();
@@ -75,8 +75,8 @@ float min_of(float a, float b) {
   return std::min(a, b);
 }
 
-}  // namespace face_local
-using namespace face_local;
+}  // namespace select_box_local
+using namespace select_box_local;
 
 bool borderless_pickers(const Env& env) {
   if (!env) return false;
@@ -86,22 +86,22 @@ bool borderless_pickers(const Env& env) {
   return b != nullptr && b->on;
 }
 
-std::optional<TextRun> SelectFace::caption_run(TextRole role, const Env& env) const {
+std::optional<TextRun> SelectBox::caption_run(TextRole role, const Env& env) const {
   if (!content || !content_caption) return std::nullopt;
   return one_run(env.text_of(*content_caption), role, prim_text::overflow::SINGLE_LINE);
 }
 
-Adornments SelectFace::leading_glyphs() const {
+Adornments SelectBox::leading_glyphs() const {
   Adornments out;
   if (lead) out.push_back(Adornment::icon(*lead));
   return out;
 }
 
-Styled<SelectFaceStyle> SelectFace::style(const SelectFaceStyleKey& key, const StyleCx& cx) {
+Styled<SelectBoxStyle> SelectBox::style(const SelectBoxStyleKey& key, const StyleCx& cx) {
   const auto& t = cx.tokens();
   const auto tok = [&](ColorToken c) { return token(t, c); };
   const StyleColor disabled = tok(ColorToken::TextDisabled);
-  SelectFaceStyle s;
+  SelectBoxStyle s;
   s.field = FieldStyle::at(cx);
   StateColors ink = rest_and_disabled(tok(ColorToken::TextNormal), disabled);
   StateColors faint = rest_and_disabled(tok(ColorToken::TextFaint), disabled);
@@ -126,14 +126,14 @@ Styled<SelectFaceStyle> SelectFace::style(const SelectFaceStyleKey& key, const S
   return {s, false};
 }
 
-gui::Vec2 SelectFace::measure(MeasureCx<SelectFace>& m) const {
-  const SelectFaceStyle& s = m.style();
+gui::Vec2 SelectBox::measure(MeasureCx<SelectBox>& m) const {
+  const SelectBoxStyle& s = m.style();
   constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
   const bool least_asked = m.call().kind == contract::run::RoomKind::Least;
   const auto height_of = [](const TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; };
   gui::Vec2 caption{};
   float least = 0.0F;
-  // As in paint: the caption is the face's own, never its host's label.
+  // As in paint: the caption is the box's own, never its host's label.
   const std::string own = shows_caption ? m.env().text_of(common().label) : std::string();
   if (!own.empty()) {
     // The widest piece that cannot be broken.
@@ -166,10 +166,10 @@ gui::Vec2 SelectFace::measure(MeasureCx<SelectFace>& m) const {
   return {std::max(0.0F, block.x + adorn + caption.x), max_of(caption.y, block.y)};
 }
 
-void SelectFace::paint(PaintUi& p, Cx<SelectFace>& cx) const {
+void SelectBox::paint(PaintUi& p, Cx<SelectBox>& cx) const {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
-  const SelectFaceStyle& s = cx.style();
+  const SelectBoxStyle& s = cx.style();
   const auto& ui_tokens = *env.inherited().tokens;
   const bool rtl = p.ui().layout().prefer_right_to_left();
   const Motion motion = cx.motion();
@@ -232,7 +232,7 @@ void SelectFace::paint(PaintUi& p, Cx<SelectFace>& cx) const {
   const gui::Color32 icon_ink = s.icon.ink.resolve(motion.mode, {}, mix);
   const TextRole role = s.caption().role;
   for (std::size_t i = 0; i < leading.size(); ++i) leading[i].paint(p, placed.leading[i], icon_ink, role);
-  // A face runs on its host's core, whose label is the host's: the caption is the face's own.
+  // A box runs on its host's core, whose label is the host's: the caption is the box's own.
   const std::string caption = shows_caption ? env.text_of(common().label) : std::string();
   if (!caption.empty()) {
     const TextLook& look = no_entry ? s.no_entry_caption() : s.caption();
@@ -289,4 +289,4 @@ SelectStyle select_style(std::uint8_t variant, const StyleCx& cx) {
   return s;
 }
 
-}  // namespace tovrin_ui_widgets::pickers::face
+}  // namespace tovrin_ui_widgets::pickers::select_box

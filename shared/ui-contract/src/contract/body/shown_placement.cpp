@@ -1,41 +1,41 @@
-// The remembered placement of window-like bodies and the open state of collapsible ones.
+// Where a window-like body shows: given, remembered, first sized or dragged. Here beside the bodies
+// because it reads their overlay props.
 #include <gui/context.hpp>
 
 #include <algorithm>
 #include <cmath>
 
-#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
-#include "tovrin_ui_contract/runtime/memory/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
-namespace tovrin_ui_contract::contract::body {
+namespace tovrin_ui_contract::runtime::memory::shown_placement {
 
 namespace {
 
 using Pair = std::pair<float, float>;
 
 // Keeps `lo .. lo + extent` inside `min .. max`, the near edge winning when it does not fit.
-float saved_keep_inside(float lo, float extent, float min, float max) {
+float shown_keep_inside(float lo, float extent, float min, float max) {
   float v = lo;
   if (max - extent < v) v = max - extent;
   if (v < min) v = min;
   return v;
 }
 
-float saved_align_back(overlay::place::Align a, float extent) {
+float shown_align_back(contract::overlay::place_request::Align a, float extent) {
   switch (a) {
-    case overlay::place::Align::Start: return 0.0F;
-    case overlay::place::Align::Centre: return extent * 0.5F;
-    case overlay::place::Align::End: return extent;
+    case contract::overlay::place_request::Align::Start: return 0.0F;
+    case contract::overlay::place_request::Align::Centre: return extent * 0.5F;
+    case contract::overlay::place_request::Align::End: return extent;
   }
   return 0.0F;
 }
 
 template <std::uint8_t Memory, class T>
-std::optional<T> saved_peek(const gui::Context& ctx, gui::Id id) {
+std::optional<T> shown_peek(const gui::Context& ctx, gui::Id id) {
   auto kept = runtime::toolkit::memory::peek_clone<runtime::memory::Wrapped<Memory, T>>(ctx, id);
   if (kept) return std::move(kept->value);
   return std::nullopt;
@@ -43,24 +43,22 @@ std::optional<T> saved_peek(const gui::Context& ctx, gui::Id id) {
 
 }  // namespace
 
-namespace placement {
-
 Placement& PlacementSlot::stored() const {
   if (save_key == nullptr) return stage.slot<runtime::memory::TRANSIENT, Placement>(id);
   return runtime::memory::remembered_slot<Placement>(stage, *save_key);
 }
 
 Placement shown_placement(const gui::Context& ctx, gui::Id id, std::optional<std::string_view> save_key,
-                          const overlay::props::Overlay& overlay, std::optional<gui::Rect> dragged, float margin,
-                          gui::Rect bounds) {
+                          const contract::overlay::props::Overlay& overlay, std::optional<gui::Rect> dragged,
+                          float margin, gui::Rect bounds) {
   Placement out;
   if (overlay.fixed_rect) {
     gui::Rect r = *overlay.fixed_rect;
     if (overlay.bounds) {
       const gui::Vec2 size = r.size();
       const gui::Rect& b = *overlay.bounds;
-      r = gui::Rect::from_min_size({saved_keep_inside(r.min.x, size.x, b.min.x, b.max.x),
-                                    saved_keep_inside(r.min.y, size.y, b.min.y, b.max.y)},
+      r = gui::Rect::from_min_size({shown_keep_inside(r.min.x, size.x, b.min.x, b.max.x),
+                                    shown_keep_inside(r.min.y, size.y, b.min.y, b.max.y)},
                                    size);
     }
     out.pos = Pair{r.min.x, r.min.y};
@@ -71,16 +69,16 @@ Placement shown_placement(const gui::Context& ctx, gui::Id id, std::optional<std
     std::optional<Placement> kept;
     if (save_key) {
       runtime::memory::load_saved<Placement>(ctx, *save_key);
-      kept = saved_peek<runtime::memory::REMEMBERED, Placement>(ctx, runtime::memory::memory_id(*save_key));
+      kept = shown_peek<runtime::memory::REMEMBERED, Placement>(ctx, runtime::memory::memory_id(*save_key));
     } else {
-      kept = saved_peek<runtime::memory::TRANSIENT, Placement>(ctx, id);
+      kept = shown_peek<runtime::memory::TRANSIENT, Placement>(ctx, id);
     }
     if (kept) out = *kept;
   }
 
   const auto* fixed = overlay.place.fixed();
-  const bool wants_size = overlay.preferred_size &&
-                          std::holds_alternative<overlay::place::SizeMode::Preferred>(overlay.max_size.kind) &&
+  using contract::overlay::place_request::SizeMode;
+  const bool wants_size = overlay.preferred_size && std::holds_alternative<SizeMode::Preferred>(overlay.max_size.kind) &&
                           fixed != nullptr;
   if (wants_size && !out.size) {
     const gui::Vec2 avail{std::max(bounds.width() - 2.0F * margin, 0.0F), std::max(bounds.height() - 2.0F * margin, 0.0F)};
@@ -103,12 +101,12 @@ Placement shown_placement(const gui::Context& ctx, gui::Id id, std::optional<std
     if (out.pos) {
       pos = {out.pos->first, out.pos->second};
     } else if (fixed->pos) {
-      pos = {fixed->pos->x - saved_align_back(fixed->h_align, size.x), fixed->pos->y - saved_align_back(fixed->v_align, size.y)};
+      pos = {fixed->pos->x - shown_align_back(fixed->h_align, size.x), fixed->pos->y - shown_align_back(fixed->v_align, size.y)};
     } else {
       pos = {placing.center().x - size.x * 0.5F, placing.center().y - size.y * 0.5F};
     }
-    pos = {saved_keep_inside(pos.x, size.x, placing.min.x, placing.max.x),
-           saved_keep_inside(pos.y, size.y, placing.min.y, placing.max.y)};
+    pos = {shown_keep_inside(pos.x, size.x, placing.min.x, placing.max.x),
+           shown_keep_inside(pos.y, size.y, placing.min.y, placing.max.y)};
     out.pos = Pair{pos.x, pos.y};
     out.size = Pair{size.x, size.y};
   }
@@ -117,23 +115,12 @@ Placement shown_placement(const gui::Context& ctx, gui::Id id, std::optional<std
     gui::Pos2 pos = dragged->min;
     if (overlay.bounds) {
       const gui::Rect& b = *overlay.bounds;
-      pos = {saved_keep_inside(pos.x, dragged->width(), b.min.x, b.max.x),
-             saved_keep_inside(pos.y, dragged->height(), b.min.y, b.max.y)};
+      pos = {shown_keep_inside(pos.x, dragged->width(), b.min.x, b.max.x),
+             shown_keep_inside(pos.y, dragged->height(), b.min.y, b.max.y)};
     }
     out.pos = Pair{pos.x, pos.y};
   }
   return out;
 }
 
-}  // namespace placement
-
-namespace open {
-
-OpenState& open_slot(runtime::memory::MemoryStage& stage, gui::Id id, const runtime::memory::SaveKey* save_key) {
-  if (save_key == nullptr) return stage.slot<runtime::memory::KEPT, OpenState>(id);
-  return runtime::memory::remembered_slot<OpenState>(stage, *save_key);
-}
-
-}  // namespace open
-
-}  // namespace tovrin_ui_contract::contract::body
+}  // namespace tovrin_ui_contract::runtime::memory::shown_placement

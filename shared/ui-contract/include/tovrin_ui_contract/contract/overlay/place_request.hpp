@@ -1,6 +1,6 @@
 #pragma once
-// Where an overlay layer goes: its place (anchored beside something, or fixed at a point), what it
-// is anchored to, and the limits of its size.
+// Where an overlay layer asks to go, as its props give it: anchored beside something or fixed at a
+// point, what it is anchored to, and the limits of its size. `placement.hpp` places it.
 
 #include <gui/geometry.hpp>
 
@@ -10,7 +10,7 @@
 
 #include <tovrin_behavior/overlay.hpp>
 
-namespace tovrin_ui_contract::contract::overlay::place {
+namespace tovrin_ui_contract::contract::overlay::place_request {
 
 using Align = tovrin_behavior::overlay::Align;
 using Side = tovrin_behavior::overlay::Side;
@@ -129,4 +129,4 @@ struct SizeMode {
   friend bool operator==(const SizeMode&, const SizeMode&) = default;
 };
 
-}  // namespace tovrin_ui_contract::contract::overlay::place
+}  // namespace tovrin_ui_contract::contract::overlay::place_request

@@ -1,7 +1,7 @@
 #pragma once
-// The closed face of a select: a field-like box with the current choice's caption, an optional lead
+// The closed box of a select: a field-like box with the current choice's caption, an optional lead
 // icon, an optional painted preview of the value and a trailing chevron. A passive leaf: the select
-// measures it per candidate caption and paints it at its "face" part. The select's own style and the
+// measures it per candidate caption and paints it at its "box" part. The select's own style and the
 // borderless surface look live here too.
 
 #include <gui/geometry.hpp>
@@ -17,7 +17,7 @@
 #include "tovrin_ui_widgets/text/adorn.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
 
-namespace tovrin_ui_widgets::pickers::face {
+namespace tovrin_ui_widgets::pickers::select_box {
 
 using namespace tovrin_ui_contract::widget;
 
@@ -29,10 +29,10 @@ using text::style::FieldStyle;
 using text::adorn::Adornment;
 using text::adorn::Adornments;
 
-// The application value that draws every face's chevron as the plain triangle instead.
+// The application value that draws every box's chevron as the plain triangle instead.
 struct AlternativeChevron {
   bool on = false;
-  // It changes how faces look, so it enters the environment's key.
+  // It changes how boxes look, so it enters the environment's key.
   static std::optional<std::uint64_t> style_hash(const AlternativeChevron& v) { return v.on ? 1 : 0; }
 };
 
@@ -48,10 +48,10 @@ struct BorderlessPickers {
   bool on = false;
   static std::optional<std::uint64_t> style_hash(const BorderlessPickers& v) { return v.on ? 1 : 0; }
 };
-// Whether faces in the environment are drawn borderless.
+// Whether boxes in the environment are drawn borderless.
 bool borderless_pickers(const Env& env);
 
-// What a content painter is told of the face it paints in.
+// What a content painter is told of the box it paints in.
 struct ContentState {
   bool enabled = true;
   bool hovered = false;
@@ -60,14 +60,14 @@ struct ContentState {
 // Paints the custom content in its rectangle; runs at most once.
 using ContentFn = std::move_only_function<void(const Draw&, gui::Rect, ContentState)>;
 
-struct SelectFaceStyleKey {
+struct SelectBoxStyleKey {
   bool shows_caption = true;
   bool borderless = false;
   bool tight = false;
-  friend bool operator==(SelectFaceStyleKey, SelectFaceStyleKey) = default;
+  friend bool operator==(SelectBoxStyleKey, SelectBoxStyleKey) = default;
 };
 
-class SelectFaceStyle final : public StyleOf<SelectFaceStyle> {
+class SelectBoxStyle final : public StyleOf<SelectBoxStyle> {
  public:
   FieldStyle field{};
   std::array<TextLook, 3> looks{};  // caption, no-entry caption, content caption
@@ -87,15 +87,15 @@ class SelectFaceStyle final : public StyleOf<SelectFaceStyle> {
   StyleMetrics metrics() const override { return block; }
 };
 
-class SelectFace : public Component<SelectFace> {
+class SelectBox : public Component<SelectBox> {
  public:
-  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::pickers::face::SelectFace",
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_widgets::pickers::select_box::SelectBox",
                                    .role = contract::role::NO_NODE};
-  using Style = SelectFaceStyle;
-  using StyleKey = SelectFaceStyleKey;
+  using Style = SelectBoxStyle;
+  using StyleKey = SelectBoxStyleKey;
 
-  // A face whose caption is `caption` (none: no caption).
-  explicit SelectFace(std::optional<Label> caption) {
+  // A box whose caption is `caption` (none: no caption).
+  explicit SelectBox(std::optional<Label> caption) {
     if (caption) common_mut().label = std::move(*caption);
   }
 
@@ -115,14 +115,14 @@ class SelectFace : public Component<SelectFace> {
   // The lead icon as the one leading piece, or none.
   Adornments leading_glyphs() const;
 
-  SelectFaceStyleKey style_key() const {
+  SelectBoxStyleKey style_key() const {
     return {shows_caption, borderless, tight};
   }
-  static Styled<SelectFaceStyle> style(const SelectFaceStyleKey& key, const StyleCx& cx);
+  static Styled<SelectBoxStyle> style(const SelectBoxStyleKey& key, const StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return {}; }
-  gui::Vec2 measure(MeasureCx<SelectFace>& m) const;
-  void paint(PaintUi& p, Cx<SelectFace>& cx) const;
-  gui::Response finish(Cx<SelectFace>&& cx) && { return std::move(cx).response().toolkit; }
+  gui::Vec2 measure(MeasureCx<SelectBox>& m) const;
+  void paint(PaintUi& p, Cx<SelectBox>& cx) const;
+  gui::Response finish(Cx<SelectBox>&& cx) && { return std::move(cx).response().toolkit; }
 };
 
 // ---- The select's own style ----
@@ -149,6 +149,6 @@ SelectStyle select_style(std::uint8_t variant, const StyleCx& cx);
 // colour while hovered or pressed, outlined in the focus colour while focused unless disabled.
 SurfaceLook borderless(const StyleCx& cx, tovrin_theme::color::Rgba colour);
 
-}  // namespace tovrin_ui_widgets::pickers::face
+}  // namespace tovrin_ui_widgets::pickers::select_box
 
-TOVRIN_UI_COMPONENT(tovrin_ui_widgets::pickers::face::SelectFace);
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::pickers::select_box::SelectBox);

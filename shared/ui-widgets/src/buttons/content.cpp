@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/buttons/face.hpp"
+#include "tovrin_ui_widgets/buttons/content.hpp"
 
 #include <gui/painter.hpp>
 
@@ -14,7 +14,7 @@
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 
-namespace tovrin_ui_widgets::buttons::face {
+namespace tovrin_ui_widgets::buttons::content {
 
 using namespace tovrin_ui_contract::widget;
 
@@ -26,12 +26,12 @@ using tovrin_theme::variant::Variant;
 
 constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 
-bool face_white_space(char32_t c) {
+bool content_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::size_t face_chars(std::string_view s) {
+std::size_t content_chars(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t at = 0; at < s.size();) {
     const auto d = tovrin_utf8::decode(s, at);
@@ -41,26 +41,26 @@ std::size_t face_chars(std::string_view s) {
   return n;
 }
 
-std::string_view face_trim_end(std::string_view s) {
+std::string_view content_trim_end(std::string_view s) {
   while (!s.empty()) {
     std::size_t start = s.size() - 1;
     while (start > 0 && !tovrin_utf8::starts_char(static_cast<unsigned char>(s[start]))) --start;
-    if (!face_white_space(tovrin_utf8::decode(s, start).value)) break;
+    if (!content_white_space(tovrin_utf8::decode(s, start).value)) break;
     s = s.substr(0, start);
   }
   return s;
 }
 
-std::string_view face_trim_start(std::string_view s) {
+std::string_view content_trim_start(std::string_view s) {
   while (!s.empty()) {
     const auto d = tovrin_utf8::decode(s, 0);
-    if (!face_white_space(d.value)) break;
+    if (!content_white_space(d.value)) break;
     s.remove_prefix(std::max<std::size_t>(d.length, 1));
   }
   return s;
 }
 
-text::TextRun face_label_run(std::string_view label, std::optional<std::size_t> mnemonic,
+text::TextRun content_label_run(std::string_view label, std::optional<std::size_t> mnemonic,
                              std::optional<text::TextRole> role) {
   text::TextRun run = text::TextRun::mnemonic(label, mnemonic);
   run.overflow = text::overflow::TRUNCATE_END;
@@ -69,20 +69,20 @@ text::TextRun face_label_run(std::string_view label, std::optional<std::size_t> 
   return run;
 }
 
-float face_height(const text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
+float content_height(const text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
 
-float face_extent(const FaceSpec& spec, float icon) {
+float content_extent(const ContentSpec& spec, float icon) {
   if (spec.picture_aspect) return *spec.picture_aspect * icon;
   return spec.icon != nullptr ? icon : 0.0F;
 }
 
-float face_fixed(const FaceSpec& spec, float icon, float trailing, float gap) {
+float content_fixed(const ContentSpec& spec, float icon, float trailing, float gap) {
   const int parts = (spec.has_icon() ? 1 : 0) + (spec.label.empty() ? 0 : 1) + (spec.trailing_icon ? 1 : 0);
-  return static_cast<float>(std::max(parts - 1, 0)) * gap + face_extent(spec, icon) +
+  return static_cast<float>(std::max(parts - 1, 0)) * gap + content_extent(spec, icon) +
          (spec.trailing_icon != nullptr ? trailing : 0.0F);
 }
 
-float face_clamped(float v) { return std::isnan(v) ? 0.0F : std::max(v, 0.0F); }
+float content_clamped(float v) { return std::isnan(v) ? 0.0F : std::max(v, 0.0F); }
 
 // The label (and hint) of one row at `width`: sizes and whether the hint is shown. The layouts are
 // optional: a made layout allocates its cell, and a steady frame makes none it does not use.
@@ -95,7 +95,7 @@ struct RowText {
   bool hint_shown = false;
 };
 
-RowText face_row_text(const FaceText& ft, const FaceSpec& spec, float width, float fixed, float gap,
+RowText content_row_text(const ContentText& ft, const ContentSpec& spec, float width, float fixed, float gap,
                       std::optional<gui::Color32> ink, std::optional<gui::Color32> quiet) {
   RowText out;
   if (spec.label.empty()) return out;
@@ -109,27 +109,27 @@ RowText face_row_text(const FaceText& ft, const FaceSpec& spec, float width, flo
     if (width >= fixed + l.width() + gap + h.width()) {
       out.label_width = l.width();
       out.hint_width = h.width();
-      out.height = std::max(face_height(l), face_height(h));
+      out.height = std::max(content_height(l), content_height(h));
       out.label = std::move(l);
       out.hint = std::move(h);
       out.hint_shown = true;
       return out;
     }
   }
-  out.label = ft.layout(label, face_clamped(width - fixed));
+  out.label = ft.layout(label, content_clamped(width - fixed));
   out.label_width = out.label->width();
-  out.height = face_height(*out.label);
+  out.height = content_height(*out.label);
   return out;
 }
 
-gui::Rect face_row(const FaceText& ft, const FaceSpec& spec, gui::Rect content, float text_height, float icon,
+gui::Rect content_row(const ContentText& ft, const ContentSpec& spec, gui::Rect content, float text_height, float icon,
                    float gap, std::optional<text::TextLayout>* detail_out, std::optional<gui::Color32> quiet) {
   if (spec.detail.empty()) return content;
   text::TextRun run = detail_run(spec.detail);
   run.colour = quiet;
-  text::TextLayout d = ft.layout(run, face_clamped(content.width()));
+  text::TextLayout d = ft.layout(run, content_clamped(content.width()));
   const float r = std::max(text_height, icon);
-  const float block = r + gap + face_height(d);
+  const float block = r + gap + content_height(d);
   const float top = content.center().y - block / 2.0F;
   if (detail_out != nullptr) *detail_out = std::move(d);
   return {{content.min.x, top}, {content.max.x, top + r}};
@@ -138,9 +138,9 @@ gui::Rect face_row(const FaceText& ft, const FaceSpec& spec, gui::Rect content, 
 // Slots taken from the start side of a row.
 class Taker {
  public:
-  Taker(gui::Rect row, bool rtl) : row_(row), rtl_(rtl), room_(face_clamped(row.width())) {}
+  Taker(gui::Rect row, bool rtl) : row_(row), rtl_(rtl), room_(content_clamped(row.width())) {}
   gui::Rect take(float width) {
-    const float w = std::min(face_clamped(width), room_);
+    const float w = std::min(content_clamped(width), room_);
     const float x = rtl_ ? row_.max.x - used_ - w : row_.min.x + used_;
     used_ += w;
     room_ -= w;
@@ -154,12 +154,12 @@ class Taker {
   float used_ = 0.0F;
 };
 
-gui::Rect face_square(gui::Pos2 centre, float side) {
+gui::Rect content_square(gui::Pos2 centre, float side) {
   return gui::Rect::from_min_size({centre.x - side / 2.0F, centre.y - side / 2.0F}, {side, side});
 }
 
 // The icon in the look's ink unless it carries a colour of its own.
-void face_icon(const Draw& d, gui::Rect rect, const IconSpec& spec, gui::Color32 ink) {
+void content_icon(const Draw& d, gui::Rect rect, const IconSpec& spec, gui::Color32 ink) {
   if (spec.colour) {
     d.icon(rect, spec);
     return;
@@ -169,23 +169,23 @@ void face_icon(const Draw& d, gui::Rect rect, const IconSpec& spec, gui::Color32
   d.icon(rect, inked);
 }
 
-bool face_is_ghost(const Variant& v) {
+bool content_is_ghost(const Variant& v) {
   if (const auto* l = std::get_if<Variant::Look>(&v.kind)) return l->emphasis == Emphasis::Ghost;
   return false;
 }
 
 }  // namespace
 
-text::TextRun FaceSpec::run() const { return face_label_run(label, mnemonic, role); }
+text::TextRun ContentSpec::run() const { return content_label_run(label, mnemonic, role); }
 
-absl::InlinedVector<text::TextRun, 2> FaceSpec::lines() const {
+absl::InlinedVector<text::TextRun, 2> ContentSpec::lines() const {
   absl::InlinedVector<text::TextRun, 2> out;
   if (label.empty()) return out;
   std::optional<std::size_t> split;  // byte of the line feed or space
   if (const std::size_t lf = label.find('\n'); lf != std::string_view::npos) {
     split = lf;
   } else {
-    const std::size_t n = face_chars(label);
+    const std::size_t n = content_chars(label);
     if (n >= 11) {
       const auto middle = static_cast<std::ptrdiff_t>(n / 2);
       std::ptrdiff_t best = -1;
@@ -207,20 +207,20 @@ absl::InlinedVector<text::TextRun, 2> FaceSpec::lines() const {
     out.push_back(run());
     return out;
   }
-  const std::string_view first = face_trim_end(label.substr(0, *split));
+  const std::string_view first = content_trim_end(label.substr(0, *split));
   const std::string_view after = label.substr(*split + 1);
-  const std::string_view second = face_trim_start(after);
-  const std::size_t first_chars = face_chars(first);
-  const std::size_t second_start = face_chars(label.substr(0, label.size() - second.size()));
+  const std::string_view second = content_trim_start(after);
+  const std::size_t first_chars = content_chars(first);
+  const std::size_t second_start = content_chars(label.substr(0, label.size() - second.size()));
   std::optional<std::size_t> first_m;
   std::optional<std::size_t> second_m;
   if (mnemonic && *mnemonic < first_chars) {
     first_m = mnemonic;
-  } else if (mnemonic && *mnemonic >= second_start && *mnemonic - second_start < face_chars(second)) {
+  } else if (mnemonic && *mnemonic >= second_start && *mnemonic - second_start < content_chars(second)) {
     second_m = *mnemonic - second_start;
   }
-  out.push_back(face_label_run(first, first_m, role));
-  if (!second.empty()) out.push_back(face_label_run(second, second_m, role));
+  out.push_back(content_label_run(first, first_m, role));
+  if (!second.empty()) out.push_back(content_label_run(second, second_m, role));
   return out;
 }
 
@@ -246,9 +246,9 @@ float icon_of_size(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t size
 
 float measured_icon(const StyleCx& cx) { return icon_of_size(cx.tokens(), cx.size()); }
 
-FaceLook FaceLook::of(const StyleCx& cx) {
+ContentLook ContentLook::of(const StyleCx& cx) {
   const auto& t = cx.tokens();
-  FaceLook out;
+  ContentLook out;
   out.quiet_ink = cx.variant_look().icon;
   out.gap = t.space.gap.inline_;
   out.stacked_icon = std::max(t.size.icon.lg, measured_icon(cx));
@@ -256,7 +256,7 @@ FaceLook FaceLook::of(const StyleCx& cx) {
   return out;
 }
 
-gui::Vec2 measure(const FaceText& ft, const Room& room, const FaceSpec& spec, const FaceLook& look, float icon) {
+gui::Vec2 measure(const ContentText& ft, const Room& room, const ContentSpec& spec, const ContentLook& look, float icon) {
   const float g = look.gap;
   const float t = icon;
   const float width = room.width ? *room.width : UNBOUNDED;
@@ -266,17 +266,17 @@ gui::Vec2 measure(const FaceText& ft, const Room& room, const FaceSpec& spec, co
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (room.least) {
         const auto [laid, least] = ft.least(lines[i]);
-        sizes.push_back({least, face_height(laid)});
+        sizes.push_back({least, content_height(laid)});
         continue;
       }
       const bool last = i + 1 == lines.size();
-      const float w = last && spec.trailing_icon ? face_clamped(width - t - g) : face_clamped(width);
+      const float w = last && spec.trailing_icon ? content_clamped(width - t - g) : content_clamped(width);
       const auto laid = ft.layout(lines[i], w);
-      sizes.push_back({laid.width(), face_height(laid)});
+      sizes.push_back({laid.width(), content_height(laid)});
     }
     return stack(spec, sizes, gui::Rect{}, false, look.stacked_icon, t, g).size;
   }
-  const float fixed = face_fixed(spec, icon, t, g);
+  const float fixed = content_fixed(spec, icon, t, g);
   float label_w = 0.0F;
   float text_h = 0.0F;
   float hint_part = 0.0F;
@@ -284,9 +284,9 @@ gui::Vec2 measure(const FaceText& ft, const Room& room, const FaceSpec& spec, co
     if (room.least) {
       const auto [laid, least] = ft.least(spec.run());
       label_w = least;
-      text_h = face_height(laid);
+      text_h = content_height(laid);
     } else {
-      const RowText row = face_row_text(ft, spec, width, fixed, g, std::nullopt, std::nullopt);
+      const RowText row = content_row_text(ft, spec, width, fixed, g, std::nullopt, std::nullopt);
       label_w = row.label_width;
       text_h = row.height;
       if (row.hint_shown) hint_part = g + row.hint_width;
@@ -300,11 +300,11 @@ gui::Vec2 measure(const FaceText& ft, const Room& room, const FaceSpec& spec, co
     if (room.least) {
       const auto [laid, least] = ft.least(run);
       dw = least;
-      dh = face_height(laid);
+      dh = content_height(laid);
     } else {
-      const auto laid = ft.layout(run, face_clamped(width));
+      const auto laid = ft.layout(run, content_clamped(width));
       dw = laid.width();
-      dh = face_height(laid);
+      dh = content_height(laid);
     }
     out.x = std::max(out.x, dw);
     out.y += g + dh;
@@ -312,20 +312,20 @@ gui::Vec2 measure(const FaceText& ft, const Room& room, const FaceSpec& spec, co
   return out;
 }
 
-FaceSlots slots(const FaceSpec& spec, bool hint_shown, gui::Rect row, bool rtl, float icon, float trailing, float gap,
+ContentSlots slots(const ContentSpec& spec, bool hint_shown, gui::Rect row, bool rtl, float icon, float trailing, float gap,
                 float label_width, float hint_width) {
-  const float content = face_fixed(spec, icon, trailing, gap) + face_clamped(label_width) +
-                        (hint_shown ? gap + face_clamped(hint_width) : 0.0F);
-  const float row_w = face_clamped(row.width());
+  const float content = content_fixed(spec, icon, trailing, gap) + content_clamped(label_width) +
+                        (hint_shown ? gap + content_clamped(hint_width) : 0.0F);
+  const float row_w = content_clamped(row.width());
   const float free = std::max(row_w - content, 0.0F);
   const float start = std::min(spec.align == Align::Start ? 0.0F : spec.align == Align::Centre ? free / 2.0F : free, row_w);
-  FaceSlots out;
+  ContentSlots out;
   out.row = row;
   Taker take(row, rtl);
   (void)take.take(start);
   bool before = false;
   if (spec.has_icon()) {
-    out.icon = take.take(face_extent(spec, icon));
+    out.icon = take.take(content_extent(spec, icon));
     before = true;
     if (!spec.label.empty()) (void)take.take(gap);
   }
@@ -345,16 +345,16 @@ FaceSlots slots(const FaceSpec& spec, bool hint_shown, gui::Rect row, bool rtl, 
   return out;
 }
 
-FaceSlots inline_slots(const FaceText& ft, const FaceSpec& spec, const FaceLook& look, gui::Rect content, bool rtl,
+ContentSlots inline_slots(const ContentText& ft, const ContentSpec& spec, const ContentLook& look, gui::Rect content, bool rtl,
                        float icon) {
   const float g = look.gap;
-  const float fixed = face_fixed(spec, icon, icon, g);
-  const RowText row_text = face_row_text(ft, spec, content.width(), fixed, g, std::nullopt, std::nullopt);
-  const gui::Rect row = face_row(ft, spec, content, row_text.height, icon, g, nullptr, std::nullopt);
+  const float fixed = content_fixed(spec, icon, icon, g);
+  const RowText row_text = content_row_text(ft, spec, content.width(), fixed, g, std::nullopt, std::nullopt);
+  const gui::Rect row = content_row(ft, spec, content, row_text.height, icon, g, nullptr, std::nullopt);
   return slots(spec, row_text.hint_shown, row, rtl, icon, icon, g, row_text.label_width, row_text.hint_width);
 }
 
-FaceStack stack(const FaceSpec& spec, std::span<const gui::Vec2> lines, gui::Rect rect, bool rtl, float icon,
+ContentStack stack(const ContentSpec& spec, std::span<const gui::Vec2> lines, gui::Rect rect, bool rtl, float icon,
                 float trailing, float gap) {
   absl::InlinedVector<gui::Vec2, 2> bands(lines.begin(), lines.end());
   const bool has_trailing = spec.trailing_icon != nullptr;
@@ -366,7 +366,7 @@ FaceStack stack(const FaceSpec& spec, std::span<const gui::Vec2> lines, gui::Rec
       bands.back().y = std::max(bands.back().y, trailing);
     }
   }
-  const float e = face_extent(spec, icon);
+  const float e = content_extent(spec, icon);
   const bool has_icon = spec.has_icon();
   float widest = 0.0F;
   float height = 0.0F;
@@ -375,7 +375,7 @@ FaceStack stack(const FaceSpec& spec, std::span<const gui::Vec2> lines, gui::Rec
     height += b.y;
   }
   if (has_icon) height += icon + (bands.empty() ? 0.0F : gap);
-  FaceStack out;
+  ContentStack out;
   out.size = {std::max(e, widest), height};
   const float c = rect.center().x;
   float y = rect.min.y;
@@ -400,21 +400,21 @@ FaceStack stack(const FaceSpec& spec, std::span<const gui::Vec2> lines, gui::Rec
       Taker take(after, rtl);
       (void)take.take(gap);
       const gui::Rect room = take.take(trailing);
-      out.trailing = face_square({room.center().x, band.center().y}, trailing);
+      out.trailing = content_square({room.center().x, band.center().y}, trailing);
     }
   }
   return out;
 }
 
-FaceStack stacked_in(const FaceText& ft, const FaceSpec& spec, const FaceLook& look, gui::Rect content, bool rtl,
+ContentStack stacked_in(const ContentText& ft, const ContentSpec& spec, const ContentLook& look, gui::Rect content, bool rtl,
                      float trailing) {
   const auto lines = spec.lines();
-  const float w = face_clamped(content.width());
+  const float w = content_clamped(content.width());
   absl::InlinedVector<gui::Vec2, 2> sizes;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool last = i + 1 == lines.size();
-    const auto laid = ft.layout(lines[i], last && spec.trailing_icon ? face_clamped(w - trailing - look.gap) : w);
-    sizes.push_back({laid.width(), face_height(laid)});
+    const auto laid = ft.layout(lines[i], last && spec.trailing_icon ? content_clamped(w - trailing - look.gap) : w);
+    sizes.push_back({laid.width(), content_height(laid)});
   }
   return stack(spec, sizes, content, rtl, look.stacked_icon, trailing, look.gap);
 }
@@ -431,19 +431,19 @@ StyleMetrics metrics(const StyleCx& cx, float radius) {
   return m;
 }
 
-float text_top(const FaceText& ft, gui::Rect rect, const text::TextLayout& laid) {
+float text_top(const ContentText& ft, gui::Rect rect, const text::TextLayout& laid) {
   text::TextRun x;
   x.spans.push_back(Span::of_static("x"));
   x.role = text::role::BODY;
   const text::TextLayout xl = ft.layout(x, UNBOUNDED);
-  return (rect.min.y + rect.max.y) / 2.0F - face_height(xl) / 2.0F + xl.baseline - laid.baseline;
+  return (rect.min.y + rect.max.y) / 2.0F - content_height(xl) / 2.0F + xl.baseline - laid.baseline;
 }
 
 SurfaceLook surface(const StyleCx& cx, const VariantParts& parts) {
   SurfaceLook s;
   s.fill = parts.fill;
   s.radius = parts.radius;
-  bool kinds = !face_is_ghost(cx.variant());
+  bool kinds = !content_is_ghost(cx.variant());
   if (std::holds_alternative<tovrin_theme::variant::CustomVariant>(cx.variant().kind)) {
     kinds = parts.border.has_value() || parts.fill.rest.a != 0;
   }
@@ -487,44 +487,44 @@ VariantParts filled_parts(const StyleCx& cx, gui::Color32 fill) {
   return out;
 }
 
-void paint(const Draw& d, const FaceState& state, const TextLook& text_look, const IconLook& icon_look,
-           const FaceLook& face_look, const FaceSpec& spec, gui::Rect content) {
+void paint(const Draw& d, const ContentState& state, const TextLook& text_look, const IconLook& icon_look,
+           const ContentLook& content_look, const ContentSpec& spec, gui::Rect content) {
   const float s = icon_look.size;
   const float t = s;
-  const float g = face_look.gap;
+  const float g = content_look.gap;
   const gui::Color32 ink_c = state.resolve(text_look.ink);
   const gui::Color32 icon_c = state.resolve(icon_look.ink);
-  const gui::Color32 quiet = state.resolve(face_look.quiet_ink);
-  const FaceText ft{&d.painter.ctx(), d.run_look()};
+  const gui::Color32 quiet = state.resolve(content_look.quiet_ink);
+  const ContentText ft{&d.painter.ctx(), d.run_look()};
   if (spec.stacked) {
     auto lines = spec.lines();
-    const float w = face_clamped(content.width());
+    const float w = content_clamped(content.width());
     absl::InlinedVector<text::TextLayout, 2> laid;
     absl::InlinedVector<gui::Vec2, 2> sizes;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       lines[i].colour = ink_c;
       const bool last = i + 1 == lines.size();
-      laid.push_back(ft.layout(lines[i], last && spec.trailing_icon ? face_clamped(w - t - g) : w));
-      sizes.push_back({laid.back().width(), face_height(laid.back())});
+      laid.push_back(ft.layout(lines[i], last && spec.trailing_icon ? content_clamped(w - t - g) : w));
+      sizes.push_back({laid.back().width(), content_height(laid.back())});
     }
-    const FaceStack st = stack(spec, sizes, content, d.rtl, face_look.stacked_icon, t, g);
-    if (spec.icon != nullptr && !spec.busy && st.icon) face_icon(d, *st.icon, *spec.icon, icon_c);
+    const ContentStack st = stack(spec, sizes, content, d.rtl, content_look.stacked_icon, t, g);
+    if (spec.icon != nullptr && !spec.busy && st.icon) content_icon(d, *st.icon, *spec.icon, icon_c);
     for (std::size_t i = 0; i < laid.size() && i < st.lines.size(); ++i) d.galley(laid[i], st.lines[i].min);
-    if (spec.trailing_icon != nullptr && st.trailing) face_icon(d, *st.trailing, *spec.trailing_icon, icon_c);
+    if (spec.trailing_icon != nullptr && st.trailing) content_icon(d, *st.trailing, *spec.trailing_icon, icon_c);
     return;
   }
-  const float fixed = face_fixed(spec, s, t, g);
-  const RowText row_text = face_row_text(ft, spec, content.width(), fixed, g, ink_c, quiet);
+  const float fixed = content_fixed(spec, s, t, g);
+  const RowText row_text = content_row_text(ft, spec, content.width(), fixed, g, ink_c, quiet);
   std::optional<text::TextLayout> detail;
-  const gui::Rect row = face_row(ft, spec, content, row_text.height, s, g, &detail, quiet);
-  const FaceSlots sl = slots(spec, row_text.hint_shown, row, d.rtl, s, t, g, row_text.label_width, row_text.hint_width);
+  const gui::Rect row = content_row(ft, spec, content, row_text.height, s, g, &detail, quiet);
+  const ContentSlots sl = slots(spec, row_text.hint_shown, row, d.rtl, s, t, g, row_text.label_width, row_text.hint_width);
   if (spec.icon != nullptr && !spec.busy && sl.icon) {
-    face_icon(d, face_square({sl.icon->center().x, row.center().y}, s), *spec.icon, icon_c);
+    content_icon(d, content_square({sl.icon->center().x, row.center().y}, s), *spec.icon, icon_c);
   }
   if (sl.label && row_text.label) d.galley(*row_text.label, {sl.label->min.x, text_top(ft, row, *row_text.label)});
   if (sl.hint && row_text.hint) d.galley(*row_text.hint, {sl.hint->min.x, text_top(ft, row, *row_text.hint)});
   if (spec.trailing_icon != nullptr && sl.trailing) {
-    face_icon(d, face_square({sl.trailing->center().x, row.center().y}, t), *spec.trailing_icon, icon_c);
+    content_icon(d, content_square({sl.trailing->center().x, row.center().y}, t), *spec.trailing_icon, icon_c);
   }
   if (detail) {
     const float dw = detail->width();
@@ -535,4 +535,4 @@ void paint(const Draw& d, const FaceState& state, const TextLook& text_look, con
   }
 }
 
-}  // namespace tovrin_ui_widgets::buttons::face
+}  // namespace tovrin_ui_widgets::buttons::content

@@ -259,13 +259,13 @@ bool blink_off(const runtime::env::Env& env) { return env && env.inherited().car
 // interactive now is drawn disabled.
 gui::Color32 text_colour(const runtime::env::Env& env, const gui::Ui& ui, const TextDecl& decl, bool interactive_now) {
   if (!env || !env.inherited().tokens || !env.inherited().tokens->tokens) return ui.visuals().text_color();
-  using style::color::ColorToken;
+  using runtime::theme::color::ColorToken;
   const auto& t = *env.inherited().tokens->tokens;
   ColorToken c = ColorToken::TextNormal;
   if (decl.options.ink_token == 1) c = ColorToken::TextMuted;
   if (decl.options.ink_token == 2) c = ColorToken::TextFaint;
   if (!interactive_now) c = ColorToken::TextDisabled;
-  return style::color::token(t, c);
+  return runtime::theme::color::token(t, c);
 }
 
 void access_requests(CxCore& core, gui::Id text_id, const TextDecl& decl, TextState& state, bool read_only,

@@ -21,7 +21,7 @@ namespace tovrin_ui_contract::contract::overlay::props {
 struct Overlay;
 }  // namespace tovrin_ui_contract::contract::overlay::props
 
-namespace tovrin_ui_contract::contract::body::placement {
+namespace tovrin_ui_contract::runtime::memory::shown_placement {
 
 struct Placement {
   std::optional<std::pair<float, float>> pos{};   // top-left corner (x, y)
@@ -43,7 +43,7 @@ struct PlacementSlot {
 // Where a layer shows this pass: a given rectangle or position, else the remembered placement, with
 // a first size for a layer that asks for one, and the dragged rectangle's corner while it moves.
 Placement shown_placement(const gui::Context& ctx, gui::Id id, std::optional<std::string_view> save_key,
-                          const overlay::props::Overlay& overlay, std::optional<gui::Rect> dragged, float margin,
-                          gui::Rect bounds);
+                          const contract::overlay::props::Overlay& overlay, std::optional<gui::Rect> dragged,
+                          float margin, gui::Rect bounds);
 
-}  // namespace tovrin_ui_contract::contract::body::placement
+}  // namespace tovrin_ui_contract::runtime::memory::shown_placement

@@ -1,5 +1,5 @@
-// The button face: label lines (splits, trims, the mnemonic moved along), the measure (icon height,
-// a hint that does not fit, busy faces, the detail line), slot and stack placement (alignment,
+// A button's content: label lines (splits, trims, the mnemonic moved along), the measure (icon height,
+// a hint that does not fit, busy content, the detail line), slot and stack placement (alignment,
 // right to left, the trailing square), and the metrics of each size class.
 
 #include <gtest/gtest.h>
@@ -19,13 +19,13 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include <tovrin_ui_widgets/buttons/face.hpp>
+#include <tovrin_ui_widgets/buttons/content.hpp>
 
-namespace face_test {
+namespace content_test {
 namespace {
 
-namespace face = tovrin_ui_widgets::buttons::face;
-using face::FaceSpec;
+namespace content = tovrin_ui_widgets::buttons::content;
+using content::ContentSpec;
 using tovrin_ui_contract::primitives::icon::IconSpec;
 using tovrin_ui_contract::style::cx::StyleCx;
 
@@ -37,7 +37,7 @@ struct Line {
 };
 
 std::vector<Line> lines_of(std::string_view label, std::optional<std::size_t> mnemonic = std::nullopt) {
-  FaceSpec spec;
+  ContentSpec spec;
   spec.label = label;
   spec.mnemonic = mnemonic;
   std::vector<Line> out;
@@ -52,7 +52,7 @@ std::vector<Line> lines_of(std::string_view label, std::optional<std::size_t> mn
   return out;
 }
 
-TEST(FaceLines, SplitsTrimsAndMovesTheMnemonic) {
+TEST(ContentLines, SplitsTrimsAndMovesTheMnemonic) {
   struct Case {
     const char* name;
     std::string label;
@@ -78,17 +78,17 @@ TEST(FaceLines, SplitsTrimsAndMovesTheMnemonic) {
   for (const Case& c : cases) EXPECT_EQ(lines_of(c.label, c.mnemonic), c.lines) << c.name;
 }
 
-TEST(FaceSlots, AlignmentDirectionAndCutRows) {
+TEST(ContentSlots, AlignmentDirectionAndCutRows) {
   IconSpec icon;
   IconSpec trailing;
-  FaceSpec spec;
+  ContentSpec spec;
   spec.label = "Install";
   spec.icon = &icon;
   spec.trailing_icon = &trailing;
   spec.align = tovrin_ui_contract::primitives::text::Align::Centre;
   // icon 16, gap 6, label 50, gap 6, trailing 16: 94 wide in a row of twice that.
   const gui::Rect row{{0, 0}, {188, 30}};
-  const face::FaceSlots ltr = face::slots(spec, false, row, false, 16, 16, 6, 50, 0);
+  const content::ContentSlots ltr = content::slots(spec, false, row, false, 16, 16, 6, 50, 0);
   ASSERT_TRUE(ltr.icon && ltr.label && ltr.trailing);
   EXPECT_FLOAT_EQ(ltr.icon->min.x, 47.0F) << "a quarter of the row in";
   EXPECT_FLOAT_EQ(ltr.label->min.x, 69.0F);
@@ -96,23 +96,23 @@ TEST(FaceSlots, AlignmentDirectionAndCutRows) {
   EXPECT_EQ(ltr.icon->height(), 30.0F) << "every slot spans the row";
   EXPECT_FALSE(ltr.hint);
 
-  const face::FaceSlots rtl = face::slots(spec, false, row, true, 16, 16, 6, 50, 0);
+  const content::ContentSlots rtl = content::slots(spec, false, row, true, 16, 16, 6, 50, 0);
   EXPECT_FLOAT_EQ(rtl.icon->max.x, 141.0F) << "right to left, the icon is rightmost";
   EXPECT_GT(rtl.icon->min.x, rtl.label->max.x);
   EXPECT_LT(rtl.trailing->max.x, rtl.label->min.x);
 
   spec.align = tovrin_ui_contract::primitives::text::Align::Start;
-  const face::FaceSlots start = face::slots(spec, true, row, false, 16, 16, 6, 50, 30);
+  const content::ContentSlots start = content::slots(spec, true, row, false, 16, 16, 6, 50, 30);
   ASSERT_TRUE(start.hint);
   EXPECT_FLOAT_EQ(start.icon->min.x, 0.0F);
   EXPECT_FLOAT_EQ(start.hint->min.x, 78.0F);
   spec.align = tovrin_ui_contract::primitives::text::Align::End;
-  EXPECT_FLOAT_EQ(face::slots(spec, false, row, false, 16, 16, 6, 50, 0).trailing->max.x, 188.0F);
+  EXPECT_FLOAT_EQ(content::slots(spec, false, row, false, 16, 16, 6, 50, 0).trailing->max.x, 188.0F);
 
   // Narrower than the content, a NaN width, an empty row: slots are cut, never outside the row.
   for (const gui::Rect r : {gui::Rect{{10, 0}, {40, 30}}, gui::Rect{{10, 0}, {10, 30}}}) {
     for (const float label_w : {50.0F, std::nanf("")}) {
-      const face::FaceSlots cut = face::slots(spec, false, r, false, 16, 16, 6, label_w, 0);
+      const content::ContentSlots cut = content::slots(spec, false, r, false, 16, 16, 6, label_w, 0);
       for (const auto& slot : {cut.icon, cut.label, cut.trailing}) {
         ASSERT_TRUE(slot);
         EXPECT_GE(slot->min.x, r.min.x);
@@ -123,34 +123,34 @@ TEST(FaceSlots, AlignmentDirectionAndCutRows) {
   }
 }
 
-TEST(FaceStack, BandsIconAndTrailingSquare) {
+TEST(ContentStack, BandsIconAndTrailingSquare) {
   IconSpec icon;
   IconSpec trailing;
-  FaceSpec spec;
+  ContentSpec spec;
   spec.icon = &icon;
   spec.trailing_icon = &trailing;
   const gui::Rect r{{0, 10}, {100, 100}};
   // No label: the trailing square is centred under the icon, one gap below it.
-  const face::FaceStack alone = face::stack(spec, {}, r, false, 24, 16, 6);
+  const content::ContentStack alone = content::stack(spec, {}, r, false, 24, 16, 6);
   ASSERT_TRUE(alone.icon && alone.trailing);
   EXPECT_EQ(*alone.icon, (gui::Rect{{38, 10}, {62, 34}}));
   EXPECT_EQ(*alone.trailing, (gui::Rect{{42, 40}, {58, 56}}));
   EXPECT_EQ(alone.size, (gui::Vec2{24, 46}));
 
   const std::vector<gui::Vec2> lines{{40, 12}, {30, 12}};
-  const face::FaceStack two = face::stack(spec, lines, r, false, 24, 16, 6);
+  const content::ContentStack two = content::stack(spec, lines, r, false, 24, 16, 6);
   ASSERT_EQ(two.lines.size(), 2U);
   EXPECT_EQ(two.size, (gui::Vec2{52, 24 + 6 + 12 + 16}));
   EXPECT_EQ(two.lines[0], (gui::Rect{{30, 40}, {70, 52}}));
   // The last band holds the line, the gap and the trailing square, centred as one.
   EXPECT_EQ(two.lines[1], (gui::Rect{{24, 54}, {54, 66}}));
   EXPECT_EQ(*two.trailing, (gui::Rect{{60, 52}, {76, 68}}));
-  const face::FaceStack rtl = face::stack(spec, lines, r, true, 24, 16, 6);
+  const content::ContentStack rtl = content::stack(spec, lines, r, true, 24, 16, 6);
   EXPECT_EQ(rtl.lines[1], (gui::Rect{{46, 54}, {76, 66}}));
   EXPECT_EQ(*rtl.trailing, (gui::Rect{{24, 52}, {40, 68}}));
 }
 
-// The face's text and style context from the environment of a frame.
+// The content's text and style context from the environment of a frame.
 struct Env {
   tovrin_ui_testing::Harness h;
   Env() { tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {}); }
@@ -159,59 +159,59 @@ struct Env {
     h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
         const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
-        face::FaceText ft;
+        content::ContentText ft;
         ft.ctx = &ctx;
         ft.look.tokens = env.inherited().tokens.get();
-        ft.look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+        ft.look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
         f(ft, *env.inherited().tokens);
       });
     });
   }
 };
 
-TEST(FaceMeasure, IconHeightHintsBusyFacesAndTheDetailLine) {
+TEST(ContentMeasure, IconHeightHintsBusyFacesAndTheDetailLine) {
   Env e;
-  e.with([](const face::FaceText& ft, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
+  e.with([](const content::ContentText& ft, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
     const StyleCx cx(tokens, tovrin_ui_contract::contract::Variants::default_variant(), 1, {});
-    const face::FaceLook look = face::FaceLook::of(cx);
+    const content::ContentLook look = content::ContentLook::of(cx);
     const float icon = 40.0F;  // taller than any caption
-    FaceSpec spec;
+    ContentSpec spec;
     spec.label = "Install";
-    const gui::Vec2 plain = face::measure(ft, {}, spec, look, icon);
+    const gui::Vec2 plain = content::measure(ft, {}, spec, look, icon);
     EXPECT_FLOAT_EQ(plain.y, icon) << "no icon, still icon-high";
 
     spec.hint = "Ctrl+S";
-    const gui::Vec2 hinted = face::measure(ft, {}, spec, look, icon);
+    const gui::Vec2 hinted = content::measure(ft, {}, spec, look, icon);
     EXPECT_GT(hinted.x, plain.x + look.gap);
-    const gui::Vec2 narrow = face::measure(ft, {{plain.x + look.gap}, false}, spec, look, icon);
+    const gui::Vec2 narrow = content::measure(ft, {{plain.x + look.gap}, false}, spec, look, icon);
     EXPECT_LE(narrow.x, plain.x) << "the hint is dropped where it does not fit";
     spec.busy = true;
-    EXPECT_FLOAT_EQ(face::measure(ft, {}, spec, look, icon).x, plain.x) << "a busy face never hints";
+    EXPECT_FLOAT_EQ(content::measure(ft, {}, spec, look, icon).x, plain.x) << "busy content never hints";
     spec.busy = false;
-    FaceSpec unhinted = spec;
+    ContentSpec unhinted = spec;
     unhinted.hint.reset();
-    EXPECT_FLOAT_EQ(face::measure(ft, {{}, true}, spec, look, icon).x, face::measure(ft, {{}, true}, unhinted, look, icon).x)
+    EXPECT_FLOAT_EQ(content::measure(ft, {{}, true}, spec, look, icon).x, content::measure(ft, {{}, true}, unhinted, look, icon).x)
         << "the least width has no hint";
 
     spec.hint.reset();
     spec.detail = "A much longer line under the label";
-    const gui::Vec2 detailed = face::measure(ft, {}, spec, look, icon);
+    const gui::Vec2 detailed = content::measure(ft, {}, spec, look, icon);
     EXPECT_GT(detailed.x, plain.x);
     EXPECT_GT(detailed.y, icon + look.gap);
 
-    FaceSpec stacked;
+    ContentSpec stacked;
     stacked.label = "Abcdefg Hij Klmnopq";
     stacked.stacked = true;
-    const gui::Vec2 two = face::measure(ft, {}, stacked, look, icon);
+    const gui::Vec2 two = content::measure(ft, {}, stacked, look, icon);
     stacked.label = "Abcdefg";
-    const gui::Vec2 one = face::measure(ft, {}, stacked, look, icon);
+    const gui::Vec2 one = content::measure(ft, {}, stacked, look, icon);
     EXPECT_GT(two.y, one.y * 1.5F) << "two lines";
   });
 }
 
-TEST(FaceMetrics, SizeClassesGiveControlAndButtonHeightsAndIcons) {
+TEST(ContentMetrics, SizeClassesGiveControlAndButtonHeightsAndIcons) {
   Env e;
-  e.with([](const face::FaceText&, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
+  e.with([](const content::ContentText&, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
     const auto& t = *tokens.tokens;
     const float extra = std::max(t.typography.label.size - t.typography.label.line_height, 0.0F);
     struct Case {
@@ -222,15 +222,15 @@ TEST(FaceMetrics, SizeClassesGiveControlAndButtonHeightsAndIcons) {
     for (const Case c : {Case{0, t.size.control.sm, t.size.icon.sm}, Case{1, t.size.button, t.size.icon.md},
                          Case{2, t.size.button, t.size.icon.lg}}) {
       const StyleCx cx(tokens, tovrin_ui_contract::contract::Variants::default_variant(), c.size, {});
-      const auto m = face::metrics(cx, 4.0F);
+      const auto m = content::metrics(cx, 4.0F);
       EXPECT_FLOAT_EQ(m.min_height, extra + c.height) << int{c.size};
-      EXPECT_FLOAT_EQ(face::measured_icon(cx), c.icon) << int{c.size};
+      EXPECT_FLOAT_EQ(content::measured_icon(cx), c.icon) << int{c.size};
       const float x = std::max(t.space.pad.control, std::min(m.min_height / 2.0F, 4.0F) + t.space.gap.inline_);
       EXPECT_EQ(m.pad, (std::array<float, 4>{x, x, 0.0F, 0.0F}));
-      EXPECT_FLOAT_EQ(face::FaceLook::of(cx).stacked_icon, std::max(t.size.icon.lg, c.icon));
+      EXPECT_FLOAT_EQ(content::ContentLook::of(cx).stacked_icon, std::max(t.size.icon.lg, c.icon));
     }
   });
 }
 
 }  // namespace
-}  // namespace face_test
+}  // namespace content_test

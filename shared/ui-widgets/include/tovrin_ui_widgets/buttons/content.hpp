@@ -1,7 +1,7 @@
 #pragma once
-// The button face: the icon (or a picture in its place), the label, the shortcut hint, a trailing
+// A button's content: the icon (or a picture in its place), the label, the shortcut hint, a trailing
 // icon and a detail line; their lines, measure, placement in a row or a stack, the metrics and
-// looks a button style holds, and the face's painting.
+// looks a button style holds, and the content's painting.
 
 #include <gui/geometry.hpp>
 
@@ -18,7 +18,7 @@ namespace gui {
 class Context;
 }  // namespace gui
 
-namespace tovrin_ui_widgets::buttons::face {
+namespace tovrin_ui_widgets::buttons::content {
 
 using namespace tovrin_ui_contract::widget;
 
@@ -26,8 +26,8 @@ namespace look = tovrin_ui_contract::style::look;
 namespace text = tovrin_ui_contract::primitives::text;
 using tovrin_ui_contract::style::cx::VariantParts;
 
-// One measure, placement or paint's description of a face; it borrows its texts and icons.
-struct FaceSpec {
+// One measure, placement or paint's description of the content; it borrows its texts and icons.
+struct ContentSpec {
   std::optional<std::size_t> mnemonic{};     // in characters of `label`
   std::optional<float> picture_aspect{};     // width over height of a picture in the icon slot
   std::string_view label{};
@@ -42,13 +42,13 @@ struct FaceSpec {
 
   // The whole label on one row, cut with an ellipsis.
   TextRun run() const;
-  // The label as the stacked face breaks it: none, one or two runs.
+  // The label as the stacked content breaks it: none, one or two runs.
   absl::InlinedVector<TextRun, 2> lines() const;
   bool has_icon() const { return icon != nullptr || picture_aspect.has_value(); }
   bool shows_hint() const { return !label.empty() && hint && !hint->empty() && !busy; }
 };
 
-struct FaceSlots {
+struct ContentSlots {
   std::optional<gui::Rect> icon{};
   std::optional<gui::Rect> label{};
   std::optional<gui::Rect> hint{};
@@ -56,29 +56,29 @@ struct FaceSlots {
   gui::Rect row{};
 };
 
-struct FaceStack {
+struct ContentStack {
   absl::InlinedVector<gui::Rect, 2> lines{};
   gui::Vec2 size{};
   std::optional<gui::Rect> icon{};
   std::optional<gui::Rect> trailing{};
 };
 
-// What lays the face's text out: the measure context's fonts or the painter's.
-struct FaceText {
+// What lays the content's text out: the measure context's fonts or the painter's.
+struct ContentText {
   const gui::Context* ctx = nullptr;
   RunLook look{};
   TextLayout layout(const TextRun& run, float width) const { return run.layout(*ctx, look, width); }
   std::pair<TextLayout, float> least(const TextRun& run) const { return run.least(*ctx, look); }
 };
 
-struct FaceLook {
+struct ContentLook {
   StateColors quiet_ink{};
   float gap = 0.0F;
   float stacked_icon = 0.0F;
   float tight_gap = 0.0F;
 
-  static FaceLook of(const StyleCx& cx);
-  friend bool operator==(const FaceLook&, const FaceLook&) = default;
+  static ContentLook of(const StyleCx& cx);
+  friend bool operator==(const ContentLook&, const ContentLook&) = default;
 };
 
 // The run of the hint or the detail: one plain caption piece, unwrapped; the hint always left to right.
@@ -95,46 +95,46 @@ struct Room {
   bool least = false;
 };
 
-// The face's content size; `icon` is the inline icon size, `look` gives the gap and stacked icon.
-gui::Vec2 measure(const FaceText& text, const Room& room, const FaceSpec& spec, const FaceLook& look, float icon);
+// The content's size; `icon` is the inline icon size, `look` gives the gap and stacked icon.
+gui::Vec2 measure(const ContentText& text, const Room& room, const ContentSpec& spec, const ContentLook& look, float icon);
 
 // The slots of one row.
-FaceSlots slots(const FaceSpec& spec, bool hint_shown, gui::Rect row, bool rtl, float icon, float trailing, float gap,
+ContentSlots slots(const ContentSpec& spec, bool hint_shown, gui::Rect row, bool rtl, float icon, float trailing, float gap,
                 float label_width, float hint_width);
-FaceSlots inline_slots(const FaceText& text, const FaceSpec& spec, const FaceLook& look, gui::Rect content, bool rtl,
+ContentSlots inline_slots(const ContentText& text, const ContentSpec& spec, const ContentLook& look, gui::Rect content, bool rtl,
                        float icon);
 
 // The stack of given line sizes.
-FaceStack stack(const FaceSpec& spec, std::span<const gui::Vec2> lines, gui::Rect rect, bool rtl, float icon,
+ContentStack stack(const ContentSpec& spec, std::span<const gui::Vec2> lines, gui::Rect rect, bool rtl, float icon,
                 float trailing, float gap);
-FaceStack stacked_in(const FaceText& text, const FaceSpec& spec, const FaceLook& look, gui::Rect content, bool rtl,
+ContentStack stacked_in(const ContentText& text, const ContentSpec& spec, const ContentLook& look, gui::Rect content, bool rtl,
                      float trailing);
 
 // Insets, height and gap of a button of the context's size class; `radius` is the variant's corner.
 StyleMetrics metrics(const StyleCx& cx, float radius);
 
 // The top at which `laid` is drawn so its first baseline sits where an x centred in `rect` would.
-float text_top(const FaceText& text, gui::Rect rect, const TextLayout& laid);
+float text_top(const ContentText& text, gui::Rect rect, const TextLayout& laid);
 
-// The face's surface on the variant's look: its fill, border and corners, raised and pressed kinds.
+// The button's surface on the variant's look: its fill, border and corners, raised and pressed kinds.
 SurfaceLook surface(const StyleCx& cx, const VariantParts& parts);
 // The text and icon looks in the variant's ink; the icon at the inline icon size.
 std::pair<TextLook, IconLook> ink(const StyleCx& cx);
-// Parts drawn on a filled face: the soft accent look, or that look on a fill of one colour.
+// Parts drawn on a filled button: the soft accent look, or that look on a fill of one colour.
 VariantParts on_parts(const StyleCx& cx);
 VariantParts filled_parts(const StyleCx& cx, gui::Color32 fill);
 
-// The state a face's colours are resolved for.
-struct FaceState {
+// The state the content's colours are resolved for.
+struct ContentState {
   tovrin_theme::stateful::State mode = tovrin_theme::stateful::State::Rest;
   tovrin_theme::stateful::Flags flags{};
   tovrin_theme::stateful::Mix mix{};
   gui::Color32 resolve(const StateColors& c) const { return c.resolve(mode, flags, mix); }
 };
 
-// Paints the face into the content rectangle: icon (none while busy), label lines or row, hint,
+// Paints the content into the content rectangle: icon (none while busy), label lines or row, hint,
 // trailing icon and detail line.
-void paint(const Draw& d, const FaceState& state, const TextLook& text_look, const IconLook& icon_look,
-           const FaceLook& face_look, const FaceSpec& spec, gui::Rect content);
+void paint(const Draw& d, const ContentState& state, const TextLook& text_look, const IconLook& icon_look,
+           const ContentLook& content_look, const ContentSpec& spec, gui::Rect content);
 
-}  // namespace tovrin_ui_widgets::buttons::face
+}  // namespace tovrin_ui_widgets::buttons::content
