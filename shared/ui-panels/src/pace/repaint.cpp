@@ -11,7 +11,7 @@ double clock(const gui::Ui& ui) { return tovrin_ui_contract::runtime::frame::clo
 
 bool reruns(const gui::Ui& ui) { return tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx()); }
 
-void again(const gui::Ui& ui) { ui.ctx().request_repaint(); }
+void again(const gui::Ui& ui) { tovrin_ui_contract::runtime::frame::request_repaint(ui.ctx()); }
 
 void after(const gui::Ui& ui, double seconds) {
   tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), seconds);

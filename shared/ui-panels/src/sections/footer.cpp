@@ -22,6 +22,7 @@
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
+#include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/windows/host.hpp>
 #include <tovrin_ui_contract/runtime/windows/shell.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
@@ -317,7 +318,7 @@ void FooterBar::update(gui::Ui&, Cx<FooterBar>& cx) {
 }
 
 void ArmedFor::write_key(const ArmedFor& v, KeySink sink) {
-  app_values::write_le(sink, std::bit_cast<std::uint64_t>(v.seconds), 8);
+  write_le(sink, std::bit_cast<std::uint64_t>(v.seconds), 8);
 }
 
 void FooterBar::content_env(BodyCx&, AppValues& values) const {

@@ -18,6 +18,7 @@
 
 #include <tovrin_ui_widgets/menu/popup.hpp>
 
+#include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::section::Section);
@@ -96,7 +97,7 @@ void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record, std:
     e.kind = EditEvent<bool>::Set{values::Shared<bool>(now), record.was, {}};
     (void)b.apply(e);
   }
-  tovrin_ui_contract::runtime::frame::request_repaint(ctx);
+  tovrin_ui_panels::pace::repaint::again(ui);
 }
 
 // ---- Steps ----
@@ -108,10 +109,10 @@ void Section::update(gui::Ui&, Cx<Section>& cx) {
   }
 }
 
-std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Section::escape_dismissal() const {
+std::optional<EscapeMode> Section::escape_dismissal() const {
   // Only a section whose caller holds its open state closes on Escape, and only with focus inside.
   if (!open) return std::nullopt;
-  return tovrin_ui_contract::runtime::focus::policy::EscapeMode::Inside;
+  return EscapeMode::Inside;
 }
 
 void Section::header(gui::Ui& ui, BodyCx& b) {

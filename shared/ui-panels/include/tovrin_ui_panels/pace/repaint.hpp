@@ -14,7 +14,7 @@ namespace tovrin_ui_panels::pace::repaint {
 double clock(const gui::Ui& ui);
 // Whether this pass will be run again in the same frame, so that work it starts can wait for the last.
 bool reruns(const gui::Ui& ui);
-// Another pass as soon as this frame is done.
+// Another pass of the viewport being drawn, as soon as this frame is done.
 void again(const gui::Ui& ui);
 // A pass of the viewport being drawn, `seconds` from now.
 void after(const gui::Ui& ui, double seconds);
