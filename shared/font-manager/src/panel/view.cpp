@@ -12,8 +12,8 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_panels/frame/commands.hpp>
-#include <tovrin_ui_panels/frame/focus.hpp>
+#include <tovrin_ui_panels/window/commands.hpp>
+#include <tovrin_ui_panels/window/focus.hpp>
 #include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
@@ -39,7 +39,7 @@ namespace {
 namespace contract = tovrin_ui_contract::contract;
 namespace layout = tovrin_ui_widgets::layout_components;
 namespace notice = tovrin_ui_widgets::notices::notice;
-namespace panel_commands = tovrin_ui_panels::frame::commands;
+namespace panel_commands = tovrin_ui_panels::window::commands;
 namespace strip = tovrin_ui_widgets::tabs::strip;
 using contract::BodyCx;
 using tovrin_theme::variant::Tone;
@@ -88,7 +88,7 @@ std::string_view problem_template(const FontsPanelWords& words, PanelProblem::Ki
 void run_commands(gui::Ui& ui, const BodyCx& b) {
   if (!b.measuring) panel_commands::stand_for_window(ui, b.id);
   while (panel_commands::take<FontsCommand>(ui, b.id))
-    (void)tovrin_ui_panels::frame::focus::move_to(ui, FontsPanelView::search_field_id());
+    (void)tovrin_ui_panels::window::focus::move_to(ui, FontsPanelView::search_field_id());
   // The body's own environment holds the chain with the scope the stack opens.
   static const CommandRef FIND{std::string(FontsCommand::FIND), nullptr};
   panel_commands::publish_handled(ui, FIND);

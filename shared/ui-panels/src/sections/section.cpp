@@ -10,7 +10,6 @@
 #include <tovrin_ui_contract/contract/overlay/opener.hpp>
 #include <tovrin_ui_contract/contract/reorder.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/memory/open_state.hpp>
 #include <tovrin_ui_contract/runtime/memory/remember.hpp>
@@ -166,14 +165,14 @@ SectionOutput Section::finish(Cx<Section>&& cx) && {
   // 1. Each activation of the menu button flips the menu once, however often the frame reruns.
   if (menu_opener && cx.memory() != nullptr) {
     auto& rec = cx.memory()->slot<memory::KEPT, opener::OpenerOpen>(opener::open_key(*menu_opener));
-    const std::uint64_t frame = tovrin_ui_contract::runtime::frame::facts(ctx).frame;
+    const std::uint64_t frame = tovrin_ui_panels::pace::repaint::frame_number(ctx);
     if (rec.frame != frame) {
       rec.open = !rec.open;
       rec.active.reset();
       rec.frame = frame;
     }
     tovrin_ui_contract::runtime::overlay::claim_activation(ctx, *menu_opener);
-    tovrin_ui_contract::runtime::frame::request_repaint(ctx);
+    tovrin_ui_panels::pace::repaint::again(ctx);
   }
   // 2. A drag that starts on the reorder band hands the label out.
   SectionOutput out{std::nullopt, *cx.toolkit_response(), pending_move, activated};

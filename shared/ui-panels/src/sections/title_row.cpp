@@ -15,9 +15,8 @@
 #include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/font_facts.hpp>
 
-#include "tovrin_ui_panels/frame/commands.hpp"
+#include "tovrin_ui_panels/window/commands.hpp"
 #include "title_row_text.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::title_row::TitleRow);
@@ -304,8 +303,7 @@ void TitleRow::parts(PartsCx& p, Cx<TitleRow>& cx) {
 
   text_of::Storage storage;
   const text_of::Texts texts = text_of::texts(*this, env, cx.label(), storage);
-  const RunLook look{
-      env.inherited().tokens.get(), {}, tovrin_ui_contract::runtime::font_facts::stack_facts(cx.ctx()), rtl};
+  const RunLook look = RunLook::of(cx.ctx(), env.inherited().tokens.get(), rtl);
   const auto width_of = [&](const TextRun& run) { return run.layout(cx.ctx(), look, UNBOUNDED).width(); };
   PlaceInput in;
   in.rect = p.content();
@@ -373,7 +371,7 @@ void TitleRow::update(gui::Ui& ui, Cx<TitleRow>& cx) {
     } else if (how == PartActivation::Pointer) {
       if (const PartResult* r = cx.part(PartRef{COMMAND_PART, i})) mods = mods_bits(r->press.mods);
     }
-    (void)tovrin_ui_panels::frame::commands::fire(ui, cx.env(), *commands[i].command, how, mods);
+    (void)tovrin_ui_panels::window::commands::fire(ui, cx.env(), *commands[i].command, how, mods);
   }
 }
 

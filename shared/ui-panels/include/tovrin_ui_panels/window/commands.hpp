@@ -16,7 +16,7 @@ namespace gui {
 class Ui;
 }
 
-namespace tovrin_ui_panels::frame::commands {
+namespace tovrin_ui_panels::window::commands {
 
 using tovrin_ui_contract::widget::CommandRef;
 
@@ -44,4 +44,4 @@ void publish_handled(const gui::Ui& ui, const CommandRef& command);
 bool fire(const gui::Ui& ui, const tovrin_ui_contract::widget::Env& env, const CommandRef& command,
           tovrin_ui_contract::widget::PartActivation how, std::uint32_t mods);
 
-}  // namespace tovrin_ui_panels::frame::commands
+}  // namespace tovrin_ui_panels::window::commands

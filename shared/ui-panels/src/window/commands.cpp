@@ -1,4 +1,4 @@
-#include "tovrin_ui_panels/frame/commands.hpp"
+#include "tovrin_ui_panels/window/commands.hpp"
 
 #include <gui/ui.hpp>
 
@@ -7,7 +7,7 @@
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
 
-namespace tovrin_ui_panels::frame::commands {
+namespace tovrin_ui_panels::window::commands {
 
 namespace commands_board = tovrin_ui_contract::runtime::commands::board;
 using tovrin_ui_contract::widget::Env;
@@ -54,4 +54,4 @@ bool fire(const gui::Ui& ui, const Env& env, const CommandRef& command, PartActi
   return commands_board::fire_resolved(ui.ctx(), *resolved, via_of(how), mods);
 }
 
-}  // namespace tovrin_ui_panels::frame::commands
+}  // namespace tovrin_ui_panels::window::commands
