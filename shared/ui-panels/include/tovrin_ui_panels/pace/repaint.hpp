@@ -1,6 +1,6 @@
 #pragma once
-// What a panel asks of the frame it is drawn in: the pass clock, another pass soon or later, whether
-// this pass runs again, and another pass asked for from a background thread.
+// What a panel asks of the frame it is drawn in: the pass clock and the frame's number, another pass
+// soon or later, whether this pass runs again, and another pass asked for from a background thread.
 
 #include <cstdint>
 #include <functional>

@@ -12,10 +12,6 @@
 #include <tovrin_ui_contract/command_set.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
-namespace gui {
-class Ui;
-}
-
 namespace tovrin_ui_panels::window::commands {
 
 using tovrin_ui_contract::widget::CommandRef;
