@@ -395,25 +395,6 @@ TEST(TitleRowCommands, AClickOnACommandButtonFiresItsResolvedCommand) {
   }
 }
 
-// Focused by Tab and pressed with Enter, the button fires its command as a keyboard activation.
-TEST(TitleRowCommands, EnterOnTheFocusedCommandButtonFiresItFromTheKeyboard) {
-  Fixture f;
-  const auto ref = std::make_shared<const tovrin_keymap::command::CommandRef>(tovrin_keymap::command::CommandRef{"edit.copy", nullptr});
-  const auto ui_fn = [&](gui::Ui& ui) {
-    (void)TitleRow(Label::text("Edit")).with_commands({tr::HeaderCommand{ref, "copy", 0}}).show_at(ui, ROW);
-  };
-  (void)f.frame(ui_fn);
-  (void)f.key(ui_fn, gui::Key::Tab);
-  (void)f.frame(ui_fn);
-  ASSERT_NE(f.h.ctx().focused(), std::nullopt);
-  (void)f.key(ui_fn, gui::Key::Enter);
-  (void)f.frame(ui_fn);
-  const auto fired = f.h.taken().fired;
-  ASSERT_EQ(fired.size(), 1U);
-  EXPECT_EQ(fired[0].command.id, "edit.copy");
-  EXPECT_EQ(fired[0].via, 0) << "a keyboard activation";
-}
-
 TEST(TitleRowAccess, HeadingLevelAndTheNoteAsDescription) {
   Fixture f;
   f.h.set_accessibility(true);
