@@ -26,6 +26,7 @@
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/env/units.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
+#include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/motion_level.hpp"
@@ -124,6 +125,10 @@ using runtime::access::ValueFacts;
 using runtime::env::Env;
 using runtime::env::app_values::AppValues;
 using runtime::env::app_values::KeySink;
+using runtime::env::app_values::write_le;
+using runtime::focus::policy::EscapeMode;
+using runtime::focus::policy::FocusPolicy;
+using runtime::focus::policy::Initial;
 using runtime::focus::registration::KeyFacts;
 using runtime::focus::registration::KeySettings;
 using runtime::memory::MemoryStage;
