@@ -371,8 +371,9 @@ TEST(CardListFrame, TheBodyAndEnterActivateAndTheContextMenuOnlyAsks) {
 }
 
 // By keyboard alone: Tab reaches the list, which shows its first card as current (ringed, and
-// focused for a screen reader); Down moves on; Right enters the card's ends, Enter presses one, and
-// Left goes back to the card. Tab never stops on a card or an end.
+// focused for a screen reader); Down moves on; Right enters the card's ends (or moves on from a card
+// without any), Enter and Space press one, and Left or Escape goes back to the card. Tab never stops
+// on a card or an end.
 TEST(CardListFrame, TheKeyboardReachesACardAndTheButtonsItOffers) {
   Scene s;
   s.h.set_accessibility(true);
@@ -423,11 +424,30 @@ TEST(CardListFrame, TheKeyboardReachesACardAndTheButtonsItOffers) {
   EXPECT_EQ(focused(), "Bravo, Sans serif") << "back on the card";
   words = said(s.key(gui::Key::Enter));
   EXPECT_EQ(count(words, "act 1"), 1U) << testing::PrintToString(words);
+  // Escape from an end is back on the card too, and tells nothing.
+  (void)s.key(gui::Key::ArrowRight);
+  EXPECT_EQ(focused(), "Preview");
+  words = said(s.key(gui::Key::Escape));
+  EXPECT_EQ(focused(), "Bravo, Sans serif");
+  EXPECT_TRUE(words.empty()) << testing::PrintToString(words);
+
+  // A running family's card offers no button: Right there moves on to the next card, as it does in the
+  // window from an installed family's, and from there into its Retry, which Space presses.
+  (void)s.key(gui::Key::ArrowDown);
+  EXPECT_EQ(focused(), "Family 2, Display");
+  (void)s.key(gui::Key::ArrowRight);
+  EXPECT_EQ(focused(), "Family 3, Display");
+  (void)s.key(gui::Key::ArrowRight);
+  EXPECT_EQ(focused(), "Retry");
+  words = said(s.key(gui::Key::Space));
+  EXPECT_EQ(words, (std::vector<std::string>{"card 3 retry"}));
+  (void)s.key(gui::Key::ArrowLeft);
+  EXPECT_EQ(focused(), "Family 3, Display");
 
   // The list is the one stop here: Tab stays on it, on no card and no end.
   for (int i = 0; i < 3; ++i) {
     (void)s.key(gui::Key::Tab);
-    EXPECT_EQ(focused(), "Bravo, Sans serif") << "Tab " << i;
+    EXPECT_EQ(focused(), "Family 3, Display") << "Tab " << i;
   }
 }
 

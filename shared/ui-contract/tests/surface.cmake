@@ -2,8 +2,15 @@
 # `PartsCx`), never through the pass core behind them: no source or header of a library built on
 # the framework names `CxCore`, the framework's `internal::` door to it, or includes a header of
 # `contract/internal/`. Tests are free to look inside.
-#   cmake -D ROOTS="<dir>;<dir>" -D TOP=<checkout> -P surface.cmake
+#
+# With DOOR_ROOTS, the sources and headers of those folders include no framework header but the
+# author headers the README's list between `<!-- author headers -->` and its end marker names.
+# PENDING lists the reaches not replaced yet, one "<file relative to the checkout>: <header>" a
+# line; a reach on no line fails, and so does a listed one that is gone, so the list only shrinks.
+#   cmake -D ROOTS="<dir>;<dir>" -D TOP=<checkout>
+#         [-D DOOR_ROOTS="<dir>;<dir>" -D README=<README.md> -D PENDING=<list>] -P surface.cmake
 cmake_policy(SET CMP0007 NEW)
+cmake_policy(SET CMP0057 NEW)
 set(sources)
 foreach(root IN LISTS ROOTS)
   file(GLOB_RECURSE found LIST_DIRECTORIES false
@@ -26,3 +33,53 @@ if(faults)
 endif()
 list(LENGTH sources n)
 message(STATUS "${n} sources of the libraries on the framework reach runs through their contexts only")
+
+if(NOT DOOR_ROOTS)
+  return()
+endif()
+file(READ "${README}" readme)
+string(REGEX MATCH "<!-- author headers -->\n(.*)<!-- end of author headers -->" listed "${readme}")
+string(REGEX MATCHALL "`tovrin_ui_contract/[^`]+`" authors "${CMAKE_MATCH_1}")
+list(TRANSFORM authors REPLACE "`" "")
+if(NOT authors)
+  message(FATAL_ERROR "${README}: no author headers between its markers")
+endif()
+set(faults)
+foreach(header IN LISTS authors)
+  if(NOT EXISTS "${TOP}/shared/ui-contract/include/${header}")
+    list(APPEND faults "the author header ${header} does not exist")
+  endif()
+endforeach()
+file(STRINGS "${PENDING}" pending REGEX "^[^#]")
+list(TRANSFORM pending STRIP)
+set(found)
+foreach(root IN LISTS DOOR_ROOTS)
+  file(GLOB_RECURSE door_sources LIST_DIRECTORIES false "${root}/*.hpp" "${root}/*.cpp")
+  foreach(file IN LISTS door_sources)
+    file(RELATIVE_PATH rel "${TOP}" "${file}")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]tovrin_ui_contract/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+      if(header IN_LIST authors)
+        continue()
+      endif()
+      set(entry "${rel}: ${header}")
+      list(APPEND found "${entry}")
+      if(NOT entry IN_LIST pending)
+        list(APPEND faults "${entry} is past the author headers: take it through a context call or an author header")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+foreach(entry IN LISTS pending)
+  if(NOT entry IN_LIST found)
+    list(APPEND faults "${entry} is listed but gone, so it comes off ${PENDING}")
+  endif()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "framework headers included past the author headers:\n  ${text}")
+endif()
+list(LENGTH authors n_authors)
+list(LENGTH pending n_pending)
+message(STATUS "widget sources include the ${n_authors} author headers, and the ${n_pending} listed reaches besides")

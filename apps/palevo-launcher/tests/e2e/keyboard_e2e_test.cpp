@@ -262,8 +262,9 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
 // downloads" and then the family list on its first card, never stopping where nothing is focused,
 // and no card or card's button is a Tab stop of its own. Down moves to the next family, ringed on
 // the screen; the card's Enter opens the family's details, and Escape puts the keyboard back on
-// the card. Right enters a card's buttons, Enter on Install asks for consent and Escape answers;
-// the notice's Dismiss is reached along the notice and pressed with Space.
+// the card. Right enters a card's buttons: Enter on the first (a link, which takes Enter only) and
+// Space on Install ask for consent as a click does, Escape answers; Escape and Left lead back to the
+// card. The notice's Dismiss is reached along the notice and pressed with Space.
 TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;
@@ -343,11 +344,38 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
     }
     return true;
   };
+  // `keys` presses the focused button `name`. Preview and Install both download, and downloads are
+  // off, so either asks first; Escape answers, and the keyboard is back on `name`.
+  // The launcher prints a control again only when it changes, so the question is read off the bus.
+  const auto asks_first = [&](const std::string& keys, const std::string& name) {
+    const auto asked = [](const Node& n) {
+      return std::any_of(n.dialogs.begin(), n.dialogs.end(), [](const auto& d) { return d.first.starts_with("Download"); });
+    };
+    ASSERT_TRUE(key(keys));
+    EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && asked(*now); }, 10s))
+        << keys << " on " << name << ": downloads are off, so it asks first; focused "
+        << (now ? now->role + " " + now->name : "nothing");
+    ASSERT_TRUE(key("Escape"));
+    now = focused(name);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->name, name) << "the keyboard is back where it was";
+    EXPECT_TRUE(now->dialogs.empty()) << now->dialogs.begin()->first;
+  };
   ASSERT_TRUE(key("Home"));
   ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && now->role == "list item"; }, 10s));
   std::string offering;
   ASSERT_TRUE(press_while("Right", 12, [&](const Node& n) { return n.role == "list item" && (offering = n.name, true); }));
   ASSERT_TRUE(now && (now->role == "link" || now->role == "push button")) << (now ? now->name : "nothing");
+  const std::string first_button = now->name;
+  ASSERT_NO_FATAL_FAILURE(asks_first("Return", first_button));
+  // Escape leaves the card's buttons for the card itself, and Right enters them again.
+  ASSERT_TRUE(key("Escape"));
+  now = focused(offering);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, offering) << "Escape on a card's " << first_button;
+  ASSERT_TRUE(key("Right"));
+  now = focused(first_button);
+  ASSERT_TRUE(now && now->name == first_button) << (now ? now->role + " " + now->name : "nothing");
   ASSERT_TRUE(press_while("Right", 4, [](const Node& n) { return n.name != "Install"; }));
   ASSERT_TRUE(now && now->name == "Install") << (now ? now->role + " " + now->name : "nothing");
   EXPECT_EQ(now->role, "push button");
@@ -359,21 +387,8 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   EXPECT_GE(accent_run(ring, {install.x + install.width / 2, install.y}, install.width / 2 + 6, 4), install.width / 2)
       << "Install's ring, in " << ring;
 
-  // Enter presses it: downloads are off, so the install asks first; Escape answers and the keyboard
-  // is back on the card's Install, and Left leads back to the card.
-  places_.erase("Download");
-  ASSERT_TRUE(key("Return"));
-  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Download"); }, 10s))
-      << "downloads are off: the install asks first";
-  now = focused();
-  ASSERT_TRUE(now);
-  EXPECT_TRUE(std::any_of(now->dialogs.begin(), now->dialogs.end(), [](const auto& d) { return d.first.starts_with("Download"); }))
-      << now->role << " " << now->name << " is in no consent question";
-  ASSERT_TRUE(key("Escape"));
-  now = focused("Install");
-  ASSERT_TRUE(now);
-  EXPECT_EQ(now->name, "Install") << "the keyboard is back where it was";
-  EXPECT_TRUE(now->dialogs.empty()) << now->dialogs.begin()->first;
+  // Space presses Install, a button, as Enter did the first; Left leads back to the card.
+  ASSERT_NO_FATAL_FAILURE(asks_first("space", "Install"));
   ASSERT_TRUE(press_while("Left", 4, [](const Node& n) { return n.role != "list item"; }));
   ASSERT_TRUE(now);
   EXPECT_EQ(now->name, offering);

@@ -122,6 +122,4 @@ using runtime::memory::MemoryStage;
 
 // A component's generic code, compiled once in its own source: the header declares it, the
 // source (including widget_source.hpp) defines it.
-#define TOVRIN_UI_COMPONENT(...)                                  \
-  extern template class tovrin_ui_contract::contract::Typed<__VA_ARGS__>; \
-  extern template class tovrin_ui_contract::contract::TypedPass<__VA_ARGS__>
+#define TOVRIN_UI_COMPONENT(...) TOVRIN_UI_CONTRACT_RUN(extern, __VA_ARGS__)
