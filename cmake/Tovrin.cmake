@@ -16,26 +16,22 @@ if(TOVRIN_SANITIZE)
                       -fno-omit-frame-pointer -fno-sanitize-recover=undefined
                       --param=asan-instrumentation-with-call-threshold=0)
   add_link_options(-fsanitize=address,undefined)
+  # A sanitized position-independent program relocates every sanitizer record at start-up (1.8 million
+  # relocations for the toolkit's tests, half its start-up time); the test run starts hundreds of them.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   # The runtime leaves the stack-use-after-return check off unless ASAN_OPTIONS turns it on, and the
   # test run does not: code compiled at -O0 (the tests, the apps they run) leaves out the fake frames
-  # it would allocate, a tenth of a test batch's compile. At -O1 leaving them out compiles slower.
+  # it would allocate, 5-10% of a test batch's compile. At -O1 leaving them out compiles slower.
   add_compile_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:TOVRIN_OPTIMIZED>>>:--param=asan-use-after-return=0>)
 endif()
 if(TOVRIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Sanitizer reports need file and line only: line tables are a fraction of full debug information
+# to write, cache and link.
 if(TOVRIN_SANITIZE OR TOVRIN_TSAN)
-  # Sanitizer reports need file and line only: line tables are a fraction of full debug information
-  # to write, cache and link.
   add_compile_options(-g1)
-  # A sanitized position-independent program relocates every sanitizer record at start-up (1.8 million
-  # relocations for the toolkit's tests, half its start-up time); the test run starts hundreds of them.
-  # Nothing here is a shared library, so nothing is compiled position-independent either: a library's
-  # batches compile in a tenth less time.
-  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
-  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
-  add_compile_options(-fno-pie)
 endif()
 
 # Objects must not depend on the folder the checkout sits in, or a cache filled by one checkout misses
