@@ -19,6 +19,10 @@ if(TOVRIN_SANITIZE)
   # A sanitized position-independent program relocates every sanitizer record at start-up (1.8 million
   # relocations for the toolkit's tests, half its start-up time); the test run starts hundreds of them.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  # The runtime leaves the stack-use-after-return check off unless ASAN_OPTIONS turns it on, and the
+  # test run does not: code compiled at -O0 (the tests, the apps they run) leaves out the fake frames
+  # it would allocate, 5-10% of a test batch's compile. At -O1 leaving them out compiles slower.
+  add_compile_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:TOVRIN_OPTIMIZED>>>:--param=asan-use-after-return=0>)
 endif()
 if(TOVRIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -68,6 +72,7 @@ function(tovrin_library)
     if(TOVRIN_SANITIZE AND TOVRIN_OPTIMIZE_LIBS)
       # GCC's flow warnings at -O1 point into absl's and the standard library's containers.
       target_compile_options(${A_NAME} PRIVATE "$<$<CONFIG:Debug>:-O1;${TOVRIN_FLOW_WARNINGS}>")
+      set_property(TARGET ${A_NAME} PROPERTY TOVRIN_OPTIMIZED ON)
     endif()
     set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
     _tovrin_whole_cores_here()
