@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -64,6 +65,49 @@ class Names {
         return spots_[name];
     }
     return name.empty() || !spots_.contains(name) ? std::nullopt : std::optional(spots_[name]);
+  }
+  // Reads until every one of `wanted` has shown and none of them has moved for a moment: the ones
+  // that never showed.
+  std::vector<std::string> wait_all(const std::vector<std::string>& wanted, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto changed = std::chrono::steady_clock::now();
+    const auto missing = [&] {
+      std::vector<std::string> out;
+      for (const auto& name : wanted)
+        if (!spots_.contains(name)) out.push_back(name);
+      return out;
+    };
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto line = child_.line(100ms);
+      if (line) {
+        nudges_.heard();
+        if (std::ranges::find(wanted, read(*line)) != wanted.end()) changed = std::chrono::steady_clock::now();
+      } else {
+        nudges_.quiet();
+      }
+      if (missing().empty() && std::chrono::steady_clock::now() - changed > 1s) return {};
+    }
+    return missing();
+  }
+  // Reads until no control has moved for a moment (at most `limit`): the window has settled, and
+  // where each control was last is where it is.
+  void settle(std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto changed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - changed <= 1s) {
+      const auto line = child_.line(100ms);
+      if (line) {
+        nudges_.heard();
+        if (!read(*line).empty()) changed = std::chrono::steady_clock::now();
+      } else {
+        nudges_.quiet();
+      }
+    }
+  }
+  // Where `name` was last, once the window has settled.
+  std::optional<Spot> at(const std::string& name) const {
+    const auto found = spots_.find(name);
+    return found == spots_.end() ? std::nullopt : std::optional(found->second);
   }
   bool seen(const std::string& name) const { return spots_.contains(name); }
   std::optional<std::string> starting_with(std::string_view prefix) const {
@@ -147,25 +191,26 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   Names names(child, nudger(id));
 
   // The apps page: a sample of its controls.
-  for (const std::string_view english : {"Settings", "Search apps", "Show apps as cards", "Show apps as a table"}) {
-    const std::string name = shown(english);
-    ASSERT_NE(name, english);
-    EXPECT_TRUE(names.wait(name)) << english << " → " << name << "\n" << names.log();
-  }
+  const auto expect_shown = [&](std::initializer_list<std::string_view> sources) {
+    std::vector<std::string> wanted;
+    for (const std::string_view english : sources) {
+      wanted.push_back(shown(english));
+      ASSERT_NE(wanted.back(), english);
+    }
+    for (const auto& name : names.wait_all(wanted)) ADD_FAILURE() << name << " never showed\n" << names.log();
+  };
+  expect_shown({"Settings", "Search apps", "Show apps as cards", "Show apps as a table"});
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_FALSE(names.seen("Settings")) << names.log();
-  names.wait("", 2s);
+  names.settle();
   screenshot(id, "apps-default");
 
   // The settings dialog, with the install folder panel.
-  const auto settings = names.wait(shown("Settings"));
+  const auto settings = names.at(shown("Settings"));
   ASSERT_TRUE(settings);
   ASSERT_TRUE(click(id, *settings));
-  for (const std::string_view english :
-       {"Done", "Language", "Start Palevo Launcher when I log in", "Install folder", "Use default", "Dark"}) {
-    const std::string name = shown(english);
-    ASSERT_NE(name, english);
-    EXPECT_TRUE(names.wait(name)) << english << " → " << name << "\n" << names.log();
-  }
+  expect_shown({"Done", "Language", "Start Palevo Launcher when I log in", "Install folder", "Use default", "Dark"});
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_FALSE(names.seen("Done")) << names.log();
 
   // A toast: the login item can't be written. The dialog slides in first, slower on a busy machine;
@@ -181,12 +226,12 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
       ASSERT_TRUE(reopen);
       ASSERT_TRUE(click(id, *reopen));
     }
-    names.wait("", 2500ms);
-    auto login = names.wait(shown("Start Palevo Launcher when I log in"));
+    names.settle();
+    auto login = names.at(shown("Start Palevo Launcher when I log in"));
     ASSERT_TRUE(login);
     // The page lies below the Fonts page: the body scrolls until the box stands clear of the footer.
     for (int i = 0; i < 20; ++i) {
-      const auto done = names.wait(shown("Done"));
+      const auto done = names.at(shown("Done"));
       ASSERT_TRUE(done);
       if (login->y < done->y - 50) break;
       tool({"xdotool", "mousemove", "--window", std::to_string(id), std::to_string(done->x),
@@ -195,9 +240,9 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
       ASSERT_TRUE(login);
     }
     ASSERT_TRUE(click(id, *login));
-    names.wait("", 1s);
+    names.settle();
     if (attempt == 0) screenshot(id, "settings-default");
-    const auto done = names.wait(shown("Done"));
+    const auto done = names.at(shown("Done"));
     ASSERT_TRUE(done);
     ASSERT_TRUE(click(id, *done));
     toasted = eventually([&] {
@@ -210,12 +255,12 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
 
   // The smallest window the launcher allows.
   ASSERT_TRUE(tool({"xdotool", "windowsize", std::to_string(id), "720", "500"}));
-  names.wait("", 2s);
+  names.settle();
   screenshot(id, "apps-720x500");
-  const auto again = names.wait(shown("Settings"));
+  const auto again = names.at(shown("Settings"));
   ASSERT_TRUE(again);
   ASSERT_TRUE(click(id, *again));
-  names.wait("", 2500ms);
+  names.settle();
   screenshot(id, "settings-720x500");
 }
 
@@ -242,10 +287,8 @@ TEST_F(Languages, WithoutAScriptFontTheWindowStaysEnglishAndSaysWhy) {
   unsigned long id = 0;
   ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); })) << rest(child);
   Names names(child, nudger(id));
-  const auto settings = names.wait("Settings");
-  ASSERT_TRUE(settings) << names.log();
-  EXPECT_TRUE(names.wait("Search apps")) << names.log();
-  ASSERT_TRUE(click(id, *settings));
+  ASSERT_EQ(names.wait_all({"Settings", "Search apps"}), std::vector<std::string>{}) << names.log();
+  ASSERT_TRUE(click(id, *names.at("Settings")));
   EXPECT_TRUE(names.wait(std::string(palevo_launcher_ui::settings::NO_FONT_NOTE))) << names.log();
   EXPECT_TRUE(names.seen("Done")) << names.log();
 }
