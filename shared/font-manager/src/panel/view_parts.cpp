@@ -10,7 +10,6 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/size.hpp>
-#include <tovrin_ui_contract/word_set.hpp>
 #include "tovrin_ui_contract/widget.hpp"
 #include <tovrin_ui_panels/dialog/prompt.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>

@@ -1,8 +1,7 @@
 #pragma once
 // The door of a command set's author: the names a set's declaration and its table spell, in the
 // namespace widget.hpp fills. A set is a type with a `TYPE_NAME` and a static `defs()` answering
-// `CommandDefs`; `from_ref` lets a component take the set's commands from the board. A component
-// that reads the command its run resolved includes this door too.
+// `CommandDefs`; `from_ref` lets a component take the set's commands from the board.
 //
 //   struct MyCommands {
 //     static constexpr std::string_view TYPE_NAME = "my::MyCommands";
@@ -12,7 +11,6 @@
 
 #include <vector>
 
-#include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/commands/registry.hpp"
 
 namespace tovrin_ui_contract::widget {
@@ -23,8 +21,6 @@ using runtime::commands::registry::CommandRef;
 using runtime::commands::registry::DefKind;
 using runtime::commands::registry::DefSpec;
 using runtime::commands::registry::Routing;
-// A command as a component's run resolved it (`RunCx::command()`): its state, label and shortcut.
-using runtime::commands::ResolvedCommand;
 // A set's definitions in order, or the error of the first that failed.
 using CommandDefs = runtime::commands::registry::Result<std::vector<CommandDef>>;
 

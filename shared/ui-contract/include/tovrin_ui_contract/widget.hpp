@@ -34,6 +34,7 @@
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/common.hpp"
 #include "tovrin_ui_contract/runtime/word_sets/set.hpp"
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
@@ -143,6 +144,8 @@ using runtime::env::values::InBar;
 namespace units = runtime::env::units;
 // A family's words: `word_set::word(key, english)`, then `label_in` or `template_in` its words.
 namespace word_set = runtime::words::set;
+// The framework's common texts: Cancel, OK, Close, the reset marks.
+using runtime::words::common::CommonWords;
 
 }  // namespace tovrin_ui_contract::widget
 

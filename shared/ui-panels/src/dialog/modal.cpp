@@ -18,7 +18,6 @@
 #include <tovrin_ui_contract/runtime/windows/host.hpp>
 #include <tovrin_ui_contract/runtime/windows/native.hpp>
 #include <tovrin_ui_contract/runtime/windows/shell.hpp>
-#include <tovrin_ui_contract/word_set.hpp>
 
 #include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"

@@ -4,18 +4,16 @@
 #include <utility>
 #include <variant>
 
-#include <tovrin_ui_contract/word_set.hpp>
-
 namespace tovrin_ui_panels::sections::words {
 
 namespace section_words_local {
 
 constexpr std::array<tovrin_i18n::words::Word, SectionWords::COUNT> WORDS{
-    word("sections.titleRowClose", "Close"),
-    word("sections.titleRowMenu", "More actions"),
-    word("sections.titleRowFloat", "Float"),
-    word("sections.titleRowGate", "Enable"),
-    word("sections.footerBarActions", "Actions"),
+    word_set::word("sections.titleRowClose", "Close"),
+    word_set::word("sections.titleRowMenu", "More actions"),
+    word_set::word("sections.titleRowFloat", "Float"),
+    word_set::word("sections.titleRowGate", "Enable"),
+    word_set::word("sections.footerBarActions", "Actions"),
 };
 
 Label SectionWords::*const FIELDS[SectionWords::COUNT] = {
@@ -33,7 +31,7 @@ SectionWords SectionWords::english() {
 
 SectionWords SectionWords::localized_in(SectionWords english, const tovrin_i18n::words::Words& words) {
   SectionWords out = std::move(english);
-  for (std::size_t i = 0; i < COUNT; ++i) out.*FIELDS[i] = label_in(words, WORDS[i]);
+  for (std::size_t i = 0; i < COUNT; ++i) out.*FIELDS[i] = word_set::label_in(words, WORDS[i]);
   out.generation = words.generation();
   return out;
 }
