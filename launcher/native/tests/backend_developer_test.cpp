@@ -305,13 +305,15 @@ std::set<std::string> all_keys() {
 // A developer back end's shared state with nothing started, for the pure decisions.
 struct DeveloperState {
   Harness h;
+  std::unique_ptr<NativeBackend> backend;
   std::shared_ptr<Shared> shared;
   std::int64_t now = 0;
   DeveloperState() {
     be::Settings s = h.settings(nullptr);
     s.paths = palevo_launcher_native::paths::Paths::for_channel(s.paths, palevo_launcher_native::paths::Channel::Developer);
     s.spawn = [](std::function<void()>) {};
-    shared = std::make_shared<Shared>(std::move(s), true, nullptr);
+    backend = std::make_unique<NativeBackend>(std::move(s), true);
+    shared = be::TestProbe::shared(*backend);
     switched(true);
     now = h.clock.now.load();
   }

@@ -123,10 +123,10 @@ TEST_F(LockOrder, AnotherThreadsLocksDoNotCount) {
 // taken both ways.
 TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
   Harness h;
-  const auto fresh = [&] { return std::make_unique<Shared>(h.settings(nullptr), true, nullptr); };
+  const auto fresh = [&] { return std::make_unique<be::NativeBackend>(h.settings(nullptr), true); };
   {
-    const auto shared = fresh();
-    Shared& s = *shared;
+    const auto backend = fresh();
+    Shared& s = *be::TestProbe::shared(*backend);
     // Under the jobs' publication: the lookup, detected copies, releases and any leaf.
     s.jobs.publishing([&] {
       be::TestProbe::lookup(s).write([&](be::DeveloperView& view) {
@@ -165,7 +165,7 @@ TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
        {{LockRank::Leaf, LockRank::Leaf}}},
   };
   for (const auto& [step, expected] : out_of_order) {
-    step(*fresh());
+    step(*be::TestProbe::shared(*fresh()));
     EXPECT_EQ(Reports::take(), expected);
   }
 }

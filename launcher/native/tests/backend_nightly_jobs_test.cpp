@@ -274,6 +274,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   // A back end whose manifest does not know the copy leaves its folder alone.
   be::Settings s = settings();
   s.paths = channel;
+  // A bare state, not a back end: a back end would load the record this one must not know.
   be::Shared forgetful(std::move(s), true, nullptr);
   switch_developer_builds(forgetful, true);
   EXPECT_EQ(plan(forgetful, verified_build("1.2.0-nightly.8")),

@@ -42,6 +42,7 @@ struct Publication : ::testing::Test {
   palevo_launcher_native::paths::Paths channel{base.path() / "data/pre-release/v1",
                                                base.path() / "cache/pre-release/v1"};
   std::atomic<int> wakes{0};
+  std::unique_ptr<be::NativeBackend> backend;
   std::shared_ptr<be::Shared> shared;
   const TovrinApp& app = *TovrinApp::by_id("lumetto");
   std::string key = nl::key(app, Os::MacOs, Arch::Arm64);
@@ -54,7 +55,8 @@ struct Publication : ::testing::Test {
     s.platform = {Os::MacOs, Arch::Arm64};
     s.clock = [] { return NOW; };
     s.wake = [this] { ++wakes; };
-    shared = std::make_shared<be::Shared>(std::move(s), true, nullptr);
+    backend = std::make_unique<be::NativeBackend>(std::move(s), true);
+    shared = be::TestProbe::shared(*backend);
     switch_developer_builds(*shared, true);
   }
 

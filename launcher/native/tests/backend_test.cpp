@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "backend/channel.hpp"
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend_fixture.hpp"
@@ -31,8 +32,10 @@ namespace cmd = proto::commands;
 TEST(BackendShared, ReservationsPerBackEndAndWhileRestarting) {
   Harness h;
   auto life = std::make_shared<be::ProcessLifecycle>();
-  Shared main(h.settings(nullptr), false, life);
-  Shared dev(h.settings(nullptr), true, life);
+  NativeBackend main_backend(be::make_main_channel(h.settings(nullptr), life));
+  NativeBackend dev_backend(be::make_developer_channel(h.settings(nullptr), life));
+  Shared& main = *be::TestProbe::shared(main_backend);
+  Shared& dev = *be::TestProbe::shared(dev_backend);
 
   EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Busy);
@@ -50,8 +53,8 @@ TEST(BackendShared, ReservationsPerBackEndAndWhileRestarting) {
 
 TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   Harness h;
-  auto backend = std::make_shared<Shared>(h.settings(nullptr), true, nullptr);
-  NativeBackend window_side(backend);
+  NativeBackend window_side(h.settings(nullptr), true);
+  const auto& backend = be::TestProbe::shared(window_side);
   ASSERT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   const int wakes = h.window.wakes();
   {

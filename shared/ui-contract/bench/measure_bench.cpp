@@ -15,7 +15,7 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"

@@ -15,7 +15,7 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
 #include "tovrin_ui_contract/style/focus_ring.hpp"
 

@@ -8,7 +8,7 @@
 #include <tovrin_test_support/allocations.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"

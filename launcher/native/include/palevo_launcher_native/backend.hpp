@@ -199,7 +199,8 @@ struct TestProbe;
 class NativeBackend final : public protocol::Backend {
  public:
   explicit NativeBackend(Settings settings, bool developer = false);
-  explicit NativeBackend(std::shared_ptr<Shared> shared);
+  // On a channel made already: the developer context opens its channel before the back end starts.
+  explicit NativeBackend(std::unique_ptr<Channel> channel);
   ~NativeBackend() override;
 
   bool has_active_jobs() override;
@@ -228,8 +229,9 @@ class NativeBackend final : public protocol::Backend {
 
  private:
   friend struct TestProbe;
-  std::shared_ptr<Shared> shared_;
   std::unique_ptr<Channel> channel_;
+  // The state the channel owns, which the window's calls read.
+  std::shared_ptr<Shared> shared_;
 };
 
 // Stands in for the developer-builds back end when its folders cannot be used: it only says so.

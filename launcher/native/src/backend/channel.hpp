@@ -17,11 +17,11 @@ namespace palevo_launcher_native::backend {
 
 namespace cmd = protocol::commands;
 
-// A channel owns the back end it answers for: its commands reach every service, and it replaces
-// the options. The workers it starts hold only a lease on the services they read.
+// A channel owns the state of the back end it answers for, made from its settings: its commands
+// reach every service, and it replaces the options. The workers it starts hold only a lease on the
+// services they read.
 class Channel {
  public:
-  explicit Channel(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
   virtual ~Channel() = default;
@@ -36,6 +36,9 @@ class Channel {
   virtual void detect_all() = 0;
 
  protected:
+  // `lifecycle` is the process's, shared with its other back end; none makes one of its own.
+  Channel(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
+
   // Alike in both channels.
   void on(const cmd::Check& c) { check(c.forced); }
   void on(const cmd::DetectAll&) { detect_all(); }
@@ -78,14 +81,18 @@ class Channel {
   }
 
   std::shared_ptr<Shared> shared_;
+
+ private:
+  // The back end the window holds answers its reads from the same state.
+  friend class NativeBackend;
 };
 
 // "Show in Finder" and its kin.
 std::string_view reveal_label(Os os);
 
-// The channel the shared state was made for.
-std::unique_ptr<Channel> make_main_channel(std::shared_ptr<Shared> shared);
-std::unique_ptr<Channel> make_developer_channel(std::shared_ptr<Shared> shared);
+// Each channel on a state of its own, made from the settings; `lifecycle` as for the channel.
+std::unique_ptr<Channel> make_main_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
+std::unique_ptr<Channel> make_developer_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
 
 // A new developer-builds back end on the channel's own folders, or the refusal standing in for it;
 // it shares the process's lifecycle with the main back end.

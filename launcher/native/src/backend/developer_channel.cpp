@@ -78,6 +78,12 @@ protocol::Capabilities RefusedNightlyBackend::capabilities() {
 
 std::int64_t RefusedNightlyBackend::now() { return clock_(); }
 
+namespace {
+// The back end on a developer channel opened on the settings' folders.
+std::unique_ptr<NativeBackend> open_developer_backend(Settings settings,
+                                                      const std::shared_ptr<ProcessLifecycle>& lifecycle);
+}  // namespace
+
 std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_settings,
                                                         const std::shared_ptr<ProcessLifecycle>& lifecycle) {
   const paths::Paths channel = paths::Paths::for_channel(main_settings.paths, paths::Channel::Developer);
@@ -105,15 +111,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_set
   settings.wake = [parent = main_settings.wake] {
     if (parent) parent();
   };
-  auto developer = std::make_shared<Shared>(std::move(settings), true, lifecycle);
-  developer->lookup.load(channel);
-  Shared& state = *developer;
-  auto backend = std::make_unique<NativeBackend>(std::move(developer));
-  backend->replay_cache();
-  replay_nightly_status(state.lookup, state.settings.platform, state.settings.clock, state.events);
-  state.wake();
-  backend->detect_all();
-  return backend;
+  return open_developer_backend(std::move(settings), lifecycle);
 }
 
 namespace {
@@ -160,7 +158,17 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
 
 class DeveloperChannel final : public Channel {
  public:
-  using Channel::Channel;
+  DeveloperChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
+      : Channel(std::move(settings), true, std::move(lifecycle)) {}
+
+  // Reads the channel's lookup schedule from its folders.
+  void load_lookup() { shared_->lookup.load(shared_->settings.paths); }
+  // The developer builds' status as last looked up, then a wake.
+  void replay_status() {
+    Shared& s = *shared_;
+    replay_nightly_status(s.lookup, s.settings.platform, s.settings.clock, s.events);
+    s.wake();
+  }
 
   std::unique_ptr<protocol::Backend> nightly_context() override { return nullptr; }
   bool nightly_available() override {
@@ -252,10 +260,22 @@ class DeveloperChannel final : public Channel {
   }
 };
 
+std::unique_ptr<NativeBackend> open_developer_backend(Settings settings,
+                                                      const std::shared_ptr<ProcessLifecycle>& lifecycle) {
+  auto opened = std::make_unique<DeveloperChannel>(std::move(settings), lifecycle);
+  opened->load_lookup();
+  DeveloperChannel& channel = *opened;
+  auto backend = std::make_unique<NativeBackend>(std::move(opened));
+  backend->replay_cache();
+  channel.replay_status();
+  backend->detect_all();
+  return backend;
+}
+
 }  // namespace
 
-std::unique_ptr<Channel> make_developer_channel(std::shared_ptr<Shared> shared) {
-  return std::make_unique<DeveloperChannel>(std::move(shared));
+std::unique_ptr<Channel> make_developer_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle) {
+  return std::make_unique<DeveloperChannel>(std::move(settings), std::move(lifecycle));
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -127,7 +127,8 @@ ReleaseQuery release_query(const TovrinApp& app, const std::optional<palevo_laun
 
 class MainChannel final : public Channel {
  public:
-  using Channel::Channel;
+  MainChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
+      : Channel(std::move(settings), false, std::move(lifecycle)) {}
 
   std::unique_ptr<protocol::Backend> nightly_context() override {
     return make_nightly_context(shared_->settings, shared_->lifecycle);
@@ -322,8 +323,8 @@ void MainChannel::cancel_idle(const std::string& app_id, std::uint64_t) {
   s.emit_all(ev::PartialDownload{app_id, std::nullopt}, ev::DownloadKept{app_id, false});
 }
 
-std::unique_ptr<Channel> make_main_channel(std::shared_ptr<Shared> shared) {
-  return std::make_unique<MainChannel>(std::move(shared));
+std::unique_ptr<Channel> make_main_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle) {
+  return std::make_unique<MainChannel>(std::move(settings), std::move(lifecycle));
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -8,11 +8,11 @@
 namespace palevo_launcher_native::backend {
 
 NativeBackend::NativeBackend(Settings settings, bool developer)
-    : NativeBackend(std::make_shared<Shared>(std::move(settings), developer, nullptr)) {}
+    : NativeBackend(developer ? make_developer_channel(std::move(settings), nullptr)
+                              : make_main_channel(std::move(settings), nullptr)) {}
 
-NativeBackend::NativeBackend(std::shared_ptr<Shared> shared)
-    : shared_(std::move(shared)),
-      channel_(shared_->developer ? make_developer_channel(shared_) : make_main_channel(shared_)) {
+NativeBackend::NativeBackend(std::unique_ptr<Channel> channel)
+    : channel_(std::move(channel)), shared_(channel_->shared_) {
   shared_->records.load();
 }
 

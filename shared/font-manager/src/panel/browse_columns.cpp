@@ -6,7 +6,7 @@
 #include <utility>
 
 #include <tovrin_log/log.hpp>
-#include <tovrin_ui_contract/widget.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
@@ -14,9 +14,9 @@
 #include "written_count.hpp"
 
 // The filter columns' radios and groups, once in the library.
-TOVRIN_FONT_MANAGER_FILTER_RADIOS(, std::optional<tovrin_font_manager::index::Category>)
-TOVRIN_FONT_MANAGER_FILTER_RADIOS(, tovrin_font_manager::panel::app::Show)
-TOVRIN_FONT_MANAGER_FILTER_RADIOS(, tovrin_font_manager::panel::app::Origin)
+TOVRIN_FONT_MANAGER_FILTER_RADIOS_SOURCE(std::optional<tovrin_font_manager::index::Category>)
+TOVRIN_FONT_MANAGER_FILTER_RADIOS_SOURCE(tovrin_font_manager::panel::app::Show)
+TOVRIN_FONT_MANAGER_FILTER_RADIOS_SOURCE(tovrin_font_manager::panel::app::Origin)
 
 namespace tovrin_font_manager::panel::browse {
 

@@ -4,8 +4,9 @@
 //
 //   TOVRIN_UI_COMPONENT_SOURCE(my::Badge);
 
+#include "tovrin_ui_contract/contract/component_source.hpp"
+#include "tovrin_ui_contract/runtime/commands/records.hpp"
+#include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
-#define TOVRIN_UI_COMPONENT_SOURCE(...)                    \
-  template class tovrin_ui_contract::contract::Typed<__VA_ARGS__>; \
-  template class tovrin_ui_contract::contract::TypedPass<__VA_ARGS__>
+#define TOVRIN_UI_COMPONENT_SOURCE(...) TOVRIN_UI_CONTRACT_SOURCE(__VA_ARGS__)

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
@@ -26,8 +27,7 @@
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::tooltip::TipText>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::tooltip::TipText>;
+TOVRIN_UI_CONTRACT_SOURCE(tovrin_ui_contract::contract::tooltip::TipText);
 
 namespace tovrin_ui_contract::contract::tooltip {
 

@@ -16,7 +16,7 @@
 
 #include <gui_atspi/bridge.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/layout/body.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>

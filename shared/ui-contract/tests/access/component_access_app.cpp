@@ -12,7 +12,7 @@
 
 #include <gui_atspi/bridge.hpp>
 #include <tovrin_keymap/command.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_testing/harness.hpp>

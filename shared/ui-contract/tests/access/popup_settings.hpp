@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/label/props.hpp>
 

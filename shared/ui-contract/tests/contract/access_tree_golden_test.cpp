@@ -17,7 +17,7 @@
 #include <utility>
 
 #include <tovrin_test_support/test_support.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/run.hpp>
 #include <tovrin_ui_contract/contract/steps/update.hpp>
 #include <tovrin_ui_contract/runtime/access/fold.hpp>

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/label/props.hpp>

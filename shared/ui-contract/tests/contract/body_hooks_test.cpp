@@ -34,7 +34,7 @@
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/contract/body/run_mode.hpp"
 #include "tovrin_ui_contract/contract/body/scroll.hpp"
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"

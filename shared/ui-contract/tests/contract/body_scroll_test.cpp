@@ -47,7 +47,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "steps_fixture.hpp"
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 
 namespace tovrin_ui_contract::contract::body {
 namespace body_scroll_test {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 
 namespace builders_test {
 namespace {

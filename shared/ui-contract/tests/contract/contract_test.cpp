@@ -12,6 +12,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"

@@ -18,7 +18,7 @@
 
 #include <tovrin_behavior/item_layout.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/items/collection.hpp"
 
 namespace items_picker {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 
 namespace contract_leaves {
 
@@ -55,5 +55,4 @@ struct TipText : contract::Component<TipText> {
 
 }  // namespace contract_leaves
 
-extern template class tovrin_ui_contract::contract::Typed<contract_leaves::TipText>;
-extern template class tovrin_ui_contract::contract::TypedPass<contract_leaves::TipText>;
+TOVRIN_UI_CONTRACT_RUN(extern, contract_leaves::TipText);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/run/typed.hpp>
 #include <tovrin_ui_contract/contract/steps/access.hpp>
 #include <tovrin_ui_contract/contract/tooltip.hpp>

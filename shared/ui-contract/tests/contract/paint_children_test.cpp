@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/contract/steps/paint_children.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/run.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>

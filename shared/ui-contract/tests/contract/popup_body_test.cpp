@@ -18,7 +18,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"

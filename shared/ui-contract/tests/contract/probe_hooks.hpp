@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/apply.hpp>
 #include <tovrin_ui_contract/contract/steps/report.hpp>

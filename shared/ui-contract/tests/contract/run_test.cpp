@@ -19,6 +19,7 @@
 
 #include "leaves.hpp"
 #include "probe_hooks.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"

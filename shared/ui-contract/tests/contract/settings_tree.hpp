@@ -23,7 +23,7 @@
 
 #include "probe_hooks.hpp"
 #include "tovrin_ui_contract/contract/body/adapter.hpp"
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"

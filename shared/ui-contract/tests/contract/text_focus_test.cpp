@@ -16,7 +16,7 @@
 #include <vector>
 
 #include <tovrin_behavior/codec.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>

@@ -21,6 +21,7 @@
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_theme/app_sizes.hpp>
 #include <tovrin_theme/builtins.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/primitives/text/run.hpp>

@@ -23,7 +23,7 @@
 
 #include "probe_hooks.hpp"
 #include "steps_fixture.hpp"
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"

@@ -21,7 +21,7 @@
 
 #include "leaves.hpp"
 #include "settings_tree.hpp"
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/memo.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"

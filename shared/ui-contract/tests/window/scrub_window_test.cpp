@@ -25,7 +25,7 @@
 
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_test_support/test_support.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/steps/label.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_contract/runtime/windows/hooks.hpp>

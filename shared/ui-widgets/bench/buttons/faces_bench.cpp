@@ -7,7 +7,7 @@
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>

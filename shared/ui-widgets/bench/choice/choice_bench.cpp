@@ -12,6 +12,7 @@
 
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
@@ -24,10 +25,8 @@ template <>
 struct tovrin_ui_widgets::choice::radio::ValueName<choice_bench::Pick> {
   static constexpr std::string_view NAME = "choice_bench::Pick";
 };
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<choice_bench::Pick>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<choice_bench::Pick>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<choice_bench::Pick>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<choice_bench::Pick>>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::Radio<choice_bench::Pick>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::RadioGroup<choice_bench::Pick>);
 
 namespace choice_bench {
 

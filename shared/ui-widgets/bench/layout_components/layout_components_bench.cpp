@@ -12,6 +12,7 @@
 #include <limits>
 
 #include <tovrin_theme/builtins.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/primitives/draw.hpp>

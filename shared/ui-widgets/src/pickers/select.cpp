@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include "tovrin_ui_contract/widget.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 
 template class tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>;
 template class tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>>;
-template class tovrin_ui_contract::contract::TypedPass<
-    tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>>;
-template class tovrin_ui_contract::contract::TypedPass<
-    tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>);
 
 namespace tovrin_ui_widgets::pickers::select {
 

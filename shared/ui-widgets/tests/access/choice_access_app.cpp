@@ -13,6 +13,7 @@
 #include <gui_atspi/bridge.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
@@ -23,10 +24,8 @@ template <>
 struct tovrin_ui_widgets::choice::radio::ValueName<int> {
   static constexpr std::string_view NAME = "int";
 };
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<int>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<int>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<int>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<int>>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::Radio<int>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::RadioGroup<int>);
 
 namespace choice_access_app {
 namespace {

@@ -16,6 +16,7 @@
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
@@ -31,10 +32,8 @@ template <>
 struct tovrin_ui_widgets::choice::radio::ValueName<choice_render_test::Kind> {
   static constexpr std::string_view NAME = "choice_render_test::Kind";
 };
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<choice_render_test::Kind>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<choice_render_test::Kind>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<choice_render_test::Kind>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<choice_render_test::Kind>>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::Radio<choice_render_test::Kind>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::RadioGroup<choice_render_test::Kind>);
 
 namespace choice_render_test {
 namespace {

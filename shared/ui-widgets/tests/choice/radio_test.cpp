@@ -22,6 +22,7 @@
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/style/cache.hpp>
 #include <tovrin_ui_contract/style/replacements.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
@@ -41,14 +42,10 @@ struct tovrin_ui_widgets::choice::radio::ValueName<radio_test::Other> {
   static constexpr std::string_view NAME = "radio_test::Other";
 };
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<std::optional<radio_test::Cat>>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<std::optional<radio_test::Cat>>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<std::optional<radio_test::Cat>>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<std::optional<radio_test::Cat>>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<radio_test::Other>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<radio_test::Other>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<radio_test::Other>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<radio_test::Other>>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::Radio<std::optional<radio_test::Cat>>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::RadioGroup<std::optional<radio_test::Cat>>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::Radio<radio_test::Other>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::RadioGroup<radio_test::Other>);
 
 namespace radio_test {
 namespace {

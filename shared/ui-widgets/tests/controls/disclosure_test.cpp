@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>

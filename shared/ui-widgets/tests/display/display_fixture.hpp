@@ -18,7 +18,7 @@
 #include <tovrin_host/host.hpp>
 #include <tovrin_theme/app_sizes.hpp>
 #include <tovrin_theme/builtins.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>

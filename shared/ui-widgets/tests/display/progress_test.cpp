@@ -12,6 +12,7 @@
 
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_i18n/region.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_widgets/display/progress.hpp>
 

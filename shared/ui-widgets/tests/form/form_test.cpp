@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/access/scope.hpp>

@@ -24,6 +24,7 @@
 #include <tovrin_behavior/selection/placed.hpp>
 #include <tovrin_theme/app_sizes.hpp>
 #include <tovrin_theme/builtins.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/body/press.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>

@@ -22,6 +22,7 @@
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
@@ -37,10 +38,8 @@ template <>
 struct tovrin_ui_widgets::choice::radio::ValueName<choice_window_test::Face> {
   static constexpr std::string_view NAME = "choice_window_test::Face";
 };
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<choice_window_test::Face>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<choice_window_test::Face>>;
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<choice_window_test::Face>>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<choice_window_test::Face>>;
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::Radio<choice_window_test::Face>);
+TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::RadioGroup<choice_window_test::Face>);
 
 namespace choice_window_test {
 namespace {

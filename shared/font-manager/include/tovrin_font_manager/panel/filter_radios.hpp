@@ -23,12 +23,13 @@ struct tovrin_ui_widgets::choice::radio::ValueName<tovrin_font_manager::panel::a
   static constexpr std::string_view NAME = "tovrin_font_manager::panel::app::Origin";
 };
 
-#define TOVRIN_FONT_MANAGER_FILTER_RADIOS(MODE, T)                                               \
-  MODE template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<T>>;      \
-  MODE template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<T>>;  \
-  MODE template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<T>>; \
-  MODE template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<T>>;
+#define TOVRIN_FONT_MANAGER_FILTER_RADIOS(T)                     \
+  TOVRIN_UI_COMPONENT(tovrin_ui_widgets::choice::radio::Radio<T>); \
+  TOVRIN_UI_COMPONENT(tovrin_ui_widgets::choice::radio::RadioGroup<T>);
+#define TOVRIN_FONT_MANAGER_FILTER_RADIOS_SOURCE(T)                     \
+  TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::Radio<T>); \
+  TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::radio::RadioGroup<T>);
 
-TOVRIN_FONT_MANAGER_FILTER_RADIOS(extern, std::optional<tovrin_font_manager::index::Category>)
-TOVRIN_FONT_MANAGER_FILTER_RADIOS(extern, tovrin_font_manager::panel::app::Show)
-TOVRIN_FONT_MANAGER_FILTER_RADIOS(extern, tovrin_font_manager::panel::app::Origin)
+TOVRIN_FONT_MANAGER_FILTER_RADIOS(std::optional<tovrin_font_manager::index::Category>)
+TOVRIN_FONT_MANAGER_FILTER_RADIOS(tovrin_font_manager::panel::app::Show)
+TOVRIN_FONT_MANAGER_FILTER_RADIOS(tovrin_font_manager::panel::app::Origin)

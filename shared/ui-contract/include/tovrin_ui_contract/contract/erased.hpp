@@ -45,6 +45,11 @@ class Erased;
 class ErasedPass;
 class ShapeHooks;
 struct CxCore;
+struct FocusCache;
+struct StyleRequest;
+namespace internal {
+struct CoreAccess;
+}  // namespace internal
 
 
 // What a run drives: a leaf, a body (a container's) or a collection.
@@ -127,6 +132,16 @@ struct Look {
 };
 
 }  // namespace run
+
+// A veil group of the paint phase, from `fade` to `unfade`. State 0: veil pending, 1: covered by
+// an enclosing veil, 2: no veil.
+struct FadeToken {
+  gui::LayerId layer{};
+  std::size_t start = 0;
+  gui::Color32 color{};
+  std::uint8_t state = 2;
+  friend bool operator==(const FadeToken&, const FadeToken&) = default;
+};
 
 // The pointer states the framework's press rules decided for the component's response.
 struct PointerStates {

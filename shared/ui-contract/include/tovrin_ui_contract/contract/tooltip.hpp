@@ -180,5 +180,4 @@ struct TipText : Component<TipText> {
 
 }  // namespace tovrin_ui_contract::contract::tooltip
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::tooltip::TipText>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::tooltip::TipText>;
+TOVRIN_UI_CONTRACT_RUN(extern, tovrin_ui_contract::contract::tooltip::TipText);

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::items::empty_text::EmptyText>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::items::empty_text::EmptyText>;
+TOVRIN_UI_CONTRACT_SOURCE(tovrin_ui_contract::contract::items::empty_text::EmptyText);
 
 namespace tovrin_ui_contract::contract::items::empty_text {
 

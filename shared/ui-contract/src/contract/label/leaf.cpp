@@ -13,6 +13,7 @@
 
 #include <tovrin_i18n/message.hpp>
 
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/steps/label.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
@@ -21,8 +22,7 @@
 #include "tovrin_ui_contract/runtime/word_sets/common.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::label::leaf::LabelLeaf>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::label::leaf::LabelLeaf>;
+TOVRIN_UI_CONTRACT_SOURCE(tovrin_ui_contract::contract::label::leaf::LabelLeaf);
 
 namespace tovrin_ui_contract::contract::label::leaf {
 

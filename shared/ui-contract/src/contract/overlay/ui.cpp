@@ -5,6 +5,7 @@
 
 #include <tovrin_log/log.hpp>
 
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
@@ -14,8 +15,7 @@
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
-template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::overlay::ui::PopupBody>;
-template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::overlay::ui::PopupBody>;
+TOVRIN_UI_CONTRACT_SOURCE(tovrin_ui_contract::contract::overlay::ui::PopupBody);
 
 namespace tovrin_ui_contract::contract::overlay::ui {
 

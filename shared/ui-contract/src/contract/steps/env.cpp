@@ -1,5 +1,6 @@
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 

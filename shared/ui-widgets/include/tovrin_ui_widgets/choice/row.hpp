@@ -53,10 +53,7 @@ template <contract::LeafComponent W>
 OutputOf<W> flow_leaf_row(std::optional<W>& slot, gui::Ui& ui, const RowArgs& args) {
   std::optional<OutputOf<W>> out;
   const auto measure = [&]() -> gui::Vec2 {
-    std::optional<W> copy(*slot);
-    contract::LeafHooks hooks;
-    contract::Typed<W> holder(copy, hooks, contract::Typed<W>::Kind::Measuring);
-    return row_detail::measure_leaf(ui, holder, args.id);
+    return contract::measure_with(W(*slot), [&](contract::Erased& holder) { return row_detail::measure_leaf(ui, holder, args.id); });
   };
   const auto run = [&](gui::Ui& in, gui::Rect rect) { out.emplace(show_leaf(slot, in, Placement::at(rect))); };
   row_detail::run_row(ui, args, measure, run);

@@ -276,6 +276,4 @@ class SplitButton : public Component<SplitButton<T>> {
 
 }  // namespace tovrin_ui_widgets::menu::split_button
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::split_button::SplitButton<bool>>;
-extern template class tovrin_ui_contract::contract::TypedPass<
-    tovrin_ui_widgets::menu::split_button::SplitButton<bool>>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::menu::split_button::SplitButton<bool>);

@@ -592,11 +592,5 @@ extern template class Select<std::optional<std::size_t>>;
 
 }  // namespace tovrin_ui_widgets::pickers::select
 
-extern template class tovrin_ui_contract::contract::Typed<
-    tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>>;
-extern template class tovrin_ui_contract::contract::TypedPass<
-    tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>>;
-extern template class tovrin_ui_contract::contract::Typed<
-    tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>>;
-extern template class tovrin_ui_contract::contract::TypedPass<
-    tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>>;
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>);
+TOVRIN_UI_COMPONENT(tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>);

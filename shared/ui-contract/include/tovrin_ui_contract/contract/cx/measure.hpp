@@ -10,8 +10,16 @@
 
 #include <tovrin_theme/color.hpp>
 
-#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/run/rooms.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+
+namespace tovrin_ui_contract::runtime::commands {
+struct ResolvedCommand;
+}  // namespace tovrin_ui_contract::runtime::commands
+namespace tovrin_ui_contract::runtime::theme::tokens {
+struct UiTokens;
+}  // namespace tovrin_ui_contract::runtime::theme::tokens
 
 namespace tovrin_ui_contract::primitives::text {
 struct TextLayout;

@@ -16,7 +16,7 @@
 #include <tovrin_theme/state.hpp>
 
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
-#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 
 namespace gui {

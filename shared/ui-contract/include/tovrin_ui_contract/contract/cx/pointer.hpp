@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 
 namespace tovrin_ui_contract::contract::cx::pointer {

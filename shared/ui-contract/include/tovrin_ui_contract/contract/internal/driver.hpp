@@ -38,6 +38,7 @@
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run/member.hpp"
+#include "tovrin_ui_contract/contract/run/rooms.hpp"
 #include "tovrin_ui_contract/contract/text/facts.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
@@ -130,56 +131,6 @@ struct Begun {
   Shape shape = Shape::Leaf;
 
   const runtime::env::Env& env_of_run() const { return command_env ? *command_env : scoped; }
-};
-
-// What the measure step is handed. The room's report kind is the enclosing row's shrink mode:
-// shrink reports, least reports, decisions to apply, or a wrapping row; none asks for nothing.
-inline constexpr std::optional<layout::facts::ShrinkMode> NO_REPORT{};
-
-struct MeasureRoom {
-  std::optional<layout::facts::ShrinkMode> report_kind{};
-  std::uint64_t report_key = 0;
-  std::optional<float> width{};
-  std::optional<float> cap{};
-  bool wraps = false;
-  bool reports_overflow = false;
-  bool copied_room = false;
-};
-
-// The inside label a child is measured under: the label a container hands its children to draw
-// inside themselves, and whether it is the label of a label column.
-struct InsideRecord {
-  std::shared_ptr<const label::props::InsideLabel> label{};
-  bool column = false;
-};
-
-// One measure of a component's content.
-struct ContentRoom {
-  gui::Id id{};  // the measured component's
-  std::optional<float> width{};
-  const runtime::env::Env* env = nullptr;
-  CallRoom call{};
-  Look look{};
-  bool wraps = false;  // the measure room's: the leaf may wrap to the room left in its row
-};
-
-// The layout-memory values a measure read, by id.
-using Reads = absl::flat_hash_map<gui::Id, float, runtime::toolkit::memory::IdHash>;
-
-struct Content {
-  gui::Vec2 size{};
-  std::optional<Reads> reads{};  // none outside a measuring run
-};
-
-// What a measuring run of a body or collection is given.
-struct MeasuringInputs {
-  gui::Id id{};
-  gui::Ui* ui = nullptr;  // where the measuring run lays out
-  const runtime::env::Env* env = nullptr;
-  Look look{};
-  const props::Common* common = nullptr;
-  std::optional<float> width{};
-  std::optional<gui::Rect> rect{};
 };
 
 // What the measure step answers.
@@ -291,16 +242,6 @@ struct FocusCache {
   bool focused = false;
   bool visible = false;
   std::uint64_t stamp = ~std::uint64_t{0};
-};
-
-// A veil group of the paint phase, from `fade` to `unfade`. State 0: veil pending, 1: covered by
-// an enclosing veil, 2: no veil.
-struct FadeToken {
-  gui::LayerId layer{};
-  std::size_t start = 0;
-  gui::Color32 color{};
-  std::uint8_t state = 2;
-  friend bool operator==(const FadeToken&, const FadeToken&) = default;
 };
 
 // What painting writes for later steps: the one veil shape, the first baseline, the veil radius.

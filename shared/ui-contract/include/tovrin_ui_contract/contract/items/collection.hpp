@@ -16,7 +16,7 @@
 #include <vector>
 #include <utility>
 
-#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/items/engine.hpp"
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"

@@ -47,5 +47,4 @@ float height(const gui::Context& ctx, const runtime::env::Env& env, const Label&
 
 }  // namespace tovrin_ui_contract::contract::items::empty_text
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::items::empty_text::EmptyText>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::items::empty_text::EmptyText>;
+TOVRIN_UI_CONTRACT_RUN(extern, tovrin_ui_contract::contract::items::empty_text::EmptyText);

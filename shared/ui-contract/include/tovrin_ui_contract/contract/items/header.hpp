@@ -88,5 +88,4 @@ CellPlan plan(gui::Rect cell, bool rtl, float inset, float remove_width, float t
 
 }  // namespace tovrin_ui_contract::contract::items::header
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::items::header::HeaderText>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::items::header::HeaderText>;
+TOVRIN_UI_CONTRACT_RUN(extern, tovrin_ui_contract::contract::items::header::HeaderText);

@@ -137,5 +137,4 @@ std::shared_ptr<const std::string> colon(const runtime::env::Env& env, const Lab
 
 }  // namespace tovrin_ui_contract::contract::label::leaf
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::label::leaf::LabelLeaf>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::label::leaf::LabelLeaf>;
+TOVRIN_UI_CONTRACT_RUN(extern, tovrin_ui_contract::contract::label::leaf::LabelLeaf);

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <variant>
 
-#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/cx/decls.hpp"
+#include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/layout/track.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"

@@ -145,5 +145,4 @@ auto OverlayUi::show_container_with(gui::Ui& ui, gui::Id popup, PopupBody body, 
 
 }  // namespace tovrin_ui_contract::contract::overlay::ui
 
-extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::overlay::ui::PopupBody>;
-extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::overlay::ui::PopupBody>;
+TOVRIN_UI_CONTRACT_RUN(extern, tovrin_ui_contract::contract::overlay::ui::PopupBody);

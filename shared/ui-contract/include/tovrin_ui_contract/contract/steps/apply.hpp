@@ -19,6 +19,7 @@
 #include <tovrin_behavior/value.hpp>
 
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/steps/edit_state.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -28,19 +29,6 @@ namespace tovrin_ui_contract::contract::steps::apply {
 using values::CancelReason;
 using values::EditEvent;
 using values::GestureId;
-
-// The edit state of one run: the run's events in order, how many the apply step handled, and the
-// value the component shows now.
-template <class V>
-struct EditState {
-  std::vector<EditEvent<V>> events{};
-  std::size_t applied = 0;
-  std::shared_ptr<const V> current{};
-  bool mixed = false;
-};
-
-// The phase of the gesture as this run sees it.
-enum class GesturePhase : std::uint8_t { None, Began, Changing, Committed, Cancelled };
 
 // ---- The untyped pieces ----
 

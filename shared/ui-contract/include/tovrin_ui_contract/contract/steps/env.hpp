@@ -9,8 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
+
+namespace tovrin_ui_contract::contract::run {
+struct EnvStep;
+}  // namespace tovrin_ui_contract::contract::run
 
 namespace tovrin_ui_contract::contract::steps::env {
 

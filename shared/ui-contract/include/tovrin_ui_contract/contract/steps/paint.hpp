@@ -18,7 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
@@ -120,13 +121,9 @@ class PaintUi {
   // The same with a text of the component's own making, replacing one noted before.
   void note_elided_text(std::shared_ptr<const std::string> text);
 
-  // What a passive face runs on: its blank core, its memory stage and its environment.
-  struct Face {
-    explicit Face(const gui::Context& ctx) : core(ctx) {}
-    CxCore core;
-    std::optional<runtime::memory::MemoryStage> stage{};
-    runtime::env::Env env{};
-  };
+  // What a passive face runs on: its blank core, its memory stage and its environment (in
+  // contract/steps/face.hpp).
+  struct Face;
 
  private:
   friend struct internal::CoreAccess;

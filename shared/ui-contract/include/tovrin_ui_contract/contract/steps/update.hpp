@@ -11,7 +11,7 @@
 
 #include <tovrin_keymap/chord.hpp>
 
-#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/erased.hpp"
 
 namespace tovrin_ui_contract::contract::steps::update {
 
