@@ -100,6 +100,7 @@ struct Place {
   int x = 0;
   int y = 0;
   std::optional<bool> checked;
+  bool operator==(const Place&) const = default;
 };
 
 // The controls a running launcher printed, by name and by "Role:name" where a name is shared (a
@@ -125,6 +126,23 @@ class Controls {
     }
     return std::nullopt;
   }
+  // As `settled`, but the moment counts from the last line about `name`, not from now: for a control
+  // read again when nothing was done to the window since the last read.
+  std::optional<Place> still(const std::string& name, std::chrono::milliseconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto now = std::chrono::steady_clock::now();
+      if (const auto last = changed_.find(name); last != changed_.end() && now - last->second > 1s)
+        return places_[name];
+      if (now >= deadline) return std::nullopt;
+      if (const auto line = child_.line(100ms)) {
+        nudges_.heard();
+        read(*line, {});
+      } else {
+        nudges_.quiet();
+      }
+    }
+  }
   // Reads what the launcher prints for a while.
   void drain(std::chrono::milliseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
@@ -148,6 +166,10 @@ class Controls {
     if (j.contains("checked")) p.checked = j["checked"].get<bool>();
     const std::string name = j["name"];
     const std::string by_role = p.role + ":" + name;
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto* key : {&name, &by_role}) {
+      if (const auto was = places_.find(*key); was == places_.end() || was->second != p) changed_[*key] = now;
+    }
     places_[name] = p;
     places_[by_role] = p;
     recent_.insert(name);
@@ -157,6 +179,7 @@ class Controls {
   private_bus::Child& child_;
   Nudges nudges_;
   std::map<std::string, Place> places_;
+  std::map<std::string, std::chrono::steady_clock::time_point> changed_;  // when each place last moved
   std::set<std::string> recent_;
   std::string log_;
 };

@@ -53,7 +53,7 @@ class SettingsDialog : public program_fixture::Program {
   // `key` where it can be clicked: clear of the dialog's footer.
   std::optional<Place> visible(Controls& controls, const std::string& key) {
     const auto done = controls.settled("Button:Done");
-    const auto place = controls.settled(key);
+    const auto place = controls.still(key);
     if (!done || !place || place->y > done->y - 50) return std::nullopt;
     return place;
   }
@@ -61,7 +61,7 @@ class SettingsDialog : public program_fixture::Program {
   void scroll_to(Controls& controls, const std::string& name) {
     for (int i = 0; i < 20; ++i) {
       const auto done = controls.settled("Button:Done", 5s);
-      const auto place = controls.settled(name, 5s);
+      const auto place = controls.still(name, 5s);
       if (!done || !place || place->y < done->y - 50) return;
       tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
             std::to_string(done->y - 150), "click", "5"});
@@ -74,14 +74,14 @@ class SettingsDialog : public program_fixture::Program {
   bool toggle(Controls& controls, const std::string& name, bool wanted) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       scroll_to(controls, name);
-      const auto box = controls.settled(name, 5s);
+      const auto box = controls.still(name, 5s);
       if (!box) return false;
       if (box->checked == wanted) return true;
       if (!click(*box)) return false;
       const auto deadline = std::chrono::steady_clock::now() + 5s;
       while (std::chrono::steady_clock::now() < deadline) {
         controls.drain(300ms);
-        if (const auto now = controls.settled(name, 1s); now && now->checked == wanted) return true;
+        if (const auto now = controls.still(name, 1s); now && now->checked == wanted) return true;
       }
     }
     return false;
