@@ -10,7 +10,7 @@
 #include <tovrin_font_manager/panel/view.hpp>
 #include <tovrin_host/services.hpp>
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
-#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -64,12 +64,12 @@ void LauncherUi::fonts_page(gui::Ui& ui) {
   if (first_visit) panel.use_default_filters(interface_lang()->code);
   // The panel's dialogs (a family's details, the download question) stand on the page between the
   // window's header and footer: the window's own buttons above stay clear of them.
-  namespace env = tovrin_ui_contract::runtime::env;
-  env::Env page = env::Env::of(ui);
+  using tovrin_ui_contract::widget::Env;
+  Env page = Env::of(ui);
   if (page) {
     page.local_mut().inherited_mut().values.set(
         tovrin_ui_contract::contract::overlay::placement::ShellEntry{gui::available_rect(ui.ctx()), nullptr});
-    env::Env::run_in(ui, std::move(page), [&](gui::Ui& in) { (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(in); });
+    Env::run_in(ui, std::move(page), [&](gui::Ui& in) { (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(in); });
   } else {
     (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(ui);
   }

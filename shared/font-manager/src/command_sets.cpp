@@ -6,9 +6,9 @@
 namespace tovrin_font_manager {
 
 void register_command_sets() {
-  namespace registry = tovrin_ui_contract::runtime::commands::registry;
-  registry::enter<panel::app::FontsCommand>();
-  registry::enter<glyphs::GlyphsCommand>();
+  using tovrin_ui_contract::widget::enter_command_set;
+  enter_command_set<panel::app::FontsCommand>();
+  enter_command_set<glyphs::GlyphsCommand>();
 }
 
 }  // namespace tovrin_font_manager

@@ -2,11 +2,11 @@
 
 namespace tovrin_font_manager::glyphs {
 
-namespace registry = tovrin_ui_contract::runtime::commands::registry;
+using namespace tovrin_ui_contract::widget;
 
-registry::Result<std::vector<registry::CommandDef>> GlyphsCommand::defs() {
+CommandDefs GlyphsCommand::defs() {
   // No default chord: only a key-map override binds one.
-  return registry::build_defs({{ALTERNATES, "Show Alternates", SCOPE}});
+  return build_defs({{ALTERNATES, "Show Alternates", SCOPE}});
 }
 
 }  // namespace tovrin_font_manager::glyphs

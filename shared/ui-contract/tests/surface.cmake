@@ -7,8 +7,12 @@
 # author headers the README's list between `<!-- author headers -->` and its end marker names.
 # PENDING lists the reaches not replaced yet, one "<file relative to the checkout>: <header>" a
 # line; a reach on no line fails, and so does a listed one that is gone, so the list only shrinks.
+# HELPERS names source folders (relative to the checkout) that are a library's own door to the
+# framework, like the panels' pace/ and window/ families: their sources implement it and may include
+# any framework header, their headers stay within the author headers.
 #   cmake -D ROOTS="<dir>;<dir>" -D TOP=<checkout>
-#         [-D DOOR_ROOTS="<dir>;<dir>" -D README=<README.md> -D PENDING=<list>] -P surface.cmake
+#         [-D DOOR_ROOTS="<dir>;<dir>" -D README=<README.md> -D PENDING=<list> -D HELPERS=<dir>;<dir>]
+#         -P surface.cmake
 cmake_policy(SET CMP0007 NEW)
 cmake_policy(SET CMP0057 NEW)
 set(sources)
@@ -57,6 +61,16 @@ foreach(root IN LISTS DOOR_ROOTS)
   file(GLOB_RECURSE door_sources LIST_DIRECTORIES false "${root}/*.hpp" "${root}/*.cpp")
   foreach(file IN LISTS door_sources)
     file(RELATIVE_PATH rel "${TOP}" "${file}")
+    set(helper FALSE)
+    foreach(folder IN LISTS HELPERS)
+      string(FIND "${rel}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(helper TRUE)
+      endif()
+    endforeach()
+    if(helper)
+      continue()
+    endif()
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]tovrin_ui_contract/")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")

@@ -8,11 +8,11 @@
 namespace tovrin_ui_panels {
 
 void register_command_sets() {
-  namespace registry = tovrin_ui_contract::runtime::commands::registry;
-  registry::enter<docking::commands::workspace::WorkspaceCommands>();
-  registry::enter<docking::commands::arrange::ArrangeCommands>();
-  registry::enter<docking::commands::dock::DockCommands>();
-  registry::enter<sections::reorderable::SectionCommands>();
+  using tovrin_ui_contract::widget::enter_command_set;
+  enter_command_set<docking::commands::workspace::WorkspaceCommands>();
+  enter_command_set<docking::commands::arrange::ArrangeCommands>();
+  enter_command_set<docking::commands::dock::DockCommands>();
+  enter_command_set<sections::reorderable::SectionCommands>();
 }
 
 }  // namespace tovrin_ui_panels

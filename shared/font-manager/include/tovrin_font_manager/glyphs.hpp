@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include <tovrin_ui_contract/runtime/commands/registry.hpp>
+#include <tovrin_ui_contract/command_set.hpp>
 
 namespace tovrin_font_manager::glyphs {
 
@@ -14,9 +14,7 @@ struct GlyphsCommand {
   static constexpr std::string_view ALTERNATES = "glyphs.alternates";
   static constexpr std::string_view SCOPE = "glyphs";
 
-  static tovrin_ui_contract::runtime::commands::registry::Result<
-      std::vector<tovrin_ui_contract::runtime::commands::registry::CommandDef>>
-  defs();
+  static tovrin_ui_contract::widget::CommandDefs defs();
 };
 
 }  // namespace tovrin_font_manager::glyphs

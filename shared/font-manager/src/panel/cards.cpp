@@ -400,9 +400,8 @@ void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
   // its neighbours and the list's edge leave it whole.
   if (holds_keyboard && (cx.state_flags() & contract::items::row_state::LEAD) != 0) {
     const auto& t = *env.inherited().tokens->tokens;
-    namespace ring_color = tovrin_ui_contract::runtime::theme::color;
     const tovrin_ui_contract::style::focus_ring::FocusRing ring{
-        t.stroke.focus, ring_color::token(t, ring_color::ColorToken::LineFocus), 0.0F};
+        t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
     p.ui().painter().extend(ring.shapes(env.inherited().tokens->high_contrast(),
                                         tovrin_ui_contract::style::focus_ring::RoundedRect{r, {}}, ppp));
   }

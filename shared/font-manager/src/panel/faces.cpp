@@ -17,8 +17,8 @@
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/fonts/reader.hpp>
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/text_layout.hpp>
+#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_font_manager::panel::faces {
@@ -106,7 +106,7 @@ std::optional<gui::FontFamily> ask(const gui::Context& ctx, const std::string& r
     case document::FaceState::Pending: break;
     case document::FaceState::Unknown: document::DocumentFaces::submit(ctx, registry_key, make(what)); break;
   }
-  tovrin_ui_contract::runtime::frame::request_repaint(ctx);
+  tovrin_ui_panels::pace::repaint::again(ctx);
   return std::nullopt;
 }
 
@@ -130,7 +130,7 @@ const gui::FontFamily* ask_kept(const gui::Context& ctx, const std::string& regi
     case document::FaceState::Pending: break;
     case document::FaceState::Unknown: document::DocumentFaces::submit(ctx, registry_key, make(what)); break;
   }
-  tovrin_ui_contract::runtime::frame::request_repaint(ctx);
+  tovrin_ui_panels::pace::repaint::again(ctx);
   return nullptr;
 }
 

@@ -11,12 +11,9 @@
 #include <utility>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
-#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_panels/window/commands.hpp>
+#include <tovrin_ui_panels/window/focus.hpp>
 #include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
@@ -42,8 +39,7 @@ namespace {
 namespace contract = tovrin_ui_contract::contract;
 namespace layout = tovrin_ui_widgets::layout_components;
 namespace notice = tovrin_ui_widgets::notices::notice;
-namespace registry = tovrin_ui_contract::runtime::commands::registry;
-namespace board = tovrin_ui_contract::runtime::commands::board;
+namespace panel_commands = tovrin_ui_panels::window::commands;
 namespace strip = tovrin_ui_widgets::tabs::strip;
 using contract::BodyCx;
 using tovrin_theme::variant::Tone;
@@ -90,18 +86,12 @@ std::string_view problem_template(const FontsPanelWords& words, PanelProblem::Ki
 // "fonts.find" focuses the search field; the scope's owner is the root stack, which also stands
 // for the window while nothing in it has focus, so the chord works from a fresh page too.
 void run_commands(gui::Ui& ui, const BodyCx& b) {
-  const gui::Context& ctx = ui.ctx();
-  if (!b.measuring) board::stand_for_viewport(ctx, b.id);
-  while (board::take<FontsCommand>(ctx, b.id))
-    (void)tovrin_ui_contract::runtime::focus::request(
-        ctx, tovrin_ui_contract::runtime::focus::policy::bare(FontsPanelView::search_field_id()));
+  if (!b.measuring) panel_commands::stand_for_window(ui, b.id);
+  while (panel_commands::take<FontsCommand>(ui, b.id))
+    (void)tovrin_ui_panels::window::focus::move_to(ui, FontsPanelView::search_field_id());
   // The body's own environment holds the chain with the scope the stack opens.
-  const Env env = Env::of(ui);
-  if (!env) return;
-  if (const auto* commands = env.inherited().values.find<contract::steps::env::Commands>()) {
-    static const registry::CommandRef FIND{std::string(FontsCommand::FIND), nullptr};
-    board::publish(ctx, commands->chain, FIND, {});
-  }
+  static const CommandRef FIND{std::string(FontsCommand::FIND), nullptr};
+  panel_commands::publish_handled(ui, FIND);
 }
 
 }  // namespace
@@ -109,13 +99,11 @@ void run_commands(gui::Ui& ui, const BodyCx& b) {
 
 // ---- The command ----
 
-tovrin_ui_contract::runtime::commands::registry::Result<std::vector<tovrin_ui_contract::runtime::commands::registry::CommandDef>>
-FontsCommand::defs() {
-  return tovrin_ui_contract::runtime::commands::registry::build_defs({{FIND, "Find", SCOPE, "search", {"Cmd+F"}}});
+CommandDefs FontsCommand::defs() {
+  return build_defs({{FIND, "Find", SCOPE, "search", {"Cmd+F"}}});
 }
 
-std::optional<FontsCommand> FontsCommand::from_ref(
-    const tovrin_ui_contract::runtime::commands::registry::CommandRef& command) {
+std::optional<FontsCommand> FontsCommand::from_ref(const CommandRef& command) {
   if (command.id == FIND) return FontsCommand{Find};
   return std::nullopt;
 }

@@ -10,7 +10,7 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/size.hpp>
-#include <tovrin_ui_contract/runtime/word_sets/common.hpp>
+#include <tovrin_ui_contract/word_set.hpp>
 #include "tovrin_ui_contract/widget.hpp"
 #include <tovrin_ui_panels/dialog/prompt.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
@@ -31,7 +31,7 @@ namespace {
 
 using tovrin_font_store::index::Family;
 using tovrin_font_store::index::FontFile;
-using tovrin_ui_contract::runtime::env::Env;
+using tovrin_ui_contract::widget::Env;
 
 template <class T>
 std::shared_ptr<const T> words_in(const Env& env) {
@@ -183,7 +183,7 @@ void consent_prompt(FontsPanel& panel, gui::Ui& ui, const FontsPanelWords& words
 
   using namespace tovrin_ui_panels::dialog::prompt;
   const auto owned = [](std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); };
-  const auto common = view_parts_local::words_in<tovrin_ui_contract::runtime::words::common::CommonWords>(env);
+  const auto common = view_parts_local::words_in<CommonWords>(env);
   Prompt p;
   p.title = owned(texts->title);
   p.message = owned(texts->message);

@@ -20,12 +20,21 @@
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/runtime/any_box.hpp"
+#include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/runtime/env/units.hpp"
+#include "tovrin_ui_contract/runtime/env/values.hpp"
+#include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/motion_level.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/theme/text_role.hpp"
+#include "tovrin_ui_contract/runtime/wheel.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/set.hpp"
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/focus_ring.hpp"
@@ -60,6 +69,7 @@ using contract::cx::PartsCx;
 using contract::cx::PartState;
 using contract::cx::measure::MeasureBase;
 using contract::steps::paint::PaintUi;
+using runtime::commands::ResolvedCommand;  // what `RunCx::command()` gives; complete in widget_source.hpp
 
 // ---- Labels and values ----
 using runtime::env::label::Label;
@@ -108,15 +118,31 @@ namespace overflow = primitives::text::overflow;
 
 // ---- What a run reports and keeps ----
 using gui::access::Role;
+using runtime::AnyBox;
 using runtime::access::Access;
 using runtime::access::SubNode;
 using runtime::access::ValueFacts;
 using runtime::env::Env;
 using runtime::env::app_values::AppValues;
 using runtime::env::app_values::KeySink;
+using runtime::env::app_values::write_le;
+using runtime::focus::policy::EscapeMode;
+using runtime::focus::policy::FocusPolicy;
+using runtime::focus::policy::Initial;
 using runtime::focus::registration::KeyFacts;
 using runtime::focus::registration::KeySettings;
 using runtime::memory::MemoryStage;
+
+// ---- Input, units and words ----
+using runtime::motion::MotionLevel;
+using PressPhase = runtime::sensing::Phase;  // a part's press, as the sense step found it
+using WheelShare = runtime::wheel::Share;    // what `RunCx::value_wheel` takes
+using WheelUnit = runtime::wheel::Unit;
+using DragPayload = runtime::drag::Payload;
+using runtime::env::values::InBar;
+namespace units = runtime::env::units;
+// A family's words: `word_set::word(key, english)`, then `label_in` or `template_in` its words.
+namespace word_set = runtime::words::set;
 
 }  // namespace tovrin_ui_contract::widget
 

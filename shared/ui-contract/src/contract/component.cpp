@@ -3,6 +3,12 @@
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/motion.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toggle_sweep.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/output.hpp"
+#include "tovrin_ui_contract/runtime/wheel.hpp"
 
 namespace tovrin_ui_contract::contract {
 
@@ -134,6 +140,47 @@ std::optional<cx::pointer::DoubleClicked> RunCx::double_click() const { return c
 bool RunCx::secondary_click() const { return cx::pointer::secondary_click(*core_); }
 
 void RunCx::reveal(gui::Rect r) const { steps::apply::queue_reveal(*core_, r); }
+
+std::optional<runtime::wheel::Share> RunCx::value_wheel() const {
+  namespace wheel = runtime::wheel;
+  const gui::Rect at = rect();
+  wheel::Taker taker;
+  taker.owner = id();
+  taker.rect = tovrin_behavior::geom::Rect{{at.min.x, at.min.y}, {at.max.x, at.max.y}};
+  taker.notch = wheel::WheelNotch::points(1.0F);
+  taker.horizontal = true;
+  taker.vertical = true;
+  taker.value = true;
+  wheel::register_taker(ctx(), taker);
+  return wheel::take(ctx(), taker.owner);
+}
+
+std::optional<bool> RunCx::swept(const void* sweep_key, std::optional<bool> current, bool sweepable) const {
+  namespace sweep = runtime::toggle_sweep;
+  const gui::Rect r = rect();
+  sweep::SweepQuery q;
+  q.layer = layer();
+  q.id = id();
+  q.rect = {{r.min.x, r.min.y}, {r.max.x, r.max.y}};
+  q.sweepable = sweepable;
+  // The press on the toggle that began this pass, for the sweep to start from.
+  if (pressed_on() || states().drag_started) {
+    for (const auto& e : runtime::pointer::pass_pointer(ctx())->events) {
+      const auto* p = std::get_if<tovrin_behavior::press::PointerEvent::Pressed>(&e.kind);
+      if (p == nullptr || p->button != sweep::PointerButton::Primary) continue;
+      if (!r.contains(gui::Pos2{p->pos.x, p->pos.y})) continue;
+      q.press = sweep::PartPress{sweep::PressKind::Began, p->pos, p->time, p->button};
+      break;
+    }
+  }
+  return sweep::value(ctx(), q, sweep_key, current);
+}
+
+double RunCx::clock() const { return runtime::frame::clock(ctx()); }
+
+void RunCx::note_unsettled() const { runtime::motion::note_unsettled(ctx()); }
+
+void RunCx::open_url(std::string_view url, bool new_tab) const { runtime::toolkit::output::open_url(ctx(), url, new_tab); }
 
 PartActivation RunCx::part_activated(const cx::PartRef& p) const {
   if (part(p) == nullptr) return PartActivation::None;

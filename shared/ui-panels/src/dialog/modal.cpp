@@ -12,15 +12,15 @@
 #include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/memory/open_state.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_contract/runtime/windows/host.hpp>
 #include <tovrin_ui_contract/runtime/windows/native.hpp>
 #include <tovrin_ui_contract/runtime/windows/shell.hpp>
-#include <tovrin_ui_contract/runtime/word_sets/common.hpp>
+#include <tovrin_ui_contract/word_set.hpp>
 
+#include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
 
 #include <tovrin_ui_widgets/edit/outer.hpp>
@@ -81,7 +81,7 @@ ov::props::Overlay modal_overlay(Initial initial) {
   o.focus.initial = initial;
   o.focus.trap = true;
   o.focus.returns_focus = true;
-  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;
+  o.focus.escape_mode = EscapeMode::Eager;
   return o;
 }
 
@@ -152,7 +152,7 @@ void Dialog::open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<Bind<bo
   e.kind = EditEvent<bool>::Set{values::Shared<bool>(now), was, {}};
   (void)title;
   (void)b.apply(e);
-  rt::frame::request_repaint(ui.ctx());
+  tovrin_ui_panels::pace::repaint::again(ui);
 }
 
 bool Dialog::modal_mount() const {
@@ -215,7 +215,7 @@ void Dialog::footer(gui::Ui& ui, BodyCx& b) {
   if (reported) {
     const auto env = b.env != nullptr ? *b.env : Env::of(ui);
     const tovrin_i18n::words::Words& words = env.words();
-    const auto common = words.set<rt::words::common::CommonWords>();
+    const auto common = words.set<CommonWords>();
     changed.emplace_back(Label::shared(std::make_shared<const std::string>(common->close.text(words))), FooterRole::Cancel);
   } else if (button_adjuster) {
     changed = buttons;
@@ -349,7 +349,7 @@ std::vector<gui::Rect> covered_strips(std::span<const gui::Rect> covered, std::s
 
 ModalDragStrip::ModalDragStrip(gui::Rect r) : rect(r) {
   ov::props::Overlay o = modal_overlay(Initial::None);
-  o.focus = rt::focus::policy::FocusPolicy{};
+  o.focus = FocusPolicy{};
   o.max_size = {};
   o.place = {};
   o.rank = rt::overlay::Rank::modal_chrome();

@@ -11,7 +11,11 @@ double clock(const gui::Ui& ui) { return tovrin_ui_contract::runtime::frame::clo
 
 bool reruns(const gui::Ui& ui) { return tovrin_ui_contract::runtime::frame::will_rerun(ui.ctx()); }
 
-void again(const gui::Ui& ui) { ui.ctx().request_repaint(); }
+void again(const gui::Ui& ui) { again(ui.ctx()); }
+
+void again(const gui::Context& ctx) { tovrin_ui_contract::runtime::frame::request_repaint(ctx); }
+
+std::uint64_t frame_number(const gui::Context& ctx) { return tovrin_ui_contract::runtime::frame::facts(ctx).frame; }
 
 void after(const gui::Ui& ui, double seconds) {
   tovrin_ui_contract::runtime::frame::request_repaint_after(ui.ctx(), seconds);

@@ -14,7 +14,6 @@
 #include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/records.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/inputs.hpp>
 #include <tovrin_ui_contract/runtime/journal.hpp>
 #include <tovrin_ui_contract/runtime/keys/claims.hpp>
@@ -22,6 +21,7 @@
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
+#include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/windows/host.hpp>
 #include <tovrin_ui_contract/runtime/windows/shell.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
@@ -29,6 +29,7 @@
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
+#include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::footer::FooterBar);
@@ -291,7 +292,7 @@ Styled<FooterBarStyle> FooterBar::style(const FooterBarStyleKey& key, const Styl
   return {s, false};
 }
 
-void FooterBar::update(gui::Ui&, Cx<FooterBar>& cx) {
+void FooterBar::update(gui::Ui& ui, Cx<FooterBar>& cx) {
   if (arm_delays.empty()) return;
   const gui::Context& ctx = cx.ctx();
   if (rt::measure::active(ctx)) return;
@@ -313,11 +314,11 @@ void FooterBar::update(gui::Ui&, Cx<FooterBar>& cx) {
   Arming& slot = cx.memory()->slot<rt::memory::KEPT, Arming>(cx.id());
   const std::optional<double> wait = arm(slot, pass, arm_delays);
   armed_for = slot.armed_for;
-  if (wait) rt::frame::request_repaint_after(ctx, *wait);
+  if (wait) tovrin_ui_panels::pace::repaint::after(ui, *wait);
 }
 
 void ArmedFor::write_key(const ArmedFor& v, KeySink sink) {
-  app_values::write_le(sink, std::bit_cast<std::uint64_t>(v.seconds), 8);
+  write_le(sink, std::bit_cast<std::uint64_t>(v.seconds), 8);
 }
 
 void FooterBar::content_env(BodyCx&, AppValues& values) const {

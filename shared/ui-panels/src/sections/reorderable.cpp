@@ -2,11 +2,11 @@
 
 namespace tovrin_ui_panels::sections::reorderable {
 
-namespace registry = tovrin_ui_contract::runtime::commands::registry;
+using namespace tovrin_ui_contract::widget;
 
-registry::Result<std::vector<registry::CommandDef>> SectionCommands::defs() {
+CommandDefs SectionCommands::defs() {
   constexpr std::string_view scope = "section";
-  return registry::build_defs({
+  return build_defs({
       {"section.hide", "Hide Section", scope},
       {"section.fold", "Fold Section", scope},
       {"section.unfold", "Unfold Section", scope},

@@ -10,7 +10,6 @@
 #include <tovrin_ui_contract/contract/overlay/opener.hpp>
 #include <tovrin_ui_contract/contract/reorder.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
-#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/memory/open_state.hpp>
 #include <tovrin_ui_contract/runtime/memory/remember.hpp>
@@ -18,6 +17,7 @@
 
 #include <tovrin_ui_widgets/menu/popup.hpp>
 
+#include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::section::Section);
@@ -96,7 +96,7 @@ void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record, std:
     e.kind = EditEvent<bool>::Set{values::Shared<bool>(now), record.was, {}};
     (void)b.apply(e);
   }
-  tovrin_ui_contract::runtime::frame::request_repaint(ctx);
+  tovrin_ui_panels::pace::repaint::again(ui);
 }
 
 // ---- Steps ----
@@ -108,10 +108,10 @@ void Section::update(gui::Ui&, Cx<Section>& cx) {
   }
 }
 
-std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Section::escape_dismissal() const {
+std::optional<EscapeMode> Section::escape_dismissal() const {
   // Only a section whose caller holds its open state closes on Escape, and only with focus inside.
   if (!open) return std::nullopt;
-  return tovrin_ui_contract::runtime::focus::policy::EscapeMode::Inside;
+  return EscapeMode::Inside;
 }
 
 void Section::header(gui::Ui& ui, BodyCx& b) {
@@ -165,14 +165,14 @@ SectionOutput Section::finish(Cx<Section>&& cx) && {
   // 1. Each activation of the menu button flips the menu once, however often the frame reruns.
   if (menu_opener && cx.memory() != nullptr) {
     auto& rec = cx.memory()->slot<memory::KEPT, opener::OpenerOpen>(opener::open_key(*menu_opener));
-    const std::uint64_t frame = tovrin_ui_contract::runtime::frame::facts(ctx).frame;
+    const std::uint64_t frame = tovrin_ui_panels::pace::repaint::frame_number(ctx);
     if (rec.frame != frame) {
       rec.open = !rec.open;
       rec.active.reset();
       rec.frame = frame;
     }
     tovrin_ui_contract::runtime::overlay::claim_activation(ctx, *menu_opener);
-    tovrin_ui_contract::runtime::frame::request_repaint(ctx);
+    tovrin_ui_panels::pace::repaint::again(ctx);
   }
   // 2. A drag that starts on the reorder band hands the label out.
   SectionOutput out{std::nullopt, *cx.toolkit_response(), pending_move, activated};

@@ -13,13 +13,10 @@
 #include <unicode/ustring.h>
 
 #include <tovrin_ui_contract/contract/label/props.hpp>
-#include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
-#include <tovrin_ui_contract/runtime/font_facts.hpp>
 
+#include "tovrin_ui_panels/window/commands.hpp"
 #include "title_row_text.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::title_row::TitleRow);
@@ -30,7 +27,6 @@ using namespace tovrin_ui_contract::widget;
 
 namespace title_row_local {
 
-namespace board = tovrin_ui_contract::runtime::commands::board;
 using tovrin_behavior::cursor::Cursor;
 using tovrin_behavior::cursor::CursorIcon;
 using tovrin_behavior::part::PartRef;
@@ -307,8 +303,7 @@ void TitleRow::parts(PartsCx& p, Cx<TitleRow>& cx) {
 
   text_of::Storage storage;
   const text_of::Texts texts = text_of::texts(*this, env, cx.label(), storage);
-  const RunLook look{
-      env.inherited().tokens.get(), {}, tovrin_ui_contract::runtime::font_facts::stack_facts(cx.ctx()), rtl};
+  const RunLook look = RunLook::of(cx.ctx(), env.inherited().tokens.get(), rtl);
   const auto width_of = [&](const TextRun& run) { return run.layout(cx.ctx(), look, UNBOUNDED).width(); };
   PlaceInput in;
   in.rect = p.content();
@@ -367,28 +362,16 @@ void TitleRow::update(gui::Ui& ui, Cx<TitleRow>& cx) {
   for (std::size_t j = 0; j < actions.size(); ++j) {
     if (cx.part_activated(PartRef{ACTION_PART, j}) != PartActivation::None) activated = actions[j];
   }
-  if (commands.empty()) return;
-  const auto& env = cx.env();
-  tovrin_ui_contract::runtime::commands::CommandChain chain;
-  if (env) {
-    if (const auto* c = env.inherited().values.find<contract::steps::env::Commands>()) chain = c->chain;
-  }
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const PartActivation how = cx.part_activated(PartRef{COMMAND_PART, i});
     if (how == PartActivation::None || !commands[i].command) continue;
-    const auto resolved = board::resolve_scoped(ui.ctx(), chain, *commands[i].command);
-    if (!resolved) continue;
-    std::uint8_t via = 3;
     std::uint32_t mods = 0;
     if (how == PartActivation::Keyboard) {
-      via = 0;
       mods = cx.activation().mods;
-    } else if (how == PartActivation::Assistive) {
-      via = 5;
-    } else if (const PartResult* r = cx.part(PartRef{COMMAND_PART, i})) {
-      mods = mods_bits(r->press.mods);
+    } else if (how == PartActivation::Pointer) {
+      if (const PartResult* r = cx.part(PartRef{COMMAND_PART, i})) mods = mods_bits(r->press.mods);
     }
-    (void)board::fire_resolved(ui.ctx(), *resolved, via, mods);
+    (void)tovrin_ui_panels::window::commands::fire(ui, cx.env(), *commands[i].command, how, mods);
   }
 }
 

@@ -4,21 +4,18 @@
 #include <utility>
 #include <variant>
 
-#include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/word_sets/set.hpp>
+#include <tovrin_ui_contract/word_set.hpp>
 
 namespace tovrin_ui_panels::sections::words {
 
 namespace section_words_local {
 
-namespace set = tovrin_ui_contract::runtime::words::set;
-
 constexpr std::array<tovrin_i18n::words::Word, SectionWords::COUNT> WORDS{
-    set::word("sections.titleRowClose", "Close"),
-    set::word("sections.titleRowMenu", "More actions"),
-    set::word("sections.titleRowFloat", "Float"),
-    set::word("sections.titleRowGate", "Enable"),
-    set::word("sections.footerBarActions", "Actions"),
+    word("sections.titleRowClose", "Close"),
+    word("sections.titleRowMenu", "More actions"),
+    word("sections.titleRowFloat", "Float"),
+    word("sections.titleRowGate", "Enable"),
+    word("sections.footerBarActions", "Actions"),
 };
 
 Label SectionWords::*const FIELDS[SectionWords::COUNT] = {
@@ -36,7 +33,7 @@ SectionWords SectionWords::english() {
 
 SectionWords SectionWords::localized_in(SectionWords english, const tovrin_i18n::words::Words& words) {
   SectionWords out = std::move(english);
-  for (std::size_t i = 0; i < COUNT; ++i) out.*FIELDS[i] = set::label_in(words, WORDS[i]);
+  for (std::size_t i = 0; i < COUNT; ++i) out.*FIELDS[i] = label_in(words, WORDS[i]);
   out.generation = words.generation();
   return out;
 }

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/commands/records.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/buttons/content.hpp"

@@ -8,8 +8,6 @@
 #include <memory>
 
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/keys/intents.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/output.hpp>
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::link::Link);
 
@@ -221,7 +219,7 @@ bool Link::activated(std::size_t links, const Cx<Link>& cx) const {
   return false;
 }
 
-void Link::update(gui::Ui& ui, Cx<Link>& cx) const {
+void Link::update(gui::Ui&, Cx<Link>& cx) const {
   const bool middle = !surround_ && cx.toolkit_response() && cx.toolkit_response()->middle_clicked();
   if (!(middle || activated(laid_.links, cx)) || !address_) return;
   const Activation& act = cx.activation();
@@ -231,7 +229,7 @@ void Link::update(gui::Ui& ui, Cx<Link>& cx) const {
   } else if (act.kind == Activation::Kind::Click) {
     modified = link_local::mods_of(cx.press_mods()) != 0;
   }
-  tovrin_ui_contract::runtime::toolkit::output::open_url(ui.ctx(), *address_, middle || modified);
+  cx.open_url(*address_, middle || modified);
 }
 
 void Link::paint(PaintUi& p, Cx<Link>& cx) const {

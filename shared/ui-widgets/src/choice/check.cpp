@@ -8,8 +8,6 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/toggle_sweep.hpp"
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/choice/marks.hpp"
 #include "tovrin_ui_widgets/choice/row.hpp"
@@ -23,7 +21,6 @@ using namespace tovrin_ui_contract::widget;
 namespace check_local {
 namespace draw = tovrin_ui_contract::primitives::draw;
 namespace surface = tovrin_ui_contract::style::surface;
-namespace sweep = tovrin_ui_contract::runtime::toggle_sweep;
 using tovrin_theme::stateful::Flags;
 
 // Every check box of a viewport sweeps with every other.
@@ -35,17 +32,6 @@ float icon_side(const tovrin_theme::tokens::Tokens& t, std::uint8_t step) {
 
 FocusRing focus_of(const tovrin_theme::tokens::Tokens& t) {
   return {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
-}
-
-// The press on the box that began this pass, for the sweep to start from.
-std::optional<sweep::PartPress> press_of(const gui::Context& ctx, gui::Rect rect) {
-  const auto pp = tovrin_ui_contract::runtime::pointer::pass_pointer(ctx);
-  for (const auto& e : pp->events) {
-    const auto* p = std::get_if<tovrin_behavior::press::PointerEvent::Pressed>(&e.kind);
-    if (p == nullptr || p->button != sweep::PointerButton::Primary) continue;
-    if (rect.contains(gui::Pos2{p->pos.x, p->pos.y})) return sweep::PartPress{sweep::PressKind::Began, p->pos, p->time, p->button};
-  }
-  return std::nullopt;
 }
 }  // namespace check_local
 
@@ -100,14 +86,7 @@ void Checkbox::update(gui::Ui& ui, Cx<Checkbox>& cx) const {
   const std::optional<bool> a = shown != nullptr ? std::optional<bool>(*shown) : std::nullopt;
   const auto& env = cx.env();
   const bool editable = ui.is_enabled() && !(env && values::lock_flag(*env) != 0);
-  const gui::Rect r = cx.rect();
-  sweep::SweepQuery q;
-  q.layer = ui.layer_id();
-  q.id = cx.id();
-  q.rect = {{r.min.x, r.min.y}, {r.max.x, r.max.y}};
-  q.sweepable = editable;
-  if (cx.pressed_on() || cx.states().drag_started) q.press = press_of(ui.ctx(), r);
-  if (const auto v = sweep::value(ui.ctx(), q, &SWEEP_KEY, a)) {
+  if (const auto v = cx.swept(&SWEEP_KEY, a, editable)) {
     if (!cx.mixed() && a == v) return;
     cx.set(*v);
     return;

@@ -9,7 +9,6 @@
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/primitives/rule.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::divider::Divider);
@@ -58,7 +57,7 @@ gui::Vec2 Divider::measure(MeasureCx<Divider>& m) const {
     if (contract::container::in_menu(env)) return {s.length, 2.0F * s.menu_margin + thickness(s.menu_rule_width, ppp)};
     return {s.length, t};
   }
-  const auto* bar = env ? env.inherited().values.find<tovrin_ui_contract::runtime::env::values::InBar>() : nullptr;
+  const auto* bar = env ? env.inherited().values.find<InBar>() : nullptr;
   if (bar != nullptr && bar->value) return {std::isnan(t) ? s.bar_width : std::fmax(s.bar_width, t), s.length};
   return {t, s.length};
 }

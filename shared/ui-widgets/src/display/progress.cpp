@@ -11,8 +11,6 @@
 #include <tovrin_i18n/format.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/motion.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::progress::Progress);
 
@@ -88,18 +86,17 @@ gui::Vec2 Progress::measure(MeasureCx<Progress>& m) const { return {m.style().le
 void Progress::paint(PaintUi& p, Cx<Progress>& cx) const {
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
-  const gui::Context& ctx = p.ui().ctx();
   const ProgressStyle& s = cx.style();
   const gui::Rect r = cx.content_rect();
   const float w = r.width();
   const float t = s.thickness();
   const float mid = (r.min.y + r.max.y) * 0.5F;
   const gui::Rect bar{{r.min.x, mid - t * 0.5F}, {r.max.x, mid + t * 0.5F}};
-  const bool full = env.inherited().motion_mode == tovrin_ui_contract::runtime::motion::MotionLevel::Full;
+  const bool full = env.inherited().motion_mode == MotionLevel::Full;
   const bool busy = std::holds_alternative<Indeterminate>(value_);
   // Only a sliding segment moves: another frame follows while it is shown.
-  if (busy && full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);
-  const auto parts = segments(value_, w, t, tovrin_ui_contract::runtime::frame::clock(ctx), full);
+  if (busy && full) cx.note_unsettled();
+  const auto parts = segments(value_, w, t, cx.clock(), full);
 
   const Motion motion = cx.motion();
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};

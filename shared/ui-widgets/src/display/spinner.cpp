@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/style/replacements.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::spinner::Spinner);
@@ -75,11 +73,10 @@ SpinnerStyle Spinner::style_for(const gui::Context& ctx, const StyleCx& cx, std:
 void Spinner::paint_in(gui::Ui& ui, const RunCx& cx, const SpinnerStyle& style) {
   if (!cx.env() || !cx.env().inherited().tokens || cx.toolkit_response() == nullptr) return;
   const auto& env = cx.env();
-  const gui::Context& ctx = ui.ctx();
-  const bool full = env.inherited().motion_mode == tovrin_ui_contract::runtime::motion::MotionLevel::Full;
-  const Arc arc = arc_at(tovrin_ui_contract::runtime::frame::clock(ctx), full);
+  const bool full = env.inherited().motion_mode == MotionLevel::Full;
+  const Arc arc = arc_at(cx.clock(), full);
   // The arc turns: another frame follows while it is shown.
-  if (full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);
+  if (full) cx.note_unsettled();
   const gui::Pos2 c = cx.content_rect().center();
   const float radius = std::fmax(style.size / 2.0F - style.inset, 0.0F);
   // One open path straight into the painter: the shape owns the only copy of its points.

@@ -2,13 +2,11 @@
 
 #include <array>
 
-#include <tovrin_ui_contract/runtime/word_sets/set.hpp>
-
 namespace tovrin_ui_widgets::display::words {
 
 namespace {
 
-namespace set = tovrin_ui_contract::runtime::words::set;
+namespace set = tovrin_ui_contract::widget::word_set;
 using tovrin_i18n::words::Word;
 
 constexpr std::array<Word, 15> KEY_WORDS{

@@ -17,7 +17,6 @@
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
-#include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_widgets::form::slider_field {

@@ -5,7 +5,6 @@
 
 #include <tovrin_i18n/message.hpp>
 
-#include "tovrin_ui_contract/runtime/word_sets/set.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::list::words {
@@ -14,7 +13,7 @@ using namespace tovrin_ui_contract::widget;
 
 namespace words_local {
 
-namespace set = tovrin_ui_contract::runtime::words::set;
+namespace set = tovrin_ui_contract::widget::word_set;
 
 constexpr std::array<tovrin_i18n::words::Word, ListWords::COUNT> LIST_WORDS{
     set::word("findingsList.noFindings", "No findings"),

@@ -3,13 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "tovrin_ui_contract/runtime/word_sets/set.hpp"
-
 namespace tovrin_ui_widgets::menu::words {
 
 namespace menu_words_local {
 
-namespace set = tovrin_ui_contract::runtime::words::set;
+namespace set = tovrin_ui_contract::widget::word_set;
 
 constexpr std::array<tovrin_i18n::words::Word, MenuWords::COUNT> MENU_WORDS{
     set::word("menu.barMore", "\u2026"),

@@ -2,13 +2,11 @@
 
 #include <utility>
 
-#include <tovrin_ui_contract/runtime/word_sets/set.hpp>
-
 namespace tovrin_ui_widgets::notices::words {
 
 namespace {
 
-namespace set = tovrin_ui_contract::runtime::words::set;
+namespace set = tovrin_ui_contract::widget::word_set;
 
 constexpr std::array<Word, 11> WORDS{
     set::word("notice.dismiss", "Dismiss"),

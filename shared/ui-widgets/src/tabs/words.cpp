@@ -4,13 +4,11 @@
 
 #include <tovrin_i18n/message.hpp>
 
-#include "tovrin_ui_contract/runtime/word_sets/set.hpp"
-
 namespace tovrin_ui_widgets::tabs::words {
 
 namespace tabs_words_local {
 
-namespace set = tovrin_ui_contract::runtime::words::set;
+namespace set = tovrin_ui_contract::widget::word_set;
 
 constexpr tovrin_i18n::words::Word CLOSE = set::word("tab.close", "Close {tab}");
 constexpr tovrin_i18n::words::Word MODIFIED = set::word("tab.modified", "{tab}, modified");

@@ -17,7 +17,6 @@
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
-#include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_contract/contract/body/mount.hpp"

@@ -3,13 +3,11 @@
 #include <array>
 #include <utility>
 
-#include <tovrin_ui_contract/runtime/word_sets/set.hpp>
-
 namespace tovrin_ui_widgets::text::words {
 
 namespace words_local {
 
-namespace set = tovrin_ui_contract::runtime::words::set;
+namespace set = tovrin_ui_contract::widget::word_set;
 using tovrin_i18n::words::Word;
 
 constexpr std::array<Word, 5> LABELS{

@@ -17,8 +17,6 @@
 
 #include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/sensing.hpp"
-#include "tovrin_ui_contract/runtime/wheel.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::value_drag::slider::Slider);
 
@@ -42,7 +40,6 @@ namespace draw = tovrin_ui_contract::primitives::draw;
 namespace intent = tovrin_behavior::intent;
 using tovrin_behavior::intent::NavMove;
 using tovrin_theme::tokens::color::ColorToken;
-using Phase = contract::steps::apply::GesturePhase;
 
 // The step a move intent asks for, or none for the chords that give no step.
 std::optional<StepDirection> slider_direction(const intent::Intent::Move& mv) {
@@ -96,13 +93,12 @@ struct PartPress {
   tovrin_keymap::chord::Mods mods{};
 };
 std::optional<PartPress> part_press(const Cx<Slider>& cx) {
-  using tovrin_ui_contract::runtime::sensing::Phase;
   for (const std::string_view name : {std::string_view("thumb"), std::string_view("track")}) {
     const auto* r = cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(name), std::nullopt});
     if (r == nullptr || !r->pos) continue;
-    const Phase ph = r->press.phase;
-    if (ph != Phase::Pressed && ph != Phase::Held && ph != Phase::DragStarted && ph != Phase::Dragging) continue;
-    return PartPress{{r->pos->x, r->pos->y}, {r->press.origin.x, r->press.origin.y}, ph == Phase::Pressed, r->press.mods};
+    const PressPhase ph = r->press.phase;
+    if (ph != PressPhase::Pressed && ph != PressPhase::Held && ph != PressPhase::DragStarted && ph != PressPhase::Dragging) continue;
+    return PartPress{{r->pos->x, r->pos->y}, {r->press.origin.x, r->press.origin.y}, ph == PressPhase::Pressed, r->press.mods};
   }
   return std::nullopt;
 }
@@ -269,7 +265,7 @@ void Slider::parts(PartsCx& p, Cx<Slider>& cx) const {
       .command(KEY_HINT);
 }
 
-void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
+void Slider::update(gui::Ui&, Cx<Slider>& cx) const {
   const Scale scale = settled_scale();
   const double* shown = cx.value();
   const std::optional<double> now = shown != nullptr ? std::optional<double>(*shown) : std::nullopt;
@@ -278,7 +274,7 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
   if (cx.intents().numeric_value) {
     const double requested = cx.intents().numeric_value->second;
     cx.intents().numeric_value.reset();
-    if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
+    if (cx.gesture_open()) cx.commit();
     end_wheel(cx, cx.id());
     cx.set(assistive_value(scale, requested));
   }
@@ -286,7 +282,7 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
   // Escape cancels an open gesture back to its start.
   for (auto& [item, taken] : cx.intents().items) {
     if (taken || !std::holds_alternative<intent::Intent::Dismiss>(item.kind)) continue;
-    if (cx.gesture() != Phase::Began && cx.gesture() != Phase::Changing) break;
+    if (!cx.gesture_open()) break;
     taken = true;
     cx.cancel(tovrin_behavior::value::CancelReason::Escaped);
   }
@@ -299,7 +295,7 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
     const std::optional<StepDirection> dir = slider_direction(*mv);
     if (!dir) continue;
     taken = true;
-    if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
+    if (cx.gesture_open()) cx.commit();
     end_wheel(cx, cx.id());
     const double* cur = cx.value();
     cx.set(key_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, *dir, mv->mods.extend != 0, false));
@@ -312,17 +308,7 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
   bool wheel_open = kept_held(cx, cx.id()).wheel;
   if (wheel_open) (void)staged_held(cx, cx.id());
   if (cx.memory() != nullptr) {
-    const gui::Rect at = cx.rect();
-    namespace wheel = tovrin_ui_contract::runtime::wheel;
-    wheel::Taker taker;
-    taker.owner = cx.id();
-    taker.rect = tovrin_behavior::geom::Rect{{at.min.x, at.min.y}, {at.max.x, at.max.y}};
-    taker.notch = wheel::WheelNotch::points(1.0F);
-    taker.horizontal = true;
-    taker.vertical = true;
-    taker.value = true;
-    wheel::register_taker(ui.ctx(), taker);
-    if (const auto share = wheel::take(ui.ctx(), cx.id())) {
+    if (const auto share = cx.value_wheel()) {
       float d = std::isfinite(share->wheel.delta.y) ? share->wheel.delta.y : 0.0F;
       float raw = share->raw.y;
       if (d == 0.0F) {
@@ -330,7 +316,7 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
         raw = share->raw.x;
         if (rtl) d = -d;
       }
-      const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
+      const bool open = cx.gesture_open();
       const bool ends = share->phase ? share->phase->ends() : d == 0.0F;
       if (ends) {
         if (open && wheel_open) cx.commit();
@@ -339,7 +325,7 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
       } else {
         if (share->phase && share->phase->touch == 0 && open && wheel_open) cx.commit();
         if (d != 0.0F) {
-          const float lines = share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::fabs(raw) : 1.0F;
+          const float lines = share->unit == WheelUnit::Lines && std::isfinite(raw) ? std::fabs(raw) : 1.0F;
           const double* cur = cx.value();
           cx.propose(slider::wheel_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, wheel_step_, d, lines,
                                 share->wheel.mods[3] != 0, share->wheel.mods[2] != 0));
@@ -373,13 +359,13 @@ void Slider::update(gui::Ui& ui, Cx<Slider>& cx) const {
       const track::Pick pick{.radius = cx.style().thumb_width * 0.5F, .stack = cx.style().thumb_width};
       const auto hit = pick.press(std::span<const float>(&thumb, 1), origin);
       // A press ends the wheel's gesture before it opens its own.
-      if (held.wheel && (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing)) cx.commit();
+      if (held.wheel && cx.gesture_open()) cx.commit();
       held = Held{hit ? hit->first : track::PickHit{}, start, false, false};
     }
     if (held.off_track) return;
     const track::MarkValues marks{marks_.values, marks_.snap};
     cx.propose(track::pointer_value(scale, marks, span.length(), drag_fraction(held, span, origin, at.x, press->mods)));
-  } else if ((cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) &&
+  } else if ((cx.gesture_open()) &&
              !wheel_open) {
     cx.commit();
   }
@@ -484,7 +470,7 @@ void Slider::paint(PaintUi& p, Cx<Slider>& cx) const {
 
   // The thumb, lit while a press or drag holds it.
   const Held held = kept_held(cx, cx.id());
-  const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
+  const bool open = cx.gesture_open();
   const bool engaged = (open && held.pick) || part_press(cx).has_value();
   const tovrin_theme::stateful::Mix thumb_mix{motion.hover, engaged ? 1.0F : motion.press, 0.0F};
   const bool disabled = motion.mode == tovrin_theme::stateful::STATE_DISABLED;

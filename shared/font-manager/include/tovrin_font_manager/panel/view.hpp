@@ -16,7 +16,7 @@
 
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_i18n/words.hpp>
-#include <tovrin_ui_contract/runtime/commands/registry.hpp>
+#include <tovrin_ui_contract/command_set.hpp>
 #include <tovrin_ui_widgets/tabs/strip/strip.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
@@ -46,11 +46,9 @@ struct FontsCommand {
   static constexpr std::string_view FIND = "fonts.find";
   static constexpr std::string_view SCOPE = "fonts";
 
-  static tovrin_ui_contract::runtime::commands::registry::Result<
-      std::vector<tovrin_ui_contract::runtime::commands::registry::CommandDef>>
-  defs();
+  static tovrin_ui_contract::widget::CommandDefs defs();
   // The exact id, case and all; the argument is not looked at.
-  static std::optional<FontsCommand> from_ref(const tovrin_ui_contract::runtime::commands::registry::CommandRef& command);
+  static std::optional<FontsCommand> from_ref(const tovrin_ui_contract::widget::CommandRef& command);
 
   friend bool operator==(FontsCommand, FontsCommand) = default;
 };

@@ -44,6 +44,9 @@ struct ResolvedCommand;
 namespace tovrin_ui_contract::runtime::keys::intents {
 class Intents;
 }  // namespace tovrin_ui_contract::runtime::keys::intents
+namespace tovrin_ui_contract::runtime::wheel {
+struct Share;
+}  // namespace tovrin_ui_contract::runtime::wheel
 
 namespace tovrin_ui_contract::contract {
 
@@ -251,6 +254,22 @@ class RunCx {
   // Queues a rectangle to bring into view; the settle step hands it to the scroll owner.
   void reveal(gui::Rect r) const;
 
+  // ---- The wheel and toggle sweeps ----
+  // Offers the component's rectangle to the wheel as a value taker (both axes, a point a notch)
+  // and takes its share of this pass's input; none when the routing gave it elsewhere.
+  std::optional<runtime::wheel::Share> value_wheel() const;
+  // The value a toggle takes from a sweep crossing it (a press dragged across the toggles of one
+  // `sweep_key`), or none: it then toggles by its own click.
+  std::optional<bool> swept(const void* sweep_key, std::optional<bool> current, bool sweepable) const;
+
+  // ---- The frame ----
+  // The frame's clock, in seconds.
+  double clock() const;
+  // What the component shows still moves: another frame follows at once.
+  void note_unsettled() const;
+  // Opens `url` in the browser, in a new tab when asked.
+  void open_url(std::string_view url, bool new_tab) const;
+
   // Whether and how a part declared this pass was activated; an undeclared part never is.
   PartActivation part_activated(const cx::PartRef& p) const;
   PartActivation part_activated(cx::PartKey key) const { return part_activated(cx::PartRef{key, std::nullopt}); }
@@ -299,6 +318,11 @@ class ValueCx : public RunCx {
   void commit();
   void cancel(values::CancelReason reason);
   steps::apply::GesturePhase gesture() const;
+  // A gesture began and has not ended.
+  bool gesture_open() const {
+    const steps::apply::GesturePhase g = gesture();
+    return g == steps::apply::GesturePhase::Began || g == steps::apply::GesturePhase::Changing;
+  }
   // Queues an edit event made where the value cannot be edited in place (a child's edit seen in
   // the paint step); the settle step applies it.
   void queue_edit(values::EditEvent<Value> event) const

@@ -13,6 +13,7 @@
 
 #include "tovrin_ui_contract/primitives/text/memo.hpp"
 #include "tovrin_ui_contract/primitives/text/pieces.hpp"
+#include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
@@ -276,6 +277,14 @@ TextRun TextRun::mnemonic(std::string_view text, std::optional<std::size_t> inde
     run.spans.push_back(Span::of_static(text));
   }
   return run;
+}
+
+RunLook RunLook::of(const gui::Context& ctx, const UiTokens* tokens, bool rtl) {
+  RunLook look;
+  look.tokens = tokens;
+  look.stack_facts = runtime::font_facts::stack_facts(ctx);
+  look.rtl = rtl;
+  return look;
 }
 
 }  // namespace tovrin_ui_contract::primitives::text

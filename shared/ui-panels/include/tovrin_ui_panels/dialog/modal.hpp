@@ -20,7 +20,6 @@
 
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
-#include <tovrin_ui_contract/runtime/focus/policy.hpp>
 #include <tovrin_ui_contract/runtime/windows/hit.hpp>
 
 #include "tovrin_ui_panels/dialog/frame.hpp"
@@ -40,7 +39,6 @@ namespace look = tovrin_ui_contract::style::look;
 using contract::BodyCx;
 using sections::footer::FooterButton;
 using sections::footer::FooterRole;
-using tovrin_ui_contract::runtime::focus::policy::Initial;
 
 inline constexpr std::uint8_t NO_REASON = 255;
 

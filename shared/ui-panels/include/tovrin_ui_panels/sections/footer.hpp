@@ -23,8 +23,6 @@
 
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
-#include <tovrin_ui_contract/runtime/env/app_values.hpp>
-#include <tovrin_ui_contract/runtime/pointer.hpp>
 
 #include <tovrin_ui_widgets/buttons/icon_button.hpp>
 
@@ -35,12 +33,11 @@ using namespace tovrin_ui_contract::widget;
 namespace contract = tovrin_ui_contract::contract;
 namespace container = tovrin_ui_contract::contract::container;
 namespace look = tovrin_ui_contract::style::look;
-namespace app_values = tovrin_ui_contract::runtime::env::app_values;
 using contract::BodyCx;
 using tovrin_keymap::chord::Chord;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
-using Mods = tovrin_ui_contract::runtime::pointer::Mods;
+using tovrin_keymap::chord::Mods;
 
 enum class FooterRole : std::uint8_t { Primary = 0, Destructive = 1, Cancel = 2, Alternate = 3, Help = 4, Secondary = 5 };
 

@@ -128,7 +128,7 @@ class Section : public Component<Section> {
   tovrin_behavior::sense::Sense sense() const { return {}; }
   void update(gui::Ui& ui, Cx<Section>& cx);
   void header(gui::Ui& ui, BodyCx& b);
-  std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> escape_dismissal() const;
+  std::optional<EscapeMode> escape_dismissal() const;
   SectionOutput finish(Cx<Section>&& cx) &&;
 
   // Whether the engine claims the reorder keys and declares the reorder band for these props.

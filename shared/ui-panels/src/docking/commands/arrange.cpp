@@ -2,11 +2,11 @@
 
 namespace tovrin_ui_panels::docking::commands::arrange {
 
-namespace registry = tovrin_ui_contract::runtime::commands::registry;
+using namespace tovrin_ui_contract::widget;
 
-registry::Result<std::vector<registry::CommandDef>> ArrangeCommands::defs() {
+CommandDefs ArrangeCommands::defs() {
   constexpr std::string_view scope = "Application";
-  return registry::build_defs({
+  return build_defs({
       {"arrange.tile_all_vertically", "Tile All Vertically", scope},
       {"arrange.tile_all_horizontally", "Tile All Horizontally", scope},
       {"arrange.two_up_vertical", "2-up Vertical", scope},

@@ -2,12 +2,12 @@
 
 namespace tovrin_ui_panels::docking::commands::dock {
 
-namespace registry = tovrin_ui_contract::runtime::commands::registry;
+using namespace tovrin_ui_contract::widget;
 
-registry::Result<std::vector<registry::CommandDef>> DockCommands::defs() {
+CommandDefs DockCommands::defs() {
   constexpr std::string_view scope = "dockGroup";
-  const registry::DefKind toggle{registry::DefKind::Variant::Toggle};
-  return registry::build_defs({
+  const DefKind toggle{DefKind::Variant::Toggle};
+  return build_defs({
       {"dock.float_panel", "Float", scope},
       {"dock.float_group", "Float Tab Group", scope},
       {"dock.dock_panel", "Dock Panel", scope},

@@ -2,12 +2,12 @@
 
 namespace tovrin_ui_panels::docking::commands::workspace {
 
-namespace registry = tovrin_ui_contract::runtime::commands::registry;
+using namespace tovrin_ui_contract::widget;
 
-registry::Result<std::vector<registry::CommandDef>> WorkspaceCommands::defs() {
+CommandDefs WorkspaceCommands::defs() {
   constexpr std::string_view scope = "Application";
-  const registry::DefKind toggle{registry::DefKind::Variant::Toggle};
-  return registry::build_defs({
+  const DefKind toggle{DefKind::Variant::Toggle};
+  return build_defs({
       {"workspace.reset", "Reset Workspace", scope},
       {"workspace.new", "New Workspace…", scope},
       {"workspace.delete", "Delete Workspace…", scope},

@@ -2,7 +2,6 @@
 // Hooks every push-like control passes its sizes and style context through before use. They
 // answer what they are given: nothing the system sets changes them.
 
-#include <tovrin_ui_contract/runtime/env/app_values.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
 namespace tovrin_ui_widgets::buttons {

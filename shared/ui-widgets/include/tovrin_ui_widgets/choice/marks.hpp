@@ -8,7 +8,6 @@
 
 #include <gui/geometry.hpp>
 
-#include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::choice {

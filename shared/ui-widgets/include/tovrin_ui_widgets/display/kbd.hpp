@@ -16,8 +16,6 @@
 #include <tovrin_keymap/command.hpp>
 #include <tovrin_keymap/layout.hpp>
 
-#include <tovrin_ui_contract/runtime/commands/records.hpp>
-
 #include "tovrin_ui_widgets/display/words.hpp"
 
 namespace tovrin_ui_widgets::display::kbd {
@@ -29,7 +27,6 @@ namespace look = tovrin_ui_contract::style::look;
 using tovrin_keymap::chord::Chord;
 using tovrin_keymap::chord::Trigger;
 using tovrin_keymap::command::CommandRef;
-using tovrin_ui_contract::runtime::commands::ResolvedCommand;
 using words::DisplayWords;
 
 enum class KbdLook : std::uint8_t { Inline = 0, Caps = 1 };

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/env/units.hpp>
 
 #include "tovrin_ui_widgets/text/number/field.hpp"
 #include "tovrin_ui_widgets/value_drag/slider_component.hpp"
@@ -106,7 +105,7 @@ struct ChildProps {
   SliderLength length = SliderLength::Track;
   bool field_flag = false;
   std::optional<contract::props::Fill> field_width_mode{};
-  std::optional<tovrin_ui_contract::runtime::env::units::Unit> unit{};
+  std::optional<units::Unit> unit{};
 };
 
 // A snapshot of the child props, taken at the start of measure and of paint.

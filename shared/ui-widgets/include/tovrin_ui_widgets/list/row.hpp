@@ -24,7 +24,6 @@
 #include <tovrin_theme/variant.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_widgets/choice/check.hpp"
 #include "tovrin_ui_widgets/display/aspect.hpp"
 #include "tovrin_ui_widgets/list/row_facts.hpp"
@@ -41,7 +40,7 @@ using Mods = tovrin_keymap::chord::Mods;
 using Chord = tovrin_keymap::chord::Chord;
 using Cursor = tovrin_behavior::cursor::Cursor;
 using tovrin_ui_widgets::display::aspect::ThumbAspect;
-using Payload = tovrin_ui_contract::runtime::drag::Payload;
+using Payload = DragPayload;
 
 // A painter the paint step runs at most once.
 using Painter = std::move_only_function<void(PaintUi&)>;

@@ -9,7 +9,6 @@
 
 #include <tovrin_theme/tokens.hpp>
 
-#include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::list::row {

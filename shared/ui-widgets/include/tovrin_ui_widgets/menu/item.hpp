@@ -15,7 +15,6 @@
 #include <tovrin_keymap/command.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_widgets/display/kbd.hpp"
 #include "tovrin_ui_widgets/menu/level.hpp"
 
@@ -26,7 +25,6 @@ using namespace tovrin_ui_contract::widget;
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
 using tovrin_keymap::command::CommandRef;
-using tovrin_ui_contract::runtime::commands::ResolvedCommand;
 using Tint = std::array<std::uint8_t, 4>;  // red, green, blue, alpha
 
 // The shared column keys of a menu body.

@@ -15,7 +15,6 @@
 #include <tovrin_behavior/intent.hpp>
 #include <tovrin_keymap/mnemonic.hpp>
 
-#include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_contract::contract::memo {

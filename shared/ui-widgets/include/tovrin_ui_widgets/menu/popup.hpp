@@ -18,7 +18,6 @@
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
-#include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
 #include "tovrin_ui_widgets/menu/level.hpp"
 
 namespace tovrin_ui_widgets::menu::popup {

@@ -23,7 +23,6 @@
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
-#include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_widgets/display/text.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
@@ -139,7 +138,7 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
   list.props.auto_lead = q.empty() && !a.current;
   if (a.lead) {
     list.props.requested_lead =
-        std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(std::size_t{*a.lead}));
+        std::make_shared<const AnyBox>(AnyBox::of(std::size_t{*a.lead}));
   }
   list.list_box = true;
   if (q.empty() && a.current) {
@@ -150,8 +149,8 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
     list.selection = Bind<tovrin_behavior::selection::Selection<std::size_t>>::held(std::move(fixed));
     // The list leads from the current entry, shown, when the popup opens.
     if (a.opening && !a.lead) {
-      list.props.requested_lead = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
-          tovrin_ui_contract::runtime::AnyBox::of(std::size_t{*a.current}));
+      list.props.requested_lead = std::make_shared<const AnyBox>(
+          AnyBox::of(std::size_t{*a.current}));
     }
   }
   list::view::Filter<std::size_t> filter;

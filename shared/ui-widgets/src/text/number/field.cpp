@@ -25,12 +25,10 @@
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
-#include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
-#include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_widgets/buttons/content.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
@@ -54,7 +52,6 @@ namespace intent = tovrin_behavior::intent;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
 using tovrin_behavior::sense::Sense;
-using Phase = contract::steps::apply::GesturePhase;
 
 constexpr PartRef UP{PartKey(STEP_UP), std::nullopt};
 constexpr PartRef DOWN{PartKey(STEP_DOWN), std::nullopt};
@@ -85,8 +82,6 @@ const NumberProps& settle_in(const NumberProps& props, const Env& env) {
 
 // Disabled and read-only fields take no steps, scrubs or picks.
 bool editable_now(const RunCx& cx) { return cx.enabled() && !cx.read_only(); }
-
-bool in_gesture(const Cx<NumberField>& cx) { return cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing; }
 
 bool pressed(const sensing::PressState& p) {
   return p.phase == sensing::Phase::Pressed || p.phase == sensing::Phase::Held ||
@@ -474,7 +469,7 @@ void NumberField::parts(PartsCx& p, Cx<NumberField>& cx) const {
 void NumberField::step_by(Cx<NumberField>& cx, std::int32_t count, double multiplier) const {
   if (cx.memory() != nullptr) {
     WheelRun& run = cx.memory()->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
-    if (run.open && in_gesture(cx)) cx.commit();
+    if (run.open && cx.gesture_open()) cx.commit();
     run.open = false;
   }
   const std::optional<double>* v = cx.value();
@@ -549,30 +544,20 @@ void NumberField::update(gui::Ui& ui, Cx<NumberField>& cx) const {
 
   // The wheel: one gesture per run, committed when the run ends or another begins.
   if (cx.memory() != nullptr) {
-    namespace wheel = tovrin_ui_contract::runtime::wheel;
     WheelRun& run = cx.memory()->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
-    const gui::Rect at = cx.rect();
-    wheel::Taker taker;
-    taker.owner = cx.id();
-    taker.rect = tovrin_behavior::geom::Rect{{at.min.x, at.min.y}, {at.max.x, at.max.y}};
-    taker.notch = wheel::WheelNotch::points(1.0F);
-    taker.horizontal = true;
-    taker.vertical = true;
-    taker.value = true;
-    wheel::register_taker(ctx, taker);
-    if (const auto share = wheel::take(ctx, cx.id()); share && editable) {
+    if (const auto share = cx.value_wheel(); share && editable) {
       const float dy = std::isfinite(share->wheel.delta.y) ? share->wheel.delta.y : 0.0F;
       const float dx = std::isfinite(share->wheel.delta.x) ? share->wheel.delta.x : 0.0F;
       const double d = wheel_delta(dx, dy, ui.layout().prefer_right_to_left());
       const float raw = dy != 0.0F ? share->raw.y : share->raw.x;
       const bool ends = share->phase ? share->phase->ends() : d == 0.0;
       if (ends) {
-        if (run.open && in_gesture(cx)) cx.commit();
+        if (run.open && cx.gesture_open()) cx.commit();
         run.open = false;
       } else {
-        if (share->phase && share->phase->touch == 0 && run.open && in_gesture(cx)) cx.commit();
+        if (share->phase && share->phase->touch == 0 && run.open && cx.gesture_open()) cx.commit();
         const double notches =
-            share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::max(1.0, std::floor(std::fabs(static_cast<double>(raw)))) : 1.0;
+            share->unit == WheelUnit::Lines && std::isfinite(raw) ? std::max(1.0, std::floor(std::fabs(static_cast<double>(raw)))) : 1.0;
         const std::optional<double>* v = cx.value();
         const double m = props.step_multiplier(share->wheel.mods[3] != 0, share->wheel.mods[2] != 0, true);
         if (const auto next = wheeled(v != nullptr ? *v : std::nullopt, d, notches, m)) {
@@ -589,7 +574,7 @@ void NumberField::update(gui::Ui& ui, Cx<NumberField>& cx) const {
     cx.intents().numeric_value.reset();
     if (cx.memory() != nullptr) {
       WheelRun& run = cx.memory()->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
-      if (run.open && in_gesture(cx)) cx.commit();
+      if (run.open && cx.gesture_open()) cx.commit();
       run.open = false;
     }
     if (const auto v = requested(requested_shown); v && editable) cx.set(*v);
@@ -613,7 +598,7 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
   const NumberProps& props = settle_in(*this, cx.env());
   const bool editable = editable_now(cx);
   if (!editable) {
-    if (in_gesture(cx)) cx.cancel(tovrin_behavior::value::CancelReason::Abandoned);
+    if (cx.gesture_open()) cx.cancel(tovrin_behavior::value::CancelReason::Abandoned);
     return;
   }
   // Which labels scrub: the environment's switch, then the field's own.
@@ -656,9 +641,9 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
     const bool rtl = cx.mirrored();
     if (const auto v = drag->value_shifted(report, rtl, start.value, {})) cx.propose(props.from_drag(*v));
   } else if (ps.phase == sensing::Phase::Released) {
-    if (in_gesture(cx)) cx.commit();
+    if (cx.gesture_open()) cx.commit();
   } else if (ps.phase == sensing::Phase::Cancelled) {
-    if (in_gesture(cx)) cx.cancel(scrub_cancel_reason(ps.detail == 0 ? std::nullopt : std::optional<std::uint8_t>(ps.detail)));
+    if (cx.gesture_open()) cx.cancel(scrub_cancel_reason(ps.detail == 0 ? std::nullopt : std::optional<std::uint8_t>(ps.detail)));
   }
 }
 

@@ -8,13 +8,12 @@
 
 #include <tovrin_behavior/press.hpp>
 #include <tovrin_i18n/utf8.hpp>
-#include <tovrin_ui_contract/runtime/word_sets/set.hpp>
 
 namespace tovrin_ui_widgets::text::number {
 
 namespace {
 
-namespace set = tovrin_ui_contract::runtime::words::set;
+namespace set = tovrin_ui_contract::widget::word_set;
 using tovrin_behavior::codec::decimals_for_step;
 
 constexpr double INF = std::numeric_limits<double>::infinity();

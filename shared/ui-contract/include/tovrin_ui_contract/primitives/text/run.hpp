@@ -157,6 +157,9 @@ struct RunLook {
   gui::Color32 ink{};
   StackFacts stack_facts{};
   bool rtl = false;  // the interface is laid out right to left
+
+  // The tokens given and the facts of the font stack installed in the context, the ink left to the run.
+  static RunLook of(const gui::Context& ctx, const UiTokens* tokens, bool rtl);
 };
 
 // A cut of a text: a byte range of it, or the ellipsis.

@@ -18,9 +18,7 @@
 #include <tovrin_behavior/value.hpp>
 #include <tovrin_behavior/value_drag.hpp>
 #include <tovrin_i18n/words.hpp>
-#include <tovrin_ui_contract/runtime/env/app_values.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/env/units.hpp>
 
 #include "tovrin_ui_widgets/text/number/popups.hpp"
 #include "tovrin_ui_widgets/text/number/rule.hpp"
@@ -30,7 +28,6 @@ namespace tovrin_ui_widgets::text::number {
 
 using namespace tovrin_ui_contract::widget;
 
-namespace units = tovrin_ui_contract::runtime::env::units;
 using rule::Ruled;
 using value::RangeAlert;
 using value::ShownDecimals;

@@ -8,13 +8,12 @@
 #include <optional>
 
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/env/units.hpp>
 
 namespace tovrin_ui_widgets::text::number::value {
 
 using namespace tovrin_ui_contract::widget;
 
-using Unit = tovrin_ui_contract::runtime::env::units::Unit;
+using Unit = units::Unit;
 
 // The unit is written into the text as affixes instead of a separate label.
 struct UnitsInText {
@@ -45,7 +44,7 @@ struct RangeAlert {
   double typed = 0.0;
   double inserted = 0.0;
   bool integer = false;  // the field takes whole numbers only
-  Unit unit = tovrin_ui_contract::runtime::env::units::NO_UNIT;
+  Unit unit = units::NO_UNIT;
   friend bool operator==(const RangeAlert&, const RangeAlert&) = default;
 };
 
