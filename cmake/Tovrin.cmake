@@ -21,7 +21,7 @@ if(TOVRIN_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   # The runtime leaves the stack-use-after-return check off unless ASAN_OPTIONS turns it on, and the
   # test run does not: code compiled at -O0 (the tests, the apps they run) leaves out the fake frames
-  # it would allocate, 5-10% of a test batch's compile. At -O1 leaving them out compiles slower.
+  # it would allocate, a few percent of a test batch's compile. At -O1 leaving them out compiles slower.
   add_compile_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:TOVRIN_OPTIMIZED>>>:--param=asan-use-after-return=0>)
 endif()
 if(TOVRIN_TSAN)
