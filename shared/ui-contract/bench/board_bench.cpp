@@ -176,7 +176,7 @@ void BM_BeginWithTenKeys(benchmark::State& state) {
   for (std::size_t i = 0; i < 10; ++i) {
     rt::keys::Shortcut k;
     k.press = tovrin_keymap::layout::KeyPress{std::nullopt, {}, false, LETTERS[i / 2], LETTERS[i / 2]};
-    k.phase = i % 2 == 0 ? 0 : 2;
+    k.phase = i % 2 == 0 ? rt::keys::ShortcutPhase::Press : rt::keys::ShortcutPhase::Release;
     k.time = 1.0;
     keys.push_back(k);
   }

@@ -143,7 +143,7 @@ void BM_KeyScopes30(benchmark::State& state) {
   tovrin_ui_contract::runtime::pass_state::with<board::Board>(ctx, [&](board::Board& b) noexcept {
     b.rebuild_keymap(Os::Linux, nullptr, false);
     b.scope_parents = {{"row", "list"}, {"cell", "grid"}, {"list", "panel"}};
-    b.held.push_back({commands::CommandRef{"edit.copy", nullptr}, std::nullopt, 2});
+    b.held.push_back({commands::CommandRef{"edit.copy", nullptr}, std::nullopt, tovrin_keymap::chord::Key::C});
     board::KeyScopes scopes;
     b.key_scopes(ids, scopes);  // warm-up
     {

@@ -31,7 +31,7 @@ const tovrin_ui_contract::runtime::theme::tokens::UiTokens& bench_tokens() {
 
 // range(0): the pack; range(1): the side in pixels.
 void BM_RasteriseAllIconsCold(benchmark::State& state) {
-  const IconSet set{static_cast<std::uint8_t>(state.range(0))};
+  const IconSet set{static_cast<IconSet::Pack>(state.range(0))};
   const auto side = static_cast<float>(state.range(1));
   const auto names = tovrin_ui_contract::runtime::theme::svg_set::names();
   std::vector<SvgIcon> icons;
@@ -47,7 +47,9 @@ void BM_RasteriseAllIconsCold(benchmark::State& state) {
   state.SetLabel(std::string(tovrin_ui_contract::runtime::theme::svg_set::to_string(set)));
 }
 BENCHMARK(BM_RasteriseAllIconsCold)
-    ->ArgsProduct({{IconSet::LUCIDE, IconSet::PHOSPHOR, IconSet::CARBON, IconSet::TABLER}, {16, 24, 32}})
+    ->ArgsProduct({{static_cast<std::int64_t>(IconSet::LUCIDE), static_cast<std::int64_t>(IconSet::PHOSPHOR),
+                    static_cast<std::int64_t>(IconSet::CARBON), static_cast<std::int64_t>(IconSet::TABLER)},
+                   {16, 24, 32}})
     ->Unit(benchmark::kMillisecond);
 
 // range(0): icons painted per frame (0 for the empty frame).

@@ -101,6 +101,14 @@ class Fields {
     frame([&](gui::Ui& ui, const UiTokens& tokens) { shown = te::show(ui, &tokens, spec); }, std::move(events), tune);
     return shown;
   }
+  // The same once the text is laid out whole: a long text is laid out for a share of each pass,
+  // which a loaded machine can use up before the last row, and the pass then asks for another.
+  te::Shown show_whole(const te::Spec& spec) {
+    te::Shown shown = show(spec);
+    for (int i = 0; i < 100 && asks_another_pass(); ++i) shown = show(spec);
+    return shown;
+  }
+  bool asks_another_pass() const { return h.ctx().repaint_delay(gui::ViewportId::ROOT) == gui::Duration::zero(); }
 
   tovrin_ui_testing::Harness h;
 };
@@ -221,7 +229,7 @@ TEST(TextEditPlacement, ScrolledMultiLineTextStartsAboveTheFieldByTheScroll) {
     auto spec = field(text, rect);
     spec.multiline = true;
     spec.scroll = scroll;
-    const auto shown = f.show(spec);
+    const auto shown = f.show_whole(spec);
     EXPECT_FLOAT_EQ(shown.laid_out_pos.y, rect.min.y - scroll) << scroll;
     EXPECT_EQ(shown.laid_out->rows.size(), 6U);
   }
@@ -515,7 +523,8 @@ gui::ColorImage render_sheet() {
   // The underlined field holds focus with "words" selected: its selection and caret show.
   te::select(f.h.ctx(), gui::Id::make("underlined"), 11, 16);
   gui::ColorImage image;
-  for (int i = 0; i < 2; ++i) {
+  // Two passes for the focus, and more while a text is not laid out whole yet.
+  for (int i = 0; i < 2 || (i < 100 && f.asks_another_pass()); ++i) {
     const auto out = f.frame([&](gui::Ui& ui, const UiTokens& tokens) {
       if (i == 0) ui.ctx().request_focus(gui::Id::make("underlined"));
       sheet(ui, tokens, password, underlined, based, scrolled);
