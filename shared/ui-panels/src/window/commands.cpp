@@ -6,6 +6,7 @@
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
+#include <tovrin_ui_widgets/controls/part_command.hpp>
 
 namespace tovrin_ui_panels::window::commands {
 
@@ -19,18 +20,6 @@ const tovrin_ui_contract::runtime::commands::CommandChain* chain_of(const Env& e
   if (!env) return nullptr;
   const auto* scopes = env.inherited().values.find<tovrin_ui_contract::contract::steps::env::Commands>();
   return scopes != nullptr ? &scopes->chain : nullptr;
-}
-
-// How a fired command was set off, for the board.
-tovrin_ui_contract::runtime::commands::Via via_of(PartActivation how) {
-  using tovrin_ui_contract::runtime::commands::Via;
-  switch (how) {
-    case PartActivation::Keyboard: return Via::Keyboard;
-    case PartActivation::Assistive: return Via::Assistive;
-    case PartActivation::None:
-    case PartActivation::Pointer: break;
-  }
-  return Via::Pointer;
 }
 
 }  // namespace
@@ -48,11 +37,10 @@ void publish_handled(const gui::Ui& ui, const CommandRef& command) {
 }
 
 bool fire(const gui::Ui& ui, const Env& env, const CommandRef& command, PartActivation how, std::uint32_t mods) {
-  const auto* chain = chain_of(env);
-  const auto resolved =
-      commands_board::resolve_scoped(ui.ctx(), chain != nullptr ? *chain : tovrin_ui_contract::runtime::commands::CommandChain{}, command);
+  namespace part_command = tovrin_ui_widgets::controls::part_command;
+  const auto resolved = part_command::resolved(ui.ctx(), env, command);
   if (!resolved) return false;
-  return commands_board::fire_resolved(ui.ctx(), *resolved, via_of(how), mods);
+  return commands_board::fire_resolved(ui.ctx(), *resolved, part_command::via_of(how), mods);
 }
 
 }  // namespace tovrin_ui_panels::window::commands
