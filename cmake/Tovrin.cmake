@@ -21,7 +21,8 @@ if(TOVRIN_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   # The runtime leaves the stack-use-after-return check off unless ASAN_OPTIONS turns it on, and the
   # test run does not: code compiled at -O0 (the tests, the apps they run) leaves out the fake frames
-  # it would allocate, a few percent of a test batch's compile. At -O1 leaving them out compiles slower.
+  # it would allocate, a few percent of a test batch's compile. The -Og libraries keep them, so a run
+  # that turns the check on checks their frames.
   add_compile_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:TOVRIN_OPTIMIZED>>>:--param=asan-use-after-return=0>)
 endif()
 if(TOVRIN_TSAN)
@@ -70,8 +71,8 @@ function(tovrin_library)
     target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     tovrin_defaults(${A_NAME})
     if(TOVRIN_SANITIZE AND TOVRIN_OPTIMIZE_LIBS)
-      # GCC's flow warnings at -O1 point into absl's and the standard library's containers.
-      target_compile_options(${A_NAME} PRIVATE "$<$<CONFIG:Debug>:-O1;${TOVRIN_FLOW_WARNINGS}>")
+      # GCC's flow warnings at -Og point into absl's and the standard library's containers.
+      target_compile_options(${A_NAME} PRIVATE "$<$<CONFIG:Debug>:-Og;${TOVRIN_FLOW_WARNINGS}>")
       set_property(TARGET ${A_NAME} PROPERTY TOVRIN_OPTIMIZED ON)
     endif()
     set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
