@@ -16,8 +16,10 @@
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/steps/paint_children.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/primitives/rule.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
@@ -26,6 +28,7 @@
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/env/units.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
+#include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -40,6 +43,7 @@
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/focus_ring.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/style/span.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
 
@@ -97,6 +101,14 @@ using style::look::StyleView;
 using style::look::SurfaceLook;
 using style::look::TextLook;
 using style::surface::SurfaceKind;
+// Divider and border rules from the tokens, drawn snapped to the pixel grid by `Rule::shapes`.
+using primitives::rule::Rule;
+using style::paint::rule_look;
+using style::paint::RuleFill;
+using style::paint::RuleKind;
+using style::paint::RuleLine;
+using style::paint::RuleLook;
+using style::paint::state_layer_look;
 
 // ---- Drawing and text ----
 using primitives::draw::DataMode;
@@ -116,6 +128,9 @@ using primitives::text::TextRun;
 using runtime::theme::TextRole;
 using style::span::Span;
 namespace overflow = primitives::text::overflow;
+// What the installed font stack measured, which a hand-made `RunLook` carries.
+using runtime::font_facts::stack_facts;
+using runtime::font_facts::StackFacts;
 
 // ---- What a run reports and keeps ----
 using gui::access::Role;
@@ -133,6 +148,12 @@ using runtime::focus::policy::Initial;
 using runtime::focus::registration::KeyFacts;
 using runtime::focus::registration::KeySettings;
 using runtime::memory::MemoryStage;
+
+// ---- Layout ----
+// The environment lays out right to left.
+inline bool right_to_left(const Env& env) { return layout::facts::right_to_left(*env); }
+// What a measuring row asks of its children (`MeasureBase::room.report_kind`).
+using layout::facts::ShrinkMode;
 
 // ---- Input, units and words ----
 using runtime::motion::MotionLevel;

@@ -10,9 +10,7 @@
 #include <utility>
 
 #include <tovrin_ui_contract/contract/steps/measure.hpp>
-#include <tovrin_ui_contract/fonts/stack/install.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/style/paint.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/display/kbd.hpp"
@@ -86,7 +84,7 @@ content::ContentText button_content_text(const gui::Context& ctx, const Env& env
   content::ContentText ft;
   ft.ctx = &ctx;
   ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
-  ft.look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
+  ft.look.stack_facts = stack_facts(ctx);
   ft.look.rtl = rtl;
   return ft;
 }
@@ -130,7 +128,7 @@ ButtonStyle ButtonStyle::of(const StyleCx& cx) {
   s.block = content::metrics(cx, static_cast<float>(parts.radius.nw));
   s.focus_look = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   s.content = content::ContentLook::of(cx);
-  s.layer = tovrin_ui_contract::style::paint::state_layer_look(t);
+  s.layer = state_layer_look(t);
   return s;
 }
 

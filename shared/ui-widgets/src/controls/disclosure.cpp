@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 
-#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 
@@ -130,7 +129,7 @@ void Disclosure::paint(PaintUi& p, Cx<Disclosure>& cx) const {
     turn = driver.anim("open", OPEN_SPEC, turn);
   }
   const gui::Rect square = square_at(cx.content_rect().center(), s.size);
-  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
+  const bool rtl = right_to_left(env);
   const auto pts = DisclosureGlyph::outline(DisclosureShape::Triangle, square, rtl, turn);
   if (!finite(pts)) return;
   const gui::Color32 ink = s.ink.resolve(m.mode, {}, {m.hover, m.press, 0.0F});

@@ -10,7 +10,6 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/primitives/text/words.hpp"
@@ -38,7 +37,7 @@ RunLook measure_look(const MeasureCx<Text>& m) {
   RunLook look;
   look.tokens = m.tokens();
   look.ink = premultiply(m.tone());
-  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(m.ui.ctx());
+  look.stack_facts = stack_facts(m.ui.ctx());
   look.rtl = m.ui.layout().prefer_right_to_left();
   return look;
 }

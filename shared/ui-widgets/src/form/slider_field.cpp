@@ -14,7 +14,6 @@
 #include "tovrin_ui_contract/contract/label/leaf.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"

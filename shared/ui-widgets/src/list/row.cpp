@@ -1,4 +1,3 @@
-#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 
 #include <algorithm>
@@ -139,7 +138,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
 
   // 8. Placed without columns in the offered width.
   const float offered = m.has_width() ? m.width() : 0.0F;
-  const pl::Placed p = pl::place_in(row, {}, s, w, gui::Rect{{0.0F, 0.0F}, {offered, base}}, tovrin_ui_contract::layout::facts::right_to_left(*m.env()));
+  const pl::Placed p = pl::place_in(row, {}, s, w, gui::Rect{{0.0F, 0.0F}, {offered, base}}, right_to_left(m.env()));
   const float wrap = m.has_width() ? std::max(0.0F, p.label_slot.width() - C) : UNLIMITED;
 
   // 9. The text block.
@@ -180,7 +179,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
     run.weight = 400;
     doc.runs.push_back(std::move(run));
     doc.width = UNLIMITED;
-    const auto laid = doc.layout(m.ui.ctx(), *m.tokens(), tovrin_ui_contract::layout::facts::right_to_left(*m.env()));
+    const auto laid = doc.layout(m.ui.ctx(), *m.tokens(), right_to_left(m.env()));
     height = at_least(height, height_of(laid) + s.gap);
     document_width = laid.width();
   }
@@ -199,7 +198,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
   height += top_gap;
 
   // 13. The least width, or the natural one.
-  if (m.room.report_kind == tovrin_ui_contract::layout::facts::ShrinkMode::Least) return {C + p.least_width, height};
+  if (m.room.report_kind == ShrinkMode::Least) return {C + p.least_width, height};
   const float room = m.has_width() ? m.width() : UNLIMITED;
   float natural = 0.0F;
   if (row.document) {

@@ -12,8 +12,6 @@
 #include <tovrin_theme/parts.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/fonts/stack/install.hpp"
-#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
@@ -346,7 +344,7 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
     const std::string text = env.text_of(*item.detail);
     RunLook look;
     look.tokens = env.inherited().tokens.get();
-    look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
+    look.stack_facts = stack_facts(ctx);
     const auto laid = run_of(text, s.detail_look().role, std::nullopt).layout(ctx, look, UNBOUNDED);
     g.detail_h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   }

@@ -15,11 +15,9 @@
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
-#include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
-#include "tovrin_ui_contract/contract/body/mount.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
@@ -64,7 +62,7 @@ TextLayout layout_in(const gui::Ui& ui, const Env& env, const TextRun& run, floa
   RunLook look;
   look.tokens = env.inherited().tokens.get();
   look.ink = gui::Color32{0, 0, 0, 255};
-  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ui.ctx());
+  look.stack_facts = stack_facts(ui.ctx());
   look.rtl = ui.layout().prefer_right_to_left();
   return run.layout(ui.ctx(), look, width);
 }

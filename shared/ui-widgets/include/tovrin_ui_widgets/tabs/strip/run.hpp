@@ -21,7 +21,6 @@
 #include <tovrin_ui_contract/contract/items/rows.hpp>
 #include <tovrin_ui_contract/contract/leaf_hooks.hpp>
 #include <tovrin_ui_contract/contract/steps/measure.hpp>
-#include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
 #include <tovrin_ui_contract/runtime/motion.hpp>
@@ -630,7 +629,7 @@ void TabStrip<T>::access(Access& a, Cx<TabStrip>& cx) const {
 
 template <TabKey T>
 contract::Response TabStrip<T>::finish(Cx<TabStrip>&& cx) && {
-  mirrored = tovrin_ui_contract::layout::facts::right_to_left(*cx.env());
+  mirrored = right_to_left(cx.env());
   contract::Response r = std::move(cx).response();
   // The show assembles its output from what the run left in the strip.
   if (after_run != nullptr) after_run->emplace(std::move(*this));
