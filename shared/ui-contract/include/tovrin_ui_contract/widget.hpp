@@ -13,14 +13,20 @@
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
+#include "tovrin_ui_contract/contract/held.hpp"
+#include "tovrin_ui_contract/contract/memo.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/steps/paint_children.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/primitives/kit.hpp"
 #include "tovrin_ui_contract/primitives/rule.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/primitives/text/words.hpp"
+#include "tovrin_ui_contract/primitives/text_input.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
@@ -61,6 +67,9 @@ using contract::EditResponse;
 using contract::MeasureCx;
 using contract::Motion;
 using contract::OutputOf;
+using contract::BodyCx;  // what a container's hooks get
+using contract::BoxedPiece;
+using contract::HostedPiece;  // content a component hosts and paints
 using contract::PartActivation;
 using contract::Placement;
 using contract::Response;
@@ -75,6 +84,14 @@ using contract::cx::PartState;
 using contract::cx::measure::MeasureBase;
 using contract::steps::paint::PaintUi;
 using runtime::commands::ResolvedCommand;  // what `RunCx::command()` gives; complete in widget_source.hpp
+// The id a component takes and its size, for an owner that needs them before the run; the id of a
+// component's popup, as every shower and closer derives it; the roving group its members move in.
+using contract::id_of;
+using contract::measure_held;
+using contract::steps::update::popup_id;
+using contract::steps::update::roving_group_id;
+// What a component's memoised run is keyed by.
+using contract::memo::MemoKey;
 
 // ---- Labels and values ----
 using runtime::env::label::Label;
@@ -118,6 +135,8 @@ using primitives::draw::LookState;
 using primitives::draw::PaintShape;
 using primitives::draw::PlacedRect;
 using primitives::draw::SharedNotes;
+using primitives::kit::DashPattern;
+using primitives::kit::dashed;
 using primitives::icon::IconSource;
 using primitives::icon::IconSpec;
 using primitives::text::Align;
@@ -128,6 +147,10 @@ using primitives::text::TextRun;
 using runtime::theme::TextRole;
 using style::span::Span;
 namespace overflow = primitives::text::overflow;
+using primitives::text::words::each_word;
+// Editable text's description and the completions it offers.
+using primitives::text_input::Completion;
+using primitives::text_input::TextOptions;
 // What the installed font stack measured, which a hand-made `RunLook` carries.
 using runtime::font_facts::stack_facts;
 using runtime::font_facts::StackFacts;

@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include <tovrin_ui_contract/contract/steps/measure.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
@@ -153,7 +152,7 @@ Styled<ButtonStyle> Button::style(const ButtonStyleKey& key, const StyleCx& give
     s.block.pad[3] = t.space.gap.inline_;
   }
   if (key.width) {
-    s.block.min_width = tovrin_ui_contract::contract::steps::measure::nan_max(s.block.min_width, key.width->least(t));
+    s.block.min_width = std::fmax(s.block.min_width, key.width->least(t));
     const bool dialog = key.width->tag == ButtonWidth::DialogButton || key.width->tag == ButtonWidth::DialogSideButton;
     if (dialog && !key.stacked) {
       const float base = cx.size() == 1 ? t.size.dialog.button_height : t.size.control.sm;
@@ -198,7 +197,7 @@ gui::Vec2 Button::measure(MeasureCx<Button>& m) const {
   if (reserve_) {
     const std::string reserve = m.env().text_of(*reserve_);
     const gui::Vec2 second = content::measure(ft, room, spec(reserve), s.content, s.icon.size);
-    size.x = tovrin_ui_contract::contract::steps::measure::nan_max(size.x, second.x);
+    size.x = std::fmax(size.x, second.x);
   }
   return size;
 }

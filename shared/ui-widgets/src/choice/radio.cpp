@@ -8,7 +8,6 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_widgets/choice/marks.hpp"
@@ -91,7 +90,7 @@ std::uint64_t pass_stamp(const gui::Context& ctx) {
 std::optional<gui::Id> keyed_member(const gui::Context& ctx, gui::Id group) {
   namespace route = tovrin_ui_contract::runtime::keys::route;
   if (auto m = route::activated_member(ctx, group)) return m;
-  return route::activated_member(ctx, contract::steps::update::roving_group_id(group));
+  return route::activated_member(ctx, roving_group_id(group));
 }
 void rerun_for_choice(const gui::Context& ctx) { ctx.request_discard(gui::StaticText("a radio was chosen")); }
 }  // namespace detail

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "tovrin_ui_contract/contract/label/step.hpp"
-#include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
@@ -54,7 +53,7 @@ void in_cell_group(gui::Ui& ui, absl::FunctionRef<void(bool)> f) {
 }
 
 gui::Vec2 measure_leaf(gui::Ui& ui, contract::Erased& holder, gui::Id id) {
-  return contract::run::measure_shape(holder, ui, id, contract::run::CallRoom{}, std::nullopt, false);
+  return measure_held(holder, ui, id);
 }
 
 void run_row(gui::Ui& ui, const RowArgs& args, MeasureFn measure, RunFn run) {

@@ -12,7 +12,6 @@
 
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/primitives/text/words.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_widgets/display/tone.hpp"
 
@@ -91,7 +90,7 @@ TextRun Text::run(TextRole role, std::string_view text) const {
 float Text::longest_word(const MeasureCx<Text>& m, TextRole role, std::string_view text) const {
   float widest = 0.0F;
   const auto one = [&](const Span& piece) {
-    tovrin_ui_contract::primitives::text::words::each_word(piece.text.view(), [&](std::string_view word) {
+    each_word(piece.text.view(), [&](std::string_view word) {
       TextRun r;
       Span s = piece;
       s.text = tovrin_ui_contract::style::span::SpanText::of_static(word);

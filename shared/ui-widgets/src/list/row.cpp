@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
@@ -167,10 +166,10 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
     tovrin_ui_contract::primitives::content::DocText doc;
     tovrin_ui_contract::primitives::content::DocRun run;
     const auto& fam = row.document->family;
-    run.family = std::holds_alternative<DocumentRows::Monospace>(fam) ? tovrin_ui_contract::fonts::FontRef::monospace()
+    run.family = std::holds_alternative<DocumentRows::Monospace>(fam) ? tovrin_ui_contract::primitives::content::FontRef::monospace()
                  : std::holds_alternative<std::string>(fam)
-                     ? tovrin_ui_contract::fonts::FontRef::named(std::get<std::string>(fam))
-                     : tovrin_ui_contract::fonts::FontRef::proportional();
+                     ? tovrin_ui_contract::primitives::content::FontRef::named(std::get<std::string>(fam))
+                     : tovrin_ui_contract::primitives::content::FontRef::proportional();
     run.text = label;
     run.size = row.document->size;
     run.italic = (row.document_variant & 0x1U) != 0;

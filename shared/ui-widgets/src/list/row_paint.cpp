@@ -7,7 +7,6 @@
 
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/primitives/kit.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/buttons/link.hpp"
 #include "tovrin_ui_widgets/choice/check.hpp"
@@ -460,9 +459,9 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
           const float x = area.min.x + f * std::max(area.width() - tw, 0.0F);
           st.d.galley(laid, {x, y});
           const auto& stroke = st.tokens.stroke;
-          for (auto& shape : tovrin_ui_contract::primitives::kit::dashed(
+          for (auto& shape : dashed(
                    {{x, y + th}, {x + tw, y + th}}, gui::Stroke{stroke.thin, colour},
-                   tovrin_ui_contract::primitives::kit::DashPattern{stroke.dash, stroke.dash_gap, 0.0F})) {
+                   DashPattern{stroke.dash, stroke.dash_gap, 0.0F})) {
             p.ui().painter().add(std::move(shape));
           }
         } else {

@@ -10,8 +10,7 @@
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
-#include "tovrin_ui_contract/contract/overlay/popups.hpp"
-#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
@@ -187,7 +186,7 @@ std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   // closed itself.
   if (o == nullptr) return wanted;
   const gui::Context& ctx = ui.ctx();
-  const gui::Id id = contract::steps::id::id(ui, common().id, false, false, FACTS, FACTS.type_name);
+  const gui::Id id = id_of(ui, common().id, FACTS, false);
   // A request queued for the layer this pass decides instead.
   if (overlay::popups::popup_layer_open(ctx, id)) return std::nullopt;
   MemoryStage stage = MemoryStage::open_after(ctx, id, id);

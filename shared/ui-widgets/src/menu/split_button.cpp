@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/overlay/popup_handle.hpp>
 #include <tovrin_ui_contract/contract/overlay/ui.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
@@ -151,7 +151,7 @@ void Steps::parts(PartsCx& p, const SplitButtonStyle& s, const Env& env, std::st
 }
 
 void Steps::update(const RunCx& cx, gui::Id id) const {
-  const popups::PopupHandle handle{tovrin_ui_contract::contract::steps::update::popup_id(id, "menu", 0)};
+  const popups::PopupHandle handle{popup_id(id, "menu", 0)};
   popups::register_popup(cx.ctx(), id, handle.id);
   if (cx.memory() == nullptr || popups::open_now(*cx.memory(), handle.id)) return;
   bool down = false;

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_ui_contract/contract/overlay/opener.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"

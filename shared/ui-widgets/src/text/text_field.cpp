@@ -20,7 +20,6 @@
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
-#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/menu/edit.hpp"
@@ -346,7 +345,7 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, Cx<TextFie
       const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
       (void)menu::popup::Menu::make(title)
           .opened_by(*cx.toolkit_response(), menu::popup::Trigger::ContextMenu)
-          .id(tovrin_ui_contract::contract::steps::update::popup_id(id, EDIT_POPUP))
+          .id(popup_id(id, EDIT_POPUP))
           .show(*o.ui, [](gui::Ui& body, contract::BodyCx& b) { return menu::edit::EditMenu::show(body, b); });
     }
   }

@@ -21,7 +21,6 @@
 #include <variant>
 #include <vector>
 
-#include "tovrin_ui_contract/contract/body/adapter.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/group.hpp"

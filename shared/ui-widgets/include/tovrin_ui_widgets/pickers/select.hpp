@@ -31,10 +31,9 @@
 
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
-#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
@@ -120,7 +119,7 @@ inline constexpr std::string_view POPUP_NAME = "list";
 inline constexpr std::string_view KEY_NOTE = "Enter, Space and Alt+Down open the list";
 
 // The popup's id: the select's id with ("popup", "list").
-inline gui::Id popup_of(gui::Id select) { return contract::steps::update::popup_id(select, POPUP_NAME, 0); }
+inline gui::Id popup_of(gui::Id select) { return popup_id(select, POPUP_NAME, 0); }
 // The popup list's id: fixed for the select, apart from the popup's.
 inline gui::Id list_of(gui::Id select) { return select.with(std::string_view("select.list")); }
 

@@ -16,11 +16,10 @@
 
 #include "tovrin_ui_contract/contract/collection/events.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_contract/contract/steps/text.hpp"
-#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
@@ -131,7 +130,7 @@ struct KeptText {
 gui::Id text_key(gui::Id field) { return field.with(std::string_view("number.text")); }
 
 gui::Id popup_of(gui::Id field, std::string_view name) {
-  return contract::steps::update::popup_id(field, name);
+  return popup_id(field, name);
 }
 
 // The width the shown value's text takes, with one caret: the unit follows right after it.

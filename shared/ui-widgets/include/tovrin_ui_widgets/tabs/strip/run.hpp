@@ -30,9 +30,8 @@
 
 #include <tovrin_ui_contract/contract/cx/drop_target.hpp>
 #include <tovrin_ui_contract/contract/cx/pointer.hpp>
-#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/overlay/popup_handle.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
-#include <tovrin_ui_contract/contract/steps/update.hpp>
 #include <tovrin_ui_contract/runtime/keys/nodes.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 
@@ -506,7 +505,7 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabSt
   const Report r = report.copy();
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size() || ends[e.index].command) continue;
-    const gui::Id popup = contract::steps::update::popup_id(id, "ends", e.index);
+    const gui::Id popup = popup_id(id, "ends", e.index);
     if (!registered(popup)) continue;
     const end::StripEnd& control = ends[e.index];
     const auto chosen_row = split::show_menu(
@@ -522,7 +521,7 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabSt
   }
 
   if (overflow_rect) {
-    const gui::Id popup = contract::steps::update::popup_id(id, "menu", 0);
+    const gui::Id popup = popup_id(id, "menu", 0);
     if (registered(popup)) {
       const std::vector<OverflowRow<T>> rows = overflow_rows();
       const auto described = overflow_items<T>(rows, mode != StripMode::Overflow);
