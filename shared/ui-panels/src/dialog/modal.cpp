@@ -9,7 +9,6 @@
 #include <compare>
 #include <memory>
 
-#include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/memory/open_state.hpp>

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <numeric>
 
-#include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/primitives/rule.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
