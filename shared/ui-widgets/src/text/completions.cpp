@@ -10,7 +10,6 @@
 
 #include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_widgets/display/divider.hpp"
 #include "tovrin_ui_widgets/display/text.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
@@ -68,7 +67,7 @@ std::optional<std::size_t> widest(std::span<const std::optional<std::string>> de
   return out;
 }
 
-gui::Id popup_id(gui::Id field) { return memory::sub(field, {"popup", "completions"}); }
+gui::Id popup_id(gui::Id field) { return field.with(std::string_view("popup")).with(std::string_view("completions")); }
 gui::Id list_id(gui::Id field) { return field.with(std::string_view("completions.list")); }
 
 Shown Shown::of(std::span<const Completion> candidates, const tovrin_i18n::words::Words& words, gui::Id field) {
