@@ -8,6 +8,9 @@
 //
 // A container, a collection, an overlay or editable text also includes the contract's headers of
 // its shape (contract/container.hpp, contract/items/, contract/overlay/, contract/text/).
+//
+// What a component asks of the frame beyond its run's context (focus, overlays, measuring runs,
+// kept values, commands, the wheel) is in widget_calls.hpp, which this header brings.
 
 #include <gui/ui.hpp>
 
@@ -52,6 +55,7 @@
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/style/span.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/widget_calls.hpp"
 
 namespace tovrin_ui_contract::widget {
 
@@ -92,6 +96,7 @@ using contract::steps::update::popup_id;
 using contract::steps::update::roving_group_id;
 // What a component's memoised run is keyed by.
 using contract::memo::MemoKey;
+using runtime::commands::Via;              // how a fired command was set off
 
 // ---- Labels and values ----
 using runtime::env::label::Label;
@@ -168,6 +173,8 @@ using runtime::env::app_values::write_le;
 using runtime::focus::policy::EscapeMode;
 using runtime::focus::policy::FocusPolicy;
 using runtime::focus::policy::Initial;
+using runtime::focus::policy::ScopeRole;
+using runtime::focus::registration::KeptKeys;
 using runtime::focus::registration::KeyFacts;
 using runtime::focus::registration::KeySettings;
 using runtime::memory::MemoryStage;
@@ -180,12 +187,24 @@ using layout::facts::ShrinkMode;
 
 // ---- Input, units and words ----
 using runtime::motion::MotionLevel;
+using runtime::toolkit::sizing::Rerun;  // why `rerun_pass` asks, a fixed text
+// What `motion_driver` gives and its values take: how a value animates, and a list whose entries
+// fade in and out by key.
+using MotionDriver = runtime::motion::Driver;
+using runtime::motion::AnimSpec;
+using runtime::motion::Keyed;
+using runtime::motion::KeyedState;
+using runtime::motion::MotionSlot;
 using PressPhase = runtime::sensing::Phase;  // a part's press, as the sense step found it
 using WheelShare = runtime::wheel::Share;    // what `RunCx::value_wheel` takes
 using WheelUnit = runtime::wheel::Unit;
+using WheelTaker = runtime::wheel::Taker;  // what `take_wheel` registers
+using runtime::wheel::WheelNotch;
 using DragPayload = runtime::drag::Payload;
 using runtime::env::values::InBar;
+using runtime::env::values::RowPressed;
 namespace units = runtime::env::units;
+using runtime::type_id::fnv1a;  // a child's or a part's key from a name, at compile time
 // A family's words: `word_set::word(key, english)`, then `label_in` or `template_in` its words.
 namespace word_set = runtime::words::set;
 // The framework's common texts: Cancel, OK, Close, the reset marks.

@@ -8,8 +8,6 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_widgets/choice/marks.hpp"
 
 namespace tovrin_ui_widgets::choice::radio {
@@ -83,14 +81,9 @@ std::optional<gui::Context> context_of(const contract::BodyCx& b) {
   if (b.env == nullptr || !*b.env) return std::nullopt;
   return b.env->inherited().context.lock();
 }
-std::uint64_t pass_stamp(const gui::Context& ctx) {
-  namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
-  return pass::pass_nr(ctx, pass::current_viewport(ctx));
-}
 std::optional<gui::Id> keyed_member(const gui::Context& ctx, gui::Id group) {
-  namespace route = tovrin_ui_contract::runtime::keys::route;
-  if (auto m = route::activated_member(ctx, group)) return m;
-  return route::activated_member(ctx, roving_group_id(group));
+  if (auto m = activated_member(ctx, group)) return m;
+  return activated_member(ctx, roving_group_id(group));
 }
 void rerun_for_choice(const gui::Context& ctx) { ctx.request_discard(gui::StaticText("a radio was chosen")); }
 }  // namespace detail

@@ -12,7 +12,6 @@
 
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_widgets/display/tone.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::text::Text);
@@ -109,7 +108,6 @@ float Text::longest_word(const MeasureCx<Text>& m, TextRole role, std::string_vi
 }
 
 gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
-  namespace lm = tovrin_ui_contract::runtime::layout_memory;
   const TextRole role = m.style().text.role;
   const std::string_view label = m.label();
   const contract::run::RoomKind question = m.call().kind;
@@ -130,7 +128,7 @@ gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
     } else {
       room = tovrin_ui_contract::layout::body::flow_room(m.ui).width;
     }
-    const float kept = lm::read_input(m.ui.ctx(), m.id().with("text width"), 0, room);
+    const float kept = measured_input(m.ui.ctx(), m.id().with("text width"), 0, room);
     if (std::isfinite(kept)) width = kept;
   }
   // A proposed width that elided the layout is the measured width itself; one below 0 (or not a

@@ -6,7 +6,6 @@
 
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::list::row::ListRow);
@@ -225,14 +224,12 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
       for (std::size_t j = (*span)[1]; j <= (*span)[2]; ++j) {
         if (j != (*span)[0]) others += row.columns[j].second.width();
       }
-      tovrin_ui_contract::runtime::measure::report_cell_width(ctx, row.columns[(*span)[0]].first,
-                                                              std::max(0.0F, natural - others));
+      report_cell_width(ctx, row.columns[(*span)[0]].first, std::max(0.0F, natural - others));
     }
     auto cell_text_width = [&](const Label& l) { return text_width(pl::lead_run(l.text(words), s.status_role())); };
     for (const TextCell& cell : row.text_cells) {
       if (!pl::column_index(row.columns, cell.column)) continue;
-      tovrin_ui_contract::runtime::measure::report_cell_width(ctx, cell.column,
-                                                              cell_text_width(cell.text) + 2.0F * s.cell_pad);
+      report_cell_width(ctx, cell.column, cell_text_width(cell.text) + 2.0F * s.cell_pad);
     }
     for (const auto& [column, h] : row.hosted_cells) {
       if (!h.measured || !pl::column_index(row.columns, column)) continue;
@@ -242,14 +239,14 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
                                        [&](const TextCell& t) { return t.column == column; });
         if (cell != row.text_cells.end()) width += cell_text_width(cell->text) + s.gap;
       }
-      tovrin_ui_contract::runtime::measure::report_cell_width(ctx, column, width);
+      report_cell_width(ctx, column, width);
     }
     for (const StatusCell& cell : row.status_cells) {
       if (!pl::column_index(row.columns, cell.column)) continue;
       float width = (cell.status.shows_icon() ? s.small_icon + s.gap : 0.0F) + cell_text_width(cell.status.text) +
                     2.0F * s.cell_pad;
       if (cell.status.action) width += s.gap + action_width(m, *cell.status.action, words);
-      tovrin_ui_contract::runtime::measure::report_cell_width(ctx, cell.column, width);
+      report_cell_width(ctx, cell.column, width);
     }
   }
   return {C + natural, height};

@@ -16,11 +16,8 @@
 #include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
-#include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/menu/edit.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
@@ -37,7 +34,6 @@ using namespace tovrin_ui_contract::widget;
 namespace text_field_local {
 namespace ct = tovrin_ui_contract::contract::text;
 namespace ts = tovrin_ui_contract::contract::steps::text;
-namespace sizing = tovrin_ui_contract::runtime::toolkit::sizing;
 namespace registration = tovrin_ui_contract::runtime::focus::registration;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
@@ -226,7 +222,7 @@ gui::Vec2 TextField::measure(MeasureCx<TextField>& m) const {
     height = std::max(ph_h, n * l + v_inset);
     if (max_rows) height = std::min(height, v_inset + l * std::max(r, static_cast<float>(*max_rows)));
   }
-  float width = least ? 0.0F : ph_w + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
+  float width = least ? 0.0F : ph_w + caret_width(m.ui.ctx());
   Adornments trail;
   if (clear_part && clear_part_allowed) {
     trail.push_back(Adornment::button(words::of(m.env().words())->clear, {}, CLEAR_PART));
@@ -298,7 +294,7 @@ void TextField::update(gui::Ui& ui, Cx<TextField>& cx) const {
   cx.set(*empty_text);
   // The press on the field moved the keyboard focus off its text: it goes back there.
   ui.ctx().request_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
-  sizing::request_discard(ui.ctx(), sizing::Rerun::Input{CLEAR_RERUN});
+  rerun_pass(ui.ctx(), Rerun::Input{CLEAR_RERUN});
 }
 
 void TextField::paint(PaintUi& p, Cx<TextField>& cx) const {
@@ -340,7 +336,7 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, Cx<TextFie
 
   // The edit menu, opened by a context request on the field or its text.
   if (!options.no_edit_menu && cx.toolkit_response()) {
-    const auto part = tovrin_ui_contract::runtime::keys::intents::context_part(ctx, id);
+    const auto part = context_part(ctx, id);
     if (!part || part->key.name == TEXT_PART) {
       const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
       (void)menu::popup::Menu::make(title)

@@ -18,6 +18,10 @@
 
 namespace tovrin_ui_contract::contract::overlay::props {
 
+// Where the layer stacks, and who owns the keys in it.
+using runtime::overlay::OwnerClass;
+using runtime::overlay::Rank;
+
 // What a press outside the layer does.
 enum class Outside : std::uint8_t { Close = 0, Note = 1, Absorb = 2 };
 
