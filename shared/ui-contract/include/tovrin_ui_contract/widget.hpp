@@ -37,7 +37,6 @@
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/env/units.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
-#include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -156,9 +155,6 @@ using primitives::text::words::each_word;
 // Editable text's description and the completions it offers.
 using primitives::text_input::Completion;
 using primitives::text_input::TextOptions;
-// What the installed font stack measured, which a hand-made `RunLook` carries.
-using runtime::font_facts::stack_facts;
-using runtime::font_facts::StackFacts;
 
 // ---- What a run reports and keeps ----
 using gui::access::Role;

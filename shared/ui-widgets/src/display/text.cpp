@@ -35,7 +35,7 @@ RunLook measure_look(const MeasureCx<Text>& m) {
   RunLook look;
   look.tokens = m.tokens();
   look.ink = premultiply(m.tone());
-  look.stack_facts = stack_facts(m.ui.ctx());
+  look.stack_facts = font_stack_facts(m.ui.ctx());
   look.rtl = m.ui.layout().prefer_right_to_left();
   return look;
 }

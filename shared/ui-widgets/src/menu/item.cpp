@@ -331,7 +331,7 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
     const std::string text = env.text_of(*item.detail);
     RunLook look;
     look.tokens = env.inherited().tokens.get();
-    look.stack_facts = stack_facts(ctx);
+    look.stack_facts = font_stack_facts(ctx);
     const auto laid = run_of(text, s.detail_look().role, std::nullopt).layout(ctx, look, UNBOUNDED);
     g.detail_h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   }

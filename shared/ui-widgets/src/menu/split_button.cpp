@@ -33,7 +33,7 @@ buttons::content::ContentText content_text(const gui::Context& ctx, const Env& e
   buttons::content::ContentText ft;
   ft.ctx = &ctx;
   ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
-  ft.look.stack_facts = stack_facts(ctx);
+  ft.look.stack_facts = font_stack_facts(ctx);
   ft.look.rtl = rtl;
   return ft;
 }

@@ -65,7 +65,7 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx, con
   if (tab.model.count) out.count = env.view_of(*tab.model.count, storage);
   // The font stack picks the faces a role's weight asks for, as the drawn text does.
   const RunLook look{
-      env.inherited().tokens.get(), {}, stack_facts(ctx), rtl};
+      env.inherited().tokens.get(), {}, font_stack_facts(ctx), rtl};
   auto width = [&](const TextRun& run) { return run.layout(ctx, look, UNBOUNDED).width(); };
   out.widths.title = width(title_run(out.title, s.selected_role));
   if (!out.count.empty()) out.widths.count = width(count_run(out.count));

@@ -57,7 +57,7 @@ TextLayout layout_in(const gui::Ui& ui, const Env& env, const TextRun& run, floa
   RunLook look;
   look.tokens = env.inherited().tokens.get();
   look.ink = gui::Color32{0, 0, 0, 255};
-  look.stack_facts = stack_facts(ui.ctx());
+  look.stack_facts = font_stack_facts(ui.ctx());
   look.rtl = ui.layout().prefer_right_to_left();
   return run.layout(ui.ctx(), look, width);
 }
