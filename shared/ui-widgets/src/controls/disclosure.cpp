@@ -45,7 +45,7 @@ gui::Color32 glyph_colour(DisclosureShape shape, const tovrin_theme::tokens::Tok
   return c == token(t, ColorToken::TextNormal) ? token(t, ColorToken::TextMuted) : c;
 }
 
-constexpr motion::AnimSpec OPEN_SPEC{.decay = false, .category = 1, .slot = motion::MotionSlot::Open};
+constexpr motion::AnimSpec OPEN_SPEC{.decay = false, .category = motion::MotionCategory::FullOnly, .slot = motion::MotionSlot::Open};
 }  // namespace disclosure_local
 
 float DisclosureGlyph::side(DisclosureShape shape, const tovrin_theme::tokens::Tokens& t) {
