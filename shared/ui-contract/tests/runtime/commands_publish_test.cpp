@@ -86,7 +86,7 @@ TEST(CommandsShown, KeepFindsOneEntryPerCommandAndArgument) {
 TEST(CommandsShown, HoldsComparesWhatTheResolutionDependedOn) {
   struct Row {
     const char* name;
-    std::function<void(board::ResolveKey&, board::HoldWords&, std::optional<std::pair<board::GateKey, std::uint8_t>>&)>
+    std::function<void(board::ResolveKey&, board::HoldWords&, std::optional<std::pair<board::GateKey, board::GateAnswer>>&)>
         change;
     bool holds;
   };
