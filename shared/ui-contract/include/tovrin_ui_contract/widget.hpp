@@ -188,6 +188,7 @@ using runtime::toolkit::sizing::Rerun;  // why `rerun_pass` asks, a fixed text
 // fade in and out by key.
 using MotionDriver = runtime::motion::Driver;
 using runtime::motion::AnimSpec;
+using runtime::motion::MotionCategory;
 using runtime::motion::Keyed;
 using runtime::motion::KeyedState;
 using runtime::motion::MotionSlot;

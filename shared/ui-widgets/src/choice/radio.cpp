@@ -69,7 +69,7 @@ contract::container::ContainerProps group_props() {
   contract::container::ContainerProps p;
   p.layout = tovrin_ui_contract::layout::body::BodyLayout{tovrin_ui_contract::layout::body::BodyLayout::Column{}};
   p.no_scroll = true;
-  p.arena = 1;
+  p.arena = true;
   contract::container::Words7 roving{};
   roving.w[5] = 2;  // Home and End; no wrap-around; both axes
   p.roving = roving;

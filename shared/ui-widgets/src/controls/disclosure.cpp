@@ -42,7 +42,7 @@ gui::Color32 glyph_colour(DisclosureShape shape, const tovrin_theme::tokens::Tok
   return c == token(t, ColorToken::TextNormal) ? token(t, ColorToken::TextMuted) : c;
 }
 
-constexpr AnimSpec OPEN_SPEC{.decay = false, .category = 1, .slot = MotionSlot::Open};
+constexpr AnimSpec OPEN_SPEC{.decay = false, .category = MotionCategory::FullOnly, .slot = MotionSlot::Open};
 }  // namespace disclosure_local
 
 float DisclosureGlyph::side(DisclosureShape shape, const tovrin_theme::tokens::Tokens& t) {
