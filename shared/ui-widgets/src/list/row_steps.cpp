@@ -10,7 +10,7 @@
 
 #include <tovrin_i18n/format.hpp>
 
-#include "tovrin_ui_contract/contract/items/header_model.hpp"
+#include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"

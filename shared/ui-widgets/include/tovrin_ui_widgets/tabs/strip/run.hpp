@@ -16,9 +16,7 @@
 
 #include <tovrin_hash/siphash13.hpp>
 
-#include <tovrin_ui_contract/contract/items/collection.hpp>
-#include <tovrin_ui_contract/contract/items/engine_impl.hpp>
-#include <tovrin_ui_contract/contract/items/rows.hpp>
+#include <tovrin_ui_contract/collection_source.hpp>
 #include <tovrin_ui_contract/contract/leaf_hooks.hpp>
 #include <tovrin_ui_contract/contract/steps/measure.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
@@ -274,7 +272,6 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
 template <TabKey T>
 TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::item_source::ItemSource<T>& source,
                                           RowFn row_fn) && {
-  namespace items_ns = contract::items;
   const auto env = Env::of(ui);
   float line = 0.0F;
   if (env && env.inherited().tokens && env.inherited().tokens->tokens) {
@@ -298,12 +295,7 @@ TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::it
   std::optional<TabStrip> after;
   after_run = &after;
   std::optional<TabStrip> slot(std::move(*this));
-  items_ns::CollectionAdapter<TabStrip> adapter(*slot, row_fn);
-  items_ns::ItemsHooks<T, TabPartEvent> engine(source, adapter);
-  contract::Typed<TabStrip> holder(slot, engine);
-  contract::run::run(holder, ui, Placement::in_flow(), std::nullopt);
-  contract::Response out = std::move(holder).output();
-  StripResponse<T> response = std::move(engine).response(std::move(out.toolkit));
+  StripResponse<T> response = contract::items::show_collection(slot, ui, source, row_fn);
   if (!after) return TabStripOutput<T>{std::move(response)};
   const gui::Rect rect = response.rect();
   const gui::Id id = response.id();
