@@ -11,6 +11,7 @@
 
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/kept_open.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/display/divider.hpp"
@@ -176,13 +177,14 @@ std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   const gui::Id id = contract::steps::id::id(ui, common().id, false, false, FACTS, FACTS.type_name);
   // A request queued for the layer this pass decides instead.
   if (overlay::popups::popup_layer_open(ctx, id)) return std::nullopt;
-  MemoryStage stage = MemoryStage::open_after(ctx, id, id);
   if (o->opener) {
+    MemoryStage stage = MemoryStage::open_after(ctx, id, id);
     overlay::container_open::set_opener_open(stage, *o->opener, wanted);
+    std::move(stage).write_back();
   } else {
-    set_body_open(stage, id, wanted);
+    using container::OpenState;
+    container::with_open_state(ui, id, std::nullopt, [&](OpenState& s) { s = wanted ? OpenState::open() : OpenState::closed(); });
   }
-  std::move(stage).write_back();
   return wanted;
 }
 
