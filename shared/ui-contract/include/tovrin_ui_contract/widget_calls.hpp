@@ -74,14 +74,12 @@ std::optional<gui::Id> focused_stop(const gui::Context& ctx);
 // The keyboard focus is in an open menu.
 bool keyboard_in_menu(const gui::Context& ctx);
 
-// ---- Overlays and collapsible bodies ----
+// ---- Overlays ----
 // The overlay `id` opens in this pass.
 bool overlay_opening(const gui::Context& ctx, gui::Id id);
 // The activation of `id` this pass is its own (it opened or closed an overlay of its own): it
 // closes none of the overlays `id` is drawn in.
 void claim_activation(const gui::Context& ctx, gui::Id id);
-// The open state the collapsible body `id` is shown with next, kept across its passes.
-void set_body_open(runtime::memory::MemoryStage& stage, gui::Id id, bool open);
 
 // ---- Animated values ----
 // The driver of the values a component animates under `id`, kept in `stage`, at the motion level

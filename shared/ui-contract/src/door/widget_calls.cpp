@@ -26,7 +26,6 @@
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
-#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
@@ -56,11 +55,6 @@ bool keyboard_in_menu(const gui::Context& ctx) { return runtime::focus::keyboard
 bool overlay_opening(const gui::Context& ctx, gui::Id id) { return runtime::overlay::opening(ctx, id); }
 
 void claim_activation(const gui::Context& ctx, gui::Id id) { runtime::overlay::claim_activation(ctx, id); }
-
-void set_body_open(runtime::memory::MemoryStage& stage, gui::Id id, bool open) {
-  namespace open_state = runtime::memory::open_state;
-  open_state::open_slot(stage, id, nullptr) = open ? open_state::OpenState::open() : open_state::OpenState::closed();
-}
 
 runtime::motion::Driver motion_driver(runtime::memory::MemoryStage& stage, gui::Id id, const runtime::env::Env& env) {
   namespace motion = runtime::motion;

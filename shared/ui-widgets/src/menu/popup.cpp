@@ -10,6 +10,7 @@
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
+#include "tovrin_ui_contract/contract/kept_open.hpp"
 #include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/display/divider.hpp"
@@ -175,13 +176,14 @@ std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   const gui::Id id = id_of(ui, common().id, FACTS, false);
   // A request queued for the layer this pass decides instead.
   if (overlay::popups::popup_layer_open(ctx, id)) return std::nullopt;
-  MemoryStage stage = MemoryStage::open_after(ctx, id, id);
   if (o->opener) {
+    MemoryStage stage = MemoryStage::open_after(ctx, id, id);
     overlay::container_open::set_opener_open(stage, *o->opener, wanted);
+    std::move(stage).write_back();
   } else {
-    set_body_open(stage, id, wanted);
+    using container::OpenState;
+    container::with_open_state(ui, id, std::nullopt, [&](OpenState& s) { s = wanted ? OpenState::open() : OpenState::closed(); });
   }
-  std::move(stage).write_back();
   return wanted;
 }
 
