@@ -3,8 +3,6 @@
 // a face's key ("face:{id}"), and asking the frame for the face under that key. See
 // fonts/document.hpp for the registry that loads and serves them.
 
-#include <gui/fonts.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +12,8 @@
 #include <vector>
 
 #include <tovrin_host/queue.hpp>
+
+#include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"  // the toolkit's font types, through its adapter
 
 namespace gui {
 class Context;
