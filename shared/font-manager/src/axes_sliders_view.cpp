@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include <tovrin_ui_contract/contract/body/adapter.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>

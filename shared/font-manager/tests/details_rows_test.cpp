@@ -10,6 +10,7 @@
 #include <gui/ui.hpp>
 
 #include <tovrin_host/host.hpp>
+#include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/fonts/stack/install.hpp>

@@ -282,9 +282,9 @@ Lookup<std::size_t> Keymap::winners(const IndexKey& key, const Site& site, std::
     const Chord chord{key.mods, key.key};
     if (is_text_editing(chord, platform_)) {
       gate_open = false;
-    } else if (typing_policy_ == 0) {
+    } else if (typing_policy_ == typing::TypingPolicy::AnyModifier) {
       gate_open = key.mods.cmd || key.mods.ctrl || key.mods.alt || chord::is_function(key.key);
-    } else if (typing_policy_ == 1) {
+    } else if (typing_policy_ == typing::TypingPolicy::CommandOrFunction) {
       gate_open = key.mods.cmd || key.mods.ctrl || chord::is_function(key.key);
     } else {
       gate_open = false;

@@ -17,8 +17,10 @@ void add(std::vector<Chord>& list, const Chord& chord) {
 bool typing_keeps(const Keymap& keymap, const Chord& chord) {
   if (keymap::is_text_editing(keymap::fold(chord, keymap.platform()), keymap.platform())) return true;
   const auto policy = keymap.typing_policy();
-  if (policy == 0) return false;
-  if (policy == 1) return !(chord.mods.cmd || chord.mods.ctrl || chord::is_function(chord.key));
+  if (policy == keymap::typing::TypingPolicy::AnyModifier) return false;
+  if (policy == keymap::typing::TypingPolicy::CommandOrFunction) {
+    return !(chord.mods.cmd || chord.mods.ctrl || chord::is_function(chord.key));
+  }
   return true;
 }
 

@@ -10,6 +10,7 @@ namespace tovrin_keymap::testing {
 namespace keymap_test {
 
 using PK = Problem::Kind;
+using keymap::typing::TypingPolicy;
 
 const Site AT_APPLICATION{};
 
@@ -307,10 +308,10 @@ TEST(KeymapLookup, TextEntryKeepsTypingAndEditing) {
   EXPECT_EQ(press(map, "Ctrl+C", typing_in_modal), one("modal.copy"));
   EXPECT_EQ(press(map, "Ctrl+C"), one(key("Cmd+C")));
 
-  map.set_typing_policy(0);
+  map.set_typing_policy(TypingPolicy::AnyModifier);
   EXPECT_EQ(press(map, "Alt+X", typing), one(key("Alt+X")));
   EXPECT_EQ(press(map, "Shift+A", typing), none());
-  map.set_typing_policy(2);
+  map.set_typing_policy(TypingPolicy::Nothing);
   EXPECT_EQ(press(map, "Ctrl+S", typing), none());
   EXPECT_EQ(press(map, "F5", typing), none());
 
@@ -319,7 +320,7 @@ TEST(KeymapLookup, TextEntryKeepsTypingAndEditing) {
   EXPECT_EQ(press(mac, "Ctrl+E", typing), none());
   EXPECT_EQ(press(mac, "Cmd+C", typing), none());
   EXPECT_EQ(press(map, "Ctrl+E", typing), none());
-  map.set_typing_policy(1);
+  map.set_typing_policy(TypingPolicy::CommandOrFunction);
   EXPECT_EQ(press(map, "Ctrl+E", typing), one(key("Ctrl+E")));
 }
 

@@ -88,7 +88,8 @@ commands::AppCatalog catalog() {
     defs.push_back(std::move(*def));
     if (i % 3 == 1) defaults.push_back({id, {*commands::Binding::parse(chord_text(i + 11))}});
   }
-  return commands::AppCatalog::of(std::move(defs), std::move(defaults), 1);
+  return commands::AppCatalog::of(std::move(defs), std::move(defaults),
+                                  tovrin_keymap::keymap::typing::TypingPolicy::CommandOrFunction);
 }
 
 // 150 overrides: most rebind a command, some unbind, some name none.

@@ -51,7 +51,7 @@ struct Scene {
           focus::policy::FocusPolicy p;
           p.trap = i < 0;  // a pane, no trap
           p.role = focus::policy::ScopeRole::Pane;
-          s.push_scope(nth("pane", 0), p, std::nullopt, false, 0, {});
+          s.push_scope(nth("pane", 0), p, std::nullopt, false, focus::policy::Autofocus::Never, {});
         }
         (void)s.push_stop(stop);
       }

@@ -118,7 +118,7 @@ void BM_TweensPass1000(benchmark::State& state) {
   tokens.open = {1'000'000, tovrin_theme::scale::Easing::Standard};  // long legs: every tween keeps moving
   std::vector<std::string> keys;
   for (int i = 0; i < TWEENS; ++i) keys.push_back("tween" + std::to_string(i));
-  const mo::AnimSpec spec{false, 0, mo::MotionSlot::Open};
+  const mo::AnimSpec spec{false, mo::MotionCategory::Plain, mo::MotionSlot::Open};
   auto run = [&](float target) {
     rt::memory::MemoryStage stage(s.ctx, widget, widget, false);
     mo::Driver d{stage, widget, tokens, mo::MotionLevel::Full};

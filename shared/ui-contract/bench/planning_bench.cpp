@@ -71,7 +71,7 @@ void page_pass(const gui::Context& ctx, std::vector<body::BodyHooks>& bodies, lo
       b.measure_open_room(in, id, true, true);
       const body::measure::MeasurePlan plan = b.measure_plan(in, id, false);
       const bool reuses = plan.decision != body::measure::Decision::Measure;
-      auto content = b.plan_content(ui, env, id, true, nullptr, 0, std::nullopt);
+      auto content = b.plan_content(ui, env, id, true, nullptr, std::nullopt);
       benchmark::DoNotOptimize(content->regions);
       allocs += tovrin_test_support::allocations::count() - before;
       if (reuses) {

@@ -75,8 +75,11 @@ def main():
         if action not in names:
             out.write("no-action\t%s\t%s\n" % (action, ",".join(names)))
             return 1
+        # Read the node before acting: an action may take it off the bus (a button that opens a
+        # sheet), and a read after it would then fail.
+        label, description = node.name, node.description or ""
         answered = actions.doAction(names.index(action))
-        out.write("done\t%s\t%s\t%s\n" % (node.name, node.description or "", answered))
+        out.write("done\t%s\t%s\t%s\n" % (label, description, answered))
     return 0
 
 

@@ -7,7 +7,6 @@
 #include <gui/id.hpp>
 
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/reads.hpp>
 
 namespace gui {
 class Context;
@@ -23,7 +22,7 @@ template <class V>
 std::optional<V> read_bind(const Bind<V>& bind, gui::Id reader, const gui::Context& ctx, MemoryStage& stage,
                            bool measuring = false) {
   const auto binding = bind.binding();
-  if (const auto key = binding.bind_key(reader)) tovrin_ui_contract::runtime::reads::note(ctx, *key, reader, measuring, {});
+  binding.note_read(ctx, reader, measuring);
   if (binding.is_kept()) {
     if (const auto kept = binding.kept(stage, reader)) return *kept;
     return std::nullopt;

@@ -8,11 +8,9 @@
 #include <utility>
 
 #include <tovrin_log/log.hpp>
-#include <tovrin_ui_contract/contract/items/engine_impl.hpp>
-#include "tovrin_ui_contract/widget_source.hpp"
+#include <tovrin_ui_contract/collection_source.hpp>
 
-TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::browse::cards::FamilyCards);
-template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t, tovrin_font_manager::panel::browse::cards::CardEvent>;
+TOVRIN_UI_COLLECTION_SOURCE(tovrin_font_manager::panel::browse::cards::FamilyCards);
 
 namespace tovrin_font_manager::panel::browse::cards {
 

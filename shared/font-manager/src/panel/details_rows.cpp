@@ -9,7 +9,6 @@
 #include <type_traits>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_contract/fonts/stack/install.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include "end_controls.hpp"

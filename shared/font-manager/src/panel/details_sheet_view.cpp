@@ -14,10 +14,10 @@
 #include <vector>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/dialog/modal.hpp>
 #include <tovrin_ui_panels/pace/repaint.hpp>
+#include <tovrin_ui_panels/window/layers.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -105,11 +105,9 @@ const gui::Id SHEET_FIT = gui::Id::make("fontDetails.fit");
 // The height a modal dialog may take: the page its host keeps dialogs on, else the dialog's share
 // of the window, as its overlay is placed.
 float dialog_room(const gui::Ui& ui, const Env& env) {
-  using tovrin_ui_contract::contract::overlay::placement::ShellEntry;
   using Fraction = tovrin_ui_contract::contract::overlay::place_request::SizeMode::Fraction;
   const gui::Rect screen = ui.ctx().input([](const gui::InputState& in) { return in.screen_rect; });
-  const ShellEntry* shell = env ? env.inherited().values.find<ShellEntry>() : nullptr;
-  if (shell != nullptr && shell->host_rect) return shell->host_rect->intersect(screen).height();
+  if (const auto page = tovrin_ui_panels::window::layers::dialog_page(env)) return page->intersect(screen).height();
   const auto overlay = tovrin_ui_panels::dialog::modal::modal_overlay(tovrin_ui_panels::dialog::modal::Initial::First);
   const auto* fraction = std::get_if<Fraction>(&overlay.max_size.kind);
   return screen.height() * (fraction != nullptr ? fraction->height : 1.0F);

@@ -5,11 +5,9 @@
 #include <string>
 #include <utility>
 
-#include <tovrin_ui_contract/contract/items/engine_impl.hpp>
-#include "tovrin_ui_contract/widget_source.hpp"
+#include <tovrin_ui_contract/collection_source.hpp>
 
-TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::details::rows::StyleList);
-template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t, tovrin_font_manager::panel::details::rows::Pressed>;
+TOVRIN_UI_COLLECTION_SOURCE(tovrin_font_manager::panel::details::rows::StyleList);
 
 namespace tovrin_font_manager::panel::details::rows {
 

@@ -15,9 +15,7 @@
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_i18n/scripts.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
-#include <tovrin_ui_contract/fonts/reader.hpp>
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/text_layout.hpp>
 #include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_utf8/decode.hpp>
 
@@ -87,7 +85,7 @@ bool tables_inside(std::span<const std::uint8_t> d, std::uint32_t index) {
 
 bool parses(const FaceBytes& face) {
   return face.bytes && tables_inside(face.bytes->span(), face.index) &&
-         tovrin_ui_contract::fonts::reader::Face::open(face.bytes->span(), face.index).has_value();
+         document::DocumentFaces::opens(face.bytes->span(), face.index);
 }
 
 bool cancelled(const tovrin_host::queue::Cancel& cancel) { return cancel && cancel->load(); }
@@ -304,7 +302,7 @@ SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui
 const SampleLine& sample_line_kept(const gui::Context& ctx, SampleMemo& memo, std::string_view text, gui::Color32 ink,
                                    Variations variations, std::optional<float> width, float height, float size,
                                    LayOut lay_out) {
-  const std::uint64_t fonts = tovrin_ui_contract::runtime::toolkit::text_layout::fonts_generation(ctx);
+  const std::uint64_t fonts = document::DocumentFaces::fonts_generation(ctx);
   const float ppp = ctx.pixels_per_point();
   const std::uint64_t use = ++memo.uses;
   for (auto& kept : memo.lines) {

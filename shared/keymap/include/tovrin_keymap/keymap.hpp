@@ -19,6 +19,7 @@
 #include "tovrin_keymap/command.hpp"
 #include "tovrin_keymap/keymap/binding.hpp"
 #include "tovrin_keymap/keymap/command.hpp"
+#include "tovrin_keymap/keymap/typing.hpp"
 #include "tovrin_keymap/scope.hpp"
 
 namespace tovrin_keymap::keymap {
@@ -148,7 +149,7 @@ class Keymap {
   void set_holds(bool on);  // rebuilds the index when it changes
   void set_exact_delete(bool on) { exact_delete_ = on; }
   void set_any_group_shares(bool on) { any_group_shares_ = on; }
-  void set_typing_policy(std::uint8_t policy) { typing_policy_ = policy; }
+  void set_typing_policy(typing::TypingPolicy policy) { typing_policy_ = policy; }
 
   std::optional<std::size_t> find(const CommandRef& reference) const;
   std::optional<std::size_t> resolve_key(std::string_view key_text) const;
@@ -180,7 +181,7 @@ class Keymap {
   bool any_group_shares() const { return any_group_shares_; }
   bool holds() const { return holds_; }
   Platform platform() const { return platform_; }
-  std::uint8_t typing_policy() const { return typing_policy_; }
+  typing::TypingPolicy typing_policy() const { return typing_policy_; }
 
  private:
   struct StringHash {
@@ -214,7 +215,7 @@ class Keymap {
   bool any_group_shares_ = false;
   bool holds_ = false;
   Platform platform_;
-  std::uint8_t typing_policy_ = 1;
+  typing::TypingPolicy typing_policy_ = typing::TypingPolicy::CommandOrFunction;
 };
 
 }  // namespace tovrin_keymap::keymap

@@ -8,17 +8,28 @@
 //
 // A container, a collection, an overlay or editable text also includes the contract's headers of
 // its shape (contract/container.hpp, contract/items/, contract/overlay/, contract/text/).
+//
+// What a component asks of the frame beyond its run's context (focus, overlays, measuring runs,
+// kept values, commands, the wheel) is in widget_calls.hpp, which this header brings.
 
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
+#include "tovrin_ui_contract/contract/held.hpp"
+#include "tovrin_ui_contract/contract/memo.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/steps/paint_children.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/primitives/kit.hpp"
+#include "tovrin_ui_contract/primitives/rule.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/primitives/text/words.hpp"
+#include "tovrin_ui_contract/primitives/text_input.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
@@ -40,8 +51,10 @@
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/focus_ring.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/style/span.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/widget_calls.hpp"
 
 namespace tovrin_ui_contract::widget {
 
@@ -57,6 +70,9 @@ using contract::EditResponse;
 using contract::MeasureCx;
 using contract::Motion;
 using contract::OutputOf;
+using contract::BodyCx;  // what a container's hooks get
+using contract::BoxedPiece;
+using contract::HostedPiece;  // content a component hosts and paints
 using contract::PartActivation;
 using contract::Placement;
 using contract::Response;
@@ -71,6 +87,15 @@ using contract::cx::PartState;
 using contract::cx::measure::MeasureBase;
 using contract::steps::paint::PaintUi;
 using runtime::commands::ResolvedCommand;  // what `RunCx::command()` gives; complete in widget_source.hpp
+// The id a component takes and its size, for an owner that needs them before the run; the id of a
+// component's popup, as every shower and closer derives it; the roving group its members move in.
+using contract::id_of;
+using contract::measure_held;
+using contract::steps::update::popup_id;
+using contract::steps::update::roving_group_id;
+// What a component's memoised run is keyed by.
+using contract::memo::MemoKey;
+using runtime::commands::Via;              // how a fired command was set off
 
 // ---- Labels and values ----
 using runtime::env::label::Label;
@@ -97,6 +122,14 @@ using style::look::StyleView;
 using style::look::SurfaceLook;
 using style::look::TextLook;
 using style::surface::SurfaceKind;
+// Divider and border rules from the tokens, drawn snapped to the pixel grid by `Rule::shapes`.
+using primitives::rule::Rule;
+using style::paint::rule_look;
+using style::paint::RuleFill;
+using style::paint::RuleKind;
+using style::paint::RuleLine;
+using style::paint::RuleLook;
+using style::paint::state_layer_look;
 
 // ---- Drawing and text ----
 using primitives::draw::DataMode;
@@ -106,6 +139,8 @@ using primitives::draw::LookState;
 using primitives::draw::PaintShape;
 using primitives::draw::PlacedRect;
 using primitives::draw::SharedNotes;
+using primitives::kit::DashPattern;
+using primitives::kit::dashed;
 using primitives::icon::IconSource;
 using primitives::icon::IconSpec;
 using primitives::text::Align;
@@ -116,6 +151,10 @@ using primitives::text::TextRun;
 using runtime::theme::TextRole;
 using style::span::Span;
 namespace overflow = primitives::text::overflow;
+using primitives::text::words::each_word;
+// Editable text's description and the completions it offers.
+using primitives::text_input::Completion;
+using primitives::text_input::TextOptions;
 
 // ---- What a run reports and keeps ----
 using gui::access::Role;
@@ -130,18 +169,39 @@ using runtime::env::app_values::write_le;
 using runtime::focus::policy::EscapeMode;
 using runtime::focus::policy::FocusPolicy;
 using runtime::focus::policy::Initial;
+using runtime::focus::policy::ScopeRole;
+using runtime::focus::registration::KeptKeys;
 using runtime::focus::registration::KeyFacts;
 using runtime::focus::registration::KeySettings;
 using runtime::memory::MemoryStage;
 
+// ---- Layout ----
+// The environment lays out right to left.
+inline bool right_to_left(const Env& env) { return layout::facts::right_to_left(*env); }
+// What a measuring row asks of its children (`MeasureBase::room.report_kind`).
+using layout::facts::ShrinkMode;
+
 // ---- Input, units and words ----
 using runtime::motion::MotionLevel;
+using runtime::toolkit::sizing::Rerun;  // why `rerun_pass` asks, a fixed text
+// What `motion_driver` gives and its values take: how a value animates, and a list whose entries
+// fade in and out by key.
+using MotionDriver = runtime::motion::Driver;
+using runtime::motion::AnimSpec;
+using runtime::motion::MotionCategory;
+using runtime::motion::Keyed;
+using runtime::motion::KeyedState;
+using runtime::motion::MotionSlot;
 using PressPhase = runtime::sensing::Phase;  // a part's press, as the sense step found it
 using WheelShare = runtime::wheel::Share;    // what `RunCx::value_wheel` takes
 using WheelUnit = runtime::wheel::Unit;
+using WheelTaker = runtime::wheel::Taker;  // what `take_wheel` registers
+using runtime::wheel::WheelNotch;
 using DragPayload = runtime::drag::Payload;
 using runtime::env::values::InBar;
+using runtime::env::values::RowPressed;
 namespace units = runtime::env::units;
+using runtime::type_id::fnv1a;  // a child's or a part's key from a name, at compile time
 // A family's words: `word_set::word(key, english)`, then `label_in` or `template_in` its words.
 namespace word_set = runtime::words::set;
 // The framework's common texts: Cancel, OK, Close, the reset marks.

@@ -1,8 +1,13 @@
 #include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/kept_open.hpp"
+
+#include <gui/ui.hpp>
 
 #include <variant>
 
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/memory/remember.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace tovrin_ui_contract::contract::container {
 
@@ -20,6 +25,16 @@ const body::mount::Pane* ContainerProps::pane() const {
 }
 
 bool ContainerProps::window_like() const { return overlay() != nullptr; }
+
+void with_open_state(const gui::Ui& ui, gui::Id id, const std::optional<std::string>& save_key,
+                     absl::FunctionRef<void(OpenState&)> f) {
+  namespace memory = runtime::memory;
+  memory::MemoryStage stage = memory::MemoryStage::open_after(ui.ctx(), id, id);
+  std::optional<memory::SaveKey> save;
+  if (save_key) save = memory::SaveKey::owned(*save_key);
+  f(memory::open_state::open_slot(stage, id, save ? &*save : nullptr));
+  std::move(stage).write_back();
+}
 
 bool ContainerProps::scrolls() const {
   if (scroll) return true;

@@ -80,7 +80,7 @@ overlay::props::Overlay tip_overlay(const Chosen& chosen) {
   o.place.kind = a;
   o.max_size.kind = overlay::place_request::SizeMode::Fraction{0.4F, 1.0F};
   o.opacity = 1.0F;
-  o.motion = {false, 0, 1};
+  o.motion = {};
   o.scroll = true;
   o.reports = true;
   o.report_kind = gui::access::HasPopup::Dialog;
@@ -221,7 +221,7 @@ void run(const gui::Context& ctx, const runtime::env::Env& env, gui::Id componen
   const runtime::motion::Presence p = runtime::motion::layer_presence(
       ctx, layer, component, env.inherited().motion,
       std::min(env.inherited().motion_mode, runtime::motion::MotionLevel::Off), t.visible,
-      runtime::motion::AnimSpec{false, 0, runtime::motion::MotionSlot::Open});
+      runtime::motion::AnimSpec{});
   const bool present = p.shown;
   if (!t.visible && !t.state.dismissed && !wanting && !present) {
     std::move(stage).write_back();

@@ -11,6 +11,7 @@
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
 
 namespace tovrin_ui_contract::fonts::document {
 
@@ -139,6 +140,14 @@ std::optional<gui::FontFamily> DocumentFaces::ready(const gui::Context& ctx, con
     return std::nullopt;
   }
   return gui::FontFamily::named(key);
+}
+
+std::uint64_t DocumentFaces::fonts_generation(const gui::Context& ctx) {
+  return runtime::toolkit::text_layout::fonts_generation(ctx);
+}
+
+bool DocumentFaces::opens(std::span<const std::uint8_t> bytes, std::uint32_t index) {
+  return reader::Face::open(bytes, index).has_value();
 }
 
 void DocumentFaces::submit(const gui::Context& ctx, const std::string& key, Job job) {

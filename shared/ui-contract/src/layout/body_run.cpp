@@ -210,7 +210,7 @@ gui::Id shrink_key(gui::Id row, gui::Id child) {
 std::optional<KeptDecision> kept_decision(const gui::Context& ctx, gui::Id row, gui::Id child) {
   const auto kept = lm::shrink(ctx, shrink_key(row, child));
   if (!kept) return std::nullopt;
-  return KeptDecision{Decision{kept->first.pair_a.y, kept->second.first != 0, kept->second.second != 0},
+  return KeptDecision{Decision{kept->first.pair_a.y, kept->second.dropped, kept->second.shrunk},
                       kept->first.pair_a.x};
 }
 

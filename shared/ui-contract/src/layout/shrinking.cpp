@@ -73,7 +73,7 @@ bool shrink_decide(const gui::Context& ctx, const ShrinkFacts& f, const std::vec
     const Decision& d = decisions[i];
     lm::emit(ctx, shrink_key(f.row, reports[i].child),
              lm::Shrunk{lm::Measured{{f.room, d.width}, {0.0F, 0.0F}, 0},
-                        lm::ShrinkGiven{static_cast<std::uint8_t>(d.dropped), static_cast<std::uint8_t>(d.shrunk)}});
+                        lm::ShrinkGiven{d.dropped, d.shrunk}});
     if (std::fabs(d.width - reports[i].used) >= 0.5F) rerun = true;
   }
   return rerun;

@@ -74,7 +74,7 @@ struct Entry : contract::Component<Entry> {
   void parts(contract::cx::PartsCx& parts, contract::Cx<Entry>&) const {
     contract::cx::EditorRequest r;
     r.rect = parts.rect();
-    r.request = 0;
+    r.wanted = true;
     parts.editor(r);
   }
 };
@@ -262,7 +262,7 @@ TEST(BodyAccessParent, NodesMadeInTheRegionsSitUnderTheContainer) {
   const gui::Id docked = tid("docked");
   const auto u = tree_of([&](gui::Ui& ui) {
     Group g;
-    g.props.with_header({.rule = 1}).with_footer({.rule = 1}).with_end({.rule = true});
+    g.props.with_header({.rule = true}).with_footer({.rule = true}).with_end({.rule = true});
     g.regions = {head, foot, end};
     (void)std::move(g).id(OUTER).label(text("Outer")).show(ui, [&](gui::Ui& b, BodyCx&) { leaf(b, CHILD, "Child"); });
     // A docked footer runs before the label step while measuring.

@@ -78,7 +78,7 @@ struct Dialog {
   // The body: in the layer the overlay host pushes the focus scope, in the flow the run does.
   void body(const gui::Context& ctx, gui::Ui& ui, bool own_scope) {
     shown = true;
-    if (own_scope) runtime::focus::push_scope_from(ctx, DIALOG, escaping(), std::nullopt, false, 0);
+    if (own_scope) runtime::focus::push_scope_from(ctx, DIALOG, escaping(), std::nullopt, false, runtime::focus::policy::Autofocus::Never);
     runtime::focus::register_stop(ctx, stop(FIELD));
     (void)ui.allocate_exact_size({160, 40}, gui::Sense::hover());
     if (own_scope) runtime::focus::pop_scope(ctx);

@@ -137,7 +137,7 @@ TEST(BodyGivenAxes, ByMountFillAndEnvironment) {
       {"top pane", Mount::pane(top_pane), props::Fill::None, {}, false, true, false},
       {"layer", Mount::layer({}), props::Fill::Both, {}, false, false, false},
       {"layer fills", Mount::layer({}), props::Fill::None, {}, true, true, true},
-      {"window content", Mount::window_content(0, 0), props::Fill::None, {}, false, true, true},
+      {"window content", Mount::window_content({}), props::Fill::None, {}, false, true, true},
       {"full window", Mount::full_window(), props::Fill::None, {}, true, true, true},
   };
   for (const Case& c : cases) {
@@ -292,7 +292,7 @@ regions::RegionRecord lay(const BodyHooks& h, gui::Rect frame, const RegionSizes
 
 TEST(BodyRegions, HeaderRuleAndGap) {
   ContainerProps p;
-  p.with_header(HeaderRegion{.rule = 1});
+  p.with_header(HeaderRegion{.rule = true});
   BodyHooks h = hooks(p);
   h.height_given = true;
   h.width_given = true;
@@ -312,7 +312,7 @@ TEST(BodyRegions, HeaderRuleAndGap) {
 
 TEST(BodyRegions, SideHeaderBothDirections) {
   ContainerProps p;
-  p.with_header(HeaderRegion{.rule = 1, .side = true});
+  p.with_header(HeaderRegion{.rule = true, .side = true});
   BodyHooks h = hooks(p);
   h.width_given = true;
   h.height_given = true;
@@ -372,7 +372,7 @@ TEST(BodyHeaderParts, AMovedBoundaryAsksForAnotherPass) {
 TEST(BodyRegions, FooterInTheEndColumn) {
   auto body = [](FooterPlace place) {
     ContainerProps p;
-    p.with_footer(FooterRegion{.rule = 1, .place = place}).with_end(EndRegion{});
+    p.with_footer(FooterRegion{.rule = true, .place = place}).with_end(EndRegion{});
     BodyHooks h = hooks(p);
     h.width_given = true;
     h.height_given = true;

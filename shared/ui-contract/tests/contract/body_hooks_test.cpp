@@ -167,7 +167,7 @@ TEST(BodyHooksSlots, FlowFocusExpandedScrollsAndPadByMount) {
   const std::vector<Case> cases = {
       {"inline", Mount::inline_(), true},
       {"pane", Mount::pane({}), true},
-      {"window content", Mount::window_content(0, 0), true},
+      {"window content", Mount::window_content({}), true},
       {"layer", Mount::layer({}), false},
       {"full window", Mount::full_window(), false},
       {"window", Mount::window({}), false},
@@ -266,7 +266,7 @@ TEST(BodyHooksSlots, FillAnswersByMountAndWidthFill) {
       {"side pane of its own", props_with(Mount::pane(side)), false, false, false},
       {"top pane of its own", props_with(Mount::pane(top)), false, true, true},
       {"central pane", props_with(Mount::pane({})), false, true, false},
-      {"window content", props_with(Mount::window_content(0, 0)), false, true, false},
+      {"window content", props_with(Mount::window_content({})), false, true, false},
       {"full window filling", props_with(Mount::full_window()).with_fill(contract::props::Fill::None), true, true, false},
       {"full window by width fill", props_with(Mount::full_window()).with_fill(contract::props::Fill::Width), false, true, true},
       {"layer", props_with(Mount::layer({})), false, false, false},
@@ -313,7 +313,7 @@ TEST(BodyHooksSlots, TheHostFollowsTheMount) {
   using Host = contract::run::Host;
   const std::vector<Case> cases = {
       {"inline", Mount::inline_(), true, Host(body::mount::Inline{}).index()},
-      {"window content", Mount::window_content(0, 0), true, Host(body::mount::WindowContentHost{}).index()},
+      {"window content", Mount::window_content({}), true, Host(body::mount::WindowContentHost{}).index()},
       {"pane", Mount::pane(fixed), true, Host(body::mount::PaneHost{}).index()},
       {"open layer", Mount::layer({}), true, Host(body::mount::LayerHost{}).index()},
   };
@@ -331,8 +331,7 @@ TEST(BodyHooksSlots, TheHostFollowsTheMount) {
 
 TEST(BodyHooksSlots, KeyRoleMarksASectionMovedByKeys) {
   ContainerProps p = props_with(Mount::inline_()).with_header({.role = container::HeaderRole::Reorder});
-  p.key_routing = 7;
-  EXPECT_EQ(hooks_of(p).key_role(), (std::pair{runtime::focus::registration::KeyRole::Reorder, std::uint8_t{7}}));
+  EXPECT_EQ(hooks_of(p).key_role(), (std::pair{runtime::focus::registration::KeyRole::Reorder, std::uint8_t{0}}));
   EXPECT_EQ(hooks_of(props_with(Mount::inline_()).with_header({.role = container::HeaderRole::MoveWindow})).key_role().first, runtime::focus::registration::KeyRole::None);
 }
 
@@ -1112,7 +1111,7 @@ TEST(ShowContainer, ASectionWithHeaderSideLabelEndColumnAndFooterRenders) {
         in.max_rect = gui::Rect{{8.0F, 8.0F}, {W - 8.0F, H - 8.0F}};
         gui::Ui ui = page.new_child(std::move(in));
         Card card;
-        card.props.with_fill(contract::props::Fill::Width).with_header({.rule = 1}).with_end({.rule = true, .gap = container::GAP_ITEM}).with_footer({.rule = 1});
+        card.props.with_fill(contract::props::Fill::Width).with_header({.rule = true}).with_end({.rule = true, .gap = container::GAP_ITEM}).with_footer({.rule = true});
         card.props.label = contract::props::Label::text("Name");
         card.props.side_label = contract::label::props::SideLabel{.place = {contract::label::props::place::Before{}}};
         const auto r = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) { badge = Badge(7).show(b).rect(); });

@@ -225,7 +225,7 @@ TEST(BodyLabelStep, AnInsideLabelGoesToTheChildrenWithItsColumnFlag) {
         EXPECT_TRUE(plan::label_ran(plan).inside_label_column) << "scheme 1 marks the column";
         EXPECT_TRUE(plan::label_ran(plan).content_scope->item.inside_label_column);
         ASSERT_TRUE(plan.label_result);
-        EXPECT_EQ(plan.label_result->placement, 5);
+        EXPECT_TRUE(plan.label_result->column);
       });
     }
     {

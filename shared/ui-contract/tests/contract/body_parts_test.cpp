@@ -222,7 +222,7 @@ overlay::props::Overlay anchored(overlay::place_request::Side side, overlay::pla
   a.cross_align = align;
   o.place.kind = a;
   o.resizable = true;
-  o.resize_edges = 15;
+  o.resize_edges = overlay::props::Edges::all();
   return o;
 }
 
@@ -326,11 +326,11 @@ TEST(BodyParts, ABodyInItsOwnFramedWindowHandsItsBandAndGripsToTheWindow) {
   using E = runtime::windows::hit::ResizeEdge;
   container::HeaderRegion title;
   title.role = container::HeaderRole::MoveWindow;  // the window's title area
-  const ContainerProps content = ContainerProps{}.with_mount(Mount::window_content(0, 15)).with_header(title);
-  const ContainerProps right_bottom = ContainerProps{}.with_mount(Mount::window_content(0, 2 | 8)).with_header(title);
+  const ContainerProps content = ContainerProps{}.with_mount(Mount::window_content(overlay::props::Edges::all())).with_header(title);
+  const ContainerProps right_bottom = ContainerProps{}.with_mount(Mount::window_content({.right = true, .bottom = true})).with_header(title);
   overlay::props::Overlay o;
   o.movable = true;
-  o.resize_edges = 15;
+  o.resize_edges = overlay::props::Edges::all();
   o.place.kind = overlay::place_request::Fixed{};
   const ContainerProps layer = ContainerProps{}.with_mount(Mount::layer(o)).with_header(title);
 

@@ -107,13 +107,13 @@ TEST(BodyRules, BandsFollowTheRegionsAndTheFlowStart) {
     HeaderRegion above;
     above.top_rule = true;
     HeaderRegion below;
-    below.rule = 1;
+    below.rule = true;
     HeaderRegion beside = below;
     beside.side = true;
     FooterRegion ruled;
-    ruled.rule = 1;
+    ruled.rule = true;
     FooterRegion none;
-    none.rule = 2;
+    none.rule = false;
     EndRegion end;
     end.rule = 1;
     const struct {
@@ -445,29 +445,25 @@ TEST(BodyPlanRegions, TheLabelRecordIsTakenBackOnce) {
   EXPECT_EQ(found, (std::vector<bool>{true, false, false}));
 }
 
-TEST(BodyContentPlan, GapAndPlanValues) {
+TEST(BodyContentPlan, GapFromTheGapScale) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
     const auto env = runtime::env::Env::of_root(ctx);
     gui::Ui ui = page(ctx);
     const struct {
-      std::uint8_t gap, run_plan, props_plan;
+      std::uint8_t gap;
       float want;
-      std::uint8_t value;
     } cases[] = {
-        {0, 0, 0, 0.0F, 2},
-        {2, 1, 1, tokens_of(env).space.gap.tight, 0},
-        {5, 1, 0, tokens_of(env).space.gap.section, 2},
+        {0, 0.0F},
+        {2, tokens_of(env).space.gap.tight},
+        {5, tokens_of(env).space.gap.section},
     };
     for (const auto& c : cases) {
       ContainerProps p;
       p.content_gap = c.gap;
-      p.plan = c.props_plan;
       BodyHooks hk = hooks(p);
-      const auto plan = hk.plan_content(ui, env, BODY, true, nullptr, c.run_plan, std::nullopt);
+      const auto plan = hk.plan_content(ui, env, BODY, true, nullptr, std::nullopt);
       EXPECT_EQ(plan->spacing, (gui::Vec2{c.want, c.want})) << int(c.gap);
-      EXPECT_EQ(hk.plan_values[0], c.value);
-      EXPECT_EQ(hk.plan_values[1], c.value);
     }
   });
 }
@@ -817,8 +813,8 @@ TEST(BodyAfter, ASideLabelReportsItsRowToTheLabelColumn) {
     plan->content = {{120, 0}, {320, 30}};
     plan->label_result = plan::LabelResult{};
     plan->label_result->width = 100;
-    plan->label_result->width_class = 2;
-    plan->label_result->placement = 5;
+    plan->label_result->glyph_wide = false;
+    plan->label_result->column = true;
     const gui::Id g = layout::column_group::group_id(gui::Id::make("form"));
     std::optional<float> got;
     runtime::measure::measuring(ctx, [&] {
@@ -948,7 +944,7 @@ TEST(BodyPass, RoomPlanLineStepFooterAndAfterBody) {
     const auto& t = tokens_of(env);
     gui::Ui ui = page(ctx);
     HeaderRegion header;
-    header.rule = 1;
+    header.rule = true;
     header.gap = container::GAP_TIGHT;
     EndRegion end;
     end.rule = 1;
@@ -974,7 +970,7 @@ TEST(BodyPass, RoomPlanLineStepFooterAndAfterBody) {
     hk.region_sizes.header = gui::Vec2{100, 30};
     hk.region_sizes.end = gui::Vec2{80, 50};
     hk.region_sizes.reserved_footer = {400, 20};
-    auto plan = hk.plan_content(ui, env, BODY, true, nullptr, 0, std::nullopt);
+    auto plan = hk.plan_content(ui, env, BODY, true, nullptr, std::nullopt);
     const gui::Rect f = plan->frame;
     EXPECT_EQ(f.width(), 400.0F);
     EXPECT_TRUE(std::isinf(f.max.y)) << "an open height";

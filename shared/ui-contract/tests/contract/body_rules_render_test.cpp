@@ -36,8 +36,8 @@ constexpr float H = 100.0F;
 
 BodyHooks body() {
   ContainerProps p;
-  p.with_header(container::HeaderRegion{.rule = 1, .top_rule = true})
-      .with_footer(container::FooterRegion{.rule = 1, .place = container::FooterPlace::EndBottom})
+  p.with_header(container::HeaderRegion{.rule = true, .top_rule = true})
+      .with_footer(container::FooterRegion{.rule = true, .place = container::FooterPlace::EndBottom})
       .with_end(container::EndRegion{.rule = true});
   BodyHooks h;
   h.props = std::make_shared<const ContainerProps>(p);

@@ -579,7 +579,7 @@ TEST(BodyWindowSteps, WhichNativeWindowABodyLivesIn) {
       {"inline, no shell", Mount::inline_(), false, false, true},
       {"inline, shell without a host rectangle", Mount::inline_(), true, false, true},
       {"pane in a shell's host rectangle", Mount::pane({}), true, true, false},
-      {"window content in a host rectangle", Mount::window_content(0, 0), true, true, false},
+      {"window content in a host rectangle", Mount::window_content({}), true, true, false},
       {"layer", Mount::layer({}), false, false, false},
       {"full window", Mount::full_window(), false, false, false},
   };

@@ -220,7 +220,7 @@ overlay::props::Overlay movable_layer() {
   overlay::props::Overlay o;
   o.movable = true;
   o.resizable = true;
-  o.resize_edges = 15;
+  o.resize_edges = overlay::props::Edges::all();
   o.size_limits.min = {100.0F, 80.0F};
   return o;
 }

@@ -242,12 +242,12 @@ TEST(RowCells, ToggleCellUnderAPoint) {
   ui_contract::contract::collection::props::CollectionProps props;
   props.columns.resize(2);
   props.columns[0].key = ColumnKey::index(0);
-  props.columns[0].toggle = ui_contract::contract::collection::columns::ToggleColumn{3};
+  props.columns[0].toggle = ui_contract::contract::collection::columns::ToggleColumn{};
   props.columns[1].key = ColumnKey::index(1);
   const tovrin_behavior::item_layout::Cells cells = {{ColumnKey::index(1), {{0, 0}, {50, 20}}},
                                                       {ColumnKey::index(0), {{50, 0}, {70, 20}}}};
   EXPECT_EQ(dg::toggle_cell_at(props, cells, {70, 20}),
-            std::make_optional(dg::ToggleHit{ColumnKey::index(0), {3}, {{50, 0}, {70, 20}}}))
+            std::make_optional(dg::ToggleHit{ColumnKey::index(0), {}, {{50, 0}, {70, 20}}}))
       << "the border belongs to the toggle cell";
   EXPECT_EQ(dg::toggle_cell_at(props, cells, {50, 10}), std::nullopt)
       << "the first cell holding the point has no toggle, though a toggle cell lies further on";

@@ -167,11 +167,10 @@ TEST(EnvStep, ChildEnvironmentsOnlyClearTheFlag) {
   Harness h;
   in_frame(h, [](gui::Ui& ui) {
     const runtime::env::Env env = runtime::env::Env::of(ui);
-    const auto cleared = contract::steps::env::child_env(env, {nullptr, false, 3});
+    const auto cleared = contract::steps::env::child_env(env, {nullptr, false});
     EXPECT_FALSE(cleared->first_on);
-    EXPECT_EQ(cleared->inherit_b, 3);
     // A parent whose flag is clear keeps it clear for a child that sets it.
-    const auto again = contract::steps::env::child_env(cleared, {nullptr, true, 0});
+    const auto again = contract::steps::env::child_env(cleared, {nullptr, true});
     EXPECT_FALSE(again->first_on);
     EXPECT_TRUE(env->first_on);  // the parent is unchanged
   });

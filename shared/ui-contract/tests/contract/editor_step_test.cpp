@@ -93,9 +93,9 @@ TEST(EditorStep, AnUnfocusedEditorIsRegisteredAndCollectsNothing) {
       facts.id = component;
       editor::EditorRequest request;
       request.rect = {{0, 0}, {100, 20}};
-      request.request = 2;
+      request.wanted = true;
       editor::run(core, ui, request, tovrin_ui_contract::runtime::focus::registration::KeptKeys::LeftRight, facts, [] {});
-      EXPECT_EQ(request.request, 255) << "taken";
+      EXPECT_FALSE(request.wanted) << "taken";
       ASSERT_TRUE(core.editor.has_value());
       EXPECT_EQ(core.editor->id, editor::editor_id(component, request.key));
       EXPECT_FALSE(core.editor->focused);

@@ -22,7 +22,6 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "items_picker.hpp"
-#include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_contract/contract/items/engine_impl.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 

@@ -19,7 +19,7 @@
 #include <tovrin_behavior/item_layout.hpp>
 
 #include "tovrin_ui_contract/contract/component_source.hpp"
-#include "tovrin_ui_contract/contract/items/collection.hpp"
+#include "tovrin_ui_contract/contract/items/adapter.hpp"
 
 namespace items_picker {
 

@@ -370,7 +370,7 @@ TEST(ItemsToggles, FlipsCarryOverTheChosenRowsOutsideExclusiveColumns) {
       CollectionProps p;
       contract::collection::columns::ColumnSpec spec;
       spec.key = contract::collection::columns::ColumnKey::named("seen");
-      spec.toggle = contract::collection::columns::ToggleColumn{0, c.exclusive, false};
+      spec.toggle = contract::collection::columns::ToggleColumn{c.exclusive, false};
       p.columns = {spec};
       toggles::toggle_column(r, p, {&ctx, "Files", Mods{.alt = true}}, c.pressed, spec.key, *spec.toggle);
       EXPECT_EQ(flips_of(r).seen, c.seen);
@@ -394,7 +394,7 @@ TEST(ItemsToggles, InsideASweepEachFlipIsAnOpenGesture) {
     CollectionProps p;
     contract::collection::columns::ColumnSpec spec;
     spec.key = contract::collection::columns::ColumnKey::named("seen");
-    spec.toggle = contract::collection::columns::ToggleColumn{0, false, true};
+    spec.toggle = contract::collection::columns::ToggleColumn{false, true};
     p.columns = {spec};
     const toggles::FlipCx cx{&ctx, "Files", {}};
     EXPECT_EQ(toggles::flip_toggle(r, p, cx, 2, spec.key, *spec.toggle), std::optional<bool>(true));

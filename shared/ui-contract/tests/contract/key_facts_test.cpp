@@ -61,7 +61,7 @@ struct Field : contract::Component<Field>, steps_fixture::Styled {
     if (declares == Declares::Editor) {
       contract::cx::EditorRequest r;
       r.rect = parts.rect();
-      r.request = 0;
+      r.wanted = true;
       parts.editor(r);
       return;
     }

@@ -432,16 +432,16 @@ TEST(MeasureRoom, ALeafTakesTheWidthItsShrinkingRowKept) {
     std::optional<lm::Shrunk> kept;
     float want;
   };
-  // The record a shrinking row keeps: (room, width), then the dropped and shrunk bytes.
-  const auto decision = [](float width, std::uint8_t state) {
-    return lm::Shrunk{lm::Measured{{200, width}, {0, 0}, 0}, lm::ShrinkGiven{0, state}};
+  // The record a shrinking row keeps: (room, width), then whether it dropped and shrank the leaf.
+  const auto decision = [](float width, bool shrunk) {
+    return lm::Shrunk{lm::Measured{{200, width}, {0, 0}, 0}, lm::ShrinkGiven{false, shrunk}};
   };
   const gui::Id key = row.with(std::string_view("tovrin.body.shrink")).with(leaf.value());
   const std::vector<Case> cases = {
       {"nothing kept", std::nullopt, 80.0F},
-      {"a kept width", decision(50.0F, 1), 50.0F},
-      {"a kept entry whose state is 2 counts as none", decision(50.0F, 2), 80.0F},
-      {"a NaN width leaves the room", decision(NaN, 1), 80.0F},
+      {"a kept width", decision(50.0F, true), 50.0F},
+      {"a kept width the row did not shrink", decision(50.0F, false), 50.0F},
+      {"a NaN width leaves the room", decision(NaN, true), 80.0F},
   };
   for (const Case& c : cases) {
     Harness h;

@@ -132,7 +132,7 @@ TEST(ContractMount, TheHostEachMountGets) {
   const std::vector<Case> plain = {
       {"inline", Mount::inline_(), "inline"},
       {"pane", Mount::pane(Pane{}), "pane"},
-      {"window content", Mount::window_content(0, 3), "window content"},
+      {"window content", Mount::window_content({.left = true, .right = true}), "window content"},
   };
   const std::uint32_t before = s.counter->load();
   for (const Case& c : plain) {
@@ -259,7 +259,7 @@ TEST(ContractMount, Equality) {
   EXPECT_NE(Mount::pane(a), Mount::pane(b));
   EXPECT_EQ(Mount::inline_(), Mount::inline_());
   EXPECT_NE(Mount::inline_(), Mount::full_window());
-  EXPECT_NE(Mount::window_content(0, 1), Mount::window_content(0, 2));
+  EXPECT_NE(Mount::window_content({.left = true}), Mount::window_content({.right = true}));
   EXPECT_EQ(Mount::window(popup()), Mount::window(popup()));
   EXPECT_NE(Mount::window(popup()), Mount::window(popup(), runtime::windows::spec::WindowSpec{}));
 }

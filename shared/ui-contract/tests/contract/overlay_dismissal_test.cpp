@@ -102,7 +102,7 @@ struct Scene {
   void place_focus(const gui::Context& ctx) {
     if (!focused) return;
     namespace focus = runtime::focus;
-    focus::push_scope_from(ctx, POPUP, focus_policy(), std::nullopt, false, 0);
+    focus::push_scope_from(ctx, POPUP, focus_policy(), std::nullopt, false, focus::policy::Autofocus::Never);
     focus::register_stop(ctx, focus_stop("inside"));
     focus::pop_scope(ctx);
     focus::register_stop(ctx, focus_stop("outside"));

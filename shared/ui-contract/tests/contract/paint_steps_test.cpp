@@ -160,7 +160,7 @@ TEST(PaintSteps, ChildUnderAVeiledHostIsToldItsLayer) {
       // The same view over a core in each fade state.
       contract::CxCore& core = contract::run::blank_core(ui.ctx(), 7);
       const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
-      core.fade = contract::FadeToken{ui.layer_id(), 0, {}, 0};
+      core.fade = contract::FadeToken{ui.layer_id(), 0, {}, contract::VeilState::Pending};
       paint::PaintUi veiled(ui, env, core, nullptr, {});
       const auto child = veiled.child_env();
       const auto* under = child.inherited().values.find<paint::UnderVeil>();
@@ -172,7 +172,7 @@ TEST(PaintSteps, ChildUnderAVeiledHostIsToldItsLayer) {
     });
   });
   ASSERT_TRUE(seen);
-  EXPECT_EQ(seen->state, 0) << "the paint hook sees the open veil group";
+  EXPECT_EQ(seen->state, contract::VeilState::Pending) << "the paint hook sees the open veil group";
   ASSERT_TRUE(named);
   EXPECT_TRUE(plain_host_names_none);
 }
@@ -180,7 +180,7 @@ TEST(PaintSteps, ChildUnderAVeiledHostIsToldItsLayer) {
 // A veiled child on its host's veiled layer adds no veil; on another layer it adds its own.
 TEST(PaintSteps, FadeStateFollowsUnderVeil) {
   tovrin_ui_testing::Harness h;
-  std::vector<std::uint8_t> states;
+  std::vector<contract::VeilState> states;
   h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
       contract::CxCore& core = contract::run::blank_core(ui.ctx(), 7);
@@ -195,7 +195,8 @@ TEST(PaintSteps, FadeStateFollowsUnderVeil) {
       states.push_back(paint::fade(ui, env, core).state);
     });
   });
-  EXPECT_EQ(states, (std::vector<std::uint8_t>{0, 1, 0, 2}));
+  using contract::VeilState;
+  EXPECT_EQ(states, (std::vector<VeilState>{VeilState::Pending, VeilState::Covered, VeilState::Pending, VeilState::None}));
 }
 
 TEST(PaintSteps, VeilColourHalvesEveryChannel) {

@@ -258,7 +258,7 @@ struct OwnEditor : contract::Component<OwnEditor> {
   void parts(contract::cx::PartsCx& p, contract::Cx<OwnEditor>&) const {
     contract::cx::EditorRequest r;
     r.rect = p.rect();
-    r.request = 0;
+    r.wanted = true;
     r.commit_first = commit_first;
     p.editor(r);
   }

@@ -65,7 +65,7 @@ TEST_F(CommandsBoard, NumbersDefinitionsRevisionsAndGateAnswers) {
     EXPECT_EQ(b.def(ref("app.open")), nullptr);                        // no catalog
     auto open = registry::build_def({"app.open", "Open…", "Application"});
     auto zoom = registry::build_def({"app.zoom", "Zoom", "Application"});
-    b.catalog = AppCatalog::of({*open, *zoom}, {}, 1);
+    b.catalog = AppCatalog::of({*open, *zoom}, {}, tovrin_keymap::keymap::typing::TypingPolicy::CommandOrFunction);
     EXPECT_EQ(b.def(ref("app.open"))->label, "Open…");
     EXPECT_EQ(b.def(ref("app.zoom", {{"to", 2}}))->label, "Zoom");  // key text unknown: the plain id
     auto broken = *b.catalog;
@@ -87,9 +87,9 @@ TEST_F(CommandsBoard, NumbersDefinitionsRevisionsAndGateAnswers) {
 
 class CountingGate : public board::CommandGate {
  public:
-  std::uint8_t answer(const CommandRef& command) const override {
+  board::GateAnswer answer(const CommandRef& command) const override {
     ++asked;
-    return command.id == "edit.paste" ? 0 : 1;
+    return command.id == "edit.paste" ? board::GateAnswer::Blocked : board::GateAnswer::Allowed;
   }
   mutable int asked = 0;
 };
@@ -100,8 +100,8 @@ TEST_F(CommandsBoard, TheGateIsAskedOncePerKeyText) {
     EXPECT_EQ(b.gate_answer(ref("edit.paste")), std::nullopt);
     b.gate = gate;
     b.gate_key = {4, 2};
-    const std::pair<board::GateKey, std::uint8_t> no{{4, 2}, 0};
-    const std::pair<board::GateKey, std::uint8_t> yes{{4, 2}, 1};
+    const std::pair<board::GateKey, board::GateAnswer> no{{4, 2}, board::GateAnswer::Blocked};
+    const std::pair<board::GateKey, board::GateAnswer> yes{{4, 2}, board::GateAnswer::Allowed};
     EXPECT_EQ(b.gate_answer(ref("edit.paste")), no);
     EXPECT_EQ(b.gate_answer(ref("edit.paste")), no);
     EXPECT_EQ(b.gate_answer(ref("edit.copy")), yes);

@@ -133,7 +133,8 @@ TEST(CommandsKeymap, BindingsPerSystemCatalogAndOverrides) {
       {&registry::ENTRY<test_sets::RivalCommands>, &registry::ENTRY<test_sets::PeekCommands>}));
   Inputs catalog;
   catalog.catalog = AppCatalog::of({catalog_def("edit.copy", {"Cmd+Insert", "Cmd+C"}), catalog_def("app.tabber", {"Tab"})},
-                                   {{"edit.undo", {*Binding::parse("Alt+Backspace")}}}, 0);
+                                   {{"edit.undo", {*Binding::parse("Alt+Backspace")}}},
+                                   tovrin_keymap::keymap::typing::TypingPolicy::AnyModifier);
   Inputs keep_f6;
   keep_f6.overrides = overrides({{"window.next_pane", {"F6"}}});
 
@@ -174,7 +175,7 @@ TEST(CommandsKeymap, BindingsPerSystemCatalogAndOverrides) {
 
   const auto with_catalog = build(Os::Linux, *r, catalog);
   EXPECT_EQ(with_catalog.keymap->commands().size(), r->defs.size() + 1);  // "edit.copy" is not defined twice
-  EXPECT_EQ(with_catalog.keymap->typing_policy(), 0);
+  EXPECT_EQ(with_catalog.keymap->typing_policy(), tovrin_keymap::keymap::typing::TypingPolicy::AnyModifier);
   bool copy_insert = false;
   for (const auto& [edit, chord] : *with_catalog.edit_chords) {
     copy_insert = copy_insert || (edit == registry::EditCommand::Copy && portable(chord) == "Cmd+Insert");

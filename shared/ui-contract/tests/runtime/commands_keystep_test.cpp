@@ -176,7 +176,7 @@ TEST(CommandsKeyStep, ChromeTogglesLeaveTheKeysAndMarksMoveBack) {
   const auto toggles = pass_state::with<frame::FrameState>(
       k.s.ctx(), [](frame::FrameState& f) noexcept { return f.output.chrome_toggles; });
   ASSERT_EQ(toggles.size(), 1U);
-  EXPECT_EQ(toggles[0].kind, 3);
+  EXPECT_EQ(toggles[0].kind, frame::ChromeKind::Panels);
   EXPECT_EQ(k.fired(), Names{"test.rename"});
   EXPECT_TRUE(on_board(k.s.ctx(), [](Board& b) { return b.hold_wait.has_value(); }));
 }

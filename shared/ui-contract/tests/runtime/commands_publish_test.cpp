@@ -45,7 +45,7 @@ std::shared_ptr<const ResolvedCommand> kept_for(const gui::Context& ctx, const R
 
 class AGate final : public board::CommandGate {
  public:
-  std::uint8_t answer(const CommandRef&) const override { return 1; }
+  board::GateAnswer answer(const CommandRef&) const override { return board::GateAnswer::Allowed; }
 };
 
 // ---- The shown record ----
@@ -86,7 +86,7 @@ TEST(CommandsShown, KeepFindsOneEntryPerCommandAndArgument) {
 TEST(CommandsShown, HoldsComparesWhatTheResolutionDependedOn) {
   struct Row {
     const char* name;
-    std::function<void(board::ResolveKey&, board::HoldWords&, std::optional<std::pair<board::GateKey, std::uint8_t>>&)>
+    std::function<void(board::ResolveKey&, board::HoldWords&, std::optional<std::pair<board::GateKey, board::GateAnswer>>&)>
         change;
     bool holds;
   };
@@ -108,16 +108,16 @@ TEST(CommandsShown, HoldsComparesWhatTheResolutionDependedOn) {
        },
        false},
       {"gate words only", [](auto&, auto&, auto& gate) { gate->first = {5, 6}; }, true},
-      {"gate answer", [](auto&, auto&, auto& gate) { gate->second = 0; }, false},
+      {"gate answer", [](auto&, auto&, auto& gate) { gate->second = board::GateAnswer::Blocked; }, false},
       {"a gate where there was none", [](board::ResolveKey& k, auto&, auto&) { k.gate = {}; }, false},
   };
   for (const auto& row : rows) {
     board::ResolveKey key;
-    key.gate = {{1, 2}, 1};
+    key.gate = {{1, 2}, board::GateAnswer::Allowed};
     key.state_key = board::StateKey{3, LIST};
     key.state_generation = 4;
     board::HoldWords words;
-    std::optional<std::pair<board::GateKey, std::uint8_t>> gate = std::pair{board::GateKey{1, 2}, std::uint8_t{1}};
+    std::optional<std::pair<board::GateKey, board::GateAnswer>> gate = std::pair{board::GateKey{1, 2}, board::GateAnswer::Allowed};
     row.change(key, words, gate);
     const absl::flat_hash_map<board::StateKey, std::uint64_t> generations{{board::StateKey{3, LIST}, 4}};
     EXPECT_EQ(board::holds(key, words, generations, gate, std::nullopt), row.holds) << row.name;
@@ -333,7 +333,7 @@ TEST(CommandsInput, ACatalogCollisionIsWarnedOncePerId) {
   auto copy = registry::build_def({"edit.copy", "My Copy", "Application"});
   auto own = registry::build_def({"app.frobnicate", "Frobnicate", "Application"});
   ASSERT_TRUE(copy && own);
-  input.catalog = AppCatalog::of({*copy, *own}, {}, 1);
+  input.catalog = AppCatalog::of({*copy, *own}, {}, tovrin_keymap::keymap::typing::TypingPolicy::CommandOrFunction);
   input.key_word = std::array<std::uint64_t, 2>{1, 1};
   EXPECT_EQ(board::set_input(s.ctx(), input), std::vector<std::string>{"edit.copy"});
   input.key_word = std::array<std::uint64_t, 2>{1, 2};

@@ -51,7 +51,9 @@ Vantage covered(Vantage v, std::vector<gui::Id> layer = {}) {
 
 class AGate final : public board::CommandGate {
  public:
-  std::uint8_t answer(const CommandRef& c) const override { return c.id == "test.rename" ? 0 : 1; }
+  board::GateAnswer answer(const CommandRef& c) const override {
+    return c.id == "test.rename" ? board::GateAnswer::Blocked : board::GateAnswer::Allowed;
+  }
 };
 
 CommandState disabled_state() {

@@ -170,8 +170,8 @@ TEST(EnvValueTypes, Comparisons) {
   EXPECT_NE((RowLine{1.0F, std::nullopt, 3, true, true}), (RowLine{std::nullopt, 1.0F, 3, true, true}));
   EXPECT_NE((RowLine{nan, std::nullopt, 0, false, false}), (RowLine{nan, std::nullopt, 0, false, false}));
   EXPECT_EQ(RowPressed{RowPressed::Keyed{std::string("a")}}, RowPressed{RowPressed::Keyed{std::string("a")}});
-  EXPECT_NE(RowPressed{RowPressed::Keyed{1U}}, RowPressed{RowPressed::Coded{1}});
-  EXPECT_NE(RowPressed{}, RowPressed{RowPressed::Coded{0}});
+  EXPECT_NE(RowPressed{RowPressed::Keyed{1U}}, RowPressed{RowPressed::Own{true}});
+  EXPECT_NE(RowPressed{}, RowPressed{RowPressed::Own{false}});
   EXPECT_EQ(ArenaId{42}.debug(), "ArenaId(42)");
 }
 

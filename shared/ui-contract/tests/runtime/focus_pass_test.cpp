@@ -103,7 +103,7 @@ struct Tour {
       p.trap = true;
       p.returns_focus = true;
       p.role = policy::ScopeRole::Dialog;
-      push_scope_from(c, id("dialog"), p, std::nullopt, false, 2);
+      push_scope_from(c, id("dialog"), p, std::nullopt, false, policy::Autofocus::OnShowing);
       if (std::exchange(request_on_open, false)) request(c, policy::bare(id("ok")));
       show(c, stop("close"), row_rect(7));
       begin_body(c);
@@ -510,7 +510,7 @@ TEST(FocusPass, TabOrderFollowsTheShellsSystemAndTheRootSwitches) {
         policy::FocusPolicy p;
         p.trap = true;
         p.role = policy::ScopeRole::Dialog;
-        push_scope_from(ctx, id("dialog"), p, std::nullopt, false, 2);
+        push_scope_from(ctx, id("dialog"), p, std::nullopt, false, policy::Autofocus::OnShowing);
         begin_body(ctx);
       }
       for (const char* name : {"name", "ok", "note"}) {
@@ -539,6 +539,47 @@ TEST(FocusPass, TabOrderFollowsTheShellsSystemAndTheRootSwitches) {
               std::vector<std::string>(c.visits.begin(), c.visits.end()))
         << c.name;
   }
+}
+
+// Tab inside a trapping dialog passes into a component's own scope (pushed as a component's run
+// pushes it: the default policy, focusing when it shows up) but not into an inner scope that never
+// focuses and neither traps nor returns focus.
+TEST(FocusPass, TabInADialogPassesThroughAComponentsScopeOnly) {
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
+  const char* const names[] = {"first", "inner", "shut", "last"};
+  auto ui = [&](const gui::Context& ctx) {
+    ctx.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
+    policy::FocusPolicy dialog;
+    dialog.trap = true;
+    dialog.role = policy::ScopeRole::Dialog;
+    push_scope_from(ctx, id("dialog"), dialog, std::nullopt, false, policy::Autofocus::OnShowing);
+    begin_body(ctx);
+    show(ctx, stop("first"), row_rect(0));
+    push_scope_from(ctx, id("component"), policy::FocusPolicy{}, std::nullopt, false, policy::Autofocus::OnShowing);
+    show(ctx, stop("inner"), row_rect(1));
+    pop_scope(ctx);
+    push_scope_from(ctx, id("closed"), policy::FocusPolicy{}, std::nullopt, false, policy::Autofocus::Never);
+    show(ctx, stop("shut"), row_rect(2));
+    pop_scope(ctx);
+    show(ctx, stop("last"), row_rect(3));
+    pop_scope(ctx);
+  };
+  h.frame([&](const gui::Context& ctx) {
+    windows::install(ctx, windows::Installation{.shell = tovrin_host::target::ShellInfo{.os = tovrin_host::target::Os::Linux}});
+    ui(ctx);
+  });
+  h.frame(ui);
+  std::vector<std::string> visits;
+  for (int i = 0; i < 4; ++i) {
+    h.frame(ui, {key(gui::Key::Tab)});
+    const gui::Id now = h.ctx().focused().value_or(gui::Id{});
+    std::string seen = "none";
+    for (const char* name : names) {
+      if (now == id(name)) seen = name;
+    }
+    visits.push_back(seen);
+  }
+  EXPECT_EQ(visits, (std::vector<std::string>{"first", "inner", "last", "first"}));
 }
 
 }  // namespace

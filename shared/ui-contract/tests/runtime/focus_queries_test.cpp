@@ -73,7 +73,7 @@ TEST(FocusQueries, DropdownTargetAnswersTheLastOpenLayerWithARegisteredList) {
     h.frame([&](const gui::Context& ctx) {
       register_stop(ctx, stop("field"));
       for (const Layer& l : c.layers) {
-        push_scope_from(ctx, id(l.scope), anchored(l.list), Target{id("field"), l.from_part}, l.closing, 0);
+        push_scope_from(ctx, id(l.scope), anchored(l.list), Target{id("field"), l.from_part}, l.closing, policy::Autofocus::Never);
         if (l.list && l.registers_list) register_stop(ctx, stop(*l.list));
         pop_scope(ctx);
       }
@@ -195,14 +195,14 @@ void build(State& s) {
   s.push_stop(stop("opener"));
   policy::FocusPolicy popup = anchored({});
   popup.returns_focus = true;
-  s.push_scope(id("popup"), popup, Target{id("opener"), std::nullopt}, false, 0, {});
+  s.push_scope(id("popup"), popup, Target{id("opener"), std::nullopt}, false, policy::Autofocus::Never, {});
   s.push_stop(stop("p1"));
   (void)s.pop_scope(0);
   s.push_stop(stop("c"));
   policy::FocusPolicy dialog;
   dialog.trap = true;
   dialog.role = policy::ScopeRole::Dialog;
-  s.push_scope(id("dialog"), dialog, std::nullopt, false, 0, {});
+  s.push_scope(id("dialog"), dialog, std::nullopt, false, policy::Autofocus::Never, {});
   for (const char* name : {"t1", "button", "t2"}) {
     Stop st = stop(name);
     st.tab_always = name[0] == 't';

@@ -206,7 +206,7 @@ TEST(FocusState, TabOrderTakesOneEntryPerGroupAndSkipsRows) {
 
 TEST(FocusState, ADialogsBodyComesBeforeItsTitleBar) {
   State s;
-  s.push_scope(id("dialog"), dialog(), std::nullopt, false, 0, {});
+  s.push_scope(id("dialog"), dialog(), std::nullopt, false, policy::Autofocus::Never, {});
   s.push_stop(stop("close"));
   s.body_starts.emplace(id("dialog"), s.stops.size());
   s.push_stop(stop("ok"));
@@ -237,7 +237,7 @@ TEST(FocusState, InitialFocusByKind) {
     policy::FocusPolicy p;
     p.initial = c.kind;
     if (c.named) p.name = std::make_shared<const std::string>(c.named);
-    s.push_scope(id("pane"), p, std::nullopt, false, 1, {});
+    s.push_scope(id("pane"), p, std::nullopt, false, policy::Autofocus::AtPop, {});
     s.push_stop(stop("a"));
     Stop pref = stop("pref");
     pref.preferred = true;
@@ -263,29 +263,29 @@ TEST(FocusState, AutofocusOnShowingUpAndOncePerOpening) {
   State s;
   policy::FocusPolicy p;
   p.initial = policy::Initial::First;
-  auto frame = [&](std::uint64_t n, std::uint8_t autofocus) {
+  auto frame = [&](std::uint64_t n, policy::Autofocus autofocus) {
     s.rotate();
     s.focused_widget = {};
     s.push_scope(id("pane"), p, std::nullopt, false, autofocus, {});
     s.push_stop(stop("a"));
     return !s.pop_scope(n).empty();
   };
-  EXPECT_TRUE(frame(1, 2)) << "shows up";
-  EXPECT_FALSE(frame(2, 2)) << "still shown";
-  EXPECT_FALSE(frame(2, 2)) << "a second pass of the same frame";
-  EXPECT_TRUE(frame(5, 2)) << "shown again after frames without it";
-  EXPECT_TRUE(frame(6, 1)) << "an overlay asks at every pop it passes 1";
-  EXPECT_FALSE(frame(7, 0));
+  EXPECT_TRUE(frame(1, policy::Autofocus::OnShowing)) << "shows up";
+  EXPECT_FALSE(frame(2, policy::Autofocus::OnShowing)) << "still shown";
+  EXPECT_FALSE(frame(2, policy::Autofocus::OnShowing)) << "a second pass of the same frame";
+  EXPECT_TRUE(frame(5, policy::Autofocus::OnShowing)) << "shown again after frames without it";
+  EXPECT_TRUE(frame(6, policy::Autofocus::AtPop)) << "an overlay asks at every pop it passes";
+  EXPECT_FALSE(frame(7, policy::Autofocus::Never));
 }
 
 TEST(FocusState, WalkOutThroughSubmenusAndRefusedReturns) {
   State s;
   s.push_stop(stop("bar.file"));  // the opener
-  s.push_scope(id("menu"), menu(), Target{id("bar.file"), std::nullopt}, false, 0, {});
+  s.push_scope(id("menu"), menu(), Target{id("bar.file"), std::nullopt}, false, policy::Autofocus::Never, {});
   Stop item = stop("item.open", "menu.items");
   item.group_owner = id("menu.items");
   s.push_stop(item);
-  s.push_scope(id("submenu"), menu(), Target{id("item.open"), std::nullopt}, false, 0, {});
+  s.push_scope(id("submenu"), menu(), Target{id("item.open"), std::nullopt}, false, policy::Autofocus::Never, {});
   s.push_stop(stop("sub.recent"));
   s.pop_scope(1);
   s.pop_scope(1);
@@ -305,19 +305,19 @@ TEST(FocusState, RestoredFocusSkipsOpenScopes) {
   const policy::FocusPolicy pane{.role = policy::ScopeRole::Pane};
   // A pane holds the opener and a popup opened from it; focus was inside the popup.
   auto first_pass = [&](State& s) {
-    s.push_scope(id("pane"), pane, std::nullopt, false, 0, {});
+    s.push_scope(id("pane"), pane, std::nullopt, false, policy::Autofocus::Never, {});
     s.push_stop(stop("opener"));
-    s.push_scope(id("popup"), returning, Target{id("opener"), std::nullopt}, false, 0, {});
+    s.push_scope(id("popup"), returning, Target{id("opener"), std::nullopt}, false, policy::Autofocus::Never, {});
     s.push_stop(stop("inner"));
     s.pop_scope(1);
     s.pop_scope(1);
     next_pass(s);
   };
   auto second_pass = [&](State& s, bool popup_open) {
-    s.push_scope(id("pane"), pane, std::nullopt, false, 0, {});
+    s.push_scope(id("pane"), pane, std::nullopt, false, policy::Autofocus::Never, {});
     s.push_stop(stop("opener"));
     if (popup_open) {
-      s.push_scope(id("popup"), returning, std::nullopt, false, 0, {});
+      s.push_scope(id("popup"), returning, std::nullopt, false, policy::Autofocus::Never, {});
       s.pop_scope(2);
     }
     s.pop_scope(2);
@@ -336,7 +336,7 @@ TEST(FocusState, RestoredFocusSkipsOpenScopes) {
 
 TEST(FocusState, ASelfParentedScopeAnswersInsteadOfHanging) {
   State s;
-  s.push_scope(id("loop"), dialog(), std::nullopt, false, 0, {});
+  s.push_scope(id("loop"), dialog(), std::nullopt, false, policy::Autofocus::Never, {});
   s.push_stop(stop("a"));
   s.scopes[id("loop")].parent = id("loop");
   s.pop_scope(1);

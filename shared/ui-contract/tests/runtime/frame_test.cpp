@@ -110,26 +110,28 @@ TEST(RuntimeFrame, HooksAndPruneFunctionsAreKeptOncePerTypeInRegistrationOrder) 
 
 TEST(RuntimeFrame, TogglesTwoPassesOldAreDroppedWhenANewOneIsQueued) {
   gui::Context ctx;
-  auto queue_in = [&](std::uint64_t pass, gui::ViewportId viewport, std::uint8_t kind) {
+  constexpr auto P = ChromeKind::Panels;
+  constexpr auto K = ChromeKind::PanelsKeepTools;
+  auto queue_in = [&](std::uint64_t pass, gui::ViewportId viewport, ChromeKind kind) {
     push_running({ctx, viewport, pass, 0, 0.0, 0.0});
     queue_toggle(ctx, viewport, kind);
     pop_running(ctx);
   };
   auto kinds = [&] {
-    std::vector<std::pair<std::uint64_t, int>> out;
+    std::vector<std::pair<std::uint64_t, ChromeKind>> out;
     for (const auto& t : snapshot(ctx).pending_toggles) {
       EXPECT_FALSE(t.key);
       out.emplace_back(t.pass, t.kind);
     }
     return out;
   };
-  queue_in(10, A, 3);
-  queue_in(10, A, 4);
-  queue_in(10, B, 3);
-  queue_in(11, A, 3);
-  EXPECT_EQ(kinds(), (std::vector<std::pair<std::uint64_t, int>>{{10, 3}, {10, 4}, {10, 3}, {11, 3}}));
-  queue_in(12, A, 4);  // drops A's toggles of pass 10, keeps B's and the one of pass 11
-  EXPECT_EQ(kinds(), (std::vector<std::pair<std::uint64_t, int>>{{10, 3}, {11, 3}, {12, 4}}));
+  queue_in(10, A, P);
+  queue_in(10, A, K);
+  queue_in(10, B, P);
+  queue_in(11, A, P);
+  EXPECT_EQ(kinds(), (std::vector<std::pair<std::uint64_t, ChromeKind>>{{10, P}, {10, K}, {10, P}, {11, P}}));
+  queue_in(12, A, K);  // drops A's toggles of pass 10, keeps B's and the one of pass 11
+  EXPECT_EQ(kinds(), (std::vector<std::pair<std::uint64_t, ChromeKind>>{{10, P}, {11, P}, {12, K}}));
 }
 
 TEST(RuntimeFrame, TheNewestShellOfAViewportGivesItsRootALaterRecordWinningATie) {
@@ -205,13 +207,13 @@ TEST(RuntimeFrame, PassStepsCountPassesAndQueuesCollectForTheHost) {
   EXPECT_EQ(snapshot(ctx).hooked_pass, 7U);
 
   announce(ctx, "saved");
-  request_chrome_toggle(ctx, A, 3);
+  request_chrome_toggle(ctx, A, ChromeKind::Panels);
   note_removed_gesture(ctx, gui::Id::make("g"));
   note_outer_edit(ctx, {.kind = OuterEditKind::Accepted, .gesture = 4});
   refuse(ctx);
   const auto out = snapshot(ctx).output;
   EXPECT_EQ(out.announcements, std::vector<std::string>{"saved"});
-  EXPECT_EQ(out.chrome_toggles, (std::vector<ChromeToggle>{{A, 3}}));
+  EXPECT_EQ(out.chrome_toggles, (std::vector<ChromeToggle>{{A, ChromeKind::Panels}}));
   EXPECT_EQ(out.removed_gestures, std::vector<gui::Id>{gui::Id::make("g")});
   ASSERT_EQ(out.outer_edits.size(), 1U);
   EXPECT_EQ(out.outer_edits[0].gesture, 4U);

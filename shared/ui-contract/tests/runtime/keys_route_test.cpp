@@ -231,7 +231,7 @@ struct RouteWindow {
       focus::policy::FocusPolicy p;
       p.initial = focus::policy::Initial::Anchored;
       p.list_target = id("combo.list");
-      focus::push_scope_from(c, id("combo.popup"), p, focus::Target{id("combo"), std::nullopt}, false, 0);
+      focus::push_scope_from(c, id("combo.popup"), p, focus::Target{id("combo"), std::nullopt}, false, focus::policy::Autofocus::Never);
       show(c, stop("combo.list"), row);
       focus::pop_scope(c);
     }
@@ -241,7 +241,7 @@ struct RouteWindow {
       p.initial = focus::policy::Initial::Anchored;
       p.list_target = id("combo.list");
       p.entry_enter = true;
-      focus::push_scope_from(c, id("combo.popup"), p, focus::Target{id("field"), std::nullopt}, false, 0);
+      focus::push_scope_from(c, id("combo.popup"), p, focus::Target{id("field"), std::nullopt}, false, focus::policy::Autofocus::Never);
       show(c, stop("combo.list"), row);
       focus::pop_scope(c);
     }

@@ -237,8 +237,8 @@ TEST(LayoutMemoryEntries, EndOfPassKeepsWhatWasUsedInTheLastFrameAndPassesOneDis
 
 TEST(LayoutMemoryEntries, KeptDiffersOnlyForASameInputValueRestoredInThisPass) {
   const gui::Id owner = gui::Id::make("owner");
-  const auto shrunk = [&](float b, std::uint8_t given, std::optional<gui::Id> o) {
-    return Found{Shrunk{Measured{{1, 1}, {b, b}, 7}, {given, 0}}, 7, 4, o};
+  const auto shrunk = [&](float b, bool dropped, std::optional<gui::Id> o) {
+    return Found{Shrunk{Measured{{1, 1}, {b, b}, 7}, {dropped, false}}, 7, 4, o};
   };
   const auto text = [&](const char* t, std::optional<gui::Id> o) {
     return Found{Text{t ? std::make_shared<const std::string>(t) : nullptr}, 0, 4, o};
@@ -255,7 +255,7 @@ TEST(LayoutMemoryEntries, KeptDiffersOnlyForASameInputValueRestoredInThisPass) {
       {"first pair moved too", plain(1, 1, owner, 4), plain(2, 9), false},
       {"another pass", plain(1, 1, owner, 3), plain(1, 9), false},
       {"other digest", plain(1, 1, owner, 4), Found{Measured{{1, 1}, {9, 9}, 8}, 8, 4}, false},
-      {"shrink given differs", shrunk(1, 1, owner), shrunk(1, 2, std::nullopt), true},
+      {"shrink given differs", shrunk(1, true, owner), shrunk(1, false, std::nullopt), true},
       {"kinds differ", plain(1, 1, owner, 4), text("x", std::nullopt), true},
       {"texts differ", text("x", owner), text("y", std::nullopt), true},
       {"both absent", text(nullptr, owner), text(nullptr, std::nullopt), false},

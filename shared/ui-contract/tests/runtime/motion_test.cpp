@@ -89,18 +89,18 @@ TEST(RuntimeMotion, TimelinesEaseDecayJumpAndSettle) {
   const float back = MID * (1.0F - MID);  // half of a full leg back from MID to 0
   const std::vector<Case> cases = {
       {"eased: half the duration is the curve's middle",
-       {false, 1, MotionSlot::Open},
+       {false, MotionCategory::FullOnly, MotionSlot::Open},
        MotionLevel::Full,
        tokens(),
        {{0, 0, 0, false}, {0, 1, 0, true}, {0.1, 1, MID, true}, {0.1, 1, 1, false}}},
       {"eased: a new target halfway starts a full leg from the shown value",
-       {false, 1, MotionSlot::Open},
+       {false, MotionCategory::FullOnly, MotionSlot::Open},
        MotionLevel::Full,
        tokens(),
        {{0, 0, 0, false}, {0, 1, 0, true}, {0.1, 1, MID, true}, {0, 0, MID, true}, {0.1, 0, back, true},
         {0.1, 0, 0, false}}},
       {"decay: one duration covers 1 - e^-3, then it snaps",
-       {true, 0, MotionSlot::Move},
+       {true, MotionCategory::Plain, MotionSlot::Move},
        MotionLevel::Full,
        tokens(),
        {{0, 0, 0, false},
@@ -108,16 +108,16 @@ TEST(RuntimeMotion, TimelinesEaseDecayJumpAndSettle) {
         {0.3, 1, DECAY, true},
         {0.3, 1, 1.0F - (1.0F - DECAY) * (1.0F - DECAY), true},
         {0.3, 1, 1, false}}},
-      {"eased, zero duration", {false, 0, MotionSlot::Open}, MotionLevel::Full, tokens(0, 0), {{0, 0, 0, false}, {0, 1, 1, false}}},
-      {"decay, zero duration", {true, 0, MotionSlot::Move}, MotionLevel::Full, tokens(0, 0), {{0, 0, 0, false}, {0, 1, 1, false}}},
-      {"reduced: category 0 animates", {false, 0, MotionSlot::Open}, MotionLevel::Reduced, tokens(), {{0, 0, 0, false}, {0, 1, 0, true}}},
-      {"reduced: category 3 animates", {false, 3, MotionSlot::Open}, MotionLevel::Reduced, tokens(), {{0, 0, 0, false}, {0, 1, 0, true}}},
-      {"reduced: category 1 jumps", {false, 1, MotionSlot::Open}, MotionLevel::Reduced, tokens(), {{0, 0, 0, false}, {0, 1, 1, false}}},
-      {"reduced: category 2 jumps", {true, 2, MotionSlot::Move}, MotionLevel::Reduced, tokens(), {{0, 0, 0, false}, {0, 1, 1, false}}},
-      {"off: category 0 jumps", {false, 0, MotionSlot::Open}, MotionLevel::Off, tokens(), {{0, 0, 0, false}, {0, 1, 1, false}}},
-      {"off: category 3 jumps", {true, 3, MotionSlot::Move}, MotionLevel::Off, tokens(), {{0, 0, 0, false}, {0, 1, 1, false}}},
+      {"eased, zero duration", {false, MotionCategory::Plain, MotionSlot::Open}, MotionLevel::Full, tokens(0, 0), {{0, 0, 0, false}, {0, 1, 1, false}}},
+      {"decay, zero duration", {true, MotionCategory::Plain, MotionSlot::Move}, MotionLevel::Full, tokens(0, 0), {{0, 0, 0, false}, {0, 1, 1, false}}},
+      {"reduced: a plain animation animates", {false, MotionCategory::Plain, MotionSlot::Open}, MotionLevel::Reduced, tokens(), {{0, 0, 0, false}, {0, 1, 0, true}}},
+      {"reduced: a plain decay animates", {true, MotionCategory::Plain, MotionSlot::Move}, MotionLevel::Reduced, tokens(), {{0, 0, 0, false}, {0, 1, 0, true}}},
+      {"reduced: a full-only animation jumps", {false, MotionCategory::FullOnly, MotionSlot::Open}, MotionLevel::Reduced, tokens(), {{0, 0, 0, false}, {0, 1, 1, false}}},
+      {"reduced: a full-only decay jumps", {true, MotionCategory::FullOnly, MotionSlot::Move}, MotionLevel::Reduced, tokens(), {{0, 0, 0, false}, {0, 1, 1, false}}},
+      {"off: a plain animation jumps", {false, MotionCategory::Plain, MotionSlot::Open}, MotionLevel::Off, tokens(), {{0, 0, 0, false}, {0, 1, 1, false}}},
+      {"off: a plain decay jumps", {true, MotionCategory::Plain, MotionSlot::Move}, MotionLevel::Off, tokens(), {{0, 0, 0, false}, {0, 1, 1, false}}},
       {"a target that is not a number settles at once",
-       {false, 0, MotionSlot::Open},
+       {false, MotionCategory::Plain, MotionSlot::Open},
        MotionLevel::Full,
        tokens(),
        {{0, 0, 0, false}, {0, NaN, NaN, false}, {0.1, 1, 1, false}, {0.1, NaN, NaN, false}}},
@@ -166,7 +166,7 @@ TEST(RuntimeMotion, RunAndGlideAnimateOnlyAtFullLevel) {
 
 TEST(RuntimeMotion, AReadOnlyStageComputesTheValueButTouchesNothing) {
   Timeline t;
-  const AnimSpec spec{false, 1, MotionSlot::Open};
+  const AnimSpec spec{false, MotionCategory::FullOnly, MotionSlot::Open};
   t.frame<float>(0, [&](Driver& d) { return d.anim("collapse", spec, 0.0F); });
   t.frame<float>(0, [&](Driver& d) { return d.anim("collapse", spec, 1.0F); });
   const gui::Id tween_id = memory::sub(WIDGET, {"anim", "collapse"});
@@ -211,14 +211,16 @@ TEST(RuntimeMotion, WakeTimesKeepTheEarliestNumber) {
 TEST(RuntimeMotion, LeavingItemsFadeUnlessTheLevelStopsTheirCategory) {
   struct Case {
     MotionLevel level;
-    std::uint8_t category;
+    MotionCategory category;
     bool emptied;
   };
-  const Case cases[] = {{MotionLevel::Off, 0, true},     {MotionLevel::Off, 3, true},      {MotionLevel::Off, 1, true},
-                        {MotionLevel::Reduced, 1, true}, {MotionLevel::Reduced, 2, true},  {MotionLevel::Reduced, 0, false},
-                        {MotionLevel::Reduced, 3, false}, {MotionLevel::Full, 1, false}};
+  constexpr auto PLAIN = MotionCategory::Plain;
+  constexpr auto FULL_ONLY = MotionCategory::FullOnly;
+  const Case cases[] = {{MotionLevel::Off, PLAIN, true},      {MotionLevel::Off, FULL_ONLY, true},
+                        {MotionLevel::Reduced, FULL_ONLY, true}, {MotionLevel::Reduced, PLAIN, false},
+                        {MotionLevel::Full, FULL_ONLY, false},   {MotionLevel::Full, PLAIN, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.level) << "/" << int{c.category});
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.level) << "/" << static_cast<int>(c.category));
     Tween<float> t{1, 1, 0, 1};
     const AnimSpec spec{false, c.category, MotionSlot::Open};
     advance_tween(tokens(), c.level, t, spec, 10.0);
@@ -308,7 +310,7 @@ TEST(RuntimeMotion, ALayerFadesOutAndAsksForOneMoreRepaint) {
   tovrin_ui_testing::Harness h;
   const gui::Id layer = gui::Id::make("menu_layer");
   const gui::Id owner = gui::Id::make("menu");
-  const AnimSpec spec{false, 0, MotionSlot::Open};
+  const AnimSpec spec{false, MotionCategory::Plain, MotionSlot::Open};
   std::vector<Presence> seen;
   auto frame = [&](double after, bool open) {
     h.advance(after);

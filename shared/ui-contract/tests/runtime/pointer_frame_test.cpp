@@ -46,18 +46,15 @@ TEST(PointerFramePen, RotationTakesTheShorterArcThroughZero) {
   EXPECT_NEAR(between(b, a, 0.5F).rotation, 0.0F, 1e-5F) << "the other way round too";
 }
 
-TEST(PointerFramePen, BetweenTakesModeAndKindOfTheNearerSample) {
-  PenSample a = reading(0.2F);
-  a.kind = 1;
-  PenSample b{.mode = PenSample::NO_LEVEL, .pressure = 0.6F, .tilt = {1.0F, -1.0F}, .kind = 2};
+TEST(PointerFramePen, BetweenTakesTheModeOfTheNearerSample) {
+  const PenSample a = reading(0.2F);
+  const PenSample b{.mode = PenSample::NO_LEVEL, .pressure = 0.6F, .tilt = {1.0F, -1.0F}};
   const auto early = between(a, b, 0.25F);
   EXPECT_EQ(early.mode, PenSample::LEVEL);
-  EXPECT_EQ(early.kind, 1);
   EXPECT_NEAR(early.pressure, 0.3F, 1e-6F);
   EXPECT_NEAR(early.tilt.x, 0.25F, 1e-6F);
   const auto late = between(a, b, 0.5F);
   EXPECT_EQ(late.mode, PenSample::NO_LEVEL);
-  EXPECT_EQ(late.kind, 2);
 }
 
 TEST(PointerFramePen, QueuedSamplesSpreadOverTheMotions) {

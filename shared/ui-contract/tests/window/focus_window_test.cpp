@@ -99,7 +99,7 @@ class TourApp final : public gui_sdl::App {
         p.trap = true;
         p.returns_focus = true;
         p.role = focus::policy::ScopeRole::Dialog;
-        focus::push_scope_from(ctx, gui::Id::make("dialog"), p, std::nullopt, false, 2);
+        focus::push_scope_from(ctx, gui::Id::make("dialog"), p, std::nullopt, false, focus::policy::Autofocus::OnShowing);
         ui.label("A trapping dialog");
         // The dialog's buttons leave Escape to the dialog, which closes on it.
         const auto escape = std::make_shared<const focus::registration::Chords>(

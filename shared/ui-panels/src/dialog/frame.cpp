@@ -2,7 +2,6 @@
 
 #include "tovrin_ui_panels/dialog/frame.hpp"
 
-#include <tovrin_ui_contract/contract/body/adapter.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_panels/sections/footer.hpp"

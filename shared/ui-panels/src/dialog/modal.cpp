@@ -9,18 +9,14 @@
 #include <compare>
 #include <memory>
 
-#include <tovrin_ui_contract/contract/label/props.hpp>
+#include <tovrin_ui_contract/contract/kept_open.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/memory/open_state.hpp>
-#include <tovrin_ui_contract/runtime/overlay_books.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
-#include <tovrin_ui_contract/runtime/windows/host.hpp>
-#include <tovrin_ui_contract/runtime/windows/native.hpp>
-#include <tovrin_ui_contract/runtime/windows/shell.hpp>
 
 #include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
+#include "tovrin_ui_panels/window/host.hpp"
+#include "tovrin_ui_panels/window/layers.hpp"
 
 #include <tovrin_ui_widgets/edit/outer.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
@@ -36,7 +32,6 @@ namespace modal_local {
 
 namespace rt = tovrin_ui_contract::runtime;
 namespace ov = tovrin_ui_contract::contract::overlay;
-namespace open_state = tovrin_ui_contract::runtime::memory::open_state;
 using Mount = tovrin_ui_contract::contract::body::mount::Mount;
 using sections::footer::FooterBar;
 
@@ -134,17 +129,17 @@ bool Dialog::open_before(gui::Ui& ui, gui::Id id) const {
   // The binding decides; an undecided one counts as closed.
   const bool* v = b.peek();
   const bool open = v != nullptr && *v;
-  MemoryStage stage = MemoryStage::open_after(ui.ctx(), id, id);
-  open_state::open_slot(stage, id, nullptr) = open ? open_state::OpenState::open() : open_state::OpenState::closed();
-  std::move(stage).write_back();
+  using container::OpenState;
+  container::with_open_state(ui, id, std::nullopt,
+                             [&](OpenState& kept) { kept = open ? OpenState::open() : OpenState::closed(); });
   return open;
 }
 
 void Dialog::open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<Bind<bool>>& binding, const Label& title) {
   if (!binding || binding->binding().is_kept()) return;
-  MemoryStage stage = MemoryStage::open_after(ui.ctx(), id, id);
-  const bool now = open_state::open_slot(stage, id, nullptr) != open_state::OpenState::closed();
-  std::move(stage).write_back();
+  bool now = false;
+  container::with_open_state(ui, id, std::nullopt,
+                             [&](container::OpenState& kept) { now = kept != container::OpenState::closed(); });
   if (now == was) return;
   BindMut<bool> b = binding->binding();
   EditEvent<bool> e;
@@ -181,21 +176,16 @@ void Dialog::header(gui::Ui& ui, BodyCx& b) {
 }
 
 void Dialog::keep_window_draggable(gui::Ui& ui, BodyCx&) {
-  const gui::Context& ctx = ui.ctx();
   if (!modal_mount()) return;
-  const auto parent = rt::overlay::drawing_parent(ctx);
-  if (!parent || rt::overlay::top(ctx) != parent) return;
-  const auto entry = rt::overlay::entry(ctx, *parent);
-  if (!entry) return;
-  const rt::windows::host::WindowHost host(ctx);
-  const auto regions = host.caption_regions(host.current());
-  if (!regions) return;
-  std::vector<gui::Rect> covers;
-  for (const auto& [button, r] : regions->buttons) covers.push_back(r);
-  covers.push_back(entry->rect);
-  const std::vector<gui::Rect> strips = covered_strips(covered_regions(*regions), covers);
+  const auto layer = window::layers::top_drawing(ui);
+  if (!layer) return;
+  const auto caption = window::host::caption(ui);
+  if (!caption) return;
+  std::vector<gui::Rect> covers = caption->buttons;
+  covers.push_back(layer->rect);
+  const std::vector<gui::Rect> strips = covered_strips(covered_regions(*caption), covers);
   for (std::size_t i = 0; i < strips.size(); ++i) {
-    std::optional<ModalDragStrip> slot(std::move(ModalDragStrip(strips[i]).id(parent->with("drag_strip").with(i))));
+    std::optional<ModalDragStrip> slot(std::move(ModalDragStrip(strips[i]).id(layer->id.with("drag_strip").with(i))));
     (void)contract::show_container(slot, ui, [](gui::Ui&, BodyCx&) {});
   }
 }
@@ -296,11 +286,11 @@ DialogOutput Dialog::finish(Cx<Dialog>&& cx) && {
 
 // ---- Drag strips ----
 
-std::vector<gui::Rect> covered_regions(const rt::windows::hit::CaptionRegions& regions) {
+std::vector<gui::Rect> covered_regions(const window::host::Caption& regions) {
   std::vector<gui::Rect> out;
-  const std::size_t n = std::min(regions.captions.size(), regions.holes.size());
+  const std::size_t n = std::min(regions.areas.size(), regions.holes.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const gui::Rect& caption = regions.captions[i];
+    const gui::Rect& caption = regions.areas[i];
     if (std::any_of(regions.holes[i].begin(), regions.holes[i].end(),
                     [&](const gui::Rect& hole) { return contains(hole, caption); })) {
       out.push_back(caption);
@@ -369,15 +359,10 @@ StripAction strip_action(const tovrin_window::policy::Frame& frame, std::uint8_t
 
 void ModalDragStrip::header(gui::Ui& ui, BodyCx& b) {
   if (b.band_double_pressed()) {
-    const gui::Context& ctx = ui.ctx();
-    const rt::windows::host::WindowHost host(ctx);
-    const gui::ViewportId viewport = host.current();
-    const auto shell = rt::windows::shell::shell_of(ctx, viewport);
-    const StripAction a = strip_action(host.frame(), static_cast<std::uint8_t>(shell.title_bar_action),
-                                       shell.window.state == tovrin_host::target::STATE_MAXIMIZED);
-    namespace act = rt::windows::native::action;
-    if (a.kind == StripAction::Kind::Minimize) (void)rt::windows::native::act(ctx, viewport, act::Minimize{});
-    if (a.kind == StripAction::Kind::SetMaximized) (void)rt::windows::native::act(ctx, viewport, act::SetMaximized{a.on});
+    const window::host::CaptionFacts facts = window::host::caption_facts(ui);
+    const StripAction a = strip_action(facts.frame, static_cast<std::uint8_t>(facts.double_press), facts.maximized);
+    if (a.kind == StripAction::Kind::Minimize) window::host::minimize(ui);
+    if (a.kind == StripAction::Kind::SetMaximized) window::host::set_maximized(ui, a.on);
   }
   ui.set_min_width(rect.max.x - rect.min.x);
   ui.set_min_height(rect.max.y - rect.min.y);

@@ -6,7 +6,6 @@
 
 #include <tovrin_utf8/decode.hpp>
 
-#include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
 #include <tovrin_ui_widgets/display/icon.hpp>

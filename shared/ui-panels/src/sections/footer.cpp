@@ -9,21 +9,8 @@
 #include <cmath>
 #include <numeric>
 
-#include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/primitives/rule.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/focus.hpp>
-#include <tovrin_ui_contract/runtime/frame/records.hpp>
-#include <tovrin_ui_contract/runtime/inputs.hpp>
-#include <tovrin_ui_contract/runtime/journal.hpp>
-#include <tovrin_ui_contract/runtime/keys/claims.hpp>
-#include <tovrin_ui_contract/runtime/keys/input.hpp>
-#include <tovrin_ui_contract/runtime/keys/intents.hpp>
-#include <tovrin_ui_contract/runtime/measuring_runs.hpp>
-#include <tovrin_ui_contract/runtime/overlay_books.hpp>
-#include <tovrin_ui_contract/runtime/pointer.hpp>
-#include <tovrin_ui_contract/runtime/windows/host.hpp>
-#include <tovrin_ui_contract/runtime/windows/shell.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
 
 #include <tovrin_ui_widgets/buttons/button.hpp>
@@ -31,6 +18,10 @@
 
 #include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
+#include "tovrin_ui_panels/window/focus.hpp"
+#include "tovrin_ui_panels/window/host.hpp"
+#include "tovrin_ui_panels/window/input.hpp"
+#include "tovrin_ui_panels/window/layers.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::footer::FooterBar);
 
@@ -40,7 +31,6 @@ using namespace tovrin_ui_contract::widget;
 
 namespace footer_local {
 
-namespace rt = tovrin_ui_contract::runtime;
 using tovrin_ui_contract::layout::body::BodyLayout;
 using tovrin_ui_contract::layout::body::RowPlacement;
 using tovrin_ui_widgets::buttons::button::Button;
@@ -81,14 +71,12 @@ struct LoopFacts {
   bool sizing = false;
 };
 
-void press_claim(const gui::Context& ctx, gui::Id id, const Chord& chord, std::size_t i, Shown& shown) {
-  rt::keys::claims::capture(ctx, id, chord);
-  if (rt::keys::claims::take_claimed(ctx, id, chord)) shown.activated = i;
+void press_claim(const gui::Ui& ui, const Chord& chord, std::size_t i, Shown& shown) {
+  if (window::input::claim_press(ui, ui.id(), chord)) shown.activated = i;
 }
 
 void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& buttons, std::span<const std::size_t> order,
                  bool stacked, const LoopFacts& f, Shown& shown) {
-  const gui::Context& ctx = ui.ctx();
   for (const std::size_t i : order) {
     const FooterButton& fb = buttons.at(i);
     const bool usable = clickable(fb, f.armed);
@@ -106,15 +94,15 @@ void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& button
     if (!usable || f.sizing || b.measuring) continue;
     if (fb.mnemonic) {
       if (const auto key = tovrin_keymap::chord::key_from_char(shown_letter(*fb.mnemonic))) {
-        if (f.keys_allowed) press_claim(ctx, ui.id(), Chord{{}, *key}, i, shown);
+        if (f.keys_allowed) press_claim(ui, Chord{{}, *key}, i, shown);
         if (f.top_modal && !f.mac) {
           Chord alt{{}, *key};
           alt.mods.alt = true;
-          press_claim(ctx, ui.id(), alt, i, shown);
+          press_claim(ui, alt, i, shown);
         }
       }
     }
-    if (fb.shortcut && f.top_modal) press_claim(ctx, ui.id(), *fb.shortcut, i, shown);
+    if (fb.shortcut && f.top_modal) press_claim(ui, *fb.shortcut, i, shown);
   }
 }
 
@@ -297,24 +285,15 @@ Styled<FooterBarStyle> FooterBar::style(const FooterBarStyleKey& key, const Styl
 
 void FooterBar::update(gui::Ui& ui, Cx<FooterBar>& cx) {
   if (arm_delays.empty()) return;
-  const gui::Context& ctx = cx.ctx();
-  if (rt::measure::active(ctx)) return;
-  const rt::frame::RunningPass* running = rt::frame::running_of(ctx);
-  if (running == nullptr || !running->viewport || cx.memory() == nullptr) return;
-  const auto facts = rt::windows::host::WindowHost(ctx).facts(*running->viewport);
+  const auto running = window::host::running_pass(ui);
+  if (!running || cx.memory() == nullptr) return;
   ArmingPass pass;
   pass.frame = running->frame;
   pass.dt = running->dt;
-  pass.active = facts && facts->focused;
-  if (!rt::pointer::frame_raw(ctx).buttons.empty()) {
-    pass.held = true;
-  } else {
-    for (const auto k : rt::keys::input::held(ctx)) {
-      if (k == tovrin_keymap::chord::Key::Enter || k == tovrin_keymap::chord::Key::Space) pass.held = true;
-    }
-  }
-  pass.dialog = rt::overlay::running_dialog(ctx);
-  Arming& slot = cx.memory()->slot<rt::memory::KEPT, Arming>(cx.id());
+  pass.active = running->focused;
+  pass.held = window::input::press_held(ui);
+  pass.dialog = window::layers::running_dialog(ui);
+  Arming& slot = cx.memory()->slot<tovrin_ui_contract::runtime::memory::KEPT, Arming>(cx.id());
   const std::optional<double> wait = arm(slot, pass, arm_delays);
   armed_for = slot.armed_for;
   if (wait) tovrin_ui_panels::pace::repaint::after(ui, *wait);
@@ -349,7 +328,7 @@ void FooterBar::paint(PaintUi& p, Cx<FooterBar>& cx) const {
 void FooterBar::access(Access& a, Cx<FooterBar>& cx) const {
   if (!cx.label().empty()) return;
   const auto w = cx.env().words().set<words::SectionWords>();
-  a.name.kind = rt::access::Name::Text{w->footer_bar_actions.text(cx.env().words())};
+  a.name.kind = tovrin_ui_contract::runtime::access::Name::Text{w->footer_bar_actions.text(cx.env().words())};
 }
 
 FooterOutput FooterBar::show_footer(gui::Ui& ui) && { return run(ui, nullptr).first; }
@@ -379,7 +358,6 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
 
   const auto body = [&](gui::Ui& in, BodyCx& b) -> Shown {
     Shown shown;
-    const gui::Context& ctx = in.ctx();
     if (auto* actions = std::get_if<std::vector<FooterAction>>(&shown_content)) {
       const std::size_t n = actions->size();
       const std::size_t l = std::min(lead, n);
@@ -405,16 +383,14 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
     }
     absl::InlinedVector<FooterRole, 6> roles;
     for (const FooterButton& fb : *buttons) roles.push_back(fb.role);
-    const auto os = rt::windows::shell::os_of(ctx);
+    const auto os = window::host::os(in);
     LoopFacts f;
-    const std::optional<gui::Id> scope = rt::focus::open_scope(ctx);
-    const std::optional<bool> inside = scope ? rt::focus::focus_in_scope(ctx, *scope) : std::nullopt;
-    if (inside.value_or(false)) {
-      const auto rec = rt::focus::focused_rec(ctx);
-      f.keys_allowed = rec && !rec->editor && rec->key_facts.key_kind != rt::focus::registration::KeyOwner::Text;
-    }
-    const auto modal = rt::overlay::modal_drawing(ctx);
-    f.top_modal = modal && rt::overlay::is_top_modal(ctx, *modal);
+    const window::focus::InScope focus = window::focus::in_open_scope(in);
+    const std::optional<gui::Id>& scope = focus.scope;
+    const std::optional<bool>& inside = focus.inside;
+    f.keys_allowed = focus.keys_free;
+    const auto modal = window::layers::modal_drawing(in);
+    f.top_modal = modal && window::layers::is_top_modal(in, *modal);
     f.mac = os == tovrin_host::target::Os::MacOs;
     const Env env = b.env != nullptr ? *b.env : Env::of(in);
     f.armed = env ? env.get<ArmedFor>().seconds : 0.0;
@@ -430,8 +406,8 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
       button_loop(in, b, *buttons, order, stack, f, shown);
     }
     if (enter && !shown.activated && !f.sizing && !b.measuring && f.default_index && scope &&
-        (inside.value_or(false) || (!inside && rt::overlay::is_top_modal(ctx, *scope))) &&
-        rt::keys::intents::take_untaken(ctx, tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Confirm{}})) {
+        (inside.value_or(false) || (!inside && window::layers::is_top_modal(in, *scope))) &&
+        window::input::take_untaken_confirm(in)) {
       shown.activated = f.default_index;
     }
     return shown;
@@ -443,10 +419,7 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
   if (!out.ran()) shown = Shown{};
   FooterOutput o{shown.activated, shown.drop_hint, {}, out.response, shown.dropped, {}};
   for (auto& [i, r] : shown.responses) o.responses.push_back(std::move(r));
-  if (o.activated || o.dropped) {
-    tovrin_ui_contract::runtime::journal::note_input(ui.ctx(), rt::inputs::Kind::Presses);
-    o.mods = rt::pointer::frame_raw(ui.ctx()).mods;
-  }
+  if (o.activated || o.dropped) o.mods = window::input::note_press(ui);
   return {std::move(o), extras_ran};
 }
 

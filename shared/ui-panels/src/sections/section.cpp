@@ -7,18 +7,16 @@
 #include <memory>
 #include <string>
 
-#include <tovrin_ui_contract/contract/overlay/opener.hpp>
-#include <tovrin_ui_contract/contract/reorder.hpp>
+#include <tovrin_ui_contract/contract/kept_open.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/memory/open_state.hpp>
-#include <tovrin_ui_contract/runtime/memory/remember.hpp>
-#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 
 #include <tovrin_ui_widgets/menu/popup.hpp>
 
 #include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
+#include "tovrin_ui_panels/window/input.hpp"
+#include "tovrin_ui_panels/window/layers.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::section::Section);
 
@@ -28,17 +26,8 @@ using namespace tovrin_ui_contract::widget;
 
 namespace section_local {
 
-namespace open_state = tovrin_ui_contract::runtime::memory::open_state;
-namespace memory = tovrin_ui_contract::runtime::memory;
-namespace opener = tovrin_ui_contract::contract::overlay::opener;
-namespace sensing = tovrin_ui_contract::runtime::sensing;
+using container::OpenState;
 using tovrin_ui_widgets::menu::popup::Menu;
-
-open_state::OpenState& slot_of(MemoryStage& stage, gui::Id id, const std::optional<std::string>& key,
-                               std::optional<memory::SaveKey>& save) {
-  if (key) save = memory::SaveKey::owned(*key);
-  return open_state::open_slot(stage, id, save ? &*save : nullptr);
-}
 
 }  // namespace section_local
 using namespace section_local;
@@ -56,39 +45,34 @@ gui::Id Section::own_id(const gui::Ui& ui) const {
 }
 
 OpenRecord Section::open_before(gui::Ui& ui, gui::Id id) const {
-  const gui::Context& ctx = ui.ctx();
-  MemoryStage stage = MemoryStage::open_after(ctx, id, id);
-  std::optional<memory::SaveKey> save;
-  open_state::OpenState& slot = slot_of(stage, id, props.open_key, save);
   OpenRecord r;
   const BindMut<bool> b = open ? open->binding() : BindMut<bool>{values::bind::Kept{}};
-  if (open && !b.is_kept()) {
-    // The binding decides; an undecided one counts as closed.
-    const bool* v = b.peek();
-    r.was = v != nullptr && *v;
-    slot = r.was ? open_state::OpenState::open() : open_state::OpenState::closed();
-  } else if (slot == open_state::OpenState::undecided()) {
-    r.was = props.open ? props.open->initially : true;
-  } else {
-    r.was = slot == open_state::OpenState::open();
-  }
+  container::with_open_state(ui, id, props.open_key, [&](OpenState& slot) {
+    if (open && !b.is_kept()) {
+      // The binding decides; an undecided one counts as closed.
+      const bool* v = b.peek();
+      r.was = v != nullptr && *v;
+      slot = r.was ? OpenState::open() : OpenState::closed();
+    } else if (slot == OpenState::undecided()) {
+      r.was = props.open ? props.open->initially : true;
+    } else {
+      r.was = slot == OpenState::open();
+    }
+  });
   r.now = r.was;
   r.key = props.open_key;
-  std::move(stage).write_back();
   return r;
 }
 
 void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record, std::optional<Bind<bool>>& binding) {
-  const gui::Context& ctx = ui.ctx();
-  MemoryStage stage = MemoryStage::open_after(ctx, id, id);
-  std::optional<memory::SaveKey> save;
-  open_state::OpenState& slot = slot_of(stage, id, record.key, save);
-  bool now = slot == open_state::OpenState::undecided() ? record.was : slot == open_state::OpenState::open();
-  if (record.now != record.was) {
-    now = record.now;
-    slot = now ? open_state::OpenState::open() : open_state::OpenState::closed();
-  }
-  std::move(stage).write_back();
+  bool now = record.was;
+  container::with_open_state(ui, id, record.key, [&](OpenState& slot) {
+    now = slot == OpenState::undecided() ? record.was : slot == OpenState::open();
+    if (record.now != record.was) {
+      now = record.now;
+      slot = now ? OpenState::open() : OpenState::closed();
+    }
+  });
   if (now == record.was) return;
   if (binding && !binding->binding().is_kept()) {
     BindMut<bool> b = binding->binding();
@@ -103,7 +87,7 @@ void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record, std:
 
 void Section::update(gui::Ui&, Cx<Section>& cx) {
   if (!moves(props)) return;
-  if (const auto m = tovrin_ui_contract::contract::reorder::take_move_item(cx.intents())) {
+  if (const auto m = window::input::take_move_item(cx)) {
     pending_move = SectionMove{m->first, m->second};
   }
 }
@@ -161,23 +145,12 @@ void Section::show_menu(gui::Ui& ui, BodyCx& b, const title_row::TitleRowOutput&
 }
 
 SectionOutput Section::finish(Cx<Section>&& cx) && {
-  const gui::Context& ctx = cx.ctx();
   // 1. Each activation of the menu button flips the menu once, however often the frame reruns.
-  if (menu_opener && cx.memory() != nullptr) {
-    auto& rec = cx.memory()->slot<memory::KEPT, opener::OpenerOpen>(opener::open_key(*menu_opener));
-    const std::uint64_t frame = tovrin_ui_panels::pace::repaint::frame_number(ctx);
-    if (rec.frame != frame) {
-      rec.open = !rec.open;
-      rec.active.reset();
-      rec.frame = frame;
-    }
-    tovrin_ui_contract::runtime::overlay::claim_activation(ctx, *menu_opener);
-    tovrin_ui_panels::pace::repaint::again(ctx);
-  }
+  if (menu_opener && cx.memory() != nullptr) window::layers::toggle_menu(cx.ctx(), *cx.memory(), *menu_opener);
   // 2. A drag that starts on the reorder band hands the label out.
   SectionOutput out{std::nullopt, *cx.toolkit_response(), pending_move, activated};
   const PartResult* band = cx.part(PartRef{PartKey("reorder_band"), std::nullopt});
-  if (band != nullptr && band->press.phase == sensing::Phase::DragStarted && !cx.label().empty()) {
+  if (band != nullptr && band->press.phase == PressPhase::DragStarted && !cx.label().empty()) {
     if (title_.static_text() != nullptr || title_.shared_text() != nullptr) {
       out.drag_label = title_;
     } else {

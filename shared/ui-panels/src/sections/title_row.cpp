@@ -12,7 +12,6 @@
 
 #include <unicode/ustring.h>
 
-#include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 

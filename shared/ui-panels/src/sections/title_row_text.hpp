@@ -7,7 +7,6 @@
 
 #include <gui/shape.hpp>
 
-#include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_panels/sections/title_row.hpp"

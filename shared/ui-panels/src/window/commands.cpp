@@ -37,10 +37,8 @@ void publish_handled(const gui::Ui& ui, const CommandRef& command) {
 }
 
 bool fire(const gui::Ui& ui, const Env& env, const CommandRef& command, PartActivation how, std::uint32_t mods) {
-  namespace part_command = tovrin_ui_widgets::controls::part_command;
-  const auto resolved = part_command::resolved(ui.ctx(), env, command);
-  if (!resolved) return false;
-  return commands_board::fire_resolved(ui.ctx(), *resolved, part_command::via_of(how), mods);
+  return tovrin_ui_contract::widget::fire_command(ui.ctx(), env, command,
+                                                 tovrin_ui_widgets::controls::part_command::via_of(how), mods);
 }
 
 }  // namespace tovrin_ui_panels::window::commands

@@ -363,8 +363,8 @@ TEST(DragStrips, CoveredCaptionsLeaveTheStripsNoCoverTakes) {
 }
 
 TEST(DragStrips, OnlyCaptionsWhollyInsideTheirOwnHolesCount) {
-  tovrin_ui_contract::runtime::windows::hit::CaptionRegions regions;
-  regions.captions = {rect(0, 0, 800, 28), rect(0, 30, 100, 40), rect(0, 50, 10, 60)};
+  tovrin_ui_panels::window::host::Caption regions;
+  regions.areas = {rect(0, 0, 800, 28), rect(0, 30, 100, 40), rect(0, 50, 10, 60)};
   regions.holes = {{rect(0, 0, 800, 28)}, {rect(0, 30, 50, 40)}};
   EXPECT_EQ(md::covered_regions(regions), (std::vector<gui::Rect>{rect(0, 0, 800, 28)}))
       << "a hole that covers part of its caption does not count; a caption without a hole list neither";

@@ -6,8 +6,8 @@ namespace {
 constexpr std::string_view APP = "Application";
 }  // namespace
 
-registry::Result<std::vector<registry::CommandDef>> AlignAction::defs() {
-  return registry::build_defs({
+tovrin_ui_contract::widget::CommandDefs AlignAction::defs() {
+  return tovrin_ui_contract::widget::build_defs({
       {"align.align_left_edges", "Align Left Edges", APP, "align_edge_left"},
       {"align.align_horizontal_centers", "Align Horizontal Centers", APP, "align_edge_hcenter"},
       {"align.align_right_edges", "Align Right Edges", APP, "align_edge_right"},

@@ -2,8 +2,8 @@
 
 namespace tovrin_ui_widgets::bars::bar {
 
-registry::Result<std::vector<registry::CommandDef>> BarCommands::defs() {
-  return registry::build_defs({
+tovrin_ui_contract::widget::CommandDefs BarCommands::defs() {
+  return tovrin_ui_contract::widget::build_defs({
       {"bar.commit", "Commit", "bar", "check", {"Enter"}},
       {"bar.cancel", "Cancel", "bar", "ban", {"Escape"}},
   });

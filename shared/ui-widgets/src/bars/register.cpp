@@ -6,9 +6,8 @@
 namespace tovrin_ui_widgets {
 
 void register_command_sets() {
-  namespace registry = tovrin_ui_contract::runtime::commands::registry;
-  registry::enter<bars::bar::BarCommands>();
-  registry::enter<bars::align::AlignAction>();
+  tovrin_ui_contract::widget::enter_command_set<bars::bar::BarCommands>();
+  tovrin_ui_contract::widget::enter_command_set<bars::align::AlignAction>();
 }
 
 }  // namespace tovrin_ui_widgets

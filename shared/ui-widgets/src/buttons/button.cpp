@@ -9,10 +9,7 @@
 #include <string>
 #include <utility>
 
-#include <tovrin_ui_contract/contract/steps/measure.hpp>
-#include <tovrin_ui_contract/fonts/stack/install.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/style/paint.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/display/kbd.hpp"
@@ -86,7 +83,7 @@ content::ContentText button_content_text(const gui::Context& ctx, const Env& env
   content::ContentText ft;
   ft.ctx = &ctx;
   ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
-  ft.look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
+  ft.look.stack_facts = font_stack_facts(ctx);
   ft.look.rtl = rtl;
   return ft;
 }
@@ -130,7 +127,7 @@ ButtonStyle ButtonStyle::of(const StyleCx& cx) {
   s.block = content::metrics(cx, static_cast<float>(parts.radius.nw));
   s.focus_look = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   s.content = content::ContentLook::of(cx);
-  s.layer = tovrin_ui_contract::style::paint::state_layer_look(t);
+  s.layer = state_layer_look(t);
   return s;
 }
 
@@ -155,7 +152,7 @@ Styled<ButtonStyle> Button::style(const ButtonStyleKey& key, const StyleCx& give
     s.block.pad[3] = t.space.gap.inline_;
   }
   if (key.width) {
-    s.block.min_width = tovrin_ui_contract::contract::steps::measure::nan_max(s.block.min_width, key.width->least(t));
+    s.block.min_width = std::fmax(s.block.min_width, key.width->least(t));
     const bool dialog = key.width->tag == ButtonWidth::DialogButton || key.width->tag == ButtonWidth::DialogSideButton;
     if (dialog && !key.stacked) {
       const float base = cx.size() == 1 ? t.size.dialog.button_height : t.size.control.sm;
@@ -200,7 +197,7 @@ gui::Vec2 Button::measure(MeasureCx<Button>& m) const {
   if (reserve_) {
     const std::string reserve = m.env().text_of(*reserve_);
     const gui::Vec2 second = content::measure(ft, room, spec(reserve), s.content, s.icon.size);
-    size.x = tovrin_ui_contract::contract::steps::measure::nan_max(size.x, second.x);
+    size.x = std::fmax(size.x, second.x);
   }
   return size;
 }

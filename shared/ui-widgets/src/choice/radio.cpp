@@ -8,9 +8,6 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/contract/steps/update.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_widgets/choice/marks.hpp"
 
 namespace tovrin_ui_widgets::choice::radio {
@@ -72,7 +69,7 @@ contract::container::ContainerProps group_props() {
   contract::container::ContainerProps p;
   p.layout = tovrin_ui_contract::layout::body::BodyLayout{tovrin_ui_contract::layout::body::BodyLayout::Column{}};
   p.no_scroll = true;
-  p.arena = 1;
+  p.arena = true;
   contract::container::Words7 roving{};
   roving.w[5] = 2;  // Home and End; no wrap-around; both axes
   p.roving = roving;
@@ -84,14 +81,9 @@ std::optional<gui::Context> context_of(const contract::BodyCx& b) {
   if (b.env == nullptr || !*b.env) return std::nullopt;
   return b.env->inherited().context.lock();
 }
-std::uint64_t pass_stamp(const gui::Context& ctx) {
-  namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
-  return pass::pass_nr(ctx, pass::current_viewport(ctx));
-}
 std::optional<gui::Id> keyed_member(const gui::Context& ctx, gui::Id group) {
-  namespace route = tovrin_ui_contract::runtime::keys::route;
-  if (auto m = route::activated_member(ctx, group)) return m;
-  return route::activated_member(ctx, contract::steps::update::roving_group_id(group));
+  if (auto m = activated_member(ctx, group)) return m;
+  return activated_member(ctx, roving_group_id(group));
 }
 void rerun_for_choice(const gui::Context& ctx) { ctx.request_discard(gui::StaticText("a radio was chosen")); }
 }  // namespace detail

@@ -5,10 +5,8 @@
 #include <memory>
 
 #include "tovrin_ui_contract/contract/label/step.hpp"
-#include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::choice {
@@ -19,7 +17,6 @@ namespace row_local {
 namespace label = tovrin_ui_contract::contract::label;
 namespace body = tovrin_ui_contract::layout::body;
 namespace column_group = tovrin_ui_contract::layout::column_group;
-namespace scope = tovrin_ui_contract::runtime::access::scope;
 
 gui::Rect shifted(gui::Rect r, float dy) { return {{r.min.x, r.min.y + dy}, {r.max.x, r.max.y + dy}}; }
 }  // namespace row_local
@@ -36,7 +33,7 @@ const SideLabel& leaf_side_label() {
 namespace row_detail {
 
 bool wants_row(const gui::Ui& ui, const Label& label) {
-  return !label.empty() && !row_local::scope::in_label(ui.ctx());
+  return !label.empty() && !in_field_label(ui.ctx());
 }
 
 void in_cell_group(gui::Ui& ui, absl::FunctionRef<void(bool)> f) {
@@ -54,7 +51,7 @@ void in_cell_group(gui::Ui& ui, absl::FunctionRef<void(bool)> f) {
 }
 
 gui::Vec2 measure_leaf(gui::Ui& ui, contract::Erased& holder, gui::Id id) {
-  return contract::run::measure_shape(holder, ui, id, contract::run::CallRoom{}, std::nullopt, false);
+  return measure_held(holder, ui, id);
 }
 
 void run_row(gui::Ui& ui, const RowArgs& args, MeasureFn measure, RunFn run) {
@@ -124,7 +121,7 @@ void run_row(gui::Ui& ui, const RowArgs& args, MeasureFn measure, RunFn run) {
   }
   run(ui, box);
   restore.reset();
-  scope::finish(ctx, request.field_id, std::nullopt);
+  finish_access_scope(ctx, request.field_id);
 }
 
 }  // namespace row_detail

@@ -4,8 +4,6 @@
 #include <bit>
 #include <cmath>
 
-#include "tovrin_ui_contract/layout/facts.hpp"
-#include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::controls::disclosure::Disclosure);
@@ -15,7 +13,6 @@ namespace tovrin_ui_widgets::controls::disclosure {
 using namespace tovrin_ui_contract::widget;
 
 namespace disclosure_local {
-namespace motion = tovrin_ui_contract::runtime::motion;
 
 struct Proportions {
   float depth;  // half-depth per unit of side
@@ -45,7 +42,7 @@ gui::Color32 glyph_colour(DisclosureShape shape, const tovrin_theme::tokens::Tok
   return c == token(t, ColorToken::TextNormal) ? token(t, ColorToken::TextMuted) : c;
 }
 
-constexpr motion::AnimSpec OPEN_SPEC{.decay = false, .category = 1, .slot = motion::MotionSlot::Open};
+constexpr AnimSpec OPEN_SPEC{.decay = false, .category = MotionCategory::FullOnly, .slot = MotionSlot::Open};
 }  // namespace disclosure_local
 
 float DisclosureGlyph::side(DisclosureShape shape, const tovrin_theme::tokens::Tokens& t) {
@@ -123,14 +120,10 @@ void Disclosure::paint(PaintUi& p, Cx<Disclosure>& cx) const {
   const auto& env = p.env();
   float turn = expanded ? 1.0F : 0.0F;
   if (cx.memory() != nullptr) {
-    const bool has = static_cast<bool>(env);
-    const auto level = has ? std::min(env.inherited().motion_mode, motion::MotionLevel::Off)
-                           : motion::MotionLevel::Full;
-    motion::Driver driver{*cx.memory(), cx.id(), has ? env.inherited().motion : motion::MotionTokens{}, level};
-    turn = driver.anim("open", OPEN_SPEC, turn);
+    turn = motion_driver(*cx.memory(), cx.id(), env).anim("open", OPEN_SPEC, turn);
   }
   const gui::Rect square = square_at(cx.content_rect().center(), s.size);
-  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
+  const bool rtl = right_to_left(env);
   const auto pts = DisclosureGlyph::outline(DisclosureShape::Triangle, square, rtl, turn);
   if (!finite(pts)) return;
   const gui::Color32 ink = s.ink.resolve(m.mode, {}, {m.hover, m.press, 0.0F});

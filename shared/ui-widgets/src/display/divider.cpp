@@ -7,9 +7,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/primitives/rule.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/style/paint.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::divider::Divider);
 
@@ -18,13 +16,12 @@ namespace tovrin_ui_widgets::display::divider {
 using namespace tovrin_ui_contract::widget;
 
 namespace {
-namespace paint_look = tovrin_ui_contract::style::paint;
 
 // 2^-23: below it a ratio is taken as this, so a thickness stays finite.
 constexpr float LEAST_RATIO = 1.0F / 8388608.0F;
 
-RuleWidth width_of(const paint_look::RuleLook& look) {
-  if (const auto* line = std::get_if<paint_look::RuleLine>(&look.kind)) return {RuleWidth::Kind::Points, line->width};
+RuleWidth width_of(const RuleLook& look) {
+  if (const auto* line = std::get_if<RuleLine>(&look.kind)) return {RuleWidth::Kind::Points, line->width};
   return {RuleWidth::Kind::Pixel, 0.0F};
 }
 }  // namespace
@@ -38,7 +35,7 @@ float thickness(RuleWidth rule, float pixels_per_point) {
 Styled<DividerStyle> Divider::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
   DividerStyle s;
-  s.rule_width = width_of(paint_look::rule_look(t, paint_look::RuleKind::Divider));
+  s.rule_width = width_of(rule_look(t, RuleKind::Divider));
   s.menu_rule_width = s.rule_width;
   s.menu_margin = t.space.gap.inline_;
   s.bar_width = t.space.gap.item;
@@ -71,9 +68,8 @@ void Divider::paint(PaintUi& p, Cx<Divider>& cx) const {
   const gui::Pos2 from = vertical_ ? gui::Pos2{mid_x, r.min.y} : gui::Pos2{r.min.x, mid_y};
   const gui::Pos2 to = vertical_ ? gui::Pos2{mid_x, r.max.y} : gui::Pos2{r.max.x, mid_y};
   // The colour and width come from the theme at every paint.
-  const auto look = paint_look::rule_look(*env.inherited().tokens->tokens, paint_look::RuleKind::Divider);
-  p.ui().painter().add(
-      tovrin_ui_contract::primitives::rule::Rule::shapes(look, from, to, p.ui().ctx().pixels_per_point()));
+  const auto look = rule_look(*env.inherited().tokens->tokens, RuleKind::Divider);
+  p.ui().painter().add(Rule::shapes(look, from, to, p.ui().ctx().pixels_per_point()));
 }
 
 }  // namespace tovrin_ui_widgets::display::divider

@@ -16,11 +16,6 @@
 
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
-#include "tovrin_ui_contract/runtime/journal.hpp"
-#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
-#include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::picture::Picture);
 
@@ -39,7 +34,7 @@ constexpr std::uint64_t RENDER_LIMIT = 100'663'296;  // 96 MiB
 // The document's width over its height, kept between 1/16 and 16; none when it does not parse or
 // the ratio is not a positive finite number.
 std::optional<float> svg_ratio(std::string_view text) {
-  const auto tree = tovrin_ui_contract::runtime::theme::svg_tree::parse_styled(text, std::nullopt);
+  const auto tree = parse_ui_svg(text);
   if (!tree) return std::nullopt;
   const double ratio = tree->width / tree->height;
   if (!(ratio > 0.0) || !std::isfinite(ratio)) return std::nullopt;
@@ -95,17 +90,16 @@ std::uint32_t fetch_side(const FetchLoader& loader, gui::Rect rect, float ppp) {
 // Asks for the picture unless it is stored, marked or already asked; the store's state after.
 textures::TextureState fetch_state(const gui::Context& ctx, const Fetched& f, std::uint64_t hash,
                                    const PictureRequest& request) {
-  namespace tk = tovrin_ui_contract::runtime::toolkit;
   using Kind = textures::TextureState::Kind;
   const FetchLoader& loader = *f.loader;
   loader.run_frame_work(ctx);
   auto state = loader.store.state(ctx, f.id, hash);
   if (state.kind == Kind::Ready || state.kind == Kind::Loading || state.kind == Kind::Failed) return state;
   if (loader.renew(ctx, f.id, hash)) {
-    tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
+    journal_unsettled(ctx);
     return state;
   }
-  const std::uint64_t frame = tk::textures::frame_nr(ctx);
+  const std::uint64_t frame = root_frame_number(ctx);
   bool shut = false;
   bool spent = false;
   {
@@ -121,7 +115,7 @@ textures::TextureState fetch_state(const gui::Context& ctx, const Fetched& f, st
   if (shut) return loader.store.state(ctx, f.id, hash);
   if (spent) {
     // Asked again in a later frame.
-    tk::repaint::request(ctx);
+    repaint_soon(ctx);
     return loader.store.state(ctx, f.id, hash);
   }
   Prepared prepared = f.source->prepare(f.id, request);
@@ -139,7 +133,7 @@ textures::TextureState fetch_state(const gui::Context& ctx, const Fetched& f, st
   }
   auto& job = std::get<Job>(prepared).job;
   // While measuring the job is dropped unrun.
-  if (tovrin_ui_contract::runtime::measure::effect(ctx)) (void)loader.submit(ctx, f.id, hash, std::move(job));
+  if (!measuring(ctx)) (void)loader.submit(ctx, f.id, hash, std::move(job));
   return loader.store.state(ctx, f.id, hash);
 }
 
@@ -200,7 +194,7 @@ const textures::store::TextureStore<textures::store::PictureKey>& store() {
 
 std::optional<gui::ColorImage> rasterise_svg(std::string_view text, std::uint32_t width, std::uint32_t height) {
   if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE) return std::nullopt;
-  const auto tree = tovrin_ui_contract::runtime::theme::svg_tree::parse_styled(text, std::nullopt);
+  const auto tree = parse_ui_svg(text);
   if (!tree) return std::nullopt;
   const double s = std::fmin(width / tree->width, height / tree->height);
   if (!(s > 0.0) || !std::isfinite(s)) return std::nullopt;

@@ -10,11 +10,8 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/primitives/text/words.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_widgets/display/tone.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::text::Text);
@@ -38,7 +35,7 @@ RunLook measure_look(const MeasureCx<Text>& m) {
   RunLook look;
   look.tokens = m.tokens();
   look.ink = premultiply(m.tone());
-  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(m.ui.ctx());
+  look.stack_facts = font_stack_facts(m.ui.ctx());
   look.rtl = m.ui.layout().prefer_right_to_left();
   return look;
 }
@@ -92,7 +89,7 @@ TextRun Text::run(TextRole role, std::string_view text) const {
 float Text::longest_word(const MeasureCx<Text>& m, TextRole role, std::string_view text) const {
   float widest = 0.0F;
   const auto one = [&](const Span& piece) {
-    tovrin_ui_contract::primitives::text::words::each_word(piece.text.view(), [&](std::string_view word) {
+    each_word(piece.text.view(), [&](std::string_view word) {
       TextRun r;
       Span s = piece;
       s.text = tovrin_ui_contract::style::span::SpanText::of_static(word);
@@ -111,7 +108,6 @@ float Text::longest_word(const MeasureCx<Text>& m, TextRole role, std::string_vi
 }
 
 gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
-  namespace lm = tovrin_ui_contract::runtime::layout_memory;
   const TextRole role = m.style().text.role;
   const std::string_view label = m.label();
   const contract::run::RoomKind question = m.call().kind;
@@ -132,7 +128,7 @@ gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
     } else {
       room = tovrin_ui_contract::layout::body::flow_room(m.ui).width;
     }
-    const float kept = lm::read_input(m.ui.ctx(), m.id().with("text width"), 0, room);
+    const float kept = measured_input(m.ui.ctx(), m.id().with("text width"), 0, room);
     if (std::isfinite(kept)) width = kept;
   }
   // A proposed width that elided the layout is the measured width itself; one below 0 (or not a

@@ -31,7 +31,7 @@ Field::Field(Label label) {
   props.with_layout(BodyLayout{BodyLayout::Column{}});
   props.side_label = contract::label::props::SideLabel{};
   // Under the body, and narrowed to the control's side of the label, with a gap of step 2.
-  props.with_footer(container::FooterRegion{.rule = 0, .label_room = true, .place = container::FooterPlace::Below, .pad = 0, .gap = 2});
+  props.with_footer(container::FooterRegion{.rule = false, .label_room = true, .place = container::FooterPlace::Below, .pad = 0, .gap = 2});
   props.with_fill(contract::props::Fill::Width);
   props.in_bar_check = true;
 }

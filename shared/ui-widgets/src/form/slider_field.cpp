@@ -14,10 +14,7 @@
 #include "tovrin_ui_contract/contract/label/leaf.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/access/scope.hpp"
-#include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_widgets::form::slider_field {
 
@@ -94,8 +91,8 @@ namespace {
 using Event = tovrin_behavior::value::EditEvent<double>;
 
 // The children run under these salts of the pair's id, in measure and in paint alike.
-constexpr std::uint64_t FIELD_KEY = tovrin_ui_contract::runtime::type_id::fnv1a("field");
-constexpr std::uint64_t SLIDER_KEY = tovrin_ui_contract::runtime::type_id::fnv1a("slider");
+constexpr std::uint64_t FIELD_KEY = fnv1a("field");
+constexpr std::uint64_t SLIDER_KEY = fnv1a("slider");
 
 // The number field's verdict for a present value is the pair's, unchanged; none is valid.
 values::Validity<std::optional<double>> field_verdict(const values::BindCheck<double>& check,
@@ -339,7 +336,7 @@ void SliderField::paint(PaintUi& p, Cx<SliderField>& cx) {
     gui::Rect row = placed_row.field;
     if (!std::isnan(natural.y) && row.min.y + natural.y < row.max.y) row.max.y = row.min.y + natural.y;
     typed.emplace(p.child_with(FIELD_KEY, row, std::move(field)));
-    tovrin_ui_contract::runtime::access::scope::finish(ui.ctx(), field_id, std::nullopt);
+    finish_access_scope(ui.ctx(), field_id);
   }
   if (typed->alert) alert = typed->alert;
 

@@ -1,14 +1,11 @@
-#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::list::row::ListRow);
@@ -139,7 +136,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
 
   // 8. Placed without columns in the offered width.
   const float offered = m.has_width() ? m.width() : 0.0F;
-  const pl::Placed p = pl::place_in(row, {}, s, w, gui::Rect{{0.0F, 0.0F}, {offered, base}}, tovrin_ui_contract::layout::facts::right_to_left(*m.env()));
+  const pl::Placed p = pl::place_in(row, {}, s, w, gui::Rect{{0.0F, 0.0F}, {offered, base}}, right_to_left(m.env()));
   const float wrap = m.has_width() ? std::max(0.0F, p.label_slot.width() - C) : UNLIMITED;
 
   // 9. The text block.
@@ -168,10 +165,10 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
     tovrin_ui_contract::primitives::content::DocText doc;
     tovrin_ui_contract::primitives::content::DocRun run;
     const auto& fam = row.document->family;
-    run.family = std::holds_alternative<DocumentRows::Monospace>(fam) ? tovrin_ui_contract::fonts::FontRef::monospace()
+    run.family = std::holds_alternative<DocumentRows::Monospace>(fam) ? tovrin_ui_contract::primitives::content::FontRef::monospace()
                  : std::holds_alternative<std::string>(fam)
-                     ? tovrin_ui_contract::fonts::FontRef::named(std::get<std::string>(fam))
-                     : tovrin_ui_contract::fonts::FontRef::proportional();
+                     ? tovrin_ui_contract::primitives::content::FontRef::named(std::get<std::string>(fam))
+                     : tovrin_ui_contract::primitives::content::FontRef::proportional();
     run.text = label;
     run.size = row.document->size;
     run.italic = (row.document_variant & 0x1U) != 0;
@@ -180,7 +177,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
     run.weight = 400;
     doc.runs.push_back(std::move(run));
     doc.width = UNLIMITED;
-    const auto laid = doc.layout(m.ui.ctx(), *m.tokens(), tovrin_ui_contract::layout::facts::right_to_left(*m.env()));
+    const auto laid = doc.layout(m.ui.ctx(), *m.tokens(), right_to_left(m.env()));
     height = at_least(height, height_of(laid) + s.gap);
     document_width = laid.width();
   }
@@ -199,7 +196,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
   height += top_gap;
 
   // 13. The least width, or the natural one.
-  if (m.room.report_kind == tovrin_ui_contract::layout::facts::ShrinkMode::Least) return {C + p.least_width, height};
+  if (m.room.report_kind == ShrinkMode::Least) return {C + p.least_width, height};
   const float room = m.has_width() ? m.width() : UNLIMITED;
   float natural = 0.0F;
   if (row.document) {
@@ -227,14 +224,12 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
       for (std::size_t j = (*span)[1]; j <= (*span)[2]; ++j) {
         if (j != (*span)[0]) others += row.columns[j].second.width();
       }
-      tovrin_ui_contract::runtime::measure::report_cell_width(ctx, row.columns[(*span)[0]].first,
-                                                              std::max(0.0F, natural - others));
+      report_cell_width(ctx, row.columns[(*span)[0]].first, std::max(0.0F, natural - others));
     }
     auto cell_text_width = [&](const Label& l) { return text_width(pl::lead_run(l.text(words), s.status_role())); };
     for (const TextCell& cell : row.text_cells) {
       if (!pl::column_index(row.columns, cell.column)) continue;
-      tovrin_ui_contract::runtime::measure::report_cell_width(ctx, cell.column,
-                                                              cell_text_width(cell.text) + 2.0F * s.cell_pad);
+      report_cell_width(ctx, cell.column, cell_text_width(cell.text) + 2.0F * s.cell_pad);
     }
     for (const auto& [column, h] : row.hosted_cells) {
       if (!h.measured || !pl::column_index(row.columns, column)) continue;
@@ -244,14 +239,14 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
                                        [&](const TextCell& t) { return t.column == column; });
         if (cell != row.text_cells.end()) width += cell_text_width(cell->text) + s.gap;
       }
-      tovrin_ui_contract::runtime::measure::report_cell_width(ctx, column, width);
+      report_cell_width(ctx, column, width);
     }
     for (const StatusCell& cell : row.status_cells) {
       if (!pl::column_index(row.columns, cell.column)) continue;
       float width = (cell.status.shows_icon() ? s.small_icon + s.gap : 0.0F) + cell_text_width(cell.status.text) +
                     2.0F * s.cell_pad;
       if (cell.status.action) width += s.gap + action_width(m, *cell.status.action, words);
-      tovrin_ui_contract::runtime::measure::report_cell_width(ctx, cell.column, width);
+      report_cell_width(ctx, cell.column, width);
     }
   }
   return {C + natural, height};

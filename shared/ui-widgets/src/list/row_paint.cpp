@@ -5,12 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/primitives/kit.hpp"
-#include "tovrin_ui_contract/primitives/rule.hpp"
-#include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/buttons/link.hpp"
 #include "tovrin_ui_widgets/choice/check.hpp"
@@ -84,8 +80,8 @@ struct Stage {
     return c.resolve(st.mode, Flags{st.flags}, {st.hover, st.press, st.on});
   }
   void rule(gui::Pos2 from, gui::Pos2 to) const {
-    const auto look = tovrin_ui_contract::style::paint::rule_look(tokens, tovrin_ui_contract::style::paint::RuleKind::Divider);
-    p.ui().painter().add(tovrin_ui_contract::primitives::rule::Rule::shapes(look, from, to, ppp));
+    const auto look = rule_look(tokens, RuleKind::Divider);
+    p.ui().painter().add(Rule::shapes(look, from, to, ppp));
   }
   void polyline(std::initializer_list<gui::Pos2> points, gui::Color32 ink, float width) const {
     p.ui().painter().add(gui::Shape::line(gui::Points(points), gui::PathStroke{width, ink}));
@@ -94,9 +90,9 @@ struct Stage {
 };
 
 float rule_thickness(const tovrin_theme::tokens::Tokens& t, float ppp) {
-  const auto look = tovrin_ui_contract::style::paint::rule_look(t, tovrin_ui_contract::style::paint::RuleKind::Divider);
+  const auto look = rule_look(t, RuleKind::Divider);
   float pixels = 1.0F;
-  if (const auto* line = std::get_if<tovrin_ui_contract::style::paint::RuleLine>(&look.kind)) {
+  if (const auto* line = std::get_if<RuleLine>(&look.kind)) {
     pixels = std::max(std::round(line->width * ppp), 1.0F);
   }
   return pixels / std::max(ppp, LEAST_SCALE);
@@ -139,7 +135,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   const auto env = p.env();
   if (!env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
-  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*p.env());
+  const bool rtl = right_to_left(p.env());
   SharedNotes notes;
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
   Stage st{row,
@@ -463,9 +459,9 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
           const float x = area.min.x + f * std::max(area.width() - tw, 0.0F);
           st.d.galley(laid, {x, y});
           const auto& stroke = st.tokens.stroke;
-          for (auto& shape : tovrin_ui_contract::primitives::kit::dashed(
+          for (auto& shape : dashed(
                    {{x, y + th}, {x + tw, y + th}}, gui::Stroke{stroke.thin, colour},
-                   tovrin_ui_contract::primitives::kit::DashPattern{stroke.dash, stroke.dash_gap, 0.0F})) {
+                   DashPattern{stroke.dash, stroke.dash_gap, 0.0F})) {
             p.ui().painter().add(std::move(shape));
           }
         } else {

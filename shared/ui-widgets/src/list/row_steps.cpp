@@ -10,10 +10,9 @@
 
 #include <tovrin_i18n/format.hpp>
 
-#include "tovrin_ui_contract/contract/items/header_model.hpp"
+#include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/access.hpp"
-#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
@@ -522,7 +521,7 @@ void ListRow::access(Access& a, Cx<ListRow>& cx) {
   };
 
   // The cells have no part of their own to take bounds from: each reports its place in the row.
-  const bool rtl = cx.env() && tovrin_ui_contract::layout::facts::right_to_left(*cx.env());
+  const bool rtl = cx.env() && right_to_left(cx.env());
   const pl::Placed placed = place_row(row, cx.style(), cx.env(), cx.ctx(), cx.rect(), rtl, sc.words);
   auto toggle_at = [&](std::size_t i) -> std::optional<gui::Rect> {
     for (const auto& [index, r] : placed.toggle_slots) {

@@ -9,9 +9,7 @@
 #include <variant>
 
 #include <tovrin_hash/siphash13.hpp>
-#include <tovrin_ui_contract/widget_source.hpp>
-
-#include <tovrin_ui_contract/contract/items/engine_impl.hpp>
+#include <tovrin_ui_contract/collection_source.hpp>
 
 namespace tovrin_ui_widgets::list::view {
 
@@ -133,5 +131,4 @@ template struct List<std::size_t>;
 
 }  // namespace tovrin_ui_widgets::list::view
 
-TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::list::view::List<std::size_t>);
-template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t, tovrin_ui_widgets::list::row::RowEvent>;
+TOVRIN_UI_COLLECTION_SOURCE(tovrin_ui_widgets::list::view::List<std::size_t>);

@@ -12,13 +12,6 @@
 #include <tovrin_theme/parts.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/fonts/stack/install.hpp"
-#include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
 
@@ -72,11 +65,6 @@ TextRun run_of(std::string_view text, TextRole role, std::optional<std::size_t> 
 
 level::MenuLevel level_of(const Env& env) {
   return env ? env.inherited().values.get<level::MenuLevel>() : level::MenuLevel{};
-}
-
-std::uint64_t pass_now(const gui::Context& ctx) {
-  namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
-  return pass::pass_nr(ctx, pass::current_viewport(ctx));
 }
 
 // The widths of everything but the three shared columns.
@@ -199,7 +187,7 @@ tovrin_behavior::sense::Sense MenuItem::sense() const {
 KeyFacts MenuItem::keys() const {
   KeyFacts k;
   if (!heading) {
-    k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
+    k.keeps_keys = KeptKeys::Arrows;
     // Enter and Space pick the focused item.
     k.enter_activates = true;
     k.space_activates = true;
@@ -228,7 +216,7 @@ gui::Vec2 MenuItem::measure(MeasureCx<MenuItem>& m) const {
   // The command the run resolved from the common props (the item's own reference).
   const ResolvedCommand* command = command_ref ? m.command() : nullptr;
   if (!heading) {
-    lvl.register_entry(pass_now(ctx), level::LevelEntry{std::string(m.label()), m.id().value(), mnemonic, true});
+    lvl.register_entry(pass_number(ctx), level::LevelEntry{std::string(m.label()), m.id().value(), mnemonic, true});
   }
   const auto marked = tovrin_keymap::mnemonic::marked_at(m.label(), dotted_i(lvl));
   const TextRole role = heading ? s.detail_look().role : s.label_look().role;
@@ -249,10 +237,7 @@ gui::Vec2 MenuItem::measure(MeasureCx<MenuItem>& m) const {
   } else if (!hide_keys && !heading) {
     if (auto k = keys(command)) c.keys = m.face(0x6b657973, std::move(*k));
   }
-  // Written in place: a steady pass boxes no new value.
-  tovrin_ui_contract::runtime::toolkit::memory::locked(ctx, [&](gui::IdTypeMap& memory) {
-    memory.get_temp_mut_or_default<KeysWidth>(keys_memory_id(m.id())).width = c.keys;
-  });
+  keep_value_in_place<KeysWidth>(ctx, keys_memory_id(m.id()), [&](KeysWidth& k) { k.width = c.keys; });
   const float text_w = fmax_n((sample_only && sample) ? 0.0F : label.x, detail.x);
   const float trailing = c.keys > 0.0F ? c.keys + fmax_n(s.trailing_gap, gap) : 0.0F;
   const std::array<ColumnKey, 3> shared{key_of(MARKS), key_of(ICONS), key_of(SAMPLES)};
@@ -311,7 +296,7 @@ Cuts cut_row(gui::Rect r, float band_bottom, float mark_w, float icon_w, float s
 }
 
 float keys_width_of(const gui::Context& ctx, gui::Id id) {
-  const auto k = tovrin_ui_contract::runtime::toolkit::memory::peek_clone<KeysWidth>(ctx, keys_memory_id(id));
+  const auto k = kept_value<KeysWidth>(ctx, keys_memory_id(id));
   return k ? k->width : 0.0F;
 }
 
@@ -346,7 +331,7 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
     const std::string text = env.text_of(*item.detail);
     RunLook look;
     look.tokens = env.inherited().tokens.get();
-    look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
+    look.stack_facts = font_stack_facts(ctx);
     const auto laid = run_of(text, s.detail_look().role, std::nullopt).layout(ctx, look, UNBOUNDED);
     g.detail_h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   }
@@ -376,7 +361,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
   const level::MenuLevel lvl = level_of(cx.env());
   const gui::Id id = cx.id();
   const bool enabled = cx.enabled();
-  lvl.register_entry(pass_now(ctx), level::LevelEntry{std::string(cx.label()), id.value(), mnemonic, enabled});
+  lvl.register_entry(pass_number(ctx), level::LevelEntry{std::string(cx.label()), id.value(), mnemonic, enabled});
 
   // Left and Right moves; the others move the menu's highlight, and focus goes with it.
   bool left = false;
@@ -404,8 +389,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
   if (moved_to != 0) {
     ctx.request_repaint();
     if (moved_to != id.value()) {
-      (void)tovrin_ui_contract::runtime::focus::request(
-          ctx, tovrin_ui_contract::runtime::focus::policy::bare(gui::Id::from_hash(moved_to)));
+      (void)request_focus(ctx, gui::Id::from_hash(moved_to));
     }
   }
   const bool rtl = cx.mirrored();
@@ -482,11 +466,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
       }
       if (opened_now) {
         ctx.request_repaint();
-        namespace services = tovrin_ui_contract::runtime::frame;
-        namespace sizing = tovrin_ui_contract::runtime::toolkit::sizing;
-        if (sibling && services::discardable(ctx)) {
-          sizing::request_discard(ctx, sizing::Rerun::App{"menu: a sibling replaced the open submenu"});
-        }
+        if (sibling && pass_rerunnable(ctx)) rerun_pass(ctx, Rerun::App{"menu: a sibling replaced the open submenu"});
       }
     }
     // The activation only opens the submenu.

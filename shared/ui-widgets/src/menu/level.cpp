@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "tovrin_ui_contract/contract/memo.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::menu::level {
@@ -181,7 +180,7 @@ void MenuLevel::write_key(const MenuLevel& v, KeySink sink) {
   tovrin_ui_contract::runtime::env::app_values::write_le(sink, v.pass_, 8);
 }
 
-void key_level(const MenuLevel& level, tovrin_ui_contract::contract::memo::MemoKey& out) {
+void key_level(const MenuLevel& level, MemoKey& out) {
   if (level.present()) out.changes_every_pass();
 }
 

@@ -10,17 +10,9 @@
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
-#include "tovrin_ui_contract/contract/overlay/popups.hpp"
-#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/contract/kept_open.hpp"
+#include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/runtime/env/values.hpp"
-#include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/keys/claims.hpp"
-#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
-#include "tovrin_ui_contract/runtime/overlay_books.hpp"
-#include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_widgets/display/divider.hpp"
 #include "tovrin_ui_widgets/menu/item.hpp"
 #include "tovrin_ui_widgets/menu/words.hpp"
@@ -34,22 +26,16 @@ using namespace tovrin_ui_contract::widget;
 
 namespace menu_popup_local {
 
-namespace policy = tovrin_ui_contract::runtime::focus::policy;
-namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
-namespace tk_memory = tovrin_ui_contract::runtime::toolkit::memory;
-namespace open_state = tovrin_ui_contract::runtime::memory::open_state;
 using tovrin_behavior::intent::Intent;
 using tovrin_behavior::intent::NavMove;
-
-std::uint64_t pass_now(const gui::Context& ctx) { return pass::pass_nr(ctx, pass::current_viewport(ctx)); }
 
 // The level lives as long as the menu keeps its id; every run of the pass (measuring sweeps too)
 // finds the same one.
 level::LevelMemory level_memory(const gui::Context& ctx, gui::Id menu) {
   const gui::Id key = menu.with("menu-level");
-  if (auto kept = tk_memory::peek_clone<level::LevelMemory>(ctx, key)) return *kept;
+  if (auto kept = kept_value<level::LevelMemory>(ctx, key)) return *kept;
   level::LevelMemory fresh;
-  tk_memory::put(ctx, key, fresh);
+  keep_value(ctx, key, fresh);
   return fresh;
 }
 
@@ -84,12 +70,12 @@ using namespace menu_popup_local;
 
 overlay::props::Overlay menu_overlay() {
   overlay::props::Overlay o;
-  o.focus.initial = policy::Initial::FirstPreferred;
+  o.focus.initial = Initial::FirstPreferred;
   o.focus.trap = true;
   o.focus.returns_focus = true;
   o.focus.entry_enter = true;
-  o.focus.escape_mode = tovrin_ui_contract::runtime::focus::policy::EscapeMode::Eager;  // eager
-  o.focus.role = policy::ScopeRole::Menu;
+  o.focus.escape_mode = EscapeMode::Eager;  // eager
+  o.focus.role = ScopeRole::Menu;
   o.dismiss.on_pick = true;
   o.dismiss.on_opener_gone = true;
   o.dismiss.on_commands = true;
@@ -97,8 +83,8 @@ overlay::props::Overlay menu_overlay() {
   if (auto* a = o.place.anchored()) a->anchor = Anchor::opener_rect();
   o.scroll = true;
   o.reports = true;
-  o.rank = tovrin_ui_contract::runtime::overlay::Rank::popup();
-  o.kind = tovrin_ui_contract::runtime::overlay::OwnerClass::Menu;
+  o.rank = overlay::props::Rank::popup();
+  o.kind = overlay::props::OwnerClass::Menu;
   return o;
 }
 
@@ -110,7 +96,7 @@ overlay::props::Overlay companion_overlay() {
   if (auto* a = o.place.anchored()) a->anchor = Anchor::parent();
   o.reports = true;
   o.report_kind = gui::access::HasPopup::Dialog;
-  o.rank = tovrin_ui_contract::runtime::overlay::Rank::window();
+  o.rank = overlay::props::Rank::window();
   return o;
 }
 
@@ -187,16 +173,17 @@ std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   // closed itself.
   if (o == nullptr) return wanted;
   const gui::Context& ctx = ui.ctx();
-  const gui::Id id = contract::steps::id::id(ui, common().id, false, false, FACTS, FACTS.type_name);
+  const gui::Id id = id_of(ui, common().id, FACTS, false);
   // A request queued for the layer this pass decides instead.
   if (overlay::popups::popup_layer_open(ctx, id)) return std::nullopt;
-  MemoryStage stage = MemoryStage::open_after(ctx, id, id);
   if (o->opener) {
+    MemoryStage stage = MemoryStage::open_after(ctx, id, id);
     overlay::container_open::set_opener_open(stage, *o->opener, wanted);
+    std::move(stage).write_back();
   } else {
-    open_state::open_slot(stage, id, nullptr) = wanted ? open_state::OpenState::open() : open_state::OpenState::closed();
+    using container::OpenState;
+    container::with_open_state(ui, id, std::nullopt, [&](OpenState& s) { s = wanted ? OpenState::open() : OpenState::closed(); });
   }
-  std::move(stage).write_back();
   return wanted;
 }
 
@@ -222,7 +209,7 @@ Styled<MenuStyle> Menu::style(const MenuStyleKey&, const StyleCx& cx) {
   return {s, false};
 }
 
-std::optional<tovrin_ui_contract::runtime::focus::policy::EscapeMode> Menu::escape_dismissal() const {
+std::optional<EscapeMode> Menu::escape_dismissal() const {
   // Only a menu whose caller holds its open state closes itself on Escape; a new menu's own focus
   // setting is off, so its layer host handles Escape.
   if (!open_binding) return std::nullopt;
@@ -236,7 +223,7 @@ void Menu::content_env(BodyCx& b, AppValues& values) {
   const gui::Context& ctx = *held;
   const level::LevelMemory memory = level_memory(ctx, b.id);
   const std::optional<gui::Pos2> pointer = ctx.input([](const gui::InputState& i) { return i.pointer.hover_pos(); });
-  const bool keyboard = tovrin_ui_contract::runtime::focus::keyboard_in_menu(ctx);
+  const bool keyboard = keyboard_in_menu(ctx);
   float edge = 0.0F;
   if (const auto& tokens = b.env->inherited().tokens) edge = tokens->tokens->space.pad.control;
   {
@@ -252,7 +239,7 @@ void Menu::content_env(BodyCx& b, AppValues& values) {
       s->pointer.latest = now;
     }
   }
-  values.set(level::MenuLevel(memory.shared, pass_now(ctx)));
+  values.set(level::MenuLevel(memory.shared, pass_number(ctx)));
   values.set(container::InMenu{true});
 }
 
@@ -260,7 +247,7 @@ void Menu::update(gui::Ui& /*ui*/, Cx<Menu>& cx) {
   const gui::Context& ctx = cx.ctx();
   const gui::Id id = cx.id();
   const level::LevelMemory memory = level_memory(ctx, id);
-  const std::uint64_t now = pass_now(ctx);
+  const std::uint64_t now = pass_number(ctx);
   bool repaint = false;
   std::optional<bool> taken_step;
   bool close = false;
@@ -304,7 +291,7 @@ void Menu::update(gui::Ui& /*ui*/, Cx<Menu>& cx) {
     const gui::Vec2 delta = ctx.input([](const gui::InputState& i) { return i.pointer.delta(); });
     if (delta.x != 0.0F || delta.y != 0.0F) {
       for (const level::SettledEntry& e : s->settled) {
-        if (!e.enabled || !tovrin_ui_contract::runtime::pointer::hovers(ctx, gui::Id::from_hash(e.key))) continue;
+        if (!e.enabled || !pointer_hovers(ctx, gui::Id::from_hash(e.key))) continue;
         if (s->active != e.key) repaint = true;
         s->active = e.key;
         break;
@@ -326,7 +313,7 @@ void Menu::update(gui::Ui& /*ui*/, Cx<Menu>& cx) {
     const auto* o = props.overlay();
     if (opener != gui::Id{} && !open_binding && o != nullptr && o->opener && cx.memory() != nullptr) {
       overlay::container_open::set_opener_open(*cx.memory(), *o->opener, false);
-      tovrin_ui_contract::runtime::overlay::claim_activation(ctx, opener);
+      claim_activation(ctx, opener);
       repaint = true;
     } else {
       close_now = true;
@@ -346,11 +333,9 @@ void Menu::update(gui::Ui& /*ui*/, Cx<Menu>& cx) {
       letters[count++] = {*key, e.key};
     }
   }
-  namespace claims = tovrin_ui_contract::runtime::keys::claims;
   for (std::size_t i = 0; i < count; ++i) {
     const tovrin_keymap::chord::Chord chord{tovrin_keymap::chord::Mods{}, letters[i].first};
-    claims::capture(ctx, id, chord);
-    if (claims::take_claimed(ctx, id, chord)) {
+    if (take_captured(ctx, id, chord)) {
       level::Locked s(*memory.shared);
       s->mnemonic_target = letters[i].second;
       repaint = true;
@@ -381,7 +366,7 @@ void Menu::end(gui::Ui& ui, BodyCx& b) {
 MenuOutput Menu::finish(Cx<Menu>&& cx) && {
   const gui::Context& ctx = cx.ctx();
   const level::LevelMemory memory = level_memory(ctx, cx.id());
-  memory.handle().settle(pass_now(ctx));
+  memory.handle().settle(pass_number(ctx));
   MenuOutput out{std::move(cx).response().toolkit, std::nullopt, side_step};
   if (close_reason) {
     out.closed = close_reason;
@@ -394,7 +379,7 @@ MenuOutput Menu::finish(Cx<Menu>&& cx) && {
 // ---- The companion layer ----
 
 void CompanionLayer::content_env(BodyCx&, AppValues& values) {
-  values.set(tovrin_ui_contract::runtime::env::values::InBar{true});
+  values.set(InBar{true});
 }
 
 gui::Response CompanionLayer::finish(Cx<CompanionLayer>&& cx) && { return std::move(cx).response().toolkit; }

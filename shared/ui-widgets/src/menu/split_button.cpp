@@ -8,11 +8,9 @@
 #include <string>
 #include <utility>
 
-#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/overlay/popup_handle.hpp>
 #include <tovrin_ui_contract/contract/overlay/ui.hpp>
-#include <tovrin_ui_contract/fonts/stack/install.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/primitives/rule.hpp>
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
@@ -35,7 +33,7 @@ buttons::content::ContentText content_text(const gui::Context& ctx, const Env& e
   buttons::content::ContentText ft;
   ft.ctx = &ctx;
   ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
-  ft.look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
+  ft.look.stack_facts = font_stack_facts(ctx);
   ft.look.rtl = rtl;
   return ft;
 }
@@ -108,7 +106,7 @@ SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
   const buttons::content::VariantParts parts = cx.variant_look();
   SplitButtonStyle s;
   s.content_look = buttons::content::ContentLook::of(cx);
-  s.divider = tovrin_ui_contract::style::paint::rule_look(t, tovrin_ui_contract::style::paint::RuleKind::Divider);
+  s.divider = rule_look(t, RuleKind::Divider);
   s.fills = parts.fill;
   s.inks = parts.text;
   s.borders = parts.border ? *parts.border : StateColors::all(token(t, ColorToken::LineDivider));
@@ -153,7 +151,7 @@ void Steps::parts(PartsCx& p, const SplitButtonStyle& s, const Env& env, std::st
 }
 
 void Steps::update(const RunCx& cx, gui::Id id) const {
-  const popups::PopupHandle handle{tovrin_ui_contract::contract::steps::update::popup_id(id, "menu", 0)};
+  const popups::PopupHandle handle{popup_id(id, "menu", 0)};
   popups::register_popup(cx.ctx(), id, handle.id);
   if (cx.memory() == nullptr || popups::open_now(*cx.memory(), handle.id)) return;
   bool down = false;
@@ -241,7 +239,7 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
   }
 
   // The divider at the split, in the border colour of the state.
-  tovrin_ui_contract::style::paint::RuleLook rule = s.divider;
+  RuleLook rule = s.divider;
   const gui::Color32 ink = state.resolve(s.borders);
   std::visit([&](auto& k) { k.color = ink; }, rule.kind);
   const float ppp = p.ui().ctx().pixels_per_point();
@@ -249,10 +247,10 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
   if (stacked) {
     const float y = split.arrow.min.y;
     const auto ends = split.arrow.height() > 0.0F ? stacked_divider(rect, c, y, inset) : std::nullopt;
-    if (ends) painter.add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {ends->first, y}, {ends->second, y}, ppp));
+    if (ends) painter.add(Rule::shapes(rule, {ends->first, y}, {ends->second, y}, ppp));
   } else if (split.main.width() > 0.0F && rect.height() > 2.0F * inset) {
     const float x = rtl ? split.arrow.max.x : split.arrow.min.x;
-    painter.add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {x, rect.min.y + inset}, {x, rect.max.y - inset}, ppp));
+    painter.add(Rule::shapes(rule, {x, rect.min.y + inset}, {x, rect.max.y - inset}, ppp));
   }
 }
 

@@ -11,11 +11,8 @@
 #include <tovrin_theme/contrast.hpp>
 #include <tovrin_i18n/message.hpp>
 
-#include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/layout/body.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/layout_memory.hpp>
 
 #include "notice_local.hpp"
 #include "tovrin_ui_widgets/notices/words.hpp"
@@ -215,9 +212,7 @@ absl::InlinedVector<Label, 4> Notice::action_labels(const Env& env, const gui::C
       out.push_back(a.label);
       continue;
     }
-    tovrin_ui_contract::runtime::commands::CommandChain chain;
-    if (const auto* c = env.inherited().values.find<contract::steps::env::Commands>()) chain = c->chain;
-    const auto resolved = tovrin_ui_contract::runtime::commands::board::resolve_scoped(ctx, chain, *a.command);
+    const auto resolved = resolve_command(ctx, env, *a.command);
     out.push_back(resolved && resolved->label ? Label::shared(resolved->label) : Label{});
   }
   return out;
@@ -450,7 +445,6 @@ gui::Vec2 Notice::measure(MeasureCx<Notice>& m) const {
 }
 
 gui::Vec2 Notice::measure_with(MeasureCx<Notice>& m, const Texts& t) const {
-  namespace lm = tovrin_ui_contract::runtime::layout_memory;
   using tovrin_ui_contract::contract::steps::measure::nan_min;
   const NoticeStyle& s = m.style();
   const float inf = std::numeric_limits<float>::infinity();
@@ -481,7 +475,7 @@ gui::Vec2 Notice::measure_with(MeasureCx<Notice>& m, const Texts& t) const {
         room = tovrin_ui_contract::layout::body::flow_room(m.ui).width;
       }
       if (std::isfinite(room)) room = clamp0(room - s.block.pad[0] - s.block.pad[1]);
-      room = lm::read_input(m.ui.ctx(), m.id().with("notice room"), lm::calls_from(m.ui.ctx()), room);
+      room = measured_input(m.ui.ctx(), m.id().with("notice room"), measure_scopes(m.ui.ctx()), room);
       const std::optional<float> cap = m.room.cap;
       if (cap) room = std::isfinite(room) ? std::min(room, *cap) : *cap;
       w = std::isfinite(room) ? std::min(natural, room) : (cap ? std::min(natural, *cap) : natural);

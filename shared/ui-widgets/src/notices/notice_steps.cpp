@@ -6,10 +6,7 @@
 
 #include <gui/painter.hpp>
 
-#include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 
 #include "notice_local.hpp"
 #include "tovrin_ui_widgets/controls/part_command.hpp"
@@ -75,7 +72,7 @@ void Notice::update(gui::Ui& ui, Cx<Notice>& cx) {
     if (how == PartActivation::None) continue;
     activated = i;
     if (!actions[i].command) continue;
-    controls::part_command::fire(ui.ctx(), cx.env(), *actions[i].command, controls::part_command::via_of(how), mods);
+    (void)fire_command(ui.ctx(), cx.env(), *actions[i].command, controls::part_command::via_of(how), mods);
   }
   if (cx.part_activated(DISMISS) != PartActivation::None) dismissed = true;
 }

@@ -4,10 +4,8 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_ui_contract/contract/overlay/opener.hpp"
-#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/layout_components/layout_components.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
@@ -55,7 +53,6 @@ gui::Id header_button_of(gui::Id popup) { return popup.with(std::string_view("se
 std::string search_row(gui::Ui& ui, const RowArgs& a) {
   if (!a.searchable && a.header_menu == nullptr) return {};
   namespace memory = tovrin_ui_contract::runtime::memory;
-  namespace focus = tovrin_ui_contract::runtime::focus;
   namespace open = contract::overlay::container_open;
   const gui::Context& ctx = ui.ctx();
   const gui::Id field = search_field_of(a.popup);
@@ -79,14 +76,12 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
       f.drives = a.list;
       if (a.fills) f = std::move(f).fill(contract::props::Fill::Width);
       (void)std::move(f).id(field).show(r);
-      const auto focused = focus::focused_stop(ctx);
-      if (focused && focused->id == field) {
+      if (focused_stop(ctx) == field) {
         q.had_focus = true;
       } else if (!a.opening && !q.had_focus) {
         // Asked on every pass after the opening one until the field has held the focus once, and
         // never again after the user moved it elsewhere.
-        focus::request(ctx, focus::policy::stop(field, tovrin_behavior::part::PartRef{
-                                                           tovrin_behavior::part::PartKey(text::text_field::TEXT_PART), std::nullopt}));
+        request_focus(ctx, field, PartRef{PartKey(text::text_field::TEXT_PART), std::nullopt});
       }
     }
     if (a.header_menu != nullptr) {
@@ -104,7 +99,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
         MemoryStage stage = MemoryStage::open_after(ctx, button, button);
         open::set_opener_open(stage, opener, !open::opened_from(ctx, button));
         std::move(stage).write_back();
-        tovrin_ui_contract::runtime::overlay::claim_activation(ctx, button);
+        claim_activation(ctx, button);
         ctx.request_repaint();
       }
       (void)menu::popup::Menu::make(a.words->select_header_menu)

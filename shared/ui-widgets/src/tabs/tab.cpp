@@ -8,8 +8,6 @@
 
 #include <tovrin_hash/siphash13.hpp>
 
-#include "tovrin_ui_contract/contract/label/props.hpp"
-#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/tabs/tab_text.hpp"
 #include "tovrin_ui_widgets/tabs/words.hpp"
@@ -176,7 +174,7 @@ std::string elided_tooltip(std::string_view title, std::string_view count, std::
 bool close_on_right(const Env& env) {
   const CloseAtEnd* wish = env.inherited().values.find<CloseAtEnd>();
   const bool at_end = wish != nullptr && wish->on;
-  return at_end != tovrin_ui_contract::layout::facts::right_to_left(*env);
+  return at_end != right_to_left(env);
 }
 
 tovrin_behavior::sense::Sense Tab::sense() const { return Sense{Sense::CLICK.bits | Sense::FOCUS.bits}; }
@@ -202,7 +200,7 @@ gui::Vec2 Tab::measure(MeasureCx<Tab>& m) const {
 void Tab::parts(PartsCx& p, Cx<Tab>& cx) {
   const TabStyle& s = cx.style();
   const auto& env = cx.env();
-  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
+  const bool rtl = right_to_left(env);
   std::shared_ptr<const std::string> storage;
   const text_of::Measured texts = text_of::measure(*this, s, cx.ctx(), env, cx.label(), rtl, storage);
   const gui::Rect r = p.content();

@@ -6,11 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tovrin_ui_contract/contract/label/props.hpp"
-#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/primitives/rule.hpp"
-#include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/display/progress.hpp"
 #include "tovrin_ui_widgets/tabs/tab_text.hpp"
@@ -22,7 +18,6 @@ using namespace tovrin_ui_contract::widget;
 
 namespace tab_paint_local {
 
-namespace paint = tovrin_ui_contract::style::paint;
 using Flags = tovrin_theme::stateful::Flags;
 using tovrin_behavior::part::PartRef;
 
@@ -70,7 +65,7 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx, con
   if (tab.model.count) out.count = env.view_of(*tab.model.count, storage);
   // The font stack picks the faces a role's weight asks for, as the drawn text does.
   const RunLook look{
-      env.inherited().tokens.get(), {}, tovrin_ui_contract::runtime::font_facts::stack_facts(ctx), rtl};
+      env.inherited().tokens.get(), {}, font_stack_facts(ctx), rtl};
   auto width = [&](const TextRun& run) { return run.layout(ctx, look, UNBOUNDED).width(); };
   out.widths.title = width(title_run(out.title, s.selected_role));
   if (!out.count.empty()) out.widths.count = width(count_run(out.count));
@@ -87,7 +82,7 @@ void Tab::paint(PaintUi& p, Cx<Tab>& cx) {
   const auto& ui_tokens = *env.inherited().tokens;
   const auto& t = *ui_tokens.tokens;
   const TabStyle& s = cx.style();
-  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
+  const bool rtl = right_to_left(env);
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
   SharedNotes notes;
   const Draw d{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, {}, rtl};
@@ -146,12 +141,12 @@ void Tab::paint(PaintUi& p, Cx<Tab>& cx) {
   const gui::Painter& painter = p.ui().painter();
   // 2. The separator at the end edge.
   if (s.separator) {
-    const paint::RuleLook rule = paint::rule_look(t, paint::RuleKind::Divider);
+    const RuleLook rule = rule_look(t, RuleKind::Divider);
     float pixels = 1.0F;
-    if (const auto* line = std::get_if<paint::RuleLine>(&rule.kind)) pixels = std::max(std::round(line->width * ppp), 1.0F);
+    if (const auto* line = std::get_if<RuleLine>(&rule.kind)) pixels = std::max(std::round(line->width * ppp), 1.0F);
     const float half = pixels / ppp / 2.0F;
     const float at = rtl ? outer.min.x + half : outer.max.x - half;
-    painter.add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {at, outer.min.y}, {at, outer.max.y}, ppp));
+    painter.add(Rule::shapes(rule, {at, outer.min.y}, {at, outer.max.y}, ppp));
   }
   // 3. The pill.
   if (s.pill) {

@@ -8,9 +8,8 @@
 #include <tovrin_hash/siphash13.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_ui_contract/contract/items/engine.hpp"
+#include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_widgets/display/divider.hpp"
 #include "tovrin_ui_widgets/display/text.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
@@ -35,13 +34,6 @@ std::size_t scalars(std::string_view s) {
 std::optional<std::string> resolved(const std::optional<EnvLabel>& l, const tovrin_i18n::words::Words& words) {
   if (!l) return std::nullopt;
   return l->text(words);
-}
-
-// The list's lead as its memory holds it, none before the list ran.
-std::optional<std::size_t> lead_of(const gui::Context& ctx, gui::Id list) {
-  MemoryStage stage(ctx, list, list, true);
-  const auto& l = stage.slot<memory::KEPT, tovrin_ui_contract::contract::items::Lead<std::size_t>>(list);
-  return l.lead;
 }
 }  // namespace completions_local
 using namespace completions_local;
@@ -75,7 +67,7 @@ std::optional<std::size_t> widest(std::span<const std::optional<std::string>> de
   return out;
 }
 
-gui::Id popup_id(gui::Id field) { return memory::sub(field, {"popup", "completions"}); }
+gui::Id popup_id(gui::Id field) { return field.with(std::string_view("popup")).with(std::string_view("completions")); }
 gui::Id list_id(gui::Id field) { return field.with(std::string_view("completions.list")); }
 
 Shown Shown::of(std::span<const Completion> candidates, const tovrin_i18n::words::Words& words, gui::Id field) {
@@ -115,7 +107,7 @@ std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown
             }
             return row;
           });
-  const std::optional<std::size_t> lead = lead_of(ui.ctx(), shown.list);
+  const std::optional<std::size_t> lead = tovrin_ui_contract::contract::items::kept_lead(ui.ctx(), shown.list);
   if (lead && *lead < shown.descriptions.size() && shown.descriptions[*lead]) {
     (void)display::divider::Divider::horizontal().show(ui);
     (void)display::text::Text(Label::shared(std::make_shared<const std::string>(*shown.descriptions[*lead]))).show(ui);

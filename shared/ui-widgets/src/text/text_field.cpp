@@ -15,15 +15,9 @@
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
-#include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/style.hpp"
-#include "tovrin_ui_contract/contract/body/mount.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
-#include "tovrin_ui_contract/contract/steps/update.hpp"
-#include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/menu/edit.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
@@ -40,7 +34,6 @@ using namespace tovrin_ui_contract::widget;
 namespace text_field_local {
 namespace ct = tovrin_ui_contract::contract::text;
 namespace ts = tovrin_ui_contract::contract::steps::text;
-namespace sizing = tovrin_ui_contract::runtime::toolkit::sizing;
 namespace registration = tovrin_ui_contract::runtime::focus::registration;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
@@ -64,7 +57,7 @@ TextLayout layout_in(const gui::Ui& ui, const Env& env, const TextRun& run, floa
   RunLook look;
   look.tokens = env.inherited().tokens.get();
   look.ink = gui::Color32{0, 0, 0, 255};
-  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ui.ctx());
+  look.stack_facts = font_stack_facts(ui.ctx());
   look.rtl = ui.layout().prefer_right_to_left();
   return run.layout(ui.ctx(), look, width);
 }
@@ -229,7 +222,7 @@ gui::Vec2 TextField::measure(MeasureCx<TextField>& m) const {
     height = std::max(ph_h, n * l + v_inset);
     if (max_rows) height = std::min(height, v_inset + l * std::max(r, static_cast<float>(*max_rows)));
   }
-  float width = least ? 0.0F : ph_w + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
+  float width = least ? 0.0F : ph_w + caret_width(m.ui.ctx());
   Adornments trail;
   if (clear_part && clear_part_allowed) {
     trail.push_back(Adornment::button(words::of(m.env().words())->clear, {}, CLEAR_PART));
@@ -301,7 +294,7 @@ void TextField::update(gui::Ui& ui, Cx<TextField>& cx) const {
   cx.set(*empty_text);
   // The press on the field moved the keyboard focus off its text: it goes back there.
   ui.ctx().request_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
-  sizing::request_discard(ui.ctx(), sizing::Rerun::Input{CLEAR_RERUN});
+  rerun_pass(ui.ctx(), Rerun::Input{CLEAR_RERUN});
 }
 
 void TextField::paint(PaintUi& p, Cx<TextField>& cx) const {
@@ -343,12 +336,12 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, Cx<TextFie
 
   // The edit menu, opened by a context request on the field or its text.
   if (!options.no_edit_menu && cx.toolkit_response()) {
-    const auto part = tovrin_ui_contract::runtime::keys::intents::context_part(ctx, id);
+    const auto part = context_part(ctx, id);
     if (!part || part->key.name == TEXT_PART) {
       const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
       (void)menu::popup::Menu::make(title)
           .opened_by(*cx.toolkit_response(), menu::popup::Trigger::ContextMenu)
-          .id(tovrin_ui_contract::contract::steps::update::popup_id(id, EDIT_POPUP))
+          .id(popup_id(id, EDIT_POPUP))
           .show(*o.ui, [](gui::Ui& body, contract::BodyCx& b) { return menu::edit::EditMenu::show(body, b); });
     }
   }

@@ -15,7 +15,6 @@
 #include <tovrin_behavior/codec.hpp>
 #include <tovrin_behavior/intent.hpp>
 
-#include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::value_drag::slider::Slider);
@@ -199,7 +198,7 @@ void Slider::lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<f
   RunLook look;
   look.tokens = inherited.tokens.get();
   look.ink = s.text[0].ink.rest;
-  look.stack_facts = tovrin_ui_contract::runtime::font_facts::stack_facts(ui.ctx());
+  look.stack_facts = font_stack_facts(ui.ctx());
   look.rtl = ui.layout().prefer_right_to_left();
   const float room = width && std::isfinite(*width) ? std::max(0.0F, *width) : std::numeric_limits<float>::infinity();
   marks_.laid.reserve(marks_.labels.size());

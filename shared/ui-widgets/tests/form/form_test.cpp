@@ -83,7 +83,7 @@ TEST(FormRecords, RowAndGroupSettings) {
   EXPECT_TRUE(std::holds_alternative<tovrin_ui_contract::layout::body::BodyLayout::Column>(f.props.layout.value));
   ASSERT_TRUE(f.props.side_label);
   EXPECT_EQ(*f.props.side_label, contract::label::props::SideLabel{});
-  EXPECT_EQ(f.props.footer, (container::FooterRegion{0, true, container::FooterPlace::Below, 0, 2}));
+  EXPECT_EQ(f.props.footer, (container::FooterRegion{false, true, container::FooterPlace::Below, 0, 2}));
   EXPECT_EQ(f.props.width_fill, contract::props::Fill::Width);
   EXPECT_TRUE(f.props.in_bar_check);
   EXPECT_FALSE(f.props.settles);

@@ -341,7 +341,7 @@ TEST(RowPlacement, StatusSlotsIconTextAndAction) {
 
 TEST(RowPlacement, AdoptsOnlyItsOwnRowFacts) {
   RowModel r;
-  r.pressed = row::RowPressed{row::RowPressed::Coded{3}};
+  r.pressed = row::RowPressed{row::RowPressed::Own{true}};
   row::RowFacts facts;
   facts.owner = gui::Id::make("row");
   facts.spill_columns = {ColumnKey::index(2)};
@@ -354,7 +354,7 @@ TEST(RowPlacement, AdoptsOnlyItsOwnRowFacts) {
   EXPECT_EQ(r.spill_columns, facts.spill_columns);
   EXPECT_TRUE(r.reveal);
   // The row's own pressed part stays.
-  EXPECT_EQ(r.pressed, (row::RowPressed{row::RowPressed::Coded{3}}));
+  EXPECT_EQ(r.pressed, (row::RowPressed{row::RowPressed::Own{true}}));
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST(MenuSettings, PopupInlineAndCompanionBodies) {
     EXPECT_EQ(c.props.pad_axes, container::PadAxes::Both);
     EXPECT_EQ(c.props.least_extent.has_value(), c.least_width);
     if (c.least_width) {
-      EXPECT_EQ(c.props.least_extent->step, 0);
+      EXPECT_EQ(c.props.least_extent->step, container::LeastToken::PopupMin);
     }
     EXPECT_EQ(c.props.scroll.has_value(), c.strips);
     if (c.strips) {
@@ -234,7 +234,7 @@ TEST(MenuSettings, PopupInlineAndCompanionBodies) {
     EXPECT_EQ(c.props.width_fill, tovrin_ui_contract::contract::props::Fill::None) << "no fill";
     EXPECT_EQ(c.props.settles, c.settles);
     EXPECT_EQ(c.props.roving.has_value(), c.roving);
-    EXPECT_EQ(c.props.arena, 0);
+    EXPECT_FALSE(c.props.arena);
     EXPECT_FALSE(c.props.position.has_value());
     EXPECT_FALSE(c.props.fit_rank.has_value());
     EXPECT_EQ(c.props.memory_owner, 0U);

@@ -50,7 +50,7 @@ struct Scene {
     namespace commands = tovrin_ui_contract::runtime::commands;
     auto retry = commands::registry::build_def({"app.retry", "Retry", "Application"});
     auto skip = commands::registry::build_def({"app.skip", "Skip", "Application"});
-    f.h.command_input().catalog = commands::AppCatalog::of({*retry, *skip}, {}, 1);
+    f.h.command_input().catalog = commands::AppCatalog::of({*retry, *skip}, {}, tovrin_keymap::keymap::typing::TypingPolicy::CommandOrFunction);
     using States = commands::board::CommandInput::States;
     f.h.command_input().states = std::make_shared<const States>(
         States{{CommandRef{"app.retry", nullptr}, {}}, {CommandRef{"app.skip", nullptr}, {}}});

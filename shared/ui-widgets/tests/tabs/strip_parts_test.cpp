@@ -98,7 +98,7 @@ struct EndScene : Scene {
     auto add = commands::registry::build_def({"app.add", "Add", "Application"});
     auto rename = commands::registry::build_def({"app.rename", "Rename", "Application"});
     auto off = commands::registry::build_def({"app.off", "Off", "Application"});
-    h.command_input().catalog = commands::AppCatalog::of({*add, *rename, *off}, {}, 1);
+    h.command_input().catalog = commands::AppCatalog::of({*add, *rename, *off}, {}, tovrin_keymap::keymap::typing::TypingPolicy::CommandOrFunction);
     using States = commands::board::CommandInput::States;
     commands::CommandState disabled;
     disabled.flags.enabled = false;

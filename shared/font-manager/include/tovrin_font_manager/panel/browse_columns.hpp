@@ -12,7 +12,7 @@
 
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_i18n/format.hpp>
-#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/index.hpp"
 #include "tovrin_font_manager/panel/app.hpp"

@@ -21,7 +21,6 @@
 #include <tovrin_behavior/sense.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/items/collection.hpp>
-#include <tovrin_ui_contract/contract/items/engine.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 
 #include "tovrin_font_manager/panel/browse.hpp"
@@ -251,6 +250,4 @@ struct FamilyCards : Component<FamilyCards> {
 }  // namespace tovrin_font_manager::panel::browse::cards
 
 TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::browse::cards::FamilyCard);
-TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::browse::cards::FamilyCards);
-extern template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t,
-                                                                       tovrin_font_manager::panel::browse::cards::CardEvent>;
+TOVRIN_UI_COLLECTION(tovrin_font_manager::panel::browse::cards::FamilyCards);

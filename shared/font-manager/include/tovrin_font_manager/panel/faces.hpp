@@ -19,7 +19,7 @@
 #include <vector>
 
 #include <tovrin_font_catalog/scan.hpp>
-#include <tovrin_ui_contract/fonts/document.hpp>
+#include <tovrin_ui_contract/fonts/document_faces.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
 namespace gui {

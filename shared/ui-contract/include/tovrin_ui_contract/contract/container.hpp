@@ -33,8 +33,7 @@ enum class HeaderRole : std::uint8_t { Plain = 0, MoveWindow = 1, Reorder = 2 };
 
 // A band above (or beside) the body. Bytes in declaration order.
 struct HeaderRegion {
-  std::uint8_t rule = 0;        // 1: a rule below the header
-  std::uint8_t second = 0;      // carried for the components that set it
+  bool rule = false;            // a rule below the header
   bool top_rule = false;        // a rule above the header
   bool side = false;            // a column at the content's start side
   std::uint8_t pad = 0;         // the padding at the header's start and end, on the padding scale
@@ -43,7 +42,7 @@ struct HeaderRegion {
   bool keep_width = false;      // the header's content keeps the width it measured last, at the end
   std::uint8_t gap = 255;       // the header gap on the gap scale; 255 absent
 
-  bool rule_below() const { return rule == 1; }
+  bool rule_below() const { return rule; }
   bool rule_above() const { return top_rule; }
   bool beside() const { return side; }
   friend bool operator==(const HeaderRegion&, const HeaderRegion&) = default;
@@ -55,7 +54,7 @@ enum class FooterPlace : std::uint8_t { Below = 0, EndBottom = 1, EndTop = 2, Do
 
 // A band below the body (or in the end column). Bytes in declaration order.
 struct FooterRegion {
-  std::uint8_t rule = 0;    // non-zero: a rule above the footer
+  bool rule = false;        // a rule above the footer
   bool label_room = false;  // the label step leaves room for the footer
   FooterPlace place = FooterPlace::Below;
   std::uint8_t pad = 0;     // the footer's padding on the padding scale
@@ -103,10 +102,23 @@ struct Open {
   friend bool operator==(Open, Open) = default;
 };
 
-// The least width of a body as a step over a size token.
+// The size token a body's least width is: a popup's, a dialog's least (also with its wrap width), a
+// dialog button's or side button's, a number of rails (`count`) or five, or a dock column.
+enum class LeastToken : std::uint8_t {
+  PopupMin = 0,
+  DialogLeast = 1,
+  DialogButton = 2,
+  DialogSideButton = 3,
+  Rails = 4,
+  DialogWrapped = 5,
+  FiveRails = 6,
+  DockColumn = 7,
+};
+
+// The least width of a body as a size token.
 struct LeastExtent {
-  std::uint8_t step = 0;
-  std::uint8_t count = 1;  // step 4: how many tokens
+  LeastToken step = LeastToken::PopupMin;
+  std::uint8_t count = 1;  // with `Rails`: how many
   friend bool operator==(LeastExtent, LeastExtent) = default;
 };
 
@@ -151,7 +163,6 @@ struct SideLabelKind {
 struct ChildValues {
   std::optional<bool> first{};
   std::optional<bool> second{};
-  std::optional<std::uint8_t> byte{};
   std::optional<std::uint8_t> kind{};
   std::optional<std::uint64_t> value{};
   friend bool operator==(const ChildValues&, const ChildValues&) = default;
@@ -226,7 +237,7 @@ struct ContainerProps {
   std::optional<SideLabelKind> side_label_kind{};
   std::optional<LeastExtent> least_extent{};
   std::optional<std::uint8_t> fit_rank{};
-  std::uint8_t arena = 0;
+  bool arena = false;  // the body senses its members' parts as an arena of its own
   runtime::toolkit::access::node::Live live = runtime::toolkit::access::node::Live::None;
   bool in_bar_check = false;
   bool settles = false;
@@ -237,7 +248,6 @@ struct ContainerProps {
   std::optional<Words7> position{};  // index, size, level, columns, each + 1 (0: unset)
   Words5 focus{};
   std::uint64_t memory_owner = 0;
-  std::uint8_t key_routing = 0;
   std::optional<float> room_height{};
   std::optional<std::string> open_key{};
   std::uint8_t spacing = GAP_ROW;
@@ -253,7 +263,6 @@ struct ContainerProps {
   bool line_off = false;          // with the measuring input's flag, clears the line flag
   bool clip = false;              // without a transform: clip the body run to its rectangle
   std::uint8_t content_gap = 255;  // on the gap scale; 255 absent
-  std::uint8_t plan = 0;
   std::optional<std::uint8_t> row_first{};
   std::optional<std::uint8_t> row_second{};
 

@@ -133,13 +133,15 @@ struct Look {
 
 }  // namespace run
 
-// A veil group of the paint phase, from `fade` to `unfade`. State 0: veil pending, 1: covered by
-// an enclosing veil, 2: no veil.
+// Where a veil group stands: its veil pending, covered by an enclosing veil, or no veil.
+enum class VeilState : std::uint8_t { Pending = 0, Covered = 1, None = 2 };
+
+// A veil group of the paint phase, from `fade` to `unfade`.
 struct FadeToken {
   gui::LayerId layer{};
   std::size_t start = 0;
   gui::Color32 color{};
-  std::uint8_t state = 2;
+  VeilState state = VeilState::None;
   friend bool operator==(const FadeToken&, const FadeToken&) = default;
 };
 

@@ -276,6 +276,11 @@ struct BindMut {
         },
         source);
   }
+  // Notes that `reader` read the bound data outside a run, so that a later change in the pass is
+  // seen; a value the component holds notes nothing.
+  void note_read(const gui::Context& ctx, gui::Id reader, bool measuring) const {
+    if (const auto key = bind_key(reader)) runtime::reads::note(ctx, *key, reader, measuring, {});
+  }
   // Where a kept value lives: under its save key's id when it has one.
   gui::Id kept_id(gui::Id id) const { return save_key != nullptr ? runtime::memory::memory_id(save_key->text()) : id; }
   // The slot of a kept value: remembered in the host's section under its save key when its type

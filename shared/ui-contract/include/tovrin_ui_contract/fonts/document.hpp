@@ -23,6 +23,7 @@
 
 #include <tovrin_host/queue.hpp>
 
+#include "tovrin_ui_contract/fonts/document_faces.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
 
 namespace tovrin_ui_contract::fonts::document {
@@ -31,23 +32,7 @@ inline constexpr std::string_view QUEUE_NAME = "tovrin-document-faces";
 inline constexpr std::uint32_t PRIORITY = 300;
 inline constexpr std::uint64_t BUDGET = std::uint64_t{512} << 20;
 
-// What a job produces.
-struct FaceBytes {
-  // (axis tag, value); the tag's four characters big-endian, as font files store it.
-  std::vector<std::pair<std::uint32_t, float>> variations{};
-  // Face ids (without "face:") this face falls back to.
-  std::vector<std::string> families{};
-  std::shared_ptr<const gui::FontBytes> bytes{};
-  std::uint32_t index = 0;
-
-  gui::FontData data() const;
-  // The fallback families: each face id prefixed "face:".
-  std::vector<std::string> chain_families() const;
-};
-
-using Result = std::optional<FaceBytes>;
 using Queue = tovrin_host::queue::Shared<std::string, Result>;
-using Job = tovrin_host::queue::QueuedJob<Result>;
 
 struct Registered {
   FaceBytes face{};
@@ -79,17 +64,6 @@ struct Registry {
   void put(const std::string& key, FaceBytes face, std::uint64_t drawn);
   // Unregisters the key; true when its byte slice is no longer held by any face.
   bool unload(const std::string& key);
-};
-
-enum class FaceState : std::uint8_t { Failed, Ready, Pending, Unknown };
-
-struct DocumentFaces {
-  static FaceState known(const gui::Context& ctx, const std::string& key);
-  // The family to draw the face with.
-  static std::optional<gui::FontFamily> ready(const gui::Context& ctx, const std::string& key);
-  // Records the key as pending and queues its job in place of a waiting one of the key. A closed
-  // queue drops the job; the key then fails at the next begin pass.
-  static void submit(const gui::Context& ctx, const std::string& key, Job job);
 };
 
 // Processors − 1, clamped to 2..8; 4 when the count is unknown (0).

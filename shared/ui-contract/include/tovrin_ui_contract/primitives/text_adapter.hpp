@@ -168,7 +168,7 @@ struct RunRequest {
   std::optional<gui::Color32> caret_colour{};
   float caret_width = 0.0F;
   std::uint32_t style_word = 0;
-  std::uint8_t layout_code = 0;
+  bool primary_color = false;  // the editor draws in the primary text colour
   bool read_only = false;
   bool editable = true;
   bool display_enabled = true;

@@ -62,7 +62,7 @@ std::vector<std::pair<gui::Id, access::SetPosition>> group_positions(const gui::
 // ---- Scopes ----
 
 void push_scope_from(const gui::Context& ctx, gui::Id scope, const policy::FocusPolicy& policy,
-                     std::optional<Target> return_to, bool closing, std::uint8_t autofocus);
+                     std::optional<Target> return_to, bool closing, policy::Autofocus autofocus);
 void pop_scope(const gui::Context& ctx);
 std::optional<gui::Id> open_scope(const gui::Context& ctx);
 std::vector<gui::Id> scope_chain(const gui::Context& ctx, const StopRec& stop);

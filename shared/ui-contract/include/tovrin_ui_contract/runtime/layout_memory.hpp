@@ -47,10 +47,11 @@ struct Measured {
   std::uint64_t digest = 0;
   friend bool operator==(const Measured&, const Measured&) = default;
 };
-// What the component that shrank gives; compared for equality only.
+// What a shrinking row decided for a child beside its width: dropped, or shrunk below its natural
+// width.
 struct ShrinkGiven {
-  std::uint8_t first = 0;
-  std::uint8_t second = 0;
+  bool dropped = false;
+  bool shrunk = false;
   friend bool operator==(const ShrinkGiven&, const ShrinkGiven&) = default;
 };
 struct Shrunk {

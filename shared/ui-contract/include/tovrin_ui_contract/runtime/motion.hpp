@@ -29,12 +29,9 @@ namespace tovrin_ui_contract::runtime::motion {
 using tovrin_theme::tokens::type_motion::Motion;
 using tovrin_theme::tokens::type_motion::MotionTokens;
 
-// Which motion token an animation uses, in the order of the tokens' fields.
-enum class MotionSlot : std::uint8_t { Hover, Open, Move, Caret, Outline };
-
 struct AnimSpec {
   bool decay = false;         // approach the target exponentially instead of along an eased leg
-  std::uint8_t category = 0;  // 0 and 3 stop only at Off; 1 and 2 at any level below Full
+  MotionCategory category = MotionCategory::Plain;
   MotionSlot slot = MotionSlot::Open;
   friend bool operator==(const AnimSpec&, const AnimSpec&) = default;
 };

@@ -35,7 +35,6 @@ struct PenSample {
   float pressure = 1.0F;  // 0..1
   tovrin_behavior::geom::Vec2 tilt{};  // radians, each within ±π/2
   float rotation = 0.0F;  // radians
-  std::uint8_t kind = 0;  // the kind of tool
 
   // The same reading with every value in its range: not-a-number pressure is 1, a tilt or rotation
   // that is not finite is 0.

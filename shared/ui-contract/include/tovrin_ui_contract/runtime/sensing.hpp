@@ -65,7 +65,7 @@ struct HoverPart {
   std::optional<PartRef> part{};
   std::uint64_t owner = 0;
   Sense sense{};
-  std::uint8_t local = 0;
+  bool local = false;  // sensed on the root's sensing layer
   friend bool operator==(const HoverPart&, const HoverPart&) = default;
 };
 

@@ -93,11 +93,11 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
   if (plan.sizing && plan.label_result) {
     const plan::LabelResult& label = *plan.label_result;
     plan.reported_label_width = label.width;
-    const bool no_leaf = (!(label.width > 0.0F) && label.kind_hidden) || label.placement == 10;
+    const bool no_leaf = !(label.width > 0.0F) && label.kind_hidden;
     if (no_leaf) {
       const float gap = label::props::label_gap(env);
       gui::Rect content = label.rect;
-      if (label.placement == 5) {
+      if (label.column) {
         const float a = layout::column_group::ambient_width(ctx, ColumnKey::named("labels"), 0.0F).value_or(0.0F);
         if (a > 0.0F && label.room >= plan.reported_label_width + gap + a) {
           const gui::Rect row = label.row;
@@ -146,10 +146,9 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
       const float x = rtl ? plan.content.max.x - w : plan.content.min.x;
       plan.column_rect = gui::Rect::from_min_size({x, plan.content.min.y}, {w, h});
     }
-    if (plan.sizing && p.side_label && column_env && !(plan.label_extra.y > 0.0F) && plan.label_extra.x > 0.0F &&
-        !(plan.label_result && plan.label_result->placement == 8)) {
-      const std::uint8_t width_class = plan.label_result ? plan.label_result->width_class : 2;
-      after_report(ctx, width_class < 2 ? "glyphs" : "labels", label::props::label_gap(env) + w);
+    if (plan.sizing && p.side_label && column_env && !(plan.label_extra.y > 0.0F) && plan.label_extra.x > 0.0F) {
+      const bool glyphs = plan.label_result && plan.label_result->glyph_wide;
+      after_report(ctx, glyphs ? "glyphs" : "labels", label::props::label_gap(env) + w);
     }
     w = std::max(plan.label_column_width, plan.label_extra.x + w);
     h += plan.label_extra.y;

@@ -132,7 +132,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
   const bool enabled = core == nullptr || core->facts == nullptr || core->facts->enabled;
 
   // 1. Plan.
-  plan::PlanBox planned = plan_content(ui, env, id, enabled, nullptr, 0, std::nullopt);
+  plan::PlanBox planned = plan_content(ui, env, id, enabled, nullptr, std::nullopt);
   plan::BodyPlan& plan = *planned;
   const bool measuring_sweep = !plan.shown;
   BodyCx bcx;
@@ -370,7 +370,6 @@ void BodyHooks::end_step(gui::Ui& ui, plan::BodyPlan& plan, const runtime::env::
 
 void BodyHooks::finish_content(gui::Ui& ui, plan::BodyPlan& plan, const runtime::env::Env& env) {
   const ContainerProps& p = *props;
-  plan_values[0] = 0;
   if (!plan.shown) return;
   const Tokens& t = ct_tokens(env);
   const gui::Context& ctx = ui.ctx();

@@ -66,12 +66,6 @@ void lb_write_scope(runtime::env::Scoped& s, const plan::LabelStepped& stepped) 
   s.offered_height_given = stepped.height_given;
 }
 
-std::uint8_t lb_placement(const label::props::LabelPlace& place) {
-  if (place.column()) return 5;
-  if (place.inside()) return 6;
-  return static_cast<std::uint8_t>(place.v.index());
-}
-
 }  // namespace
 
 gui::Id label_column_key(gui::Id body) { return body.with(LABEL_COLUMN_SALT); }
@@ -121,7 +115,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
     const float column_width = column ? column->pair_b.x : 0.0F;
 
     plan::LabelResult result;
-    result.placement = lb_placement(side.place);
+    result.column = side.place.column();
     result.room = room_width;
     result.row = given_content;
     result.rect = given_content;
@@ -176,7 +170,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   }
 
   if (p.header && !p.header->beside()) {
-    stepped.header_flag = p.header->rule != 0 || p.header->second != 0;
+    stepped.header_flag = p.header->rule;
   } else if (!p.header) {
     stepped.header_flag = !p.child_values.kind && std::holds_alternative<M::Inline>(p.mount.kind) && flow_start;
   }

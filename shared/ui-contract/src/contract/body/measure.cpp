@@ -140,8 +140,7 @@ size::EnvFacts env_facts(const runtime::env::Env& env) {
              static_cast<std::uint8_t>(axis ? 1 + static_cast<int>(*axis) : 0),
              static_cast<std::uint8_t>(axis_flag(s, Axis::Vertical)),
              static_cast<std::uint8_t>(label_column(s) | (width_by_content(s) << 1U) | (height_by_content(s) << 2U)),
-             static_cast<std::uint8_t>(s.first_on),
-             s.inherit_b};
+             static_cast<std::uint8_t>(s.first_on)};
   return f;
 }
 

@@ -51,7 +51,7 @@ runtime::motion::MotionLevel mount_level(const runtime::env::Env& env) {
 }
 
 runtime::motion::AnimSpec spec_of(ov::props::Motion m) {
-  return {m.decay, m.category, static_cast<runtime::motion::MotionSlot>(std::min<std::uint8_t>(m.slot, 4))};
+  return {m.decay, m.category, m.slot};
 }
 
 // Whether the layer shows this pass after being hidden and settled; a sizing pass opens nothing.
@@ -90,7 +90,7 @@ Hosted layer_host(const HostRequest& r, const OverlayProps& o) {
 
 Hosted full_window_host(const HostRequest& r, const FocusPolicy& focus) {
   const bool opened = opens_now(r);
-  const auto presence = presence_of(r, ov::props::Motion{false, 0, 1});
+  const auto presence = presence_of(r, ov::props::Motion{});
   if (!presence) return {ClosedHost{r.id}, false};
   return {FullWindowHost{focus, *presence, !r.shown, std::nullopt}, !r.shown, opened};
 }
@@ -351,7 +351,7 @@ void FullWindowHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, 
   o.place.kind = ov::place_request::Fixed{rect.min, ov::place_request::Align::Start, ov::place_request::Align::Start};
   o.max_size.kind = ov::place_request::SizeMode::Room{};
   o.opacity = 1.0F;
-  o.motion = {false, 0, 1};
+  o.motion = {};
   o.scroll = true;
   o.window_parts = false;
   o.full_window = true;
@@ -420,7 +420,7 @@ void ViewportHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, Bo
     const runtime::env::Installed installed = runtime::env::Env::install_for(root, env.capture());
     const auto memory_before = ov::host::peek_memory(in, id);
     ov::props::LayerMemory memory = memory_before;
-    runtime::focus::push_scope_from(in, id, overlay.focus, memory.focus_return, false, memory.focused_once ? 0 : 1);
+    runtime::focus::push_scope_from(in, id, overlay.focus, memory.focus_return, false, memory.autofocus());
     memory.focused_once = true;
     runtime::overlay::begin_layer(in, id, runtime::overlay::layer_tier(in, rank), false, std::nullopt);
     const runtime::env::Env root_env = runtime::env::Env::of(root);

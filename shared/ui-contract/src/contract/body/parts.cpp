@@ -71,10 +71,10 @@ bool grip_pinned(const window::Pinned& pin, std::size_t g) {
          (grip.dy > 0 && pin.bottom);
 }
 
-bool grip_in_mask(std::uint8_t mask, std::size_t g) {
+bool grip_in_mask(overlay::props::Edges mask, std::size_t g) {
   const window::Grip grip = window::GRIPS[g];
-  const auto has = [&](std::uint8_t bit) { return (mask & bit) != 0; };
-  return (grip.dx >= 0 || has(1)) && (grip.dx <= 0 || has(2)) && (grip.dy >= 0 || has(4)) && (grip.dy <= 0 || has(8));
+  return (grip.dx >= 0 || mask.left) && (grip.dx <= 0 || mask.right) && (grip.dy >= 0 || mask.top) &&
+         (grip.dy <= 0 || mask.bottom);
 }
 
 }  // namespace
@@ -243,11 +243,12 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
 
   // Resize grips.
   if (wparts.resize_grips) {
-    std::uint8_t mask = 0;
+    overlay::props::Edges mask{};
     if (const auto* wc = std::get_if<M::WindowContent>(&p.mount.kind)) {
       mask = wc->edges;
     } else if (o != nullptr) {
-      mask = std::holds_alternative<M::Window>(p.mount.kind) && native && o->full_window ? 15 : o->resize_edges;
+      mask = std::holds_alternative<M::Window>(p.mount.kind) && native && o->full_window ? overlay::props::Edges::all()
+                                                                                         : o->resize_edges;
     }
     const window::Pinned pin = o != nullptr ? window::Pinned::of(*o, ctx, id, rtl) : window::Pinned{};
     const float t = 2.0F * parts_sane(tokens.size.hit.edge);

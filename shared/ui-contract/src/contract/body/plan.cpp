@@ -170,10 +170,9 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_derive_scopes(const runtime
 
   // The content's scope.
   runtime::env::Env content = child;
-  if (p.child_values.first || p.child_values.byte) {
+  if (p.child_values.first) {
     auto clone = std::make_shared<runtime::env::Scoped>(*child);
-    if (p.child_values.first) clone->style_flag[0] = *p.child_values.first ? 1 : 0;
-    if (p.child_values.byte) clone->inherit_b = *p.child_values.byte;
+    clone->style_flag[0] = *p.child_values.first ? 1 : 0;
     clone->recompute_key();
     content = runtime::env::Env(std::move(clone));
   }
@@ -346,8 +345,8 @@ RuleBands RuleBands::of(const container::ContainerProps& p, const runtime::env::
     out.top_offset = std::max(t->space.gap.section - o, 0.0F);
   }
   if (g && t != nullptr) out.top_gap = t->space.gap.row;
-  if (p.header && p.header->rule != 0 && p.header->rule != 2 && !p.header->beside()) out.header_rule = e;
-  if (p.footer && p.footer->rule != 0 && p.footer->rule != 2) out.footer_rule = e;
+  if (p.header && p.header->rule && !p.header->beside()) out.header_rule = e;
+  if (p.footer && p.footer->rule) out.footer_rule = e;
   if (p.end_region && p.end_region->rule) out.end_rule = e;
   return out;
 }
@@ -376,7 +375,7 @@ float BodyHooks::caption_band(const gui::Context& ctx, gui::Id id, const Tokens&
   if (overlay == nullptr || !(plan_is_layer(p) || plan_is_overlay(p))) return 0.0F;
   if (plan_is_overlay(p) && runtime::windows::mount_window(ctx, id)) return 0.0F;
   if (!p.header || p.header->beside() || overlay->window_parts) return 0.0F;
-  const bool top_resizable = overlay->resizable && (overlay->resize_edges & 4U) != 0;
+  const bool top_resizable = overlay->resizable && overlay->resize_edges.top;
   if (overlay->movable || (top_resizable && !window::Pinned::of(*overlay, ctx, id, rtl).top)) return tokens.size.handle.sm;
   return 0.0F;
 }
@@ -439,7 +438,7 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
 
   // 7. Command scopes.
   const bool window_scoped =
-      overlay_like && overlay != nullptr && (overlay->movable || overlay->resizable || overlay->resize_edges != 0);
+      overlay_like && overlay != nullptr && (overlay->movable || overlay->resizable || overlay->resize_edges.any());
   const bool scope_is_window = p.instance_scope && *p.instance_scope == "window";
   if (window_scoped) plan.window_scope = scope_is_window ? id : id.with(plan::WINDOW_SCOPE_SALT);
   if (!plan.sizing) {
@@ -496,11 +495,9 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
 }
 
 plan::PlanBox BodyHooks::plan_content(gui::Ui& parent, const runtime::env::Env& env, gui::Id id, bool core_enabled,
-                                      const void* style, std::uint8_t run_plan, std::optional<bool> line) {
+                                      const void* style, std::optional<bool> line) {
   const container::ContainerProps& p = *props;
   plan::ContentPlan c;
-  c.plan_flag = run_plan != 0 && p.plan != 0;
-  plan_values = c.plan_flag ? std::array<std::uint8_t, 2>{0, 0} : std::array<std::uint8_t, 2>{2, 2};
   const Tokens* t = plan_tokens(env);
   const float gap = t != nullptr && p.content_gap != 255 ? size::gap_token(*t, p.content_gap) : 0.0F;
   c.spacing = {gap, gap};
@@ -509,10 +506,7 @@ plan::PlanBox BodyHooks::plan_content(gui::Ui& parent, const runtime::env::Env& 
   c.owner = ops == nullptr || ops->access_parent();
   c.line = line;
   c.line_clear = line.has_value() && !*line;
-  if (ops != nullptr) {
-    ops->content_plan(c);
-    plan_values = c.plan_flag ? std::array<std::uint8_t, 2>{0, 0} : std::array<std::uint8_t, 2>{2, 2};
-  }
+  if (ops != nullptr) ops->content_plan(c);
   return plan_regions(parent, env, id, core_enabled, c);
 }
 

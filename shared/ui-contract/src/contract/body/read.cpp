@@ -55,17 +55,18 @@ float read_ppp(const gui::Context& ctx) {
 
 float read_least_size(const Tokens& t, const std::optional<container::LeastExtent>& least) {
   if (!least) return 0.0F;
+  using container::LeastToken;
   switch (least->step) {
-    case 0: return t.size.popup_min;
-    case 1: return t.size.dialog.least;
-    case 2: return t.size.dialog.button;
-    case 3: return t.size.dialog.side_button;
-    case 4: return static_cast<float>(least->count) * t.size.rail.width;
-    case 5: return t.size.dialog.least + t.size.dialog.wrap;
-    case 6: return 5.0F * t.size.rail.width;
-    case 7: return t.size.dock.column;
-    default: return 0.0F;
+    case LeastToken::PopupMin: return t.size.popup_min;
+    case LeastToken::DialogLeast: return t.size.dialog.least;
+    case LeastToken::DialogButton: return t.size.dialog.button;
+    case LeastToken::DialogSideButton: return t.size.dialog.side_button;
+    case LeastToken::Rails: return static_cast<float>(least->count) * t.size.rail.width;
+    case LeastToken::DialogWrapped: return t.size.dialog.least + t.size.dialog.wrap;
+    case LeastToken::FiveRails: return 5.0F * t.size.rail.width;
+    case LeastToken::DockColumn: return t.size.dock.column;
   }
+  return 0.0F;
 }
 
 // The scroll setting in force: the body's own, or the overlay default (vertical, bars over).

@@ -217,8 +217,9 @@ bool BodyHooks::first_is_row_line() const {
 }
 
 std::optional<std::uint64_t> BodyHooks::arena() const {
-  if (props->arena == 0) return std::nullopt;
-  return props->arena;
+  // Its callers ask only whether the body has an arena of its own.
+  if (!props->arena) return std::nullopt;
+  return std::uint64_t{1};
 }
 
 std::pair<bool, bool> BodyHooks::scrolls() const {
@@ -240,7 +241,7 @@ Expansion BodyHooks::expanded() const {
 std::pair<runtime::focus::registration::KeyRole, std::uint8_t> BodyHooks::key_role() const {
   const bool reorder = props->header && props->header->role == container::HeaderRole::Reorder;
   using runtime::focus::registration::KeyRole;
-  return {reorder ? KeyRole::Reorder : KeyRole::None, props->key_routing};
+  return {reorder ? KeyRole::Reorder : KeyRole::None, 0};
 }
 
 void BodyHooks::read(const gui::Context& ctx, gui::Id id, bool) const {

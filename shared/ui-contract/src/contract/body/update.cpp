@@ -222,7 +222,7 @@ void BodyHooks::updated(const StepCx& cx, const UpdateInput& in) {
 void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& overlay) {
   const gui::Context& ctx = *cx.ctx;
   const ContainerProps& p = *props;
-  const bool sized = overlay.resize_edges != 0;
+  const bool sized = overlay.resize_edges.any();
   std::optional<gui::Id> pid;
   if (overlay.movable || sized) {
     pid = p.instance_scope && *p.instance_scope == "window" ? cx.id : cx.id.with(plan::WINDOW_SCOPE_SALT);
@@ -300,13 +300,13 @@ void BodyHooks::place_layer(const StepCx& cx, const overlay::props::Overlay& ove
       const gui::Rect start =
           gui::Rect::from_min_size(window_mode.start_pos.value_or(rect->min), window_mode.start_size.value_or(rect->size()));
       const window::Pinned pin = window::Pinned::of(overlay, ctx, cx.id, cx.right_to_left);
-      const std::uint8_t mask = overlay.resize_edges;
+      const overlay::props::Edges mask = overlay.resize_edges;
       int ex = 0;
-      if ((mask & 2U) != 0 && !pin.right) ex = 1;
-      else if ((mask & 1U) != 0 && !pin.left) ex = -1;
+      if (mask.right && !pin.right) ex = 1;
+      else if (mask.left && !pin.left) ex = -1;
       int ey = 0;
-      if ((mask & 8U) != 0 && !pin.bottom) ey = 1;
-      else if ((mask & 4U) != 0 && !pin.top) ey = -1;
+      if (mask.bottom && !pin.bottom) ey = 1;
+      else if (mask.top && !pin.top) ey = -1;
       const float k = std::isfinite(keyboard_step) && keyboard_step > 0.0F ? keyboard_step : 0.0F;
       const Mods none{};
       const Mods shift{.shift = true};

@@ -76,8 +76,8 @@ std::optional<DropOperation> drop_target_raw(const CxCore& core, std::type_index
   // Edges count: a pointer on the right edge is still over the component.
   if (!core.visible_rect.contains(local)) return std::nullopt;
   if (!lands_in(ctx, found->second, core.layer)) return std::nullopt;
-  const DropOperation op = runtime::drag::current_operation(ctx, (spec.setting & 1U) != 0);
-  if (!spec.offers || (spec.setting == 2 && op == DropOperation::Copy)) return std::nullopt;
+  const DropOperation op = runtime::drag::current_operation(ctx, spec.copy == DropCopy::ByCommand);
+  if (!spec.offers || (spec.copy == DropCopy::Refused && op == DropOperation::Copy)) return std::nullopt;
   const gui::Id id = pointer_owner(core);
   const std::uint32_t ordinal = runtime::drag::next_ordinal(ctx, id);
   runtime::drag::Tokens tokens = core.env != nullptr && *core.env ? core.env->inherited().tokens : nullptr;

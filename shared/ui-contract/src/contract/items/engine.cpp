@@ -5,6 +5,8 @@
 
 #include <tovrin_behavior/geom.hpp>
 
+#include "tovrin_ui_contract/runtime/memory/slot.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
@@ -17,6 +19,11 @@ namespace measure {
 gui::Id largest_key(gui::Id collection) { return collection.with(std::uint64_t{0x6c61726765737431ULL}); }
 gui::Id total_key(gui::Id collection) { return collection.with(std::uint64_t{0x746f74616c776964ULL}); }
 }  // namespace measure
+
+std::optional<std::size_t> kept_lead(const gui::Context& ctx, gui::Id collection) {
+  runtime::memory::MemoryStage stage(ctx, collection, collection, true);
+  return stage.slot<runtime::memory::KEPT, Lead<std::size_t>>(collection).lead;
+}
 
 RowMetrics row_metrics(const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens, float text_scale) {
   if (tokens == nullptr || !tokens->tokens) return {};

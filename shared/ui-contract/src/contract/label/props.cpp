@@ -69,7 +69,7 @@ bool operator==(const Sized& a, const Sized& b) {
 bool operator==(const SideLabel& a, const SideLabel& b) {
   const bool notes = a.note.has_value() == b.note.has_value() && (!a.note || same_label(*a.note, *b.note));
   return a.scrub == b.scrub && a.resettable == b.resettable && a.kind == b.kind && a.place == b.place &&
-         a.access_flag == b.access_flag && a.icon == b.icon && notes && same_tooltip(a.tooltip, b.tooltip) &&
+         a.icon == b.icon && notes && same_tooltip(a.tooltip, b.tooltip) &&
          a.link == b.link;
 }
 

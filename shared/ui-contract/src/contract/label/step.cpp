@@ -169,7 +169,6 @@ scope::FieldLabel filled_field_label(std::string room, const runtime::env::Env& 
   f.description = description(env, *request.side, request.notes);
   f.label_node = label_id;
   f.anchor = label_rect;
-  f.placement = request.side->access_flag;
   f.flags = request.access_flag ? 1U : 0U;
   return f;
 }

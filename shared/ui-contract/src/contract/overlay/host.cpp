@@ -78,7 +78,8 @@ gui::Id nudge_id_of(gui::Id id) { return id.with("overlay.nudge"); }
 gui::Id cover_id_of(gui::Id id) { return id.with("overlay.cover"); }
 gui::Id measure_key_of(gui::Id id) { return id.with("overlay.measure"); }
 
-constexpr runtime::motion::AnimSpec NUDGE_SPEC{false, 1, runtime::motion::MotionSlot::Outline};
+constexpr runtime::motion::AnimSpec NUDGE_SPEC{false, runtime::motion::MotionCategory::FullOnly,
+                                               runtime::motion::MotionSlot::Outline};
 
 // A layer's own scope, opened from the request's scope: kept from pass to pass while that stays the
 // same record, so a steady layer opens no new one.
@@ -278,7 +279,7 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
       runtime::env::Env::install_for(ui, host_layer_scope(ctx, id.with("overlay.layer_scope"), env));
   const auto policy = policy_of(overlay);
   if (policy) {
-    runtime::focus::push_scope_from(ctx, id, *policy, memory.focus_return, fading, memory.focused_once ? 0 : 1);
+    runtime::focus::push_scope_from(ctx, id, *policy, memory.focus_return, fading, memory.autofocus());
     memory.focused_once = true;
   }
   ui.set_max_rect(gui::Rect::from_min_size(at, placed.room));

@@ -52,17 +52,15 @@ struct RunDepth {
   RunDepth& operator=(const RunDepth&) = delete;
 };
 
-// What a shrinking row kept for a child: its decided width, the dropped flag and the state byte
-// (2 counts as nothing kept), read whole because the row's own reader folds the state to a flag.
+// What a shrinking row kept for a child: its decided width and whether it dropped the child.
 struct RowDecision {
   float width = 0.0F;
   bool dropped = false;
-  std::uint8_t state = 0;
 };
 std::optional<RowDecision> row_decision(const gui::Context& ctx, gui::Id row, gui::Id child) {
   const auto kept = runtime::layout_memory::shrink(ctx, layout::body::shrink_key(row, child));
   if (!kept) return std::nullopt;
-  return RowDecision{kept->first.pair_a.y, kept->second.first != 0, kept->second.second};
+  return RowDecision{kept->first.pair_a.y, kept->second.dropped};
 }
 
 MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placement, gui::Id id) {
@@ -100,7 +98,7 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
   // A shrinking row that decided last pass: the child takes the width it was given.
   if (room.report_kind == layout::facts::ShrinkMode::Apply) {
     const auto kept = row_decision(ui.ctx(), gui::Id::from_hash(room.report_key), id);
-    if (kept && kept->state != 2) {
+    if (kept) {
       room.copied_room = kept->dropped;
       if (holder.shape() == Shape::Leaf) {
         const float w = kept->width;
@@ -362,8 +360,9 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
     bool pushed = false;
     if (!run.sizing && !pass_ui.is_sizing_pass()) {
       if (auto scope = pass.focus()) {
+        // Its default policy focuses nothing; asking on showing lets a Tab walk pass into it.
         runtime::focus::push_scope_from(ctx, *scope, runtime::focus::policy::FocusPolicy{}, std::nullopt, false,
-                                        facts.autofocus);
+                                        runtime::focus::policy::Autofocus::OnShowing);
         pushed = true;
       }
     }

@@ -542,7 +542,7 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
       host.key_node = primitives::text_adapter::editor_id(run.id, ts->text->decl.name);
       hosted = run::sense::Hosted::Text;
       secret = ts->text->decl.options.password;
-    } else if (ts->editor.request != 255) {
+    } else if (ts->editor.wanted) {
       host.key_node = steps::editor::editor_id(run.id, ts->editor.key);
       hosted = run::sense::Hosted::Editor;
     }
@@ -700,7 +700,7 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   if (cx::TextStep* ts = host.parts.text_step.get()) {
     if (ts->text) {
       cx::TextParams tp;
-      tp.layout_code = mirrored ? 1 : 0;
+      tp.primary_color = mirrored;  // a mirrored text draws in the primary text colour
       if (const auto c = run::sense::caret(env, settings.ink)) {
         tp.caret_colour = c->colour;
         tp.caret_width = c->width;

@@ -69,8 +69,8 @@ gui::Id editor_id(gui::Id component, const std::array<std::uint64_t, 2>& key) {
 
 void run(CxCore& core, gui::Ui& ui, EditorRequest& request, runtime::focus::registration::KeptKeys mode, const run::RunFacts& facts,
          absl::FunctionRef<void()> commit) {
-  if (request.request == 255) return;
-  request.request = 255;
+  if (!request.wanted) return;
+  request.wanted = false;
   // The inputs of this pass apply to the committed value, not on top of a pending edit.
   if (request.commit_first) commit();
   const gui::Context& ctx = ui.ctx();

@@ -55,7 +55,6 @@ runtime::env::Env child_env(const runtime::env::Env& parent, const ChildSettings
   auto clone = std::make_shared<runtime::env::Scoped>(*parent);
   // A child can clear the flag, never set it.
   clone->first_on = clone->first_on && child.flag;
-  clone->inherit_b = child.setting;
   if (child.lookup) clone->inherited_mut().values.set(TextLookup{child.lookup});
   clone->derived = {};
   return runtime::env::Env(std::move(clone));

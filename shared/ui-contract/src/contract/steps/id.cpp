@@ -1,4 +1,5 @@
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/contract/held.hpp"
 #include "tovrin_ui_contract/contract/steps/id_draft.hpp"
 
 #include <gui/ui.hpp>
@@ -147,3 +148,11 @@ void put_back_counts(const gui::Context& ctx, std::size_t snapshot) {
 }  // namespace detail
 
 }  // namespace tovrin_ui_contract::contract::steps::id
+
+namespace tovrin_ui_contract::contract {
+
+gui::Id id_of(const gui::Ui& ui, const props::IdKey& key, const TypeFacts& facts, bool count) {
+  return steps::id::id(ui, key, false, count, facts, facts.type_name);
+}
+
+}  // namespace tovrin_ui_contract::contract

@@ -11,6 +11,7 @@
 
 #include <tovrin_log/log.hpp>
 
+#include "tovrin_ui_contract/contract/held.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
@@ -414,3 +415,11 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, 
 }
 
 }  // namespace tovrin_ui_contract::contract::run
+
+namespace tovrin_ui_contract::contract {
+
+gui::Vec2 measure_held(Erased& holder, gui::Ui& ui, gui::Id id, run::CallRoom room) {
+  return run::measure_shape(holder, ui, id, room, std::nullopt, false);
+}
+
+}  // namespace tovrin_ui_contract::contract

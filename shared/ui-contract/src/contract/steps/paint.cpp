@@ -132,7 +132,7 @@ FadeToken fade(gui::Ui& ui, const runtime::env::Env& env, CxCore& core) {
   }
   token.layer = ui.layer_id();
   const UnderVeil* under = env ? env.inherited().values.find<UnderVeil>() : nullptr;
-  token.state = under != nullptr && under->layer == token.layer ? 1 : 0;
+  token.state = under != nullptr && under->layer == token.layer ? VeilState::Covered : VeilState::Pending;
   token.start = next_shape(ui);
   if (const auto* tokens = paint_tokens(env)) {
     token.color = style::surface::surface_style(*tokens, style::surface::SurfaceKind::Background).fill;
@@ -142,8 +142,8 @@ FadeToken fade(gui::Ui& ui, const runtime::env::Env& env, CxCore& core) {
 }
 
 void unfade(gui::Ui& ui, CxCore& core, const FadeToken& token) {
-  core.fade.state = 2;
-  if (token.state != 0 || ui.layer_id() != token.layer || next_shape(ui) == token.start) return;
+  core.fade.state = VeilState::None;
+  if (token.state != VeilState::Pending || ui.layer_id() != token.layer || next_shape(ui) == token.start) return;
   PaintRecordGuard record(core.paint);
   if (record->veil) {
     (void)ui.ctx().repaint_shape(token.layer, *record->veil, gui::ClippedShape{ui.clip_rect(), gui::Shape{}});
@@ -294,7 +294,7 @@ std::optional<primitives::draw::Draw> PaintUi::draw(primitives::draw::Ink ink, p
 }
 
 runtime::env::Env PaintUi::child_env() const {
-  if (fade_.state == 2 || !*env_) return *env_;
+  if (fade_.state == VeilState::None || !*env_) return *env_;
   runtime::env::Env child = *env_;
   child.local_mut().inherited_mut().values.set(UnderVeil{ui_->layer_id()});
   return child;

@@ -98,7 +98,7 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   input.rect = p.rect;
   input.caret_colour = p.caret_colour;
   input.caret_width = p.caret_width;
-  input.layout_code = p.layout_code;
+  input.primary_color = p.primary_color;
   const ct::Prepared prepared = ct::prepare(tc, ui, job.decl, state, input, p.commit_request);
   if (tc.shape_slot) paint::keep_text_slot(core, ui.layer_id(), *tc.shape_slot);
 

@@ -22,7 +22,6 @@
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access_actions.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 
@@ -405,12 +404,6 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     }
     // A canvas names its document, so that the document's canvas can be found by name.
     if (f.canvas_doc && any_stop) runtime::focus::register_doc(ctx, *f.canvas_doc, focus_id);
-    // Autofocus: 0 always, 1 when nothing else has focus, 2 never.
-    if (f.autofocus != 2 && runtime::measure::depth(ctx) == 0 &&
-        (f.autofocus != 1 || !runtime::toolkit::focus::focused(ctx))) {
-      const auto acts = runtime::focus::take_request(ctx, id);
-      runtime::focus::apply(ctx, acts);
-    }
   }
   if (roving) {
     runtime::focus::registration::Group g = *roving;

@@ -443,7 +443,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   r.ink = ink;
   r.caret_colour = input.caret_colour;
   r.caret_width = input.caret_width;
-  r.layout_code = input.layout_code;
+  r.primary_color = input.primary_color;
   r.read_only = out.read_only;
   r.editable = o.editable_option && !out.read_only;
   r.display_enabled = out.interactive_now;

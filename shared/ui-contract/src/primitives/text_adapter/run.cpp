@@ -288,7 +288,7 @@ RunReport run(const RunRequest& r, TextState& state) {
   spec.color = r.ink;
   spec.scroll = scroll.offset;
   spec.read_only = r.read_only;
-  spec.primary_color = r.layout_code == 1;
+  spec.primary_color = r.primary_color;
   spec.enabled = r.display_enabled;
   spec.interactive = r.interactive && r.editable;
   spec.multiline = multiline;

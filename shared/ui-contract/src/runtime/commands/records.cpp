@@ -31,7 +31,8 @@ bool operator==(const CommandState& a, const CommandState& b) {
          a.hint_alone == b.hint_alone && a.marked == b.marked;
 }
 
-AppCatalog AppCatalog::of(std::vector<CommandDef> defs, Defaults defaults, std::uint8_t typing_policy) {
+AppCatalog AppCatalog::of(std::vector<CommandDef> defs, Defaults defaults,
+                          tovrin_keymap::keymap::typing::TypingPolicy typing_policy) {
   Index index;
   for (std::size_t i = 0; i < defs.size(); ++i) index.try_emplace(defs[i].reference.key_text(), i);
   return AppCatalog{std::make_shared<const std::vector<CommandDef>>(std::move(defs)),

@@ -290,7 +290,9 @@ void State::entries(gui::Id scope, bool all_controls, std::vector<Entry>& out) c
           const auto it = last_scopes.find(at);
           if (it == last_scopes.end()) break;
           const auto& p = it->second.policy;
-          if (!p.trap && !p.returns_focus && p.initial == policy::Initial::None && it->second.autofocus != 2) break;
+          const bool passed = p.trap || p.returns_focus || p.initial != policy::Initial::None ||
+                              it->second.autofocus == policy::Autofocus::OnShowing;
+          if (!passed) break;
           at = it->second.parent;
         }
       }

@@ -133,7 +133,7 @@ const StopRec* State::restored_focus(gui::Id widget) const {
 }
 
 void State::push_scope(gui::Id id, const policy::FocusPolicy& policy, std::optional<Target> ret, bool closing,
-                       std::uint8_t autofocus, gui::Id toolkit_focused) {
+                       policy::Autofocus autofocus, gui::Id toolkit_focused) {
   ScopeRec rec;
   rec.policy = policy;
   rec.parent = scope_stack.empty() ? gui::Id{} : scope_stack.back().first;
@@ -174,14 +174,12 @@ Acts State::pop_scope(std::uint64_t frame) {
   const auto found = scopes.find(scope);
   if (found == scopes.end()) return {};
   const ScopeRec& rec = found->second;
-  if (rec.autofocus == 0) return {};
-  if (rec.autofocus == 2) {
+  if (rec.autofocus == policy::Autofocus::Never) return {};
+  if (rec.autofocus == policy::Autofocus::OnShowing) {
     absl::erase_if(autofocused, [&](const auto& e) { return e.second + 1 < frame; });
     const bool shown_before = autofocused.contains(scope);
     autofocused.insert_or_assign(scope, frame);
     if (shown_before) return {};
-  } else if (rec.autofocus != 1) {
-    return {};
   }
   if (first >= stops.size()) return {};
   const nav::Lists lists = nav::Lists::current(*this);
@@ -225,7 +223,7 @@ Acts State::pop_scope(std::uint64_t frame) {
 // ---- Context operations ----
 
 void push_scope_from(const gui::Context& ctx, gui::Id scope, const policy::FocusPolicy& policy,
-                     std::optional<Target> return_to, bool closing, std::uint8_t autofocus) {
+                     std::optional<Target> return_to, bool closing, policy::Autofocus autofocus) {
   take_app_widgets(ctx, std::nullopt);
   const gui::Id focused = toolkit::focus::focused(ctx).value_or(gui::Id{});
   with_state(ctx, [&](State& s) noexcept { s.push_scope(scope, policy, std::move(return_to), closing, autofocus, focused); });

@@ -114,9 +114,8 @@ void chrome_toggles(const gui::Context& ctx, gui::ViewportId viewport, std::vect
       if (allowed) {
         if (const auto toggle = keys::input::chrome_toggle_of(ctx, p.press)) {
           if (!p.repeat) {
-            const auto kind = static_cast<std::uint8_t>(*toggle);
-            queue_toggle(ctx, viewport, kind);
-            request_chrome_toggle(ctx, viewport, kind);
+            queue_toggle(ctx, viewport, *toggle);
+            request_chrome_toggle(ctx, viewport, *toggle);
           }
           return true;
         }

@@ -33,9 +33,9 @@ std::optional<gui::ViewportId> focused_window(const gui::Context& ctx) {
   return std::nullopt;
 }
 
-std::optional<std::uint8_t> toggle_kind(std::string_view id) {
-  if (id == "window.toggle_panels_keep_tools") return 4;
-  if (id == "window.toggle_panels") return 3;
+std::optional<ChromeKind> toggle_kind(std::string_view id) {
+  if (id == "window.toggle_panels_keep_tools") return ChromeKind::PanelsKeepTools;
+  if (id == "window.toggle_panels") return ChromeKind::Panels;
   return std::nullopt;
 }
 

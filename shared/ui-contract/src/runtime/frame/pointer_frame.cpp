@@ -31,7 +31,6 @@ PenSample from_injected(const toolkit::injected::PenValues& v) {
   s.pressure = v.pressure;
   s.tilt = v.tilt;
   s.rotation = v.rotation;
-  s.kind = v.kind;
   return s.clamped();
 }
 

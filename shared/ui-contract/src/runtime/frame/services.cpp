@@ -134,7 +134,7 @@ void announce(const gui::Context& ctx, std::string text) {
   with_state(ctx, [&](FrameState& f) noexcept { f.output.announcements.push_back(std::move(text)); });
 }
 
-void request_chrome_toggle(const gui::Context& ctx, gui::ViewportId viewport, std::uint8_t kind) {
+void request_chrome_toggle(const gui::Context& ctx, gui::ViewportId viewport, ChromeKind kind) {
   with_state(ctx, [&](FrameState& f) noexcept { f.output.chrome_toggles.push_back({viewport, kind}); });
 }
 
@@ -150,7 +150,7 @@ void refuse(const gui::Context& ctx) {
   with_state(ctx, [](FrameState& f) noexcept { f.output.refused = true; });
 }
 
-void queue_toggle(const gui::Context& ctx, gui::ViewportId viewport, std::uint8_t kind) {
+void queue_toggle(const gui::Context& ctx, gui::ViewportId viewport, ChromeKind kind) {
   const std::uint64_t pass = pass_of(ctx, viewport);
   with_state(ctx, [&](FrameState& f) noexcept {
     // Toggles of this viewport queued two or more passes ago are stale.

@@ -512,7 +512,7 @@ Walked input_hook(const gui::Context& ctx, gui::RawInput& input) {
   });
 }
 
-std::optional<ChromeToggle> chrome_toggle_of(const gui::Context& ctx, const KeyPress& press) {
+std::optional<frame::ChromeKind> chrome_toggle_of(const gui::Context& ctx, const KeyPress& press) {
   const bool non_mac = windows::shell::os_of(ctx) != windows::shell::Os::MacOs;
   const Layout layout = with_stage(ctx, [](Stage& s) noexcept { return s.layout; });
   const auto shortcuts = commands::board::window_shortcuts(ctx);
@@ -523,7 +523,7 @@ std::optional<ChromeToggle> chrome_toggle_of(const gui::Context& ctx, const KeyP
     const commands::CommandRef command{keep_tools ? "window.toggle_panels_keep_tools" : "window.toggle_panels", nullptr};
     const auto state = commands::board::read(ctx, commands::Reader::focus(), command);
     if (!state || !state->enabled) return std::nullopt;
-    return keep_tools ? ChromeToggle::PanelsKeepTools : ChromeToggle::Panels;
+    return keep_tools ? frame::ChromeKind::PanelsKeepTools : frame::ChromeKind::Panels;
   }
   return std::nullopt;
 }

@@ -30,7 +30,6 @@ namespace {
 using WantedStore = frame::PerViewport<Wanted>;
 
 constexpr float SETTLE = 0.001F;
-constexpr std::uint8_t FULL_ONLY = 1;  // the category of "glide" and `run`
 
 bool differs(float a, float b) { return a != b; }
 bool differs(gui::Vec2 a, gui::Vec2 b) { return a.x != b.x || a.y != b.y; }
@@ -55,9 +54,8 @@ const Motion& token(const MotionTokens& m, MotionSlot slot) {
   return m.open;
 }
 
-// Categories 0 and 3 stop only when motion is off; the others at any level below Full.
-bool jumps(std::uint8_t category, MotionLevel level) {
-  if (category == 0 || category == 3) return level == MotionLevel::Off;
+bool jumps(MotionCategory category, MotionLevel level) {
+  if (category == MotionCategory::Plain) return level == MotionLevel::Off;
   return level != MotionLevel::Full;
 }
 
@@ -91,7 +89,7 @@ void advance(Tween<T>& t, bool decay, const Motion& m, double now) {
 
 struct Rule {
   bool decay = false;
-  std::uint8_t category = 0;
+  MotionCategory category = MotionCategory::Plain;
   MotionSlot slot = MotionSlot::Open;
 };
 
@@ -180,11 +178,11 @@ float Driver::anim(std::string_view key, AnimSpec spec, float target) {
 }
 
 gui::Vec2 Driver::anim(std::string_view key, gui::Vec2 target) {
-  return motion_impl::animate(*this, key, {true, motion_impl::FULL_ONLY, MotionSlot::Move}, target);
+  return motion_impl::animate(*this, key, {true, MotionCategory::FullOnly, MotionSlot::Move}, target);
 }
 
 float Driver::run(std::string_view key, float target) {
-  return motion_impl::animate(*this, key, {false, motion_impl::FULL_ONLY, MotionSlot::Move}, target);
+  return motion_impl::animate(*this, key, {false, MotionCategory::FullOnly, MotionSlot::Move}, target);
 }
 
 void Driver::jump(std::string_view key, float value) { motion_impl::jump_to(*this, key, value); }

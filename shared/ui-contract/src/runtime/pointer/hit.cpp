@@ -98,11 +98,11 @@ std::optional<gui::LayerId> layer_past_window(const gui::Context& ctx, Shapes& s
 struct Top {
   Winner winner;
   gui::Id root;
-  std::uint8_t kind = 0;
+  HitRank kind = HitRank::LayerBody;
   std::uint32_t ordinal = 0;
 };
 
-bool key_above(std::uint8_t kind_a, std::uint32_t ord_a, std::uint8_t kind_b, std::uint32_t ord_b) {
+bool key_above(HitRank kind_a, std::uint32_t ord_a, HitRank kind_b, std::uint32_t ord_b) {
   return kind_a != kind_b ? kind_a > kind_b : ord_a > ord_b;
 }
 
@@ -160,12 +160,14 @@ void find_in(const gui::Context& ctx, Shapes& s, std::optional<gui::LayerId> lay
   if (const auto body = prev.body_layers.find(*layer); body != prev.body_layers.end()) {
     const auto [body_id, parent] = body->second;
     if (const LayerRoots* lr = prev.roots.find(parent)) {
-      if (const RootRecord* r = lr->find(body_id)) x.candidates.push_back({r, body_id, 0, into_layer(ctx, parent, pos)});
+      if (const RootRecord* r = lr->find(body_id)) {
+        x.candidates.push_back({r, body_id, HitRank::LayerBody, into_layer(ctx, parent, pos)});
+      }
     }
   }
   if (const LayerRoots* lr = prev.roots.find(*layer)) {
     const Point local = into_layer(ctx, *layer, pos);
-    for (const auto& [root, record] : lr->roots()) x.candidates.push_back({&record, root, 1, local});
+    for (const auto& [root, record] : lr->roots()) x.candidates.push_back({&record, root, HitRank::LayerRoot, local});
   }
 
   // Inside some candidate's clip, a shape counts only inside its own clip.
@@ -252,7 +254,9 @@ PressWinners winners_only(const Under& u) { return {u.press, u.drag}; }
 
 gui::ViewportId hover_viewport(const gui::Context& ctx) { return toolkit::pass::current_viewport(ctx); }
 
-tovrin_ui_contract::runtime::sensing::HoverPart hover_part(const Winner& w) { return {w.part, w.owner, w.sense, w.local}; }
+tovrin_ui_contract::runtime::sensing::HoverPart hover_part(const Winner& w) {
+  return {w.part, w.owner, w.sense, w.local != 0};
+}
 
 }  // namespace
 

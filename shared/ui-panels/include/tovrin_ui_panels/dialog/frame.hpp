@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 
-#include <tovrin_ui_contract/contract/body/adapter.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_panels/sections/title_row.hpp"
@@ -20,7 +19,7 @@ namespace tovrin_ui_panels::dialog::frame {
 
 using namespace tovrin_ui_contract::widget;
 
-using tovrin_ui_contract::contract::body::BodyCx;
+using tovrin_ui_contract::contract::BodyCx;
 using tovrin_ui_panels::sections::title_row::TitleAction;
 using tovrin_ui_panels::sections::title_row::TitleRow;
 

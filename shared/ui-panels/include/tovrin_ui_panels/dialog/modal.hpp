@@ -20,10 +20,10 @@
 
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
-#include <tovrin_ui_contract/runtime/windows/hit.hpp>
 
 #include "tovrin_ui_panels/dialog/frame.hpp"
 #include "tovrin_ui_panels/sections/footer.hpp"
+#include "tovrin_ui_panels/window/host.hpp"
 
 namespace tovrin_ui_contract::runtime::memory {
 class MemoryStage;
@@ -180,7 +180,7 @@ class Dialog : public Component<Dialog> {
 // The parts of the covered caption rectangles that no cover (window button or dialog) covers.
 std::vector<gui::Rect> covered_strips(std::span<const gui::Rect> covered, std::span<const gui::Rect> covers);
 // The caption rectangles wholly inside one of their own holes.
-std::vector<gui::Rect> covered_regions(const tovrin_ui_contract::runtime::windows::hit::CaptionRegions& regions);
+std::vector<gui::Rect> covered_regions(const window::host::Caption& regions);
 
 struct ModalDragStripStyle final : StyleOf<ModalDragStripStyle> {};
 

@@ -4,15 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include <tovrin_ui_contract/runtime/commands/registry.hpp>
+#include <tovrin_ui_contract/command_set.hpp>
 
 namespace tovrin_ui_widgets::bars::align {
 
-namespace registry = tovrin_ui_contract::runtime::commands::registry;
-
 struct AlignAction {
   static constexpr std::string_view TYPE_NAME = "tovrin_ui_widgets::bars::align::AlignAction";
-  static registry::Result<std::vector<registry::CommandDef>> defs();
+  static tovrin_ui_contract::widget::CommandDefs defs();
 };
 
 }  // namespace tovrin_ui_widgets::bars::align

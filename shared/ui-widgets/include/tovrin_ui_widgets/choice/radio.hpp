@@ -21,7 +21,6 @@
 #include <variant>
 #include <vector>
 
-#include "tovrin_ui_contract/contract/body/adapter.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/group.hpp"
@@ -147,8 +146,6 @@ contract::container::ContainerProps group_props();
 namespace detail {
 // The context a container's region runs in, through its environment.
 std::optional<gui::Context> context_of(const contract::BodyCx& b);
-// The pass number of the current viewport, stamped on the published handle.
-std::uint64_t pass_stamp(const gui::Context& ctx);
 void rerun_for_choice(const gui::Context& ctx);
 // The member of the group's roving focus group that keys activated this pass.
 std::optional<gui::Id> keyed_member(const gui::Context& ctx, gui::Id group);
@@ -268,7 +265,7 @@ struct RadioGroup : Component<RadioGroup<T>> {
       invalid = state->invalid;
     }
     const std::optional<gui::Context> ctx = detail::context_of(b);
-    out.set(Handle<T>{state, ctx ? detail::pass_stamp(*ctx) : 0});
+    out.set(Handle<T>{state, ctx ? pass_number(*ctx) : 0});
     out.set(GroupInvalid{invalid});
   }
 

@@ -14,7 +14,6 @@
 
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
-#include "tovrin_ui_contract/contract/steps/id.hpp"
 
 namespace tovrin_ui_widgets::choice {
 
@@ -65,7 +64,7 @@ template <contract::LeafComponent W>
 OutputOf<W> show_leaf_in_flow(std::optional<W>& slot, gui::Ui& ui) {
   if (!row_detail::wants_row(ui, slot->common().label)) return show_leaf(slot, ui);
   Label label = std::exchange(slot->common_mut().label, Label{});
-  const gui::Id id = contract::steps::id::id(ui, slot->common().id, false, true, W::FACTS, W::FACTS.type_name);
+  const gui::Id id = id_of(ui, slot->common().id, W::FACTS, true);
   slot->common_mut().id = id;
   std::optional<OutputOf<W>> out;
   row_detail::in_cell_group(ui, [&](bool in_cell) {

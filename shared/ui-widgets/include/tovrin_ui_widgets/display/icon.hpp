@@ -11,7 +11,6 @@
 #include <tovrin_theme/variant.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_widgets::display::icon {
 

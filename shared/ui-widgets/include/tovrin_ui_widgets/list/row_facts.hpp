@@ -12,12 +12,12 @@
 #include <tovrin_behavior/columns.hpp>
 #include <tovrin_keymap/chord.hpp>
 
-#include "tovrin_ui_contract/runtime/env/values.hpp"
+#include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::list::row {
 
 using tovrin_behavior::columns::ColumnKey;
-using RowPressed = tovrin_ui_contract::runtime::env::values::RowPressed;
+using tovrin_ui_contract::widget::RowPressed;
 
 // A column's look in a collection: its alignment and whether its cells span.
 struct ColumnLook {

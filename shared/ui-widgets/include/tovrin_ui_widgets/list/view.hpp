@@ -23,7 +23,6 @@
 #include <tovrin_behavior/sense.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/items/collection.hpp>
-#include <tovrin_ui_contract/contract/items/engine.hpp>
 
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view_filter.hpp"
@@ -130,6 +129,4 @@ extern template struct List<std::size_t>;
 
 }  // namespace tovrin_ui_widgets::list::view
 
-TOVRIN_UI_COMPONENT(tovrin_ui_widgets::list::view::List<std::size_t>);
-extern template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t,
-                                                                       tovrin_ui_widgets::list::row::RowEvent>;
+TOVRIN_UI_COLLECTION(tovrin_ui_widgets::list::view::List<std::size_t>);

@@ -21,7 +21,6 @@
 #include <tovrin_behavior/sense.hpp>
 
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/style/paint.hpp>
 
 #include "tovrin_ui_widgets/buttons/content.hpp"
 
@@ -51,7 +50,7 @@ struct SplitOutput {
 
 struct SplitButtonStyle final : StyleOf<SplitButtonStyle> {
   buttons::content::ContentLook content_look{};
-  tovrin_ui_contract::style::paint::RuleLook divider{};
+  RuleLook divider{};
   StateColors fills{};
   StateColors inks{};
   StateColors borders{};

@@ -25,7 +25,6 @@
 #include <tovrin_theme/variant.hpp>
 
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/contract/hosted.hpp>
 
 namespace tovrin_ui_widgets::notices::notice {
 
@@ -169,7 +168,7 @@ struct NoticeOutput {
 };
 
 class Notice;
-using Hosted = contract::hosted::Hosted<Notice>;
+using Hosted = HostedPiece<Notice>;
 
 class Notice : public Component<Notice> {
  public:

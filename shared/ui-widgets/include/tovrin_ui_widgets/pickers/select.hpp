@@ -31,12 +31,9 @@
 
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
-#include "tovrin_ui_contract/contract/steps/update.hpp"
-#include "tovrin_ui_contract/runtime/overlay_books.hpp"
-#include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
@@ -120,7 +117,7 @@ inline constexpr std::string_view POPUP_NAME = "list";
 inline constexpr std::string_view KEY_NOTE = "Enter, Space and Alt+Down open the list";
 
 // The popup's id: the select's id with ("popup", "list").
-inline gui::Id popup_of(gui::Id select) { return contract::steps::update::popup_id(select, POPUP_NAME, 0); }
+inline gui::Id popup_of(gui::Id select) { return popup_id(select, POPUP_NAME, 0); }
 // The popup list's id: fixed for the select, apart from the popup's.
 inline gui::Id list_of(gui::Id select) { return select.with(std::string_view("select.list")); }
 
@@ -190,7 +187,7 @@ class Select : public Component<Select<T>> {
   }
   KeyFacts keys() const {
     KeyFacts k;
-    k.keeps_keys = tovrin_ui_contract::runtime::focus::registration::KeptKeys::Arrows;
+    k.keeps_keys = KeptKeys::Arrows;
     k.enter_activates = true;
     k.space_activates = true;
     return k;
@@ -293,9 +290,7 @@ class Select : public Component<Select<T>> {
     for (const auto& [item, taken] : cx.intents().items) {
       asked = asked || (!taken && (std::holds_alternative<Intent::Text>(item.kind) || std::holds_alternative<Intent::Move>(item.kind)));
     }
-    namespace wheel_route = tovrin_ui_contract::runtime::wheel;
-    const auto share = wheel_route::take(ctx, cx.id());
-    register_wheel(ctx, cx);
+    const auto share = cx.value_wheel();
     if (!asked && !share) return;
     const std::vector<std::size_t> stops = values::step_stops(entries_);
     if (stops.empty()) return;
@@ -346,7 +341,7 @@ class Select : public Component<Select<T>> {
 
     // The wheel over the box: each burst is one proposal run, committed when it ends.
     if (!share) return;
-    const bool lines = share->unit == wheel_route::Unit::Lines;
+    const bool lines = share->unit == WheelUnit::Lines;
     const float sy = lines && std::isfinite(share->raw.y) ? share->raw.y : 1.0F;
     const float sx = lines && std::isfinite(share->raw.x) ? share->raw.x : 1.0F;
     const double amount =
@@ -404,7 +399,7 @@ class Select : public Component<Select<T>> {
                              .header_menu = header_menu ? &header_menu : nullptr,
                              .searchable = searchable,
                              .fills = usable_width(popup_width).has_value(),
-                             .opening = tovrin_ui_contract::runtime::overlay::opening(*o.ctx, popup) ||
+                             .opening = overlay_opening(*o.ctx, popup) ||
                                         first_shown(cx, cx.id()),
                              .lead = lead_request(cx, cx.id())};
     auto shown = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
@@ -504,20 +499,6 @@ class Select : public Component<Select<T>> {
     }
     return step(rows, from, move);
   }
-  // The box takes the wheel in the next pass.
-  static void register_wheel(const gui::Context& ctx, const Cx<Select>& cx) {
-    namespace wheel_route = tovrin_ui_contract::runtime::wheel;
-    wheel_route::Taker taker;
-    const gui::Rect at = cx.rect();
-    taker.owner = cx.id();
-    taker.rect = tovrin_behavior::geom::Rect{{at.min.x, at.min.y}, {at.max.x, at.max.y}};
-    taker.notch = wheel_route::WheelNotch::points(1.0F);
-    taker.horizontal = true;
-    taker.vertical = true;
-    taker.value = true;
-    wheel_route::register_taker(ctx, taker);
-  }
-
   std::vector<std::string> entry_texts(const tovrin_i18n::words::Words& words) const {
     std::vector<std::string> out;
     out.reserve(entries_.size());

@@ -15,7 +15,6 @@
 #include <tovrin_behavior/item_source.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/primitives/text_input.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
 
 namespace tovrin_i18n::words {
@@ -27,7 +26,6 @@ namespace tovrin_ui_widgets::text::completions {
 using namespace tovrin_ui_contract::widget;
 
 namespace contract = tovrin_ui_contract::contract;
-using tovrin_ui_contract::primitives::text_input::Completion;
 using Event = contract::collection::events::CollectionEvent<std::size_t, list::row::RowEvent>;
 
 // The candidates' texts as the list's items, keyed by index.

@@ -17,7 +17,6 @@
 #include <tovrin_behavior/sense.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/primitives/text_input.hpp"
 #include "tovrin_ui_widgets/text/adorn.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
 
@@ -30,8 +29,6 @@ using adorn::Adornment;
 using adorn::Adornments;
 using style::FieldStyle;
 using style::TextFieldStyleKey;
-using tovrin_ui_contract::primitives::text_input::Completion;
-using tovrin_ui_contract::primitives::text_input::TextOptions;
 
 // The character limit: one line holds 1024 characters unless told otherwise, several rows any.
 struct Limit {

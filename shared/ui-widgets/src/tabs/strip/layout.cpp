@@ -5,7 +5,6 @@
 
 #include <tovrin_behavior/fit.hpp>
 
-#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
 namespace tovrin_ui_widgets::tabs::strip {
 
@@ -34,7 +33,7 @@ struct Lane {
 
 bool measuring(const gui::WeakContext& weak) {
   const auto ctx = weak.lock();
-  return ctx && tovrin_ui_contract::runtime::measure::active(*ctx);
+  return ctx && tovrin_ui_contract::widget::measuring(*ctx);
 }
 
 }  // namespace strip_layout_local

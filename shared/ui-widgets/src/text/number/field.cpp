@@ -12,23 +12,17 @@
 #include <gui/ui.hpp>
 
 #include <tovrin_behavior/codec.hpp>
+#include <tovrin_behavior/cursor.hpp>
 #include <tovrin_behavior/intent.hpp>
 
 #include "tovrin_ui_contract/contract/collection/events.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/contract/label/props.hpp"
-#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_contract/contract/steps/text.hpp"
-#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
-#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
-#include "tovrin_ui_contract/runtime/cursor.hpp"
-#include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/memory/sub.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_widgets/buttons/content.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
@@ -133,7 +127,7 @@ struct KeptText {
 gui::Id text_key(gui::Id field) { return field.with(std::string_view("number.text")); }
 
 gui::Id popup_of(gui::Id field, std::string_view name) {
-  return contract::steps::update::popup_id(field, name);
+  return popup_id(field, name);
 }
 
 // The width the shown value's text takes, with one caret: the unit follows right after it.
@@ -142,7 +136,7 @@ float value_width(const gui::Ui& ui, const Env& env, const Ruled& rule, const st
   const tovrin_ui_contract::contract::run::MeasureRoom room;
   const MeasureBase m(ui, room);
   return m.layout_at(one_run(rule.format(*record), VALUE_ROLE), std::numeric_limits<float>::infinity()).width() +
-         tovrin_ui_contract::runtime::toolkit::style::caret_width(ui.ctx());
+         caret_width(ui.ctx());
 }
 
 namespace cg = tovrin_ui_contract::layout::column_group;
@@ -316,7 +310,7 @@ gui::Vec2 NumberField::measure(MeasureCx<NumberField>& m) const {
   float h = 0.0F;
   if (m.tokens() != nullptr) {
     const TextLayout laid = m.layout_at(one_run(sample, role), std::numeric_limits<float>::infinity());
-    w = laid.width() + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
+    w = laid.width() + caret_width(m.ui.ctx());
     h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   }
   // Inside a column group the numbers of one column take the widest one's room.
@@ -500,7 +494,8 @@ void NumberField::update(gui::Ui& ui, Cx<NumberField>& cx) const {
   }
 
   // The chevrons: a press steps once, a held one repeats.
-  const tovrin_ui_contract::runtime::frame::PassFacts pass = tovrin_ui_contract::runtime::frame::facts(ctx);
+  const double clock = cx.clock();
+  const double interval = pass_interval(ctx);
   for (const auto& [ref, direction] : {std::pair{UP, 1}, std::pair{DOWN, -1}}) {
     const auto* r = cx.part(ref);
     if (r == nullptr || !editable) continue;
@@ -508,16 +503,16 @@ void NumberField::update(gui::Ui& ui, Cx<NumberField>& cx) const {
     const bool held = r->press.phase == sensing::Phase::Held || r->press.phase == sensing::Phase::DragStarted ||
                       r->press.phase == sensing::Phase::Dragging;
     // A press and release within one pass still steps once.
-    const bool quick = r->press.phase == sensing::Phase::Released && r->press.clicked && r->press.time >= pass.clock - pass.dt &&
-                       pass.dt > 0.0 && r->press.time > pass.clock - pass.dt;
+    const bool quick = r->press.phase == sensing::Phase::Released && r->press.clicked && r->press.time >= clock - interval &&
+                       interval > 0.0 && r->press.time > clock - interval;
     if (!now && !held && !quick) continue;
     const double t0 = r->press.time;
-    const double t = pass.clock > 0.0 ? pass.clock : t0;
-    const double dt = pass.clock > 0.0 ? pass.dt : 0.0;
+    const double t = clock > 0.0 ? clock : t0;
+    const double dt = clock > 0.0 ? interval : 0.0;
     const ChevronRun run = chevron_run(t0, t, dt, now || quick);
     const double m = props.step_multiplier(r->press.mods.shift, r->press.mods.alt, false);
     for (std::uint64_t i = 0; i < run.steps; ++i) step_by(cx, direction, m);
-    if (held || now) tovrin_ui_contract::runtime::frame::request_repaint_after(ctx, run.next_in);
+    if (held || now) repaint_after(ctx, run.next_in);
   }
 
   // The navigation moves routed here.
@@ -614,7 +609,7 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
   using tovrin_behavior::cursor::CursorIcon;
   const bool hovering = (cx.part(SLIDER) != nullptr && cx.part(SLIDER)->lit && spec.parts.size() > 0) ||
                         (spec.by_label && inside_part != nullptr && inside_part->lit);
-  if (hovering) tovrin_ui_contract::runtime::cursor::push(cx.ctx(), Cursor{CursorIcon::ResizeHorizontal}, 2);
+  if (hovering) push_cursor(cx.ctx(), Cursor{CursorIcon::ResizeHorizontal}, 2);
   const std::optional<label_step::ScrubPress> press = label_step::scrub_press(cx, spec);
   if (!press) return;
   const bool by_slider = press->rate.has_value();
@@ -630,7 +625,7 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
       start.value = props.to_drag(v != nullptr ? *v : std::nullopt);
       cx.begin();
     }
-    tovrin_ui_contract::runtime::cursor::push(cx.ctx(), Cursor{CursorIcon::ResizeHorizontal}, 3);
+    push_cursor(cx.ctx(), Cursor{CursorIcon::ResizeHorizontal}, 3);
     const gui::Vec2 offset = label_step::scrub_warp(cx.ctx(), cx.id(), spec, *press->pos);
     tovrin_behavior::value_drag::DragReport report;
     report.phase = ps.phase == sensing::Phase::DragStarted ? tovrin_behavior::value_drag::DragReport::Phase::DragStarted

@@ -24,7 +24,6 @@
 #include <tovrin_font_catalog/scan.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/items/collection.hpp>
-#include <tovrin_ui_contract/contract/items/engine.hpp>
 
 #include "tovrin_font_manager/axes.hpp"
 #include "tovrin_font_manager/panel/specimen.hpp"
@@ -212,6 +211,4 @@ struct StyleList : Component<StyleList> {
 }  // namespace tovrin_font_manager::panel::details::rows
 
 TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::details::rows::StyleRow);
-TOVRIN_UI_COMPONENT(tovrin_font_manager::panel::details::rows::StyleList);
-extern template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t,
-                                                                       tovrin_font_manager::panel::details::rows::Pressed>;
+TOVRIN_UI_COLLECTION(tovrin_font_manager::panel::details::rows::StyleList);

@@ -271,7 +271,6 @@ class BodyHooks final : public ShapeHooks {
   bool holds_widths_inline = false;
   bool held_width = false;
   std::array<gui::Vec2, 2> pass_sizes{};
-  std::array<std::uint8_t, 2> plan_values{2, 2};
   // Left by the body run and the after-body step.
   std::optional<gui::Vec2> body_extent{};
   gui::Rect content_rect{};
@@ -374,10 +373,10 @@ class BodyHooks final : public ShapeHooks {
   std::unique_ptr<plan::BodyPlan, plan::PlanDrop> plan_regions(gui::Ui& parent, const runtime::env::Env& env,
                                                                 gui::Id id, bool core_enabled,
                                                                 const plan::ContentPlan& input) const;
-  // Resets the two per-pass values, picks the content gap and plans. `run_plan` is the run's plan byte.
+  // Picks the content gap and plans.
   std::unique_ptr<plan::BodyPlan, plan::PlanDrop> plan_content(gui::Ui& parent, const runtime::env::Env& env,
                                                                 gui::Id id, bool core_enabled, const void* style,
-                                                                std::uint8_t run_plan, std::optional<bool> line);
+                                                                std::optional<bool> line);
   // Decides whether the body runs and prepares the body's and the footer's scopes.
   void line_step(plan::BodyPlan& plan) const;
   // The footer after content and end column ran; updates the footer area of `region_record`.

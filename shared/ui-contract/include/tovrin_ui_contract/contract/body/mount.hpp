@@ -85,8 +85,7 @@ struct Mount {
     friend bool operator==(FullWindow, FullWindow) = default;
   };
   struct WindowContent {
-    std::uint8_t setting = 0;
-    std::uint8_t edges = 0;  // resizable edges: 1 left, 2 right, 4 top, 8 bottom
+    overlay::props::Edges edges{};  // the edges it resizes by
     friend bool operator==(WindowContent, WindowContent) = default;
   };
   struct Window {
@@ -101,7 +100,7 @@ struct Mount {
   static Mount pane(Pane p) { return {InPane{std::move(p)}}; }
   static Mount layer(overlay::props::Overlay o) { return {Overlay{std::move(o)}}; }
   static Mount full_window() { return {FullWindow{}}; }
-  static Mount window_content(std::uint8_t setting, std::uint8_t edges) { return {WindowContent{setting, edges}}; }
+  static Mount window_content(overlay::props::Edges edges) { return {WindowContent{edges}}; }
   static Mount window(overlay::props::Overlay o, std::optional<WindowSpec> spec = std::nullopt) {
     return {Window{std::move(o), std::move(spec)}};
   }

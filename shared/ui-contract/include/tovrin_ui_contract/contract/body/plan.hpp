@@ -48,7 +48,6 @@ struct ContentPlan {
   gui::Vec2 spacing{};
   const void* style = nullptr;  // the component's resolved style, type-erased
   float gap = 0.0F;
-  bool plan_flag = false;
   bool owner = true;          // clear for the popup body
   bool line_clear = false;
   std::optional<bool> line{};  // the engine's line flag; unset counts as set
@@ -67,13 +66,13 @@ struct LabelRecord {
 struct LabelResult {
   float width = 0.0F;         // the label's own width; not positive when it has none
   bool kind_hidden = false;   // the label kind that shows no text
-  std::uint8_t placement = 0; // 5 a label column, 8 and 10 kinds without a leaf to report
+  bool column = false;        // the label stands in a label column
   float room = 0.0F;          // the row's room for label and body
   float gap = 0.0F;
   gui::Rect row{};            // the whole row the label and the body share
   gui::Rect rect{};           // the body's rectangle the label step gave
   gui::Id owner{};
-  std::uint8_t width_class = 0;
+  bool glyph_wide = true;     // its row reports to the "glyphs" column group, not to "labels"
   // What the label step asks the leaf's placement; none when it leaves no leaf to build.
   std::optional<label::step::LabelRequest> request{};
 };

@@ -34,7 +34,7 @@ struct EnvFacts {
   std::array<std::optional<float>, 4> floats{};
   std::optional<runtime::env::values::RowLine> row_line{};
   std::array<std::uint64_t, 3> values{};
-  std::array<std::uint8_t, 10> bytes{};
+  std::array<std::uint8_t, 9> bytes{};
 
   // Optional floats compare as numbers: a NaN on either side never equals.
   friend bool operator==(const EnvFacts&, const EnvFacts&) = default;

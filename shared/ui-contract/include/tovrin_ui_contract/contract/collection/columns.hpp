@@ -32,9 +32,8 @@ struct ColumnLayout {
   friend bool operator==(const ColumnLayout&, const ColumnLayout&) = default;
 };
 
-// A column that holds a check cell in each row; its style byte is the collection engine's.
+// A column that holds a check cell in each row.
 struct ToggleColumn {
-  std::uint8_t style = 0;
   bool exclusive = false;  // at most one row of the column is on
   bool sweep = false;      // a press dragged across rows sets them all
   friend bool operator==(ToggleColumn, ToggleColumn) = default;

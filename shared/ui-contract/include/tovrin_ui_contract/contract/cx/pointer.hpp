@@ -34,12 +34,16 @@ struct Hover {
 // The widget-memory key of the hover record.
 gui::Id hover_key(gui::Id component);
 
-// A drop target: whether it offers one this pass, its mark and its operation setting (bit 0 asks
-// for the copying operation; 2 refuses a copy). The answer carries the drop's operation.
+// Which key asks a drop to copy away from a Mac (where Option always does): Alt, or Ctrl; or a copy
+// is refused.
+enum class DropCopy : std::uint8_t { ByAlt = 0, ByCommand = 1, Refused = 2 };
+
+// A drop target: whether it offers one this pass, its mark and how it copies. The answer carries
+// the drop's operation.
 struct DropSpec {
   bool offers = true;
   DropMark mark{};
-  std::uint8_t setting = 0;
+  DropCopy copy = DropCopy::ByAlt;
   std::optional<DropOperation> operation{};
 };
 

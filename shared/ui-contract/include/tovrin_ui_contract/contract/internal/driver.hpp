@@ -155,7 +155,6 @@ struct RunFacts {
   const EnvStep* env = nullptr;
   float edge_inset = 0.0F;
   std::uint32_t level = 0;
-  std::uint8_t autofocus = 2;
   bool enabled = true;
   bool read_only = false;
   bool further = false;

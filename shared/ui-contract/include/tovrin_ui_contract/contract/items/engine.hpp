@@ -36,6 +36,7 @@
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/items/drag.hpp"
 #include "tovrin_ui_contract/contract/items/header_model.hpp"
+#include "tovrin_ui_contract/contract/items/types.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 
 namespace tovrin_ui_contract::contract::steps::report {
@@ -47,12 +48,6 @@ struct Tokens;
 }  // namespace tovrin_theme::tokens
 
 namespace tovrin_ui_contract::contract::items {
-
-using tovrin_behavior::item_layout::ItemLayout;
-using tovrin_behavior::item_source::ItemSource;
-using tovrin_behavior::selection::Selection;
-using collection::columns::ColumnLayout;
-using collection::props::CollectionProps;
 
 // ---- The collection's memory slots (kept while it is shown in consecutive passes) ----
 
@@ -82,15 +77,6 @@ struct Renaming {
   bool had_focus = false;  // held the focus in a pass that was neither sizing nor measuring
   bool text_changed = false;
   friend bool operator==(const Renaming&, const Renaming&) = default;
-};
-
-// What the rename editor answered in one pass.
-struct RenameEditor {
-  gui::Id id{};  // its focus stop
-  std::vector<tovrin_behavior::value::EditEvent<std::string>> events{};
-  bool submitted = false;
-  bool stay = false;          // a submit that keeps the rename going
-  std::optional<bool> tab{};  // left by Tab (true) or Shift+Tab (false)
 };
 
 // The environment every row of a collection starts from, kept while the environment it was made
@@ -128,14 +114,6 @@ struct MiddleScroll {
   bool pressed = false;
   bool active() const { return state.anchor_point.has_value(); }
 };
-
-// The 64-bit word of an item key that its hashes and ids are made from: an index, or an enum's value.
-inline std::uint64_t item_word(std::size_t key) { return key; }
-template <class K>
-  requires std::is_enum_v<K>
-std::uint64_t item_word(K key) {
-  return static_cast<std::uint64_t>(key);
-}
 
 // The opener of a collection's item menu: its open state keeps the menu request alive.
 inline gui::Id item_menu_opener(gui::Id collection) { return collection.with(std::string_view("item_menu")); }
@@ -253,16 +231,6 @@ struct ItemsInputs {
 gui::Id largest_key(gui::Id collection);
 gui::Id total_key(gui::Id collection);
 }  // namespace measure
-
-using cx::item::RowFacts;
-namespace row_state {
-inline constexpr std::uint32_t SELECTED = 0x1;
-inline constexpr std::uint32_t OPEN = 0x8;
-inline constexpr std::uint32_t DRAGGED = 0x800;
-inline constexpr std::uint32_t DROP_TARGET = 0x1000;
-inline constexpr std::uint32_t LEAD = 0x4000;
-inline constexpr std::uint32_t CURRENT = 0x8000;
-}  // namespace row_state
 
 // What a row's facts are read against: the lead, the key under rename, the caller's current key
 // and the selection.

@@ -21,6 +21,7 @@
 
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
 #include "tovrin_ui_contract/contract/collection/events.hpp"
+#include "tovrin_ui_contract/contract/items/types.hpp"
 #include "tovrin_ui_contract/runtime/commands/header_commands.hpp"
 
 namespace gui {
@@ -91,14 +92,6 @@ struct ColumnGap {
   gui::Pos2 to{};
   friend bool operator==(const ColumnGap&, const ColumnGap&) = default;
 };
-
-// A row's accessible names for its toggle cells.
-struct ToggleName {
-  ColumnKey key{};
-  std::string text{};
-  bool flag = false;
-};
-using ToggleNames = std::vector<ToggleName>;
 
 // Measures a header cell through the component pipeline; the engine gives it.
 using MeasureText = absl::FunctionRef<float(HeaderText&&)>;
@@ -171,8 +164,6 @@ struct Header {
   std::string title_of(const ColumnSpec& spec, const tovrin_i18n::words::Words& words) const;
 };
 
-// Publishes a row's toggle-cell names for `cell_name`, replacing earlier ones.
-void put_toggle_names(const gui::Context& ctx, gui::Id item, ToggleNames names);
 
 // SipHash-1-3 (zero key) of a column key's fixed byte layout.
 std::uint64_t hash_of(const ColumnKey& key);

@@ -1318,7 +1318,7 @@ bool on_row_control(const ItemsRecord<K, E>& r, const RowsView& v, const gui::Co
 }
 
 // What the rows draw pressed: while a primary press that went down on an enabled toggle cell is
-// held, that cell; while a press on a row's own control is held, that row, coded 1 when it was the
+// held, that cell; while a press on a row's own control is held, that row, marked when it was the
 // lead.
 template <class K, class E>
 void pressed_step(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v,
@@ -1347,7 +1347,7 @@ void pressed_step(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView
   }
   if (r.drags.outcome_press) {
     if (const auto at = r.index_of(*r.drags.outcome_press)) {
-      r.pressed = RowPressed{RowPressed::Coded{static_cast<std::uint8_t>(r.drags.outcome_was_lead ? 1 : 0)}};
+      r.pressed = RowPressed{RowPressed::Own{r.drags.outcome_was_lead}};
       r.pressed_index = *at;
     }
   }

@@ -132,7 +132,6 @@ struct SideLabel {
   bool resettable = false;
   LabelKind kind{};
   LabelPlace place{};
-  std::uint8_t access_flag = 0;
   std::optional<IconSpec> icon{};
   std::optional<Label> note{};
   std::optional<TooltipSpec> tooltip{};

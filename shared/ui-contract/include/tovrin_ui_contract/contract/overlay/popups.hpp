@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/runtime/access/emit.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
@@ -123,28 +124,14 @@ template <class F>
 decltype(auto) with(const gui::Context& ctx, F&& f);
 std::uint64_t root_frame_of(const gui::Context& ctx);
 
-// A component's handle to one of its popups: the id of the popup body's layer.
-struct PopupHandle {
-  gui::Id id{};
-
-  // Register the popup under `owner` and queue the request; the flag changes at the owner's settle.
-  void open_in(const gui::Context& ctx, gui::Id owner) const;
-  void close_in(const gui::Context& ctx, gui::Id owner) const;
-  friend bool operator==(PopupHandle, PopupHandle) = default;
-};
-
-void register_popup(const gui::Context& ctx, gui::Id owner, gui::Id popup);
 void queue(const gui::Context& ctx, gui::Id popup, PopupRequest request);
 bool folded(const gui::Context& ctx, gui::Id popup, bool open);
-// The open state to show now: the remembered flag with this pass's requests folded in.
-bool open_now(MemoryStage& stage, gui::Id popup);
 // Stores the owner's popups' folded flags and drops the requests folded. A measuring stage stores
 // nothing, so it removes nothing either: the requests wait for the showing run.
 void write_open(MemoryStage& stage, gui::Id owner);
 void begin_owner(const gui::Context& ctx, gui::Id owner);
 bool popup_shown(const gui::Context& ctx, gui::Id popup);
 std::vector<PopupShown> popups_shown(const gui::Context& ctx, gui::Id owner);
-std::optional<bool> popup_layer_open(const gui::Context& ctx, gui::Id layer);
 void note_layer_closed(const gui::Context& ctx, gui::Id layer, CloseReason reason);
 std::optional<CloseReason> take_layer_reason(const gui::Context& ctx, gui::Id layer);
 

@@ -13,10 +13,15 @@
 #include "tovrin_ui_contract/contract/overlay/place_request.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
+#include "tovrin_ui_contract/runtime/motion_level.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access/role.hpp"
 
 namespace tovrin_ui_contract::contract::overlay::props {
+
+// Where the layer stacks, and who owns the keys in it.
+using runtime::overlay::OwnerClass;
+using runtime::overlay::Rank;
 
 // What a press outside the layer does.
 enum class Outside : std::uint8_t { Close = 0, Note = 1, Absorb = 2 };
@@ -33,11 +38,22 @@ struct Dismiss {
   friend bool operator==(const Dismiss&, const Dismiss&) = default;
 };
 
+// The edges a layer or a window's content resizes by.
+struct Edges {
+  bool left = false;
+  bool right = false;
+  bool top = false;
+  bool bottom = false;
+  static constexpr Edges all() { return {true, true, true, true}; }
+  constexpr bool any() const { return left || right || top || bottom; }
+  friend bool operator==(Edges, Edges) = default;
+};
+
 // The appear and disappear motion of a layer, as the presence animation takes it.
 struct Motion {
   bool decay = false;  // approaches its target exponentially
-  std::uint8_t category = 0;
-  std::uint8_t slot = 1;  // the Open motion token
+  runtime::motion::MotionCategory category = runtime::motion::MotionCategory::Plain;
+  runtime::motion::MotionSlot slot = runtime::motion::MotionSlot::Open;
   friend bool operator==(Motion, Motion) = default;
 };
 
@@ -56,7 +72,7 @@ struct Overlay {
   place_request::SizeMode max_size{};
   float opacity = 1.0F;
   bool resizable = false;
-  std::uint8_t resize_edges = 0;  // 1 left, 2 right, 4 top, 8 bottom
+  Edges resize_edges{};
   bool movable = false;
   Motion motion{};
   bool scroll = false;
@@ -103,6 +119,10 @@ struct LayerMemory {
   bool focus_inside = false;
   bool descendants_closed = false;
   bool focused_once = false;
+  // A layer focuses its initial stop at the pops of its first showing only.
+  runtime::focus::policy::Autofocus autofocus() const {
+    return focused_once ? runtime::focus::policy::Autofocus::Never : runtime::focus::policy::Autofocus::AtPop;
+  }
   friend bool operator==(const LayerMemory&, const LayerMemory&) = default;
 };
 

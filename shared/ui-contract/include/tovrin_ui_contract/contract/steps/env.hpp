@@ -24,12 +24,10 @@ using run::EnvStep;
 EnvStep env(const gui::Context& ctx, const runtime::env::Env& scoped, const props::Common& common,
             const Variants& variants);
 
-// The settings a paint view gives a child: a text lookup, a flag the child may only clear, and a
-// setting byte.
+// The settings a paint view gives a child: a text lookup and a flag the child may only clear.
 struct ChildSettings {
   std::shared_ptr<const std::function<std::optional<std::string>(std::string_view)>> lookup{};
   bool flag = true;
-  std::uint8_t setting = 0;
 };
 
 // The text lookup a child environment carries, as an application value.

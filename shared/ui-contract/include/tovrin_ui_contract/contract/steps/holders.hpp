@@ -31,8 +31,8 @@ struct TextParams;
 struct EditorRequest {
   std::array<std::uint64_t, 2> key{};
   gui::Rect rect{};
-  std::uint8_t request = 255;  // 255: none, or taken
-  bool commit_first = false;   // commit the pending edit before this pass's inputs
+  bool wanted = false;        // cleared once the editor step takes it
+  bool commit_first = false;  // commit the pending edit before this pass's inputs
 };
 
 // What the sense steps hand the editor slot.

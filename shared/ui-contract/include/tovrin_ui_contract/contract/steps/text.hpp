@@ -124,7 +124,7 @@ struct TextStep {
 // What the run hands the step besides the job.
 struct TextParams {
   gui::Rect rect{};  // the text's placement
-  std::uint8_t layout_code = 0;  // the further byte the sense steps hand `prepare`: the mirroring
+  bool primary_color = false;  // the editor draws in the primary text colour
   std::optional<gui::Color32> caret_colour{};  // premultiplied; none: the toolkit style's
   float caret_width = 0.0F;
   runtime::type_id::TypeId value_type{};  // the component's

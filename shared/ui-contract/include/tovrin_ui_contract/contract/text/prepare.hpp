@@ -45,7 +45,7 @@ struct StepInput {
   gui::Rect rect{};
   std::optional<gui::Color32> caret_colour{};  // premultiplied; none: the toolkit style's
   float caret_width = 0.0F;
-  std::uint8_t layout_code = 0;
+  bool primary_color = false;  // the editor draws in the primary text colour
 };
 
 // Where the component's press on the text stands: none, under way, or ended this pass.

@@ -20,6 +20,8 @@ class Context;
 
 namespace tovrin_ui_contract::primitives::content {
 
+using fonts::FontRef;
+
 struct DocRun {
   fonts::FontRef family{};
   std::string text{};

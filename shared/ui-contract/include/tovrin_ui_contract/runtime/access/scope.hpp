@@ -50,7 +50,6 @@ struct Open {
 struct FieldLabel {
   std::string text{};
   std::optional<std::string> description{};
-  std::uint8_t placement = 0;  // the label step's own, returned unchanged
   gui::Id label_node{};
   gui::Rect anchor = gui::Rect::nothing();  // the label step's own, returned unchanged
   bool descriptive = false;

@@ -24,6 +24,7 @@
 #include <tovrin_keymap/command.hpp>
 #include <tovrin_keymap/keymap/binding.hpp>
 #include <tovrin_keymap/keymap/command.hpp>
+#include <tovrin_keymap/keymap/typing.hpp>
 #include <tovrin_keymap/scope.hpp>
 
 #include "tovrin_ui_contract/runtime/commands/clipboard.hpp"
@@ -183,10 +184,11 @@ struct AppCatalog {
   std::shared_ptr<const std::vector<CommandDef>> defs{};
   std::shared_ptr<const Index> index{};  // key text (the plain id for commands without argument)
   std::shared_ptr<const Defaults> defaults{};
-  std::uint8_t typing_policy = 1;
+  using TypingPolicy = tovrin_keymap::keymap::typing::TypingPolicy;
+  TypingPolicy typing_policy = TypingPolicy::CommandOrFunction;
 
   // Indexes each definition by its key text; a repeated key text keeps the first.
-  static AppCatalog of(std::vector<CommandDef> defs, Defaults defaults, std::uint8_t typing_policy);
+  static AppCatalog of(std::vector<CommandDef> defs, Defaults defaults, TypingPolicy typing_policy);
 };
 
 }  // namespace tovrin_ui_contract::runtime::commands

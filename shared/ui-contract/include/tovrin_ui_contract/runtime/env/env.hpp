@@ -145,7 +145,6 @@ struct Scoped {
   // Cascading: copied to every derived scope.
   bool enabled = true;
   std::array<std::uint8_t, 2> style_flag{};  // the first enters the key
-  std::uint8_t inherit_b = 0;
   bool first_on = true;
   std::array<std::uint8_t, 3> cascade_bytes{};
   // The surface kind content stands on (`style::surface::SurfaceKind`), 255 for none.

@@ -35,7 +35,8 @@ struct RowLine {
 // How a column's cells align their content; collections hand it to their rows.
 enum class ColumnAlign : std::uint8_t { Start, Center, End };
 
-// What of a collection row is pressed.
+// What of a collection row is pressed: the row, a keyed cell, or the row through its own control
+// (marking whether it was the lead).
 struct RowPressed {
   struct Plain {
     friend bool operator==(Plain, Plain) = default;
@@ -44,11 +45,11 @@ struct RowPressed {
     std::variant<std::uint32_t, std::string> key;
     friend bool operator==(const Keyed&, const Keyed&) = default;
   };
-  struct Coded {
-    std::uint8_t code = 0;
-    friend bool operator==(Coded, Coded) = default;
+  struct Own {
+    bool lead = false;
+    friend bool operator==(Own, Own) = default;
   };
-  std::variant<Plain, Keyed, Coded> value{};
+  std::variant<Plain, Keyed, Own> value{};
   friend bool operator==(const RowPressed&, const RowPressed&) = default;
 };
 

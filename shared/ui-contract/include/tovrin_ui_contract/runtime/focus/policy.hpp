@@ -56,6 +56,10 @@ enum class ScopeRole : std::uint8_t { Pane = 1, Dialog = 2, Menu = 4, Plain = 5 
 // reported by `escaping_dialog`); only with the focus inside; or not at all.
 enum class EscapeMode : std::uint8_t { Eager = 0, Inside = 1, Off = 2 };
 
+// When a scope focuses its initial stop by its policy: never, at each pop that passes it, or when
+// the scope shows up after a frame without it.
+enum class Autofocus : std::uint8_t { Never = 0, AtPop = 1, OnShowing = 2 };
+
 struct FocusPolicy {
   Initial initial = Initial::None;
   std::shared_ptr<const std::string> name{};  // read only when `initial` is Named

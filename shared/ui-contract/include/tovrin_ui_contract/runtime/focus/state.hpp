@@ -61,7 +61,7 @@ struct ScopeRec {
   policy::FocusPolicy policy{};
   gui::Id parent{};
   bool closing = false;
-  std::uint8_t autofocus = 0;  // 0 never, 1 at this pop, 2 when the scope shows up
+  policy::Autofocus autofocus = policy::Autofocus::Never;
   std::shared_ptr<const std::string> label{};
 };
 
@@ -220,7 +220,7 @@ struct State {
     return {};
   }
   void push_scope(gui::Id id, const policy::FocusPolicy& policy, std::optional<Target> ret, bool closing,
-                  std::uint8_t autofocus, gui::Id toolkit_focused);
+                  policy::Autofocus autofocus, gui::Id toolkit_focused);
   Acts pop_scope(std::uint64_t frame);
 
   // ---- The pass flow ----

@@ -18,6 +18,7 @@
 #include <tovrin_theme/tokens/size.hpp>
 
 #include "tovrin_ui_contract/runtime/env/root.hpp"
+#include "tovrin_ui_contract/runtime/frame/chrome.hpp"
 #include "tovrin_ui_contract/runtime/env/shell.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
@@ -71,7 +72,7 @@ struct OuterEdit {
 
 struct ChromeToggle {
   gui::ViewportId viewport{};
-  std::uint8_t kind = 0;
+  ChromeKind kind = ChromeKind::Panels;
   friend bool operator==(const ChromeToggle&, const ChromeToggle&) = default;
 };
 
@@ -98,7 +99,7 @@ struct PendingToggle {
   std::optional<env::shell::WindowKey> key{};
   gui::ViewportId viewport{};
   std::uint64_t pass = 0;  // the viewport's pass number when queued
-  std::uint8_t kind = 0;
+  ChromeKind kind = ChromeKind::Panels;
 };
 
 template <class Fn>

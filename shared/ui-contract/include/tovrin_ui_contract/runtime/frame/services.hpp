@@ -67,14 +67,14 @@ HookFn frame_layers(const gui::Context& ctx);
 // ---- Output queues ----
 
 void announce(const gui::Context& ctx, std::string text);
-void request_chrome_toggle(const gui::Context& ctx, gui::ViewportId viewport, std::uint8_t kind);
+void request_chrome_toggle(const gui::Context& ctx, gui::ViewportId viewport, ChromeKind kind);
 void note_removed_gesture(const gui::Context& ctx, gui::Id widget);
 void note_outer_edit(const gui::Context& ctx, OuterEdit edit);
 void refuse(const gui::Context& ctx);
 
 // ---- Toggles and shells ----
 
-void queue_toggle(const gui::Context& ctx, gui::ViewportId viewport, std::uint8_t kind);
+void queue_toggle(const gui::Context& ctx, gui::ViewportId viewport, ChromeKind kind);
 // The root of the viewport's newest shell record; a later record wins a tie.
 std::optional<gui::Id> shell_root(const gui::Context& ctx, gui::ViewportId viewport);
 

@@ -17,6 +17,7 @@
 
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
 #include "tovrin_ui_contract/runtime/focus/state.hpp"
+#include "tovrin_ui_contract/runtime/frame/chrome.hpp"
 #include "tovrin_ui_contract/runtime/keys/stage.hpp"
 
 namespace tovrin_ui_contract::runtime::keys::input {
@@ -107,8 +108,7 @@ Walked input_hook(const gui::Context& ctx, gui::RawInput& input);
 
 // What the frame loop toggles for a press, when the press is a panel toggle shortcut whose command
 // is enabled.
-enum class ChromeToggle : std::uint8_t { Panels = 3, PanelsKeepTools = 4 };
-std::optional<ChromeToggle> chrome_toggle_of(const gui::Context& ctx, const KeyPress& press);
+std::optional<frame::ChromeKind> chrome_toggle_of(const gui::Context& ctx, const KeyPress& press);
 
 // ---- The key stage operations the frame hooks call around the walk ----
 

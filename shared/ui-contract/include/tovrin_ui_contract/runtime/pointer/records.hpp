@@ -102,16 +102,20 @@ struct Records {
   void clear();
 };
 
+// What a hit candidate is: the record of the body that owns the layer hit (kept on the layer's
+// parent), or a root drawn on that layer, which ranks above it.
+enum class HitRank : std::uint8_t { LayerBody = 0, LayerRoot = 1 };
+
 // Reused by each hit test of the viewport, so that a warm one allocates nothing.
 struct HitScratch {
   struct Candidate {
     const RootRecord* record = nullptr;
     gui::Id root{};
-    std::uint8_t kind = 0;
+    HitRank kind = HitRank::LayerBody;
     Point pos{};
   };
   struct Entry {
-    std::uint8_t kind = 0;
+    HitRank kind = HitRank::LayerBody;
     std::uint32_t ordinal = 0;
     Winner winner{};
     gui::Id root{};

@@ -22,7 +22,6 @@ struct PenValues {
   float pressure = 1.0F;
   tovrin_behavior::geom::Vec2 tilt{};
   float rotation = 0.0F;
-  std::uint8_t kind = 0;
 };
 
 struct Held {

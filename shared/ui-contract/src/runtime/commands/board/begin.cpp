@@ -259,8 +259,8 @@ void begin(const gui::Context& ctx) {
     BeginKey k = begin_key_of(input.presses[i], now);
     if (k.state == BEGIN_STATE_PRESS) {
       if (const auto toggle = keys::input::chrome_toggle_of(ctx, k.event)) {
-        frame::queue_toggle(ctx, viewport, static_cast<std::uint8_t>(*toggle));
-        frame::request_chrome_toggle(ctx, viewport, static_cast<std::uint8_t>(*toggle));
+        frame::queue_toggle(ctx, viewport, *toggle);
+        frame::request_chrome_toggle(ctx, viewport, *toggle);
         continue;
       }
     }

@@ -104,7 +104,7 @@ void Board::bump_state(std::uint32_t n, std::optional<gui::Id> owner) {
   revisions.emplace_back(state_clock, key);
 }
 
-std::optional<std::pair<GateKey, std::uint8_t>> Board::gate_answer(const CommandRef& command) {
+std::optional<std::pair<GateKey, GateAnswer>> Board::gate_answer(const CommandRef& command) {
   if (!gate) return std::nullopt;
   std::string built;
   const std::string& key = command.has_argument() ? (built = command.key_text()) : command.id;

@@ -145,7 +145,7 @@ std::size_t ChordHash::operator()(const Chord& c) const noexcept {
 Platform platform_of(Os os) { return static_cast<Platform>(static_cast<std::uint8_t>(os)); }
 
 Keymap keymap_of(std::vector<CommandDef> defs, Scopes scopes, Os os, const Overrides* overrides,
-                 std::optional<std::uint8_t> typing_policy, bool holds) {
+                 std::optional<tovrin_keymap::keymap::typing::TypingPolicy> typing_policy, bool holds) {
   const auto platform = platform_of(os);
   Keymap keymap(std::move(defs), std::move(scopes), platform);
   if (typing_policy) keymap.set_typing_policy(*typing_policy);
@@ -162,7 +162,7 @@ BuiltKeymap build_keymap(const registry::Registry& registry, const AppCatalog* c
   std::vector<CommandDef> working = working_defs(registry, os);
   std::vector<CommandDef> catalog_only;
   if (catalog != nullptr) catalog_only = merge_catalog(registry, *catalog, working);
-  std::optional<std::uint8_t> typing;
+  std::optional<tovrin_keymap::keymap::typing::TypingPolicy> typing;
   if (catalog != nullptr) typing = catalog->typing_policy;
 
   Keymap keymap = keymap_of(joined(working, catalog_only), scopes, os, overrides.get(), typing, holds);

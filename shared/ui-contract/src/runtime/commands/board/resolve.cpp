@@ -342,7 +342,7 @@ Resolution resolve_in(const gui::Context& ctx, const CommandRef& command, std::o
     }
     if (const auto gate = b.gate_answer(command)) {
       key.gate = GateWords{gate->first, gate->second};
-      if (gate->second == 0) {
+      if (gate->second == GateAnswer::Blocked) {
         rc.enabled = false;
         rc.blocked = true;
       }

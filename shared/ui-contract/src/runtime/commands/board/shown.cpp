@@ -141,7 +141,7 @@ void Shown::forget(EntryKey key) {
 // ---- Checks ----
 
 bool holds(ResolveKey& key, const HoldWords& words, const absl::flat_hash_map<StateKey, std::uint64_t>& state_generations,
-           const std::optional<std::pair<GateKey, std::uint8_t>>& gate, const std::optional<Vantage>& vantage) {
+           const std::optional<std::pair<GateKey, GateAnswer>>& gate, const std::optional<Vantage>& vantage) {
   if (key.generation != words.generation || key.owner_changes != words.owner_changes) return false;
   if (key.used_chain && (key.focus_revision != words.focus_revision || key.chain_changes != words.chain_changes)) {
     return false;
@@ -153,9 +153,8 @@ bool holds(ResolveKey& key, const HoldWords& words, const absl::flat_hash_map<St
   }
   if (key.vantage.has_value() != vantage.has_value()) return false;
   if (key.vantage && !(*key.vantage == *vantage)) return false;
-  constexpr std::uint8_t NO_GATE = 2;
-  const std::uint8_t byte = gate ? gate->second : NO_GATE;
-  if (key.gate.answer != byte) return false;
+  const std::optional<GateAnswer> answer = gate ? std::optional(gate->second) : std::nullopt;
+  if (key.gate.answer != answer) return false;
   if (gate) key.gate.key = gate->first;
   return true;
 }

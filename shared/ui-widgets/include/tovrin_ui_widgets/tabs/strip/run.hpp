@@ -16,26 +16,15 @@
 
 #include <tovrin_hash/siphash13.hpp>
 
-#include <tovrin_ui_contract/contract/items/collection.hpp>
-#include <tovrin_ui_contract/contract/items/engine_impl.hpp>
-#include <tovrin_ui_contract/contract/items/rows.hpp>
+#include <tovrin_ui_contract/collection_source.hpp>
 #include <tovrin_ui_contract/contract/leaf_hooks.hpp>
 #include <tovrin_ui_contract/contract/steps/measure.hpp>
-#include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_contract/runtime/memory/registry.hpp>
-#include <tovrin_ui_contract/runtime/motion.hpp>
-#include <tovrin_ui_contract/runtime/theme/tokens.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
-#include <tovrin_ui_contract/runtime/wheel.hpp>
 
 #include <tovrin_ui_contract/contract/cx/drop_target.hpp>
 #include <tovrin_ui_contract/contract/cx/pointer.hpp>
-#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/overlay/popup_handle.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
-#include <tovrin_ui_contract/contract/steps/update.hpp>
-#include <tovrin_ui_contract/runtime/keys/nodes.hpp>
-#include <tovrin_ui_contract/runtime/pointer.hpp>
 
 #include "tovrin_ui_widgets/menu/split_button.hpp"
 #include "tovrin_ui_widgets/controls/part_command.hpp"
@@ -89,17 +78,10 @@ gui::Id seen_count_id(gui::Id strip, const T& key) {
   return strip.with(std::string_view("seen_count")).with(contract::items::key_hash(static_cast<std::uint64_t>(tab_item(key))));
 }
 
-inline tovrin_ui_contract::runtime::motion::Driver driver(MemoryStage& stage, gui::Id id, const Env& env) {
-  namespace motion = tovrin_ui_contract::runtime::motion;
-  if (!env) return motion::Driver{stage, id};
-  const auto level = std::min(env.inherited().motion_mode, motion::MotionLevel::Off);
-  return motion::Driver{stage, id, env.inherited().motion, level};
-}
-
 // The ghosts of the keyed list as the layout reads them; a measuring run only copies the list.
 inline std::vector<SeenGhost> seen_ghosts(const gui::Context& ctx, gui::Id id, const Env& env) {
   MemoryStage stage(ctx, id, id, true);
-  auto d = driver(stage, id, env);
+  auto d = motion_driver(stage, id, env);
   const auto list = d.load_keyed<Ghost>();
   std::vector<SeenGhost> seen;
   for (const auto& e : list.entries) seen.push_back({e.key, e.value, e.presence.value});
@@ -161,20 +143,18 @@ std::optional<gui::Response> TabStrip<T>::row_output(tab::TabOutput out, const T
   // A count that reads otherwise than the one the tab was measured with measures it again: the
   // pass runs again, and the tab's widths are looked for under the count it shows now.
   if (own_id != gui::Id{}) {
-    namespace toolkit_memory = tovrin_ui_contract::runtime::toolkit::memory;
     const gui::Context& ctx = out.response.toolkit.ctx();
     const gui::Id seen = run_detail::seen_count_id(own_id, key);
-    if (toolkit_memory::peek_clone<SeenCount>(ctx, seen).value_or(SeenCount{}).word != out.count) {
-      toolkit_memory::put(ctx, seen, SeenCount{out.count});
-      tovrin_ui_contract::runtime::memory::adopt<SeenCount>(ctx, seen, own_id);
+    if (kept_value<SeenCount>(ctx, seen).value_or(SeenCount{}).word != out.count) {
+      keep_value(ctx, seen, SeenCount{out.count});
+      tie_kept_value<SeenCount>(ctx, seen, own_id);
       ctx.request_discard(gui::StaticText("a tab's count changed"));
     }
   }
   // An assistive click or focus on a tab's node is the strip's to act on: it picks the tab.
   if (own_id != gui::Id{}) {
-    tovrin_ui_contract::runtime::keys::nodes::redirect_node(
-        out.response.toolkit.ctx(), out.response.id().value(), own_id,
-        tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("item_node"), contract::items::item_word(key)});
+    redirect_access_node(out.response.toolkit.ctx(), out.response.id().value(), own_id,
+                         PartRef{PartKey("item_node"), contract::items::item_word(key)});
   }
   return std::move(out.response.toolkit);
 }
@@ -191,7 +171,6 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
   const float ppp = ctx.pixels_per_point();
   const float tolerance = 0.5F / (ppp > 0.0F ? ppp : 1.0F);
   const std::uint64_t look_now = run_detail::look_word(inputs.env);
-  namespace toolkit_memory = tovrin_ui_contract::runtime::toolkit::memory;
   // Each tab's word once per pass, under the count its widths were measured with, in room kept on
   // the thread: a steady pass allocates nothing.
   thread_local std::vector<std::uint64_t> words;
@@ -200,7 +179,7 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
     return run_detail::measure_word(items[i].first, items[i].second, counted, chosen == items[i].first, look_now);
   };
   for (std::size_t i = 0; i < count; ++i) {
-    const auto seen = toolkit_memory::peek_clone<SeenCount>(ctx, run_detail::seen_count_id(id, items[i].first));
+    const auto seen = kept_value<SeenCount>(ctx, run_detail::seen_count_id(id, items[i].first));
     words.push_back(word_with(i, seen ? seen->word : 0));
   }
   const auto word = [&](std::size_t i) { return words[i]; };
@@ -245,9 +224,9 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
       const float full = once({contract::run::RoomKind::Ideal, 0.0F, 0.0F}).x;
       // The widths go under the count they were measured with; the tab's run tells when it changes.
       const gui::Id seen = run_detail::seen_count_id(id, key);
-      if (counted != toolkit_memory::peek_clone<SeenCount>(ctx, seen).value_or(SeenCount{}).word) {
-        toolkit_memory::put(ctx, seen, SeenCount{counted});
-        tovrin_ui_contract::runtime::memory::adopt<SeenCount>(ctx, seen, id);
+      if (counted != kept_value<SeenCount>(ctx, seen).value_or(SeenCount{}).word) {
+        keep_value(ctx, seen, SeenCount{counted});
+        tie_kept_value<SeenCount>(ctx, seen, id);
         words[i] = word_with(i, counted);
       }
       const float least = once({contract::run::RoomKind::Least, 0.0F, 0.0F}).x;
@@ -291,7 +270,6 @@ void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gu
 template <TabKey T>
 TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::item_source::ItemSource<T>& source,
                                           RowFn row_fn) && {
-  namespace items_ns = contract::items;
   const auto env = Env::of(ui);
   float line = 0.0F;
   if (env && env.inherited().tokens && env.inherited().tokens->tokens) {
@@ -315,12 +293,7 @@ TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::it
   std::optional<TabStrip> after;
   after_run = &after;
   std::optional<TabStrip> slot(std::move(*this));
-  items_ns::CollectionAdapter<TabStrip> adapter(*slot, row_fn);
-  items_ns::ItemsHooks<T, TabPartEvent> engine(source, adapter);
-  contract::Typed<TabStrip> holder(slot, engine);
-  contract::run::run(holder, ui, Placement::in_flow(), std::nullopt);
-  contract::Response out = std::move(holder).output();
-  StripResponse<T> response = std::move(engine).response(std::move(out.toolkit));
+  StripResponse<T> response = contract::items::show_collection(slot, ui, source, row_fn);
   if (!after) return TabStripOutput<T>{std::move(response)};
   const gui::Rect rect = response.rect();
   const gui::Id id = response.id();
@@ -334,21 +307,17 @@ TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::it
 
 template <TabKey T>
 void TabStrip<T>::wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect, float line) {
-  namespace wheel = tovrin_ui_contract::runtime::wheel;
-  namespace toolkit_memory = tovrin_ui_contract::runtime::toolkit::memory;
   const float step = contract::items::parts::wheel_step_of(collection.wheel_step, line).second;
   // A target without a scroll region, taking the vertical wheel.
-  wheel::Taker t;
-  t.notch = wheel::WheelNotch::points(std::isfinite(step) && step > 0.0F ? step : 40.0F);
+  WheelTaker t;
+  t.notch = WheelNotch::points(std::isfinite(step) && step > 0.0F ? step : 40.0F);
   t.owner = id;
   t.rect = {{rect.min.x, rect.min.y}, {rect.max.x, rect.max.y}};
   t.vertical = true;
-  wheel::register_taker(ctx, t);
-
-  const std::optional<wheel::Share> share = wheel::take(ctx, id);
+  const std::optional<WheelShare> share = take_wheel(ctx, t);
   if (!share || share->wheel.as_zoom) return;
   const gui::Id carry_id = id.with(std::string_view("wheel_carry"));
-  WheelCarry<T> carry = toolkit_memory::peek_clone<WheelCarry<T>>(ctx, carry_id).value_or(WheelCarry<T>{});
+  WheelCarry<T> carry = kept_value<WheelCarry<T>>(ctx, carry_id).value_or(WheelCarry<T>{});
   const bool same = carry.tab ? carry.tab == chosen : !chosen;
   std::optional<std::size_t> at;
   if (chosen) {
@@ -360,15 +329,14 @@ void TabStrip<T>::wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect
     wheel_pick = items[*target].first;
   }
   carry.tab = wheel_pick ? wheel_pick : chosen;
-  toolkit_memory::put(ctx, carry_id, carry);
+  keep_value(ctx, carry_id, carry);
   tovrin_ui_contract::runtime::memory::adopt<WheelCarry<T>>(ctx, carry_id, id);
 }
 
 template <TabKey T>
 void TabStrip<T>::fade_pass(MemoryStage& stage, gui::Id id, const Env& env) {
-  namespace motion = tovrin_ui_contract::runtime::motion;
-  auto d = run_detail::driver(stage, id, env);
-  motion::Keyed<Ghost> list = d.load_keyed<Ghost>();
+  auto d = motion_driver(stage, id, env);
+  Keyed<Ghost> list = d.load_keyed<Ghost>();
   const Report r = report.copy();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto& [key, label] = items[i];
@@ -387,7 +355,7 @@ void TabStrip<T>::fade_pass(MemoryStage& stage, gui::Id id, const Env& env) {
     const bool current = std::any_of(items.begin(), items.end(), [&](const auto& item) {
       return static_cast<std::uint64_t>(tab_item(item.first)) == e.key;
     });
-    if (e.state == motion::KeyedState::Exiting && !current) fading.emplace_back(e.value.label, e.presence.value);
+    if (e.state == KeyedState::Exiting && !current) fading.emplace_back(e.value.label, e.presence.value);
   }
   d.store_keyed(std::move(list));
 }
@@ -415,7 +383,7 @@ void TabStrip<T>::parts(PartsCx& p, Cx<TabStrip>& cx) {
     const end::StripEnd& control = ends[e.index];
     bool inactive = false;
     if (control.command) {
-      const auto found = controls::part_command::resolved(p.ui().ctx(), cx.env(), *control.command);
+      const auto found = resolve_command(p.ui().ctx(), cx.env(), *control.command);
       inactive = found != nullptr && !found->enabled;
     }
     const PartRef ref{END_PART, e.index};
@@ -431,7 +399,6 @@ void TabStrip<T>::parts(PartsCx& p, Cx<TabStrip>& cx) {
 
 template <TabKey T>
 void TabStrip<T>::update(gui::Ui& ui, Cx<TabStrip>& cx) {
-  namespace pointer = tovrin_ui_contract::runtime::pointer;
   using tovrin_behavior::part::PartRef;
   const gui::Context& ctx = ui.ctx();
   const Report r = report.copy();
@@ -444,14 +411,11 @@ void TabStrip<T>::update(gui::Ui& ui, Cx<TabStrip>& cx) {
   const auto on_empty = [&](gui::Pos2 at) {
     return at.x >= empty.min.x && at.x <= empty.max.x && at.y >= inner.min.y && at.y <= inner.max.y && cx.hovered();
   };
-  if (const auto pass = pointer::pass_pointer(ctx)) {
-    for (const auto& e : pass->events) {
-      const auto* press = std::get_if<tovrin_behavior::press::PointerEvent::Pressed>(&e.kind);
-      if (press == nullptr || !on_empty({press->pos.x, press->pos.y})) continue;
-      if (press->button == tovrin_behavior::press::PointerButton::Secondary) empty_menu = true;
-      if (press->button == tovrin_behavior::press::PointerButton::Primary && press->clicks >= 2) empty_double_click = true;
-    }
-  }
+  for_each_press(ctx, [&](const tovrin_behavior::press::PointerEvent::Pressed& press) {
+    if (!on_empty({press.pos.x, press.pos.y})) return;
+    if (press.button == tovrin_behavior::press::PointerButton::Secondary) empty_menu = true;
+    if (press.button == tovrin_behavior::press::PointerButton::Primary && press.clicks >= 2) empty_double_click = true;
+  });
 
   // End controls with a command fire it when activated.
   const Activation& act = cx.activation();
@@ -460,7 +424,7 @@ void TabStrip<T>::update(gui::Ui& ui, Cx<TabStrip>& cx) {
     const PartActivation how = cx.part_activated(PartRef{END_PART, e.index});
     if (how == PartActivation::None) continue;
     const std::uint32_t mods = act.kind == Activation::Kind::Keyboard ? act.mods : 0U;
-    controls::part_command::fire(ctx, cx.env(), *ends[e.index].command, controls::part_command::via_of(how), mods);
+    (void)fire_command(ctx, cx.env(), *ends[e.index].command, controls::part_command::via_of(how), mods);
     // The key that fired the control does not also activate the current tab.
     if (how == PartActivation::Keyboard) cx.activate(Activation{});
   }
@@ -507,7 +471,7 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabSt
   const Report r = report.copy();
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size() || ends[e.index].command) continue;
-    const gui::Id popup = contract::steps::update::popup_id(id, "ends", e.index);
+    const gui::Id popup = popup_id(id, "ends", e.index);
     if (!registered(popup)) continue;
     const end::StripEnd& control = ends[e.index];
     const auto chosen_row = split::show_menu(
@@ -517,13 +481,13 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabSt
     if (!chosen_row || *chosen_row >= control.rows.size()) continue;
     if (const auto* d = std::get_if<const menu::popup::ItemDescription<end::EndCommand>*>(&control.rows[*chosen_row]);
         d != nullptr && *d != nullptr && (*d)->value) {
-      controls::part_command::fire(*o.ctx, env, *(*d)->value, tovrin_ui_contract::runtime::commands::Via::Overlay, 0);
+      (void)fire_command(*o.ctx, env, *(*d)->value, Via::Overlay, 0);
     }
     popups::PopupHandle{popup}.close_in(*o.ctx, id);
   }
 
   if (overflow_rect) {
-    const gui::Id popup = contract::steps::update::popup_id(id, "menu", 0);
+    const gui::Id popup = popup_id(id, "menu", 0);
     if (registered(popup)) {
       const std::vector<OverflowRow<T>> rows = overflow_rows();
       const auto described = overflow_items<T>(rows, mode != StripMode::Overflow);
@@ -584,7 +548,7 @@ void TabStrip<T>::paint_over(PaintUi& p, Cx<TabStrip>& cx) {
       }
     }
     if (place != nullptr) {
-      auto d = run_detail::driver(*cx.memory(), cx.id(), p.env());
+      auto d = motion_driver(*cx.memory(), cx.id(), p.env());
       const float start = d.run("underline_start", place->x);
       const float width = d.run("underline_width", place->width);
       const auto [a, b] = underline_span(start, width, style.underline_inset);
@@ -630,7 +594,7 @@ void TabStrip<T>::access(Access& a, Cx<TabStrip>& cx) const {
 
 template <TabKey T>
 contract::Response TabStrip<T>::finish(Cx<TabStrip>&& cx) && {
-  mirrored = tovrin_ui_contract::layout::facts::right_to_left(*cx.env());
+  mirrored = right_to_left(cx.env());
   contract::Response r = std::move(cx).response();
   // The show assembles its output from what the run left in the strip.
   if (after_run != nullptr) after_run->emplace(std::move(*this));

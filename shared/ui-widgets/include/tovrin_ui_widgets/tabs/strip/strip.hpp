@@ -32,7 +32,7 @@
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/cx/item.hpp"
-#include "tovrin_ui_contract/contract/items/drag.hpp"
+#include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/tabs/strip/end.hpp"
 #include "tovrin_ui_widgets/tabs/strip/layout.hpp"

@@ -38,11 +38,11 @@ using tovrin_keymap::layout::Layout;
 using tovrin_keymap::matcher::Hit;
 using tovrin_keymap::matcher::Matcher;
 
-// Asked, with a command, for a one-byte answer about it; 0 means no.
+// Asked, with a command, whether it blocks it.
 class CommandGate {
  public:
   virtual ~CommandGate() = default;
-  virtual std::uint8_t answer(const CommandRef& command) const = 0;
+  virtual GateAnswer answer(const CommandRef& command) const = 0;
 };
 
 // The built key map with the inputs it was built from.
@@ -149,7 +149,7 @@ struct Board {
   std::optional<AppCatalog> catalog{};
   std::optional<KeymapCache> keymap{};
   std::shared_ptr<const CommandGate> gate{};
-  absl::flat_hash_map<std::string, std::uint8_t> gate_answers{};
+  absl::flat_hash_map<std::string, GateAnswer> gate_answers{};
   absl::flat_hash_map<std::string, std::uint32_t> numbers{};
   absl::flat_hash_map<std::pair<std::uint32_t, std::optional<std::string>>, CommandState> host_states{};
   absl::flat_hash_map<StateKey, CommandState> published{};
@@ -195,7 +195,7 @@ struct Board {
   const CommandDef* def(const CommandRef& command) const;
   void bump_state(std::uint32_t number, std::optional<gui::Id> owner);
   // The gate's identity and its answer, asked once per gate and key text.
-  std::optional<std::pair<GateKey, std::uint8_t>> gate_answer(const CommandRef& command);
+  std::optional<std::pair<GateKey, GateAnswer>> gate_answer(const CommandRef& command);
   // Whether a pass number is the viewport's current pass or the one before.
   static bool live(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t pass);
   // Whether scope `inner` lies within scope `outer`.

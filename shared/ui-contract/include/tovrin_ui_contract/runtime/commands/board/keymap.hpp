@@ -60,7 +60,8 @@ BuiltKeymap build_keymap(const registry::Registry& registry, const AppCatalog* c
 
 // One key map from a definition list.
 Keymap keymap_of(std::vector<tovrin_keymap::keymap::CommandDef> defs, tovrin_keymap::keymap::Scopes scopes, Os os,
-                 const Overrides* overrides, std::optional<std::uint8_t> typing_policy, bool holds);
+                 const Overrides* overrides, std::optional<tovrin_keymap::keymap::typing::TypingPolicy> typing_policy,
+                 bool holds);
 
 // The key map of the registry alone for one system: built once, kept by the registry and shared.
 BuiltKeymap registry_keymap(const registry::Registry& registry, Os os);

@@ -70,10 +70,13 @@ struct Instances {
   }
 };
 
-// The gate's answer at a resolution: its identity and the answer byte, 2 for none.
+// What a command gate answers about a command: it blocks it, or lets it be.
+enum class GateAnswer : std::uint8_t { Blocked = 0, Allowed = 1 };
+
+// The gate's answer at a resolution: its identity and its answer, none without a gate.
 struct GateWords {
   GateKey key{};
-  std::uint8_t answer = 2;
+  std::optional<GateAnswer> answer{};
   friend bool operator==(const GateWords&, const GateWords&) = default;
 };
 

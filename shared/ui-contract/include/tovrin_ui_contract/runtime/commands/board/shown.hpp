@@ -30,7 +30,7 @@ struct HoldWords {
 // Whether a cached resolution still holds; refreshes the key's gate words when only they moved.
 bool holds(ResolveKey& key, const HoldWords& words,
            const absl::flat_hash_map<StateKey, std::uint64_t>& state_generations,
-           const std::optional<std::pair<GateKey, std::uint8_t>>& gate, const std::optional<Vantage>& vantage);
+           const std::optional<std::pair<GateKey, GateAnswer>>& gate, const std::optional<Vantage>& vantage);
 
 // Checks again the viewport's cached resolutions that can be stale, and resolves those that are.
 void wake_shown(const gui::Context& ctx, gui::ViewportId viewport);

@@ -1,0 +1,56 @@
+#pragma once
+// Faces a document draws samples with besides the UI's own stack: what a caller's job produces for
+// a face's key ("face:{id}"), and asking the frame for the face under that key. See
+// fonts/document.hpp for the registry that loads and serves them.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tovrin_host/queue.hpp>
+
+#include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"  // the toolkit's font types, through its adapter
+
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::fonts::document {
+
+// What a job produces.
+struct FaceBytes {
+  // (axis tag, value); the tag's four characters big-endian, as font files store it.
+  std::vector<std::pair<std::uint32_t, float>> variations{};
+  // Face ids (without "face:") this face falls back to.
+  std::vector<std::string> families{};
+  std::shared_ptr<const gui::FontBytes> bytes{};
+  std::uint32_t index = 0;
+
+  gui::FontData data() const;
+  // The fallback families: each face id prefixed "face:".
+  std::vector<std::string> chain_families() const;
+};
+
+using Result = std::optional<FaceBytes>;
+using Job = tovrin_host::queue::QueuedJob<Result>;
+
+enum class FaceState : std::uint8_t { Failed, Ready, Pending, Unknown };
+
+struct DocumentFaces {
+  static FaceState known(const gui::Context& ctx, const std::string& key);
+  // The family to draw the face with.
+  static std::optional<gui::FontFamily> ready(const gui::Context& ctx, const std::string& key);
+  // Records the key as pending and queues its job in place of a waiting one of the key. A closed
+  // queue drops the job; the key then fails at the next begin pass.
+  static void submit(const gui::Context& ctx, const std::string& key, Job job);
+  // Changes whenever the context's fonts are rebuilt: a layout made before it changed is stale.
+  static std::uint64_t fonts_generation(const gui::Context& ctx);
+  // Whether the font reader opens face `index` of the bytes.
+  static bool opens(std::span<const std::uint8_t> bytes, std::uint32_t index);
+};
+
+}  // namespace tovrin_ui_contract::fonts::document
