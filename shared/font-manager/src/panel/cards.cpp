@@ -12,9 +12,7 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/primitives/rule.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
-#include <tovrin_ui_contract/style/paint.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
 #include <tovrin_ui_widgets/menu/split_button.hpp>
@@ -388,14 +386,13 @@ void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
 
   const gui::Rect r = cx.rect();
   const float ppp = p.ui().ctx().pixels_per_point();
-  const auto rule = tovrin_ui_contract::style::paint::rule_look(*env.inherited().tokens->tokens,
-                                                                 tovrin_ui_contract::style::paint::RuleKind::Divider);
+  const auto rule = rule_look(*env.inherited().tokens->tokens, RuleKind::Divider);
   float stroke = 1.0F / ppp;
-  if (const auto* l = std::get_if<tovrin_ui_contract::style::paint::RuleLine>(&rule.kind)) {
+  if (const auto* l = std::get_if<RuleLine>(&rule.kind)) {
     stroke = std::max(std::round(l->width * ppp), 1.0F) / ppp;
   }
   const float y = r.max.y - stroke * 0.5F;
-  p.ui().painter().add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {r.min.x, y}, {r.max.x, y}, ppp));
+  p.ui().painter().add(Rule::shapes(rule, {r.min.x, y}, {r.max.x, y}, ppp));
   // The list's lead card while the list holds the keyboard: the focus ring, inside the card so that
   // its neighbours and the list's edge leave it whole.
   if (holds_keyboard && (cx.state_flags() & contract::items::row_state::LEAD) != 0) {

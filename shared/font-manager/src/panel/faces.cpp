@@ -14,7 +14,6 @@
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_i18n/scripts.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
 #include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_utf8/decode.hpp>
@@ -161,7 +160,7 @@ struct ShownAsk {
   const FaceInfo* face;
 };
 
-content::DocText one_row(std::string_view text, tovrin_ui_contract::fonts::FontRef family, gui::Color32 ink,
+content::DocText one_row(std::string_view text, content::FontRef family, gui::Color32 ink,
                          Variations variations, std::optional<float> width, float size) {
   content::DocText doc;
   doc.single_row = true;
@@ -280,14 +279,13 @@ std::optional<gui::FontFamily> subset(const gui::Context& ctx, std::string_view 
 
 SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui::Color32 ink, Variations variations,
                        std::optional<float> width, float height, float size, LayOut lay_out) {
-  namespace fonts = tovrin_ui_contract::fonts;
   SampleLine line;
   // The interface font's "x" sets the baseline, so specimens of every face at one size share it.
-  const TextLayout x = lay_out(faces_detail::one_row("x", fonts::FontRef::proportional(), ink, {}, std::nullopt, size));
+  const TextLayout x = lay_out(faces_detail::one_row("x", content::FontRef::proportional(), ink, {}, std::nullopt, size));
   const float x_height = x.laid_out ? x.laid_out->rect.height() : 0.0F;
   line.baseline = (height - x_height) * 0.5F + x.baseline;
 
-  const fonts::FontRef face = fonts::FontRef::of(family);
+  const content::FontRef face = content::FontRef::of(family);
   line.size = size;
   for (int n = 1;; ++n) {
     line.layout = lay_out(faces_detail::one_row(text, face, ink, variations, width, line.size));

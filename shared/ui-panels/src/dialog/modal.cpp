@@ -10,7 +10,6 @@
 #include <memory>
 
 #include <tovrin_ui_contract/contract/kept_open.hpp>
-#include <tovrin_ui_contract/contract/steps/id.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include "tovrin_ui_panels/pace/repaint.hpp"
@@ -118,9 +117,7 @@ Dialog Dialog::route_enter() && {
 
 // ---- Open state around the run ----
 
-gui::Id Dialog::own_id(const gui::Ui& ui) const {
-  return contract::steps::id::id(ui, common().id, false, false, FACTS, FACTS.type_name);
-}
+gui::Id Dialog::own_id(const gui::Ui& ui) const { return id_of(ui, common().id, FACTS, false); }
 
 bool Dialog::open_before(gui::Ui& ui, gui::Id id) const {
   if (!open_binding) return true;

@@ -9,9 +9,7 @@
 #include <cmath>
 #include <numeric>
 
-#include <tovrin_ui_contract/primitives/rule.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/style/paint.hpp>
 
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
@@ -313,16 +311,15 @@ void FooterBar::paint(PaintUi& p, Cx<FooterBar>& cx) const {
   if (!cx.style().divider) return;
   const auto& env = p.env();
   if (!env || !env.inherited().tokens) return;
-  const auto look = tovrin_ui_contract::style::paint::rule_look(*env.inherited().tokens->tokens,
-                                                                tovrin_ui_contract::style::paint::RuleKind::Divider);
+  const auto look = rule_look(*env.inherited().tokens->tokens, RuleKind::Divider);
   std::optional<float> width;
-  if (const auto* line = std::get_if<tovrin_ui_contract::style::paint::RuleLine>(&look.kind)) width = line->width;
+  if (const auto* line = std::get_if<RuleLine>(&look.kind)) width = line->width;
   const float ppp = p.ui().painter().pixels_per_point();
   const auto [t, below] = divider_geometry(width, ppp);
   (void)t;
   const gui::Rect r = p.rect();
   const float y = r.min.y + below;
-  p.ui().painter().add(tovrin_ui_contract::primitives::rule::Rule::shapes(look, {r.min.x, y}, {r.max.x, y}, ppp));
+  p.ui().painter().add(Rule::shapes(look, {r.min.x, y}, {r.max.x, y}, ppp));
 }
 
 void FooterBar::access(Access& a, Cx<FooterBar>& cx) const {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include <tovrin_ui_contract/contract/kept_open.hpp>
-#include <tovrin_ui_contract/contract/steps/id.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include <tovrin_ui_widgets/menu/popup.hpp>
@@ -40,9 +39,7 @@ container::ContainerProps section_props() {
 
 // ---- The open state around the run ----
 
-gui::Id Section::own_id(const gui::Ui& ui) const {
-  return contract::steps::id::id(ui, common().id, false, false, FACTS, FACTS.type_name);
-}
+gui::Id Section::own_id(const gui::Ui& ui) const { return id_of(ui, common().id, FACTS, false); }
 
 OpenRecord Section::open_before(gui::Ui& ui, gui::Id id) const {
   OpenRecord r;

@@ -12,7 +12,6 @@
 
 #include <unicode/ustring.h>
 
-#include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include "tovrin_ui_panels/window/commands.hpp"
@@ -297,7 +296,7 @@ RowPlaces place(const PlaceInput& in) {
 void TitleRow::parts(PartsCx& p, Cx<TitleRow>& cx) {
   const TitleRowStyle& s = cx.style();
   const auto& env = cx.env();
-  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
+  const bool rtl = right_to_left(env);
   const bool disclosure = std::holds_alternative<lead::Disclosure>(lead);
 
   text_of::Storage storage;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
 #include <tovrin_ui_widgets/buttons/icon_button.hpp>
@@ -84,7 +83,7 @@ void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
   const auto m = cx.motion();
   const tovrin_theme::stateful::Flags flags{cx.state_flags()};
   const auto resolve = [&](const StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
-  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*env);
+  const bool rtl = right_to_left(env);
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
   SharedNotes notes;
   const Draw d{
