@@ -3,13 +3,11 @@
 #include <gui/ui.hpp>
 
 #include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/widget_calls.hpp>
 
 namespace tovrin_ui_panels::window::focus {
 
-bool move_to(const gui::Ui& ui, gui::Id id) {
-  namespace rt_focus = tovrin_ui_contract::runtime::focus;
-  return rt_focus::request(ui.ctx(), rt_focus::policy::bare(id));
-}
+bool move_to(const gui::Ui& ui, gui::Id id) { return tovrin_ui_contract::widget::request_focus(ui.ctx(), id); }
 
 InScope in_open_scope(const gui::Ui& ui) {
   namespace rt_focus = tovrin_ui_contract::runtime::focus;

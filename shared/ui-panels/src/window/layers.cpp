@@ -6,6 +6,7 @@
 #include <tovrin_ui_contract/contract/overlay/opener.hpp>
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
+#include <tovrin_ui_contract/widget_calls.hpp>
 
 #include "tovrin_ui_panels/pace/repaint.hpp"
 
@@ -38,7 +39,7 @@ void toggle_menu(const gui::Context& ctx, tovrin_ui_contract::widget::MemoryStag
     rec.active.reset();
     rec.frame = frame;
   }
-  books::claim_activation(ctx, opener);
+  tovrin_ui_contract::widget::claim_activation(ctx, opener);
   pace::repaint::again(ctx);
 }
 
