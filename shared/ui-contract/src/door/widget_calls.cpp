@@ -9,6 +9,7 @@
 #include <tovrin_keymap/command.hpp>
 
 #include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
@@ -170,6 +171,14 @@ std::expected<tovrin_svg::tree::Tree, std::string> parse_ui_svg(std::string_view
 void finish_access_scope(const gui::Context& ctx, gui::Id id) { runtime::access::scope::finish(ctx, id, std::nullopt); }
 
 bool in_field_label(const gui::Context& ctx) { return runtime::access::scope::in_label(ctx); }
+
+bool text_has_focus(const gui::Context& ctx, gui::Id component, std::string_view part) {
+  return ctx.has_focus(primitives::text_adapter::editor_id(component, part));
+}
+
+void focus_text(const gui::Context& ctx, gui::Id component, std::string_view part) {
+  ctx.request_focus(primitives::text_adapter::editor_id(component, part));
+}
 
 float caret_width(const gui::Context& ctx) { return runtime::toolkit::style::caret_width(ctx); }
 
