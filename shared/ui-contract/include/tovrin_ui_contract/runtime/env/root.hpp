@@ -14,6 +14,7 @@
 #include <tovrin_theme/theme.hpp>
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
+#include "tovrin_ui_contract/runtime/theme/control_size.hpp"
 
 namespace gui {
 class Context;
@@ -44,7 +45,9 @@ struct RootEnv {
   float zoom = 1.0F;
   // The ANSI and OEM code pages of Alt-code text entry.
   std::array<std::uint16_t, 2> code_pages{1252, 437};
-  std::uint8_t style_flag = 0;
+  // The control size of the whole tree; it also salts the root's styles with its number, and the
+  // toolkit's styles carry it as their host flag (set for medium).
+  theme::ControlSize control_size = theme::ControlSize::Small;
   bool comfortable = false;  // comfortable control sizes, else compact
   // Read by focus, not by the environment: Tab visits every control, also on a Mac.
   bool tab_all_controls = true;
