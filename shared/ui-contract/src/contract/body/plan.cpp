@@ -500,7 +500,7 @@ plan::PlanBox BodyHooks::plan_content(gui::Ui& parent, const runtime::env::Env& 
   const container::ContainerProps& p = *props;
   plan::ContentPlan c;
   const Tokens* t = plan_tokens(env);
-  const float gap = t != nullptr && p.content_gap != 255 ? size::gap_token(*t, p.content_gap) : 0.0F;
+  const float gap = t != nullptr && p.content_gap ? size::gap_token(*t, *p.content_gap) : 0.0F;
   c.spacing = {gap, gap};
   c.style = style;
   c.gap = gap;

@@ -178,8 +178,9 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
                    float pixels_per_point) {
   const auto system = system::system_appearance(ctx);
   using root::Appearance, root::Contrast, root::MotionChoice;
-  const bool dark = root.mode == Appearance::System ? system.dark == 1 : root.mode == Appearance::Dark;
-  const bool contrast = root.contrast == Contrast::System ? system.contrast == 1 : root.contrast == Contrast::Increased;
+  const bool dark = root.mode == Appearance::System ? system.dark.value_or(false) : root.mode == Appearance::Dark;
+  const bool contrast =
+      root.contrast == Contrast::System ? system.contrast.value_or(false) : root.contrast == Contrast::Increased;
   motion::MotionLevel motion_mode = root.motion < MotionChoice::System ? static_cast<motion::MotionLevel>(root.motion)
                                                     : (system.reduce_motion.value_or(false) ? motion::MotionLevel::Reduced : motion::MotionLevel::Full);
 

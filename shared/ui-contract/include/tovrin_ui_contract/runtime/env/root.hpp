@@ -3,6 +3,7 @@
 // values, appearance choices and the switches other runtime modules read.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,12 @@ SharedText default_theme_id();
 enum class Appearance : std::uint8_t { Light, Dark, System };
 enum class Contrast : std::uint8_t { Standard, Increased, System };
 enum class MotionChoice : std::uint8_t { Full, Reduced, Off, System };
+
+// The carried bytes the framework reads: the first set lets Escape leave a text field, the second
+// at CARET_BLINK_OFF stops the caret's blink.
+inline constexpr std::size_t CARRIED_ESCAPE_LEAVES = 0;
+inline constexpr std::size_t CARRIED_CARET_BLINK = 1;
+inline constexpr std::uint8_t CARET_BLINK_OFF = 2;
 
 struct RootEnv {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> root_pair{};
