@@ -65,9 +65,9 @@ TEST(SheetActions, RemovalsAndSharingRunInTheOrderAsked) {
   Panel p;
   app::TestProbe::problem(p.panel) = app::PanelProblem{app::PanelProblem::Kind::SystemFontsFailed, "earlier"};
   std::vector<Do> pending{
-      {Do::Remove{{store_face("/store/Inter-Bold.ttf")}, 0}},
-      {Do::SystemFonts{1, {"/store/Inter-Regular.ttf"}}},
-      {Do::Remove{{store_face("/store/Inter-Regular.ttf")}, 1}},
+      {Do::Remove{{store_face("/store/Inter-Bold.ttf")}, false}},
+      {Do::SystemFonts{true, {"/store/Inter-Regular.ttf"}}},
+      {Do::Remove{{store_face("/store/Inter-Regular.ttf")}, true}},
       {Do::Legal{legal::LegalText::Notice}},  // no index: nothing to load
   };
   carry_out(p.panel, &p.host, "Inter", std::nullopt, pending);
@@ -84,7 +84,7 @@ TEST(SheetActions, RemovalsAndSharingRunInTheOrderAsked) {
 
   // A withdrawal leaves a problem of another kind in place.
   app::TestProbe::problem(p.panel) = app::PanelProblem{app::PanelProblem::Kind::SettingFailed, "kept"};
-  std::vector<Do> withdraw{{Do::SystemFonts{0, {"/store/Inter-Regular.ttf"}}}};
+  std::vector<Do> withdraw{{Do::SystemFonts{false, {"/store/Inter-Regular.ttf"}}}};
   carry_out(p.panel, &p.host, "Inter", std::nullopt, withdraw);
   ASSERT_TRUE(p.panel.problem());
   EXPECT_EQ(p.panel.problem()->error, "kept");

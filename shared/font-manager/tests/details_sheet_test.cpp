@@ -147,7 +147,7 @@ TEST(FamilySheet, NothingInstalledOffersInstallAndPreview) {
   EXPECT_EQ(s->size_line, "3.0 KB download");
   EXPECT_EQ(labels(*s), (std::vector<std::string>{"Regular", "Bold"}));
   EXPECT_TRUE(s->detail_files.empty());
-  EXPECT_EQ(s->removal, 0);
+  EXPECT_EQ(s->removal, Removal::Nothing);
   EXPECT_EQ(s->position, 0U);
   EXPECT_EQ(s->index_position, 0U);
   EXPECT_EQ(s->name, "Sample");
@@ -176,15 +176,15 @@ TEST(FamilySheet, InstalledStatesDecideBadgeInstallLinesAndRemoval) {
     std::vector<FaceInfo> installed;
     std::optional<std::string> badge;
     bool needs_install;
-    std::uint8_t removal;
+    Removal removal;
     std::vector<std::string> lines;
   } cases[] = {
-      {"all in the store", {regular, bold, black}, "Installed", false, 1, {"Regular", "Regular", "Regular"}},
-      {"two of three", {regular, bold}, std::nullopt, true, 1, {"Regular", "Regular", "Black"}},
+      {"all in the store", {regular, bold, black}, "Installed", false, Removal::StoreFaces, {"Regular", "Regular", "Regular"}},
+      {"two of three", {regular, bold}, std::nullopt, true, Removal::StoreFaces, {"Regular", "Regular", "Black"}},
       {"system only", {face_of(Source::System, "/usr/share/fonts/Sample-Regular.ttf")}, "Installed on this system", false,
-       0, {"Regular"}},
+       Removal::Nothing, {"Regular"}},
       // A face without a path matches no file.
-      {"no path", {face_of(Source::Store, std::nullopt)}, std::nullopt, true, 1, {"Regular", "Regular", "Bold", "Black"}},
+      {"no path", {face_of(Source::Store, std::nullopt)}, std::nullopt, true, Removal::StoreFaces, {"Regular", "Regular", "Bold", "Black"}},
   };
   for (const auto& c : cases) {
     Fixture f(family_of(files));

@@ -442,7 +442,7 @@ class Header final : public panel_frames::Frames {
   }
 };
 
-details::Sheet record(bool needs_install, std::uint8_t removal, bool can_share) {
+details::Sheet record(bool needs_install, details::Removal removal, bool can_share) {
   details::Sheet r;
   r.needs_install = needs_install;
   r.removal = removal;
@@ -460,15 +460,15 @@ TEST(DetailsSheetHeader, WhatEachStateOffersAndAsksFor) {
     std::string press;  // empty: nothing pressed
     std::string asked;
   };
-  details::Sheet installed = record(false, 1, true);
+  details::Sheet installed = record(false, details::Removal::StoreFaces, true);
   installed.installed_badge = DetailsWords::english().installed;
-  details::Sheet preview = record(true, 0, false);
+  details::Sheet preview = record(true, details::Removal::Nothing, false);
   preview.preview = app::DownloadRequest{app::DownloadPreview{4}};
   preview.size_line = "4.0 KB download";
   std::vector<Case> cases;
-  cases.push_back({"partly installed", record(true, 1, true), {"Install all", "More install all options", "Remove all"},
+  cases.push_back({"partly installed", record(true, details::Removal::StoreFaces, true), {"Install all", "More install all options", "Remove all"},
                    "Remove all", "remove 1 face, all"});
-  cases.push_back({"no sharing: a plain button for the store's choice", record(true, 0, false), {"Install all"},
+  cases.push_back({"no sharing: a plain button for the store's choice", record(true, details::Removal::Nothing, false), {"Install all"},
                    "Install all", "family 4 choice 2"});
   cases.push_back({"installed", std::move(installed), {"Remove all"}, "", ""});
   cases.push_back({"preview offered", std::move(preview), {"Install all", "Preview"}, "Preview", "preview 4"});
@@ -487,7 +487,7 @@ TEST(DetailsSheetHeader, WhatEachStateOffersAndAsksFor) {
     ASSERT_EQ(h.pending.size(), 1U) << c.name;
     std::string asked;
     if (const auto* r = std::get_if<Do::Remove>(&h.pending[0].kind)) {
-      asked = "remove " + std::to_string(r->faces.size()) + " face" + (r->all == 1 ? ", all" : "");
+      asked = "remove " + std::to_string(r->faces.size()) + " face" + (r->all ? ", all" : "");
     } else if (const auto* d = std::get_if<Do::Download>(&h.pending[0].kind)) {
       if (const auto* f = std::get_if<app::DownloadFamily>(&d->request))
         asked = "family " + std::to_string(f->family) + " choice " + std::to_string(f->choice);
@@ -499,7 +499,7 @@ TEST(DetailsSheetHeader, WhatEachStateOffersAndAsksFor) {
 
 TEST(DetailsSheetHeader, PickingAnInstallEntryGivesItsChoice) {
   for (const auto& [entry, choice] : {std::pair{"Install for Tovrin apps only", 0}, std::pair{"Install for all apps", 1}}) {
-    Header h(record(true, 0, true));
+    Header h(record(true, details::Removal::Nothing, true));
     h.frames(3);
     h.click(Role::Button, "More install all options");
     h.frames(4);
@@ -522,7 +522,7 @@ TEST(DetailsSheetHeader, AJobShowsOnlyItsProgress) {
   const Case cases[] = {{jobs::Kind::Install, 0.5F, "Installing 50%", "50%"},
                         {jobs::Kind::Remove, std::nullopt, "Removing\u2026", "none"}};
   for (const Case& c : cases) {
-    details::Sheet r = record(true, 1, true);
+    details::Sheet r = record(true, details::Removal::StoreFaces, true);
     r.installed_badge = DetailsWords::english().installed;
     r.size_line = "4.0 KB download";
     r.job = SheetJob{c.kind, c.progress};

@@ -194,10 +194,10 @@ TEST(SystemFontsRow, AClickOnTheLinkQueuesItsActionOnce) {
   ASSERT_EQ(r.pending.size(), 1U);
   const auto* action = std::get_if<Do::SystemFonts>(&r.pending.front().kind);
   ASSERT_TRUE(action);
-  EXPECT_EQ(action->share, 1);
+  EXPECT_TRUE(action->share);
   EXPECT_EQ(action->paths, share.paths);
 
-  // A withdraw link says so and queues share 0.
+  // A withdraw link says so and queues no share.
   share.action = SystemFonts::WITHDRAW;
   r.pending.clear();
   r.frame({share}, words);
@@ -208,7 +208,7 @@ TEST(SystemFontsRow, AClickOnTheLinkQueuesItsActionOnce) {
   r.frame({share}, words, {gui::event::PointerButton{keep, gui::PointerButton::Primary, true, {}}});
   r.frame({share}, words, {gui::event::PointerButton{keep, gui::PointerButton::Primary, false, {}}});
   ASSERT_EQ(r.pending.size(), 1U);
-  EXPECT_EQ(std::get<Do::SystemFonts>(r.pending.front().kind).share, 0);
+  EXPECT_FALSE(std::get<Do::SystemFonts>(r.pending.front().kind).share);
 }
 
 }  // namespace details_system_fonts_test

@@ -5,13 +5,11 @@
 #
 # With DOOR_ROOTS, the sources and headers of those folders include no framework header but the
 # author headers the README's list between `<!-- author headers -->` and its end marker names.
-# PENDING lists the reaches not replaced yet, one "<file relative to the checkout>: <header>" a
-# line; a reach on no line fails, and so does a listed one that is gone, so the list only shrinks.
 # HELPERS names source folders (relative to the checkout) that are a library's own door to the
 # framework, like the panels' pace/ and window/ families: their sources implement it and may include
 # any framework header, their headers stay within the author headers.
 #   cmake -D ROOTS="<dir>;<dir>" -D TOP=<checkout>
-#         [-D DOOR_ROOTS="<dir>;<dir>" -D README=<README.md> -D PENDING=<list> -D HELPERS=<dir>;<dir>]
+#         [-D DOOR_ROOTS="<dir>;<dir>" -D README=<README.md> -D HELPERS=<dir>;<dir>]
 #         -P surface.cmake
 cmake_policy(SET CMP0007 NEW)
 cmake_policy(SET CMP0057 NEW)
@@ -54,9 +52,6 @@ foreach(header IN LISTS authors)
     list(APPEND faults "the author header ${header} does not exist")
   endif()
 endforeach()
-file(STRINGS "${PENDING}" pending REGEX "^[^#]")
-list(TRANSFORM pending STRIP)
-set(found)
 foreach(root IN LISTS DOOR_ROOTS)
   file(GLOB_RECURSE door_sources LIST_DIRECTORIES false "${root}/*.hpp" "${root}/*.cpp")
   foreach(file IN LISTS door_sources)
@@ -77,23 +72,13 @@ foreach(root IN LISTS DOOR_ROOTS)
       if(header IN_LIST authors)
         continue()
       endif()
-      set(entry "${rel}: ${header}")
-      list(APPEND found "${entry}")
-      if(NOT entry IN_LIST pending)
-        list(APPEND faults "${entry} is past the author headers: take it through a context call or an author header")
-      endif()
+      list(APPEND faults "${rel}: ${header} is past the author headers: take it through a context call or an author header")
     endforeach()
   endforeach()
-endforeach()
-foreach(entry IN LISTS pending)
-  if(NOT entry IN_LIST found)
-    list(APPEND faults "${entry} is listed but gone, so it comes off ${PENDING}")
-  endif()
 endforeach()
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "framework headers included past the author headers:\n  ${text}")
 endif()
 list(LENGTH authors n_authors)
-list(LENGTH pending n_pending)
-message(STATUS "widget sources include the ${n_authors} author headers, and the ${n_pending} listed reaches besides")
+message(STATUS "widget sources include only the ${n_authors} author headers")

@@ -91,18 +91,29 @@ class KeyboardOnly : public program_fixture::Program {
     }
     return node;
   }
-  // Presses `keys` until the focused node is `done`, at most `limit` times, reading the launcher's
-  // output for 300 ms after each; the node focused last, none once a press focused nothing readable.
+  // The focused node once a press moved the focus off `before`, read while the launcher's output is
+  // read, for at most 10 s: on a busy machine the press may wait for its pass, and a read that
+  // still finds `before` would take the next press for this one's.
+  std::optional<Node> moved_from(private_bus::Child& child, const std::optional<Node>& before) {
+    std::optional<Node> now;
+    eventually([&] {
+      boxes(child, 200ms);
+      now = focused();
+      return !now || !before || now->role != before->role || now->name != before->name;
+    }, 10s);
+    return now;
+  }
+  // Presses `keys` until the focused node is `done`, at most `limit` times, each once the one before
+  // moved the focus; the node focused last, none once a press focused nothing readable.
   template <class Done>
   std::optional<Node> press_until(private_bus::Child& child, const std::string& keys, int limit, const Done& done) {
-    std::optional<Node> now;
+    std::optional<Node> now = focused();
     for (int presses = 0; presses < limit; ++presses) {
       if (!key(keys)) {
         ADD_FAILURE() << "xdotool key " << keys;
         return std::nullopt;
       }
-      boxes(child, 300ms);
-      now = focused();
+      now = moved_from(child, now);
       if (!now || done(*now)) break;
     }
     return now;
@@ -339,8 +350,7 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   const auto press_while = [&](const std::string& keys, int limit, const auto& more) {
     for (int presses = 0; presses < limit && now && more(*now); ++presses) {
       if (!key(keys)) return false;
-      boxes(child, 300ms);
-      now = focused();
+      now = moved_from(child, now);
     }
     return true;
   };
@@ -405,8 +415,7 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   ASSERT_TRUE(now);
   EXPECT_EQ(now->role + " " + now->name, "push button Dismiss");
   ASSERT_TRUE(key("space"));
-  boxes(child, 1s);
-  now = focused();
+  now = moved_from(child, now);
   ASSERT_TRUE(now);
   EXPECT_EQ(now->role + " " + now->name, "list item " + offering) << "after Dismiss";
   ASSERT_TRUE(press_while("shift+Tab", 3, [&](const Node& n) {

@@ -8,11 +8,11 @@ void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, std::strin
     if (auto* download = std::get_if<Do::Download>(&action.kind)) {
       panel.ask_download(host, std::move(download->request));
     } else if (auto* remove = std::get_if<Do::Remove>(&action.kind)) {
-      panel.remove(host, family, remove->faces, remove->all == 1);
+      panel.remove(host, family, remove->faces, remove->all);
     } else if (auto* share = std::get_if<Do::SystemFonts>(&action.kind)) {
       // Only the system fonts' own last message goes; other problems stay until theirs are cleared.
       panel.clear_problem(app::PanelProblem::Kind::SystemFontsFailed);
-      panel.share_with_system(host, std::string(family), std::move(share->paths), share->share == 1);
+      panel.share_with_system(host, std::string(family), std::move(share->paths), share->share);
     } else if (const auto* text = std::get_if<Do::Legal>(&action.kind); text && position) {
       panel.load_legal(host, *position, text->text);
     }

@@ -88,10 +88,10 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
     }
     if (choice) pending.push_back(Do{Do::Download{app::DownloadRequest{app::DownloadFamily{position, *choice}}}});
   }
-  if (removal == 1) {
+  if (removal == Removal::StoreFaces) {
     if (Button(w.remove_all).variant(look(Emphasis::Solid, Tone::Bad)).show(ui).clicks > 0)
-      pending.push_back(Do{Do::Remove{store_faces, 1}});
-  } else if (removal == 2) {
+      pending.push_back(Do{Do::Remove{store_faces, true}});
+  } else if (removal == Removal::SystemFonts) {
     (void)ui.add_enabled_ui(false, [&](gui::Ui& off) {
       return Button(w.remove_all)
           .tooltip(w.system_fonts_note)

@@ -247,7 +247,7 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
     out.upstream = *family.upstream;
   out.legal = legal::legal_list(panel, family);
   out.can_share = panel.store()->available_to_all_supported();
-  out.removal = out.store_faces.empty() ? 0 : 1;
+  out.removal = out.store_faces.empty() ? Removal::Nothing : Removal::StoreFaces;
   out.position = position;
   out.index_position = position;
   return out;
@@ -267,7 +267,7 @@ std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& e
   out.name = group->name;
   out.subtitle = source_text;
   out.store_faces = group->faces;
-  out.removal = store ? 1 : 2;
+  out.removal = store ? Removal::StoreFaces : Removal::SystemFonts;
   if (const auto best = representative_face(group->faces))
     out.sample_face = held(group->faces[*best], panel.catalog(), faces::Owner::Installed);
   if (const jobs::Running* job = panel.jobs().of("", group->name); job && job->kind == jobs::Kind::Remove && !job->detail)

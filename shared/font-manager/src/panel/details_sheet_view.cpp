@@ -191,7 +191,7 @@ struct Body {
       if (const auto* file = std::get_if<rows::Action::Install>(&action.kind); file && sheet.index_position) {
         pending.push_back(Do{Do::Download{app::DownloadRequest{app::DownloadFile{file->path, *sheet.index_position}}}});
       } else if (const auto* face = std::get_if<rows::Action::Remove>(&action.kind)) {
-        pending.push_back(Do{Do::Remove{{face->face}, 0}});
+        pending.push_back(Do{Do::Remove{{face->face}, false}});
       }
     }
   }

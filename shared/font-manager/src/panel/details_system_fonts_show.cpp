@@ -29,7 +29,7 @@ void SystemFonts::show(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& 
   const auto& label = action == WITHDRAW ? words.keep_in_tovrin_apps : words.make_available;
   const auto link = tovrin_ui_widgets::buttons::link::Link(label).show(ui);
   if (link.clicks > 0) {
-    pending.push_back(Do{Do::SystemFonts{action, paths}});
+    pending.push_back(Do{Do::SystemFonts{action == SHARE, paths}});
   }
 }
 

@@ -120,6 +120,10 @@ inline constexpr std::uint16_t SHELL_SOFTWARE_POINTER = 1U << 5U;
 inline constexpr std::uint16_t SHELL_RELEASE_AFTER_RESIZE = 1U << 7U;
 inline constexpr std::uint16_t SHELL_FOLLOW_DRAG = 1U << 8U;
 
+// How cursor images are made: at the native pixels per point, at the viewport's, or at the
+// viewport's with sides of at most 255 pixels.
+enum class CursorImages : std::uint8_t { Native, Viewport, ViewportSmall };
+
 // The host's shell facts. The default is what readers use when a host installed none.
 struct ShellInfo {
   WindowInfo window{};
@@ -129,9 +133,7 @@ struct ShellInfo {
   TitleBarAction title_bar_action = TitleBarAction::ToggleMaximize;
   bool placing_veto = false;  // secondary windows keep the system frame, popups get no placing
   bool placing = true;        // the application may place and focus its windows itself
-  // Cursor images: 0 made at the native pixels per point, 1 at the viewport's, 2 likewise with
-  // sides of at most 255 pixels.
-  std::uint8_t cursor_image_class = 1;
+  CursorImages cursor_images = CursorImages::Viewport;
   bool no_image_cursor = false;  // painted cursors are never handed to the system as images
   bool any_zoom = false;         // cursor images are used at any zoom, not only at exactly 1
 

@@ -139,6 +139,7 @@ using primitives::draw::Ink;
 using primitives::draw::LookState;
 using primitives::draw::PaintShape;
 using primitives::draw::PlacedRect;
+using primitives::draw::StrokeWidth;
 using primitives::draw::SharedNotes;
 using primitives::kit::DashPattern;
 using primitives::kit::dashed;

@@ -142,9 +142,9 @@ void ghost_pointer(const gui::Context& ctx, const runtime::env::Env& root) {
     const float native = runtime::toolkit::viewports::current(ctx).native_scale.value_or(1.0F);
     const float zoom = ctx.zoom_factor();
     if ((shell.any_zoom || zoom == 1.0F) && !std::holds_alternative<PaintedCursor::Badged>(c->kind)) {
-      const float scale = shell.cursor_image_class != 0 ? ctx.pixels_per_point() : native;
+      const float scale = shell.cursor_images != tovrin_host::target::CursorImages::Native ? ctx.pixels_per_point() : native;
       const std::uint16_t largest =
-          largest_cursor_side(shell.cursor_image_class, shell.os == tovrin_host::target::Os::Linux);
+          largest_cursor_side(shell.cursor_images, shell.os == tovrin_host::target::Os::Linux);
       if (!in_use && runtime::cursor::show_image(ctx, full, largest, scale)) return;
       if (shaped) {
         const art::Art badge = art::pointer_art(tokens, false, *c, pressed, true);
@@ -297,8 +297,8 @@ MarkWidths mark_widths(float pixels_per_point, float line_width, float halo_widt
           std::max(std::round(pixels_per_point * halo_width), 1.0F) / d};
 }
 
-std::uint16_t largest_cursor_side(std::uint8_t image_class, bool x11) {
-  const std::uint16_t side = image_class == 2 ? 255 : 2048;
+std::uint16_t largest_cursor_side(tovrin_host::target::CursorImages images, bool x11) {
+  const std::uint16_t side = images == tovrin_host::target::CursorImages::ViewportSmall ? 255 : 2048;
   return x11 ? std::min(side, GHOST_X11_CURSOR_SIDE) : side;
 }
 

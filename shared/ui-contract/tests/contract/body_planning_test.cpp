@@ -348,7 +348,7 @@ TEST(BodyPlanRegions, ASteadyBodyKeepsItsScopesUntilAnInputChanges) {
         const auto plan = hk.plan_regions(ui, parent, BODY, c.enabled, {});
         const runtime::env::Env& got = plan->planned;
         EXPECT_EQ(got->enabled, c.enabled) << c.what;
-        EXPECT_EQ(got->style_flag[0], 1) << c.what;
+        EXPECT_EQ(got->presentation.control_size, tovrin_ui_contract::runtime::theme::ControlSize::Medium) << c.what;
         EXPECT_EQ(got.inherited().values.get<label::props::LabelScheme>().value, c.scheme) << c.what;
         const auto chain = chain_of(got);
         ASSERT_EQ(chain.size(), 1U) << c.what;

@@ -152,8 +152,8 @@ TEST(EnvStep, LabelsAndInheritedSettings) {
     using contract::props::ControlSize;
     contract::props::Common inherit;
     const auto from_env = contract::steps::env::env(ui.ctx(), env, inherit, {});
-    EXPECT_EQ(from_env.control_size, static_cast<ControlSize>(env->style_flag[0]));
-    EXPECT_EQ(from_env.style_salt, env->style_flag[1]);
+    EXPECT_EQ(from_env.control_size, env->presentation.control_size);
+    EXPECT_EQ(from_env.style_salt, env->presentation.style_salt);
     contract::props::Common own;
     own.control_size = ControlSize::Medium;
     own.style_salt = 7;

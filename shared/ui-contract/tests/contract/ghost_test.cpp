@@ -160,9 +160,10 @@ TEST(Ghost, DropLinesCoverWholePixels) {
       {1.5F, 1.0F, 1.0F, {4.0F / 3.0F, 4.0F / 3.0F}},
   };
   for (const auto& c : cases) EXPECT_EQ(ghost::mark_widths(c.ppp, c.line, c.halo), c.want) << c.ppp << " " << c.line;
-  EXPECT_EQ(ghost::largest_cursor_side(2, true), 255);
-  EXPECT_EQ(ghost::largest_cursor_side(1, true), 513);
-  EXPECT_EQ(ghost::largest_cursor_side(0, false), 2048);
+  using tovrin_host::target::CursorImages;
+  EXPECT_EQ(ghost::largest_cursor_side(CursorImages::ViewportSmall, true), 255);
+  EXPECT_EQ(ghost::largest_cursor_side(CursorImages::Viewport, true), 513);
+  EXPECT_EQ(ghost::largest_cursor_side(CursorImages::Native, false), 2048);
 }
 
 struct DragScene : Scene {

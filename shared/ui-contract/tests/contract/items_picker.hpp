@@ -20,6 +20,7 @@
 
 #include "tovrin_ui_contract/contract/component_source.hpp"
 #include "tovrin_ui_contract/contract/items/adapter.hpp"
+#include "tovrin_ui_contract/runtime/theme/surface_kind.hpp"
 
 namespace items_picker {
 
@@ -105,7 +106,7 @@ struct Picker : contract::Component<Picker> {
   }
   bool lays_out = false;
   bool stripes = false;
-  std::uint8_t surface_kind = 255;  // none
+  std::optional<tovrin_ui_contract::runtime::theme::SurfaceKind> surface_kind{};
 };
 
 struct Numbers final : Source {

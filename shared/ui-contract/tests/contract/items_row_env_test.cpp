@@ -40,8 +40,8 @@ const gui::Rect AT{{10, 10}, {210, 410}};
 
 // What a row read from its environment while it was measured.
 struct Seen {
-  std::array<std::uint8_t, 2> presentation{};
-  std::uint8_t surface = 0;
+  env::Presentation presentation{};
+  std::optional<tovrin_ui_contract::runtime::theme::SurfaceKind> surface{};
   bool slot_d = false;
   bool slot_e = false;
   bool key_settled = false;  // the scope's key is the one its values give
@@ -52,7 +52,7 @@ struct Seen {
 
 Seen seen_in(const env::Env& e) {
   Seen s;
-  s.presentation = e->style_flag;
+  s.presentation = e->presentation;
   s.surface = e->surface_kind;
   s.slot_d = e->layer.slot_d.has_value();
   s.slot_e = e->layer.slot_e.has_value();
@@ -64,39 +64,41 @@ Seen seen_in(const env::Env& e) {
   return s;
 }
 
-// The environment the picker runs in: presentation bytes 1 and 3, surface kind 3, and both
+// The environment the picker runs in: medium controls with style salt 3, a panel's surface, and both
 // settings rows never inherit.
 env::Env outer_env(const gui::Ui& ui) {
   env::Env e = env::Env::of(ui);
   env::Scoped& s = e.local_mut();
-  s.style_flag = {1, 3};
-  s.surface_kind = 3;
+  s.presentation = {contract::props::ControlSize::Medium, 3};
+  s.surface_kind = tovrin_ui_contract::runtime::theme::SurfaceKind::Panel;
   s.layer.slot_d = std::pair<std::uintptr_t, std::uint32_t>{1, 2};
   s.layer.slot_e = std::array<std::uintptr_t, 2>{3, 4};
   s.recompute_key();
   return e;
 }
 
-// Every row starts from the collection's environment with the collection's own presentation
-// bytes where it sets them, its surface kind unless that is one that never passes to rows (12,
-// 13), the two settings rows never inherit cleared, and a key re-derived from what it holds; the
+// Every row starts from the collection's environment with the collection's own control size and
+// style salt where it sets them, its surface kind unless that is one that never passes to rows (a scrim,
+// an outline), the two settings rows never inherit cleared, and a key re-derived from what it holds; the
 // same whether the row is measured ahead or shown.
 TEST(ItemsRowEnv, EveryRowStartsFromTheCollectionsEnvironmentWithItsOwnSettings) {
+  using tovrin_ui_contract::runtime::theme::SurfaceKind;
   struct Case {
     const char* name;
     std::optional<contract::props::ControlSize> control_size;
     std::optional<std::uint8_t> style_salt;
-    std::uint8_t surface;
-    std::array<std::uint8_t, 2> presentation;
-    std::uint8_t seen_surface;
+    std::optional<SurfaceKind> surface;
+    env::Presentation presentation;
+    SurfaceKind seen_surface;
   };
+  using contract::props::ControlSize;
   const Case cases[] = {
-      {"nothing of its own", {}, {}, 255, {1, 3}, 3},
-      {"its own control size", contract::props::ControlSize::Small, {}, 255, {0, 3}, 3},
-      {"its own style salt", {}, 7, 255, {1, 7}, 3},
-      {"its own surface kind", {}, {}, 4, {1, 3}, 4},
-      {"surface kind 12 passes no surface to rows", {}, {}, 12, {1, 3}, 3},
-      {"nor does 13", {}, {}, 13, {1, 3}, 3},
+      {"nothing of its own", {}, {}, {}, {ControlSize::Medium, 3}, SurfaceKind::Panel},
+      {"its own control size", ControlSize::Small, {}, {}, {ControlSize::Small, 3}, SurfaceKind::Panel},
+      {"its own style salt", {}, 7, {}, {ControlSize::Medium, 7}, SurfaceKind::Panel},
+      {"its own surface kind", {}, {}, SurfaceKind::Raised, {ControlSize::Medium, 3}, SurfaceKind::Raised},
+      {"a scrim passes no surface to rows", {}, {}, SurfaceKind::Scrim, {ControlSize::Medium, 3}, SurfaceKind::Panel},
+      {"nor does an outline", {}, {}, SurfaceKind::Outline, {ControlSize::Medium, 3}, SurfaceKind::Panel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

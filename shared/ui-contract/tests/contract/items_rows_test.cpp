@@ -494,7 +494,7 @@ struct Content {
   std::shared_ptr<const tovrin_theme::tokens::Tokens> tokens{};  // the environment's
 };
 Content content_of(const Picker& picker, const Source& items, gui::Rect rect, const std::function<void(Engine&)>& before,
-                   std::uint8_t surface = 255) {
+                   std::optional<tovrin_ui_contract::runtime::theme::SurfaceKind> surface = std::nullopt) {
   const tovrin_ui_testing::JournalOn journal;
   tovrin_ui_testing::Harness h;
   Content c;
@@ -569,20 +569,19 @@ TEST(ItemsRows, ARevealThatMovesTheOffsetLeavesThePassUnsettledAndAsksARepaint) 
 // outline is none), else the theme's shadow.
 TEST(ItemsRows, TheOwnSurfaceLiesUnderTheRowsAndTheFadesTakeTheSurfaceInForce) {
   using tovrin_ui_contract::style::surface::SurfaceKind;
-  const auto byte = [](SurfaceKind k) { return static_cast<std::uint8_t>(k); };
   struct Case {
     const char* name;
-    std::uint8_t own;
-    std::uint8_t environment;
+    std::optional<SurfaceKind> own;
+    std::optional<SurfaceKind> environment;
     std::optional<SurfaceKind> painted;  // the surface painted first
     std::optional<SurfaceKind> fades;    // none: the shadow colour
   };
   const Case cases[] = {
-      {"neither", 255, 255, std::nullopt, std::nullopt},
-      {"its own", byte(SurfaceKind::Panel), byte(SurfaceKind::Well), SurfaceKind::Panel, SurfaceKind::Panel},
-      {"the environment's", 255, byte(SurfaceKind::Well), std::nullopt, SurfaceKind::Well},
-      {"a scrim of its own", byte(SurfaceKind::Scrim), byte(SurfaceKind::Well), SurfaceKind::Scrim, SurfaceKind::Well},
-      {"an outline and no surface around", byte(SurfaceKind::Outline), 255, SurfaceKind::Outline, std::nullopt},
+      {"neither", {}, {}, std::nullopt, std::nullopt},
+      {"its own", SurfaceKind::Panel, SurfaceKind::Well, SurfaceKind::Panel, SurfaceKind::Panel},
+      {"the environment's", {}, SurfaceKind::Well, std::nullopt, SurfaceKind::Well},
+      {"a scrim of its own", SurfaceKind::Scrim, SurfaceKind::Well, SurfaceKind::Scrim, SurfaceKind::Well},
+      {"an outline and no surface around", SurfaceKind::Outline, {}, SurfaceKind::Outline, std::nullopt},
   };
   const gui::Rect at{{0, 0}, {200, 100}};
   const Hinted rows = rows_of(100);

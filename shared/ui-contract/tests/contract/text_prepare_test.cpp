@@ -164,7 +164,8 @@ TEST(TextPrepare, TheCaretBlinksInHalfPeriodsFromTheEpoch) {
     t.frame();
     EXPECT_EQ(t.prepared.caret_visible, c.visible) << c.after;
   }
-  t.h.frame_input().root.carried[1] = 2;  // the blink is off
+  namespace root = tovrin_ui_contract::runtime::env::root;
+  t.h.frame_input().root.carried[root::CARRIED_CARET_BLINK] = root::CARET_BLINK_OFF;
   t.state.blink_epoch = t.h.time() - 0.6;
   t.frame();
   t.state.blink_epoch = t.h.time() - 0.6;

@@ -158,7 +158,7 @@ TEST(BeginPass, APassWithoutInputStillHasARootEnvironment) {
 TEST(BeginPass, TheEnvironmentsStyleFlagReachesBothToolkitStyles) {
   Installed s;
   FrameInput in;
-  in.root.style_flag = 1;
+  in.root.control_size = tovrin_ui_contract::runtime::theme::ControlSize::Medium;
   (void)take_input(s.h.ctx(), in, 0);
   s.h.frame([](const gui::Context&) {});
   EXPECT_TRUE(gui::style_of(s.h.ctx(), gui::Theme::Dark)->host_flag);

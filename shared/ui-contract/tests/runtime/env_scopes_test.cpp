@@ -459,7 +459,7 @@ TEST(EnvFromRoot, AnUnchangedRootServesAgainAndAnyChangeMakesANewOne) {
         {"scale", r, host, 2.0F},
         {"dark", [&] { auto d = r; d.mode = root::Appearance::Dark; return d; }(), host, 1.0F},
         {"values", [&] { auto v = r; v.values.set(Plain{2}); return v; }(), host, 1.0F},
-        {"style flag", [&] { auto f = r; f.style_flag = 1; return f; }(), host, 1.0F},
+        {"control size", [&] { auto f = r; f.control_size = tovrin_ui_contract::runtime::theme::ControlSize::Medium; return f; }(), host, 1.0F},
         {"host", r, std::make_shared<tovrin_host::Host>(*host), 1.0F},
         {"no host", r, nullptr, 1.0F},
         {"a NaN scale", r, host, std::numeric_limits<float>::quiet_NaN()},
@@ -470,7 +470,7 @@ TEST(EnvFromRoot, AnUnchangedRootServesAgainAndAnyChangeMakesANewOne) {
       EXPECT_EQ(made.inherited().host, c.host) << c.what;
       EXPECT_EQ(made.inherited().values.get<Plain>().v, c.root.values.get<Plain>().v) << c.what;
       EXPECT_EQ(made.inherited().token_inputs->dark, c.root.mode == root::Appearance::Dark) << c.what;
-      EXPECT_EQ(made->style_flag[0], c.root.style_flag) << c.what;
+      EXPECT_EQ(made->presentation.control_size, c.root.control_size) << c.what;
     }
     EXPECT_EQ(Env::from_root(ctx, changes[0].root, host, 2.0F).inherited().pixels_per_point, 2.0F);
     // An app id of the same text keeps the stored record: the host's own object is compared.

@@ -277,7 +277,7 @@ TEST(TextAdapter, EscapeRules) {
   // With the environment's escape-leaves-field flag even an untouched field takes Escape and lets
   // focus go.
   Field f;
-  f.h.frame_input().root.carried[0] = 1;
+  f.h.frame_input().root.carried[tovrin_ui_contract::runtime::env::root::CARRIED_ESCAPE_LEAVES] = 1;
   f.value = "v";
   f.focus();
   f.intents = {Intent{Intent::Dismiss{}}};

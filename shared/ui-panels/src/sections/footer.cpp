@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 #include <tovrin_ui_contract/widget_source.hpp>
@@ -157,7 +158,7 @@ Order display_order(std::span<const FooterRole> roles, bool windows, bool stacke
   const std::size_t column = stacked ? 2 : windows ? 1 : 0;
   const auto key = [&](std::size_t i) {
     const auto r = static_cast<std::uint8_t>(roles[i]);
-    return r < 6 ? ORDER[r][column] : std::uint8_t{255};
+    return r < std::size(ORDER) ? ORDER[r][column] : std::uint8_t{255};
   };
   std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
   return out;

@@ -209,9 +209,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
 
   // 9. Colour bar at the label area's start edge.
   if (row.color_bar) {
-    const auto& stroke = st.tokens.stroke;
-    const std::uint8_t cls = row.color_bar->second;
-    const float w = cls == 0 ? 1.0F / ppp : cls == 1 ? stroke.thin : cls == 2 ? stroke.medium : cls == 3 ? stroke.thick : stroke.heavy;
+    const float w = row.color_bar->second.points(st.tokens, ppp);
     const gui::Rect a = placed.label_area;
     const gui::Rect bar = rtl ? gui::Rect{{a.max.x - w, a.min.y}, a.max} : gui::Rect{a.min, {a.min.x + w, a.max.y}};
     p.ui().painter().rect_filled(bar, {}, st.d.data.color(st.tokens, row.color_bar->first));
@@ -226,11 +224,11 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   }
 
   // 11. Edge outline on physical sides.
-  if (row.outline && *row.outline <= 3) {
-    const std::uint8_t o = *row.outline;
+  if (row.outline) {
+    const RowOutline o = *row.outline;
     const float h = st.thickness / 2.0F;
-    if (o == 0 || o == 1) st.rule({r.min.x, r.min.y + h}, {r.max.x, r.min.y + h});
-    if (o == 0 || o == 3) st.rule({r.min.x, r.max.y - h}, {r.max.x, r.max.y - h});
+    if (o == RowOutline::All || o == RowOutline::Top) st.rule({r.min.x, r.min.y + h}, {r.max.x, r.min.y + h});
+    if (o == RowOutline::All || o == RowOutline::Bottom) st.rule({r.min.x, r.max.y - h}, {r.max.x, r.max.y - h});
     st.rule({r.min.x + h, r.min.y}, {r.min.x + h, r.max.y});
     st.rule({r.max.x - h, r.min.y}, {r.max.x - h, r.max.y});
   }

@@ -81,7 +81,7 @@ using namespace select_box_local;
 bool borderless_pickers(const Env& env) {
   if (!env) return false;
   const auto& values = env.inherited().values;
-  if (const PickerSetting* s = values.find<PickerSetting>(); s != nullptr && s->byte) return *s->byte == 2;
+  if (const PickerSetting* s = values.find<PickerSetting>(); s != nullptr && s->borderless) return *s->borderless;
   const BorderlessPickers* b = values.find<BorderlessPickers>();
   return b != nullptr && b->on;
 }

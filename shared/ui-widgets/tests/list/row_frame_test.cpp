@@ -126,9 +126,9 @@ std::vector<ListRow> sheet(bool rtl) {
     note.text = Label::text("Note");
     rows.push_back(ListRow(Label::text("Trailing items"))
                        .lead_icon(named("font"))
-                       .color_bar(gui::Color32{200, 40, 160, 255}, 3)
+                       .color_bar(gui::Color32{200, 40, 160, 255}, tovrin_ui_contract::widget::StrokeWidth::Thick)
                        .corner_mark()
-                       .outline(0)
+                       .outline(tovrin_ui_widgets::list::row::RowOutline::All)
                        .progress(0.5F)
                        .row_menu()
                        .trailing(std::move(more_like))

@@ -44,7 +44,7 @@ struct HeaderRegion {
   HeaderRole role = HeaderRole::Plain;
   std::optional<std::pair<bool, std::uint8_t>> gutters{};  // present: the header reaches into the gutters
   bool keep_width = false;      // the header's content keeps the width it measured last, at the end
-  std::uint8_t gap = 255;       // the header gap on the gap scale; 255 absent
+  std::optional<std::uint8_t> gap{};  // the header gap on the gap scale
 
   bool rule_below() const { return rule; }
   bool rule_above() const { return top_rule; }
@@ -62,7 +62,7 @@ struct FooterRegion {
   bool label_room = false;  // the label step leaves room for the footer
   FooterPlace place = FooterPlace::Below;
   std::uint8_t pad = 0;     // the footer's padding on the padding scale
-  std::uint8_t gap = 255;   // the space between body and footer on the gap scale; 255 absent
+  std::optional<std::uint8_t> gap{};  // the space between body and footer on the gap scale
 
   bool in_end_column() const { return place == FooterPlace::EndBottom || place == FooterPlace::EndTop; }
   friend bool operator==(const FooterRegion&, const FooterRegion&) = default;
@@ -266,7 +266,7 @@ struct ContainerProps {
   std::optional<float> extent_float{};  // handed to the measured body run
   bool line_off = false;          // with the measuring input's flag, clears the line flag
   bool clip = false;              // without a transform: clip the body run to its rectangle
-  std::uint8_t content_gap = 255;  // on the gap scale; 255 absent
+  std::optional<std::uint8_t> content_gap{};  // on the gap scale
   std::optional<std::uint8_t> row_first{};
   std::optional<std::uint8_t> row_second{};
 

@@ -13,6 +13,10 @@ namespace gui {
 class Context;
 }  // namespace gui
 
+namespace tovrin_host::target {
+enum class CursorImages : std::uint8_t;
+}  // namespace tovrin_host::target
+
 namespace tovrin_ui_contract::contract::ghost {
 
 // The ghost layer: one fixed id in the tooltip order, above every popup and window of a viewport.
@@ -28,7 +32,7 @@ struct MarkWidths {
 MarkWidths mark_widths(float pixels_per_point, float line_width, float halo_width);
 
 // The largest cursor image side the platform takes, in pixels.
-std::uint16_t largest_cursor_side(std::uint8_t image_class, bool x11);
+std::uint16_t largest_cursor_side(tovrin_host::target::CursorImages images, bool x11);
 
 // Paints the software pointer, then the drop mark, then the preview, for the current viewport.
 void paint(const gui::Context& ctx);

@@ -174,8 +174,13 @@ struct BindMut {
   const runtime::memory::SaveKey* save_key = nullptr;
   bool commit_only = false;
 
-  std::size_t form() const { return source.index(); }
   bool is_kept() const { return std::holds_alternative<bind::Kept>(source); }
+  // A read-only view of the host's value.
+  bool is_view() const { return std::holds_alternative<bind::View<V>>(source); }
+  // Host data with a revision counter.
+  bool is_counted() const {
+    return std::holds_alternative<bind::Counted<V>>(source) || std::holds_alternative<bind::CountedMixed<V>>(source);
+  }
 
   // The bound value in place: null for kept values and for a mixed source holding a mix.
   const V* peek() const {

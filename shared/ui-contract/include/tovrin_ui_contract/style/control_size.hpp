@@ -1,11 +1,10 @@
 #pragma once
-// The size a control is drawn at, which picks between the theme's small and medium control metrics.
+// The size a control is drawn at, as the looks name it.
 
-#include <cstdint>
+#include "tovrin_ui_contract/runtime/theme/control_size.hpp"
 
 namespace tovrin_ui_contract::style::control_size {
 
-// The numbers are the ones style keys and memo keys hold.
-enum class ControlSize : std::uint8_t { Small = 0, Medium = 1 };
+using runtime::theme::ControlSize;
 
 }  // namespace tovrin_ui_contract::style::control_size

@@ -8,30 +8,15 @@
 
 #include "tovrin_ui_contract/style/surface_shapes.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/surface_kind.hpp"
 
 namespace tovrin_ui_contract::style::surface {
 
 using style::surface_shapes::Surface;
 using tovrin_theme::tokens::Tokens;
 
-enum class SurfaceKind : std::uint8_t {
-  Background,
-  Canvas,
-  Chrome,
-  Panel,
-  Raised,
-  Pressed,
-  Well,
-  Field,
-  Knob,
-  Tooltip,
-  Popup,
-  Floating,
-  Scrim,
-  Outline,
-  Accent,
-};
-inline constexpr std::size_t SURFACE_KIND_COUNT = 15;
+using runtime::theme::SURFACE_KIND_COUNT;
+using runtime::theme::SurfaceKind;
 
 Surface surface_style(const Tokens& tokens, SurfaceKind kind);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
+#include "tovrin_ui_contract/runtime/theme/surface_kind.hpp"
 
 namespace gui {
 class Ui;
@@ -21,10 +22,6 @@ class Ui;
 namespace tovrin_theme::tokens {
 struct Tokens;
 }  // namespace tovrin_theme::tokens
-
-namespace tovrin_ui_contract::style::surface {
-enum class SurfaceKind : std::uint8_t;
-}  // namespace tovrin_ui_contract::style::surface
 
 namespace tovrin_ui_contract::style::surface_shapes {
 
@@ -104,7 +101,7 @@ struct SurfaceSlot {
 
   // With `clip_to_content`, the slot clips to the window's content area instead of the ui's clip.
   static SurfaceSlot reserve(const gui::Ui& ui, bool clip_to_content);
-  void paint(const tovrin_theme::tokens::Tokens& tokens, style::surface::SurfaceKind kind, gui::Rect rect,
+  void paint(const tovrin_theme::tokens::Tokens& tokens, runtime::theme::SurfaceKind kind, gui::Rect rect,
              bool mirrored) const;
 };
 

@@ -249,7 +249,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     in.line_floor = p.extent_float.value_or(0.0F);
     in.scope = &stepped.content_scope;
     in.scroll = plan.scroll;
-    const float gap = p.content_gap != 255 ? plan.spacing.y : size::gap_token(t, p.spacing);
+    const float gap = p.content_gap ? plan.spacing.y : size::gap_token(t, p.spacing);
     in.spacing = {gap, gap};
     in.right_to_left = plan.right_to_left;
     in.owner = plan.owner;
@@ -319,7 +319,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     }
     static_cast<void>(start_inset);
     if (box.min.x <= box.max.x) {
-      const float gap = p.footer->gap != 255 ? size::gap_token(t, p.footer->gap) : 0.0F;
+      const float gap = p.footer->gap ? size::gap_token(t, *p.footer->gap) : 0.0F;
       const float pad = size::pad_token(t, p.footer->pad);
       gui::Rect r = box;
       r.min.y += gap + pad;

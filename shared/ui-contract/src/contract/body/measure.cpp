@@ -185,7 +185,7 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
   // 3. Gaps.
   base_gap = size::gap_token(t, 2);
   end_gap = p.end_region ? size::gap_token(t, p.end_region->gap) : base_gap;
-  header_gap = p.header && p.header->gap != 255 ? size::gap_token(t, p.header->gap) : 0.0F;
+  header_gap = p.header && p.header->gap ? size::gap_token(t, *p.header->gap) : 0.0F;
 
   // 4-5. Flow start and rule bands.
   const gui::Id flow = layout::facts::flow_row(s);

@@ -164,7 +164,7 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_derive_scopes(const runtime
   s.inherited_mut().values.set(steps::env::Commands{std::move(chain)});
 
   // The children's size value, then the style key over what changed.
-  if (p.child_values.second && r.width_open) s.style_flag[1] = *p.child_values.second ? 1 : 0;
+  if (p.child_values.second && r.width_open) s.presentation.style_salt = *p.child_values.second ? 1 : 0;
   s.derived = {};
   s.recompute_key();
 
@@ -172,7 +172,8 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_derive_scopes(const runtime
   runtime::env::Env content = child;
   if (p.child_values.first) {
     auto clone = std::make_shared<runtime::env::Scoped>(*child);
-    clone->style_flag[0] = *p.child_values.first ? 1 : 0;
+    clone->presentation.control_size =
+        *p.child_values.first ? runtime::theme::ControlSize::Medium : runtime::theme::ControlSize::Small;
     clone->recompute_key();
     content = runtime::env::Env(std::move(clone));
   }
@@ -499,7 +500,7 @@ plan::PlanBox BodyHooks::plan_content(gui::Ui& parent, const runtime::env::Env& 
   const container::ContainerProps& p = *props;
   plan::ContentPlan c;
   const Tokens* t = plan_tokens(env);
-  const float gap = t != nullptr && p.content_gap != 255 ? size::gap_token(*t, p.content_gap) : 0.0F;
+  const float gap = t != nullptr && p.content_gap ? size::gap_token(*t, *p.content_gap) : 0.0F;
   c.spacing = {gap, gap};
   c.style = style;
   c.gap = gap;

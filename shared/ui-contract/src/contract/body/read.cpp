@@ -124,7 +124,7 @@ void BodyHooks::read(const ReadCx& cx) {
   // 4-6. Gaps, rule bands and the least size.
   base_gap = size::gap_token(t, container::GAP_TIGHT);
   end_gap = p.end_region ? size::gap_token(t, p.end_region->gap) : base_gap;
-  header_gap = p.header && p.header->gap != 255 ? size::gap_token(t, p.header->gap) : 0.0F;
+  header_gap = p.header && p.header->gap ? size::gap_token(t, *p.header->gap) : 0.0F;
   rules = regions::RuleBands::of(p, has_env ? *cx.env : runtime::env::Env{}, flow_start_fact, read_ppp(ctx));
   least_size = read_least_size(t, p.least_extent);
 

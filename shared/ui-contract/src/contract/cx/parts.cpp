@@ -121,8 +121,7 @@ PartState part_state_lit(CxCore& core, const PartRef& part, bool lit) {
     s.flags |= STATE_FOCUSED;
     if (focus.visible) s.flags |= STATE_FOCUS_VISIBLE;
   }
-  const auto phase = static_cast<std::uint8_t>(r.press.phase);
-  const bool pressed = (r.press.phase != tovrin_ui_contract::runtime::sensing::Phase::None && phase >= 2) || r.held;
+  const bool pressed = r.press.phase != tovrin_ui_contract::runtime::sensing::Phase::None || r.held;
   const bool enabled = core.facts == nullptr || core.facts->enabled;
   if (r.inactive || (!enabled && !core.veiled)) {
     s.mode = tovrin_theme::stateful::State::Disabled;
@@ -139,8 +138,7 @@ PartState scroll_bar_state(CxCore& core, PartKey bar) {
   bool lit = false;
   if (const auto t = core.part_results.find(PartRef{bar, std::nullopt}); t != core.part_results.end()) {
     const PartResult& track = t->second;
-    const bool pressed =
-        track.press.phase != tovrin_ui_contract::runtime::sensing::Phase::None && static_cast<std::uint8_t>(track.press.phase) >= 2;
+    const bool pressed = track.press.phase != tovrin_ui_contract::runtime::sensing::Phase::None;
     lit = pressed || track.lit || track.held;
   }
   return part_state_lit(core, PartRef{bar, 0}, lit);

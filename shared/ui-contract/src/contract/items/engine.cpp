@@ -38,28 +38,23 @@ RowMetrics row_metrics(const tovrin_ui_contract::runtime::theme::tokens::UiToken
   return m;
 }
 
-std::uint8_t surface_in_force(std::uint8_t own, std::uint8_t environment) {
-  using style::surface::SurfaceKind;
+std::optional<runtime::theme::SurfaceKind> surface_in_force(std::optional<runtime::theme::SurfaceKind> own,
+                                                            std::optional<runtime::theme::SurfaceKind> environment) {
+  using runtime::theme::SurfaceKind;
   // A scrim or an outline is no surface anything stands on.
-  if (own >= style::surface::SURFACE_KIND_COUNT || own == static_cast<std::uint8_t>(SurfaceKind::Scrim) ||
-      own == static_cast<std::uint8_t>(SurfaceKind::Outline)) {
-    return environment;
-  }
+  if (!own || *own == SurfaceKind::Scrim || *own == SurfaceKind::Outline) return environment;
   return own;
 }
 
-void paint_own_surface(const gui::Ui& ui, const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind, gui::Rect rect,
-                       bool mirrored) {
-  if (kind >= style::surface::SURFACE_KIND_COUNT) return;
-  style::surface_shapes::SurfaceSlot::reserve(ui, false)
-      .paint(tokens, static_cast<style::surface::SurfaceKind>(kind), rect, mirrored);
+void paint_own_surface(const gui::Ui& ui, const tovrin_theme::tokens::Tokens& tokens,
+                       std::optional<runtime::theme::SurfaceKind> kind, gui::Rect rect, bool mirrored) {
+  if (!kind) return;
+  style::surface_shapes::SurfaceSlot::reserve(ui, false).paint(tokens, *kind, rect, mirrored);
 }
 
-gui::Color32 fade_color(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind) {
-  if (kind >= style::surface::SURFACE_KIND_COUNT) {
-    return runtime::theme::color::premultiply(tokens.color.surface.shadow);
-  }
-  return style::surface::surface_style(tokens, static_cast<style::surface::SurfaceKind>(kind)).fill;
+gui::Color32 fade_color(const tovrin_theme::tokens::Tokens& tokens, std::optional<runtime::theme::SurfaceKind> kind) {
+  if (!kind) return runtime::theme::color::premultiply(tokens.color.surface.shadow);
+  return style::surface::surface_style(tokens, *kind).fill;
 }
 
 runtime::focus::registration::KeySettings key_settings_of(const CollectionProps& p) {

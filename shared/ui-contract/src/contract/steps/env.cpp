@@ -45,8 +45,8 @@ EnvStep env(const gui::Context& ctx, const runtime::env::Env& scoped, const prop
   const bool env_shows = inherited == nullptr || inherited->shows_shortcuts;
   if (common.show_shortcut && env_shows) out.shortcut_shown = !out.command || out.command->shortcut;
 
-  out.control_size = common.control_size.value_or(static_cast<props::ControlSize>(scoped->style_flag[0]));
-  out.style_salt = common.style_salt.value_or(scoped->style_flag[1]);
+  out.control_size = common.control_size.value_or(scoped->presentation.control_size);
+  out.style_salt = common.style_salt.value_or(scoped->presentation.style_salt);
   out.variants = variants;
   return out;
 }

@@ -37,8 +37,7 @@ constexpr std::uint32_t STATE_OPEN = 0x10;
 constexpr std::uint32_t STATE_INVALID = 0x20;
 
 bool state_busy(tovrin_ui_contract::runtime::sensing::Phase p) {
-  const auto b = static_cast<std::uint8_t>(p);
-  return p != tovrin_ui_contract::runtime::sensing::Phase::None && b >= 2;
+  return p != tovrin_ui_contract::runtime::sensing::Phase::None;
 }
 
 // Intents first: moves and reveals for the owners, what the component left back to the stage, the
@@ -92,7 +91,7 @@ bool inverse_ink(const style::look::StyleView* view, std::uint32_t flags, State 
   if (on && surface->on_kind) kind = surface->on_kind;
   if (mode == State::Pressed && surface->pressed_kind) kind = surface->pressed_kind;
   if (!kind) return false;
-  return (static_cast<std::uint8_t>(*kind) & ~std::uint8_t{2}) == 12;
+  return *kind == style::look::SurfaceKind::Scrim || *kind == style::look::SurfaceKind::Accent;
 }
 
 }  // namespace

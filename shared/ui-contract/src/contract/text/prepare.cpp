@@ -253,7 +253,10 @@ std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
 
 std::size_t chars_to(std::string_view text, std::size_t byte) { return tc::char_count(text.substr(0, byte)); }
 
-bool blink_off(const runtime::env::Env& env) { return env && env.inherited().carried[1] == 2; }
+bool blink_off(const runtime::env::Env& env) {
+  namespace root = runtime::env::root;
+  return env && env.inherited().carried[root::CARRIED_CARET_BLINK] == root::CARET_BLINK_OFF;
+}
 
 // The theme's text colour the declaration names, else its normal text colour; a text that is not
 // interactive now is drawn disabled.

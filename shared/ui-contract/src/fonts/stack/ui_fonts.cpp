@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view FIXED_BASE[] = {"Latn", "Cyrl", "Grek"};
 constexpr std::string_view UI_CJK_TAGS[] = {"Hani", "Hira", "Kana", "Hang", "Bopo"};
-constexpr std::uint8_t SC = 0, TC = 1, HK = 2;
+constexpr std::uint8_t SC = 0, TC = 1, HK = 2, JP = 3, KR = 4;
 
 bool lists_family(std::span<const gui::FontFamily> families, const gui::FontFamily& family) {
   return std::find(families.begin(), families.end(), family) != families.end();
@@ -29,14 +29,14 @@ std::optional<std::uint8_t> face_region(const EmbeddedFace& f) {
     if (e == "Hant-HK") return HK;
     if (e == "Hans") return SC;
     if (e == "Hant") return TC;
-    if (e == "Jpan") return 3;
-    if (e == "Kore") return 4;
+    if (e == "Jpan") return JP;
+    if (e == "Kore") return KR;
   }
   return std::nullopt;
 }
 
 std::uint8_t han_rank(std::optional<std::uint8_t> region, std::uint8_t wanted) {
-  const bool none_wanted = wanted > 4;
+  const bool none_wanted = wanted > KR;
   if (!region) return none_wanted ? 0 : 2;
   if (none_wanted || *region == wanted) return 0;
   const bool chinese = *region <= HK;

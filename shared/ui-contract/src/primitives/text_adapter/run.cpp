@@ -107,7 +107,9 @@ void take_activate(runtime::keys::intents::Intents* intents) {
   }
 }
 
-bool escape_leaves_field(const runtime::env::Env& env) { return env && env.inherited().carried[0] != 0; }
+bool escape_leaves_field(const runtime::env::Env& env) {
+  return env && env.inherited().carried[runtime::env::root::CARRIED_ESCAPE_LEAVES] != 0;
+}
 
 bool secondary_event(const gui::Context& ctx) {
   using tovrin_behavior::press::PointerButton;

@@ -167,7 +167,8 @@ tovrin_i18n::fold::Folder Scoped::language_folder() const {
 void Scoped::recompute_key() {
   const Inherited& in = *inherited;
   using theme::style_key::EnvKey;
-  const auto [k, scale] = EnvKey::new_(in.tokens ? in.tokens->key : 0, style_flag[0], static_cast<std::uint8_t>(in.os),
+  const auto [k, scale] = EnvKey::new_(in.tokens ? in.tokens->key : 0, static_cast<std::uint8_t>(presentation.control_size),
+                                       static_cast<std::uint8_t>(in.os),
                                        in.window_focused, in.values.fingerprint(), in.pixels_per_point);
   static_cast<void>(scale);
   key = EnvKey::folded(EnvKey::folded(k, in.font_facts), in.words ? in.words->generation() : 0);
@@ -177,8 +178,9 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
                    float pixels_per_point) {
   const auto system = system::system_appearance(ctx);
   using root::Appearance, root::Contrast, root::MotionChoice;
-  const bool dark = root.mode == Appearance::System ? system.dark == 1 : root.mode == Appearance::Dark;
-  const bool contrast = root.contrast == Contrast::System ? system.contrast == 1 : root.contrast == Contrast::Increased;
+  const bool dark = root.mode == Appearance::System ? system.dark.value_or(false) : root.mode == Appearance::Dark;
+  const bool contrast =
+      root.contrast == Contrast::System ? system.contrast.value_or(false) : root.contrast == Contrast::Increased;
   motion::MotionLevel motion_mode = root.motion < MotionChoice::System ? static_cast<motion::MotionLevel>(root.motion)
                                                     : (system.reduce_motion.value_or(false) ? motion::MotionLevel::Reduced : motion::MotionLevel::Full);
 
@@ -237,15 +239,15 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   in.carried = root.carried;
   in.os = os;
 
-  const std::array<std::uint8_t, 2> style_flag{root.style_flag, root.style_flag};
-  if (was_inputs != nullptr && last->style_flag == style_flag && same_root_inputs(*was_inputs, inputs) &&
+  const Presentation presentation{root.control_size, static_cast<std::uint8_t>(root.control_size)};
+  if (was_inputs != nullptr && last->presentation == presentation && same_root_inputs(*was_inputs, inputs) &&
       same_root_record(*was, in)) {
     return Env(last);
   }
   in.token_inputs = std::make_shared<tovrin_ui_contract::runtime::theme::tokens::TokenInputs>(std::move(inputs));
   auto scoped = std::make_shared<Scoped>();
   scoped->inherited = std::make_shared<Inherited>(std::move(in));
-  scoped->style_flag = style_flag;
+  scoped->presentation = presentation;
   scoped->recompute_key();
   return Env(std::move(scoped));
 }

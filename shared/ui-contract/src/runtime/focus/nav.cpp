@@ -45,7 +45,7 @@ bool handles(const registration::Group& g, NavMove m, MoveMods mods) {
     case NavMove::PageUp:
     case NavMove::PageDown: return g.kind != registration::GroupKind::Plain && !jump;
     case NavMove::Home:
-    case NavMove::End: return g.home_end && !(jump && g.jump_moves && mods.unit == 2);
+    case NavMove::End: return g.home_end && !(jump && g.jump_moves && mods.unit == MoveMods::UNIT_LINE);
   }
   return false;
 }

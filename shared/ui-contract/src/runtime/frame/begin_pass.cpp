@@ -71,8 +71,9 @@ void input_generations(const gui::Context& ctx) {
   if (presses || overlay::absorbed_press_raw(ctx)) inputs::bump(ctx, inputs::Kind::Presses);
 }
 
-// The host's style flag reaches the toolkit's two styles, written only when it differs.
-void copy_style_flag(const gui::Context& ctx, bool flag) {
+// The root's control size reaches the toolkit's two styles as their host flag (set for medium),
+// written only when it differs.
+void copy_host_flag(const gui::Context& ctx, bool flag) {
   for (const gui::Theme theme : {gui::Theme::Dark, gui::Theme::Light}) {
     const auto style = gui::style_of(ctx, theme);
     if (style->host_flag == flag) continue;
@@ -189,7 +190,7 @@ void begin_pass(const gui::Context& ctx) {
   {
     const env::root::RootEnv root_env = input ? input->root : env::root::RootEnv::fallback(ctx);
     env::Env env = env::Env::from_root(ctx, root_env, input ? input->host : nullptr, ctx.pixels_per_point());
-    copy_style_flag(ctx, env->style_flag[0] != 0);
+    copy_host_flag(ctx, env->presentation.control_size == theme::ControlSize::Medium);
     env::Env::set_root(ctx, viewport, std::move(env));
   }
 

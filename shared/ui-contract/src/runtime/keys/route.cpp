@@ -17,17 +17,19 @@ void push(RoutedMap& routed, const NodeKey& node, Intent intent, bool mirrors) {
 
 KeyOwner owner_at(const gui::Context& ctx, const std::optional<focus::StopRec>& focused,
                   std::span<const gui::Id> chain, std::optional<gui::Id> beneath) {
-  const auto layer = static_cast<std::uint8_t>(overlay::key_layer(ctx, chain, beneath));
-  if (layer == static_cast<std::uint8_t>(overlay::KeyLayer::Blocked)) return KeyOwner::Blocked;
+  const overlay::KeyLayer layer = overlay::key_layer(ctx, chain, beneath);
+  if (layer == overlay::KeyLayer::Blocked) return KeyOwner::Blocked;
   using O = KeyOwner;
   constexpr std::array<O, 8> PRIORITY{O::Menu,  O::Recorder,     O::Dialog, O::Text,
                                       O::Popup, O::PassivePopup, O::Widget, O::App};
   // Plain values with flags: optional bytes read as maybe-uninitialised in optimised builds.
   const bool has_stop = focused.has_value();
   const KeyOwner stop_kind = has_stop ? focused->key_facts.key_kind : KeyOwner::Widget;
-  const bool has_layer = layer <= 7;
+  // The layers of the owner classes share their numbers with the key owners.
+  const bool has_layer = layer <= overlay::KeyLayer::Dialog;
   for (const KeyOwner kind : PRIORITY) {
-    if ((has_stop && stop_kind == kind) || (has_layer && layer == static_cast<std::uint8_t>(kind))) return kind;
+    const bool layer_is = has_layer && static_cast<std::uint8_t>(layer) == static_cast<std::uint8_t>(kind);
+    if ((has_stop && stop_kind == kind) || layer_is) return kind;
   }
   // A kind outside 0 to 7 on the stop alone: the application owns the keys.
   return KeyOwner::App;

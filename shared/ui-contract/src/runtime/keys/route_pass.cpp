@@ -48,6 +48,8 @@ constexpr std::uint8_t OUT_HOVER = 3;
 
 bool no_mods(const Mods& m) { return !m.cmd && !m.ctrl && !m.alt && !m.shift; }
 bool is_arrow(Key k) { return k == Key::Up || k == Key::Down || k == Key::Left || k == Key::Right; }
+bool sideways_move(NavMove m) { return m == NavMove::Left || m == NavMove::Right; }
+bool arrow_move(NavMove m) { return sideways_move(m) || m == NavMove::Up || m == NavMove::Down; }
 
 std::pair<float, float> step_of(Key k) {
   switch (k) {
@@ -228,22 +230,24 @@ bool row_child(const Pass& p, const StopRec& stop) {
 
 std::uint8_t route_move(Pass& p, const Press& pr, const Intent::Move& mv, PressMark press) {
   const StopRec& stop = *p.focused;
-  const auto d = static_cast<std::uint8_t>(mv.move);
+  const NavMove m = mv.move;
   const bool entry = stop.key_facts.key_kind == KeyOwner::Text;
   const KeptKeys keeps = stop.key_facts.keeps_keys;
-  const bool kept = !stop.part && ((keeps == KeptKeys::Arrows && d < 4) || (keeps == KeptKeys::LeftRight && d < 2));
-  const bool skip_board = (entry && (d == 6 || d == 7)) || kept || (d >= 2 && row_child(p, stop));
+  const bool kept =
+      !stop.part && ((keeps == KeptKeys::Arrows && arrow_move(m)) || (keeps == KeptKeys::LeftRight && sideways_move(m)));
+  const bool line_end = m == NavMove::Home || m == NavMove::End;
+  const bool skip_board = (entry && line_end) || kept || (!sideways_move(m) && row_child(p, stop));
   if (!skip_board) {
     if (!stop.key_settings.moves_before_commands && bound(p, pr)) return OUT_NONE;
     if (page_key_runs(p.ctx, stop.key_facts.key_kind, stop.key_facts.canvas, pr.mods, pr.key)) return OUT_NONE;
   }
   const bool mirrors = pr.key == Key::Left || pr.key == Key::Right;
   const Intent intent{mv};
-  if (d == 6 && entry) {
+  if (m == NavMove::Home && entry) {
     p.push(NodeKey{stop.id}, intent, mirrors, press);
     return OUT_ROUTED;
   }
-  if (d >= 2) {
+  if (!sideways_move(m)) {
     if (auto left = focus::nav::leave_row(p.ctx, stop.target())) {
       focus::apply(p.ctx, left->second);
       p.push(NodeKey{left->first}, intent, mirrors, press);
@@ -356,7 +360,7 @@ std::uint8_t route_unfocused_press(Pass& p, const Press& pr) {
   const StopRec& c = *p.canvas;
   const auto intent = tovrin_behavior::keys::intent(p.mac_style, pr.key, pr.mods, c.key_settings.accepts);
   const auto* mv = intent ? std::get_if<Intent::Move>(&intent->kind) : nullptr;
-  if (mv == nullptr || static_cast<std::uint8_t>(mv->move) < 4) return OUT_NONE;
+  if (mv == nullptr || arrow_move(mv->move)) return OUT_NONE;
   if (page_key_runs(p.ctx, c.key_facts.key_kind, c.key_facts.canvas, pr.mods, pr.key)) return OUT_NONE;
   p.push(NodeKey{c.id}, Intent{*mv}, false, std::nullopt);
   return OUT_CANVAS;
@@ -672,13 +676,14 @@ void route_access(Pass& p) {
     if (it == p.nodes.end()) continue;
     const Node& node = it->second;
     const NodeKey owner{node.owner};
-    const auto action = static_cast<std::uint8_t>(req.action);
     const auto as_request = [&] {
       AccessRequest r = toolkit::input::access_request(req);
       r.part = node.part;
       p.push(owner, Intent{Intent::Access{std::move(r)}}, false, std::nullopt);
     };
-    const bool scroll_action = (action >= 11 && action <= 15) || action == 17;
+    const bool scroll_action = req.action == A::ScrollDown || req.action == A::ScrollLeft ||
+                               req.action == A::ScrollRight || req.action == A::ScrollUp ||
+                               req.action == A::ScrollIntoView || req.action == A::SetScrollOffset;
     if (node.scrolls) {
       if (scroll_action) {
         as_request();

@@ -193,8 +193,10 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
     } else if (k.kind == EK::PointerPress) {
       out.modality = false;
     } else if (k.kind == EK::Access) {
-      const auto code = static_cast<unsigned>(std::get<gui::event::AccessibilityAction>(ev).request.action);
-      if (code < 1 || code > 20) out.modality = false;
+      // A click or a context menu asked by an assistive tool counts as a pointer's.
+      using A = gui::access::Action;
+      const A action = std::get<gui::event::AccessibilityAction>(ev).request.action;
+      if (action == A::Click || action == A::ShowContextMenu) out.modality = false;
     }
 
     const std::uint8_t held = is_press || k.kind == EK::Release ? walk_held_key(k.press) : 255;

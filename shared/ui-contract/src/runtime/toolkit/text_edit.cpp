@@ -33,17 +33,6 @@ constexpr std::string_view EDIT_BULLET = "\u2022";
 // A text too long to lay out within this much of a pass (a licence of a megabyte) is laid out a
 // piece a pass, its first rows shown meanwhile, so that no pass stalls on it.
 constexpr std::chrono::microseconds EDIT_LAYOUT_SHARE{4000};
-constexpr std::uint8_t EDIT_WEIGHT_CODE = 2;
-
-// The text style kinds in the order text runs number them.
-std::uint8_t edit_weight(FontSlot slot) {
-  switch (slot) {
-    case FontSlot::Ui: return 0;
-    case FontSlot::UiSemibold: return 1;
-    case FontSlot::Mono: return EDIT_WEIGHT_CODE;
-  }
-  return 0;
-}
 
 bool edit_is_char_boundary(std::string_view text, std::size_t at) {
   if (at == 0 || at == text.size()) return true;
@@ -174,21 +163,21 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTo
   // The font: the style kind's size and weight, or the code ones.
   const auto facts = ::tovrin_ui_contract::runtime::font_facts::stack_facts(ctx);
   float size = ui.style().font_of(gui::TextStyle::body()).size;
-  std::uint8_t weight = spec.mono ? EDIT_WEIGHT_CODE : 0;
+  FontSlot slot = spec.mono ? FontSlot::Mono : FontSlot::Ui;
   if (t != nullptr) {
     const TypeStyle& type = spec.mono ? t->typography.mono : theme::type_style(t->typography, spec.style_kind);
     size = type.size;
-    weight = edit_weight(type.font);
+    slot = type.font;
   }
   gui::FontFamily family = gui::FontFamily::proportional();
-  if (weight == EDIT_WEIGHT_CODE) family = gui::FontFamily::monospace();
-  else if (weight == 1 && facts.has_semibold) family = gui::FontFamily::named("semibold");
+  if (slot == FontSlot::Mono) family = gui::FontFamily::monospace();
+  else if (slot == FontSlot::UiSemibold && facts.has_semibold) family = gui::FontFamily::named("semibold");
 
   EditLayout layout{&spec, {}};
   layout.format.font_id = gui::FontId{size, std::move(family)};
   layout.format.color = spec.color;
   layout.format.valign = gui::Align::Max;
-  if (facts.has_system_ui && weight != EDIT_WEIGHT_CODE) {
+  if (facts.has_system_ui && slot != FontSlot::Mono) {
     layout.format.variations.push_back(gui::FontVariation::make("opsz", size));
   }
 

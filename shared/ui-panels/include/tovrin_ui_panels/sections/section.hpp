@@ -103,7 +103,7 @@ class Section : public Component<Section> {
     return set([&] {
       container::HeaderRegion h = props.header.value_or(container::HeaderRegion{});
       h.role = on ? container::HeaderRole::Reorder : container::HeaderRole::Plain;
-      if (on && h.gap == 255) h.gap = container::GAP_STACK;
+      if (on && !h.gap) h.gap = container::GAP_STACK;
       props.with_header(h);
     });
   }

@@ -105,6 +105,10 @@ struct RowDragSpot {
 // What marks a row's label: nothing, an underline, or a dashed outline around it.
 enum class LabelMark : std::uint8_t { None = 0, Underline = 1, Outline = 2 };
 
+// Which edges a row's outline rules: all four, or both sides with the top, with neither, or with the
+// bottom.
+enum class RowOutline : std::uint8_t { All = 0, Top = 1, Sides = 2, Bottom = 3 };
+
 struct ToggleCell {
   using Shown = tovrin_ui_widgets::choice::check::Checkbox::Shown;
   struct Custom {
@@ -295,9 +299,9 @@ struct RowModel {
   bool text_rows = false;
   bool card = false;
   LookKind card_look = LookKind::Tile;  // a card's look
-  std::optional<std::pair<gui::Color32, std::uint8_t>> color_bar{};  // (data colour, width class 0..4)
+  std::optional<std::pair<gui::Color32, StrokeWidth>> color_bar{};  // (data colour, width)
   bool corner_mark = false;
-  std::optional<std::uint8_t> outline{};
+  std::optional<RowOutline> outline{};
   bool top_gap = false;
   bool emphasized = false;
   bool accessible = true;
@@ -425,7 +429,7 @@ struct ListRow : Component<ListRow> {
   TOVRIN_ROW_FLAG(card)
   TOVRIN_ROW_SET(card_look, LookKind)
   TOVRIN_ROW_FLAG(corner_mark)
-  TOVRIN_ROW_SET(outline, std::uint8_t)
+  TOVRIN_ROW_SET(outline, RowOutline)
   TOVRIN_ROW_FLAG(top_gap)
   TOVRIN_ROW_FLAG(emphasized)
   TOVRIN_ROW_FLAG(accessible)
@@ -442,8 +446,8 @@ struct ListRow : Component<ListRow> {
 #undef TOVRIN_ROW_SET
 #undef TOVRIN_ROW_PUSH
 #undef TOVRIN_ROW_FLAG
-  [[nodiscard]] ListRow color_bar(gui::Color32 colour, std::uint8_t width_class) && {
-    model.color_bar.emplace(colour, width_class);
+  [[nodiscard]] ListRow color_bar(gui::Color32 colour, StrokeWidth width) && {
+    model.color_bar.emplace(colour, width);
     return std::move(*this);
   }
   [[nodiscard]] ListRow hue(gui::Color32 colour, std::uint8_t target) && {

@@ -333,7 +333,6 @@ class Select : public Component<Select<T>> {
         const auto* mv = std::get_if<Intent::Move>(&item.kind);
         if (mv == nullptr) continue;
         taken = true;
-        if (mv->mods.extend == 2) break;
         end_wheel_run();
         if (const auto to = step(stops, index_of(cx.value()), mv->move)) pick(cx, *to);
       }

@@ -36,11 +36,11 @@ struct AlternativeChevron {
   static std::optional<std::uint64_t> style_hash(const AlternativeChevron& v) { return v.on ? 1 : 0; }
 };
 
-// The environment's borderless-picker setting: unset, or a byte of which 2 means borderless.
+// The environment's borderless-picker setting: unset, borderless or not.
 struct PickerSetting {
-  std::optional<std::uint8_t> byte{};
+  std::optional<bool> borderless{};
   static std::optional<std::uint64_t> style_hash(const PickerSetting& v) {
-    return v.byte ? std::uint64_t{*v.byte} + 1 : 0;
+    return v.borderless ? std::uint64_t{*v.borderless} + 1 : 0;
   }
 };
 // The application flag that decides while the setting is unset.

@@ -23,10 +23,10 @@ struct Do {
   };
   struct Remove {
     std::vector<tovrin_font_catalog::scan::FaceInfo> faces;
-    std::uint8_t all = 0;  // 1 when the whole family goes
+    bool all = false;  // the whole family goes
   };
   struct SystemFonts {
-    std::uint8_t share = 0;  // 1 makes the files available to all apps, 0 keeps them in the suite apps
+    bool share = false;  // makes the files available to all apps, else keeps them in the suite apps
     std::vector<std::filesystem::path> paths;
   };
   struct Legal {

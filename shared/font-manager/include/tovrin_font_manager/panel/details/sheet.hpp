@@ -37,6 +37,10 @@ namespace tovrin_font_manager::panel::details {
 
 using namespace tovrin_ui_contract::widget;
 
+// What the sheet's Remove all offers: nothing, the store's faces, or a disabled button, since
+// system fonts are not the sheet's to remove.
+enum class Removal : std::uint8_t { Nothing, StoreFaces, SystemFonts };
+
 // The family's running or queued whole-family job.
 struct SheetJob {
   jobs::Kind kind = jobs::Kind::Install;
@@ -71,7 +75,7 @@ struct Sheet {
   std::optional<app::DownloadRequest> preview;
   std::optional<SheetJob> job;
   bool can_share = false;
-  std::uint8_t removal = 0;  // 0 nothing to remove, 1 the store faces, 2 system fonts the sheet cannot remove
+  Removal removal = Removal::Nothing;
 
   // The record of the index family at `position`; none without an index or past its families.
   // Reads the panel only: queues nothing and starts no job.

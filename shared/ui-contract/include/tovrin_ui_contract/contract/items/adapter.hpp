@@ -130,11 +130,11 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
       return false;
     }
   }
-  std::uint8_t surface_kind() const override {
+  std::optional<runtime::theme::SurfaceKind> surface_kind() const override {
     if constexpr (requires { c_->surface_kind; }) {
-      return static_cast<std::uint8_t>(c_->surface_kind);
+      return c_->surface_kind;
     } else {
-      return 255;
+      return std::nullopt;
     }
   }
   std::uint64_t row_options() const override {

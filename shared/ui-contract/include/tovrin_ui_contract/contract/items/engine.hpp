@@ -38,6 +38,7 @@
 #include "tovrin_ui_contract/contract/items/header_model.hpp"
 #include "tovrin_ui_contract/contract/items/types.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/runtime/theme/surface_kind.hpp"
 
 namespace tovrin_ui_contract::contract::steps::report {
 struct ItemOwner;
@@ -85,8 +86,8 @@ struct Renaming {
 struct RowsEnv {
   std::shared_ptr<const runtime::env::Scoped> from{};
   bool scrolls = false;
-  std::array<std::uint8_t, 2> presentation{2, 255};
-  std::uint8_t surface = 255;
+  runtime::env::Presentation presentation{};
+  std::optional<runtime::theme::SurfaceKind> surface{};
   runtime::env::Env env{};
 };
 
@@ -190,8 +191,8 @@ class CollectionOps {
   virtual bool measures_items() const { return false; }
   // Whether alternate rows are striped.
   virtual bool stripes() const { return false; }
-  // The surface kind the collection stands on (`style::surface::SurfaceKind`), 255 for none.
-  virtual std::uint8_t surface_kind() const { return 255; }
+  // The surface kind the collection stands on, if it has one of its own.
+  virtual std::optional<runtime::theme::SurfaceKind> surface_kind() const { return std::nullopt; }
   // A hash of the options the component copies into every row: a change measures the rows again.
   virtual std::uint64_t row_options() const { return 0; }
   // The payload kinds the component accepts on or between its rows.
@@ -308,16 +309,17 @@ double reveal_offset(const ItemLayout& layout, std::size_t index, double scroll_
 // h(R) = R × row without items.
 double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, float row);
 
-// The surface a collection's rows stand on: its own kind, unless that is none (255), a scrim or
-// an outline, else the one its environment stands on.
-std::uint8_t surface_in_force(std::uint8_t own, std::uint8_t environment);
+// The surface a collection's rows stand on: its own kind, unless that is none, a scrim or an
+// outline, else the one its environment stands on.
+std::optional<runtime::theme::SurfaceKind> surface_in_force(std::optional<runtime::theme::SurfaceKind> own,
+                                                            std::optional<runtime::theme::SurfaceKind> environment);
 // Paints a collection's own surface kind (none: nothing) over its rect, under everything it draws
 // after.
-void paint_own_surface(const gui::Ui& ui, const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind, gui::Rect rect,
-                       bool mirrored);
+void paint_own_surface(const gui::Ui& ui, const tovrin_theme::tokens::Tokens& tokens,
+                       std::optional<runtime::theme::SurfaceKind> kind, gui::Rect rect, bool mirrored);
 // The colour the edge fades fade from: the fill of the surface in force, the theme's shadow when
 // none is.
-gui::Color32 fade_color(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t kind);
+gui::Color32 fade_color(const tovrin_theme::tokens::Tokens& tokens, std::optional<runtime::theme::SurfaceKind> kind);
 
 // The keys a focused collection takes besides moves and Enter: Space and Command-Space, F2 when
 // renamable, the delete keys when it reports them, and typed text for type-ahead.
@@ -532,10 +534,10 @@ class ItemsHooks final : public ShapeHooks {
   };
   // The environment every row starts from, made from the component's and kept in the stage while
   // that and the collection's settings hold.
-  runtime::env::Env rows_env(const runtime::env::Env& component, std::array<std::uint8_t, 2> presentation,
+  runtime::env::Env rows_env(const runtime::env::Env& component, runtime::env::Presentation presentation,
                              runtime::memory::MemoryStage* stage);
   // Readies `b` for building rows: the rows' environment and the header's column facts.
-  void start_rows(RowBuild& b, const runtime::env::Env& component, std::array<std::uint8_t, 2> presentation,
+  void start_rows(RowBuild& b, const runtime::env::Env& component, runtime::env::Presentation presentation,
                   runtime::memory::MemoryStage* stage);
   // Builds row `index`'s item context and owner facts from `facts`, as both the runner and the
   // measures ahead of it build them; answers the row's facts (without pointer and focus facts).

@@ -77,12 +77,12 @@ inline const tovrin_theme::tokens::Tokens* tokens_in(const runtime::env::Env* en
   if (env == nullptr || !*env || !env->inherited().tokens) return nullptr;
   return env->inherited().tokens->tokens.get();
 }
-// The two presentation bytes a component's run resolves: its own settings, else its scope's.
-inline std::array<std::uint8_t, 2> presentation_of(const contract::props::Common* common, const runtime::env::Scoped& scope) {
-  std::array<std::uint8_t, 2> out = scope.style_flag;
+// The presentation a component's run resolves: its own settings, else its scope's.
+inline runtime::env::Presentation presentation_of(const contract::props::Common* common, const runtime::env::Scoped& scope) {
+  runtime::env::Presentation out = scope.presentation;
   if (common == nullptr) return out;
-  if (common->control_size) out[0] = static_cast<std::uint8_t>(*common->control_size);
-  if (common->style_salt) out[1] = *common->style_salt;
+  if (common->control_size) out.control_size = *common->control_size;
+  if (common->style_salt) out.style_salt = *common->style_salt;
   return out;
 }
 // A run's scratch list, lent from one kept per thread and tag and handed back empty with its room,
@@ -321,11 +321,11 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs, run
       r.layout_from.remembered = true;
     }
     if (!items.is_empty()) {
-      if (inputs.env != nullptr && *inputs.env) {
-        start_rows(ahead_, *inputs.env, engine_detail::presentation_of(inputs.common, **inputs.env), stage);
-      } else {
-        start_rows(ahead_, runtime::env::Env::of(*inputs.ui), {2, 255}, stage);
-      }
+      // Without the component's environment the rows start from the ui's, with its presentation.
+      const bool own_env = inputs.env != nullptr && *inputs.env;
+      const runtime::env::Env fallback = own_env ? runtime::env::Env{} : runtime::env::Env::of(*inputs.ui);
+      const runtime::env::Env& from = own_env ? *inputs.env : fallback;
+      start_rows(ahead_, from, engine_detail::presentation_of(inputs.common, *from), stage);
       measure_ahead(*inputs.ui, own, *built, inner, row);
     }
   }
@@ -1033,10 +1033,10 @@ struct ItemsHooks<K, E>::RowRun : RowBuild {
 };
 
 template <class K, class E>
-runtime::env::Env ItemsHooks<K, E>::rows_env(const runtime::env::Env& component, std::array<std::uint8_t, 2> presentation,
+runtime::env::Env ItemsHooks<K, E>::rows_env(const runtime::env::Env& component, runtime::env::Presentation presentation,
                                              runtime::memory::MemoryStage* stage) {
   const ItemsRecord<K, E>& r = rec_;
-  const std::uint8_t surface = ops_->surface_kind();
+  const std::optional<runtime::theme::SurfaceKind> surface = ops_->surface_kind();
   RowsEnv fresh;
   RowsEnv* kept = &fresh;
   if (stage != nullptr && !stage->read_only()) kept = &stage->template slot<runtime::memory::KEPT, RowsEnv>(id_);
@@ -1049,7 +1049,7 @@ runtime::env::Env ItemsHooks<K, E>::rows_env(const runtime::env::Env& component,
   // The collection scrolls its rows and takes the moves they leave.
   if (r.scrolls) scoped.room.scroll_owner = id_;
   scoped.room.fallback_owner = id_;
-  scoped.style_flag = presentation;
+  scoped.presentation = presentation;
   scoped.surface_kind = surface_in_force(surface, scoped.surface_kind);
   scoped.layer.slot_d.reset();
   scoped.layer.slot_e.reset();
@@ -1060,7 +1060,7 @@ runtime::env::Env ItemsHooks<K, E>::rows_env(const runtime::env::Env& component,
 }
 
 template <class K, class E>
-void ItemsHooks<K, E>::start_rows(RowBuild& b, const runtime::env::Env& component, std::array<std::uint8_t, 2> presentation,
+void ItemsHooks<K, E>::start_rows(RowBuild& b, const runtime::env::Env& component, runtime::env::Presentation presentation,
                                   runtime::memory::MemoryStage* stage) {
   const ItemsRecord<K, E>& r = rec_;
   b.env = rows_env(component, presentation, stage);
@@ -1179,12 +1179,12 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   const bool rtl = core.mirrored;
   r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, area.height()));
   revealed_.clear();
-  // The rows start from the collection's environment, with its presentation bytes as its run
-  // resolved them.
+  // The rows start from the collection's environment, with its presentation as its run resolved
+  // it.
   const runtime::env::Env rows_base = runtime::env::Env::of(ui);
   const runtime::env::Env& component = core.env != nullptr && *core.env ? *core.env : rows_base;
-  std::array<std::uint8_t, 2> presentation = component->style_flag;
-  if (core.facts != nullptr && core.facts->env != nullptr) presentation = {static_cast<std::uint8_t>(core.facts->env->control_size), core.facts->env->style_salt};
+  runtime::env::Presentation presentation = component->presentation;
+  if (core.facts != nullptr && core.facts->env != nullptr) presentation = {core.facts->env->control_size, core.facts->env->style_salt};
   if (const auto target = std::exchange(r.reveal_index, std::nullopt); target && *target < r.source().len()) {
     start_rows(ahead_, component, presentation, core.stage);
     const double before = r.scroll_y;

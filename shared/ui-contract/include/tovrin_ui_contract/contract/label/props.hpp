@@ -52,7 +52,7 @@ struct IconGlyph {
 struct Glyph {
   std::variant<IconGlyph, Label> v{};
 
-  bool is_icon() const { return v.index() == 0; }
+  bool is_icon() const { return std::holds_alternative<IconGlyph>(v); }
   const IconGlyph* icon() const { return std::get_if<IconGlyph>(&v); }
   // The text of a text glyph; empty for an icon.
   std::string_view text() const;
@@ -87,7 +87,7 @@ struct Custom {
 struct LabelKind {
   std::variant<kind::Own, kind::Hidden, kind::GlyphKind, kind::Custom> v{};
 
-  bool hidden() const { return v.index() == 1; }
+  bool hidden() const { return std::holds_alternative<kind::Hidden>(v); }
   const kind::GlyphKind* glyph() const { return std::get_if<kind::GlyphKind>(&v); }
   const kind::Custom* custom() const { return std::get_if<kind::Custom>(&v); }
   friend bool operator==(const LabelKind&, const LabelKind&) = default;
@@ -120,10 +120,10 @@ struct Inside {
 struct LabelPlace {
   std::variant<place::Column, place::Above, place::Sized, place::After, place::Before, place::Inside> v{};
 
-  bool column() const { return v.index() == 0; }
-  bool after() const { return v.index() == 3; }
-  bool before() const { return v.index() == 4; }
-  bool inside() const { return v.index() == 5; }
+  bool column() const { return std::holds_alternative<place::Column>(v); }
+  bool after() const { return std::holds_alternative<place::After>(v); }
+  bool before() const { return std::holds_alternative<place::Before>(v); }
+  bool inside() const { return std::holds_alternative<place::Inside>(v); }
   friend bool operator==(const LabelPlace&, const LabelPlace&) = default;
 };
 

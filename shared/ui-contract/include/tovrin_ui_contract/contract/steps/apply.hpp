@@ -331,16 +331,15 @@ ApplyOutcome apply_bound(std::optional<values::BindMut<V>> binding, CxCore& core
     }
     const bool is_propose = std::holds_alternative<typename Event::Propose>(e.kind);
     if (binding) {
-      const auto form = binding->form();
       const bool skip = (is_propose && binding->commit_only) || binding->is_kept();
-      if (form == 0) {
+      if (binding->is_view()) {
         if (carried != nullptr) {
           const V* host = binding->peek();
           if (host == nullptr || !(*host == carried->get())) out.repaint_only = true;
           if (host != nullptr) host_seen = *host;
         }
       } else if (!skip) {
-        const bool counted = form == 3 || form == 4;
+        const bool counted = binding->is_counted();
         const auto* c = std::get_if<typename Event::Cancel>(&e.kind);
         const bool keeps = c != nullptr && std::holds_alternative<typename Event::Keep>(c->restore);
         if (!(counted && (std::holds_alternative<typename Event::Begin>(e.kind) || keeps))) {

@@ -62,8 +62,10 @@ struct Reveals {
   std::vector<RevealEntry> entries{};
 };
 
-// Moves 0 to 3 (the arrows) are the ones a component may keep for itself.
-constexpr bool kept_move(NavMove m) { return static_cast<std::uint8_t>(m) <= 3; }
+// The arrows are the moves a component may keep for itself.
+constexpr bool kept_move(NavMove m) {
+  return m == NavMove::Left || m == NavMove::Right || m == NavMove::Up || m == NavMove::Down;
+}
 
 // The state step's routing: untaken navigation moves go to the fallback owner (all of them) or the
 // scroll owner (moves above 3), an untaken scroll-into-view request becomes a reveal of the

@@ -82,8 +82,8 @@ values::ValueStep<V> resolve_bound(std::optional<values::BindMut<V>> binding,
       if (open) {
         const V* host = binding ? binding->peek() : nullptr;
         const bool has_one = binding && !binding->is_kept() && host != nullptr;
-        const bool read_only = has_one && binding->form() == 0;
-        const bool writable = has_one && binding->form() >= 1 && binding->form() <= 4;
+        const bool read_only = has_one && binding->is_view();
+        const bool writable = has_one && !binding->is_view();
 
         std::optional<values::CancelReason> cancel;
         if (!shown_last) {

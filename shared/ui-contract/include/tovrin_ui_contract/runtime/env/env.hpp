@@ -34,7 +34,9 @@
 #include "tovrin_ui_contract/runtime/motion_level.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/runtime/theme/control_size.hpp"
 #include "tovrin_ui_contract/runtime/theme/style_key.hpp"
+#include "tovrin_ui_contract/runtime/theme/surface_kind.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace gui {
@@ -137,6 +139,14 @@ struct Derived {
   bool computed = false;
 };
 
+// What a scope gives the components in it that set none of their own: the control size, which
+// also enters the scope's key, and the style salt.
+struct Presentation {
+  theme::ControlSize control_size = theme::ControlSize::Small;
+  std::uint8_t style_salt = 0;
+  friend bool operator==(const Presentation&, const Presentation&) = default;
+};
+
 struct Scoped {
   std::shared_ptr<const Inherited> inherited;
   runtime::theme::style_key::EnvKey key{};
@@ -144,11 +154,11 @@ struct Scoped {
 
   // Cascading: copied to every derived scope.
   bool enabled = true;
-  std::array<std::uint8_t, 2> style_flag{};  // the first enters the key
+  Presentation presentation{};
   bool first_on = true;
   std::array<std::uint8_t, 3> cascade_bytes{};
-  // The surface kind content stands on (`style::surface::SurfaceKind`), 255 for none.
-  std::uint8_t surface_kind = 255;
+  // The surface content stands on, if any.
+  std::optional<theme::SurfaceKind> surface_kind{};
   std::optional<std::pair<std::uint64_t, float>> measured{};
   std::optional<float> end_extent{};
   // Set once a walk up to this scope passed a region no toolkit container made.

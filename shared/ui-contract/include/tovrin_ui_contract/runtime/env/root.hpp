@@ -3,6 +3,7 @@
 // values, appearance choices and the switches other runtime modules read.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <tovrin_theme/theme.hpp>
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
+#include "tovrin_ui_contract/runtime/theme/control_size.hpp"
 
 namespace gui {
 class Context;
@@ -33,6 +35,12 @@ enum class Appearance : std::uint8_t { Light, Dark, System };
 enum class Contrast : std::uint8_t { Standard, Increased, System };
 enum class MotionChoice : std::uint8_t { Full, Reduced, Off, System };
 
+// The carried bytes the framework reads: the first set lets Escape leave a text field, the second
+// at CARET_BLINK_OFF stops the caret's blink.
+inline constexpr std::size_t CARRIED_ESCAPE_LEAVES = 0;
+inline constexpr std::size_t CARRIED_CARET_BLINK = 1;
+inline constexpr std::uint8_t CARET_BLINK_OFF = 2;
+
 struct RootEnv {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> root_pair{};
   std::shared_ptr<const tovrin_theme::app_sizes::AppSizes> app_sizes = default_app_sizes();
@@ -44,7 +52,9 @@ struct RootEnv {
   float zoom = 1.0F;
   // The ANSI and OEM code pages of Alt-code text entry.
   std::array<std::uint16_t, 2> code_pages{1252, 437};
-  std::uint8_t style_flag = 0;
+  // The control size of the whole tree; it also salts the root's styles with its number, and the
+  // toolkit's styles carry it as their host flag (set for medium).
+  theme::ControlSize control_size = theme::ControlSize::Small;
   bool comfortable = false;  // comfortable control sizes, else compact
   // Read by focus, not by the environment: Tab visits every control, also on a Mac.
   bool tab_all_controls = true;

@@ -429,22 +429,19 @@ void TabStrip<T>::update(gui::Ui& ui, Cx<TabStrip>& cx) {
 
 template <TabKey T>
 void TabStrip<T>::drop_pass(const RunCx& cx, gui::Id id, gui::Rect inner, bool rtl) {
-  namespace drag = tovrin_ui_contract::runtime::drag;
   using Payload = contract::items::drag::ListDrag<T>;
-  const gui::Context& ctx = cx.ctx();
-  // Only this strip's own tabs, dragged in this viewport and held by no other target.
+  // Only this strip's own tabs, held by no other viewport's target.
   const auto own = cx.template dragging<Payload>();
-  if (!own || own->first->from != id || drag::moves_viewport(ctx) || drag::held_elsewhere(ctx)) return;
+  if (!own || own->first->from != id || tovrin_ui_contract::runtime::drag::held_elsewhere(cx.ctx())) return;
   const gui::Pos2 at = own->second;
   if (!(at.x >= inner.min.x && at.x <= inner.max.x && at.y >= inner.min.y && at.y <= inner.max.y)) return;
   const events::DropAt<T> spot = drop_spot(at, inner, rtl);
-  // The whole strip is the target, in the strip's layer, for the drag's operation.
-  const std::uint32_t ordinal = drag::next_ordinal(ctx, id);
-  const drag::DropOperation operation = drag::current_operation(ctx, false);
-  drag::register_target(ctx, id, cx.layer(), spot.mark, operation,
-                        cx.env() ? cx.env().inherited().tokens : nullptr, false, false);
-  if (!drag::take_drop(ctx, id, ordinal, operation, typeid(Payload))) return;
-  dropped = StripDrop<T>{own->first->keys, spot, operation};
+  // The whole strip is the target, for the drag's operation.
+  contract::cx::pointer::DropSpec spec;
+  spec.mark = spot.mark;
+  const auto took = cx.template drop_target<Payload>(std::move(spec));
+  if (!took || !took->operation) return;
+  dropped = StripDrop<T>{own->first->keys, spot, *took->operation};
 }
 
 template <TabKey T>
