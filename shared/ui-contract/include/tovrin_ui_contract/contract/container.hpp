@@ -25,7 +25,7 @@ class Env;
 namespace tovrin_ui_contract::contract::container {
 
 using body::mount::Mount;
-// How the body places its children, the placement of a row's and the columns of a grid.
+// How a body places its children, a row's placement and a grid's columns.
 using layout::body::BodyLayout;
 using layout::body::RowPlacement;
 using layout::body::Track;
