@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,26 +52,42 @@ class Places final : public gui::Plugin {
   void output_hook(const gui::Context&, gui::FullOutput& output) override {
     const auto& update = output.platform_output.accessibility_update;
     if (!update) return;
-    std::unordered_map<std::uint64_t, const std::string*> labels;
+    labels_.clear();
     for (const auto& [id, node] : update->nodes) {
-      if (node.label) labels[id.value] = &*node.label;
+      if (node.label) labels_[id.value] = &*node.label;
     }
+    static const std::string none;
     for (const auto& [id, node] : update->nodes) {
       // A control named by another node (a combo box by its row's label) goes by that name.
-      std::string name = node.label ? *node.label : std::string();
+      const std::string* name = node.label ? &*node.label : &none;
       for (const auto by : node.labelled_by) {
-        if (const auto found = labels.find(by.value); name.empty() && found != labels.end()) name = *found->second;
+        if (const auto found = labels_.find(by.value); name->empty() && found != labels_.end()) name = found->second;
       }
-      if (name.empty() || !node.bounds || node.hidden) continue;
+      if (name->empty() || !node.bounds || node.hidden) continue;
       const gui::Pos2 c = node.bounds->center();
-      nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", name}, {"x", c.x}, {"y", c.y}};
+      std::optional<bool> checked;
+      if (node.toggled) checked = *node.toggled == gui::access::Toggled::True;
+      // Most nodes stay as they were from pass to pass, so a line is made again only when what it
+      // shows moved (making every line at every pass took a twelfth of the sanitized launcher's time).
+      Shown& last = printed_[id.value];
+      if (!last.line.empty() && last.role == node.role && last.x == c.x && last.y == c.y && last.checked == checked &&
+          last.value == node.value && last.name == *name) {
+        continue;
+      }
+      last.role = node.role;
+      last.name = *name;
+      last.x = c.x;
+      last.y = c.y;
+      last.value = node.value;
+      last.checked = checked;
+      nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", *name}, {"x", c.x}, {"y", c.y}};
       if (node.value) line["value"] = *node.value;
-      if (node.toggled) line["checked"] = *node.toggled == gui::access::Toggled::True;
+      if (checked) line["checked"] = *checked;
       std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-      if (auto& last = printed_[id.value]; last != text) {
-        last = text;
+      if (last.line != text) {
+        last.line = std::move(text);
         // One write per line: the launcher's log shares the pipe.
-        for (std::string_view rest = text; !rest.empty();) {
+        for (std::string_view rest = last.line; !rest.empty();) {
           const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
           if (n <= 0) break;
           rest.remove_prefix(static_cast<std::size_t>(n));
@@ -80,7 +97,18 @@ class Places final : public gui::Plugin {
   }
 
  private:
-  std::unordered_map<std::uint64_t, std::string> printed_;  // by node id
+  // What a node's line was made from, and the line.
+  struct Shown {
+    gui::access::Role role{};
+    std::string name;
+    float x = 0.0F;
+    float y = 0.0F;
+    std::optional<std::string> value;
+    std::optional<bool> checked;
+    std::string line;
+  };
+  std::unordered_map<std::uint64_t, Shown> printed_;  // by node id
+  std::unordered_map<std::uint64_t, const std::string*> labels_;  // this pass's, by node id
 };
 
 }  // namespace

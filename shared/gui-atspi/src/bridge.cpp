@@ -51,6 +51,10 @@ struct Entry {
   bool exposed = false;
   std::string keybinding{};  // what ATK was last given for the node's key binding
   std::optional<NodeId> exposed_parent{};  // none for the window
+  // The exposed children, worked out once per tree: a client reading a node's children one by one
+  // asks for the list again at each of them.
+  std::vector<NodeId> kids{};
+  bool kids_known = false;
 };
 
 struct Window {
@@ -239,6 +243,17 @@ struct Bridge::Impl {
     std::unordered_set<std::uint64_t> seen{id.value};
     return exposed_children(w, id, seen);
   }
+  // As `exposed_children`, kept in the node's entry: a window's nodes do not change once stored.
+  const std::vector<NodeId>& kids_of(Window& w, NodeId id) {
+    static const std::vector<NodeId> none;
+    Entry* e = w.find(id);
+    if (e == nullptr) return none;
+    if (!e->kids_known) {
+      e->kids = exposed_children(w, id);
+      e->kids_known = true;
+    }
+    return e->kids;
+  }
   void expose(Window& w);
   AtkObject* object_for(ViewportId v, NodeId id);
   std::string text_of(Window& w, const Entry& e);
@@ -306,6 +321,8 @@ void Bridge::Impl::expose(Window& w) {
   for (auto& [id, e] : w.nodes) {
     e.exposed = false;
     e.exposed_parent.reset();
+    e.kids.clear();
+    e.kids_known = false;
   }
   Entry* root = w.find(w.root);
   if (root == nullptr) return;
@@ -314,7 +331,7 @@ void Bridge::Impl::expose(Window& w) {
   while (!stack.empty()) {
     const NodeId p = stack.back();
     stack.pop_back();
-    for (NodeId c : exposed_children(w, p)) {
+    for (NodeId c : kids_of(w, p)) {
       Entry* ce = w.find(c);
       if (ce->exposed) continue;
       ce->exposed = true;
@@ -439,13 +456,13 @@ AtkObject* node_get_parent(AtkObject* obj) {
 gint node_get_n_children(AtkObject* obj) {
   auto f = found(obj);
   if (!f) return 0;
-  return static_cast<gint>(g_impl->exposed_children(*f->window, NodeId{reinterpret_cast<GuiNode*>(obj)->id}).size());
+  return static_cast<gint>(g_impl->kids_of(*f->window, NodeId{reinterpret_cast<GuiNode*>(obj)->id}).size());
 }
 
 AtkObject* node_ref_child(AtkObject* obj, gint i) {
   auto f = found(obj);
   if (!f || i < 0) return nullptr;
-  auto kids = g_impl->exposed_children(*f->window, NodeId{reinterpret_cast<GuiNode*>(obj)->id});
+  const auto& kids = g_impl->kids_of(*f->window, NodeId{reinterpret_cast<GuiNode*>(obj)->id});
   if (static_cast<std::size_t>(i) >= kids.size()) return nullptr;
   AtkObject* child = g_impl->object_for(f->viewport, kids[static_cast<std::size_t>(i)]);
   return child != nullptr ? ATK_OBJECT(g_object_ref(child)) : nullptr;
@@ -463,7 +480,7 @@ gint node_get_index_in_parent(AtkObject* obj) {
     }
     return -1;
   }
-  auto kids = g_impl->exposed_children(*f->window, *f->entry->exposed_parent);
+  const auto& kids = g_impl->kids_of(*f->window, *f->entry->exposed_parent);
   auto it = std::find(kids.begin(), kids.end(), me);
   return it == kids.end() ? -1 : static_cast<gint>(it - kids.begin());
 }
@@ -1213,8 +1230,8 @@ void Bridge::Impl::emit_changes(ViewportId v, Window& old, Window& now) {
     g_object_unref(was);
     g_object_unref(is);
 
-    auto kids_before = exposed_children(old, id);
-    auto kids_after = exposed_children(now, id);
+    const auto& kids_before = kids_of(old, id);
+    const auto& kids_after = kids_of(now, id);
     if (kids_before != kids_after) {
       for (NodeId k : kids_before) {
         if (std::find(kids_after.begin(), kids_after.end(), k) != kids_after.end()) continue;

@@ -90,9 +90,11 @@ def read():
     # Focus is looked for in the open dialogs first, where it belongs, and in the rest only then.
     hit = next((h for h in (focused_below(d) for d in shown) if h is not None), None)
     if hit is None:
-        SEEN["nodes"] = count(app)
         hit = focused_in(app)
     if hit is None:
+        # Counted only for the message: a second walk of the whole tree at each read is a second
+        # round of requests the launcher answers.
+        SEEN["nodes"] = count(app)
         return None
     lines = "".join("dialog\t%s\t%s\n" % (d.name or "", box(d)) for d in shown)
     return (hit.getRoleName(), hit.name, box(hit), lines)

@@ -12,7 +12,6 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
-#include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
 #include <tovrin_ui_widgets/menu/split_button.hpp>
@@ -175,17 +174,6 @@ FamilyCard::Plan plan_with(const CardData& d, const MeasureBase& m, const Family
   const float room = std::max(width - 2.0F * s.pad, 0.0F);
   p.specimen = size(SPECIMEN_KEY, specimen_of(d, *words), contract::run::CallRoom{contract::run::RoomKind::Width, room, 0.0F});
   return p;
-}
-
-// A live child as `PaintUi::child_with` runs one (keyed under the card, in the child environment,
-// outside any enclosing measure), in an area whose components report as the card's children.
-template <class C>
-auto live_child(PaintUi& p, gui::Ui& area, std::uint64_t key, gui::Rect rect, C child) {
-  const Env env = p.child_env();
-  std::optional<C> slot(std::move(child).id(p.id().with(key)));
-  return tovrin_ui_contract::runtime::layout_memory::boundary(p.ui().ctx(), [&]() -> OutputOf<C> {
-    return Env::run_in(area, env, [&](gui::Ui& in) -> OutputOf<C> { return show_leaf(slot, in, Placement::at(rect)); });
-  });
 }
 
 template <class T>
@@ -408,7 +396,7 @@ void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
   gui::Ui area = p.ui().new_child(std::move(b));
   for (const PlacedEnd& e : g.ends) {
     with_end(e.end, data_, words, Described::Yes, [&](auto c) {
-      auto out = live_child(p, area, end_key(e.end), e.rect, std::move(c));
+      auto out = p.child_in(area, end_key(e.end), e.rect, std::move(c));
       using Out = decltype(out);
       if constexpr (std::is_same_v<Out, ButtonResponse>) {
         if (out.clicks == 0) return;
@@ -425,7 +413,7 @@ void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
       }
     });
   }
-  (void)live_child(p, area, SPECIMEN_KEY, g.specimen, specimen_of(data_, *words));
+  (void)p.child_in(area, SPECIMEN_KEY, g.specimen, specimen_of(data_, *words));
 }
 
 void FamilyCard::access(Access& a) const {

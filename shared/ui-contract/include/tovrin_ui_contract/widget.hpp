@@ -19,6 +19,7 @@
 #include "tovrin_ui_contract/contract/held.hpp"
 #include "tovrin_ui_contract/contract/memo.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/contract/steps/label.hpp"
 #include "tovrin_ui_contract/contract/steps/paint_children.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
@@ -197,6 +198,14 @@ using WheelShare = runtime::wheel::Share;    // what `RunCx::value_wheel` takes
 using WheelUnit = runtime::wheel::Unit;
 using WheelTaker = runtime::wheel::Taker;  // what `take_wheel` registers
 using runtime::wheel::WheelNotch;
+// A value scrubbed by dragging: what a component's `scrub` answers, the press that drives it, the
+// value kept at its start and the pointer warp at the window's edges.
+using contract::steps::label::scrub_press;
+using contract::steps::label::scrub_warp;
+using contract::steps::label::ScrubPart;
+using contract::steps::label::ScrubPress;
+using contract::steps::label::ScrubSpec;
+using contract::steps::label::ScrubStart;
 using DragPayload = runtime::drag::Payload;
 using runtime::env::values::InBar;
 using runtime::env::values::RowPressed;

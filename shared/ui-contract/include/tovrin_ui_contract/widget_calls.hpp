@@ -183,6 +183,10 @@ void close_outer_edit(const gui::Context& ctx, gui::Id slot, std::uint64_t gestu
 void finish_access_scope(const gui::Context& ctx, gui::Id id);
 // Runs inside a field's label, which speaks for what it labels.
 bool in_field_label(const gui::Context& ctx);
+// The keyboard focus is in the editable text `part` of `component` (its toolkit editor).
+bool text_has_focus(const gui::Context& ctx, gui::Id component, std::string_view part);
+// Gives the keyboard focus to the editable text `part` of `component` at once.
+void focus_text(const gui::Context& ctx, gui::Id component, std::string_view part);
 // The text caret's width in the theme in use, in points.
 float caret_width(const gui::Context& ctx);
 // The facts of the installed font stack that text layout reads.

@@ -1,14 +1,23 @@
 #include "tovrin_ui_contract/widget_calls.hpp"
+#include "tovrin_ui_contract/pictures.hpp"
 
 #include <gui/context.hpp>
+#include <gui/painter.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include <tovrin_behavior/part.hpp>
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_keymap/command.hpp>
 
 #include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/primitives/text_adapter.hpp"
+#include "tovrin_ui_contract/primitives/textures/loader.hpp"
+#include "tovrin_ui_contract/primitives/textures/store.hpp"
+#include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
@@ -171,6 +180,14 @@ void finish_access_scope(const gui::Context& ctx, gui::Id id) { runtime::access:
 
 bool in_field_label(const gui::Context& ctx) { return runtime::access::scope::in_label(ctx); }
 
+bool text_has_focus(const gui::Context& ctx, gui::Id component, std::string_view part) {
+  return ctx.has_focus(primitives::text_adapter::editor_id(component, part));
+}
+
+void focus_text(const gui::Context& ctx, gui::Id component, std::string_view part) {
+  ctx.request_focus(primitives::text_adapter::editor_id(component, part));
+}
+
 float caret_width(const gui::Context& ctx) { return runtime::toolkit::style::caret_width(ctx); }
 
 runtime::font_facts::StackFacts font_stack_facts(const gui::Context& ctx) { return runtime::font_facts::stack_facts(ctx); }
@@ -178,6 +195,106 @@ runtime::font_facts::StackFacts font_stack_facts(const gui::Context& ctx) { retu
 void redirect_access_node(const gui::Context& ctx, std::uint64_t node, gui::Id owner,
                           const tovrin_behavior::part::PartRef& part) {
   runtime::keys::nodes::redirect_node(ctx, node, owner, part);
+}
+
+// ---- Pictures ----
+
+namespace {
+
+// The context's "picture" store of built and rasterised pictures, made on first use; its registry
+// key is SipHash-1-3 of "picture" followed by 0xFF.
+const primitives::textures::store::TextureStore<PictureKey>& frame_pictures() {
+  static const primitives::textures::store::TextureStore<PictureKey> s = [] {
+    primitives::textures::store::TextureStore<PictureKey> c;
+    c.atlas = true;
+    c.atlas_max_side = 512;
+    c.max_bytes = 33'554'432;
+    c.max_entries = 512;
+    c.max_uploads_per_frame = 16;
+    c.max_upload_bytes_per_frame = 16'777'216;
+    c.name = std::make_shared<const std::string>("\"picture\"");
+    c.id = 0xd6749e7d1398b535ULL;
+    return c;
+  }();
+  return s;
+}
+
+}  // namespace
+
+TextureState picture_state(const gui::Context& ctx, const PictureKey& key, Revision revision) {
+  return frame_pictures().state(ctx, key, revision);
+}
+
+PlacedTexture put_picture(const gui::Context& ctx, const PictureKey& key, Revision revision, gui::ColorImage image) {
+  return frame_pictures().put(ctx, key, revision, std::move(image));
+}
+
+void refuse_picture(const gui::Context& ctx, const PictureKey& key, Revision revision, LoadFailure failure) {
+  frame_pictures().put_marker(ctx, key, revision, std::move(failure));
+}
+
+PlacedTexture picture_or_make(const gui::Context& ctx, const PictureKey& key, Revision revision,
+                              absl::FunctionRef<gui::ColorImage()> make) {
+  return frame_pictures().get_or_put(ctx, key, revision, make);
+}
+
+std::uint32_t fetch_side_limit(const PictureLoader& loader, std::uint32_t step) {
+  const std::scoped_lock lock(loader.budget->mutex);
+  return std::max(loader.budget->value.max_side / step * step, step);
+}
+
+TextureState fetch_picture(const gui::Context& ctx, const PictureLoader& loader, std::uint64_t id, Revision revision,
+                           absl::FunctionRef<MadePicture()> make) {
+  using Kind = TextureState::Kind;
+  loader.run_frame_work(ctx);
+  auto state = loader.store.state(ctx, id, revision);
+  if (state.kind == Kind::Ready || state.kind == Kind::Loading || state.kind == Kind::Failed) return state;
+  if (loader.renew(ctx, id, revision)) {
+    journal_unsettled(ctx);
+    return state;
+  }
+  const std::uint64_t frame = root_frame_number(ctx);
+  bool shut = false;
+  bool spent = false;
+  {
+    const std::scoped_lock lock(loader.budget->mutex);
+    auto& b = loader.budget->value;
+    if (b.frame != frame) {
+      b.frame = frame;
+      b.produced = 0;
+    }
+    shut = b.paused;
+    spent = b.produced >= b.max_per_frame;
+  }
+  if (shut) return loader.store.state(ctx, id, revision);
+  if (spent) {
+    // Asked again in a later frame.
+    repaint_soon(ctx);
+    return loader.store.state(ctx, id, revision);
+  }
+  MadePicture made = make();
+  if (auto* image = std::get_if<gui::ColorImage>(&made)) {
+    const auto placed = loader.store.put(ctx, id, revision, std::move(*image));
+    {
+      const std::scoped_lock lock(loader.budget->mutex);
+      ++loader.budget->value.produced;
+    }
+    return {Kind::Ready, placed, std::nullopt};
+  }
+  if (std::holds_alternative<std::monostate>(made)) {
+    loader.store.put_marker(ctx, id, revision, primitives::textures::LoadingMark{});
+    return {Kind::Loading, std::nullopt, std::nullopt};
+  }
+  // While measuring the job is dropped unrun.
+  if (!measuring(ctx)) (void)loader.submit(ctx, id, revision, std::move(std::get<PictureLoadJob>(made)));
+  return loader.store.state(ctx, id, revision);
+}
+
+void paint_stored_picture(const gui::Painter& painter, const primitives::draw::Tokens& tokens,
+                          primitives::draw::DataMode mode, gui::Rect rect, const PlacedTexture& placed, bool checker) {
+  namespace thumbnails = primitives::textures::thumbnails;
+  const thumbnails::PictureCx pcx{painter, tokens, mode};
+  thumbnails::paint_picture(pcx, rect, placed, {std::nullopt, gui::WHITE, false, checker});
 }
 
 }  // namespace tovrin_ui_contract::widget

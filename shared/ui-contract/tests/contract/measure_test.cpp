@@ -846,6 +846,42 @@ TEST(ChildMeasure, AContextMadeByHandReadsItsRoom) {
   });
 }
 
+// The width a parent's room offers: the room the environment was offered, infinite where that is
+// unbounded, and the flow's room left where none was offered.
+TEST(ChildMeasure, TheOfferedWidthIsTheScopesRoomElseWhatTheFlowLeaves) {
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float offered;
+    bool unbounded;
+    bool flow;  // the flow's room is the answer
+    float want;
+  };
+  const Case cases[] = {
+      {"offered", 140.0F, false, false, 140.0F},
+      {"offered but unbounded", 140.0F, true, false, INF},
+      {"none offered", INF, true, true, 0.0F},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    in_frame(h, [&](gui::Ui& ui) {
+      runtime::env::Env env = runtime::env::Env::of(ui);
+      runtime::env::Scoped& scoped = env.local_mut();
+      scoped.offered_room.x = c.offered;
+      scoped.offered_unbounded[0] = c.unbounded;
+      runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
+        SizedStyle style;
+        const contract::MeasureCx<Sized> m{in, style, contract::run::MeasureRoom{}};
+        const float want = c.flow ? tovrin_ui_contract::layout::body::flow_room(in).width : c.want;
+        EXPECT_EQ(m.offered_width(), want) << c.name;
+        if (c.flow) {
+          EXPECT_GT(want, 0.0F) << "the panel's flow leaves room";
+        }
+      });
+    });
+  }
+}
+
 TEST(ChildMeasure, ALeafMeasuredThroughAMeasuringRunGivesNothing) {
   Harness h;
   gui::Vec2 got{1, 1};

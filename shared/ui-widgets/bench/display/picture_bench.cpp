@@ -17,6 +17,7 @@
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
+#include "tovrin_ui_contract/primitives/textures/loader.hpp"
 #include "tovrin_ui_widgets/display/picture.hpp"
 
 namespace picture_bench {

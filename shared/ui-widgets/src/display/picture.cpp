@@ -15,7 +15,6 @@
 #include <tovrin_svg/draw.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::picture::Picture);
 
@@ -24,7 +23,6 @@ namespace tovrin_ui_widgets::display::picture {
 using namespace tovrin_ui_contract::widget;
 
 namespace {
-namespace textures = tovrin_ui_contract::primitives::textures;
 namespace draw = tovrin_ui_contract::primitives::draw;
 
 constexpr std::string_view LOG_TARGET = "tovrin_ui_widgets::display::picture";
@@ -48,8 +46,8 @@ std::uint32_t pixels(float points) {
 }
 
 // The picture fitted centred into the rectangle, and its place on its page as texture coordinates.
-void draw_placed(const gui::Painter& painter, const draw::Tokens& tokens, DataMode mode,
-                 const textures::PlacedTexture& placed, gui::Rect rect) {
+void draw_placed(const gui::Painter& painter, const draw::Tokens& tokens, DataMode mode, const PlacedTexture& placed,
+                 gui::Rect rect) {
   const float pw = static_cast<float>(placed.size[0]);
   const float ph = static_cast<float>(placed.size[1]);
   gui::Rect at = rect;
@@ -79,62 +77,17 @@ std::uint32_t fetch_side(const FetchLoader& loader, gui::Rect rect, float ppp) {
     side = n > std::numeric_limits<std::uint32_t>::max() / SIDE_STEP ? std::numeric_limits<std::uint32_t>::max()
                                                                      : n * SIDE_STEP;
   }
-  std::uint32_t limit = 0;
-  {
-    const std::scoped_lock lock(loader.budget->mutex);
-    limit = std::max(loader.budget->value.max_side / SIDE_STEP * SIDE_STEP, SIDE_STEP);
-  }
-  return std::min({side, limit, MAX_SIDE});
+  return std::min({side, fetch_side_limit(loader, SIDE_STEP), MAX_SIDE});
 }
 
 // Asks for the picture unless it is stored, marked or already asked; the store's state after.
-textures::TextureState fetch_state(const gui::Context& ctx, const Fetched& f, std::uint64_t hash,
-                                   const PictureRequest& request) {
-  using Kind = textures::TextureState::Kind;
-  const FetchLoader& loader = *f.loader;
-  loader.run_frame_work(ctx);
-  auto state = loader.store.state(ctx, f.id, hash);
-  if (state.kind == Kind::Ready || state.kind == Kind::Loading || state.kind == Kind::Failed) return state;
-  if (loader.renew(ctx, f.id, hash)) {
-    journal_unsettled(ctx);
-    return state;
-  }
-  const std::uint64_t frame = root_frame_number(ctx);
-  bool shut = false;
-  bool spent = false;
-  {
-    const std::scoped_lock lock(loader.budget->mutex);
-    auto& b = loader.budget->value;
-    if (b.frame != frame) {
-      b.frame = frame;
-      b.produced = 0;
-    }
-    shut = b.paused;
-    spent = b.produced >= b.max_per_frame;
-  }
-  if (shut) return loader.store.state(ctx, f.id, hash);
-  if (spent) {
-    // Asked again in a later frame.
-    repaint_soon(ctx);
-    return loader.store.state(ctx, f.id, hash);
-  }
-  Prepared prepared = f.source->prepare(f.id, request);
-  if (auto* ready = std::get_if<Ready>(&prepared)) {
-    const auto placed = loader.store.put(ctx, f.id, hash, std::move(ready->image));
-    {
-      const std::scoped_lock lock(loader.budget->mutex);
-      ++loader.budget->value.produced;
-    }
-    return {Kind::Ready, placed, std::nullopt};
-  }
-  if (std::holds_alternative<Nothing>(prepared)) {
-    loader.store.put_marker(ctx, f.id, hash, textures::LoadingMark{});
-    return {Kind::Loading, std::nullopt, std::nullopt};
-  }
-  auto& job = std::get<Job>(prepared).job;
-  // While measuring the job is dropped unrun.
-  if (!measuring(ctx)) (void)loader.submit(ctx, f.id, hash, std::move(job));
-  return loader.store.state(ctx, f.id, hash);
+TextureState fetch_state(const gui::Context& ctx, const Fetched& f, std::uint64_t hash, const PictureRequest& request) {
+  return fetch_picture(ctx, *f.loader, f.id, hash, [&]() -> MadePicture {
+    Prepared prepared = f.source->prepare(f.id, request);
+    if (auto* ready = std::get_if<Ready>(&prepared)) return std::move(ready->image);
+    if (auto* job = std::get_if<Job>(&prepared)) return std::move(job->job);
+    return std::monostate{};
+  });
 }
 
 float snap(float v, float p) { return std::round(v * p) / p; }
@@ -142,7 +95,7 @@ float snap(float v, float p) { return std::round(v * p) / p; }
 void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const draw::UiTokens& tokens, DataMode mode,
                    bool checker, const Fetched& f, gui::Rect rect) {
   if (f.loader == nullptr || f.source == nullptr) return;
-  using Kind = textures::TextureState::Kind;
+  using Kind = TextureState::Kind;
   const float ppp = ctx.pixels_per_point();
   const PictureRequest request{0, fetch_side(*f.loader, rect, ppp), ppp};
   const std::uint64_t hash = request_hash(f.source->key(f.id, request), request.side);
@@ -150,8 +103,7 @@ void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const d
   const float p = painter.pixels_per_point();
   gui::Rect at{{snap(rect.min.x, p), snap(rect.min.y, p)}, {snap(rect.max.x, p), snap(rect.max.y, p)}};
   if ((state.kind == Kind::Ready || state.kind == Kind::Stale) && state.placed) {
-    const textures::thumbnails::PictureCx pcx{painter, *tokens.tokens, mode};
-    textures::thumbnails::paint_picture(pcx, at, *state.placed, {std::nullopt, gui::WHITE, false, checker});
+    paint_stored_picture(painter, *tokens.tokens, mode, at, *state.placed, checker);
     return;
   }
   if (state.kind == Kind::Loading) return;  // the empty mark
@@ -174,22 +126,6 @@ std::uint64_t request_hash(std::uint64_t version, std::uint32_t side) {
   h.write_u32(side);
   h.write_u64(0);
   return h.finish();
-}
-
-const textures::store::TextureStore<textures::store::PictureKey>& store() {
-  static const textures::store::TextureStore<textures::store::PictureKey> s = [] {
-    textures::store::TextureStore<textures::store::PictureKey> c;
-    c.atlas = true;
-    c.atlas_max_side = 512;
-    c.max_bytes = 33'554'432;
-    c.max_entries = 512;
-    c.max_uploads_per_frame = 16;
-    c.max_upload_bytes_per_frame = 16'777'216;
-    c.name = std::make_shared<const std::string>("\"picture\"");
-    c.id = STORE_ID;
-    return c;
-  }();
-  return s;
 }
 
 std::optional<gui::ColorImage> rasterise_svg(std::string_view text, std::uint32_t width, std::uint32_t height) {
@@ -266,7 +202,7 @@ gui::Vec2 Picture::measure(MeasureCx<Picture>& m) const {
   const float size = m.style().size;
   if (size_.kind == SizeKind::Natural) {
     if (const auto* built = std::get_if<Built>(&source_)) {
-      const auto placed = store().get_or_put(m.ui.ctx(), {m.id(), built->key}, revision_, built->make);
+      const auto placed = picture_or_make(m.ui.ctx(), {m.id(), built->key}, revision_, built->make);
       const float ppp = m.ui.ctx().pixels_per_point();
       return {static_cast<float>(placed.size[0]) / ppp, static_cast<float>(placed.size[1]) / ppp};
     }
@@ -309,7 +245,7 @@ void Picture::paint(PaintUi& p, Cx<Picture>& cx) {
     return;
   }
   if (const auto* built = std::get_if<Built>(&source_)) {
-    const auto placed = store().get_or_put(ctx, {cx.id(), built->key}, revision_, built->make);
+    const auto placed = picture_or_make(ctx, {cx.id(), built->key}, revision_, built->make);
     draw_placed(painter, *tokens.tokens, mode, placed, rect);
     return;
   }
@@ -320,19 +256,19 @@ void Picture::paint(PaintUi& p, Cx<Picture>& cx) {
   if (!(fw >= 1.0F) || !(fh >= 1.0F)) return;
   const std::uint32_t w = pixels(rect.width() * ppp);
   const std::uint32_t h = pixels(rect.height() * ppp);
-  const textures::store::PictureKey key{cx.id(), svg_key(svg.text, w, h)};
-  const auto state = store().state(ctx, key, revision_);
-  using Kind = textures::TextureState::Kind;
+  const PictureKey key{cx.id(), svg_key(svg.text, w, h)};
+  const auto state = picture_state(ctx, key, revision_);
+  using Kind = TextureState::Kind;
   // A refusal is kept: the text is neither rasterised nor logged again at this key and revision.
   if (state.kind == Kind::Failed || state.kind == Kind::Loading) return;
-  std::optional<textures::PlacedTexture> placed;
+  std::optional<PlacedTexture> placed;
   if (state.kind == Kind::Ready) placed = state.placed;
   if (!placed) {
     if (auto image = rasterise_svg(svg.text, w, h)) {
-      placed = store().put(ctx, key, revision_, std::move(*image));
+      placed = put_picture(ctx, key, revision_, std::move(*image));
     } else {
       tovrin_log::error(LOG_TARGET, "picture {}: the SVG is refused or does not draw at {}x{}", fmt::format("Id({:#x})", cx.id().value()), w, h);
-      store().put_marker(ctx, key, revision_, textures::LoadFailure{textures::LoadFailure::Kind::Unsupported, {}});
+      refuse_picture(ctx, key, revision_, LoadFailure{LoadFailure::Kind::Unsupported, {}});
       return;
     }
   }

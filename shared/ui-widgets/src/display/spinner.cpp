@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/style/replacements.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::spinner::Spinner);
 
@@ -56,15 +55,9 @@ Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key, const StyleCx& c
   return {s, false};
 }
 
-SpinnerStyle Spinner::style_for(const gui::Context& ctx, const StyleCx& cx, std::optional<SpinnerSize> size) {
-  namespace cache = tovrin_ui_contract::style::cache;
-  using Fn = cache::StyleFn<SpinnerStyleKey, SpinnerStyle>;
-  const Fn fn = tovrin_ui_contract::style::replacements::find<SpinnerStyleKey, Fn>(ctx).value_or(&Spinner::style);
-  return fn(SpinnerStyleKey{size}, cx).style;
-}
-
-void Spinner::paint_in(gui::Ui& ui, const RunCx& cx, const SpinnerStyle& style) {
+void Spinner::paint(PaintUi& p, Cx<Spinner>& cx) const {
   if (!cx.env() || !cx.env().inherited().tokens || cx.toolkit_response() == nullptr) return;
+  const SpinnerStyle& style = cx.style();
   const auto& env = cx.env();
   const bool full = env.inherited().motion_mode == MotionLevel::Full;
   const Arc arc = arc_at(cx.clock(), full);
@@ -83,15 +76,13 @@ void Spinner::paint_in(gui::Ui& ui, const RunCx& cx, const SpinnerStyle& style) 
   const gui::Color32 ink = style.ink.resolve(steps.mode, {}, {steps.hover, steps.press, steps.on});
   const auto& tokens = *env.inherited().tokens;
   const gui::Stroke stroke{tokens.tokens->stroke.heavy, ink};
-  ui.painter().add(gui::Shape::line(std::move(points), stroke.is_empty() ? gui::PathStroke{} : gui::PathStroke::from(stroke)));
+  p.ui().painter().add(gui::Shape::line(std::move(points), stroke.is_empty() ? gui::PathStroke{} : gui::PathStroke::from(stroke)));
 }
 
 gui::Vec2 Spinner::measure(MeasureCx<Spinner>& m) const {
   const float side = m.style().size;
   return {side, side};
 }
-
-void Spinner::paint(PaintUi& p, Cx<Spinner>& cx) const { paint_in(p.ui(), cx, cx.style()); }
 
 tovrin_behavior::sense::Sense Spinner::sense(const Cx<Spinner>& cx) const {
   if (cx.has_tooltip() || !cx.label().empty()) return tovrin_behavior::sense::Sense::HOVER;

@@ -10,7 +10,6 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/display/tone.hpp"
 
@@ -121,14 +120,7 @@ gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
   }
   std::optional<float> width = proposed;
   if (!proposed) {
-    const auto& scoped = *m.env();
-    float room = 0.0F;
-    if (std::isfinite(scoped.offered_room.x)) {
-      room = scoped.offered_unbounded[0] ? UNBOUNDED : scoped.offered_room.x;
-    } else {
-      room = tovrin_ui_contract::layout::body::flow_room(m.ui).width;
-    }
-    const float kept = measured_input(m.ui.ctx(), m.id().with("text width"), 0, room);
+    const float kept = measured_input(m.ui.ctx(), m.id().with("text width"), 0, m.offered_width());
     if (std::isfinite(kept)) width = kept;
   }
   // A proposed width that elided the layout is the measured width itself; one below 0 (or not a

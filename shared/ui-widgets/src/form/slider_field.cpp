@@ -5,15 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <type_traits>
 
 #include <tovrin_behavior/codec.hpp>
 
-#include "tovrin_ui_contract/contract/label/leaf.hpp"
-#include "tovrin_ui_contract/contract/label/step.hpp"
-#include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/contract/label/row.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 
 namespace tovrin_ui_widgets::form::slider_field {
@@ -126,12 +123,6 @@ tovrin_behavior::value::Shared<double> value_of(const tovrin_behavior::value::Sh
   } else {
     return tovrin_behavior::value::Shared<double>(v.get().value_or(fallback));
   }
-}
-
-// The number field's row: the label step places the label beside, above or inside it.
-const contract::label::props::SideLabel& row_side_label() {
-  static const contract::label::props::SideLabel side{};
-  return side;
 }
 
 gui::Rect moved(gui::Rect r, gui::Pos2 by) { return {{r.min.x + by.x, r.min.y + by.y}, {r.max.x + by.x, r.max.y + by.y}}; }
@@ -275,24 +266,12 @@ gui::Vec2 SliderField::measure(MeasureCx<SliderField>& m) const {
   const gui::Vec2 f = m.child(FIELD_KEY, l.field(label, v != nullptr, nullptr, shown), {});
   // The least-width measure a body shrinks its children with leaves the natural width alone.
   if (m.room.report_kind != tovrin_ui_contract::layout::facts::ShrinkMode::Least) field_width = f.x;
-  if (!inline_ && !label.empty() && m.env()) {
-    // The row's label tells the enclosing label column its width while the column settles, as a
-    // container's side label does.
-    contract::label::leaf::LabelLeaf leaf;
-    leaf.text = contract::label::props::resolved_label(m.env(), label);
-    leaf.colon_text = contract::label::leaf::colon(m.env(), label, row_side_label());
-    const float width =
-        contract::label::step::measure_leaf(m.ui, m.env(), leaf, std::numeric_limits<float>::infinity(),
-                                            contract::label::step::ControlSize::Small)
-            .width;
-    (void)tovrin_ui_contract::layout::column_group::ambient_width(
-        m.ui.ctx(), tovrin_ui_contract::layout::column_group::ColumnKey::named("labels"), width);
-  }
+  // The row's label tells the enclosing label column its width while the column settles.
+  if (!inline_ && !label.empty() && m.env()) contract::label::row::report_label_width(m.ui, m.env(), label);
   return measured_size(inline_, s, f, m.style().lengths);
 }
 
 void SliderField::paint(PaintUi& p, Cx<SliderField>& cx) {
-  namespace lstep = contract::label::step;
   const Look l = look();
   const double* shown = cx.value();
   const bool absent = shown == nullptr;
@@ -320,23 +299,8 @@ void SliderField::paint(PaintUi& p, Cx<SliderField>& cx) {
       contract::Typed<NumberField> holder(copy, hooks, contract::Typed<NumberField>::Kind::Measuring);
       return contract::run::measure_shape(holder, ui, field_id, {}, std::nullopt, false);
     }();
-    lstep::LabelRequest request;
-    request.rect = moved(at.field, r.min);
-    request.field_id = field_id;
-    request.node_id = field_id;
-    request.own_label = &label;
-    request.side = &row_side_label();
-    request.room = request.rect.width();
-    request.least = natural.x;
-    request.in_column = lstep::in_column(ui);
-    request.presses = true;
-    request.access_flag = p.enabled();
-    lstep::Decided decided = lstep::decide_step(ui, p.env(), request);
-    const lstep::Shown placed_row = lstep::show(ui, p.env(), request, std::move(decided), std::nullopt);
-    gui::Rect row = placed_row.field;
-    if (!std::isnan(natural.y) && row.min.y + natural.y < row.max.y) row.max.y = row.min.y + natural.y;
-    typed.emplace(p.child_with(FIELD_KEY, row, std::move(field)));
-    finish_access_scope(ui.ctx(), field_id);
+    const auto run = [&](gui::Ui&, gui::Rect row) { typed.emplace(p.child_with(FIELD_KEY, row, std::move(field))); };
+    contract::label::row::show_in(ui, p.env(), {field_id, &label, p.enabled()}, moved(at.field, r.min), natural, run);
   }
   if (typed->alert) alert = typed->alert;
 

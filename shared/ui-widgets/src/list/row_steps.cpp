@@ -11,8 +11,7 @@
 #include <tovrin_i18n/format.hpp>
 
 #include "tovrin_ui_contract/contract/items/collection.hpp"
-#include "tovrin_ui_contract/contract/overlay/popups.hpp"
-#include "tovrin_ui_contract/contract/steps/access.hpp"
+#include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
@@ -176,11 +175,7 @@ gui::Id menu_opener(gui::Id row, std::uint16_t key) {
 bool hover_only_shown(const RowModel& row, const Cx<ListRow>& cx, std::uint16_t key) {
   if (row.reveal || marked(cx) || cx.hovered()) return true;
   if ((cx.part_state(at(TRAILING, key)).flags & Flags::FOCUSED) != 0) return true;
-  const gui::Id opener = menu_opener(cx.id(), key);
-  return tovrin_ui_contract::contract::overlay::popups::with(
-      cx.ctx(), [&](const tovrin_ui_contract::contract::overlay::popups::Popups& p) noexcept {
-        return p.active_opener(opener).has_value();
-      });
+  return tovrin_ui_contract::contract::overlay::popups::opener_holds_open(cx.ctx(), menu_opener(cx.id(), key));
 }
 
 void ListRow::parts(PartsCx& p, Cx<ListRow>& cx) {
@@ -535,14 +530,10 @@ void ListRow::access(Access& a, Cx<ListRow>& cx) {
 
   // 9. Toggle cells and their toggles. A toggle of a column the collection's header declares is
   // the collection's to report (with its checked state and chord); the row reports only its cell.
-  const auto* item = cx.env() ? cx.env().inherited().values.find<tovrin_ui_contract::contract::steps::report::ItemOwner>() : nullptr;
-  const bool in_item = item != nullptr && item->component == cx.id();
   for (std::size_t i = 0; i < row.toggles.size(); ++i) {
     const ToggleCell& t = row.toggles[i];
     cell_node(at(TOGGLE_CELL, i), sc.name, pl::column_index(row.columns, t.column)).bounds = toggle_at(i);
-    if (in_item && std::find(item->toggle_columns.begin(), item->toggle_columns.end(), t.column) != item->toggle_columns.end()) {
-      continue;
-    }
+    if (tovrin_ui_contract::contract::items::header::reports_toggle(cx.env(), cx.id(), t.column)) continue;
     SubNode& n = a.node(at(TOGGLE, i), t.follows_row ? Role::CheckBox : Role::Button);
     n.name.kind = access::Name::Text{named(toggle_template(t, *sc.list))};
     n.parent_part = at(TOGGLE_CELL, i);

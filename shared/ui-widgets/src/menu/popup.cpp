@@ -9,7 +9,6 @@
 #include <tovrin_behavior/intent.hpp>
 #include <tovrin_keymap/chord.hpp>
 
-#include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/kept_open.hpp"
 #include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"

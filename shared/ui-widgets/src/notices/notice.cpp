@@ -11,7 +11,6 @@
 #include <tovrin_theme/contrast.hpp>
 #include <tovrin_i18n/message.hpp>
 
-#include <tovrin_ui_contract/layout/body.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include "notice_local.hpp"
@@ -467,13 +466,7 @@ gui::Vec2 Notice::measure_with(MeasureCx<Notice>& m, const Texts& t) const {
         w = m.width();
         break;
       }
-      const auto& scoped = *m.env();
-      float room = 0.0F;
-      if (std::isfinite(scoped.offered_room.x)) {
-        room = scoped.offered_unbounded[0] ? inf : scoped.offered_room.x;
-      } else {
-        room = tovrin_ui_contract::layout::body::flow_room(m.ui).width;
-      }
+      float room = m.offered_width();
       if (std::isfinite(room)) room = clamp0(room - s.block.pad[0] - s.block.pad[1]);
       room = measured_input(m.ui.ctx(), m.id().with("notice room"), measure_scopes(m.ui.ctx()), room);
       const std::optional<float> cap = m.room.cap;

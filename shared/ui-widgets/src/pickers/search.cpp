@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 
+#include "tovrin_ui_contract/contract/kept_open.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"

@@ -13,9 +13,8 @@
 #include <tovrin_behavior/codec.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_contract/contract/steps/text.hpp"
+#include "tovrin_ui_contract/contract/text/job.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
-#include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
@@ -33,7 +32,6 @@ using namespace tovrin_ui_contract::widget;
 
 namespace text_field_local {
 namespace ct = tovrin_ui_contract::contract::text;
-namespace ts = tovrin_ui_contract::contract::steps::text;
 namespace registration = tovrin_ui_contract::runtime::focus::registration;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
@@ -277,7 +275,7 @@ void TextField::parts(PartsCx& p, Cx<TextField>& cx) const {
   decl.name = TEXT_PART;
   decl.resolver = shared_resolver(decl.options.char_limit, options.escape_clears);
   decl.value_ops = shared_value_ops();
-  ts::TextJob job = ts::TextJob::of<std::string>(std::move(decl));
+  ct::TextJob job = ct::TextJob::of<std::string>(std::move(decl));
   job.completions = options.completion_source != nullptr;
   job.submits = !multiline() || options.multiline_submit;
   job.escape_holds = options.escape_clears;
@@ -293,7 +291,7 @@ void TextField::update(gui::Ui& ui, Cx<TextField>& cx) const {
   if (!empty_text) return;
   cx.set(*empty_text);
   // The press on the field moved the keyboard focus off its text: it goes back there.
-  ui.ctx().request_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+  focus_text(ui.ctx(), cx.id(), TEXT_PART);
   rerun_pass(ui.ctx(), Rerun::Input{CLEAR_RERUN});
 }
 
@@ -322,8 +320,7 @@ void TextField::paint(PaintUi& p, Cx<TextField>& cx) const {
 
 void TextField::paint_well(PaintUi& p, Cx<TextField>& cx) const {
   const Motion m = cx.motion();
-  const bool focused =
-      p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+  const bool focused = text_has_focus(p.ui().ctx(), cx.id(), TEXT_PART);
   adorn::paint_well(p, cx.style(), cx.rect(), well_slots_, NO_SLOT, focused, m.hover, m.press, m.on, m.mode);
 }
 

@@ -27,10 +27,12 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/style/replacements.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/display/picture.hpp>
+#include <tovrin_ui_widgets/display/spinner.hpp>
 
 #include "golden.hpp"
 
@@ -392,6 +394,40 @@ TEST(ButtonFrame, TheBusySpinnerTurnsInItsPartAndThePictureDrawsInItsOwn) {
   std::size_t busy_in_slot = 0;
   for (const gui::Rect& r : busy_meshes) busy_in_slot += inside(r, icon_half) && r.width() > 4.0F && r.height() > 4.0F ? 1 : 0;
   EXPECT_LT(busy_in_slot, in_slot);
+}
+
+// A replacement registered for the spinner's style reaches the spinner a busy button paints: the
+// button runs it through the spinner's own style step.
+constexpr gui::Color32 MARKED_INK{200, 0, 100, 255};
+tovrin_ui_contract::style::cache::Styled<tovrin_ui_widgets::display::spinner::SpinnerStyle> marked_spinner(
+    const tovrin_ui_widgets::display::spinner::SpinnerStyleKey& key, const StyleCx& cx) {
+  auto out = tovrin_ui_widgets::display::spinner::Spinner::style(key, cx);
+  out.style.ink = tovrin_ui_contract::style::look::StateColors::all(MARKED_INK);
+  return out;
+}
+
+TEST(ButtonFrame, TheBusySpinnerTakesAReplacementOfTheSpinnersStyle) {
+  namespace sp = tovrin_ui_widgets::display::spinner;
+  Fixture f;
+  using Fn = tovrin_ui_contract::style::cache::StyleFn<sp::SpinnerStyleKey, sp::SpinnerStyle>;
+  tovrin_ui_contract::style::replacements::replace<sp::SpinnerStyleKey, Fn>(f.h.ctx(), &marked_spinner);
+  const auto frame = [&] {
+    f.h.advance(0.2);
+    return f.h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        (void)Button(Label::text("Saving")).busy(true).id(INSTALL).show_at(ui, {{10, 10}, {160, 42}});
+      });
+    });
+  };
+  (void)frame();
+  std::vector<gui::Color32> inks;
+  for (const gui::ClippedShape& c : frame().flat_shapes()) {
+    if (const auto* p = std::get_if<gui::shape::Path>(&c.shape.v); p != nullptr && !p->points.empty()) {
+      inks.push_back(p->stroke.color);
+    }
+  }
+  ASSERT_FALSE(inks.empty()) << "the spinner's arc";
+  EXPECT_EQ(inks, std::vector<gui::Color32>(inks.size(), MARKED_INK));
 }
 
 TEST(ButtonFrame, AccessibilityNodeAndTheBusyPart) {

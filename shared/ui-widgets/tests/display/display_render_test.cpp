@@ -12,6 +12,7 @@
 #include <gui/output.hpp>
 
 #include <tovrin_ui_contract/contract/container.hpp>
+#include <tovrin_ui_contract/primitives/textures/loader.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_widgets/display/badge.hpp>
 #include <tovrin_ui_widgets/display/divider.hpp>

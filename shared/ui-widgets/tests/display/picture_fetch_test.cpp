@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <tovrin_host/queue.hpp>
+#include <tovrin_ui_contract/primitives/textures/loader.hpp>
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_widgets/display/picture.hpp>
 

@@ -1,6 +1,6 @@
 // The busy indicator: its sizes in both size sets, its arc at fixed clocks and under reduced motion,
-// the ink handed down by the environment, the style and paint a busy button takes on their own, and
-// that only a labelled spinner is a (busy) accessibility node.
+// the ink handed down by the environment, and that only a labelled spinner is a (busy) accessibility
+// node.
 
 #include <gtest/gtest.h>
 
@@ -149,15 +149,6 @@ TEST(DisplaySpinner, ALabelledSpinnerIsABusyProgressIndicatorAnUnlabelledOneIsAb
   EXPECT_EQ(node->label, "Loading fonts");
   EXPECT_TRUE(node->busy);
   EXPECT_TRUE(display_fixture::absent(f.h.tree_update()->find(gui::access::node_id(QUIET))));
-}
-
-TEST(DisplaySpinner, TheStyleABusyButtonTakesIsTheSpinnersOwn) {
-  const auto tokens = display_fixture::tokens_of(Size::Compact);
-  Fixture f;
-  const StyleCx cx(*tokens, {}, 1, {});
-  const SpinnerStyle s = Spinner::style_for(f.h.ctx(), cx, SpinnerSize::Control);
-  EXPECT_EQ(s.size, 24.0F);
-  EXPECT_EQ(s.ink.rest, Spinner::style({SpinnerSize::Control}, cx).style.ink.rest);
 }
 
 }  // namespace

@@ -25,7 +25,11 @@ class Env;
 namespace tovrin_ui_contract::contract::container {
 
 using body::mount::Mount;
+// How the body places its children, the placement of a row's and the columns of a grid.
 using layout::body::BodyLayout;
+using layout::body::RowPlacement;
+using layout::body::Track;
+using layout::body::TrackKind;
 
 // What a header band does beyond showing its content: nothing more, move the native window it
 // tops, or reorder the section it heads.

@@ -1,8 +1,12 @@
 #include "tovrin_ui_contract/contract/cx/measure.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
@@ -18,6 +22,14 @@ MeasureBase::MeasureBase(const gui::Ui& ui, const run::MeasureRoom& room)
 gui::Ui& MeasureBase::ui_mut() const {
   if (ui_ == nullptr) tovrin_log::fatal("tovrin_ui_contract::contract", "a measure context made by hand measures no children");
   return *ui_;
+}
+
+float MeasureBase::offered_width() const {
+  const runtime::env::Scoped& scoped = *env();
+  if (std::isfinite(scoped.offered_room.x)) {
+    return scoped.offered_unbounded[0] ? std::numeric_limits<float>::infinity() : scoped.offered_room.x;
+  }
+  return layout::body::flow_room(ui).width;
 }
 
 tovrin_theme::color::Rgba MeasureBase::tone() const {

@@ -14,6 +14,8 @@
 #include "tovrin_ui_contract/contract/collection/props.hpp"
 #include "tovrin_ui_contract/contract/items/header.hpp"
 #include "tovrin_ui_contract/contract/items/rows.hpp"
+#include "tovrin_ui_contract/contract/steps/access.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
@@ -435,6 +437,12 @@ void put_toggle_names(const gui::Context& ctx, gui::Id item, ToggleNames names) 
   }
   runtime::toolkit::memory::put<SharedNames>(ctx, toggle_names_id(item),
                                              std::make_shared<const ToggleNameList>(ToggleNameList{std::move(names)}));
+}
+
+bool reports_toggle(const runtime::env::Env& env, gui::Id item, const collection::columns::ColumnKey& column) {
+  const auto* owner = env ? env.inherited().values.find<steps::report::ItemOwner>() : nullptr;
+  return owner != nullptr && owner->component == item &&
+         std::find(owner->toggle_columns.begin(), owner->toggle_columns.end(), column) != owner->toggle_columns.end();
 }
 
 void Header::apply_requests(const gui::Context& ctx, std::span<const ColumnRequest> requests, bool right_to_left) {

@@ -205,6 +205,10 @@ std::optional<bool> popup_layer_open(const gui::Context& ctx, gui::Id layer) {
   return with(ctx, [&](Popups& p) noexcept { return p.popup_layer_open(layer); });
 }
 
+bool opener_holds_open(const gui::Context& ctx, gui::Id opener) {
+  return with(ctx, [&](const Popups& p) noexcept { return p.active_opener(opener).has_value(); });
+}
+
 void note_layer_closed(const gui::Context& ctx, gui::Id layer, CloseReason reason) {
   with(ctx, [&](Popups& p) noexcept { p.note_layer_closed(layer, reason); });
 }

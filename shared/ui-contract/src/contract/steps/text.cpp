@@ -5,6 +5,10 @@
 
 #include <gui/ui.hpp>
 
+#include <concepts>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -171,6 +175,45 @@ void text_slot(CxCore& core, gui::Ui& ui, TextStep& step, const TextParams& para
   }
   const std::optional<Ran> ran = steps::text::run(core, ui, step.text, p);
   if (ran && typed && outcome != nullptr) outcome(core, edits, *ran, p.enabled, p.read_only);
+}
+
+}  // namespace tovrin_ui_contract::contract::cx
+
+namespace tovrin_ui_contract::contract::cx {
+
+namespace {
+
+template <class V>
+TextJob typed_text_job(contract::text::TextDecl decl) {
+  TextJob job;
+  job.decl = std::move(decl);
+  job.value_type = runtime::type_id::of<V>();
+  job.current = [](const void* edits, const contract::text::SharedValue& last) -> contract::text::SharedValue {
+    const auto& s = *static_cast<const steps::apply::EditState<V>*>(edits);
+    if (s.mixed || !s.current) return nullptr;
+    if constexpr (std::equality_comparable<V>) {
+      if (last != nullptr) {
+        if (const V* was = last->template get<V>(); was != nullptr && *was == *s.current) return last;
+      }
+    }
+    return std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(*s.current));
+  };
+  job.outcome = [](CxCore& core, void* edits, const Ran& ran, bool enabled, bool read_only) {
+    steps::text::apply_edits<V>(core, *static_cast<steps::apply::EditState<V>*>(edits), ran, enabled, read_only);
+  };
+  return job;
+}
+
+}  // namespace
+
+template <>
+TextJob TextJob::of<std::string>(contract::text::TextDecl decl) {
+  return typed_text_job<std::string>(std::move(decl));
+}
+
+template <>
+TextJob TextJob::of<std::optional<double>>(contract::text::TextDecl decl) {
+  return typed_text_job<std::optional<double>>(std::move(decl));
 }
 
 }  // namespace tovrin_ui_contract::contract::cx

@@ -1,7 +1,7 @@
 #pragma once
 // A picture: an image its owner builds on demand, an SVG document given as text, or a drawing done
 // by a closure; sized from a theme size, its own pixel size or the offered width, fitted centred
-// into its rectangle keeping its aspect ratio, and kept in the context's "picture" texture store.
+// into its rectangle keeping its aspect ratio, and kept in the frame's picture store.
 //
 // An `Svg` picture is keyed by where its text lies and how long it is, not by its content: an owner
 // that changes the text in place (same address and length) bumps `revision`.
@@ -18,9 +18,8 @@
 
 #include <gui/texture.hpp>
 
+#include "tovrin_ui_contract/pictures.hpp"
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/primitives/textures/loader.hpp"
-#include "tovrin_ui_contract/primitives/textures/store.hpp"
 
 namespace tovrin_ui_widgets::display::picture {
 
@@ -51,7 +50,7 @@ struct Ready {
 };
 // A job run once on a loader lane with the loader's cancel token.
 struct Job {
-  tovrin_ui_contract::primitives::textures::loader::LoadJob job;
+  PictureLoadJob job;
 };
 // There is no picture to show.
 struct Nothing {};
@@ -66,7 +65,7 @@ class PictureSource {
   virtual Prepared prepare(std::uint64_t id, const PictureRequest& request) = 0;
 };
 
-using FetchLoader = tovrin_ui_contract::primitives::textures::loader::TextureLoader<std::uint64_t>;
+using FetchLoader = PictureLoader;
 
 // A picture the loader fetches or decodes in the background; loader and source are referenced for
 // the frame.
@@ -103,13 +102,6 @@ class PictureStyle final : public StyleOf<PictureStyle> {
  public:
   float size = 0.0F;
 };
-
-// The context's "picture" store of built and rasterised pictures, made on first use.
-const tovrin_ui_contract::primitives::textures::store::TextureStore<
-    tovrin_ui_contract::primitives::textures::store::PictureKey>&
-store();
-// The store's registry key: SipHash-1-3 of "picture" followed by 0xFF.
-inline constexpr std::uint64_t STORE_ID = 0xd6749e7d1398b535ULL;
 
 // The text rasterised into exactly width x height pixels, fitted and centred; none when a side is
 // outside 1 to 4096, the text does not parse (compressed text included) or does not draw.

@@ -1,7 +1,8 @@
 #pragma once
 // The busy indicator: an arc that turns once a second while its length swells and shrinks, still
 // under reduced motion. Without a label it is decoration. A component that draws a spinner inside
-// itself (a busy button) takes `style_for` and `paint_in` without showing a `Spinner`.
+// itself (a busy button) paints one as a passive face (`PaintUi::face`), in the spinner's own style
+// step, where a replacement registered for the spinner wins.
 
 #include <cstdint>
 #include <utility>
@@ -55,13 +56,8 @@ struct Spinner : Component<Spinner> {
   explicit Spinner(SpinnerSize size) : size_(size) {}
   [[nodiscard]] Spinner size(SpinnerSize s) && { size_ = s; return std::move(*this); }
 
-  // The spinner's style for a size in a style context of the caller's: a replacement registered
-  // for the spinner wins over its own style.
-  static SpinnerStyle style_for(const gui::Context& ctx, const StyleCx& cx, std::optional<SpinnerSize> size);
-  // Paints the arc in the run's rectangle, in its state, notes unsettled motion while it turns.
-  static void paint_in(gui::Ui& ui, const RunCx& cx, const SpinnerStyle& style);
-
   gui::Vec2 measure(MeasureCx<Spinner>& m) const;
+  // The arc in the run's rectangle, in its state; notes unsettled motion while it turns.
   void paint(PaintUi& p, Cx<Spinner>& cx) const;
   tovrin_behavior::sense::Sense sense(const Cx<Spinner>& cx) const;
   void access(Access& a, const Cx<Spinner>& cx) const;

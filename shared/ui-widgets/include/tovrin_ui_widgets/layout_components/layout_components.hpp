@@ -20,7 +20,6 @@
 
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/layout/body.hpp"
 
 namespace tovrin_ui_widgets::layout_components {
 
@@ -29,9 +28,9 @@ using namespace tovrin_ui_contract::widget;
 namespace contract = tovrin_ui_contract::contract;
 namespace container = tovrin_ui_contract::contract::container;
 using tovrin_ui_contract::contract::BodyCx;
-using tovrin_ui_contract::layout::body::BodyLayout;
-using tovrin_ui_contract::layout::body::RowPlacement;
-using tovrin_ui_contract::layout::body::Track;
+using container::BodyLayout;
+using container::RowPlacement;
+using container::Track;
 using tovrin_behavior::sense::Sense;
 
 // Metrics only: no surface, focus look or text looks. The step pads the leading side.

@@ -20,9 +20,8 @@
 #include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
-#include "tovrin_ui_contract/contract/steps/text.hpp"
+#include "tovrin_ui_contract/contract/text/job.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
-#include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_widgets/buttons/content.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
@@ -38,7 +37,6 @@ using namespace tovrin_ui_contract::widget;
 
 namespace number_field_local {
 namespace ct = tovrin_ui_contract::contract::text;
-namespace ts = tovrin_ui_contract::contract::steps::text;
 namespace sensing = tovrin_ui_contract::runtime::sensing;
 namespace memory = tovrin_ui_contract::runtime::memory;
 namespace label_step = tovrin_ui_contract::contract::steps::label;
@@ -437,7 +435,7 @@ void NumberField::parts(PartsCx& p, Cx<NumberField>& cx) const {
     };
   }
   decl.value_ops = ct::ValueOps::of<std::optional<double>>();
-  ts::TextJob job = ts::TextJob::of<std::optional<double>>(std::move(decl));
+  ct::TextJob job = ct::TextJob::of<std::optional<double>>(std::move(decl));
   job.submits = true;
   p.text(std::move(job), placed.text);
 
@@ -601,7 +599,7 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
   const ScrubLabels sources = cx.env() ? cx.env().get<value::ScrubSources>().value : ScrubLabels::SideAndInside;
   const bool side_ok = sources != ScrubLabels::Neither && scrubs_by_side_label;
   const bool inside_ok =
-      sources == ScrubLabels::SideAndInside && !cx.ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+      sources == ScrubLabels::SideAndInside && !text_has_focus(cx.ctx(), cx.id(), TEXT_PART);
   contract::steps::label::ScrubSpec spec = *scrub();
   const auto* inside_part = cx.part(INSIDE);
   spec.by_label = inside_part != nullptr ? inside_ok : side_ok;
@@ -696,8 +694,7 @@ void NumberField::paint(PaintUi& p, Cx<NumberField>& cx) const {
 
 void NumberField::paint_well(PaintUi& p, Cx<NumberField>& cx) const {
   const Motion m = cx.motion();
-  const bool focused =
-      p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+  const bool focused = text_has_focus(p.ui().ctx(), cx.id(), TEXT_PART);
   adorn::paint_well(p, cx.style().field, cx.rect(), well_slots_, NO_SLOT, focused, m.hover, m.press, m.on, m.mode);
 }
 

@@ -44,6 +44,9 @@ class MeasureBase {
   // Whether the parent offered a width, and the width left for the content inside paddings.
   bool has_width() const { return call_.width.has_value(); }
   float width() const { return width_; }
+  // The width the parent's room offers the component: the room its environment was offered
+  // (infinite where that is unbounded), else what is left of the parent's flow.
+  float offered_width() const;
   const runtime::env::Env& env() const { return *call_.env; }
   const run::Look& look() const { return call_.look; }
   const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens() const { return env().inherited().tokens.get(); }

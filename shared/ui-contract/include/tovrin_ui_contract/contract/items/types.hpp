@@ -27,6 +27,9 @@
 namespace gui {
 class Context;
 }  // namespace gui
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
 
 namespace tovrin_ui_contract::contract::items {
 
@@ -80,5 +83,8 @@ using ToggleNames = std::vector<ToggleName>;
 
 // Publishes a row's toggle-cell names for `cell_name`, replacing earlier ones.
 void put_toggle_names(const gui::Context& ctx, gui::Id item, ToggleNames names);
+// The collection the row `item` runs in (from its run's `env`) reports the toggle of `column` itself,
+// with its checked state and chord: the row reports only the toggle's cell.
+bool reports_toggle(const runtime::env::Env& env, gui::Id item, const collection::columns::ColumnKey& column);
 
 }  // namespace tovrin_ui_contract::contract::items::header

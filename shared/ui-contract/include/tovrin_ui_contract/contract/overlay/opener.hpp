@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "tovrin_ui_contract/contract/kept_open.hpp"
 #include "tovrin_ui_contract/contract/overlay/place_request.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 
@@ -85,10 +86,7 @@ using opener::Opener;
 using runtime::memory::MemoryStage;
 
 // Once per frame: whether the opener holds its popup open, after this pass's presses and hover.
+// Writing that state back and reading it outside a run: kept_open.hpp.
 bool opener_open(MemoryStage& stage, const Opener& opener);
-// The container's open state written back, so a popup closed otherwise also releases its opener.
-void set_opener_open(MemoryStage& stage, const Opener& opener, bool open);
-// Whether the opener with this id holds its popup open; stages nothing.
-bool opened_from(const gui::Context& ctx, gui::Id id);
 
 }  // namespace tovrin_ui_contract::contract::overlay::container_open

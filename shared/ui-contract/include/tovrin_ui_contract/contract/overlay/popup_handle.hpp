@@ -31,5 +31,7 @@ void register_popup(const gui::Context& ctx, gui::Id owner, gui::Id popup);
 bool open_now(runtime::memory::MemoryStage& stage, gui::Id popup);
 // The open state the overlay ui last recorded for the layer `layer`; none without a record.
 std::optional<bool> popup_layer_open(const gui::Context& ctx, gui::Id layer);
+// The opener `opener` holds the popup it opened open, as this pass's popups record it.
+bool opener_holds_open(const gui::Context& ctx, gui::Id opener);
 
 }  // namespace tovrin_ui_contract::contract::overlay::popups

@@ -103,6 +103,9 @@ class PaintUi {
   // the child environment. Nothing it records in layout memory reaches an enclosing measure.
   template <class C>
   auto child_with(std::uint64_t key, gui::Rect rect, C child);
+  // The same in an area of the caller's making, whose components report where that area does.
+  template <class C>
+  auto child_in(gui::Ui& area, std::uint64_t key, gui::Rect rect, C child);
   // The same in this component's rectangle.
   template <class C>
   auto child(std::uint64_t key, C child);

@@ -31,7 +31,11 @@ void steps::paint::PaintUi::face_with(const PartRef& part, C component, primitiv
 
 template <class C>
 auto steps::paint::PaintUi::child_with(std::uint64_t key, gui::Rect rect, C child) {
-  gui::Ui& area = child_area();
+  return child_in(child_area(), key, rect, std::move(child));
+}
+
+template <class C>
+auto steps::paint::PaintUi::child_in(gui::Ui& area, std::uint64_t key, gui::Rect rect, C child) {
   const runtime::env::Env env = child_env();
   std::optional<C> slot(std::move(child).id(id_.with(key)));
   return runtime::layout_memory::boundary(ui_->ctx(), [&]() -> OutputOf<C> {

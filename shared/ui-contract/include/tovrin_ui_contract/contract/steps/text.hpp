@@ -6,7 +6,6 @@
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
-#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/contract/steps/holders.hpp"
+#include "tovrin_ui_contract/contract/text/job.hpp"
 #include "tovrin_ui_contract/contract/text/prepare.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
@@ -24,15 +24,20 @@ namespace gui {
 class Ui;
 }  // namespace gui
 
-namespace tovrin_ui_contract::contract::steps::text {
-
-namespace ct = contract::text;
+namespace tovrin_ui_contract::contract::cx {
 
 // What the step did, for the typed half that applies the edits.
 struct Ran {
-  ct::Resolved resolved{};
+  contract::text::Resolved resolved{};
   bool submit_applies = false;
 };
+
+}  // namespace tovrin_ui_contract::contract::cx
+
+namespace tovrin_ui_contract::contract::steps::text {
+
+namespace ct = contract::text;
+using cx::Ran;
 
 // The edit actions of the outcome, in order, against the component's gesture: a propose proposes;
 // a commit proposes and commits, or, with no gesture to hold it and no current value, sets the
@@ -65,53 +70,9 @@ void apply_edits(CxCore& core, apply::EditState<V>& s, const Ran& ran, bool enab
 
 }  // namespace tovrin_ui_contract::contract::steps::text
 
-// The records the parts step and the text slot carry live beside the parts step's own, so the
-// headers every component includes can name them without this one.
+// The records the parts step and the text slot carry besides the job (contract/text/job.hpp): the
+// headers every component includes name them by declaration only.
 namespace tovrin_ui_contract::contract::cx {
-
-using steps::text::Ran;
-
-// One pass's text of a component, typed by the component's value type; consumed by the step.
-struct TextJob {
-  contract::text::TextDecl decl{};
-  runtime::type_id::TypeId value_type{};
-  bool completions = false;         // offers completions in a popup
-  bool submits = true;              // Enter submits
-  bool holds_after_submit = false;  // a confirmed submit keeps focus and the Enter here
-  bool escape_holds = false;        // Escape stays here while the text is not empty
-  bool escape_keeps = false;        // Escape commits the typed text instead of reverting it
-  bool keeps_move = true;           // may keep a navigation move the run asks it to take
-  std::optional<std::pair<runtime::env::label::Message, std::uint8_t>> message{};
-  std::string access_label{};  // names the component's node when it has no name of its own
-  // The typed half, set by `of`: the component's current value as the text reads it (null when
-  // absent or mixed), and the outcome applied to the component's edit state. Both are given the
-  // component's `apply::EditState` of `value_type`.
-  // `last` is the value the text synced to last pass; an equal current value hands it back, so a
-  // steady pass boxes nothing.
-  contract::text::SharedValue (*current)(const void* edits, const contract::text::SharedValue& last) = nullptr;
-  void (*outcome)(CxCore& core, void* edits, const Ran& ran, bool enabled, bool read_only) = nullptr;
-
-  template <class V>
-  static TextJob of(contract::text::TextDecl decl) {
-    TextJob job;
-    job.decl = std::move(decl);
-    job.value_type = runtime::type_id::of<V>();
-    job.current = [](const void* edits, const contract::text::SharedValue& last) -> contract::text::SharedValue {
-      const auto& s = *static_cast<const steps::apply::EditState<V>*>(edits);
-      if (s.mixed || !s.current) return nullptr;
-      if constexpr (std::equality_comparable<V>) {
-        if (last != nullptr) {
-          if (const V* was = last->template get<V>(); was != nullptr && *was == *s.current) return last;
-        }
-      }
-      return std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(*s.current));
-    };
-    job.outcome = [](CxCore& core, void* edits, const Ran& ran, bool enabled, bool read_only) {
-      steps::text::apply_edits<V>(core, *static_cast<steps::apply::EditState<V>*>(edits), ran, enabled, read_only);
-    };
-    return job;
-  }
-};
 
 // The text or editor request of a component for one pass, declared in its parts step: at most
 // one of the two is set.

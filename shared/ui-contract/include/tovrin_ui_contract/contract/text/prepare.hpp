@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/text/facts.hpp"
+#include "tovrin_ui_contract/contract/text/job.hpp"
 #include "tovrin_ui_contract/contract/text/state.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
@@ -29,16 +30,6 @@ struct CxCore;
 }  // namespace tovrin_ui_contract::contract
 
 namespace tovrin_ui_contract::contract::text {
-
-// One editable or selectable text of a component for one pass.
-struct TextDecl {
-  primitives::text_input::TextOptions options{};
-  std::string text{};  // the value formatted by the component's codec
-  std::string_view name{};
-  gui::Vec2 offset{};  // added to the published row rectangles
-  Resolver resolver{};
-  ValueOps value_ops{};
-};
 
 // The step's input besides the declaration.
 struct StepInput {

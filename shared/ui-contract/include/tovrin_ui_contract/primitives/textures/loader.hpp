@@ -17,6 +17,7 @@
 
 #include <tovrin_host/queue.hpp>
 
+#include "tovrin_ui_contract/primitives/textures/load_job.hpp"
 #include "tovrin_ui_contract/primitives/textures/store.hpp"
 
 namespace gui {
@@ -25,11 +26,6 @@ class Context;
 
 namespace tovrin_ui_contract::primitives::textures::loader {
 
-// A job that finished without a picture: the picture stays loading at its revision.
-struct Pending {};
-using LoadedPicture = std::variant<gui::ColorImage, Pending>;
-using LoadResult = std::expected<LoadedPicture, LoadFailure>;
-using LoadJob = std::move_only_function<LoadResult(const tovrin_host::queue::Cancel&)>;
 // What a queued job hands back: the revision it was made for, and its result.
 using JobResult = std::pair<Revision, LoadResult>;
 

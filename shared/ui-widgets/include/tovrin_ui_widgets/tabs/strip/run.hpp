@@ -17,14 +17,8 @@
 #include <tovrin_hash/siphash13.hpp>
 
 #include <tovrin_ui_contract/collection_source.hpp>
-#include <tovrin_ui_contract/contract/leaf_hooks.hpp>
-#include <tovrin_ui_contract/contract/steps/measure.hpp>
-#include <tovrin_ui_contract/widget.hpp>
-
-#include <tovrin_ui_contract/contract/cx/drop_target.hpp>
-#include <tovrin_ui_contract/contract/cx/pointer.hpp>
 #include <tovrin_ui_contract/contract/overlay/popup_handle.hpp>
-#include <tovrin_ui_contract/contract/steps/env.hpp>
+#include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_widgets/menu/split_button.hpp"
 #include "tovrin_ui_widgets/controls/part_command.hpp"
@@ -40,10 +34,7 @@ namespace run_detail {
 // A component's size for one measure request, without running its steps or claiming its id.
 template <class W>
 gui::Vec2 measured(gui::Ui& ui, W w, gui::Id id, contract::run::CallRoom room) {
-  std::optional<W> slot(std::move(w));
-  contract::LeafHooks hooks(std::nullopt);
-  contract::Typed<W> holder(slot, hooks, contract::Typed<W>::Kind::Measuring);
-  return contract::run::measure_shape(holder, ui, id, room, std::nullopt, false);
+  return measure_with(std::move(w), [&](contract::Erased& held) { return measure_held(held, ui, id, room); });
 }
 
 // What a tab's widths depend on besides its own texts: the theme's tokens (density and text size
@@ -330,7 +321,7 @@ void TabStrip<T>::wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect
   }
   carry.tab = wheel_pick ? wheel_pick : chosen;
   keep_value(ctx, carry_id, carry);
-  tovrin_ui_contract::runtime::memory::adopt<WheelCarry<T>>(ctx, carry_id, id);
+  tie_kept_value<WheelCarry<T>>(ctx, carry_id, id);
 }
 
 template <TabKey T>

@@ -31,7 +31,6 @@
 #include "tovrin_ui_contract/contract/collection/props.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/contract/cx/item.hpp"
 #include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/tabs/strip/end.hpp"

@@ -16,7 +16,6 @@
 #include <tovrin_behavior/sense.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_contract/contract/steps/label.hpp"
 #include "tovrin_ui_widgets/text/adorn.hpp"
 #include "tovrin_ui_widgets/text/number/props.hpp"
 #include "tovrin_ui_widgets/text/style.hpp"
@@ -114,7 +113,7 @@ struct NumberField : Component<NumberField>, NumberProps {
   void paint(PaintUi& p, Cx<NumberField>& cx) const;
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, Cx<NumberField>& cx) const;
   void access(Access& a, const Cx<NumberField>& cx) const;
-  std::optional<contract::steps::label::ScrubSpec> scrub() const;
+  std::optional<ScrubSpec> scrub() const;
   void scrub_by_label(Cx<NumberField>& cx) const;
   std::optional<std::optional<double>> reset_value() const;
   std::string reset_text(const std::optional<double>& v, const Cx<NumberField>& cx) const;
@@ -123,7 +122,7 @@ struct NumberField : Component<NumberField>, NumberProps {
   // ---- Pass state ----
   struct Pass {
     std::optional<rule::Outcome> committed{};  // the outcome of the text's commit this pass
-    std::array<contract::steps::label::ScrubPart, 1> scrub_parts{};
+    std::array<ScrubPart, 1> scrub_parts{};
     std::size_t scrub_count = 0;
   };
 
