@@ -272,14 +272,14 @@ class ValuePass : public ErasedPass {
     }
     return std::nullopt;
   }
-  std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const override {
+  std::pair<std::optional<runtime::env::label::Message>, ValidityKind> validity() const override {
     if (auto v = own_validity()) {
       using Vd = values::Validity<V>;
-      if (const auto* w = std::get_if<typename Vd::Warned>(&v->kind)) return {w->message, 1};
-      if (const auto* r = std::get_if<typename Vd::Rejected>(&v->kind)) return {r->message, 0};
-      if (const auto* n = std::get_if<typename Vd::Noted>(&v->kind)) return {n->message, 0};
+      if (const auto* w = std::get_if<typename Vd::Warned>(&v->kind)) return {w->message, ValidityKind::Warned};
+      if (const auto* r = std::get_if<typename Vd::Rejected>(&v->kind)) return {r->message, ValidityKind::Rejected};
+      if (const auto* n = std::get_if<typename Vd::Noted>(&v->kind)) return {n->message, ValidityKind::Rejected};
     }
-    return {std::nullopt, 2};
+    return {std::nullopt, ValidityKind::None};
   }
   // Whether this run's edits changed the value.
   bool value_changed() const { return detail::edits_changed<V>(edit_->events); }
