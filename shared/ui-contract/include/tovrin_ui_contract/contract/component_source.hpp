@@ -336,7 +336,7 @@ class ValuePass : public ErasedPass {
   // The value bits of the state word, before the type's own.
   std::uint32_t value_bits(const runtime::env::Env& env) const {
     std::uint32_t bits = 0;
-    if (values::third_flag(*env) == 1) bits |= 1U;
+    if (values::selected_flag(*env)) bits |= cx::STATE_SELECTED;
     if constexpr (std::is_same_v<V, bool>) {
       if (const bool* v = shown_value(); v != nullptr && *v) bits |= 1U << 1U;
     }
