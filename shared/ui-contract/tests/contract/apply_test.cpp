@@ -327,7 +327,7 @@ TEST(ApplyStep, ValidityCorrectsRejectsAndReports) {
     n.bound = checked(host);
     contract::LeafHooks hooks;
     contract::TypedPass<Number> pass(n, hooks, *r.cx);
-    EXPECT_EQ(pass.validity().second, 0U);
+    EXPECT_EQ(pass.validity().second, contract::ValidityKind::Rejected);
     EXPECT_TRUE(pass.validity().first);
   });
 }

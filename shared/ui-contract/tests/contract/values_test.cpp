@@ -360,7 +360,7 @@ TEST(PassValues, ValueBitsValidityAndChangedEdits) {
       EXPECT_EQ(pass.value_flags(env), 1U | 2U | (1U << 6U) | (7U << 8U));
       const auto [message, flag] = pass.validity();
       EXPECT_TRUE(message);
-      EXPECT_EQ(flag, 1U);
+      EXPECT_EQ(flag, contract::ValidityKind::Warned);
       EXPECT_EQ(pass.shown_bool(), true);
 
       struct Case {
@@ -389,7 +389,7 @@ TEST(PassValues, ValueBitsValidityAndChangedEdits) {
       EXPECT_FALSE(tip_pass.value_text());
       EXPECT_FALSE(tip_pass.shown_bool());
       EXPECT_FALSE(tip_pass.changed());
-      EXPECT_EQ(tip_pass.validity().second, 2U) << "no message of its own or of the text step";
+      EXPECT_EQ(tip_pass.validity().second, contract::ValidityKind::None) << "no message of its own or of the text step";
       using NoEvent = values::EditEvent<values::NoValue>;
       none.push_back(NoEvent{NoEvent::Set{{}, values::NoValue{}, {}}});
       EXPECT_FALSE(tip_pass.changed());

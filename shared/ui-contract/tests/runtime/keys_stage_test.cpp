@@ -122,7 +122,7 @@ TEST(KeyIntents, EditorInputTakesOneItemAtATimeByMode) {
     }
     std::vector<std::size_t> got;
     while (auto taken = in.take_editor_input(c.mode)) {
-      EXPECT_EQ(taken->first, (intents::PressOf{9U, 1})) << c.name;
+      EXPECT_EQ(taken->first, intents::PressOf{9U}) << c.name;
       got.push_back(taken->second.kind.index());
     }
     EXPECT_EQ(got, c.want) << c.name;
@@ -132,7 +132,7 @@ TEST(KeyIntents, EditorInputTakesOneItemAtATimeByMode) {
   made.items.emplace_back(CONFIRM, false);
   const auto taken = made.take_editor_input(KeptKeys::Tab);
   ASSERT_TRUE(taken);
-  EXPECT_EQ(taken->first.second, 0);
+  EXPECT_FALSE(taken->first);
   EXPECT_EQ(taken->second, EditorInput{EditorInput::Submit{false}});
 }
 

@@ -345,11 +345,13 @@ ModalDragStrip::ModalDragStrip(gui::Rect r) : rect(r) {
   props.with_mount(Mount::layer(std::move(o))).with_header(container::HeaderRegion{});
 }
 
-StripAction strip_action(const tovrin_window::policy::Frame& frame, std::uint8_t caption_setting, bool maximized) {
+StripAction strip_action(const tovrin_window::policy::Frame& frame, tovrin_host::target::TitleBarAction caption_setting,
+                         bool maximized) {
+  using tovrin_host::target::TitleBarAction;
   if (std::holds_alternative<tovrin_window::policy::frame::System>(frame)) return {};
   if (std::holds_alternative<tovrin_window::policy::frame::Overlay>(frame)) {
-    if (caption_setting == 1) return {StripAction::Kind::Minimize, false};
-    if (caption_setting != 0) return {};
+    if (caption_setting == TitleBarAction::Minimize) return {StripAction::Kind::Minimize, false};
+    if (caption_setting != TitleBarAction::ToggleMaximize) return {};
   }
   return {StripAction::Kind::SetMaximized, !maximized};
 }
@@ -357,7 +359,7 @@ StripAction strip_action(const tovrin_window::policy::Frame& frame, std::uint8_t
 void ModalDragStrip::header(gui::Ui& ui, BodyCx& b) {
   if (b.band_double_pressed()) {
     const window::host::CaptionFacts facts = window::host::caption_facts(ui);
-    const StripAction a = strip_action(facts.frame, static_cast<std::uint8_t>(facts.double_press), facts.maximized);
+    const StripAction a = strip_action(facts.frame, facts.double_press, facts.maximized);
     if (a.kind == StripAction::Kind::Minimize) window::host::minimize(ui);
     if (a.kind == StripAction::Kind::SetMaximized) window::host::set_maximized(ui, a.on);
   }

@@ -373,20 +373,21 @@ TEST(DragStrips, OnlyCaptionsWhollyInsideTheirOwnHolesCount) {
 TEST(DragStrips, ADoublePressTakesTheFramesCaptionAction) {
   namespace fr = tovrin_window::policy::frame;
   using K = md::StripAction::Kind;
+  using A = tovrin_host::target::TitleBarAction;
   struct Case {
     const char* name;
     tovrin_window::policy::Frame frame;
-    std::uint8_t setting;
+    A setting;
     bool maximized;
     md::StripAction want;
   };
   const std::vector<Case> cases = {
-      {"system frame: nothing", fr::System{}, 0, false, {}},
-      {"overlay, zoom: maximise", fr::Overlay{}, 0, false, {K::SetMaximized, true}},
-      {"overlay, zoom: restore", fr::Overlay{}, 0, true, {K::SetMaximized, false}},
-      {"overlay, minimise", fr::Overlay{}, 1, false, {K::Minimize, false}},
-      {"overlay, nothing", fr::Overlay{}, 2, false, {}},
-      {"drawn: toggles whatever the setting", fr::Drawn{}, 2, true, {K::SetMaximized, false}},
+      {"system frame: nothing", fr::System{}, A::ToggleMaximize, false, {}},
+      {"overlay, zoom: maximise", fr::Overlay{}, A::ToggleMaximize, false, {K::SetMaximized, true}},
+      {"overlay, zoom: restore", fr::Overlay{}, A::ToggleMaximize, true, {K::SetMaximized, false}},
+      {"overlay, minimise", fr::Overlay{}, A::Minimize, false, {K::Minimize, false}},
+      {"overlay, nothing", fr::Overlay{}, A::Nothing, false, {}},
+      {"drawn: toggles whatever the setting", fr::Drawn{}, A::Nothing, true, {K::SetMaximized, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(md::strip_action(c.frame, c.setting, c.maximized), c.want) << c.name;
 }

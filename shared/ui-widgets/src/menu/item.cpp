@@ -44,7 +44,7 @@ gui::Id keys_memory_id(gui::Id item) { return item.with("menu-item-keys"); }
 
 bool dotted_i(const level::MenuLevel& level) {
   const auto s = level.lock();
-  return s && (*s)->folding[0] == 1;
+  return s && (*s)->folding[0] == level::DOTTED_I;
 }
 
 float icon_size_of(const tovrin_theme::tokens::Tokens& t, std::uint8_t size_step) {

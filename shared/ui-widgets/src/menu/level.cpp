@@ -67,7 +67,7 @@ const std::vector<AssignedLetter>& LevelState::letters() {
   }
   const auto assigned = tovrin_keymap::mnemonic::assign_with(std::span<const std::string>(labels),
                                                              std::span<const std::optional<char32_t>>(preferred),
-                                                             folding[0] == 1);
+                                                             folding[0] == DOTTED_I);
   fresh.result.reserve(assigned.size());
   for (const auto& m : assigned) fresh.result.push_back(AssignedLetter::from(m));
   ++assignments;

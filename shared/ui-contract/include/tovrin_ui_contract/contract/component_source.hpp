@@ -272,14 +272,14 @@ class ValuePass : public ErasedPass {
     }
     return std::nullopt;
   }
-  std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const override {
+  std::pair<std::optional<runtime::env::label::Message>, ValidityKind> validity() const override {
     if (auto v = own_validity()) {
       using Vd = values::Validity<V>;
-      if (const auto* w = std::get_if<typename Vd::Warned>(&v->kind)) return {w->message, 1};
-      if (const auto* r = std::get_if<typename Vd::Rejected>(&v->kind)) return {r->message, 0};
-      if (const auto* n = std::get_if<typename Vd::Noted>(&v->kind)) return {n->message, 0};
+      if (const auto* w = std::get_if<typename Vd::Warned>(&v->kind)) return {w->message, ValidityKind::Warned};
+      if (const auto* r = std::get_if<typename Vd::Rejected>(&v->kind)) return {r->message, ValidityKind::Rejected};
+      if (const auto* n = std::get_if<typename Vd::Noted>(&v->kind)) return {n->message, ValidityKind::Rejected};
     }
-    return {std::nullopt, 2};
+    return {std::nullopt, ValidityKind::None};
   }
   // Whether this run's edits changed the value.
   bool value_changed() const { return detail::edits_changed<V>(edit_->events); }
@@ -336,7 +336,7 @@ class ValuePass : public ErasedPass {
   // The value bits of the state word, before the type's own.
   std::uint32_t value_bits(const runtime::env::Env& env) const {
     std::uint32_t bits = 0;
-    if (values::third_flag(*env) == 1) bits |= 1U;
+    if (values::selected_flag(*env)) bits |= cx::STATE_SELECTED;
     if constexpr (std::is_same_v<V, bool>) {
       if (const bool* v = shown_value(); v != nullptr && *v) bits |= 1U << 1U;
     }

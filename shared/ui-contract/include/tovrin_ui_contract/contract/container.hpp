@@ -167,7 +167,6 @@ struct SideLabelKind {
 struct ChildValues {
   std::optional<bool> first{};
   std::optional<bool> second{};
-  std::optional<std::uint8_t> kind{};
   std::optional<std::uint64_t> value{};
   friend bool operator==(const ChildValues&, const ChildValues&) = default;
 };

@@ -172,7 +172,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   if (p.header && !p.header->beside()) {
     stepped.header_flag = p.header->rule;
   } else if (!p.header) {
-    stepped.header_flag = !p.child_values.kind && std::holds_alternative<M::Inline>(p.mount.kind) && flow_start;
+    stepped.header_flag = std::holds_alternative<M::Inline>(p.mount.kind) && flow_start;
   }
 
   plan::ContentRecipe recipe;

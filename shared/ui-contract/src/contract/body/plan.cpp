@@ -141,13 +141,6 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_derive_scopes(const runtime
 
   // What the children inherit.
   s.enabled = s.enabled && r.enabled;
-  if (const auto& k = p.child_values.kind) {
-    if (*k == 12 || *k == 14) {
-      s.first_on = true;
-    } else if (*k != 13) {
-      s.first_on = false;
-    }
-  }
   if (r.label_scheme) s.inherited_mut().values.set(*r.label_scheme);
   if (r.by_content) layout::facts::set_width_by_content(s, true);
 

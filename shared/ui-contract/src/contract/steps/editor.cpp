@@ -102,7 +102,7 @@ void run(CxCore& core, gui::Ui& ui, EditorRequest& request, runtime::focus::regi
       }
     }
     while (auto key = core.intents.take_editor_input(mode)) {
-      const std::uint64_t at = key->first.second == 1 ? key->first.first : NO_POSITION;
+      const std::uint64_t at = key->first.value_or(NO_POSITION);
       record.inputs.push_back({{at, FROM_KEYS}, std::move(key->second)});
     }
     merge(record.inputs);

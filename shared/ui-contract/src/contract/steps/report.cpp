@@ -75,7 +75,7 @@ std::optional<std::string> validity_message(const ErasedPass& pass, const gui::C
   static const tovrin_i18n::words::Words NO_WORDS{};
   const tovrin_i18n::words::Words& words = env && env.inherited().words ? *env.inherited().words : NO_WORDS;
   std::string text = message->label.text(words);
-  const auto tone = severity == 1 ? tovrin_theme::variant::Tone::Warn : tovrin_theme::variant::Tone::Bad;
+  const auto tone = severity == ValidityKind::Warned ? tovrin_theme::variant::Tone::Warn : tovrin_theme::variant::Tone::Bad;
   runtime::access::scope::register_message(ctx, *message, tone, text);
   return text;
 }

@@ -80,7 +80,7 @@ std::optional<std::pair<PressOf, EditorInput>> Intents::take_editor_input(focus:
     auto input = editor_input_for(intent, mark);
     if (!input) continue;
     taken = true;
-    const PressOf from = mark ? PressOf{mark->first, 1} : PressOf{0, 0};
+    const PressOf from = mark ? PressOf{mark->first} : std::nullopt;
     return std::pair{from, std::move(*input)};
   }
   return std::nullopt;

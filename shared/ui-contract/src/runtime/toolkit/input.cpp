@@ -168,9 +168,10 @@ std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float p
       const tovrin_behavior::geom::Vec2 part = wheel_read_zooms(w->modifiers, s.options.input.zoom_modifier)
                                                    ? tovrin_behavior::geom::Vec2{}
                                                    : tovrin_behavior::geom::Vec2{w->delta.x * f, w->delta.y * f};
-      // A momentum marker of 2 or more, once seen, is kept over later lower ones.
       std::uint8_t momentum = w->momentum;
-      if (read && read->phase && read->phase->momentum >= 2 && momentum < 2) momentum = read->phase->momentum;
+      if (read && read->phase && read->phase->momentum >= MOMENTUM_KEPT && momentum < MOMENTUM_KEPT) {
+        momentum = read->phase->momentum;
+      }
       if (!read) read = WheelRead{};
       read->delta = read->delta + part;
       read->unit = unit;

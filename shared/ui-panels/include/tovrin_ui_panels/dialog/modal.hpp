@@ -207,7 +207,8 @@ struct StripAction {
   bool on = false;
   friend bool operator==(StripAction, StripAction) = default;
 };
-StripAction strip_action(const tovrin_window::policy::Frame& frame, std::uint8_t caption_setting, bool maximized);
+StripAction strip_action(const tovrin_window::policy::Frame& frame, tovrin_host::target::TitleBarAction caption_setting,
+                         bool maximized);
 
 }  // namespace tovrin_ui_panels::dialog::modal
 

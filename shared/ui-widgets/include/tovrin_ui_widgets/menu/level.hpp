@@ -31,10 +31,12 @@ using ItemKey = std::uint64_t;
 // The language's letter folding as the menu hands it on: the first byte is 0 for the plain rule, 1
 // when the dotted and the dotless i are distinct letters, and 2 when the menu shows no access letters.
 using Folding = std::array<std::uint8_t, 3>;
+inline constexpr std::uint8_t PLAIN_FOLDING = 0;
+inline constexpr std::uint8_t DOTTED_I = 1;
 inline constexpr std::uint8_t NO_LETTERS = 2;
 inline constexpr Folding FOLDING_OFF{NO_LETTERS, 0, 0};
 constexpr Folding folding_of(bool letters_on, bool dotted_i) {
-  return letters_on ? Folding{static_cast<std::uint8_t>(dotted_i ? 1 : 0), 0, 0} : FOLDING_OFF;
+  return letters_on ? Folding{dotted_i ? DOTTED_I : PLAIN_FOLDING, 0, 0} : FOLDING_OFF;
 }
 
 // What an item registers: its resolved label (marker kept), key, preferred letter and enabled flag.

@@ -432,6 +432,9 @@ struct ApplyOutcome {
   bool shown_changed = false;
 };
 
+// What the message a pass shows reports: a rejection (or a note), a warning, or no message.
+enum class ValidityKind : std::uint8_t { Rejected = 0, Warned = 1, None = 2 };
+
 // The component during one pass of its run. Operations that depend on the component type are
 // virtual; those that merely ask the shape hooks are plain members.
 class ErasedPass {
@@ -452,8 +455,8 @@ class ErasedPass {
   virtual std::optional<bool> shown_bool() const = 0;
   // The value bits of the component's state word.
   virtual std::uint32_t value_flags(const runtime::env::Env& env) const = 0;
-  // The message to show with its flag: 1 a warning, 0 a rejection or the text step's, 2 none.
-  virtual std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const = 0;
+  // The message to show and what it reports.
+  virtual std::pair<std::optional<runtime::env::label::Message>, ValidityKind> validity() const = 0;
 
   // ---- The sense side ----
   // What the component itself senses; none when it says nothing.

@@ -32,8 +32,8 @@ namespace tovrin_ui_contract::runtime::keys::intents {
 
 using tovrin_behavior::editor::EditorInput;
 
-// (event index, 1) for an item from a press; (unspecified, 0) for one the runtime made.
-using PressOf = std::pair<std::uint64_t, std::uint8_t>;
+// The event index of the press an item came from; none for one the runtime made.
+using PressOf = std::optional<std::uint64_t>;
 
 // One component's view of its bundle. Copies share their texts.
 struct Intents {

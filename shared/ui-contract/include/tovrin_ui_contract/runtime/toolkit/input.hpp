@@ -36,6 +36,9 @@ struct Touch {
 
 enum class WheelUnit : std::uint8_t { Points, Lines, Pages };
 
+// A momentum marker at or above this, once taken in a pass, is not replaced by a later one below it.
+inline constexpr std::uint8_t MOMENTUM_KEPT = 2;
+
 // The gesture phase of wheel input: the touch phase and the platform's momentum marker.
 struct WheelPhase {
   gui::TouchPhase touch = gui::TouchPhase::Move;
@@ -146,7 +149,7 @@ bool take_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 // The current viewport's wheel input of the pass: the summed delta (lines times `line`, pages
 // times `page`; 1 and 1 count raw steps) with a wheel turned under the zoom modifier counting
 // nothing, and the last wheel event's unit, phase and modifiers (Alt also while an Alt key is
-// held); a momentum marker of 2 or more is kept over later lower ones. None without wheel input.
+// held); a momentum marker of `MOMENTUM_KEPT` or more is kept over later lower ones. None without wheel input.
 std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float page);
 // Reads the viewport's pass input from the toolkit into its `RawState`; at the start of a pass.
 // Modifiers follow the installed shell's system, else the build's host.
