@@ -114,6 +114,9 @@ function(tovrin_test)
   # A batched source is not the main file, so g++ would warn of fixtures in its unnamed namespace.
   target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
   tovrin_write_paths(${A_NAME})
+  # Helpers without tests of their own join the batches too (a component's generic code compiled
+  # once, a peer server): alone, each paid the shared headers again.
+  set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
   set(group 8)
   if(A_SUITES_ALONE)
     set(group 1)
