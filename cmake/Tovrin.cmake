@@ -211,13 +211,14 @@ endfunction()
 # Each batch pays for the headers and templates it shares with the others: the component tests' 78
 # sources compile in 307 s of processor time as two batches and in 395 s as three (32, 32 and 14),
 # peaking at 4.8 GB in place of 4.3 GB.
-# A folder configured when the default was 32 takes the new one, or its batches would miss the shared
-# cache's objects of every other checkout.
+# A folder configured under an earlier default (32, then 48) takes the new one, or its batches would
+# miss the shared cache's objects of every other checkout; a size set on purpose stays.
 get_property(_tovrin_batch_help CACHE TOVRIN_BATCH_SIZE PROPERTY HELPSTRING)
-if(TOVRIN_BATCH_SIZE EQUAL 32 AND _tovrin_batch_help STREQUAL "Sources compiled together in one batch (1 turns batching off)")
+if((TOVRIN_BATCH_SIZE EQUAL 32 AND _tovrin_batch_help STREQUAL "Sources compiled together in one batch (1 turns batching off)")
+   OR (TOVRIN_BATCH_SIZE EQUAL 48 AND _tovrin_batch_help STREQUAL "Most sources compiled together in one batch (1 turns batching off)"))
   unset(TOVRIN_BATCH_SIZE CACHE)
 endif()
-set(TOVRIN_BATCH_SIZE 48 CACHE STRING "Most sources compiled together in one batch (1 turns batching off)")
+set(TOVRIN_BATCH_SIZE 72 CACHE STRING "Most sources compiled together in one batch (1 turns batching off, a size of one's own stays)")
 function(tovrin_batch_sources target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
