@@ -206,8 +206,9 @@ endfunction()
 # again); generated sources and sources marked with tovrin_alone() compile on their own.
 # Each batch pays for the headers and templates it shares with the others: the component tests' 78
 # sources compile in 307 s of processor time as two batches and in 395 s as three (32, 32 and 14),
-# peaking at 4.8 GB in place of 4.3 GB. Seventy-two keeps the longest batch of a cold two-core build
-# within three minutes.
+# peaking at 4.8 GB in place of 4.3 GB. At seventy-two the longest batch of a cold two-core build (the
+# widgets' tests, 52 sources) takes three and a half minutes; as one batch the component tests took over
+# four and saved only a twentieth of their time.
 # A folder configured under an earlier default (32, then 48) takes the new one, or its batches would
 # miss the shared cache's objects of every other checkout; a size set on purpose stays.
 get_property(_tovrin_batch_help CACHE TOVRIN_BATCH_SIZE PROPERTY HELPSTRING)
