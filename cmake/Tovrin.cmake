@@ -73,7 +73,6 @@ function(tovrin_library)
       # GCC's flow warnings at -Og point into absl's and the standard library's containers.
       target_compile_options(${A_NAME} PRIVATE "$<$<CONFIG:Debug>:-Og;${TOVRIN_FLOW_WARNINGS}>")
     endif()
-    set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
     _tovrin_whole_cores_here()
     # A batched source is not the main file, so g++ would warn of members whose type is file-local.
     target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
@@ -203,23 +202,25 @@ endfunction()
 # names its sources relative to itself, so it reads the same in every checkout and the compiler
 # cache keeps hitting. Each test source keeps what it declares in a namespace named after the file;
 # a library source gives its file-local helpers names no other source of the library uses. Test
-# helpers without tests, generated sources and sources marked with tovrin_alone() compile on their
-# own.
+# helpers without tests of their own batch with the tests (alone, each paid the shared headers
+# again); generated sources and sources marked with tovrin_alone() compile on their own.
 # Each batch pays for the headers and templates it shares with the others: the component tests' 78
 # sources compile in 307 s of processor time as two batches and in 395 s as three (32, 32 and 14),
-# peaking at 4.8 GB in place of 4.3 GB.
-# A folder configured when the default was 32 takes the new one, or its batches would miss the shared
-# cache's objects of every other checkout.
+# peaking at 4.8 GB in place of 4.3 GB. At seventy-two the longest batch of a cold two-core build (the
+# widgets' tests, 52 sources) takes three and a half minutes; as one batch the component tests took over
+# four and saved only a twentieth of their time.
+# A folder configured under an earlier default (32, then 48) takes the new one, or its batches would
+# miss the shared cache's objects of every other checkout; a size set on purpose stays.
 get_property(_tovrin_batch_help CACHE TOVRIN_BATCH_SIZE PROPERTY HELPSTRING)
-if(TOVRIN_BATCH_SIZE EQUAL 32 AND _tovrin_batch_help STREQUAL "Sources compiled together in one batch (1 turns batching off)")
+if((TOVRIN_BATCH_SIZE EQUAL 32 AND _tovrin_batch_help STREQUAL "Sources compiled together in one batch (1 turns batching off)")
+   OR (TOVRIN_BATCH_SIZE EQUAL 48 AND _tovrin_batch_help STREQUAL "Most sources compiled together in one batch (1 turns batching off)"))
   unset(TOVRIN_BATCH_SIZE CACHE)
 endif()
-set(TOVRIN_BATCH_SIZE 48 CACHE STRING "Most sources compiled together in one batch (1 turns batching off)")
+set(TOVRIN_BATCH_SIZE 72 CACHE STRING "Most sources compiled together in one batch (1 turns batching off, a size of one's own stays)")
 function(tovrin_batch_sources target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(binary_dir ${target} BINARY_DIR)
-  get_target_property(all ${target} TOVRIN_BATCH_ALL)
   get_target_property(size ${target} TOVRIN_BATCH_SIZE)
   if(NOT size)
     set(size ${TOVRIN_BATCH_SIZE})
@@ -232,15 +233,7 @@ function(tovrin_batch_sources target)
   foreach(src IN LISTS sources)
     get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${source_dir}")
     get_source_file_property(alone "${abs}" TOVRIN_ALONE)
-    set(batchable)
     if(abs MATCHES "\\.cpp$" AND NOT alone AND NOT abs MATCHES "^${binary_dir}/")
-      if(all)
-        set(batchable ON)
-      else()
-        file(STRINGS "${abs}" batchable REGEX "^ *TEST(_F|_P)?\\(" LIMIT_COUNT 1)
-      endif()
-    endif()
-    if(batchable)
       list(APPEND batchable_sources "${abs}")
     endif()
   endforeach()
@@ -346,7 +339,6 @@ int main(int argc, char** argv) {
   tovrin_defaults(${A_NAME})
   # The apps compile in batches like a library's sources (the same headers, each app's helpers under
   # names of its own).
-  set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
   target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
   foreach(stem IN LISTS A_STEMS)

@@ -17,7 +17,7 @@ namespace palevo_launcher_native::http {
 namespace {
 
 namespace fs = std::filesystem;
-const tovrin_log::Logger LOG{"palevo_launcher_native::http"};
+const tovrin_log::Logger DOWNLOAD_LOG{"palevo_launcher_native::http"};
 
 ErrorKind download_kind(tovrin_update::http::ErrorKind kind) {
   using Update = tovrin_update::http::ErrorKind;
@@ -59,7 +59,7 @@ std::expected<void, Error> Http::download(const std::string& url, const fs::path
     return send_download(agent, u, headers, answer);
   };
   auto got = tovrin_update::http::download_via(
-      send, sleep_, LOG.target(), url, target, expected_size, expected_sha256, stop,
+      send, sleep_, DOWNLOAD_LOG.target(), url, target, expected_size, expected_sha256, stop,
       [&](const tovrin_update::http::Transfer& t) {
         if (!progress) return;
         if (t.phase == tovrin_update::http::Transfer::Phase::Waiting)
@@ -99,7 +99,7 @@ void clean_downloads(const fs::path& folder, std::int64_t part_age, std::int64_t
       remove = age > other_age;
     }
     if (remove) {
-      LOG.info("removing stale download {}", p.string());
+      DOWNLOAD_LOG.info("removing stale download {}", p.string());
       std::error_code e;
       fs::remove(p, e);
     }

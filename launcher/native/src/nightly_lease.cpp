@@ -45,8 +45,6 @@ bool hooked() { return false; }
 
 namespace {
 
-constexpr std::string_view TARGET = "palevo_launcher_native::nightly_transaction";
-
 // The compact `Clean` line with committed false, and its line feed: room every other entry keeps.
 constexpr std::uint64_t CLEAN_RESERVE = 45;
 
@@ -141,7 +139,7 @@ LockGuard::~LockGuard() { release(); }
 void LockGuard::release() {
   if (!file_.is_open()) return;
   if (::flock(file_.fd(), LOCK_UN) != 0) {
-    tovrin_log::warn(TARGET, "couldn't release the private Nightly lock: {}", os_text(errno));
+    tovrin_log::warn(LOG_TARGET, "couldn't release the private Nightly lock: {}", os_text(errno));
   }
   file_ = File();
 }
@@ -358,7 +356,7 @@ Result<void> Lease::discard_empty_pending() const {
   // Only a file that never received a byte: the publish that made it never wrote a manifest.
   if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size != 0) return {};
   if (::unlinkat(storage_.fd(), name.c_str(), 0) != 0) return os_failed(errno);
-  tovrin_log::warn(TARGET, "removed the empty pending manifest {} that an interrupted publish left", name);
+  tovrin_log::warn(LOG_TARGET, "removed the empty pending manifest {} that an interrupted publish left", name);
   return storage_.sync();
 }
 

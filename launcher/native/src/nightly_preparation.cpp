@@ -25,8 +25,6 @@ using manifest::Record;
 
 namespace {
 
-constexpr std::string_view TARGET = "palevo_launcher_native::nightly_transaction";
-
 // The part of `path` below `folder`, compared component by component.
 Result<std::string> strip(const fs::path& folder, const fs::path& path) {
   auto p = path.begin();
@@ -760,7 +758,7 @@ Result<void> Preparation::discard_unrecorded() {
   } else {
     return {};
   }
-  tovrin_log::warn(TARGET, "removed {}, which an interrupted staging step created but never recorded",
+  tovrin_log::warn(LOG_TARGET, "removed {}, which an interrupted staging step created but never recorded",
                    (fs::path(dir.path()) / name).string());
   return dir.sync();
 }

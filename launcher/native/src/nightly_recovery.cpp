@@ -18,8 +18,6 @@ using manifest::Record;
 
 namespace {
 
-constexpr std::string_view TARGET = "palevo_launcher_native::nightly_transaction";
-
 bool matches(const std::optional<Record>& state, const std::optional<Record>& held) {
   if (!state) return !held;
   return held && *state == *held;
@@ -70,7 +68,7 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
       if (errno != EINTR) return os_failed(errno);
     }
     if (auto ok = full_sync(file->fd()); !ok) return ok;
-    tovrin_log::warn(TARGET, "cut an incomplete last line ({} bytes) from {}", content.size() - keep,
+    tovrin_log::warn(LOG_TARGET, "cut an incomplete last line ({} bytes) from {}", content.size() - keep,
                      journal_path().string());
     content = content.substr(0, keep);
     if (content.empty()) return recover_empty(true);

@@ -21,6 +21,7 @@
 
 #include "palevo_launcher_native/http.hpp"
 #include "internal/proxy.hpp"
+#include "tovrin_loopback_https/test_ca.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 extern char** environ;
@@ -96,20 +97,7 @@ struct TestCa {
   std::filesystem::path ca_cert = dir / "ca.pem";
   std::filesystem::path cert = dir / "server.pem";
   std::filesystem::path key = dir / "server.key";
-  bool ok = false;
-
-  TestCa() {
-    const std::string d = dir.path().string();
-    const std::string script =
-        "cd '" + d + "' && "
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
-        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign >/dev/null 2>&1 && "
-        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 >/dev/null 2>&1 && "
-        "printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && "
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
-        "-extfile ext.cnf >/dev/null 2>&1";
-    ok = std::system(script.c_str()) == 0;
-  }
+  bool ok = tovrin_loopback_https::make_test_ca(dir.path());
 };
 
 // An in-process server on a free loopback port, plain or TLS.

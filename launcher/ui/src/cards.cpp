@@ -50,7 +50,6 @@ constexpr float CARD_SHADOW_DROP = 6.0F;
 constexpr float CARD_SHADOW_RADIUS = 12.0F;
 constexpr float CARD_SHADOW_BLUR = 14.0F;
 constexpr gui::Color32 CARD_SHADOW{0, 0, 0, 0x47};
-constexpr float CARD_NAME_SIZE = 22.0F;
 constexpr float CARD_TAGLINE_SIZE = 13.5F;
 constexpr float CARD_SMALL_SIZE = 12.5F;
 constexpr float CARD_SUMMARY_SIZE = 13.0F;
@@ -271,7 +270,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   body.spacing_mut().item_spacing.y = 0.0F;
 
   // Identity: the icon, then the wordmark with its publisher and the tagline.
-  const gui::FontId name_font{CARD_NAME_SIZE, theme::family(theme::DISPLAY)};
+  const gui::FontId name_font{views::CARD_NAME_SIZE, theme::family(theme::DISPLAY)};
   const gui::FontId tagline_font = gui::FontId::proportional(CARD_TAGLINE_SIZE);
   const float lines = views::lines_height(ctx, name_font, tagline_font);
   const float box_height = std::max(CARD_ICON, lines);
@@ -315,7 +314,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
               names_builder.max_rect = gui::Rect::from_min_size(room.min, {room.width(), name_line});
               names_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
               gui::Ui names = block.new_child(std::move(names_builder));
-              widgets::wordmark_in(names, record, highlighted, CARD_NAME_SIZE);
+              widgets::wordmark_in(names, record, highlighted, views::CARD_NAME_SIZE);
               widgets::badge(names, translate::fmt_frame(t("by {name}"), {{"name", record.publisher}}),
                              record.community ? p.ink_muted : p.accent_text);
               const gui::Rect used = names.min_rect();

@@ -134,7 +134,6 @@ using nightly::CandidateKind;
 using nightly::CardButton;
 
 constexpr float CARD_ICON_SIZE = 48.0F;
-constexpr float CARD_NAME_SIZE = 22.0F;
 
 std::string_view card_button_label(CardButton button) {
   switch (button) {
@@ -169,7 +168,7 @@ void LauncherUi::nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool ac
     }
     row.horizontal_wrapped([&](gui::Ui& names) {
       const gui::Response name =
-          names.add(gui::Label(widgets::heading(std::string(entry.app->name), palette.ink_strong, CARD_NAME_SIZE)));
+          names.add(gui::Label(widgets::heading(std::string(entry.app->name), palette.ink_strong, views::CARD_NAME_SIZE)));
       widgets::support::report(name, gui::access::Role::Heading, entry.app->name);
       const model::AppEntry* stable = this->entry(id);
       const bool only_nightly = stable != nullptr && stable->is_nightly_only(os, arch, installs());

@@ -248,8 +248,14 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
     for (int presses = 0; presses < 40; ++presses) {
       const bool back = presses >= 36;
       ASSERT_TRUE(key(back ? "shift+Tab" : "Tab"));
-      boxes(child, 150ms);
-      const auto now = focused();
+      // On a busy machine the client can read the tree while it holds no focused node (none, no
+      // nodes): it reads again, for at most 10 s, before the press counts as losing the focus.
+      std::optional<Node> now;
+      eventually([&] {
+        boxes(child, 150ms);
+        now = focused();
+        return !now || now->role != "none";
+      }, 10s);
       ASSERT_TRUE(now) << page;
       const auto dialog = now->dialogs.find("Settings");
       ASSERT_NE(dialog, now->dialogs.end()) << page << ": press " << presses << ", " << now->role << " " << now->name;

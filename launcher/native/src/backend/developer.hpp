@@ -24,6 +24,9 @@ struct NightlyResult {
   bool from_maker_api = false;  // else from the code host
 };
 
+// How long, in seconds, a developer build's listing counts as fresh.
+inline constexpr std::int64_t LISTING_FRESH = 7200;
+
 // Differences and sums of Unix times that stop at the limits instead of wrapping.
 inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;

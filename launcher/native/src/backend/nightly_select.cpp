@@ -10,7 +10,6 @@ namespace palevo_launcher_native::backend {
 
 namespace {
 
-constexpr std::int64_t LISTING_FRESH = 7200;
 constexpr std::int64_t RECORD_FRESH = 21600;
 // The kinds a developer build can be listed in, in the order they are considered.
 constexpr PackageKind LISTED_KINDS[] = {PackageKind::Flatpak,  PackageKind::Deb,   PackageKind::Rpm,

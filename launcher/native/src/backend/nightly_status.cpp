@@ -13,7 +13,6 @@ namespace palevo_launcher_native::backend {
 
 namespace {
 
-constexpr std::int64_t LISTING_FRESH = 7200;
 constexpr std::int64_t EMPTY_WINDOW = 7200;
 constexpr std::int64_t TAGGED_WINDOW = 21600;
 constexpr std::uint64_t FEED_CACHE_CAP = 6'291'712;

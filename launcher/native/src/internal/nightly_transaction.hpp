@@ -402,6 +402,9 @@ class Preparation {
 
 // Steps that write, for tests that stop the process at each of them. A no-op unless the build
 // enables the hook.
+// The log target of the transaction's steps.
+inline constexpr std::string_view LOG_TARGET = "palevo_launcher_native::nightly_transaction";
+
 namespace fault {
 using Hook = void (*)(std::string_view step);
 void set_hook(Hook hook);

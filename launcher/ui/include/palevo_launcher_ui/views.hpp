@@ -105,6 +105,9 @@ std::string_view fitted(const gui::Context& ctx, std::string_view label, std::sp
 // An empty line of each font, one above the other, and 4 points between.
 float lines_height(const gui::Context& ctx, const gui::FontId& title, const gui::FontId& subtitle);
 
+// The app's name on a card, in points: the apps page's cards and the Nightly page's alike.
+inline constexpr float CARD_NAME_SIZE = 22.0F;
+
 // The one-line version summary of cards and the details hero; a single space when nothing is known.
 std::string version_line(const model::AppEntry& entry, model::AppStatus status);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Loopback servers for tests: HTTPS with a certificate authority made by the openssl command at
-// test time, and plain HTTP beside it, both serving fixed bodies by path.
+// test time (test_ca.hpp), and plain HTTP beside it, both serving fixed bodies by path.
 
+#include <tovrin_loopback_https/test_ca.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include <httplib.h>
@@ -19,27 +20,6 @@
 #include <vector>
 
 namespace tovrin_loopback_https {
-
-// A certificate authority made at test time and a certificate for 127.0.0.1 signed by it.
-struct TestCa {
-  tovrin_test_support::TempDir dir;
-  std::string ca_cert = (dir.path() / "ca.pem").string();
-  std::string cert = (dir.path() / "server.pem").string();
-  std::string key = (dir.path() / "server.key").string();
-  bool ok = false;
-
-  TestCa() {
-    const std::string script =
-        "cd '" + dir.path().string() + "' && "
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
-        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign >/dev/null 2>&1 && "
-        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 >/dev/null 2>&1 && "
-        "printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && "
-        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
-        "-extfile ext.cnf >/dev/null 2>&1";
-    ok = std::system(script.c_str()) == 0;
-  }
-};
 
 // An HTTPS server on 127.0.0.1 and a plain-HTTP one beside it (the preview service's side),
 // each answering GET with the body served at the path, or 404. Every request is counted; the

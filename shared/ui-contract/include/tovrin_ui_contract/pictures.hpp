@@ -41,7 +41,7 @@ using PictureLoader = primitives::textures::loader::TextureLoader<std::uint64_t>
 
 // ---- The frame's pictures: built or rasterised by the components showing them ----
 // A component's id and a key of its own.
-using PictureKey = std::pair<gui::Id, std::uint64_t>;
+using primitives::textures::PictureKey;
 // The picture's state at the revision; marks it used in this frame.
 TextureState picture_state(const gui::Context& ctx, const PictureKey& key, Revision revision);
 // Stores the picture, reduced to the texture limit when larger.

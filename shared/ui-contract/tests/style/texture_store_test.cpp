@@ -337,7 +337,7 @@ TEST(TextureStore, GetOrPutMakesOnlyWhatIsMissing) {
   });
   EXPECT_EQ(made, 3);
   // Stores of another id and key type are apart.
-  tex::store::TextureStore<tex::store::PictureKey> widgets;
+  tex::store::TextureStore<tex::PictureKey> widgets;
   widgets.id = 1;
   f.frame([&](const gui::Context& ctx) {
     EXPECT_EQ(widgets.state(ctx, {gui::Id::make("pic"), 1}, 0).kind, Kind::Absent);

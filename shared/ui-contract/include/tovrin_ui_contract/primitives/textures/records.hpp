@@ -1,19 +1,25 @@
 #pragma once
 // What a texture store hands back, apart from the store itself: the revision a caller asks for,
-// where a stored picture lies, a key's state, and the markers of a load under way or failed.
+// where a stored picture lies, a key's state, the markers of a load under way or failed, and the
+// key of a picture a component builds.
 
+#include <gui/id.hpp>
 #include <gui/texture.hpp>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace tovrin_ui_contract::primitives::textures {
 
 // The content version a caller wants; only compared.
 using Revision = std::uint64_t;
+
+// A picture a component builds or rasterises: the component's id and a key of its own.
+using PictureKey = std::pair<gui::Id, std::uint64_t>;
 
 // Why a load ended without a picture.
 struct LoadFailure {

@@ -71,7 +71,6 @@ struct TextureStore {
   StoreStats stats(const gui::Context& ctx) const;
 };
 
-using PictureKey = std::pair<gui::Id, std::uint64_t>;
 extern template struct TextureStore<std::uint64_t>;
 extern template struct TextureStore<PictureKey>;
 
