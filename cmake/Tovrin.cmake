@@ -3,6 +3,10 @@
 if(TOVRIN_SANITIZE AND TOVRIN_TSAN)
   message(FATAL_ERROR "TOVRIN_SANITIZE and TOVRIN_TSAN cannot be combined")
 endif()
+# GCC collects its garbage each time its heap has doubled from 128 MB on: a batch spent up to a fifth
+# of its compile time in the collector. From 4 GB on, a batch hardly collects, for one or two
+# gigabytes more at its peak. The setting does not change the object (ccache ignores it).
+add_compile_options("$<$<OR:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<COMPILE_LANG_AND_ID:C,GNU>>:--param=ggc-min-heapsize=4194304>")
 if(TOVRIN_SANITIZE)
   # UndefinedBehaviorSanitizer's null and alignment checks guard every member access: they were half
   # the instrumented code and a quarter of the compile time. A null access still stops the program
