@@ -3,6 +3,10 @@
 if(TOVRIN_SANITIZE AND TOVRIN_TSAN)
   message(FATAL_ERROR "TOVRIN_SANITIZE and TOVRIN_TSAN cannot be combined")
 endif()
+# GCC collects its garbage each time its heap has doubled from 128 MB on: a batch spent up to a fifth
+# of its compile time in the collector. From 4 GB on, a batch hardly collects, for one or two
+# gigabytes more at its peak. The setting does not change the object (ccache ignores it).
+add_compile_options("$<$<OR:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<COMPILE_LANG_AND_ID:C,GNU>>:--param=ggc-min-heapsize=4194304>")
 if(TOVRIN_SANITIZE)
   # UndefinedBehaviorSanitizer's null and alignment checks guard every member access: they were half
   # the instrumented code and a quarter of the compile time. A null access still stops the program
@@ -301,27 +305,36 @@ function(tovrin_bench)
   tovrin_write_paths(${A_NAME})
 endfunction()
 
-# tovrin_access_apps(NAME <program> PREFIX <prefix> STEMS <stem>... LIBS <lib>... [INCLUDES <dir>...]
-#                    [SOURCES <source>...])
+# tovrin_access_apps(NAME <program> PREFIX <prefix> [STEMS <stem>...] [APPS <source>...] LIBS <lib>...
+#                    [INCLUDES <dir>...] [SOURCES <source>...])
 #
 # The applications a library's accessibility tests export on the bus are one program: a sanitized
-# program of its own each was about 600 MB, nearly all of it the same libraries. Each
-# tests/access/STEM_app.cpp defines `int STEM_app_main(int, char**)` in place of main, and the program
-# runs the one it was started as, through a link named PREFIX_STEM_app beside it. SOURCES are
+# program of its own each was about 600 MB, nearly all of it the same libraries, and each compiled
+# alone paid their headers again. Each tests/access/STEM_app.cpp defines `int STEM_app_main(int,
+# char**)` in place of main, and the program runs the one it was started as, through a link named
+# PREFIX_STEM_app beside it. Other test programs of the library (a harness, a gallery) come in as
+# APPS: each NAME.cpp defines `int NAME_main(int, char**)` and is started as PREFIX_NAME. SOURCES are
 # compiled in as well (e.g. the sanitizers' settings the apps share).
 function(tovrin_access_apps)
-  cmake_parse_arguments(A "" "NAME;PREFIX" "STEMS;LIBS;INCLUDES;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;PREFIX" "STEMS;APPS;LIBS;INCLUDES;SOURCES" ${ARGN})
+  set(apps ${A_APPS})
+  foreach(stem IN LISTS A_STEMS)
+    list(APPEND apps "tests/access/${stem}_app.cpp")
+  endforeach()
   set(decls "")
   set(picks "")
   set(sources "")
-  foreach(stem IN LISTS A_STEMS)
-    list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/tests/access/${stem}_app.cpp")
-    string(APPEND decls "int ${stem}_app_main(int argc, char** argv);\n")
-    string(APPEND picks "  if (self == \"${A_PREFIX}_${stem}_app\") return ${stem}_app_main(argc, argv);\n")
+  set(links "")
+  foreach(app IN LISTS apps)
+    get_filename_component(name "${app}" NAME_WE)
+    list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/${app}")
+    list(APPEND links "${A_PREFIX}_${name}")
+    string(APPEND decls "int ${name}_main(int argc, char** argv);\n")
+    string(APPEND picks "  if (self == \"${A_PREFIX}_${name}\") return ${name}_main(argc, argv);\n")
   endforeach()
   set(main "${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_main.cpp")
   file(CONFIGURE OUTPUT "${main}" @ONLY CONTENT [=[
-// The accessibility apps of one test program, each run by the name it was started as.
+// The accessibility apps and test programs of one library, each run by the name it was started as.
 #include <cstdio>
 #include <string_view>
 
@@ -329,7 +342,7 @@ function(tovrin_access_apps)
 int main(int argc, char** argv) {
   std::string_view self = argc > 0 ? argv[0] : "";
   if (const auto slash = self.rfind('/'); slash != std::string_view::npos) self.remove_prefix(slash + 1);
-@picks@  std::fprintf(stderr, "%s: not one of this program's accessibility apps\n", argc > 0 ? argv[0] : "?");
+@picks@  std::fprintf(stderr, "%s: not one of this program's apps\n", argc > 0 ? argv[0] : "?");
   return 2;
 }
 ]=])
@@ -341,10 +354,9 @@ int main(int argc, char** argv) {
   # names of its own).
   target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
-  foreach(stem IN LISTS A_STEMS)
+  foreach(link IN LISTS links)
     add_custom_command(TARGET ${A_NAME} POST_BUILD
-      COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE_NAME:${A_NAME}>"
-              "$<TARGET_FILE_DIR:${A_NAME}>/${A_PREFIX}_${stem}_app"
+      COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE_NAME:${A_NAME}>" "$<TARGET_FILE_DIR:${A_NAME}>/${link}"
       VERBATIM)
   endforeach()
 endfunction()

@@ -16,6 +16,7 @@
 #include <palevo_launcher_ui/nightly.hpp>
 #include <palevo_launcher_ui/widgets/buttons.hpp>
 
+namespace look_gallery {
 namespace {
 
 class SceneApp final : public gui_sdl::App {
@@ -150,8 +151,10 @@ std::vector<look_scenes::Scene> developer_scenes() {
 }
 
 }  // namespace
+}  // namespace look_gallery
 
-int main(int argc, char** argv) {
+int look_gallery_main(int argc, char** argv) {
+  using namespace look_gallery;
   if (argc == 3 && std::string_view(argv[1]) == "--show") {
     for (const auto& scene : look_scenes::scenes()) {
       if (scene.name == argv[2]) return show(scene);

@@ -2,7 +2,7 @@
 // apps come from a JSON scenario over a scripted back end, and every command the window sends is
 // printed as one JSON line. The buttons' places are printed once, so a test can click them.
 //
-//   launcher-page-harness SCENARIO.json [--screenshot OUT.png | --atspi]
+//   palevo_launcher_page_harness SCENARIO.json [--screenshot OUT.png | --atspi]
 //
 // With --atspi the accessibility tree also goes to the desktop's accessibility bus.
 //
@@ -810,10 +810,10 @@ class WindowHarness final : public gui_sdl::App {
 
 }  // namespace page_harness
 
-int main(int argc, char** argv) {
+int page_harness_main(int argc, char** argv) {
   const bool atspi = argc == 3 && std::string(argv[2]) == "--atspi";
   if (argc != 2 && !atspi && !(argc == 4 && std::string(argv[2]) == "--screenshot")) {
-    std::fprintf(stderr, "usage: launcher-page-harness SCENARIO.json [--screenshot OUT.png | --atspi]\n");
+    std::fprintf(stderr, "usage: palevo_launcher_page_harness SCENARIO.json [--screenshot OUT.png | --atspi]\n");
     return 2;
   }
   std::ifstream in(argv[1]);

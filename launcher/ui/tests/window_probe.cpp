@@ -20,6 +20,7 @@
 #include <palevo_launcher_ui/widgets/window.hpp>
 #include <tovrin_log/log.hpp>
 
+namespace window_probe {
 namespace {
 
 namespace widgets = palevo_launcher_ui::widgets;
@@ -59,8 +60,10 @@ class Header final : public gui_sdl::App {
 };
 
 }  // namespace
+}  // namespace window_probe
 
-int main(int argc, char** argv) {
+int window_probe_main(int argc, char** argv) {
+  using namespace window_probe;
   if (argc != 2) {
     std::fprintf(stderr, "usage: palevo_launcher_window_probe LOG_FILE\n");
     return 2;

@@ -77,7 +77,7 @@ class Noted {
 }  // namespace
 }  // namespace fonts_access_app
 
-int main(int argc, char** argv) {
+int fonts_access_app_main(int argc, char** argv) {
   using namespace fonts_access_app;
   if (argc != 3) {
     std::fprintf(stderr, "usage: tovrin_font_manager_fonts_access_app CLIENT OUTPUT\n");

@@ -137,7 +137,7 @@ class PanelApp final : public gui_sdl::App {
 }  // namespace
 }  // namespace fonts_panel_harness
 
-int main() {
+int fonts_panel_harness_main(int, char**) {
   using namespace fonts_panel_harness;
   tovrin_loopback_https::TestCa ca;
   if (!ca.ok) {

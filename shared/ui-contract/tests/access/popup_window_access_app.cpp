@@ -122,7 +122,7 @@ class App final : public gui_sdl::App {
 }  // namespace
 }  // namespace popup_window_access_app
 
-int main(int argc, char** argv) {
+int popup_window_access_app_main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: tovrin_ui_contract_popup_window_access_app CLIENT [ARGUMENT...]\n");
     return 2;

@@ -11,7 +11,7 @@
 
 #include "surface_sheet.hpp"
 
-int main(int argc, char** argv) {
+int style_sheet_main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
     return 2;

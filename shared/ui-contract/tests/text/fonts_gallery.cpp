@@ -231,7 +231,7 @@ std::vector<Scene> scenes(const std::string& cjk_file) {
 
 }  // namespace fonts_gallery
 
-int main(int argc, char** argv) {
+int fonts_gallery_main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER NOTO_SANS_CJK_FILE\n", argv[0]);
     return 2;

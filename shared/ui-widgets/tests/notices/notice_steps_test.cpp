@@ -71,7 +71,7 @@ struct Scene {
   }
   NoticeOutput frame(std::vector<gui::Event> events = {}, std::optional<PartRef> focus = std::nullopt) {
     std::optional<NoticeOutput> out;
-    (void)f.frame(
+    last = f.frame(
         [&](gui::Ui& ui) {
           if (focus) {
             tovrin_ui_contract::runtime::focus::request_now(
@@ -103,7 +103,10 @@ struct Scene {
   }
   // The focus as the last frame left it.
   const tovrin_ui_contract::runtime::focus::FocusFacts& focus() const { return last_focus; }
+  // Whether the last frame asked for another at once.
+  bool asks_next() const { return last.viewport_output.at(gui::ViewportId::ROOT).repaint_delay == gui::Duration::zero(); }
   tovrin_ui_contract::runtime::focus::FocusFacts last_focus{};
+  gui::FullOutput last{};
 };
 
 gui::Event press(gui::Pos2 at, bool down) { return gui::event::PointerButton{at, gui::PointerButton::Primary, down, {}}; }
@@ -214,6 +217,21 @@ TEST(NoticeFrame, ArrowsStepBetweenTheActionsAndEnterOrSpaceOnOneFiresIt) {
     }
     EXPECT_EQ(activated, (std::vector<std::size_t>{1})) << c.name << ": once";
     EXPECT_EQ(fired, (std::vector<std::string>{"app.skip@0"})) << c.name << ": fired as a keyboard activation";
+  }
+}
+
+// A busy window reads a key's press and its release in one pass. The caller hides a dismissed
+// notice only after it has drawn, so that pass asks for the next one, or the notice would stay on
+// screen, focused, until some other input came.
+TEST(NoticeFrame, AKeyPressedAndReleasedInOnePassAsksForTheNextPassToShowWhatItDid) {
+  for (const gui::Key k : {gui::Key::Space, gui::Key::Enter}) {
+    Scene s;
+    (void)s.frame({}, PartRef{DISMISS, std::nullopt});
+    for (int i = 0; i < 20 && s.asks_next(); ++i) (void)s.frame();
+    ASSERT_EQ(s.focus().part, (std::optional<PartRef>(PartRef{DISMISS, std::nullopt})));
+    ASSERT_FALSE(s.asks_next()) << "a settled notice draws nothing more";
+    EXPECT_TRUE(s.frame({key(k), key(k, false)}).dismissed);
+    EXPECT_TRUE(s.asks_next());
   }
 }
 

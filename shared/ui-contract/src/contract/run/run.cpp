@@ -409,6 +409,9 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
           core.activation.kind == Activation::Kind::Keyboard ? core.activation.mods : 0;
       runtime::commands::board::fire_resolved(ctx, *core.command, via, mods);
     }
+    // The caller acts on an activation after the component has drawn, so the next pass shows what
+    // it did: a key's press and release read in one pass (a busy window) leave no later input.
+    if (core.activation.kind != Activation::Kind::None) runtime::frame::request_repaint(ctx);
     if (core.line_kind != LineRecord::None || run.shape == Shape::Leaf) {
       const std::optional<float> line = std::isnan(core.line[0]) ? std::nullopt : std::optional<float>(core.line[0]);
       runtime::access::scope::record_line(ctx, core.response->rect(), line);
