@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "gui/text_edit.hpp"
 #include "gui/widgets.hpp"
 #include "widgets_harness.hpp"
 
