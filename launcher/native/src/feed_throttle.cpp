@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <random>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 #include <tovrin_json/json.hpp>
@@ -67,15 +65,6 @@ std::optional<T> read_integer(const nlohmann::json& v) {
   return std::nullopt;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(buf).str();
-}
-
 }  // namespace
 
 std::optional<Saved> parse_saved(std::string_view text) {
@@ -120,7 +109,7 @@ std::string encode_saved(const Saved& saved) {
 FeedThrottle FeedThrottle::load(std::optional<std::filesystem::path> path, std::int64_t now) {
   FeedThrottle t;
   if (path) {
-    if (auto text = read_file(*path)) {
+    if (auto text = paths::read_file(*path)) {
       if (auto saved = parse_saved(*text)) {
         t.saved_ = *saved;
         if (t.saved_.not_before < 0 || t.saved_.not_before > add_sat(now, MAX_STORED_AHEAD)) t.saved_.not_before = 0;

@@ -218,7 +218,7 @@ int flavor(const nightly_profile::Adapter& profile) {
 }
 
 fs::path download_path(const paths::Paths& paths, std::string_view file_name) {
-  return paths.cache / "downloads" / std::string(file_name);
+  return paths.download(file_name);
 }
 
 Result<Downloaded> download(const Release& release, const Asset& asset, const http::Http& http,

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "internal/nightly_unix.hpp"
+#include <tovrin_update/http.hpp>
 #include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly_profile {
@@ -245,10 +246,10 @@ Result<void> validate_paths(const paths::Paths& paths) {
 Result<void> validate_download(const paths::Paths& paths, const core::release::Asset& asset) {
   if (auto ok = validate_paths(paths); !ok) return ok;
   if (!core::release::valid_file_name(asset.name)) return failed(ErrorKind::Unsafe, UNSAFE_DOWNLOAD);
-  const auto target = paths.cache / "downloads" / asset.name;
+  const auto target = paths.download(asset.name);
   if (auto ok = validate_file(target); !ok) return ok;
   // The HTTP client writes beside the target until the download is complete.
-  return validate_file(target.parent_path() / fmt::format("{}.{}.part", asset.name, asset.size));
+  return validate_file(tovrin_update::http::part_path(target, asset.size));
 }
 
 Result<Adapter> configured_for_new_install(Adapter adapter, std::string_view maker_team) {

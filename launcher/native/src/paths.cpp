@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -95,6 +97,15 @@ Paths Paths::for_channel(Paths paths, Channel channel) {
     paths.cache = paths.cache / "pre-release" / "v1";
   }
   return paths;
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(out).str();
 }
 
 fs::path Paths::screenshot(std::string_view app_id, std::string_view name) const {

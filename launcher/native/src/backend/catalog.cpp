@@ -2,8 +2,6 @@
 // and verified again at every read.
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <variant>
 
@@ -14,6 +12,7 @@
 
 #include "backend/catalog.hpp"
 #include "palevo_launcher_native/hosted_catalog.hpp"
+#include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -29,15 +28,6 @@ namespace {
 constexpr std::uint64_t CATALOG_CAP = 1'048'576;
 constexpr std::uint64_t SIGNATURE_CAP = 128;
 constexpr std::string_view FEED_FILE = hosted_catalog::FEED_CACHE_FILE;
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
-}
 
 }  // namespace
 
@@ -107,7 +97,7 @@ std::optional<SignedFeedCache> decode_signed_feed_cache(std::string_view text) {
 
 std::optional<Feed> load_feed(const std::filesystem::path& folder,
                               const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
-  const auto text = read_file(folder / FEED_FILE);
+  const auto text = paths::read_file(folder / FEED_FILE);
   if (!text) return std::nullopt;
   return verified_feed_cache(*text, key);
 }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include <tovrin_utf8/decode.hpp>
+#include <tovrin_utf8/text.hpp>
 
 #include <tovrin_ui_contract/widget.hpp>
 
@@ -43,8 +44,7 @@ std::size_t content_chars(std::string_view s) {
 
 std::string_view content_trim_end(std::string_view s) {
   while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && !tovrin_utf8::starts_char(static_cast<unsigned char>(s[start]))) --start;
+    const std::size_t start = tovrin_utf8::boundary_at_or_before(s, s.size() - 1);
     if (!content_white_space(tovrin_utf8::decode(s, start).value)) break;
     s = s.substr(0, start);
   }
