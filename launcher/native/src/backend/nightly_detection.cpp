@@ -5,7 +5,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/catalog.hpp"
+#include "backend/release_catalog.hpp"
 #include "backend/jobs.hpp"
 #include "backend/nightly_detection.hpp"
 #include "backend/nightly_select.hpp"

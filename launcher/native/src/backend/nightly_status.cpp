@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "backend/catalog.hpp"
+#include "backend/release_catalog.hpp"
 #include "backend/developer.hpp"
 #include "backend/nightly_status.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"

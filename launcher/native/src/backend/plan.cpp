@@ -12,7 +12,7 @@
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
 #include "palevo_launcher_native/hints.hpp"
-#include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {

@@ -8,7 +8,7 @@
 #include "backend/plan.hpp"
 #include "palevo_launcher_native/install.hpp"
 #include "internal/install_job.hpp"
-#include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/launch.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/self_update.hpp"

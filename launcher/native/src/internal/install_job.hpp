@@ -21,7 +21,7 @@
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/install.hpp"
 #include "internal/install_nightly.hpp"
-#include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/install_destination.hpp"
 
 #include <algorithm>
 #include <system_error>

@@ -10,7 +10,7 @@
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "backend/catalog.hpp"
+#include "backend/release_catalog.hpp"
 #include "palevo_launcher_native/hosted_catalog.hpp"
 #include "palevo_launcher_native/paths.hpp"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Which package kinds an install tries, in order.
+// Where an install puts the app and what stands in the way there; which package kinds it tries, in
+// order, and how a copy is removed.
 
 #include <expected>
 #include <filesystem>
