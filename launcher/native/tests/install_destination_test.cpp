@@ -7,7 +7,7 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
-namespace install_plan_test {
+namespace install_destination_test {
 
 namespace fs = std::filesystem;
 
@@ -194,4 +194,4 @@ TEST(Occupied, FindsWhatAFreshInstallWouldOverwrite) {
 
 }  // namespace
 
-}  // namespace install_plan_test
+}  // namespace install_destination_test
