@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include <tovrin_i18n/utf8.hpp>
 
@@ -26,26 +27,14 @@ std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::To
   auto is_candidate = [&](PackageKind kind) { return std::ranges::find(candidates, kind) != candidates.end(); };
 
   if (current) {
+    if (current->origin == Origin::ArchPackage && current->package_name != app.bundle_id()) return {};
+    if (current->origin == Origin::Flatpak && current->updates_held) return {};
+    // A copy keeps its format: the one its install record names, or the one it was found in.
     std::optional<PackageKind> keep;
-    switch (current->origin) {
-      case Origin::LauncherRecord:
-        if (entry) keep = entry->kind;
-        break;
-      case Origin::AppBundle: keep = PackageKind::Dmg; break;
-      case Origin::WindowsInstaller: keep = PackageKind::Msi; break;
-      case Origin::DebianPackage: keep = PackageKind::Deb; break;
-      case Origin::RpmPackage: keep = PackageKind::Rpm; break;
-      case Origin::ArchPackage:
-        if (current->package_name != app.bundle_id()) return {};
-        keep = PackageKind::ArchPkg;
-        break;
-      case Origin::Flatpak:
-        if (current->updates_held) return {};
-        keep = PackageKind::Flatpak;
-        break;
-      case Origin::AppImage: keep = PackageKind::AppImage; break;
-      case Origin::Outside: keep = PackageKind::TarGz; break;
-      default: break;
+    if (current->origin == Origin::LauncherRecord) {
+      if (entry) keep = entry->kind;
+    } else if (const package_formats::PackageFormat* format = package_formats::of_origin(current->origin)) {
+      keep = format->kind;
     }
     if (keep && (is_candidate(*keep) || (*keep == PackageKind::ArchPkg && admits_arch))) return {*keep};
   }
@@ -71,14 +60,10 @@ std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::Tovrin
 std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
                                      const palevo_launcher_core::status::Installed& current,
                                      const RunningCheck& is_running, const std::optional<std::filesystem::path>& home) {
-  static constexpr std::string_view ORIGIN_LABELS[] = {"Windows Installer", "Debian package", "RPM package",
-                                                       "Arch package",      "Flatpak",        "AppImage"};
   auto elsewhere = [&](Origin origin) {
-    return std::unexpected(Error(
-        ErrorKind::ManagedElsewhere,
-        fmt::format(
-            "{} can't be removed from here",
-            ORIGIN_LABELS[static_cast<std::size_t>(origin) - static_cast<std::size_t>(Origin::WindowsInstaller)])));
+    const package_formats::PackageFormat* format = package_formats::of_origin(origin);
+    return std::unexpected(Error(ErrorKind::ManagedElsewhere,
+                                 fmt::format("{} can't be removed from here", format ? format->origin_label : "")));
   };
   auto running = [&] {
     return std::unexpected(Error(ErrorKind::Running, fmt::format("{} is running. Quit it, then try again.", app.name)));
@@ -98,12 +83,12 @@ std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::Tovrin
     case Origin::RpmPackage:
     case Origin::ArchPackage:
     case Origin::Flatpak: return elsewhere(current.origin);
-    default:
-      return std::unexpected(
-          Error(ErrorKind::Outside,
-                fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.",
-                            app.name)));
+    case Origin::Outside: break;
   }
+  return std::unexpected(
+      Error(ErrorKind::Outside,
+            fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.",
+                        app.name)));
 }
 
 namespace {
@@ -139,9 +124,7 @@ std::expected<std::optional<std::filesystem::path>, Error> destination(
   }
   auto text = locations.folder(app.id);
   if (!text) return std::nullopt;
-  bool accepts = kind == PackageKind::Msi || kind == PackageKind::PortableZip || kind == PackageKind::Dmg ||
-                 kind == PackageKind::AppImage;
-  if (!accepts || host.sandboxed)
+  if (!package_formats::of(kind).chosen_folder || host.sandboxed)
     return std::unexpected(Error(ErrorKind::Unsupported, "custom install folders aren't supported on this system"));
 
   fs::path folder;

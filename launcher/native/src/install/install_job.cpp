@@ -8,6 +8,7 @@
 
 #include "palevo_launcher_core/version.hpp"
 #include "palevo_launcher_native/hints.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/self_update.hpp"
 #include "tovrin_log/log.hpp"
@@ -72,15 +73,10 @@ struct Road<nightly_profile::Error> {
   }
 };
 
-bool admits(int flavor, PackageKind kind) {
-  if (flavor == 2) return kind >= PackageKind::AppImage;
-  return kind == PackageKind::PortableZip;
-}
-
 // What the profile needs of the request before the channel's own checks run.
 nightly_profile::Result<void> profile_context(const Request& request, const Job& job,
                                               const nightly_profile::Adapter& profile) {
-  bool fits = profile.id == request.app.id && admits(flavor(profile), request.kind) && !job.replace_consent &&
+  bool fits = profile.id == request.app.id && package_formats::developer_build(profile.os, request.kind) != nullptr && !job.replace_consent &&
               !job.going_back && !job.batch && !job.locations.folder(request.app.id).has_value() &&
               (!request.entry || request.entry->kind == request.kind) &&
               (!request.current || (request.entry && !request.current->updates_held));
@@ -207,14 +203,6 @@ BatchPlace& BatchPlace::operator=(BatchPlace&& other) noexcept {
 
 void BatchPlace::leave() {
   if (auto batch = std::exchange(batch_, nullptr)) batch->leave();
-}
-
-int flavor(const nightly_profile::Adapter& profile) {
-  switch (profile.os) {
-    case nightly_profile::Os::MacOs: return 1;
-    case nightly_profile::Os::Linux: return 2;
-    default: return 0;
-  }
 }
 
 fs::path download_path(const paths::Paths& paths, std::string_view file_name) {
@@ -430,7 +418,7 @@ nightly_profile::Result<manifest::Record> install_developer_build(Request reques
   job.batch.reset();
 
   const std::function<nightly_profile::Result<void>()> checks = [&]() -> nightly_profile::Result<void> {
-    if (flavor(profile) == 1 && app->mac_team != std::optional<std::string_view>(channel.publisher_team))
+    if (profile.os == nightly_profile::Os::MacOs && app->mac_team != std::optional<std::string_view>(channel.publisher_team))
       return nightly_profile::failed(nightly_profile::ErrorKind::Mismatch, nightly_profile::TEAM_DIFFERS);
     return profile.bind_release_for_kind(request.kind, request.release, request.asset);
   };

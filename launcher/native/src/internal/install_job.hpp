@@ -127,9 +127,6 @@ struct NightlyChannel {
   std::function<nightly_profile::Result<void>()> still_current;
 };
 
-// The flavor of a profile: 1 the macOS zip, 2 the Linux package kinds, 0 the Windows portable zip.
-int flavor(const nightly_profile::Adapter& profile);
-
 // Installs an ordinary release: the manifest record of the installed app, or the sentence the
 // window shows.
 Result<manifest::Record> install_at(Request request, Job& job);
