@@ -173,27 +173,32 @@ JobOutcome run_install(Job& job) {
     approved = *occupied;
   }
 
-  InstallRequest request;
-  request.app = &app;
-  request.release = plan->release;
-  request.asset = plan->asset;
-  request.kind = plan->kind;
-  request.detected = job.detected;
-  request.record = job.record;
-  request.downgrade = put_back.downgrade;
-  request.put_back = put_back.release;
-  request.replace_approved = approved;
-  request.paths = settings.paths;
-  request.stop = job.stop;
-  request.options = job.options;
-  request.client = s.client();
-  if (job.place) request.queue.emplace(std::move(*job.place));
+  install::Request request{.app = app,
+                           .release = plan->release,
+                           .asset = plan->asset,
+                           .kind = plan->kind,
+                           .current = job.detected,
+                           .entry = job.record,
+                           .pre_download = {}};
+  install::Job road;
+  road.going_back = put_back.downgrade;
+  if (put_back.release) {
+    road.older_release = put_back.release->first;
+    road.older_asset = put_back.release->second;
+  }
+  road.http = s.client();
+  road.paths = settings.paths;
+  road.stop = job.stop.get();
+  road.progress = progress_throttle(s.events, settings, std::string(app.id));
+  road.locations = job.options.install_locations;
+  road.replace_approved = approved;
+  road.replace_consent = approved.has_value();
+  road.environment.tools = settings.tools;
+  if (job.place) road.queue.emplace(std::move(*job.place));
   job.place.reset();
-  request.progress = progress_throttle(s.events, settings, std::string(app.id));
-  request.tools = settings.tools;
   std::string id(app.id);
   InstallResult result = settings.installer.install
-                             ? settings.installer.install(request)
+                             ? settings.installer.install(std::move(request), road)
                              : InstallResult{std::unexpected(install::JobError(install::JobKind::Unavailable,
                                                                                std::string(NO_SECURE_CONNECTIONS_HERE))),
                                              {}};
