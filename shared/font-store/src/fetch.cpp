@@ -158,11 +158,8 @@ Index FontStore::offline_indexes() const {
   std::vector<Index> users;
   std::vector<SourceProblem> problems;
   for (const auto& user : settings().user_sources) {
-    const fs::path cache = user_cache(user.url);
-    struct ::stat st {};
-    std::optional<std::string> bytes;
-    if (::stat(cache.c_str(), &st) == 0 && std::uint64_t(st.st_size) <= MAX_USER_INDEX_BYTES)
-      bytes = read_small_file(cache, MAX_USER_INDEX_BYTES);
+    // Anything but a regular file there, a FIFO included, is no index yet.
+    auto bytes = read_small_file(user_cache(user.url), MAX_USER_INDEX_BYTES);
     if (!bytes) {
       problems.push_back({user.url, user.url, "not downloaded yet"});
       continue;

@@ -9,8 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace tovrin_font_store::store {
@@ -103,6 +106,37 @@ TEST_F(Settings_, AnUnreadableFileIsCopiedAsideBeforeItsFirstRewrite) {
   EXPECT_NE(refused.error().message().find("keeping a copy of the unreadable settings.json"), std::string::npos)
       << refused.error().message();
   EXPECT_EQ(read_file(dir / "settings.json"), "not json");
+}
+
+// A FIFO never gives an end, and a link leads out of the store: at a cached user index either is an
+// index not downloaded yet, told at once, and the built-in families still come.
+TEST_F(Settings_, AFifoOrLinkAtACachedUserIndexIsNotDownloadedYet) {
+  TempDir outside;
+  const auto elsewhere = outside.write("index.json", "{}");
+  const std::string url = "https://a.example/i.json";
+  ASSERT_TRUE(store.add_user_source(url));
+  fs::create_directories(dir / "indexes");
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> plants = {
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a link", [&](const fs::path& at) { fs::create_symlink(elsewhere, at); }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    fs::remove(store.user_cache(url));
+    plant(store.user_cache(url));
+    const auto offline = store.offline_indexes();
+    ASSERT_EQ(offline.problems.size(), 1u);
+    EXPECT_EQ(offline.problems[0].source, url);
+    EXPECT_EQ(offline.problems[0].message, "not downloaded yet");
+    EXPECT_GT(offline.families.size(), 100u);
+    EXPECT_FALSE(offline.families_named("Noto Sans").empty());
+    EXPECT_EQ(read_file(elsewhere), "{}");
+  }
+  // The same at the settings themselves: read as damaged at once, downloads off.
+  fs::remove(dir / "settings.json");
+  ASSERT_EQ(::mkfifo((dir / "settings.json").c_str(), 0600), 0);
+  EXPECT_TRUE(store.settings().unreadable);
+  EXPECT_FALSE(store.network());
 }
 
 TEST_F(Settings_, ReadingTheArrayFormAndIgnoringUnknownKeys) {
