@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace tovrin_font_store::store {
 namespace settings_test {
@@ -106,6 +107,50 @@ TEST_F(Settings_, AnUnreadableFileIsCopiedAsideBeforeItsFirstRewrite) {
   EXPECT_NE(refused.error().message().find("keeping a copy of the unreadable settings.json"), std::string::npos)
       << refused.error().message();
   EXPECT_EQ(read_file(dir / "settings.json"), "not json");
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A link at the copy's name, to a file outside the store or to nothing, is replaced by the copy:
+// the file outside keeps its bytes and mode, and nothing new appears there.
+TEST_F(Settings_, TheCopyAsideReplacesALinkAtItsNameAndWritesNothingOutside) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& outside, const fs::path& aside)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a symbolic link", [](const fs::path& outside, const fs::path& aside) { fs::create_symlink(outside / "kept", aside); }},
+      {"a hard link", [](const fs::path& outside, const fs::path& aside) { fs::create_hard_link(outside / "kept", aside); }},
+      {"a dangling link", [](const fs::path& outside, const fs::path& aside) { fs::create_symlink(outside / "new", aside); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir outside;
+    outside.write("kept", "the user's own file");
+    ASSERT_EQ(::chmod((outside / "kept").c_str(), 0640), 0);
+    dir.write("settings.json", "not json");
+    ASSERT_EQ(::chmod((dir / "settings.json").c_str(), 0600), 0);
+    fs::remove(dir / "settings.json.bad");
+    c.plant(outside.path(), dir / "settings.json.bad");
+
+    ASSERT_TRUE(store.set_previews_enabled(false));
+    EXPECT_FALSE(store.settings().previews);
+    EXPECT_EQ(read_file(outside / "kept"), "the user's own file");
+    struct ::stat st {};
+    ASSERT_EQ(::stat((outside / "kept").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(names_in(outside.path()), std::set<std::string>{"kept"});
+    ASSERT_EQ(::lstat((dir / "settings.json.bad").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(dir / "settings.json.bad"), "not json");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{".lock", "settings.json", "settings.json.bad"}));
+  }
 }
 
 // A FIFO never gives an end, and a link leads out of the store: at a cached user index either is an
