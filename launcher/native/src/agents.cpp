@@ -219,10 +219,17 @@ Json entry_for(const fs::path& gateway) {
 }
 
 std::expected<void, Error> write_config(const fs::path& path, const Json& object) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   // The sorted form: keys in byte order at every level, whatever order the file had.
   const std::string text = nlohmann::json(object).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Indenting can make a file grow past what `read_config` takes: the launcher could then no longer
+  // read, or take its entry out of, the file it wrote.
+  if (text.size() > MAX_CONFIG_BYTES)
+    return std::unexpected(Error(
+        ErrorKind::Write,
+        fmt::format("{} would grow too large for the launcher to read it back, so the launcher leaves it unchanged",
+                    path.string())));
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   tovrin_atomic::RealFs real;
   auto written = tovrin_atomic::atomic_write_custom(real, 0, 0, path, std::as_bytes(std::span(text.data(), text.size())));
   if (!written) return std::unexpected(Error(ErrorKind::Write, written.error().message));

@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 namespace agents_test {
 
 namespace agents = palevo_launcher_native::agents;
@@ -146,6 +149,25 @@ TEST(ClientFiles, WritingKeepsTheUsersFileInTheSortedForm) {
   // A new file in a missing folder.
   ASSERT_TRUE(agents::write_config(dir / "new/sub/mcp.json", Json{{"mcpServers", Json::object()}}));
   EXPECT_EQ(tovrin_test_support::read_file(dir / "new/sub/mcp.json"), "{\n  \"mcpServers\": {}\n}");
+}
+
+// Text just within what the launcher reads, which the indented rewrite takes past it: the launcher
+// could no longer take its own entry out again, so the file stays as it is.
+TEST(ClientFiles, ARewritePastTheReadLimitIsRefusedBeforeWriting) {
+  TempDir dir;
+  const auto config = dir.write(".claude.json", R"({"mcpServers":{}})");
+  // Compact, 26 bytes besides the string (4 within the limit); rewritten with indent, 34.
+  const Json object{{"big", std::string(agents::MAX_CONFIG_BYTES - 30, 'x')}, {"mcpServers", Json::object()}};
+
+  auto written = agents::write_config(config, object);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, agents::ErrorKind::Write);
+  EXPECT_EQ(written.error().text, config.string() + " would grow too large for the launcher to read it back, so the "
+                                                    "launcher leaves it unchanged");
+  EXPECT_EQ(tovrin_test_support::read_file(config), R"({"mcpServers":{}})");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{".claude.json"});
 }
 
 TEST(Gateway, LocatedByTheOverrideOnly) {
