@@ -212,9 +212,7 @@ Result<std::optional<std::string>> FontStore::legal_text(const Index& index, con
 
   // A copy that an install left in the family's folder, when it is still the right one.
   const fs::path local = root / family.dir / name;
-  struct ::stat st {};
-  if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= limit)
-    if (auto bytes = read_small_file(local, limit); bytes && (!check || check(*bytes)))
+  if (auto bytes = read_small_file(local, limit); bytes && (!check || check(*bytes)))
       return std::optional<std::string>(tovrin_utf8::lossy(*bytes, tovrin_utf8::Replacement::EachByte));
 
   if (!network()) return std::unexpected(Error::network_off());

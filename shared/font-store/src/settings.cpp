@@ -46,7 +46,7 @@ bool read_user_source(const Json& v, UserSource& out) {
 // `aside`: whatever is at `aside` (a link, a second name of a file elsewhere) is replaced, never
 // opened, so nothing outside the store is written.
 tovrin_atomic::IoResult<> keep_aside(const fs::path& damaged, const fs::path& folder, const fs::path& aside) {
-  auto from = tovrin_atomic::open_regular(damaged, tovrin_atomic::Links::Refuse);
+  auto from = tovrin_atomic::open_regular(damaged, tovrin_atomic::Links::Follow);
   if (!from) return std::unexpected(std::move(from.error()));
   struct ::stat st {};
   if (::fstat(from->fd(), &st) != 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
@@ -160,11 +160,8 @@ Settings FontStore::settings() const {
   damaged.network = Network::Off;
   damaged.unreadable = true;
   const fs::path path = root / SETTINGS_FILE;
-  struct ::stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? Settings{} : damaged;
-  if (std::uint64_t(st.st_size) > MAX_SETTINGS_BYTES) return damaged;
-  auto bytes = read_small_file(path, MAX_SETTINGS_BYTES);
-  if (!bytes) return damaged;
+  auto bytes = tovrin_atomic::read_regular(path, MAX_SETTINGS_BYTES, tovrin_atomic::Links::Follow);
+  if (!bytes) return bytes.error().kind == tovrin_atomic::ErrorKind::NotFound ? Settings{} : damaged;
   auto parsed = parse_settings(*bytes);
   return parsed ? *parsed : damaged;
 }

@@ -48,9 +48,8 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 
 // --- files
 
-std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t limit) {
-  // The store's own files are never links, and a FIFO planted in it must not hold a reader.
-  auto bytes = tovrin_atomic::read_regular(path, limit, tovrin_atomic::Links::Refuse);
+std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t limit, tovrin_atomic::Links links) {
+  auto bytes = tovrin_atomic::read_regular(path, limit, links);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }

@@ -178,10 +178,16 @@ TEST_F(Settings_, AFifoOrLinkAtACachedUserIndexIsNotDownloadedYet) {
     EXPECT_EQ(read_file(elsewhere), "{}");
   }
   // The same at the settings themselves: read as damaged at once, downloads off.
-  fs::remove(dir / "settings.json");
+  ASSERT_TRUE(store.set_previews_enabled(false));
+  fs::rename(dir / "settings.json", outside / "settings.json");
   ASSERT_EQ(::mkfifo((dir / "settings.json").c_str(), 0600), 0);
   EXPECT_TRUE(store.settings().unreadable);
   EXPECT_FALSE(store.network());
+  // The settings, unlike the store's own files, may be a link the user keeps elsewhere.
+  fs::remove(dir / "settings.json");
+  fs::create_symlink(outside / "settings.json", dir / "settings.json");
+  EXPECT_FALSE(store.settings().unreadable);
+  EXPECT_FALSE(store.settings().previews);
 }
 
 TEST_F(Settings_, ReadingTheArrayFormAndIgnoringUnknownKeys) {
