@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <pwd.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,19 +52,14 @@ std::vector<fs::path> subfolders(const fs::path& folder) {
   return out;
 }
 
+// Never waits on a FIFO put in a file's place: anything but a regular file is EINVAL.
 std::optional<std::string> read_whole(const fs::path& p, int& err) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    err = errno ? errno : EIO;
+  auto bytes = tovrin_atomic::read_regular(p, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  if (!bytes) {
+    err = bytes.error().os_error != 0 ? bytes.error().os_error : EINVAL;
     return std::nullopt;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) {
-    err = EIO;
-    return std::nullopt;
-  }
-  return s.str();
+  return std::move(*bytes);
 }
 
 bool all_ascii_space(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std::string_view::npos; }
@@ -161,16 +156,13 @@ std::optional<ClientPaths> client_paths(McpClient client) {
 }
 
 ConfigRead read_config(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return Missing{};
-    return Refused{fmt::format("couldn't read {} ({})", path.string(), system_text(errno))};
-  }
-  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > MAX_CONFIG_BYTES)
+  // The type and the size are taken from the open file: a FIFO swapped in after a look at the path
+  // would hold the read, and the agents lock, until a writer came.
+  auto bytes = tovrin_atomic::read_regular(path, MAX_CONFIG_BYTES, tovrin_atomic::Links::Follow);
+  if (!bytes && bytes.error().kind == tovrin_atomic::ErrorKind::NotFound) return Missing{};
+  if (!bytes && bytes.error().os_error == 0)
     return Refused{fmt::format("{} is not a configuration file the launcher can change", path.string())};
-  int err = 0;
-  auto bytes = read_whole(path, err);
-  if (!bytes) return Refused{fmt::format("couldn't read {} ({})", path.string(), system_text(err))};
+  if (!bytes) return Refused{fmt::format("couldn't read {} ({})", path.string(), system_text(bytes.error().os_error))};
   if (all_ascii_space(*bytes)) return Found{Json::object()};
   auto parsed = tovrin_json::parse_ordered(*bytes);
   // A repeated member or a number that would be written differently would be lost on the next

@@ -88,9 +88,13 @@ TEST(ClientFiles, ReadingRefusesWhatCannotBeRewrittenSafely) {
       EXPECT_TRUE(r.starts_with(p.string() + " " + c.outcome)) << c.name << ": " << r;
   }
   EXPECT_EQ(reason(agents::read_config(dir / "none.json")), "missing");
+  // A FIFO would hold the read, and the agents lock, until a writer came: it is refused at once.
   std::filesystem::create_directory(dir / "folder.json");
-  EXPECT_EQ(reason(agents::read_config(dir / "folder.json")),
-            (dir / "folder.json").string() + " is not a configuration file the launcher can change");
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "fifo.json", dir / "link-to-fifo.json");
+  for (const char* name : {"folder.json", "fifo.json", "link-to-fifo.json"})
+    EXPECT_EQ(reason(agents::read_config(dir / name)),
+              (dir / name).string() + " is not a configuration file the launcher can change");
 }
 
 TEST(ClientFiles, RecognisesOnlyItsOwnEntry) {
