@@ -260,19 +260,19 @@ std::expected<std::optional<Record>, Error> record_from_compact(std::string_view
 }
 
 Manifest Manifest::load(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return {};
-  const auto bytes = paths::read_file(file);
-  if (!bytes) return {};
-  auto manifest = parse(*bytes);
+  // Only a regular file, told by the open file itself: a FIFO put there would hold the read.
+  const auto read = paths::read_file(file);
+  if (!read) return {};
+  const std::string& bytes = *read;
+  auto manifest = parse(bytes);
   if (manifest) return std::move(*manifest);
 
   // A save would replace the damaged file with only what is recorded from now on: keep the
   // original beside it and carry over every entry that still reads.
   fs::path aside = file;
   aside += ".damaged";
-  auto kept = paths::write_atomic(aside, std::string_view(*bytes));
-  auto salvaged = salvage(*bytes);
+  auto kept = paths::write_atomic(aside, std::string_view(bytes));
+  auto salvaged = salvage(bytes);
   if (kept) {
     LOG.warn("{} is damaged ({}); kept a copy as {} and read {} of its apps", file.string(), manifest.error().message(),
              aside.string(), salvaged.apps.size());

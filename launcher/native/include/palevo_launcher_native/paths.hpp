@@ -58,7 +58,7 @@ std::optional<std::filesystem::path> portable_root(const std::optional<std::file
 // comes back unchanged.
 std::filesystem::path resolve_existing(const std::filesystem::path& path);
 
-// The whole file; none when it can't be opened or read.
+// The whole file; none when it isn't a regular file (a link to one is followed) or can't be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Replaces the whole file through a temporary file beside it; the result is owner-only and a link
