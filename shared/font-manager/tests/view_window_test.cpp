@@ -175,7 +175,9 @@ TEST(FontsPanelWindow, CtrlFFocusesTheSearchAndTypingLeavesOneFamily) {
 }
 
 
-// Families without Latin letters and a colour emoji face, each shown in its own characters.
+// Families without Latin letters, each shown in characters of its own. (The catalog takes outline
+// faces only, so an installed colour bitmap face has no specimen; the specimen tests draw one from
+// its bytes.)
 struct Specimen {
   const char* family;
   std::vector<std::string> scripts;
@@ -184,7 +186,6 @@ struct Specimen {
 
 const std::vector<Specimen>& specimens() {
   static const std::vector<Specimen> all{
-      {"Noto Color Emoji", {"Zsye"}, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"},
       {"Noto Looped Lao", {"Latn", "Laoo"}, "/usr/share/fonts/truetype/noto/NotoLoopedLao-Regular.ttf"},
       {"Noto Music", {"Zsym"}, "/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf"},
       {"Noto Nastaliq Urdu", {"Latn", "Arab"}, "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"},
@@ -270,24 +271,18 @@ class ShotApp final : public gui_sdl::App {
   }
 
  private:
+  // The system's fonts scanned first, so that the families are there installed.
   void reset(index_ns::Index index) {
-    panel_.emplace(Options{tovrin_font_catalog::catalog::Catalog::with_font_service(
-                               std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}),
-                               false),
-                           std::make_shared<store::NoStore>(), std::move(index)});
+    auto catalog = tovrin_font_catalog::catalog::Catalog::with_font_service(
+        std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv::from_process()), false);
+    catalog->ensure();
+    panel_.emplace(Options{std::move(catalog), std::make_shared<store::NoStore>(), std::move(index)});
   }
   Shared& shared_;
   std::optional<FontsPanel> panel_;
 };
 
-// Pixels neither white nor grey: the colour of an emoji, not of the panel's text.
-std::size_t yellow(const gui::ColorImage& image) {
-  std::size_t n = 0;
-  for (const auto& p : image.pixels) n += p.r > 200 && p.g > 150 && p.b < 100 ? 1 : 0;
-  return n;
-}
-
-TEST(FontsPanelWindow, FamiliesWithoutLatinShowTheirOwnCharactersAndEmojiInColour) {
+TEST(FontsPanelWindow, FamiliesWithoutLatinShowCharactersOfTheirOwn) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   for (const auto& s : specimens()) {
     if (!std::filesystem::exists(s.path)) GTEST_SKIP() << s.path << " is not installed";
@@ -350,7 +345,7 @@ TEST(FontsPanelWindow, FamiliesWithoutLatinShowTheirOwnCharactersAndEmojiInColou
     {
       std::lock_guard lock(shared.mutex);
       shared.next = specimen_families({});
-      shared.details = 1;  // Noto Looped Lao
+      shared.details = 0;  // Noto Looped Lao
     }
     const auto sheet = steady();
     if (!sheet) return fail("the details sheet never settled");
@@ -386,7 +381,6 @@ TEST(FontsPanelWindow, FamiliesWithoutLatinShowTheirOwnCharactersAndEmojiInColou
   ASSERT_TRUE(fallen && asked);
   (void)gui::png::write_file(out / "fallback_samples.png", *fallen);
   (void)gui::png::write_file(out / "asked_samples.png", *asked);
-  EXPECT_GT(yellow(*fallen), 400U) << "the emoji row shows emoji in their colours";
   // Each row shows what it shows when that text is asked for itself: its own characters, no boxes.
   ASSERT_EQ(fallen->size, asked->size);
   std::size_t differ = 0;
