@@ -741,7 +741,7 @@ TEST(FontSampleFrames, AFaceWithoutTheSampleShowsTextItDraws) {
   const FaceInfo dejavu = face_of(DEJAVU);
   const FaceInfo hebrew = face_of(NOTO_HEBREW);
   const FaceInfo lao = face_of("/usr/share/fonts/truetype/noto/NotoSansLao-Regular.ttf");
-  // The catalog takes outline faces only: the emoji face comes as bytes, as a served subset does.
+  // The emoji face comes as bytes, as a served subset does.
   const auto emoji = std::make_shared<const std::string>(
       tovrin_test_support::read_file("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
   const std::string pangram(samples::PANGRAM);

@@ -175,9 +175,7 @@ TEST(FontsPanelWindow, CtrlFFocusesTheSearchAndTypingLeavesOneFamily) {
 }
 
 
-// Families without Latin letters, each shown in characters of its own. (The catalog takes outline
-// faces only, so an installed colour bitmap face has no specimen; the specimen tests draw one from
-// its bytes.)
+// Families without Latin letters and a colour emoji face, each shown in characters of its own.
 struct Specimen {
   const char* family;
   std::vector<std::string> scripts;
@@ -186,6 +184,7 @@ struct Specimen {
 
 const std::vector<Specimen>& specimens() {
   static const std::vector<Specimen> all{
+      {"Noto Color Emoji", {"Zsye"}, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"},
       {"Noto Looped Lao", {"Latn", "Laoo"}, "/usr/share/fonts/truetype/noto/NotoLoopedLao-Regular.ttf"},
       {"Noto Music", {"Zsym"}, "/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf"},
       {"Noto Nastaliq Urdu", {"Latn", "Arab"}, "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"},
@@ -282,7 +281,14 @@ class ShotApp final : public gui_sdl::App {
   std::optional<FontsPanel> panel_;
 };
 
-TEST(FontsPanelWindow, FamiliesWithoutLatinShowCharactersOfTheirOwn) {
+// Pixels of an emoji's yellow: no colour of the panel's own.
+std::size_t yellow(const gui::ColorImage& image) {
+  std::size_t n = 0;
+  for (const auto& p : image.pixels) n += p.r > 200 && p.g > 150 && p.b < 100 ? 1 : 0;
+  return n;
+}
+
+TEST(FontsPanelWindow, FamiliesWithoutLatinShowCharactersOfTheirOwnAndEmojiInColour) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   for (const auto& s : specimens()) {
     if (!std::filesystem::exists(s.path)) GTEST_SKIP() << s.path << " is not installed";
@@ -345,7 +351,7 @@ TEST(FontsPanelWindow, FamiliesWithoutLatinShowCharactersOfTheirOwn) {
     {
       std::lock_guard lock(shared.mutex);
       shared.next = specimen_families({});
-      shared.details = 0;  // Noto Looped Lao
+      shared.details = 1;  // Noto Looped Lao
     }
     const auto sheet = steady();
     if (!sheet) return fail("the details sheet never settled");
@@ -381,6 +387,7 @@ TEST(FontsPanelWindow, FamiliesWithoutLatinShowCharactersOfTheirOwn) {
   ASSERT_TRUE(fallen && asked);
   (void)gui::png::write_file(out / "fallback_samples.png", *fallen);
   (void)gui::png::write_file(out / "asked_samples.png", *asked);
+  EXPECT_GT(yellow(*fallen), 400U) << "the emoji row shows emoji in their colours";
   // Each row shows what it shows when that text is asked for itself: its own characters, no boxes.
   ASSERT_EQ(fallen->size, asked->size);
   std::size_t differ = 0;
