@@ -10,7 +10,7 @@
 // installs on: releases' disk images become installable, so updates are offered.
 //
 // "--places" prints the accessibility tree's labelled controls on stdout, one JSON line each time
-// one changes ({"role", "name", "x", "y"} at its centre, "value" and "checked" when it has them; a
+// one changes ({"role", "name", "x", "y"} at its centre with its size "w" and "h", "value" and "checked" when it has them; a
 // control labelled by another node takes that node's name):
 // a test finds controls by name and clicks where the last line put them.
 
@@ -65,22 +65,25 @@ class Places final : public gui::Plugin {
       }
       if (name->empty() || !node.bounds || node.hidden) continue;
       const gui::Pos2 c = node.bounds->center();
+      const gui::Vec2 size = node.bounds->size();
       std::optional<bool> checked;
       if (node.toggled) checked = *node.toggled == gui::access::Toggled::True;
       // Most nodes stay as they were from pass to pass, so a line is made again only when what it
       // shows moved (making every line at every pass took a twelfth of the sanitized launcher's time).
       Shown& last = printed_[id.value];
-      if (!last.line.empty() && last.role == node.role && last.x == c.x && last.y == c.y && last.checked == checked &&
-          last.value == node.value && last.name == *name) {
+      if (!last.line.empty() && last.role == node.role && last.x == c.x && last.y == c.y && last.size == size &&
+          last.checked == checked && last.value == node.value && last.name == *name) {
         continue;
       }
       last.role = node.role;
       last.name = *name;
       last.x = c.x;
       last.y = c.y;
+      last.size = size;
       last.value = node.value;
       last.checked = checked;
-      nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", *name}, {"x", c.x}, {"y", c.y}};
+      nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", *name}, {"x", c.x}, {"y", c.y},
+                          {"w", size.x}, {"h", size.y}};
       if (node.value) line["value"] = *node.value;
       if (checked) line["checked"] = *checked;
       std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -103,6 +106,7 @@ class Places final : public gui::Plugin {
     std::string name;
     float x = 0.0F;
     float y = 0.0F;
+    gui::Vec2 size{};
     std::optional<std::string> value;
     std::optional<bool> checked;
     std::string line;

@@ -100,6 +100,8 @@ struct Place {
   int x = 0;
   int y = 0;
   std::optional<bool> checked;
+  int w = 0;  // the width and height round the centre
+  int h = 0;
   bool operator==(const Place&) const = default;
 };
 
@@ -164,6 +166,8 @@ class Controls {
     Place p{j.value("role", ""), static_cast<int>(std::lround(j.value("x", 0.0))),
             static_cast<int>(std::lround(j.value("y", 0.0))), std::nullopt};
     if (j.contains("checked")) p.checked = j["checked"].get<bool>();
+    p.w = static_cast<int>(std::lround(j.value("w", 0.0)));
+    p.h = static_cast<int>(std::lround(j.value("h", 0.0)));
     const std::string name = j["name"];
     const std::string by_role = p.role + ":" + name;
     const auto now = std::chrono::steady_clock::now();
