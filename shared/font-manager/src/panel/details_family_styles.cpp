@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <tovrin_i18n/utf8.hpp>
 
@@ -141,19 +143,20 @@ void rows::tell_apart(std::vector<StyleLine>& lines, std::string_view variable) 
       if (j != i && lines[j].label == lines[i].label && same(lines[j])) return true;
     return false;
   };
-  std::vector<std::string> apart(lines.size());
+  // Only lines that share a label get a note, so a sheet of distinct styles makes nothing.
+  std::vector<std::pair<std::size_t, std::string>> apart;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const StyleLine& l = lines[i];
     if (!shared(i, [](const StyleLine&) { return true; })) continue;
     // "Variable" tells an instance apart only from static lines; among instances the file does.
     const bool another_instance = shared(i, [](const StyleLine& o) { return o.instance; });
-    if (!l.instance) apart[i] = l.file;
-    else if (another_instance && !l.file.empty()) apart[i] = std::string(variable) + " \u00B7 " + l.file;
-    else apart[i] = variable;
+    std::string note;
+    if (!l.instance) note = l.file;
+    else if (another_instance && !l.file.empty()) note = std::string(variable) + " \u00B7 " + l.file;
+    else note = variable;
+    if (!note.empty()) apart.emplace_back(i, std::move(note));
   }
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!apart[i].empty()) lines[i].label += " \u00B7 " + apart[i];
-  }
+  for (const auto& [i, note] : apart) lines[i].label += " \u00B7 " + note;
 }
 
 std::vector<FileAxes> FamilyStyles::file_axes(const std::vector<std::size_t>& detail_files) const {
