@@ -278,6 +278,7 @@ std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& e
     rows::Action action = face.source == Source::Store ? rows::Action{rows::Action::Remove{face}} : rows::Action{};
     out.lines.push_back(FamilyStyles::line(panel, panel_words, false, face, std::move(action)));
   }
+  rows::tell_apart(out.lines, text_of(words.variable_style));
   std::vector<std::filesystem::path> paths;
   for (const auto& face : group->faces) {
     if (face.path) paths.push_back(*face.path);
