@@ -118,6 +118,31 @@ class KeyboardOnly : public program_fixture::Program {
     }
     return now;
   }
+  // The launcher in the light look, so that the ring's colour is known on the light canvas, once
+  // its window shows.
+  void launch_light(private_bus::Child*& started) {
+    palevo_launcher_app::settings_file::RonFile file;
+    palevo_launcher_ui::settings::Settings stored;
+    stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+    palevo_launcher_ui::settings::write_to(file, stored);
+    ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+    auto& child = launch({}, true);
+    started = &child;
+    ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+    boxes(child, 2s);
+  }
+  // And on its Fonts page by the keyboard: Tab to the header's "Fonts", then Enter.
+  void open_fonts_page(private_bus::Child*& started) {
+    ASSERT_NO_FATAL_FAILURE(launch_light(started));
+    auto& child = *started;
+    ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
+    boxes(child, 500ms);
+    const std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
+    ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
+    boxes(child, 2s);
+  }
   // The check box states the launcher printed so far, by name: the last line of each counts.
   std::map<std::string, bool> boxes(private_bus::Child& child, std::chrono::milliseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
@@ -167,16 +192,9 @@ class KeyboardOnly : public program_fixture::Program {
 // screen reader finds no focused node after any number of Tab presses (the headless table of
 // launcher/ui, without the framework, moves as this test expects).
 TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
-  // A stored light look, so that the ring's colour is known on the light canvas.
-  palevo_launcher_app::settings_file::RonFile file;
-  palevo_launcher_ui::settings::Settings stored;
-  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
-  palevo_launcher_ui::settings::write_to(file, stored);
-  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
-
-  auto& child = launch({}, true);
-  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
-  boxes(child, 2s);
+  private_bus::Child* started = nullptr;
+  ASSERT_NO_FATAL_FAILURE(launch_light(started));
+  auto& child = *started;
   ASSERT_TRUE(places_.contains("Settings"));
 
   // A click on the page's empty margin makes the window the keyboard's, as a person would; it
@@ -277,29 +295,17 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
 
 // The Fonts page by keyboard alone: Tab along the page reaches the downloads notice's "Allow
 // downloads" and then the family list on its first card, never stopping where nothing is focused,
-// and no card or card's button is a Tab stop of its own. Down moves to the next family, ringed on
+// and no card or card's button is a Tab stop of its own; the tab strip and the language list are
+// one stop each. Down moves to the next family, ringed on
 // the screen; the card's Enter opens the family's details, and Escape puts the keyboard back on
 // the card. Right enters a card's buttons: Enter on the first (a link, which takes Enter only) and
 // Space on Install ask for consent as a click does, Escape answers; Escape and Left lead back to the
 // card. The notice's Dismiss is reached along the notice and pressed with Space.
 TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
-  palevo_launcher_app::settings_file::RonFile file;
-  palevo_launcher_ui::settings::Settings stored;
-  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
-  palevo_launcher_ui::settings::write_to(file, stored);
-  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
-
-  auto& child = launch({}, true);
-  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
-  boxes(child, 2s);
-  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
-  boxes(child, 500ms);
-
-  std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
-  ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
-  ASSERT_TRUE(key("Return"));
-  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
-  boxes(child, 2s);
+  private_bus::Child* started = nullptr;
+  ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
+  auto& child = *started;
+  std::optional<Node> now;
 
   // Along the page to the family list.
   std::vector<std::string> heard;
@@ -320,6 +326,15 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
     EXPECT_NE(h, "link Preview") << said();
   }
   EXPECT_NE(std::find(heard.begin(), heard.end(), "link Allow downloads"), heard.end()) << said();
+  // The Browse and Installed strip is one stop, its current tab; the language filter's list is one
+  // stop, its chosen row.
+  const auto count = [&](auto&& test) { return std::count_if(heard.begin(), heard.end(), test); };
+  EXPECT_EQ(count([](const std::string& h) { return h.starts_with("page tab list"); }), 0) << said();
+  EXPECT_EQ(count([](const std::string& h) { return h.starts_with("page tab "); }), 1) << said();
+  EXPECT_EQ(count([](const std::string& h) { return h.starts_with("page tab Browse"); }), 1) << said();
+  EXPECT_EQ(count([](const std::string& h) { return h.starts_with("list item ") && h.find(" style") == std::string::npos; }), 1)
+      << said();
+  EXPECT_EQ(count([](const std::string& h) { return h == "list Language" || h == "list box Language"; }), 0) << said();
 
   // Down: the next family, ringed.
   const std::string first = now->name;
@@ -430,6 +445,36 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   }));
   ASSERT_TRUE(now);
   EXPECT_EQ(now->role + " " + now->name, "slider Size") << said();
+}
+
+// The language filter's list on the Fonts page, reached by Tab on its chosen row: Down moves to
+// the next language inside the list (the screenshot shows it ringed), and one Tab leaves the list.
+TEST_F(KeyboardOnly, TheArrowsMoveInsideTheLanguageListAndTabLeavesIt) {
+  private_bus::Child* started = nullptr;
+  ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
+  auto& child = *started;
+  std::string heard;
+  // A language's row, not a family's.
+  const auto language_row = [](const Node& n) { return n.role == "list item" && n.name.find(" style") == std::string::npos; };
+  std::optional<Node> now = press_until(child, "Tab", 45, [&](const Node& n) {
+    heard += n.role + " " + n.name + "\n";
+    return language_row(n);
+  });
+  ASSERT_TRUE(now && language_row(*now)) << heard;
+  const std::string chosen = now->name;
+  ASSERT_TRUE(key("Down"));
+  now = moved_from(child, now);
+  ASSERT_TRUE(now);
+  EXPECT_TRUE(language_row(*now)) << now->role << " " << now->name;
+  EXPECT_NE(now->name, chosen);
+  const std::string language = now->name;
+  boxes(child, 1s);
+  const std::string shot = (tovrin_test_support::test_path("binary_dir") / "keyboard_fonts_language.png").string();
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
+  ASSERT_TRUE(key("Tab"));
+  now = moved_from(child, now);
+  ASSERT_TRUE(now);
+  EXPECT_NE(now->role, "list item") << "Tab leaves the list from " << language << ": " << now->name;
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
   out.needs_install = !complete;
 
   out.sample_text = panel.family_sample(index.samples, family);
+  out.sample_fallback = panel.family_fallback(index.samples, family);
   const bool detail_previews = panel.subsets().enabled() && panel.subsets().online();
   if (installed.empty() && !previewed) {
     bool offer = !detail_previews;
@@ -277,6 +278,7 @@ std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& e
     rows::Action action = face.source == Source::Store ? rows::Action{rows::Action::Remove{face}} : rows::Action{};
     out.lines.push_back(FamilyStyles::line(panel, panel_words, false, face, std::move(action)));
   }
+  rows::tell_apart(out.lines, text_of(words.variable_style));
   std::vector<std::filesystem::path> paths;
   for (const auto& face : group->faces) {
     if (face.path) paths.push_back(*face.path);
@@ -291,6 +293,7 @@ std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& e
   out.facts.emplace_back(words.files_fact, count_text(format, paths.size()));
   out.system_fonts = SystemFonts::read(panel, words, group->name, group->faces);
   out.sample_text = panel.installed_sample(group->name);
+  out.sample_fallback = panel.installed_fallback(group->name);
   return out;
 }
 

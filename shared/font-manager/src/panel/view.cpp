@@ -158,7 +158,8 @@ void top_bar(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& wor
   const auto out = std::move(s).show_items(ui, tabs, [&](const Tab& t, contract::cx::item::ItemCx&) {
     const std::size_t at = t == Tab::Browse ? 0 : 1;
     tovrin_ui_widgets::tabs::tab::Tab shown(tovrin_ui_widgets::tabs::tab::CommonLabel::text(captions[at]));
-    shown = std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
+    // The strip is one Tab stop, on its current tab.
+    shown = std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at])).own_stop(false);
     return shown;
   });
   if (const auto next = adopted_tab(out.response.events(), out.picked)) panel.select_tab(*next);

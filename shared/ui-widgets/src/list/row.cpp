@@ -67,6 +67,7 @@ ListRow ListRow::row_menu() && {
 
 Sense ListRow::sense() const {
   if (model.spacer || model.rule_only) return Sense{};
+  if (!model.own_stop) return Sense::CLICK;
   return Sense{Sense::CLICK.bits | Sense::FOCUS.bits};
 }
 
