@@ -290,11 +290,11 @@ struct BindMut {
   gui::Id kept_id(gui::Id id) const { return save_key != nullptr ? runtime::memory::memory_id(save_key->text()) : id; }
   // The slot of a kept value: remembered in the host's section under its save key when its type
   // can be, else kept while the component is shown.
-  KeptValue<V>& kept_slot(runtime::memory::MemoryStage& stage, gui::Id id) const {
+  runtime::memory::KeptValue<V>& kept_slot(runtime::memory::MemoryStage& stage, gui::Id id) const {
     if constexpr (runtime::memory::Rememberable<V>) {
-      if (save_key != nullptr) return runtime::memory::remembered_slot<KeptValue<V>>(stage, *save_key);
+      if (save_key != nullptr) return runtime::memory::remembered_slot<runtime::memory::KeptValue<V>>(stage, *save_key);
     }
-    return stage.template slot<runtime::memory::KEPT, KeptValue<V>>(kept_id(id));
+    return stage.template slot<runtime::memory::KEPT, runtime::memory::KeptValue<V>>(kept_id(id));
   }
 };
 
