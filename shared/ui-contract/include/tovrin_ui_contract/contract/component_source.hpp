@@ -24,7 +24,7 @@
 #include "tovrin_ui_contract/contract/steps/holders.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
-#include "tovrin_ui_contract/contract/steps/face.hpp"
+#include "tovrin_ui_contract/contract/steps/stamp.hpp"
 #include "tovrin_ui_contract/contract/steps/paint_children.hpp"
 #include "tovrin_ui_contract/contract/steps/state.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"

@@ -16,7 +16,7 @@
 #include "tovrin_ui_contract/contract/run/bar.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
-#include "tovrin_ui_contract/contract/steps/face.hpp"
+#include "tovrin_ui_contract/contract/steps/stamp.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/contract/steps/text_surface.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"

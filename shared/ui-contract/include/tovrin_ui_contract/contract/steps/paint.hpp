@@ -125,7 +125,7 @@ class PaintUi {
   void note_elided_text(std::shared_ptr<const std::string> text);
 
   // What a passive face runs on: its blank core, its memory stage and its environment (in
-  // contract/steps/face.hpp).
+  // contract/steps/stamp.hpp).
   struct Face;
 
  private:
