@@ -58,7 +58,7 @@ TEST(CardEnds, EachStateOffersItsEnds) {
   CardData retrying = card("A", Failed{"disk full"});
   retrying.can_retry = true;
   const Case cases[] = {
-      {"running", card("A", Running{0.5F, 0}), {E::Status, E::Bar}},
+      {"running", card("A", Running{0.5F, jobs::Kind::Install}), {E::Status, E::Bar}},
       {"failed, may retry", std::move(retrying), {E::Failure, E::Retry}},
       {"failed, no retry", card("A", Failed{"busy"}), {E::Failure}},
       {"installed", card("A", Installed{}), {E::Installed}},
@@ -91,11 +91,11 @@ TEST(CardTexts, TheRunningTextNamesTheJobAndItsProgress) {
     std::string text;
   };
   const Case cases[] = {
-      {Running{0.426F, 0}, "Installing 43 %"},
-      {Running{0.0F, 0}, "Installing 0 %"},
-      {Running{std::nullopt, 0}, "Installing\u2026"},
-      {Running{0.5F, 1}, "Removing 50 %"},
-      {Running{0.125F, 2}, "Downloading 13 %"},
+      {Running{0.426F, jobs::Kind::Install}, "Installing 43 %"},
+      {Running{0.0F, jobs::Kind::Install}, "Installing 0 %"},
+      {Running{std::nullopt, jobs::Kind::Install}, "Installing\u2026"},
+      {Running{0.5F, jobs::Kind::Remove}, "Removing 50 %"},
+      {Running{0.125F, jobs::Kind::Preview}, "Downloading 13 %"},
       {Running{std::nullopt, 3}, "Updating system fonts\u2026"},
       {Running{-0.3F, 0}, "Installing 0 %"},
       {Running{1.0e12F, 0}, "Installing 4294967295 %"},
@@ -113,9 +113,12 @@ TEST(CardTexts, TheRunningTextNamesTheJobAndItsProgress) {
 TEST(CardTexts, TheFailureTextNamesTheJobWithTheMessageAsItsTooltip) {
   const auto w = FontsBrowseWords::english();
   const struct {
-    std::uint8_t kind;
+    jobs::Kind kind;
     const char* text;
-  } kinds[] = {{0, "Couldn't install"}, {1, "Couldn't remove"}, {2, "Couldn't download"}, {3, "Couldn't update system fonts"}};
+  } kinds[] = {{jobs::Kind::Install, "Couldn't install"},
+               {jobs::Kind::Remove, "Couldn't remove"},
+               {jobs::Kind::Preview, "Couldn't download"},
+               {jobs::Kind::SystemFonts, "Couldn't update system fonts"}};
   for (const auto& k : kinds) {
     CardData d = card("Alpha", Failed{"The font store is read-only."});
     d.failed_kind = k.kind;
@@ -257,7 +260,7 @@ TEST(CardFrame, TheRowNeverFallsBelowItsLeastHeight) {
   (void)s.h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const auto& tokens = *Env::of(ui).inherited().tokens;
-      style = FamilyCard::style(tovrin_ui_contract::style::cx::StyleCx(tokens, {}, 0, {})).style;
+      style = FamilyCard::style(tovrin_ui_contract::style::cx::StyleCx(tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Small, {})).style;
     });
   });
   ASSERT_TRUE(style);

@@ -14,7 +14,6 @@
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/window/commands.hpp>
 #include <tovrin_ui_panels/window/focus.hpp>
-#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
@@ -236,7 +235,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
   using namespace panel_view;
   FontsPanel& panel = panel_;
   const Env env = Env::of(ui);
-  if (!panel.wakes()) panel.wake_with(tovrin_host::Wake(tovrin_ui_panels::pace::repaint::from_any_thread(ui)));
+  if (!panel.wakes()) panel.wake_with(tovrin_host::Wake(tovrin_ui_contract::widget::repaint_from_any_thread(ui.ctx())));
   const std::shared_ptr<const FontsPanelWords> panel_words = view_parts::panel_words_of(env);
   const std::shared_ptr<const browse::FontsBrowseWords> words = view_parts::browse_words_of(env);
   const tovrin_host::Host* host = env ? env.inherited().host.get() : nullptr;
@@ -250,8 +249,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         .id(ROOT)
                         .show(ui, [&](gui::Ui& v, BodyCx& vb) -> std::optional<FontsPanel::Rows> {
                           if (!vb.measuring) {
-                            namespace repaint = tovrin_ui_panels::pace::repaint;
-                            panel.subsets().begin(repaint::clock(v), repaint::from_any_thread(v));
+                            panel.subsets().begin(tovrin_ui_contract::widget::pass_clock(v.ctx()), tovrin_ui_contract::widget::repaint_from_any_thread(v.ctx()));
                           }
                           run_commands(v, vb);
                           (void)layout::Grid(TOP_BAR).fill_width().id(ROOT.with(std::string_view("top"))).show(
@@ -272,7 +270,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         });
   const std::optional<FontsPanel::Rows> rows = root.inner ? *root.inner : std::nullopt;
 
-  const bool rerun = tovrin_ui_panels::pace::repaint::reruns(ui);
+  const bool rerun = tovrin_ui_contract::widget::pass_reruns(ui.ctx());
   if (!rerun) view_parts::request_previews(panel, rows);
   if (panel.details().shown()) {
     (void)view_parts::show_details(panel, ui);
@@ -281,7 +279,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
     panel.subsets().request_detail(std::nullopt, {});
     panel.forget_axis_values();
   }
-  if (const auto in = panel.subsets().next_frame_in()) tovrin_ui_panels::pace::repaint::after(ui, *in);
+  if (const auto in = panel.subsets().next_frame_in()) tovrin_ui_contract::widget::repaint_after(ui.ctx(), *in);
   view_parts::consent_prompt(panel, ui, *panel_words, host);
   if (host) panel.save_options(host);
   return root.response;

@@ -185,7 +185,7 @@ TEST(StyleCx, VariantWellTrackAndMarkLooks) {
   EXPECT_EQ(accent_cx.track().knob_radius, tok.size.icon.sm / 2.0F);
 
   EXPECT_EQ(cx.link_look(true).ink.rest, token(ColorToken::AccentSolid));
-  EXPECT_EQ(StyleCx(style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()), PLAIN, 1, {})
+  EXPECT_EQ(StyleCx(style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()), PLAIN, tovrin_ui_contract::style::cx::ControlSize::Medium, {})
                 .link_look(true)
                 .ink.hover,
             tovrin_ui_contract::runtime::theme::color::token(*style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()).tokens,

@@ -15,7 +15,6 @@
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
-#include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
 #include "tovrin_ui_panels/window/focus.hpp"
 #include "tovrin_ui_panels/window/host.hpp"
@@ -295,7 +294,7 @@ void FooterBar::update(gui::Ui& ui, Cx<FooterBar>& cx) {
   Arming& slot = cx.memory()->slot<tovrin_ui_contract::runtime::memory::KEPT, Arming>(cx.id());
   const std::optional<double> wait = arm(slot, pass, arm_delays);
   armed_for = slot.armed_for;
-  if (wait) tovrin_ui_panels::pace::repaint::after(ui, *wait);
+  if (wait) tovrin_ui_contract::widget::repaint_after(ui.ctx(), *wait);
 }
 
 void ArmedFor::write_key(const ArmedFor& v, KeySink sink) {
@@ -310,9 +309,9 @@ void FooterBar::content_env(BodyCx&, AppValues& values) const {
 
 void FooterBar::paint(PaintUi& p, Cx<FooterBar>& cx) const {
   if (!cx.style().divider) return;
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const auto look = rule_look(*env.inherited().tokens->tokens, RuleKind::Divider);
+  const auto* tokens = p.tokens();
+  if (tokens == nullptr) return;
+  const auto look = rule_look(*tokens->tokens, RuleKind::Divider);
   std::optional<float> width;
   if (const auto* line = std::get_if<RuleLine>(&look.kind)) width = line->width;
   const float ppp = p.ui().painter().pixels_per_point();

@@ -8,7 +8,6 @@
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/widget_calls.hpp>
 
-#include "tovrin_ui_panels/pace/repaint.hpp"
 
 namespace tovrin_ui_panels::window::layers {
 
@@ -33,14 +32,14 @@ void toggle_menu(const gui::Context& ctx, tovrin_ui_contract::widget::MemoryStag
   namespace opening = tovrin_ui_contract::contract::overlay::opener;
   namespace memory = tovrin_ui_contract::runtime::memory;
   auto& rec = stage.slot<memory::KEPT, opening::OpenerOpen>(opening::open_key(opener));
-  const std::uint64_t frame = pace::repaint::frame_number(ctx);
+  const std::uint64_t frame = tovrin_ui_contract::widget::frame_number(ctx);
   if (rec.frame != frame) {
     rec.open = !rec.open;
     rec.active.reset();
     rec.frame = frame;
   }
   tovrin_ui_contract::widget::claim_activation(ctx, opener);
-  pace::repaint::again(ctx);
+  tovrin_ui_contract::widget::repaint_soon(ctx);
 }
 
 std::optional<gui::Rect> dialog_page(const tovrin_ui_contract::widget::Env& env) {

@@ -81,9 +81,9 @@ struct Host : contract::Component<Host> {
   }
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Host>&) const {
     const auto at = [](const char* key) { return tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(key), std::nullopt}; };
-    p.face(at("go"), Button(Label::text("Go")).variant(Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}));
-    p.face_with(at("more"), IconButton(named("folder")).label(Label::text("More")), tovrin_ui_contract::style::paint::Ink::Normal);
-    p.face(at("gone"), Link(Label::text("Never shown")));
+    stamp(p, at("go"), Button(Label::text("Go")).variant(Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}));
+    stamp_with(p, at("more"), IconButton(named("folder")).label(Label::text("More")), tovrin_ui_contract::style::paint::Ink::Normal);
+    stamp(p, at("gone"), Link(Label::text("Never shown")));
   }
   contract::Response finish(contract::Cx<Host>&& cx) && { return std::move(cx).response(); }
 };

@@ -43,6 +43,7 @@ using tovrin_ui_contract::contract::props::Label;
 using tovrin_ui_contract::primitives::icon::IconSpec;
 using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 using tovrin_ui_testing::Harness;
 
 IconSpec named(const char* name) {
@@ -171,7 +172,7 @@ TEST(IconButtonFrame, TheDotFollowsTheCheckedCommandAndTheChevronHangsUnderTheTr
       const Shown s = row(f, rtl);
       ib::IconButtonStyle style;
       (void)f.frame([&](gui::Ui& ui) {
-        style = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, 0, {})).style;
+        style = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, ControlSize::Small, {})).style;
       });
       const float g = style.glyph.size;
       const gui::Rect bold_q{{30 - g / 2, 30 - g / 2}, {30 + g / 2, 30 + g / 2}};
@@ -204,7 +205,7 @@ TEST(IconButtonFrame, MeasuresAnHByHSquareAndCountsClicksAndKeys) {
   for (int i = 0; i < 2; ++i) {
     (void)f.frame([&](gui::Ui& ui) {
       measured = IconButton(named("check")).label(Label::text("Bold")).id(BOLD).show(ui).rect();
-      h = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, 0, {})).style.block.min_height;
+      h = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, ControlSize::Small, {})).style.block.min_height;
     });
   }
   EXPECT_FLOAT_EQ(measured.width(), h);

@@ -292,7 +292,7 @@ TEST(SliderFieldFrames, ALeastWidthMeasureLeavesTheFieldWidth) {
       const Env env = Env::of(ui);
       const sf::SliderFieldStyle style =
           sf::SliderField::style(tovrin_ui_contract::style::cx::StyleCx(*env.inherited().tokens,
-                                                                           tovrin_theme::variant::Variant{}, 0, {}))
+                                                                           tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {}))
               .style;
       run::ContentRoom room;
       room.id = SF;

@@ -42,9 +42,10 @@ using tovrin_behavior::value::Shared;
 using Message = runtime::env::label::Message;
 
 // The environment's bytes that reach the value flags: the selected byte (nonzero: reported as the
-// selected state), and the lock byte (nonzero: edits are refused). They cascade through every scope.
+// selected state), and the lock byte (nonzero: edits are refused and the state reads read-only).
+// They cascade through every scope.
 inline bool selected_flag(const runtime::env::Scoped& s) { return s.cascade_bytes[2] != 0; }
-inline std::uint8_t lock_flag(const runtime::env::Scoped& s) { return s.cascade_bytes[1]; }
+inline bool locked(const runtime::env::Scoped& s) { return s.cascade_bytes[1] != 0; }
 
 // The value type of components that show no value: every comparison equal, every binding absent.
 struct NoValue {
