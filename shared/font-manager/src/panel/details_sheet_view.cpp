@@ -16,7 +16,7 @@
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/dialog/modal.hpp>
-#include <tovrin_ui_panels/window/layers.hpp>
+#include <tovrin_ui_contract/widget_window.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -106,7 +106,7 @@ const gui::Id SHEET_FIT = gui::Id::make("fontDetails.fit");
 float dialog_room(const gui::Ui& ui, const Env& env) {
   using Fraction = tovrin_ui_contract::contract::overlay::place_request::SizeMode::Fraction;
   const gui::Rect screen = ui.ctx().input([](const gui::InputState& in) { return in.screen_rect; });
-  if (const auto page = tovrin_ui_panels::window::layers::dialog_page(env)) return page->intersect(screen).height();
+  if (const auto page = tovrin_ui_contract::widget::window::layers::dialog_page(env)) return page->intersect(screen).height();
   const auto overlay = tovrin_ui_panels::dialog::modal::modal_overlay(tovrin_ui_panels::dialog::modal::Initial::First);
   const auto* fraction = std::get_if<Fraction>(&overlay.max_size.kind);
   return screen.height() * (fraction != nullptr ? fraction->height : 1.0F);

@@ -12,8 +12,7 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_panels/window/commands.hpp>
-#include <tovrin_ui_panels/window/focus.hpp>
+#include <tovrin_ui_contract/widget_window.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
@@ -38,7 +37,7 @@ namespace {
 namespace contract = tovrin_ui_contract::contract;
 namespace layout = tovrin_ui_widgets::layout_components;
 namespace notice = tovrin_ui_widgets::notices::notice;
-namespace panel_commands = tovrin_ui_panels::window::commands;
+namespace panel_commands = tovrin_ui_contract::widget::window::commands;
 namespace strip = tovrin_ui_widgets::tabs::strip;
 using contract::BodyCx;
 using tovrin_theme::variant::Tone;
@@ -87,7 +86,7 @@ std::string_view problem_template(const FontsPanelWords& words, PanelProblem::Ki
 void run_commands(gui::Ui& ui, const BodyCx& b) {
   if (!b.measuring) panel_commands::stand_for_window(ui, b.id);
   while (panel_commands::take<FontsCommand>(ui, b.id))
-    (void)tovrin_ui_panels::window::focus::move_to(ui, FontsPanelView::search_field_id());
+    (void)tovrin_ui_contract::widget::request_focus(ui.ctx(), FontsPanelView::search_field_id());
   // The body's own environment holds the chain with the scope the stack opens.
   static const CommandRef FIND{std::string(FontsCommand::FIND), nullptr};
   panel_commands::publish_handled(ui, FIND);

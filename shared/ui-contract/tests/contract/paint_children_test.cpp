@@ -20,6 +20,7 @@
 #include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/contract/steps/paint_children.hpp>
+#include <tovrin_ui_contract/contract/steps/stamp.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>

@@ -13,8 +13,7 @@
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include "tovrin_ui_panels/sections/words.hpp"
-#include "tovrin_ui_panels/window/host.hpp"
-#include "tovrin_ui_panels/window/layers.hpp"
+#include "tovrin_ui_contract/widget_window.hpp"
 
 #include <tovrin_ui_widgets/edit/outer.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>

@@ -16,10 +16,7 @@
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
 #include "tovrin_ui_panels/sections/words.hpp"
-#include "tovrin_ui_panels/window/focus.hpp"
-#include "tovrin_ui_panels/window/host.hpp"
-#include "tovrin_ui_panels/window/input.hpp"
-#include "tovrin_ui_panels/window/layers.hpp"
+#include "tovrin_ui_contract/widget_window.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::footer::FooterBar);
 

@@ -13,8 +13,7 @@
 #include <tovrin_ui_widgets/menu/popup.hpp>
 
 #include "tovrin_ui_panels/sections/words.hpp"
-#include "tovrin_ui_panels/window/input.hpp"
-#include "tovrin_ui_panels/window/layers.hpp"
+#include "tovrin_ui_contract/widget_window.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::section::Section);
 

@@ -22,6 +22,7 @@ bool open(const PaintUi& host, const PartRef& part, Stamp& stamp) {
   if (found == hc.part_results.end()) return false;
   const tovrin_ui_contract::runtime::sensing::PartResult& r = found->second;
   const gui::Context& ctx = host.ui().ctx();
+  // "face": the salt stamps' ids have always taken, which kept state and reports are keyed by.
   const gui::Id id = host.id().with("face").with(part.key.name).with(part.index.value_or(~std::uint64_t{0}));
   const gui::Rect rect{{r.rect.min.x, r.rect.min.y}, {r.rect.max.x, r.rect.max.y}};
   stamp.env = host.env();
