@@ -96,11 +96,11 @@ TEST(CardTexts, TheRunningTextNamesTheJobAndItsProgress) {
       {Running{std::nullopt, jobs::Kind::Install}, "Installing\u2026"},
       {Running{0.5F, jobs::Kind::Remove}, "Removing 50 %"},
       {Running{0.125F, jobs::Kind::Preview}, "Downloading 13 %"},
-      {Running{std::nullopt, 3}, "Updating system fonts\u2026"},
-      {Running{-0.3F, 0}, "Installing 0 %"},
-      {Running{1.0e12F, 0}, "Installing 4294967295 %"},
-      {Running{std::numeric_limits<float>::quiet_NaN(), 0}, "Installing 0 %"},
-      {Running{0.5F, 7}, ""},
+      {Running{std::nullopt, jobs::Kind::SystemFonts}, "Updating system fonts\u2026"},
+      {Running{-0.3F, jobs::Kind::Install}, "Installing 0 %"},
+      {Running{1.0e12F, jobs::Kind::Install}, "Installing 4294967295 %"},
+      {Running{std::numeric_limits<float>::quiet_NaN(), jobs::Kind::Install}, "Installing 0 %"},
+      {Running{0.5F, static_cast<jobs::Kind>(7)}, ""},
       {Installed{}, ""},
       {Failed{"x"}, ""},
   };
@@ -276,8 +276,8 @@ TEST(CardFrame, TheBarIsIndeterminateOnlyWithoutAProgress) {
   s.h.set_accessibility(true);
   const auto make = [] {
     std::vector<CardData> v;
-    v.push_back(card("Alpha", Running{0.0F, 0}));
-    v.push_back(card("Bravo", Running{std::nullopt, 0}));
+    v.push_back(card("Alpha", Running{0.0F, jobs::Kind::Install}));
+    v.push_back(card("Bravo", Running{std::nullopt, jobs::Kind::Install}));
     return v;
   };
   s.frame(make, 500);
@@ -321,8 +321,8 @@ CardData in_face(CardData d) {
 // Two halves of the states, drawn one above the other (the harness's screen is 600 points tall).
 std::vector<CardData> first_states() {
   std::vector<CardData> v;
-  v.push_back(in_face(card("Alegreya", Running{0.426F, 0})));
-  v.push_back(card("Bitter", Running{std::nullopt, 2}));
+  v.push_back(in_face(card("Alegreya", Running{0.426F, jobs::Kind::Install})));
+  v.push_back(card("Bitter", Running{std::nullopt, jobs::Kind::Preview}));
   CardData failed = card("Cardo", Failed{"The download was cut off."});
   failed.can_retry = true;
   v.push_back(std::move(failed));
@@ -354,7 +354,7 @@ TEST(CardRender, EveryStateAndRightToLeft) {
   const auto two = [] {
     std::vector<CardData> v;
     v.push_back(card("Gelasio", Available{true, true}, false));
-    v.push_back(in_face(card("Alegreya", Running{0.426F, 0})));
+    v.push_back(in_face(card("Alegreya", Running{0.426F, jobs::Kind::Install})));
     return v;
   };
   Sheet r;

@@ -268,7 +268,7 @@ TEST(DetailsSheetFrame, AFailedJobShowsItsNoticeWithRetry) {
   Sheet s;
   s.open(app::IndexTarget{0});
   app::TestProbe::failures(*s.panel)[app::family_key("lib", "Sample")] =
-      app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, 2}}, jobs::Kind::Install};
+      app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, jobs::AllAppsChoice::NotChosen}}, jobs::Kind::Install};
   s.frames(2);
   EXPECT_TRUE(s.shows("Couldn't install, The download was cut off."));
   s.click(Role::Link, "Retry");
@@ -545,7 +545,7 @@ TEST(DetailsSheetRender, AFamilyWithAFailureLeftToRightAndRightToLeft) {
     s.rtl = rtl;
     s.open(app::IndexTarget{0}, 0);
     app::TestProbe::failures(*s.panel)[app::family_key("lib", "Sample")] =
-        app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, 2}}, jobs::Kind::Install};
+        app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, jobs::AllAppsChoice::NotChosen}}, jobs::Kind::Install};
     auto surface = gui::headless::Surface::create(800, 600);
     ASSERT_TRUE(surface) << surface.error();
     // Every frame is drawn, so the glyph atlas the first frames upload is there for the last.

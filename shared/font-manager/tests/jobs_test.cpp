@@ -260,7 +260,7 @@ TEST_F(JobsTest, ProgressMessagesCarryTheInstallersCounts) {
 TEST_F(JobsTest, InstallOutcomesByChoice) {
   struct Case {
     std::string name;
-    std::uint8_t choice;
+    AllAppsChoice choice;
     bool supported, apps_only;
     std::optional<std::string> choice_fails, share_fails;
     std::vector<std::string> calls;

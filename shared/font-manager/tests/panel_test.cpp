@@ -439,7 +439,7 @@ TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
   // With the index unreadable, a failure has no retry.
   panel().set_index(std::unexpected(StoreError{"damaged"}));
   jobs::Jobs& queue = app::TestProbe::jobs(panel());
-  queue.start(&host_, store_, catalog_, jobs::Install{2, std::make_shared<const Index>(sample_index()), 0});
+  queue.start(&host_, store_, catalog_, jobs::Install{2, std::make_shared<const Index>(sample_index()), jobs::AllAppsChoice::No});
   store_->install_fails.insert_or_assign("Gamma Sans", "offline");
   finish_jobs();
   EXPECT_EQ(panel().failures().at(family_key("bolt", "gamma sans")), (Failure{"offline", std::nullopt, jobs::Kind::Install}));

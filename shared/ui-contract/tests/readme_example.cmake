@@ -3,7 +3,8 @@
 #   cmake -D LIB=<shared/ui-contract> -D TOP=<checkout> -P readme_example.cmake
 file(READ "${LIB}/README.md" readme)
 set(shown 0)
-while(TRUE)
+# At most a hundred examples; the loop ends at the first marker missing.
+foreach(round RANGE 100)
   string(REGEX MATCH "<!-- ([^ ]+\\.[ch]pp) -->\n```cpp\n" marker "${readme}")
   if(NOT marker)
     break()
@@ -26,7 +27,7 @@ while(TRUE)
     message(FATAL_ERROR "README.md's example differs from ${path}; copy the file into the block")
   endif()
   math(EXPR shown "${shown} + 1")
-endwhile()
+endforeach()
 if(shown EQUAL 0)
   message(FATAL_ERROR "README.md: no worked example after a marker naming its file")
 endif()

@@ -209,7 +209,7 @@ TEST(TitleRowStyle, CompactValueOnlyForTheKindsThatOfferIt) {
     const auto& ui_tokens = *Env::of(ui).inherited().tokens;
     const auto& t = *ui_tokens.tokens;
     for (const bool on : {false, true}) {
-      StyleCx cx(ui_tokens, Variant{}, 0, {});
+      StyleCx cx(ui_tokens, Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {});
       cx.with_app_values(tovrin_ui_contract::runtime::env::app_values::AppValues{}.with(tr::CompactTitleRows{on}));
       for (const TitleKind k : {TitleKind::Label, TitleKind::Heading, TitleKind::Faint, TitleKind::Plain,
                                 TitleKind::Muted, TitleKind::Text, TitleKind::Caps}) {

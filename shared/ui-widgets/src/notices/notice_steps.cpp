@@ -117,7 +117,6 @@ void Notice::paint(PaintUi& p, Cx<Notice>& cx) {
     return c.resolve(motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                      {motion.hover, motion.press, motion.on});
   };
-  const bool rtl = cx.mirrored();
 
   if (pl.icon_rect) {
     if (auto spec = icon_spec()) {

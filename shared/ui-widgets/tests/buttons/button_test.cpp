@@ -119,7 +119,7 @@ TEST(ButtonStyle, TintWidthClassesStackedInsetsAndSurfaceKinds) {
 
     // A tint: every ink the readable one on it, the label never in capitals.
     for (const bb::Tint tint : {bb::Tint{250, 250, 250, 255}, bb::Tint{10, 10, 10, 255}, bb::Tint{0, 0, 0, 0}}) {
-      const StyleCx cx(ui_tokens, look(Emphasis::Solid, Tone::Neutral), 1, {});
+      const StyleCx cx(ui_tokens, look(Emphasis::Solid, Tone::Neutral), tovrin_ui_contract::style::cx::ControlSize::Medium, {});
       const auto ink = cx.ink_on(tovrin_ui_contract::runtime::theme::color::premultiply(
           tovrin_theme::color::Rgba::rgba(tint[0], tint[1], tint[2], tint[3])));
       const bb::ButtonStyle tinted = style({tint, std::nullopt, false});

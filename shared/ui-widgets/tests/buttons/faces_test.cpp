@@ -143,7 +143,7 @@ TEST(ButtonFaces, AFaceHoverFillFollowsTheHostPartsHoverAmount) {
   f.h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const tovrin_ui_contract::style::cx::StyleCx cx(*Env::of(ui).inherited().tokens,
-                                                       Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}, 1, {});
+                                                       Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
       const auto fill = cx.variant_look().fill;
       want_rest = fill.resolve(tovrin_theme::stateful::State::Rest, {}, tovrin_theme::stateful::Mix{0.0F, 0.0F, 0.0F});
       want_hover = fill.resolve(tovrin_theme::stateful::State::Hovered, {}, tovrin_theme::stateful::Mix{1.0F, 0.0F, 0.0F});

@@ -55,7 +55,7 @@ TEST(ChoiceMarks, OnColoursAndTheMarkWithAndWithoutStrongMarks) {
     EXPECT_EQ(fill, (choice::look::StateColors{tok(c.solid), tok(c.solid), tok(c.pressed),
                                                tok(ColorToken::TextDisabled), {}, {}}))
         << c.strong;
-    StyleCx cx(u, {}, 1, {});
+    StyleCx cx(u, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
     cx.with_app_values(values);
     EXPECT_EQ(choice::mark(cx), (choice::look::StateColors{tok(c.ink), tok(c.ink), tok(c.ink),
                                                            tok(ColorToken::StateDisabledFill), {}, {}}));

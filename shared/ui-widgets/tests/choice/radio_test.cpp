@@ -510,7 +510,7 @@ struct GroupStyles {
     r.ctx = &f.h.ctx();
     r.tokens = &tokens;
     r.env_key = {env};
-    r.size = 1;
+    r.size = tovrin_ui_contract::style::cx::ControlSize::Medium;
     r.pass = 1;
     return cache::resolve_style<typename G::StyleKey, radio::GroupStyle>(r, typename G::StyleKey{}, &G::style);
   }

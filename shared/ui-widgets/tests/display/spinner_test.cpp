@@ -132,7 +132,7 @@ TEST(DisplaySpinner, PaintsTwentyFivePointsOnItsCircleAndTurnsOnlyUnderFullMotio
   EXPECT_EQ(plain, tovrin_ui_contract::style::look::StateColors::all(normal));
   tovrin_ui_contract::runtime::env::app_values::AppValues values;
   values.set(tovrin_ui_contract::style::cx::InkOverride{handed});
-  StyleCx over(*tokens, {}, 1, {});
+  StyleCx over(*tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
   over.with_app_values(values);
   EXPECT_EQ(Spinner::style({std::nullopt}, over).style.ink, handed);
 }

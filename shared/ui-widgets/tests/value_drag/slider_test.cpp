@@ -321,7 +321,7 @@ TEST(SliderStyleAndMeasure, ThumbFromTheKnobShapeAndLabelsAddTheirBand) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const auto& ui_tokens = *tovrin_ui_contract::runtime::env::Env::of(ui).inherited().tokens;
       const auto& t = *ui_tokens.tokens;
-      const tovrin_ui_contract::style::cx::StyleCx cx(ui_tokens, tovrin_theme::variant::Variant{}, 0, {});
+      const tovrin_ui_contract::style::cx::StyleCx cx(ui_tokens, tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {});
       const auto style = Slider::style({}, cx).style;
       EXPECT_EQ(t.shape.knob, tovrin_theme::tokens::KnobShape::Round);
       EXPECT_EQ(style.thumb_width, t.size.icon.glyph_sm);
@@ -343,7 +343,7 @@ TEST(SliderStyleAndMeasure, ThumbFromTheKnobShapeAndLabelsAddTheirBand) {
 
       // Heights are in points: a denser screen leaves them as they are.
       for (const float scale : {1.0F, 2.0F, 3.0F}) {
-        tovrin_ui_contract::style::cx::StyleCx dense(ui_tokens, tovrin_theme::variant::Variant{}, 0, {});
+        tovrin_ui_contract::style::cx::StyleCx dense(ui_tokens, tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {});
         dense.with_scale(scale);
         EXPECT_EQ(Slider::style({}, dense).style.height, style.height) << scale << " pixels per point";
       }
