@@ -252,7 +252,7 @@ void Button::update(gui::Ui& /*ui*/, Cx<Button>& cx) const {
 
 void Button::paint(PaintUi& p, Cx<Button>& cx) {
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const auto drawn = p.draw(p.ink(), data);
+  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
   if (!drawn) return;
   const Draw& d = *drawn;
   const Env& env = p.env();

@@ -154,7 +154,7 @@ void Link::parts(PartsCx& p, Cx<Link>& cx) {
   const gui::Rect rect = p.rect();
   const bool rtl = p.mirrored();
   const TextLayout laid = r.layout(p.ui().ctx(), link_local::run_look(p.ui().ctx(), cx.env(), rtl), rect.width());
-  const gui::Vec2 off = link_local::offsets(rect, laid, cx.mirrored());
+  const gui::Vec2 off = link_local::offsets(rect, laid, rtl);
 
   // The link's characters as the spans hold them (after any upper-casing).
   std::size_t p_chars = 0;
@@ -234,7 +234,7 @@ void Link::update(gui::Ui&, Cx<Link>& cx) const {
 
 void Link::paint(PaintUi& p, Cx<Link>& cx) const {
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const auto drawn = p.draw(p.ink(), data);
+  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
   if (!drawn) return;
   const Draw& d = *drawn;
   const auto& env = p.env();

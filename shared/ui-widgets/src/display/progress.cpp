@@ -84,7 +84,8 @@ Styled<ProgressStyle> Progress::style(const ProgressStyleKey&, const StyleCx& cx
 gui::Vec2 Progress::measure(MeasureCx<Progress>& m) const { return {m.style().length, m.style().thickness()}; }
 
 void Progress::paint(PaintUi& p, Cx<Progress>& cx) const {
-  const auto drawn = p.draw();
+  // The bar places its fill for either direction itself.
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
   if (!drawn) return;
   const Draw& d = *drawn;
   const auto& env = p.env();

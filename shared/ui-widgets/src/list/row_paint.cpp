@@ -131,7 +131,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
 
 void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   RowModel& row = model;
-  const auto drawn = p.draw();
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
   if (!drawn) return;
   const auto env = p.env();
   const auto& ui_tokens = drawn->tokens;

@@ -498,7 +498,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
 }
 
 void MenuItem::paint(PaintUi& p, Cx<MenuItem>& cx) const {
-  const auto drawn = p.draw();
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
   if (!drawn) return;
   const Draw& d = *drawn;
   const Env& env = p.env();

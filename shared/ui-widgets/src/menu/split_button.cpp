@@ -170,7 +170,7 @@ void Steps::update(const RunCx& cx, gui::Id id) const {
 void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const Motion& motion, gui::Rect rect,
                   gui::Rect content, const PartResult* arrow, std::string_view label) const {
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const auto drawn = p.draw(p.ink(), data);
+  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
   if (!drawn) return;
   const Draw& d = *drawn;
   const bool rtl = cx.mirrored();

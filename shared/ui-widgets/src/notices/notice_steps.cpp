@@ -109,7 +109,7 @@ void Notice::paint(PaintUi& p, Cx<Notice>& cx) {
     }
   }
 
-  const auto drawn = p.draw();
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
   if (!drawn) return;
   const Draw& d = *drawn;
   const auto motion = cx.motion();

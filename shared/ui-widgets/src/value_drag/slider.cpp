@@ -393,7 +393,8 @@ void ThumbRing::paint_pointer(const ThumbRing& ring, const Draw& d, std::span<co
 }
 
 void Slider::paint(PaintUi& p, Cx<Slider>& cx) const {
-  const auto drawn = p.draw();
+  // The track places its pieces for either direction itself.
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
   if (!drawn) return;
   const Draw& d = *drawn;
   const SliderStyle& s = cx.style();

@@ -289,7 +289,9 @@ std::optional<primitives::draw::Draw> PaintUi::draw(primitives::draw::Ink ink, p
                                                     Reading reading) {
   const auto* t = tokens();
   if (t == nullptr) return std::nullopt;
-  const bool rtl = reading == Reading::Layout && core_->mirrored;
+  const bool rtl = reading == Reading::Layout     ? ui_->layout().prefer_right_to_left()
+                   : reading == Reading::Mirrored ? core_->mirrored
+                                                  : false;
   return primitives::draw::Draw{ui_->painter(), notes_, *t, ink, rtl, data, rtl};
 }
 

@@ -84,11 +84,11 @@ class PaintUi {
 
   // The theme's tokens; none in an environment without a theme, where a paint hook draws nothing.
   const runtime::theme::tokens::UiTokens* tokens() const;
-  // The drawing kit on this component's painter and tokens, mirrored as the component is; none
-  // without tokens. Its text notes are this paint view's. `Reading::LeftToRight` keeps the kit
-  // left to right for what never mirrors (key names, pictures) or places its text for either
-  // direction itself.
-  enum class Reading : std::uint8_t { Layout, LeftToRight };
+  // The drawing kit on this component's painter and tokens; none without tokens. Its text notes are
+  // this paint view's. It reads as the ui's layout does (`Reading::Layout`), as the component is
+  // mirrored (`Mirrored`), or left to right for what never mirrors (key names, pictures) or places
+  // its text for either direction itself (`LeftToRight`).
+  enum class Reading : std::uint8_t { Layout, Mirrored, LeftToRight };
   std::optional<primitives::draw::Draw> draw(primitives::draw::Ink ink = primitives::draw::Ink::Normal,
                                              primitives::draw::DataMode data = {},
                                              Reading reading = Reading::Layout);
