@@ -100,12 +100,9 @@ void minimize(const gui::Ui& ui);
 void set_maximized(const gui::Ui& ui, bool on);
 }  // namespace window::host
 
-// The keys and presses a panel reads beyond its own run: the chords it claims, the Enter nothing
+// The keys and presses a panel reads beyond its own run: the Enter nothing
 // took, a move of an item by keys, whether a press is held, and a press it acted on.
 namespace window::input {
-// Asks the next routing pass for presses of `chord` on `id`; whether this pass's routing gave one
-// to it.
-bool claim_press(const gui::Ui& ui, gui::Id id, const tovrin_keymap::chord::Chord& chord);
 // Takes the Enter (the confirm intent) nothing of this pass took; whether there was one.
 bool take_untaken_confirm(const gui::Ui& ui);
 // Takes the move-item intent that reached the run: (toward the end, to the end).

@@ -136,11 +136,6 @@ namespace window::input {
 
 namespace rt_input = tovrin_ui_contract::runtime;
 
-bool claim_press(const gui::Ui& ui, gui::Id id, const tovrin_keymap::chord::Chord& chord) {
-  rt_input::keys::claims::capture(ui.ctx(), id, chord);
-  return rt_input::keys::claims::take_claimed(ui.ctx(), id, chord);
-}
-
 bool take_untaken_confirm(const gui::Ui& ui) {
   using tovrin_behavior::intent::Intent;
   return rt_input::keys::intents::take_untaken(ui.ctx(), Intent{Intent::Confirm{}});

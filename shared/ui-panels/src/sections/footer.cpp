@@ -67,7 +67,7 @@ struct LoopFacts {
 };
 
 void press_claim(const gui::Ui& ui, const Chord& chord, std::size_t i, Shown& shown) {
-  if (window::input::claim_press(ui, ui.id(), chord)) shown.activated = i;
+  if (take_captured(ui.ctx(), ui.id(), chord)) shown.activated = i;
 }
 
 void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& buttons, std::span<const std::size_t> order,
