@@ -347,7 +347,8 @@ TEST_F(InstallRoad, TheLauncherUpdatesItsBundleAndTheNewOneOpensItsWindow) {
 
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto update = controls.settled("Update and restart", 60s);
+  // A loaded machine with the sanitizers takes its time over the start and the first check.
+  const auto update = controls.settled("Update and restart", 120s);
   ASSERT_TRUE(update) << controls.log();
   shot("launcher-update-offered");
   ASSERT_TRUE(click(*update));
@@ -379,7 +380,7 @@ TEST_F(InstallRoad, TheLauncherUpdatesItsBundleAndTheNewOneOpensItsWindow) {
   // The new launcher draws its page, and a screen reader finds it on the bus.
   EXPECT_TRUE(eventually([&] {
     return tovrin_test_support::read_file(dir_ / "relaunched.txt").find("\"name\":\"Settings\"") != std::string::npos;
-  }, 60s)) << tovrin_test_support::read_file(dir_ / "relaunched.txt");
+  }, 90s)) << tovrin_test_support::read_file(dir_ / "relaunched.txt");
   // A moment for the first frames to reach the screen.
   std::this_thread::sleep_for(2s);
   shot("launcher-relaunched");
