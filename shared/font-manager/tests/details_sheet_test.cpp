@@ -356,7 +356,7 @@ TEST(FamilySheet, WholeFamilyJobAndLastFailure) {
   s = f.sheet();
   ASSERT_TRUE(s->failed);
   EXPECT_EQ(s->failed->message, "no network");
-  EXPECT_EQ(s->failed->kind, 2);
+  EXPECT_EQ(s->failed->kind, jobs::Kind::Preview);
   EXPECT_EQ(s->failed->retry, app::DownloadRequest{app::DownloadFamily{0}});
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,12 +127,21 @@ float measured_input(const gui::Context& ctx, gui::Id id, std::size_t first_scop
 std::uint64_t pass_number(const gui::Context& ctx);
 // The root viewport's count of frames drawn.
 std::uint64_t root_frame_number(const gui::Context& ctx);
+// The number of the frame being drawn: the passes a frame runs again share it.
+std::uint64_t frame_number(const gui::Context& ctx);
+// The running pass's clock, in seconds: a run's `cx.clock()`, for code outside a run.
+double pass_clock(const gui::Context& ctx);
 // Another pass of the viewport being drawn, as soon as this frame is done.
 void repaint_soon(const gui::Context& ctx);
+// Callable from any thread: another pass of the viewport the window draws then; nothing once the
+// context is gone.
+std::function<void()> repaint_from_any_thread(const gui::Context& ctx);
 // Tells the pass journal that what this pass showed is not settled, so that no later pass repeats it.
 void journal_unsettled(const gui::Context& ctx);
 // Whether the toolkit may still run this pass again in the same frame.
 bool pass_rerunnable(const gui::Context& ctx);
+// Whether this pass will be run again in the same frame, so that work it starts can wait for the last.
+bool pass_reruns(const gui::Context& ctx);
 // Asks the toolkit to run this pass again, for `reason` (logged and recorded for the next pass).
 void rerun_pass(const gui::Context& ctx, runtime::toolkit::sizing::Rerun reason);
 // The time from the viewport's last pass to the running one, in seconds; 0 outside a pass.

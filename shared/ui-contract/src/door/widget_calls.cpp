@@ -90,11 +90,24 @@ std::uint64_t pass_number(const gui::Context& ctx) {
 
 std::uint64_t root_frame_number(const gui::Context& ctx) { return runtime::toolkit::textures::frame_nr(ctx); }
 
-void repaint_soon(const gui::Context& ctx) { runtime::toolkit::repaint::request(ctx); }
+std::uint64_t frame_number(const gui::Context& ctx) { return runtime::frame::facts(ctx).frame; }
+
+double pass_clock(const gui::Context& ctx) { return runtime::frame::clock(ctx); }
+
+void repaint_soon(const gui::Context& ctx) { runtime::frame::request_repaint(ctx); }
+
+std::function<void()> repaint_from_any_thread(const gui::Context& ctx) {
+  // A weak handle: the callback may outlive the window, and the context's own memory may hold it.
+  return [weak = gui::WeakContext(ctx)] {
+    if (const auto strong = weak.lock()) strong->request_repaint_of(strong->viewport_id());
+  };
+}
 
 void journal_unsettled(const gui::Context& ctx) { runtime::journal::note_unsettled(ctx); }
 
 bool pass_rerunnable(const gui::Context& ctx) { return runtime::frame::discardable(ctx); }
+
+bool pass_reruns(const gui::Context& ctx) { return runtime::frame::will_rerun(ctx); }
 
 void rerun_pass(const gui::Context& ctx, runtime::toolkit::sizing::Rerun reason) {
   runtime::toolkit::sizing::request_discard(ctx, reason);

@@ -239,12 +239,7 @@ text::TextRun detail_run(std::string_view detail) {
   return run;
 }
 
-float icon_of_size(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t size) {
-  const auto& icon = tokens.size.icon;
-  return size == 0 ? icon.sm : size == 1 ? icon.md : icon.lg;
-}
-
-float measured_icon(const StyleCx& cx) { return icon_of_size(cx.tokens(), cx.size()); }
+float measured_icon(const StyleCx& cx) { return cx.by_size(cx.tokens().size.icon.sm, cx.tokens().size.icon.md); }
 
 ContentLook ContentLook::of(const StyleCx& cx) {
   const auto& t = cx.tokens();
@@ -421,7 +416,7 @@ ContentStack stacked_in(const ContentText& ft, const ContentSpec& spec, const Co
 
 StyleMetrics metrics(const StyleCx& cx, float radius) {
   const auto& t = cx.tokens();
-  const float base = cx.size() == 0 ? t.size.control.sm : t.size.button;
+  const float base = cx.by_size(t.size.control.sm, t.size.button);
   const float h = cx.label_growth() + base;
   const float x = std::max(t.space.pad.control, std::min(h / 2.0F, radius) + t.space.gap.inline_);
   StyleMetrics m;

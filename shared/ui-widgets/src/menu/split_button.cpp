@@ -171,9 +171,10 @@ void Steps::update(const RunCx& cx, gui::Id id) const {
 
 void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const Motion& motion, gui::Rect rect,
                   gui::Rect content, const PartResult* arrow, std::string_view label) const {
-  const Env& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const auto& ui_tokens = *env.inherited().tokens;
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const bool rtl = cx.mirrored();
   const float w = s.arrow_width();
   Split split = inline_split(rect, s.arrow_strip(), rtl);
@@ -221,9 +222,6 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
 
   const buttons::content::ContentState state{motion.mode, tovrin_theme::stateful::Flags{flags},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
-  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  SharedNotes notes;
-  const Draw d{painter, notes, ui_tokens, p.ink(), rtl, data, rtl};
   const buttons::content::ContentSpec spec = content_spec(*this, label);
   if (stacked) {
     buttons::content::paint(d, state, s.text_look, s.icon_look, s.content_look, spec, content);

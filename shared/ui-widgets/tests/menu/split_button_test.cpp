@@ -141,7 +141,7 @@ TEST(SplitButtonStyle, TheArrowSlotIsTheIconSizeAndStackedInsetsAreTheInlineGap)
   (void)f.frame([](gui::Ui& ui) {
     const auto& ui_tokens = *Env::of(ui).inherited().tokens;
     const auto& t = *ui_tokens.tokens;
-    const StyleCx cx(ui_tokens, Variant{}, 1, {});
+    const StyleCx cx(ui_tokens, Variant{}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
     const sb::SplitButtonStyle flat = SplitButton<bool>::style({false}, cx).style;
     const sb::SplitButtonStyle stacked = SplitButton<bool>::style({true}, cx).style;
     EXPECT_GT(flat.arrow_width(), 0.0F);

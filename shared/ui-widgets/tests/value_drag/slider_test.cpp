@@ -34,13 +34,13 @@
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+#include <tovrin_ui_widgets/value_drag/slider.hpp>
 
 #include "golden.hpp"
 
 #include "../sheet_harness.hpp"
 
-namespace slider_component_test {
+namespace slider_test {
 namespace {
 
 namespace vs = tovrin_ui_widgets::value_drag::slider;
@@ -321,7 +321,7 @@ TEST(SliderStyleAndMeasure, ThumbFromTheKnobShapeAndLabelsAddTheirBand) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const auto& ui_tokens = *tovrin_ui_contract::runtime::env::Env::of(ui).inherited().tokens;
       const auto& t = *ui_tokens.tokens;
-      const tovrin_ui_contract::style::cx::StyleCx cx(ui_tokens, tovrin_theme::variant::Variant{}, 0, {});
+      const tovrin_ui_contract::style::cx::StyleCx cx(ui_tokens, tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {});
       const auto style = Slider::style({}, cx).style;
       EXPECT_EQ(t.shape.knob, tovrin_theme::tokens::KnobShape::Round);
       EXPECT_EQ(style.thumb_width, t.size.icon.glyph_sm);
@@ -337,13 +337,13 @@ TEST(SliderStyleAndMeasure, ThumbFromTheKnobShapeAndLabelsAddTheirBand) {
       tab_tokens->shape.knob = tovrin_theme::tokens::KnobShape::Tab;
       auto tab_ui = ui_tokens;
       tab_ui.tokens = tab_tokens;
-      const auto tab = Slider::style({}, tovrin_ui_contract::style::cx::StyleCx(tab_ui, {}, 0, {})).style;
+      const auto tab = Slider::style({}, tovrin_ui_contract::style::cx::StyleCx(tab_ui, {}, tovrin_ui_contract::style::cx::ControlSize::Small, {})).style;
       EXPECT_EQ(tab.thumb_width, 0.625F * t.size.icon.sm);
       EXPECT_EQ(tab.thumb_height, t.size.icon.sm);
 
       // Heights are in points: a denser screen leaves them as they are.
       for (const float scale : {1.0F, 2.0F, 3.0F}) {
-        tovrin_ui_contract::style::cx::StyleCx dense(ui_tokens, tovrin_theme::variant::Variant{}, 0, {});
+        tovrin_ui_contract::style::cx::StyleCx dense(ui_tokens, tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {});
         dense.with_scale(scale);
         EXPECT_EQ(Slider::style({}, dense).style.height, style.height) << scale << " pixels per point";
       }
@@ -411,7 +411,7 @@ TEST(SliderPointer, AMarkWithinTheSnapDistanceWinsAndTheWheelStepIsANotch) {
     f.h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
         s = Slider::style({}, tovrin_ui_contract::style::cx::StyleCx(*tovrin_ui_contract::runtime::env::Env::of(ui).inherited().tokens,
-                                                                       {}, 0, {}))
+                                                                       {}, tovrin_ui_contract::style::cx::ControlSize::Small, {}))
                 .style;
       });
     });
@@ -552,4 +552,4 @@ TEST(SliderRender, FillTicksLabelsMarkersThumbsBothDirectionsAndDisabled) {
 }
 
 }  // namespace
-}  // namespace slider_component_test
+}  // namespace slider_test

@@ -1,5 +1,5 @@
-// What a panel asks of its frame: a repaint asked for from a background thread reaches the window
-// while it lives and does nothing once it is gone.
+// A repaint asked for from a background thread reaches the window while it lives and does nothing
+// once it is gone.
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,19 @@
 #include <memory>
 #include <thread>
 
-#include "../sections/fixture.hpp"
-#include "tovrin_ui_panels/pace/repaint.hpp"
+#include "fixture.hpp"
+#include <tovrin_ui_contract/widget_calls.hpp>
 
-namespace pace_repaint_test {
+namespace repaint_test {
 namespace {
 
-namespace repaint = tovrin_ui_panels::pace::repaint;
 using sections_fixture::Fixture;
 
 TEST(PanelRepaint, FromAnotherThreadWhileTheWindowLivesAndNotAfter) {
   std::function<void()> wake;
   {
     auto f = std::make_unique<Fixture>();
-    (void)f->frame([&](gui::Ui& ui) { wake = repaint::from_any_thread(ui); });
+    (void)f->frame([&](gui::Ui& ui) { wake = tovrin_ui_contract::widget::repaint_from_any_thread(ui.ctx()); });
     std::atomic<int> asked{0};
     f->h.ctx().set_request_repaint_callback([&](const gui::RepaintRequest&) { ++asked; });
     std::thread([&] { wake(); }).join();
@@ -33,4 +32,4 @@ TEST(PanelRepaint, FromAnotherThreadWhileTheWindowLivesAndNotAfter) {
 }
 
 }  // namespace
-}  // namespace pace_repaint_test
+}  // namespace repaint_test

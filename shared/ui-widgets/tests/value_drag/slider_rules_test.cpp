@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include <tovrin_ui_widgets/value_drag/slider.hpp>
+#include <tovrin_ui_widgets/value_drag/slider_rules.hpp>
 
-namespace slider_steps_test {
+namespace slider_rules_test {
 namespace {
 
 namespace slider = tovrin_ui_widgets::value_drag::slider;
@@ -96,4 +96,4 @@ TEST(SliderKeys, BadPropsStayInTheRange) {
 }
 
 }  // namespace
-}  // namespace slider_steps_test
+}  // namespace slider_rules_test
