@@ -5,6 +5,7 @@
 // dialog's outer edit, and text and pictures. Brought by widget.hpp into the author namespace; each
 // takes the toolkit context the caller runs in (`ui.ctx()`, `cx.ctx()`).
 
+#include <gui/fonts.hpp>
 #include <gui/id.hpp>
 
 #include <absl/functional/function_ref.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
@@ -201,6 +203,11 @@ void focus_text(const gui::Context& ctx, gui::Id component, std::string_view par
 float caret_width(const gui::Context& ctx);
 // The facts of the installed font stack that text layout reads.
 runtime::font_facts::StackFacts font_stack_facts(const gui::Context& ctx);
+// Whether the family's own first face draws every character of the text, its fallbacks aside; none
+// while the family has no face yet.
+std::optional<bool> first_face_covers(const gui::Context& ctx, const gui::FontFamily& family, std::string_view text);
+// The characters the family's first face maps, in code point order.
+std::vector<char32_t> first_face_characters(const gui::Context& ctx, const gui::FontFamily& family);
 // Hands the assistive node `node`, registered this pass, to the part `part` of `owner`, which acts
 // for it; it keeps its scrolling and expanded state.
 void redirect_access_node(const gui::Context& ctx, std::uint64_t node, gui::Id owner,

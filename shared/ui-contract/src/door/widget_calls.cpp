@@ -32,6 +32,7 @@
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/keys/nodes.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
@@ -204,6 +205,12 @@ void focus_text(const gui::Context& ctx, gui::Id component, std::string_view par
 float caret_width(const gui::Context& ctx) { return runtime::toolkit::style::caret_width(ctx); }
 
 runtime::font_facts::StackFacts font_stack_facts(const gui::Context& ctx) { return runtime::font_facts::stack_facts(ctx); }
+std::optional<bool> first_face_covers(const gui::Context& ctx, const gui::FontFamily& family, std::string_view text) {
+  return runtime::toolkit::fonts::first_face_covers(ctx, family, text);
+}
+std::vector<char32_t> first_face_characters(const gui::Context& ctx, const gui::FontFamily& family) {
+  return runtime::toolkit::fonts::first_face_characters(ctx, family);
+}
 
 void redirect_access_node(const gui::Context& ctx, std::uint64_t node, gui::Id owner,
                           const tovrin_behavior::part::PartRef& part) {
