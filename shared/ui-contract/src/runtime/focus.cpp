@@ -187,10 +187,7 @@ Acts take_request(const gui::Context& ctx, gui::Id component) {
     }
     if (found == nullptr) return Acts{};
     s.autofocus_applied = true;
-    const auto part = found->part;
-    Acts acts = s.enter_stop(*found, FocusOrigin::Keyboard);
-    s.reveal = Target{component, part};
-    return acts;
+    return s.enter_stop(*found, FocusOrigin::Keyboard);
   });
 }
 
