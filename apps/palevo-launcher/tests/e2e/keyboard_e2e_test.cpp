@@ -133,32 +133,6 @@ class KeyboardOnly : public program_fixture::Program {
     }
     return checked_;
   }
-  // The longest row of accent-coloured pixels within `half` points of `at`, in the window's shot.
-  int accent_run(const std::string& shot, std::pair<int, int> at, int half_width, int half_height) {
-    const int x = std::max(0, at.first - half_width);
-    const int y = std::max(0, at.second - half_height);
-    const auto text = tool({"convert", shot, "-crop",
-                            std::to_string(2 * half_width) + "x" + std::to_string(2 * half_height) + "+" +
-                                std::to_string(x) + "+" + std::to_string(y),
-                            "+repage", "txt:-"});
-    if (!text) return 0;
-    const auto accent = palevo_launcher_ui::theme::Palette::LIGHT.accent;
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", accent.r, accent.g, accent.b);
-    std::map<int, int> per_row;
-    std::istringstream lines(*text);
-    for (std::string l; std::getline(lines, l);) {
-      if (l.empty() || l[0] == '#' || l.find(hex) == std::string::npos) continue;
-      const auto comma = l.find(',');
-      const auto colon = l.find(':');
-      if (comma == std::string::npos || colon == std::string::npos) continue;
-      ++per_row[std::stoi(l.substr(comma + 1, colon - comma - 1))];
-    }
-    int best = 0;
-    for (const auto& [row, n] : per_row) best = std::max(best, n);
-    return best;
-  }
-
   // The accent-coloured pixels of the window's shot inside `region`, in the window's coordinates.
   std::vector<std::pair<int, int>> accent_points(const std::string& shot, const Box& region) {
     const int x = std::max(0, region.x);
@@ -181,6 +155,16 @@ class KeyboardOnly : public program_fixture::Program {
       out.emplace_back(x + std::stoi(l.substr(0, comma)), y + std::stoi(l.substr(comma + 1, colon - comma - 1)));
     }
     return out;
+  }
+  // The longest row of accent-coloured pixels within `half` points of `at`, in the window's shot.
+  int accent_run(const std::string& shot, std::pair<int, int> at, int half_width, int half_height) {
+    const Box region{std::max(0, at.first - half_width), std::max(0, at.second - half_height), 2 * half_width,
+                     2 * half_height};
+    std::map<int, int> per_row;
+    for (const auto& point : accent_points(shot, region)) ++per_row[point.second];
+    int best = 0;
+    for (const auto& [row, n] : per_row) best = std::max(best, n);
+    return best;
   }
   struct Ring {
     int top = 0;    // accent pixels along the control's top edge
@@ -276,7 +260,7 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
 
 // With the settings dialog open, over the apps page and over the Fonts page (whose controls are the
 // UI framework's), every Tab and Shift+Tab focuses a control inside the dialog: focus never goes
-// to the page behind it.
+// to the page behind it, and the dialog's body scrolls each control it holds clear of its footer.
 TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
   auto& child = launch({}, true);
   ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
@@ -498,8 +482,9 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
 // column reaches its last control, "Keep fonts in Tovrin apps only": the column scrolls inside its
 // room, and every control Tab focuses on the way stands inside the window, between the header and
 // the footer. The last one is ringed. On along the page, the downloads notice's "Allow downloads"
-// link and then its Dismiss are each ringed alone, not the notice around them.
-TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsTheNoticesControlsAlone) {
+// link and then its Dismiss are each ringed alone, not the notice around them, and so is the Close
+// of a family's details sheet and of the download question, not the title row around it.
+TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlone) {
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;
   stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
@@ -581,7 +566,8 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsTheNoticesControls
   // scrolling to the one focused.
   now = press_until(child, "Tab", 6, [](const Node& n) { return n.role == "list item"; });
   ASSERT_TRUE(now && now->role == "list item") << (now ? now->role + " " + now->name : "nothing");
-  const std::string family = now->name.substr(0, now->name.find(", "));
+  const std::string card = now->name;
+  const std::string family = card.substr(0, card.find(", "));
   ASSERT_TRUE(key("Return"));
   now = focused("Close");
   ASSERT_TRUE(now && now->name == "Close" && now->box) << (now ? now->role + " " + now->name : "nothing");
@@ -590,11 +576,6 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsTheNoticesControls
   ASSERT_TRUE(now && now->name == "Close" && now->box && now->dialogs.contains(family)) << family;
   seen.push_back({"the sheet's Close", shot_of("keyboard_fonts_sheet_close.png"), *now->box});
   const Box sheet = now->dialogs[family];
-  for (const Seen& s : seen) {
-    const Ring r = ring_of(s.shot, s.box, 40, s.others);
-    EXPECT_GE(r.top, s.box.width / 2) << s.what << " is ringed, in " << s.shot;
-    EXPECT_LE(r.stray, 8) << "nothing around " << s.what << " is ringed, in " << s.shot;
-  }
   std::string cut;
   for (int presses = 0; presses < 30; ++presses) {
     ASSERT_TRUE(key("Tab"));
@@ -603,6 +584,30 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsTheNoticesControls
     if (now->box && !sheet.holds(*now->box)) cut += now->role + " " + now->name + "\n";
   }
   EXPECT_EQ(cut, "") << "focused outside the sheet, in " << shot_of("keyboard_fonts_sheet_tabbed.png");
+
+  // The card's first button asks first, downloads being off: the question's Close is ringed alone
+  // as well.
+  ASSERT_TRUE(key("Escape"));
+  now = focused(card);
+  ASSERT_TRUE(now && now->name == card) << (now ? now->role + " " + now->name : "nothing");
+  ASSERT_TRUE(key("Right"));
+  now = moved_from(child, now);
+  ASSERT_TRUE(now && (now->role == "link" || now->role == "push button")) << (now ? now->name : "nothing");
+  ASSERT_TRUE(key("Return"));
+  const auto asking = [](const Node& n) {
+    return std::any_of(n.dialogs.begin(), n.dialogs.end(), [](const auto& d) { return d.first.starts_with("Download"); });
+  };
+  ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && asking(*now); }, 10s));
+  now = press_until(child, "shift+Tab", 8, [](const Node& n) { return n.name == "Close"; });
+  ASSERT_TRUE(now && now->name == "Close" && now->box && asking(*now)) << (now ? now->role + " " + now->name : "nothing");
+  boxes(child, 1s);
+  seen.push_back({"the question's Close", shot_of("keyboard_fonts_question_close.png"), *now->box});
+  for (const Seen& s : seen) {
+    const Ring r = ring_of(s.shot, s.box, 40, s.others);
+    EXPECT_GE(r.top, s.box.width / 2) << s.what << " is ringed, in " << s.shot;
+    EXPECT_LE(r.stray, 8) << "nothing around " << s.what << " is ringed, in " << s.shot;
+  }
+  ASSERT_TRUE(key("Escape"));
 }
 
 }  // namespace
