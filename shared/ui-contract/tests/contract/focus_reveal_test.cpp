@@ -1,7 +1,7 @@
 // Every focus move brings the focused control into view in its nearest scroll area: Tab and
 // Shift+Tab through a scrolled column taller than its room, a press on a control the view cuts, a
 // focus request, and a column scrolled inside another, where the inner column scrolls to the row
-// and the outer one to what the inner one shows of it.
+// and the outer one to what the inner one shows of it. The wheel still scrolls away from focus.
 
 #include <gtest/gtest.h>
 
@@ -176,6 +176,26 @@ TEST(FocusReveal, APressOnACutControlAndARequestBringTheirControlIntoView) {
   w.settle();
   ASSERT_EQ(w.focused(), last);
   EXPECT_TRUE(Window::inside(w.rects[last.value()], w.view));
+}
+
+// The reveal comes with the move alone: the wheel then takes the focused row out of view, and the
+// column stays where the wheel left it.
+TEST(FocusReveal, TheWheelScrollsAwayFromTheFocusedControlAndTheColumnStaysThere) {
+  Window w;
+  w.settle();
+  w.frame({tab()});
+  w.settle();
+  const gui::Id first = row_id(w.column, 0);
+  ASSERT_EQ(w.focused(), first);
+  ASSERT_TRUE(Window::inside(w.rects[first.value()], w.view));
+  const gui::Pos2 over = w.view.center();
+  w.frame({gui::event::PointerMoved{over}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -4.0F * ROW}}});
+  w.settle();
+  const float away = w.rects[first.value()].min.y;
+  EXPECT_LT(w.rects[first.value()].max.y, w.view.min.y) << "the wheel moved the focused row out of view";
+  for (int i = 0; i < 6; ++i) w.frame();
+  EXPECT_EQ(w.focused(), first);
+  EXPECT_EQ(w.rects[first.value()].min.y, away) << "the column was not brought back to the row";
 }
 
 TEST(FocusReveal, TheNearestScrollAreaScrollsAndTheOneAroundItShowsWhatItRevealed) {
