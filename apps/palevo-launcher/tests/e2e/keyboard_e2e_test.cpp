@@ -585,13 +585,16 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlo
   }
   EXPECT_EQ(cut, "") << "focused outside the sheet, in " << shot_of("keyboard_fonts_sheet_tabbed.png");
 
-  // The card's first button asks first, downloads being off: the question's Close is ringed alone
+  // A card's first button asks first, downloads being off: the question's Close is ringed alone
   // as well.
   ASSERT_TRUE(key("Escape"));
   now = focused(card);
   ASSERT_TRUE(now && now->name == card) << (now ? now->role + " " + now->name : "nothing");
-  ASSERT_TRUE(key("Right"));
-  now = moved_from(child, now);
+  // Right walks on from a card without buttons (an installed family's) to the first that has them.
+  for (int presses = 0; presses < 12 && now && now->role == "list item"; ++presses) {
+    ASSERT_TRUE(key("Right"));
+    now = moved_from(child, now);
+  }
   ASSERT_TRUE(now && (now->role == "link" || now->role == "push button")) << (now ? now->name : "nothing");
   ASSERT_TRUE(key("Return"));
   const auto asking = [](const Node& n) {
