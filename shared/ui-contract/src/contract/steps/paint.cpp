@@ -262,6 +262,16 @@ void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, c
   ui.painter().extend(ring->shapes(halo, *outline, ppp));
 }
 
+void note_focused_part(CxCore& core) {
+  if ((paint_flags(core) & Flags::FOCUSED) == 0 || core.facts == nullptr) return;
+  const gui::Id id = core.facts->id;
+  const auto stop = runtime::focus::focused_stop(core.ctx);
+  if (!stop || stop->id != id || !stop->part) return;
+  const auto found = core.part_results.find(*stop->part);
+  if (found == core.part_results.end()) return;
+  runtime::focus::note_focused_part(core.ctx, id, rect_from_hit(found->second.rect));
+}
+
 PaintUi::PaintUi(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView* style,
                  std::span<const PartRef> selectable, primitives::draw::Ink ink)
     : ui_(&ui), env_(&env), core_(&core), selectable_(selectable), ink_(ink) {
@@ -388,6 +398,7 @@ void paint_phase(run::RunRecord& run, gui::Ui& ui, run::HostStep& host) {
   paint::unfade(ui, core, a);
   ui.set_clip_rect(saved);
   if (style != nullptr) paint::paint_focus_ring(ui, env, core, *style, host.parts.decls.decls);
+  paint::note_focused_part(core);
   if (holds_rule) {
     const std::size_t end = paint::next_shape(ui);
     const gui::Context& ctx = ui.ctx();

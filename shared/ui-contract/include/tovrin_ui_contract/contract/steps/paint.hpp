@@ -57,6 +57,9 @@ void paint_part_layers(gui::Ui& ui, const runtime::env::Env& env, CxCore& core);
 void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView& style,
                       std::span<const tovrin_ui_contract::runtime::sensing::PartDecl> decls);
 
+// Tells the focus runtime where the focused part of a focused component lies, for the host's ring.
+void note_focused_part(CxCore& core);
+
 // The veil's colour from the surface fill: each channel halved, alpha included.
 gui::Color32 veil_color(gui::Color32 fill);
 
