@@ -222,7 +222,8 @@ TEST(SplitButtonGeometry, TheChevronKeepsTheLabelsPadFromTheEdge) {
     const std::vector<values::Entry<bool>> entries = two_entries();
     const gui::FullOutput out = f.frame([&](gui::Ui& ui) {
       Env env = Env::of(ui);
-      style = SplitButton<bool>::style({false}, StyleCx(*env.inherited().tokens, Variant{}, 1, {})).style;
+      const StyleCx cx(*env.inherited().tokens, Variant{}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
+      style = SplitButton<bool>::style({false}, cx).style;
       tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
       Env::run_in(ui, env, [&](gui::Ui& in) {
         (void)SplitButton<bool>(Label::text("Install"), std::span<const values::Entry<bool>>(entries))
