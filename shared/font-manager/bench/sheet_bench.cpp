@@ -294,15 +294,19 @@ void BM_DraggingTheWeightAcrossItsRange(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) s.frame();
   const std::string key = s.panel->catalogue()->index->families.front().files.back().sha256;
   const long before = resident_bytes();
+  double frames = 0.0;
   for (auto _ : state) {
     for (int w = 100; w <= 900; w += 10) {
       s.panel->axis_values_of(key) = {{{'w', 'g', 'h', 't'}, static_cast<float>(w)}};
       s.frame();
+      frames += 1.0;
     }
   }
   const long after = resident_bytes();
+  state.counters["frames"] = frames;
   state.counters["rss_before_mib"] = static_cast<double>(before) / (1 << 20);
   state.counters["rss_after_mib"] = static_cast<double>(after) / (1 << 20);
+  state.counters["rss_growth_mib"] = static_cast<double>(after - before) / (1 << 20);
 }
 BENCHMARK(BM_DraggingTheWeightAcrossItsRange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
