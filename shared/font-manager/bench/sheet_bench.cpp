@@ -272,7 +272,9 @@ void BM_SteadyFrameOfASheetWithThirtyRowsTwoSliderGroupsAndALicence(benchmark::S
     state.SkipWithError("no headless surface");
     return;
   }
-  for (int i = 0; i < 10; ++i) s.frame();
+  // Steady: the licence is laid out whole (a frame that lays out a piece of it asks for the next at once).
+  for (int i = 0; i < 10000 && (s.frame() || i < 10); ++i) {
+  }
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
     for (auto _ : state) s.frame();
