@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <pwd.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,19 +52,14 @@ std::vector<fs::path> subfolders(const fs::path& folder) {
   return out;
 }
 
+// Never waits on a FIFO put in a file's place: anything but a regular file is EINVAL.
 std::optional<std::string> read_whole(const fs::path& p, int& err) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    err = errno ? errno : EIO;
+  auto bytes = tovrin_atomic::read_regular(p, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  if (!bytes) {
+    err = bytes.error().os_error != 0 ? bytes.error().os_error : EINVAL;
     return std::nullopt;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) {
-    err = EIO;
-    return std::nullopt;
-  }
-  return s.str();
+  return std::move(*bytes);
 }
 
 bool all_ascii_space(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std::string_view::npos; }
@@ -161,16 +156,13 @@ std::optional<ClientPaths> client_paths(McpClient client) {
 }
 
 ConfigRead read_config(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return Missing{};
-    return Refused{fmt::format("couldn't read {} ({})", path.string(), system_text(errno))};
-  }
-  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > MAX_CONFIG_BYTES)
+  // The type and the size are taken from the open file: a FIFO swapped in after a look at the path
+  // would hold the read, and the agents lock, until a writer came.
+  auto bytes = tovrin_atomic::read_regular(path, MAX_CONFIG_BYTES, tovrin_atomic::Links::Follow);
+  if (!bytes && bytes.error().kind == tovrin_atomic::ErrorKind::NotFound) return Missing{};
+  if (!bytes && bytes.error().os_error == 0)
     return Refused{fmt::format("{} is not a configuration file the launcher can change", path.string())};
-  int err = 0;
-  auto bytes = read_whole(path, err);
-  if (!bytes) return Refused{fmt::format("couldn't read {} ({})", path.string(), system_text(err))};
+  if (!bytes) return Refused{fmt::format("couldn't read {} ({})", path.string(), system_text(bytes.error().os_error))};
   if (all_ascii_space(*bytes)) return Found{Json::object()};
   auto parsed = tovrin_json::parse_ordered(*bytes);
   // A repeated member or a number that would be written differently would be lost on the next
@@ -219,10 +211,17 @@ Json entry_for(const fs::path& gateway) {
 }
 
 std::expected<void, Error> write_config(const fs::path& path, const Json& object) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   // The sorted form: keys in byte order at every level, whatever order the file had.
   const std::string text = nlohmann::json(object).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Indenting can make a file grow past what `read_config` takes: the launcher could then no longer
+  // read, or take its entry out of, the file it wrote.
+  if (text.size() > MAX_CONFIG_BYTES)
+    return std::unexpected(Error(
+        ErrorKind::Write,
+        fmt::format("{} would grow too large for the launcher to read it back, so the launcher leaves it unchanged",
+                    path.string())));
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   tovrin_atomic::RealFs real;
   auto written = tovrin_atomic::atomic_write_custom(real, 0, 0, path, std::as_bytes(std::span(text.data(), text.size())));
   if (!written) return std::unexpected(Error(ErrorKind::Write, written.error().message));

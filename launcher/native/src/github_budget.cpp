@@ -1,12 +1,12 @@
 #include "palevo_launcher_native/github_budget.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "palevo_launcher_native/paths.hpp"
+#include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
 
@@ -73,14 +73,9 @@ GitHubBudget::GitHubBudget(GitHubBudget&& other) noexcept
 
 GitHubBudget GitHubBudget::load(const std::filesystem::path& path, std::int64_t limit) {
   State state;
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.good() || in.eof()) {
-      if (auto s = decode(buf.str())) state = std::move(*s);
-    }
-  }
+  // Never waits on a FIFO put in the file's place.
+  if (auto bytes = tovrin_atomic::read_regular(path, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow))
+    if (auto s = decode(*bytes)) state = std::move(*s);
   return GitHubBudget(path, limit, std::move(state));
 }
 

@@ -1,12 +1,12 @@
 #include "palevo_launcher_native/hosted_catalog.hpp"
 
-#include <fstream>
 #include <span>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_core/freshness.hpp>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -91,20 +91,10 @@ std::unordered_map<std::string, std::vector<std::uint8_t>> collect_icons(const c
 }  // namespace
 
 std::optional<std::string> read_capped(const std::filesystem::path& path, std::uint64_t cap) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > cap) return std::nullopt;
-  std::string out;
-  std::vector<char> buffer(65536);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    if (out.size() > cap) return std::nullopt;
-  }
-  if (in.bad()) return std::nullopt;
-  return out;
+  // Type and size are those of the open file: a FIFO swapped in would hold the read.
+  auto bytes = tovrin_atomic::read_regular(path, cap, tovrin_atomic::Links::Follow);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::optional<Kept> newest_kept(const std::filesystem::path& cache, const std::optional<core::PublicKey>& key) {

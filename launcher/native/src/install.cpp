@@ -44,19 +44,36 @@ std::expected<void, Error> write_probe(const fs::path& folder) {
 namespace palevo_launcher_native::install::macos {
 namespace {
 
-// Without replacing whatever is at `to`.
-int rename_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+// Into the folder open at `dir`, without replacing whatever is at `name` there.
+int rename_no_replace(const fs::path& from, int dir, const fs::path& name) {
+  if (::renameat2(AT_FDCWD, from.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // The file system cannot refuse for us: check, then rename.
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(to, ec))) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(AT_FDCWD, from.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
 }
 
-bool exists_following(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::status(path, ec));
+bool exists_following(int dir, const fs::path& name) {
+  struct stat st {};
+  return ::fstatat(dir, name.c_str(), &st, 0) == 0;
+}
+
+// The Trash folder itself, never a link: one that others could write to or that another user
+// owns could hand the app to someone else, so it is refused (EPERM).
+int open_trash(const fs::path& trash, int& code) {
+  int fd = ::open(trash.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    code = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    code = EPERM;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -85,12 +102,16 @@ std::expected<void, Error> move_to_trash(const fs::path& path, const std::option
   };
   // A fresh account has no Trash yet; the Finder would make it owner-only.
   if (::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST) return fail(errno);
-  fs::path destination = trash / name;
-  int code = exists_following(destination) ? EEXIST : rename_no_replace(path, destination);
+  int code = 0;
+  const int dir = open_trash(trash, code);
+  if (dir < 0) return fail(code);
+  code = exists_following(dir, name) ? EEXIST : rename_no_replace(path, dir, name);
   if (code == EEXIST) {
-    destination = trash / fmt::format("{} {}", tovrin_i18n::utf8::lossy(name.native()), since_epoch<std::chrono::seconds>());
-    code = rename_no_replace(path, destination);
+    const fs::path renamed =
+        fmt::format("{} {}", tovrin_i18n::utf8::lossy(name.native()), since_epoch<std::chrono::seconds>());
+    code = rename_no_replace(path, dir, renamed);
   }
+  ::close(dir);
   if (code != 0) return fail(code);
   return {};
 }

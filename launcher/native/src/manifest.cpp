@@ -1,14 +1,13 @@
 #include "palevo_launcher_native/manifest.hpp"
 
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "palevo_launcher_native/paths.hpp"
+#include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
 #include <tovrin_i18n/utf8.hpp>
@@ -262,14 +261,10 @@ std::expected<std::optional<Record>, Error> record_from_compact(std::string_view
 }
 
 Manifest Manifest::load(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return {};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return {};
-  const auto bytes = std::move(buffer).str();
+  // Only a regular file, told by the open file itself: a FIFO put there would hold the read.
+  auto read = tovrin_atomic::read_regular(file, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  if (!read) return {};
+  const std::string bytes = std::move(*read);
   auto manifest = parse(bytes);
   if (manifest) return std::move(*manifest);
 

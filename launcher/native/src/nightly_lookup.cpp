@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_core/version.hpp>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 
 #include "palevo_launcher_native/nightly_profile.hpp"
@@ -171,15 +171,13 @@ std::expected<std::variant<NoFile, Records>, Error> State::read_metadata(const p
   }
   if (auto valid = nightly_profile::validate_file(file); !valid)
     return std::unexpected(Error(ErrorKind::UnsafePath, valid.error().text));
-  std::ifstream in(file, std::ios::binary);
-  if (!in)
-    return std::unexpected(Error(ErrorKind::Unreadable, std::error_code(errno, std::generic_category()).message()));
-  std::string text(MAX_BYTES + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::unexpected(Error(ErrorKind::Unreadable, std::string("read error")));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > MAX_BYTES) return std::unexpected(Error(ErrorKind::TooLarge, std::string(TOO_LARGE)));
-  auto records = decode(text);
+  // Opened without following a link and checked again on the open file: what was looked at above
+  // may have been swapped for a link or a FIFO since.
+  auto text = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Refuse);
+  if (!text && text.error().kind == tovrin_atomic::ErrorKind::FileTooLarge && text.error().os_error == 0)
+    return std::unexpected(Error(ErrorKind::TooLarge, std::string(TOO_LARGE)));
+  if (!text) return std::unexpected(Error(ErrorKind::Unreadable, std::move(text.error().message)));
+  auto records = decode(*text);
   if (!records) return std::unexpected(std::move(records.error()));
   return std::move(*records);
 }

@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "tovrin_atomic/io.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_update/process.hpp"
 #include <tovrin_i18n/utf8.hpp>
@@ -278,12 +278,11 @@ std::vector<fs::path> discord_folders(const fs::path& system_applications) {
 bool discord_handler_present(const std::vector<fs::path>& folders) {
   for (const auto& folder : folders) {
     for (auto bundle : DISCORD_BUNDLES) {
-      std::ifstream in(folder / bundle / "Contents" / "Info.plist", std::ios::binary);
-      if (!in) continue;
-      std::ostringstream text;
-      text << in.rdbuf();
-      if (in.bad()) continue;
-      auto bytes = std::move(text).str();
+      // A FIFO put in the bundle would hold the look.
+      auto read = tovrin_atomic::read_regular(folder / bundle / "Contents" / "Info.plist",
+                                              std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+      if (!read) continue;
+      const std::string& bytes = *read;
       if (!tovrin_i18n::utf8::valid(bytes)) continue;
       if (bytes.find(DISCORD_SCHEME_MARKER) != std::string::npos) return true;
     }

@@ -1,12 +1,12 @@
 #include "palevo_launcher_native/source.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <variant>
 
 #include <fmt/format.h>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -154,10 +154,10 @@ GitHubSource::GitHubSource(http::Http http, std::filesystem::path cache_path, En
       path_(std::move(cache_path)),
       endpoints_(std::move(endpoints)),
       now_(now ? std::move(now) : [] { return palevo_launcher_native::now(); }) {
-  std::ifstream in(path_, std::ios::binary);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return;
-  if (auto cache = decode(text)) cache_ = std::move(*cache);
+  // Never waits on a FIFO put in the cache's place.
+  auto text = tovrin_atomic::read_regular(path_, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  if (!text) return;
+  if (auto cache = decode(*text)) cache_ = std::move(*cache);
 }
 
 std::int64_t GitHubSource::now() const { return std::max<std::int64_t>(0, now_()); }

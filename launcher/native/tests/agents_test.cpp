@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 namespace agents_test {
 
 namespace agents = palevo_launcher_native::agents;
@@ -85,9 +88,13 @@ TEST(ClientFiles, ReadingRefusesWhatCannotBeRewrittenSafely) {
       EXPECT_TRUE(r.starts_with(p.string() + " " + c.outcome)) << c.name << ": " << r;
   }
   EXPECT_EQ(reason(agents::read_config(dir / "none.json")), "missing");
+  // A FIFO would hold the read, and the agents lock, until a writer came: it is refused at once.
   std::filesystem::create_directory(dir / "folder.json");
-  EXPECT_EQ(reason(agents::read_config(dir / "folder.json")),
-            (dir / "folder.json").string() + " is not a configuration file the launcher can change");
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "fifo.json", dir / "link-to-fifo.json");
+  for (const char* name : {"folder.json", "fifo.json", "link-to-fifo.json"})
+    EXPECT_EQ(reason(agents::read_config(dir / name)),
+              (dir / name).string() + " is not a configuration file the launcher can change");
 }
 
 TEST(ClientFiles, RecognisesOnlyItsOwnEntry) {
@@ -146,6 +153,25 @@ TEST(ClientFiles, WritingKeepsTheUsersFileInTheSortedForm) {
   // A new file in a missing folder.
   ASSERT_TRUE(agents::write_config(dir / "new/sub/mcp.json", Json{{"mcpServers", Json::object()}}));
   EXPECT_EQ(tovrin_test_support::read_file(dir / "new/sub/mcp.json"), "{\n  \"mcpServers\": {}\n}");
+}
+
+// Text just within what the launcher reads, which the indented rewrite takes past it: the launcher
+// could no longer take its own entry out again, so the file stays as it is.
+TEST(ClientFiles, ARewritePastTheReadLimitIsRefusedBeforeWriting) {
+  TempDir dir;
+  const auto config = dir.write(".claude.json", R"({"mcpServers":{}})");
+  // Compact, 26 bytes besides the string (4 within the limit); rewritten with indent, 34.
+  const Json object{{"big", std::string(agents::MAX_CONFIG_BYTES - 30, 'x')}, {"mcpServers", Json::object()}};
+
+  auto written = agents::write_config(config, object);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, agents::ErrorKind::Write);
+  EXPECT_EQ(written.error().text, config.string() + " would grow too large for the launcher to read it back, so the "
+                                                    "launcher leaves it unchanged");
+  EXPECT_EQ(tovrin_test_support::read_file(config), R"({"mcpServers":{}})");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{".claude.json"});
 }
 
 TEST(Gateway, LocatedByTheOverrideOnly) {

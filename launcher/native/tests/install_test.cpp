@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <vector>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -101,6 +105,61 @@ TEST(MoveToTrash, NeverReplacesAnItemAlreadyInTheTrash) {
   }
   EXPECT_EQ(read_file(home / ".Trash/Lumetto.app/Contents/old"), "first");
   EXPECT_EQ(read_file(home / ".Trash" / names[1] / "Contents/new"), "second");
+}
+
+// A Trash that is not the user's own folder could hand the app to someone else: nothing moves, and
+// nothing lands outside the home.
+TEST(MoveToTrash, RefusesATrashThatIsALinkOrNotTheUsersOwn) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& trash, const fs::path& elsewhere)> plant;
+    const char* reason;
+    bool needs_root = false;  // only root can give a folder to another user; CI runs as root
+  };
+  const std::vector<Case> cases = {
+      {"a link to a folder outside the home",
+       [](const fs::path& trash, const fs::path& elsewhere) { fs::create_directory_symlink(elsewhere, trash); },
+       "Not a directory"},
+      {"a folder everyone may write to",
+       [](const fs::path& trash, const fs::path&) {
+         fs::create_directory(trash);
+         fs::permissions(trash, fs::perms(0777));
+       },
+       "Operation not permitted"},
+      {"a folder its group may write to",
+       [](const fs::path& trash, const fs::path&) {
+         fs::create_directory(trash);
+         fs::permissions(trash, fs::perms(0770));
+       },
+       "Operation not permitted"},
+      {"a folder another user owns",
+       [](const fs::path& trash, const fs::path&) {
+         fs::create_directory(trash);
+         fs::permissions(trash, fs::perms(0700));
+         ASSERT_EQ(::chown(trash.c_str(), 65534, 65534), 0);
+       },
+       "Operation not permitted", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) continue;
+    TempDir dir;
+    const fs::path home = dir.path() / "home";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(home);
+    fs::create_directories(elsewhere);
+    c.plant(home / ".Trash", elsewhere);
+    dir.write("Applications/Lumetto.app/Contents/Info.plist", "plist");
+
+    auto refused = move_to_trash(dir.path() / "Applications/Lumetto.app", home);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::Trash);
+    EXPECT_EQ(refused.error().text, fmt::format("couldn't move {} to Trash ({}). Remove it in Finder instead.",
+                                                (dir.path() / "Applications/Lumetto.app").string(), c.reason));
+    EXPECT_EQ(read_file(dir.path() / "Applications/Lumetto.app/Contents/Info.plist"), "plist");
+    EXPECT_TRUE(entries(elsewhere).empty());
+    EXPECT_TRUE(entries(home / ".Trash").empty());
+  }
 }
 
 TEST(MoveToTrash, RefusesOddPathsAndAMissingHome) {

@@ -1,5 +1,7 @@
 #include "palevo_launcher_native/manifest.hpp"
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,11 @@ TEST(Manifest, MissingFileIsEmptyAndSavesWithoutReleases) {
   fs::create_directories(dir / "folder/installed.json");
   EXPECT_EQ(Manifest::load(dir / "folder/installed.json"), Manifest{});
   EXPECT_FALSE(fs::exists(dir / "folder/installed.json.damaged")) << "nothing to set aside";
+  // A FIFO would hold the load until a writer came.
+  fs::create_directories(dir / "fifo");
+  ASSERT_EQ(::mkfifo((dir / "fifo/installed.json").c_str(), 0600), 0);
+  EXPECT_EQ(Manifest::load(dir / "fifo/installed.json"), Manifest{});
+  EXPECT_FALSE(fs::exists(dir / "fifo/installed.json.damaged"));
 }
 
 TEST(Manifest, WritesTheIndentedFormInKeyOrder) {

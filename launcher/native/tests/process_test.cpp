@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -277,6 +278,11 @@ TEST(Opening, DiscordDetectionReadsTheFirstRegisteredBundle) {
   const auto folders = discord_folders(system.path());
   ASSERT_EQ(folders, (std::vector<fs::path>{system.path(), home.path() / "Applications"}));
   EXPECT_FALSE(discord_handler_present(folders));
+  // A FIFO in the first bundle is passed over, never waited on.
+  fs::create_directories(system / "Discord.app/Contents");
+  ASSERT_EQ(::mkfifo((system / "Discord.app/Contents/Info.plist").c_str(), 0600), 0);
+  EXPECT_FALSE(discord_handler_present(folders));
+  fs::remove(system / "Discord.app/Contents/Info.plist");
 
   plist(system / "Discord.app", "<dict><string>https</string></dict>");
   plist(system / "Discord PTB.app", "<string>discord\xff</string>");

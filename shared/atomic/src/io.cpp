@@ -1,6 +1,7 @@
 #include "tovrin_atomic/io.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -183,6 +184,35 @@ IoResult<> write_all(File& file, std::span<const std::byte> contents) {
     contents = contents.subspan(static_cast<std::size_t>(n));
   }
   return {};
+}
+
+IoResult<File> open_regular(const std::filesystem::path& path, Links links) {
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
+  int fd = -1;
+  do fd = ::open(path.c_str(), flags);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(IoError::last_os_error());
+  File file{fd};
+  struct ::stat st {};
+  if (::fstat(file.fd(), &st) != 0) return std::unexpected(IoError::last_os_error());
+  if (!S_ISREG(st.st_mode)) return std::unexpected(IoError::with_kind(ErrorKind::InvalidInput, "not a regular file"));
+  return file;
+}
+
+IoResult<std::string> read_regular(const std::filesystem::path& path, std::uint64_t limit, Links links) {
+  auto file = open_regular(path, links);
+  if (!file) return std::unexpected(std::move(file.error()));
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(file->fd(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(IoError::last_os_error());
+    if (n == 0) return out;
+    if (out.size() + std::uint64_t(n) > limit)
+      return std::unexpected(IoError::with_kind(ErrorKind::FileTooLarge, "the file is larger than expected"));
+    out.append(buffer, std::size_t(n));
+  }
 }
 
 }  // namespace tovrin_atomic

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "scripted_fs.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -213,6 +216,46 @@ TEST(AtomicFile, OwnsItsDescriptorUntilClosedMovedOrReleased) {
   c.close();
   EXPECT_TRUE(is_open(released));
   ::close(released);
+}
+
+// What others may plant where a small file is read: each is refused at once, never waited on, and
+// a link is read only when following was asked for.
+TEST(ReadRegular, ReadsOnlyARegularFileAndNeverWaits) {
+  using tovrin_atomic::Links;
+  TempDir dir;
+  const auto plain = dir.write("plain", "twelve bytes");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink(plain, dir / "link");
+  std::filesystem::create_symlink(dir / "fifo", dir / "link-to-fifo");
+  struct Case {
+    const char* name;
+    std::uint64_t limit;
+    Links links;
+    std::optional<std::string> read;  // or none, refused with `kind`
+    ErrorKind kind = ErrorKind::Other;
+  };
+  const std::vector<Case> cases = {
+      {"plain", 12, Links::Refuse, "twelve bytes"},
+      {"plain", 11, Links::Refuse, std::nullopt, ErrorKind::FileTooLarge},
+      {"fifo", 100, Links::Follow, std::nullopt, ErrorKind::InvalidInput},
+      {"folder", 100, Links::Follow, std::nullopt, ErrorKind::InvalidInput},
+      {"link", 100, Links::Refuse, std::nullopt, ErrorKind::FilesystemLoop},
+      {"link", 100, Links::Follow, "twelve bytes"},
+      {"link-to-fifo", 100, Links::Follow, std::nullopt, ErrorKind::InvalidInput},
+      {"missing", 100, Links::Follow, std::nullopt, ErrorKind::NotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = tovrin_atomic::read_regular(dir / c.name, c.limit, c.links);
+    if (c.read) {
+      ASSERT_TRUE(read) << read.error().message;
+      EXPECT_EQ(*read, *c.read);
+    } else {
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error().kind, c.kind) << read.error().message;
+    }
+  }
 }
 
 }  // namespace

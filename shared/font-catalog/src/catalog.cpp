@@ -398,7 +398,9 @@ bool Catalog::same_as_last_walk(const std::vector<std::pair<fs::path, Source>>& 
   return true;
 }
 
-void Catalog::scan_now(bool refresh) {
+void Catalog::scan_now(bool refresh) { scan(refresh, true); }
+
+void Catalog::scan(bool refresh, bool ask_service) {
   std::unique_lock scan_lock(scan_lock_);
   bool font_service;
   {
@@ -409,30 +411,25 @@ void Catalog::scan_now(bool refresh) {
   for (auto& d : env::font_dirs(env_)) roots.emplace_back(std::move(d), Source::System);
   if (auto store = env::font_store_dir(env_)) roots.emplace_back(std::move(*store), Source::Store);
 
+  // The walk publishes with what the font service last answered; its next answer comes in by a
+  // scan of its own.
   std::vector<fs::path> listed;
   if (font_service) {
-    auto& shared = system::imp::shared();
-    std::lock_guard holder(shared.lock);
-    if (!shared.closed) {
-      auto& collection = shared.collection;
-      if (!collection || refresh) {
-        auto fresh = system::FontCollection::from_system();
-        auto process_env = env::FontEnv::from_process();
-        if (auto store = env::font_store_dir(process_env)) {
-          std::error_code ec;
-          if (fs::is_directory(*store, ec)) {
-            system::imp::StoreWalk walk;
-            walk.dir(*store, 0);
-            for (const auto& f : walk.files) fresh->register_file(f);
-          }
+    if (!listening_) {
+      listening_ = true;
+      system::listen_to_service([weak = weak_from_this()] {
+        const auto catalog = weak.lock();
+        if (!catalog) return false;
+        try {
+          catalog->scan(false, false);
+        } catch (const std::bad_alloc&) {
+          // What was published stands until the next scan.
         }
-        collection = std::move(fresh);
-      }
-      collection->update();
-      listed = system::font_files(collection->family_names(), *collection);
-      std::sort(listed.begin(), listed.end());
-      listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        return true;
+      });
     }
+    if (auto files = system::service_files()) listed = *files;
+    if (ask_service) system::ask_service(refresh);
   }
 
   if (!events_) events_ = std::make_unique<FolderEvents>();
@@ -514,7 +511,10 @@ void Catalog::scan_now(bool refresh) {
       cached.modified = time;
       cached.not_font = false;
       cached.faces.clear();
-      if (entry.listed || scan::is_font_file(entry.path)) {
+      if (!S_ISREG(st.st_mode)) {
+        // A FIFO or device named like a font would hold its reader.
+        cached.not_font = true;
+      } else if (entry.listed || scan::is_font_file(entry.path)) {
         cached.faces = scan::file_faces(entry.path, entry.source);
         changed = true;
       } else if (S_ISREG(st.st_mode) && st.st_size == 0 && suitcase::fork_len(entry.path) != 0) {
@@ -638,13 +638,19 @@ std::expected<std::pair<Bytes, std::uint32_t>, FontFileError> Catalog::load(cons
   }
   std::lock_guard slot_lock(slot->lock);
   if (auto live = slot->bytes.lock()) return std::pair{Bytes(live), face.index};
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return std::unexpected(FontFileError{Kind::Unreadable, std::error_code(errno, std::generic_category())});
-  if (std::uint64_t(st.st_size) > MAX_LOAD)
-    return std::unexpected(FontFileError{Kind::Oversized, {}, std::uint64_t(st.st_size), MAX_LOAD});
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened before it is looked at: a FIFO put in the font's place since the scan is never waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::unexpected(FontFileError{Kind::Unreadable, std::error_code(errno, std::generic_category())});
+  struct stat st {};
+  if (const bool stated = ::fstat(fd, &st) == 0; !stated || !S_ISREG(st.st_mode)) {
+    const int err = stated ? EINVAL : errno;
+    ::close(fd);
+    return std::unexpected(FontFileError{Kind::Unreadable, std::error_code(err, std::generic_category())});
+  }
+  if (std::uint64_t(st.st_size) > MAX_LOAD) {
+    ::close(fd);
+    return std::unexpected(FontFileError{Kind::Oversized, {}, std::uint64_t(st.st_size), MAX_LOAD});
+  }
   std::string bytes;
   bytes.resize(std::size_t(st.st_size) + 1);
   std::size_t done = 0;
@@ -742,13 +748,14 @@ std::shared_ptr<std::atomic<bool>> Catalog::watch(const std::shared_ptr<Catalog>
                                                   std::chrono::milliseconds interval, std::function<void()> callback) {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   std::weak_ptr<Catalog> weak = catalog;
-  std::thread([weak, stop, interval, callback = std::move(callback)] {
+  std::thread([weak, stop, interval, callback = std::move(callback), seen = catalog->revision()]() mutable {
     name_thread("font-catalog-watch");
     for (;;) {
       std::this_thread::sleep_for(interval);
       if (stop->load()) return;
       auto strong = weak.lock();
       if (!strong) return;
+      bool rescanned = false;
       if (strong->installed_fonts_changed()) {
         try {
           strong->rescan();
@@ -756,8 +763,12 @@ std::shared_ptr<std::atomic<bool>> Catalog::watch(const std::shared_ptr<Catalog>
           // Nothing new is published, and the watch goes on.
           continue;
         }
-        if (callback) callback();
+        rescanned = true;
       }
+      // A scan of another thread's, such as the one the font service's answer brings, counts too.
+      const std::uint64_t now = strong->revision();
+      if ((rescanned || now != seen) && callback) callback();
+      seen = now;
     }
   }).detach();
   return stop;

@@ -405,8 +405,13 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
       return out;
     }
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO named like a font would hold the open, and its reads, until a writer came.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {};
+  }
   off_t end = ::lseek(fd, 0, SEEK_END);
   const std::uint64_t len = end < 0 ? 0 : std::uint64_t(end);
   Reader reader(fd, len);

@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <fstream>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_utf8/decode.hpp>
 
@@ -140,12 +140,10 @@ void Reader::file(const fs::path& path, unsigned depth) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   if (!seen_files.insert(canonical_or_same(path)).second) return;
   if (std::uint64_t(st.st_size) > MAX_FILE) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  std::string text(MAX_FILE + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(std::size_t(in.gcount()));
-  if (text.size() > MAX_FILE || !tovrin_i18n::utf8::valid(text)) return;
+  // Configuration files are often links; a FIFO put in one's place is never waited on.
+  const auto read = tovrin_atomic::read_regular(path, MAX_FILE, tovrin_atomic::Links::Follow);
+  if (!read || !tovrin_i18n::utf8::valid(*read)) return;
+  const std::string& text = *read;
   fs::path dir = path.parent_path();
   for (const auto& e : elements(text)) {
     bool inc = e.name == "include";

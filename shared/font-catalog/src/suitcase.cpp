@@ -20,7 +20,8 @@ std::uint32_t be(std::string_view d, std::uint64_t off, int bytes) {
 
 class Fd {
  public:
-  explicit Fd(const std::filesystem::path& p) : fd_(::open(p.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // Never waits on a FIFO put in a file's place, which cannot be read at an offset anyway.
+  explicit Fd(const std::filesystem::path& p) : fd_(::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }

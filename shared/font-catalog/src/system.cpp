@@ -1,11 +1,16 @@
 #include "tovrin_font_catalog/system.hpp"
 
+#include "tovrin_font_catalog/env.hpp"
+
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
+#include <thread>
 
 namespace tovrin_font_catalog::system {
 namespace fs = std::filesystem;
@@ -39,7 +44,7 @@ constexpr unsigned MAX_PARENT_DEPTH = 15;
 constexpr std::uint32_t MAX_COLLECTION_FONTS = 64;
 
 bool too_big_collection(const fs::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   unsigned char head[12];
   ssize_t n = ::pread(fd, head, sizeof head, 0);
@@ -158,6 +163,110 @@ std::vector<fs::path> font_files(const std::vector<std::string>& names, FontColl
       if (f) out.push_back(std::move(*f));
   }
   return out;
+}
+
+namespace {
+
+// One look, off every lock: the collection is this look's alone until it is handed back.
+std::vector<fs::path> look(std::unique_ptr<FontCollection>& collection, bool reload) {
+  if (!collection || reload) {
+    auto fresh = FontCollection::from_system();
+    if (auto store = env::font_store_dir(env::FontEnv::from_process())) {
+      std::error_code ec;
+      if (fs::is_directory(*store, ec)) {
+        imp::StoreWalk walk;
+        walk.dir(*store, 0);
+        for (const auto& f : walk.files) fresh->register_file(f);
+      }
+    }
+    collection = std::move(fresh);
+  }
+  collection->update();
+  auto files = font_files(collection->family_names(), *collection);
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+void keep_asking(imp::Shared& s) {
+  pthread_setname_np(pthread_self(), "font-service");
+  for (;;) {
+    std::unique_ptr<FontCollection> collection;
+    bool reload = false;
+    {
+      std::lock_guard holder(s.lock);
+      if (s.closed || !s.again) {
+        s.asking = false;
+        return;
+      }
+      s.again = false;
+      reload = std::exchange(s.reload, false);
+      collection = std::move(s.collection);
+    }
+    std::optional<std::vector<fs::path>> files;
+    try {
+      files = look(collection, reload);
+    } catch (const std::bad_alloc&) {
+      // The last answer stands.
+    }
+    std::vector<std::function<bool()>> listeners;
+    {
+      std::lock_guard holder(s.lock);
+      if (s.closed) {
+        // The process is ending: the collection is left as it is, never closed under a scan.
+        (void)collection.release();
+        s.asking = false;
+        return;
+      }
+      s.collection = std::move(collection);
+      if (!files) continue;
+      s.files = std::make_shared<const std::vector<fs::path>>(std::move(*files));
+      listeners = s.listeners;
+    }
+    std::vector<bool> kept;
+    for (auto& listener : listeners) {
+      bool keep = false;
+      try {
+        keep = listener();
+      } catch (...) {
+        keep = true;
+      }
+      kept.push_back(keep);
+    }
+    // Only this thread drops listeners; others are added behind the ones it called.
+    std::lock_guard holder(s.lock);
+    std::size_t at = 0;
+    std::erase_if(s.listeners, [&](const auto&) { return at < kept.size() && !kept[at++]; });
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<fs::path>> service_files() {
+  auto& s = imp::shared();
+  std::lock_guard holder(s.lock);
+  return s.files;
+}
+
+void ask_service(bool reload) {
+  auto& s = imp::shared();
+  std::lock_guard holder(s.lock);
+  if (s.closed) return;
+  s.again = true;
+  s.reload = s.reload || reload;
+  if (s.asking) return;
+  try {
+    std::thread([&s] { keep_asking(s); }).detach();
+    s.asking = true;
+  } catch (const std::system_error&) {
+    // No thread now: the next scan asks again.
+  }
+}
+
+void listen_to_service(std::function<bool()> listener) {
+  auto& s = imp::shared();
+  std::lock_guard holder(s.lock);
+  s.listeners.push_back(std::move(listener));
 }
 
 }  // namespace tovrin_font_catalog::system

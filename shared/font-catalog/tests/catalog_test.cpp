@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <thread>
@@ -56,6 +58,21 @@ std::vector<std::string> families(const cat::Index& idx) {
   for (const auto& f : idx.faces) out.push_back(f.info.family + " " + f.info.style);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Polls until `done`, or for a minute: for what another thread brings in, never to time it.
+bool eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+bool lists(cat::Catalog& c, const std::string& family) {
+  const auto faces = c.snapshot()->faces;
+  return std::any_of(faces.begin(), faces.end(), [&](const scan::Face& f) { return f.info.family == family; });
 }
 
 void set_time(const fs::path& p, std::int64_t sec) {
@@ -398,10 +415,76 @@ TEST(Scan, FontServiceListsFontsOutsideTheFolders) {
     EXPECT_FALSE(shared.collection);
   }
   auto on = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(m.font_env()), true);
+  on->snapshot();
+  // The service's answer comes in by a scan of its own.
+  ASSERT_TRUE(eventually([&] { return on->revision() == 2; }));
   auto faces = on->scanned_faces();
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0].family, "DejaVu Sans");
   EXPECT_EQ(faces[0].path, outside / "servicefont");
+}
+
+// A font the font service never finishes reading (a FIFO named like a font file holds its open
+// until a writer comes) stalls only the service: the catalog's own walk lists the good fonts beside
+// it at once, other scans go on, and the service's fonts come in when it answers at last.
+TEST(Scan, AFontTheServiceCannotFinishLeavesTheGoodFontsListed) {
+  Machine m;
+  const fs::path user_fonts = m.dir / "home/.local/share/fonts";
+  m.font(user_fonts / "Acme.ttf", "Acme");
+  m.font(m.system() / "Bcme.ttf", "Bcme", "Bold");
+  const fs::path stall = user_fonts / "Stall.ttf";
+  ASSERT_EQ(::mkfifo(stall.c_str(), 0644), 0);
+  const fs::path outside = m.dir / "elsewhere";
+  fs::create_directories(outside);
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", outside / "servicefont");
+  auto conf = m.dir.write("fonts.conf", "<fontconfig><dir>" + user_fonts.string() + "</dir><dir>" + outside.string() +
+                                            "</dir><cachedir>" + (m.dir / "cache").string() + "</cachedir></fontconfig>");
+  tovrin_test_support::ScopedEnv fc("FONTCONFIG_FILE", conf.string());
+  tovrin_test_support::ScopedEnv store("TOVRIN_FONT_STORE", (m.dir / "nostore").string());
+
+  auto on = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(m.font_env()), true);
+  cat::Catalog::scan_in_background(on);
+  ASSERT_TRUE(eventually([&] { return on->first_scan_done(); }));
+  EXPECT_EQ(families(*on->snapshot()), (std::vector<std::string>{"Acme Regular", "Bcme Bold"}));
+
+  // Scans of this catalog and of another that asks the service too are never held by it.
+  auto rescanned = std::make_shared<std::atomic<bool>>(false);
+  auto other = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(m.font_env()), true);
+  std::thread([on, other, rescanned] {
+    on->rescan();
+    other->rescan();
+    *rescanned = true;
+  }).detach();
+  ASSERT_TRUE(eventually([&] { return rescanned->load(); }));
+  EXPECT_EQ(families(*other->snapshot()), (std::vector<std::string>{"Acme Regular", "Bcme Bold"}));
+  EXPECT_FALSE(lists(*on, "DejaVu Sans"));
+
+  // A writer that comes and goes gives the service the end of the FIFO, as often as it opens it.
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = ::open(stall.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  // ... until every look the scans asked for is over.
+  const auto idle = [] {
+    auto& shared = tovrin_font_catalog::system::imp::shared();
+    std::lock_guard lock(shared.lock);
+    return !shared.asking;
+  };
+  const bool merged = eventually([&] { return lists(*on, "DejaVu Sans") && lists(*other, "DejaVu Sans") && idle(); });
+  done = true;
+  writer.join();
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(families(*on->snapshot()), (std::vector<std::string>{"Acme Regular", "Bcme Bold", "DejaVu Sans Book"}));
+  // Nothing was made beside the fonts, and the FIFO is still there.
+  EXPECT_TRUE(fs::is_fifo(stall));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(user_fonts)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Acme.ttf", "Stall.ttf"}));
 }
 
 // A process that ends while a background scan is inside the font service ends cleanly: the

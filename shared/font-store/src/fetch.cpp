@@ -158,11 +158,8 @@ Index FontStore::offline_indexes() const {
   std::vector<Index> users;
   std::vector<SourceProblem> problems;
   for (const auto& user : settings().user_sources) {
-    const fs::path cache = user_cache(user.url);
-    struct ::stat st {};
-    std::optional<std::string> bytes;
-    if (::stat(cache.c_str(), &st) == 0 && std::uint64_t(st.st_size) <= MAX_USER_INDEX_BYTES)
-      bytes = read_small_file(cache, MAX_USER_INDEX_BYTES);
+    // Anything but a regular file there, a FIFO included, is no index yet.
+    auto bytes = read_small_file(user_cache(user.url), MAX_USER_INDEX_BYTES);
     if (!bytes) {
       problems.push_back({user.url, user.url, "not downloaded yet"});
       continue;
@@ -215,9 +212,7 @@ Result<std::optional<std::string>> FontStore::legal_text(const Index& index, con
 
   // A copy that an install left in the family's folder, when it is still the right one.
   const fs::path local = root / family.dir / name;
-  struct ::stat st {};
-  if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= limit)
-    if (auto bytes = read_small_file(local, limit); bytes && (!check || check(*bytes)))
+  if (auto bytes = read_small_file(local, limit); bytes && (!check || check(*bytes)))
       return std::optional<std::string>(tovrin_utf8::lossy(*bytes, tovrin_utf8::Replacement::EachByte));
 
   if (!network()) return std::unexpected(Error::network_off());

@@ -146,8 +146,6 @@ tovrin_atomic::IoResult<> PackRemovalRoot::remove_entry(std::string_view name) c
 
 void clean_up(const fs::path& store_root, Cursor& cursor) {
   const fs::path record = store_root / "language-packs.json";
-  struct ::stat st {};
-  if (::stat(record.c_str(), &st) != 0 || std::uint64_t(st.st_size) > MAX_RECORD_BYTES) return;
   auto text = store::read_small_file(record, MAX_RECORD_BYTES);
   if (!text) return;
   auto installed = parse_installed(*text);

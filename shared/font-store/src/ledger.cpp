@@ -4,6 +4,7 @@
 
 #include "store_files.hpp"
 
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 
 #include <fmt/format.h>
@@ -250,8 +251,10 @@ fs::path aside(const fs::path& path, std::string_view suffix) {
 }
 
 std::optional<std::string> file_sha256(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // Never waits on a FIFO planted in the font folder.
+  auto file = tovrin_atomic::open_regular(path, tovrin_atomic::Links::Follow);
+  if (!file) return std::nullopt;
+  const int fd = file->fd();
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
   std::array<unsigned char, 8192> buffer;
@@ -266,7 +269,7 @@ std::optional<std::string> file_sha256(const fs::path& path) {
       ok = EVP_DigestUpdate(ctx.get(), buffer.data(), std::size_t(n)) == 1;
     }
   }
-  ::close(fd);
+  file->close();
   if (!ok) return std::nullopt;
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned length = 0;

@@ -155,9 +155,6 @@ std::expected<std::string, std::string> manifest_json(const Manifest& manifest) 
 
 Manifest FontStore::load_manifest(bool set_aside) const {
   const fs::path path = root / MANIFEST_FILE;
-  struct ::stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  if (std::uint64_t(st.st_size) > MAX_MANIFEST_BYTES) return {};
   auto bytes = read_small_file(path, MAX_MANIFEST_BYTES);
   if (!bytes) return {};
   auto parsed = usable_manifest(*bytes);

@@ -131,10 +131,7 @@ std::variant<OsFontFolder, std::string> OsFontFolder::for_env(const FontEnv& env
         else
           return std::string(NO_HOME);
         const fs::path info = (env.root.empty() ? fs::path("/") : env.root) / ".flatpak-info";
-        std::optional<std::string> metadata;
-        struct ::stat st {};
-        if (::stat(info.c_str(), &st) == 0 && std::uint64_t(st.st_size) <= MAX_FLATPAK_INFO_BYTES)
-          metadata = read_small_file(info, MAX_FLATPAK_INFO_BYTES);
+        const auto metadata = read_small_file(info, MAX_FLATPAK_INFO_BYTES, tovrin_atomic::Links::Follow);
         if (!metadata || !flatpak_grants_fonts(*metadata, *data_home, env.home))
           return std::string(
               "the Flatpak has no write access to the user font folder (--filesystem=xdg-data/fonts:create)");

@@ -3,12 +3,16 @@
 
 #include "store_files.hpp"
 
+#include <tovrin_atomic/atomic.hpp>
+#include <tovrin_atomic/core.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -36,6 +40,44 @@ bool read_user_source(const Json& v, UserSource& out) {
     out.last_sha256 = sha->get<std::string>();
   }
   return true;
+}
+
+// Copies the damaged file into a file of its own, new under a temporary name, and renames that over
+// `aside`: whatever is at `aside` (a link, a second name of a file elsewhere) is replaced, never
+// opened, so nothing outside the store is written.
+tovrin_atomic::IoResult<> keep_aside(const fs::path& damaged, const fs::path& folder, const fs::path& aside) {
+  auto from = tovrin_atomic::open_regular(damaged, tovrin_atomic::Links::Follow);
+  if (!from) return std::unexpected(std::move(from.error()));
+  struct ::stat st {};
+  if (::fstat(from->fd(), &st) != 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
+  tovrin_atomic::core::Request request;
+  request.folder = folder;
+  request.target = aside;
+  request.create_attempts = tovrin_atomic::TEMP_ATTEMPTS;
+  request.temp_name = [&] { return tovrin_atomic::temp_name(aside.filename().native()); };
+  request.create = [](tovrin_atomic::AtomicFs&, const fs::path& temp) -> tovrin_atomic::IoResult<tovrin_atomic::File> {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
+    return tovrin_atomic::File(fd);
+  };
+  // The bytes are streamed in here rather than held whole: a damaged file may be of any length.
+  request.prepare = [&](tovrin_atomic::File& to) -> tovrin_atomic::IoResult<> {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(from->fd(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
+      if (n == 0) break;
+      if (auto written = tovrin_atomic::write_all(to, std::as_bytes(std::span(buffer, std::size_t(n)))); !written)
+        return written;
+    }
+    if (::fchmod(to.fd(), st.st_mode & 0777) != 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
+    return {};
+  };
+  tovrin_atomic::RealFs real;
+  auto kept = tovrin_atomic::core::replace(real, request, {});
+  if (!kept) return std::unexpected(std::move(kept.error().error));
+  return {};
 }
 
 }  // namespace
@@ -118,11 +160,8 @@ Settings FontStore::settings() const {
   damaged.network = Network::Off;
   damaged.unreadable = true;
   const fs::path path = root / SETTINGS_FILE;
-  struct ::stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? Settings{} : damaged;
-  if (std::uint64_t(st.st_size) > MAX_SETTINGS_BYTES) return damaged;
-  auto bytes = read_small_file(path, MAX_SETTINGS_BYTES);
-  if (!bytes) return damaged;
+  auto bytes = tovrin_atomic::read_regular(path, MAX_SETTINGS_BYTES, tovrin_atomic::Links::Follow);
+  if (!bytes) return bytes.error().kind == tovrin_atomic::ErrorKind::NotFound ? Settings{} : damaged;
   auto parsed = parse_settings(*bytes);
   return parsed ? *parsed : damaged;
 }
@@ -164,9 +203,9 @@ Result<> FontStore::change_settings(const std::function<void(Settings&)>& change
     // The rewrite keeps only the defaults and this one change: what the user had is kept aside
     // first, and without a copy nothing is written.
     const fs::path damaged = root / SETTINGS_FILE, aside = root / DAMAGED_SETTINGS_FILE;
-    std::error_code ec;
-    fs::copy_file(damaged, aside, fs::copy_options::overwrite_existing, ec);
-    if (ec) return std::unexpected(Error::os(fmt::format("keeping a copy of the unreadable {}", SETTINGS_FILE), ec.value()));
+    if (auto kept = keep_aside(damaged, root, aside); !kept)
+      return std::unexpected(
+          Error::io(fmt::format("keeping a copy of the unreadable {}", SETTINGS_FILE), std::move(kept.error())));
     SETTINGS_LOG.warn("{} couldn't be read: a copy was kept as {} before it was written anew", damaged.string(),
                       aside.string());
   }

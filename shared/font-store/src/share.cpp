@@ -67,13 +67,14 @@ Result<> copy_one(const OsFontFolder& folder, const Planned& copy, const std::op
     return std::unexpected(Error::os(context, error));
   };
   {
-    tovrin_atomic::File in(::open(copy.store_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd() < 0) return failed(errno);
-    tovrin_atomic::File out(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    auto in = tovrin_atomic::open_regular(copy.store_path, tovrin_atomic::Links::Refuse);
+    if (!in) return failed(in.error().os_error != 0 ? in.error().os_error : EINVAL);
+    // Made here and now: a link planted at the name since it was cleared is never written through.
+    tovrin_atomic::File out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.fd() < 0) return failed(errno);
     std::array<char, 8192> buffer;
     for (;;) {
-      const ssize_t n = ::read(in.fd(), buffer.data(), buffer.size());
+      const ssize_t n = ::read(in->fd(), buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return failed(errno);
       if (n == 0) break;

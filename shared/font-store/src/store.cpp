@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -49,17 +48,10 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 
 // --- files
 
-std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string out;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    out.append(buffer, std::size_t(in.gcount()));
-    if (out.size() > limit) return std::nullopt;
-  }
-  if (in.bad()) return std::nullopt;
-  return out;
+std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t limit, tovrin_atomic::Links links) {
+  auto bytes = tovrin_atomic::read_regular(path, limit, links);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::string trim_white_space(std::string_view s) {
@@ -258,9 +250,12 @@ Result<Lock> FontStore::lock() const {
   fs::create_directories(root, ec);
   if (ec) return std::unexpected(Error::os("creating the font store folder", ec.value()));
 
-  const int fd = ::open((root / ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // Neither a link (which could make a file outside the store) nor a FIFO (whose open would wait).
+  const int fd = ::open((root / ".lock").c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(Error::os("locking the font store", errno));
   tovrin_atomic::File file(fd);
+  if (struct ::stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return std::unexpected(Error::os("locking the font store", EINVAL));
 
   // The suite apps share the store, so a holder elsewhere must not freeze the caller for good.
   const auto deadline = std::chrono::steady_clock::now() + inner_->lock_wait;
@@ -314,9 +309,10 @@ Result<os_fonts::Ledger> FontStore::read_ledger(const fs::path& root) {
         Error::ledger_unusable(fmt::format("it is larger than {} bytes", os_fonts::MAX_LEDGER_BYTES)));
   std::string bytes;
   {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(Error::os(context, errno));
-    tovrin_atomic::File file(fd);
+    auto file = tovrin_atomic::open_regular(path, tovrin_atomic::Links::Refuse);
+    if (!file && file.error().os_error == 0) return std::unexpected(Error::ledger_unusable("it is not a regular file"));
+    if (!file) return std::unexpected(Error::os(context, file.error().os_error));
+    const int fd = file->fd();
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -419,7 +415,7 @@ std::shared_ptr<const Manifest> FontStore::cached_manifest() const {
   static const auto EMPTY = std::make_shared<const Manifest>();
   const fs::path path = root / MANIFEST_NAME;
   // The identity comes from the open file itself, so the bytes read are never older than it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     std::lock_guard guard(inner_->manifest_mutex);
     inner_->manifest_cache.reset();

@@ -9,9 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 
 namespace tovrin_font_store::store {
 namespace settings_test {
@@ -103,6 +107,87 @@ TEST_F(Settings_, AnUnreadableFileIsCopiedAsideBeforeItsFirstRewrite) {
   EXPECT_NE(refused.error().message().find("keeping a copy of the unreadable settings.json"), std::string::npos)
       << refused.error().message();
   EXPECT_EQ(read_file(dir / "settings.json"), "not json");
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A link at the copy's name, to a file outside the store or to nothing, is replaced by the copy:
+// the file outside keeps its bytes and mode, and nothing new appears there.
+TEST_F(Settings_, TheCopyAsideReplacesALinkAtItsNameAndWritesNothingOutside) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& outside, const fs::path& aside)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a symbolic link", [](const fs::path& outside, const fs::path& aside) { fs::create_symlink(outside / "kept", aside); }},
+      {"a hard link", [](const fs::path& outside, const fs::path& aside) { fs::create_hard_link(outside / "kept", aside); }},
+      {"a dangling link", [](const fs::path& outside, const fs::path& aside) { fs::create_symlink(outside / "new", aside); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir outside;
+    outside.write("kept", "the user's own file");
+    ASSERT_EQ(::chmod((outside / "kept").c_str(), 0640), 0);
+    dir.write("settings.json", "not json");
+    ASSERT_EQ(::chmod((dir / "settings.json").c_str(), 0600), 0);
+    fs::remove(dir / "settings.json.bad");
+    c.plant(outside.path(), dir / "settings.json.bad");
+
+    ASSERT_TRUE(store.set_previews_enabled(false));
+    EXPECT_FALSE(store.settings().previews);
+    EXPECT_EQ(read_file(outside / "kept"), "the user's own file");
+    struct ::stat st {};
+    ASSERT_EQ(::stat((outside / "kept").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(names_in(outside.path()), std::set<std::string>{"kept"});
+    ASSERT_EQ(::lstat((dir / "settings.json.bad").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(dir / "settings.json.bad"), "not json");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{".lock", "settings.json", "settings.json.bad"}));
+  }
+}
+
+// A FIFO never gives an end, and a link leads out of the store: at a cached user index either is an
+// index not downloaded yet, told at once, and the built-in families still come.
+TEST_F(Settings_, AFifoOrLinkAtACachedUserIndexIsNotDownloadedYet) {
+  TempDir outside;
+  const auto elsewhere = outside.write("index.json", "{}");
+  const std::string url = "https://a.example/i.json";
+  ASSERT_TRUE(store.add_user_source(url));
+  fs::create_directories(dir / "indexes");
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> plants = {
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a link", [&](const fs::path& at) { fs::create_symlink(elsewhere, at); }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    fs::remove(store.user_cache(url));
+    plant(store.user_cache(url));
+    const auto offline = store.offline_indexes();
+    ASSERT_EQ(offline.problems.size(), 1u);
+    EXPECT_EQ(offline.problems[0].source, url);
+    EXPECT_EQ(offline.problems[0].message, "not downloaded yet");
+    EXPECT_GT(offline.families.size(), 100u);
+    EXPECT_FALSE(offline.families_named("Noto Sans").empty());
+    EXPECT_EQ(read_file(elsewhere), "{}");
+  }
+  // The same at the settings themselves: read as damaged at once, downloads off.
+  ASSERT_TRUE(store.set_previews_enabled(false));
+  fs::rename(dir / "settings.json", outside / "settings.json");
+  ASSERT_EQ(::mkfifo((dir / "settings.json").c_str(), 0600), 0);
+  EXPECT_TRUE(store.settings().unreadable);
+  EXPECT_FALSE(store.network());
+  // The settings, unlike the store's own files, may be a link the user keeps elsewhere.
+  fs::remove(dir / "settings.json");
+  fs::create_symlink(outside / "settings.json", dir / "settings.json");
+  EXPECT_FALSE(store.settings().unreadable);
+  EXPECT_FALSE(store.settings().previews);
 }
 
 TEST_F(Settings_, ReadingTheArrayFormAndIgnoringUnknownKeys) {

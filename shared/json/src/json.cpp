@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -80,7 +81,7 @@ class Builder {
       pass_next_ = true;
       return true;
     }
-    member_ = &(*stack_.back())[k];
+    member_ = &member(*stack_.back(), k);
     return true;
   }
   bool end_object() {
@@ -160,6 +161,19 @@ class Builder {
     if (!spans_) return;
     (*spans_)[open_.back()].end = read();
     open_.pop_back();
+  }
+  // An ordered object finds a member by a search of all its members: a name the duplicate check
+  // has just seen for the first time is appended without one, so that a large object reads in
+  // linear time.
+  Json& member(Json& object, const string_t& k) {
+    if constexpr (std::is_same_v<Json, nlohmann::ordered_json>) {
+      if (!options_.allow_duplicate_members) {
+        auto& members = object.template get_ref<typename Json::object_t&>();
+        members.emplace_back(k, Json());
+        return members.back().second;
+      }
+    }
+    return object[k];
   }
   Json* place(Json&& v) {
     if (stack_.empty()) {

@@ -53,6 +53,30 @@ TEST(StrictJson, DuplicatesCanBeAllowedLastWins) {
   EXPECT_TRUE(tovrin_json::parse(R"([{"a":1},{"a":1}])"));
 }
 
+// Members of a large object keep their order and values, and one repeated at the very end is still
+// refused; nested objects keep their own members.
+TEST(StrictJson, ALargeOrderedObjectKeepsEveryMemberInOrder) {
+  std::string text = "{";
+  for (int i = 29'999; i >= 0; --i) text += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += R"("inner":{"b":1,"a":{"b":2}}})";
+  const auto read = tovrin_json::parse_ordered(text);
+  ASSERT_TRUE(read) << read.error().to_string();
+  ASSERT_EQ(read->size(), 30'001u);
+  int expected = 29'999;
+  for (auto it = read->begin(); expected >= 0; ++it, --expected) {
+    ASSERT_EQ(it.key(), "m" + std::to_string(expected));
+    ASSERT_EQ(it.value(), expected);
+  }
+  EXPECT_EQ((*read)["inner"].dump(), R"({"b":1,"a":{"b":2}})");
+
+  text.back() = ',';
+  text += R"("m15000":0})";
+  const auto repeated = tovrin_json::parse_ordered(text);
+  ASSERT_FALSE(repeated);
+  EXPECT_EQ(repeated.error().kind, ErrorKind::DuplicateMember);
+  EXPECT_EQ(repeated.error().message, "duplicate member \"m15000\"");
+}
+
 TEST(StrictJson, CapsNestingWithoutExhaustingTheStack) {
   const std::string deep(1'000'000, '[');
   auto r = tovrin_json::parse(deep);

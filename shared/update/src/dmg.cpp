@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 #include <chrono>
 #include <fstream>
 #include <mutex>
 
 #include <fmt/format.h>
 #include <tovrin_atomic/core.hpp>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -404,13 +406,11 @@ std::expected<void, Error> detach_unmounted(const fs::path& image, const tovrin_
 }
 
 std::optional<BundleFacts> read_bundle(const Bundle& app, const fs::path& path) {
-  std::ifstream in(path / "Contents" / "Info.plist", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  char buffer[8192];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  const auto dict = plist::read_dictionary(bytes);
+  // A FIFO put in the bundle would hold the read.
+  auto bytes = tovrin_atomic::read_regular(path / "Contents" / "Info.plist", std::numeric_limits<std::uint64_t>::max(),
+                                           tovrin_atomic::Links::Follow);
+  if (!bytes) return std::nullopt;
+  const auto dict = plist::read_dictionary(*bytes);
   if (!dict) return std::nullopt;
   const auto text = [&](const std::string& key) -> const std::optional<std::string>* {
     const auto it = dict->find(key);

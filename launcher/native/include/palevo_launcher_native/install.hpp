@@ -32,7 +32,8 @@ enum class ErrorKind {
 };
 using Error = palevo_launcher_native::Error<ErrorKind>;
 
-// Renames `path` into home + ".Trash"; an item already there under that name is never replaced.
+// Renames `path` into home + ".Trash"; an item already there under that name is never replaced. A
+// Trash that is a link, another user's, or writable by others is refused and nothing moves.
 [[nodiscard]] std::expected<void, Error> move_to_trash(const std::filesystem::path& path);
 [[nodiscard]] std::expected<void, Error> move_to_trash(const std::filesystem::path& path,
                                                        const std::optional<std::filesystem::path>& home);

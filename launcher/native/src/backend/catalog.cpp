@@ -2,12 +2,12 @@
 // and verified again at every read.
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <thread>
 #include <variant>
 
 #include <nlohmann/json.hpp>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
@@ -31,12 +31,10 @@ constexpr std::uint64_t SIGNATURE_CAP = 128;
 constexpr std::string_view FEED_FILE = hosted_catalog::FEED_CACHE_FILE;
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
+  // Never waits on a FIFO put in the file's place.
+  auto bytes = tovrin_atomic::read_regular(path, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The developer-build status of each app, its replay, the channel's app list and its cached
 // signed catalog.
 
-#include <fstream>
 #include <iterator>
+
+#include <tovrin_atomic/io.hpp>
 
 #include "backend/catalog.hpp"
 #include "backend/developer.hpp"
@@ -91,14 +92,10 @@ std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
   if (!nightly_profile::validate_paths(channel)) return std::nullopt;
   const std::filesystem::path file = channel.cache / "feed.json";
   if (!nightly_profile::validate_file(file)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(FEED_CACHE_CAP + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::nullopt;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > FEED_CACHE_CAP) return std::nullopt;
-  return verified_feed_cache(text, key);
+  // Checked again on the open file: a link or a FIFO swapped in since the look is never read.
+  auto text = tovrin_atomic::read_regular(file, FEED_CACHE_CAP, tovrin_atomic::Links::Refuse);
+  if (!text) return std::nullopt;
+  return verified_feed_cache(*text, key);
 }
 
 }  // namespace palevo_launcher_native::backend

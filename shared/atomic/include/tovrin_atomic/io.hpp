@@ -1,5 +1,6 @@
 #pragma once
-// I/O errors, open files and the file-system interface through which the atomic writers act.
+// I/O errors, open files, the file-system interface through which the atomic writers act, and the
+// reading of small files from folders others may plant things in.
 
 #include <sys/stat.h>
 
@@ -128,5 +129,15 @@ class RealFs : public AtomicFs {
 // Writes every byte, repeating interrupted writes and continuing short ones; a write that takes
 // no bytes fails as WriteZero.
 IoResult<> write_all(File& file, std::span<const std::byte> contents);
+
+enum class Links : bool { Refuse, Follow };
+
+// Opens a regular file for reading without waiting on it: a FIFO would hold the open until a writer
+// came, so anything but a regular file is refused (InvalidInput) on the opened descriptor; so is a
+// final symbolic link with Links::Refuse (FilesystemLoop).
+IoResult<File> open_regular(const std::filesystem::path& path, Links links);
+// A regular file's whole contents, opened as open_regular does; more than `limit` bytes is
+// FileTooLarge, whatever the file's length said when it was opened.
+IoResult<std::string> read_regular(const std::filesystem::path& path, std::uint64_t limit, Links links);
 
 }  // namespace tovrin_atomic

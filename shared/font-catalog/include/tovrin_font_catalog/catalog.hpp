@@ -196,7 +196,7 @@ std::vector<FaceInfo> read_faces(const std::filesystem::path& path, Source sourc
 
 using Bytes = std::shared_ptr<const std::string>;
 
-class Catalog {
+class Catalog : public std::enable_shared_from_this<Catalog> {
  public:
   explicit Catalog(env::FontEnv env);
   ~Catalog();
@@ -208,7 +208,8 @@ class Catalog {
 
   const env::FontEnv& font_env() const { return env_; }
 
-  // Scanning and publication.
+  // Scanning and publication. The font service's fonts come from its last answer: each scan asks it
+  // again (anew with `refresh`), and its answer comes in by a scan of its own, on its thread.
   void scan_now(bool refresh);
   void publish(Index index);
   std::shared_ptr<const std::vector<Face>> scanned() const;
@@ -251,6 +252,7 @@ class Catalog {
     std::vector<Folder> folders;
     std::vector<std::string> loose;  // its files that no folder's watch covers
   };
+  void scan(bool refresh, bool ask_service);
   // With the scan lock held: whether a walk now would find what the last one found, told by the
   // folders' watches and one look at each folder and at each loose file; `stamps` gets the looks.
   bool same_as_last_walk(const std::vector<std::pair<std::filesystem::path, Source>>& roots,
@@ -268,6 +270,7 @@ class Catalog {
   std::unordered_map<std::string, Cached> cache_;
   std::uint64_t walks_ = 0;
   std::unique_ptr<FolderEvents> events_;  // the folders' watches, under the scan lock
+  bool listening_ = false;                // to the font service's answers, under the scan lock
   LastWalk last_walk_;
   mutable std::mutex scanned_lock_;
   std::shared_ptr<const std::vector<Face>> scanned_;

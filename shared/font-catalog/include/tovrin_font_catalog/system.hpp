@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,18 @@ class FontCollection {
 
 std::vector<std::filesystem::path> font_files(const std::vector<std::string>& names, FontCollection& collection);
 
+// The font service may take minutes over a font it cannot read, or never answer at all: it is
+// asked on a thread of its own, one look at a time for the whole process, and what it answered
+// is kept for the scans.
+
+// The font files of the service's last answer, sorted and without repeats; none before the first.
+std::shared_ptr<const std::vector<std::filesystem::path>> service_files();
+// Asks the service for its fonts again, with its configuration loaded anew with `reload`; a call
+// during a look asks for one more after it.
+void ask_service(bool reload);
+// Runs on the asking thread after each answer, until it returns false.
+void listen_to_service(std::function<bool()> listener);
+
 namespace imp {
 
 struct StoreWalk {
@@ -39,13 +52,18 @@ struct StoreWalk {
   void dir(const std::filesystem::path& folder, unsigned depth);
 };
 
-// The one collection of the process, shared by every catalog. A background scan may still be
-// inside the font service when the process ends: the record itself is never destroyed, and at
-// exit the collection is closed only once a scan in progress lets go of the lock.
+// The one collection of the process, shared by every catalog. A look may still be inside the font
+// service when the process ends, or never come out: the record itself is never destroyed, the lock
+// is never held while the service works, and at exit only a collection no look holds is closed.
 struct Shared {
   std::mutex lock;
-  std::unique_ptr<FontCollection> collection;
-  bool closed = false;  // after exit began: scans leave the font service alone
+  std::unique_ptr<FontCollection> collection;  // none before the first look, and while one has it
+  bool closed = false;  // after exit began: looks leave the font service alone
+  std::shared_ptr<const std::vector<std::filesystem::path>> files;  // the last answer
+  bool asking = false;  // a look's thread runs
+  bool again = false;   // a look is wanted
+  bool reload = false;  // ... with the configuration loaded anew
+  std::vector<std::function<bool()>> listeners;
 };
 Shared& shared();
 
