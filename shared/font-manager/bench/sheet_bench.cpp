@@ -293,7 +293,9 @@ void BM_DraggingTheWeightAcrossItsRange(benchmark::State& state) {
     state.SkipWithError("no headless surface");
     return;
   }
-  for (int i = 0; i < 10; ++i) s.frame();
+  // Settled first, as the steady frame is: the licence's layout is no part of the drag.
+  for (int i = 0; i < 10000 && (s.frame() || i < 10); ++i) {
+  }
   const std::string key = s.panel->catalogue()->index->families.front().files.back().sha256;
   const long before = resident_bytes();
   double frames = 0.0;
