@@ -4,13 +4,13 @@
 //
 // "--tools DIR" runs the macOS tools from a test's own folder of stand-in links; "--connect-to
 // HOST:PORT:CONNECT-HOST:CONNECT-PORT" reaches a named server (the code host's download site) on
-// loopback instead.
+// loopback instead. Both, and "--ca-file", hold for the launcher's own update as well.
 //
 // "--mac" has the back end take this machine for a Mac on Apple silicon, the system the launcher
 // installs on: releases' disk images become installable, so updates are offered.
 //
 // "--places" prints the accessibility tree's labelled controls on stdout, one JSON line each time
-// one changes ({"role", "name", "x", "y"} at its centre, "value" and "checked" when it has them; a
+// one changes ({"role", "name", "x", "y"} at its centre, "value", "checked" and "selected" when it has them; a
 // control labelled by another node takes that node's name):
 // a test finds controls by name and clicks where the last line put them.
 
@@ -37,6 +37,7 @@
 #include <palevo_launcher_native/backend.hpp>
 #include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/paths.hpp>
+#include <palevo_launcher_native/self_update.hpp>
 #include <palevo_launcher_native/source.hpp>
 #include <tovrin_tool_paths/tool_paths.hpp>
 
@@ -67,11 +68,12 @@ class Places final : public gui::Plugin {
       const gui::Pos2 c = node.bounds->center();
       std::optional<bool> checked;
       if (node.toggled) checked = *node.toggled == gui::access::Toggled::True;
+      const std::optional<bool> selected = node.selected;
       // Most nodes stay as they were from pass to pass, so a line is made again only when what it
       // shows moved (making every line at every pass took a twelfth of the sanitized launcher's time).
       Shown& last = printed_[id.value];
       if (!last.line.empty() && last.role == node.role && last.x == c.x && last.y == c.y && last.checked == checked &&
-          last.value == node.value && last.name == *name) {
+          last.value == node.value && last.name == *name && last.selected == selected) {
         continue;
       }
       last.role = node.role;
@@ -80,9 +82,11 @@ class Places final : public gui::Plugin {
       last.y = c.y;
       last.value = node.value;
       last.checked = checked;
+      last.selected = selected;
       nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", *name}, {"x", c.x}, {"y", c.y}};
       if (node.value) line["value"] = *node.value;
       if (checked) line["checked"] = *checked;
+      if (selected) line["selected"] = *selected;
       std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
       if (last.line != text) {
         last.line = std::move(text);
@@ -105,6 +109,7 @@ class Places final : public gui::Plugin {
     float y = 0.0F;
     std::optional<std::string> value;
     std::optional<bool> checked;
+    std::optional<bool> selected;
     std::string line;
   };
   std::unordered_map<std::uint64_t, Shown> printed_;  // by node id
@@ -199,6 +204,19 @@ int main(int argc, char** argv) {
     if (!tools.empty()) {
       s.tools = tovrin_tool_paths::ToolPaths::standins(tools);
       http.tools = s.tools;
+    }
+    if (!ca_file.empty() || !connect_to.empty()) {
+      // The launcher's own update downloads from the test's sites too.
+      s.self_update.update = [ca_file, connect_to](const auto& install, const auto& release, std::string_view repo,
+                                                   auto platform, const auto& folders, const auto& tools,
+                                                   const auto& stop, const auto& progress, const auto& ready) {
+        palevo_launcher_native::self_update::Settings settings;
+        if (!ca_file.empty()) settings.http.ca_file = ca_file;
+        settings.http.connect_to = connect_to;
+        settings.tools = tools;
+        return palevo_launcher_native::self_update::update(install, release, repo, platform.os, platform.arch, folders,
+                                                           stop, progress, ready, settings);
+      };
     }
     s.client = palevo_launcher_native::http::Http::create(std::move(http));
     if (!api_origin.empty()) {

@@ -112,7 +112,7 @@ std::expected<void, Error> update(const Install& install, const palevo_launcher_
       [&](const lib::protocol::JobPhase& phase) {
         if (progress) progress(job_phase(phase));
       },
-      wait, settings.version);
+      wait, settings.version, settings.tools);
   if (!scheduled) return std::unexpected(Error(ErrorKind::Prepare, std::move(scheduled.error().text)));
   if (auto replaced = std::move(*scheduled).run(); !replaced)
     return std::unexpected(Error(ErrorKind::Replace, std::move(replaced.error().text)));

@@ -127,7 +127,7 @@ struct SessionTest : ::testing::Test {
     s.self_update.just_updated_to = [](const auto&, const auto&) { return false; };
     s.self_update.installs_from = [](const auto&, const auto&, auto) { return true; };
     s.self_update.update = [this](const auto&, const Release&, std::string_view, auto, const auto&, const auto&,
-                                  const auto&, const tovrin_update::self_update::Ready& ready)
+                                  const auto&, const auto&, const tovrin_update::self_update::Ready& ready)
         -> std::expected<void, palevo_launcher_native::self_update::Error> {
       ++updates;
       namespace update = palevo_launcher_native::self_update;

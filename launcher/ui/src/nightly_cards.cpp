@@ -194,7 +194,10 @@ void LauncherUi::nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool ac
       case CandidateKind::LastSeen:
         nightly::build_identity(ui, view.candidate, tr::t("Last seen \u00b7 {date}"), tr::t("Last seen"), palette.ink,
                                 palette.ink_muted);
-        if (view.cannot_install) ui.add(gui::Label(gui::RichText(std::string(tr::t("This build can\u2019t be installed.")))).wrap());
+        if (view.cannot_install) {
+          const std::string_view text = tr::t("This build can\u2019t be installed.");
+          widgets::support::report_label(ui.add(gui::Label(gui::RichText(std::string(text))).wrap()), text);
+        }
         break;
     }
   }

@@ -94,12 +94,19 @@ void LauncherUi::handle_nightly_event(Event& event) {
           if (model::AppEntry* a = nightly_entry(nightly, e.app)) a->downloadable = active && e.installable;
         } else if constexpr (std::is_same_v<E, ev::DeveloperBuildFinished>) {
           if (model::AppEntry* a = nightly_entry(nightly, e.app)) a->job.reset();
-          if (!e.outcome) nightly_messages_.push_back(nightly::nightly_job_failure(e.app, e.job, e.outcome.error().text));
+          if (!e.outcome) {
+            nightly_messages_.push_back({ToastKind::Error, nightly::nightly_job_failure(e.app, e.job, e.outcome.error().text)});
+          } else if (e.job != proto::DeveloperJob::Launch) {
+            // A finished install or removal says so, as the apps page's jobs do; an app that
+            // opened shows itself.
+            nightly_messages_.push_back({ToastKind::Info, std::move(*e.outcome)});
+          }
         } else if constexpr (std::is_same_v<E, ev::DeveloperBuildRefused>) {
-          nightly_messages_.push_back(nightly::nightly_job_failure(e.app, e.job, e.reason));
+          nightly_messages_.push_back({ToastKind::Error, nightly::nightly_job_failure(e.app, e.job, e.reason)});
         } else if constexpr (std::is_same_v<E, ev::DeveloperBuildRevealFailed>) {
           nightly_messages_.push_back(
-              nightly::nightly_failure(e.app, e.reason, tr::t("Couldn\u2019t show the {app} developer build: {reason}")));
+              {ToastKind::Error,
+               nightly::nightly_failure(e.app, e.reason, tr::t("Couldn\u2019t show the {app} developer build: {reason}"))});
         } else if constexpr (std::is_same_v<E, ev::Notify>) {
           if (e.tone != proto::Tone::Error) return;
           auto& kept = nightly.notices;
@@ -127,7 +134,8 @@ void LauncherUi::handle_nightly_event(Event& event) {
           if (settings.nightly_enabled && !nightly.check_failures.empty()) {
             const auto& [app, reason] = nightly.check_failures.front();
             nightly_messages_.push_back(
-                nightly::nightly_failure(app, reason, tr::t("Couldn\u2019t check {app} for updates: {reason}")));
+                {ToastKind::Error,
+                 nightly::nightly_failure(app, reason, tr::t("Couldn\u2019t check {app} for updates: {reason}"))});
           }
           nightly.checking = false;
           nightly.next_auto_check_at = e.retry_at;

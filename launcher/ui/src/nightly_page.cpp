@@ -95,7 +95,10 @@ void page_heading_block(gui::Ui& ui, const theme::Palette& p) {
                                                      .with_color(p.ink_strong)));
   widgets::support::report(heading, gui::access::Role::Heading, tr::t("Developer Builds"));
   ui.add_space(PAGE_HEADING_GAP);
-  ui.add(gui::Label(page_warning(ui, p, std::min(ui.available_width(), PAGE_WARNING_WIDTH))).wrap());
+  gui::LayoutJob warning = page_warning(ui, p, std::min(ui.available_width(), PAGE_WARNING_WIDTH));
+  std::string said = warning.text;
+  std::ranges::replace(said, '\n', ' ');
+  widgets::support::report_label(ui.add(gui::Label(std::move(warning)).wrap()), said);
 }
 
 // A `well` panel across the width: a strong line, a wrapping line and one button.
@@ -107,8 +110,9 @@ bool page_panel(gui::Ui& ui, const theme::Palette& p, std::string_view title, st
   frame.inner_margin = gui::Margin::same(PAGE_PANEL_MARGIN);
   frame.show(ui, [&](gui::Ui& inner) {
     inner.set_min_width(inner.available_width());
-    inner.add(gui::Label(gui::RichText(std::string(title)).with_color(inner.visuals().strong_text_color())));
-    inner.add(gui::Label(gui::RichText(std::string(text))).wrap());
+    widgets::support::report_label(
+        inner.add(gui::Label(gui::RichText(std::string(title)).with_color(inner.visuals().strong_text_color()))), title);
+    widgets::support::report_label(inner.add(gui::Label(gui::RichText(std::string(text))).wrap()), text);
     const gui::Response r = inner.button(std::string(button));
     widgets::support::report_button(r, button);
     clicked = r.clicked();
@@ -138,7 +142,10 @@ void LauncherUi::nightly_page(gui::Ui& ui) {
       dialog = Dialog{Dialog::Settings{}};
     }
   }
-  if (!nightly.backend) ui.label(std::string(tr::t("Developer build installation is unavailable on this platform.")));
+  if (!nightly.backend) {
+    const std::string_view line = tr::t("Developer build installation is unavailable on this platform.");
+    widgets::support::report_label(ui.label(std::string(line)), line);
+  }
   const std::int64_t now = nightly.now();
   const bool active = settings.nightly_enabled && nightly.available;
   const std::vector<std::size_t> cards = nightly::card_indices(nightly, active);
@@ -260,7 +267,8 @@ void LauncherUi::nightly_storage_notices(gui::Ui& ui, bool skip_reported) {
       const auto status = nightly.statuses.find(app);
       if (status != nightly.statuses.end() && status->second.problem == reason) continue;
     }
-    ui.add(gui::Label(gui::RichText(nightly::nightly_failure(app, reason, tr::t("{app} developer build: {reason}")))).wrap());
+    const std::string line = nightly::nightly_failure(app, reason, tr::t("{app} developer build: {reason}"));
+    widgets::support::report_label(ui.add(gui::Label(gui::RichText(line)).wrap()), line);
   }
 }
 

@@ -22,13 +22,26 @@ constexpr float SWITCH_BUTTON_PADDING = 12.0F;
 constexpr float SWITCH_LABEL_LIMIT = 140.0F;
 constexpr float SWITCH_LABEL_ROOM = 25.0F;
 
-gui::Response switch_segment(gui::Ui& ui, bool& value, bool segment_value, std::string_view label,
-                             const theme::Palette& palette) {
+// Takes a segment's room and answers its click, before either segment is painted: a click on the
+// second must not leave the first painted as the chosen one.
+gui::Response place_segment(gui::Ui& ui, bool& value, bool segment_value, std::string_view label) {
+  const float width = channel_label_width(ui.ctx(), label);
+  gui::Response response = ui.allocate_exact_size({width, ui.spacing().interact_size.y}, gui::Sense::click()).second;
+  response.on_hover_cursor(gui::CursorIcon::PointingHand);
+  if (response.clicked() && value != segment_value) {
+    value = segment_value;
+    response.mark_changed();
+  }
+  return response;
+}
+
+void paint_segment(gui::Ui& ui, const gui::Response& response, bool value, bool segment_value, std::string_view label,
+                   const theme::Palette& palette) {
   const bool selected = value == segment_value;
   const gui::Color32 label_color = selected ? palette.on_solid : palette.ink;
-  const float width = channel_label_width(ui.ctx(), label);
-  auto [rect, response] = ui.allocate_exact_size({width, ui.spacing().interact_size.y}, gui::Sense::click());
+  const float width = response.rect().width();
   if (ui.is_visible()) {
+    const gui::Rect rect = response.rect();
     const gui::WidgetVisuals& v = ui.widget_visuals(response);
     if (selected) {
       ui.painter().rect_filled(rect, {}, ui.visuals().selection.bg_fill);
@@ -47,12 +60,6 @@ gui::Response switch_segment(gui::Ui& ui, bool& value, bool segment_value, std::
   widgets::support::report_button(response, label, selected);
   // The label reached its limit and may be cut: the whole of it on hover.
   if (width - SWITCH_LABEL_ROOM >= SWITCH_LABEL_LIMIT) widgets::support::tooltip(response, label);
-  response.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (response.clicked() && value != segment_value) {
-    value = segment_value;
-    response.mark_changed();
-  }
-  return response;
 }
 
 }  // namespace
@@ -68,8 +75,10 @@ gui::Response channel_switch(gui::Ui& ui, bool& value, std::string_view stable_l
     style.visuals.selection.stroke.color = palette.on_solid;
     return scope
         .horizontal_wrapped([&](gui::Ui& row) {
-          const gui::Response stable = switch_segment(row, value, false, stable_label, palette);
-          const gui::Response developer = switch_segment(row, value, true, developer_label, palette);
+          const gui::Response stable = place_segment(row, value, false, stable_label);
+          const gui::Response developer = place_segment(row, value, true, developer_label);
+          paint_segment(row, stable, value, false, stable_label, palette);
+          paint_segment(row, developer, value, true, developer_label, palette);
           return before ? developer.union_with(stable) : stable.union_with(developer);
         })
         .inner;

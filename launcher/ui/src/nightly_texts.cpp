@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -16,6 +17,7 @@
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/views.hpp"
+#include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::nightly {
 
@@ -34,8 +36,11 @@ std::int64_t texts_saturating_sub(std::int64_t a, std::int64_t b) {
   return out;
 }
 
-void texts_label(gui::Ui& ui, std::string text, gui::Color32 color) {
-  gui::Label(gui::RichText(std::move(text)).with_color(color)).ui(ui);
+// A line a screen reader reads as it is shown; without a colour, in the default text colour.
+void texts_label(gui::Ui& ui, std::string_view text, std::optional<gui::Color32> color) {
+  gui::RichText rich{std::string(text)};
+  rich.color = color;
+  widgets::support::report_label(gui::Label(std::move(rich)).ui(ui), text);
 }
 
 }  // namespace
@@ -53,11 +58,12 @@ void build_identity(gui::Ui& ui, std::optional<std::string_view> version, std::s
   } else {
     line = std::string(fallback);
   }
-  texts_label(ui, std::move(line), line_color);
+  texts_label(ui, line, line_color);
   if (!version) return;
   gui::Label version_label(gui::RichText(std::string(*version)).small().with_color(version_color));
   version_label.truncate();
-  std::move(version_label).ui(ui);
+  // The whole version, also when the row cuts it.
+  widgets::support::report_label(std::move(version_label).ui(ui), *version);
 }
 
 std::optional<ProblemLine> check_problem(const model::AppEntry& entry, const NightlyStatus& status, std::int64_t now,
@@ -98,7 +104,7 @@ void nightly_status_times(gui::Ui& ui, const NightlyStatus& status, std::int64_t
   std::optional<std::int64_t> retry;
   for (const auto& t : {status.retry_at, status.failed_until})
     if (t && (!retry || *t > *retry)) retry = t;
-  if (auto line = retry_line(retry.has_value(), retry.value_or(0), now)) ui.label(std::move(*line));
+  if (auto line = retry_line(retry.has_value(), retry.value_or(0), now)) texts_label(ui, *line, std::nullopt);
 }
 
 std::string nightly_failure(std::string_view app, std::string_view reason, std::string_view translated_template) {

@@ -52,7 +52,7 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   if (nightly.backend) {
     for (Event& event : nightly.backend->poll()) handle_nightly_event(event);
     check_nightly_when_due();
-    for (std::string& message : nightly_messages_) queue_toast(std::move(message), ToastKind::Error);
+    for (UiAction::QueueToast& message : nightly_messages_) queue_toast(std::move(message.text), message.kind);
     nightly_messages_.clear();
   }
 

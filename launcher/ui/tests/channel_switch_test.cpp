@@ -95,9 +95,23 @@ TEST(ChannelSwitch, ClickingTheOtherSegmentSwitchesClickingTheChosenOneDoesNothi
   for (int i = 0; i < 2; ++i) out = s.frame();
   const gui::Rect developer = *s.node(out, "Developer Builds")->bounds;
   s.f.click(developer.center());
-  s.frame();
+  out = s.frame();
   EXPECT_TRUE(s.value);
   EXPECT_TRUE(s.response.changed());
+  // The frame of the click already shows the new choice, painted and read aloud: the window may
+  // draw no other frame until the next input.
+  EXPECT_EQ(s.node(out, "Developer Builds")->selected, true);
+  EXPECT_EQ(s.node(out, "Stable")->selected, false);
+  const Palette p = palevo_launcher_ui::theme::palette(s.f.ctx);
+  for (const auto& shape : look_harness::Frames::page_shapes(out)) {
+    const auto* t = std::get_if<gui::shape::Text>(&shape.v);
+    if (t == nullptr) continue;
+    if (t->galley->text == "Developer Builds") {
+      EXPECT_EQ(t->fallback_color, p.on_solid);
+    } else if (t->galley->text == "Stable") {
+      EXPECT_EQ(t->fallback_color, p.ink);
+    }
+  }
   s.f.click(developer.center());
   s.frame();
   EXPECT_TRUE(s.value);

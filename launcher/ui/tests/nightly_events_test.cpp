@@ -146,6 +146,20 @@ TEST(NightlyEvents, StateNoticesAndFailures) {
   logic_frame(d.w, {}, {ev::DeveloperBuildProblem{"lumetto", std::nullopt}});
   EXPECT_FALSE(nightly.last_failure);
 
+  // A finished removal or install tells its sentence, in the order the events came; an app that
+  // opened tells nothing.
+  d.w.ui.toast_queue.clear();
+  logic_frame(d.w, {}, {ev::DeveloperBuildFinished{std::string("Lumetto was removed; its nightly profile was kept"),
+                                                   "lumetto", proto::DeveloperJob::Uninstall},
+                        ev::DeveloperBuildRefused{"cinvara", "busy", proto::DeveloperJob::Install},
+                        ev::DeveloperBuildFinished{std::string("Nodric was opened"), "nodric", proto::DeveloperJob::Launch},
+                        ev::DeveloperBuildFinished{std::string("Nodric updated to 1.5.0"), "nodric",
+                                                   proto::DeveloperJob::Install}});
+  EXPECT_EQ(d.w.ui.toast_queue,
+            (Toasts{{"Lumetto was removed; its nightly profile was kept", ToastKind::Info},
+                    {"Couldn\u2019t finish installing the Cinvara developer build: busy", ToastKind::Error},
+                    {"Nodric updated to 1.5.0", ToastKind::Info}}));
+
   // Switched off, lookups are dropped and nothing is installable.
   d.w.ui.settings.nightly_enabled = false;
   logic_frame(d.w, {}, {ev::Latest{{proto::LatestRelease::Found{tagged(BUILD)}}, "cinvara", proto::Source::Other},

@@ -339,6 +339,62 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
   EXPECT_TRUE(ok) << page_read(errors);
 }
 
+// A screen reader on the bus reads every text of a developer build's card, the build's date line
+// and its version among them; and once a removal is done the window says so.
+TEST(PageWindow, DeveloperBuildCardsReadAloudAndARemovalTellsItsOutcome) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start();
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("developer.json", R"({"apps": [], "enabled": true, "developer": [
+      {"id": "lumetto", "latest": "v1.4.0-nightly.20250320.1.1.gfedcba987654", "downloadable": true},
+      {"id": "cinvara", "installed": "1.4.0-nightly.20250314.2.1.g0123456789ab"}]})");
+  const auto tree = dir / "tree.txt";
+  const auto errors = dir / "err.txt";
+  const std::string reading = "'" + tovrin_test_support::test_path("launcher-page-harness").string() + "' '" +
+                              scenario.string() + "' --atspi >/dev/null 2>&1 & harness=$!; '" +
+                              tovrin_test_support::test_path("gui_atspi_dump").string() + "' 'Palevo apps page' '" +
+                              tree.string() + "' 'Available \u00b7 3/20/2025'; kill $harness; wait $harness";
+  const auto run = tovrin_test_support::run_session(
+      {.argv = {"/bin/sh", "-c", reading},
+       .runtime_dir = dir / "runtime",
+       .env = {{"DISPLAY", xvfb->display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+       .errors = errors,
+       .quiet = true,
+       .limit = std::chrono::seconds(120)});
+  EXPECT_TRUE(run.ended) << page_read(errors);
+  const std::string heard = page_read(tree);
+  for (const char* text : {"Available \u00b7 3/20/2025", "1.4.0-nightly.20250320.1.1.gfedcba987654",
+                           "Installed \u00b7 3/14/2025", "1.4.0-nightly.20250314.2.1.g0123456789ab"})
+    EXPECT_NE(heard.find(std::string("\t") + text + "\t"), std::string::npos) << text << "\n" << heard;
+
+  const auto printed = dir / "out.txt";
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  ASSERT_GT(pid, 0);
+  bool ok = false;
+  [&] {
+    const auto uninstall = developer_button(printed, "Uninstall\u2026");
+    ASSERT_TRUE(uninstall) << page_read(printed);
+    click(xvfb->display(), *uninstall);
+    const auto confirm = developer_button(printed, "Uninstall developer build");
+    ASSERT_TRUE(confirm) << page_read(printed);
+    click(xvfb->display(), *confirm);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.value("button", "") == "Cinvara was removed; its nightly profile was kept";
+    })) << page_read(printed);
+    // Kept in the build folder for a person to look at.
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "developer-builds-screenshots";
+    std::filesystem::create_directories(folder);
+    gui_sdl_test::run_tool(xvfb->display(), {"import", "-window", "root", (folder / "removal-outcome.png").string()});
+    ok = true;
+  }();
+  page_stop(pid, openbox);
+  EXPECT_TRUE(ok) << page_read(errors);
+}
+
 // The window's header and footer over three announcements: the bell as a live region, its panel
 // by pointer and keyboard, and the header moving and maximising the window under openbox.
 TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {

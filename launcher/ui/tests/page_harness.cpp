@@ -13,8 +13,9 @@
 //
 // Developer-channel scenario: {"apps": [], "developer": [{"id", "installed", "latest", "downloadable",
 //            "check_failed"}], "consent": true, "enabled": false}: the channel switch, the developer-builds page over a
-//            fake developer back end (an install it is sent starts a download at 1.5 MB of 50 MB), the
-//            footer's "Check details" and the confirmations. Commands for the developer back end print
+//            fake developer back end (an install it is sent starts a download at 1.5 MB of 50 MB, a removal
+//            it is sent ends with its sentence), the window's per-frame logic and toasts, the footer's
+//            "Check details" and the confirmations. Commands for the developer back end print
 //            with "channel": "developer"; the focused control and every label print once too.
 //
 // Chrome scenario: {"apps": [], "chrome": {"bar": "custom" | "inset" | "native", "theme": "light" | "dark",
@@ -519,13 +520,21 @@ class DeveloperHarness final : public gui_sdl::App {
       }
     }
     window_->begin_actions_frame(++frame_nr_);
-    // The developer back end reports a download as soon as it is asked to install.
+    // The developer back end reports a download as soon as it is asked to install, and a removal
+    // as done.
     for (; seen_ < developer_->sent.size(); ++seen_) {
       if (const auto* install = std::get_if<cmd::InstallDeveloperBuild>(&developer_->sent[seen_])) {
         for (auto& e : window_->nightly.entries)
           if (e.app->id == install->app) e.job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{1'500'000, 52'428'800}};
+      } else if (const auto* removal = std::get_if<cmd::Uninstall>(&developer_->sent[seen_])) {
+        for (const auto& e : window_->nightly.entries)
+          if (e.app->id == removal->app)
+            developer_->polls.push_back({core::protocol::events::DeveloperBuildFinished{
+                std::string(e.app->name) + " was removed; its nightly profile was kept", removal->app,
+                core::protocol::DeveloperJob::Uninstall}});
       }
     }
+    window_->logic(ctx, host_);
     const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     const auto p = palevo_launcher_ui::theme::palette(ctx);
     gui::UiBuilder b;
@@ -567,6 +576,7 @@ class DeveloperHarness final : public gui_sdl::App {
     window_->nightly_consent_modal(ctx);
     window_->dialogs(ctx, host_);
     window_->flush_actions();
+    window_->draw_toasts(ctx);
 
     const json state{{"nightly_enabled", window_->settings.nightly_enabled}, {"channel", n.channel},
                      {"consent_open", n.consent_open}, {"dialog", window_->dialog.has_value()}};

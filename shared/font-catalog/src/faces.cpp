@@ -35,6 +35,7 @@ std::optional<OutlineKind> outline_kind(const Font& font) {
   if (font.has_table("CFF ")) return OutlineKind::Cff;
   if (font.has_table("CFF2")) return OutlineKind::Cff2;
   if (font.has_table("VARC")) return OutlineKind::Varc;
+  if (font.has_table("CBDT") || font.has_table("sbix")) return OutlineKind::ColorBitmaps;
   return std::nullopt;
 }
 
@@ -119,7 +120,8 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
     };
     std::optional<OutlineKind> kind;
     for (auto [tag, k] : {std::pair{"glyf", OutlineKind::Glyf}, std::pair{"CFF ", OutlineKind::Cff},
-                          std::pair{"CFF2", OutlineKind::Cff2}, std::pair{"VARC", OutlineKind::Varc}})
+                          std::pair{"CFF2", OutlineKind::Cff2}, std::pair{"VARC", OutlineKind::Varc},
+                          std::pair{"CBDT", OutlineKind::ColorBitmaps}, std::pair{"sbix", OutlineKind::ColorBitmaps}})
       if (!kind && find(tag)) kind = k;
     if (!kind) continue;
     std::vector<std::pair<std::string, std::string>> tables;

@@ -134,7 +134,9 @@ TEST(FontFaces, OutlinesMonospaceAndSkippedFaces) {
   const std::pair<const char*, scan::OutlineKind> kinds[] = {{"glyf", scan::OutlineKind::Glyf},
                                                              {"CFF ", scan::OutlineKind::Cff},
                                                              {"CFF2", scan::OutlineKind::Cff2},
-                                                             {"VARC", scan::OutlineKind::Varc}};
+                                                             {"VARC", scan::OutlineKind::Varc},
+                                                             {"CBDT", scan::OutlineKind::ColorBitmaps},
+                                                             {"sbix", scan::OutlineKind::ColorBitmaps}};
   for (auto [tag, kind] : kinds) {
     auto f = fb::simple("Acme");
     f.outline = tag;

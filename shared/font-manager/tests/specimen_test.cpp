@@ -3,6 +3,7 @@
 // look and the way from a loading face to a drawn one.
 
 #include "tovrin_font_manager/panel/faces.hpp"
+#include "tovrin_font_manager/panel/samples.hpp"
 #include "tovrin_font_manager/panel/specimen.hpp"
 
 #include <gui/context.hpp>
@@ -22,6 +23,10 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf8.h>
 
 #include <atomic>
 #include <cmath>
@@ -649,6 +654,168 @@ TEST(FontSampleFrames, BadFacesEndFailedQuietlyWhileTheOthersGoOn) {
   EXPECT_FALSE(s.repaint_asked());
   EXPECT_TRUE(s.h.logs("tovrin_font_manager").empty());
   EXPECT_TRUE(s.h.logs("tovrin_ui_contract::fonts::document").empty());
+}
+
+// The text a face shows, with a stand-in character map: the text when the face draws it, else the
+// first other it draws, else its script's built-in sample, else its own characters.
+TEST(ShownText, TheTextThenTheOthersThenTheScriptsSampleThenOwnCharacters) {
+  const std::string_view greek = *samples::for_script("Grek");
+  const std::string_view hebrew = *samples::for_script("Hebr");
+  const std::u32string greek_letters = U"\u0391\u0392\u0393\u03B1\u03B2";
+  std::u32string covered;
+  const auto covers = [&](std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+      UChar32 c = 0;
+      U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
+      if (c != U' ' && covered.find(static_cast<char32_t>(c)) == std::u32string::npos) return false;
+    }
+    return true;
+  };
+  const auto characters = [&] {
+    std::vector<char32_t> out(covered.begin(), covered.end());
+    std::ranges::sort(out);
+    return out;
+  };
+  std::u32string all_greek = greek_letters;
+  for (std::size_t i = 0; i < greek.size();) {
+    UChar32 c = 0;
+    U8_NEXT(greek.data(), i, static_cast<std::int32_t>(greek.size()), c);
+    if (all_greek.find(static_cast<char32_t>(c)) == std::u32string::npos) all_greek.push_back(static_cast<char32_t>(c));
+  }
+  const samples::Fallback on{.on = true, .others = {hebrew, greek}};
+  struct Case {
+    const char* what;
+    std::u32string face;
+    samples::Fallback fallback;
+    std::string shown;
+  };
+  const std::vector<Case> cases{
+      {"a face that draws the text shows it", U"Aab", on, "Aab"},
+      {"off, the text is shown as it is", greek_letters, samples::Fallback{}, "Aab"},
+      {"the first other it draws", all_greek, on, std::string(greek)},
+      {"its script's sample when no other is drawn", all_greek, samples::Fallback{.on = true}, std::string(greek)},
+      {"its own letters without the script's sample", all_greek,
+       samples::Fallback{.on = true, .script_sample = false, .own = 2}, "\u0391 \u0392"},  // the lowest two
+      {"its own letters when it lacks a letter of every sample", greek_letters, on,
+       "\u0391 \u0392 \u0393 \u03B1 \u03B2"},
+      {"nothing of its own: nothing", U"", on, ""},
+  };
+  for (const auto& c : cases) {
+    covered = c.face;
+    EXPECT_EQ(shown_text("Aab", c.fallback, covers, characters), c.shown) << c.what;
+  }
+}
+
+// A face's main script is where most of its letters, digits and symbols are; its marks, spaces and
+// punctuation say nothing, and the common characters count only when nothing else is there.
+TEST(OwnLine, TheMainScriptsCharactersInOrder) {
+  struct Case {
+    const char* what;
+    std::u32string characters;
+    std::size_t count;
+    std::string script;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {"Lao beside a few Latin letters", U"ABC\u0E81\u0E82\u0E84\u0E87", 3, "Laoo", "\u0E81 \u0E82 \u0E84"},
+      {"marks, punctuation and the dotted circle are left out", U"\u0E81\u0EB1\u0EB4\u0EB5\u25CC.,!", 5, "Laoo",
+       "\u0E81"},
+      {"common symbols alone make the line", U" .\u2669\u266A\u266B", 5, "Zyyy", "\u2669 \u266A \u266B"},
+      {"common symbols weigh nothing beside a script", U"\u2669\u266A\u266B\u0E81", 5, "Laoo", "\u0E81"},
+      {"emoji shown as pictures are a script of their own", U"#0\u00A9\U0001F600\U0001F601", 5, "",
+       "\U0001F600 \U0001F601"},
+      {"nothing drawable: nothing", U" .,", 5, "", ""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<char32_t> characters(c.characters.begin(), c.characters.end());
+    const OwnLine line = own_line(characters, c.count);
+    EXPECT_EQ(line.script, c.script) << c.what;
+    EXPECT_EQ(line.text, c.text) << c.what;
+  }
+}
+
+// Real faces without the sample's letters: each shows the first text it draws whole, drawn the same
+// as that text asked for itself; the colour emoji face shows its own emoji, in colour.
+TEST(FontSampleFrames, AFaceWithoutTheSampleShowsTextItDraws) {
+  Scene s({{820, 360}});
+  const FaceInfo dejavu = face_of(DEJAVU);
+  const FaceInfo hebrew = face_of(NOTO_HEBREW);
+  const FaceInfo lao = face_of("/usr/share/fonts/truetype/noto/NotoSansLao-Regular.ttf");
+  // The emoji face comes as bytes, as a served subset does.
+  const auto emoji = std::make_shared<const std::string>(
+      tovrin_test_support::read_file("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
+  const std::string pangram(samples::PANGRAM);
+  const std::string_view hebrew_sample = *samples::for_script("Hebr");
+  const samples::Fallback fallback{.on = true, .others = {*samples::for_script("Arab"), hebrew_sample}};
+  const auto with_face = [&](SampleFace face, samples::Fallback f) {
+    return [face, f, &pangram] {
+      FontSample out = sample(pangram, face, 20.0F);
+      out.fallback = f;
+      return out;
+    };
+  };
+  const auto with = [&](const FaceInfo& face, samples::Fallback f) { return with_face(shown_face(s.catalog, face), f); };
+  const auto at = [](float y) { return gui::Rect::from_min_size({0, y}, {820, 40}); };
+  const std::vector<Shown> shown{
+      {"latin", with(dejavu, fallback), at(0)},
+      {"hebrew", with(hebrew, fallback), at(40)},
+      {"lao", with(lao, fallback), at(80)},
+      {"emoji", with_face({SampleFace::Subset{"emoji", &emoji}}, fallback), at(120)},
+      {"typed", with(lao, samples::Fallback{}), at(160)},
+  };
+  s.settle(shown);
+  const auto texts = s.texts();
+  EXPECT_TRUE(texts.contains(pangram)) << "a face that draws the sample shows it";
+  EXPECT_TRUE(texts.contains(std::string(hebrew_sample))) << "the first other the face draws";
+  const auto own_of = [&](const std::string& text, std::string_view script) {
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      UChar32 c = 0;
+      U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
+      if (c == U' ' || c == U'\u2026') continue;  // a line too long ends in an ellipsis
+      UErrorCode error = U_ZERO_ERROR;
+      const UScriptCode code = uscript_getScript(c, &error);
+      if (script.empty() ? u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION) == 0 : uscript_getShortName(code) != script)
+        return std::size_t{0};
+      ++letters;
+    }
+    return letters;
+  };
+  std::optional<Drawn> lao_line;
+  std::optional<Drawn> emoji_line;
+  for (const auto& [text, drawn] : texts) {
+    if (own_of(text, "Laoo") >= 10) lao_line = drawn;
+    if (own_of(text, "") >= 10) emoji_line = drawn;
+  }
+  ASSERT_TRUE(lao_line) << "the Lao face shows a line of its own letters";
+  ASSERT_TRUE(emoji_line) << "the emoji face shows a line of its own emoji";
+  ASSERT_FALSE(emoji_line->galley->rows.empty());
+  EXPECT_FALSE(emoji_line->galley->rows.front().colored.is_empty()) << "drawn from the colour atlas";
+  std::size_t coloured = 0;
+  for (std::size_t y = 120; y < 160; ++y) {
+    for (std::size_t x = 0; x < 820; ++x) {
+      const auto p = s.image.pixels[y * 820 + x];
+      coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 80 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(coloured, 500U) << "the emoji are drawn in their own colours";
+  EXPECT_TRUE(texts.contains(pangram) && texts.at(pangram).pos.y >= 160.0F) << "a typed text is shown as typed";
+  save(s.image, "fallbacks.png");
+
+  // Drawn as the same text asked for itself is drawn: the line is the face's own, not boxes.
+  Scene again({{820, 360}});
+  const std::string lao_text = lao_line->galley->text;
+  again.settle({{"lao", [&] { return sample(lao_text, shown_face(again.catalog, lao), 20.0F); }, at(80)}});
+  const auto asked = again.texts();
+  ASSERT_TRUE(asked.contains(lao_text));
+  const gui::Rect a = lao_line->ink();
+  const gui::Rect b = asked.at(lao_text).ink();
+  EXPECT_NEAR(a.width(), b.width(), 0.5F);
+  for (std::size_t y = 80; y < 120; ++y) {
+    for (std::size_t x = 0; x < 820; ++x) {
+      ASSERT_EQ(s.image.pixels[y * 820 + x], again.image.pixels[y * 820 + x]) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace specimen_test

@@ -41,7 +41,8 @@ std::uint16_t u16(std::string_view b, std::size_t at) {
 
 bool known_version(std::uint32_t v) { return v == 0x00010000 || v == 0x74727565 /*true*/ || v == 0x4F54544F /*OTTO*/; }
 
-// One face's table directory at `at`: a name table and an outline table, each within the bytes.
+// One face's table directory at `at`: a name table and an outline or colour bitmap table, each
+// within the bytes.
 bool face_ok(std::string_view b, std::uint64_t at) {
   if (at + 12 > b.size() || !known_version(u32(b, at))) return false;
   const std::uint64_t count = u16(b, at + 4);
@@ -53,7 +54,8 @@ bool face_ok(std::string_view b, std::uint64_t at) {
     if (off + len > b.size()) continue;
     const auto tag = b.substr(rec, 4);
     if (tag == "name") name = true;
-    if (tag == "glyf" || tag == "CFF " || tag == "CFF2" || tag == "VARC") outline = true;
+    // Colour bitmap strikes alone (an emoji face) draw as well as outlines.
+    if (tag == "glyf" || tag == "CFF " || tag == "CFF2" || tag == "VARC" || tag == "CBDT" || tag == "sbix") outline = true;
   }
   return name && outline;
 }

@@ -40,6 +40,8 @@ TEST(FontCheck, TableDirectoryRules) {
   EXPECT_FALSE(verify::is_font(face(TT, {})));
   EXPECT_TRUE(verify::is_font(face("OTTO", {"CFF ", "name"})));
   EXPECT_TRUE(verify::is_font(face("true", {"glyf", "name"})));
+  EXPECT_TRUE(verify::is_font(face(TT, {"CBDT", "CBLC", "name"})));
+  EXPECT_FALSE(verify::is_font(face(TT, {"CBLC", "name"})));
   EXPECT_FALSE(verify::is_font(face(TT, {"glyf"})));
   EXPECT_FALSE(verify::is_font(face("wOF2", {"glyf", "name"})));
   std::string cut = face(TT, {"glyf", "name"});

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
+#include FT_COLOR_H
 #include <hb.h>
 #include <fontconfig/fontconfig.h>
 #include <unicode/ubrk.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -406,6 +408,33 @@ struct Fonts::Impl {
   std::vector<Dirty> dirty_rows;
   bool atlas_resized = false;  // started over: the whole atlas goes up again
   bool atlas_grown = false;    // taller, the rows already up kept
+  // Colour glyphs take their place on the shelves as every glyph does (transparent in the glyph
+  // atlas) and keep their colours at the same place in this companion of the same size, so that one
+  // packing, one eviction and one set of texture coordinates serve both. Made with the first colour
+  // glyph: text without any sends no colour texels.
+  std::optional<TextureId> color_id;
+  ColorImage color;
+  std::vector<Dirty> color_dirty;
+  bool color_resized = false;
+  bool color_grown = false;
+  // What a colour or strike glyph is made of before it is placed.
+  struct Raster {
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    int left = 0;
+    int top = 0;
+    std::vector<float> coverage;  // w × h in 0..1, or empty
+    std::vector<std::array<float, 4>> rgba;  // w × h premultiplied in 0..1, or empty
+  };
+  Raster raster_scratch;
+  static void clear(Raster& r) {
+    r.w = 0;
+    r.h = 0;
+    r.left = 0;
+    r.top = 0;
+    r.coverage.clear();  // the storage is kept for the next glyph
+    r.rgba.clear();
+  }
   AtlasStats stats{};
   AlphaFromCoverage curve{};
   std::array<std::uint8_t, 256> alpha_of = alpha_table(curve);
@@ -506,6 +535,12 @@ struct Fonts::Impl {
     bottom = WHITE_SIDE + PAD;
     dirty_rows.clear();
     atlas_resized = true;
+    if (color_id) {
+      color.size = atlas.size;
+      color.pixels.assign(std::size_t{width} * ATLAS_START_HEIGHT, Color32{0, 0, 0, 0});
+      color_dirty.clear();
+      color_resized = true;
+    }
     ++stats.clears;
     ++generation;
   }
@@ -706,14 +741,17 @@ struct Fonts::Impl {
   }
 
   void mark_dirty(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
-    for (auto& d : dirty_rows) {
+    mark_dirty(dirty_rows, x0, y0, x1, y1);
+  }
+  static void mark_dirty(std::vector<Dirty>& dirty, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+    for (auto& d : dirty) {
       // Rows in common: one rectangle around both (glyphs of one shelf end up in one).
       if (y0 < d.y1 && d.y0 < y1) {
         d = {std::min(d.x0, x0), std::min(d.y0, y0), std::max(d.x1, x1), std::max(d.y1, y1)};
         return;
       }
     }
-    dirty_rows.push_back({x0, y0, x1, y1});
+    dirty.push_back({x0, y0, x1, y1});
   }
 
   bool grow_to(std::uint32_t rows) {
@@ -723,6 +761,11 @@ struct Fonts::Impl {
       atlas.texels.resize(std::size_t{width} * grown, 0);
       atlas.size[1] = grown;
       atlas_grown = true;
+      if (color_id) {
+        color.pixels.resize(std::size_t{width} * grown, Color32{0, 0, 0, 0});
+        color.size = atlas.size;
+        color_grown = true;
+      }
       ++generation;  // texture coordinates of earlier glyphs no longer hold
     }
     return true;
@@ -754,6 +797,11 @@ struct Fonts::Impl {
     std::fill(atlas.texels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y0} * width),
               atlas.texels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y1} * width), 0);
     mark_dirty(0, y0, width, y1);
+    if (color_id) {
+      std::fill(color.pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y0} * width),
+                color.pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y1} * width), Color32{0, 0, 0, 0});
+      mark_dirty(color_dirty, 0, y0, width, y1);
+    }
     ++stats.evicted_bands;
     ++generation;  // galleys drawn from those rows must be laid out again
     return new_shelf(y0, y1 - y0);
@@ -845,7 +893,15 @@ struct Fonts::Impl {
       }
       *inst->ft_coords = inst->coords;
     }
+    // Colour bitmap strikes (and a face of strikes alone, whatever their colours) are drawn from the
+    // strike nearest the size, scaled to it; a scalable face falls back to its outline.
+    if (FT_HAS_FIXED_SIZES(face) && (FT_HAS_COLOR(face) || !FT_IS_SCALABLE(face))) {
+      if (strike(face, gid, static_cast<float>(key.size_64) / 64.0F, raster_scratch) || !FT_IS_SCALABLE(face)) {
+        return put_raster(key, raster_scratch);
+      }
+    }
     if (FT_Set_Char_Size(face, 0, key.size_64, 72, 72) != 0) return std::nullopt;
+    if (FT_HAS_COLOR(face) && layers(face, gid, raster_scratch)) return put_raster(key, raster_scratch);
     if (FT_Load_Glyph(face, gid, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
     FT_GlyphSlot slot = face->glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return std::nullopt;
@@ -858,14 +914,8 @@ struct Fonts::Impl {
     if (bm.width > 0 && bm.rows > 0) {
       std::uint32_t x = 0;
       std::uint32_t y = 0;
-      auto placed = place(bm.width, bm.rows, x, y);
-      if (!placed) {
-        // This pass alone fills the atlas at its largest: start over; the next pass lays
-        // everything out again.
-        reset_atlas();
-        placed = place(bm.width, bm.rows, x, y);
-        if (!placed) return std::nullopt;
-      }
+      const auto placed = place_or_start_over(bm.width, bm.rows, x, y);
+      if (!placed) return std::nullopt;
       shelf = *placed;
       g.min = {x, y};
       for (unsigned r = 0; r < bm.rows; ++r) {
@@ -879,47 +929,303 @@ struct Fonts::Impl {
       }
       mark_dirty(x, y, x + bm.width, y + bm.rows);
     }
-    shelves[shelf].keys.push_back(key);
-    shelves[shelf].stamp = pass;
-    glyphs.emplace(key, Placed{g, shelf});
+    keep(key, g, shelf);
     return g;
   }
 
-  void upload() {
-    if (atlas_resized) {
+  void keep(const GlyphKey& key, const AtlasGlyph& g, std::uint32_t shelf) {
+    shelves[shelf].keys.push_back(key);
+    shelves[shelf].stamp = pass;
+    glyphs.emplace(key, Placed{g, shelf});
+  }
+
+  std::optional<std::uint32_t> place_or_start_over(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y) {
+    if (auto placed = place(w, h, x, y)) return placed;
+    // This pass alone fills the atlas at its largest: start over; the next pass lays everything
+    // out again.
+    reset_atlas();
+    return place(w, h, x, y);
+  }
+
+  void make_color_atlas() {
+    if (color_id) return;
+    color.size = atlas.size;
+    color.pixels.assign(atlas.texels.size(), Color32{0, 0, 0, 0});
+    color_id = textures->write([&](TextureManager& m) {
+      return m.alloc("font colour atlas", std::make_shared<const ColorImage>(color), TextureOptions{});
+    });
+  }
+
+  std::optional<AtlasGlyph> put_raster(const GlyphKey& key, const Raster& r) {
+    AtlasGlyph g;
+    g.left = r.left;
+    g.top = r.top;
+    g.size = {r.w, r.h};
+    g.coverage = !r.coverage.empty();
+    g.color = !r.rgba.empty();
+    std::uint32_t shelf = 0;
+    if (r.w > 0 && r.h > 0 && (g.coverage || g.color)) {
+      if (g.color) make_color_atlas();
+      std::uint32_t x = 0;
+      std::uint32_t y = 0;
+      const auto placed = place_or_start_over(r.w, r.h, x, y);
+      if (!placed) return std::nullopt;
+      shelf = *placed;
+      g.min = {x, y};
+      const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F)); };
+      for (std::uint32_t row = 0; row < r.h; ++row) {
+        for (std::uint32_t col = 0; col < r.w; ++col) {
+          const std::size_t from = std::size_t{row} * r.w + col;
+          const std::size_t to = std::size_t{y + row} * width + x + col;
+          if (g.coverage) atlas.texels[to] = alpha_of[byte(r.coverage[from])];
+          if (g.color) {
+            const auto& c = r.rgba[from];
+            color.pixels[to] = Color32{byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3])};
+          }
+        }
+      }
+      if (g.coverage) mark_dirty(x, y, x + r.w, y + r.h);
+      if (g.color) mark_dirty(color_dirty, x, y, x + r.w, y + r.h);
+    }
+    keep(key, g, shelf);
+    return g;
+  }
+
+  // The glyph from the face's strike nearest the size (the smallest at least as large, else the
+  // largest), scaled to the size: colour strikes as colour, others as coverage. False when the face
+  // has no bitmap for it.
+  static bool strike(FT_Face face, FT_UInt gid, float px, Raster& out) {
+    clear(out);
+    int best = -1;
+    float best_ppem = 0.0F;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+      const float ppem = static_cast<float>(face->available_sizes[i].y_ppem) / 64.0F;
+      if (!(ppem > 0.0F)) continue;
+      const bool better = best < 0 || (best_ppem < px ? ppem > best_ppem : ppem >= px && ppem < best_ppem);
+      if (better) {
+        best = i;
+        best_ppem = ppem;
+      }
+    }
+    if (best < 0 || FT_Select_Size(face, best) != 0) return false;
+    if (FT_Load_Glyph(face, gid, FT_LOAD_COLOR) != 0) return false;
+    const FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP) return false;
+    const FT_Bitmap& bm = slot->bitmap;
+    const float scale = px / best_ppem;
+    const std::uint32_t sw = bm.width;
+    const std::uint32_t sh = bm.rows;
+    out.left = static_cast<int>(std::lround(static_cast<float>(slot->bitmap_left) * scale));
+    out.top = static_cast<int>(std::lround(static_cast<float>(slot->bitmap_top) * scale));
+    if (sw == 0 || sh == 0) return true;
+    out.w = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(static_cast<float>(sw) * scale)));
+    out.h = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(static_cast<float>(sh) * scale)));
+    const bool colour = bm.pixel_mode == FT_PIXEL_MODE_BGRA;
+    const std::uint32_t n = colour ? 4 : 1;
+    std::vector<float> src(std::size_t{sw} * sh * n);
+    for (std::uint32_t r = 0; r < sh; ++r) {
+      const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+      for (std::uint32_t c = 0; c < sw; ++c) {
+        float* t = &src[(std::size_t{r} * sw + c) * n];
+        if (colour) {
+          // Premultiplied blue, green, red, alpha.
+          t[0] = static_cast<float>(row[4 * c + 2]) / 255.0F;
+          t[1] = static_cast<float>(row[4 * c + 1]) / 255.0F;
+          t[2] = static_cast<float>(row[4 * c]) / 255.0F;
+          t[3] = static_cast<float>(row[4 * c + 3]) / 255.0F;
+        } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+          t[0] = static_cast<float>(row[c]) / static_cast<float>(std::max(1, bm.num_grays - 1));
+        } else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+          t[0] = ((row[c / 8] >> (7 - c % 8)) & 1U) != 0 ? 1.0F : 0.0F;
+        }
+      }
+    }
+    std::vector<float> scaled;
+    resample(src, sw, sh, n, out.w, out.h, scaled);
+    if (colour) {
+      out.rgba.resize(std::size_t{out.w} * out.h);
+      for (std::size_t i = 0; i < out.rgba.size(); ++i)
+        out.rgba[i] = {scaled[4 * i], scaled[4 * i + 1], scaled[4 * i + 2], scaled[4 * i + 3]};
+    } else {
+      out.coverage = std::move(scaled);
+    }
+    return true;
+  }
+
+  // Each texel of the `dw` × `dh` result is the average of the source area it covers.
+  static void resample(const std::vector<float>& src, std::uint32_t sw, std::uint32_t sh, std::uint32_t n,
+                       std::uint32_t dw, std::uint32_t dh, std::vector<float>& dst) {
+    // Along one axis: `from` texels of `n` floats `stride` apart become `to` texels.
+    const auto along = [n](const float* in, std::size_t in_stride, std::uint32_t from, float* out, std::size_t out_stride,
+                           std::uint32_t to) {
+      const double step = static_cast<double>(from) / static_cast<double>(to);
+      for (std::uint32_t i = 0; i < to; ++i) {
+        const double a = i * step;
+        const double b = (i + 1) * step;
+        std::array<double, 4> sum{};
+        for (auto j = static_cast<std::uint32_t>(a); j < from && j < b; ++j) {
+          const double w = std::min<double>(b, j + 1.0) - std::max<double>(a, j);
+          for (std::uint32_t k = 0; k < n; ++k) sum[k] += w * in[j * in_stride + k];
+        }
+        for (std::uint32_t k = 0; k < n; ++k) out[i * out_stride + k] = static_cast<float>(sum[k] / step);
+      }
+    };
+    std::vector<float> mid(std::size_t{dw} * sh * n);
+    for (std::uint32_t r = 0; r < sh; ++r) along(&src[std::size_t{r} * sw * n], n, sw, &mid[std::size_t{r} * dw * n], n, dw);
+    dst.assign(std::size_t{dw} * dh * n, 0.0F);
+    for (std::uint32_t c = 0; c < dw; ++c) along(&mid[std::size_t{c} * n], std::size_t{dw} * n, sh, &dst[std::size_t{c} * n], std::size_t{dw} * n, dh);
+  }
+
+  // A glyph of colour layers, laid one over another in their order. What the layers in the text's
+  // colour leave showing becomes coverage, drawn under the rest, which becomes colour: drawn in that
+  // order the two give the layers' own result. False when the glyph has no layers.
+  static bool layers(FT_Face face, FT_UInt gid, Raster& out) {
+    struct Layer {
+      std::vector<std::uint8_t> coverage;
+      int left = 0;
+      int top = 0;
+      std::uint32_t w = 0;
+      std::uint32_t h = 0;
+      std::optional<std::array<float, 4>> rgba;  // unpremultiplied; none for the text's colour
+    };
+    FT_Palette_Data palettes{};
+    FT_Color* palette = nullptr;
+    if (FT_Palette_Data_Get(face, &palettes) != 0 || FT_Palette_Select(face, 0, &palette) != 0) palette = nullptr;
+    std::vector<Layer> list;
+    FT_LayerIterator it{};
+    FT_UInt layer_gid = 0;
+    FT_UInt color_index = 0;
+    constexpr FT_UInt TEXT_COLOUR = 0xFFFF;
+    while (FT_Get_Color_Glyph_Layer(face, gid, &layer_gid, &color_index, &it) != 0) {
+      if (FT_Load_Glyph(face, layer_gid, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0 ||
+          FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        continue;
+      }
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      Layer l;
+      l.left = face->glyph->bitmap_left;
+      l.top = face->glyph->bitmap_top;
+      l.w = bm.width;
+      l.h = bm.rows;
+      if (color_index != TEXT_COLOUR) {
+        if (palette == nullptr || color_index >= palettes.num_palette_entries) continue;
+        const FT_Color c = palette[color_index];
+        l.rgba = std::array<float, 4>{c.red / 255.0F, c.green / 255.0F, c.blue / 255.0F, c.alpha / 255.0F};
+      }
+      l.coverage.resize(std::size_t{l.w} * l.h);
+      for (std::uint32_t r = 0; r < l.h; ++r) {
+        const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+        for (std::uint32_t c = 0; c < l.w; ++c) {
+          l.coverage[std::size_t{r} * l.w + c] =
+              bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[c / 8] >> (7 - c % 8)) & 1U) != 0 ? 255 : 0) : row[c];
+        }
+      }
+      list.push_back(std::move(l));
+    }
+    if (list.empty()) return false;
+    int x0 = std::numeric_limits<int>::max();
+    int x1 = std::numeric_limits<int>::min();
+    int top = std::numeric_limits<int>::min();
+    int bottom = std::numeric_limits<int>::max();
+    for (const auto& l : list) {
+      if (l.w == 0 || l.h == 0) continue;
+      x0 = std::min(x0, l.left);
+      x1 = std::max(x1, l.left + static_cast<int>(l.w));
+      top = std::max(top, l.top);
+      bottom = std::min(bottom, l.top - static_cast<int>(l.h));
+    }
+    clear(out);
+    if (x1 <= x0) return true;
+    out.w = static_cast<std::uint32_t>(x1 - x0);
+    out.h = static_cast<std::uint32_t>(top - bottom);
+    out.left = x0;
+    out.top = top;
+    out.coverage.assign(std::size_t{out.w} * out.h, 0.0F);
+    out.rgba.assign(std::size_t{out.w} * out.h, {0.0F, 0.0F, 0.0F, 0.0F});
+    bool text_colour = false;
+    bool own_colour = false;
+    for (const auto& l : list) {
+      text_colour = text_colour || !l.rgba;
+      own_colour = own_colour || l.rgba;
+      for (std::uint32_t r = 0; r < l.h; ++r) {
+        for (std::uint32_t c = 0; c < l.w; ++c) {
+          const std::size_t at = std::size_t{static_cast<std::uint32_t>(top - l.top) + r} * out.w +
+                                 static_cast<std::uint32_t>(l.left - x0) + c;
+          const float cover = static_cast<float>(l.coverage[std::size_t{r} * l.w + c]) / 255.0F;
+          const float a = l.rgba ? cover * (*l.rgba)[3] : cover;
+          auto& below = out.rgba[at];
+          for (auto& channel : below) channel *= 1.0F - a;
+          out.coverage[at] *= 1.0F - a;
+          if (l.rgba) {
+            for (std::size_t k = 0; k < 3; ++k) below[k] += (*l.rgba)[k] * a;
+            below[3] += a;
+          } else {
+            out.coverage[at] += a;
+          }
+        }
+      }
+    }
+    // Drawn under the colour, the coverage shows through what the colour leaves uncovered.
+    for (std::size_t i = 0; i < out.coverage.size(); ++i) {
+      const float open = 1.0F - out.rgba[i][3];
+      out.coverage[i] = open > 1e-4F ? std::clamp(out.coverage[i] / open, 0.0F, 1.0F) : 0.0F;
+    }
+    if (!text_colour) out.coverage.clear();
+    if (!own_colour) out.rgba.clear();
+    return true;
+  }
+
+  // The changes of one atlas since its last upload: all of it after a start over, else the
+  // rectangles written (with the texture grown first when it got taller).
+  template <class Image>
+  void send(TextureId id, Image& image, std::shared_ptr<const Image> ImageDelta::*field, std::vector<Dirty>& dirty,
+            bool& resized, bool& grown) {
+    if (resized) {
       textures->write([&](TextureManager& m) {
-        m.set(atlas_id, {.alpha = std::make_shared<const AlphaImage>(atlas)});
+        ImageDelta whole;
+        whole.*field = std::make_shared<const Image>(image);
+        m.set(id, std::move(whole));
       });
       ++stats.uploads;
-      atlas_resized = false;
-      atlas_grown = false;
-      dirty_rows.clear();
+      resized = false;
+      grown = false;
+      dirty.clear();
       return;
     }
-    if (dirty_rows.empty() && !atlas_grown) return;
+    if (dirty.empty() && !grown) return;
     // Only the rows that changed go up, also when the atlas grew: the renderer keeps the rest.
-    if (dirty_rows.empty()) {
-      const auto last = static_cast<std::uint32_t>(atlas.size[1] - 1);
-      dirty_rows.push_back({0, last, 1, last + 1});
+    if (dirty.empty()) {
+      const auto last = static_cast<std::uint32_t>(image.size[1] - 1);
+      dirty.push_back({0, last, 1, last + 1});
     }
-    std::sort(dirty_rows.begin(), dirty_rows.end());
+    std::sort(dirty.begin(), dirty.end());
+    auto& texels = texels_of(image);
     textures->write([&](TextureManager& m) {
-      for (const auto& d : dirty_rows) {
-        auto band = std::make_shared<AlphaImage>();
+      for (const auto& d : dirty) {
+        auto band = std::make_shared<Image>();
         band->size = {d.x1 - d.x0, d.y1 - d.y0};
-        band->texels.resize(band->size[0] * band->size[1]);
+        auto& to = texels_of(*band);
+        to.resize(band->size[0] * band->size[1]);
         for (std::uint32_t y = d.y0; y < d.y1; ++y) {
-          const auto from = atlas.texels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + d.x0);
-          std::copy(from, from + (d.x1 - d.x0), band->texels.begin() + static_cast<std::ptrdiff_t>((y - d.y0) * band->size[0]));
+          const auto from = texels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + d.x0);
+          std::copy(from, from + (d.x1 - d.x0), to.begin() + static_cast<std::ptrdiff_t>((y - d.y0) * band->size[0]));
         }
-        ImageDelta delta{.pos = std::array<std::size_t, 2>{d.x0, d.y0}, .alpha = std::move(band)};
-        if (atlas_grown) delta.grown_to = atlas.size;
-        m.set(atlas_id, std::move(delta));
+        ImageDelta delta{.pos = std::array<std::size_t, 2>{d.x0, d.y0}};
+        delta.*field = std::move(band);
+        if (grown) delta.grown_to = image.size;
+        m.set(id, std::move(delta));
         ++stats.uploads;
       }
     });
-    atlas_grown = false;
-    dirty_rows.clear();
+    grown = false;
+    dirty.clear();
+  }
+  static std::vector<std::uint8_t>& texels_of(AlphaImage& image) { return image.texels; }
+  static std::vector<Color32>& texels_of(ColorImage& image) { return image.pixels; }
+
+  void upload() {
+    send(atlas_id, atlas, &ImageDelta::alpha, dirty_rows, atlas_resized, atlas_grown);
+    if (color_id) send(*color_id, color, &ImageDelta::image, color_dirty, color_resized, color_grown);
   }
 };
 
@@ -936,7 +1242,11 @@ Fonts::Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_s
 }
 
 Fonts::~Fonts() {
-  if (impl_->textures) impl_->textures->write([&](TextureManager& m) { m.free(impl_->atlas_id); });
+  if (!impl_->textures) return;
+  impl_->textures->write([&](TextureManager& m) {
+    m.free(impl_->atlas_id);
+    if (impl_->color_id) m.free(*impl_->color_id);
+  });
 }
 
 void Fonts::set_definitions(FontDefinitions definitions) {
@@ -1003,6 +1313,38 @@ bool Fonts::has_glyphs(const FontFamily& family, std::string_view text) const {
     if (!impl_->face_for(family, c)) return false;
   }
   return true;
+}
+
+std::optional<bool> Fonts::first_face_covers(const FontFamily& family, std::string_view text) const {
+  std::lock_guard lock(impl_->mutex);
+  const auto& names = impl_->family_faces(family);
+  if (names.empty()) return std::nullopt;
+  const Impl::Loaded* l = impl_->face(names.front());
+  if (l == nullptr) return std::nullopt;
+  for (std::size_t at = 0; at < text.size();) {
+    const tovrin_utf8::Decoded d = tovrin_utf8::decode(text, at);
+    at += d.length;
+    const auto c = static_cast<UChar32>(d.value);
+    if (d.value == U'\n' || d.value == U'\r' || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0) continue;
+    if (!d.ok || FT_Get_Char_Index(l->coverage, d.value) == 0) return false;
+  }
+  return true;
+}
+
+std::vector<char32_t> Fonts::first_face_characters(const FontFamily& family) const {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<char32_t> out;
+  const auto& names = impl_->family_faces(family);
+  if (names.empty()) return out;
+  const Impl::Loaded* l = impl_->face(names.front());
+  if (l == nullptr) return out;
+  FT_UInt gid = 0;
+  for (FT_ULong c = FT_Get_First_Char(l->coverage, &gid); gid != 0; c = FT_Get_Next_Char(l->coverage, c, &gid)) {
+    out.push_back(static_cast<char32_t>(c));
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 float Fonts::row_height(const FontId& font, float pixels_per_point) const {
@@ -1080,6 +1422,11 @@ std::size_t Fonts::instance_count() const {
 
 TextureId Fonts::atlas_texture() const { return impl_->atlas_id; }
 
+std::optional<TextureId> Fonts::color_atlas_texture() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->color_id;
+}
+
 std::array<std::size_t, 2> Fonts::atlas_size() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->atlas.size;
@@ -1123,6 +1470,7 @@ std::optional<AtlasGlyph> Access::glyph(FaceInstance* face, std::uint32_t gid, f
 }
 std::array<std::size_t, 2> Access::atlas_size() const { return impl.atlas.size; }
 TextureId Access::atlas_id() const { return impl.atlas_id; }
+std::optional<TextureId> Access::color_atlas_id() const { return impl.color_id; }
 void Access::upload() { impl.upload(); }
 std::uint64_t Access::generation() const { return impl.generation; }
 

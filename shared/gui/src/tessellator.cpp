@@ -475,20 +475,36 @@ void Tessellator::text(const shape::Text& t, Rect clip, std::vector<ClippedPrimi
                            : Pos2{t.pos.x + c * p.x - s * p.y, t.pos.y + s * p.x + c * p.y};
   };
   for (const auto& row : t.galley->rows) {
-    if (row.visuals.is_empty()) continue;
-    Mesh& mesh = mesh_for(clip, row.visuals.texture, out);
-    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-    for (auto v : row.visuals.vertices) {
-      if (t.override_text_color) {
-        v.color = *t.override_text_color;
-      } else if (v.color == PLACEHOLDER_COLOR) {
-        v.color = t.fallback_color;
+    if (row.visuals.is_empty() && row.colored.is_empty()) continue;
+    if (!row.visuals.is_empty()) {
+      Mesh& mesh = mesh_for(clip, row.visuals.texture, out);
+      const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+      for (auto v : row.visuals.vertices) {
+        if (t.override_text_color) {
+          v.color = *t.override_text_color;
+        } else if (v.color == PLACEHOLDER_COLOR) {
+          v.color = t.fallback_color;
+        }
+        v.color = gamma_multiply(v.color, t.opacity_factor);
+        v.pos = place(v.pos);
+        mesh.vertices.push_back(v);
       }
-      v.color = gamma_multiply(v.color, t.opacity_factor);
-      v.pos = place(v.pos);
-      mesh.vertices.push_back(v);
+      for (auto i : row.visuals.indices) mesh.indices.push_back(base + i);
     }
-    for (auto i : row.visuals.indices) mesh.indices.push_back(base + i);
+    if (!row.colored.is_empty()) {
+      // Colour glyphs keep their own colours: the text's colour gives them its opacity alone.
+      Mesh& colored = mesh_for(clip, row.colored.texture, out);
+      const auto first = static_cast<std::uint32_t>(colored.vertices.size());
+      for (auto v : row.colored.vertices) {
+        const Color32 c = t.override_text_color ? *t.override_text_color
+                          : v.color == PLACEHOLDER_COLOR ? t.fallback_color
+                                                         : v.color;
+        v.color = gamma_multiply(Color32{c.a, c.a, c.a, c.a}, t.opacity_factor);
+        v.pos = place(v.pos);
+        colored.vertices.push_back(v);
+      }
+      for (auto i : row.colored.indices) colored.indices.push_back(first + i);
+    }
     if (!t.underline.is_empty()) {
       const Pos2 a = place({row.rect.min.x, row.rect.max.y});
       const Pos2 b = place({row.rect.max.x, row.rect.max.y});

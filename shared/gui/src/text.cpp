@@ -640,19 +640,28 @@ struct GalleyBuilder::State {
                         {static_cast<float>(ag->min[0] + ag->size[0]) / static_cast<float>(atlas[0]),
                          static_cast<float>(ag->min[1] + ag->size[1]) / static_cast<float>(atlas[1])}};
           const Rect quad{{left, top}, {left + gw, top + gh}};
-          if (fmt.italics) {
-            // Slanted by a fifth of the height above the baseline.
-            const auto base = static_cast<std::uint32_t>(row.visuals.vertices.size());
-            const float s_top = (baseline - top) * 0.2F;
-            const float s_bot = (baseline - quad.max.y) * 0.2F;
-            row.visuals.vertices.push_back({{quad.min.x + s_top, quad.min.y}, uv.min, fmt.color});
-            row.visuals.vertices.push_back({{quad.max.x + s_top, quad.min.y}, {uv.max.x, uv.min.y}, fmt.color});
-            row.visuals.vertices.push_back({{quad.min.x + s_bot, quad.max.y}, {uv.min.x, uv.max.y}, fmt.color});
-            row.visuals.vertices.push_back({{quad.max.x + s_bot, quad.max.y}, uv.max, fmt.color});
-            row.visuals.add_triangle(base, base + 1, base + 2);
-            row.visuals.add_triangle(base + 2, base + 1, base + 3);
-          } else {
-            row.visuals.add_rect_with_uv(quad, uv, fmt.color);
+          const auto add_quad = [&](Mesh& mesh) {
+            if (fmt.italics) {
+              // Slanted by a fifth of the height above the baseline.
+              const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+              const float s_top = (baseline - top) * 0.2F;
+              const float s_bot = (baseline - quad.max.y) * 0.2F;
+              mesh.vertices.push_back({{quad.min.x + s_top, quad.min.y}, uv.min, fmt.color});
+              mesh.vertices.push_back({{quad.max.x + s_top, quad.min.y}, {uv.max.x, uv.min.y}, fmt.color});
+              mesh.vertices.push_back({{quad.min.x + s_bot, quad.max.y}, {uv.min.x, uv.max.y}, fmt.color});
+              mesh.vertices.push_back({{quad.max.x + s_bot, quad.max.y}, uv.max, fmt.color});
+              mesh.add_triangle(base, base + 1, base + 2);
+              mesh.add_triangle(base + 2, base + 1, base + 3);
+            } else {
+              mesh.add_rect_with_uv(quad, uv, fmt.color);
+            }
+          };
+          if (ag->coverage) add_quad(row.visuals);
+          if (ag->color) {
+            if (const auto color_atlas = access.color_atlas_id()) {
+              row.colored.texture = *color_atlas;
+              add_quad(row.colored);
+            }
           }
           bounds.min = {std::min(bounds.min.x, quad.min.x), std::min(bounds.min.y, quad.min.y)};
           bounds.max = {std::max(bounds.max.x, quad.max.x), std::max(bounds.max.y, quad.max.y)};

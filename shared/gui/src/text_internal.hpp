@@ -53,6 +53,8 @@ struct Access {
   std::optional<AtlasGlyph> glyph(FaceInstance* face, std::uint32_t gid, float size_px);
   std::array<std::size_t, 2> atlas_size() const;
   TextureId atlas_id() const;
+  // None until a colour glyph was drawn.
+  std::optional<TextureId> color_atlas_id() const;
   void upload();
   std::uint64_t generation() const;
 

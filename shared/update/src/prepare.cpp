@@ -169,7 +169,8 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
                                       platform::Os os, platform::Arch arch, const http::Http& http,
                                       const paths::Paths& paths, const std::shared_ptr<http::Stop>& stop,
                                       const Progress& progress, const Ready& ready,
-                                      std::optional<std::string_view> built_in_version) {
+                                      std::optional<std::string_view> built_in_version,
+                                      const tovrin_tool_paths::ToolPaths& tools) {
   auto chosen = choose(app, install, release, os, arch, built_in_version);
   if (!chosen) return Fail(std::move(chosen.error()));
   const auto& asset = **chosen;
@@ -212,9 +213,12 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
                                             .replace_approved = std::nullopt,
                                             .team = std::string(expected_team()),
                                             .version = release.version};
-      auto bundle = install::macos::install_dmg(request, install::macos::Reporter{stop, progress});
+      auto bundle = install::macos::install_dmg(request, install::macos::Reporter{stop, progress},
+                                                install::macos::Tools{.paths = tools});
+      // The system's opener on a Mac, the stand-in's elsewhere: the desktop's own `open` knows
+      // no app bundles.
       if (bundle)
-        command = std::vector<std::string>{"/usr/bin/open", *bundle};
+        command = std::vector<std::string>{tools.path(tovrin_tool_paths::Tool::Open).string(), *bundle};
       else
         command = fail(bundle.error().kind == install::macos::ErrorKind::Open ? ErrorKind::Open : ErrorKind::Install,
                        std::move(bundle.error().text));

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -70,7 +71,7 @@ struct DownloadSite {
         "' -CAcreateserial -out host.pem -days 2 -extfile ext.cnf >/dev/null 2>&1";
     EXPECT_EQ(std::system(script.c_str()), 0);
     server = std::make_unique<http_peers::Server>(dir / "host.pem", dir / "host.key");
-    (*server)->Get(R"(/wendmoor/lumetto/releases/download/([^/]+)/([^/]+))",
+    (*server)->Get(R"(/wendmoor/[a-z-]+/releases/download/([^/]+)/([^/]+))",
                    [this](const httplib::Request& req, httplib::Response& res) {
                      std::lock_guard lock(mutex);
                      requested.push_back(req.matches[2]);
@@ -293,6 +294,97 @@ TEST_F(InstallRoad, EveryPageAndDialogNamesItsControls) {
   }
   EXPECT_TRUE(quit_from_tray());
   EXPECT_EQ(exit_code(child.wait()), 0);
+}
+
+// The launcher installed as a bundle in the account's Applications folder updates itself from its
+// window: "Update and restart" puts the new bundle in its place, the old launcher ends, and the new
+// bundle's program, started through the tools the launcher runs, opens its window.
+TEST_F(InstallRoad, TheLauncherUpdatesItsBundleAndTheNewOneOpensItsWindow) {
+  constexpr const char* LAUNCHER_REPO = "wendmoor/palevo-launcher";
+  constexpr const char* LAUNCHER_TAG = "v99.0.0";
+  constexpr const char* LAUNCHER_IMAGE = "palevo-launcher-99.0.0-macos-universal.dmg";
+  const auto launcher_plist = [](const std::string& version) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>ai.brevant.palevo-launcher</string>"
+           "<key>CFBundleExecutable</key><string>palevo-launcher</string>"
+           "<key>CFBundleShortVersionString</key><string>" +
+           version + "</string></dict></plist>\n";
+  };
+  // The running launcher: this build's program inside a bundle.
+  const fs::path installed = dir_ / "home/Applications/Palevo Launcher.app";
+  fs::create_directories(installed / "Contents/MacOS");
+  std::ofstream(installed / "Contents/Info.plist") << launcher_plist("1.0.0");
+  program_ = installed / "Contents/MacOS/palevo-launcher";
+  std::error_code linked;
+  fs::create_hard_link(tovrin_test_support::test_path("palevo-launcher-e2e"), program_, linked);
+  if (linked) fs::copy_file(tovrin_test_support::test_path("palevo-launcher-e2e"), program_);
+
+  // The new bundle's program says where it runs and opens the launcher's window again.
+  const fs::path tree = dir_ / "launcher-tree";
+  const fs::path app = tree / "Palevo Launcher.app";
+  const fs::path started = dir_ / "relaunched.pid";
+  fs::create_directories(app / "Contents/MacOS");
+  std::ofstream(app / "Contents/Info.plist") << launcher_plist("99.0.0");
+  std::ofstream(app / "Contents/MacOS/palevo-launcher")
+      << "#!/bin/sh\necho $$ \"$0\" > '" << started.string() << "'\nexec '"
+      << tovrin_test_support::test_path("palevo-launcher-e2e").string() << "' " << arguments({}, true) << " > '"
+      << (dir_ / "relaunched.txt").string() << "' 2>&1\n";
+  fs::permissions(app / "Contents/MacOS/palevo-launcher", fs::perms::owner_all);
+  kit({"sign", "--key", (tools() / "signer.key").string(), "--signer", "publisher", app.string()});
+  kit({"notarize", "--key", (tools() / "notary.key").string(), "--notary", "notary", app.string()});
+  const fs::path image = dir_ / LAUNCHER_IMAGE;
+  kit({"make-image", tree.string(), image.string()});
+  {
+    std::lock_guard lock(site_.mutex);
+    site_.files[LAUNCHER_IMAGE] = tovrin_test_support::read_file(image);
+  }
+  {
+    std::lock_guard lock(host_.mutex);
+    host_.repos[LAUNCHER_REPO].releases = {code_host_peer::release(LAUNCHER_REPO, LAUNCHER_TAG)};
+    host_.repos[LAUNCHER_REPO].sums[LAUNCHER_TAG] =
+        fmt::format("{}  {}\n", palevo_launcher_native::http::sha256_file(image).value(), LAUNCHER_IMAGE);
+  }
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  // A loaded machine with the sanitizers takes its time over the start and the first check.
+  const auto update = controls.settled("Update and restart", 120s);
+  ASSERT_TRUE(update) << controls.log();
+  shot("launcher-update-offered");
+  ASSERT_TRUE(click(*update));
+  // The old launcher ends by itself once the new bundle is in place.
+  EXPECT_EQ(exit_code(child.wait()), 0) << controls.log();
+  EXPECT_EQ(trimmed(tovrin_test_support::read_file(installed / "Contents/Info.plist")), trimmed(launcher_plist("99.0.0")));
+
+  // The new bundle's program runs from the bundle's place and its window comes up.
+  pid_t relaunched = 0;
+  ASSERT_TRUE(eventually([&] {
+    std::ifstream in(started);
+    return static_cast<bool>(in >> relaunched);
+  }, 90s)) << "the new launcher never started\n" << controls.log();
+  pids_.push_back(relaunched);
+  {
+    std::ifstream in(started);
+    std::string pid;
+    std::string path;
+    in >> pid;
+    std::getline(in >> std::ws, path);
+    EXPECT_EQ(fs::path(path), installed / "Contents/MacOS/palevo-launcher");
+  }
+  ASSERT_TRUE(eventually([&] {
+    id_ = window();
+    const auto owner = id_ ? tool({"xdotool", "getwindowpid", std::to_string(id_)}) : std::nullopt;
+    return owner && trimmed(*owner) == std::to_string(relaunched) && mapped(id_);
+  }, 90s)) << tovrin_test_support::read_file(dir_ / "relaunched.txt");
+  EXPECT_EQ(trimmed(tovrin_test_support::read_file(dir_ / "data/self-update-done.txt")), "99.0.0");
+  // The new launcher draws its page, and a screen reader finds it on the bus.
+  EXPECT_TRUE(eventually([&] {
+    return tovrin_test_support::read_file(dir_ / "relaunched.txt").find("\"name\":\"Settings\"") != std::string::npos;
+  }, 90s)) << tovrin_test_support::read_file(dir_ / "relaunched.txt");
+  // A moment for the first frames to reach the screen.
+  std::this_thread::sleep_for(2s);
+  shot("launcher-relaunched");
+  EXPECT_TRUE(quit_from_tray());
 }
 
 // In a home that has never had a Trash folder, "Uninstall…" then "Uninstall" moves the app into a

@@ -100,6 +100,7 @@ struct Place {
   int x = 0;
   int y = 0;
   std::optional<bool> checked;
+  std::optional<bool> selected;
   bool operator==(const Place&) const = default;
 };
 
@@ -150,6 +151,11 @@ class Controls {
       if (const auto line = child_.line(50ms)) read(*line, {});
     }
   }
+  // Where the last line about `name` put it, with nothing waited for.
+  std::optional<Place> last(const std::string& name) const {
+    const auto found = places_.find(name);
+    return found == places_.end() ? std::nullopt : std::optional<Place>(found->second);
+  }
   // Whether `name` was printed since the last `forget`.
   bool seen(const std::string& name) const { return recent_.contains(name); }
   void forget() { recent_.clear(); }
@@ -162,8 +168,9 @@ class Controls {
     const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("name")) return false;
     Place p{j.value("role", ""), static_cast<int>(std::lround(j.value("x", 0.0))),
-            static_cast<int>(std::lround(j.value("y", 0.0))), std::nullopt};
+            static_cast<int>(std::lround(j.value("y", 0.0))), std::nullopt, std::nullopt};
     if (j.contains("checked")) p.checked = j["checked"].get<bool>();
+    if (j.contains("selected")) p.selected = j["selected"].get<bool>();
     const std::string name = j["name"];
     const std::string by_role = p.role + ":" + name;
     const auto now = std::chrono::steady_clock::now();
@@ -223,20 +230,25 @@ class Program : public ::testing::Test {
   // good when the test is over: a polite end may only hide it in the tray.
   // With `places` it prints its controls' places too.
   private_bus::Child& launch(const std::vector<std::string>& args, bool places = false) {
-    std::string command = "echo $$; exec " + tovrin_test_support::test_path("palevo-launcher-e2e").string() +
-                          (places ? " --places" : "") + (mac_ ? " --mac" : "") +
-                          " --data " + (dir_ / "data").string() + " --cache " + (dir_ / "cache").string() +
-                          " --storage " + (dir_ / "data/app.ron").string() + " --home " + (dir_ / "home").string() +
-                          " --port " + port_ +
-                          " --catalog-url http://127.0.0.1:9/launcher-catalog.toml --api-origin " + api_origin_ +
-                          (ca_file_.empty() ? "" : " --ca-file " + ca_file_);
-    for (const auto& s : switches_) command += " " + s;
-    command += " --";
-    for (const auto& a : args) command += " " + a;
-    command += " 2>&1";
+    const std::string program = program_.empty() ? tovrin_test_support::test_path("palevo-launcher-e2e").string()
+                                                 : "'" + program_.string() + "'";
+    const std::string command = "echo $$; exec " + program + " " + arguments(args, places) + " 2>&1";
     auto& child = children_.emplace_back(private_bus::Child::start({"sh", "-c", command}));
     if (const auto pid = child.line()) pids_.push_back(std::stoi(*pid));
     return child;
+  }
+  // The test program's switches and the launcher's own arguments, as a shell reads them.
+  std::string arguments(const std::vector<std::string>& args, bool places) const {
+    std::string line = std::string(places ? "--places" : "") + (mac_ ? " --mac" : "") +
+                       " --data " + (dir_ / "data").string() + " --cache " + (dir_ / "cache").string() +
+                       " --storage " + (dir_ / "data/app.ron").string() + " --home " + (dir_ / "home").string() +
+                       " --port " + port_ +
+                       " --catalog-url http://127.0.0.1:9/launcher-catalog.toml --api-origin " + api_origin_ +
+                       (ca_file_.empty() ? "" : " --ca-file " + ca_file_);
+    for (const auto& s : switches_) line += " " + s;
+    line += " --";
+    for (const auto& a : args) line += " " + a;
+    return line;
   }
   std::optional<std::string> tool(const std::vector<std::string>& argv) {
     return gui_sdl_test::run_tool(xvfb_->display(), argv);
@@ -362,6 +374,7 @@ class Program : public ::testing::Test {
   std::string ca_file_;
   bool mac_ = false;  // the back end takes the machine for a Mac
   std::vector<std::string> switches_;  // more of the test program's own, before the launcher's
+  std::filesystem::path program_;  // the launcher's program when not the build's own (a copy in a bundle)
   std::deque<private_bus::Child> children_;
   std::vector<pid_t> pids_;
   unsigned long id_ = 0;  // the launcher's window once open_launcher found it

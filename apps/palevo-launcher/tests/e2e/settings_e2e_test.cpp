@@ -208,7 +208,7 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   EXPECT_TRUE(eventually([&] { return pixel(4, 300) != page; })) << page;  // under the dialog's backdrop
   // A click on the dialog's empty footer leaves no toolkit control focused: the framework's key
   // routing takes the Escape for the window, and must hand it back.
-  ASSERT_TRUE(click(Place{"", done->x - 200, done->y, std::nullopt}));
+  ASSERT_TRUE(click(Place{"", done->x - 200, done->y, std::nullopt, std::nullopt}));
   controls.drain(500ms);
 
   ASSERT_TRUE(key("Escape"));

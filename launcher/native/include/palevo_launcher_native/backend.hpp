@@ -130,10 +130,12 @@ struct SelfUpdate {
   std::function<std::optional<palevo_launcher_core::version::Version>()> current_version;
   std::function<bool(const paths::Paths&, const Release&)> just_updated_to;
   std::function<bool(const Install&, const Release&, Platform)> installs_from;
-  // Downloads, verifies and puts the new launcher in place; `ready` runs once, after the download
-  // was verified and before anything is replaced, and its failure ends the update.
+  // Downloads, verifies and puts the new launcher in place, opening its disk image and starting it
+  // again with the back end's macOS tools; `ready` runs once, after the download was verified and
+  // before anything is replaced, and its failure ends the update.
   std::function<std::expected<void, palevo_launcher_native::Error<palevo_launcher_native::self_update::ErrorKind>>(
-      const Install&, const Release&, std::string_view repo, Platform, const paths::Paths&, const std::shared_ptr<Stop>&,
+      const Install&, const Release&, std::string_view repo, Platform, const paths::Paths&,
+      const tovrin_tool_paths::ToolPaths&, const std::shared_ptr<Stop>&,
       const std::function<void(const protocol::JobPhase&)>&, const tovrin_update::self_update::Ready&)>
       update;
 

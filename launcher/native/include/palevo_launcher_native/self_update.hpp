@@ -13,6 +13,7 @@
 #include "palevo_launcher_core/release.hpp"
 #include "palevo_launcher_native/error.hpp"
 #include "palevo_launcher_native/paths.hpp"
+#include "tovrin_tool_paths/tool_paths.hpp"
 #include "tovrin_update/app.hpp"
 #include "tovrin_update/http.hpp"
 #include "tovrin_update/paths.hpp"
@@ -60,6 +61,8 @@ using Wait = tovrin_update::self_update::Ready;
 struct Settings {
   tovrin_update::http::Options http{.user_agent = std::string(USER_AGENT)};
   std::string version = current_version();
+  // The macOS tools a disk image is opened and checked with, and the new bundle started by.
+  tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
 
   static std::string current_version();
 };

@@ -102,7 +102,7 @@ void launcher_worker(JobGuard guard, std::shared_ptr<Stop> stop, LauncherJob job
     auto progress = progress_throttle(s.events, settings, id);
     auto gate = [&s, &stop] { return restart_gate(s, stop); };
     if (auto updated = settings.self_update.update(job.install, job.release, job.repo, job.platform, settings.paths,
-                                                   stop, progress, gate);
+                                                   settings.tools, stop, progress, gate);
         !updated) {
       // An update the user paused or cancelled ends as that, whichever step it was at.
       protocol::FailureKind kind = protocol::FailureKind::Failed;

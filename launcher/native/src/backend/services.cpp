@@ -73,10 +73,13 @@ SelfUpdate SelfUpdate::platform_default() {
     return self_update::installs_from(install, release, platform.os, platform.arch);
   };
   s.update = [](const Install& install, const Release& release, std::string_view repo, Platform platform,
-                const paths::Paths& folders, const std::shared_ptr<Stop>& stop,
+                const paths::Paths& folders, const tovrin_tool_paths::ToolPaths& tools, const std::shared_ptr<Stop>& stop,
                 const std::function<void(const protocol::JobPhase&)>& progress,
                 const tovrin_update::self_update::Ready& ready) {
-    return self_update::update(install, release, repo, platform.os, platform.arch, folders, stop, progress, ready);
+    self_update::Settings settings;
+    settings.tools = tools;
+    return self_update::update(install, release, repo, platform.os, platform.arch, folders, stop, progress, ready,
+                               settings);
   };
   return s;
 }

@@ -721,8 +721,8 @@ class LauncherUi {
   std::optional<i18n::lang::Lang> wanted_script_;
   // An event of this frame changed what the update notification reads.
   bool changed_ = false;
-  // Developer-build failures of this frame, shown as error toasts once the events are handled.
-  std::vector<std::string> nightly_messages_;
+  // Developer-build outcomes of this frame, shown as toasts once the events are handled.
+  std::vector<UiAction::QueueToast> nightly_messages_;
   // (entry index, version label) of this frame's automatic update candidates.
   std::vector<std::pair<std::size_t, std::string>> auto_scratch_;
 };

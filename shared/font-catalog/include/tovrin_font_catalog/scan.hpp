@@ -16,7 +16,9 @@
 
 namespace tovrin_font_catalog::scan {
 
-enum class OutlineKind : std::uint8_t { Glyf = 0, Cff = 1, Cff2 = 2, Varc = 3 };
+// What a face's glyphs are drawn from. A face of colour bitmap strikes alone ("CBDT" or "sbix", an
+// emoji face) is a face too: without it an installed emoji font would list and draw nothing.
+enum class OutlineKind : std::uint8_t { Glyf = 0, Cff = 1, Cff2 = 2, Varc = 3, ColorBitmaps = 4 };
 
 enum class Source : std::uint8_t { System = 0, Store = 1, Memory = 4 };
 

@@ -81,15 +81,41 @@ std::string FontsPanel::family_sample(const SampleMap& samples, const Family& fa
 }
 
 std::string FontsPanel::installed_sample(std::string_view name) const {
-  if (catalogue_ && catalogue_->index) {
-    const auto& index = *catalogue_->index;
-    const Family* begin = index.families.data();
-    for (const Family* family : index.families_named(name)) {
-      if (family >= begin && family < begin + index.families.size()) return family_sample(index.samples, *family);
-    }
-  }
+  if (const auto* family = indexed(name)) return family_sample(catalogue_->index->samples, *family);
   if (auto text = app_samples::chosen_text(options_)) return std::move(*text);
   return std::string(app_samples::language_sample(catalogue_, query_).value_or(samples::PANGRAM));
+}
+
+samples::Fallback FontsPanel::family_fallback(const SampleMap& samples, const Family& family) const {
+  samples::Fallback out;
+  if (app_samples::has_ink(options_.sample)) return out;
+  out.on = true;
+  const auto add = [&](std::string_view text) {
+    if (out.others.size() < samples::Fallback::ROOM && std::ranges::find(out.others, text) == out.others.end())
+      out.others.push_back(text);
+  };
+  for (const auto& script : family.scripts) {
+    if (const auto own = samples::for_script(script)) add(*own);
+  }
+  for (const auto& script : family.scripts) {
+    if (const auto it = samples.find(script); it != samples.end()) add(it->second.text);
+  }
+  return out;
+}
+
+samples::Fallback FontsPanel::installed_fallback(std::string_view name) const {
+  if (const auto* family = indexed(name)) return family_fallback(catalogue_->index->samples, *family);
+  return samples::Fallback{.on = !app_samples::has_ink(options_.sample)};
+}
+
+const Family* FontsPanel::indexed(std::string_view name) const {
+  if (!catalogue_ || !catalogue_->index) return nullptr;
+  const auto& index = *catalogue_->index;
+  const Family* begin = index.families.data();
+  for (const Family* family : index.families_named(name)) {
+    if (family >= begin && family < begin + index.families.size()) return family;
+  }
+  return nullptr;
 }
 
 std::string category_label(const FontsPanelWords& words, const std::vector<std::string>& categories) {

@@ -91,6 +91,7 @@ float height_of(const TextLayout& laid) { return laid.laid_out ? laid.laid_out->
 specimen::FontSample specimen_of(const CardData& d, const FontsBrowseWords& w) {
   specimen::FontSample s;
   s.text = std::string_view(d.sample);
+  s.fallback = d.fallback;
   s.face = specimen::sample_face(d.face);
   s.size = d.sample_size;
   s.paper = false;

@@ -119,7 +119,9 @@ rows::StyleRow Sheet::styles(std::size_t key, const DetailsWords& words, float s
     tovrin_log::fatal("tovrin_font_manager::panel::details",
                       fmt::format("index out of bounds: the len is {} but the index is {}", lines.size(), key));
   }
-  return rows::StyleRow(lines[key], name, sample_text, words, size);
+  rows::StyleRow row(lines[key], name, sample_text, words, size);
+  row.fallback = &sample_fallback;
+  return row;
 }
 
 }  // namespace tovrin_font_manager::panel::details

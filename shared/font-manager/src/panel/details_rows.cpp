@@ -101,6 +101,7 @@ specimen::FontSample StyleRow::sample_leaf() const {
   label.append(family).append(" ").append(line->label).append(": ").append(sample);
   specimen::FontSample s;
   s.text = sample;
+  if (fallback) s.fallback = *fallback;
   s.face = specimen::sample_face(line->face);
   s.variations = line->axis_values;
   s.size = size;

@@ -196,6 +196,7 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
   out.needs_install = !complete;
 
   out.sample_text = panel.family_sample(index.samples, family);
+  out.sample_fallback = panel.family_fallback(index.samples, family);
   const bool detail_previews = panel.subsets().enabled() && panel.subsets().online();
   if (installed.empty() && !previewed) {
     bool offer = !detail_previews;
@@ -291,6 +292,7 @@ std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& e
   out.facts.emplace_back(words.files_fact, count_text(format, paths.size()));
   out.system_fonts = SystemFonts::read(panel, words, group->name, group->faces);
   out.sample_text = panel.installed_sample(group->name);
+  out.sample_fallback = panel.installed_fallback(group->name);
   return out;
 }
 

@@ -136,6 +136,8 @@ struct Body {
     if (sheet.sample_face) {
       specimen::FontSample hero;
       hero.text = std::string_view("Aa");
+      // A face without those letters shows two of its own.
+      hero.fallback = samples::Fallback{.on = true, .script_sample = false, .own = 2};
       hero.size = HERO_SIZE;
       hero.face = specimen::sample_face(sheet.sample_face);
       (void)std::move(hero).label(owned(sheet.name + ": Aa")).show(col);

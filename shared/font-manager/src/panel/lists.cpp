@@ -159,6 +159,7 @@ std::optional<FontsPanel::Rows> browse_list(gui::Ui& ui, FontsPanel& panel, cons
     cards::CardData data;
     data.family = family.family;
     data.sample = panel.family_sample(index->samples, family);
+    data.fallback = panel.family_fallback(index->samples, family);
     data.sample_size = panel.options().size;
     const std::string name = tovrin_font_store::index::lowercase(family.family);
     const std::string job_key = family_key(family.source, family.family);
@@ -268,6 +269,7 @@ void installed_list(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWor
     cards::CardData data;
     data.family = family.name;
     data.sample = panel.installed_sample(family.name);
+    data.fallback = panel.installed_fallback(family.name);
     data.sample_size = panel.options().size;
     // What is installed is trusted, wherever it came from.
     data.curated = true;

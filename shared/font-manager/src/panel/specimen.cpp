@@ -4,10 +4,18 @@
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
 
+#include <array>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utf8.h>
+
+#include <tovrin_ui_contract/fonts/document_faces.hpp>
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/fonts.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::specimen::FontSample);
@@ -17,6 +25,7 @@ namespace tovrin_font_manager::panel::specimen {
 using namespace tovrin_ui_contract::widget;
 
 namespace content = tovrin_ui_contract::primitives::content;
+namespace toolkit_fonts = tovrin_ui_contract::runtime::toolkit::fonts;
 
 SampleFace HeldFace::sample_face() const {
   if (const auto* shown = std::get_if<Shown>(&held)) {
@@ -50,6 +59,84 @@ std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace
 
 namespace specimen_detail {
 namespace {
+
+// Emoji shown as pictures make a script of their own: an emoji face's common symbols are them.
+constexpr int EMOJI = -1;
+
+// Letters, digits and symbols stand alone; marks, spaces and punctuation say little of a face. The
+// dotted circle is what marks stand on.
+bool drawable(char32_t c) {
+  if (c == U'\u25CC') return false;
+  switch (u_charType(static_cast<UChar32>(c))) {
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER:
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+    case U_OTHER_NUMBER:
+    case U_MATH_SYMBOL:
+    case U_CURRENCY_SYMBOL:
+    case U_MODIFIER_SYMBOL:
+    case U_OTHER_SYMBOL: return true;
+    default: return false;
+  }
+}
+
+int group_of(char32_t c) {
+  const auto u = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(u, UCHAR_EMOJI_PRESENTATION) != 0) return EMOJI;
+  UErrorCode error = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(u, &error);
+  return U_SUCCESS(error) ? static_cast<int>(script) : static_cast<int>(USCRIPT_COMMON);
+}
+
+bool common(int group) { return group == USCRIPT_COMMON || group == USCRIPT_INHERITED; }
+
+// FNV-1a over the fallback's texts, each closed by a byte no UTF-8 text holds, and its settings.
+std::uint64_t digest(const samples::Fallback& fallback) {
+  std::uint64_t h = 14695981039346656037ULL;
+  const auto mix = [&](unsigned char b) { h = (h ^ b) * 1099511628211ULL; };
+  for (const auto text : fallback.others) {
+    for (const char c : text) mix(static_cast<unsigned char>(c));
+    mix(0xFF);
+  }
+  mix(fallback.script_sample ? 1 : 0);
+  for (std::size_t n = fallback.own, i = 0; i < sizeof n; ++i, n >>= 8) mix(static_cast<unsigned char>(n & 0xFF));
+  return h;
+}
+
+// The text the specimen shows in its face this frame: the memo's decision, made again only when
+// the face, the text or the fallback changed, or while the face waits for the fonts.
+std::string_view shown_in(const gui::Context& ctx, faces::SampleMemo& memo, const gui::FontFamily& family,
+                          std::string_view text, const samples::Fallback& fallback) {
+  if (!fallback.on) return text;
+  using State = faces::SampleMemo::Shown::State;
+  auto& shown = memo.shown;
+  const std::uint64_t wanted = digest(fallback);
+  const std::uint64_t fonts = tovrin_ui_contract::fonts::document::DocumentFaces::fonts_generation(ctx);
+  const bool same = shown.family == family && shown.fallback == wanted && shown.asked == text;
+  if (same && shown.state == State::Decided) return shown.text;
+  if (same && shown.state == State::Waiting && shown.fonts == fonts) return text;
+  if (!same) {
+    shown.family = family;
+    shown.asked.assign(text);
+    shown.fallback = wanted;
+  }
+  const auto first = toolkit_fonts::first_face_covers(ctx, family, text);
+  if (!first) {
+    shown.state = State::Waiting;
+    shown.fonts = fonts;
+    return text;
+  }
+  shown.text = *first ? std::string(text)
+                      : shown_text(text, fallback,
+                                   [&](std::string_view t) { return toolkit_fonts::first_face_covers(ctx, family, t).value_or(false); },
+                                   [&] { return toolkit_fonts::first_face_characters(ctx, family); });
+  shown.state = State::Decided;
+  return shown.text;
+}
 
 // The memos of one context's specimens, by specimen id. Past MEMO_ROOM of them, those no pass
 // showed since the last one are dropped, so a long scrolled list keeps only what it shows.
@@ -112,6 +199,54 @@ const gui::FontFamily* resolve_kept(const gui::Context& ctx, const SampleFace& f
 }  // namespace
 }  // namespace specimen_detail
 
+OwnLine own_line(std::span<const char32_t> characters, std::size_t count) {
+  using namespace specimen_detail;
+  std::map<int, std::size_t> counts;
+  for (const char32_t c : characters) {
+    if (drawable(c)) ++counts[group_of(c)];
+  }
+  std::optional<int> main;
+  for (const bool commons : {false, true}) {
+    std::size_t most = 0;
+    for (const auto& [group, n] : counts) {
+      if (common(group) != commons || n <= most) continue;
+      most = n;
+      main = group;
+    }
+    if (main) break;
+  }
+  OwnLine out;
+  if (!main) return out;
+  if (*main != EMOJI) out.script = uscript_getShortName(static_cast<UScriptCode>(*main));
+  std::size_t taken = 0;
+  for (const char32_t c : characters) {
+    if (taken == count) break;
+    if (!drawable(c) || group_of(c) != *main) continue;
+    if (taken > 0) out.text.push_back(' ');
+    std::array<char, U8_MAX_LENGTH> bytes{};
+    std::size_t length = 0;
+    U8_APPEND_UNSAFE(bytes.data(), length, static_cast<UChar32>(c));
+    out.text.append(bytes.data(), length);
+    ++taken;
+  }
+  return out;
+}
+
+std::string shown_text(std::string_view text, const samples::Fallback& fallback,
+                       absl::FunctionRef<bool(std::string_view)> covers,
+                       absl::FunctionRef<std::vector<char32_t>()> characters) {
+  if (!fallback.on || covers(text)) return std::string(text);
+  for (const auto other : fallback.others) {
+    if (other != text && covers(other)) return std::string(other);
+  }
+  const std::vector<char32_t> own = characters();
+  OwnLine line = own_line(own, fallback.own);
+  if (fallback.script_sample) {
+    if (const auto sample = samples::for_script(line.script); sample && covers(*sample)) return std::string(*sample);
+  }
+  return std::move(line.text);
+}
+
 std::size_t kept_memos(const gui::Context& ctx) { return specimen_detail::memos_of(ctx)->by_id.size(); }
 
 Styled<FontSampleStyle> FontSample::style(const StyleCx& cx) {
@@ -129,9 +264,11 @@ gui::Vec2 FontSample::measure(MeasureCx<FontSample>& m) const {
   const std::optional<float> offered = m.room.width;
   const auto& ctx = m.ui.ctx();
   const auto memo = specimen_detail::memo_of(ctx, m.id());
-  if (!specimen_detail::resolve_kept(ctx, face, *memo)) return {offered.value_or(0.0F), line};
+  const gui::FontFamily* family = specimen_detail::resolve_kept(ctx, face, *memo);
+  if (!family) return {offered.value_or(0.0F), line};
   const auto* tokens = m.tokens();
-  const auto& laid = faces::sample_line_kept(ctx, *memo, text_view(), m.style().ink, variations, offered, line, size,
+  const std::string_view shown = specimen_detail::shown_in(ctx, *memo, *family, text_view(), fallback);
+  const auto& laid = faces::sample_line_kept(ctx, *memo, shown, m.style().ink, variations, offered, line, size,
                                              [&](const content::DocText& d) { return d.layout(ctx, *tokens, false); });
   return {laid.layout.width(), line};
 }
@@ -146,13 +283,15 @@ void FontSample::paint(gui::Ui& ui, Cx<FontSample>& cx) const {
   }
   const auto& ctx = cx.ctx();
   const auto memo = specimen_detail::memo_of(ctx, cx.id());
-  if (!specimen_detail::resolve_kept(ctx, face, *memo)) return;
+  const gui::FontFamily* family = specimen_detail::resolve_kept(ctx, face, *memo);
+  if (!family) return;
   const auto& tokens = *cx.env().inherited().tokens;
   const gui::Rect content_rect = cx.content_rect();
-  const auto& line = faces::sample_line_kept(ctx, *memo, text_view(), ink, variations, content_rect.width(),
+  const std::string_view shown = specimen_detail::shown_in(ctx, *memo, *family, text_view(), fallback);
+  const auto& line = faces::sample_line_kept(ctx, *memo, shown, ink, variations, content_rect.width(),
                                              content_rect.height(), size,
                                              [&](const content::DocText& d) { return d.layout(ctx, tokens, false); });
-  faces::paint_line(painter, content_rect, text_view(), line, ink);
+  faces::paint_line(painter, content_rect, shown, line, ink);
 }
 
 }  // namespace tovrin_font_manager::panel::specimen

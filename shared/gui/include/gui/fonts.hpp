@@ -187,12 +187,16 @@ struct FontId {
 };
 
 // Where a rasterised glyph lies in the atlas, and how it sits against the pen position (physical
-// pixels, y down from the baseline).
+// pixels, y down from the baseline). A colour glyph (a colour bitmap strike, colour layers) has its
+// colours in the colour atlas at the same place; the parts of it drawn in the text's colour (a
+// layer in the foreground colour) are coverage in the glyph atlas, as every other glyph is.
 struct AtlasGlyph {
   std::array<std::uint32_t, 2> min{0, 0};
   std::array<std::uint32_t, 2> size{0, 0};
   int left = 0;
   int top = 0;
+  bool coverage = true;  // drawn from the glyph atlas, in the text's colour
+  bool color = false;    // drawn from the colour atlas, in its own colours
 };
 
 // What the glyph atlas did since the fonts were made: how often it started over (every glyph
@@ -238,6 +242,14 @@ class Fonts {
   bool has_glyph(const FontFamily& family, char32_t c) const;
   // Whether every character of the UTF-8 text has a glyph in the family.
   bool has_glyphs(const FontFamily& family, std::string_view text) const;
+  // Whether the family's first face alone has a glyph for every character of the UTF-8 text: the
+  // faces after it, which fall back for it, aside. Line breaks and the characters that draw nothing
+  // by definition (joiners, direction marks and the other default ignorables) need none. None while
+  // the family has no face that reads (a face served later may still come).
+  std::optional<bool> first_face_covers(const FontFamily& family, std::string_view text) const;
+  // Every character the family's first face maps to a glyph, in code point order; none when the
+  // family has no face that reads.
+  std::vector<char32_t> first_face_characters(const FontFamily& family) const;
   // Height of one row of the family's text at `size` points: the first face's ascent, descent and
   // gap, rounded to physical pixels.
   float row_height(const FontId& font, float pixels_per_point) const;
@@ -266,6 +278,9 @@ class Fonts {
   void begin_pass();
 
   TextureId atlas_texture() const;
+  // The colour atlas, the glyph atlas's companion of the same size for colour glyphs; none until
+  // the first colour glyph is drawn.
+  std::optional<TextureId> color_atlas_texture() const;
   std::array<std::size_t, 2> atlas_size() const;
   AtlasStats atlas_stats() const;
   // Faces parsed so far (a face is parsed when a character first needs it).

@@ -134,6 +134,9 @@ struct PlacedGlyph {
 struct GalleyRow {
   Rect rect{};
   Mesh visuals{};
+  // Colour glyphs, from the colour atlas, drawn over `visuals`: their vertices carry the text's
+  // colour (or the placeholder) for its opacity alone.
+  Mesh colored{};
   std::vector<PlacedGlyph> glyphs{};
   std::size_t char_begin = 0;  // characters of the text on this row: [char_begin, char_end)
   std::size_t char_end = 0;

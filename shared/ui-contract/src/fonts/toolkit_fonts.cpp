@@ -266,6 +266,14 @@ bool has_glyph(const gui::Context& ctx, const gui::FontFamily& family, char32_t 
   return gui::fonts(ctx)->has_glyph(family, c);
 }
 
+std::optional<bool> first_face_covers(const gui::Context& ctx, const gui::FontFamily& family, std::string_view text) {
+  return gui::fonts(ctx)->first_face_covers(family, text);
+}
+
+std::vector<char32_t> first_face_characters(const gui::Context& ctx, const gui::FontFamily& family) {
+  return gui::fonts(ctx)->first_face_characters(family);
+}
+
 void add_font(const gui::Context& ctx, gui::FontInsert insert) { gui::add_font(ctx, std::move(insert)); }
 
 float measure_row_height(gui::FontDefinitions definitions, std::vector<std::shared_ptr<gui::FontProvider>> providers,

@@ -184,6 +184,7 @@ TextLayout Draw::doc(gui::Rect rect, const content::DocText& text) const {
     for (auto& row : g->rows) {
       row.rect = moved(row.rect);
       row.visuals.translate(left);
+      row.colored.translate(left);
       for (auto& glyph : row.glyphs) glyph.pos = glyph.pos + left;
     }
     g->rect = moved(g->rect);

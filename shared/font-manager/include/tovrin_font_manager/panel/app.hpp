@@ -10,6 +10,7 @@
 #include "tovrin_font_manager/oneshot.hpp"
 #include "tovrin_font_manager/panel/app_words.hpp"
 #include "tovrin_font_manager/panel/legal.hpp"
+#include "tovrin_font_manager/panel/samples.hpp"
 #include "tovrin_font_manager/store.hpp"
 #include "tovrin_font_manager/subsets.hpp"
 
@@ -446,9 +447,18 @@ class FontsPanel {
                             const tovrin_font_store::index::Family& family) const;
   // The same for an installed family, through the index family of that name when there is one.
   std::string installed_sample(std::string_view name) const;
+  // What a specimen shows when its face cannot draw that sample: the built-in samples of the
+  // family's scripts, then the index's samples of them; off for a text the person typed, which is
+  // shown as typed. Borrowed from the index and the built-in tables.
+  samples::Fallback family_fallback(const tovrin_font_store::index::SampleMap& samples,
+                                    const tovrin_font_store::index::Family& family) const;
+  samples::Fallback installed_fallback(std::string_view name) const;
 
  private:
   friend struct TestProbe;
+
+  // The index family of an installed family's name, when the index has one.
+  const tovrin_font_store::index::Family* indexed(std::string_view name) const;
 
   void apply(jobs::Jobs::Ended ended);
   void settle_legal_texts();

@@ -57,6 +57,8 @@ struct CardData {
   std::string family;
   std::string facts;
   std::string sample;
+  // What the specimen shows when the face cannot draw the sample.
+  samples::Fallback fallback{};
   std::optional<HeldFace> face{};
   CardState state = Plain{};
   bool can_retry = false;

@@ -120,10 +120,22 @@ struct SampleMemo {
     bool valid = false;
     SampleLine line;
   };
+  // The text shown for the owner's: decided once per face, text and fallback, since it reads the
+  // face's character map; while the face is not in the fonts yet, again when the fonts change.
+  struct Shown {
+    std::optional<gui::FontFamily> family;
+    std::string asked;
+    std::uint64_t fallback = 0;  // a digest of the fallback
+    enum class State : std::uint8_t { None, Waiting, Decided };
+    State state = State::None;
+    std::uint64_t fonts = 0;  // the fonts' generation it waits at
+    std::string text;
+  };
   std::string registry_key;
   std::optional<gui::FontFamily> family;
   std::array<Line, 2> lines{};
   std::uint64_t uses = 0;
+  Shown shown{};
 };
 
 // `shown` and `subset` through the memo: the family stays in it while its face stays ready.

@@ -12,13 +12,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
+
+#include <absl/functional/function_ref.h>
 
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/panel/faces.hpp"
+#include "tovrin_font_manager/panel/samples.hpp"
 
 namespace tovrin_font_manager::panel::specimen {
 
@@ -80,6 +85,8 @@ struct FontSample : Component<FontSample> {
   // Absent: 1.2 × size.
   std::optional<float> line_height{};
   SampleFace face{};
+  // What is shown when the face cannot draw the text whole; off, the text is shown as it is.
+  samples::Fallback fallback{};
   faces::Variations variations{};
   float size = 14.0F;
   // White behind black text whatever the theme.
@@ -101,6 +108,23 @@ std::size_t kept_memos(const gui::Context& ctx);
 
 // The face's family for this frame; none while it loads, when it failed, or without a face.
 std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace& face);
+
+// A line of a face's own characters: `count` of those in its main script, the script most of its
+// letters, digits and symbols are in (emoji counted as one script of their own, the common and
+// inherited characters only when nothing else is there), in code point order, a space between
+// them; with that script's four-letter code (empty for emoji).
+struct OwnLine {
+  std::string script;
+  std::string text;
+};
+OwnLine own_line(std::span<const char32_t> characters, std::size_t count);
+
+// The text a face shows for `text`: `text` when the face draws it whole (`covers`), else the first
+// of the fallback's others it draws, else the built-in sample of its main script when it draws
+// that, else a line of its own characters (`characters`: those the face maps, in order).
+std::string shown_text(std::string_view text, const samples::Fallback& fallback,
+                       absl::FunctionRef<bool(std::string_view)> covers,
+                       absl::FunctionRef<std::vector<char32_t>()> characters);
 
 }  // namespace tovrin_font_manager::panel::specimen
 

@@ -33,8 +33,8 @@ std::uint64_t memo_size(std::size_t spans, std::size_t text_bytes, const TextLay
   if (layout == nullptr) return size;
   if (const auto& galley = layout->laid_out) {
     for (const auto& row : galley->rows) {
-      size += 72 * static_cast<std::uint64_t>(row.glyphs.size()) + 20 * row.visuals.vertices.size() +
-              4 * row.visuals.indices.size();
+      size += 72 * static_cast<std::uint64_t>(row.glyphs.size()) + 20 * (row.visuals.vertices.size() + row.colored.vertices.size()) +
+              4 * (row.visuals.indices.size() + row.colored.indices.size());
     }
     if (galley->job) size += galley->job->text.size() + 152 * static_cast<std::uint64_t>(galley->job->sections.size());
     else size += galley->text.size();

@@ -128,9 +128,11 @@ std::shared_ptr<const gui::Galley> aligned_rows(std::shared_ptr<const gui::Galle
     row.rect.min.x += dx;
     row.rect.max.x += dx;
     row.visuals.translate({dx, 0.0F});
+    row.colored.translate({dx, 0.0F});
     for (auto& glyph : row.glyphs) glyph.pos.x += dx;
-    if (!row.visuals.vertices.empty()) {
-      const auto b = row.visuals.bounds();
+    for (const gui::Mesh* mesh : {&row.visuals, &row.colored}) {
+      if (mesh->vertices.empty()) continue;
+      const auto b = mesh->bounds();
       bounds = {{std::min(bounds.min.x, b.min.x), std::min(bounds.min.y, b.min.y)},
                 {std::max(bounds.max.x, b.max.x), std::max(bounds.max.y, b.max.y)}};
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "tovrin_tool_paths/tool_paths.hpp"
 #include "tovrin_update/app.hpp"
 #include "tovrin_update/http.hpp"
 #include "tovrin_update/paths.hpp"
@@ -35,11 +36,14 @@ using NotReady = tovrin_error::Error<NotReadyKind>;
 using Ready = std::function<std::expected<void, NotReady>()>;
 
 // Never replaces anything before the download is verified and `ready` agreed. On success the
-// restart starts the new launcher once this process has exited.
+// restart starts the new launcher once this process has exited. A disk image is opened, checked
+// and its bundle started again with the macOS tools of `tools`.
 Scheduled prepare_update_with_options(const app::App& app, const Install& install, const release::Release& release,
                                       platform::Os os, platform::Arch arch, const http::Http& http,
                                       const paths::Paths& paths, const std::shared_ptr<http::Stop>& stop,
                                       const Progress& progress, const Ready& ready,
-                                      std::optional<std::string_view> built_in_version = std::nullopt);
+                                      std::optional<std::string_view> built_in_version = std::nullopt,
+                                      const tovrin_tool_paths::ToolPaths& tools =
+                                          tovrin_tool_paths::ToolPaths::platform_default());
 
 }  // namespace tovrin_update::self_update

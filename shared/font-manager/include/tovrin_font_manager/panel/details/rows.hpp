@@ -117,6 +117,8 @@ struct StyleRow : Component<StyleRow> {
   const StyleLine* line = nullptr;
   std::string_view family;
   std::string_view sample;
+  // What the sample shows when the style's face cannot draw it; none shows it as it is.
+  const samples::Fallback* fallback = nullptr;
   const DetailsWords* words = nullptr;
   float size = 24.0F;
   // Written by measure, read by paint in the same pass.

@@ -65,6 +65,8 @@ struct Sheet {
   std::vector<std::string> languages;
   std::vector<std::pair<legal::LegalText, LegalShown>> legal;
   std::string sample_text;
+  // What the style rows show when a face cannot draw the sample text.
+  samples::Fallback sample_fallback;
   std::optional<std::string> designed_by;
   std::optional<std::string> size_line;
   std::optional<std::string> preview_note;

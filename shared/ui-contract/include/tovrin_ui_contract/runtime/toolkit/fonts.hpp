@@ -14,6 +14,7 @@
 #include <shared_mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gui {
@@ -106,6 +107,11 @@ void set_providers(const gui::Context& ctx, std::vector<std::shared_ptr<gui::Fon
 gui::FontDefinitions definitions(const gui::Context& ctx);
 bool has_font_data(const gui::Context& ctx, const std::string& name);
 bool has_glyph(const gui::Context& ctx, const gui::FontFamily& family, char32_t c);
+// Whether the family's own first face draws every character of the text, its fallbacks aside; none
+// while the family has no face yet.
+std::optional<bool> first_face_covers(const gui::Context& ctx, const gui::FontFamily& family, std::string_view text);
+// The characters the family's first face maps, in code point order.
+std::vector<char32_t> first_face_characters(const gui::Context& ctx, const gui::FontFamily& family);
 void add_font(const gui::Context& ctx, gui::FontInsert insert);
 // The family's row height per unit of font size, measured at size 100 and one pixel per point in a
 // throw-away font system (texture side 2048) made from the definitions and providers.
