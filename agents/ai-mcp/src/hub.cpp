@@ -3,6 +3,7 @@
 #include "tovrin_ai_mcp/search.hpp"
 
 #include <fmt/format.h>
+#include <tovrin_i18n/case.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -178,7 +179,7 @@ std::string trim_lower_ascii_space(std::string_view s) {
   const auto b = s.find_first_not_of(" \t\r\n\f\v");
   if (b == std::string_view::npos) return {};
   const auto e = s.find_last_not_of(" \t\r\n\f\v");
-  return search::lower(s.substr(b, e - b + 1));
+  return tovrin_i18n::utf8::lower(s.substr(b, e - b + 1));
 }
 }  // namespace
 

@@ -1,12 +1,11 @@
 #include "tovrin_ai_mcp/search.hpp"
 
 #include <nlohmann/json.hpp>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <limits>
+#include <tovrin_i18n/case.hpp>
 #include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_ai_mcp::apps::search {
@@ -49,25 +48,10 @@ std::string_view string_member(const nlohmann::json& tool, const char* key) {
 
 }  // namespace
 
-std::string lower(std::string_view text) {
-  // ASCII text lowers the same byte by byte; only other text needs the full case mapping.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  }
-  auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
 std::vector<std::string> words(std::string_view text) {
   std::vector<std::string> out;
   for_each_token(text, [&](std::string_view t) {
-    out.push_back(lower(t));
+    out.push_back(tovrin_i18n::utf8::lower(t));
     return false;
   });
   return out;
@@ -81,9 +65,9 @@ std::string_view head(std::string_view text) {
 
 std::uint32_t score(const std::vector<std::string>& ws, const nlohmann::json& tool) {
   if (ws.empty()) return 1;
-  const std::string name = lower(head(string_member(tool, "name")));
-  const std::string label = name + " " + lower(head(string_member(tool, "title")));
-  const std::string description = lower(head(string_member(tool, "description")));
+  const std::string name = tovrin_i18n::utf8::lower(head(string_member(tool, "name")));
+  const std::string label = name + " " + tovrin_i18n::utf8::lower(head(string_member(tool, "title")));
+  const std::string description = tovrin_i18n::utf8::lower(head(string_member(tool, "description")));
   std::uint32_t total = 0;
   for (const auto& w : ws) {
     std::uint32_t points = 0;

@@ -1,5 +1,7 @@
 #include "tovrin_ai_mcp/search.hpp"
 
+#include <tovrin_i18n/case.hpp>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -25,7 +27,7 @@ TEST(ToolSearch, LowerCaseIsUnicodes) {
       {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},
       {"", ""},
   };
-  for (const auto& [text, lowered] : cases) EXPECT_EQ(search::lower(text), lowered) << text;
+  for (const auto& [text, lowered] : cases) EXPECT_EQ(tovrin_i18n::utf8::lower(text), lowered) << text;
 }
 
 TEST(ToolSearch, ScoresByTheFirstRuleThatApplies) {

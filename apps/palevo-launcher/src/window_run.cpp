@@ -1,7 +1,6 @@
 #include "palevo_launcher_app/window_run.hpp"
 
 #include <SDL.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -14,6 +13,7 @@
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 #include <tovrin_log/log.hpp>
+#include <tovrin_spawn/spawn.hpp>
 
 #include "palevo_launcher_app/settings_file.hpp"
 
@@ -110,27 +110,16 @@ std::expected<void, std::string> relaunch_self(const std::vector<std::string>& a
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::unexpected("the launcher's own program can't be found (" + ec.message() + ")");
-  std::vector<char*> argv;
-  std::string program = exe.string();
-  argv.push_back(program.data());
-  std::vector<std::string> owned = args;
-  for (auto& a : owned) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
+  tovrin_spawn::Spawn again{.program = exe.string(), .args = args};
   const std::string assignment = std::string(RETRIES_VARIABLE) + "=" + std::to_string(retries);
-  std::vector<std::string> env_owned{assignment};
+  std::vector<std::string> environment{assignment};
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     if (std::string_view(*e).starts_with(std::string(RETRIES_VARIABLE) + "=")) continue;
-    env_owned.emplace_back(*e);
+    environment.emplace_back(*e);
   }
-  std::vector<char*> envp;
-  for (auto& e : env_owned) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  pid_t pid = 0;
-  if (const int rc = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()); rc != 0) {
-    return std::unexpected("couldn't start " + program + " (" + std::strerror(rc) + ")");
-  }
+  again.environment = std::move(environment);
+  if (auto started = tovrin_spawn::spawn(again); !started)
+    return std::unexpected("couldn't start " + again.program + " (" + std::strerror(started.error()) + ")");
   return {};
 }
 

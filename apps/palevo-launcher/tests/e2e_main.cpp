@@ -10,8 +10,8 @@
 // installs on: releases' disk images become installable, so updates are offered.
 //
 // "--places" prints the accessibility tree's labelled controls on stdout, one JSON line each time
-// one changes ({"role", "name", "x", "y"} at its centre, "value", "checked" and "selected" when it has them; a
-// control labelled by another node takes that node's name):
+// one changes ({"role", "name", "x", "y"} at its centre with its size "w" and "h", "value", "checked" and
+// "selected" when it has them; a control labelled by another node takes that node's name):
 // a test finds controls by name and clicks where the last line put them.
 
 #include <unistd.h>
@@ -66,24 +66,27 @@ class Places final : public gui::Plugin {
       }
       if (name->empty() || !node.bounds || node.hidden) continue;
       const gui::Pos2 c = node.bounds->center();
+      const gui::Vec2 size = node.bounds->size();
       std::optional<bool> checked;
       if (node.toggled) checked = *node.toggled == gui::access::Toggled::True;
       const std::optional<bool> selected = node.selected;
       // Most nodes stay as they were from pass to pass, so a line is made again only when what it
       // shows moved (making every line at every pass took a twelfth of the sanitized launcher's time).
       Shown& last = printed_[id.value];
-      if (!last.line.empty() && last.role == node.role && last.x == c.x && last.y == c.y && last.checked == checked &&
-          last.value == node.value && last.name == *name && last.selected == selected) {
+      if (!last.line.empty() && last.role == node.role && last.x == c.x && last.y == c.y && last.size == size &&
+          last.checked == checked && last.value == node.value && last.name == *name && last.selected == selected) {
         continue;
       }
       last.role = node.role;
       last.name = *name;
       last.x = c.x;
       last.y = c.y;
+      last.size = size;
       last.value = node.value;
       last.checked = checked;
       last.selected = selected;
-      nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", *name}, {"x", c.x}, {"y", c.y}};
+      nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", *name}, {"x", c.x}, {"y", c.y},
+                          {"w", size.x}, {"h", size.y}};
       if (node.value) line["value"] = *node.value;
       if (checked) line["checked"] = *checked;
       if (selected) line["selected"] = *selected;
@@ -107,6 +110,7 @@ class Places final : public gui::Plugin {
     std::string name;
     float x = 0.0F;
     float y = 0.0F;
+    gui::Vec2 size{};
     std::optional<std::string> value;
     std::optional<bool> checked;
     std::optional<bool> selected;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 
 #include <nlohmann/json.hpp>
-#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -65,13 +65,6 @@ std::optional<T> read_integer(const nlohmann::json& v) {
   return std::nullopt;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  // Never waits on a FIFO put in the file's place.
-  auto bytes = tovrin_atomic::read_regular(path, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
-}
-
 }  // namespace
 
 std::optional<Saved> parse_saved(std::string_view text) {
@@ -116,7 +109,7 @@ std::string encode_saved(const Saved& saved) {
 FeedThrottle FeedThrottle::load(std::optional<std::filesystem::path> path, std::int64_t now) {
   FeedThrottle t;
   if (path) {
-    if (auto text = read_file(*path)) {
+    if (auto text = paths::read_file(*path)) {
       if (auto saved = parse_saved(*text)) {
         t.saved_ = *saved;
         if (t.saved_.not_before < 0 || t.saved_.not_before > add_sat(now, MAX_STORED_AHEAD)) t.saved_.not_before = 0;

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "palevo_launcher_native/paths.hpp"
-#include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
 #include <tovrin_i18n/utf8.hpp>
@@ -262,9 +261,9 @@ std::expected<std::optional<Record>, Error> record_from_compact(std::string_view
 
 Manifest Manifest::load(const fs::path& file) {
   // Only a regular file, told by the open file itself: a FIFO put there would hold the read.
-  auto read = tovrin_atomic::read_regular(file, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  const auto read = paths::read_file(file);
   if (!read) return {};
-  const std::string bytes = std::move(*read);
+  const std::string& bytes = *read;
   auto manifest = parse(bytes);
   if (manifest) return std::move(*manifest);
 

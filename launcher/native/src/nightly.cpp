@@ -8,6 +8,8 @@
 
 #include <tovrin_i18n/utf8.hpp>
 
+#include "palevo_launcher_native/package_formats.hpp"
+
 namespace palevo_launcher_native::nightly {
 
 namespace core = palevo_launcher_core;
@@ -18,14 +20,12 @@ bool has(const std::vector<PackageKind>& kinds, PackageKind kind) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
-// The owned copy's package source, in the descriptor format vocabulary.
+// The owned copy's package source, in the descriptor format vocabulary: a Linux package format
+// other than the portable one.
 std::optional<PackageKind> kind_of_source(std::string_view source) {
-  if (source == "deb") return PackageKind::Deb;
-  if (source == "rpm") return PackageKind::Rpm;
-  if (source == "arch_pkg") return PackageKind::ArchPkg;
-  if (source == "flatpak") return PackageKind::Flatpak;
-  if (source == "appimage") return PackageKind::AppImage;
-  return std::nullopt;
+  const auto kind = package_formats::developer_kind(Os::Linux, source);
+  if (!kind || package_formats::developer_build(Os::Linux, *kind)->portable) return std::nullopt;
+  return kind;
 }
 
 }  // namespace

@@ -21,23 +21,11 @@ using nightly_profile::os_failed;
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const auto slash = text.find('/', start);
-    pieces.push_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  return pieces;
-}
-
 // The components of an absolute path, or none when it is not absolute or climbs.
 std::optional<std::vector<std::string_view>> absolute_components(std::string_view path) {
   if (path.empty() || path.front() != '/') return std::nullopt;
   std::vector<std::string_view> out;
-  for (auto piece : split(path)) {
+  for (auto piece : split_path(path)) {
     if (piece.empty() || piece == ".") continue;
     if (piece == "..") return std::nullopt;
     out.push_back(piece);
@@ -100,11 +88,23 @@ Result<void> relative(std::string_view text) {
   if (text.empty() || text.find('\0') != std::string_view::npos || text.find(':') != std::string_view::npos ||
       text.find('\\') != std::string_view::npos)
     return failed(UNSAFE_PATH);
-  for (auto piece : split(text)) {
+  for (auto piece : split_path(text)) {
     if (piece.empty() || piece == "." || piece == "..") return failed(UNSAFE_PATH);
     if (piece.back() == ' ' || piece.back() == '.') return failed(UNSAFE_PATH);
   }
   return {};
+}
+
+std::vector<std::string_view> split_path(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const auto slash = text.find('/', start);
+    pieces.push_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return pieces;
 }
 
 Result<void> name(std::string_view text) {
@@ -161,7 +161,7 @@ Result<Dir> Dir::walk(std::string_view relative_path) const {
   if (relative_path.empty()) return *this;
   if (auto ok = relative(relative_path); !ok) return std::unexpected(ok.error());
   Result<Dir> dir = *this;
-  for (auto piece : split(relative_path)) {
+  for (auto piece : split_path(relative_path)) {
     dir = dir->child(piece);
     if (!dir) return dir;
   }

@@ -15,6 +15,7 @@
 #include "nightly_steps.hpp"
 #include "internal/nightly_transaction.hpp"
 #include "internal/nightly_unix.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
 #include "tovrin_log/log.hpp"
 
 namespace palevo_launcher_native::nightly_transaction {
@@ -315,8 +316,7 @@ Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
     const auto x = adapter.record_executable(record->kind);
     auto folder = record_root(record->path, expected, x);
     if (!folder) return std::unexpected(folder.error());
-    const auto portable =
-        adapter.os == nightly_profile::Os::Linux ? manifest::PackageKind::TarGz : manifest::PackageKind::PortableZip;
+    const auto portable = package_formats::portable_developer_kind(adapter.os);
     bool owns = (appimage || record->kind == portable) && !record->needs_root && *folder / x == record->path &&
                 !record->files.empty() && record->files.size() == nodes.size();
     if (owns) {

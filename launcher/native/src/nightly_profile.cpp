@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "internal/nightly_unix.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
+#include <tovrin_update/http.hpp>
 #include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly_profile {
@@ -59,31 +61,13 @@ std::string_view arch_text(Arch arch) {
 }
 
 std::optional<std::string_view> suffix(Os os, PackageKind kind) {
-  if (os == Os::Linux) {
-    switch (kind) {
-      case PackageKind::AppImage: return "linux-x86_64.AppImage";
-      case PackageKind::Deb: return "linux-x86_64.deb";
-      case PackageKind::Rpm: return "linux-x86_64.rpm";
-      case PackageKind::ArchPkg: return "linux-x86_64.pkg.tar.zst";
-      case PackageKind::Flatpak: return "linux-x86_64.flatpak";
-      case PackageKind::TarGz: return "linux-x86_64-nightly.tar.gz";
-      default: return std::nullopt;
-    }
-  }
-  if (kind != PackageKind::PortableZip) return std::nullopt;
-  if (os == Os::Windows) return "windows-x86_64-nightly.zip";
-  if (os == Os::MacOs) return "macos-aarch64-nightly.zip";
-  return std::nullopt;
+  const package_formats::DeveloperBuild* build = package_formats::developer_build(os, kind);
+  if (build == nullptr || build->suffix.empty()) return std::nullopt;
+  return build->suffix;
 }
 
 std::optional<PackageKind> linux_format_kind(std::string_view format) {
-  if (format == "appimage") return PackageKind::AppImage;
-  if (format == "deb") return PackageKind::Deb;
-  if (format == "rpm") return PackageKind::Rpm;
-  if (format == "arch_pkg") return PackageKind::ArchPkg;
-  if (format == "flatpak") return PackageKind::Flatpak;
-  if (format == "tar_gz") return PackageKind::TarGz;
-  return std::nullopt;
+  return package_formats::developer_kind(Os::Linux, format);
 }
 
 std::string Adapter::compact_name() const {
@@ -149,12 +133,11 @@ Result<void> Adapter::validate_profile(const paths::Paths& channel, const std::o
 Result<void> Adapter::validate_record(const paths::Paths& channel, const manifest::Record& record,
                                       const std::optional<fs::path>& home) const {
   if (auto ok = validate_paths(channel); !ok) return ok;
-  const bool linux_kind = record.kind >= PackageKind::AppImage && record.kind <= PackageKind::TarGz;
-  const bool kind_ok = os == Os::Linux ? linux_kind : record.kind == PackageKind::PortableZip;
+  const bool kind_ok = package_formats::developer_build(os, record.kind) != nullptr;
   const auto version = core::version::parse(record.version);
   if (!kind_ok || !version || !nightly_first(*version)) return failed(ErrorKind::Mismatch, NOT_VALID_COPY);
-  const auto portable = os == Os::Linux ? PackageKind::TarGz : PackageKind::PortableZip;
-  if (record.kind != portable || record.needs_root) return failed(ErrorKind::Unsafe, NOT_PORTABLE_COPY);
+  if (record.kind != package_formats::portable_developer_kind(os) || record.needs_root)
+    return failed(ErrorKind::Unsafe, NOT_PORTABLE_COPY);
   if (auto ok = validate_tree(channel.data, channel.data / "apps" / id); !ok) return ok;
   return nightly_unix::validate_record(*this, channel, record, home);
 }
@@ -245,10 +228,10 @@ Result<void> validate_paths(const paths::Paths& paths) {
 Result<void> validate_download(const paths::Paths& paths, const core::release::Asset& asset) {
   if (auto ok = validate_paths(paths); !ok) return ok;
   if (!core::release::valid_file_name(asset.name)) return failed(ErrorKind::Unsafe, UNSAFE_DOWNLOAD);
-  const auto target = paths.cache / "downloads" / asset.name;
+  const auto target = paths.download(asset.name);
   if (auto ok = validate_file(target); !ok) return ok;
   // The HTTP client writes beside the target until the download is complete.
-  return validate_file(target.parent_path() / fmt::format("{}.{}.part", asset.name, asset.size));
+  return validate_file(tovrin_update::http::part_path(target, asset.size));
 }
 
 Result<Adapter> configured_for_new_install(Adapter adapter, std::string_view maker_team) {
@@ -281,12 +264,7 @@ Result<std::pair<Adapter, PackageKind>> adapter_for_artifact(const core::catalog
   if (iso.package_identity != fmt::format("ai.brevant.{}.nightly", adapter->id) || iso.profile_contract != "nightly" ||
       iso.profile_version != 1 || iso.associations != "none")
     return failed(ErrorKind::Unavailable, NO_ADAPTER);
-  std::optional<PackageKind> kind;
-  if (os == Os::Linux) {
-    kind = linux_format_kind(artifact.target.format);
-  } else if (artifact.target.format == "portable_zip") {
-    kind = PackageKind::PortableZip;
-  }
+  const std::optional<PackageKind> kind = package_formats::developer_kind(os, artifact.target.format);
   if (!kind) return failed(ErrorKind::Unavailable, NO_ADAPTER);
   const auto tail = suffix(os, *kind);
   if (!tail || artifact.asset.name != fmt::format("{}-{}-{}", adapter->id, version.to_string(), *tail))

@@ -40,17 +40,6 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::vector<std::string_view> split(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (true) {
-    const auto slash = text.find('/', start);
-    out.push_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-    if (slash == std::string_view::npos) return out;
-    start = slash + 1;
-  }
-}
-
 // Paths compare by components, so "a//b" and "a/b" are one entry.
 bool same_path(std::string_view a, std::string_view b) { return fs::path(a) == fs::path(b); }
 
@@ -100,7 +89,7 @@ Result<void> safe_relative(std::string_view path) {
   if (!tovrin_i18n::utf8::valid(path)) return failed(NON_TEXTUAL);
   if (path.empty() || path.front() == '/' || path.find_first_of(std::string_view(":\\\0", 3)) != std::string_view::npos)
     return failed(UNSAFE);
-  for (auto piece : split(path)) {
+  for (auto piece : nightly_fs::split_path(path)) {
     if (piece.empty() || piece == "." || piece == ".." || piece.back() == ' ' || piece.back() == '.')
       return failed(UNSAFE);
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -95,6 +96,13 @@ Paths Paths::for_channel(Paths paths, Channel channel) {
     paths.cache = paths.cache / "pre-release" / "v1";
   }
   return paths;
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+  // Only a regular file, told by the open file itself: a FIFO put in its place never holds the read.
+  auto bytes = tovrin_atomic::read_regular(path, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 fs::path Paths::screenshot(std::string_view app_id, std::string_view name) const {

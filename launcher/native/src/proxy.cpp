@@ -16,17 +16,29 @@ std::string encode(std::string_view s) {
   return out;
 }
 
+// The update client's reading as this client's record: SOCKS4 and SOCKS5 resolve host names here.
+Proxy from_update_client(tovrin_update::proxy::Proxy read) {
+  Proxy p;
+  p.protocol = read.protocol;
+  p.host = std::move(read.host);
+  p.port = read.effective_port();
+  p.user = std::move(read.user);
+  p.password = std::move(read.password);
+  p.resolve_locally = p.protocol == Protocol::Socks4 || p.protocol == Protocol::Socks5;
+  p.no_proxy = std::move(read.bypass);
+  return p;
+}
+
 }  // namespace
 
 std::string Proxy::url() const {
-  static constexpr std::string_view schemes[] = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
   std::string creds;
   if (user) {
     creds = encode(*user);
     if (password) creds += ":" + encode(*password);
     creds += "@";
   }
-  return fmt::format("{}://{}{}:{}", schemes[static_cast<int>(protocol)], creds, host, port);
+  return fmt::format("{}://{}{}:{}", tovrin_update::proxy::scheme(protocol), creds, host, port);
 }
 
 std::optional<SystemProxy> parse_scutil(std::string_view text) {
@@ -38,28 +50,13 @@ std::optional<SystemProxy> parse_scutil(std::string_view text) {
 std::optional<Proxy> parse_address(std::string_view text) {
   auto read = tovrin_update::proxy::parse_address(text, tovrin_update::proxy::URL_RULES);
   if (!read) return std::nullopt;
-  Proxy p;
-  p.protocol = read->protocol;
-  p.host = std::move(read->host);
-  p.port = read->effective_port();
-  p.user = std::move(read->user);
-  p.password = std::move(read->password);
-  p.resolve_locally = p.protocol == Protocol::Socks4 || p.protocol == Protocol::Socks5;
-  return p;
+  return from_update_client(std::move(*read));
 }
 
 std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools) {
   auto picked = tovrin_update::proxy::pick(tools, tovrin_update::proxy::URL_RULES);
   if (!picked) return std::nullopt;
-  Proxy p;
-  p.protocol = picked->protocol;
-  p.host = std::move(picked->host);
-  p.port = picked->effective_port();
-  p.user = std::move(picked->user);
-  p.password = std::move(picked->password);
-  p.resolve_locally = p.protocol == Protocol::Socks4 || p.protocol == Protocol::Socks5;
-  p.no_proxy = std::move(picked->bypass);
-  return p;
+  return from_update_client(std::move(*picked));
 }
 
 }  // namespace palevo_launcher_native::proxy

@@ -31,7 +31,6 @@ struct GateInstaller {
   std::mutex mutex;
   std::condition_variable opened;
   bool open = true;
-  std::vector<be::InstallRequest*> seen;
   std::vector<std::pair<std::string, bool>> calls;  // app, downgrade
   std::optional<std::string> put_back_tag;
   std::optional<std::filesystem::path> occupied_path;
@@ -51,16 +50,17 @@ struct GateInstaller {
 
   be::Installer installer() {
     be::Installer i;
-    i.install = [this](be::InstallRequest& r) -> be::InstallResult {
-      r.progress(proto::JobPhase{proto::JobPhase::Downloading{0, 4}});
+    i.install = [this](palevo_launcher_native::install::Request r,
+                       palevo_launcher_native::install::Job& j) -> be::InstallResult {
+      j.progress(proto::JobPhase{proto::JobPhase::Downloading{0, 4}});
       {
         std::unique_lock lock(mutex);
-        calls.emplace_back(std::string(r.app->id), r.downgrade);
-        if (r.put_back) put_back_tag = r.put_back->first.tag;
-        replaced = r.replace_approved;
+        calls.emplace_back(std::string(r.app.id), j.going_back);
+        if (j.older_release) put_back_tag = j.older_release->tag;
+        replaced = j.replace_approved;
         if (failure) return {std::unexpected(*failure), std::nullopt};
         while (!open) {
-          if (auto stopped = r.stop->check(); !stopped)
+          if (auto stopped = j.stop->check(); !stopped)
             return {std::unexpected(palevo_launcher_native::install::JobError(
                         stopped.error() == tovrin_update::http::Halt::Paused
                             ? palevo_launcher_native::install::JobKind::Paused
@@ -70,12 +70,12 @@ struct GateInstaller {
           opened.wait_for(lock, std::chrono::milliseconds(10));
         }
       }
-      r.progress(proto::JobPhase{proto::JobPhase::Downloading{4, 4}});
-      r.progress(proto::JobPhase{proto::JobPhase::Installing{}});
+      j.progress(proto::JobPhase{proto::JobPhase::Downloading{4, 4}});
+      j.progress(proto::JobPhase{proto::JobPhase::Installing{}});
       palevo_launcher_native::manifest::Record record;
       record.version = r.release.version_label();
       record.kind = r.kind;
-      record.path = "/Applications/" + std::string(r.app->name) + ".app";
+      record.path = "/Applications/" + std::string(r.app.name) + ".app";
       return {std::optional(record), std::nullopt};
     };
     i.uninstall = [](const TovrinApp&,

@@ -129,6 +129,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
             }
             body(ui, close, *this, open, host);
           });
+  modal_rect = shown.response.rect();
   dialog_kit::dialog_node(ctx, id);
   // A dialog opens on its first control; the first frames of its area lay it out unseen.
   if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops)) focus.dialog_first = false;
@@ -209,7 +210,7 @@ void LauncherUi::alert_popup(const gui::Context& ctx) {
   const std::size_t stops = ctx.focus_interest_count();
   // Only "OK" closes it: Escape and the backdrop are ignored.
   const gui::Id alert_id = gui::Id::make("palevo-launcher-alert").with(alert.id);
-  gui::Modal(alert_id)
+  modal_rect = gui::Modal(alert_id)
       .with_frame(dialog_frame(p, false))
       .backdrop_color(DIALOG_BACKDROP)
       .show(ctx, [&](gui::Ui& ui) {
@@ -238,7 +239,7 @@ void LauncherUi::alert_popup(const gui::Context& ctx) {
             if (open.clicked()) widgets::open_external_link(ctx, *alert.link);
           }
         });
-      });
+      }).response.rect();
   dialog_kit::dialog_node(ctx, alert_id);
   // Its one way out is its default button.
   if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops, ok_button)) focus.dialog_first = false;

@@ -98,6 +98,7 @@ bool consume_plain_key(const gui::Context& ctx, gui::Key key) {
 struct Answer {
   bool accepted = false;
   bool cancelled = false;
+  gui::Rect rect{};  // where the question stands
 };
 
 // Heading, paragraphs and the Cancel / accept row; Cancel takes focus when `focus` is set.
@@ -131,6 +132,7 @@ Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p
         });
       });
   dialog_kit::dialog_node(ctx, id);
+  answer.rect = shown.response.rect();
   if (shown.should_close && !answer.accepted) answer.cancelled = true;
   return answer;
 }
@@ -161,6 +163,7 @@ void LauncherUi::nightly_consent_modal(const gui::Context& ctx) {
         tr::t("Only this developer build will be removed. Stable copies and user data are kept.")};
     const Answer answer = confirmation(ctx, UNINSTALL_MODAL_ID, p, tr::t("Uninstall developer build?"), paragraphs, false,
                                        tr::t("Uninstall developer build"), nightly.uninstall_focus);
+    modal_rect = answer.rect;
     if (answer.accepted) {
       actions.push_back({UiAction::SendNightly{cmd::Uninstall{app}}});
       nightly.return_focus.reset();
@@ -180,6 +183,7 @@ void LauncherUi::nightly_consent_modal(const gui::Context& ctx) {
         tr::t("You can turn this off at any time without deleting your installed developer builds or their data.")};
     const Answer answer = confirmation(ctx, CONSENT_MODAL_ID, p, tr::t("Enable developer builds?"), paragraphs, true,
                                        tr::t("Enable developer builds"), nightly.consent_focus);
+    modal_rect = answer.rect;
     if (answer.accepted) {
       actions.push_back({UiAction::SetNightly{true}});
       nightly.return_focus.reset();

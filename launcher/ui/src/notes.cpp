@@ -45,18 +45,6 @@ bool notes_is_space(char32_t c) {
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// The length of the code point that ends at `end` (exclusive), or 0 when none ends there cleanly.
-std::size_t notes_last_length(std::string_view s, std::size_t end) {
-  std::size_t start = end;
-  for (std::size_t k = 0; k < 4 && start > 0; ++k) {
-    --start;
-    if ((static_cast<unsigned char>(s[start]) & 0xC0) != 0x80) break;
-  }
-  const auto [c, n] = notes_decode_at(s, start);
-  (void)c;
-  return start + n == end ? n : 0;
-}
-
 NoteLine notes_bullet(std::string_view rest) {
   NoteLine line{NoteLine::Kind::Bullet, std::string(rest), std::nullopt};
   const std::size_t at = rest.rfind(LINK_MARK);
@@ -105,9 +93,9 @@ std::string_view trim(std::string_view text) {
   }
   std::size_t end = text.size();
   while (end > begin) {
-    const std::size_t n = notes_last_length(text, end);
-    if (n == 0 || !notes_is_space(notes_decode_at(text, end - n).first)) break;
-    end -= n;
+    const tovrin_utf8::Decoded last = tovrin_utf8::decode_before(text, end);
+    if (!last.ok || !notes_is_space(last.value)) break;
+    end -= last.length;
   }
   return text.substr(begin, end - begin);
 }

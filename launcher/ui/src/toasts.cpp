@@ -1,9 +1,12 @@
 // Toasts: short messages in the window's bottom-right corner that go away by themselves or on a
 // click.
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -40,10 +43,31 @@ gui::Frame toast_frame(const theme::Palette& p) {
   return frame;
 }
 
+// Where the toasts' column stands (its top-right corner over a dialog, else its bottom-right) and
+// how wide it is.
+struct ToastPlace {
+  gui::Pos2 corner;
+  float width = TOAST_WIDTH;
+};
+
+ToastPlace toast_place(gui::Rect screen, std::optional<gui::Rect> dialog, bool over_dialog) {
+  if (!over_dialog) return {screen.max + TOAST_OFFSET, TOAST_WIDTH};
+  ToastPlace place{{screen.max.x + TOAST_OFFSET.x, screen.min.y + TOAST_TOP_OVER_DIALOG}, TOAST_WIDTH};
+  if (!dialog || !std::isfinite(dialog->min.y) || !std::isfinite(dialog->max.x) || !(dialog->width() > 0.0F))
+    return place;
+  // Inside the dialog it answers, by the window's own margin, and no wider than the dialog leaves.
+  const float inset = -TOAST_OFFSET.x;
+  place.corner.x = std::min(place.corner.x, dialog->max.x - inset);
+  place.corner.y = std::max(place.corner.y, dialog->min.y + inset);
+  place.width = std::clamp(dialog->width() - 2.0F * inset, 0.0F, TOAST_WIDTH);
+  return place;
+}
+
 }  // namespace
 
 void LauncherUi::draw_toasts(const gui::Context& ctx) {
   const auto [now, screen] = ctx.input([](const gui::InputState& in) { return std::pair{in.time, in.screen_rect}; });
+  const std::optional<gui::Rect> modal = std::exchange(modal_rect, std::nullopt);
   frame::take_toasts(toasts, toast_queue, now);
   if (toasts.empty()) return;
   ctx.request_repaint_after(TOAST_REPAINT);
@@ -53,6 +77,7 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
     LauncherUi& window;
     const theme::Palette p;
     std::optional<std::size_t> dismissed;
+    float width = TOAST_WIDTH;
   } column_state{*this, theme::palette(ctx), std::nullopt};
   struct Row {
     const Toast& toast;
@@ -65,16 +90,17 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
   // top, clear of the buttons along the dialog's foot.
   const bool over_dialog = ctx.top_modal_layer().has_value();
   if (over_dialog) ctx.move_to_top(gui::LayerId{gui::Order::Foreground, TOAST_AREA});
+  const ToastPlace place = toast_place(screen, modal, over_dialog);
+  column_state.width = place.width;
   gui::Area(TOAST_AREA)
       .order(gui::Order::Foreground)
       .movable(false)
       .pivot({1.0F, over_dialog ? 0.0F : 1.0F})
-      .fixed_pos(over_dialog ? gui::Pos2{screen.max.x + TOAST_OFFSET.x, screen.min.y + TOAST_TOP_OVER_DIALOG}
-                             : screen.max + TOAST_OFFSET)
+      .fixed_pos(place.corner)
       .show(ctx, [c = &column_state](gui::Ui& column) {
         const theme::Palette& p = c->p;
-        column.set_min_width(TOAST_WIDTH);
-        column.set_max_width(TOAST_WIDTH);
+        column.set_min_width(c->width);
+        column.set_max_width(c->width);
         column.spacing_mut().item_spacing.y = TOAST_GAP;
         const float row_height = column.spacing().interact_size.y;
         for (std::size_t i = 0; i < c->window.toasts.size(); ++i) {

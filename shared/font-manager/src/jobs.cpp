@@ -29,9 +29,9 @@ std::unexpected<StoreError> no_such_family() { return std::unexpected(StoreError
 
 // What follows a successful install: the family's available-to-all choice, and its copy into the
 // system font folder when the choice is on. The install itself stands whatever happens here.
-Outcome after_install(const Installer& installer, const std::string& family, std::uint8_t requested) {
+Outcome after_install(const Installer& installer, const std::string& family, AllAppsChoice requested) {
   if (!installer.available_to_all_supported()) return Installed{NotCopied{}, std::nullopt};
-  const bool choice = requested == CHOICE_NOT_CHOSEN ? installer.shares(family, {}) : requested == CHOICE_YES;
+  const bool choice = requested == AllAppsChoice::NotChosen ? installer.shares(family, {}) : requested == AllAppsChoice::Yes;
   if (auto recorded = installer.set_available_to_all_choice(family, {}, choice); !recorded)
     return Installed{NotCopied{}, recorded.error()};
   if (!choice) return Installed{NotCopied{}, std::nullopt};
@@ -60,7 +60,7 @@ Outcome run(const Request& request, const Installer& installer, const store::Pro
       if (!family) return no_such_family();
       if (auto done = installer.install_file(*r.index, *family, r.path, progress, cancel); !done)
         return std::unexpected(done.error());
-      return after_install(installer, family->family, CHOICE_NOT_CHOSEN);
+      return after_install(installer, family->family, AllAppsChoice::NotChosen);
     }
     Outcome operator()(const Remove& r) const {
       if (auto done = installer.remove(r.request); !done) return std::unexpected(done.error());
@@ -102,7 +102,7 @@ Outcome run(const Request& request, const Installer& installer, const store::Pro
 
 Running running_for(const Request& request) {
   Running r;
-  r.choice = CHOICE_NOT_CHOSEN;
+  r.choice = AllAppsChoice::NotChosen;
   std::visit(
       [&](const auto& q) {
         using T = std::decay_t<decltype(q)>;

@@ -88,7 +88,7 @@ CardData data_of(const Family& f) {
   switch (f.state) {
     case 0: d.state = Available{true, false}; break;
     case 1: d.state = Available{true, true}; break;
-    case 2: d.state = Running{0.426F, 0}; break;
+    case 2: d.state = Running{0.426F, jobs::Kind::Install}; break;
     case 3:
       d.state = Failed{"The download was cut off."};
       d.can_retry = true;

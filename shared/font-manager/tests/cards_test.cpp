@@ -58,7 +58,7 @@ TEST(CardEnds, EachStateOffersItsEnds) {
   CardData retrying = card("A", Failed{"disk full"});
   retrying.can_retry = true;
   const Case cases[] = {
-      {"running", card("A", Running{0.5F, 0}), {E::Status, E::Bar}},
+      {"running", card("A", Running{0.5F, jobs::Kind::Install}), {E::Status, E::Bar}},
       {"failed, may retry", std::move(retrying), {E::Failure, E::Retry}},
       {"failed, no retry", card("A", Failed{"busy"}), {E::Failure}},
       {"installed", card("A", Installed{}), {E::Installed}},
@@ -91,16 +91,16 @@ TEST(CardTexts, TheRunningTextNamesTheJobAndItsProgress) {
     std::string text;
   };
   const Case cases[] = {
-      {Running{0.426F, 0}, "Installing 43 %"},
-      {Running{0.0F, 0}, "Installing 0 %"},
-      {Running{std::nullopt, 0}, "Installing\u2026"},
-      {Running{0.5F, 1}, "Removing 50 %"},
-      {Running{0.125F, 2}, "Downloading 13 %"},
-      {Running{std::nullopt, 3}, "Updating system fonts\u2026"},
-      {Running{-0.3F, 0}, "Installing 0 %"},
-      {Running{1.0e12F, 0}, "Installing 4294967295 %"},
-      {Running{std::numeric_limits<float>::quiet_NaN(), 0}, "Installing 0 %"},
-      {Running{0.5F, 7}, ""},
+      {Running{0.426F, jobs::Kind::Install}, "Installing 43 %"},
+      {Running{0.0F, jobs::Kind::Install}, "Installing 0 %"},
+      {Running{std::nullopt, jobs::Kind::Install}, "Installing\u2026"},
+      {Running{0.5F, jobs::Kind::Remove}, "Removing 50 %"},
+      {Running{0.125F, jobs::Kind::Preview}, "Downloading 13 %"},
+      {Running{std::nullopt, jobs::Kind::SystemFonts}, "Updating system fonts\u2026"},
+      {Running{-0.3F, jobs::Kind::Install}, "Installing 0 %"},
+      {Running{1.0e12F, jobs::Kind::Install}, "Installing 4294967295 %"},
+      {Running{std::numeric_limits<float>::quiet_NaN(), jobs::Kind::Install}, "Installing 0 %"},
+      {Running{0.5F, static_cast<jobs::Kind>(7)}, ""},
       {Installed{}, ""},
       {Failed{"x"}, ""},
   };
@@ -113,9 +113,12 @@ TEST(CardTexts, TheRunningTextNamesTheJobAndItsProgress) {
 TEST(CardTexts, TheFailureTextNamesTheJobWithTheMessageAsItsTooltip) {
   const auto w = FontsBrowseWords::english();
   const struct {
-    std::uint8_t kind;
+    jobs::Kind kind;
     const char* text;
-  } kinds[] = {{0, "Couldn't install"}, {1, "Couldn't remove"}, {2, "Couldn't download"}, {3, "Couldn't update system fonts"}};
+  } kinds[] = {{jobs::Kind::Install, "Couldn't install"},
+               {jobs::Kind::Remove, "Couldn't remove"},
+               {jobs::Kind::Preview, "Couldn't download"},
+               {jobs::Kind::SystemFonts, "Couldn't update system fonts"}};
   for (const auto& k : kinds) {
     CardData d = card("Alpha", Failed{"The font store is read-only."});
     d.failed_kind = k.kind;
@@ -257,7 +260,7 @@ TEST(CardFrame, TheRowNeverFallsBelowItsLeastHeight) {
   (void)s.h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const auto& tokens = *Env::of(ui).inherited().tokens;
-      style = FamilyCard::style(tovrin_ui_contract::style::cx::StyleCx(tokens, {}, 0, {})).style;
+      style = FamilyCard::style(tovrin_ui_contract::style::cx::StyleCx(tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Small, {})).style;
     });
   });
   ASSERT_TRUE(style);
@@ -273,8 +276,8 @@ TEST(CardFrame, TheBarIsIndeterminateOnlyWithoutAProgress) {
   s.h.set_accessibility(true);
   const auto make = [] {
     std::vector<CardData> v;
-    v.push_back(card("Alpha", Running{0.0F, 0}));
-    v.push_back(card("Bravo", Running{std::nullopt, 0}));
+    v.push_back(card("Alpha", Running{0.0F, jobs::Kind::Install}));
+    v.push_back(card("Bravo", Running{std::nullopt, jobs::Kind::Install}));
     return v;
   };
   s.frame(make, 500);
@@ -318,8 +321,8 @@ CardData in_face(CardData d) {
 // Two halves of the states, drawn one above the other (the harness's screen is 600 points tall).
 std::vector<CardData> first_states() {
   std::vector<CardData> v;
-  v.push_back(in_face(card("Alegreya", Running{0.426F, 0})));
-  v.push_back(card("Bitter", Running{std::nullopt, 2}));
+  v.push_back(in_face(card("Alegreya", Running{0.426F, jobs::Kind::Install})));
+  v.push_back(card("Bitter", Running{std::nullopt, jobs::Kind::Preview}));
   CardData failed = card("Cardo", Failed{"The download was cut off."});
   failed.can_retry = true;
   v.push_back(std::move(failed));
@@ -351,7 +354,7 @@ TEST(CardRender, EveryStateAndRightToLeft) {
   const auto two = [] {
     std::vector<CardData> v;
     v.push_back(card("Gelasio", Available{true, true}, false));
-    v.push_back(in_face(card("Alegreya", Running{0.426F, 0})));
+    v.push_back(in_face(card("Alegreya", Running{0.426F, jobs::Kind::Install})));
     return v;
   };
   Sheet r;

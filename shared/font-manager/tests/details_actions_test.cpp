@@ -52,7 +52,7 @@ FaceInfo store_face(std::string path) {
 
 TEST(SheetActions, DownloadsWaitForConsentWhileTheyAreOff) {
   Panel p;
-  std::vector<Do> pending{{Do::Download{app::DownloadFamily{3, 1}}}, {Do::Download{app::DownloadPreview{4}}}};
+  std::vector<Do> pending{{Do::Download{app::DownloadFamily{3, jobs::AllAppsChoice::Yes}}}, {Do::Download{app::DownloadPreview{4}}}};
   carry_out(p.panel, &p.host, "Inter", 3, pending);
   EXPECT_TRUE(pending.empty());
   EXPECT_TRUE(p.panel.jobs().running.empty());

@@ -172,5 +172,46 @@ TEST(StyleLines, AVariableFileGivesItsInstancesThenTheAdjustableLine) {
   EXPECT_FALSE(lines[0].adjustable);
 }
 
+// Lines that share a label each say what tells them apart: Inter's static Thin beside the Thin of
+// its variable files, two variable files' Thins, two static files of one style, and an index
+// family's static file beside its variable file's instance. A label no other line has stays bare.
+TEST(StyleLines, LinesSharingALabelSayWhatTellsThemApart) {
+  const auto instance = [](std::string path, std::string style, float weight) {
+    FaceInfo f = face_of(Source::System, std::move(path), std::move(style), weight);
+    f.variable = true;
+    return f;
+  };
+  const struct {
+    const char* name;
+    std::vector<FaceInfo> installed;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"a static file and a variable file",
+       {face_of(Source::System, "/fonts/Inter-Thin.otf", "Thin", 100), instance("/fonts/Inter.var.ttf", "Thin", 100),
+        face_of(Source::System, "/fonts/Inter-Bold.otf", "Bold", 700)},
+       {"Thin \u00B7 Inter-Thin.otf", "Thin \u00B7 Variable", "Bold"}},
+      {"two variable files",
+       {face_of(Source::System, "/fonts/Inter-Thin.otf", "Thin", 100), instance("/fonts/Inter.var.ttf", "Thin", 100),
+        instance("/fonts/Inter-roman.var.ttf", "Thin", 100)},
+       {"Thin \u00B7 Inter-Thin.otf", "Thin \u00B7 Variable \u00B7 Inter.var.ttf",
+        "Thin \u00B7 Variable \u00B7 Inter-roman.var.ttf"}},
+      {"two static files",
+       {face_of(Source::System, "/a/Sample-Regular.ttf", "Regular"), face_of(Source::Store, "/b/Sample.otf", "Regular")},
+       {"Regular \u00B7 Sample-Regular.ttf", "Regular \u00B7 Sample.otf"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheet s(false, family_of({}));
+    s.installed = c.installed;
+    EXPECT_EQ(labels(s.lines()), c.labels);
+  }
+
+  auto variable = file_of("fonts/Sample[wght].ttf", "normal", 400, {{"wght", 100, 900}});
+  variable.instances = {{"Thin", {{"wght", 100}}}, {"Black", {{"wght", 900}}}};
+  Sheet s(true, family_of({file_of("fonts/Sample-Thin.ttf", "normal", 100), variable}));
+  EXPECT_EQ(labels(s.lines()), (std::vector<std::string>{"Thin \u00B7 Sample-Thin.ttf", "Thin \u00B7 Variable", "Black",
+                                                         "Variable 100\u2013900"}));
+}
+
 }  // namespace details_family_styles_test
 }  // namespace tovrin_font_manager::panel::details

@@ -212,7 +212,7 @@ TEST(StyleRowFrame, MeasuredWidthsWithAndWithoutAnOfferedWidth) {
   float band = 0;
   s.in_page([&](gui::Ui& ui) {
     const auto& tokens = *Env::of(ui).inherited().tokens;
-    style = StyleRow::style(tovrin_ui_contract::style::cx::StyleCx(tokens, {}, 0, {})).style;
+    style = StyleRow::style(tovrin_ui_contract::style::cx::StyleCx(tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Small, {})).style;
     band = style->band_height(tovrin_ui_contract::runtime::font_facts::stack_facts(ui.ctx()).row_height);
   });
   ASSERT_TRUE(style);

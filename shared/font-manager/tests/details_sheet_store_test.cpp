@@ -182,7 +182,7 @@ TEST_F(SheetStore, AUserSourceFamilyInstallsForAllAppsAndItsFacesRemoveOneByOne)
   auto started = running();
   ASSERT_EQ(started.size(), 1U);
   EXPECT_EQ(started[0].kind, jobs::Kind::Install);
-  EXPECT_EQ(started[0].choice, 1);
+  EXPECT_EQ(started[0].choice, jobs::AllAppsChoice::Yes);
   EXPECT_FALSE(started[0].detail);
   // While the job runs the header shows its bar and offers nothing.
   EXPECT_TRUE(shows_starting("Installing"));

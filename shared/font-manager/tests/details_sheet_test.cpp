@@ -179,12 +179,16 @@ TEST(FamilySheet, InstalledStatesDecideBadgeInstallLinesAndRemoval) {
     Removal removal;
     std::vector<std::string> lines;
   } cases[] = {
-      {"all in the store", {regular, bold, black}, "Installed", false, Removal::StoreFaces, {"Regular", "Regular", "Regular"}},
-      {"two of three", {regular, bold}, std::nullopt, true, Removal::StoreFaces, {"Regular", "Regular", "Black"}},
+      // Faces of one style name say their files.
+      {"all in the store", {regular, bold, black}, "Installed", false, Removal::StoreFaces,
+       {"Regular \u00B7 Sample-Regular.ttf", "Regular \u00B7 Sample-Bold.ttf", "Regular \u00B7 Sample-Black.ttf"}},
+      {"two of three", {regular, bold}, std::nullopt, true, Removal::StoreFaces,
+       {"Regular \u00B7 Sample-Regular.ttf", "Regular \u00B7 Sample-Bold.ttf", "Black"}},
       {"system only", {face_of(Source::System, "/usr/share/fonts/Sample-Regular.ttf")}, "Installed on this system", false,
        Removal::Nothing, {"Regular"}},
       // A face without a path matches no file.
-      {"no path", {face_of(Source::Store, std::nullopt)}, std::nullopt, true, Removal::StoreFaces, {"Regular", "Regular", "Bold", "Black"}},
+      {"no path", {face_of(Source::Store, std::nullopt)}, std::nullopt, true, Removal::StoreFaces,
+       {"Regular", "Regular \u00B7 Sample-Regular.ttf", "Bold", "Black"}},
   };
   for (const auto& c : cases) {
     Fixture f(family_of(files));
@@ -352,7 +356,7 @@ TEST(FamilySheet, WholeFamilyJobAndLastFailure) {
   s = f.sheet();
   ASSERT_TRUE(s->failed);
   EXPECT_EQ(s->failed->message, "no network");
-  EXPECT_EQ(s->failed->kind, 2);
+  EXPECT_EQ(s->failed->kind, jobs::Kind::Preview);
   EXPECT_EQ(s->failed->retry, app::DownloadRequest{app::DownloadFamily{0}});
 }
 

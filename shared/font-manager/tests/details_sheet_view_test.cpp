@@ -214,7 +214,7 @@ TEST(DetailsSheetFrame, InstallAllForAllAppsStartsAWholeFamilyJobAndTheHeaderSho
   auto jobs = s.running();
   ASSERT_EQ(jobs.size(), 1U);
   EXPECT_EQ(jobs[0].kind, jobs::Kind::Install);
-  EXPECT_EQ(jobs[0].choice, 1);
+  EXPECT_EQ(jobs[0].choice, jobs::AllAppsChoice::Yes);
   EXPECT_FALSE(jobs[0].detail);
   for (auto& [id, job] : app::TestProbe::jobs(*s.panel).running) {
     if (job.kind == jobs::Kind::Install) {
@@ -282,7 +282,7 @@ TEST(DetailsSheetFrame, AFailedJobShowsItsNoticeWithRetry) {
   Sheet s;
   s.open(app::IndexTarget{0});
   app::TestProbe::failures(*s.panel)[app::family_key("lib", "Sample")] =
-      app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, 2}}, jobs::Kind::Install};
+      app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, jobs::AllAppsChoice::NotChosen}}, jobs::Kind::Install};
   s.frames(2);
   EXPECT_TRUE(s.shows("Couldn't install, The download was cut off."));
   s.click(Role::Link, "Retry");
@@ -504,7 +504,7 @@ TEST(DetailsSheetHeader, WhatEachStateOffersAndAsksFor) {
       asked = "remove " + std::to_string(r->faces.size()) + " face" + (r->all ? ", all" : "");
     } else if (const auto* d = std::get_if<Do::Download>(&h.pending[0].kind)) {
       if (const auto* f = std::get_if<app::DownloadFamily>(&d->request))
-        asked = "family " + std::to_string(f->family) + " choice " + std::to_string(f->choice);
+        asked = "family " + std::to_string(f->family) + " choice " + std::to_string(static_cast<int>(f->choice));
       if (const auto* p = std::get_if<app::DownloadPreview>(&d->request)) asked = "preview " + std::to_string(p->family);
     }
     EXPECT_EQ(asked, c.asked) << c.name;
@@ -512,7 +512,8 @@ TEST(DetailsSheetHeader, WhatEachStateOffersAndAsksFor) {
 }
 
 TEST(DetailsSheetHeader, PickingAnInstallEntryGivesItsChoice) {
-  for (const auto& [entry, choice] : {std::pair{"Install for Tovrin apps only", 0}, std::pair{"Install for all apps", 1}}) {
+  for (const auto& [entry, choice] : {std::pair{"Install for Tovrin apps only", jobs::AllAppsChoice::No},
+                                      std::pair{"Install for all apps", jobs::AllAppsChoice::Yes}}) {
     Header h(record(true, details::Removal::Nothing, true));
     h.frames(3);
     h.click(Role::Button, "More install all options");
@@ -521,7 +522,7 @@ TEST(DetailsSheetHeader, PickingAnInstallEntryGivesItsChoice) {
     ASSERT_EQ(h.pending.size(), 1U) << entry;
     const auto* d = std::get_if<Do::Download>(&h.pending[0].kind);
     ASSERT_TRUE(d) << entry;
-    EXPECT_EQ(d->request, (app::DownloadRequest{app::DownloadFamily{4, static_cast<std::uint8_t>(choice)}})) << entry;
+    EXPECT_EQ(d->request, (app::DownloadRequest{app::DownloadFamily{4, choice}})) << entry;
   }
 }
 
@@ -558,7 +559,7 @@ TEST(DetailsSheetRender, AFamilyWithAFailureLeftToRightAndRightToLeft) {
     s.rtl = rtl;
     s.open(app::IndexTarget{0}, 0);
     app::TestProbe::failures(*s.panel)[app::family_key("lib", "Sample")] =
-        app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, 2}}, jobs::Kind::Install};
+        app::Failure{"The download was cut off.", app::DownloadRequest{app::DownloadFamily{0, jobs::AllAppsChoice::NotChosen}}, jobs::Kind::Install};
     auto surface = gui::headless::Surface::create(800, 600);
     ASSERT_TRUE(surface) << surface.error();
     // Every frame is drawn, so the glyph atlas the first frames upload is there for the last.

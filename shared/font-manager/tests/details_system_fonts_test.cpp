@@ -92,27 +92,27 @@ TEST(SystemFontsRow, SentenceToneAndLinkOfEveryState) {
     std::optional<app::NotCopied> failure;  // recorded for "Inter"
     bool busy;
     std::string status;
-    std::uint8_t tone;
-    std::uint8_t action;
+    SystemFonts::StatusTone tone;
+    SystemFonts::Link action;
   } cases[] = {
-      {"kept", {}, true, false, {}, false, "Kept in Tovrin apps only", SystemFonts::NO_TONE, SystemFonts::SHARE},
-      {"shared", {}, true, true, {}, false, "Available to all apps", SystemFonts::GOOD, SystemFonts::WITHDRAW},
+      {"kept", {}, true, false, {}, false, "Kept in Tovrin apps only", SystemFonts::StatusTone::Plain, SystemFonts::Link::Share},
+      {"shared", {}, true, true, {}, false, "Available to all apps", SystemFonts::StatusTone::Good, SystemFonts::Link::Withdraw},
       {"unsupported", "no fonts folder", false, false, {}, false, "Only in Tovrin apps: no fonts folder",
-       SystemFonts::NO_TONE, SystemFonts::NO_LINK},
+       SystemFonts::StatusTone::Plain, SystemFonts::Link::None},
       {"copy failed", {}, true, false, app::NotCopied{app::NotCopied::Failed{"disk full"}}, false,
-       "Couldn't copy to your system's fonts folder: disk full", SystemFonts::WARN, SystemFonts::SHARE},
+       "Couldn't copy to your system's fonts folder: disk full", SystemFonts::StatusTone::Warn, SystemFonts::Link::Share},
       {"name taken, first conflict only", {}, true, false,
        conflicts({{"/sys/A.ttf", "Inter-Regular"}, {"/sys/B.ttf", std::nullopt}, {"/sys/C.ttf", "C"}}), false,
-       "Not copied to your system's fonts folder: /sys/A.ttf already has the font name Inter-Regular", SystemFonts::WARN,
-       SystemFonts::SHARE},
+       "Not copied to your system's fonts folder: /sys/A.ttf already has the font name Inter-Regular", SystemFonts::StatusTone::Warn,
+       SystemFonts::Link::Share},
       {"in the way", {}, true, false, conflicts({{fs::path(std::string("/sys/\xFF.ttf")), std::nullopt}}), false,
-       "Not copied to your system's fonts folder: /sys/\uFFFD.ttf is in the way", SystemFonts::WARN, SystemFonts::SHARE},
+       "Not copied to your system's fonts folder: /sys/\uFFFD.ttf is in the way", SystemFonts::StatusTone::Warn, SystemFonts::Link::Share},
       {"no conflicts listed", {}, true, false, conflicts({}), false,
-       "Not copied to your system's fonts folder:  is in the way", SystemFonts::WARN, SystemFonts::SHARE},
-      {"a job for the family hides the link", {}, true, true, {}, true, "Available to all apps", SystemFonts::GOOD,
-       SystemFonts::NO_LINK},
+       "Not copied to your system's fonts folder:  is in the way", SystemFonts::StatusTone::Warn, SystemFonts::Link::Share},
+      {"a job for the family hides the link", {}, true, true, {}, true, "Available to all apps", SystemFonts::StatusTone::Good,
+       SystemFonts::Link::None},
       {"sharing unsupported hides the link", {}, false, false, {}, false, "Kept in Tovrin apps only",
-       SystemFonts::NO_TONE, SystemFonts::NO_LINK},
+       SystemFonts::StatusTone::Plain, SystemFonts::Link::None},
   };
   const auto words = DetailsWords::english();
   for (const auto& c : cases) {
@@ -171,9 +171,9 @@ struct Row {
 TEST(SystemFontsRow, AClickOnTheLinkQueuesItsActionOnce) {
   const auto words = DetailsWords::english();
   SystemFonts share{word_kinds::Label::text("Kept in Tovrin apps only"), {"/store/a.ttf", "/store/b.ttf"},
-                    SystemFonts::SHARE, SystemFonts::NO_TONE};
+                    SystemFonts::Link::Share, SystemFonts::StatusTone::Plain};
   SystemFonts busy{word_kinds::Label::text("Not copied: /sys/a.ttf is in the way"), {"/store/c.ttf"},
-                   SystemFonts::NO_LINK, SystemFonts::WARN};
+                   SystemFonts::Link::None, SystemFonts::StatusTone::Warn};
   Row r;
   r.frame({share, busy}, words);
   r.frame({share, busy}, words);
@@ -198,7 +198,7 @@ TEST(SystemFontsRow, AClickOnTheLinkQueuesItsActionOnce) {
   EXPECT_EQ(action->paths, share.paths);
 
   // A withdraw link says so and queues no share.
-  share.action = SystemFonts::WITHDRAW;
+  share.action = SystemFonts::Link::Withdraw;
   r.pending.clear();
   r.frame({share}, words);
   r.frame({share}, words);

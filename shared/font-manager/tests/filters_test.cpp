@@ -319,5 +319,42 @@ TEST(FilterColumn, AFailedAppsOnlyChangeShowsTheStoresValue) {
             before ? gui::access::Toggled::True : gui::access::Toggled::False);
 }
 
+// The language list is one Tab stop, entered on its chosen row, where the arrows move among the
+// rows and choose the language; Tab then leaves for the Script picker.
+TEST(FilterColumn, TheLanguageListIsOneTabStopWithArrowsInside) {
+  Column c(index_of(false));
+  c.frames();
+  const auto focused = [&]() -> std::string {
+    const auto& tree = c.h.tree_update();
+    const auto* node = tree ? tree->find(tree->focus) : nullptr;
+    if (node == nullptr) return "(nothing)";
+    return std::string(gui::access::role_name(node->role)) + ":" + node->label.value_or("");
+  };
+  // More Tabs than the column has stops: the walk comes round.
+  std::vector<std::string> walk;
+  for (int i = 0; i < 16; ++i) {
+    c.key(gui::Key::Tab);
+    walk.push_back(focused());
+  }
+  const auto lap_end = std::ranges::find(walk.begin() + 1, walk.end(), walk.front());
+  ASSERT_NE(lap_end, walk.end()) << testing::PrintToString(walk);
+  const std::vector<std::string> lap(walk.begin(), lap_end);
+  EXPECT_EQ(std::ranges::count_if(lap, [](const std::string& f) { return f.starts_with("ListItem:"); }), 1)
+      << testing::PrintToString(lap);
+  const auto row = std::ranges::find(lap, "ListItem:Any language");
+  ASSERT_NE(row, lap.end()) << testing::PrintToString(lap);
+  EXPECT_EQ(*(row - 1), "TextInput:Find a language") << testing::PrintToString(lap);
+  EXPECT_EQ(*(row + 1), "ComboBox:Script") << testing::PrintToString(lap);
+
+  while (focused() != "ListItem:Any language") c.key(gui::Key::Tab);
+  c.key(gui::Key::ArrowDown);
+  EXPECT_EQ(focused(), "ListItem:English");
+  EXPECT_EQ(c.panel->query().language, std::optional<std::size_t>(0));
+  c.key(gui::Key::ArrowDown);
+  EXPECT_EQ(focused(), "ListItem:French");
+  c.key(gui::Key::Tab);
+  EXPECT_EQ(focused(), "ComboBox:Script") << "Tab leaves the list from any row";
+}
+
 }  // namespace filters_test
 }  // namespace tovrin_font_manager::panel::app

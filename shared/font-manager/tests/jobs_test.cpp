@@ -152,7 +152,7 @@ TEST_F(JobsTest, JobsRunOneAtATimeInOrderOnTheFontJobsThread) {
   installer->hold = true;
   std::atomic<int> wakes{0};
   jobs.set_wake(tovrin_host::Wake([&] { ++wakes; }));
-  ASSERT_EQ(start(Install{0, index, CHOICE_NO}), 0u);
+  ASSERT_EQ(start(Install{0, index, AllAppsChoice::No}), 0u);
   ASSERT_EQ(start(Remove{{"Beta", {}, true}}), 1u);
   {
     std::unique_lock lock(installer->mutex);
@@ -182,7 +182,7 @@ TEST_F(JobsTest, JobsRunOneAtATimeInOrderOnTheFontJobsThread) {
 TEST_F(JobsTest, RunningRecordsAndLookup) {
   const auto index = index_of({"Alpha Sans", "Beta"});
   installer->hold = true;
-  start(Install{0, index, CHOICE_YES});
+  start(Install{0, index, AllAppsChoice::Yes});
   start(InstallFile{1, index, "Beta/B.ttf"});
   start(InstallFile{1, index, "Beta/Missing.ttf"});
   start(Remove{{"Gamma", {"/store/gamma/G-Bold.ttf", "/store/gamma/G.ttf"}, false}});
@@ -192,11 +192,11 @@ TEST_F(JobsTest, RunningRecordsAndLookup) {
   const auto& r = jobs.running;
   ASSERT_EQ(r.size(), 6u);
   EXPECT_EQ(r.at(0).total, 150u);
-  EXPECT_EQ(r.at(0).choice, CHOICE_YES);
+  EXPECT_EQ(r.at(0).choice, AllAppsChoice::Yes);
   EXPECT_EQ(r.at(0).source, "acme");
   EXPECT_EQ(r.at(1).total, 50u);
   EXPECT_EQ(r.at(1).detail, "Beta/B.ttf");
-  EXPECT_EQ(r.at(1).choice, CHOICE_NOT_CHOSEN);
+  EXPECT_EQ(r.at(1).choice, AllAppsChoice::NotChosen);
   EXPECT_EQ(r.at(2).total, 0u);
   EXPECT_EQ(r.at(3).detail, "/store/gamma/G-Bold.ttf");
   EXPECT_EQ(r.at(3).kind, Kind::Remove);
@@ -229,7 +229,7 @@ TEST_F(JobsTest, RunningRecordsAndLookup) {
 
 TEST_F(JobsTest, AFamilyOutsideTheIndexIsDroppedButUsesAnId) {
   const auto index = index_of({"Alpha"});
-  EXPECT_EQ(start(Install{1, index, CHOICE_NO}), std::nullopt);
+  EXPECT_EQ(start(Install{1, index, AllAppsChoice::No}), std::nullopt);
   EXPECT_EQ(start(Preview{7, index}), std::nullopt);
   EXPECT_TRUE(jobs.running.empty());
   EXPECT_EQ(start(Remove{{"Alpha", {}, true}}), 2u);
@@ -241,7 +241,7 @@ TEST_F(JobsTest, AFamilyOutsideTheIndexIsDroppedButUsesAnId) {
 TEST_F(JobsTest, ProgressMessagesCarryTheInstallersCounts) {
   const auto index = index_of({"Alpha"});
   installer->steps = {100, 30, 20};
-  start(Install{0, index, CHOICE_NO});
+  start(Install{0, index, AllAppsChoice::No});
   std::vector<Msg> msgs;
   for (auto deadline = std::chrono::steady_clock::now() + 20s;
        (msgs.empty() || !std::holds_alternative<DoneMsg>(msgs.back())) && std::chrono::steady_clock::now() < deadline;
@@ -260,24 +260,24 @@ TEST_F(JobsTest, ProgressMessagesCarryTheInstallersCounts) {
 TEST_F(JobsTest, InstallOutcomesByChoice) {
   struct Case {
     std::string name;
-    std::uint8_t choice;
+    AllAppsChoice choice;
     bool supported, apps_only;
     std::optional<std::string> choice_fails, share_fails;
     std::vector<std::string> calls;
     Installed expected;
   };
   const std::vector<Case> cases{
-      {"unsupported", CHOICE_YES, false, false, {}, {}, {"install Alpha"}, {NotCopied{}, {}}},
-      {"yes", CHOICE_YES, true, true, {}, {}, {"install Alpha", "choice Alpha on", "share Alpha"}, {Copied{}, {}}},
-      {"no", CHOICE_NO, true, false, {}, {}, {"install Alpha", "choice Alpha off"}, {NotCopied{}, {}}},
-      {"not chosen, apps only", CHOICE_NOT_CHOSEN, true, true, {}, {}, {"install Alpha", "choice Alpha off"},
+      {"unsupported", AllAppsChoice::Yes, false, false, {}, {}, {"install Alpha"}, {NotCopied{}, {}}},
+      {"yes", AllAppsChoice::Yes, true, true, {}, {}, {"install Alpha", "choice Alpha on", "share Alpha"}, {Copied{}, {}}},
+      {"no", AllAppsChoice::No, true, false, {}, {}, {"install Alpha", "choice Alpha off"}, {NotCopied{}, {}}},
+      {"not chosen, apps only", AllAppsChoice::NotChosen, true, true, {}, {}, {"install Alpha", "choice Alpha off"},
        {NotCopied{}, {}}},
-      {"not chosen", CHOICE_NOT_CHOSEN, true, false, {}, {}, {"install Alpha", "choice Alpha on", "share Alpha"},
+      {"not chosen", AllAppsChoice::NotChosen, true, false, {}, {}, {"install Alpha", "choice Alpha on", "share Alpha"},
        {Copied{}, {}}},
-      {"copy fails", CHOICE_YES, true, false, {}, "disk full", {"install Alpha", "choice Alpha on", "share Alpha"},
+      {"copy fails", AllAppsChoice::Yes, true, false, {}, "disk full", {"install Alpha", "choice Alpha on", "share Alpha"},
        {CopyFailed{{"disk full"}}, {}}},
       // The files are in: the install is reported, the choice's failure beside it.
-      {"choice fails", CHOICE_YES, true, false, "locked", {}, {"install Alpha", "choice Alpha on"},
+      {"choice fails", AllAppsChoice::Yes, true, false, "locked", {}, {"install Alpha", "choice Alpha on"},
        {NotCopied{}, store::StoreError{"locked"}}},
   };
   for (const auto& c : cases) {
@@ -328,8 +328,8 @@ TEST_F(JobsTest, ChoiceAndSystemFontsJobs) {
 TEST_F(JobsTest, CancellingAQueuedJobSkipsIt) {
   const auto index = index_of({"Alpha", "Beta"});
   installer->hold = true;
-  const auto first = start(Install{0, index, CHOICE_NO});
-  const auto second = start(Install{1, index, CHOICE_NO});
+  const auto first = start(Install{0, index, AllAppsChoice::No});
+  const auto second = start(Install{1, index, AllAppsChoice::No});
   {
     std::unique_lock lock(installer->mutex);
     installer->changed.wait(lock, [&] { return !installer->calls.empty(); });
@@ -386,7 +386,7 @@ TEST_F(JobsTest, DroppedJobsStillRun) {
     Jobs gone;
     installer->hold = true;
     gone.start(nullptr, installer, nullptr, Remove{{"Alpha", {}, true}});
-    gone.start(nullptr, installer, nullptr, Install{0, index_of({"Beta"}), CHOICE_NO});
+    gone.start(nullptr, installer, nullptr, Install{0, index_of({"Beta"}), AllAppsChoice::No});
   }
   installer->release();
   std::unique_lock lock(installer->mutex);

@@ -155,7 +155,7 @@ TEST_F(PanelPeer, DownloadsInstallFamiliesAndKeepWhatFailed) {
 
   panel_->prepare(&host_, true);
   EXPECT_EQ(panel_->options(), (PanelOptions{.sample = "Hamburgefonstiv", .preset = Preset::Numerals}));
-  panel_->download(&host_, DownloadFamily{0, jobs::CHOICE_YES});
+  panel_->download(&host_, DownloadFamily{0, jobs::AllAppsChoice::Yes});
   panel_->download(&host_, DownloadFamily{1});
   ASSERT_TRUE(panel_->jobs().of("acme", "Kufi"));
   ASSERT_TRUE(panel_->jobs().of("acme", "Lost"));
@@ -174,7 +174,7 @@ TEST_F(PanelPeer, DownloadsInstallFamiliesAndKeepWhatFailed) {
   const Failure& lost = panel_->failures().at(family_key("acme", "lost"));
   EXPECT_EQ(lost.kind, jobs::Kind::Install);
   EXPECT_NE(lost.message.find("HTTP 404"), std::string::npos) << lost.message;
-  ASSERT_EQ(lost.retry, DownloadRequest(DownloadFamily{1, jobs::CHOICE_NOT_CHOSEN}));
+  ASSERT_EQ(lost.retry, DownloadRequest(DownloadFamily{1, jobs::AllAppsChoice::NotChosen}));
 
   // A retry clears the failure at once; the job fails again later.
   servers_.serve("/files/lost/Lost-Regular.ttf", "");

@@ -391,7 +391,7 @@ TEST_F(Panel, ProgressAndTheEndOfAJobInOneFrame) {
   frame();
   app::TestProbe::failures(panel()).insert_or_assign(family_key("acme", "Alpha Sans"), Failure{"earlier", {}, jobs::Kind::Install});
   app::TestProbe::not_copied(panel()).insert_or_assign("alpha sans", NotCopied{NotCopied::Failed{"earlier"}});
-  panel().download(&host_, DownloadFamily{0, jobs::CHOICE_NO});
+  panel().download(&host_, DownloadFamily{0, jobs::AllAppsChoice::No});
   ASSERT_EQ(panel().jobs().running.size(), 1u);
   EXPECT_TRUE(panel().failures().empty()) << "cleared when queued";
   finish_jobs();
@@ -407,7 +407,7 @@ TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
   frame();
   store_->install_fails = {{"Alpha Sans", "HTTP 404"}, {"Beta Serif", "disk full"}};
   store_->preview_fails = {{"Alpha Sans", "HTTP 500"}};
-  panel().download(&host_, DownloadFamily{0, jobs::CHOICE_YES});
+  panel().download(&host_, DownloadFamily{0, jobs::AllAppsChoice::Yes});
   panel().download(&host_, DownloadFile{"Beta Serif/Bold.ttf", 1});
   panel().download(&host_, DownloadPreview{4});
   // The index changes while the jobs run: a name that differs in case alone still finds its family.
@@ -418,7 +418,7 @@ TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
   finish_jobs();
 
   EXPECT_EQ(panel().failures().at(family_key("acme", "Alpha Sans")),
-            (Failure{"HTTP 404", DownloadFamily{1, jobs::CHOICE_YES}, jobs::Kind::Install}));
+            (Failure{"HTTP 404", DownloadFamily{1, jobs::AllAppsChoice::Yes}, jobs::Kind::Install}));
   EXPECT_EQ(panel().failures().at(family_key("acme", "beta serif")),
             (Failure{"disk full", DownloadFile{"Beta Serif/Bold.ttf", 0}, jobs::Kind::Install}));
   EXPECT_EQ(panel().failures().at(family_key("bolt", "Alpha Sans")),
@@ -439,7 +439,7 @@ TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
   // With the index unreadable, a failure has no retry.
   panel().set_index(std::unexpected(StoreError{"damaged"}));
   jobs::Jobs& queue = app::TestProbe::jobs(panel());
-  queue.start(&host_, store_, catalog_, jobs::Install{2, std::make_shared<const Index>(sample_index()), 0});
+  queue.start(&host_, store_, catalog_, jobs::Install{2, std::make_shared<const Index>(sample_index()), jobs::AllAppsChoice::No});
   store_->install_fails.insert_or_assign("Gamma Sans", "offline");
   finish_jobs();
   EXPECT_EQ(panel().failures().at(family_key("bolt", "gamma sans")), (Failure{"offline", std::nullopt, jobs::Kind::Install}));

@@ -257,6 +257,7 @@ const std::vector<Plain>& plain_words() {
       {"fontDetails.noticeText", "Notice", [](const Sets& s) { return shown(s.details->notice_text); }},
       {"fontDetails.loadingText", "Loading…", [](const Sets& s) { return shown(s.details->loading_text); }},
       {"fontDetails.defaultStyle", "Default", [](const Sets& s) { return shown(s.details->default_style); }},
+      {"fontDetails.variableStyle", "Variable", [](const Sets& s) { return shown(s.details->variable_style); }},
       {"fontDetails.installStyle", "Install {style}", [](const Sets& s) { return shown(s.details->install_style); }},
       {"fontDetails.removeStyle", "Remove {style}", [](const Sets& s) { return shown(s.details->remove_style); }},
       {"fontDetails.downloadSizeLine", "{size} download",

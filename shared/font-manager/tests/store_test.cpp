@@ -264,7 +264,7 @@ TEST_F(Peer, JobsInstallShareWithdrawRemoveAndCancel) {
       return msgs;
     };
 
-    auto msgs = run(Install{0, index, CHOICE_YES});
+    auto msgs = run(Install{0, index, AllAppsChoice::Yes});
     ASSERT_FALSE(msgs.empty());
     const auto& done = std::get<DoneMsg>(msgs.back());
     ASSERT_TRUE(done.outcome) << done.outcome.error().text;
@@ -333,7 +333,7 @@ TEST_F(Peer, JobsInstallShareWithdrawRemoveAndCancel) {
     servers_.on_request([cancel](const std::string& path) {
       if (path.ends_with("Bold.ttf")) cancel.get().set();
     });
-    const auto id = jobs.start(nullptr, store, catalog_, Install{0, index, CHOICE_YES});
+    const auto id = jobs.start(nullptr, store, catalog_, Install{0, index, AllAppsChoice::Yes});
     ASSERT_TRUE(id);
     token.set_value(jobs.running.at(*id).cancel);
     std::optional<Outcome> outcome;

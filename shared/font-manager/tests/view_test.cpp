@@ -355,7 +355,8 @@ TEST(FontsPanelView, CtrlFWithNothingFocusedFocusesTheSearchField) {
 }
 
 // Tab walks the whole panel with something focused at every stop, the notice's action and the card
-// list among them; from the list's first card Enter opens the family's details.
+// list among them, and the tab strip once, on its current tab; from the list's first card Enter
+// opens the family's details.
 TEST(FontsPanelView, TabFocusesSomethingAtEveryStopAndReachesTheNoticeAndTheCards) {
   View v(small_index(), 1280.0F, false);
   v.frames();
@@ -378,6 +379,16 @@ TEST(FontsPanelView, TabFocusesSomethingAtEveryStopAndReachesTheNoticeAndTheCard
   EXPECT_LT(at("Allow downloads"), card) << "the notice comes before the list it stands over";
   EXPECT_EQ(std::ranges::count_if(walk, [](const std::string& l) { return l == "Preview" || l == "Install"; }), 0)
       << "the cards' ends are reached from their card, not by Tab: " << testing::PrintToString(walk);
+  // The tab strip is one stop, its current tab: each lap meets "Browse" once and the strip never.
+  const auto lap_end = std::ranges::find(walk.begin() + 1, walk.end(), walk.front());
+  ASSERT_NE(lap_end, walk.end()) << testing::PrintToString(walk);
+  const auto starting = [&](std::string_view text) {
+    return std::count_if(walk.begin(), lap_end, [&](const std::string& l) { return l.starts_with(text); });
+  };
+  EXPECT_EQ(starting("Browse, "), 1) << testing::PrintToString(walk);
+  EXPECT_EQ(starting("Installed, "), 0) << testing::PrintToString(walk);
+  EXPECT_EQ(std::count(walk.begin(), lap_end, "Fonts"), 0) << "the strip " << testing::PrintToString(walk);
+  EXPECT_EQ(std::count(walk.begin(), lap_end, "Any language"), 1) << "the language list " << testing::PrintToString(walk);
 
   while (!focused().starts_with("Inter, ")) v.key(gui::Key::Tab);
   v.key(gui::Key::Enter);

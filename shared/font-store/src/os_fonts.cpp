@@ -6,14 +6,13 @@
 #include "store_files.hpp"
 
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_spawn/spawn.hpp>
 
 #include <fmt/format.h>
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +23,6 @@
 #include <vector>
 #include <tovrin_utf8/text.hpp>
 
-extern char** environ;
 
 namespace tovrin_font_store::store::os_fonts {
 namespace fs = std::filesystem;
@@ -204,20 +202,13 @@ void OsFontFolder::refresh() const {
     std::thread([program = std::move(program), target = target.string()] {
       ::pthread_setname_np(::pthread_self(), "fc-cache");
       // Started directly, never through a shell: the folder path is an argument, not a command.
-      posix_spawn_file_actions_t actions;
-      if (::posix_spawn_file_actions_init(&actions) != 0) return;
-      for (int fd = 0; fd <= 2; ++fd)
-        ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-      std::string arg0 = program;
-      std::string arg1 = target;
-      char* argv[] = {arg0.data(), arg1.data(), nullptr};
-      pid_t pid = 0;
-      const int started = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-      ::posix_spawn_file_actions_destroy(&actions);
-      if (started != 0) return;
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      const tovrin_spawn::Spawn refresh{.program = program,
+                                        .args = {target},
+                                        .search_path = true,
+                                        .in = tovrin_spawn::Stream::null(),
+                                        .out = tovrin_spawn::Stream::null(),
+                                        .err = tovrin_spawn::Stream::null()};
+      if (auto pid = tovrin_spawn::spawn(refresh)) tovrin_spawn::wait(*pid);
     }).detach();
   } catch (const std::system_error&) {
     // No thread: the folder refresh is advisory.

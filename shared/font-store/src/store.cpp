@@ -10,6 +10,7 @@
 #include <tovrin_atomic/atomic.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_utf8/text.hpp>
 
 #include <fmt/format.h>
 
@@ -64,8 +65,7 @@ std::string trim_white_space(std::string_view s) {
   std::size_t end = s.size();
   while (end > begin) {
     // Step back to the start of the last character.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    const std::size_t start = begin + tovrin_utf8::boundary_at_or_before(s.substr(begin), end - 1 - begin);
     std::size_t i = start;
     const char32_t c = text::next(s, i);
     if (i != end || !text::is_white_space(c)) break;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +12,8 @@
 #include <string_view>
 
 #include <gui/png.hpp>
+#include <tovrin_spawn/spawn.hpp>
 
-extern char** environ;
 
 namespace gui_sdl::image_clipboard {
 
@@ -38,24 +37,18 @@ Run xclip(std::vector<std::string> args, std::span<const std::uint8_t> in, std::
     ::close(to_child[1]);
     return run;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
   // A copy wants no output: the xclip that stays to serve the selection then holds no pipe of ours.
   const bool want_out = limit > 0;
-  if (want_out) posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-  else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  args.insert(args.begin(), "xclip");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, "xclip", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const tovrin_spawn::Spawn what{.program = "xclip",
+                                 .args = std::move(args),
+                                 .search_path = true,
+                                 .in = tovrin_spawn::Stream::from(to_child[0]),
+                                 .out = want_out ? tovrin_spawn::Stream::from(from_child[1]) : tovrin_spawn::Stream::null(),
+                                 .err = tovrin_spawn::Stream::null()};
+  const auto spawned = tovrin_spawn::spawn(what);
   ::close(to_child[0]);
   ::close(from_child[1]);
-  if (spawned != 0) {
+  if (!spawned) {
     ::close(to_child[1]);
     ::close(from_child[0]);
     return run;
@@ -106,10 +99,8 @@ Run xclip(std::vector<std::string> args, std::span<const std::uint8_t> in, std::
   }
   if (in_fd >= 0) ::close(in_fd);
   if (out_fd >= 0) ::close(out_fd);
-  if (too_much) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  if (too_much) ::kill(*spawned, SIGKILL);
+  const int status = tovrin_spawn::wait(*spawned);
   ::sigaction(SIGPIPE, &before, nullptr);
   run.ok = !too_much && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;

@@ -1,8 +1,5 @@
 #include "gui_sdl/links.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,8 +7,8 @@
 #include <thread>
 
 #include <tovrin_log/log.hpp>
+#include <tovrin_spawn/spawn.hpp>
 
-extern char** environ;
 
 namespace gui_sdl::links {
 
@@ -46,20 +43,16 @@ bool allowed(std::string_view url, std::string_view app_scheme) {
 
 bool spawn_detached(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    LOG.warn("cannot start {}: {}", argv[0], std::strerror(rc));
+  const tovrin_spawn::Spawn what{.program = argv[0],
+                                 .args = {argv.begin() + 1, argv.end()},
+                                 .search_path = true,
+                                 .in = tovrin_spawn::Stream::null()};
+  const auto pid = tovrin_spawn::spawn(what);
+  if (!pid) {
+    LOG.warn("cannot start {}: {}", argv[0], std::strerror(pid.error()));
     return false;
   }
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  std::thread([pid = *pid] { tovrin_spawn::wait(pid); }).detach();
   return true;
 }
 

@@ -9,6 +9,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <tovrin_utf8/text.hpp>
+
 #include "tovrin_i18n/scripts.hpp"
 #include "tovrin_i18n/utf8.hpp"
 
@@ -179,11 +181,7 @@ void decompose(std::u32string_view cluster, std::u32string& out, std::u16string&
 }
 
 char32_t previous_char(std::string_view text, std::size_t p) {
-  std::size_t start = p;
-  do {
-    --start;
-  } while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
-  std::size_t i = start;
+  std::size_t i = tovrin_utf8::boundary_at_or_before(text, p - 1);
   return utf8::next(text, i);
 }
 

@@ -4,6 +4,8 @@
 
 #include <unicode/uchar.h>
 
+#include <tovrin_utf8/text.hpp>
+
 #include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::matcher {
@@ -12,10 +14,7 @@ namespace {
 bool is_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 char32_t char_before(std::string_view text, std::size_t p) {
-  std::size_t start = p;
-  do {
-    --start;
-  } while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+  std::size_t start = tovrin_utf8::boundary_at_or_before(text, p - 1);
   return utf8::next(text, start);
 }
 

@@ -46,7 +46,7 @@ cache::Request request(const gui::Context& ctx, std::uint64_t env) {
   r.tokens = &tokens();
   r.env_key = {env};
   r.variant = Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}};
-  r.size = 1;
+  r.size = style::cx::ControlSize::Medium;
   r.pass = 1;
   return r;
 }

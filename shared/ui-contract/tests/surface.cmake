@@ -6,8 +6,8 @@
 # With DOOR_ROOTS, the sources and headers of those folders include no framework header but the
 # author headers the README's list between `<!-- author headers -->` and its end marker names.
 # HELPERS names source folders (relative to the checkout) that are a library's own door to the
-# framework, like the panels' pace/ and window/ families: their sources implement it and may include
-# any framework header, their headers stay within the author headers.
+# framework: their sources implement it and may include any framework header, their headers stay
+# within the author headers. No library keeps one now.
 #   cmake -D ROOTS="<dir>;<dir>" -D TOP=<checkout>
 #         [-D DOOR_ROOTS="<dir>;<dir>" -D README=<README.md> -D HELPERS=<dir>;<dir>]
 #         -P surface.cmake

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <tovrin_spawn/spawn.hpp>
 
 #include "text.hpp"
 
@@ -146,61 +146,25 @@ std::expected<Child, int> start(const Command& command, Streams streams, bool ow
   child.err = tovrin_atomic::File(err[0]);
   const tovrin_atomic::File out_write(out[1]), err_write(err[1]);
 
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (streams == Streams::Piped) {
-    ::posix_spawn_file_actions_adddup2(&actions, out_write.fd(), 1);
-    ::posix_spawn_file_actions_adddup2(&actions, err_write.fd(), 2);
-  } else {
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
-  if (command.cwd) ::posix_spawn_file_actions_addchdir_np(&actions, command.cwd->c_str());
-
+  const bool piped = streams == Streams::Piped;
   // The child starts with no signal blocked and the usual ending signals at their defaults.
-  posix_spawnattr_t attr;
-  ::posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT}) sigaddset(&defaults, sig);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (own_group) {
-    flags |= POSIX_SPAWN_SETPGROUP;
-    ::posix_spawnattr_setpgroup(&attr, 0);
-  }
-  ::posix_spawnattr_setflags(&attr, flags);
-  ::posix_spawnattr_setsigmask(&attr, &none);
-  ::posix_spawnattr_setsigdefault(&attr, &defaults);
-
-  std::vector<std::string> args;
-  args.push_back(command.program);
-  args.insert(args.end(), command.args.begin(), command.args.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  auto env = command.environment();
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const bool search = command.search_path && command.program.find('/') == std::string::npos;
-  const int rc = search
-                     ? ::posix_spawnp(&child.pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data())
-                     : ::posix_spawn(&child.pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::posix_spawnattr_destroy(&attr);
-  if (rc != 0) return std::unexpected(rc);
+  const tovrin_spawn::Spawn what{.program = command.program,
+                                 .args = command.args,
+                                 .search_path = command.search_path,
+                                 .environment = command.environment(),
+                                 .folder = command.cwd ? std::optional<std::string>(command.cwd->string()) : std::nullopt,
+                                 .in = tovrin_spawn::Stream::null(),
+                                 .out = piped ? tovrin_spawn::Stream::from(out_write.fd()) : tovrin_spawn::Stream::null(),
+                                 .err = piped ? tovrin_spawn::Stream::from(err_write.fd()) : tovrin_spawn::Stream::null(),
+                                 .default_signals = true,
+                                 .own_group = own_group};
+  auto pid = tovrin_spawn::spawn(what);
+  if (!pid) return std::unexpected(pid.error());
+  child.pid = *pid;
   return child;
 }
 
-int wait_blocking(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
+int wait_blocking(pid_t pid) { return tovrin_spawn::wait(pid); }
 
 void reap_in_background(pid_t pid) {
   try {

@@ -113,18 +113,19 @@ std::uint16_t default_port(Protocol protocol) {
   }
 }
 
-std::string Proxy::url() const {
-  std::string_view scheme;
+std::string_view scheme(Protocol protocol) {
   switch (protocol) {
-    case Protocol::Http: scheme = "http"; break;
-    case Protocol::Https: scheme = "https"; break;
-    case Protocol::Socks4: scheme = "socks4"; break;
-    case Protocol::Socks4a: scheme = "socks4a"; break;
-    case Protocol::Socks5: scheme = "socks5"; break;
-    case Protocol::Socks5h: scheme = "socks5h"; break;
+    case Protocol::Http: return "http";
+    case Protocol::Https: return "https";
+    case Protocol::Socks4: return "socks4";
+    case Protocol::Socks4a: return "socks4a";
+    case Protocol::Socks5: return "socks5";
+    case Protocol::Socks5h: return "socks5h";
   }
-  return fmt::format("{}://{}:{}", scheme, host, effective_port());
+  return "http";
 }
+
+std::string Proxy::url() const { return fmt::format("{}://{}:{}", scheme(protocol), host, effective_port()); }
 
 std::optional<Proxy> parse_address(std::string_view address, AddressRules rules) {
   Proxy p;

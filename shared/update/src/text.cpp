@@ -58,13 +58,9 @@ std::string_view trim_start(std::string_view s) {
 std::string_view trim(std::string_view s) {
   s = trim_start(s);
   while (!s.empty()) {
-    // Find the start of the last character.
-    std::size_t start = s.size() - 1;
-    while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    char32_t cp;
-    auto n = sequence_length(s, start, &cp);
-    if (n != s.size() - start || !is_space(cp)) break;
-    s = s.substr(0, start);
+    const tovrin_utf8::Decoded last = tovrin_utf8::decode_before(s, s.size());
+    if (!last.ok || !is_space(last.value)) break;
+    s.remove_suffix(last.length);
   }
   return s;
 }

@@ -22,7 +22,4 @@ std::uint32_t score(const std::vector<std::string>& words, const nlohmann::json&
 std::string_view head(std::string_view text);
 std::string summary(std::string_view description);
 
-// Unicode default lower-casing of a whole string (full mappings, final sigma).
-std::string lower(std::string_view text);
-
 }  // namespace tovrin_ai_mcp::apps::search

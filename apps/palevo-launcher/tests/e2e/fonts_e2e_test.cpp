@@ -12,9 +12,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include <palevo_launcher_ui/settings_record.hpp>
 
@@ -239,7 +242,8 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
 }
 
 // A family of many styles in the window's own size (1120 × 760): its details sheet stays inside
-// the window, below the title bar, and scrolls inside to the last style.
+// the window, below the title bar, and scrolls inside to the last style; the styles its files
+// share are told apart.
 TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
@@ -286,6 +290,18 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   }
   screenshot("details-sheet-1120x760-end");
   EXPECT_TRUE(inside()) << "scrolled to its last style";
+  // Inter's files share their style names (a static Thin, the Thin of each variable file): each of
+  // those rows says what tells it apart, so no row reads "Thin" alone.
+  std::set<std::string> thin;
+  std::istringstream printed(controls.log());
+  for (std::string line; std::getline(printed, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_object() || j.value("role", "") != "ListItem") continue;
+    if (const std::string name = j.value("name", ""); name == "Thin" || name.starts_with("Thin \u00B7 ")) thin.insert(name);
+  }
+  EXPECT_FALSE(thin.contains("Thin")) << testing::PrintToString(thin);
+  EXPECT_GE(thin.size(), 2U) << testing::PrintToString(thin);
+  EXPECT_TRUE(thin.contains("Thin \u00B7 Inter-Thin.otf")) << testing::PrintToString(thin);
   const auto still = box_of("dialog", "Inter");
   ASSERT_TRUE(still);
   EXPECT_EQ(*still, *sheet) << "the body scrolls, not the sheet";

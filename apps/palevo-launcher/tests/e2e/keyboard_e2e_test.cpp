@@ -118,6 +118,31 @@ class KeyboardOnly : public program_fixture::Program {
     }
     return now;
   }
+  // The launcher in the light look, so that the ring's colour is known on the light canvas, once
+  // its window shows.
+  void launch_light(private_bus::Child*& started) {
+    palevo_launcher_app::settings_file::RonFile file;
+    palevo_launcher_ui::settings::Settings stored;
+    stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+    palevo_launcher_ui::settings::write_to(file, stored);
+    ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+    auto& child = launch({}, true);
+    started = &child;
+    ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+    boxes(child, 2s);
+  }
+  // And on its Fonts page by the keyboard: Tab to the header's "Fonts", then Enter.
+  void open_fonts_page(private_bus::Child*& started) {
+    ASSERT_NO_FATAL_FAILURE(launch_light(started));
+    auto& child = *started;
+    ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
+    boxes(child, 500ms);
+    const std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
+    ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
+    boxes(child, 2s);
+  }
   // The check box states the launcher printed so far, by name: the last line of each counts.
   std::map<std::string, bool> boxes(private_bus::Child& child, std::chrono::milliseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
@@ -133,30 +158,66 @@ class KeyboardOnly : public program_fixture::Program {
     }
     return checked_;
   }
-  // The longest row of accent-coloured pixels within `half` points of `at`, in the window's shot.
-  int accent_run(const std::string& shot, std::pair<int, int> at, int half_width, int half_height) {
-    const int x = std::max(0, at.first - half_width);
-    const int y = std::max(0, at.second - half_height);
+  // The accent-coloured pixels of the window's shot inside `region`, in the window's coordinates.
+  std::vector<std::pair<int, int>> accent_points(const std::string& shot, const Box& region) {
+    const int x = std::max(0, region.x);
+    const int y = std::max(0, region.y);
     const auto text = tool({"convert", shot, "-crop",
-                            std::to_string(2 * half_width) + "x" + std::to_string(2 * half_height) + "+" +
+                            std::to_string(region.width) + "x" + std::to_string(region.height) + "+" +
                                 std::to_string(x) + "+" + std::to_string(y),
                             "+repage", "txt:-"});
-    if (!text) return 0;
+    std::vector<std::pair<int, int>> out;
+    if (!text) return out;
     const auto accent = palevo_launcher_ui::theme::Palette::LIGHT.accent;
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02X%02X%02X", accent.r, accent.g, accent.b);
-    std::map<int, int> per_row;
     std::istringstream lines(*text);
     for (std::string l; std::getline(lines, l);) {
       if (l.empty() || l[0] == '#' || l.find(hex) == std::string::npos) continue;
       const auto comma = l.find(',');
       const auto colon = l.find(':');
       if (comma == std::string::npos || colon == std::string::npos) continue;
-      ++per_row[std::stoi(l.substr(comma + 1, colon - comma - 1))];
+      out.emplace_back(x + std::stoi(l.substr(0, comma)), y + std::stoi(l.substr(comma + 1, colon - comma - 1)));
     }
+    return out;
+  }
+  // The longest row of accent-coloured pixels within `half` points of `at`, in the window's shot.
+  int accent_run(const std::string& shot, std::pair<int, int> at, int half_width, int half_height) {
+    const Box region{std::max(0, at.first - half_width), std::max(0, at.second - half_height), 2 * half_width,
+                     2 * half_height};
+    std::map<int, int> per_row;
+    for (const auto& point : accent_points(shot, region)) ++per_row[point.second];
     int best = 0;
     for (const auto& [row, n] : per_row) best = std::max(best, n);
     return best;
+  }
+  struct Ring {
+    int top = 0;    // accent pixels along the control's top edge
+    int stray = 0;  // accent pixels around it, off the control and its ring
+  };
+  // How the focused control `box` is ringed in `shot`: a ring around it alone draws its top edge and
+  // nothing in the band `reach` points wide around it (where a ring around the whole that holds it
+  // would run) but the `others` beside it.
+  Ring ring_of(const std::string& shot, const Box& box, int reach, const std::vector<Box>& others) {
+    constexpr int edge = 5;  // the ring's own room outside a control
+    const auto near = [&](const Box& b, int x, int y) {
+      return x >= b.x - edge && x < b.x + b.width + edge && y >= b.y - edge && y < b.y + b.height + edge;
+    };
+    Ring r;
+    const Box around{box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach};
+    for (const auto& [x, y] : accent_points(shot, around)) {
+      if (near(box, x, y)) {
+        if (y <= box.y + 1) ++r.top;
+      } else if (std::none_of(others.begin(), others.end(), [&](const Box& o) { return near(o, x, y); })) {
+        ++r.stray;
+      }
+    }
+    return r;
+  }
+  std::string shot_of(const std::string& name) {
+    const std::string shot = (tovrin_test_support::test_path("binary_dir") / name).string();
+    EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
+    return shot;
   }
 
   std::map<std::string, bool> checked_;
@@ -167,16 +228,9 @@ class KeyboardOnly : public program_fixture::Program {
 // screen reader finds no focused node after any number of Tab presses (the headless table of
 // launcher/ui, without the framework, moves as this test expects).
 TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
-  // A stored light look, so that the ring's colour is known on the light canvas.
-  palevo_launcher_app::settings_file::RonFile file;
-  palevo_launcher_ui::settings::Settings stored;
-  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
-  palevo_launcher_ui::settings::write_to(file, stored);
-  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
-
-  auto& child = launch({}, true);
-  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
-  boxes(child, 2s);
+  private_bus::Child* started = nullptr;
+  ASSERT_NO_FATAL_FAILURE(launch_light(started));
+  auto& child = *started;
   ASSERT_TRUE(places_.contains("Settings"));
 
   // A click on the page's empty margin makes the window the keyboard's, as a person would; it
@@ -224,7 +278,7 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
 
 // With the settings dialog open, over the apps page and over the Fonts page (whose controls are the
 // UI framework's), every Tab and Shift+Tab focuses a control inside the dialog: focus never goes
-// to the page behind it.
+// to the page behind it, and the dialog's body scrolls each control it holds clear of its footer.
 TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
   auto& child = launch({}, true);
   ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
@@ -244,6 +298,7 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
     const std::string shot = (tovrin_test_support::test_path("binary_dir") /
                               (std::string("keyboard_settings_over_") + page + ".png")).string();
     int outside = 0;
+    std::vector<std::pair<std::string, Box>> shown;
     // More presses than the dialog has stops, so that Tab wraps, then a few back.
     for (int presses = 0; presses < 40; ++presses) {
       const bool back = presses >= 36;
@@ -260,6 +315,7 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
       const auto dialog = now->dialogs.find("Settings");
       ASSERT_NE(dialog, now->dialogs.end()) << page << ": press " << presses << ", " << now->role << " " << now->name;
       ASSERT_TRUE(now->box) << page << ": " << now->name;
+      shown.emplace_back(now->name, *now->box);
       if (!dialog->second.holds(*now->box)) {
         ++outside;
         ADD_FAILURE() << page << ": press " << presses << " focused " << now->role << " '" << now->name
@@ -269,6 +325,14 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
       if (presses == 30) tool({"import", "-window", std::to_string(id_), shot});
     }
     EXPECT_EQ(outside, 0) << page;
+    // The body scrolls each control it holds clear of the footer, the band around Done.
+    const auto done = std::find_if(shown.begin(), shown.end(), [](const auto& n) { return n.first == "Done"; });
+    ASSERT_NE(done, shown.end()) << page;
+    const int footer_top = done->second.y - 16;
+    for (const auto& [name, b] : shown) {
+      if (name == "Done" || name == "Quit Palevo Launcher") continue;
+      EXPECT_LE(b.y + b.height, footer_top + 2) << page << ": '" << name << "' runs under the footer";
+    }
     // Escape closes it; the next page is chosen with the dialog gone.
     ASSERT_TRUE(key("Escape"));
     boxes(child, 1500ms);
@@ -277,29 +341,17 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
 
 // The Fonts page by keyboard alone: Tab along the page reaches the downloads notice's "Allow
 // downloads" and then the family list on its first card, never stopping where nothing is focused,
-// and no card or card's button is a Tab stop of its own. Down moves to the next family, ringed on
+// and no card or card's button is a Tab stop of its own; the tab strip and the language list are
+// one stop each. Down moves to the next family, ringed on
 // the screen; the card's Enter opens the family's details, and Escape puts the keyboard back on
 // the card. Right enters a card's buttons: Enter on the first (a link, which takes Enter only) and
 // Space on Install ask for consent as a click does, Escape answers; Escape and Left lead back to the
 // card. The notice's Dismiss is reached along the notice and pressed with Space.
 TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
-  palevo_launcher_app::settings_file::RonFile file;
-  palevo_launcher_ui::settings::Settings stored;
-  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
-  palevo_launcher_ui::settings::write_to(file, stored);
-  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
-
-  auto& child = launch({}, true);
-  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
-  boxes(child, 2s);
-  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
-  boxes(child, 500ms);
-
-  std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
-  ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
-  ASSERT_TRUE(key("Return"));
-  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
-  boxes(child, 2s);
+  private_bus::Child* started = nullptr;
+  ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
+  auto& child = *started;
+  std::optional<Node> now;
 
   // Along the page to the family list.
   std::vector<std::string> heard;
@@ -320,6 +372,15 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
     EXPECT_NE(h, "link Preview") << said();
   }
   EXPECT_NE(std::find(heard.begin(), heard.end(), "link Allow downloads"), heard.end()) << said();
+  // The Browse and Installed strip is one stop, its current tab; the language filter's list is one
+  // stop, its chosen row.
+  const auto count = [&](auto&& test) { return std::count_if(heard.begin(), heard.end(), test); };
+  EXPECT_EQ(count([](const std::string& h) { return h.starts_with("page tab list"); }), 0) << said();
+  EXPECT_EQ(count([](const std::string& h) { return h.starts_with("page tab "); }), 1) << said();
+  EXPECT_EQ(count([](const std::string& h) { return h.starts_with("page tab Browse"); }), 1) << said();
+  EXPECT_EQ(count([](const std::string& h) { return h.starts_with("list item ") && h.find(" style") == std::string::npos; }), 1)
+      << said();
+  EXPECT_EQ(count([](const std::string& h) { return h == "list Language" || h == "list box Language"; }), 0) << said();
 
   // Down: the next family, ringed.
   const std::string first = now->name;
@@ -430,6 +491,171 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   }));
   ASSERT_TRUE(now);
   EXPECT_EQ(now->role + " " + now->name, "slider Size") << said();
+}
+
+// The language filter's list on the Fonts page, reached by Tab on its chosen row: Down moves to
+// the next language inside the list (the screenshot shows it ringed), and one Tab leaves the list.
+TEST_F(KeyboardOnly, TheArrowsMoveInsideTheLanguageListAndTabLeavesIt) {
+  private_bus::Child* started = nullptr;
+  ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
+  auto& child = *started;
+  std::string heard;
+  // A language's row, not a family's.
+  const auto language_row = [](const Node& n) { return n.role == "list item" && n.name.find(" style") == std::string::npos; };
+  std::optional<Node> now = press_until(child, "Tab", 45, [&](const Node& n) {
+    heard += n.role + " " + n.name + "\n";
+    return language_row(n);
+  });
+  ASSERT_TRUE(now && language_row(*now)) << heard;
+  const std::string chosen = now->name;
+  ASSERT_TRUE(key("Down"));
+  now = moved_from(child, now);
+  ASSERT_TRUE(now);
+  EXPECT_TRUE(language_row(*now)) << now->role << " " << now->name;
+  EXPECT_NE(now->name, chosen);
+  const std::string language = now->name;
+  boxes(child, 1s);
+  const std::string shot = (tovrin_test_support::test_path("binary_dir") / "keyboard_fonts_language.png").string();
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
+  ASSERT_TRUE(key("Tab"));
+  now = moved_from(child, now);
+  ASSERT_TRUE(now);
+  EXPECT_NE(now->role, "list item") << "Tab leaves the list from " << language << ": " << now->name;
+}
+
+// The Fonts page in the window's own size (1120 × 760), by keyboard alone. Tab along the filter
+// column reaches its last control, "Keep fonts in Tovrin apps only": the column scrolls inside its
+// room, and every control Tab focuses on the way stands inside the window, between the header and
+// the footer. The last one is ringed. On along the page, the downloads notice's "Allow downloads"
+// link and then its Dismiss are each ringed alone, not the notice around them, and so is the Close
+// of a family's details sheet and of the download question, not the title row around it.
+TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlone) {
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = launch({}, true);
+  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+  const auto size = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
+  ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
+  constexpr int HEADER = 48;
+  constexpr int FOOTER_TOP = 760 - 34;
+  boxes(child, 2s);
+  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
+  boxes(child, 500ms);
+  std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
+  ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
+  ASSERT_TRUE(key("Return"));
+  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
+  boxes(child, 2s);
+
+  const std::string last = "Keep fonts in Tovrin apps only";
+  std::vector<std::string> heard;
+  std::string outside;
+  now = press_until(child, "Tab", 60, [&](const Node& n) {
+    heard.push_back(n.role + " " + n.name);
+    if (n.box && (n.box->y < HEADER || n.box->y + n.box->height > FOOTER_TOP)) {
+      outside += n.role + " " + n.name + " at " + std::to_string(n.box->y) + "+" + std::to_string(n.box->height) + "\n";
+    }
+    return n.name == last;
+  });
+  const auto said = [&] {
+    std::string all;
+    for (const auto& h : heard) all += h + "\n";
+    return all;
+  };
+  ASSERT_TRUE(now && now->name == last) << said();
+  EXPECT_EQ(now->role, "check box");
+  // A radio group is one stop, its chosen radio; the rest of the column comes after it.
+  for (const char* on_the_way : {"radio button All fonts", "link Clear filters", "check box Allow downloads"}) {
+    EXPECT_NE(std::find(heard.begin(), heard.end(), on_the_way), heard.end()) << on_the_way << " in:\n" << said();
+  }
+  EXPECT_EQ(outside, "") << "focused outside the room between the header and the footer";
+  boxes(child, 1s);
+  now = focused();
+  ASSERT_TRUE(now && now->name == last && now->box);
+  const Box keep = *now->box;
+  EXPECT_GE(keep.y, HEADER);
+  EXPECT_LE(keep.y + keep.height, FOOTER_TOP) << "above the footer";
+  const std::string column_end = shot_of("keyboard_fonts_filters_end.png");
+  EXPECT_GE(ring_of(column_end, keep, 8, {}).top, keep.width / 2) << "the box's ring, in " << column_end;
+  // The wheel over the column takes it the rest of the way, to the hint under the last box.
+  tool({"xdotool", "mousemove", "--window", std::to_string(id_), "150", "500", "click", "--repeat", "10", "5"});
+  boxes(child, 1s);
+  (void)shot_of("keyboard_fonts_filters_scrolled_end.png");
+
+  // On to the downloads notice's link, then Right to its Dismiss: each ringed alone.
+  now = press_until(child, "Tab", 20, [](const Node& n) { return n.role == "link" && n.name == "Allow downloads"; });
+  ASSERT_TRUE(now && now->role == "link" && now->box) << (now ? now->role + " " + now->name : "nothing");
+  boxes(child, 1s);
+  struct Seen {
+    const char* what;
+    std::string shot;
+    Box box;
+    std::vector<Box> others{};  // controls beside it, whose own ink may be the accent's
+  };
+  std::vector<Seen> seen;
+  seen.push_back({"the link", shot_of("keyboard_fonts_notice_link.png"), *now->box});
+  ASSERT_TRUE(key("Right"));
+  now = focused("Dismiss");
+  ASSERT_TRUE(now && now->name == "Dismiss" && now->box) << (now ? now->role + " " + now->name : "nothing");
+  boxes(child, 1s);
+  seen.push_back({"Dismiss", shot_of("keyboard_fonts_notice_dismiss.png"), *now->box});
+  seen[0].others.push_back(seen[1].box);
+  seen[1].others.push_back(seen[0].box);
+
+  // On to the family list's card, whose Enter opens the family's details on Close: ringed alone,
+  // not the title row around it. Tab along the sheet keeps each control inside the sheet, its body
+  // scrolling to the one focused.
+  now = press_until(child, "Tab", 6, [](const Node& n) { return n.role == "list item"; });
+  ASSERT_TRUE(now && now->role == "list item") << (now ? now->role + " " + now->name : "nothing");
+  const std::string card = now->name;
+  const std::string family = card.substr(0, card.find(", "));
+  ASSERT_TRUE(key("Return"));
+  now = focused("Close");
+  ASSERT_TRUE(now && now->name == "Close" && now->box) << (now ? now->role + " " + now->name : "nothing");
+  boxes(child, 1500ms);
+  now = focused();
+  ASSERT_TRUE(now && now->name == "Close" && now->box && now->dialogs.contains(family)) << family;
+  seen.push_back({"the sheet's Close", shot_of("keyboard_fonts_sheet_close.png"), *now->box});
+  const Box sheet = now->dialogs[family];
+  std::string cut;
+  for (int presses = 0; presses < 30; ++presses) {
+    ASSERT_TRUE(key("Tab"));
+    now = moved_from(child, now);
+    ASSERT_TRUE(now) << "press " << presses;
+    if (now->box && !sheet.holds(*now->box)) cut += now->role + " " + now->name + "\n";
+  }
+  EXPECT_EQ(cut, "") << "focused outside the sheet, in " << shot_of("keyboard_fonts_sheet_tabbed.png");
+
+  // A card's first button asks first, downloads being off: the question's Close is ringed alone
+  // as well.
+  ASSERT_TRUE(key("Escape"));
+  now = focused(card);
+  ASSERT_TRUE(now && now->name == card) << (now ? now->role + " " + now->name : "nothing");
+  // Right walks on from a card without buttons (an installed family's) to the first that has them.
+  for (int presses = 0; presses < 12 && now && now->role == "list item"; ++presses) {
+    ASSERT_TRUE(key("Right"));
+    now = moved_from(child, now);
+  }
+  ASSERT_TRUE(now && (now->role == "link" || now->role == "push button")) << (now ? now->name : "nothing");
+  ASSERT_TRUE(key("Return"));
+  const auto asking = [](const Node& n) {
+    return std::any_of(n.dialogs.begin(), n.dialogs.end(), [](const auto& d) { return d.first.starts_with("Download"); });
+  };
+  ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && asking(*now); }, 10s));
+  now = press_until(child, "shift+Tab", 8, [](const Node& n) { return n.name == "Close"; });
+  ASSERT_TRUE(now && now->name == "Close" && now->box && asking(*now)) << (now ? now->role + " " + now->name : "nothing");
+  boxes(child, 1s);
+  seen.push_back({"the question's Close", shot_of("keyboard_fonts_question_close.png"), *now->box});
+  for (const Seen& s : seen) {
+    const Ring r = ring_of(s.shot, s.box, 40, s.others);
+    EXPECT_GE(r.top, s.box.width / 2) << s.what << " is ringed, in " << s.shot;
+    EXPECT_LE(r.stray, 8) << "nothing around " << s.what << " is ringed, in " << s.shot;
+  }
+  ASSERT_TRUE(key("Escape"));
 }
 
 }  // namespace

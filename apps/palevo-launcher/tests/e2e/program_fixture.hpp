@@ -101,6 +101,8 @@ struct Place {
   int y = 0;
   std::optional<bool> checked;
   std::optional<bool> selected;
+  int w = 0;  // the width and height round the centre
+  int h = 0;
   bool operator==(const Place&) const = default;
 };
 
@@ -171,6 +173,8 @@ class Controls {
             static_cast<int>(std::lround(j.value("y", 0.0))), std::nullopt, std::nullopt};
     if (j.contains("checked")) p.checked = j["checked"].get<bool>();
     if (j.contains("selected")) p.selected = j["selected"].get<bool>();
+    p.w = static_cast<int>(std::lround(j.value("w", 0.0)));
+    p.h = static_cast<int>(std::lround(j.value("h", 0.0)));
     const std::string name = j["name"];
     const std::string by_role = p.role + ":" + name;
     const auto now = std::chrono::steady_clock::now();

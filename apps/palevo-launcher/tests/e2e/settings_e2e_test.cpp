@@ -261,8 +261,9 @@ TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {
 
 // The AI agents page with two AI clients on the machine, Cursor's file damaged: the rows' buttons are
 // heard apart ("Add to Cursor", "Add to LM Studio"); Cursor's refusal shows over the open dialog,
-// where a click dismisses it, and the file stays byte for byte; LM Studio's file comes back with
-// every member of the user's and keys sorted at every level, as Python's own sorted writer puts it.
+// inside its edges, where a click dismisses it, and the file stays byte for byte; LM Studio's file
+// comes back with every member of the user's and keys sorted at every level, as Python's own
+// sorted writer puts it.
 TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog) {
   const auto home = dir_ / "home";
   const std::string damaged = "{\"mcpServers\": {\"x\": 1,}\n";
@@ -301,6 +302,12 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   ASSERT_TRUE(toast) << controls.log();
   const auto shot = tovrin_test_support::test_path("binary_dir") / "agents_refusal.png";
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
+  // The toast stands inside the dialog it answers, both edges.
+  const auto dialog = controls.still("Dialog:Settings", 5s);
+  ASSERT_TRUE(dialog) << controls.log();
+  EXPECT_LE(toast->x + toast->w / 2, dialog->x + dialog->w / 2) << controls.log();
+  EXPECT_GE(toast->x - toast->w / 2, dialog->x - dialog->w / 2) << controls.log();
+  EXPECT_GE(toast->y - toast->h / 2, dialog->y - dialog->h / 2) << controls.log();
   EXPECT_EQ(slurp(home / ".cursor/mcp.json"), damaged);
   // Over the dialog it takes its own click: the strip of it left of its centre, where the dialog
   // lies beneath, changes as it goes, and the dialog stays open.

@@ -30,6 +30,7 @@
 #include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/install_error.hpp"
+#include "palevo_launcher_native/install_request.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly_error.hpp"
 #include "palevo_launcher_native/paths.hpp"
@@ -72,28 +73,6 @@ inline constexpr std::string_view NIGHTLY_KEY_PREFIX = "nightly:";
 // worst outcome.
 using ReleaseSource = source::ReleaseSource;
 
-// What one install, update or downgrade hands to the installer.
-struct InstallRequest {
-  const TovrinApp* app = nullptr;
-  Release release;
-  Asset asset;
-  PackageKind kind = PackageKind::Dmg;
-  std::optional<Installed> detected;
-  std::optional<manifest::Record> record;
-  bool downgrade = false;
-  std::optional<std::pair<Release, Asset>> put_back;
-  std::optional<std::filesystem::path> replace_approved;
-  paths::Paths paths;
-  std::shared_ptr<Stop> stop;
-  BackendOptions options;
-  const http::Http* client = nullptr;
-  // The job's place in the download queue; the installer waits there for its turn.
-  std::optional<downloads::Place> queue;
-  std::function<void(const protocol::JobPhase&)> progress;
-  // The back end's macOS tools: the disk image is opened and checked with these.
-  tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
-};
-
 struct InstallResult {
   // The install's own failure: its kind, and the sentence the window shows.
   std::expected<std::optional<manifest::Record>, install::JobError> result;
@@ -103,7 +82,8 @@ struct InstallResult {
 
 // The steps that change the system: the installer, removal, launching and showing a file.
 struct Installer {
-  std::function<InstallResult(InstallRequest&)> install;
+  // One install, update or downgrade, as the job asks it of the install road.
+  std::function<InstallResult(install::Request, install::Job&)> install;
   std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&)> uninstall;
   std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&, const std::vector<std::string>&)>
       launch;

@@ -40,6 +40,9 @@ struct Paths {
   static Paths for_channel(Paths paths, Channel channel);
 
   std::filesystem::path screenshot(std::string_view app_id, std::string_view name) const;
+  // The cache's download folder, and the file a download of that name is kept in.
+  std::filesystem::path downloads() const { return cache / "downloads"; }
+  std::filesystem::path download(std::string_view file_name) const { return downloads() / file_name; }
 
   bool operator==(const Paths&) const = default;
 };
@@ -54,6 +57,9 @@ std::optional<std::filesystem::path> portable_root(const std::optional<std::file
 // An absolute path with the part that exists replaced by its canonical form; anything doubtful
 // comes back unchanged.
 std::filesystem::path resolve_existing(const std::filesystem::path& path);
+
+// The whole file; none when it isn't a regular file (a link to one is followed) or can't be read.
+std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Replaces the whole file through a temporary file beside it; the result is owner-only and a link
 // at the target is replaced, not followed.

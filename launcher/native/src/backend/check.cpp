@@ -7,7 +7,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/catalog.hpp"
+#include "backend/release_catalog.hpp"
 #include "backend/plan.hpp"
 #include "backend/shared.hpp"
 #include "backend/sweep.hpp"

@@ -18,7 +18,7 @@ constexpr std::int64_t OTHER_AGE = 604'800;
 void detect_apps(const JobServices& s) {
   const AppServices& services = s.apps;
   const Settings& settings = services.settings;
-  http::clean_downloads(settings.paths.cache / "downloads", PARTIAL_AGE, OTHER_AGE);
+  http::clean_downloads(settings.paths.downloads(), PARTIAL_AGE, OTHER_AGE);
   const manifest::Manifest snapshot = services.records.copy();
   const auto apps = checked_apps(settings.platform.os);
   for (const TovrinApp* app : apps)

@@ -138,16 +138,16 @@ JobOutcome run_install(Job& job) {
   const JobServices& s = job.guard.services();
   const Settings& settings = s.apps.settings;
   const TovrinApp& app = *job.app;
-  if (auto sentence = managed_elsewhere(app, job.detected)) return std::unexpected(*sentence);
+  if (auto sentence = managed_elsewhere(app, job.detected)) return job_failed(*sentence);
   const auto latest = s.apps.releases.latest(app.id);
   auto plan = install_plan(app, latest, settings.platform, job.options, job.detected, job.record, std::nullopt);
-  if (!plan) return std::unexpected(std::move(plan.error().text));
+  if (!plan) return job_failed(std::move(plan.error().text));
   const auto* version_work = std::get_if<work::Version>(&job.work.value);
   if (version_work && plan->release.tag != version_work->tag)
-    return std::unexpected(fmt::format(
+    return job_failed(fmt::format(
         "{} {} isn't the version to install any more, so nothing was changed. Choose the version again.", app.name,
         version_work->tag));
-  if (!s.client()) return std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
+  if (!s.client()) return job_failed(std::string(NO_SECURE_CONNECTIONS_HERE));
   const VersionTrack track = track_of(job.options, app.id);
   const std::optional<std::string> chosen = version_work ? std::optional(version_work->tag) : std::nullopt;
   PutBack put_back;
@@ -155,59 +155,57 @@ JobOutcome run_install(Job& job) {
     put_back.downgrade = is_chosen_downgrade(track, plan->release, job.detected, chosen);
   } else {
     auto decided = downgrade_previous(job, *plan, track, chosen, version_work ? version_work->put_back : std::nullopt);
-    if (!decided) return std::unexpected(decided.error());
+    if (!decided) return job_failed(decided.error());
     put_back = std::move(*decided);
   }
   const auto occupied = settings.installer.occupied
                             ? settings.installer.occupied(app, plan->kind, job.detected, job.record,
                                                           job.options.install_locations, settings.paths)
                             : std::expected<std::optional<std::filesystem::path>, install::Error>(std::nullopt);
-  if (!occupied) return std::unexpected(occupied.error().text);
+  if (!occupied) return job_failed(occupied.error().text);
   std::optional<std::filesystem::path> approved;
   if (*occupied) {
     const auto* replace = std::get_if<work::Replace>(&job.work.value);
     if (!replace || replace->path != (*occupied)->string()) {
       s.emit(protocol::events::ConfirmReplace{std::string(app.id), (*occupied)->string()});
-      return std::unexpected(protocol::already_exists((*occupied)->string()));
+      return job_failed(protocol::already_exists((*occupied)->string()));
     }
     approved = *occupied;
   }
 
-  InstallRequest request;
-  request.app = &app;
-  request.release = plan->release;
-  request.asset = plan->asset;
-  request.kind = plan->kind;
-  request.detected = job.detected;
-  request.record = job.record;
-  request.downgrade = put_back.downgrade;
-  request.put_back = put_back.release;
-  request.replace_approved = approved;
-  request.paths = settings.paths;
-  request.stop = job.stop;
-  request.options = job.options;
-  request.client = s.client();
-  if (job.place) request.queue.emplace(std::move(*job.place));
+  install::Request request{.app = app,
+                           .release = plan->release,
+                           .asset = plan->asset,
+                           .kind = plan->kind,
+                           .current = job.detected,
+                           .entry = job.record,
+                           .pre_download = {}};
+  install::Job road;
+  road.going_back = put_back.downgrade;
+  if (put_back.release) {
+    road.older_release = put_back.release->first;
+    road.older_asset = put_back.release->second;
+  }
+  road.http = s.client();
+  road.paths = settings.paths;
+  road.stop = job.stop.get();
+  road.progress = progress_throttle(s.events, settings, std::string(app.id));
+  road.locations = job.options.install_locations;
+  road.replace_approved = approved;
+  road.replace_consent = approved.has_value();
+  road.environment.tools = settings.tools;
+  if (job.place) road.queue.emplace(std::move(*job.place));
   job.place.reset();
-  request.progress = progress_throttle(s.events, settings, std::string(app.id));
-  request.tools = settings.tools;
   std::string id(app.id);
   InstallResult result = settings.installer.install
-                             ? settings.installer.install(request)
+                             ? settings.installer.install(std::move(request), road)
                              : InstallResult{std::unexpected(install::JobError(install::JobKind::Unavailable,
                                                                                std::string(NO_SECURE_CONNECTIONS_HERE))),
                                              {}};
   if (!result.result) {
     if (result.put_back_path && put_back.release)
       remember_put_back(s.apps.records, app.id, put_back.release->first, *result.put_back_path);
-    const auto& failure = result.result.error();
-    switch (failure.kind) {
-      case install::JobKind::Paused: return std::unexpected(JobError(JobErrorKind::Paused, failure.text));
-      case install::JobKind::Cancelled: return std::unexpected(JobError(JobErrorKind::Cancelled, failure.text));
-      case install::JobKind::InstallCancelled:
-        return std::unexpected(JobError(JobErrorKind::InstallCancelled, failure.text));
-      default: return std::unexpected(failure.text);
-    }
+    return std::unexpected(job_failure(std::move(result.result.error())));
   }
   s.apps.records.settle_install(id, *result.result);
   return installed_text(app, job.detected.has_value(), plan->release);
@@ -217,9 +215,9 @@ JobOutcome run_uninstall(Job& job) {
   const JobServices& s = job.guard.services();
   const TovrinApp& app = *job.app;
   s.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
-  if (!job.detected) return std::unexpected(protocol::not_installed(app.name));
+  if (!job.detected) return job_failed(protocol::not_installed(app.name));
   if (auto removed = s.apps.settings.installer.uninstall(app, *job.detected); !removed)
-    return std::unexpected(removed.error().text);
+    return job_failed(removed.error().text);
   s.apps.records.forget(app.id);
   return fmt::format("{} was removed", app.name);
 }
@@ -280,8 +278,10 @@ void run_job(Job job) {
   const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
                          !std::holds_alternative<work::Uninstall>(job.work.value);
   // A download that paused itself for want of progress, while nobody paused the job.
-  if (downloads && !outcome && outcome.error().kind == JobErrorKind::Paused && job.stop->state() == Stop::State::Running)
-    outcome = std::unexpected(JobError(JobErrorKind::Stalled, std::string(protocol::CONNECTION_KEEPS_DROPPING)));
+  if (downloads && !outcome && outcome.error().kind == protocol::FailureKind::Paused &&
+      job.stop->state() == Stop::State::Running)
+    outcome = std::unexpected(
+        protocol::Failure(protocol::FailureKind::Stalled, std::string(protocol::CONNECTION_KEEPS_DROPPING)));
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
   std::optional<Installed> fresh = job.steps->found(app, services.settings, services.records.copy());
@@ -298,14 +298,30 @@ void run_job(Job job) {
   s.emit(std::move(final_event));
 }
 
-JobError stopped_job(tovrin_update::http::Halt halt) {
-  return JobError(halt == tovrin_update::http::Halt::Paused ? JobErrorKind::Paused : JobErrorKind::Cancelled,
-                  std::string(tovrin_update::http::words(halt)));
+std::unexpected<protocol::Failure> job_failed(std::string sentence) {
+  return std::unexpected(protocol::Failure(protocol::FailureKind::Failed, std::move(sentence)));
 }
 
-protocol::Outcome outcome_text(JobOutcome outcome) {
-  if (!outcome) return std::unexpected(protocol::Failure(outcome.error().kind, std::move(outcome.error().text)));
-  return std::move(*outcome);
+protocol::Failure stopped_job(tovrin_update::http::Halt halt) {
+  return protocol::Failure(
+      halt == tovrin_update::http::Halt::Paused ? protocol::FailureKind::Paused : protocol::FailureKind::Cancelled,
+      std::string(tovrin_update::http::words(halt)));
+}
+
+protocol::Failure job_failure(install::JobError failure) {
+  using Kind = protocol::FailureKind;
+  switch (failure.kind) {
+    case install::JobKind::Paused: return protocol::Failure(Kind::Paused, std::move(failure.text));
+    case install::JobKind::Cancelled: return protocol::Failure(Kind::Cancelled, std::move(failure.text));
+    case install::JobKind::InstallCancelled: return protocol::Failure(Kind::InstallCancelled, std::move(failure.text));
+    case install::JobKind::Destination:
+    case install::JobKind::Busy:
+    case install::JobKind::Unavailable:
+    case install::JobKind::Mismatch:
+    case install::JobKind::Download:
+    case install::JobKind::Install: break;
+  }
+  return protocol::Failure(Kind::Failed, std::move(failure.text));
 }
 
 const JobSteps& main_job_steps() {
@@ -317,7 +333,7 @@ const JobSteps& main_job_steps() {
         return settings.detect ? settings.detect(app, snapshot) : std::nullopt;
       },
       .final_event = [](JobOutcome outcome, std::string app, const Work&) -> Event {
-        return protocol::events::Finished{outcome_text(std::move(outcome)), std::move(app)};
+        return protocol::events::Finished{std::move(outcome), std::move(app)};
       },
       .final_with_release = false,
       .refused = [](std::string app, std::string reason, const Work&) -> Event {

@@ -38,19 +38,15 @@ struct Work {
 
 struct Job;
 
-// Paused: by the user, or by a download that stopped making progress.
-using JobErrorKind = protocol::FailureKind;
-// How a job failed; a plain sentence is a failure of its own.
-struct JobError : Error<JobErrorKind> {
-  using Error::Error;
-  JobError(std::string sentence) : Error(JobErrorKind::Failed, std::move(sentence)) {}
-};
-// The sentence the job ends with, or how it failed.
-using JobOutcome = std::expected<std::string, JobError>;
+// The sentence a job ends with, or how it failed: the window's own form, from the job on.
+using JobOutcome = protocol::Outcome;
+// A job that failed for the reason the sentence gives.
+std::unexpected<protocol::Failure> job_failed(std::string sentence);
 // The failure of a job its stop switch ended, in the switch's words.
-JobError stopped_job(tovrin_update::http::Halt halt);
-// The window's form of a job's end.
-protocol::Outcome outcome_text(JobOutcome outcome);
+protocol::Failure stopped_job(tovrin_update::http::Halt halt);
+// The job's failure for the install road's: pauses and cancellations keep their kind, every other
+// failure is told by its sentence.
+protocol::Failure job_failure(install::JobError failure);
 
 // What a channel's jobs do; the runner reserves, starts and completes them alike.
 struct JobSteps {

@@ -10,7 +10,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/catalog.hpp"
+#include "backend/release_catalog.hpp"
 #include "backend/developer.hpp"
 #include "backend/nightly_check.hpp"
 #include "backend/nightly_publish.hpp"

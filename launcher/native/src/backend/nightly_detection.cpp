@@ -5,7 +5,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/catalog.hpp"
+#include "backend/release_catalog.hpp"
 #include "backend/jobs.hpp"
 #include "backend/nightly_detection.hpp"
 #include "backend/nightly_select.hpp"
@@ -40,7 +40,7 @@ void housekeeping(const paths::Paths& channel) {
     tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, again.error().text);
     return;
   }
-  const std::filesystem::path folder = channel.cache / "downloads";
+  const std::filesystem::path folder = channel.downloads();
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) {

@@ -29,6 +29,30 @@ namespace palevo_launcher_native::backend {
 
 namespace nt = nightly_transaction;
 using NightlyKind = nightly_profile::ErrorKind;
+
+namespace {
+
+// A removal's failure as the job's: one the user stopped ends as stopped, every other is told by
+// its sentence.
+protocol::Failure removal_failure(nightly_profile::Error failure) {
+  using Kind = protocol::FailureKind;
+  switch (failure.kind) {
+    case NightlyKind::Paused: return protocol::Failure(Kind::Paused, std::move(failure.text));
+    case NightlyKind::Cancelled: return protocol::Failure(Kind::Cancelled, std::move(failure.text));
+    case NightlyKind::Unavailable:
+    case NightlyKind::Unsafe:
+    case NightlyKind::Mismatch:
+    case NightlyKind::Busy:
+    case NightlyKind::Changed:
+    case NightlyKind::Damaged:
+    case NightlyKind::System:
+    case NightlyKind::Download:
+    case NightlyKind::Install: break;
+  }
+  return protocol::Failure(Kind::Failed, std::move(failure.text));
+}
+
+}  // namespace
 using tovrin_update::http::Halt;
 
 namespace {
@@ -154,17 +178,17 @@ JobOutcome run_nightly_install_job(Job& job) {
   const Arch arch = settings.platform.arch;
   const paths::Paths& channel = settings.paths;
   if (!std::holds_alternative<work::Install>(job.work.value))
-    return std::unexpected(std::string("Nightly cannot use Stable replacement or shared installer-batch permission."));
+    return job_failed(std::string("Nightly cannot use Stable replacement or shared installer-batch permission."));
   const http::Http* client = s.client();
-  if (!client) return std::unexpected(std::string("Secure connections are not available."));
+  if (!client) return job_failed(std::string("Secure connections are not available."));
   if (!job.selection)
-    return std::unexpected(std::string("No current catalog candidate was selected. Refresh before installing."));
+    return job_failed(std::string("No current catalog candidate was selected. Refresh before installing."));
   const NightlySelection selection = *job.selection;
   auto adapter = adapter_for(app, os, arch);
-  if (!adapter) return std::unexpected(adapter.error().text);
+  if (!adapter) return job_failed(adapter.error().text);
   auto lease = nt::Lease::acquire(channel, *adapter, home());
-  if (!lease) return std::unexpected(lease.error().text);
-  if (auto read = refresh_manifest(s, *lease); !read) return std::unexpected(read.error().text);
+  if (!lease) return job_failed(lease.error().text);
+  if (auto read = refresh_manifest(s, *lease); !read) return job_failed(read.error().text);
   const std::uint64_t generation =
       services.lookup.read([](const DeveloperView& view) { return view.lookup.invalidations; });
 
@@ -175,11 +199,11 @@ JobOutcome run_nightly_install_job(Job& job) {
   };
   auto still_shown = [&] { return stop->state() == Stop::State::Running && same_selection(); };
   if (!still_shown())
-    return std::unexpected(
+    return job_failed(
         std::string("The selected Developer Build changed or is no longer current. Refresh before installing."));
-  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error().text);
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return job_failed(valid.error().text);
   if (auto valid = nightly_profile::validate_download(channel, selection.asset); !valid)
-    return std::unexpected(valid.error().text);
+    return job_failed(valid.error().text);
 
   const auto began = std::chrono::steady_clock::now();
   const nightly_lookup::Budget budget{
@@ -198,25 +222,25 @@ JobOutcome run_nightly_install_job(Job& job) {
       if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), services, s.jobs,
                                   s.events, channel)) {
         if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
-        return std::unexpected(std::string(
+        return job_failed(std::string(
             "The selected Developer Build changed during verification; its obsolete response was discarded."));
       }
     }
-    return std::unexpected(fmt::format(
+    return job_failed(fmt::format(
         "Could not verify the selected Developer Build: {}. Refresh before installing; retained copies were left "
         "unchanged.",
         failure.message));
   }
   if (!still_shown())
-    return std::unexpected(
+    return job_failed(
         std::string("The selected Developer Build changed during verification; nothing was downloaded."));
   auto plan = nightly_verified_install_plan(app, services, channel, os, arch, std::move(*verified));
-  if (!plan) return std::unexpected(plan.error().text);
+  if (!plan) return job_failed(plan.error().text);
   const auto& chosen = plan->artifact.asset;
   if (chosen.name != selection.asset.name || chosen.url != selection.asset.url ||
       chosen.sha256 != selection.asset.sha256 || chosen.size != selection.asset.size ||
       plan->artifact.kind != selection.kind)
-    return std::unexpected(
+    return job_failed(
         std::string("The verified package differs from the selected catalog package. Refresh before installing."));
 
   bool committed = false;
@@ -262,9 +286,9 @@ JobOutcome run_nightly_install_job(Job& job) {
   if (job.place) installing.queue.emplace(std::move(*job.place));
   job.place.reset();
   auto result = install::install_nightly_at(plan->release, plan->artifact, plan->owned, plan->record, installing, nightly);
-  if (auto read = refresh_manifest(s, *lease); !read) return std::unexpected(read.error().text);
-  if (!result) return std::unexpected(result.error().text);
-  if (!committed) return std::unexpected(std::string("The nightly transaction did not commit its private record."));
+  if (auto read = refresh_manifest(s, *lease); !read) return job_failed(read.error().text);
+  if (!result) return job_failed(result.error().text);
+  if (!committed) return job_failed(std::string("The nightly transaction did not commit its private record."));
   return installed_text(app, plan->owned.has_value(), plan->release.release);
 }
 
@@ -276,7 +300,7 @@ JobOutcome run_nightly_remove_job(Job& job) {
   const paths::Paths& channel = settings.paths;
   s.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
   auto worker = nightly_worker_record(app, s.jobs, s.apps.records, channel, platform.os, platform.arch);
-  if (!worker) return std::unexpected(worker.error().text);
+  if (!worker) return job_failed(worker.error().text);
   const manifest::Record& record = worker->record;
 
   auto outcome = [&]() -> nightly_profile::Result<void> {
@@ -313,15 +337,8 @@ JobOutcome run_nightly_remove_job(Job& job) {
     return steps;
   }();
   if (auto refreshed = refresh_manifest(s, worker->lease); !refreshed)
-    return std::unexpected(refreshed.error().text);
-  if (!outcome) {
-    // A removal the user stopped ends as stopped.
-    switch (outcome.error().kind) {
-      case NightlyKind::Paused: return std::unexpected(JobError(JobErrorKind::Paused, outcome.error().text));
-      case NightlyKind::Cancelled: return std::unexpected(JobError(JobErrorKind::Cancelled, outcome.error().text));
-      default: return std::unexpected(outcome.error().text);
-    }
-  }
+    return job_failed(refreshed.error().text);
+  if (!outcome) return std::unexpected(removal_failure(std::move(outcome.error())));
   return fmt::format("{} was removed; its nightly profile was kept", app.name);
 }
 
@@ -334,30 +351,30 @@ JobOutcome run_nightly_open_job(Job& job) {
   const auto* open = std::get_if<work::Open>(&job.work.value);
   const std::vector<std::string> extra = open ? open->args : std::vector<std::string>();
   auto worker = nightly_worker_record(app, s.jobs, s.apps.records, channel, platform.os, platform.arch);
-  if (!worker) return std::unexpected(worker.error().text);
+  if (!worker) return job_failed(worker.error().text);
   const manifest::Record& record = worker->record;
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
   if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
-    return std::unexpected(std::move(owned.error().text));
+    return job_failed(std::move(owned.error().text));
   auto adapter = adapter_for(app, worker->os, worker->arch);
-  if (!adapter) return std::unexpected(adapter.error().text);
-  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error().text);
+  if (!adapter) return job_failed(adapter.error().text);
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return job_failed(valid.error().text);
 
   const std::filesystem::path folder = channel.data / "apps" / std::string(app.id);
-  if (auto opened = nightly_fs::Dir::open(folder.string()); !opened) return std::unexpected(opened.error().text);
+  if (auto opened = nightly_fs::Dir::open(folder.string()); !opened) return job_failed(opened.error().text);
   if (auto approved = nightly_unix::approve(*adapter, channel.data, record, tools_of(settings)); !approved)
-    return std::unexpected(approved.error().text);
+    return job_failed(approved.error().text);
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
 
   auto root = adapter->profile_root(channel.data);
-  if (!root) return std::unexpected(root.error().text);
-  if (auto made = nightly_fs::Dir::ensure(root->string()); !made) return std::unexpected(made.error().text);
-  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error().text);
+  if (!root) return job_failed(root.error().text);
+  if (auto made = nightly_fs::Dir::ensure(root->string()); !made) return job_failed(made.error().text);
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return job_failed(valid.error().text);
   auto arguments = adapter->launch_arguments(channel.data, extra);
-  if (!arguments) return std::unexpected(arguments.error().text);
+  if (!arguments) return job_failed(arguments.error().text);
   const auto& launch = settings.installer.launch_binary;
-  if (!launch) return std::unexpected(std::string(UNSUPPORTED));
-  if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error().text);
+  if (!launch) return job_failed(std::string(UNSUPPORTED));
+  if (auto started = launch(record.path, *arguments); !started) return job_failed(started.error().text);
   return fmt::format("{} was opened", app.name);
 }
 
@@ -384,7 +401,7 @@ const JobSteps& developer_job_steps() {
         return std::move(*owned);
       },
       .final_event = [](JobOutcome outcome, std::string app, const Work& work) -> Event {
-        return protocol::events::DeveloperBuildFinished{outcome_text(std::move(outcome)), std::move(app),
+        return protocol::events::DeveloperBuildFinished{std::move(outcome), std::move(app),
                                                        developer_action(work)};
       },
       .final_with_release = true,

@@ -5,7 +5,7 @@
 
 #include <tovrin_atomic/io.hpp>
 
-#include "backend/catalog.hpp"
+#include "backend/release_catalog.hpp"
 #include "backend/developer.hpp"
 #include "backend/nightly_status.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"

@@ -12,7 +12,7 @@
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
 #include "palevo_launcher_native/hints.hpp"
-#include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -39,7 +39,7 @@ std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, co
       });
   const paths::Paths& folders = services.settings.paths;
   if (!selection || !nightly_profile::validate_download(folders, selection->asset)) return std::nullopt;
-  return PlannedDownload{folders.cache / "downloads" / selection->asset.name, selection->kind, selection->asset.size};
+  return PlannedDownload{folders.download(selection->asset.name), selection->kind, selection->asset.size};
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, const
   const std::optional<manifest::Record> record = services.records.record(app.id);
   const auto asset = planned_asset_on(app, *latest, services.settings.platform, options, copy, record, std::nullopt);
   if (!asset || !release::valid_file_name(asset->first.name)) return std::nullopt;
-  return PlannedDownload{services.settings.paths.cache / "downloads" / asset->first.name, asset->second,
+  return PlannedDownload{services.settings.paths.download(asset->first.name), asset->second,
                          asset->first.size};
 }
 

@@ -8,7 +8,7 @@
 #include "backend/plan.hpp"
 #include "palevo_launcher_native/install.hpp"
 #include "internal/install_job.hpp"
-#include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/launch.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/self_update.hpp"
@@ -17,29 +17,11 @@ namespace palevo_launcher_native::backend {
 
 Installer Installer::platform_default() {
   Installer i;
-  i.install = [](InstallRequest& request) {
-    install::Request what{*request.app, request.release, request.asset, request.kind, request.detected,
-                          request.record, {}};
-    install::Job job;
-    job.going_back = request.downgrade;
-    if (request.put_back) {
-      job.older_release = request.put_back->first;
-      job.older_asset = request.put_back->second;
-    }
-    job.http = request.client;
-    job.paths = request.paths;
-    job.stop = request.stop.get();
-    job.progress = request.progress;
-    job.locations = request.options.install_locations;
-    job.replace_approved = request.replace_approved;
-    job.replace_consent = request.replace_approved.has_value();
-    job.environment.tools = request.tools;
-    if (request.queue) job.queue.emplace(std::move(*request.queue));
-    request.queue.reset();
-    auto installed = install::install_at(std::move(what), job);
+  i.install = [](install::Request request, install::Job& job) {
+    auto installed = install::install_at(std::move(request), job);
     InstallResult result{std::optional<manifest::Record>(), job.put_back};
     if (!installed)
-      result.result = std::unexpected(installed.error());
+      result.result = std::unexpected(std::move(installed.error()));
     else
       result.result = std::optional<manifest::Record>(std::move(*installed));
     return result;

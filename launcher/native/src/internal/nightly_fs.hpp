@@ -53,6 +53,9 @@ std::string identity_to_text(const Identity& id);
 // The object form (both members, nothing else, strings only) or an array of two strings.
 Result<Identity> identity_from_json(const nlohmann::json& value);
 
+// The pieces of a path between its slashes, empty ones kept: "/a//b" is "", "a", "", "b".
+std::vector<std::string_view> split_path(std::string_view text);
+
 // Exactly one safe path component.
 Result<void> name(std::string_view text);
 // A safe relative path.

@@ -634,6 +634,8 @@ class LauncherUi {
   std::vector<Notice> alerts;
   std::string search;
   std::vector<Toast> toasts;
+  // The modal shown this frame, which the toasts over it keep inside.
+  std::optional<gui::Rect> modal_rect;
   std::optional<Dialog> dialog;
   std::optional<std::string> details_app;
   std::optional<std::string> details_shown;

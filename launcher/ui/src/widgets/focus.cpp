@@ -10,6 +10,8 @@
 #include <gui/input_state.hpp>
 #include <gui/ui.hpp>
 
+#include <tovrin_ui_contract/runtime/focus.hpp>
+
 #include "palevo_launcher_ui/theme.hpp"
 
 namespace palevo_launcher_ui::widgets {
@@ -64,7 +66,12 @@ void focus_ring(const gui::Context& ctx, std::span<const gui::Rect> bands) {
     return;
   }
   // What the control shows of itself: a control scrolled half out of view is ringed where it shows.
-  const gui::Rect shown = facts->widget.interact_rect;
+  // A component whose focus is on one of its parts (a notice's link, a title row's Close) is
+  // ringed around that part alone.
+  gui::Rect shown = facts->widget.interact_rect;
+  if (const auto part = tovrin_ui_contract::runtime::focus::focused_part_rect(ctx, *focused)) {
+    shown = shown.intersect(*part);
+  }
   if (!(shown.max.x > shown.min.x) || !(shown.max.y > shown.min.y)) return;
   const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
   // The page's layers cover whatever of the ring leaves the header or footer (the header's

@@ -28,6 +28,8 @@ namespace tovrin_font_catalog::catalog {
 class Catalog;
 }
 
+#include "tovrin_font_manager/job_kind.hpp"
+
 namespace tovrin_font_manager::panel::jobs {
 
 using store::Conflict;
@@ -37,18 +39,16 @@ using store::RemoveRequest;
 using store::StoreError;
 using SharedIndex = std::shared_ptr<const tovrin_font_store::index::Index>;
 
-enum class Kind { Install, Remove, Preview, SystemFonts };
 std::string_view name(Kind kind);
 
-// The available-to-all choice of an install request.
-inline constexpr std::uint8_t CHOICE_NO = 0;
-inline constexpr std::uint8_t CHOICE_YES = 1;
-inline constexpr std::uint8_t CHOICE_NOT_CHOSEN = 2;
+// The available-to-all choice of an install request: Tovrin apps only, all apps, or what the store
+// holds for the family.
+enum class AllAppsChoice : std::uint8_t { No, Yes, NotChosen };
 
 struct Install {
   std::size_t family = 0;
   SharedIndex index;
-  std::uint8_t choice = CHOICE_NOT_CHOSEN;
+  AllAppsChoice choice = AllAppsChoice::NotChosen;
 };
 struct InstallFile {
   std::size_t family = 0;
@@ -78,7 +78,7 @@ struct Running {
   std::optional<std::string> detail;
   std::uint64_t done = 0;
   std::uint64_t total = 0;
-  std::uint8_t choice = CHOICE_NOT_CHOSEN;
+  AllAppsChoice choice = AllAppsChoice::NotChosen;
   Kind kind = Kind::Install;
   // Setting it stops a queued job before it starts and a running download; the store is then left
   // as it was.

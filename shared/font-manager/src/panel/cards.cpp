@@ -63,8 +63,8 @@ props::Label for_family(std::string_view templ, std::string_view family) {
 // The running text as a label: the same text as `running_text`, kept between passes.
 props::Label running_label(const CardData& d, const FontsBrowseWords& w) {
   const auto* running = std::get_if<Running>(&d.state);
-  if (!running || running->kind >= w.job_progress.size()) return owned({});
-  const std::string_view what = (w.job_progress[running->kind]).english();
+  if (!running || jobs::index_of(running->kind) >= w.job_progress.size()) return owned({});
+  const std::string_view what = (w.job_progress[jobs::index_of(running->kind)]).english();
   if (!running->progress) return end_controls::kept_fill(w.working, {{"what", what}});
   std::array<char, 16> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), percent_of(*running->progress)).ptr;
@@ -126,8 +126,8 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
       return f(Badge(w.not_curated).tooltip(w.not_curated_tip).variant(soft(Tone::Warn)));
     case End::Failure: {
       Text t(props::Label{});
-      if (const auto* failed = std::get_if<Failed>(&d.state); failed && d.failed_kind < w.job_failed.size()) {
-        t = Text(w.job_failed[d.failed_kind]).tooltip(owned(failed->message));
+      if (const auto* failed = std::get_if<Failed>(&d.state); failed && jobs::index_of(d.failed_kind) < w.job_failed.size()) {
+        t = Text(w.job_failed[jobs::index_of(d.failed_kind)]).tooltip(owned(failed->message));
       }
       return f(std::move(t).role(TextRole::Body).shade(TextShade::Normal).tone(Tone::Bad));
     }
@@ -221,8 +221,8 @@ std::uint32_t percent_of(float progress) {
 
 std::string running_text(const CardData& d, const FontsBrowseWords& w) {
   const auto* running = std::get_if<Running>(&d.state);
-  if (!running || running->kind >= w.job_progress.size()) return {};
-  const std::string_view what = (w.job_progress[running->kind]).english();
+  if (!running || jobs::index_of(running->kind) >= w.job_progress.size()) return {};
+  const std::string_view what = (w.job_progress[jobs::index_of(running->kind)]).english();
   if (!running->progress) return tovrin_i18n::message::fill(w.working, {{"what", what}}, true, false);
   const std::string percent = std::to_string(percent_of(*running->progress));
   return tovrin_i18n::message::fill(w.progress, {{"what", what}, {"percent", percent}}, true, false);
@@ -253,8 +253,8 @@ FamilyCard::Plan FamilyCard::plan(MeasureCx<FamilyCard>& m, float width) const {
 
 Text FamilyCard::failed_text(const FontsBrowseWords& words) const {
   const auto* failed = std::get_if<Failed>(&data_.state);
-  if (!failed || data_.failed_kind >= words.job_failed.size()) return Text(props::Label{}).tone(Tone::Bad);
-  return Text(words.job_failed[data_.failed_kind]).tooltip(owned(failed->message)).tone(Tone::Bad);
+  if (!failed || jobs::index_of(data_.failed_kind) >= words.job_failed.size()) return Text(props::Label{}).tone(Tone::Bad);
+  return Text(words.job_failed[jobs::index_of(data_.failed_kind)]).tooltip(owned(failed->message)).tone(Tone::Bad);
 }
 
 gui::Vec2 FamilyCard::measure(MeasureCx<FamilyCard>& m) const {
@@ -342,14 +342,15 @@ void FamilyCard::parts(PartsCx& p, Cx<FamilyCard>& cx) {
 
 void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
   if (!geometry_) return;
+  // The card places its text for either direction itself.
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
   const auto words = words_of(env);
   const FamilyCardStyle& s = cx.style();
   const Geometry& g = *geometry_;
   const bool rtl = g.mirrored;
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, *env.inherited().tokens};
   const auto m = cx.motion();
   const auto resolve = [&](const StateColors& c) {
     return c.resolve(m.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
@@ -375,7 +376,7 @@ void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
 
   const gui::Rect r = cx.rect();
   const float ppp = p.ui().ctx().pixels_per_point();
-  const auto rule = rule_look(*env.inherited().tokens->tokens, RuleKind::Divider);
+  const auto rule = rule_look(*d.tokens.tokens, RuleKind::Divider);
   float stroke = 1.0F / ppp;
   if (const auto* l = std::get_if<RuleLine>(&rule.kind)) {
     stroke = std::max(std::round(l->width * ppp), 1.0F) / ppp;
@@ -385,10 +386,10 @@ void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
   // The list's lead card while the list holds the keyboard: the focus ring, inside the card so that
   // its neighbours and the list's edge leave it whole.
   if (holds_keyboard && (cx.state_flags() & contract::items::row_state::LEAD) != 0) {
-    const auto& t = *env.inherited().tokens->tokens;
+    const auto& t = *d.tokens.tokens;
     const tovrin_ui_contract::style::focus_ring::FocusRing ring{
         t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
-    p.ui().painter().extend(ring.shapes(env.inherited().tokens->high_contrast(),
+    p.ui().painter().extend(ring.shapes(d.tokens.high_contrast(),
                                         tovrin_ui_contract::style::focus_ring::RoundedRect{r, {}}, ppp));
   }
 

@@ -43,6 +43,7 @@ DetailsWords make_details_words(const Make& make) {
   w.notice_text = make.label({"fontDetails.noticeText", "Notice", ""});
   w.loading_text = make.label({"fontDetails.loadingText", "Loading…", ""});
   w.default_style = make.label({"fontDetails.defaultStyle", "Default", ""});
+  w.variable_style = make.label({"fontDetails.variableStyle", "Variable", ""});
   w.install_style = make.text({"fontDetails.installStyle", "Install {style}", ""});
   w.remove_style = make.text({"fontDetails.removeStyle", "Remove {style}", ""});
   w.download_size_line = make.text({"fontDetails.downloadSizeLine", "{size} download", ""});

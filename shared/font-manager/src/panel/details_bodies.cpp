@@ -71,7 +71,7 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
 
   if (installed_badge) (void)Badge(*installed_badge).variant(look(Emphasis::Soft, Tone::Good)).show(ui);
   if (needs_install) {
-    std::optional<std::uint8_t> choice;
+    std::optional<jobs::AllAppsChoice> choice;
     if (can_share) {
       const auto entries = install_menu::install_entries(w.install_all_apps, w.install_tovrin_apps);
       const auto out = SplitButton<bool>(w.install_all, std::span<const Entry<bool>>(entries))
@@ -79,12 +79,12 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
                            .variant(look(Emphasis::Solid, Tone::Accent))
                            .show(ui);
       if (out.picked) {
-        choice = *out.picked ? 1 : 0;
+        choice = *out.picked ? jobs::AllAppsChoice::Yes : jobs::AllAppsChoice::No;
       } else if (out.activated) {
-        choice = jobs::CHOICE_NOT_CHOSEN;
+        choice = jobs::AllAppsChoice::NotChosen;
       }
     } else if (Button(w.install_all).variant(look(Emphasis::Solid, Tone::Accent)).show(ui).clicks > 0) {
-      choice = jobs::CHOICE_NOT_CHOSEN;
+      choice = jobs::AllAppsChoice::NotChosen;
     }
     if (choice) pending.push_back(Do{Do::Download{app::DownloadRequest{app::DownloadFamily{position, *choice}}}});
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <tovrin_i18n/utf8.hpp>
 
@@ -55,6 +57,8 @@ rows::StyleLine FamilyStyles::line(const app::FontsPanel& panel, const app::Font
       std::make_unique<const tovrin_font_catalog::scan::FaceInfo>(face), preview ? panel.preview_catalog() : panel.catalog(),
       preview ? faces::Owner::Preview : faces::Owner::Installed}};
   out.action = std::move(action);
+  if (face.path) out.file = details_family_styles::path_text(face.path->filename());
+  out.instance = face.variable;
   return out;
 }
 
@@ -76,7 +80,10 @@ std::vector<rows::StyleLine> FamilyStyles::lines(std::vector<std::size_t>& detai
     else if (face.source == tovrin_font_catalog::scan::Source::Store) action = details_family_styles::with_face(face);
     out.push_back(line(panel, panel_words, false, face, std::move(action)));
   }
-  if (system_only) return out;
+  if (system_only) {
+    rows::tell_apart(out, details_family_styles::text_of(words.variable_style));
+    return out;
+  }
 
   for (std::size_t position = 0; position < family.files.size(); ++position) {
     const auto& file = family.files[position];
@@ -107,24 +114,49 @@ std::vector<rows::StyleLine> FamilyStyles::lines(std::vector<std::size_t>& detai
         if (!font) return std::nullopt;
         return details_family_styles::held_subset(*font);
       };
+      const std::string name_text(name);
       if (file.axes.empty()) {
-        out.push_back({file_label(file), {}, face(), action, false});
+        out.push_back({file_label(file), {}, face(), action, false, name_text});
         continue;
       }
       if (file.instances.empty()) {
-        out.push_back({details_family_styles::text_of(words.default_style), {}, face(), action, false});
+        out.push_back({details_family_styles::text_of(words.default_style), {}, face(), action, false, name_text, true});
       }
       for (const auto& instance : file.instances) {
-        out.push_back({instance.name, details_family_styles::instance_values(instance), face(), action, false});
+        out.push_back(
+            {instance.name, details_family_styles::instance_values(instance), face(), action, false, name_text, true});
       }
       axes::AxisValues stored;
       if (const auto it = panel.axis_values().find(file.sha256); it != panel.axis_values().end()) stored = it->second;
-      out.push_back({file_label(file), std::move(stored), face(), {}, true});
+      out.push_back({file_label(file), std::move(stored), face(), {}, true, name_text});
       continue;
     }
-    out.push_back({file_label(file), {}, std::nullopt, action, false});
+    out.push_back({file_label(file), {}, std::nullopt, action, false, std::string(name)});
   }
+  rows::tell_apart(out, details_family_styles::text_of(words.variable_style));
   return out;
+}
+
+void rows::tell_apart(std::vector<StyleLine>& lines, std::string_view variable) {
+  const auto shared = [&](std::size_t i, auto&& same) {
+    for (std::size_t j = 0; j < lines.size(); ++j)
+      if (j != i && lines[j].label == lines[i].label && same(lines[j])) return true;
+    return false;
+  };
+  // Only lines that share a label get a note, so a sheet of distinct styles makes nothing.
+  std::vector<std::pair<std::size_t, std::string>> apart;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const StyleLine& l = lines[i];
+    if (!shared(i, [](const StyleLine&) { return true; })) continue;
+    // "Variable" tells an instance apart only from static lines; among instances the file does.
+    const bool another_instance = shared(i, [](const StyleLine& o) { return o.instance; });
+    std::string note;
+    if (!l.instance) note = l.file;
+    else if (another_instance && !l.file.empty()) note = std::string(variable) + " \u00B7 " + l.file;
+    else note = variable;
+    if (!note.empty()) apart.emplace_back(i, std::move(note));
+  }
+  for (const auto& [i, note] : apart) lines[i].label += " \u00B7 " + note;
 }
 
 std::vector<FileAxes> FamilyStyles::file_axes(const std::vector<std::size_t>& detail_files) const {

@@ -65,7 +65,7 @@ Styled<StyleRowStyle> StyleRow::style(const StyleCx& cx) {
   StyleRowStyle s;
   s.looks[0].ink = StateColors::all(premultiply(t.color.text.muted));
   s.looks[0].role = TextRole::Label;
-  s.control = cx.size() == 0 ? t.size.control.sm : t.size.control.md;
+  s.control = cx.by_size(t.size.control.sm, t.size.control.md);
   s.label_size = t.typography.label.size;
   s.label_line = t.typography.label.line_height;
   s.pad = t.space.pad.control;
@@ -142,16 +142,16 @@ gui::Vec2 StyleRow::measure(MeasureCx<StyleRow>& m) const {
 }
 
 void StyleRow::paint(PaintUi& p, Cx<StyleRow>& cx) {
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
+  // The row places its text for either direction itself.
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const StyleRowStyle& s = cx.style();
   const bool rtl = cx.mirrored();
   const Areas a = areas(cx.rect(), s.band_height(stack_facts(p.ui().ctx()).row_height), trailing_width, rtl);
 
   const gui::Rect name{{a.name.min.x + s.pad, a.name.min.y}, {a.name.max.x - s.pad, a.name.max.y}};
   if (name.width() > 0.0F) {
-    SharedNotes notes;
-    const Draw d{p.ui().painter(), notes, *env.inherited().tokens};
     const auto motion = cx.motion();
     TextRun run = run_of(line->label, s.text().role);
     run.colour = s.text().ink.resolve(motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},

@@ -218,7 +218,7 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
 
   if (!curated) out.not_curated_url = found && source->url ? *source->url : std::string();
   if (const auto failure = panel.failures().find(key); failure != panel.failures().end()) {
-    out.failed = Failed{failure->second.message, static_cast<std::uint8_t>(failure->second.kind), failure->second.retry};
+    out.failed = Failed{failure->second.message, failure->second.kind, failure->second.retry};
   }
 
   const FamilyStyles styles{panel, panel_words, words, index, family, out.sample_text, installed, out.store_faces,
@@ -278,6 +278,7 @@ std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& e
     rows::Action action = face.source == Source::Store ? rows::Action{rows::Action::Remove{face}} : rows::Action{};
     out.lines.push_back(FamilyStyles::line(panel, panel_words, false, face, std::move(action)));
   }
+  rows::tell_apart(out.lines, text_of(words.variable_style));
   std::vector<std::filesystem::path> paths;
   for (const auto& face : group->faces) {
     if (face.path) paths.push_back(*face.path);

@@ -17,8 +17,7 @@
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/dialog/modal.hpp>
-#include <tovrin_ui_panels/pace/repaint.hpp>
-#include <tovrin_ui_panels/window/layers.hpp>
+#include <tovrin_ui_contract/widget_window.hpp>
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/buttons/link.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -108,7 +107,7 @@ const gui::Id SHEET_FIT = gui::Id::make("fontDetails.fit");
 float dialog_room(const gui::Ui& ui, const Env& env) {
   using Fraction = tovrin_ui_contract::contract::overlay::place_request::SizeMode::Fraction;
   const gui::Rect screen = ui.ctx().input([](const gui::InputState& in) { return in.screen_rect; });
-  if (const auto page = tovrin_ui_panels::window::layers::dialog_page(env)) return page->intersect(screen).height();
+  if (const auto page = tovrin_ui_contract::widget::window::layers::dialog_page(env)) return page->intersect(screen).height();
   const auto overlay = tovrin_ui_panels::dialog::modal::modal_overlay(tovrin_ui_panels::dialog::modal::Initial::First);
   const auto* fraction = std::get_if<Fraction>(&overlay.max_size.kind);
   return screen.height() * (fraction != nullptr ? fraction->height : 1.0F);
@@ -180,7 +179,7 @@ struct Body {
     if (!sheet.failed) return;
     const Failed& f = *sheet.failed;
     Notice n(Tone::Bad, f.message);
-    if (f.kind < words.job_failed.size()) n.title = words.job_failed[f.kind];
+    if (jobs::index_of(f.kind) < words.job_failed.size()) n.title = words.job_failed[jobs::index_of(f.kind)];
     if (f.retry) n.actions.push_back(NoticeAction{words.retry});
     const auto out = std::move(n).show(col);
     if (f.retry && out.activated) pending.push_back(Do{Do::Download{*f.retry}});
@@ -328,7 +327,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     const SheetFit now{content, std::max(out.toolkit.rect().height() - column_rect.height(), 0.0F)};
     const bool refit = (now.content > most) != (fit.content > most) || std::fabs(now.chrome - fit.chrome) > 0.5F;
     ui.ctx().data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<SheetFit>(SHEET_FIT) = now; });
-    if (refit) tovrin_ui_panels::pace::repaint::again(ui);
+    if (refit) tovrin_ui_contract::widget::repaint_soon(ui.ctx());
   }
 
   if (closing) {
@@ -336,7 +335,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     if (!ran) panel.details_faded();
     return {out.toolkit, true};
   }
-  if (ran && !tovrin_ui_panels::pace::repaint::reruns(ui)) {
+  if (ran && !tovrin_ui_contract::widget::pass_reruns(ui.ctx())) {
     std::optional<subsets::service::Details> detail;
     if (index && sheet->index_position && *sheet->index_position < index->families.size())
       detail = subsets::service::Details{index, &index->families[*sheet->index_position], sheet->sample_text};
@@ -346,7 +345,7 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   if (closed) {
     panel.close_details();
     // The next pass starts the fade-out.
-    tovrin_ui_panels::pace::repaint::again(ui);
+    tovrin_ui_contract::widget::repaint_soon(ui.ctx());
   }
   carry_out(panel, host, sheet->name, sheet->index_position, pending);
   return {out.toolkit, closed};

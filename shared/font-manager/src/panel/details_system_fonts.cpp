@@ -28,16 +28,16 @@ std::optional<SystemFonts> SystemFonts::read(const app::FontsPanel& panel, const
   }
   if (out.paths.empty()) return std::nullopt;
 
-  std::uint8_t link = SHARE;
+  Link link = Link::Share;
   if (const auto reason = panel.store()->available_to_all_unsupported()) {
     out.status = details_system_fonts::filled(words.only_tovrin_apps, {{"reason", *reason}});
   } else if (panel.store()->is_available_to_all(family, out.paths)) {
     out.status = words.available_to_all;
-    out.tone = GOOD;
-    link = WITHDRAW;
+    out.tone = StatusTone::Good;
+    link = Link::Withdraw;
   } else if (const auto it = panel.not_copied().find(tovrin_font_store::index::lowercase(family));
              it != panel.not_copied().end()) {
-    out.tone = WARN;
+    out.tone = StatusTone::Warn;
     if (const auto* failed = std::get_if<app::NotCopied::Failed>(&it->second.why)) {
       out.status = details_system_fonts::filled(words.copy_failed, {{"error", failed->error}});
     } else {
@@ -53,7 +53,7 @@ std::optional<SystemFonts> SystemFonts::read(const app::FontsPanel& panel, const
     out.status = words.kept_in_tovrin_apps;
   }
   const bool busy = panel.jobs().of({}, family) != nullptr;
-  out.action = !panel.store()->available_to_all_supported() || busy ? NO_LINK : link;
+  out.action = !panel.store()->available_to_all_supported() || busy ? Link::None : link;
   return out;
 }
 

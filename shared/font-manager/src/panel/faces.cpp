@@ -15,7 +15,6 @@
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_i18n/scripts.hpp>
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
-#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_font_manager::panel::faces {
@@ -103,7 +102,7 @@ std::optional<gui::FontFamily> ask(const gui::Context& ctx, const std::string& r
     case document::FaceState::Pending: break;
     case document::FaceState::Unknown: document::DocumentFaces::submit(ctx, registry_key, make(what)); break;
   }
-  tovrin_ui_panels::pace::repaint::again(ctx);
+  tovrin_ui_contract::widget::repaint_soon(ctx);
   return std::nullopt;
 }
 
@@ -127,7 +126,7 @@ const gui::FontFamily* ask_kept(const gui::Context& ctx, const std::string& regi
     case document::FaceState::Pending: break;
     case document::FaceState::Unknown: document::DocumentFaces::submit(ctx, registry_key, make(what)); break;
   }
-  tovrin_ui_panels::pace::repaint::again(ctx);
+  tovrin_ui_contract::widget::repaint_soon(ctx);
   return nullptr;
 }
 

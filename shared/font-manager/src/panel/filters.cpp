@@ -228,9 +228,11 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
     LanguageList list = LanguageList{}.id(LANGUAGE.with(std::string_view("list"))).label(words.language);
     list.props.max_rows = VISIBLE_LANGUAGES;
     list.selection = Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
+    // The list is one Tab stop, its rows reached by the arrows, as the family list is.
     (void)std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
-      if (row == 0 || row > index.languages.size()) return tovrin_ui_widgets::list::row::ListRow(words.any_language);
-      return tovrin_ui_widgets::list::row::ListRow(Label::shared(language_label(index.languages[row - 1])));
+      using tovrin_ui_widgets::list::row::ListRow;
+      if (row == 0 || row > index.languages.size()) return ListRow(words.any_language).own_stop(false);
+      return ListRow(Label::shared(language_label(index.languages[row - 1]))).own_stop(false);
     });
     if (!selection.keys.empty() && selection.keys != std::vector<std::size_t>{selected_row}) {
       const std::size_t last = selection.keys.back();

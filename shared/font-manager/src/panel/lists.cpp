@@ -10,7 +10,6 @@
 
 #include <tovrin_i18n/matcher.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
@@ -66,7 +65,7 @@ std::optional<specimen::HeldFace> held(const std::vector<FaceInfo>& faces,
 
 cards::Running running_of(const jobs::Running& job) {
   cards::Running r;
-  r.kind = static_cast<std::uint8_t>(job.kind);
+  r.kind = job.kind;
   if (job.total != 0)
     r.progress = std::min(1.0F, static_cast<float>(static_cast<double>(job.done) / static_cast<double>(job.total)));
   return r;
@@ -74,13 +73,13 @@ cards::Running running_of(const jobs::Running& job) {
 
 void fail_into(cards::CardData& data, const Failure& failure) {
   data.state = cards::Failed{failure.message};
-  data.failed_kind = static_cast<std::uint8_t>(failure.kind);
+  data.failed_kind = failure.kind;
   data.can_retry = failure.retry.has_value();
 }
 
-std::uint8_t choice_of(std::optional<bool> choice) {
-  if (!choice) return jobs::CHOICE_NOT_CHOSEN;
-  return *choice ? jobs::CHOICE_YES : jobs::CHOICE_NO;
+jobs::AllAppsChoice choice_of(std::optional<bool> choice) {
+  if (!choice) return jobs::AllAppsChoice::NotChosen;
+  return *choice ? jobs::AllAppsChoice::Yes : jobs::AllAppsChoice::No;
 }
 
 std::string joined(std::initializer_list<std::string_view> parts) {
@@ -243,7 +242,7 @@ void installed_list(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWor
   const auto& lookup = env.words();
   if (!panel.catalog() || !panel.catalog()->first_scan_done()) {
     view_parts::busy_line(ui, words.looking);
-    tovrin_ui_panels::pace::repaint::after(ui, 0.1);
+    tovrin_ui_contract::widget::repaint_after(ui.ctx(), 0.1);
     return;
   }
   const auto& installed = panel.installed();

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_ui_panels/pace/repaint.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_panels/sections/section.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
@@ -66,7 +65,7 @@ gui::Response FontSources::show(app::FontsPanel& panel, gui::Ui& ui, const tovri
   panel.poll_sources();
   panel.poll_index(host);
   // The read's end may wake no window that shows this view.
-  if (panel.reading_index()) tovrin_ui_panels::pace::repaint::after(ui, 0.1);
+  if (panel.reading_index()) tovrin_ui_contract::widget::repaint_after(ui.ctx(), 0.1);
   const tovrin_font_store::index::Index* index = panel.index();
   const std::vector<tovrin_font_store::UserSource> users = panel.store()->user_sources();
   const bool allowed = panel.allows_downloads();

@@ -15,7 +15,7 @@
 
 #include <tovrin_ui_contract/fonts/document_faces.hpp>
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/fonts.hpp>
+#include <tovrin_ui_contract/widget_calls.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::specimen::FontSample);
@@ -25,7 +25,6 @@ namespace tovrin_font_manager::panel::specimen {
 using namespace tovrin_ui_contract::widget;
 
 namespace content = tovrin_ui_contract::primitives::content;
-namespace toolkit_fonts = tovrin_ui_contract::runtime::toolkit::fonts;
 
 SampleFace HeldFace::sample_face() const {
   if (const auto* shown = std::get_if<Shown>(&held)) {
@@ -124,7 +123,7 @@ std::string_view shown_in(const gui::Context& ctx, faces::SampleMemo& memo, cons
     shown.asked.assign(text);
     shown.fallback = wanted;
   }
-  const auto first = toolkit_fonts::first_face_covers(ctx, family, text);
+  const auto first = tovrin_ui_contract::widget::first_face_covers(ctx, family, text);
   if (!first) {
     shown.state = State::Waiting;
     shown.fonts = fonts;
@@ -132,8 +131,10 @@ std::string_view shown_in(const gui::Context& ctx, faces::SampleMemo& memo, cons
   }
   shown.text = *first ? std::string(text)
                       : shown_text(text, fallback,
-                                   [&](std::string_view t) { return toolkit_fonts::first_face_covers(ctx, family, t).value_or(false); },
-                                   [&] { return toolkit_fonts::first_face_characters(ctx, family); });
+                                   [&](std::string_view t) {
+                                     return tovrin_ui_contract::widget::first_face_covers(ctx, family, t).value_or(false);
+                                   },
+                                   [&] { return tovrin_ui_contract::widget::first_face_characters(ctx, family); });
   shown.state = State::Decided;
   return shown.text;
 }

@@ -12,9 +12,7 @@
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_ui_contract/widget.hpp>
-#include <tovrin_ui_panels/window/commands.hpp>
-#include <tovrin_ui_panels/window/focus.hpp>
-#include <tovrin_ui_panels/pace/repaint.hpp>
+#include <tovrin_ui_contract/widget_window.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
@@ -39,7 +37,7 @@ namespace {
 namespace contract = tovrin_ui_contract::contract;
 namespace layout = tovrin_ui_widgets::layout_components;
 namespace notice = tovrin_ui_widgets::notices::notice;
-namespace panel_commands = tovrin_ui_panels::window::commands;
+namespace panel_commands = tovrin_ui_contract::widget::window::commands;
 namespace strip = tovrin_ui_widgets::tabs::strip;
 using contract::BodyCx;
 using tovrin_theme::variant::Tone;
@@ -88,7 +86,7 @@ std::string_view problem_template(const FontsPanelWords& words, PanelProblem::Ki
 void run_commands(gui::Ui& ui, const BodyCx& b) {
   if (!b.measuring) panel_commands::stand_for_window(ui, b.id);
   while (panel_commands::take<FontsCommand>(ui, b.id))
-    (void)tovrin_ui_panels::window::focus::move_to(ui, FontsPanelView::search_field_id());
+    (void)tovrin_ui_contract::widget::request_focus(ui.ctx(), FontsPanelView::search_field_id());
   // The body's own environment holds the chain with the scope the stack opens.
   static const CommandRef FIND{std::string(FontsCommand::FIND), nullptr};
   panel_commands::publish_handled(ui, FIND);
@@ -158,7 +156,8 @@ void top_bar(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& wor
   const auto out = std::move(s).show_items(ui, tabs, [&](const Tab& t, contract::cx::item::ItemCx&) {
     const std::size_t at = t == Tab::Browse ? 0 : 1;
     tovrin_ui_widgets::tabs::tab::Tab shown(tovrin_ui_widgets::tabs::tab::CommonLabel::text(captions[at]));
-    shown = std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at]));
+    // The strip is one Tab stop, on its current tab.
+    shown = std::move(shown).count(tovrin_ui_widgets::tabs::tab::CommonLabel::text(counts[at])).own_stop(false);
     return shown;
   });
   if (const auto next = adopted_tab(out.response.events(), out.picked)) panel.select_tab(*next);
@@ -236,7 +235,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
   using namespace panel_view;
   FontsPanel& panel = panel_;
   const Env env = Env::of(ui);
-  if (!panel.wakes()) panel.wake_with(tovrin_host::Wake(tovrin_ui_panels::pace::repaint::from_any_thread(ui)));
+  if (!panel.wakes()) panel.wake_with(tovrin_host::Wake(tovrin_ui_contract::widget::repaint_from_any_thread(ui.ctx())));
   const std::shared_ptr<const FontsPanelWords> panel_words = view_parts::panel_words_of(env);
   const std::shared_ptr<const browse::FontsBrowseWords> words = view_parts::browse_words_of(env);
   const tovrin_host::Host* host = env ? env.inherited().host.get() : nullptr;
@@ -250,8 +249,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         .id(ROOT)
                         .show(ui, [&](gui::Ui& v, BodyCx& vb) -> std::optional<FontsPanel::Rows> {
                           if (!vb.measuring) {
-                            namespace repaint = tovrin_ui_panels::pace::repaint;
-                            panel.subsets().begin(repaint::clock(v), repaint::from_any_thread(v));
+                            panel.subsets().begin(tovrin_ui_contract::widget::pass_clock(v.ctx()), tovrin_ui_contract::widget::repaint_from_any_thread(v.ctx()));
                           }
                           run_commands(v, vb);
                           (void)layout::Grid(TOP_BAR).fill_width().id(ROOT.with(std::string_view("top"))).show(
@@ -272,7 +270,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         });
   const std::optional<FontsPanel::Rows> rows = root.inner ? *root.inner : std::nullopt;
 
-  const bool rerun = tovrin_ui_panels::pace::repaint::reruns(ui);
+  const bool rerun = tovrin_ui_contract::widget::pass_reruns(ui.ctx());
   if (!rerun) view_parts::request_previews(panel, rows);
   if (panel.details().shown()) {
     (void)view_parts::show_details(panel, ui);
@@ -281,7 +279,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
     panel.subsets().request_detail(std::nullopt, {});
     panel.forget_axis_values();
   }
-  if (const auto in = panel.subsets().next_frame_in()) tovrin_ui_panels::pace::repaint::after(ui, *in);
+  if (const auto in = panel.subsets().next_frame_in()) tovrin_ui_contract::widget::repaint_after(ui.ctx(), *in);
   view_parts::consent_prompt(panel, ui, *panel_words, host);
   if (host) panel.save_options(host);
   return root.response;

@@ -113,7 +113,7 @@ class PanelApp final : public gui_sdl::App {
       cards::CardData d;
       const std::optional<float> share =
           job->total > 0 ? std::optional(static_cast<float>(job->done) / static_cast<float>(job->total)) : std::nullopt;
-      d.state = cards::Running{share, static_cast<std::uint8_t>(job->kind)};
+      d.state = cards::Running{share, job->kind};
       card = cards::running_text(
           d, tovrin_font_manager::panel::browse::FontsBrowseWords::english());
     }

@@ -5,6 +5,7 @@
 // dialog's outer edit, and text and pictures. Brought by widget.hpp into the author namespace; each
 // takes the toolkit context the caller runs in (`ui.ctx()`, `cx.ctx()`).
 
+#include <gui/fonts.hpp>
 #include <gui/id.hpp>
 
 #include <absl/functional/function_ref.h>
@@ -14,11 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
@@ -126,12 +129,21 @@ float measured_input(const gui::Context& ctx, gui::Id id, std::size_t first_scop
 std::uint64_t pass_number(const gui::Context& ctx);
 // The root viewport's count of frames drawn.
 std::uint64_t root_frame_number(const gui::Context& ctx);
+// The number of the frame being drawn: the passes a frame runs again share it.
+std::uint64_t frame_number(const gui::Context& ctx);
+// The running pass's clock, in seconds: a run's `cx.clock()`, for code outside a run.
+double pass_clock(const gui::Context& ctx);
 // Another pass of the viewport being drawn, as soon as this frame is done.
 void repaint_soon(const gui::Context& ctx);
+// Callable from any thread: another pass of the viewport the window draws then; nothing once the
+// context is gone.
+std::function<void()> repaint_from_any_thread(const gui::Context& ctx);
 // Tells the pass journal that what this pass showed is not settled, so that no later pass repeats it.
 void journal_unsettled(const gui::Context& ctx);
 // Whether the toolkit may still run this pass again in the same frame.
 bool pass_rerunnable(const gui::Context& ctx);
+// Whether this pass will be run again in the same frame, so that work it starts can wait for the last.
+bool pass_reruns(const gui::Context& ctx);
 // Asks the toolkit to run this pass again, for `reason` (logged and recorded for the next pass).
 void rerun_pass(const gui::Context& ctx, runtime::toolkit::sizing::Rerun reason);
 // The time from the viewport's last pass to the running one, in seconds; 0 outside a pass.
@@ -191,6 +203,11 @@ void focus_text(const gui::Context& ctx, gui::Id component, std::string_view par
 float caret_width(const gui::Context& ctx);
 // The facts of the installed font stack that text layout reads.
 runtime::font_facts::StackFacts font_stack_facts(const gui::Context& ctx);
+// Whether the family's own first face draws every character of the text, its fallbacks aside; none
+// while the family has no face yet.
+std::optional<bool> first_face_covers(const gui::Context& ctx, const gui::FontFamily& family, std::string_view text);
+// The characters the family's first face maps, in code point order.
+std::vector<char32_t> first_face_characters(const gui::Context& ctx, const gui::FontFamily& family);
 // Hands the assistive node `node`, registered this pass, to the part `part` of `owner`, which acts
 // for it; it keeps its scrolling and expanded state.
 void redirect_access_node(const gui::Context& ctx, std::uint64_t node, gui::Id owner,

@@ -5,6 +5,7 @@
 //   TOVRIN_UI_COMPONENT_SOURCE(my::Badge);
 
 #include "tovrin_ui_contract/contract/component_source.hpp"
+#include "tovrin_ui_contract/contract/steps/stamp.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/widget.hpp"

@@ -77,7 +77,7 @@ std::uint32_t RunCx::state_flags() const { return core_->state_flags; }
 
 bool RunCx::focused() const { return cx::focus_facts(*core_).focused; }
 
-bool RunCx::passive_face() const { return core_->steps.passive_face; }
+bool RunCx::stamped() const { return core_->steps.stamped; }
 
 bool RunCx::hovered() const { return core_->response && core_->response->hovered(); }
 
@@ -228,7 +228,7 @@ style::cache::Request cache_request(const StyleRequest& request) {
   r.tokens = in.tokens.get();
   r.env_key = request.env_key;
   r.variant = request.variants.variant;
-  r.size = static_cast<std::uint8_t>(request.control_size);
+  r.size = request.control_size;
   r.scale = in.pixels_per_point;
   r.app_values = in.values;
   r.pass = request.pass;

@@ -32,6 +32,7 @@
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/keys/nodes.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
@@ -90,11 +91,24 @@ std::uint64_t pass_number(const gui::Context& ctx) {
 
 std::uint64_t root_frame_number(const gui::Context& ctx) { return runtime::toolkit::textures::frame_nr(ctx); }
 
-void repaint_soon(const gui::Context& ctx) { runtime::toolkit::repaint::request(ctx); }
+std::uint64_t frame_number(const gui::Context& ctx) { return runtime::frame::facts(ctx).frame; }
+
+double pass_clock(const gui::Context& ctx) { return runtime::frame::clock(ctx); }
+
+void repaint_soon(const gui::Context& ctx) { runtime::frame::request_repaint(ctx); }
+
+std::function<void()> repaint_from_any_thread(const gui::Context& ctx) {
+  // A weak handle: the callback may outlive the window, and the context's own memory may hold it.
+  return [weak = gui::WeakContext(ctx)] {
+    if (const auto strong = weak.lock()) strong->request_repaint_of(strong->viewport_id());
+  };
+}
 
 void journal_unsettled(const gui::Context& ctx) { runtime::journal::note_unsettled(ctx); }
 
 bool pass_rerunnable(const gui::Context& ctx) { return runtime::frame::discardable(ctx); }
+
+bool pass_reruns(const gui::Context& ctx) { return runtime::frame::will_rerun(ctx); }
 
 void rerun_pass(const gui::Context& ctx, runtime::toolkit::sizing::Rerun reason) {
   runtime::toolkit::sizing::request_discard(ctx, reason);
@@ -191,6 +205,12 @@ void focus_text(const gui::Context& ctx, gui::Id component, std::string_view par
 float caret_width(const gui::Context& ctx) { return runtime::toolkit::style::caret_width(ctx); }
 
 runtime::font_facts::StackFacts font_stack_facts(const gui::Context& ctx) { return runtime::font_facts::stack_facts(ctx); }
+std::optional<bool> first_face_covers(const gui::Context& ctx, const gui::FontFamily& family, std::string_view text) {
+  return runtime::toolkit::fonts::first_face_covers(ctx, family, text);
+}
+std::vector<char32_t> first_face_characters(const gui::Context& ctx, const gui::FontFamily& family) {
+  return runtime::toolkit::fonts::first_face_characters(ctx, family);
+}
 
 void redirect_access_node(const gui::Context& ctx, std::uint64_t node, gui::Id owner,
                           const tovrin_behavior::part::PartRef& part) {

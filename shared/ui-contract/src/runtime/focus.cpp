@@ -187,10 +187,7 @@ Acts take_request(const gui::Context& ctx, gui::Id component) {
     }
     if (found == nullptr) return Acts{};
     s.autofocus_applied = true;
-    const auto part = found->part;
-    Acts acts = s.enter_stop(*found, FocusOrigin::Keyboard);
-    s.reveal = Target{component, part};
-    return acts;
+    return s.enter_stop(*found, FocusOrigin::Keyboard);
   });
 }
 
@@ -242,6 +239,19 @@ FocusFacts facts(const gui::Context& ctx, gui::Id component) {
     }
   });
   return out;
+}
+
+void note_focused_part(const gui::Context& ctx, gui::Id component, gui::Rect rect) {
+  const std::uint64_t pass = toolkit::pass::pass_nr(ctx, toolkit::pass::current_viewport(ctx));
+  with_state(ctx, [&](State& s) noexcept { s.part_ring = State::PartRing{component, rect, pass}; });
+}
+
+std::optional<gui::Rect> focused_part_rect(const gui::Context& ctx, gui::Id component) {
+  const std::uint64_t pass = toolkit::pass::pass_nr(ctx, toolkit::pass::current_viewport(ctx));
+  return with_state(ctx, [&](State& s) noexcept -> std::optional<gui::Rect> {
+    if (!s.part_ring || s.part_ring->component != component || s.part_ring->pass != pass) return std::nullopt;
+    return s.part_ring->rect;
+  });
 }
 
 std::optional<FocusOrigin> origin(const gui::Context& ctx, const Target& target) {

@@ -38,7 +38,7 @@ constexpr Flags FOCUSED_INVALID{Flags::FOCUSED | Flags::INVALID};
 
 float StyleCx::size_extra() const {
   const auto& control = tokens().size.control;
-  return size_ == 0 ? control.sm : control.md;
+  return by_size(control.sm, control.md);
 }
 
 float StyleCx::label_growth() const {
@@ -132,8 +132,7 @@ TrackLook StyleCx::track() const {
   out.ramp_groove = t.size.ramp.groove;
   out.radius = gui::CornerRadius::same(surface::radius_byte(t.shape.radius.pill));
   out.gap = t.space.gap.tight;
-  const std::array<float, 3> icons{t.size.icon.sm, t.size.icon.md, t.size.icon.lg};
-  out.knob_radius = icons[std::min<std::size_t>(size_, icons.size() - 1)] / 2.0F;
+  out.knob_radius = by_size(t.size.icon.sm, t.size.icon.md) / 2.0F;
   return out;
 }
 

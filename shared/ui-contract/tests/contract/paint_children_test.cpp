@@ -20,6 +20,7 @@
 #include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
 #include <tovrin_ui_contract/contract/steps/paint_children.hpp>
+#include <tovrin_ui_contract/contract/steps/stamp.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -70,7 +71,7 @@ struct Swatch : contract::Component<Swatch> {
   gui::Vec2 measure(contract::MeasureCx<Swatch>&) const { return {width, 10.0F}; }
   void paint(paint::PaintUi& p, contract::Cx<Swatch>& cx) const {
     const bool veiled = p.env() && p.env().inherited().values.find<paint::UnderVeil>() != nullptr;
-    seen->push_back({name, cx.id(), cx.rect(), cx.motion().mode, p.ink(), cx.passive_face(), veiled});
+    seen->push_back({name, cx.id(), cx.rect(), cx.motion().mode, p.ink(), cx.stamped(), veiled});
   }
   contract::Response finish(contract::Cx<Swatch>&& cx) && { return std::move(cx).response(); }
 };
@@ -111,7 +112,7 @@ struct Host : contract::Component<Host> {
   gui::Vec2 measure(contract::MeasureCx<Host>& m) const {
     float h = 40.0F;
     for (std::size_t i = 0; i < pieces.size(); ++i) h += pieces[i]->measure(m, PartRef{PartKey("content"), i}).y;
-    return {m.face(1, swatch("measured", nullptr, 57.0F)) + 100.0F, h};
+    return {m.stamp_width(1, swatch("measured", nullptr, 57.0F)) + 100.0F, h};
   }
   void parts(contract::cx::PartsCx& p, contract::Cx<Host>&) const {
     const gui::Rect r = p.rect();
@@ -119,9 +120,9 @@ struct Host : contract::Component<Host> {
     (void)p.part(TINTED, {{r.min.x + 30, r.min.y}, {r.min.x + 50, r.min.y + 20}}).sense(Sense::CLICK);
   }
   void paint(paint::PaintUi& p, contract::Cx<Host>&) {
-    p.face(PartRef{FACE, std::nullopt}, swatch("face", seen));
-    p.face_with(PartRef{TINTED, std::nullopt}, swatch("tinted", seen), tovrin_ui_contract::style::paint::Ink::OnStrong);
-    p.face(PartRef{MISSING, std::nullopt}, swatch("missing", seen));
+    stamp(p, PartRef{FACE, std::nullopt}, swatch("face", seen));
+    stamp_with(p, PartRef{TINTED, std::nullopt}, swatch("tinted", seen), tovrin_ui_contract::style::paint::Ink::OnStrong);
+    stamp(p, PartRef{MISSING, std::nullopt}, swatch("missing", seen));
     const gui::Rect r = p.rect();
     *child_out = p.child_with(9, {{r.min.x + 60, r.min.y}, {r.min.x + 90, r.min.y + 20}},
                               swatch("child", seen));

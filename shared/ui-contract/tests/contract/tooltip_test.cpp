@@ -370,7 +370,7 @@ TEST(ContractTooltip, StyleMetricsBlock) {
   struct Case {
     tovrin_theme::theme::Size density;
     float scale;
-    std::uint8_t size_class;
+    style::cx::ControlSize size_class;
     float pad;
     float least_height;
     float chip;
@@ -378,14 +378,16 @@ TEST(ContractTooltip, StyleMetricsBlock) {
   // Compact: inline gap 4, control 20/24, slop and groove 3, pointer tip 22.
   // Comfortable: inline gap 6, control 24/30, slop and groove 3, pointer tip 27.
   using tovrin_theme::theme::Size;
+  constexpr auto Small = style::cx::ControlSize::Small;
+  constexpr auto Medium = style::cx::ControlSize::Medium;
   const Case cases[] = {
-      {Size::Compact, 1.0F, 0, 4.0F, 20.0F, 22.0F},     {Size::Compact, 1.0F, 1, 4.0F, 24.0F, 22.0F},
-      {Size::Compact, 2.0F, 0, 4.0F, 23.0F, 22.0F},     {Size::Compact, 0.5F, 1, 4.0F, 24.0F, 22.0F},
-      {Size::Comfortable, 1.0F, 0, 6.0F, 24.0F, 27.0F}, {Size::Comfortable, 2.0F, 1, 6.0F, 33.0F, 27.0F},
+      {Size::Compact, 1.0F, Small, 4.0F, 20.0F, 22.0F},     {Size::Compact, 1.0F, Medium, 4.0F, 24.0F, 22.0F},
+      {Size::Compact, 2.0F, Small, 4.0F, 23.0F, 22.0F},     {Size::Compact, 0.5F, Medium, 4.0F, 24.0F, 22.0F},
+      {Size::Comfortable, 1.0F, Small, 6.0F, 24.0F, 27.0F}, {Size::Comfortable, 2.0F, Medium, 6.0F, 33.0F, 27.0F},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "comfortable " << (c.density == Size::Comfortable) << " scale " << c.scale
-                                    << " class " << int{c.size_class});
+                                    << " class " << static_cast<int>(c.size_class));
     const auto tokens = tovrin_ui_contract::runtime::theme::tokens::UiTokens::of_theme(theme, tovrin_ui_contract::runtime::theme::tokens::Mode{.size = c.density}, std::nullopt, sizes);
     style::cx::StyleCx cx(tokens, {}, c.size_class, {});
     cx.with_scale(c.scale);

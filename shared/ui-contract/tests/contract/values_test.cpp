@@ -356,8 +356,9 @@ TEST(PassValues, ValueBitsValidityAndChangedEdits) {
       contract::TypedPass<Tick> pass(w, hooks, cx);
       auto& edits = cx.edit_state().events;
       runtime::env::Env env = runtime::env::Env::of(ui);
+      // Any nonzero lock byte sets the read-only bit alone, never the focus bits beside it.
       env.local_mut().cascade_bytes = {0, 7, 1};
-      EXPECT_EQ(pass.value_flags(env), 1U | 2U | (1U << 6U) | (7U << 8U));
+      EXPECT_EQ(pass.value_flags(env), 1U | 2U | (1U << 6U) | (1U << 8U));
       const auto [message, flag] = pass.validity();
       EXPECT_TRUE(message);
       EXPECT_EQ(flag, contract::ValidityKind::Warned);

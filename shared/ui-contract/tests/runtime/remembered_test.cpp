@@ -184,7 +184,7 @@ TEST(RememberedState, StoredValuesWrittenByAnotherWriterReadAsOpenStatesAndPlace
 // A kept binding's value under a save key: stored as the TOML value of its type, read back in a
 // new context on the same host, and never taken from a value of another type.
 TEST(RememberedState, KeptValuesOfBindingsRoundTripThroughTheHostsSection) {
-  using contract::values::KeptValue;
+  using runtime::memory::KeptValue;
   const auto roundtrip = [](auto value, auto check) {
     using V = decltype(value);
     Fixture f;

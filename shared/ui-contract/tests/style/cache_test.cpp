@@ -48,9 +48,11 @@ cache::Styled<TestStyle> replacement(const PlainKey&, const tovrin_ui_contract::
   return {TestStyle(2, {}), false};
 }
 
+using tovrin_ui_contract::style::cx::ControlSize;
+
 class StyleCacheTest : public ::testing::Test {
  protected:
-  cache::Request request(std::uint64_t env, std::uint8_t size = 1,
+  cache::Request request(std::uint64_t env, ControlSize size = ControlSize::Medium,
                          Variant variant = Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, std::uint64_t pass = 1) {
     cache::Request r;
     r.ctx = &h.ctx();
@@ -80,13 +82,13 @@ TEST_F(StyleCacheTest, EqualRequestsShareOneStyle) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(a->made_by, 1);
   // Size, variant, key or environment apart: a new entry each.
-  ask(request(7, 2));
-  ask(request(7, 1, Variant{Variant::Look{Emphasis::Ghost, Tone::Neutral}}));
+  ask(request(7, ControlSize::Small));
+  ask(request(7, ControlSize::Medium, Variant{Variant::Look{Emphasis::Ghost, Tone::Neutral}}));
   ask(request(7), PlainKey{1});
   ask(request(8));
   EXPECT_EQ(calls, 5);
   EXPECT_EQ(entries(), 5U);
-  EXPECT_EQ(ask(request(7, 2)).get(), ask(request(7, 2)).get());
+  EXPECT_EQ(ask(request(7, ControlSize::Small)).get(), ask(request(7, ControlSize::Small)).get());
   EXPECT_EQ(calls, 5);
 }
 
@@ -112,10 +114,10 @@ TEST_F(StyleCacheTest, StoringAnExistingCombinationReplacesIt) {
 
 TEST_F(StyleCacheTest, ARejectedVariantWarnsOncePerKeyType) {
   const Variant bad{Variant::Look{Emphasis::Solid, Tone::Bad}};
-  ask(request(1, 1, bad));
-  ask(request(2, 1, bad));
-  ask(request(2, 3, bad), PlainKey{4});
-  ask(request(1, 1, Variant{Variant::Look{Emphasis::Solid, Tone::Warn}}));
+  ask(request(1, ControlSize::Medium, bad));
+  ask(request(2, ControlSize::Medium, bad));
+  ask(request(2, ControlSize::Small, bad), PlainKey{4});
+  ask(request(1, ControlSize::Medium, Variant{Variant::Look{Emphasis::Solid, Tone::Warn}}));
   const auto lines = h.logs("tovrin_ui_contract::style::cache");
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[0],
@@ -131,16 +133,16 @@ TEST_F(StyleCacheTest, AFrozenReplacementWins) {
 }
 
 TEST_F(StyleCacheTest, TheSweepDropsOnlyStaleEnvironments) {
-  ask(request(1, 1, Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, 1));
-  ask(request(2, 1, Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, 1));
+  ask(request(1, ControlSize::Medium, Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, 1));
+  ask(request(2, ControlSize::Medium, Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, 1));
   // Environment 2 keeps being asked for; 1 is not after the first pass (a pinch went by).
   for (std::uint64_t pass = 2; pass <= cache::STALE_AFTER_PASSES + cache::SWEEP_EVERY_PASSES + 1; ++pass) {
-    ask(request(2, 1, Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, pass));
+    ask(request(2, ControlSize::Medium, Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, pass));
   }
   EXPECT_EQ(entries(), 1U);
   EXPECT_EQ(calls, 2);
   // The dropped one resolves again when asked for.
-  ask(request(1, 1, Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, cache::STALE_AFTER_PASSES + cache::SWEEP_EVERY_PASSES + 2));
+  ask(request(1, ControlSize::Medium, Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}}, cache::STALE_AFTER_PASSES + cache::SWEEP_EVERY_PASSES + 2));
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(entries(), 2U);
 }

@@ -30,6 +30,7 @@ namespace style = tovrin_ui_contract::style;
 using tovrin_ui_contract::runtime::theme::color::ColorToken;
 using tovrin_ui_contract::runtime::theme::color::StyleColor;
 using style::cx::StyleCx;
+using style::cx::ControlSize;
 using style::look::StateColors;
 using style::surface::SurfaceKind;
 using tovrin_theme::color::Rgba;
@@ -89,7 +90,7 @@ TEST(StyleCx, InksReachTheirContrastInEveryTheme) {
   for (const auto& theme : tovrin_theme::builtins::BUILTINS) {
     for (auto mode : {style_support::light(), style_support::dark(), style_support::high()}) {
       const auto t = style_support::resolve(theme, mode);
-      const StyleCx cx(t, PLAIN, 1, {});
+      const StyleCx cx(t, PLAIN, ControlSize::Medium, {});
       const double minimum = mode.contrast == tovrin_theme::theme::Contrast::High ? 7.0 : 4.5;
       EXPECT_EQ(cx.min_contrast(), minimum);
       for (auto bg_token : {ColorToken::SurfacePanel, ColorToken::AccentStrong, ColorToken::StatusWarnSolid}) {
@@ -121,7 +122,7 @@ TEST(StyleCx, InkOnPicksTheBetterTextAndInkOfKeepsEdgeAlphas) {
     tok.color.text.on_strong = Rgba::rgb(120, 120, 120);
     tok.color.text.normal = Rgba::rgb(120, 120, 120);
   });
-  const StyleCx cx(tie, PLAIN, 1, {});
+  const StyleCx cx(tie, PLAIN, ControlSize::Medium, {});
   const StyleColor grey{128, 128, 128, 255};
   EXPECT_EQ(cx.ink_on(grey), tovrin_ui_contract::runtime::theme::color::premultiply(tovrin_theme::contrast::ensure_contrast(
                                  Rgba::rgb(120, 120, 120), Rgba::rgb(128, 128, 128), 4.5)));
@@ -129,7 +130,7 @@ TEST(StyleCx, InkOnPicksTheBetterTextAndInkOfKeepsEdgeAlphas) {
     tok.color.text.on_strong = Rgba::rgb(255, 255, 255);
     tok.color.text.normal = Rgba::rgb(20, 20, 20);
   });
-  const StyleCx lit_cx(lit, PLAIN, 1, {});
+  const StyleCx lit_cx(lit, PLAIN, ControlSize::Medium, {});
   EXPECT_EQ(lit_cx.ink_on({0, 0, 0, 255}), (StyleColor{255, 255, 255, 255}));
   EXPECT_EQ(lit_cx.ink_on({250, 250, 250, 255}), (StyleColor{20, 20, 20, 255}));
   // A transparent ink goes to the contrast step as it is and stays transparent.
@@ -149,7 +150,7 @@ TEST(StyleCx, VariantWellTrackAndMarkLooks) {
                                                       look.radius = tovrin_theme::variant::LookRadius::Pill;
                                                       return look;
                                                     }};
-    const StyleCx cx(t, Variant{pill}, 1, {});
+    const StyleCx cx(t, Variant{pill}, ControlSize::Medium, {});
     EXPECT_EQ(cx.variant_look().radius, gui::CornerRadius::same(c.radius)) << c.pill;
     EXPECT_EQ(cx.track().radius, gui::CornerRadius::same(c.radius)) << c.pill;
   }
@@ -157,7 +158,7 @@ TEST(StyleCx, VariantWellTrackAndMarkLooks) {
   const auto& t = style_support::palevo();
   const auto& tok = *t.tokens;
   auto token = [&](ColorToken c) { return tovrin_ui_contract::runtime::theme::color::token(tok, c); };
-  const StyleCx cx(t, PLAIN, 1, {});
+  const StyleCx cx(t, PLAIN, ControlSize::Medium, {});
   const auto parts = cx.variant_look();
   const auto look = tovrin_theme::variant::VariantLook::of(Emphasis::Solid, Tone::Neutral, tok);
   EXPECT_EQ(parts.fill.rest, tovrin_ui_contract::runtime::theme::color::premultiply(look.fill.idle));
@@ -178,14 +179,14 @@ TEST(StyleCx, VariantWellTrackAndMarkLooks) {
   const auto plain_track = cx.track();
   EXPECT_EQ(plain_track.fill.rest, token(ColorToken::TextMuted));
   EXPECT_EQ(plain_track.knob_radius, tok.size.icon.md / 2.0F);
-  StyleCx accent_cx(t, PLAIN, 0, {});
+  StyleCx accent_cx(t, PLAIN, ControlSize::Small, {});
   accent_cx.with_app_values(tovrin_ui_contract::runtime::env::app_values::AppValues{}.with(style::cx::TrackAccent{true}));
   EXPECT_EQ(accent_cx.track().fill.rest, token(ColorToken::AccentSolid));
   EXPECT_EQ(accent_cx.track().track.rest, token(ColorToken::LineOutline));
   EXPECT_EQ(accent_cx.track().knob_radius, tok.size.icon.sm / 2.0F);
 
   EXPECT_EQ(cx.link_look(true).ink.rest, token(ColorToken::AccentSolid));
-  EXPECT_EQ(StyleCx(style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()), PLAIN, 1, {})
+  EXPECT_EQ(StyleCx(style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()), PLAIN, tovrin_ui_contract::style::cx::ControlSize::Medium, {})
                 .link_look(true)
                 .ink.hover,
             tovrin_ui_contract::runtime::theme::color::token(*style_support::resolve(tovrin_theme::builtins::BUILTINS[0], style_support::high()).tokens,

@@ -12,10 +12,8 @@
 #include <tovrin_ui_contract/contract/kept_open.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
-#include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
-#include "tovrin_ui_panels/window/host.hpp"
-#include "tovrin_ui_panels/window/layers.hpp"
+#include "tovrin_ui_contract/widget_window.hpp"
 
 #include <tovrin_ui_widgets/edit/outer.hpp>
 #include <tovrin_ui_widgets/notices/notice.hpp>
@@ -143,7 +141,7 @@ void Dialog::open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<Bind<bo
   e.kind = EditEvent<bool>::Set{values::Shared<bool>(now), was, {}};
   (void)title;
   (void)b.apply(e);
-  tovrin_ui_panels::pace::repaint::again(ui);
+  tovrin_ui_contract::widget::repaint_soon(ui.ctx());
 }
 
 bool Dialog::modal_mount() const {

@@ -15,12 +15,8 @@
 #include <tovrin_ui_widgets/buttons/button.hpp>
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
-#include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
-#include "tovrin_ui_panels/window/focus.hpp"
-#include "tovrin_ui_panels/window/host.hpp"
-#include "tovrin_ui_panels/window/input.hpp"
-#include "tovrin_ui_panels/window/layers.hpp"
+#include "tovrin_ui_contract/widget_window.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::footer::FooterBar);
 
@@ -71,7 +67,7 @@ struct LoopFacts {
 };
 
 void press_claim(const gui::Ui& ui, const Chord& chord, std::size_t i, Shown& shown) {
-  if (window::input::claim_press(ui, ui.id(), chord)) shown.activated = i;
+  if (take_captured(ui.ctx(), ui.id(), chord)) shown.activated = i;
 }
 
 void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& buttons, std::span<const std::size_t> order,
@@ -295,7 +291,7 @@ void FooterBar::update(gui::Ui& ui, Cx<FooterBar>& cx) {
   Arming& slot = cx.memory()->slot<tovrin_ui_contract::runtime::memory::KEPT, Arming>(cx.id());
   const std::optional<double> wait = arm(slot, pass, arm_delays);
   armed_for = slot.armed_for;
-  if (wait) tovrin_ui_panels::pace::repaint::after(ui, *wait);
+  if (wait) tovrin_ui_contract::widget::repaint_after(ui.ctx(), *wait);
 }
 
 void ArmedFor::write_key(const ArmedFor& v, KeySink sink) {
@@ -310,9 +306,9 @@ void FooterBar::content_env(BodyCx&, AppValues& values) const {
 
 void FooterBar::paint(PaintUi& p, Cx<FooterBar>& cx) const {
   if (!cx.style().divider) return;
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const auto look = rule_look(*env.inherited().tokens->tokens, RuleKind::Divider);
+  const auto* tokens = p.tokens();
+  if (tokens == nullptr) return;
+  const auto look = rule_look(*tokens->tokens, RuleKind::Divider);
   std::optional<float> width;
   if (const auto* line = std::get_if<RuleLine>(&look.kind)) width = line->width;
   const float ppp = p.ui().painter().pixels_per_point();

@@ -12,10 +12,8 @@
 
 #include <tovrin_ui_widgets/menu/popup.hpp>
 
-#include "tovrin_ui_panels/pace/repaint.hpp"
 #include "tovrin_ui_panels/sections/words.hpp"
-#include "tovrin_ui_panels/window/input.hpp"
-#include "tovrin_ui_panels/window/layers.hpp"
+#include "tovrin_ui_contract/widget_window.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::section::Section);
 
@@ -77,7 +75,7 @@ void Section::open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record, std:
     e.kind = EditEvent<bool>::Set{values::Shared<bool>(now), record.was, {}};
     (void)b.apply(e);
   }
-  tovrin_ui_panels::pace::repaint::again(ui);
+  tovrin_ui_contract::widget::repaint_soon(ui.ctx());
 }
 
 // ---- Steps ----

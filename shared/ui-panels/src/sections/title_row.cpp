@@ -14,7 +14,7 @@
 
 #include <tovrin_ui_contract/widget_source.hpp>
 
-#include "tovrin_ui_panels/window/commands.hpp"
+#include "tovrin_ui_contract/widget_window.hpp"
 #include "title_row_text.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_panels::sections::title_row::TitleRow);
@@ -369,7 +369,7 @@ void TitleRow::update(gui::Ui& ui, Cx<TitleRow>& cx) {
     } else if (how == PartActivation::Pointer) {
       if (const PartResult* r = cx.part(PartRef{COMMAND_PART, i})) mods = mods_bits(r->press.mods);
     }
-    (void)tovrin_ui_panels::window::commands::fire(ui, cx.env(), *commands[i].command, how, mods);
+    (void)tovrin_ui_contract::widget::window::commands::fire(ui, cx.env(), *commands[i].command, how, mods);
   }
 }
 

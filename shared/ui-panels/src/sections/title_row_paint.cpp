@@ -1,4 +1,4 @@
-// The title row's painting: its toggles and buttons as faces of their widgets, then its grip glyph,
+// The title row's painting: its toggles and buttons as stamps of their widgets, then its grip glyph,
 // icon, title, note and detail.
 
 #include <gui/painter.hpp>
@@ -46,15 +46,17 @@ words::Label action_text(const words::SectionWords& w, TitleAction a) {
 using namespace title_row_paint_local;
 
 void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const auto& ui_tokens = *env.inherited().tokens;
   const TitleRowStyle& s = cx.style();
 
   // 1. The words, held for the paint.
   const auto w = env.words().set<words::SectionWords>();
 
-  // 2. The lead's face.
+  // 2. The lead's stamp.
   const PartRef lead_part{LEAD_PART, std::nullopt};
   const bool* shown = cx.value();
   if (std::holds_alternative<lead::Disclosure>(lead)) {
@@ -62,19 +64,19 @@ void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
     words::Label text = words::Label::text(name);
     std::shared_ptr<const std::string> storage;
     if (lead_label) text = words::Label::text(env.view_of(*lead_label, storage));
-    p.face(lead_part, tovrin_ui_widgets::controls::disclosure::Disclosure(shown != nullptr && *shown, std::move(text)));
+    stamp(p, lead_part, tovrin_ui_widgets::controls::disclosure::Disclosure(shown != nullptr && *shown, std::move(text)));
   } else if (std::holds_alternative<lead::Gate>(lead)) {
     const std::optional<bool> v = gate_mixed ? std::nullopt : std::optional<bool>(shown != nullptr && *shown);
-    p.face(lead_part,
-           tovrin_ui_widgets::choice::check::Checkbox::face(v, gate_mixed).label(w->title_row_gate));
+    stamp(p, lead_part,
+           tovrin_ui_widgets::choice::check::Checkbox::showing(v, gate_mixed).label(w->title_row_gate));
   }
 
   // 3. The command buttons, then 4. the action buttons.
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    p.face(PartRef{COMMAND_PART, i}, IconButton(named(commands[i].icon)).command(commands[i].command));
+    stamp(p, PartRef{COMMAND_PART, i}, IconButton(named(commands[i].icon)).command(commands[i].command));
   }
   for (std::size_t i = 0; i < actions.size(); ++i) {
-    p.face(PartRef{ACTION_PART, i},
+    stamp(p, PartRef{ACTION_PART, i},
            IconButton(named(action_icon(actions[i]))).label(action_text(*w, actions[i])));
   }
 
@@ -83,11 +85,6 @@ void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
   const auto m = cx.motion();
   const tovrin_theme::stateful::Flags flags{cx.state_flags()};
   const auto resolve = [&](const StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
-  const bool rtl = right_to_left(env);
-  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  SharedNotes notes;
-  const Draw d{
-      p.ui().painter(), notes, ui_tokens, p.ink(), rtl, data, rtl};
   const gui::Color32 ink = resolve(s.icon.ink);
 
   // 5.1 The grip glyph, while the pointer is over the title.

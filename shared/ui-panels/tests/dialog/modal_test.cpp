@@ -363,7 +363,7 @@ TEST(DragStrips, CoveredCaptionsLeaveTheStripsNoCoverTakes) {
 }
 
 TEST(DragStrips, OnlyCaptionsWhollyInsideTheirOwnHolesCount) {
-  tovrin_ui_panels::window::host::Caption regions;
+  tovrin_ui_contract::widget::window::host::Caption regions;
   regions.areas = {rect(0, 0, 800, 28), rect(0, 30, 100, 40), rect(0, 50, 10, 60)};
   regions.holes = {{rect(0, 0, 800, 28)}, {rect(0, 30, 50, 40)}};
   EXPECT_EQ(md::covered_regions(regions), (std::vector<gui::Rect>{rect(0, 0, 800, 28)}))

@@ -35,6 +35,7 @@ using tovrin_theme::variant::Variant;
 using tovrin_ui_contract::contract::props::Label;
 using tovrin_ui_contract::contract::values::Bind;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 using tr::TitleAction;
 using tr::TitleKind;
 using tr::TitleRow;
@@ -182,7 +183,7 @@ TEST(TitleRowStyle, RoleHeightAndColoursByKindToneAndInk) {
     };
     for (const Case& k : cases) {
       SCOPED_TRACE(testing::Message() << "kind " << int(k.kind) << " tone " << (k.tone ? int(*k.tone) : -1));
-      const tr::TitleRowStyle s = TitleRow::style({k.kind, k.tone, k.ink}, StyleCx(ui_tokens, Variant{}, 0, {})).style;
+      const tr::TitleRowStyle s = TitleRow::style({k.kind, k.tone, k.ink}, StyleCx(ui_tokens, Variant{}, ControlSize::Small, {})).style;
       EXPECT_EQ(s.title.role, k.role);
       EXPECT_FLOAT_EQ(s.row_height, k.height);
       EXPECT_FLOAT_EQ(s.block.min_height, k.height);
@@ -208,7 +209,7 @@ TEST(TitleRowStyle, CompactValueOnlyForTheKindsThatOfferIt) {
     const auto& ui_tokens = *Env::of(ui).inherited().tokens;
     const auto& t = *ui_tokens.tokens;
     for (const bool on : {false, true}) {
-      StyleCx cx(ui_tokens, Variant{}, 0, {});
+      StyleCx cx(ui_tokens, Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {});
       cx.with_app_values(tovrin_ui_contract::runtime::env::app_values::AppValues{}.with(tr::CompactTitleRows{on}));
       for (const TitleKind k : {TitleKind::Label, TitleKind::Heading, TitleKind::Faint, TitleKind::Plain,
                                 TitleKind::Muted, TitleKind::Text, TitleKind::Caps}) {

@@ -58,8 +58,8 @@ struct Row : contract::Component<Row> {
       return s;
     }();
     if (!faces) return;
-    p.face(LINK, Link(Label::text("Learn more")));
-    p.face(MORE, IconButton(icon).label(Label::text("More")));
+    stamp(p, LINK, Link(Label::text("Learn more")));
+    stamp(p, MORE, IconButton(icon).label(Label::text("More")));
   }
 };
 

@@ -44,7 +44,7 @@ void rows(tovrin_ui_testing::Harness& h) {
         const float y = static_cast<float>(i) * 20.0F;
         const auto shown = i % 3 == 0 ? Checkbox::Shown::Checked : i % 3 == 1 ? Checkbox::Shown::Unchecked
                                                                               : Checkbox::Shown::Mixed;
-        benchmark::DoNotOptimize(Checkbox::face(shown).id(gui::Id::make("choice_bench.box").with(i)).show_at(
+        benchmark::DoNotOptimize(Checkbox::showing(shown).id(gui::Id::make("choice_bench.box").with(i)).show_at(
             ui, {{0, y}, {20, y + 20}}));
       }
     });

@@ -72,7 +72,7 @@ void in_measure(tovrin_ui_testing::Harness& h, F f) {
       const Env env = Env::of(ui);
       const nn::NoticeStyle style =
           Notice::style(n.style_key(), tovrin_ui_contract::style::cx::StyleCx(*env.inherited().tokens,
-                                                                             tovrin_theme::variant::Variant{}, 0, {}))
+                                                                             tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {}))
               .style;
       contract::run::ContentRoom room;
       room.id = gui::Id::make("notice_bench.banner");

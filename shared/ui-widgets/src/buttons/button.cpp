@@ -65,7 +65,7 @@ struct HintMemo {
 };
 
 // `label` is the component's label as the run resolved it.
-// `label` is the label as the run resolved it; a passive face keeps its own label in its props (the
+// `label` is the label as the run resolved it; a stamp keeps its own label in its props (the
 // run took none from it), and its run facts are the host's.
 ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const Label& own, std::string_view label,
                          const std::optional<Label>& detail, bool show_shortcut, const ResolvedCommand* command) {
@@ -155,7 +155,7 @@ Styled<ButtonStyle> Button::style(const ButtonStyleKey& key, const StyleCx& give
     s.block.min_width = std::fmax(s.block.min_width, key.width->least(t));
     const bool dialog = key.width->tag == ButtonWidth::DialogButton || key.width->tag == ButtonWidth::DialogSideButton;
     if (dialog && !key.stacked) {
-      const float base = cx.size() == 1 ? t.size.dialog.button_height : t.size.control.sm;
+      const float base = cx.by_size(t.size.control.sm, t.size.dialog.button_height);
       s.block.min_height = cx.label_growth() + base;
     }
   }
@@ -251,15 +251,16 @@ void Button::update(gui::Ui& /*ui*/, Cx<Button>& cx) const {
 }
 
 void Button::paint(PaintUi& p, Cx<Button>& cx) {
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const Env& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const auto& ui_tokens = *env.inherited().tokens;
-  const auto& tokens = *ui_tokens.tokens;
+  const auto& tokens = *d.tokens.tokens;
   const ButtonStyle& s = cx.style();
   const auto motion = cx.motion();
   const content::ContentState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
-  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
   if (tint_) {
     const gui::Rect r = cx.rect();
     p.ui().painter().rect_filled(r, s.surface_look.radius, swatch_color(tokens, *tint_, data));
@@ -267,16 +268,13 @@ void Button::paint(PaintUi& p, Cx<Button>& cx) {
     if (layer.a != 0) p.ui().painter().rect_filled(r, s.surface_look.radius, layer);
   }
   const ButtonTexts texts = button_texts(env, text_, common().label, cx.label(), detail_, show_shortcut_, cx.command());
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, ui_tokens,    p.ink(),
-               cx.mirrored(),    data,  cx.mirrored()};
   const content::ContentSpec spec = content_spec(
       texts.label, texts.hint, texts.detail, s);
   content::paint(d, state, s.text, s.icon, s.content, spec, cx.content_rect());
 
   // The spinner turns in the slot the busy content left empty.
   const tovrin_behavior::part::PartRef spinner_part{tovrin_behavior::part::PartKey("spinner"), std::nullopt};
-  if (cx.part(spinner_part) != nullptr) p.face(spinner_part, tovrin_ui_widgets::display::spinner::Spinner{});
+  if (cx.part(spinner_part) != nullptr) stamp(p, spinner_part, tovrin_ui_widgets::display::spinner::Spinner{});
   // The picture runs as a live child in its part; without the part it is dropped unpainted.
   if (picture_) {
     auto picture = std::move(picture_->second);

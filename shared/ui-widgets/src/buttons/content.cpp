@@ -9,6 +9,7 @@
 #include <variant>
 
 #include <tovrin_utf8/decode.hpp>
+#include <tovrin_utf8/text.hpp>
 
 #include <tovrin_ui_contract/widget.hpp>
 
@@ -43,8 +44,7 @@ std::size_t content_chars(std::string_view s) {
 
 std::string_view content_trim_end(std::string_view s) {
   while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && !tovrin_utf8::starts_char(static_cast<unsigned char>(s[start]))) --start;
+    const std::size_t start = tovrin_utf8::boundary_at_or_before(s, s.size() - 1);
     if (!content_white_space(tovrin_utf8::decode(s, start).value)) break;
     s = s.substr(0, start);
   }
@@ -239,12 +239,7 @@ text::TextRun detail_run(std::string_view detail) {
   return run;
 }
 
-float icon_of_size(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t size) {
-  const auto& icon = tokens.size.icon;
-  return size == 0 ? icon.sm : size == 1 ? icon.md : icon.lg;
-}
-
-float measured_icon(const StyleCx& cx) { return icon_of_size(cx.tokens(), cx.size()); }
+float measured_icon(const StyleCx& cx) { return cx.by_size(cx.tokens().size.icon.sm, cx.tokens().size.icon.md); }
 
 ContentLook ContentLook::of(const StyleCx& cx) {
   const auto& t = cx.tokens();
@@ -421,7 +416,7 @@ ContentStack stacked_in(const ContentText& ft, const ContentSpec& spec, const Co
 
 StyleMetrics metrics(const StyleCx& cx, float radius) {
   const auto& t = cx.tokens();
-  const float base = cx.size() == 0 ? t.size.control.sm : t.size.button;
+  const float base = cx.by_size(t.size.control.sm, t.size.button);
   const float h = cx.label_growth() + base;
   const float x = std::max(t.space.pad.control, std::min(h / 2.0F, radius) + t.space.gap.inline_);
   StyleMetrics m;

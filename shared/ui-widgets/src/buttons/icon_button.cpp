@@ -25,13 +25,7 @@ std::array<gui::Color32, 4> four(const StateColors& c) { return {c.rest, c.hover
 // The glyph size and the resting ink's replacement of an icon context.
 std::pair<float, std::optional<gui::Color32>> glyph_of(const StyleCx& cx, GlyphLook k) {
   const auto& t = cx.tokens();
-  const auto plain = [&] {
-    switch (cx.size()) {
-      case 0: return t.size.icon.glyph_sm;
-      case 1: return t.size.icon.glyph_md;
-      default: return t.size.bar.title;
-    }
-  };
+  const auto plain = [&] { return cx.by_size(t.size.icon.glyph_sm, t.size.icon.glyph_md); };
   switch (k) {
     case GlyphLook::Medium: return {t.size.icon.md, std::nullopt};
     case GlyphLook::LargeMuted:
@@ -79,8 +73,7 @@ Styled<IconButtonStyle> IconButton::style(const StyleCx& given) {
   s.chevron_box = t.size.icon.glyph_sm;
   s.mark_ink = token(t, ColorToken::TextFaint);
 
-  const std::array<float, 3> base{t.size.control.sm, t.size.control.md, t.size.rail.width};
-  const float h = row_height(values, base[std::min<std::size_t>(cx.size(), 2)] + cx.label_growth());
+  const float h = row_height(values, cx.by_size(t.size.control.sm, t.size.control.md) + cx.label_growth());
   s.block.min_width = h;
   s.block.min_height = h;
   return {s, false};
@@ -113,18 +106,17 @@ IconButton::Marks IconButton::marks(const IconButtonStyle& s, gui::Rect q, bool 
 
 void IconButton::paint(PaintUi& p, Cx<IconButton>& cx) const {
   namespace draw = icon_button_local::draw;
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const auto& ui_tokens = *env.inherited().tokens;
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  const auto drawn = p.draw(Ink::Normal, data, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
+  const auto& ui_tokens = d.tokens;
   const IconButtonStyle& s = cx.style();
   const auto motion = cx.motion();
   const content::ContentState state{motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
   const gui::Color32 ink = state.resolve(s.glyph.ink);
   const bool rtl = cx.mirrored();
-  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, data, rtl};
 
   const gui::Pos2 m = cx.rect().center();
   const float g = s.glyph.size;

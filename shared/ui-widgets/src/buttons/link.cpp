@@ -25,7 +25,7 @@ struct Surround {
   std::shared_ptr<const std::string> hold_before, hold_after, hold_link;
   std::string_view before, after, link;
 };
-// `run_label` is the label as the run resolved it; a passive face keeps its own label in its props
+// `run_label` is the label as the run resolved it; a stamp keeps its own label in its props
 // (the run took none from it), and its run facts are the host's.
 Surround surround_of(const Env& env, const std::optional<std::pair<Label, Label>>& s, const Label& own,
                      std::string_view run_label) {
@@ -233,8 +233,11 @@ void Link::update(gui::Ui&, Cx<Link>& cx) const {
 }
 
 void Link::paint(PaintUi& p, Cx<Link>& cx) const {
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
   const auto m = cx.motion();
   const gui::Color32 ink = cx.style().text.ink.resolve(m.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                                                        {m.hover, m.press, m.on});
@@ -242,19 +245,9 @@ void Link::paint(PaintUi& p, Cx<Link>& cx) const {
   TextRun r = run(s.link, s.before, s.after);
   r.mark_colour = ink;
   if (!surround_) r.colour = ink;
-  SharedNotes notes;
-  const bool rtl = cx.mirrored();
-  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const Draw d{p.ui().painter(),
-               notes,
-               *env.inherited().tokens,
-               p.ink(),
-               rtl,
-               data,
-               rtl};
   const gui::Rect rect = cx.rect();
   const TextLayout laid = d.layout(r, rect.width());
-  const gui::Vec2 off = link_local::offsets(rect, laid, rtl);
+  const gui::Vec2 off = link_local::offsets(rect, laid, cx.mirrored());
   d.galley(laid, {off.x, off.y});
 }
 

@@ -26,16 +26,12 @@ using tovrin_theme::stateful::Flags;
 // Every check box of a viewport sweeps with every other.
 constexpr char SWEEP_KEY = 0;
 
-float icon_side(const tovrin_theme::tokens::Tokens& t, std::uint8_t step) {
-  return step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
-}
-
 FocusRing focus_of(const tovrin_theme::tokens::Tokens& t) {
   return {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
 }
 }  // namespace check_local
 
-Checkbox Checkbox::face(std::optional<bool> v, bool mixed, bool scrim_look) {
+Checkbox Checkbox::showing(std::optional<bool> v, bool mixed, bool scrim_look) {
   Checkbox c;
   c.scrim = scrim_look;
   c.fixed = mixed ? Shown::Mixed : v.value_or(false) ? Shown::Checked : Shown::Unchecked;
@@ -48,7 +44,7 @@ Styled<CheckboxStyle> Checkbox::style(const CheckboxStyleKey& key, const StyleCx
   const auto tok = [&](ColorToken c) { return token(t, c); };
   CheckboxStyle s;
   s.ring = focus_of(t);
-  const float icon = icon_side(t, cx.size());
+  const float icon = cx.by_size(t.size.icon.sm, t.size.icon.md);
   if (key.scrim) {
     s.size = 0.6F * icon;
     s.sizes.min_height = s.size;
@@ -84,8 +80,7 @@ void Checkbox::update(gui::Ui& ui, Cx<Checkbox>& cx) const {
   using namespace check_local;
   const bool* shown = cx.value();
   const std::optional<bool> a = shown != nullptr ? std::optional<bool>(*shown) : std::nullopt;
-  const auto& env = cx.env();
-  const bool editable = ui.is_enabled() && !(env && values::lock_flag(*env) != 0);
+  const bool editable = ui.is_enabled() && !cx.read_only();
   if (const auto v = cx.swept(&SWEEP_KEY, a, editable)) {
     if (!cx.mixed() && a == v) return;
     cx.set(*v);

@@ -18,9 +18,6 @@ namespace radio_local {
 namespace draw = tovrin_ui_contract::primitives::draw;
 using tovrin_theme::stateful::Flags;
 
-float icon_side(const tovrin_theme::tokens::Tokens& t, std::uint8_t step) {
-  return step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
-}
 }  // namespace radio_local
 
 void GroupInvalid::write_key(const GroupInvalid& v, KeySink sink) {
@@ -31,7 +28,7 @@ Styled<RadioStyle> radio_style(const StyleCx& cx) {
   using namespace radio_local;
   const auto& t = cx.tokens();
   RadioStyle s;
-  s.size = icon_side(t, cx.size());
+  s.size = cx.by_size(t.size.icon.sm, t.size.icon.md);
   // A circle: half the side, rounded half away from zero.
   const auto r = static_cast<std::uint8_t>(std::clamp(std::round(s.size * 0.5F), 0.0F, 255.0F));
   s.indicator = indicator(cx, gui::CornerRadius::same(r));
@@ -45,7 +42,7 @@ Styled<GroupStyle> group_style() { return {GroupStyle{}, false}; }
 
 void paint_radio(PaintUi& p, const RadioStyle& s, gui::Rect rect, bool checked, bool invalid, Motion m) {
   using namespace radio_local;
-  const auto* tokens = p.env() ? p.env().inherited().tokens.get() : nullptr;
+  const auto* tokens = p.tokens();
   if (tokens == nullptr) return;
   const gui::Pos2 c = rect.center();
   const float r = s.size / 2.0F;

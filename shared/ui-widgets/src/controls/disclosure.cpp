@@ -109,7 +109,7 @@ Styled<DisclosureStyle> Disclosure::style(const StyleCx& cx) {
   const auto& icons = cx.tokens().size.icon;
   DisclosureStyle s;
   s.ink = cx.quiet_ink();
-  s.size = cx.size() == 0 ? icons.sm : cx.size() == 1 ? icons.md : icons.lg;
+  s.size = cx.by_size(icons.sm, icons.md);
   return {s, false};
 }
 

@@ -33,9 +33,7 @@ Styled<IconStyle> Icon::style(const IconStyleKey& key, const StyleCx& cx) {
   const color::StyleColor ink = token(t, key.tone ? tone::foreground(*key.tone) : ink_token(key.ink));
   IconStyle s;
   s.ink = {ink, ink, ink, token(t, ColorToken::TextDisabled), {}, {}};
-  // The theme has small, medium and large icons; later steps take the large one.
-  const std::uint8_t step = cx.size();
-  s.size = step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
+  s.size = cx.by_size(t.size.icon.sm, t.size.icon.md);
   return {s, false};
 }
 

@@ -242,15 +242,15 @@ gui::Vec2 Kbd::measure(MeasureCx<Kbd>& m) const {
 }
 
 void Kbd::paint(PaintUi& p, Cx<Kbd>& cx) const {
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const Naming naming = Naming::of(env);
+  // Key names read left to right in every layout.
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
+  if (!drawn) return;
+  const Draw& d = *drawn;
+  const Naming naming = Naming::of(p.env());
   Keys owned;
   const KeyViews k = kbd_views(*this, cap ? nullptr : cx.command(), naming, owned);
   if (k.parts.empty()) return;
   const gui::Rect r = cx.content_rect();
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, *env.inherited().tokens};
   const KbdStyle& s = cx.style();
   if (look == KbdLook::Inline || cap) {
     TextRun run = kbd_run(kbd_joined(k));

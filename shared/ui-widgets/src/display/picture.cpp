@@ -92,8 +92,10 @@ TextureState fetch_state(const gui::Context& ctx, const Fetched& f, std::uint64_
 
 float snap(float v, float p) { return std::round(v * p) / p; }
 
-void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const draw::UiTokens& tokens, DataMode mode,
-                   bool checker, const Fetched& f, gui::Rect rect) {
+void paint_fetched(const gui::Context& ctx, const Draw& d, DataMode mode, bool checker, const Fetched& f,
+                   gui::Rect rect) {
+  const gui::Painter& painter = d.painter;
+  const draw::UiTokens& tokens = d.tokens;
   if (f.loader == nullptr || f.source == nullptr) return;
   using Kind = TextureState::Kind;
   const float ppp = ctx.pixels_per_point();
@@ -107,8 +109,6 @@ void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const d
     return;
   }
   if (state.kind == Kind::Loading) return;  // the empty mark
-  SharedNotes notes;
-  const Draw d{painter, notes, tokens};
   d.surface(at, SurfaceKind::Well, tovrin_ui_contract::style::surface_shapes::Corners::None);
   if (state.kind != Kind::Failed) return;
   const float side = std::fmin(std::fmin(at.width(), at.height()), tokens.tokens->size.icon.sm);
@@ -183,8 +183,7 @@ Styled<PictureStyle> Picture::style(const PictureStyleKey& key, const StyleCx& c
       s.size = pick(t.size.thumb.sample.sm, t.size.thumb.sample.md, t.size.thumb.sample.lg);
       break;
     default: {
-      const float icons[] = {t.size.icon.sm, t.size.icon.md, t.size.icon.lg, t.size.icon.glyph_sm, t.size.icon.glyph_md};
-      s.size = icons[std::min<std::size_t>(cx.size(), 4)];
+      s.size = cx.by_size(t.size.icon.sm, t.size.icon.md);
     }
   }
   return {s, false};
@@ -226,22 +225,21 @@ gui::Vec2 Picture::measure(MeasureCx<Picture>& m) const {
 }
 
 void Picture::paint(PaintUi& p, Cx<Picture>& cx) {
-  const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
+  // A picture is drawn as made, never mirrored.
+  const auto kit = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
+  if (!kit) return;
   if (cx.style().size <= 0.0F) return;
   const gui::Context& ctx = p.ui().ctx();
   const gui::Rect rect = cx.content_rect();
-  const auto& tokens = *env.inherited().tokens;
-  const gui::Painter painter = p.ui().painter().with_clip_rect(p.ui().painter().clip_rect());
+  const auto& tokens = kit->tokens;
+  const gui::Painter& painter = kit->painter;
   const DataMode mode = p.enabled() ? DataMode::Plain : DataMode::Disabled;
   if (auto* drawn = std::get_if<Drawn>(&source_)) {
-    SharedNotes notes;
-    const Draw d{painter, notes, tokens};
-    if (drawn->draw) drawn->draw(d, rect);
+    if (drawn->draw) drawn->draw(*kit, rect);
     return;
   }
   if (const auto* fetched = std::get_if<Fetched>(&source_)) {
-    paint_fetched(ctx, painter, tokens, mode, checker_, *fetched, rect);
+    paint_fetched(ctx, *kit, mode, checker_, *fetched, rect);
     return;
   }
   if (const auto* built = std::get_if<Built>(&source_)) {

@@ -84,8 +84,11 @@ Styled<ProgressStyle> Progress::style(const ProgressStyleKey&, const StyleCx& cx
 gui::Vec2 Progress::measure(MeasureCx<Progress>& m) const { return {m.style().length, m.style().thickness()}; }
 
 void Progress::paint(PaintUi& p, Cx<Progress>& cx) const {
+  // The bar places its fill for either direction itself.
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
   const ProgressStyle& s = cx.style();
   const gui::Rect r = cx.content_rect();
   const float w = r.width();
@@ -100,13 +103,10 @@ void Progress::paint(PaintUi& p, Cx<Progress>& cx) const {
 
   const Motion motion = cx.motion();
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
-  const auto& tokens = *env.inherited().tokens;
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, tokens};
   d.paint_placed(PaintShape{PlacedRect{s.radius, bar}}, s.track.track.resolve(motion.mode, {}, mix), std::nullopt,
                  gui::StrokeKind::Inside);
   d.paint_placed(PaintShape{PlacedRect{s.radius, bar}}, std::nullopt,
-                 gui::Stroke{tokens.tokens->stroke.thin, s.track.third.resolve(motion.mode, {}, mix)},
+                 gui::Stroke{d.tokens.tokens->stroke.thin, s.track.third.resolve(motion.mode, {}, mix)},
                  gui::StrokeKind::Inside);
   const bool rtl = p.ui().layout().prefer_right_to_left();
   const gui::Color32 fill = s.fill.resolve(motion.mode, {}, mix);

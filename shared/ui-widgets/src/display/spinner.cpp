@@ -35,8 +35,7 @@ Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key, const StyleCx& c
   const auto& t = cx.tokens();
   SpinnerStyle s;
   if (!key.size) {
-    const std::uint8_t step = cx.size();
-    s.size = step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
+    s.size = cx.by_size(t.size.icon.sm, t.size.icon.md);
   } else {
     switch (*key.size) {
       case SpinnerSize::Small: s.size = t.size.icon.sm; break;
@@ -56,7 +55,8 @@ Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key, const StyleCx& c
 }
 
 void Spinner::paint(PaintUi& p, Cx<Spinner>& cx) const {
-  if (!cx.env() || !cx.env().inherited().tokens || cx.toolkit_response() == nullptr) return;
+  const auto* tokens = p.tokens();
+  if (tokens == nullptr || cx.toolkit_response() == nullptr) return;
   const SpinnerStyle& style = cx.style();
   const auto& env = cx.env();
   const bool full = env.inherited().motion_mode == MotionLevel::Full;
@@ -74,8 +74,7 @@ void Spinner::paint(PaintUi& p, Cx<Spinner>& cx) const {
   }
   const Motion steps = cx.motion();
   const gui::Color32 ink = style.ink.resolve(steps.mode, {}, {steps.hover, steps.press, steps.on});
-  const auto& tokens = *env.inherited().tokens;
-  const gui::Stroke stroke{tokens.tokens->stroke.heavy, ink};
+  const gui::Stroke stroke{tokens->tokens->stroke.heavy, ink};
   p.ui().painter().add(gui::Shape::line(std::move(points), stroke.is_empty() ? gui::PathStroke{} : gui::PathStroke::from(stroke)));
 }
 

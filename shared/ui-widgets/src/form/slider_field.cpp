@@ -230,7 +230,7 @@ Look SliderField::look() const { return Look{static_cast<const ChildProps&>(*thi
 
 Styled<SliderFieldStyle> SliderField::style(const StyleCx& cx) {
   const auto& t = cx.tokens();
-  const bool medium = cx.size() != 0;
+  const bool medium = cx.size() == ControlSize::Medium;
   SliderFieldStyle s;
   s.lengths.gap = t.space.gap.inline_;
   s.lengths.section_gap = t.space.gap.section;

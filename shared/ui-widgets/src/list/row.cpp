@@ -67,6 +67,7 @@ ListRow ListRow::row_menu() && {
 
 Sense ListRow::sense() const {
   if (model.spacer || model.rule_only) return Sense{};
+  if (!model.own_stop) return Sense::CLICK;
   return Sense{Sense::CLICK.bits | Sense::FOCUS.bits};
 }
 
@@ -163,18 +164,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
   float document_width = 0.0F;
   if (row.document && m.tokens() != nullptr) {
     tovrin_ui_contract::primitives::content::DocText doc;
-    tovrin_ui_contract::primitives::content::DocRun run;
-    const auto& fam = row.document->family;
-    run.family = std::holds_alternative<DocumentRows::Monospace>(fam) ? tovrin_ui_contract::primitives::content::FontRef::monospace()
-                 : std::holds_alternative<std::string>(fam)
-                     ? tovrin_ui_contract::primitives::content::FontRef::named(std::get<std::string>(fam))
-                     : tovrin_ui_contract::primitives::content::FontRef::proportional();
-    run.text = label;
-    run.size = row.document->size;
-    run.italic = (row.document_variant & 0x1U) != 0;
-    run.underline = (row.document_variant & 0x2U) != 0;
-    run.strike = (row.document_variant & 0x4U) != 0;
-    run.weight = 400;
+    tovrin_ui_contract::primitives::content::DocRun run = pl::document_run(row, label);
     doc.runs.push_back(std::move(run));
     doc.width = UNLIMITED;
     const auto laid = doc.layout(m.ui.ctx(), *m.tokens(), right_to_left(m.env()));

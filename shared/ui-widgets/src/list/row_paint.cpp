@@ -54,7 +54,6 @@ struct Stage {
   const tovrin_theme::tokens::Tokens& tokens;
   const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens;
   const tovrin_i18n::words::Words& words;
-  SharedNotes& notes;
   Draw d;
   gui::Rect rect;
   bool rtl;
@@ -122,7 +121,7 @@ std::optional<gui::Color32> hued(const Stage& st, std::uint8_t target) {
   const auto fill = straight(st.resolve(st.s.fill()));
   const auto under = st.tokens.color.surface.panel;
   const auto background = compose_over(under, fill);
-  const StyleCx scx(st.ui_tokens, {}, 0, {});
+  const StyleCx scx(st.ui_tokens, {}, ControlSize::Small, {});
   const gui::Color32 ink = scx.ink_of(row.hue->first, premultiply(background));
   return st.row_ink(ink);
 }
@@ -132,11 +131,11 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
 
 void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   RowModel& row = model;
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
   const auto env = p.env();
-  if (!env.inherited().tokens) return;
-  const auto& ui_tokens = *env.inherited().tokens;
+  const auto& ui_tokens = drawn->tokens;
   const bool rtl = right_to_left(p.env());
-  SharedNotes notes;
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
   Stage st{row,
            p,
@@ -145,8 +144,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
            *ui_tokens.tokens,
            ui_tokens,
            env.words(),
-           notes,
-           Draw{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, {}, rtl},
+           *drawn,
            cx.rect(),
            rtl,
            ppp,
@@ -184,7 +182,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
     if (!cell.icon) {
       // A checkbox without a part result this pass is skipped.
       if (cx.part(part) == nullptr) continue;
-      p.face(part, choice::check::Checkbox::face(cell.state));
+      stamp(p, part, choice::check::Checkbox::showing(cell.state));
       continue;
     }
     const IconSpec* icon = &*cell.icon;
@@ -238,14 +236,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   std::optional<float> document_height;
   if (row.document) {
     tovrin_ui_contract::primitives::content::DocText doc;
-    tovrin_ui_contract::primitives::content::DocRun run;
-    const auto& fam = row.document->family;
-    run.family = std::holds_alternative<DocumentRows::Monospace>(fam) ? tovrin_ui_contract::fonts::FontRef::monospace()
-                 : std::holds_alternative<std::string>(fam)
-                     ? tovrin_ui_contract::fonts::FontRef::named(std::get<std::string>(fam))
-                     : tovrin_ui_contract::fonts::FontRef::proportional();
-    run.text = row.label.text(st.words);
-    run.size = row.document->size;
+    tovrin_ui_contract::primitives::content::DocRun run = pl::document_run(row, row.label.text(st.words));
     doc.runs.push_back(std::move(run));
     doc.width = NO_WIDTH;
     const auto laid = doc.layout(cx.ctx(), ui_tokens, rtl);
@@ -277,7 +268,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
 
   // 15. Disclosure.
   if (row.disclosure && placed.disclosure_slot && !row.disclosure_hidden) {
-    p.face(part_of("disclosure"),
+    stamp(p, part_of("disclosure"),
            controls::disclosure::Disclosure(*row.disclosure, row.row_name ? Label::shared(*row.row_name) : row.label));
   }
 
@@ -426,18 +417,8 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
       const std::string label = row.label.text(st.words);
       if (row.document && document_height) {
         tovrin_ui_contract::primitives::content::DocText doc;
-        tovrin_ui_contract::primitives::content::DocRun run;
-        const auto& fam = row.document->family;
-        run.family = std::holds_alternative<DocumentRows::Monospace>(fam) ? tovrin_ui_contract::fonts::FontRef::monospace()
-                     : std::holds_alternative<std::string>(fam)
-                         ? tovrin_ui_contract::fonts::FontRef::named(std::get<std::string>(fam))
-                         : tovrin_ui_contract::fonts::FontRef::proportional();
-        run.text = label;
-        run.size = row.document->size;
+        tovrin_ui_contract::primitives::content::DocRun run = pl::document_run(row, label);
         run.colour = colour;
-        run.italic = (row.document_variant & 0x1U) != 0;
-        run.underline = (row.document_variant & 0x2U) != 0;
-        run.strike = (row.document_variant & 0x4U) != 0;
         doc.runs.push_back(std::move(run));
         doc.width = area.width();
         const float top = y + (s.line_height - *document_height) / 2.0F;
@@ -491,7 +472,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
   }
 
   // Progress: the display widget's bar at the row's part.
-  if (row.progress) p.face(part_of("progress"), display::progress::Progress::fraction(*row.progress));
+  if (row.progress) stamp(p, part_of("progress"), display::progress::Progress::fraction(*row.progress));
 
   // Text cells.
   const gui::Rect r = st.rect;
@@ -549,7 +530,7 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     run.overflow = overflow::TRUNCATE_END;
     const auto [laid, at] = st.d.place_text(ss.text, run);
     st.d.galley(laid, at);
-    if (status.action && ss.action) p.face(part_at("status-action", slot.cell), buttons::link::Link(*status.action));
+    if (status.action && ss.action) stamp(p, part_at("status-action", slot.cell), buttons::link::Link(*status.action));
   }
 
   // Hosted cells.
@@ -609,11 +590,11 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
       if (const auto* l = std::get_if<Label>(&b->shows)) {
         plain_text(*l, pl::TextRole::Body);
       } else if (const auto* d = std::get_if<trailing::DisclosureMark>(&b->shows)) {
-        p.face(part, controls::disclosure::Disclosure(d->expanded, b->label));
+        stamp(p, part, controls::disclosure::Disclosure(d->expanded, b->label));
       } else if (row.is_drag_handle(b->key)) {
         plain_icon(std::get<IconSpec>(b->shows));
       } else {
-        p.face(part, buttons::icon_button::IconButton(std::get<IconSpec>(b->shows)));
+        stamp(p, part, buttons::icon_button::IconButton(std::get<IconSpec>(b->shows)));
       }
     } else if (auto* f = std::get_if<trailing::Field>(&item)) {
       std::unique_ptr<HostedPainter> painter = std::move(f->hosted.painter);

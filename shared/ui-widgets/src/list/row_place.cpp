@@ -428,6 +428,23 @@ TextRun lead_run(std::string text, TextRole role) {
   return TextRun::with_role(std::move(run), role);
 }
 
+tovrin_ui_contract::primitives::content::DocRun document_run(const RowModel& row, std::string text) {
+  namespace fonts = tovrin_ui_contract::fonts;
+  tovrin_ui_contract::primitives::content::DocRun run;
+  if (row.document) {
+    const auto& fam = row.document->family;
+    run.family = std::holds_alternative<DocumentRows::Monospace>(fam) ? fonts::FontRef::monospace()
+                 : std::holds_alternative<std::string>(fam) ? fonts::FontRef::named(std::get<std::string>(fam))
+                                                            : fonts::FontRef::proportional();
+    run.size = row.document->size;
+  }
+  run.text = std::move(text);
+  run.italic = (row.document_variant & 0x1U) != 0;
+  run.underline = (row.document_variant & 0x2U) != 0;
+  run.strike = (row.document_variant & 0x4U) != 0;
+  return run;
+}
+
 TextRun label_run(const RowModel& row, std::string_view text) {
   TextRun run;
   if (!row.spans.empty()) {

@@ -182,7 +182,7 @@ float ListRowStyle::thumb_height(ThumbSize size) const {
 Styled<ListRowStyle> row_style(const ListRowStyleKey& key, const StyleCx& cx) {
   const Tokens& t = cx.tokens();
   const AppValues& values = cx.app_values();
-  const bool md = cx.size() != 0;
+  const bool md = cx.size() == ControlSize::Medium;
   const CompactRows* compact_value = values.find<CompactRows>();
   const bool compact = compact_value != nullptr && compact_value->on;
   // Rows grow with scaled text; the typography tokens come already scaled.

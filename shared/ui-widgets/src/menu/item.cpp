@@ -47,9 +47,7 @@ bool dotted_i(const level::MenuLevel& level) {
   return s && (*s)->folding[0] == level::DOTTED_I;
 }
 
-float icon_size_of(const tovrin_theme::tokens::Tokens& t, std::uint8_t size_step) {
-  return size_step == 0 ? t.size.icon.sm : t.size.icon.md;
-}
+float icon_size_of(const StyleCx& cx) { return cx.by_size(cx.tokens().size.icon.sm, cx.tokens().size.icon.md); }
 
 ColumnKey key_of(std::string_view name) { return ColumnKey::named(name); }
 
@@ -109,7 +107,7 @@ Styled<MenuItemStyle> MenuItem::style(const MenuItemStyleKey& key, const StyleCx
   s.surface_look.radius = {};
   s.text_looks[0] = TextLook{item_ink(cx, first), std::nullopt, TextRole::Body};
   s.text_looks[1] = TextLook{item_ink(cx, second), std::nullopt, TextRole::Caption};
-  s.icon_look = IconLook{item_ink(cx, first), std::nullopt, icon_size_of(t, cx.size())};
+  s.icon_look = IconLook{item_ink(cx, first), std::nullopt, icon_size_of(cx)};
   s.trailing_gap = t.space.gap.section;
   s.tight_gap = t.space.gap.tight;
   s.inline_gap = t.space.gap.inline_;
@@ -120,7 +118,7 @@ Styled<MenuItemStyle> MenuItem::style(const MenuItemStyleKey& key, const StyleCx
   s.block.min_height =
       key.natural_height
           ? 0.0F
-          : cx.label_growth() + (cx.size() == 0 ? t.size.control.sm : t.size.row.menu);
+          : cx.label_growth() + cx.by_size(t.size.control.sm, t.size.row.menu);
   s.block.further = {s.inline_gap, 0.0F};
   return {s, false};
 }
@@ -235,7 +233,7 @@ gui::Vec2 MenuItem::measure(MeasureCx<MenuItem>& m) const {
   if (opens_submenu) {
     c.keys = icon_size;
   } else if (!hide_keys && !heading) {
-    if (auto k = keys(command)) c.keys = m.face(0x6b657973, std::move(*k));
+    if (auto k = keys(command)) c.keys = m.stamp_width(0x6b657973, std::move(*k));
   }
   keep_value_in_place<KeysWidth>(ctx, keys_memory_id(m.id()), [&](KeysWidth& k) { k.width = c.keys; });
   const float text_w = fmax_n((sample_only && sample) ? 0.0F : label.x, detail.x);
@@ -500,8 +498,10 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
 }
 
 void MenuItem::paint(PaintUi& p, Cx<MenuItem>& cx) const {
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const Env& env = p.env();
-  if (!env || !env.inherited().tokens) return;
   const gui::Context& ctx = cx.ctx();
   const MenuItemStyle& s = cx.style();
   const bool rtl = cx.mirrored();
@@ -539,9 +539,6 @@ void MenuItem::paint(PaintUi& p, Cx<MenuItem>& cx) const {
       }
     }
   }
-
-  SharedNotes notes;
-  const Draw d{painter, notes, *env.inherited().tokens, Ink::Normal, rtl, {}, rtl};
 
   // Lead icon.
   if (g.cuts.icon.width() > 0.0F) {
@@ -602,9 +599,9 @@ void MenuItem::paint(PaintUi& p, Cx<MenuItem>& cx) const {
     const gui::Rect box{{x0, mid - side * 0.5F}, {x0 + side, mid + side * 0.5F}};
     const controls::disclosure::DisclosureGlyph chevron{0.0F, draw::StrokeWidth::Medium,
                                                         controls::disclosure::DisclosureShape::Chevron};
-    chevron.paint(painter, *env.inherited().tokens->tokens, box, icon_ink, rtl);
+    chevron.paint(painter, *d.tokens.tokens, box, icon_ink, rtl);
   } else if (keys_part != nullptr) {
-    if (auto k = keys(command)) p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}, std::move(*k));
+    if (auto k = keys(command)) stamp(p, tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}, std::move(*k));
   }
 }
 

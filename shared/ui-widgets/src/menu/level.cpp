@@ -29,6 +29,13 @@ const LevelEntry* find_entry(const LevelState& s, ItemKey key, std::size_t* at) 
   return nullptr;
 }
 
+// The items register anew each pass: the first call of a pass drops the last pass's entries.
+void begin_pass(LevelState& st, std::uint64_t pass) {
+  if (st.pass == pass) return;
+  st.pass = pass;
+  st.entries.clear();
+}
+
 }  // namespace menu_level_local
 using namespace menu_level_local;
 
@@ -112,10 +119,7 @@ void MenuLevel::register_entry(std::uint64_t pass, LevelEntry entry) const {
   auto s = lock();
   if (!s) return;
   LevelState& st = **s;
-  if (st.pass != pass) {
-    st.pass = pass;
-    st.entries.clear();
-  }
+  begin_pass(st, pass);
   for (LevelEntry& e : st.entries) {
     if (e.key == entry.key) {
       e = std::move(entry);
@@ -160,10 +164,7 @@ void MenuLevel::settle(std::uint64_t pass) const {
   auto s = lock();
   if (!s) return;
   LevelState& st = **s;
-  if (st.pass != pass) {
-    st.pass = pass;
-    st.entries.clear();
-  }
+  begin_pass(st, pass);
   st.settled.clear();
   if (st.folding[0] == NO_LETTERS) {
     for (const LevelEntry& e : st.entries) st.settled.push_back({AssignedLetter{}, e.key, e.enabled});

@@ -122,6 +122,8 @@ SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
   s.focus_ring = {t.stroke.focus, token(t, ColorToken::LineFocus), 0.0F};
   s.divider_inset = t.space.gap.inline_;
   s.corners = parts.radius;
+  s.arrow_inner = s.divider_inset;
+  s.arrow_outer = s.block.pad[0];
   return s;
 }
 
@@ -131,14 +133,14 @@ gui::Vec2 Steps::measure(const MeasureBase& m, const SplitButtonStyle& s, std::s
   if (ft.look.tokens == nullptr) return {};
   const buttons::content::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   gui::Vec2 size = buttons::content::measure(ft, room, content_spec(*this, label), s.content_look, s.icon_look.size);
-  if (!stacked) size.x += s.arrow_width();
+  if (!stacked) size.x += s.arrow_strip();
   return size;
 }
 
 void Steps::parts(PartsCx& p, const SplitButtonStyle& s, const Env& env, std::string_view label) const {
   using tovrin_behavior::sense::Sense;
   const gui::Rect r = p.rect();
-  gui::Rect at = inline_split(r, s.arrow_width(), p.mirrored()).arrow;
+  gui::Rect at = inline_split(r, s.arrow_strip(), p.mirrored()).arrow;
   if (stacked) {
     const buttons::content::ContentText ft = content_text(p.ui().ctx(), env, p.mirrored());
     if (ft.look.tokens == nullptr) return;
@@ -169,12 +171,13 @@ void Steps::update(const RunCx& cx, gui::Id id) const {
 
 void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const Motion& motion, gui::Rect rect,
                   gui::Rect content, const PartResult* arrow, std::string_view label) const {
-  const Env& env = p.env();
-  if (!env || !env.inherited().tokens) return;
-  const auto& ui_tokens = *env.inherited().tokens;
+  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
+  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const bool rtl = cx.mirrored();
   const float w = s.arrow_width();
-  Split split = inline_split(rect, w, rtl);
+  Split split = inline_split(rect, s.arrow_strip(), rtl);
   if (stacked) {
     const gui::Rect band = arrow != nullptr ? to_gui(*arrow) : rect;
     split = {gui::Rect{rect.min, {rect.max.x, band.min.y}}, band};
@@ -219,9 +222,6 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
 
   const buttons::content::ContentState state{motion.mode, tovrin_theme::stateful::Flags{flags},
                               tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
-  const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  SharedNotes notes;
-  const Draw d{painter, notes, ui_tokens, p.ink(), rtl, data, rtl};
   const buttons::content::ContentSpec spec = content_spec(*this, label);
   if (stacked) {
     buttons::content::paint(d, state, s.text_look, s.icon_look, s.content_look, spec, content);
@@ -235,7 +235,9 @@ void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const 
     IconSpec glyph = arrow_glyph();
     glyph.colour = state.resolve(s.inks);
     const gui::Pos2 mid = split.arrow.center();
-    d.icon({{mid.x - w / 2.0F, mid.y - w / 2.0F}, {mid.x + w / 2.0F, mid.y + w / 2.0F}}, glyph);
+    // The glyph keeps the divider's inset from the divider; the strip's rest is the edge's pad.
+    const float x = rtl ? split.arrow.max.x - s.arrow_inner - w : split.arrow.min.x + s.arrow_inner;
+    d.icon({{x, mid.y - w / 2.0F}, {x + w, mid.y + w / 2.0F}}, glyph);
   }
 
   // The divider at the split, in the border colour of the state.

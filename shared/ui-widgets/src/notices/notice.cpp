@@ -112,8 +112,7 @@ Styled<NoticeStyle> Notice::style(const NoticeStyleKey& key, const StyleCx& cx) 
   s.gap = t.space.gap.inline_;
   s.stack_gap = t.space.gap.stack;
   s.max_width = 38.5F * t.typography.body.size;
-  const float icon_sizes[] = {t.size.icon.sm, t.size.icon.md, t.size.icon.lg};
-  s.icon.size = icon_sizes[std::min<std::uint8_t>(cx.size(), 2)];
+  s.icon.size = cx.by_size(t.size.icon.sm, t.size.icon.md);
   s.icon.ink = stateful(ink);
 
   // Colour and role of title, headline, byline, lead, body, line and more.

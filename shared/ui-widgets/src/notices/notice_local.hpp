@@ -1,5 +1,5 @@
 #pragma once
-// What the notice's measure, plan and steps share: its part keys, child keys and the faces of its
+// What the notice's measure, plan and steps share: its part keys, child keys and the stamps of its
 // actions and dismiss button.
 
 #include <cstdint>

@@ -93,9 +93,9 @@ void Notice::paint(PaintUi& p, Cx<Notice>& cx) {
     const Label label = i < pl.resolved_labels.size() ? pl.resolved_labels[i] : Label{};
     const PartRef part{ACTION, i};
     if (buttons_kind(kind)) {
-      p.face(part, action_button(i, label));
+      stamp(p, part, action_button(i, label));
     } else {
-      p.face(part, action_link(label, lead_role));
+      stamp(p, part, action_link(label, lead_role));
     }
   }
   const auto words = words_of(env);
@@ -103,21 +103,20 @@ void Notice::paint(PaintUi& p, Cx<Notice>& cx) {
     const PartRef part{DISMISS, std::nullopt};
     if (kind == NoticeKind::InverseToast) {
       // The button's own ink is meant for ordinary surfaces and vanishes on the inverse one.
-      p.face_with(part, dismiss_button(*words, s.text(TextSlot::Lead).ink.rest), Ink::OnStrong);
+      stamp_with(p, part, dismiss_button(*words, s.text(TextSlot::Lead).ink.rest), Ink::OnStrong);
     } else {
-      p.face(part, dismiss_button(*words));
+      stamp(p, part, dismiss_button(*words));
     }
   }
 
-  if (!env || !env.inherited().tokens) return;
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const auto motion = cx.motion();
   const auto resolve = [&](const StateColors& c) {
     return c.resolve(motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},
                      {motion.hover, motion.press, motion.on});
   };
-  SharedNotes notes;
-  const bool rtl = cx.mirrored();
-  const Draw d{p.ui().painter(), notes, *env.inherited().tokens, Ink::Normal, rtl, DataMode::Plain, rtl};
 
   if (pl.icon_rect) {
     if (auto spec = icon_spec()) {

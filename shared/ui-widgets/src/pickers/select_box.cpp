@@ -167,16 +167,15 @@ gui::Vec2 SelectBox::measure(MeasureCx<SelectBox>& m) const {
 }
 
 void SelectBox::paint(PaintUi& p, Cx<SelectBox>& cx) const {
+  const auto drawn = p.draw();
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const auto& env = p.env();
-  if (!env || !env.inherited().tokens) return;
   const SelectBoxStyle& s = cx.style();
-  const auto& ui_tokens = *env.inherited().tokens;
   const bool rtl = p.ui().layout().prefer_right_to_left();
   const Motion motion = cx.motion();
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
   const gui::Rect r = cx.content_rect();
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, {}, rtl};
   const float mid = (r.min.y + r.max.y) * 0.5F;
   // Pieces are laid from the start edge; `from_start` maps a start offset and width to a rectangle.
   const auto span = [&](float start, float width, float top, float bottom) {
@@ -208,11 +207,8 @@ void SelectBox::paint(PaintUi& p, Cx<SelectBox>& cx) const {
     const gui::Rect inner{{cx0 - want * 0.5F, top}, {cx0 + want * 0.5F, top + s.content_size}};
     const ContentState state{motion.mode != tovrin_theme::stateful::STATE_DISABLED, motion.hover > 0.5F, motion.press > 0.5F};
     (void)p.child_with(CONTENT_CHILD, inner, list::row::RowThumb([fn = std::move(fn), state](list::row::PaintUi& tp) mutable {
-      const auto& e = tp.env();
-      if (!e || !e.inherited().tokens) return;
-      SharedNotes n;
-      const Draw cd{tp.ui().painter(), n, *e.inherited().tokens};
-      fn(cd, tp.rect(), state);
+      // The caller's picture is drawn as made, never mirrored.
+      if (const auto cd = tp.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight)) fn(*cd, tp.rect(), state);
     }));
     if (cap) {
       TextRun run = one_run(env.text_of(*content_caption), s.content_caption().role, prim_text::overflow::TRUNCATE_END);

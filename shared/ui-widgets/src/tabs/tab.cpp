@@ -177,7 +177,10 @@ bool close_on_right(const Env& env) {
   return at_end != right_to_left(env);
 }
 
-tovrin_behavior::sense::Sense Tab::sense() const { return Sense{Sense::CLICK.bits | Sense::FOCUS.bits}; }
+tovrin_behavior::sense::Sense Tab::sense() const {
+  if (!model.own_stop) return Sense::CLICK;
+  return Sense{Sense::CLICK.bits | Sense::FOCUS.bits};
+}
 
 gui::Vec2 Tab::measure(MeasureCx<Tab>& m) const {
   const TabStyle& s = m.style();

@@ -77,33 +77,32 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx, con
 }  // namespace text_of
 
 void Tab::paint(PaintUi& p, Cx<Tab>& cx) {
+  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
+  if (!drawn) return;
+  const Draw& d = *drawn;
   const auto& env = p.env();
-  if (!env.inherited().tokens) return;
-  const auto& ui_tokens = *env.inherited().tokens;
-  const auto& t = *ui_tokens.tokens;
+  const auto& t = *d.tokens.tokens;
   const TabStyle& s = cx.style();
   const bool rtl = right_to_left(env);
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
-  SharedNotes notes;
-  const Draw d{p.ui().painter(), notes, ui_tokens, Ink::Normal, rtl, {}, rtl};
   const auto m = cx.motion();
   const Flags flags{cx.state_flags()};
   auto resolve = [&](const StateColors& c) { return c.resolve(m.mode, flags, {m.hover, m.press, m.on}); };
   const bool chosen = (cx.state_flags() & Flags::SELECTED) != 0;
   const gui::Rect outer = cx.rect();
   gui::Rect content = cx.content_rect();
-  // A passive face gets its whole part as content: the tab's padding still frames what it shows.
-  if (cx.passive_face()) {
+  // A stamp gets its whole part as content: the tab's padding still frames what it shows.
+  if (cx.stamped()) {
     const auto& pad = s.metrics().pad;
     const float start = rtl ? pad[1] : pad[0];
     const float end = rtl ? pad[0] : pad[1];
     content = gui::Rect{{outer.min.x + start, outer.min.y + pad[2]}, {outer.max.x - end, outer.max.y - pad[3]}};
   }
 
-  // A passive face runs on its host's facts, whose label is the host's: a tab painted as a face
+  // A stamp runs on its host's facts, whose label is the host's: a tab stamped at a part
   // shows its own.
-  std::shared_ptr<const std::string> face_label;
-  const std::string_view label = cx.passive_face() ? env.view_of(this->common().label, face_label) : cx.label();
+  std::shared_ptr<const std::string> stamp_label;
+  const std::string_view label = cx.stamped() ? env.view_of(this->common().label, stamp_label) : cx.label();
 
   // 1. Geometry, as the parts step found it.
   std::shared_ptr<const std::string> storage;
@@ -200,19 +199,19 @@ void Tab::paint(PaintUi& p, Cx<Tab>& cx) {
     const float h = s.icon_size / 2.0F;
     d.icon(gui::Rect{{c.x - h, c.y - h}, {c.x + h, c.y + h}}, *model.icon);
   }
-  // 11. The close button, as the face of the close part.
+  // 11. The close button, stamped at the close part.
   if (has_close()) {
-    // The filled name lives through the face's run: the face borrows it.
+    // The filled name lives through the stamp's run: the stamp borrows it.
     std::string filled;
     if (!model.close_label) filled = env.words().set<words::TabWords>()->close_name(label);
     CommonLabel name = model.close_label ? *model.close_label : CommonLabel::text(filled);
     IconSpec close_icon{.source = IconSource{IconSource::Named{"close"}}};
-    p.face_with(PartRef{text_of::CLOSE, std::nullopt},
+    stamp_with(p, PartRef{text_of::CLOSE, std::nullopt},
                 buttons::icon_button::IconButton(std::move(close_icon)).label(std::move(name)), Ink::Normal);
   }
-  // 12. The progress bar, as the face of the progress part.
+  // 12. The progress bar, stamped at the progress part.
   if (model.progress) {
-    p.face(PartRef{text_of::PROGRESS, std::nullopt},
+    stamp(p, PartRef{text_of::PROGRESS, std::nullopt},
            display::progress::Progress::fraction(*model.progress).label(CommonLabel::text(label)));
   }
 }

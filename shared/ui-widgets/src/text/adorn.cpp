@@ -57,10 +57,6 @@ const IconSpec& glyph(float turn) {
   return turn < 0.0F ? UP : DOWN;
 }
 
-Draw draw_of(PaintUi& p, SharedNotes& notes) {
-  const bool rtl = p.ui().layout().prefer_right_to_left();
-  return Draw{p.ui().painter(), notes, *p.env().inherited().tokens, Ink::Normal, rtl, {}, rtl};
-}
 }  // namespace adorn_local
 using namespace adorn_local;
 
@@ -167,28 +163,27 @@ Placed place(gui::Rect content, const FieldStyle& s, std::span<const Adornment> 
 }
 
 void Adornment::paint(PaintUi& p, gui::Rect rect, gui::Color32 colour, TextRole role) const {
-  if (!p.env() || !p.env().inherited().tokens) return;
-  SharedNotes notes;
+  const auto d = p.draw();
+  if (!d) return;
   if (const auto* i = std::get_if<kind::Icon>(&kind)) {
     IconSpec spec = i->icon;
     spec.colour = colour;
-    draw_of(p, notes).icon(rect, spec);
+    d->icon(rect, spec);
   } else if (const auto* b = std::get_if<kind::Button>(&kind)) {
-    p.face_with(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(b->part), std::nullopt},
+    stamp_with(p, tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(b->part), std::nullopt},
                 buttons::icon_button::IconButton(b->icon).label(b->label), Ink::Normal);
   } else if (std::holds_alternative<kind::Steps>(kind)) {
     const float mid = (rect.min.y + rect.max.y) / 2.0F;
-    const Draw d = draw_of(p, notes);
     IconSpec up = glyph(-1.0F);
     up.colour = colour;
-    d.icon(gui::Rect{rect.min, {rect.max.x, mid}}, up);
+    d->icon(gui::Rect{rect.min, {rect.max.x, mid}}, up);
     IconSpec down = glyph(1.0F);
     down.colour = colour;
-    d.icon(gui::Rect{{rect.min.x, mid}, rect.max}, down);
+    d->icon(gui::Rect{{rect.min.x, mid}, rect.max}, down);
   } else if (const auto* t = std::get_if<kind::Text>(&kind)) {
     TextRun r = run(t->text, t->role, t->monospace);
     r.colour = colour;
-    (void)draw_of(p, notes).text_on_line(rect, r, role);
+    (void)d->text_on_line(rect, r, role);
   }
 }
 
@@ -206,7 +201,7 @@ void paint_well(PaintUi& p, const FieldStyle& s, gui::Rect rect, std::span<const
   // One list for the thread: a steady frame paints its wells without allocating.
   thread_local std::vector<gui::Shape> shapes;
   shapes.clear();
-  draw::append_surface_look_shapes(shapes, *p.env().inherited().tokens->tokens, s.surface_look, state, rect,
+  draw::append_surface_look_shapes(shapes, *p.tokens()->tokens, s.surface_look, state, rect,
                                    p.ui().layout().prefer_right_to_left(), p.ui().painter().pixels_per_point());
   const gui::Painter painter = p.ui().painter();
   std::size_t i = 0;

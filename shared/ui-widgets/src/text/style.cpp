@@ -19,7 +19,7 @@ using namespace style_local;
 
 FieldStyle FieldStyle::at(const StyleCx& cx) {
   const auto& t = cx.tokens();
-  const bool medium = cx.size() != 0;
+  const bool medium = cx.size() == ControlSize::Medium;
   FieldStyle s;
   s.well = cx.field();
   SurfaceLook& w = s.surface_look;

@@ -296,7 +296,7 @@ void TextField::update(gui::Ui& ui, Cx<TextField>& cx) const {
 }
 
 void TextField::paint(PaintUi& p, Cx<TextField>& cx) const {
-  if (!p.env() || !p.env().inherited().tokens) return;
+  if (p.tokens() == nullptr) return;
   const FieldStyle& s = cx.style();
   paint_well(p, cx);
   const gui::Rect content = cx.content_rect();

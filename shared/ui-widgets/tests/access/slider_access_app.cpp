@@ -11,7 +11,7 @@
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
-#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+#include <tovrin_ui_widgets/value_drag/slider.hpp>
 
 #include "serve_client.hpp"
 

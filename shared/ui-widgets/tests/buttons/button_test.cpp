@@ -50,6 +50,7 @@ using tovrin_theme::variant::Tone;
 using tovrin_theme::variant::Variant;
 using tovrin_ui_contract::contract::props::Label;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 using tovrin_ui_testing::Harness;
 
 Variant look(Emphasis e, Tone t) { return Variant{Variant::Look{e, t}}; }
@@ -97,7 +98,7 @@ TEST(ButtonStyle, TintWidthClassesStackedInsetsAndSurfaceKinds) {
   Fixture f;
   f.with_tokens([](const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens) {
     const auto& t = *ui_tokens.tokens;
-    const auto style = [&](const ButtonStyleKey& key, Variant v = look(Emphasis::Solid, Tone::Neutral), std::uint8_t size = 1) {
+    const auto style = [&](const ButtonStyleKey& key, Variant v = look(Emphasis::Solid, Tone::Neutral), ControlSize size = ControlSize::Medium) {
       return Button::style(key, StyleCx(ui_tokens, v, size, {})).style;
     };
     const bb::ButtonStyle plain = style({});
@@ -118,7 +119,7 @@ TEST(ButtonStyle, TintWidthClassesStackedInsetsAndSurfaceKinds) {
 
     // A tint: every ink the readable one on it, the label never in capitals.
     for (const bb::Tint tint : {bb::Tint{250, 250, 250, 255}, bb::Tint{10, 10, 10, 255}, bb::Tint{0, 0, 0, 0}}) {
-      const StyleCx cx(ui_tokens, look(Emphasis::Solid, Tone::Neutral), 1, {});
+      const StyleCx cx(ui_tokens, look(Emphasis::Solid, Tone::Neutral), tovrin_ui_contract::style::cx::ControlSize::Medium, {});
       const auto ink = cx.ink_on(tovrin_ui_contract::runtime::theme::color::premultiply(
           tovrin_theme::color::Rgba::rgba(tint[0], tint[1], tint[2], tint[3])));
       const bb::ButtonStyle tinted = style({tint, std::nullopt, false});
@@ -138,7 +139,7 @@ TEST(ButtonStyle, TintWidthClassesStackedInsetsAndSurfaceKinds) {
     const bb::ButtonStyle dialog = style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, false});
     EXPECT_FLOAT_EQ(dialog.block.min_width, t.size.dialog.button);
     EXPECT_FLOAT_EQ(dialog.block.min_height, extra + t.size.dialog.button_height);
-    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, false}, look(Emphasis::Solid, Tone::Neutral), 0)
+    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, false}, look(Emphasis::Solid, Tone::Neutral), ControlSize::Small)
                         .block.min_height,
                     extra + t.size.control.sm);
     const bb::ButtonStyle dialog_stacked = style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, true});

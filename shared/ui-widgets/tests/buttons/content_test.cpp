@@ -172,7 +172,7 @@ struct Env {
 TEST(ContentMeasure, IconHeightHintsBusyFacesAndTheDetailLine) {
   Env e;
   e.with([](const content::ContentText& ft, const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens) {
-    const StyleCx cx(tokens, tovrin_ui_contract::contract::Variants::default_variant(), 1, {});
+    const StyleCx cx(tokens, tovrin_ui_contract::contract::Variants::default_variant(), tovrin_ui_contract::style::cx::ControlSize::Medium, {});
     const content::ContentLook look = content::ContentLook::of(cx);
     const float icon = 40.0F;  // taller than any caption
     ContentSpec spec;
@@ -215,16 +215,16 @@ TEST(ContentMetrics, SizeClassesGiveControlAndButtonHeightsAndIcons) {
     const auto& t = *tokens.tokens;
     const float extra = std::max(t.typography.label.size - t.typography.label.line_height, 0.0F);
     struct Case {
-      std::uint8_t size;
+      tovrin_ui_contract::style::cx::ControlSize size;
       float height;
       float icon;
     };
-    for (const Case c : {Case{0, t.size.control.sm, t.size.icon.sm}, Case{1, t.size.button, t.size.icon.md},
-                         Case{2, t.size.button, t.size.icon.lg}}) {
+    for (const Case c : {Case{tovrin_ui_contract::style::cx::ControlSize::Small, t.size.control.sm, t.size.icon.sm},
+                         Case{tovrin_ui_contract::style::cx::ControlSize::Medium, t.size.button, t.size.icon.md}}) {
       const StyleCx cx(tokens, tovrin_ui_contract::contract::Variants::default_variant(), c.size, {});
       const auto m = content::metrics(cx, 4.0F);
-      EXPECT_FLOAT_EQ(m.min_height, extra + c.height) << int{c.size};
-      EXPECT_FLOAT_EQ(content::measured_icon(cx), c.icon) << int{c.size};
+      EXPECT_FLOAT_EQ(m.min_height, extra + c.height) << static_cast<int>(c.size);
+      EXPECT_FLOAT_EQ(content::measured_icon(cx), c.icon) << static_cast<int>(c.size);
       const float x = std::max(t.space.pad.control, std::min(m.min_height / 2.0F, 4.0F) + t.space.gap.inline_);
       EXPECT_EQ(m.pad, (std::array<float, 4>{x, x, 0.0F, 0.0F}));
       EXPECT_FLOAT_EQ(content::ContentLook::of(cx).stacked_icon, std::max(t.size.icon.lg, c.icon));

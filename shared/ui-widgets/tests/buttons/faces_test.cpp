@@ -81,9 +81,9 @@ struct Host : contract::Component<Host> {
   }
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Host>&) const {
     const auto at = [](const char* key) { return tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(key), std::nullopt}; };
-    p.face(at("go"), Button(Label::text("Go")).variant(Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}));
-    p.face_with(at("more"), IconButton(named("folder")).label(Label::text("More")), tovrin_ui_contract::style::paint::Ink::Normal);
-    p.face(at("gone"), Link(Label::text("Never shown")));
+    stamp(p, at("go"), Button(Label::text("Go")).variant(Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}));
+    stamp_with(p, at("more"), IconButton(named("folder")).label(Label::text("More")), tovrin_ui_contract::style::paint::Ink::Normal);
+    stamp(p, at("gone"), Link(Label::text("Never shown")));
   }
   contract::Response finish(contract::Cx<Host>&& cx) && { return std::move(cx).response(); }
 };
@@ -143,7 +143,7 @@ TEST(ButtonFaces, AFaceHoverFillFollowsTheHostPartsHoverAmount) {
   f.h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const tovrin_ui_contract::style::cx::StyleCx cx(*Env::of(ui).inherited().tokens,
-                                                       Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}, 1, {});
+                                                       Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
       const auto fill = cx.variant_look().fill;
       want_rest = fill.resolve(tovrin_theme::stateful::State::Rest, {}, tovrin_theme::stateful::Mix{0.0F, 0.0F, 0.0F});
       want_hover = fill.resolve(tovrin_theme::stateful::State::Hovered, {}, tovrin_theme::stateful::Mix{1.0F, 0.0F, 0.0F});

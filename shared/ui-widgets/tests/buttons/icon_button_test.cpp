@@ -43,6 +43,7 @@ using tovrin_ui_contract::contract::props::Label;
 using tovrin_ui_contract::primitives::icon::IconSpec;
 using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 using tovrin_ui_testing::Harness;
 
 IconSpec named(const char* name) {
@@ -71,23 +72,22 @@ TEST(IconButtonStyle, GlyphSizeInkAndHeightByIconContextAndSizeClass) {
     using G = ib::GlyphLook;
     struct Case {
       G k;
-      std::uint8_t size;
+      ControlSize size;
       float glyph;
       std::optional<color::ColorToken> rest;  // none: the variant's own
       float h;
     };
     const float extra = std::max(0.0F, t.typography.label.size - t.typography.label.line_height);
     const Case cases[] = {
-        {G::Plain, 0, t.size.icon.glyph_sm, std::nullopt, t.size.control.sm + extra},
-        {G::Plain, 1, t.size.icon.glyph_md, std::nullopt, t.size.control.md + extra},
-        {G::Plain, 2, t.size.bar.title, std::nullopt, t.size.rail.width + extra},
-        {G::Medium, 1, t.size.icon.md, std::nullopt, t.size.control.md + extra},
-        {G::LargeMuted, 0, t.size.icon.lg, color::ColorToken::TextMuted, t.size.control.sm + extra},
-        {G::Faint, 2, t.size.bar.title, color::ColorToken::TextFaint, t.size.rail.width + extra},
-        {static_cast<G>(9), 0, t.size.icon.glyph_sm, color::ColorToken::TextFaint, t.size.control.sm + extra},  // read as Faint
+        {G::Plain, ControlSize::Small, t.size.icon.glyph_sm, std::nullopt, t.size.control.sm + extra},
+        {G::Plain, ControlSize::Medium, t.size.icon.glyph_md, std::nullopt, t.size.control.md + extra},
+        {G::Medium, ControlSize::Medium, t.size.icon.md, std::nullopt, t.size.control.md + extra},
+        {G::LargeMuted, ControlSize::Small, t.size.icon.lg, color::ColorToken::TextMuted, t.size.control.sm + extra},
+        {G::Faint, ControlSize::Medium, t.size.icon.glyph_md, color::ColorToken::TextFaint, t.size.control.md + extra},
+        {static_cast<G>(9), ControlSize::Small, t.size.icon.glyph_sm, color::ColorToken::TextFaint, t.size.control.sm + extra},  // read as Faint
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "look " << static_cast<int>(c.k) << " size " << int{c.size});
+      SCOPED_TRACE(testing::Message() << "look " << static_cast<int>(c.k) << " size " << static_cast<int>(c.size));
       StyleCx cx(ui_tokens, v, c.size, {});
       cx.with_app_values(tovrin_ui_contract::runtime::env::app_values::AppValues{}.with(ib::IconContext{c.k}));
       const ib::IconButtonStyle s = IconButton::style(cx).style;
@@ -171,7 +171,7 @@ TEST(IconButtonFrame, TheDotFollowsTheCheckedCommandAndTheChevronHangsUnderTheTr
       const Shown s = row(f, rtl);
       ib::IconButtonStyle style;
       (void)f.frame([&](gui::Ui& ui) {
-        style = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, 0, {})).style;
+        style = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, ControlSize::Small, {})).style;
       });
       const float g = style.glyph.size;
       const gui::Rect bold_q{{30 - g / 2, 30 - g / 2}, {30 + g / 2, 30 + g / 2}};
@@ -204,7 +204,7 @@ TEST(IconButtonFrame, MeasuresAnHByHSquareAndCountsClicksAndKeys) {
   for (int i = 0; i < 2; ++i) {
     (void)f.frame([&](gui::Ui& ui) {
       measured = IconButton(named("check")).label(Label::text("Bold")).id(BOLD).show(ui).rect();
-      h = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, 0, {})).style.block.min_height;
+      h = IconButton::style(StyleCx(*Env::of(ui).inherited().tokens, Variant{}, ControlSize::Small, {})).style.block.min_height;
     });
   }
   EXPECT_FLOAT_EQ(measured.width(), h);

@@ -189,7 +189,7 @@ TEST(LinkStyle, ColoursByContrastStateAndTone) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const auto& ui_tokens = *Env::of(ui).inherited().tokens;
       const auto& t = *ui_tokens.tokens;
-      const StyleCx cx(ui_tokens, Variant{}, 1, {});
+      const StyleCx cx(ui_tokens, Variant{}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
       const bl::LinkStyle plain = Link::style({}, cx).style;
       const gui::Color32 link = ui_tokens.high_contrast() ? color::token(t, color::ColorToken::AccentText)
                                                           : color::token(t, color::ColorToken::AccentSolid);

@@ -33,6 +33,7 @@ namespace draw = tovrin_ui_contract::primitives::draw;
 using color::ColorToken;
 using tovrin_theme::theme::Size;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 
 const gui::LayerId LAYER{gui::Order::Middle, gui::Id::make("check_test")};
 const gui::Id BOX = gui::Id::make("check_test.box");
@@ -46,13 +47,17 @@ gui::Color32 tok(ColorToken c) { return color::token(tokens(), c); }
 
 TEST(Checkbox, StandardAndScrimLooks) {
   const auto& t = tokens();
-  const float icons[] = {t.size.icon.sm, t.size.icon.md, t.size.icon.lg};
-  const float controls[] = {t.size.control.sm, t.size.control.md, t.size.control.md};
   const float grow = std::max(0.0F, t.typography.label.size - t.typography.label.line_height);
-  for (std::uint8_t step = 0; step < 3; ++step) {
-    const CheckboxStyle s = Checkbox::style({false}, StyleCx(ui_tokens(), {}, step, {})).style;
-    EXPECT_EQ(s.size, icons[step]) << int{step};
-    EXPECT_EQ(s.metrics().min_height, controls[step] + grow) << int{step};
+  struct Case {
+    ControlSize size;
+    float icon;
+    float control;
+  };
+  for (const Case c : {Case{ControlSize::Small, t.size.icon.sm, t.size.control.sm},
+                       Case{ControlSize::Medium, t.size.icon.md, t.size.control.md}}) {
+    const CheckboxStyle s = Checkbox::style({false}, StyleCx(ui_tokens(), {}, c.size, {})).style;
+    EXPECT_EQ(s.size, c.icon);
+    EXPECT_EQ(s.metrics().min_height, c.control + grow);
     EXPECT_EQ(s.metrics().pad, (std::array<float, 4>{}));
     EXPECT_EQ(s.indicator.radius,
               gui::CornerRadius::same(tovrin_ui_contract::style::surface::radius_byte(t.shape.radius.control)));
@@ -62,8 +67,8 @@ TEST(Checkbox, StandardAndScrimLooks) {
     EXPECT_EQ(s.mark.rest, tok(ColorToken::TextOnAccent));
     EXPECT_EQ(s.surface(), nullptr) << "the box is painted by the component, not as its surface";
 
-    const CheckboxStyle scrim = Checkbox::style({true}, StyleCx(ui_tokens(), {}, step, {})).style;
-    EXPECT_FLOAT_EQ(scrim.size, 0.6F * icons[step]);
+    const CheckboxStyle scrim = Checkbox::style({true}, StyleCx(ui_tokens(), {}, c.size, {})).style;
+    EXPECT_FLOAT_EQ(scrim.size, 0.6F * c.icon);
     EXPECT_EQ(scrim.metrics().min_height, scrim.size) << "its least height is its size";
     EXPECT_EQ(scrim.indicator.radius, gui::CornerRadius::same(2));
     EXPECT_EQ(scrim.indicator.fill, look::StateColors::all(tok(ColorToken::SurfaceScrim)));
@@ -77,7 +82,7 @@ TEST(Checkbox, StandardAndScrimLooks) {
 // The mark a 16-point box at the origin draws.
 std::vector<gui::Shape> box_shapes(std::optional<bool> value, bool mixed) {
   tovrin_ui_testing::Harness h;
-  CheckboxStyle s = Checkbox::style({false}, StyleCx(ui_tokens(), {}, 1, {})).style;
+  CheckboxStyle s = Checkbox::style({false}, StyleCx(ui_tokens(), {}, ControlSize::Medium, {})).style;
   s.size = 16.0F;
   std::vector<gui::Shape> out;
   const auto ui = [&](const gui::Context& ctx) {
@@ -238,7 +243,7 @@ TEST(Checkbox, ASweepSetsTheBoxesItCrossesUnlessReadOnly) {
 TEST(Checkbox, NaNRectanglesDrawNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   tovrin_ui_testing::Harness h;
-  const CheckboxStyle s = Checkbox::style({false}, StyleCx(ui_tokens(), {}, 1, {})).style;
+  const CheckboxStyle s = Checkbox::style({false}, StyleCx(ui_tokens(), {}, ControlSize::Medium, {})).style;
   std::size_t shapes = 0;
   const auto frame = h.frame([&](const gui::Context& ctx) {
     const gui::Painter painter(ctx, LAYER, gui::Rect::everything());

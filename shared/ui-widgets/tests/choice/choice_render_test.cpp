@@ -60,7 +60,7 @@ void column_of_boxes(gui::Ui& ui) {
   bad.check.fn = std::make_shared<const values::CheckFn<bool>>(values::CheckFn<bool>{
       [](const bool&) { return values::Validity<bool>{values::Validity<bool>::Rejected{}}; }, 1});
   (void)Checkbox(std::move(bad)).label(Label::text("Invalid")).show(ui);
-  (void)Checkbox::face(Checkbox::Shown::Checked, true).show(ui);
+  (void)Checkbox::showing(Checkbox::Shown::Checked, true).show(ui);
 }
 
 void group_of(gui::Ui& ui, Kind& bound, bool invalid) {

@@ -23,6 +23,7 @@ using tovrin_theme::stateful::Flags;
 using tovrin_theme::theme::Size;
 using tovrin_ui_contract::runtime::env::app_values::AppValues;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 using tovrin_ui_contract::runtime::theme::tokens::UiTokens;
 
 UiTokens themed(bool bevel, bool high_contrast = false) {
@@ -54,7 +55,7 @@ TEST(ChoiceMarks, OnColoursAndTheMarkWithAndWithoutStrongMarks) {
     EXPECT_EQ(fill, (choice::look::StateColors{tok(c.solid), tok(c.solid), tok(c.pressed),
                                                tok(ColorToken::TextDisabled), {}, {}}))
         << c.strong;
-    StyleCx cx(u, {}, 1, {});
+    StyleCx cx(u, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
     cx.with_app_values(values);
     EXPECT_EQ(choice::mark(cx), (choice::look::StateColors{tok(c.ink), tok(c.ink), tok(c.ink),
                                                            tok(ColorToken::StateDisabledFill), {}, {}}));
@@ -71,7 +72,7 @@ TEST(ChoiceMarks, TheBoxIsSunkenWithABorderOnlyInFlatThemes) {
     const UiTokens u = themed(bevel);
     const auto& t = *u.tokens;
     const auto tok = [&](ColorToken c) { return color::token(t, c); };
-    const auto box = choice::indicator(StyleCx(u, {}, 1, {}), gui::CornerRadius::same(6));
+    const auto box = choice::indicator(StyleCx(u, {}, ControlSize::Medium, {}), gui::CornerRadius::same(6));
     EXPECT_EQ(box.fill.rest, tok(ColorToken::SurfaceSunken));
     EXPECT_EQ(box.fill.hover, tok(ColorToken::SurfaceSunken));
     EXPECT_EQ(box.fill.pressed, tok(ColorToken::StatePressed));
@@ -100,7 +101,7 @@ TEST(ChoiceMarks, TheOutlineStandsOutAtTheContrastTarget) {
   for (const bool high : {false, true}) {
     const UiTokens u = themed(false, high);
     const auto& t = *u.tokens;
-    const auto box = choice::indicator(StyleCx(u, {}, 1, {}), {});
+    const auto box = choice::indicator(StyleCx(u, {}, ControlSize::Medium, {}), {});
     ASSERT_TRUE(box.ring);
     const auto want = tovrin_theme::identify::identifiable_outline(
         t.color.get(ColorToken::TextFaint), t.color.get(ColorToken::SurfaceSunken),

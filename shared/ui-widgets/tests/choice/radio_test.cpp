@@ -471,9 +471,10 @@ TEST(RadioGroup, InvalidFlagByValidity) {
 TEST(RadioStyle, SizesCornersAndTheEmptyGroupStyle) {
   const auto tokens = display_fixture::tokens_of(display_fixture::Size::Comfortable);
   const auto& t = *tokens->tokens;
-  for (std::uint8_t step = 0; step < 2; ++step) {
-    const radio::RadioStyle s = radio::radio_style(tovrin_ui_contract::style::cx::StyleCx(*tokens, {}, step, {})).style;
-    EXPECT_EQ(s.size, step == 0 ? t.size.icon.sm : t.size.icon.md);
+  using tovrin_ui_contract::style::cx::ControlSize;
+  for (const ControlSize size : {ControlSize::Small, ControlSize::Medium}) {
+    const radio::RadioStyle s = radio::radio_style(tovrin_ui_contract::style::cx::StyleCx(*tokens, {}, size, {})).style;
+    EXPECT_EQ(s.size, size == ControlSize::Small ? t.size.icon.sm : t.size.icon.md);
     EXPECT_EQ(s.metrics().pad, (std::array<float, 4>{}));
     ASSERT_NE(s.focus(), nullptr);
     EXPECT_EQ(s.focus()->width, t.stroke.focus);
@@ -484,7 +485,7 @@ TEST(RadioStyle, SizesCornersAndTheEmptyGroupStyle) {
     auto tt = std::make_shared<tovrin_theme::tokens::Tokens>(t);
     tt->size.icon.md = side;
     sized->tokens = tt;
-    const radio::RadioStyle s = radio::radio_style(tovrin_ui_contract::style::cx::StyleCx(*sized, {}, 1, {})).style;
+    const radio::RadioStyle s = radio::radio_style(tovrin_ui_contract::style::cx::StyleCx(*sized, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {})).style;
     EXPECT_EQ(s.indicator.radius, gui::CornerRadius::same(static_cast<std::uint8_t>(r))) << side;
   }
   const radio::GroupStyle empty = radio::group_style().style;
@@ -509,7 +510,7 @@ struct GroupStyles {
     r.ctx = &f.h.ctx();
     r.tokens = &tokens;
     r.env_key = {env};
-    r.size = 1;
+    r.size = tovrin_ui_contract::style::cx::ControlSize::Medium;
     r.pass = 1;
     return cache::resolve_style<typename G::StyleKey, radio::GroupStyle>(r, typename G::StyleKey{}, &G::style);
   }

@@ -204,7 +204,7 @@ struct Host : contract::Component<Host> {
   gui::Vec2 measure(contract::MeasureCx<Host>&) const { return {40, 40}; }
   void parts(contract::cx::PartsCx& p, contract::Cx<Host>&) const { (void)p.part(PART, p.rect()).sense(Sense::CLICK); }
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Host>&) const {
-    p.face(PartRef{PART, std::nullopt}, Disclosure(open, {}));
+    stamp(p, PartRef{PART, std::nullopt}, Disclosure(open, {}));
   }
 };
 

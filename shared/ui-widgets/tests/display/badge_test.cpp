@@ -64,7 +64,7 @@ TEST(DisplayBadge, PaddingRadiusAndSoftColoursPerSizeSet) {
   for (const Case c : {Case{Size::Comfortable, 8, 6}, Case{Size::Compact, 6, 4}}) {
     const auto tokens = display_fixture::tokens_of(c.size);
     const auto& t = *tokens->tokens;
-    const tovrin_ui_contract::style::cx::StyleCx cx(*tokens, look(Emphasis::Soft, Tone::Warn), 1, {});
+    const tovrin_ui_contract::style::cx::StyleCx cx(*tokens, look(Emphasis::Soft, Tone::Warn), tovrin_ui_contract::style::cx::ControlSize::Medium, {});
     const auto styled = Badge::style({}, cx);
     EXPECT_FALSE(styled.variant_rejected);
     const BadgeStyle& s = styled.style;
@@ -80,10 +80,10 @@ TEST(DisplayBadge, PaddingRadiusAndSoftColoursPerSizeSet) {
   // The muted text of a neutral outline is the muted colour; a solid look has no border.
   const auto tokens = display_fixture::tokens_of(Size::Comfortable);
   const auto& t = *tokens->tokens;
-  const auto outline = Badge::style({}, {*tokens, look(Emphasis::Outline, Tone::Neutral), 1, {}}).style;
+  const auto outline = Badge::style({}, {*tokens, look(Emphasis::Outline, Tone::Neutral), tovrin_ui_contract::style::cx::ControlSize::Medium, {}}).style;
   EXPECT_EQ(outline.muted_text().ink.rest, color::token(t, ColorToken::TextMuted));
   EXPECT_EQ(outline.surface()->fill.hover, color::token(t, ColorToken::StateHover));
-  const auto solid = Badge::style({}, {*tokens, look(Emphasis::Solid, Tone::Accent), 1, {}}).style;
+  const auto solid = Badge::style({}, {*tokens, look(Emphasis::Solid, Tone::Accent), tovrin_ui_contract::style::cx::ControlSize::Medium, {}}).style;
   EXPECT_FALSE(solid.surface()->ring.has_value());
   EXPECT_EQ(solid.surface()->ring_width, 0.0F);
 }
@@ -106,9 +106,9 @@ TEST(DisplayBadge, ARefusedLookDrawsTheDefaultAndIsWarnedOncePerVariant) {
         << warnings[0];
     EXPECT_NE(warnings[0].find("; the default look stands in"), std::string::npos) << warnings[0];
     const auto tokens = display_fixture::tokens_of(Size::Comfortable);
-    const auto drawn = Badge::style({}, {*tokens, refused, 1, {}});
+    const auto drawn = Badge::style({}, {*tokens, refused, tovrin_ui_contract::style::cx::ControlSize::Medium, {}});
     EXPECT_TRUE(drawn.variant_rejected);
-    EXPECT_EQ(drawn.style.surface()->fill, Badge::style({}, {*tokens, Badge::default_variant(), 1, {}}).style.surface()->fill);
+    EXPECT_EQ(drawn.style.surface()->fill, Badge::style({}, {*tokens, Badge::default_variant(), tovrin_ui_contract::style::cx::ControlSize::Medium, {}}).style.surface()->fill);
   }
 }
 

@@ -39,7 +39,7 @@ TEST(DisplayIcon, TheToneWinsOverTheInkAndEveryStateButDisabledKeepsTheColour) {
       {{Ink::Normal, Tone::Neutral}, ColorToken::TextNormal},
   };
   for (const Case& c : cases) {
-    const IconStyle s = Icon::style(c.key, {*tokens, {}, 1, {}}).style;
+    const IconStyle s = Icon::style(c.key, {*tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {}}).style;
     EXPECT_EQ(s.ink.rest, color::token(t, c.want));
     EXPECT_EQ(s.ink.hover, s.ink.rest);
     EXPECT_EQ(s.ink.pressed, s.ink.rest);
@@ -47,10 +47,8 @@ TEST(DisplayIcon, TheToneWinsOverTheInkAndEveryStateButDisabledKeepsTheColour) {
   }
   // Same colour, two keys: two cache entries.
   EXPECT_NE((IconStyleKey{Ink::Normal, Tone::Accent}), (IconStyleKey{Ink::Accent, Tone::Accent}));
-  const float sizes[] = {t.size.icon.sm, t.size.icon.md, t.size.icon.lg, t.size.icon.lg};
-  for (std::uint8_t step = 0; step < 4; ++step) {
-    EXPECT_EQ(Icon::style({}, {*tokens, {}, step, {}}).style.size, sizes[step]) << int{step};
-  }
+  EXPECT_EQ(Icon::style({}, {*tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Small, {}}).style.size, t.size.icon.sm);
+  EXPECT_EQ(Icon::style({}, {*tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {}}).style.size, t.size.icon.md);
 }
 
 TEST(DisplayIcon, ASquareOfItsSizeAMissingNameKeepsItsRoomAndOnlyALabelMakesANode) {

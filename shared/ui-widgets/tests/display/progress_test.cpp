@@ -30,6 +30,7 @@ using tovrin_theme::variant::Tone;
 namespace color = tovrin_ui_contract::runtime::theme::color;
 using color::ColorToken;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 
 const gui::Id BAR = gui::Id::make("progress_test.bar");
 
@@ -89,7 +90,7 @@ TEST(DisplayProgress, AcceptsSolidStatusLooksAndWarnsOnceForOthers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.v);
     EXPECT_EQ(accepts(c.v), c.accepted);
-    const auto styled = Progress::style({}, StyleCx(*tokens, c.v, 0, {}));
+    const auto styled = Progress::style({}, StyleCx(*tokens, c.v, ControlSize::Small, {}));
     EXPECT_EQ(styled.variant_rejected, !c.accepted);
     const ProgressStyle& s = styled.style;
     EXPECT_EQ(s.fill.rest, color::token(t, c.fill));
@@ -99,7 +100,7 @@ TEST(DisplayProgress, AcceptsSolidStatusLooksAndWarnsOnceForOthers) {
     EXPECT_EQ(s.track.track, tovrin_ui_contract::style::look::StateColors::all(color::token(t, ColorToken::SurfaceSunken)));
     EXPECT_EQ(s.track.third.disabled, color::token(t, ColorToken::LineControlEdge));
   }
-  EXPECT_EQ(Progress::style({}, StyleCx(*display_fixture::tokens_of(Size::Compact), {}, 0, {})).style.length, 128.0F);
+  EXPECT_EQ(Progress::style({}, StyleCx(*display_fixture::tokens_of(Size::Compact), {}, ControlSize::Small, {})).style.length, 128.0F);
 
   Fixture f;
   for (int i = 0; i < 2; ++i) {
@@ -220,7 +221,7 @@ struct Row : contract::Component<Row> {
     if (declares) (void)p.part(tovrin_behavior::part::PartKey("progress"), {{r.min.x + 20, r.min.y}, {r.min.x + 164, r.max.y}});
   }
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Row>&) {
-    p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("progress"), std::nullopt},
+    stamp(p, tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("progress"), std::nullopt},
            Progress::fraction(0.5F));
   }
 };

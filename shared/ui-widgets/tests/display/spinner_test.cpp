@@ -23,6 +23,7 @@ using display_fixture::Setting;
 using display_fixture::Size;
 namespace color = tovrin_ui_contract::runtime::theme::color;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 
 const gui::Id SPIN = gui::Id::make("spinner_test.spin");
 const gui::Id QUIET = gui::Id::make("spinner_test.quiet");
@@ -36,14 +37,14 @@ TEST(DisplaySpinner, SizesPerSizeSetAndTheRadiusOfItsArc) {
   for (const Case& c : {Case{Size::Comfortable, {14, 18, 22, 30}, 3}, Case{Size::Compact, {12, 16, 20, 24}, 2}}) {
     const auto tokens = display_fixture::tokens_of(c.size);
     for (std::uint8_t byte = 0; byte < 4; ++byte) {
-      for (std::uint8_t step : {0, 1}) {
-        EXPECT_EQ(Spinner::style({static_cast<SpinnerSize>(byte)}, StyleCx(*tokens, {}, step, {})).style.size, c.sizes[byte])
+      for (const ControlSize size : {ControlSize::Small, ControlSize::Medium}) {
+        EXPECT_EQ(Spinner::style({static_cast<SpinnerSize>(byte)}, StyleCx(*tokens, {}, size, {})).style.size, c.sizes[byte])
             << int{byte};
       }
     }
-    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, 1, {})).style.size, c.sizes[1]) << "the step's icon size";
-    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, 0, {})).style.size, c.sizes[0]);
-    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, 1, {})).style.inset, c.inset);
+    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, ControlSize::Medium, {})).style.size, c.sizes[1]) << "the step's icon size";
+    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, ControlSize::Small, {})).style.size, c.sizes[0]);
+    EXPECT_EQ(Spinner::style({std::nullopt}, StyleCx(*tokens, {}, ControlSize::Medium, {})).style.inset, c.inset);
   }
 }
 
@@ -127,11 +128,11 @@ TEST(DisplaySpinner, PaintsTwentyFivePointsOnItsCircleAndTurnsOnlyUnderFullMotio
   // (a disabled ui then fades what it paints).
   tovrin_ui_contract::style::look::StateColors handed{{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {9, 9, 9, 255}, {}, {}};
   EXPECT_EQ(paint_at(0.25, 1, false, handed).ink, handed.rest);
-  const auto plain = Spinner::style({std::nullopt}, StyleCx(*tokens, {}, 1, {})).style.ink;
+  const auto plain = Spinner::style({std::nullopt}, StyleCx(*tokens, {}, ControlSize::Medium, {})).style.ink;
   EXPECT_EQ(plain, tovrin_ui_contract::style::look::StateColors::all(normal));
   tovrin_ui_contract::runtime::env::app_values::AppValues values;
   values.set(tovrin_ui_contract::style::cx::InkOverride{handed});
-  StyleCx over(*tokens, {}, 1, {});
+  StyleCx over(*tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
   over.with_app_values(values);
   EXPECT_EQ(Spinner::style({std::nullopt}, over).style.ink, handed);
 }

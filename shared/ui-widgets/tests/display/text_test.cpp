@@ -176,7 +176,7 @@ TEST(DisplayText, ToneOverShadeAndTheDisabledColour) {
       {{TextShade::Normal, Tone::Neutral, tovrin_ui_contract::primitives::text::TextRole::Caption}, ColorToken::TextNormal},
   };
   for (const Case& c : cases) {
-    const tovrin_ui_contract::style::cx::StyleCx cx(*tokens, {}, 1, {});
+    const tovrin_ui_contract::style::cx::StyleCx cx(*tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
     const TextStyle s = Text::style(c.key, cx).style;
     EXPECT_EQ(s.text.ink.rest, color::token(t, c.want));
     EXPECT_EQ(s.text.ink.hover, s.text.ink.rest);

@@ -28,7 +28,7 @@
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>
 #include <tovrin_ui_widgets/form/slider_field.hpp>
-#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+#include <tovrin_ui_widgets/value_drag/slider.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 

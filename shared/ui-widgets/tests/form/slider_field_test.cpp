@@ -292,14 +292,14 @@ TEST(SliderFieldFrames, ALeastWidthMeasureLeavesTheFieldWidth) {
       const Env env = Env::of(ui);
       const sf::SliderFieldStyle style =
           sf::SliderField::style(tovrin_ui_contract::style::cx::StyleCx(*env.inherited().tokens,
-                                                                           tovrin_theme::variant::Variant{}, 0, {}))
+                                                                           tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {}))
               .style;
       run::ContentRoom room;
       room.id = SF;
       room.env = &env;
       tovrin_ui_contract::contract::MeasureCx<sf::SliderField> m(ui, room, 0.0F, style, &value);
       // The row's height is in points: a denser screen leaves it as it is.
-      tovrin_ui_contract::style::cx::StyleCx dense(*env.inherited().tokens, tovrin_theme::variant::Variant{}, 0, {});
+      tovrin_ui_contract::style::cx::StyleCx dense(*env.inherited().tokens, tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {});
       dense.with_scale(2.0F);
       EXPECT_EQ(sf::SliderField::style(dense).style.lengths.control_height, style.lengths.control_height);
       f.field_width = 7.0F;

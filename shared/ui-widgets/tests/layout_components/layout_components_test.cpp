@@ -429,7 +429,7 @@ TEST(LayoutStyle, TheStepPadsTheLeadingSideOnly) {
                        Case{Size::Compact, 255, 2040.0F}}) {
     SCOPED_TRACE(static_cast<int>(c.step));
     const auto t = tokens_of(c.size);
-    const tovrin_ui_contract::style::cx::StyleCx cx(t, {}, 1, {});
+    const tovrin_ui_contract::style::cx::StyleCx cx(t, {}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
     const auto s = Row::style(lc::RowStyleKey{c.step}, cx);
     EXPECT_FALSE(s.variant_rejected);
     tovrin_ui_contract::style::look::StyleMetrics want;
@@ -455,7 +455,7 @@ class LayoutStyleCache : public ::testing::Test {
     r.ctx = &h.ctx();
     r.tokens = &tokens;
     r.env_key = {1};
-    r.size = 1;
+    r.size = tovrin_ui_contract::style::cx::ControlSize::Medium;
     r.pass = 1;
     return r;
   }

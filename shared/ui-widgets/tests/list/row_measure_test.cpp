@@ -55,7 +55,7 @@ struct RowMeasure : ::testing::Test {
         const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
         const auto& tokens = *env.inherited().tokens;
         row::ListRow r = make();
-        tovrin_ui_contract::style::cx::StyleCx scx(tokens, PLAIN, 0, {});
+        tovrin_ui_contract::style::cx::StyleCx scx(tokens, PLAIN, tovrin_ui_contract::style::cx::ControlSize::Small, {});
         scx.with_scale(env.inherited().pixels_per_point);
         out.style = row::row_style(r.style_key(), scx).style;
         out.tokens = *tokens.tokens;
@@ -117,7 +117,7 @@ TEST_F(RowMeasure, DividerAtTwoPixelsPerPoint) {
       const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
       ASSERT_FLOAT_EQ(env.inherited().pixels_per_point, 2.0F);
       row::ListRow r = row::ListRow(Label{}).divider();
-      tovrin_ui_contract::style::cx::StyleCx scx(*env.inherited().tokens, PLAIN, 0, {});
+      tovrin_ui_contract::style::cx::StyleCx scx(*env.inherited().tokens, PLAIN, tovrin_ui_contract::style::cx::ControlSize::Small, {});
       row::ListRowStyle s = row::row_style(r.style_key(), scx).style;
       s.divider_thickness.mode = row::RuleMode::Pixel;
       contract::MeasureCx<row::ListRow> mc(ui, s, contract::run::MeasureRoom{});

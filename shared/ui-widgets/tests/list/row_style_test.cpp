@@ -48,7 +48,7 @@ UiTokens changed(const UiTokens& base, F&& change) {
 
 row::ListRowStyle style_of(const row::ListRowStyleKey& key, const UiTokens& t = palevo(),
                            row::AppValues values = {}) {
-  StyleCx cx(t, PLAIN, 0, {});
+  StyleCx cx(t, PLAIN, tovrin_ui_contract::style::cx::ControlSize::Small, {});
   cx.with_app_values(std::move(values));
   return row::row_style(key, cx).style;
 }

@@ -141,7 +141,7 @@ TEST(SplitButtonStyle, TheArrowSlotIsTheIconSizeAndStackedInsetsAreTheInlineGap)
   (void)f.frame([](gui::Ui& ui) {
     const auto& ui_tokens = *Env::of(ui).inherited().tokens;
     const auto& t = *ui_tokens.tokens;
-    const StyleCx cx(ui_tokens, Variant{}, 1, {});
+    const StyleCx cx(ui_tokens, Variant{}, tovrin_ui_contract::style::cx::ControlSize::Medium, {});
     const sb::SplitButtonStyle flat = SplitButton<bool>::style({false}, cx).style;
     const sb::SplitButtonStyle stacked = SplitButton<bool>::style({true}, cx).style;
     EXPECT_GT(flat.arrow_width(), 0.0F);
@@ -211,6 +211,51 @@ struct Screen {
 };
 
 const tovrin_behavior::part::PartRef ARROW_PART{sb::detail::ARROW, std::nullopt};
+
+// Inline, the chevron keeps the label's own pad from the button's edge and the divider's inset
+// from the divider, left to right and mirrored.
+TEST(SplitButtonGeometry, TheChevronKeepsTheLabelsPadFromTheEdge) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Fixture f;
+    std::optional<sb::SplitButtonStyle> style;
+    const std::vector<values::Entry<bool>> entries = two_entries();
+    const gui::FullOutput out = f.frame([&](gui::Ui& ui) {
+      Env env = Env::of(ui);
+      style = SplitButton<bool>::style({false}, StyleCx(*env.inherited().tokens, Variant{}, 1, {})).style;
+      tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
+      Env::run_in(ui, env, [&](gui::Ui& in) {
+        (void)SplitButton<bool>(Label::text("Install"), std::span<const values::Entry<bool>>(entries))
+            .id(INSTALL)
+            .show_at(in, AT);
+      });
+    });
+    ASSERT_TRUE(style);
+    // The glyph is the stroked path painted in the arrow's strip; the divider a vertical line.
+    const float strip = style->arrow_strip();
+    const gui::Rect arrow = rtl ? gui::Rect{AT.min, {AT.min.x + strip, AT.max.y}} : gui::Rect{{AT.max.x - strip, AT.min.y}, AT.max};
+    std::optional<gui::Rect> glyph;
+    std::optional<float> divider;
+    for (const gui::ClippedShape& c : out.flat_shapes()) {
+      const gui::Rect b = c.shape.visual_bounding_rect();
+      if (!(b.center().x >= arrow.min.x - 1.0F && b.center().x <= arrow.max.x + 1.0F)) continue;
+      if (b.width() < 1.5F && b.height() > AT.height() / 2.0F) {
+        divider = b.center().x;
+      } else if (std::holds_alternative<gui::shape::Path>(c.shape.v) || std::holds_alternative<gui::Mesh>(c.shape.v)) {
+        glyph = glyph ? glyph->union_with(b) : b;
+      }
+    }
+    ASSERT_TRUE(glyph) << "no chevron painted";
+    ASSERT_TRUE(divider) << "no divider painted";
+    const float edge_gap = rtl ? glyph->min.x - AT.min.x : AT.max.x - glyph->max.x;
+    const float divider_gap = rtl ? *divider - glyph->max.x : glyph->min.x - *divider;
+    // Give or take the stroke's half width past the glyph's box.
+    EXPECT_GE(edge_gap, style->block.pad[0] - 1.0F) << "the chevron keeps the label's pad from the edge";
+    EXPECT_LE(edge_gap, style->block.pad[0] + style->arrow_width() / 2.0F);
+    EXPECT_GE(divider_gap, style->divider_inset - 1.0F) << "and the divider's inset from the divider";
+    EXPECT_GT(style->block.pad[0], 0.0F);
+  }
+}
 
 TEST(SplitButtonFrame, TheMainPartActivatesAndTheArrowOpensTheMenuWithoutIt) {
   {

@@ -58,7 +58,7 @@ struct Fixture {
 
 inline NoticeStyle style_of(gui::Ui& ui, const Notice& n) {
   return Notice::style(n.style_key(), tovrin_ui_contract::style::cx::StyleCx(*Env::of(ui).inherited().tokens,
-                                                                              tovrin_theme::variant::Variant{}, 0, {}))
+                                                                              tovrin_theme::variant::Variant{}, tovrin_ui_contract::style::cx::ControlSize::Small, {}))
       .style;
 }
 

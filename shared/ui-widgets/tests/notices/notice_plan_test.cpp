@@ -374,7 +374,7 @@ TEST(NoticeStyle, TheInverseToastsToneInkReadsOnTheInverseSurfaceInBothModes) {
     (void)h->frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
         const auto& tokens = *Env::of(ui).inherited().tokens;
-        const tovrin_ui_contract::style::cx::StyleCx cx(tokens, {}, 0, {});
+        const tovrin_ui_contract::style::cx::StyleCx cx(tokens, {}, tovrin_ui_contract::style::cx::ControlSize::Small, {});
         const auto& theme = *tokens.tokens;
         const auto fill = theme.color.get(ColorToken::SurfaceInverse);
         const std::pair<Tone, ColorToken> tones[] = {{Tone::Info, ColorToken::StatusInfoFg},

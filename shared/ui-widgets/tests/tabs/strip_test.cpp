@@ -299,10 +299,10 @@ TEST(TabsStrip, EndFacesKeepTheLabelAndMeasureNothingWithoutAHost) {
                   .icon = end::IconSpec{.source = tovrin_ui_contract::primitives::icon::IconSource{
                                             tovrin_ui_contract::primitives::icon::IconSource::Named{"add"}}}};
   EXPECT_EQ(e.fit_item<Strip>(nullptr, 1), (EndFit{true, 0, 0, 0, tovrin_behavior::fit::FitKeep::Kept}));
-  auto short_face = e.short_face();
-  EXPECT_EQ(short_face.common().label.plain(), "Add");
-  auto full_face = e.full_face();
-  EXPECT_EQ(full_face.common().label.plain(), "Add");
+  auto short_stamp = e.short_stamp();
+  EXPECT_EQ(short_stamp.common().label.plain(), "Add");
+  auto full_stamp = e.full_stamp();
+  EXPECT_EQ(full_stamp.common().label.plain(), "Add");
 }
 
 }  // namespace strip_test

@@ -30,6 +30,7 @@ namespace {
 namespace fs = tovrin_ui_widgets::text::style;
 using tovrin_ui_contract::runtime::env::Env;
 using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::ControlSize;
 using tovrin_ui_testing::Harness;
 
 struct Fixture {
@@ -39,7 +40,7 @@ struct Fixture {
   }
   // Runs `f` with a style context of the given step over the frame's tokens.
   template <class F>
-  void with(std::uint8_t step, F f) {
+  void with(ControlSize step, F f) {
     h.advance(0.05);
     (void)h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
@@ -52,7 +53,7 @@ struct Fixture {
   }
   // Runs `f` with a style context over a copy of the frame's tokens that `change` edited.
   template <class C, class F>
-  void with_tokens(std::uint8_t step, C change, F f) {
+  void with_tokens(ControlSize step, C change, F f) {
     h.advance(0.05);
     (void)h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
@@ -69,17 +70,17 @@ struct Fixture {
 TEST(FieldStyle, BuiltInSizeSetsResolveToTheirTable) {
   struct Row {
     bool compact;
-    std::uint8_t step;
+    ControlSize step;
     float height, compact_height, pad, min_width, length, icon, least, gap;
   };
   const std::vector<Row> rows{
-      {false, 0, 24, 24, 8, 120, 192, 14, 30, 6},
-      {false, 1, 30, 24, 8, 120, 240, 18, 34, 6},
-      {true, 0, 20, 20, 6, 96, 160, 12, 24, 4},
-      {true, 1, 24, 20, 6, 96, 192, 16, 28, 4},
+      {false, ControlSize::Small, 24, 24, 8, 120, 192, 14, 30, 6},
+      {false, ControlSize::Medium, 30, 24, 8, 120, 240, 18, 34, 6},
+      {true, ControlSize::Small, 20, 20, 6, 96, 160, 12, 24, 4},
+      {true, ControlSize::Medium, 24, 20, 6, 96, 192, 16, 28, 4},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(std::string(r.compact ? "compact" : "comfortable") + (r.step == 0 ? " small" : " medium"));
+    SCOPED_TRACE(std::string(r.compact ? "compact" : "comfortable") + (r.step == ControlSize::Small ? " small" : " medium"));
     Fixture f(r.compact);
     f.with(r.step, [&](const StyleCx& cx) {
       const fs::FieldStyle s = fs::FieldStyle::at(cx);
@@ -123,9 +124,9 @@ TEST(FieldStyle, HeightsGrowByTheLabelSizesExcessOverItsLineHeight) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     // The small and medium steps with their plain heights.
-    const std::pair<std::uint8_t, float> steps[] = {{std::uint8_t{0}, 24.0F}, {std::uint8_t{1}, 30.0F}};
+    const std::pair<ControlSize, float> steps[] = {{ControlSize::Small, 24.0F}, {ControlSize::Medium, 30.0F}};
     for (const auto& at : steps) {
-      const std::uint8_t step = at.first;
+      const ControlSize step = at.first;
       const float plain = at.second;
       Fixture f(false);
       f.with_tokens(
@@ -147,7 +148,7 @@ TEST(FieldStyle, HeightsGrowByTheLabelSizesExcessOverItsLineHeight) {
 
 TEST(FieldStyle, TheTextFieldsLengthFollowsItsWidthInCharacters) {
   Fixture f(false);
-  f.with(0, [](const StyleCx& cx) {
+  f.with(ControlSize::Small, [](const StyleCx& cx) {
     const float zero = cx.text_width(tovrin_ui_contract::runtime::theme::TextRole::Body, "0");
     ASSERT_GT(zero, 0.0F);
     const auto length = [&](std::optional<std::uint16_t> n) {

@@ -28,6 +28,7 @@
 #include <tovrin_ui_widgets/choice/radio.hpp>
 
 #include "driven_run.hpp"
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace choice_window_test {
@@ -109,22 +110,11 @@ TEST(ChoiceWindow, XdotoolClicksOnTheLabelsCheckTheBoxAndChooseTheRadio) {
   ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto locked = [&](auto read) {
-    std::lock_guard lock(seen.mutex);
-    return read();
-  };
+  const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
 
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-choice-widgets";
-  options.window.inner_size = {320, 200};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
+  widgets_window::TestWindow window(TITLE, "tovrin-choice-widgets", {320, 200});
   const std::optional<std::string> failure = gui_sdl_test::run_driven(
-      ctx, std::move(options), [&seen] { return std::make_unique<ChoiceApp>(seen); },
+      window.ctx, std::move(window.options), [&seen] { return std::make_unique<ChoiceApp>(seen); },
       [&]() -> std::optional<std::string> {
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
         const std::optional<std::string> found = session.focus_window(TITLE);

@@ -184,20 +184,10 @@ std::string run_window(Seen& seen, bool header, const std::function<std::string(
     failure = drive(session, *found);
     tovrin_quit::terminate_later();
   });
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
   // The runtime routes keys to the focused list.
-  if (!tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
-    return "the runtime did not install";
-  }
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-list-view";
-  options.window.inner_size = {320, 320};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+  widgets_window::TestWindow window(TITLE, "tovrin-list-view", {320, 320}, true);
+  if (!window.ready) return "the runtime did not install";
+  auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen, header](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<ListApp>(seen, header);
                              });

@@ -26,6 +26,7 @@
 #include <tovrin_ui_widgets/menu/popup.hpp>
 
 #include "driven_run.hpp"
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace menu_window_test {
@@ -83,24 +84,13 @@ TEST(MenuWindow, AClickOpensTheMenuAndEscapeOrAClickOutsideClosesIt) {
   ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto locked = [&](auto read) {
-    std::lock_guard lock(seen.mutex);
-    return read();
-  };
+  const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
 
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
   // Overlays and their layer host are the runtime's.
-  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec()).has_value());
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-menu-window";
-  options.window.inner_size = {320, 240};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
+  widgets_window::TestWindow window(TITLE, "tovrin-menu-window", {320, 240}, true);
+  ASSERT_TRUE(window.ready) << "the runtime did not install";
   const std::optional<std::string> failure = gui_sdl_test::run_driven(
-      ctx, std::move(options), [&seen] { return std::make_unique<MenuApp>(seen); },
+      window.ctx, std::move(window.options), [&seen] { return std::make_unique<MenuApp>(seen); },
       [&]() -> std::optional<std::string> {
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
         const std::optional<std::string> found = session.focus_window(TITLE);

@@ -26,6 +26,7 @@
 #include <tovrin_ui_widgets/text/number/field.hpp>
 
 #include "driven_run.hpp"
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace number_field_window_test {
@@ -87,24 +88,13 @@ TEST(NumberFieldWindow, XdotoolDragsTheLabelToScrubAndTheWheelSteps) {
   ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto locked = [&](auto read) {
-    std::lock_guard lock(seen.mutex);
-    return read();
-  };
+  const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
   double scrubbed = 0.0;
   double wheeled_up = 0.0;
 
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-number-field";
-  options.window.inner_size = {360, 120};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
+  widgets_window::TestWindow window(TITLE, "tovrin-number-field", {360, 120});
   const std::optional<std::string> failure = gui_sdl_test::run_driven(
-      ctx, std::move(options), [&seen] { return std::make_unique<RowApp>(seen); },
+      window.ctx, std::move(window.options), [&seen] { return std::make_unique<RowApp>(seen); },
       [&]() -> std::optional<std::string> {
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
         const std::optional<std::string> found = session.focus_window(TITLE);

@@ -30,6 +30,7 @@
 #include <tovrin_ui_widgets/buttons/button.hpp>
 
 #include "driven_run.hpp"
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace popup_layer_window_test {
@@ -135,18 +136,10 @@ TEST(PopupLayerWindow, AClickOnAButtonInsideAPopupLayerReachesIt) {
   gui_sdl_test::WmSession session;
   ASSERT_TRUE(session.ok()) << session.error();
   Seen seen;
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
-  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec()).has_value());
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-popup-layer";
-  options.window.inner_size = {320, 200};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
+  widgets_window::TestWindow window(TITLE, "tovrin-popup-layer", {320, 200}, true);
+  ASSERT_TRUE(window.ready) << "the runtime did not install";
   const auto failure = gui_sdl_test::run_driven(
-      ctx, std::move(options), [&] { return std::make_unique<LayerApp>(seen); },
+      window.ctx, std::move(window.options), [&] { return std::make_unique<LayerApp>(seen); },
       [&]() -> std::optional<std::string> {
         using gui_sdl_test::wait_for;
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";

@@ -93,10 +93,7 @@ TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
   ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto locked = [&](auto read) {
-    std::lock_guard lock(seen.mutex);
-    return read();
-  };
+  const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
   double dragged = 0.0;
   std::string failure;
   std::thread driver([&] {
@@ -140,16 +137,8 @@ TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-slider-field";
-  options.window.inner_size = {360, 120};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+  widgets_window::TestWindow window(TITLE, "tovrin-slider-field", {360, 120});
+  auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<PairApp>(seen);
                              });

@@ -21,9 +21,10 @@
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
-#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+#include <tovrin_ui_widgets/value_drag/slider.hpp>
 
 #include "driven_run.hpp"
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace slider_window_test {
@@ -78,22 +79,11 @@ TEST(SliderWindow, AnXdotoolWheelBurstIsOneCommittedGesture) {
   ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto locked = [&](auto read) {
-    std::lock_guard lock(seen.mutex);
-    return read();
-  };
+  const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
 
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-slider-wheel";
-  options.window.inner_size = {340, 90};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
+  widgets_window::TestWindow window(TITLE, "tovrin-slider-wheel", {340, 90});
   const std::optional<std::string> failure = gui_sdl_test::run_driven(
-      ctx, std::move(options), [&seen] { return std::make_unique<SliderApp>(seen); },
+      window.ctx, std::move(window.options), [&seen] { return std::make_unique<SliderApp>(seen); },
       [&]() -> std::optional<std::string> {
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
         const std::optional<std::string> found = session.focus_window(TITLE);

@@ -90,10 +90,7 @@ TEST(SplitButtonWindow, AClickOnTheArrowOpensTheMenuAndDownThenReturnPicksTheFir
   ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto locked = [&](auto read) {
-    std::lock_guard lock(seen.mutex);
-    return read();
-  };
+  const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
   std::string failure;
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
@@ -129,17 +126,9 @@ TEST(SplitButtonWindow, AClickOnTheArrowOpensTheMenuAndDownThenReturnPicksTheFir
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
-  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec()).has_value());
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-split-button-window";
-  options.window.inner_size = {320, 240};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+  widgets_window::TestWindow window(TITLE, "tovrin-split-button-window", {320, 240}, true);
+  ASSERT_TRUE(window.ready) << "the runtime did not install";
+  auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<SplitApp>(seen);
                              });

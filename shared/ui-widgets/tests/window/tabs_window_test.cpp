@@ -109,10 +109,7 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
   ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto locked = [&](auto read) {
-    std::lock_guard lock(seen.mutex);
-    return read();
-  };
+  const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
   std::string failure;
   std::optional<gui::ColorImage> after_click;
   std::optional<gui::ColorImage> after_wheel;
@@ -159,16 +156,8 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
-  tovrin_ui_testing::install_pass_steps(ctx);
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-tab-strips";
-  options.window.inner_size = {400, 160};
-  options.window.position = gui::Pos2{100, 100};
-  options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+  widgets_window::TestWindow window(TITLE, "tovrin-tab-strips", {400, 160});
+  auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<TabsApp>(seen);
                              });

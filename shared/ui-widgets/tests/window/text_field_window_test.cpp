@@ -32,6 +32,7 @@
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
 #include "driven_run.hpp"
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace text_field_window_test {
@@ -179,21 +180,11 @@ class FieldWindow {
   }
 
   std::optional<std::string> run(bool completes, std::function<std::optional<std::string>()> drive) {
-    gui::Context ctx;
-    tovrin_ui_testing::install_pass_steps(ctx);
     // As the apps do: the edit menu's commands reach the field through the runtime's command board.
-    if (!tovrin_ui_contract::wiring::install::install(ctx, tovrin_ui_testing::Harness::test_spec())) {
-      return "the runtime did not install";
-    }
-    tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    gui_sdl::RunOptions options;
-    options.window.title = TITLE;
-    options.window.app_id = "tovrin-text-field";
-    options.window.inner_size = {360, 240};
-    options.window.position = gui::Pos2{100, 100};
-    options.window.decorations = false;
+    widgets_window::TestWindow window(TITLE, "tovrin-text-field", {360, 240}, true);
+    if (!window.ready) return "the runtime did not install";
     return gui_sdl_test::run_driven(
-        ctx, std::move(options), [this, completes] { return std::make_unique<FieldApp>(seen, completes); },
+        window.ctx, std::move(window.options), [this, completes] { return std::make_unique<FieldApp>(seen, completes); },
         std::move(drive));
   }
 

@@ -14,6 +14,8 @@ namespace tovrin_update::proxy {
 
 enum class Protocol { Http, Https, Socks4, Socks4a, Socks5, Socks5h };
 std::string_view display(Protocol protocol);
+// The address's scheme: "http", "socks5h".
+std::string_view scheme(Protocol protocol);
 std::uint16_t default_port(Protocol protocol);
 
 // The client's proxy value.

@@ -78,7 +78,7 @@ struct PanelOptions {
 // What a download asks for; families are positions in the browsed index.
 struct DownloadFamily {
   std::size_t family = 0;
-  std::uint8_t choice = jobs::CHOICE_NOT_CHOSEN;  // 0 suite apps only, 1 all apps, 2 the store's default
+  jobs::AllAppsChoice choice = jobs::AllAppsChoice::NotChosen;
   bool operator==(const DownloadFamily&) const = default;
 };
 struct DownloadFile {

@@ -23,6 +23,7 @@
 #include <tovrin_ui_contract/contract/items/collection.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 
+#include "tovrin_font_manager/job_kind.hpp"
 #include "tovrin_font_manager/panel/browse.hpp"
 #include "tovrin_font_manager/panel/specimen.hpp"
 
@@ -39,7 +40,7 @@ using tovrin_behavior::item_source::ItemText;
 
 struct Running {
   std::optional<float> progress{};  // a fraction 0 to 1 when known
-  std::uint8_t kind = 0;            // the job kind, by `jobs::Kind`
+  jobs::Kind kind = jobs::Kind::Install;
 };
 struct Failed {
   std::string message;
@@ -62,7 +63,7 @@ struct CardData {
   std::optional<HeldFace> face{};
   CardState state = Plain{};
   bool can_retry = false;
-  std::uint8_t failed_kind = 0;  // the job kind of the failure, by `jobs::Kind`
+  jobs::Kind failed_kind = jobs::Kind::Install;  // the kind of the job that failed
   float sample_size = 24.0F;
   bool curated = true;
 };

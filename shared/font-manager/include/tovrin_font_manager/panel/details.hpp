@@ -44,6 +44,7 @@ struct DetailsWords {
   Label notice_text;
   Label loading_text;
   Label default_style;
+  Label variable_style;  // after a style a variable file's instance shares with another line
   std::string install_style;       // {style}
   std::string remove_style;        // {style}
   std::string download_size_line;  // {size}

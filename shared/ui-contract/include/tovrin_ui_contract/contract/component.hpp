@@ -175,8 +175,8 @@ class RunCx {
   std::uint32_t state_flags() const;
   // The keyboard focus is on the component (on one of its stops).
   bool focused() const;
-  // The component runs as the passive face of another component's part.
-  bool passive_face() const;
+  // The component runs stamped at another component's part (`stamp`).
+  bool stamped() const;
   // The pointer is over the component's response.
   bool hovered() const;
   // A pointer button went down on the component's response and is still held.

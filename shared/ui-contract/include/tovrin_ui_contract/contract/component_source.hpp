@@ -24,7 +24,6 @@
 #include "tovrin_ui_contract/contract/steps/holders.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
-#include "tovrin_ui_contract/contract/steps/face.hpp"
 #include "tovrin_ui_contract/contract/steps/paint_children.hpp"
 #include "tovrin_ui_contract/contract/steps/state.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
@@ -348,7 +347,7 @@ class ValuePass : public ErasedPass {
       }
       if (std::holds_alternative<typename Vd::Warned>(v->kind)) bits |= 1U << 6U;
     }
-    bits |= std::uint32_t{values::lock_flag(*env)} << 8U;
+    if (values::locked(*env)) bits |= 1U << 8U;  // read-only
     return bits;
   }
   // The parts step keeps the value it declared the parts for.
@@ -563,37 +562,8 @@ gui::Vec2 cx::measure::MeasureCx<W>::child(std::uint64_t key, C child, run::Call
 
 template <class W>
 template <class C>
-float cx::measure::MeasureCx<W>::face(std::uint64_t key, C face) const {
-  return child(key, std::move(face), run::CallRoom{}).x;
-}
-
-template <class C>
-void steps::paint::PaintUi::face_run(const PartRef& part, C component, primitives::draw::Ink ink) {
-  using S = typename C::Style;
-  Face face(ui_->ctx());
-  if (!open_face(part, face)) return;
-  std::optional<C> slot(std::move(component));
-  LeafHooks hooks;
-  // Measuring kind: the holder styles the face and is never finished.
-  Typed<C> holder(slot, hooks, Typed<C>::Kind::Measuring);
-  const Variants variants = holder.variants(face.env.inherited().values.template find<VariantProvider>());
-  const std::shared_ptr<const style::look::StyleView> style =
-      holder.style(face_style_request(face, holder.common(), variants));
-  if (!style || style->as_any().type != runtime::type_id::of<S>()) detail::fatal_other_style();
-  paint_face_surface(face, *style);
-  Cx<C> cx(face.core, std::shared_ptr<const S>(style, style->as_any().template get<S>()));
-  {
-    TypedPass<C> pass(*slot, hooks, cx);
-    PaintUi p(*ui_, face.env, face.core, style.get(), {});
-    p.ink_ = ink;
-    pass.paint(p);
-    if (reports_access()) {
-      runtime::access::Access a{};
-      pass.access(a);
-      note_face_access(part, std::move(a), holder.common(), C::FACTS.role, face);
-    }
-  }
-  close_face(face);
+float cx::measure::MeasureCx<W>::stamp_width(std::uint64_t key, C stamp) const {
+  return child(key, std::move(stamp), run::CallRoom{}).x;
 }
 
 template <class W>

@@ -42,9 +42,10 @@ using tovrin_behavior::value::Shared;
 using Message = runtime::env::label::Message;
 
 // The environment's bytes that reach the value flags: the selected byte (nonzero: reported as the
-// selected state), and the lock byte (nonzero: edits are refused). They cascade through every scope.
+// selected state), and the lock byte (nonzero: edits are refused and the state reads read-only).
+// They cascade through every scope.
 inline bool selected_flag(const runtime::env::Scoped& s) { return s.cascade_bytes[2] != 0; }
-inline std::uint8_t lock_flag(const runtime::env::Scoped& s) { return s.cascade_bytes[1]; }
+inline bool locked(const runtime::env::Scoped& s) { return s.cascade_bytes[1] != 0; }
 
 // The value type of components that show no value: every comparison equal, every binding absent.
 struct NoValue {
@@ -290,11 +291,11 @@ struct BindMut {
   gui::Id kept_id(gui::Id id) const { return save_key != nullptr ? runtime::memory::memory_id(save_key->text()) : id; }
   // The slot of a kept value: remembered in the host's section under its save key when its type
   // can be, else kept while the component is shown.
-  KeptValue<V>& kept_slot(runtime::memory::MemoryStage& stage, gui::Id id) const {
+  runtime::memory::KeptValue<V>& kept_slot(runtime::memory::MemoryStage& stage, gui::Id id) const {
     if constexpr (runtime::memory::Rememberable<V>) {
-      if (save_key != nullptr) return runtime::memory::remembered_slot<KeptValue<V>>(stage, *save_key);
+      if (save_key != nullptr) return runtime::memory::remembered_slot<runtime::memory::KeptValue<V>>(stage, *save_key);
     }
-    return stage.template slot<runtime::memory::KEPT, KeptValue<V>>(kept_id(id));
+    return stage.template slot<runtime::memory::KEPT, runtime::memory::KeptValue<V>>(kept_id(id));
   }
 };
 

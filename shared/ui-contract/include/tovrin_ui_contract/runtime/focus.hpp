@@ -138,6 +138,10 @@ struct FocusFacts {
 };
 FocusFacts facts(const gui::Context& ctx, gui::Id component);
 std::optional<FocusOrigin> origin(const gui::Context& ctx, const Target& target);
+// The focused part's rectangle, in its component's layer, as the component laid it out this pass.
+// A host that rings the focused toolkit widget rings this part of it, not the whole component.
+void note_focused_part(const gui::Context& ctx, gui::Id component, gui::Rect rect);
+std::optional<gui::Rect> focused_part_rect(const gui::Context& ctx, gui::Id component);
 // Some(forward) in the pass in which Tab left the widget.
 std::optional<bool> tabbed_off(const gui::Context& ctx, gui::Id widget);
 // The stop a pointer press of this pass is about to focus.

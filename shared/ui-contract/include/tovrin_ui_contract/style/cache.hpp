@@ -120,7 +120,7 @@ struct Request {
   const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens = nullptr;
   runtime::theme::style_key::EnvKey env_key{};
   Variant variant;
-  std::uint8_t size = 0;
+  runtime::theme::ControlSize size = runtime::theme::ControlSize::Small;
   float scale = 1.0F;
   runtime::font_facts::StackFacts facts{};
   runtime::env::app_values::AppValues app_values{};
@@ -142,7 +142,8 @@ using StyleFn = Styled<S> (*)(const K&, const cx::StyleCx&);
 template <class K, class S>
   requires std::derived_from<S, look::StyleView>
 std::shared_ptr<const S> resolve_style(const Request& r, const K& key, StyleFn<K, S> own) {
-  const Query q{{runtime::type_id::of<K>(), &key}, runtime::type_id::of<S>(), r.env_key.value, r.variant, r.size};
+  const Query q{{runtime::type_id::of<K>(), &key}, runtime::type_id::of<S>(), r.env_key.value, r.variant,
+                static_cast<std::uint8_t>(r.size)};
   const std::uint64_t bucket = bucket_key(q);
   auto hit = runtime::pass_state::with<StyleCache>(
       *r.ctx, [&](StyleCache& c) noexcept { return c.lookup(q, bucket, r.pass); });

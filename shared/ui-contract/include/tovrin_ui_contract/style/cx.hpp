@@ -13,6 +13,7 @@
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
+#include "tovrin_ui_contract/runtime/theme/control_size.hpp"
 #include "tovrin_ui_contract/runtime/theme/style_key.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
@@ -23,6 +24,7 @@ using runtime::theme::color::StyleColor;
 using look::StateColors;
 using look::TextLook;
 using look::TextRole;
+using runtime::theme::ControlSize;
 using tovrin_theme::variant::Variant;
 
 // An application value: slider and progress tracks in the accent colour when set.
@@ -81,7 +83,7 @@ struct ResetMarkLook {
 
 class StyleCx {
  public:
-  StyleCx(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, Variant variant, std::uint8_t size,
+  StyleCx(const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens, Variant variant, ControlSize size,
           runtime::theme::style_key::EnvKey env_key)
       : tokens_(&tokens), variant_(variant), size_(size), env_key_(env_key) {}
 
@@ -104,7 +106,12 @@ class StyleCx {
   const tovrin_ui_contract::runtime::theme::tokens::UiTokens& ui_tokens() const { return *tokens_; }
   const tovrin_theme::tokens::Tokens& tokens() const { return *tokens_->tokens; }
   const Variant& variant() const { return variant_; }
-  std::uint8_t size() const { return size_; }
+  ControlSize size() const { return size_; }
+  // The token of the control size: `small` for a small control, `medium` for a medium one.
+  template <class T>
+  T by_size(T small, T medium) const {
+    return size_ == ControlSize::Small ? small : medium;
+  }
   float scale() const { return scale_; }
   // What the control-size class adds to a least height: the class's control height.
   float size_extra() const;
@@ -139,7 +146,7 @@ class StyleCx {
  private:
   const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens_;
   Variant variant_;
-  std::uint8_t size_ = 0;
+  ControlSize size_ = ControlSize::Small;
   float scale_ = 1.0F;
   runtime::theme::style_key::EnvKey env_key_{};
   const gui::Context* ctx_ = nullptr;

@@ -200,6 +200,9 @@ void BodyHooks::read(const ReadCx& cx) {
   kept_view = stage.recall<scroll::BodyView>(scroll::body_view_key(id));
   scroll.view = kept_view.view;
   scroll.view_known = kept_view.known;
+  // The reveals its children handed it in the last pass were measured in the view shown then.
+  scroll_owner = read_setting(p).has_value() && kept_view.known;
+  owner_view = kept_view.view;
   scroll.strip_depth = t.size.control.sm;
   scroll.strip_step = t.size.control.md;
 

@@ -302,6 +302,8 @@ std::pair<bool, gui::Vec2> BodyHooks::run_scrolled(const BodyRun& in, gui::Ui& b
     layout::facts::set_view(sc, v);
     layout::facts::set_scrolls(sc, layout::body::Axis::Horizontal, scroll_x);
     layout::facts::set_scrolls(sc, layout::body::Axis::Vertical, scroll_y);
+    // What its children ask to bring into view, the focused one among them, this body scrolls to.
+    sc.room.scroll_owner = in.id;
     return made;
   });
   {

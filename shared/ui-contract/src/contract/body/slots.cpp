@@ -15,6 +15,7 @@
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/body/press.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
+#include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
@@ -286,6 +287,8 @@ void BodyHooks::updated(CxCore& core) {
   in.surface = press::Surface{core.layer, core.rect};
   in.env = core.env;
   updated(step, in);
+  // What this body brought into view, the next scroll area out brings into view in turn.
+  if (revealed) steps::apply::queue_reveal(core, *revealed);
 }
 
 void BodyHooks::settle(CxCore& core) {

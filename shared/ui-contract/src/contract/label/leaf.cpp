@@ -122,7 +122,7 @@ style::cache::Styled<LabelStyle> LabelLeaf::style(const LabelLeafStyleKey& key, 
   if (key.link) s.text = cx.link_look(true);
   const auto faint = runtime::theme::color::token(t, ColorToken::TextFaint);
   s.note = TextLook{StateColors{faint, faint, faint, s.reset_mark.disabled, {}, {}}, std::nullopt, text::role::CAPTION};
-  s.icon_size = cx.size() == 0 ? t.size.icon.sm : t.size.icon.md;
+  s.icon_size = cx.by_size(t.size.icon.sm, t.size.icon.md);
   s.glyph_gap = t.space.gap.inline_;
   return {std::move(s), false};
 }

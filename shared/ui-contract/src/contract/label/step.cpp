@@ -43,7 +43,7 @@ gui::Id leaf_id(gui::Id field) { return field.with("label.leaf"); }
 
 place::LeafSize measure_leaf(const gui::Ui& ui, const runtime::env::Env& env, const leaf::LabelLeaf& leaf,
                              float width, ControlSize size_class) {
-  const style::cx::StyleCx cx(*env.inherited().tokens, Variants::default_variant(), static_cast<std::uint8_t>(size_class),
+  const style::cx::StyleCx cx(*env.inherited().tokens, Variants::default_variant(), size_class,
                               env->key);
   const leaf::LabelStyle style = leaf::LabelLeaf::style(leaf.style_key(), cx).style;
   const leaf::LeafLayout l =

@@ -304,7 +304,7 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   facts.enabled = begun.scoped->enabled;
   // An environment that refuses edits makes its components read-only: they select and copy but
   // neither edit nor activate.
-  facts.read_only = values::lock_flag(*begun.scoped) != 0;
+  facts.read_only = values::locked(*begun.scoped);
   if (const auto* doc = begun.scoped.inherited().values.find<steps::update::CanvasDocument>();
       doc != nullptr && doc->component == begun.id) {
     facts.canvas_doc = doc->name;

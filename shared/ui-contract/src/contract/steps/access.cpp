@@ -259,14 +259,14 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   // 11: focus follows a focused component that senses in an arena of its parent's.
   if ((core.state_flags & ra::state::FOCUSED) != 0 && core.arena) tka::set_focus(ctx, id);
 
-  // Passive faces stand for the parts the component names nothing at itself.
-  for (ra::SubNode& face : core.steps.face_nodes) {
+  // Stamps stand for the parts the component names nothing at itself.
+  for (ra::SubNode& stamped : core.steps.stamp_nodes) {
     const bool named = std::any_of(a.sub_nodes.begin(), a.sub_nodes.end(),
-                                   [&](const ra::SubNode& s) { return s.part == face.part; });
-    const cx::PartExtras* extras = focus_record(in.parts, face.part);
-    if (!named && (extras == nullptr || extras->access_label.empty())) a.sub_nodes.push_back(std::move(face));
+                                   [&](const ra::SubNode& s) { return s.part == stamped.part; });
+    const cx::PartExtras* extras = focus_record(in.parts, stamped.part);
+    if (!named && (extras == nullptr || extras->access_label.empty())) a.sub_nodes.push_back(std::move(stamped));
   }
-  core.steps.face_nodes.clear();
+  core.steps.stamp_nodes.clear();
 
   // 12: cells take their row and column from the row they stand in.
   if (item != nullptr) place_cells(a.sub_nodes, *item);

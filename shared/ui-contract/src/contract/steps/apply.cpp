@@ -40,8 +40,8 @@ void StepsState::clear() {
   fallback_moves.clear();
   part_click_seen = 0;
   invalid = false;
-  passive_face = false;
-  face_nodes.clear();
+  stamped = false;
+  stamp_nodes.clear();
   hover = 0.0F;
   press = 0.0F;
   on = 0.0F;
@@ -131,7 +131,7 @@ struct WatchSlot {
 
 bool refuses_edits(const CxCore& core) {
   if (core.env == nullptr || !*core.env) return false;
-  return !(*core.env)->enabled || values::lock_flag(**core.env) != 0;
+  return !(*core.env)->enabled || values::locked(**core.env);
 }
 
 bool held_now(const CxCore& core) {

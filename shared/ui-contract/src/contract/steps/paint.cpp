@@ -16,7 +16,6 @@
 #include "tovrin_ui_contract/contract/run/bar.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
-#include "tovrin_ui_contract/contract/steps/face.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/contract/steps/text_surface.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
@@ -263,9 +262,19 @@ void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, c
   ui.painter().extend(ring->shapes(halo, *outline, ppp));
 }
 
+void note_focused_part(CxCore& core) {
+  if ((paint_flags(core) & Flags::FOCUSED) == 0 || core.facts == nullptr) return;
+  const gui::Id id = core.facts->id;
+  const auto stop = runtime::focus::focused_stop(core.ctx);
+  if (!stop || stop->id != id || !stop->part) return;
+  const auto found = core.part_results.find(*stop->part);
+  if (found == core.part_results.end()) return;
+  runtime::focus::note_focused_part(core.ctx, id, rect_from_hit(found->second.rect));
+}
+
 PaintUi::PaintUi(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView* style,
-                 std::span<const PartRef> selectable)
-    : ui_(&ui), env_(&env), core_(&core), selectable_(selectable) {
+                 std::span<const PartRef> selectable, primitives::draw::Ink ink)
+    : ui_(&ui), env_(&env), core_(&core), selectable_(selectable), ink_(ink) {
   id_ = core.response ? core.response->id() : gui::Id{};
   rect_ = core.rect;
   const std::uint32_t flags = paint_flags(core);
@@ -286,10 +295,13 @@ const runtime::theme::tokens::UiTokens* PaintUi::tokens() const {
   return *env_ ? env_->inherited().tokens.get() : nullptr;
 }
 
-std::optional<primitives::draw::Draw> PaintUi::draw(primitives::draw::Ink ink, primitives::draw::DataMode data) {
+std::optional<primitives::draw::Draw> PaintUi::draw(primitives::draw::Ink ink, primitives::draw::DataMode data,
+                                                    Reading reading) {
   const auto* t = tokens();
   if (t == nullptr) return std::nullopt;
-  const bool rtl = ui_->layout().prefer_right_to_left();
+  const bool rtl = reading == Reading::Layout     ? ui_->layout().prefer_right_to_left()
+                   : reading == Reading::Mirrored ? core_->mirrored
+                                                  : false;
   return primitives::draw::Draw{ui_->painter(), notes_, *t, ink, rtl, data, rtl};
 }
 
@@ -314,108 +326,6 @@ void PaintUi::note_elided_text(std::shared_ptr<const std::string> text) {
 gui::Ui& PaintUi::child_area() {
   if (!child_ui_) child_ui_.emplace(ui_->new_child(gui::UiBuilder{}.rect(rect_)));
   return *child_ui_;
-}
-
-bool PaintUi::open_face(const PartRef& part, Face& face) const {
-  const auto found = core_->part_results.find(part);
-  if (found == core_->part_results.end()) return false;
-  const tovrin_ui_contract::runtime::sensing::PartResult& r = found->second;
-  const gui::Context& ctx = ui_->ctx();
-  const gui::Id id = id_.with("face").with(part.key.name).with(part.index.value_or(~std::uint64_t{0}));
-  const gui::Rect rect = rect_from_hit(r.rect);
-  face.env = *env_;
-  face.stage.emplace(ctx, id, id_, runtime::measure::active(ctx));
-  CxCore& c = face.core;
-  c.parent = id_;
-  c.stage = &*face.stage;
-  c.facts = core_->facts;
-  c.env = &face.env;
-  c.layer = ui_->layer_id();
-  c.mirrored = core_->mirrored;
-  c.rect = rect;
-  c.content_rect = rect;
-  c.paint_rect = rect;
-  c.response.emplace(ctx, runtime::toolkit::pass::current_viewport(ctx),
-                     gui::WidgetRect{.id = id, .layer_id = ui_->layer_id(), .rect = rect, .interact_rect = rect});
-  // The part's pointer state; the face senses nothing of its own.
-  const bool enabled = paint_enabled(*core_) && !r.inactive;
-  using tovrin_ui_contract::runtime::sensing::Phase;
-  const Phase ph = r.press.phase;
-  const bool pressed = r.held || ph == Phase::Pressed || ph == Phase::Held || ph == Phase::DragStarted ||
-                       ph == Phase::Dragging;
-  const bool hovered = r.lit;
-  c.states.hovered = hovered;
-  c.states.contains_pointer = hovered;
-  c.states.down_on = pressed;
-  c.states.clicked = r.press.clicked;
-  c.steps.passive_face = true;
-  c.steps.hover = hovered ? 1.0F : 0.0F;
-  c.steps.press = pressed ? 1.0F : 0.0F;
-  using tovrin_theme::stateful::State;
-  c.steps.mode = !enabled ? State::Disabled : pressed ? State::Pressed : hovered ? State::Hovered : State::Rest;
-  c.steps.state_ran = true;
-  // The host's focus on this part is the face's.
-  FocusCache focus;
-  const std::uint32_t host = paint_flags(*core_);
-  focus.focused = (host & Flags::FOCUSED) != 0 && focused_part_ && *focused_part_ == part;
-  focus.visible = focus.focused && (host & Flags::FOCUS_VISIBLE) != 0;
-  focus.stamp = runtime::focus::WRITES.load();
-  c.focus = focus;
-  c.state_flags = (focus.focused ? cx::STATE_FOCUSED : 0U) | (focus.visible ? cx::STATE_FOCUS_VISIBLE : 0U);
-  c.has_part_results = true;
-  return true;
-}
-
-bool PaintUi::reports_access() const { return runtime::toolkit::access::building(ui_->ctx()); }
-
-void PaintUi::note_face_access(const PartRef& part, runtime::access::Access&& a, const props::Common& common,
-                               gui::access::Role role_code, const Face& face) const {
-  namespace ra = runtime::access;
-  if (!a.role && (role_code == role::NO_NODE || role_code == role::SCOPE_ONLY)) return;
-  if (a.role && !std::holds_alternative<ra::Role>(*a.role)) return;
-  ra::SubNode sub;
-  sub.part = part;
-  sub.role = a.role ? *a.role : ra::RoleOverride{report::tree_role(role_code)};
-  if (std::holds_alternative<ra::Name::Auto>(a.name.kind)) {
-    std::string text = face.env.text_of(common.label);
-    if (!text.empty()) sub.name.kind = ra::Name::Text{std::move(text)};
-  } else {
-    sub.name = std::move(a.name);
-  }
-  if (a.description) {
-    sub.description = std::move(a.description);
-  } else if (std::string d = face.env.text_of(common.description); !d.empty()) {
-    sub.description = std::move(d);
-  }
-  sub.value = a.value;
-  sub.value_text = std::move(a.value_text);
-  sub.shortcut = std::move(a.shortcut);
-  sub.url = std::move(a.url);
-  sub.custom_actions = std::move(a.custom_actions);
-  sub.access_key = a.access_key;
-  sub.expanded = a.expanded;
-  sub.has_popup = a.has_popup;
-  sub.bounds = face.core.rect;
-  if (face.core.focus.focused) sub.states |= ra::state::FOCUSED;
-  core_->steps.face_nodes.push_back(std::move(sub));
-}
-
-StyleRequest PaintUi::face_style_request(const Face& face, const props::Common& common,
-                                         const Variants& variants) const {
-  const gui::Context& ctx = ui_->ctx();
-  const run::EnvStep step = steps::env::env(ctx, face.env, common, variants);
-  return StyleRequest{&ctx, &*face.env, runtime::theme::style_key::EnvKey::folded_small(face.env->key, step.style_salt),
-                      step.control_size, variants,
-                      runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx))};
-}
-
-void PaintUi::paint_face_surface(Face& face, const style::look::StyleView& style) const {
-  paint_surface(*ui_, face.env, face.core, style);
-}
-
-void PaintUi::close_face(Face& face) {
-  if (face.stage) std::move(*face.stage).write_back();
-  face.stage.reset();
 }
 
 bool PaintUi::is_selectable(const PartRef& part) const {
@@ -488,6 +398,7 @@ void paint_phase(run::RunRecord& run, gui::Ui& ui, run::HostStep& host) {
   paint::unfade(ui, core, a);
   ui.set_clip_rect(saved);
   if (style != nullptr) paint::paint_focus_ring(ui, env, core, *style, host.parts.decls.decls);
+  paint::note_focused_part(core);
   if (holds_rule) {
     const std::size_t end = paint::next_shape(ui);
     const gui::Context& ctx = ui.ctx();

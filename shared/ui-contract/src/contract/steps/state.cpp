@@ -149,7 +149,7 @@ void state_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env,
     next.hovered = hovered;
     next.focus_visible = focus.visible;
     next.clicked_hovered = hovered && (clicked || seen.clicked_hovered);
-    if (!core.steps.passive_face) {
+    if (!core.steps.stamped) {
       const cx::pointer::Hover h{hovered, hovered && !was, was && !hovered, next.clicked_hovered};
       if (!(core.stage->recall<cx::pointer::Hover>(cx::pointer::hover_key(id)) == h)) {
         core.stage->shown<cx::pointer::Hover>(cx::pointer::hover_key(id)) = h;

@@ -70,7 +70,7 @@ std::vector<std::size_t> by_style_rank(std::span<const EmbeddedFace> embedded, s
   return out;
 }
 
-chain::Face data_face(std::string name, gui::FontData data) { return chain::Face{std::move(name), std::move(data), std::nullopt, false}; }
+chain::ChainFace data_face(std::string name, gui::FontData data) { return chain::ChainFace{std::move(name), std::move(data), std::nullopt, false}; }
 
 }  // namespace
 
@@ -88,9 +88,9 @@ std::uint8_t UiFonts::han(const language::LanguageScripts& scripts, std::string_
   return language::NO_HAN;
 }
 
-std::vector<chain::Face> UiFonts::app_faces_for(std::span<const AppFace> app_faces, const Family& family) {
+std::vector<chain::ChainFace> UiFonts::app_faces_for(std::span<const AppFace> app_faces, const Family& family) {
   auto of = [&](const gui::FontFamily& f) {
-    std::vector<chain::Face> out;
+    std::vector<chain::ChainFace> out;
     for (const auto& a : app_faces) {
       if (lists_family(a.families, f)) out.push_back(data_face(a.name, a.data));
     }
@@ -103,10 +103,10 @@ std::vector<chain::Face> UiFonts::app_faces_for(std::span<const AppFace> app_fac
   return out;
 }
 
-chain::Face UiFonts::tovrin_face(std::size_t index) const {
+chain::ChainFace UiFonts::tovrin_face(std::size_t index) const {
   if (index >= embedded.size()) return {};
   const EmbeddedFace& f = embedded[index];
-  chain::Face face;
+  chain::ChainFace face;
   face.name = fmt::format("{} {}", f.family, f.style);
   face.data.bytes = gui::FontBytes::from_static(f.bytes);
   face.data.index = f.index;
@@ -158,15 +158,15 @@ std::vector<std::size_t> UiFonts::candidates(std::string_view script, std::uint8
   return out;
 }
 
-Chain UiFonts::chain(const Family& family, std::vector<chain::Face> defaults) const {
+Chain UiFonts::chain(const Family& family, std::vector<chain::ChainFace> defaults) const {
   const auto tags = chain::expand(scripts->scripts(language));
   const std::uint8_t wanted = han(*scripts, language);
   const std::uint16_t weight = family.weight;
 
   auto app = app_faces_for(app_faces, family);
   const bool has_app = !app.empty();
-  std::vector<chain::Face> primary = has_app ? std::move(app) : std::move(defaults);
-  std::vector<chain::Face> secondary = has_app ? std::move(defaults) : std::vector<chain::Face>{};
+  std::vector<chain::ChainFace> primary = has_app ? std::move(app) : std::move(defaults);
+  std::vector<chain::ChainFace> secondary = has_app ? std::move(defaults) : std::vector<chain::ChainFace>{};
 
   auto is_base = [&](std::string_view tag) {
     if (has_app) return std::find(base_scripts.begin(), base_scripts.end(), tag) != base_scripts.end();
@@ -208,15 +208,15 @@ Chain UiFonts::chain(const Family& family, std::vector<chain::Face> defaults) co
     std::string_view placeholder;
     if (family.family == gui::FontFamily::proportional()) placeholder = "system-ui";
     if (family.family == gui::FontFamily::named("semibold")) placeholder = "system-ui:semibold";
-    if (!placeholder.empty()) primary.insert(primary.begin(), chain::Face{std::string(placeholder), {}, std::nullopt, true});
+    if (!placeholder.empty()) primary.insert(primary.begin(), chain::ChainFace{std::string(placeholder), {}, std::nullopt, true});
   }
 
   const bool split = split_fallbacks == true;
   Chain out;
-  auto add_indices = [&](std::vector<chain::Face>& to, const std::vector<std::size_t>& indices) {
+  auto add_indices = [&](std::vector<chain::ChainFace>& to, const std::vector<std::size_t>& indices) {
     for (const std::size_t i : indices) to.push_back(tovrin_face(i));
   };
-  auto add_faces = [](std::vector<chain::Face>& to, std::vector<chain::Face>& faces) {
+  auto add_faces = [](std::vector<chain::ChainFace>& to, std::vector<chain::ChainFace>& faces) {
     for (auto& f : faces) to.push_back(std::move(f));
   };
   add_indices(out.main, role_faces);
@@ -306,7 +306,7 @@ Stack UiFonts::stack_with_system_ui() const {
     auto names = defaults.families.find(family.monospace ? gui::FontFamily::monospace() : family.family);
     if (names == defaults.families.end()) names = defaults.families.find(gui::FontFamily::proportional());
     const bool has_app = !app_faces_for(app_faces, family).empty();
-    std::vector<chain::Face> default_faces;
+    std::vector<chain::ChainFace> default_faces;
     if (names != defaults.families.end()) {
       for (const auto& n : names->second) {
         if (has_app && (n == "Inter-Regular" || n == "Inter-SemiBold")) continue;
@@ -325,11 +325,11 @@ Stack UiFonts::stack_with_system_ui() const {
     }
 
     // The family's weight, and the name a face takes when the weight changed it.
-    auto weigh = [&](chain::Face& f) {
+    auto weigh = [&](chain::ChainFace& f) {
       if (f.placeholder) return;
       if (faces::set_weight(f.data, family.weight) && family.weight != 400) f.name = faces::weighted_name(f.name, family.weight);
     };
-    auto take_served = [&](chain::Face& f) {
+    auto take_served = [&](chain::ChainFace& f) {
       if (!has_served(f.name)) stack.served.push_back(*f.served);
     };
     std::vector<std::string> main_names;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 #include <tovrin_utf8/decode.hpp>
+#include <tovrin_utf8/text.hpp>
 
 namespace tovrin_ui_contract::primitives::text {
 
@@ -79,8 +80,7 @@ Cut cut_pieces(std::string_view whole, std::span<const std::size_t> positions, s
   }
   // Trailing white space of the head goes, so no gap stands before the ellipsis.
   while (head_end > start) {
-    std::size_t prev = head_end - 1;
-    while (prev > start && !pieces_starts_char(static_cast<unsigned char>(whole[prev]))) --prev;
+    const std::size_t prev = start + tovrin_utf8::boundary_at_or_before(whole.substr(start), head_end - 1 - start);
     if (!pieces_white_space(pieces_decode_at(whole, prev))) break;
     head_end = prev;
   }

@@ -108,6 +108,26 @@ std::optional<std::string> first_present(const std::array<std::optional<std::str
   return std::nullopt;
 }
 
+// A node's place in its set and grid, for a component's report and a part's alike: a row's set
+// position gives its row facts, which it reports itself only where the position leaves them out.
+template <class Report>
+void place_in_set(NodeSpec& spec, Role role, const Report& a) {
+  if (a.set_position) {
+    spec.set_position = tka::node::SpecPosition{a.set_position->index.value_or(0), a.set_position->size};
+  }
+  spec.level = a.level ? a.level : a.set_position ? a.set_position->level : std::nullopt;
+  if (role == Role::Row && a.set_position) {
+    spec.row_index = a.set_position->index;
+    spec.row_count = a.set_position->size ? a.set_position->size : a.row_count;
+    spec.column_count = a.set_position->columns ? a.set_position->columns : a.column_count;
+  } else {
+    spec.row_index = a.row_index;
+    spec.row_count = a.row_count;
+    spec.column_count = a.column_count;
+  }
+  spec.column_index = a.column_index;
+}
+
 }  // namespace
 
 gui::Id layer_node(gui::Id layer) { return layer.with("tovrin_ui.access.layer"); }
@@ -282,21 +302,7 @@ void report(const gui::Context& ctx, const ReportRequest& r) {
   spec.disabled = !r.enabled;
   spec.left_to_right = r.left_to_right;
 
-  if (a.set_position) {
-    spec.set_position = tka::node::SpecPosition{a.set_position->index.value_or(0), a.set_position->size};
-  }
-  spec.level = a.level ? a.level : a.set_position ? a.set_position->level : std::nullopt;
-  if (r.role == Role::Row && a.set_position) {
-    spec.row_index = a.set_position->index;
-    spec.row_count = a.set_position->size ? a.set_position->size : a.row_count;
-    spec.column_count = a.set_position->columns ? a.set_position->columns : a.column_count;
-    spec.column_index = a.column_index;
-  } else {
-    spec.row_index = a.row_index;
-    spec.row_count = a.row_count;
-    spec.column_index = a.column_index;
-    spec.column_count = a.column_count;
-  }
+  place_in_set(spec, r.role, a);
 
   if (a.expanded) {
     spec.expanded = a.expanded;
@@ -397,20 +403,7 @@ void report_sub(const gui::Context& ctx, const SubReport& r) {
   spec.value = value;
   spec.value_text = sub.value_text ? sub.value_text : r.owner_facts ? r.owner_facts->value_text : std::nullopt;
   spec.colour = sub.colour ? sub.colour : r.owner_facts ? r.owner_facts->colour : std::nullopt;
-  spec.level = sub.level ? sub.level : sub.set_position ? sub.set_position->level : std::nullopt;
-  if (sub.set_position) spec.set_position = tka::node::SpecPosition{sub.set_position->index.value_or(0), sub.set_position->size};
-  if (role == Role::Row && sub.set_position) {
-    // As a component row does: the set position gives the row facts.
-    spec.row_index = sub.set_position->index;
-    spec.row_count = sub.set_position->size ? sub.set_position->size : sub.row_count;
-    spec.column_count = sub.set_position->columns ? sub.set_position->columns : sub.column_count;
-    spec.column_index = sub.column_index;
-  } else {
-    spec.row_index = sub.row_index;
-    spec.row_count = sub.row_count;
-    spec.column_index = sub.column_index;
-    spec.column_count = sub.column_count;
-  }
+  place_in_set(spec, role, sub);
   spec.shortcut = sub.shortcut;
   spec.url = sub.url;
   spec.access_key = sub.access_key;

@@ -56,13 +56,8 @@ NavMove mirror(NavMove m) {
   return m;
 }
 
-// Enters a stop as roving does: by keyboard, and its component brings it into view.
-Acts enter_revealed(State& s, const StopRec& rec) {
-  const Target t = rec.target();
-  Acts acts = s.enter_stop(rec, FocusOrigin::Keyboard);
-  s.reveal = t;
-  return acts;
-}
+// Enters a stop as roving does: by keyboard.
+Acts enter_by_key(State& s, const StopRec& rec) { return s.enter_stop(rec, FocusOrigin::Keyboard); }
 
 const StopRec* owner_stop(const State& s, gui::Id owner) {
   if (owner == gui::Id{}) return nullptr;
@@ -189,7 +184,7 @@ std::optional<Acts> roving_move(State& s, const Target& target, NavMove move, Mo
   }
 
   if (m == NavMove::Left && g->row && current == std::size_t{0} && g->owner != gui::Id{}) {
-    if (const StopRec* owner = owner_stop(s, g->owner)) return enter_revealed(s, *owner);
+    if (const StopRec* owner = owner_stop(s, g->owner)) return enter_by_key(s, *owner);
   }
 
   step::NavCursor cursor;
@@ -204,12 +199,12 @@ std::optional<Acts> roving_move(State& s, const Target& target, NavMove move, Mo
   }
   if (result.code != step::StepResult::Code::Moved || result.index >= slots.size()) return std::optional<Acts>(std::in_place);
   const auto& chosen = slots[result.index];
-  if (chosen.stop != nullptr) return enter_revealed(s, *chosen.stop);
+  if (chosen.stop != nullptr) return enter_by_key(s, *chosen.stop);
   const auto sub = lists.group(chosen.sub);
   if (!sub) return std::nullopt;
   const StopRec* arrival = lists.arrival(*sub);
   if (arrival == nullptr) return std::nullopt;
-  return enter_revealed(s, *arrival);
+  return enter_by_key(s, *arrival);
 }
 
 std::optional<Acts> enter_row(State& s, gui::Id row) {
@@ -218,7 +213,7 @@ std::optional<Acts> enter_row(State& s, gui::Id row) {
   if (!g) return std::nullopt;
   const StopRec* arrival = lists.arrival(*g);
   if (arrival == nullptr) return std::nullopt;
-  return enter_revealed(s, *arrival);
+  return enter_by_key(s, *arrival);
 }
 
 std::optional<std::pair<gui::Id, Acts>> leave_row(State& s, const Target& target) {
@@ -229,7 +224,7 @@ std::optional<std::pair<gui::Id, Acts>> leave_row(State& s, const Target& target
   const StopRec* owner = owner_stop(s, g->owner);
   if (owner == nullptr) return std::nullopt;
   const gui::Id id = g->owner;
-  return std::pair{id, enter_revealed(s, *owner)};
+  return std::pair{id, enter_by_key(s, *owner)};
 }
 
 std::optional<Acts> roving_move(const gui::Context& ctx, const Target& target, NavMove move, MoveMods mods,

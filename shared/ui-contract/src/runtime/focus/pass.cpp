@@ -86,9 +86,7 @@ bool tab_move(State& s, bool forward, Acts& acts, std::vector<Entry>& candidates
     next = forward ? (*at + 1) % n : (*at + n - 1) % n;
   }
   const StopRec& chosen = *candidates[next].stop;
-  const Target t = chosen.target();
   const Acts moved = s.enter_stop(chosen, FocusOrigin::Keyboard);
-  s.reveal = t;
   if (moved.empty()) return true;
   acts.insert(acts.end(), moved.begin(), moved.end());
   s.moved_this_pass = true;
@@ -123,9 +121,7 @@ void pane_move(State& s, bool next, const FocusBeginInput& in, BeginResult& out,
   s.entries(panes[chosen], in.all_controls, entries);
   if (entries.empty()) return;
   const StopRec& stop = *entries.front().stop;
-  const Target t = stop.target();
   const Acts moved = s.enter_stop(stop, FocusOrigin::Keyboard);
-  s.reveal = t;
   out.acts.insert(out.acts.end(), moved.begin(), moved.end());
   if (!moved.empty()) s.moved_this_pass = true;
   if (const auto it = s.last_scopes.find(panes[chosen]); it != s.last_scopes.end() && it->second.label) {
@@ -326,9 +322,7 @@ Acts settle(State& s, const EndFacts& f) {
   if (s.autofocus_applied || s.requested_in_pass) acts.clear();
   if (acts.empty()) {
     if (const StopRec* back = s.restored_focus(a)) {
-      const Target t = back->target();
       acts = s.enter_stop(*back, FocusOrigin::Keyboard);
-      s.reveal = t;
     } else if (const auto mapped = s.widget_stops.find(a); a != gui::Id{} && mapped != s.widget_stops.end()) {
       const Target target = mapped->second;
       const bool live = std::any_of(s.stops.begin(), s.stops.end(), [&](const StopRec& r) {
@@ -344,9 +338,7 @@ Acts settle(State& s, const EndFacts& f) {
           if (to == nullptr) to = live_whole_stop(s, rec->restore_to);
           if (to == nullptr) to = tab_neighbour(s, *rec);
           if (to != nullptr) {
-            const Target t = to->target();
             acts = s.enter_stop(*to, FocusOrigin::Restored);
-            s.reveal = t;
           } else {
             acts.push_back(Act::release(a));
           }

@@ -25,9 +25,7 @@ void return_from_pick(const gui::Context& ctx, gui::Id scope) {
     }
     const StopRec* rec = s.find_stop(target);
     if (rec == nullptr) return Acts{};
-    Acts acts = s.enter_stop(*rec, FocusOrigin::Keyboard);
-    s.reveal = target;
-    return acts;
+    return s.enter_stop(*rec, FocusOrigin::Keyboard);
   });
   focus::apply(ctx, acts);
 }

@@ -214,10 +214,7 @@ Acts State::pop_scope(std::uint64_t frame) {
   }
   if (chosen == nullptr) return {};
   autofocus_applied = true;
-  const Target t = chosen->target();
-  Acts acts = enter_stop(*chosen, FocusOrigin::Program);
-  reveal = t;
-  return acts;
+  return enter_stop(*chosen, FocusOrigin::Program);
 }
 
 // ---- Context operations ----

@@ -66,7 +66,6 @@ Acts State::push_stop(const registration::Stop& stop) {
   if (deferred && *deferred == stop.target()) {
     deferred.reset();
     acts = enter_stop(stops.back(), FocusOrigin::Keyboard);
-    reveal = stop.target();
   }
   return acts;
 }
@@ -125,6 +124,9 @@ Acts State::enter_stop(const StopRec& rec_in, FocusOrigin origin) {
   const auto mapped = widget_stops.find(rec.widget);
   const bool again = rec.widget == focused_widget && mapped != widget_stops.end() && mapped->second == target;
   if (!again) moved_to = MovedTo{target, pass_number, origin};
+  // Every entry, by key, pointer, request or return, brings the stop into view in its nearest
+  // scroll area: its component hands its rectangle there when it settles.
+  reveal = target;
   widget_stops.insert_or_assign(rec.widget, target);
   focused_widget = rec.widget;
   Acts acts;
@@ -157,10 +159,7 @@ Acts State::apply_target(const policy::FocusTarget& target) {
     }
   }
   if (rec != nullptr) {
-    const Target found = rec->target();
-    Acts acts = enter_stop(*rec, FocusOrigin::Keyboard);
-    reveal = found;
-    return acts;
+    return enter_stop(*rec, FocusOrigin::Keyboard);
   }
   reveal = t;
   deferred = t;

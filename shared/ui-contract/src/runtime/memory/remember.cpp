@@ -137,7 +137,7 @@ std::optional<V> read_kept(const toml::node& stored) {
 }
 
 template <class V>
-using Kept = contract::values::KeptValue<V>;
+using Kept = KeptValue<V>;
 
 }  // namespace
 

@@ -20,10 +20,10 @@
 
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
+#include <tovrin_ui_contract/widget_window.hpp>
 
 #include "tovrin_ui_panels/dialog/frame.hpp"
 #include "tovrin_ui_panels/sections/footer.hpp"
-#include "tovrin_ui_panels/window/host.hpp"
 
 namespace tovrin_ui_contract::runtime::memory {
 class MemoryStage;

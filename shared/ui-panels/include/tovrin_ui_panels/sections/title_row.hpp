@@ -81,7 +81,7 @@ enum class LeadKind : std::uint8_t { None = 0, Disclosure = 1, Gate = 2 };
 // A trailing button that fires a key-map command.
 struct HeaderCommand {
   std::shared_ptr<const tovrin_keymap::command::CommandRef> command{};
-  std::string icon{};  // the face's icon name
+  std::string icon{};  // the stamp's icon name
 };
 
 // Where the parts step put the pieces the paint step draws.

@@ -85,9 +85,8 @@ struct ContentLook {
 TextRun hint_run(std::string_view hint);
 TextRun detail_run(std::string_view detail);
 
-// The inline icon size of a size class: small, medium, large.
+// The inline icon size of the control size.
 float measured_icon(const StyleCx& cx);
-float icon_of_size(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t size);
 
 // The measure room: the width offered (none: unbounded) and whether the least width is asked.
 struct Room {

@@ -1,12 +1,13 @@
 #pragma once
 // The check box: a small square showing a yes-or-no value bound by the caller, flipped when
 // activated, set by a toggle sweep, and mixed (a dash) while its binding holds no single value.
-// Hosts that draw a box of their own state paint it as a face with a fixed value.
+// Hosts that draw a box of their own state stamp one showing a fixed value.
 
 #include <cstdint>
 #include <optional>
 
-#include "tovrin_ui_contract/widget.hpp"
+#include "tovrin_ui_contract/leaf.hpp"
+#include "tovrin_ui_contract/widget_styles.hpp"
 
 namespace tovrin_ui_widgets::choice::check {
 
@@ -38,21 +39,21 @@ struct Checkbox : Component<Checkbox> {
   using Value = bool;
   static Styled<CheckboxStyle> style(const CheckboxStyleKey& key, const StyleCx& cx);
 
-  // What a face shows: unchecked, checked or mixed.
+  // What a stamped box shows: unchecked, checked or mixed.
   enum class Shown : std::uint8_t { Unchecked = 0, Checked = 1, Mixed = 2 };
 
   Checkbox() = default;
   explicit Checkbox(Bind<bool> bind, bool scrim_look = false) : value(std::move(bind)), scrim(scrim_look) {}
-  // A face for a host's part: the host's own value, none or mixed.
-  static Checkbox face(std::optional<bool> v, bool mixed, bool scrim_look = false);
-  static Checkbox face(Shown s, bool scrim_look = false) {
-    return face(s == Shown::Mixed ? std::nullopt : std::optional<bool>(s == Shown::Checked), s == Shown::Mixed,
+  // A box for a host to stamp at its part: the host's own value, none or mixed.
+  static Checkbox showing(std::optional<bool> v, bool mixed, bool scrim_look = false);
+  static Checkbox showing(Shown s, bool scrim_look = false) {
+    return showing(s == Shown::Mixed ? std::nullopt : std::optional<bool>(s == Shown::Checked), s == Shown::Mixed,
                 scrim_look);
   }
 
   Bind<bool> value{};
   bool scrim = false;
-  std::optional<Shown> fixed{};  // a face's value, painted instead of the binding's
+  std::optional<Shown> fixed{};  // a stamped box's value, painted instead of the binding's
 
   // The box with its label in one row; a box without a label, or inside another label, runs bare.
   EditResponse<bool> show(gui::Ui& ui) &&;

@@ -1,6 +1,6 @@
 #pragma once
 // The disclosure triangle: pointing along the reading direction while closed, down while open,
-// turning a quarter turn between the two. `Disclosure` is a passive face its hosts paint at one of
+// turning a quarter turn between the two. `Disclosure` is a stamp its hosts paint at one of
 // their parts (they own its input and its accessible state); `DisclosureGlyph` draws the same
 // outline, a text-sized triangle or an open chevron at a fixed turn as an icon's source.
 
@@ -67,7 +67,7 @@ struct Disclosure : Component<Disclosure> {
   static Styled<DisclosureStyle> style(const StyleCx& cx);
 
   Disclosure(bool expanded, Label label) : expanded(expanded), text(std::move(label)) {}
-  bool expanded = false;  // the host's open state, fixed for the face
+  bool expanded = false;  // the host's open state, fixed for the stamp
   Label text{};
 
   // Turns towards the open state on the theme's "open" motion and fills the triangle.

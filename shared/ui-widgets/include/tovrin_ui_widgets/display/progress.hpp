@@ -1,7 +1,7 @@
 #pragma once
 // The horizontal progress bar: a filled part of a rounded track, or, while the amount is unknown, a
 // segment sliding along it (a still dashed pattern under reduced motion). Hosts paint it as the
-// passive face of a part, or run it as a live child.
+// stamp at a part, or run it as a live child.
 
 #include <cstdint>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 // The busy indicator: an arc that turns once a second while its length swells and shrinks, still
 // under reduced motion. Without a label it is decoration. A component that draws a spinner inside
-// itself (a busy button) paints one as a passive face (`PaintUi::face`), in the spinner's own style
+// itself (a busy button) stamps one at a part (`stamp`), in the spinner's own style
 // step, where a replacement registered for the spinner wins.
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_widgets/text/number/field.hpp"
-#include "tovrin_ui_widgets/value_drag/slider_component.hpp"
+#include "tovrin_ui_widgets/value_drag/slider.hpp"
 
 namespace tovrin_ui_widgets::form::slider_field {
 

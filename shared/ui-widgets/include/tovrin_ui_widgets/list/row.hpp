@@ -309,6 +309,9 @@ struct RowModel {
   bool spacer = false;
   bool rule_only = false;
   bool reveal = false;
+  // Off for a row of a list that is one Tab stop, its lead the row the arrows move: the row is then
+  // no stop of its own.
+  bool own_stop = true;
   // Collection state and outputs
   std::optional<RowPressed> pressed{};
   std::vector<std::pair<RowDragSpot, Payload>> drag_spots{};
@@ -436,6 +439,7 @@ struct ListRow : Component<ListRow> {
   TOVRIN_ROW_FLAG(divider)
   TOVRIN_ROW_FLAG(spacer)
   TOVRIN_ROW_FLAG(reveal)
+  TOVRIN_ROW_FLAG(own_stop)
   TOVRIN_ROW_SET(pressed, RowPressed)
   // What the list's dress step sets.
   TOVRIN_ROW_FLAG(text_rows)

@@ -17,6 +17,7 @@
 
 #include <tovrin_i18n/words.hpp>
 
+#include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 
@@ -113,6 +114,8 @@ void adopt_facts(RowModel& row, const RowFacts* facts, gui::Id owner);
 // Text runs.
 TextRun lead_run(std::string text, TextRole role);
 TextRun label_run(const RowModel& row, std::string_view text);
+// A document row's label in the row's document font, size and variant, for its measure and paint.
+tovrin_ui_contract::primitives::content::DocRun document_run(const RowModel& row, std::string text);
 TextRun cell_run(const RowModel& row, const ListRowStyle& s, std::size_t cell, const Words& words);
 TextRun lines_run(const RowLines& lines, const Words& words);
 std::string lines_text(const RowLines& lines, const Words& words);

@@ -61,8 +61,13 @@ struct SplitButtonStyle final : StyleOf<SplitButtonStyle> {
   FocusRing focus_ring{};
   float divider_inset = 0.0F;
   gui::CornerRadius corners{};
+  // Inline, the arrow strip holds its glyph with the divider's inset on the divider's side and
+  // the label's own pad on the button's edge.
+  float arrow_inner = 0.0F;
+  float arrow_outer = 0.0F;
 
   float arrow_width() const { return icon_look.size; }
+  float arrow_strip() const { return arrow_inner + icon_look.size + arrow_outer; }
 
   const SurfaceLook* surface() const override { return &surface_look; }
   const FocusRing* focus() const override { return &focus_ring; }

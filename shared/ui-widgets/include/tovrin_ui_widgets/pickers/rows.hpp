@@ -147,11 +147,10 @@ list::row::ListRow entry_row(std::span<const Entry<T>> entries, std::span<const 
               .thumb_aspect(1.0F)
               // The list may keep the row and paint it after this pass's entries are gone.
               .thumb_paint([painter, value = item.value](list::row::PaintUi& p) {
-                const auto& env = p.env();
-                if (!env || !env.inherited().tokens) return;
-                SharedNotes notes;
-                const Draw d{p.ui().painter(), notes, *env.inherited().tokens};
-                (*painter)(value, d, p.rect());
+                // The caller's picture is drawn as made, never mirrored.
+                if (const auto d = p.draw(Ink::Normal, {}, list::row::PaintUi::Reading::LeftToRight)) {
+                  (*painter)(value, *d, p.rect());
+                }
               });
   }
   // The row says its tooltip's text as its description too.

@@ -449,7 +449,7 @@ class Select : public Component<Select<T>> {
     const auto i = index_of(cx.value());
     const Item<T>* item = i ? entries_[*i].item.get() : nullptr;
     select_box::SelectBox f = make_box(std::move(caption), item, no_entry, compact || select_box::borderless_pickers(p.env()), false);
-    p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("box"), std::nullopt}, std::move(f));
+    stamp(p, tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("box"), std::nullopt}, std::move(f));
   }
 
   void access(Access& a, const Cx<Select>& cx) const {

@@ -159,6 +159,9 @@ struct TabModel {
   std::optional<bool> closable{};
   StripMode mode = StripMode::Closable;
   bool selected = false;  // the strip's row facts: the tab shows as chosen
+  // Off for a tab of a strip that is one Tab stop, on its current tab: the tab is then no stop of
+  // its own.
+  bool own_stop = true;
 };
 
 struct Tab : Component<Tab> {
@@ -198,6 +201,7 @@ struct Tab : Component<Tab> {
   TOVRIN_TAB_SET(attention, bool)
   TOVRIN_TAB_SET(look, TabLook)
   TOVRIN_TAB_SET(closable, bool)
+  TOVRIN_TAB_SET(own_stop, bool)
   TOVRIN_TAB_SET(mode, StripMode)
   TOVRIN_TAB_SET(selected, bool)
 #undef TOVRIN_TAB_SET

@@ -1,5 +1,5 @@
 #pragma once
-// The look every one-line entry field shares (text field, number field, the select picker's face):
+// The look every one-line entry field shares (text field, number field, the select picker's closed box):
 // the text well, the ink and size of its icons, the side of its small square buttons and its
 // metrics; and the text field's style key, its width in characters.
 

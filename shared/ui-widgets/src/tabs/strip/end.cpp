@@ -15,14 +15,14 @@ B with_id(B b, const std::optional<gui::Id>& id) {
 }  // namespace strip_end_local
 using namespace strip_end_local;
 
-buttons::button::Button StripEnd::full_face() const {
+buttons::button::Button StripEnd::full_stamp() const {
   buttons::button::Button b = with_id(buttons::button::Button(label).icon(icon), id);
   if (command) return std::move(b).command(command);
   // Without a command it opens its menu, which its disclosure glyph tells.
   return std::move(b).popup(buttons::button::PopupKind::Menu);
 }
 
-buttons::icon_button::IconButton StripEnd::short_face() const {
+buttons::icon_button::IconButton StripEnd::short_stamp() const {
   buttons::icon_button::IconButton b = with_id(buttons::icon_button::IconButton(icon).label(label), id);
   if (command) return std::move(b).command(command);
   return b;

@@ -27,7 +27,7 @@
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
 #include "tovrin_ui_widgets/text/words.hpp"
-#include "tovrin_ui_widgets/value_drag/slider_component.hpp"
+#include "tovrin_ui_widgets/value_drag/slider.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::text::number::NumberField);
 
@@ -194,7 +194,7 @@ Styled<NumberStyle> NumberField::style(const NumberFieldStyleKey& key, const Sty
   const StyleColor disabled = token(t, ColorToken::TextDisabled);
   s.adornment = StateColors{muted, normal, normal, disabled, {}, {}};
   s.unit = StateColors{muted, muted, muted, disabled, {}, {}};
-  s.standard_width = cx.size() != 0 ? t.size.length.field.md : t.size.length.field.sm;
+  s.standard_width = cx.by_size(t.size.length.field.sm, t.size.length.field.md);
   return {s, false};
 }
 
@@ -646,7 +646,7 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
 }
 
 void NumberField::paint(PaintUi& p, Cx<NumberField>& cx) const {
-  if (!p.env() || !p.env().inherited().tokens) return;
+  if (p.tokens() == nullptr) return;
   const NumberProps& props = settle_in(*this, cx.env());
   const NumberStyle& s = cx.style();
   paint_well(p, cx);

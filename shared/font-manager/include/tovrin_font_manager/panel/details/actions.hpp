@@ -38,7 +38,7 @@ struct Do {
 // The sheet's copy of the family's last failed job.
 struct Failed {
   std::string message;
-  std::uint8_t kind = 0;  // in the order of the job kinds
+  jobs::Kind kind = jobs::Kind::Install;
   std::optional<app::DownloadRequest> retry;
 };
 

@@ -62,7 +62,15 @@ struct StyleLine {
   Action action;
   // The line whose values follow the axis sliders.
   bool adjustable = false;
+  // What tells the line apart from another of the same label: its file's name, and whether it is
+  // an instance of a variable file.
+  std::string file{};
+  bool instance = false;
 };
+
+// Gives each line whose label another line shares what tells it apart, after its label: "Variable"
+// for a variable file's instance, else (or when that still matches) its file's name.
+void tell_apart(std::vector<StyleLine>& lines, std::string_view variable);
 
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;

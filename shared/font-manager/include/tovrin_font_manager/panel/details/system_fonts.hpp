@@ -25,18 +25,16 @@ namespace tovrin_font_manager::panel::details {
 struct Do;
 
 struct SystemFonts {
-  static constexpr std::uint8_t WITHDRAW = 0;
-  static constexpr std::uint8_t SHARE = 1;
-  static constexpr std::uint8_t NO_LINK = 2;
-  static constexpr std::uint8_t GOOD = 3;
-  static constexpr std::uint8_t WARN = 4;
-  static constexpr std::uint8_t NO_TONE = 255;
+  // The link the row offers: keep the family in Tovrin apps only, make it available to all, or none.
+  enum class Link : std::uint8_t { Withdraw, Share, None };
+  // How the status reads: plain (muted), good or a warning.
+  enum class StatusTone : std::uint8_t { Plain, Good, Warn };
 
   word_kinds::Label status;
   // The store faces' paths in face order, repeats kept.
   std::vector<std::filesystem::path> paths;
-  std::uint8_t action = NO_LINK;
-  std::uint8_t tone = NO_TONE;
+  Link action = Link::None;
+  StatusTone tone = StatusTone::Plain;
 
   // None when no face of the family lies in the font store.
   static std::optional<SystemFonts> read(const app::FontsPanel& panel, const DetailsWords& words, std::string_view family,

@@ -113,9 +113,9 @@ class MeasureCx : public MeasureBase {
   // The same for a child of another shape, given its shape strategy.
   template <class C>
   gui::Vec2 child_in(std::uint64_t key, C child, ShapeHooks& hooks, run::CallRoom room) const;
-  // The natural width of a component this one paints as a passive face, measured as a child.
+  // The natural width of a component this one stamps at a part, measured as a child.
   template <class C>
-  float face(std::uint64_t key, C face) const;
+  float stamp_width(std::uint64_t key, C stamp) const;
 
  private:
   const Style* style_;

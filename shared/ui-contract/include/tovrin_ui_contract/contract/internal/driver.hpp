@@ -266,9 +266,9 @@ struct StepsState {
   absl::InlinedVector<tovrin_behavior::intent::NavMove, 2> fallback_moves{};  // moves 0 to 3 sent on
   std::uint32_t part_click_seen = 0;  // an accessibility click aimed at a part
   bool invalid = false;
-  bool passive_face = false;  // painted inside another component
-  // What the passive faces painted at this component's parts report, for its report step.
-  std::vector<runtime::access::SubNode> face_nodes{};
+  bool stamped = false;  // painted at another component's part
+  // What the stamps painted at this component's parts report, for its report step.
+  std::vector<runtime::access::SubNode> stamp_nodes{};
   float hover = 0.0F;
   float press = 0.0F;
   float on = 0.0F;

@@ -2,7 +2,8 @@
 // The paint phase of a run: surface, state layers, the component's own paint, its focus ring, its
 // content and its paint-over, with the veil that covers a disabled component whose type asks for
 // one. `PaintUi` is what the component's paint hooks are handed; its calls that run another
-// component are defined in contract/steps/paint_children.hpp.
+// component live are in contract/steps/paint_children.hpp, and `stamp`, which paints one at a
+// part, in contract/steps/stamp.hpp.
 
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
@@ -56,6 +57,9 @@ void paint_part_layers(gui::Ui& ui, const runtime::env::Env& env, CxCore& core);
 void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView& style,
                       std::span<const tovrin_ui_contract::runtime::sensing::PartDecl> decls);
 
+// Tells the focus runtime where the focused part of a focused component lies, for the host's ring.
+void note_focused_part(CxCore& core);
+
 // The veil's colour from the surface fill: each channel halved, alpha included.
 gui::Color32 veil_color(gui::Color32 fill);
 
@@ -63,7 +67,7 @@ gui::Color32 veil_color(gui::Color32 fill);
 class PaintUi {
  public:
   PaintUi(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView* style,
-          std::span<const PartRef> selectable);
+          std::span<const PartRef> selectable, primitives::draw::Ink ink = primitives::draw::Ink::Normal);
 
   gui::Ui& ui() const { return *ui_; }
   const runtime::env::Env& env() const { return *env_; }
@@ -83,10 +87,14 @@ class PaintUi {
 
   // The theme's tokens; none in an environment without a theme, where a paint hook draws nothing.
   const runtime::theme::tokens::UiTokens* tokens() const;
-  // The drawing kit on this component's painter and tokens, mirrored in a right-to-left layout;
-  // none without tokens. Its text notes are this paint view's.
+  // The drawing kit on this component's painter and tokens; none without tokens. Its text notes are
+  // this paint view's. It reads as the ui's layout does (`Reading::Layout`), as the component is
+  // mirrored (`Mirrored`), or left to right for what never mirrors (key names, pictures) or places
+  // its text for either direction itself (`LeftToRight`).
+  enum class Reading : std::uint8_t { Layout, Mirrored, LeftToRight };
   std::optional<primitives::draw::Draw> draw(primitives::draw::Ink ink = primitives::draw::Ink::Normal,
-                                             primitives::draw::DataMode data = {});
+                                             primitives::draw::DataMode data = {},
+                                             Reading reading = Reading::Layout);
 
   // The environment a child painted inside this component gets: under a veil of this component,
   // it names this component's layer so the child adds no veil of its own.
@@ -109,38 +117,14 @@ class PaintUi {
   // The same in this component's rectangle.
   template <class C>
   auto child(std::uint64_t key, C child);
-  // A component painted as the passive face of one of this component's parts: its style, surface
-  // and paint steps only, on a blank core at the part's rectangle in the part's pointer state,
-  // under this component's id with ("face", the part). Nothing is painted for a part this pass did
-  // not declare. `face_with` paints in the given ink instead of this painter's.
-  template <class C>
-  void face(const PartRef& part, C component);
-  template <class C>
-  void face_with(const PartRef& part, C component, primitives::draw::Ink ink);
-
   // A component that paints a layout cut to fit hands it here: the first cut layout's whole text
   // becomes the component's tooltip while it is hovered and its props hold no tooltip.
   void note_elided(const primitives::text::TextLayout& layout);
   // The same with a text of the component's own making, replacing one noted before.
   void note_elided_text(std::shared_ptr<const std::string> text);
 
-  // What a passive face runs on: its blank core, its memory stage and its environment (in
-  // contract/steps/face.hpp).
-  struct Face;
-
  private:
   friend struct internal::CoreAccess;
-  template <class C>
-  void face_run(const PartRef& part, C component, primitives::draw::Ink ink);
-  // The face's core for the part, none when the part was not declared this pass.
-  bool open_face(const PartRef& part, Face& face) const;
-  // While assistive technology listens, a face's report becomes a sub-node for its part.
-  bool reports_access() const;
-  void note_face_access(const PartRef& part, runtime::access::Access&& a, const props::Common& common,
-                        gui::access::Role role, const Face& face) const;
-  StyleRequest face_style_request(const Face& face, const props::Common& common, const Variants& variants) const;
-  void paint_face_surface(Face& face, const style::look::StyleView& style) const;
-  static void close_face(Face& face);
   gui::Ui& child_area();
 
   gui::Ui* ui_;
@@ -162,5 +146,15 @@ class PaintUi {
   std::optional<gui::Ui> child_ui_{};
   primitives::draw::SharedNotes notes_{};
 };
+
+// A component stamped at one of the host's parts: its style, surface and paint steps only, on a
+// blank core at the part's rectangle in the part's pointer state, under the host's id with
+// ("face", the part); it reports to assistive technology as a sub-node of the host for the part.
+// Nothing is painted for a part this pass did not declare. `stamp_with` paints in the given ink
+// instead of the host's. Defined in contract/steps/stamp.hpp, which a component's source includes.
+template <class C>
+void stamp(PaintUi& host, const PartRef& part, C component);
+template <class C>
+void stamp_with(PaintUi& host, const PartRef& part, C component, primitives::draw::Ink ink);
 
 }  // namespace tovrin_ui_contract::contract::steps::paint

@@ -1,7 +1,6 @@
 #pragma once
-// The paint step's calls that run another component inside the one painting: a live child leaf
-// and a passive face. They build on the component contract, which itself builds on the paint
-// step; a face's run holds the other component as the run does, in contract/component_source.hpp.
+// The paint step's calls that run another component live inside the one painting. They build on
+// the component contract, which itself builds on the paint step.
 
 #include <cstdint>
 #include <memory>
@@ -17,16 +16,6 @@ namespace tovrin_ui_contract::contract {
 template <class C>
 auto steps::paint::PaintUi::child(std::uint64_t key, C child) {
   return child_with(key, rect_, std::move(child));
-}
-
-template <class C>
-void steps::paint::PaintUi::face(const PartRef& part, C component) {
-  face_run(part, std::move(component), ink_);
-}
-
-template <class C>
-void steps::paint::PaintUi::face_with(const PartRef& part, C component, primitives::draw::Ink ink) {
-  face_run(part, std::move(component), ink);
 }
 
 template <class C>

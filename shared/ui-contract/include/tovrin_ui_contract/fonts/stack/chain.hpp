@@ -15,7 +15,7 @@
 namespace tovrin_ui_contract::fonts::stack::chain {
 
 // One face of a family's chain; its name is its key in the stack.
-struct Face {
+struct ChainFace {
   std::string name{};
   gui::FontData data{};
   std::optional<tovrin_fonts_build::ServedFace> served{};

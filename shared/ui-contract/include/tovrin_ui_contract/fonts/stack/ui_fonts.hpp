@@ -65,8 +65,8 @@ struct Emoji {
 // One family's faces: its list in the font definitions, its fallback chain, and the served faces
 // to fetch before the language's text can be drawn.
 struct Chain {
-  std::vector<chain::Face> main{};
-  std::vector<chain::Face> tail{};
+  std::vector<chain::ChainFace> main{};
+  std::vector<chain::ChainFace> tail{};
   std::vector<std::string> downloads{};
 };
 
@@ -107,15 +107,15 @@ struct UiFonts {
   Stack install(const gui::Context& ctx) const;
   Stack stack_with_system_ui() const;
   // One family's chain over its default faces.
-  Chain chain(const Family& family, std::vector<chain::Face> defaults) const;
+  Chain chain(const Family& family, std::vector<chain::ChainFace> defaults) const;
   // Indices into `embedded` of the faces for a script, best first.
   std::vector<std::size_t> candidates(std::string_view script, std::uint8_t han, std::uint16_t weight) const;
   // The embedded face as a chain face; an empty face past the end.
-  chain::Face tovrin_face(std::size_t index) const;
+  chain::ChainFace tovrin_face(std::size_t index) const;
   // The built-in families, then those the application faces name, then `families`.
   std::vector<Family> family_list() const;
 
-  static std::vector<chain::Face> app_faces_for(std::span<const AppFace> app_faces, const Family& family);
+  static std::vector<chain::ChainFace> app_faces_for(std::span<const AppFace> app_faces, const Family& family);
   // The source's region, else the first region tag among the language's scripts.
   static std::uint8_t han(const language::LanguageScripts& scripts, std::string_view language);
 };

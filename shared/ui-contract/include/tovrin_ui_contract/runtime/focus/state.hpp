@@ -3,6 +3,7 @@
 // pass and the last, which toolkit widget stands for which stop, and the records of the pass flow.
 // Every focus decision is made here and comes out as a list of acts for the toolkit.
 
+#include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
 #include <absl/container/flat_hash_map.h>
@@ -172,6 +173,13 @@ struct State {
   std::optional<BarReturn> bar_return{};
   std::vector<std::pair<std::optional<PartRef>, gui::Id>> held_parts{}, last_held_parts{};
   FocusedRecord record{};
+  // The focused part as its component laid it out in the pass numbered `pass`.
+  struct PartRing {
+    gui::Id component{};
+    gui::Rect rect{};
+    std::uint64_t pass = 0;
+  };
+  std::optional<PartRing> part_ring{};
 
   // ---- Stops ----
   const StopRec* find_stop(const Target& t) const;

@@ -21,15 +21,13 @@ namespace tovrin_behavior::columns {
 class ColumnKey;
 }  // namespace tovrin_behavior::columns
 
-namespace tovrin_ui_contract::contract::values {
-// The slot of a kept value.
+namespace tovrin_ui_contract::runtime::memory {
+
+// The slot of a value the framework keeps for a component whose binding holds none.
 template <class V>
 struct KeptValue {
   std::shared_ptr<const V> value{};
 };
-}  // namespace tovrin_ui_contract::contract::values
-
-namespace tovrin_ui_contract::runtime::memory {
 
 // The value types a kept binding with a save key remembers in the host's section: those a TOML
 // value holds as it is. The memory module instantiates `load_saved` and `remembered_slot` for the

@@ -1,6 +1,6 @@
 #pragma once
 // The controls after a strip's last tab: each fires a command or opens a menu of its own, shown with
-// a full face (a button with label and icon) or, when room is short, a short one (an icon button).
+// a full stamp (a button with label and icon) or, when room is short, a short one (an icon button).
 
 #include <gui/id.hpp>
 
@@ -34,21 +34,21 @@ struct StripEnd {
   IconSpec icon{};
   std::optional<gui::Id> id{};
 
-  buttons::button::Button full_face() const;
-  buttons::icon_button::IconButton short_face() const;
+  buttons::button::Button full_stamp() const;
+  buttons::icon_button::IconButton short_stamp() const;
 
   // Shows the rows in the menu (made and opened by the caller); answers the chosen row's command.
   menu::popup::MenuPick<EndCommand> menu_rows(gui::Ui& ui, menu::popup::Menu menu) const {
     return std::move(menu).template pick<EndCommand>(ui, rows);
   }
 
-  // Both faces measured as the host's passive faces under `key`; both 0 wide without a host.
+  // Both stamps measured as the host's stamps under `key`; both 0 wide without a host.
   template <class W>
   EndFit fit_item(const MeasureCx<W>* m, std::uint64_t key) const {
     EndFit fit{};
     if (m == nullptr) return fit;
-    fit.full_width = m->face(key, full_face());
-    fit.short_width = m->face(key ^ 1U, short_face());
+    fit.full_width = m->stamp_width(key, full_stamp());
+    fit.short_width = m->stamp_width(key ^ 1U, short_stamp());
     return fit;
   }
 };

@@ -33,7 +33,7 @@ struct EndPlace {
   std::size_t index = 0;
   float x = 0.0F;
   float width = 0.0F;
-  bool shortened = false;  // shown with its short face
+  bool shortened = false;  // shown with its short stamp
   friend bool operator==(const EndPlace&, const EndPlace&) = default;
 };
 

@@ -274,8 +274,8 @@ TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::it
   layout_inputs.end_fits.clear();
   for (const end::StripEnd& e : ends) {
     EndFit f;
-    f.full_width = run_detail::measured(ui, e.full_face(), gui::Id{}, {}).x;
-    f.short_width = run_detail::measured(ui, e.short_face(), gui::Id{}, {}).x;
+    f.full_width = run_detail::measured(ui, e.full_stamp(), gui::Id{}, {}).x;
+    f.short_width = run_detail::measured(ui, e.short_stamp(), gui::Id{}, {}).x;
     layout_inputs.end_fits.push_back(f);
   }
 
@@ -504,9 +504,9 @@ void TabStrip<T>::paint_over(PaintUi& p, Cx<TabStrip>& cx) {
     if (e.index >= ends.size()) continue;
     const PartRef ref{END_PART, e.index};
     if (e.shortened) {
-      p.face_with(ref, ends[e.index].short_face(), p.ink());
+      stamp_with(p, ref, ends[e.index].short_stamp(), p.ink());
     } else {
-      p.face(ref, ends[e.index].full_face());
+      stamp(p, ref, ends[e.index].full_stamp());
     }
   }
 
@@ -519,7 +519,7 @@ void TabStrip<T>::paint_over(PaintUi& p, Cx<TabStrip>& cx) {
     if (!std::isnan(presence)) painter.set_opacity(std::clamp(before * std::clamp(presence, 0.0F, 1.0F), 0.0F, 1.0F));
     tab::Tab t(tab::CommonLabel::text(fading[g].first));
     t = std::move(t).mode(mode).look(look);
-    p.face(PartRef{GHOST_PART, g}, std::move(t));
+    stamp(p, PartRef{GHOST_PART, g}, std::move(t));
     painter.set_opacity(before);
   }
 
@@ -556,7 +556,7 @@ void TabStrip<T>::paint_over(PaintUi& p, Cx<TabStrip>& cx) {
     namespace icon = tovrin_ui_contract::primitives::icon;
     const auto more = p.env().words().template set<words::StripWords>()->more;
     buttons::icon_button::IconButton b(IconSpec{.source = IconSource{IconSource::Named{"more"}}});
-    p.face(PartRef{OVERFLOW_PART, std::nullopt},
+    stamp(p, PartRef{OVERFLOW_PART, std::nullopt},
            std::move(b).label(Label::shared(std::make_shared<const std::string>(more.text(p.env().words())))));
   }
 }

@@ -398,7 +398,7 @@ struct TabStrip : Component<TabStrip<T>> {
   }
   // The end controls' menus and the overflow menu, while open or closing.
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, Cx<TabStrip>& cx);
-  // The end controls', the fading ghosts' and the overflow control's faces and the chosen tab's
+  // The end controls', the fading ghosts' and the overflow control's stamps and the chosen tab's
   // underline.
   void paint_over(PaintUi& p, Cx<TabStrip>& cx);
   // Sub-nodes for the overflow control and the end controls.

@@ -1,0 +1,56 @@
+#pragma once
+// The package formats, in one list that the install and the developer-build roads both read: which
+// detected copies are in each format, whether a chosen install folder suits it, and which developer
+// builds are published in it.
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "palevo_launcher_core/platform.hpp"
+#include "palevo_launcher_core/status.hpp"
+
+namespace palevo_launcher_native::package_formats {
+
+using palevo_launcher_core::platform::Os;
+using palevo_launcher_core::platform::PackageKind;
+using palevo_launcher_core::status::Origin;
+
+// One system's developer builds in a format.
+struct DeveloperBuild {
+  Os os;
+  // The build descriptor's name for the format: "deb", "portable_zip".
+  std::string_view format;
+  // What follows "{id}-{version}-" in the build's file name; empty when no build of this system is
+  // taken in the format, though it is the system's own.
+  std::string_view suffix;
+  // The form a developer build of this system is kept in once installed.
+  bool portable = false;
+};
+
+struct PackageFormat {
+  PackageKind kind;
+  // How a copy in this format is found on the system when the launcher has no record of it.
+  std::optional<Origin> origin;
+  // How a refused removal names that copy's installer: "Debian package"; empty when the launcher
+  // removes such copies itself or names no installer.
+  std::string_view origin_label;
+  // A fresh install may go to a folder the user chose.
+  bool chosen_folder = false;
+  std::span<const DeveloperBuild> developer_builds;
+};
+
+// Every format, one for each package kind.
+std::span<const PackageFormat> all();
+const PackageFormat& of(PackageKind kind);
+// The format a copy of that origin is in; none for the launcher's own record, whose entry names it.
+const PackageFormat* of_origin(Origin origin);
+
+// The system's developer builds in that kind, or none when its developer builds never come in it.
+const DeveloperBuild* developer_build(Os os, PackageKind kind);
+// The kind a developer build descriptor of that system names by its format text.
+std::optional<PackageKind> developer_kind(Os os, std::string_view format);
+// The kind an installed developer build of that system is kept in.
+std::optional<PackageKind> portable_developer_kind(Os os);
+
+}  // namespace palevo_launcher_native::package_formats
