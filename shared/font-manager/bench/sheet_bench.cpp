@@ -272,7 +272,9 @@ void BM_SteadyFrameOfASheetWithThirtyRowsTwoSliderGroupsAndALicence(benchmark::S
     state.SkipWithError("no headless surface");
     return;
   }
-  for (int i = 0; i < 10; ++i) s.frame();
+  // Steady: the licence is laid out whole (a frame that lays out a piece of it asks for the next at once).
+  for (int i = 0; i < 10000 && (s.frame() || i < 10); ++i) {
+  }
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
     for (auto _ : state) s.frame();
@@ -291,18 +293,24 @@ void BM_DraggingTheWeightAcrossItsRange(benchmark::State& state) {
     state.SkipWithError("no headless surface");
     return;
   }
-  for (int i = 0; i < 10; ++i) s.frame();
+  // Settled first, as the steady frame is: the licence's layout is no part of the drag.
+  for (int i = 0; i < 10000 && (s.frame() || i < 10); ++i) {
+  }
   const std::string key = s.panel->catalogue()->index->families.front().files.back().sha256;
   const long before = resident_bytes();
+  double frames = 0.0;
   for (auto _ : state) {
     for (int w = 100; w <= 900; w += 10) {
       s.panel->axis_values_of(key) = {{{'w', 'g', 'h', 't'}, static_cast<float>(w)}};
       s.frame();
+      frames += 1.0;
     }
   }
   const long after = resident_bytes();
+  state.counters["frames"] = frames;
   state.counters["rss_before_mib"] = static_cast<double>(before) / (1 << 20);
   state.counters["rss_after_mib"] = static_cast<double>(after) / (1 << 20);
+  state.counters["rss_growth_mib"] = static_cast<double>(after - before) / (1 << 20);
 }
 BENCHMARK(BM_DraggingTheWeightAcrossItsRange)->Unit(benchmark::kMillisecond)->Iterations(1);
 

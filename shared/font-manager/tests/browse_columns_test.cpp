@@ -3,6 +3,7 @@
 // captions; the tabs in display order.
 
 #include "tovrin_font_manager/panel/browse_columns.hpp"
+#include "tovrin_font_manager/panel/written_counts.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,32 @@ TEST(RadioColumn, EveryChoiceShowsItsRadioAndItsCountInTheNumberFormat) {
   std::size_t radios = 0;
   for (const auto& n : tree["nodes"]) radios += n.value("role", "") == "RadioButton" ? 1 : 0;
   EXPECT_EQ(radios, 3U) << "the zero count's radio still shows";
+}
+
+TEST(WrittenCounts, AChangedCountOrNumberFormatIsWrittenAgainAndTheRestKept) {
+  const auto english = std::make_shared<const Format>(Region::from_tag("en-US"));
+  const auto arabic = std::make_shared<const Format>(Region::from_tag("ar-EG"));
+  written::Counts kept;
+  const auto texts = [&](const std::shared_ptr<const Format>& format, const std::vector<std::uint64_t>& counts) {
+    const auto got = kept.of(format, counts);
+    return std::vector<std::shared_ptr<const std::string>>(got.begin(), got.end());
+  };
+  const std::vector<std::uint64_t> first{2000, 0, 7};
+  const auto a = texts(english, first);
+  ASSERT_EQ(a.size(), 3U);
+  EXPECT_EQ(*a[0], "2,000");
+  EXPECT_EQ(*a[1], "0");
+  const std::vector<std::uint64_t> second{2000, 3, 7};
+  const auto b = texts(english, second);
+  EXPECT_EQ(b[0], a[0]) << "an unchanged count keeps its text";
+  EXPECT_EQ(*b[1], "3");
+  EXPECT_EQ(b[2], a[2]);
+  const auto c = texts(arabic, second);
+  EXPECT_EQ(*c[0], written_count(*arabic, 2000)) << "a new number format writes every count again";
+  EXPECT_EQ(*c[1], "\u0663");
+  const auto d = texts(nullptr, std::vector<std::uint64_t>{2000});
+  ASSERT_EQ(d.size(), 1U);
+  EXPECT_EQ(*d[0], "2000") << "plain digits without a format";
 }
 
 TEST(BrowseTexts, CaptionsTakeTheFormForTheCount) {

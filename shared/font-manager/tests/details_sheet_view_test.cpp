@@ -262,6 +262,20 @@ TEST(DetailsSheetFrame, TheLicenceLoadsWhenAskedAndAFailureOffersRetry) {
                                         legal::Legal{legal::Legal::Done{long_text}});
   s.frames(2);
   EXPECT_FLOAT_EQ(field_height(), one_line);
+
+  // What is typed into the field is not kept: the next frames show the licence as it came.
+  const auto field = [&]() -> std::pair<std::optional<gui::access::NodeId>, std::string> {
+    for (const auto& [id, node] : s.h.tree_update()->nodes)
+      if ((node.role == Role::MultilineTextInput || node.role == Role::TextInput) && node.label == "Licence text")
+        return {id, node.value.value_or("")};
+    return {std::nullopt, ""};
+  };
+  const auto [id, before] = field();
+  ASSERT_TRUE(id);
+  EXPECT_EQ(before, long_text);
+  s.frame({gui::event::AccessibilityAction{{gui::access::Action::SetValue, *id, std::string("Typed over")}}});
+  s.frames(2);
+  EXPECT_EQ(field().second, long_text);
 }
 
 TEST(DetailsSheetFrame, AFailedJobShowsItsNoticeWithRetry) {

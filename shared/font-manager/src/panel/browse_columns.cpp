@@ -28,6 +28,31 @@ std::string written_count(const tovrin_i18n::format::Format& format, std::uint64
   return format.write(value);
 }
 
+}  // namespace tovrin_font_manager::panel::browse
+
+namespace tovrin_font_manager::panel::written {
+
+std::span<const std::shared_ptr<const std::string>> Counts::of(
+    const std::shared_ptr<const tovrin_i18n::format::Format>& format, std::span<const std::uint64_t> counts) {
+  if (counts.size() > MOST) {
+    tovrin_log::fatal("tovrin_font_manager::panel::written", fmt::format("{} counts, at most {}", counts.size(), MOST));
+  }
+  const bool same_format = format == format_;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (same_format && i < size_ && texts_[i] && counts_[i] == counts[i]) continue;
+    counts_[i] = counts[i];
+    texts_[i] = std::make_shared<const std::string>(format ? browse::written_count(*format, counts[i])
+                                                           : std::to_string(counts[i]));
+  }
+  format_ = format;
+  size_ = counts.size();
+  return {texts_.data(), size_};
+}
+
+}  // namespace tovrin_font_manager::panel::written
+
+namespace tovrin_font_manager::panel::browse {
+
 // File-local, under a name of this file's own: the library's sources compile in batches.
 namespace browse_columns_rows {
 namespace {
@@ -41,7 +66,8 @@ void radio_rows(gui::Ui& ui, std::span<const Choice<T>> choices, Count&& count) 
   (void)layout::Stack().show(ui, [&](gui::Ui& column, BodyCx&) {
     for (const Choice<T>& c : choices) {
       // Kept between passes: counts change only with the results.
-      const auto written = tovrin_font_manager::panel::end_controls::kept_text(count(c.count));
+      const auto written = c.written ? Label::shared(c.written)
+                                     : tovrin_font_manager::panel::end_controls::kept_text(count(c.count));
       (void)layout::Row().show(column, [&](gui::Ui& row, BodyCx&) {
         (void)radio::Radio<T>(c.value, c.label).show(row);
         (void)text::Text(written)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,6 +111,14 @@ float dialog_room(const gui::Ui& ui, const Env& env) {
   const auto overlay = tovrin_ui_panels::dialog::modal::modal_overlay(tovrin_ui_panels::dialog::modal::Initial::First);
   const auto* fraction = std::get_if<Fraction>(&overlay.max_size.kind);
   return screen.height() * (fraction != nullptr ? fraction->height : 1.0F);
+}
+
+// The buffer of the `i`th legal text's per-frame copy; it keeps its capacity between frames, and
+// a deque keeps the earlier buffers where they are as it grows.
+std::string& legal_copy(std::size_t i) {
+  thread_local std::deque<std::string> copies;
+  while (copies.size() <= i) copies.emplace_back();
+  return copies[i];
 }
 
 // What one frame of the sheet draws and asks for; everything is borrowed for the frame.
@@ -224,8 +233,11 @@ struct Body {
               (void)Text(words.loading_text).shade(TextShade::Muted).show(col);
             } else if constexpr (std::is_same_v<S, LegalShown::Shown>) {
               (void)Text(title_word).shade(TextShade::Faint).show(col);
-              // A fresh copy each frame: the text reads as editable but nothing typed is kept.
-              std::string copy = s.text;
+              // A fresh copy each frame: the text reads as editable but nothing typed is kept. The
+              // copy goes into a buffer kept per legal text, so a licence of megabytes is not
+              // allocated again each frame.
+              std::string& copy = legal_copy(i);
+              copy.assign(s.text);
               tovrin_ui_widgets::text::text_field::TextField field(title_word, Bind<std::string>::value(copy));
               // Ten lines tall whatever the text's length: a long licence scrolls inside the field.
               field.options.rows = 10;

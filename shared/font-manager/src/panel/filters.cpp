@@ -92,6 +92,15 @@ Entry<OptionalText> word_entry(const Env& env, const Label& label) {
   return Entry<OptionalText>::make(label.text(env.words()), std::nullopt);
 }
 
+// Gives each choice its count as the panel keeps it written.
+template <class T, std::size_t N>
+void take_written(std::array<Choice<T>, N>& choices, written::Counts& kept, const Env& env) {
+  std::array<std::uint64_t, N> counts{};
+  for (std::size_t i = 0; i < N; ++i) counts[i] = choices[i].count;
+  const auto texts = kept.of(env ? env.units().format() : nullptr, counts);
+  for (std::size_t i = 0; i < N; ++i) choices[i].written = texts[i];
+}
+
 }  // namespace
 }  // namespace panel_filters
 
@@ -166,9 +175,10 @@ void installed_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
                        const FontsPanelWords& panel_words) {
   using namespace panel_filters;
   const OriginCounts counts = origin_counts(panel.installed());
-  const std::array<Choice<Origin>, 3> choices{{{words.all_sources, Origin::All, counts.all},
-                                               {panel_words.font_store, Origin::Store, counts.store},
-                                               {panel_words.system, Origin::System, counts.system}}};
+  std::array<Choice<Origin>, 3> choices{{{words.all_sources, Origin::All, counts.all},
+                                         {panel_words.font_store, Origin::Store, counts.store},
+                                         {panel_words.system, Origin::System, counts.system}}};
+  take_written(choices, panel.written_origin_counts(), Env::of(ui));
   section(ui, ORIGIN, words.source, [&](gui::Ui& in) {
     Origin origin = panel.origin_filter();
     radio_filter<Origin>(in, words.source, origin, choices);
@@ -186,12 +196,13 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
   const auto& category_counts = panel.category_counts();
 
   using C = std::optional<Category>;
-  const std::array<Choice<C>, 6> categories{{{words.all_categories, std::nullopt, category_counts[0]},
-                                             {panel_words.sans_serif, Category::SansSerif, category_counts[1]},
-                                             {panel_words.serif, Category::Serif, category_counts[2]},
-                                             {panel_words.display, Category::Display, category_counts[3]},
-                                             {panel_words.handwriting, Category::Handwriting, category_counts[4]},
-                                             {panel_words.monospace, Category::Monospace, category_counts[5]}}};
+  std::array<Choice<C>, 6> categories{{{words.all_categories, std::nullopt, category_counts[0]},
+                                       {panel_words.sans_serif, Category::SansSerif, category_counts[1]},
+                                       {panel_words.serif, Category::Serif, category_counts[2]},
+                                       {panel_words.display, Category::Display, category_counts[3]},
+                                       {panel_words.handwriting, Category::Handwriting, category_counts[4]},
+                                       {panel_words.monospace, Category::Monospace, category_counts[5]}}};
+  take_written(categories, panel.written_category_counts(), env);
   section(ui, CATEGORY, words.category, [&](gui::Ui& in) {
     C category = panel.query().category;
     radio_filter<C>(in, words.category, category, categories);
@@ -254,9 +265,10 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
   }
 
   const auto& show_counts = panel.show_counts();
-  const std::array<Choice<Show>, 3> shows{{{words.all_fonts, Show::All, show_counts[0]},
-                                           {words.installed, Show::Installed, show_counts[1]},
-                                           {words.not_installed, Show::NotInstalled, show_counts[2]}}};
+  std::array<Choice<Show>, 3> shows{{{words.all_fonts, Show::All, show_counts[0]},
+                                     {words.installed, Show::Installed, show_counts[1]},
+                                     {words.not_installed, Show::NotInstalled, show_counts[2]}}};
+  take_written(shows, panel.written_show_counts(), env);
   section(ui, SHOW, words.show, [&](gui::Ui& in) {
     Show show = panel.show_filter();
     radio_filter<Show>(in, words.show, show, shows);

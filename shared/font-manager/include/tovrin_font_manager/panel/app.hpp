@@ -11,6 +11,7 @@
 #include "tovrin_font_manager/panel/app_words.hpp"
 #include "tovrin_font_manager/panel/legal.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
+#include "tovrin_font_manager/panel/written_counts.hpp"
 #include "tovrin_font_manager/store.hpp"
 #include "tovrin_font_manager/subsets.hpp"
 
@@ -375,6 +376,10 @@ class FontsPanel {
   // The same for each category (all, then by category code) and each Show choice.
   const std::array<std::uint64_t, 6>& category_counts() const { return category_counts_; }
   const std::array<std::uint64_t, 3>& show_counts() const { return show_counts_; }
+  // The filter columns' counts as written: category, show, and the Installed tab's origin.
+  written::Counts& written_category_counts() { return written_category_counts_; }
+  written::Counts& written_show_counts() { return written_show_counts_; }
+  written::Counts& written_origin_counts() { return written_origin_counts_; }
   Show show_filter() const { return show_; }
   void filter_by_show(Show show) { show_ = show; }
   // The Installed tab's filter.
@@ -490,6 +495,9 @@ class FontsPanel {
   std::optional<ResultsKey> results_key_;
   std::array<std::uint64_t, 6> category_counts_{};
   std::array<std::uint64_t, 3> show_counts_{};
+  written::Counts written_category_counts_;
+  written::Counts written_show_counts_;
+  written::Counts written_origin_counts_;
   Show show_ = Show::All;
   Origin origin_ = Origin::All;
   Tab tab_ = Tab::Browse;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,7 @@ struct Choice {
   word_kinds::Label label;
   T value{};
   std::uint64_t count = 0;  // the families this choice would show
+  std::shared_ptr<const std::string> written;  // `count` as written, when kept; none writes it here
 };
 
 // The body of a filter column's radio group: each choice's radio followed by its count in the
