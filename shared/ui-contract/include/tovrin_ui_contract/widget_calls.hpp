@@ -5,7 +5,6 @@
 // dialog's outer edit, and text and pictures. Brought by widget.hpp into the author namespace; each
 // takes the toolkit context the caller runs in (`ui.ctx()`, `cx.ctx()`).
 
-#include <gui/fonts.hpp>
 #include <gui/id.hpp>
 
 #include <absl/functional/function_ref.h>
@@ -32,6 +31,7 @@
 
 namespace gui {
 class Context;
+struct FontFamily;
 }  // namespace gui
 namespace tovrin_behavior::columns {
 class ColumnKey;
