@@ -224,6 +224,9 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
   EXPECT_EQ(assist("do", "page tab", "Browse, ").substr(0, 5), "done\t");
   EXPECT_TRUE(controls.settled("Not installed", 10s)) << "back on Browse\n" << controls.log();
 
+  // The machine's own fonts fill the first cards; the families it lacks, shown alone, offer Install.
+  EXPECT_EQ(assist("do", "radio button", "Not installed").substr(0, 5), "done\t");
+  controls.drain(2s);
   // A family of the index that is not installed: its card offers Install, described by the family.
   const std::string install = assist("do", "push button", "Install");
   ASSERT_TRUE(install.starts_with("done\tInstall\tInstall ")) << install;

@@ -143,6 +143,21 @@ class KeyboardOnly : public program_fixture::Program {
     EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
     boxes(child, 2s);
   }
+  // The families this machine lacks, alone, through the filter column's "Show" group: its own fonts
+  // (its colour emoji among them) fill the first cards otherwise, and an installed family's card
+  // offers no buttons. From a card: back to the group's chosen radio, Down to "Not installed", and
+  // on to the first card.
+  std::optional<Node> show_not_installed(private_bus::Child& child) {
+    std::optional<Node> now = press_until(child, "shift+Tab", 40, [](const Node& n) { return n.role == "radio button"; });
+    if (!now || now->role != "radio button") return now;
+    now = press_until(child, "Down", 3, [](const Node& n) { return n.name.starts_with("Not installed"); });
+    if (!now || !now->name.starts_with("Not installed")) return now;
+    if (!key("space")) return std::nullopt;
+    boxes(child, 1s);
+    return press_until(child, "Tab", 30, [](const Node& n) {
+      return n.role == "list item" && n.name.find(" style") != std::string::npos;
+    });
+  }
   // The check box states the launcher printed so far, by name: the last line of each counts.
   std::map<std::string, bool> boxes(private_bus::Child& child, std::chrono::milliseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
@@ -438,6 +453,8 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
     EXPECT_EQ(now->name, name) << "the keyboard is back where it was";
     EXPECT_TRUE(now->dialogs.empty()) << now->dialogs.begin()->first;
   };
+  now = show_not_installed(child);
+  ASSERT_TRUE(now && now->role == "list item") << (now ? now->role + " " + now->name : "nothing");
   ASSERT_TRUE(key("Home"));
   ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && now->role == "list item"; }, 10s));
   std::string offering;
@@ -635,6 +652,8 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlo
   ASSERT_TRUE(key("Escape"));
   now = focused(card);
   ASSERT_TRUE(now && now->name == card) << (now ? now->role + " " + now->name : "nothing");
+  now = show_not_installed(child);
+  ASSERT_TRUE(now && now->role == "list item") << (now ? now->role + " " + now->name : "nothing");
   // Right walks on from a card without buttons (an installed family's) to the first that has them.
   for (int presses = 0; presses < 12 && now && now->role == "list item"; ++presses) {
     ASSERT_TRUE(key("Right"));
