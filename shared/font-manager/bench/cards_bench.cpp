@@ -19,6 +19,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,7 +30,8 @@ constexpr std::size_t KEYS = 20000;
 constexpr int W = 720;
 constexpr int H = 900;
 
-cards::CardData data_of(const std::string& name, std::size_t key) {
+// Borrows the list's names, as the panel's cards borrow its index.
+cards::CardData data_of(std::string_view name, std::size_t key) {
   cards::CardData d;
   d.family = name;
   d.facts = "4 styles · Serif";
@@ -116,6 +118,10 @@ void BM_SteadyFrameOfTheCardList(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 6; ++i) list.frame();
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    list.frame();
+  }
   long built = 0;
   long built_allocations = 0;
   long render_allocations = 0;

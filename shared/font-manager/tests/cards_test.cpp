@@ -37,9 +37,9 @@ namespace cards_test {
 
 using tovrin_ui_contract::runtime::env::Env;
 
-CardData card(std::string family, CardState state, bool curated = true) {
+CardData card(std::string_view family, CardState state, bool curated = true) {
   CardData d;
-  d.family = std::move(family);
+  d.family = family;
   d.facts = "12 styles · Serif";
   d.sample = "The quick brown fox";
   d.state = std::move(state);

@@ -33,11 +33,11 @@ bool has_ink(std::string_view text) {
 }
 
 // The custom text or a preset's text; none for the sentence preset.
-std::optional<std::string> chosen_text(const PanelOptions& options) {
-  if (has_ink(options.sample)) return options.sample;
+std::optional<std::string_view> chosen_text(const PanelOptions& options) {
+  if (has_ink(options.sample)) return std::string_view(options.sample);
   switch (options.preset) {
-    case Preset::Alphabet: return std::string(ALPHABET_SAMPLE);
-    case Preset::Numerals: return std::string(NUMERALS_SAMPLE);
+    case Preset::Alphabet: return ALPHABET_SAMPLE;
+    case Preset::Numerals: return NUMERALS_SAMPLE;
     case Preset::Sentence: break;
   }
   return std::nullopt;
@@ -66,25 +66,31 @@ std::optional<std::string_view> index_sample(const SampleMap& samples, const Fam
 }  // namespace
 }  // namespace app_samples
 
-std::string FontsPanel::family_sample(const SampleMap& samples, const Family& family) const {
-  if (auto text = app_samples::chosen_text(options_)) return std::move(*text);
+std::string_view FontsPanel::family_sample_view(const SampleMap& samples, const Family& family) const {
+  if (auto text = app_samples::chosen_text(options_)) return *text;
   std::optional<std::string_view> found = app_samples::index_sample(samples, family);
   if (auto own = app_samples::language_sample(catalogue_, query_)) found = own;
-  if (found) return std::string(*found);
+  if (found) return *found;
   // A Latin family is shown in the pangram even when an earlier script has a sample of its own.
   std::optional<std::string_view> remembered;
   for (const auto& script : family.scripts) {
-    if (script == "Latn") return std::string(samples::PANGRAM);
+    if (script == "Latn") return samples::PANGRAM;
     if (!remembered) remembered = samples::for_script(script);
   }
-  return std::string(remembered.value_or(samples::PANGRAM));
+  return remembered.value_or(samples::PANGRAM);
 }
 
-std::string FontsPanel::installed_sample(std::string_view name) const {
-  if (const auto* family = indexed(name)) return family_sample(catalogue_->index->samples, *family);
-  if (auto text = app_samples::chosen_text(options_)) return std::move(*text);
-  return std::string(app_samples::language_sample(catalogue_, query_).value_or(samples::PANGRAM));
+std::string_view FontsPanel::installed_sample_view(std::string_view name) const {
+  if (const auto* family = indexed(name)) return family_sample_view(catalogue_->index->samples, *family);
+  if (auto text = app_samples::chosen_text(options_)) return *text;
+  return app_samples::language_sample(catalogue_, query_).value_or(samples::PANGRAM);
 }
+
+std::string FontsPanel::family_sample(const SampleMap& samples, const Family& family) const {
+  return std::string(family_sample_view(samples, family));
+}
+
+std::string FontsPanel::installed_sample(std::string_view name) const { return std::string(installed_sample_view(name)); }
 
 samples::Fallback FontsPanel::family_fallback(const SampleMap& samples, const Family& family) const {
   samples::Fallback out;
@@ -126,12 +132,13 @@ std::string category_label(const FontsPanelWords& words, const std::vector<std::
       {"HANDWRITING", &words.handwriting},
       {"MONOSPACE", &words.monospace},
   }};
+  static const tovrin_i18n::words::Words ENGLISH;
   std::string out;
   for (const auto& category : categories) {
     const auto it = std::ranges::find(codes, std::string_view(category), &std::pair<std::string_view, const FontsPanelWords::Label*>::first);
     if (it == codes.end()) continue;
     if (!out.empty()) out += ", ";
-    out += it->second->text(tovrin_i18n::words::Words{});
+    out += it->second->text(ENGLISH);
   }
   return out;
 }

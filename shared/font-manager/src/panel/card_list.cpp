@@ -112,6 +112,21 @@ std::shared_ptr<contract::items::ItemLayout> FamilyCards::item_layout_from(
   return layout;
 }
 
+std::shared_ptr<contract::items::ItemLayout> FamilyCards::item_layout_after(
+    const std::shared_ptr<contract::items::ItemLayout>& last, const contract::items::ItemSource<std::size_t>& items,
+    float width, float extent, std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const {
+  using tovrin_behavior::item_layout::SpanLayout;
+  // Only the record that lent it holds it: no one sees the layout change.
+  auto* kept = last && last.use_count() == 1 ? dynamic_cast<SpanLayout*>(last.get()) : nullptr;
+  if (kept == nullptr) return item_layout_from(items, width, extent, columns);
+  SpanLayout fresh;
+  fresh.count = items.len();
+  fresh.extent = card_extent.value_or(extent);
+  fresh.width = width;
+  *kept = std::move(fresh);
+  return last;
+}
+
 std::optional<gui::Response> FamilyCards::row_output(
     CardOutput out, const std::size_t& key,
     std::vector<contract::collection::events::CollectionEvent<std::size_t, CardEvent>>& events) const {

@@ -90,7 +90,7 @@ float height_of(const TextLayout& laid) { return laid.laid_out ? laid.laid_out->
 
 specimen::FontSample specimen_of(const CardData& d, const FontsBrowseWords& w) {
   specimen::FontSample s;
-  s.text = std::string_view(d.sample);
+  s.text = d.sample;
   s.fallback = d.fallback;
   s.face = specimen::sample_face(d.face);
   s.size = d.sample_size;
@@ -127,7 +127,7 @@ decltype(auto) with_end(End e, const CardData& d, const std::shared_ptr<const Fo
     case End::Failure: {
       Text t(props::Label{});
       if (const auto* failed = std::get_if<Failed>(&d.state); failed && jobs::index_of(d.failed_kind) < w.job_failed.size()) {
-        t = Text(w.job_failed[jobs::index_of(d.failed_kind)]).tooltip(owned(failed->message));
+        t = Text(w.job_failed[jobs::index_of(d.failed_kind)]).tooltip(end_controls::kept_text(failed->message));
       }
       return f(std::move(t).role(TextRole::Body).shade(TextShade::Normal).tone(Tone::Bad));
     }
@@ -254,7 +254,7 @@ FamilyCard::Plan FamilyCard::plan(MeasureCx<FamilyCard>& m, float width) const {
 Text FamilyCard::failed_text(const FontsBrowseWords& words) const {
   const auto* failed = std::get_if<Failed>(&data_.state);
   if (!failed || jobs::index_of(data_.failed_kind) >= words.job_failed.size()) return Text(props::Label{}).tone(Tone::Bad);
-  return Text(words.job_failed[jobs::index_of(data_.failed_kind)]).tooltip(owned(failed->message)).tone(Tone::Bad);
+  return Text(words.job_failed[jobs::index_of(data_.failed_kind)]).tooltip(end_controls::kept_text(failed->message)).tone(Tone::Bad);
 }
 
 gui::Vec2 FamilyCard::measure(MeasureCx<FamilyCard>& m) const {

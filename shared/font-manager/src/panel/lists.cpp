@@ -4,6 +4,8 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,6 +94,57 @@ std::string joined(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+// The cards' facts lines, kept between passes: cards are built every pass, and a list shows few
+// different lines (a style count, categories, a source), so a steady or a scrolled pass writes none.
+// A card borrows its line for the pass; the least recently used of the SLOTS lines makes room, far
+// more than a pass shows.
+class KeptFacts {
+ public:
+  static constexpr std::size_t SLOTS = 64;
+
+  template <class Make>
+  std::string_view of(const std::shared_ptr<const FontsPanelWords>& words,
+                      const std::shared_ptr<const tovrin_i18n::format::Format>& format, std::uint64_t styles,
+                      std::span<const std::string> categories, std::string_view source, Make&& make) {
+    const std::uint64_t use = ++uses_;
+    Kept* oldest = &kept_[0];
+    for (Kept& k : kept_) {
+      if (k.used != 0 && k.words == words && k.format == format && k.styles == styles && k.source == source &&
+          std::ranges::equal(k.categories, categories)) {
+        k.used = use;
+        return k.text;
+      }
+      if (k.used < oldest->used) oldest = &k;
+    }
+    oldest->words = words;
+    oldest->format = format;
+    oldest->styles = styles;
+    oldest->categories.assign(categories.begin(), categories.end());
+    oldest->source.assign(source);
+    oldest->text = make();
+    oldest->used = use;
+    return oldest->text;
+  }
+
+ private:
+  struct Kept {
+    std::shared_ptr<const FontsPanelWords> words;  // held, so a new set is never taken for it
+    std::shared_ptr<const tovrin_i18n::format::Format> format;
+    std::uint64_t styles = 0;
+    std::vector<std::string> categories;
+    std::string source;
+    std::string text;
+    std::uint64_t used = 0;
+  };
+  std::array<Kept, SLOTS> kept_{};
+  std::uint64_t uses_ = 0;
+};
+
+KeptFacts& kept_facts() {
+  thread_local KeptFacts kept;
+  return kept;
+}
+
 bool blank(std::string_view s) {
   return std::ranges::all_of(s, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
@@ -116,7 +169,7 @@ std::optional<FontsPanel::SubsetRow> FontsPanel::subset_row(const Index& index, 
   const auto& family = index.families[position];
   if (installed_faces_.contains(tovrin_font_store::index::lowercase(family.family))) return std::nullopt;
   if (preview_faces_.contains(family_key(family.source, family.family))) return std::nullopt;
-  return SubsetRow{&family, family_sample(index.samples, family)};
+  return SubsetRow{&family, family_sample_view(index.samples, family)};
 }
 
 void FontsPanel::ask_download(const tovrin_host::Host* host, DownloadRequest request) {
@@ -142,6 +195,8 @@ std::optional<FontsPanel::Rows> browse_list(gui::Ui& ui, FontsPanel& panel, cons
     return std::nullopt;
   }
   const SharedIndex index = panel.catalogue()->index;
+  const auto facts_words = view_parts::panel_words_of(env);
+  const auto facts_format = env ? env.inherited().format : nullptr;
   const bool to_all = panel.store()->available_to_all_supported();
   const auto& installed_faces = panel.installed_faces();
   const auto& preview_faces = panel.preview_faces();
@@ -157,7 +212,7 @@ std::optional<FontsPanel::Rows> browse_list(gui::Ui& ui, FontsPanel& panel, cons
     const Family& family = index->families[key];
     cards::CardData data;
     data.family = family.family;
-    data.sample = panel.family_sample(index->samples, family);
+    data.sample = panel.family_sample_view(index->samples, family);
     data.fallback = panel.family_fallback(index->samples, family);
     data.sample_size = panel.options().size;
     const std::string name = tovrin_font_store::index::lowercase(family.family);
@@ -189,9 +244,12 @@ std::optional<FontsPanel::Rows> browse_list(gui::Ui& ui, FontsPanel& panel, cons
     const auto source = std::ranges::find(index->sources, family.source, &tovrin_font_store::index::FontSource::key);
     const bool found = source != index->sources.end();
     data.curated = found ? source->curated : family.mirrored;
-    const std::string styles = browse::Texts::styles(panel_words, format, details::style_count(family.files));
-    data.facts = panel_lists::joined({styles, category_label(panel_words, family.categories),
-                                      found ? std::string_view(source->name) : std::string_view(family.source)});
+    const std::uint64_t styles = details::style_count(family.files);
+    const std::string_view from = found ? std::string_view(source->name) : std::string_view(family.source);
+    data.facts = panel_lists::kept_facts().of(facts_words, facts_format, styles, family.categories, from, [&] {
+      return panel_lists::joined({browse::Texts::styles(panel_words, format, styles),
+                                  category_label(panel_words, family.categories), from});
+    });
     if (const auto* job = panel.jobs().of(family.source, family.family)) {
       data.state = running_of(*job);
     } else if (const auto failed = panel.failures().find(job_key); failed != panel.failures().end()) {
@@ -261,19 +319,24 @@ void installed_list(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWor
     return cards::ItemText::lent(installed[at].name);
   };
   const cards::CardKeys keys(positions, cards::CardKeys::TextFn(item_text));
+  const auto facts_words = view_parts::panel_words_of(env);
+  const auto facts_format = env ? env.inherited().format : nullptr;
   const auto build = [&](std::size_t at) -> cards::FamilyCard {
     if (at >= installed.size()) return cards::FamilyCard(cards::CardData{});
     const auto& family = installed[at];
     const bool store_family = family.source == Source::Store;
     cards::CardData data;
     data.family = family.name;
-    data.sample = panel.installed_sample(family.name);
+    data.sample = panel.installed_sample_view(family.name);
     data.fallback = panel.installed_fallback(family.name);
     data.sample_size = panel.options().size;
     // What is installed is trusted, wherever it came from.
     data.curated = true;
-    data.facts = panel_lists::joined({browse::Texts::styles(panel_words, format, family.faces.size()),
-                                      (store_family ? panel_words.font_store : panel_words.system).text(lookup)});
+    const std::uint64_t styles = family.faces.size();
+    data.facts = panel_lists::kept_facts().of(facts_words, facts_format, styles, {}, store_family ? "store" : "system", [&] {
+      return panel_lists::joined({browse::Texts::styles(panel_words, format, styles),
+                                  (store_family ? panel_words.font_store : panel_words.system).text(lookup)});
+    });
     data.face = held(family.faces, panel.catalog(), faces::Owner::Installed);
     if (const auto* job = panel.jobs().of({}, family.name)) {
       data.state = running_of(*job);

@@ -159,7 +159,7 @@ void request_previews(FontsPanel& panel, const std::optional<FontsPanel::Rows>& 
                         [&](std::size_t family) -> std::optional<std::string> {
                           auto row = panel.subset_row(index, family);
                           if (!row) return std::nullopt;
-                          return std::move(row->text);
+                          return std::string(row->text);
                         });
   panel.subsets().trim();
 }

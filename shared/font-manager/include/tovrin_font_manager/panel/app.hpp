@@ -442,7 +442,7 @@ class FontsPanel {
   // family whose installed or previewed faces show instead.
   struct SubsetRow {
     const tovrin_font_store::index::Family* family = nullptr;
-    std::string text;
+    std::string_view text;  // as `family_sample_view` lends it
   };
   std::optional<SubsetRow> subset_row(const Index& index, std::size_t family) const;
 
@@ -452,6 +452,11 @@ class FontsPanel {
                             const tovrin_font_store::index::Family& family) const;
   // The same for an installed family, through the index family of that name when there is one.
   std::string installed_sample(std::string_view name) const;
+  // The same texts lent from the panel's options, the index and the built-in tables, for the cards
+  // a pass builds: valid while the options and the index stay as they are.
+  std::string_view family_sample_view(const tovrin_font_store::index::SampleMap& samples,
+                                      const tovrin_font_store::index::Family& family) const;
+  std::string_view installed_sample_view(std::string_view name) const;
   // What a specimen shows when its face cannot draw that sample: the built-in samples of the
   // family's scripts, then the index's samples of them; off for a text the person typed, which is
   // shown as typed. Borrowed from the index and the built-in tables.

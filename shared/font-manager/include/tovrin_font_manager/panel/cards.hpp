@@ -43,7 +43,7 @@ struct Running {
   jobs::Kind kind = jobs::Kind::Install;
 };
 struct Failed {
-  std::string message;
+  std::string_view message;  // borrowed, as the card's texts are
 };
 struct Installed {};
 struct Removable {};
@@ -54,10 +54,12 @@ struct Available {
 };
 using CardState = std::variant<Running, Failed, Installed, Removable, Plain, Available>;
 
+// Borrows its texts: the list's builder keeps their storage for the whole list pass, and cards are
+// built every pass.
 struct CardData {
-  std::string family;
-  std::string facts;
-  std::string sample;
+  std::string_view family;
+  std::string_view facts;
+  std::string_view sample;
   // What the specimen shows when the face cannot draw the sample.
   samples::Fallback fallback{};
   std::optional<HeldFace> face{};
@@ -234,6 +236,10 @@ struct FamilyCards : Component<FamilyCards> {
   std::shared_ptr<contract::items::ItemLayout> item_layout_from(
       const contract::items::ItemSource<std::size_t>& items, float width, float extent,
       std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
+  // The same layout written into the last one where only the list's record holds it.
+  std::shared_ptr<contract::items::ItemLayout> item_layout_after(
+      const std::shared_ptr<contract::items::ItemLayout>& last, const contract::items::ItemSource<std::size_t>& items,
+      float width, float extent, std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
   std::optional<gui::Response> row_output(
       CardOutput out, const std::size_t& key,
       std::vector<contract::collection::events::CollectionEvent<std::size_t, CardEvent>>& events) const;
