@@ -87,10 +87,28 @@ class LanguageRows final : public tovrin_behavior::item_source::ItemSource<std::
   std::span<const std::size_t> rows_;
 };
 
-// The entry for no choice, under the word's text in the environment's language.
-Entry<OptionalText> word_entry(const Env& env, const Label& label) {
-  return Entry<OptionalText>::make(label.text(env.words()), std::nullopt);
-}
+// A select's entries, made again only when the index or the word for no choice changes: the
+// column is drawn every pass. `make` fills the entries after that word's.
+class KeptEntries {
+ public:
+  template <class Make>
+  std::span<const Entry<OptionalText>> of(const SharedIndex& index, const Env& env, const Label& none, Make&& make) {
+    std::string none_text = none.text(env.words());
+    if (entries_.empty() || index != index_ || none_text != none_) {
+      entries_.clear();
+      entries_.push_back(Entry<OptionalText>::make(none_text, std::nullopt));
+      make(entries_);
+      index_ = index;
+      none_ = std::move(none_text);
+    }
+    return entries_;
+  }
+
+ private:
+  SharedIndex index_;  // held, so a new index is never taken for it
+  std::string none_;
+  std::vector<Entry<OptionalText>> entries_;
+};
 
 // Gives each choice its count as the panel keeps it written.
 template <class T, std::size_t N>
@@ -111,11 +129,17 @@ std::string language_label(const tovrin_font_store::index::Language& language) {
 
 std::vector<std::size_t> language_rows(std::optional<std::size_t> selected, const std::vector<std::size_t>& matches) {
   std::vector<std::size_t> rows;
+  language_rows_into(rows, selected, matches);
+  return rows;
+}
+
+void language_rows_into(std::vector<std::size_t>& rows, std::optional<std::size_t> selected,
+                        const std::vector<std::size_t>& matches) {
+  rows.clear();
   rows.reserve(matches.size() + 2);
   rows.push_back(0);
   if (selected && std::ranges::find(matches, *selected) == matches.end()) rows.push_back(*selected + 1);
   for (const std::size_t m : matches) rows.push_back(m + 1);
-  return rows;
 }
 
 OriginCounts origin_counts(const std::vector<installed::InstalledFamily>& families) {
@@ -217,12 +241,14 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
     // A language past the index's list has no row of its own.
     const std::optional<std::size_t> chosen = panel.query().language;
     const std::optional<std::size_t> selected = chosen && *chosen < index.languages.size() ? chosen : std::nullopt;
-    const std::vector<std::size_t> rows = language_rows(selected, panel.language_matches());
+    // Kept between passes with their room, as the list's selection is: the column is drawn every pass.
+    thread_local std::vector<std::size_t> rows;
+    language_rows_into(rows, selected, panel.language_matches());
     const LanguageRows items(rows);
     using LanguageList = tovrin_ui_widgets::list::view::List<std::size_t>;
     const std::size_t selected_row = selected ? *selected + 1 : 0;
-    tovrin_ui_widgets::list::view::Selection<std::size_t> selection;
-    selection.keys = {selected_row};
+    thread_local tovrin_ui_widgets::list::view::Selection<std::size_t> selection;
+    selection.keys.assign(1, selected_row);
     selection.focus = selected_row;
     selection.anchor = selected_row;
     LanguageList list = LanguageList{}.id(LANGUAGE.with(std::string_view("list"))).label(words.language);
@@ -234,7 +260,7 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
       if (row == 0 || row > index.languages.size()) return ListRow(words.any_language).own_stop(false);
       return ListRow(Label::shared(language_label(index.languages[row - 1]))).own_stop(false);
     });
-    if (!selection.keys.empty() && selection.keys != std::vector<std::size_t>{selected_row}) {
+    if (!selection.keys.empty() && (selection.keys.size() != 1 || selection.keys[0] != selected_row)) {
       const std::size_t last = selection.keys.back();
       if (last == 0) panel.filter_by_language(std::nullopt);
       else if (last <= index.languages.size()) panel.filter_by_language(last - 1);
@@ -242,12 +268,13 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
   });
 
   section(ui, SCRIPT, words.script, [&](gui::Ui& in) {
-    std::vector<Entry<OptionalText>> entries;
-    entries.push_back(word_entry(env, words.any_script));
-    for (const std::size_t at : panel.catalogue()->search.script_order) {
-      if (at >= index.scripts.size()) continue;
-      entries.push_back(Entry<OptionalText>::make(index.scripts[at].name, index.scripts[at].id));
-    }
+    thread_local KeptEntries kept;
+    const auto entries = kept.of(panel.catalogue()->index, env, words.any_script, [&](auto& out) {
+      for (const std::size_t at : panel.catalogue()->search.script_order) {
+        if (at >= index.scripts.size()) continue;
+        out.push_back(Entry<OptionalText>::make(index.scripts[at].name, index.scripts[at].id));
+      }
+    });
     (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(panel.script_field()), entries)
         .label(words.script)
         .show(in);
@@ -255,9 +282,10 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
 
   if (index.sources.size() > 1) {
     section(ui, SOURCE, words.source, [&](gui::Ui& in) {
-      std::vector<Entry<OptionalText>> entries;
-      entries.push_back(word_entry(env, words.all_sources));
-      for (const auto& source : index.sources) entries.push_back(Entry<OptionalText>::make(source.name, source.key));
+      thread_local KeptEntries kept;
+      const auto entries = kept.of(panel.catalogue()->index, env, words.all_sources, [&](auto& out) {
+        for (const auto& source : index.sources) out.push_back(Entry<OptionalText>::make(source.name, source.key));
+      });
       (void)tovrin_ui_widgets::pickers::select::Select<OptionalText>(Bind<OptionalText>::value(panel.source_field()), entries)
           .label(words.source)
           .show(in);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <tovrin_ui_contract/widget.hpp>
@@ -18,6 +21,7 @@
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/browse.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
+#include "end_controls.hpp"
 
 namespace tovrin_font_manager::panel::app {
 
@@ -36,9 +40,25 @@ const gui::Id SIZE_ID = gui::Id::make("fontsPanel.toolbar.size");
 constexpr float ONE_LINE_WIDTH = 820.0F;
 using PresetAt = std::optional<std::size_t>;
 
-// Under the word's text: a select's face shows no word label.
-Entry<PresetAt> preset_entry(const Env& env, const word_kinds::Label& label, Preset preset) {
-  return Entry<PresetAt>::make(label.text(env.words()), static_cast<std::size_t>(preset));
+// The three presets under their words' texts (a select's face shows no word label), made again
+// only when a text changes: the toolbar is drawn every pass.
+std::span<const Entry<PresetAt>> preset_entries(const Env& env, const browse::FontsBrowseWords& words) {
+  struct Made {
+    std::array<std::string, 3> texts;
+    std::vector<Entry<PresetAt>> entries;
+  };
+  thread_local Made made;
+  const std::array<std::string, 3> texts{words.sentence.text(env.words()), words.alphabet.text(env.words()),
+                                         words.numerals.text(env.words())};
+  if (made.entries.empty() || made.texts != texts) {
+    made.entries.clear();
+    for (const Preset preset : {Preset::Sentence, Preset::Alphabet, Preset::Numerals}) {
+      const auto at = static_cast<std::size_t>(preset);
+      made.entries.push_back(Entry<PresetAt>::make(texts[at], at));
+    }
+    made.texts = texts;
+  }
+  return made.entries;
 }
 
 void size_control(gui::Ui& row, FontsPanel& panel, const browse::FontsBrowseWords& words) {
@@ -58,20 +78,19 @@ void size_control(gui::Ui& row, FontsPanel& panel, const browse::FontsBrowseWord
 }  // namespace
 }  // namespace panel_toolbar
 
-std::string sample_hint(const FontsPanel& panel) {
+std::string_view sample_hint(const FontsPanel& panel) {
   const auto& options = panel.options();
   if (!panel_toolbar::blank(options.sample)) return options.sample;
-  if (options.preset == Preset::Numerals) return std::string(NUMERALS_SAMPLE);
-  if (options.preset == Preset::Alphabet) return std::string(ALPHABET_SAMPLE);
+  if (options.preset == Preset::Numerals) return NUMERALS_SAMPLE;
+  if (options.preset == Preset::Alphabet) return ALPHABET_SAMPLE;
   const tovrin_font_store::index::Index* index = panel.index();
   if (index && panel.query().language && *panel.query().language < index->languages.size()) {
-    if (const auto sample = samples::for_language(index->languages[*panel.query().language].id))
-      return std::string(*sample);
+    if (const auto sample = samples::for_language(index->languages[*panel.query().language].id)) return *sample;
   }
   if (index) {
     if (const auto latin = index->samples.find("Latn"); latin != index->samples.end()) return latin->second.text;
   }
-  return std::string(samples::PANGRAM);
+  return samples::PANGRAM;
 }
 
 std::string sample_signature(const FontsPanel& panel) {
@@ -91,11 +110,7 @@ void toolbar(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& wor
   // rather than squeezing the sample text field to a few letters.
   const bool one_line = ui.available_width() >= panel_toolbar::ONE_LINE_WIDTH;
   (void)tovrin_ui_widgets::layout_components::Row().show(ui, [&](gui::Ui& row, contract::BodyCx&) {
-    std::vector<Entry<PresetAt>> presets;
-    const auto env = Env::of(row);
-    presets.push_back(panel_toolbar::preset_entry(env, words.sentence, Preset::Sentence));
-    presets.push_back(panel_toolbar::preset_entry(env, words.alphabet, Preset::Alphabet));
-    presets.push_back(panel_toolbar::preset_entry(env, words.numerals, Preset::Numerals));
+    const auto presets = panel_toolbar::preset_entries(Env::of(row), words);
     // A select shows its choice on its face, so the word stands before it as well.
     (void)tovrin_ui_widgets::display::text::Text(words.sample).show(row);
     const Preset preset = panel.options().preset;
@@ -109,7 +124,7 @@ void toolbar(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& wor
 
     auto field =
         tovrin_ui_widgets::text::text_field::TextField(words.sample_text, Bind<std::string>::value(panel.sample_field()));
-    field.options.placeholder = word_kinds::Label::shared(sample_hint(panel));
+    field.options.placeholder = end_controls::kept_text(sample_hint(panel));
     (void)std::move(field).show(row);
     if (one_line) panel_toolbar::size_control(row, panel, words);
   });

@@ -263,7 +263,12 @@ void Steps::access(Access& a, const Env& env, std::string_view label) const {
 }
 
 bool Steps::overlay_open(const tovrin_ui_contract::contract::OverlayCx& o, gui::Id popup) const {
-  return std::any_of(o.open.begin(), o.open.end(), [&](const auto& e) { return e.first == popup; });
+  // A menu at rest costs nothing: it is shown while open, or while its layer is still up.
+  return std::any_of(o.open.begin(), o.open.end(), [&](const auto& e) {
+    return e.first == popup &&
+           (e.second || (o.ctx != nullptr &&
+                         tovrin_ui_contract::contract::overlay::popups::popup_layer_open(*o.ctx, popup).has_value()));
+  });
 }
 
 std::optional<std::size_t> show_menu(const tovrin_ui_contract::contract::OverlayCx& o, gui::Id owner, gui::Id popup,

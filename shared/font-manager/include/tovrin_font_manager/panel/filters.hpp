@@ -41,6 +41,9 @@ std::string language_label(const tovrin_font_store::index::Language& language);
 // The language list's rows: 0 for any language, k + 1 for language k. The selected language
 // stays listed right after row 0 when the query does not match it.
 std::vector<std::size_t> language_rows(std::optional<std::size_t> selected, const std::vector<std::size_t>& matches);
+// The same rows written into `rows`, which keeps its room.
+void language_rows_into(std::vector<std::size_t>& rows, std::optional<std::size_t> selected,
+                        const std::vector<std::size_t>& matches);
 
 struct OriginCounts {
   std::uint64_t all = 0;

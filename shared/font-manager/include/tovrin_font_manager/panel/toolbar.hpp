@@ -3,6 +3,7 @@
 // field shows, and the signature the preview subsets compare to tell a change of the settings.
 
 #include <string>
+#include <string_view>
 
 namespace gui {
 class Ui;
@@ -21,7 +22,7 @@ void toolbar(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords& wor
 
 // The typed text when it has more than white space; else the preset's text, and for the
 // sentence preset the language filter's sample, the index's Latin sample or the pangram.
-std::string sample_hint(const FontsPanel& panel);
+std::string_view sample_hint(const FontsPanel& panel);
 // The preset's name, the language filter ("-" without one) and the typed text, one per line.
 std::string sample_signature(const FontsPanel& panel);
 

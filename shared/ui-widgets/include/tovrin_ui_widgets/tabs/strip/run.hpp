@@ -452,8 +452,11 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabSt
   std::vector<gui::Id> close;
   if (o.ui == nullptr || o.ctx == nullptr) return close;
   const gui::Id id = cx.id();
+  // A menu at rest costs nothing: it is shown while open, or while its layer is still up.
   const auto registered = [&](gui::Id popup) {
-    return std::any_of(o.open.begin(), o.open.end(), [&](const auto& e) { return e.first == popup; });
+    return std::any_of(o.open.begin(), o.open.end(), [&](const auto& e) {
+      return e.first == popup && (e.second || popups::popup_layer_open(*o.ctx, popup).has_value());
+    });
   };
   const Env& env = o.env != nullptr ? *o.env : cx.env();
   const Report r = report.copy();
