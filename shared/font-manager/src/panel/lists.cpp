@@ -264,7 +264,7 @@ std::optional<FontsPanel::Rows> browse_list(gui::Ui& ui, FontsPanel& panel, cons
   // Heard by the count line above it.
   auto list = cards::FamilyCards()
                   .id(BROWSE_CARDS)
-                  .label(contract::props::Label::shared(std::make_shared<const std::string>(counted)))
+                  .label(end_controls::kept_text(counted))
                   .fill(contract::props::Fill::Both);
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
@@ -352,7 +352,7 @@ void installed_list(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWor
   };
   auto list = cards::FamilyCards()
                   .id(INSTALLED_CARDS)
-                  .label(contract::props::Label::shared(std::make_shared<const std::string>(counted)))
+                  .label(end_controls::kept_text(counted))
                   .fill(contract::props::Fill::Both);
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;

@@ -24,6 +24,7 @@
 #include "tovrin_font_manager/panel/filters.hpp"
 #include "tovrin_font_manager/panel/toolbar.hpp"
 #include "columns.hpp"
+#include "end_controls.hpp"
 #include "scroll_column.hpp"
 #include "view_parts.hpp"
 
@@ -57,16 +58,16 @@ const gui::Id TABS = gui::Id::make("fontsPanel.tabs");
 const gui::Id FILTERS = gui::Id::make("fontsPanel.filters");
 const gui::Id MAIN = gui::Id::make("fontsPanel.main");
 
-std::string fill(std::string_view templ, std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
-  return tovrin_i18n::message::fill(templ, values, true, false);
+word_kinds::Label fill(std::string_view templ, std::initializer_list<tovrin_i18n::message::Value> values) {
+  return end_controls::kept_fill(templ, values);
 }
 
-// A notice of the main column: a fresh value each pass under a stable id.
-notice::NoticeOutput show_notice(gui::Ui& ui, gui::Id id, Tone tone, std::string message,
-                                 std::optional<std::string> title = std::nullopt,
+// A notice of the main column under a stable id, its texts words or kept between passes.
+notice::NoticeOutput show_notice(gui::Ui& ui, gui::Id id, Tone tone, word_kinds::Label message,
+                                 std::optional<word_kinds::Label> title = std::nullopt,
                                  std::optional<word_kinds::Label> action = std::nullopt, bool dismissible = false) {
   notice::Notice n(tone, std::move(message));
-  if (title) n.title = word_kinds::Label::shared(std::make_shared<const std::string>(std::move(*title)));
+  n.title = std::move(title);
   if (action) n.actions.push_back(notice::NoticeAction{*action});
   n.dismissible = dismissible;
   return std::move(n).id(id).show(ui);
@@ -177,10 +178,9 @@ std::optional<FontsPanel::Rows> main_column(gui::Ui& ui, FontsPanel& panel, cons
                       fill(problem_template(panel_words, problem->kind), {{"error", problem->error}}));
   }
   if (const auto& error = panel.subsets().last_error()) {
-    const Env env = Env::of(ui);
     (void)show_notice(ui, MAIN.with(std::string_view("previews")), Tone::Warn,
                       fill(words.previews_unreachable, {{"server", error->first}, {"error", error->second}}),
-                      env.text_of(words.previews_unavailable));
+                      words.previews_unavailable);
   }
   if (panel.tab() == Tab::Installed) {
     installed_list(ui, panel, words, panel_words, host);
@@ -188,10 +188,9 @@ std::optional<FontsPanel::Rows> main_column(gui::Ui& ui, FontsPanel& panel, cons
   }
 
   if (!panel.allows_downloads() && !panel.options().hide_download_note) {
-    const Env env = Env::of(ui);
     const auto out = show_notice(ui, MAIN.with(std::string_view("downloadsOff")), Tone::Info,
-                                 env.text_of(panel.subsets().enabled() ? words.installs_off_text : words.downloads_off_text),
-                                 env.text_of(words.downloads_off), words.allow_downloads, true);
+                                 panel.subsets().enabled() ? words.installs_off_text : words.downloads_off_text,
+                                 words.downloads_off, words.allow_downloads, true);
     if (out.activated) (void)panel.set_downloads_allowed(true);
     if (out.dismissed) panel.hide_download_note();
   }
@@ -212,13 +211,13 @@ std::optional<FontsPanel::Rows> main_column(gui::Ui& ui, FontsPanel& panel, cons
   const std::size_t shown = std::min(index.problems.size(), SHOWN_PROBLEMS);
   for (std::size_t i = 0; i < shown; ++i) {
     const auto& p = index.problems[i];
-    std::optional<std::string> title;
+    std::optional<word_kinds::Label> title;
     if (i == 0) {
       const Env env = Env::of(ui);
       static const tovrin_i18n::format::Format PLAIN(tovrin_i18n::region::Region{}, true, nullptr);
       const tovrin_i18n::format::Format& format = env && env.inherited().format ? *env.inherited().format : PLAIN;
       const std::uint64_t n = index.problems.size();
-      title = words.sources_failed.text(n, browse::written_count(format, n));
+      title = end_controls::kept_text(words.sources_failed.text(n, browse::written_count(format, n)));
     }
     const auto out = show_notice(ui, MAIN.with(std::string_view("sourceProblem")).with(i), Tone::Warn,
                                  fill(words.source_error, {{"source", p.name}, {"error", p.message}}), std::move(title),

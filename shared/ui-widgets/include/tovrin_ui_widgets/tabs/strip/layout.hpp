@@ -50,25 +50,33 @@ struct Report {
   friend bool operator==(const Report&, const Report&) = default;
 };
 
-// The report shared by a strip and its layouts; locked only to copy or replace it.
+// The report shared by a strip and its layouts; locked only to read or replace it. Readers share
+// the last report rather than copy it, and a fit like the last replaces nothing: a strip reads it
+// in most of its steps, every pass.
 class SharedReport {
  public:
   SharedReport() : cell_(std::make_shared<Cell>()) {}
-  Report copy() const {
+  std::shared_ptr<const Report> read() const {
     std::lock_guard lock(cell_->mutex);
     return cell_->report;
   }
+  Report copy() const { return *read(); }
   void replace(Report report) const {
     std::lock_guard lock(cell_->mutex);
-    cell_->report = std::move(report);
+    if (*cell_->report == report) return;
+    cell_->report = std::make_shared<const Report>(std::move(report));
   }
   friend bool operator==(const SharedReport& a, const SharedReport& b) { return a.cell_ == b.cell_; }
 
  private:
   struct Cell {
     std::mutex mutex;
-    Report report;
+    std::shared_ptr<const Report> report = nothing_fitted();
   };
+  static const std::shared_ptr<const Report>& nothing_fitted() {
+    static const auto none = std::make_shared<const Report>();
+    return none;
+  }
   std::shared_ptr<Cell> cell_;
 };
 

@@ -328,7 +328,8 @@ template <TabKey T>
 void TabStrip<T>::fade_pass(MemoryStage& stage, gui::Id id, const Env& env) {
   auto d = motion_driver(stage, id, env);
   Keyed<Ghost> list = d.load_keyed<Ghost>();
-  const Report r = report.copy();
+  const auto held = report.read();
+  const Report& r = *held;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto& [key, label] = items[i];
     if (!(*is_closing)(key)) continue;
@@ -361,7 +362,8 @@ void TabStrip<T>::parts(PartsCx& p, Cx<TabStrip>& cx) {
   const bool rtl = p.mirrored();
   // The tabs take the width the strip got before any part is placed from the fit.
   (void)geometry(inner, 0.0, rtl);
-  const Report r = report.copy();
+  const auto held = report.read();
+  const Report& r = *held;
   const float view = view_of(inner.width(), layout_inputs);  // the width the report's places are in
   // The overflow popup goes first: Alt+Down opens the first popup unless focus sits on another's opener.
   if (const auto span = overflow_span(r, view, mode)) {
@@ -392,7 +394,8 @@ template <TabKey T>
 void TabStrip<T>::update(gui::Ui& ui, Cx<TabStrip>& cx) {
   using tovrin_behavior::part::PartRef;
   const gui::Context& ctx = ui.ctx();
-  const Report r = report.copy();
+  const auto held = report.read();
+  const Report& r = *held;
   const gui::Rect inner = cx.content_rect();
   const bool rtl = cx.mirrored();
 
@@ -459,7 +462,8 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabSt
     });
   };
   const Env& env = o.env != nullptr ? *o.env : cx.env();
-  const Report r = report.copy();
+  const auto held = report.read();
+  const Report& r = *held;
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size() || ends[e.index].command) continue;
     const gui::Id popup = popup_id(id, "ends", e.index);
@@ -502,7 +506,8 @@ std::vector<gui::Id> TabStrip<T>::overlay(const contract::OverlayCx& o, Cx<TabSt
 template <TabKey T>
 void TabStrip<T>::paint_over(PaintUi& p, Cx<TabStrip>& cx) {
   using tovrin_behavior::part::PartRef;
-  const Report r = report.copy();
+  const auto held = report.read();
+  const Report& r = *held;
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size()) continue;
     const PartRef ref{END_PART, e.index};
@@ -574,7 +579,8 @@ void TabStrip<T>::access(Access& a, Cx<TabStrip>& cx) const {
     SubNode& n = a.node(PartRef{OVERFLOW_PART, std::nullopt}, Role::Button);
     n.name.kind = access::Name::Text{words.template set<words::StripWords>()->more.text(words)};
   }
-  const Report r = report.copy();
+  const auto held = report.read();
+  const Report& r = *held;
   for (const EndPlace& e : r.ends) {
     if (e.index >= ends.size()) continue;
     SubNode& n = a.node(PartRef{END_PART, e.index}, Role::Button);

@@ -371,7 +371,8 @@ struct TabStrip : Component<TabStrip<T>> {
   // it (after the last when none is).
   events::DropAt<T> drop_spot(gui::Pos2 at, gui::Rect inner, bool rtl) const {
     namespace drag = tovrin_ui_contract::runtime::drag;
-    const Report r = report.copy();
+    const auto held = report.read();
+    const Report& r = *held;
     events::DropAt<T> spot;
     spot.place = events::DropPlace::Between;
     spot.index = items.size();
@@ -490,7 +491,8 @@ struct TabStrip : Component<TabStrip<T>> {
   std::vector<OverflowRow<T>> overflow_rows() const {
     std::vector<OverflowRow<T>> rows;
     if (mode == StripMode::Overflow) {
-      const Report r = report.copy();
+      const auto held = report.read();
+      const Report& r = *held;
       for (const std::size_t i : r.hidden) {
         if (i < items.size()) rows.push_back({items[i].second, items[i].first, false});
       }
@@ -546,7 +548,8 @@ struct TabStrip : Component<TabStrip<T>> {
     TabStripOutput<T> out{std::move(response)};
     out.menu = std::move(menu);
     out.closed = std::move(closed);
-    const Report r = report.copy();
+    const auto held = report.read();
+    const Report& r = *held;
     out.tabs.reserve(r.tabs.size());
     for (const TabPlace& place : r.tabs) {
       if (place.index < items.size()) out.tabs.emplace_back(items[place.index].first, tab_rect(place, rect, rtl));
