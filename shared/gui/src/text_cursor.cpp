@@ -4,6 +4,9 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,7 +55,18 @@ bool is_word(std::int32_t status) { return status >= UBRK_WORD_NONE_LIMIT; }
 }  // namespace
 
 std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(c); }));
+  // Eight bytes at a time: a text field counts its whole text every pass, and a licence runs to
+  // megabytes. A continuation byte is the one whose top bit is set and the next one clear.
+  constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
+  std::size_t continuations = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    continuations += static_cast<std::size_t>(std::popcount(word & ~(word << 1U) & HIGH));
+  }
+  for (; i < text.size(); ++i) continuations += is_continuation(text[i]) ? 1U : 0U;
+  return text.size() - continuations;
 }
 
 std::size_t byte_of_char(std::string_view text, std::size_t char_index) {
