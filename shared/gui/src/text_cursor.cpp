@@ -4,7 +4,6 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -56,14 +55,21 @@ bool is_word(std::int32_t status) { return status >= UBRK_WORD_NONE_LIMIT; }
 
 std::size_t char_count(std::string_view text) {
   // Eight bytes at a time: a text field counts its whole text every pass, and a licence runs to
-  // megabytes. A continuation byte is the one whose top bit is set and the next one clear.
+  // megabytes. A continuation byte is the one whose top bit is set and the next one clear; each
+  // byte of `lanes` counts them for up to 255 words, then the lanes are summed.
   constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
+  constexpr std::uint64_t EVEN = 0x00FF00FF00FF00FFULL;
   std::size_t continuations = 0;
   std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    continuations += static_cast<std::size_t>(std::popcount(word & ~(word << 1U) & HIGH));
+  while (i + 8 <= text.size()) {
+    std::uint64_t lanes = 0;
+    for (int k = 0; k < 255 && i + 8 <= text.size(); ++k, i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      lanes += (word & ~(word << 1U) & HIGH) >> 7U;
+    }
+    const std::uint64_t pairs = (lanes & EVEN) + ((lanes >> 8U) & EVEN);
+    continuations += static_cast<std::size_t>((pairs * 0x0001000100010001ULL) >> 48U);
   }
   for (; i < text.size(); ++i) continuations += is_continuation(text[i]) ? 1U : 0U;
   return text.size() - continuations;

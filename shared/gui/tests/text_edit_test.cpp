@@ -108,6 +108,11 @@ TEST(TextCursor, CharCountAtEveryAlignment) {
       ASSERT_EQ(tc::char_count(part), expected) << from << " " << n;
     }
   }
+  // Longer than one round of counting lanes, mostly continuation bytes.
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text.append("\u00e9\U0001F600x");
+  EXPECT_EQ(tc::char_count(long_text), 9000U);
+  EXPECT_EQ(tc::char_count(std::string_view(long_text).substr(1)), 8999U);  // from a continuation byte
 }
 
 TEST(TextCursor, ClustersAndWordsFollowIcu) {
