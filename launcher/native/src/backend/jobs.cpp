@@ -14,6 +14,7 @@
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
+#include "internal/format_code.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -123,15 +124,11 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
   return PutBack{std::pair{candidate, std::move(asset->first)}, true};
 }
 
+// The plan's format replaces the copy found in place, so the copy is its own put-back.
 bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
                const std::optional<manifest::Record>& record) {
-  if (!copy) return false;
-  switch (plan.kind) {
-    case PackageKind::Dmg: return copy->origin == Origin::AppBundle;
-    case PackageKind::AppImage:
-      return copy->origin == Origin::LauncherRecord && record && record->kind == PackageKind::AppImage;
-    default: return false;
-  }
+  const auto own_copy = package_formats::code_of(plan.kind).own_copy;
+  return copy && own_copy && own_copy(*copy, record);
 }
 
 JobOutcome run_install(Job& job) {

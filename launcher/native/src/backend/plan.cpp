@@ -14,6 +14,7 @@
 #include "palevo_launcher_native/hints.hpp"
 #include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -60,8 +61,8 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
   if (platform.os == Os::Linux && !record && !copy && !install::Host::current().sandboxed &&
       (options.install_locations.folder(app.id))) {
     accept = {PackageKind::AppImage};
-  } else if (!copy && record && record->kind == PackageKind::PortableZip) {
-    accept = {PackageKind::PortableZip};
+  } else if (!copy && record && package_formats::of(record->kind).kept_by_record) {
+    accept = {record->kind};
   } else {
     const SystemKinds system = kinds ? *kinds : SystemKinds{{PackageKind::Dmg}, false};
     accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.arch_packages);
