@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/status.hpp"
@@ -71,6 +72,9 @@ std::optional<PackageKind> portable_developer_kind(Os os);
 std::span<const PackageKind> developer_preference();
 // An installed developer build of that system and kind is its one program file.
 bool one_program_file(Os os, PackageKind kind);
+
+// The kinds whose formats have an installer here, in the list's order.
+std::vector<PackageKind> installable_kinds();
 
 // A running copy of that origin must quit before it is replaced or removed.
 bool must_quit_first(Origin origin);

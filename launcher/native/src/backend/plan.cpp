@@ -64,7 +64,7 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
   } else if (!copy && record && package_formats::of(record->kind).kept_by_record) {
     accept = {record->kind};
   } else {
-    const SystemKinds system = kinds ? *kinds : SystemKinds{{PackageKind::Dmg}, false};
+    const SystemKinds system = kinds ? *kinds : SystemKinds{package_formats::installable_kinds(), false};
     accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.arch_packages);
   }
   // The accepted kinds become the whole preference; kinds outside them are never picked.

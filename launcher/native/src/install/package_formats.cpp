@@ -156,6 +156,13 @@ bool one_program_file(Os os, PackageKind kind) {
   return build != nullptr && !build->program.empty();
 }
 
+std::vector<PackageKind> installable_kinds() {
+  std::vector<PackageKind> kinds;
+  for (const PackageFormat& format : FORMATS)
+    if (code_of(format).install) kinds.push_back(format.kind);
+  return kinds;
+}
+
 bool must_quit_first(Origin origin) {
   if (origin == Origin::LauncherRecord) return true;
   const PackageFormat* format = of_origin(origin);
