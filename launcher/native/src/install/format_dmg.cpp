@@ -44,6 +44,12 @@ bool goes_back(const install::Request& request, const install::Job&) {
   return request.current && found_bundle(*request.current, request.entry);
 }
 
+std::expected<void, process::Error> open_bundle(const TovrinApp&, const Installed& copy,
+                                                const std::vector<std::string>& args, const Environment&,
+                                                const tovrin_tool_paths::ToolPaths& tools) {
+  return process::open_app(copy.location, args, tools);
+}
+
 install::Result<manifest::Record> install_bundle(const install::Request& request, install::Job& job,
                                                  const Fetched& fetched) {
   const TovrinApp& app = request.app;
@@ -79,6 +85,7 @@ const FormatCode DMG_CODE{
     .own_copy = dmg::found_bundle,
     .goes_back = dmg::goes_back,
     .install = dmg::install_bundle,
+    .open = dmg::open_bundle,
     .remove = to_trash,
 };
 

@@ -12,6 +12,7 @@
 
 #include "palevo_launcher_native/install_request.hpp"
 #include "palevo_launcher_native/package_formats.hpp"
+#include "palevo_launcher_native/process.hpp"
 
 namespace palevo_launcher_native::package_formats {
 
@@ -24,6 +25,9 @@ struct Fetched {
   // The folder the install goes to; none: the format's default place.
   std::optional<std::filesystem::path> folder;
 };
+
+// Variables a started app is given, as name and value.
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // An empty step takes the default its comment gives.
 struct FormatCode {
@@ -50,6 +54,10 @@ struct FormatCode {
   // Puts the verified download in place; empty: the format isn't installed on this system.
   install::Result<manifest::Record> (*install)(const install::Request& request, install::Job& job,
                                                const Fetched& fetched) = nullptr;
+  // Starts the copy found; empty: the bundle or program at its location.
+  std::expected<void, process::Error> (*open)(const TovrinApp& app, const Installed& copy,
+                                              const std::vector<std::string>& args, const Environment& env,
+                                              const tovrin_tool_paths::ToolPaths& tools) = nullptr;
   // Takes the copy found away; empty: its installer does (the row's origin label names it), or,
   // without a label, it was installed outside the launcher.
   std::expected<void, install::Error> (*remove)(const TovrinApp& app, const Installed& copy,
