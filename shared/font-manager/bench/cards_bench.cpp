@@ -97,7 +97,8 @@ struct List {
         },
         std::move(events));
     const long before = tovrin_test_support::allocations::count();
-    if (surface) benchmark::DoNotOptimize(surface->render(out, gui::Color32{255, 255, 255, 255}));
+    // Drawn as a window draws its frame: finished, not read back.
+    if (surface) surface->paint(out, gui::Color32{255, 255, 255, 255});
     render_allocations = tovrin_test_support::allocations::count() - before;
   }
 };

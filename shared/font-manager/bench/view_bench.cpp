@@ -93,7 +93,8 @@ struct Panel {
         },
         std::move(events));
     const long before = tovrin_test_support::allocations::count();
-    if (surface) benchmark::DoNotOptimize(surface->render(out, gui::Color32{255, 255, 255, 255}));
+    // Drawn as a window draws its frame: finished, not read back.
+    if (surface) surface->paint(out, gui::Color32{255, 255, 255, 255});
     render_allocations += tovrin_test_support::allocations::count() - before;
   }
   long render_allocations = 0;  // the software renderer's and its tessellation's, after the frame

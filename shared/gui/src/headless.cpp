@@ -142,11 +142,20 @@ ColorImage Surface::read_pixels() const {
 }
 
 ColorImage Surface::render(const FullOutput& output, Color32 background, const TessellationOptions& options) {
+  draw(output, background, options);
+  return read_pixels();
+}
+
+void Surface::paint(const FullOutput& output, Color32 background, const TessellationOptions& options) {
+  draw(output, background, options);
+  glFinish();
+}
+
+void Surface::draw(const FullOutput& output, Color32 background, const TessellationOptions& options) {
   clear(background);
   tessellate_layers_into(output.pixels_per_point, options, output.layers, impl_->primitives);
   impl_->renderer->paint_and_update_textures(impl_->size, output.pixels_per_point, impl_->primitives,
                                              output.textures_delta);
-  return read_pixels();
 }
 
 }  // namespace gui::headless

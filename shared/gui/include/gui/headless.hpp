@@ -34,10 +34,13 @@ class Surface {
 
   // Clears to `background`, draws one pass's output (its textures first) and reads it back.
   ColorImage render(const FullOutput& output, Color32 background, const TessellationOptions& options = {});
+  // The same drawing, finished but not read back: what a window's frame costs.
+  void paint(const FullOutput& output, Color32 background, const TessellationOptions& options = {});
 
  private:
   struct Impl;
   explicit Surface(std::unique_ptr<Impl> impl);
+  void draw(const FullOutput& output, Color32 background, const TessellationOptions& options);
   std::unique_ptr<Impl> impl_;
 };
 
