@@ -87,9 +87,10 @@ class PaintUi {
 
   // The theme's tokens: a run never starts without a theme, so every paint hook has them.
   const runtime::theme::tokens::UiTokens& tokens() const;
-  // The drawing kit on this component's painter and tokens. Its text notes are this paint view's. It reads as the ui's layout does (`Reading::Layout`), as the component is
-  // mirrored (`Mirrored`), or left to right for what never mirrors (key names, pictures) or places
-  // its text for either direction itself (`LeftToRight`).
+  // The drawing kit on this component's painter and tokens. Its text notes are this paint view's.
+  // It reads as the ui's layout does (`Reading::Layout`), as the component is mirrored
+  // (`Mirrored`), or left to right for what never mirrors (key names, pictures) or places its text
+  // for either direction itself (`LeftToRight`).
   enum class Reading : std::uint8_t { Layout, Mirrored, LeftToRight };
   primitives::draw::Draw draw(primitives::draw::Ink ink = primitives::draw::Ink::Normal,
                               primitives::draw::DataMode data = {}, Reading reading = Reading::Layout);
