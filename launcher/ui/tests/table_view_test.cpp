@@ -43,8 +43,8 @@ struct Table {
   std::vector<std::string> ids{"lumetto", "nodric", "cinvara"};
   std::optional<SortKey> clicked;
 
-  explicit Table(float width = 1400)
-      : w({}, {}, launcher_ui_support::english_here(), gui::Vec2{width, 900}) {
+  explicit Table(float width = 1400, float height = 900)
+      : w({}, {}, launcher_ui_support::english_here(), gui::Vec2{width, height}) {
     gui::access::set_enabled(w.frames.ctx, true);
     w.keep_only({"lumetto", "nodric", "cinvara", "glimmar", "omnivo"});
     for (auto& e : w.ui.entries) launcher_ui_support::report(e, std::nullopt, mac(e.app->id, "2.0.1"));
