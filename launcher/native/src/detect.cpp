@@ -11,6 +11,8 @@
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_update/install/dmg.hpp>
 
+#include "palevo_launcher_native/package_formats.hpp"
+
 namespace fs = std::filesystem;
 
 namespace palevo_launcher_native::detect {
@@ -48,7 +50,8 @@ std::optional<Installed> detect(const TovrinApp& app, const manifest::Manifest& 
   const manifest::Record& record = found->second;
   std::error_code ec;
   if (!fs::exists(fs::status(record.path, ec))) return macos::detect(app, roots);
-  if (record.kind == manifest::PackageKind::Dmg) {
+  // A recorded bundle is read from the bundle itself.
+  if (package_formats::of(record.kind).origin == palevo_launcher_core::status::Origin::AppBundle) {
     if (auto state = macos::read_bundle(app, record.path)) return state;
     return macos::detect(app, roots);
   }

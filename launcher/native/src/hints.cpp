@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/format_code.hpp"
 #include "palevo_launcher_native/process.hpp"
 
 namespace palevo_launcher_native::install {
@@ -120,13 +121,10 @@ std::optional<std::string> managed_elsewhere(const palevo_launcher_core::catalog
 
 bool is_managed_elsewhere(const palevo_launcher_core::catalog::TovrinApp& app,
                           const palevo_launcher_core::status::Installed& installed) {
-  using palevo_launcher_core::status::Origin;
-  switch (installed.origin) {
-    case Origin::Flatpak: return installed.updates_held;
-    case Origin::Outside: return true;
-    case Origin::ArchPackage: return installed.package_name != app.bundle_id();
-    default: return false;
-  }
+  if (installed.origin == palevo_launcher_core::status::Origin::Outside) return true;
+  const package_formats::PackageFormat* format = package_formats::of_origin(installed.origin);
+  const auto held = format ? package_formats::code_of(*format).held_elsewhere : nullptr;
+  return held && held(app, installed);
 }
 
 }  // namespace palevo_launcher_native::install

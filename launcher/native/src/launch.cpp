@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "internal/format_code.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_update/pins.hpp"
 #include <tovrin_i18n/utf8.hpp>
@@ -45,16 +46,9 @@ std::expected<void, Error> launch(const palevo_launcher_core::catalog::TovrinApp
     return {};
   };
   const fs::path location = installed.location;
-  if (installed.origin == palevo_launcher_core::status::Origin::AppBundle)
-    return started(process::open_app(location, args, settings.tools));
-  if (installed.origin == palevo_launcher_core::status::Origin::Flatpak) {
-    process::Command command = process::flatpak_command();
-    command.arg("run");
-    for (auto& a : process::env_args(env)) command.arg(std::move(a));
-    command.arg(installed.package_name.value_or(app.bundle_id()));
-    for (const auto& a : args) command.arg(a);
-    return started(process::spawn_detached(std::move(command)));
-  }
+  if (const package_formats::PackageFormat* format = package_formats::of_origin(installed.origin))
+    if (const auto open = package_formats::code_of(*format).open)
+      return started(open(app, installed, args, env, settings.tools));
   if (bundle_name(location)) return started(process::open_app(location, args, settings.tools));
   std::error_code ec;
   if (location.is_absolute() && fs::exists(fs::status(location, ec)))

@@ -95,22 +95,24 @@ std::optional<PackageKind> select_kind(const std::vector<PackageKind>& listed, O
     } else if (owned->package_source) {
       candidate = kind_of_source(*owned->package_source);
     }
-    if (candidate == PackageKind::ArchPkg && !system.arch_packages) return std::nullopt;
+    if (candidate && package_formats::of(*candidate).arch_package && !system.arch_packages) return std::nullopt;
     if (candidate && has(listed, *candidate)) return candidate;
     return std::nullopt;
   }
   auto qualifies = [&](PackageKind kind) {
     if (!has(listed, kind)) return false;
-    if (kind == PackageKind::TarGz) return true;
-    if (kind == PackageKind::ArchPkg) return system.arch_packages;
+    // The portable form needs nothing of the system.
+    if (const package_formats::DeveloperBuild* build = package_formats::developer_build(Os::Linux, kind);
+        build && build->portable)
+      return true;
+    if (package_formats::of(kind).arch_package) return system.arch_packages;
     return has(system.kinds, kind);
   };
   for (const auto kind : preferred) {
     if (qualifies(kind)) return kind;
   }
-  for (const auto kind : {PackageKind::Flatpak, PackageKind::Deb, PackageKind::Rpm, PackageKind::ArchPkg,
-                          PackageKind::AppImage, PackageKind::TarGz}) {
-    if (qualifies(kind)) return kind;
+  for (const auto kind : package_formats::developer_preference()) {
+    if (package_formats::developer_build(Os::Linux, kind) && qualifies(kind)) return kind;
   }
   return std::nullopt;
 }

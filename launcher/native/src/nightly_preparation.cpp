@@ -312,12 +312,12 @@ Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
       if (!nodes.empty()) return failed(FILES_WITHOUT_RECORD);
       return {};
     }
-    const bool appimage = adapter.os == nightly_profile::Os::Linux && record->kind == manifest::PackageKind::AppImage;
+    const bool one_file = package_formats::one_program_file(adapter.os, record->kind);
     const auto x = adapter.record_executable(record->kind);
     auto folder = record_root(record->path, expected, x);
     if (!folder) return std::unexpected(folder.error());
     const auto portable = package_formats::portable_developer_kind(adapter.os);
-    bool owns = (appimage || record->kind == portable) && !record->needs_root && *folder / x == record->path &&
+    bool owns = (one_file || record->kind == portable) && !record->needs_root && *folder / x == record->path &&
                 !record->files.empty() && record->files.size() == nodes.size();
     if (owns) {
       const std::set<fs::path> files(record->files.begin(), record->files.end());
@@ -327,8 +327,8 @@ Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
     if (!owns) return failed(NOT_OWN_PLANNED);
     std::vector<std::string> paths;
     for (const auto& node : nodes) paths.push_back(node.path);
-    if (appimage) {
-      if (nodes.size() != 1 || nodes.front().path != adapter.id + "-nightly.AppImage")
+    if (one_file) {
+      if (nodes.size() != 1 || nodes.front().path != x)
         return failed(APPIMAGE_LAYOUT);
       return {};
     }

@@ -87,7 +87,7 @@ std::string Adapter::executable() const {
 }
 
 std::string Adapter::record_executable(PackageKind kind) const {
-  if (os == Os::Linux && kind == PackageKind::AppImage) return id + "-nightly.AppImage";
+  if (package_formats::one_program_file(os, kind)) return id + std::string(package_formats::developer_build(os, kind)->program);
   return executable();
 }
 

@@ -1,5 +1,7 @@
 #include "internal/nightly_unix.hpp"
 
+#include "palevo_launcher_native/package_formats.hpp"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -424,8 +426,8 @@ Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel
   if (auto ok = validate_namespaces(adapter, channel, home); !ok) return ok;
   const auto copy = channel.data / "apps" / adapter.id;
   if (auto ok = directory(copy); !ok) return ok;
-  if (adapter.os == Os::Linux && record.kind == manifest::PackageKind::AppImage) {
-    const auto program = copy / (adapter.id + "-nightly.AppImage");
+  if (package_formats::one_program_file(adapter.os, record.kind)) {
+    const auto program = copy / adapter.record_executable(record.kind);
     if (record.path != program || record.files.size() != 1 || record.files.front() != program)
       return failed(APPIMAGE_NOT_OWNED);
     auto facts = regular(program);
@@ -455,7 +457,7 @@ Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel
 }
 
 Result<void> approve(const Adapter& adapter, const fs::path& data, const manifest::Record& record, const Tools& tools) {
-  if (adapter.os == Os::Linux && record.kind == manifest::PackageKind::AppImage) {
+  if (package_formats::one_program_file(adapter.os, record.kind)) {
     auto facts = regular(record.path);
     if (!facts) return std::unexpected(facts.error());
     if (!(facts->mode & 0111)) return failed(APPIMAGE_NOT_EXECUTABLE);

@@ -28,28 +28,6 @@ lib::app::App product() {
 
 lib::paths::Paths library_paths(const paths::Paths& paths) { return {paths.data, paths.cache}; }
 
-PackageKind package_kind(const Install& install) {
-  return std::visit(
-      [](const auto& form) -> PackageKind {
-        using T = std::decay_t<decltype(form)>;
-        if constexpr (std::is_same_v<T, lib::self_update::MacApp>)
-          return PackageKind::Dmg;
-        else if constexpr (std::is_same_v<T, lib::self_update::MsiInstall>)
-          return PackageKind::Msi;
-        else if constexpr (std::is_same_v<T, lib::self_update::PortableInstall>)
-          return PackageKind::PortableZip;
-        else if constexpr (std::is_same_v<T, lib::self_update::AppImageInstall>)
-          return PackageKind::AppImage;
-        else if constexpr (std::is_same_v<T, lib::self_update::PackageInstall>)
-          return form.kind;
-        else if constexpr (std::is_same_v<T, lib::self_update::FlatpakInstall>)
-          return PackageKind::Flatpak;
-        else
-          return PackageKind::TarGz;
-      },
-      install);
-}
-
 JobPhase job_phase(const lib::protocol::JobPhase& phase) {
   return std::visit(
       [](const auto& p) -> JobPhase {
@@ -88,7 +66,7 @@ lib::release::Release to_update_release(const palevo_launcher_core::release::Rel
 
 bool installs_from(const Install& install, const palevo_launcher_core::release::Release& release, Os os, Arch arch) {
   const std::string_view ids[] = {PRODUCT_ID};
-  const lib::platform::PackageKind kinds[] = {palevo_launcher_native::self_update::package_kind(install)};
+  const lib::platform::PackageKind kinds[] = {package_kind(install)};
   return palevo_launcher_core::platform::pick_asset(release, ids, os, arch, kinds).has_value();
 }
 

@@ -146,6 +146,60 @@ TEST(InstallJob, GoingBackIsGuardedByKind) {
   }
 }
 
+// Each format's own rule for going back, as its row gives it.
+TEST(InstallJob, GoingBackFollowsEachFormatsRule) {
+  using palevo_launcher_core::status::Origin;
+  const std::string refused = "Going back to an older version of Lumetto isn't available for this kind of install yet.";
+  struct Case {
+    std::string_view name;
+    PackageKind kind;
+    std::optional<Origin> found;  // none: no copy found
+    std::optional<PackageKind> recorded;
+    bool older_installer;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"disk image over its bundle", PackageKind::Dmg, Origin::AppBundle, std::nullopt, false, true},
+      {"disk image with no copy", PackageKind::Dmg, std::nullopt, std::nullopt, false, false},
+      {"recorded AppImage", PackageKind::AppImage, Origin::LauncherRecord, PackageKind::AppImage, false, true},
+      {"AppImage over a recorded zip", PackageKind::AppImage, Origin::LauncherRecord, PackageKind::PortableZip,
+       false, false},
+      {"Flatpak the launcher updates", PackageKind::Flatpak, Origin::Flatpak, std::nullopt, false, true},
+      {"Windows Installer with the older installer", PackageKind::Msi, Origin::WindowsInstaller, std::nullopt,
+       true, true},
+      {"Windows Installer alone", PackageKind::Msi, Origin::WindowsInstaller, std::nullopt, false, false},
+      {"Debian package", PackageKind::Deb, Origin::DebianPackage, std::nullopt, false, false},
+      {"portable zip", PackageKind::PortableZip, Origin::LauncherRecord, PackageKind::PortableZip, false, false},
+  };
+  for (const Case& c : cases) {
+    Flow f;
+    auto r = f.request("2.0.0", "2.0.0");
+    r.kind = c.kind;
+    if (c.found) {
+      Installed copy = bundle_at((f.dir.path() / "Applications/Lumetto.app").string(), "2.1.0");
+      copy.origin = *c.found;
+      r.current = copy;
+    }
+    if (c.recorded)
+      r.entry = manifest::Record{.version = "2.1.0",
+                                 .kind = *c.recorded,
+                                 .path = f.dir.path() / "data/apps/lumetto/lumetto",
+                                 .installed_at = 0,
+                                 .files = {},
+                                 .needs_root = false};
+    Job j = f.job();
+    j.going_back = true;
+    if (c.older_installer) {
+      Asset older{"lumetto-2.1.0-windows-x86_64.msi", 10,
+                  "https://github.com/wendmoor/lumetto/releases/download/2.1.0/lumetto-2.1.0-windows-x86_64.msi",
+                  std::string(64, 'b')};
+      j.older_release = Release{.tag = "2.1.0", .version = parse("2.1.0"), .assets = {older}};
+      j.older_asset = older;
+    }
+    EXPECT_EQ(f.error_of(std::move(r), j), c.reaches ? std::string(REACHED) : refused) << c.name;
+  }
+}
+
 TEST(InstallJob, RunningAppsAndRepositoryCopiesAreLeftAlone) {
   Flow f;
   const std::string location = (f.dir.path() / "Applications/Lumetto.app").string();

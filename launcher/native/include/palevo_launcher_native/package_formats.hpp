@@ -1,11 +1,12 @@
 #pragma once
 // The package formats, in one list that the install and the developer-build roads both read: which
-// detected copies are in each format, whether a chosen install folder suits it, and which developer
-// builds are published in it.
+// detected copies are in each format, whether a chosen install folder suits it, which developer
+// builds are published in it, and the format's own steps (internal/format_code.hpp).
 
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/status.hpp"
@@ -26,7 +27,12 @@ struct DeveloperBuild {
   std::string_view suffix;
   // The form a developer build of this system is kept in once installed.
   bool portable = false;
+  // What the installed build's program is named after the app id; empty: the profile's own
+  // executable.
+  std::string_view program = {};
 };
+
+struct FormatCode;
 
 struct PackageFormat {
   PackageKind kind;
@@ -37,7 +43,17 @@ struct PackageFormat {
   std::string_view origin_label;
   // A fresh install may go to a folder the user chose.
   bool chosen_folder = false;
+  // A running copy must quit before it is replaced or removed.
+  bool quit_first = false;
+  // A recorded copy with no copy found is updated in the format, in its default place.
+  bool kept_by_record = false;
+  // Installable wherever the system's Arch package tools are found, whatever kinds it lists.
+  bool arch_package = false;
   std::span<const DeveloperBuild> developer_builds;
+  // A developer build in it is unpacked into the channel's own program folder.
+  bool program_folder = false;
+  // The format's own steps; none: every step takes its default.
+  const FormatCode* code = nullptr;
 };
 
 // Every format, one for each package kind.
@@ -52,5 +68,15 @@ const DeveloperBuild* developer_build(Os os, PackageKind kind);
 std::optional<PackageKind> developer_kind(Os os, std::string_view format);
 // The kind an installed developer build of that system is kept in.
 std::optional<PackageKind> portable_developer_kind(Os os);
+// The kinds developer builds come in, the most wanted first.
+std::span<const PackageKind> developer_preference();
+// An installed developer build of that system and kind is its one program file.
+bool one_program_file(Os os, PackageKind kind);
+
+// The kinds whose formats have an installer here, in the list's order.
+std::vector<PackageKind> installable_kinds();
+
+// A running copy of that origin must quit before it is replaced or removed.
+bool must_quit_first(Origin origin);
 
 }  // namespace palevo_launcher_native::package_formats

@@ -39,7 +39,7 @@ tovrin_update::app::App product();
 tovrin_update::paths::Paths library_paths(const paths::Paths& paths);
 
 // The package kind whose release file replaces the running launcher.
-PackageKind package_kind(const Install& install);
+using tovrin_update::self_update::package_kind;
 palevo_launcher_core::protocol::JobPhase job_phase(const tovrin_update::protocol::JobPhase& phase);
 
 // How the running launcher was installed; none when it can't tell.

@@ -65,8 +65,8 @@ class Channel {
   virtual void on(const cmd::SetAgentClient& c) = 0;
   virtual void on(const cmd::RestartAgentClient& c) = 0;
 
-  // Refuses with an event, or reserves the app's job and returns the call that starts it.
-  virtual std::optional<std::function<void()>> prepare(std::string_view app, Work work) = 0;
+  // Refuses with an event, or reserves the app's job (reserve_job) with the channel's steps.
+  virtual std::optional<Job> reserve(std::string_view app, Work work) = 0;
   // After a cancel that found no running job for the app.
   virtual void cancel_idle(const std::string& app, std::uint64_t revision) = 0;
   // Options as the channel keeps them.
@@ -77,7 +77,14 @@ class Channel {
   virtual bool recheck_is_manual() const = 0;
 
   void start(std::string_view app, Work work) {
-    if (auto job = prepare(app, std::move(work))) (*job)();
+    if (auto job = reserve(app, std::move(work))) start_job(std::move(*job));
+  }
+  // Every app's job is reserved, its lease and cancel token taken, before any of them starts.
+  void start_all(const std::vector<std::string>& apps) {
+    std::vector<Job> jobs;
+    for (const std::string& id : apps)
+      if (auto job = reserve(id, Work{work::Install{}})) jobs.push_back(std::move(*job));
+    for (Job& job : jobs) start_job(std::move(job));
   }
 
   std::shared_ptr<Shared> shared_;

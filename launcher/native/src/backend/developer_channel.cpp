@@ -200,24 +200,21 @@ class DeveloperChannel final : public Channel {
   void on(const cmd::RestartAgentClient&) override {}
 
   void on(const cmd::InstallDeveloperBuild& c) override {
-    if (auto job = prepare_expecting(c.app, Work{work::Install{}}, c.release)) (*job)();
+    if (auto job = reserve_expecting(c.app, Work{work::Install{}}, c.release)) start_job(std::move(*job));
   }
   void on(const cmd::UpdateApps& c) override {
     std::vector<std::string> kept;
     for (const std::string& id : c.apps)
       if (TovrinApp::by_id(id) && std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
-    std::vector<std::function<void()>> jobs;
-    for (const std::string& id : kept)
-      if (auto job = prepare(id, Work{work::Install{}})) jobs.push_back(std::move(*job));
-    for (auto& job : jobs) job();
+    start_all(kept);
   }
   void on(const cmd::Launch& c) override { start(c.app, Work{work::Open{c.args}}); }
   void on(const cmd::Reveal& c) override {
     shared_->emit(ev::DeveloperBuildRevealFailed{c.app, "No owned nightly copy is recorded."});
   }
 
-  std::optional<std::function<void()>> prepare(std::string_view app, Work work) override {
-    return prepare_expecting(app, std::move(work), std::nullopt);
+  std::optional<Job> reserve(std::string_view app, Work work) override {
+    return reserve_expecting(app, std::move(work), std::nullopt);
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override {
     Shared& s = *shared_;
@@ -237,8 +234,7 @@ class DeveloperChannel final : public Channel {
 
  private:
   // `expected` is the developer build the window showed.
-  std::optional<std::function<void()>> prepare_expecting(std::string_view app_id, Work work,
-                                                         const std::optional<Release>& expected) {
+  std::optional<Job> reserve_expecting(std::string_view app_id, Work work, const std::optional<Release>& expected) {
     Shared& s = *shared_;
     if (!developer_prechecks(s, app_id, work)) return std::nullopt;
     std::optional<NightlySelection> selection;
@@ -256,7 +252,7 @@ class DeveloperChannel final : public Channel {
       }
       selection = std::move(*selected);
     }
-    return prepare_job(job_lease(shared_), app_id, std::move(work), developer_job_steps(), std::move(selection));
+    return reserve_job(job_lease(shared_), app_id, std::move(work), developer_job_steps(), std::move(selection));
   }
 };
 

@@ -14,6 +14,7 @@
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
+#include "internal/format_code.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -123,15 +124,11 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
   return PutBack{std::pair{candidate, std::move(asset->first)}, true};
 }
 
+// The plan's format replaces the copy found in place, so the copy is its own put-back.
 bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
                const std::optional<manifest::Record>& record) {
-  if (!copy) return false;
-  switch (plan.kind) {
-    case PackageKind::Dmg: return copy->origin == Origin::AppBundle;
-    case PackageKind::AppImage:
-      return copy->origin == Origin::LauncherRecord && record && record->kind == PackageKind::AppImage;
-    default: return false;
-  }
+  const auto own_copy = package_formats::code_of(plan.kind).own_copy;
+  return copy && own_copy && own_copy(*copy, record);
 }
 
 JobOutcome run_install(Job& job) {
@@ -244,8 +241,8 @@ std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& eve
   };
 }
 
-std::optional<std::function<void()>> prepare_job(const JobLease& services, std::string_view app_id, Work work,
-                                                 const JobSteps& steps, std::optional<NightlySelection> selection) {
+std::optional<Job> reserve_job(const JobLease& services, std::string_view app_id, Work work, const JobSteps& steps,
+                               std::optional<NightlySelection> selection) {
   const JobServices& s = *services;
   const TovrinApp* app = TovrinApp::by_id(app_id);
   if (!app) return std::nullopt;
@@ -259,43 +256,49 @@ std::optional<std::function<void()>> prepare_job(const JobLease& services, std::
       s.emit(steps.refused(std::string(app->id), std::string(RESTARTING), work));
       return std::nullopt;
   }
-  auto job = std::make_shared<Job>(Job{JobGuard(services, std::string(app->id)), &steps, app, std::move(work), token,
-                                       s.apps.options.copy(), std::nullopt, std::nullopt, std::nullopt,
-                                       std::move(selection)});
+  std::optional<Job> job(std::in_place, Job{JobGuard(services, std::string(app->id)), &steps, app, std::move(work),
+                                            token, s.apps.options.copy(), std::nullopt, std::nullopt, std::nullopt,
+                                            std::move(selection)});
   if (installs(job->work)) job->place.emplace(s.jobs.lifecycle()->downloads.join(std::string(app->id)));
-  return [job, services] { services->spawn([job] { run_job(std::move(*job)); }); };
+  return job;
 }
 
-void run_job(Job job) {
-  // The job's lease outlives its guard: the final event is emitted once the guard is gone.
-  const JobLease lease = job.guard.lease();
-  const JobServices& s = *lease;
-  const AppServices& services = s.apps;
-  const TovrinApp& app = *job.app;
-  job.detected = services.detected.copy_of(app.id);
-  job.record = services.records.record(app.id);
-  JobOutcome outcome = job.steps->run(job);
-  const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
-                         !std::holds_alternative<work::Uninstall>(job.work.value);
-  // A download that paused itself for want of progress, while nobody paused the job.
-  if (downloads && !outcome && outcome.error().kind == protocol::FailureKind::Paused &&
-      job.stop->state() == Stop::State::Running)
-    outcome = std::unexpected(
-        protocol::Failure(protocol::FailureKind::Stalled, std::string(protocol::CONNECTION_KEEPS_DROPPING)));
-  job.place.reset();
-  if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
-  std::optional<Installed> fresh = job.steps->found(app, services.settings, services.records.copy());
-  services.releases.invalidate_size(app.id);
-  publish_detected(app, std::move(fresh), services, s.jobs, s.events);
-  report_partial(app, services, s.jobs, s.events);
-  Event final_event = job.steps->final_event(std::move(outcome), std::string(app.id), job.work);
-  if (job.steps->final_with_release) {
-    job.guard.set_final_event(std::move(final_event));
+void start_job(Job reserved) {
+  const JobLease owner = reserved.guard.lease();
+  // The spawner takes a copyable task; the job itself moves once onto the worker.
+  auto held = std::make_shared<Job>(std::move(reserved));
+  owner->spawn([held] {
+    Job job = std::move(*held);
+    // The job's lease outlives its guard: the final event is emitted once the guard is gone.
+    const JobLease lease = job.guard.lease();
+    const JobServices& s = *lease;
+    const AppServices& services = s.apps;
+    const TovrinApp& app = *job.app;
+    job.detected = services.detected.copy_of(app.id);
+    job.record = services.records.record(app.id);
+    JobOutcome outcome = job.steps->run(job);
+    const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
+                           !std::holds_alternative<work::Uninstall>(job.work.value);
+    // A download that paused itself for want of progress, while nobody paused the job.
+    if (downloads && !outcome && outcome.error().kind == protocol::FailureKind::Paused &&
+        job.stop->state() == Stop::State::Running)
+      outcome = std::unexpected(
+          protocol::Failure(protocol::FailureKind::Stalled, std::string(protocol::CONNECTION_KEEPS_DROPPING)));
+    job.place.reset();
+    if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
+    std::optional<Installed> fresh = job.steps->found(app, services.settings, services.records.copy());
+    services.releases.invalidate_size(app.id);
+    publish_detected(app, std::move(fresh), services, s.jobs, s.events);
+    report_partial(app, services, s.jobs, s.events);
+    Event final_event = job.steps->final_event(std::move(outcome), std::string(app.id), job.work);
+    if (job.steps->final_with_release) {
+      job.guard.set_final_event(std::move(final_event));
+      { JobGuard done = std::move(job.guard); }
+      return;
+    }
     { JobGuard done = std::move(job.guard); }
-    return;
-  }
-  { JobGuard done = std::move(job.guard); }
-  s.emit(std::move(final_event));
+    s.emit(std::move(final_event));
+  });
 }
 
 std::unexpected<protocol::Failure> job_failed(std::string sentence) {

@@ -79,15 +79,14 @@ struct Job {
 // "{name} installed: {version}" or "{name} updated to {version}".
 std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release);
 
-// The entries below start a worker that outlives the call; the worker holds a lease on the
-// services it reads until it ends.
-
-// Refuses with an event, or reserves the app's job and returns the call that starts it.
+// Refuses with an event, or reserves the app's job: its lease on the services, its cancel token
+// and, for an install, its place in the download queue. Dropping it unstarted releases the app.
 // `selection` is the developer build a developer-build install takes.
-std::optional<std::function<void()>> prepare_job(const JobLease& services, std::string_view app, Work work,
-                                                 const JobSteps& steps,
-                                                 std::optional<NightlySelection> selection = std::nullopt);
-void run_job(Job job);
+std::optional<Job> reserve_job(const JobLease& services, std::string_view app, Work work, const JobSteps& steps,
+                               std::optional<NightlySelection> selection = std::nullopt);
+// Runs a reserved job on a worker that outlives the call and holds the job's lease until it ends:
+// the channel's steps, then the app's fresh state and exactly one final event.
+void start_job(Job job);
 // The main channel's jobs: install, update, downgrade and removal through the installer.
 const JobSteps& main_job_steps();
 // Emits progress, leaving out download steps closer than 50 ms to the last one shown. It is called

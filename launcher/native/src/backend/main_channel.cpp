@@ -156,8 +156,8 @@ class MainChannel final : public Channel {
   void on(const cmd::SetAgentClient& c) override { agents(c); }
   void on(const cmd::RestartAgentClient& c) override { agents(c); }
 
-  std::optional<std::function<void()>> prepare(std::string_view app, Work work) override {
-    return prepare_job(job_lease(shared_), app, std::move(work), main_job_steps());
+  std::optional<Job> reserve(std::string_view app, Work work) override {
+    return reserve_job(job_lease(shared_), app, std::move(work), main_job_steps());
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override;
   BackendOptions normalised(const BackendOptions& asked) const override {
@@ -250,11 +250,7 @@ void MainChannel::on(const cmd::UpdateApps& c) {
   std::vector<std::string> known;
   for (const std::string& id : c.apps)
     if (TovrinApp::by_id(id)) known.push_back(id);
-  const std::vector<std::string> kept = s.jobs.idle_of(known);
-  std::vector<std::function<void()>> jobs;
-  for (const std::string& id : kept)
-    if (auto job = prepare(id, Work{work::Install{}})) jobs.push_back(std::move(*job));
-  for (auto& job : jobs) job();
+  start_all(s.jobs.idle_of(known));
 }
 
 void MainChannel::on(const cmd::Launch& c) {

@@ -34,20 +34,7 @@ std::optional<PackageKind> NativeBackend::launcher_kind() {
   Shared& s = *shared_;
   const SelfUpdate::Install* install = s.install_facts.install();
   if (!install) return std::nullopt;
-  using namespace tovrin_update::self_update;
-  return std::visit(
-      [](const auto& install) -> PackageKind {
-        using T = std::decay_t<decltype(install)>;
-        if constexpr (std::is_same_v<T, MacApp>) return PackageKind::Dmg;
-        else if constexpr (std::is_same_v<T, MsiInstall>) return PackageKind::Msi;
-        else if constexpr (std::is_same_v<T, PortableInstall>) return PackageKind::PortableZip;
-        else if constexpr (std::is_same_v<T, AppImageInstall>) return PackageKind::AppImage;
-        else if constexpr (std::is_same_v<T, PackageInstall>) {
-          return install.kind;
-        } else if constexpr (std::is_same_v<T, FlatpakInstall>) return PackageKind::Flatpak;
-        else return PackageKind::TarGz;
-      },
-      *install);
+  return tovrin_update::self_update::package_kind(*install);
 }
 
 protocol::Capabilities NativeBackend::capabilities() { return channel_->capabilities(); }

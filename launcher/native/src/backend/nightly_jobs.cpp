@@ -23,6 +23,7 @@
 #include "internal/nightly_fs.hpp"
 #include "palevo_launcher_native/nightly_lookup.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
 #include "internal/nightly_unix.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -149,8 +150,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
     return std::unexpected(valid.error());
 
   if (!owned) {
-    if (artifact.kind == PackageKind::PortableZip || artifact.kind == PackageKind::AppImage ||
-        artifact.kind == PackageKind::TarGz) {
+    if (package_formats::of(artifact.kind).program_folder) {
       const std::filesystem::path folder = channel.data / "apps" / std::string(app.id);
       struct stat st {};
       if (::lstat(folder.c_str(), &st) == 0)

@@ -5,17 +5,13 @@
 #include "backend/developer.hpp"
 #include "backend/nightly_select.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
 
 namespace palevo_launcher_native::backend {
 
 namespace {
 
 constexpr std::int64_t RECORD_FRESH = 21600;
-// The kinds a developer build can be listed in, in the order they are considered.
-constexpr PackageKind LISTED_KINDS[] = {PackageKind::Flatpak,  PackageKind::Deb,   PackageKind::Rpm,
-                                        PackageKind::ArchPkg,  PackageKind::AppImage, PackageKind::TarGz,
-                                        PackageKind::PortableZip};
-
 constexpr std::string_view SWITCHED_OFF = "Developer build installs and updates are off. Retained copies and data are kept.";
 constexpr std::string_view STALE =
     "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.";
@@ -71,7 +67,7 @@ std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_night
     return adapter->bind_release_for_kind(kind, release, asset).has_value();
   };
   std::vector<PackageKind> listed;
-  for (PackageKind kind : LISTED_KINDS)
+  for (PackageKind kind : package_formats::developer_preference())
     if (std::any_of(candidates.begin(), candidates.end(), [&](const Asset* a) { return binds(kind, *a); }))
       listed.push_back(kind);
   const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.arch_packages});

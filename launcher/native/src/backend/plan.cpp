@@ -14,6 +14,7 @@
 #include "palevo_launcher_native/hints.hpp"
 #include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -60,10 +61,10 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
   if (platform.os == Os::Linux && !record && !copy && !install::Host::current().sandboxed &&
       (options.install_locations.folder(app.id))) {
     accept = {PackageKind::AppImage};
-  } else if (!copy && record && record->kind == PackageKind::PortableZip) {
-    accept = {PackageKind::PortableZip};
+  } else if (!copy && record && package_formats::of(record->kind).kept_by_record) {
+    accept = {record->kind};
   } else {
-    const SystemKinds system = kinds ? *kinds : SystemKinds{{PackageKind::Dmg}, false};
+    const SystemKinds system = kinds ? *kinds : SystemKinds{package_formats::installable_kinds(), false};
     accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.arch_packages);
   }
   // The accepted kinds become the whole preference; kinds outside them are never picked.

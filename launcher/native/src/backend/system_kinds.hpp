@@ -9,6 +9,7 @@
 
 #include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
+#include "palevo_launcher_native/package_formats.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -33,8 +34,8 @@ class SystemKindsCache {
   // The kinds probed within the last minute before `now`, or a new probe at `now`.
   SystemKinds probe(std::int64_t now) {
     if (auto kinds = fresh(now)) return *std::move(kinds);
-    // Only the Mac's disk images install here, whatever the host.
-    SystemKinds computed{{PackageKind::Dmg}, false};
+    // The formats with an installer here, whatever the host: the Mac's disk images.
+    SystemKinds computed{package_formats::installable_kinds(), false};
     store(now, computed);
     return computed;
   }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/format_code.hpp"
 #include "palevo_launcher_native/install.hpp"
 #include "palevo_launcher_native/package_formats.hpp"
 #include "palevo_launcher_native/process.hpp"
@@ -21,22 +22,23 @@ std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::To
                                          bool admits_arch) {
   std::vector<PackageKind> candidates;
   for (PackageKind kind : platform) {
-    if (kind == PackageKind::Dmg && !app.mac_team) continue;
+    if (const auto offers = package_formats::code_of(kind).offers; offers && !offers(app)) continue;
     candidates.push_back(kind);
   }
   auto is_candidate = [&](PackageKind kind) { return std::ranges::find(candidates, kind) != candidates.end(); };
 
   if (current) {
-    if (current->origin == Origin::ArchPackage && current->package_name != app.bundle_id()) return {};
-    if (current->origin == Origin::Flatpak && current->updates_held) return {};
+    const package_formats::PackageFormat* found = package_formats::of_origin(current->origin);
+    if (found)
+      if (const auto held = package_formats::code_of(*found).held_elsewhere; held && held(app, *current)) return {};
     // A copy keeps its format: the one its install record names, or the one it was found in.
     std::optional<PackageKind> keep;
     if (current->origin == Origin::LauncherRecord) {
       if (entry) keep = entry->kind;
-    } else if (const package_formats::PackageFormat* format = package_formats::of_origin(current->origin)) {
-      keep = format->kind;
+    } else if (found) {
+      keep = found->kind;
     }
-    if (keep && (is_candidate(*keep) || (*keep == PackageKind::ArchPkg && admits_arch))) return {*keep};
+    if (keep && (is_candidate(*keep) || (package_formats::of(*keep).arch_package && admits_arch))) return {*keep};
   }
 
   std::vector<PackageKind> out;
@@ -60,30 +62,15 @@ std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::Tovrin
 std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
                                      const palevo_launcher_core::status::Installed& current,
                                      const RunningCheck& is_running, const std::optional<std::filesystem::path>& home) {
-  auto elsewhere = [&](Origin origin) {
-    const package_formats::PackageFormat* format = package_formats::of_origin(origin);
-    return std::unexpected(Error(ErrorKind::ManagedElsewhere,
-                                 fmt::format("{} can't be removed from here", format ? format->origin_label : "")));
-  };
-  auto running = [&] {
+  if (package_formats::must_quit_first(current.origin) && is_running(current.location))
     return std::unexpected(Error(ErrorKind::Running, fmt::format("{} is running. Quit it, then try again.", app.name)));
-  };
-  switch (current.origin) {
-    case Origin::LauncherRecord:
-    case Origin::AppBundle:
-      if (is_running(current.location)) return running();
-      if (auto moved = macos::move_to_trash(current.location, home); !moved)
-        return std::unexpected(Error(ErrorKind::Trash, std::move(moved.error().text)));
-      return {};
-    case Origin::WindowsInstaller:
-    case Origin::AppImage:
-      if (is_running(current.location)) return running();
-      return elsewhere(current.origin);
-    case Origin::DebianPackage:
-    case Origin::RpmPackage:
-    case Origin::ArchPackage:
-    case Origin::Flatpak: return elsewhere(current.origin);
-    case Origin::Outside: break;
+  // The launcher's own record is its copy to remove, whatever its format.
+  if (current.origin == Origin::LauncherRecord) return package_formats::to_trash(app, current, home);
+  if (const package_formats::PackageFormat* format = package_formats::of_origin(current.origin)) {
+    if (const auto remove = package_formats::code_of(*format).remove) return remove(app, current, home);
+    if (!format->origin_label.empty())
+      return std::unexpected(
+          Error(ErrorKind::ManagedElsewhere, fmt::format("{} can't be removed from here", format->origin_label)));
   }
   return std::unexpected(
       Error(ErrorKind::Outside,
@@ -115,16 +102,13 @@ std::expected<std::optional<std::filesystem::path>, Error> destination(
     const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
     const palevo_launcher_core::protocol::InstallLocations& locations, const Host& host) {
   namespace fs = std::filesystem;
-  if (kind == PackageKind::PortableZip && entry && entry->kind == PackageKind::PortableZip) return std::nullopt;
-  if (current) {
-    fs::path location = current->location;
-    if (kind == PackageKind::Msi && location.is_absolute()) return location.parent_path();
-    if (kind == PackageKind::AppImage && entry && entry->kind == PackageKind::AppImage) return entry->path.parent_path();
-    return std::nullopt;
-  }
+  const package_formats::PackageFormat& format = package_formats::of(kind);
+  const package_formats::FormatCode& code = package_formats::code_of(format);
+  if (format.kept_by_record && entry && entry->kind == kind) return std::nullopt;
+  if (current) return code.replacing ? code.replacing(*current, entry) : std::nullopt;
   auto text = locations.folder(app.id);
   if (!text) return std::nullopt;
-  if (!package_formats::of(kind).chosen_folder || host.sandboxed)
+  if (!format.chosen_folder || host.sandboxed)
     return std::unexpected(Error(ErrorKind::Unsupported, "custom install folders aren't supported on this system"));
 
   fs::path folder;
@@ -144,7 +128,7 @@ std::expected<std::optional<std::filesystem::path>, Error> destination(
   std::error_code ec;
   if (!fs::is_directory(fs::status(folder, ec)))
     return fail("the folder is unavailable. Create it or reconnect its drive first");
-  if (kind == PackageKind::Msi) return folder / std::string(app.name);
+  if (code.into_chosen) return code.into_chosen(app, folder);
   if (auto probe = write_probe(folder); !probe) return fail(probe.error().text);
   return folder;
 }
@@ -157,21 +141,9 @@ std::expected<std::optional<std::filesystem::path>, Error> occupied(
   if (current || entry) return std::nullopt;
   auto chosen = destination(app, kind, std::nullopt, std::nullopt, locations, host);
   if (!chosen) return std::unexpected(std::move(chosen.error()));
-  std::vector<fs::path> candidates;
-  switch (kind) {
-    case PackageKind::Msi:
-      if (*chosen) candidates.push_back(**chosen);
-      break;
-    case PackageKind::Dmg:
-      if (*chosen)
-        for (std::string_view name : detect::name_list(app)) candidates.push_back(**chosen / fmt::format("{}.app", name));
-      break;
-    case PackageKind::PortableZip:
-      candidates.push_back(chosen->value_or(paths.data / "apps") / std::string(app.id));
-      break;
-    default: break;
-  }
-  for (const fs::path& candidate : candidates) {
+  const auto in_the_way = package_formats::code_of(kind).in_the_way;
+  if (!in_the_way) return std::nullopt;
+  for (const fs::path& candidate : in_the_way(app, *chosen, paths)) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(candidate, ec))) return candidate;
   }
@@ -179,3 +151,14 @@ std::expected<std::optional<std::filesystem::path>, Error> occupied(
 }
 
 }  // namespace palevo_launcher_native::install
+
+namespace palevo_launcher_native::package_formats {
+
+std::expected<void, install::Error> to_trash(const TovrinApp&, const Installed& copy,
+                                             const std::optional<std::filesystem::path>& home) {
+  if (auto moved = install::macos::move_to_trash(copy.location, home); !moved)
+    return std::unexpected(install::Error(install::ErrorKind::Trash, std::move(moved.error().text)));
+  return {};
+}
+
+}  // namespace palevo_launcher_native::package_formats

@@ -1,4 +1,5 @@
 #include "internal/install_job.hpp"
+#include "internal/format_code.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -19,14 +20,7 @@ namespace fs = std::filesystem;
 namespace palevo_launcher_native::install {
 namespace {
 
-using palevo_launcher_core::status::Origin;
 using palevo_launcher_core::version::Version;
-
-// Copies whose files the install replaces while they could be open: a running one must quit first.
-bool running_blocks_install(Origin origin) {
-  return origin == Origin::LauncherRecord || origin == Origin::AppBundle || origin == Origin::WindowsInstaller ||
-         origin == Origin::AppImage;
-}
 
 const tovrin_log::Logger LOG{"palevo_launcher_native::install"};
 
@@ -142,22 +136,8 @@ Result<void> downgrade_checks(const Request& request, const Job& job) {
                               request.release.version_label(), current->version->to_string()));
     return {};
   }
-  bool allowed = false;
-  if (current) {
-    switch (request.kind) {
-      case PackageKind::Dmg: allowed = current->origin == Origin::AppBundle; break;
-      case PackageKind::AppImage:
-        allowed =
-            current->origin == Origin::LauncherRecord && request.entry && request.entry->kind == PackageKind::AppImage;
-        break;
-      case PackageKind::Flatpak: allowed = current->origin == Origin::Flatpak && !current->updates_held; break;
-      case PackageKind::Msi:
-        allowed = current->origin == Origin::WindowsInstaller && job.older_release && job.older_asset;
-        break;
-      default: break;
-    }
-  }
-  if (!allowed)
+  const auto goes_back = package_formats::code_of(request.kind).goes_back;
+  if (!current || !goes_back || !goes_back(request, job))
     return fail(JobKind::Unavailable,
                 fmt::format("Going back to an older version of {} isn't available for this kind of install yet.",
                             request.app.name));
@@ -179,10 +159,6 @@ void report(const Job& job, JobPhase phase) {
 downloads::Downloads& install_road_queue() {
   static downloads::Downloads queue;
   return queue;
-}
-
-std::int64_t now_of(const Job& job) {
-  return job.clock ? std::max<std::int64_t>(job.clock(), 0) : palevo_launcher_native::now();
 }
 
 }  // namespace
@@ -278,16 +254,14 @@ std::expected<Ready, E> reach_download(Request& request, Job& job, const paths::
   auto folder = destination(app, request.kind, request.current, request.entry, job.locations, job.host);
   if (!folder) return fail_with(JobKind::Destination, std::move(folder.error().text));
 
-  if (request.current && running_blocks_install(request.current->origin)) {
+  // The install replaces files that a running copy could hold open.
+  if (request.current && package_formats::must_quit_first(request.current->origin)) {
     bool running =
         job.is_running ? job.is_running(request.current->location) : process::is_running(request.current->location);
     if (running) return fail_with(JobKind::Busy, fmt::format("{} is running. Quit it, then try again.", name));
   }
-  if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == Origin::Flatpak &&
-      request.current->updates_held)
-    return fail_with(
-        JobKind::Unavailable,
-        managed_elsewhere(app, *request.current, false).value_or("Update this app through its Flatpak repository"));
+  if (const auto refuses = package_formats::code_of(request.kind).refuses; refuses && request.current)
+    if (auto refusal = refuses(app, *request.current)) return fail_with(JobKind::Unavailable, std::move(*refusal));
   if (auto ok = checks(); !ok) return std::unexpected(std::move(ok.error()));
   if (auto ok = downgrade_checks(request, job); !ok) return as_road(std::move(ok.error()));
 
@@ -380,31 +354,10 @@ Result<manifest::Record> install_at(Request request, Job& job) {
   auto ready = reach_download<JobError>(request, job, job.paths, checks, request.pre_download);
   if (!ready) return std::unexpected(std::move(ready.error()));
 
-  Result<manifest::Record> installed = [&]() -> Result<manifest::Record> {
-    if (request.kind != PackageKind::Dmg)
-      return fail(JobKind::Unavailable, fmt::format("{} isn't supported on this system", kind_label(request.kind)));
-    if (!app.mac_team)
-      return fail(JobKind::Unavailable,
-                  "Palevo Launcher has no macOS signing team recorded for this app, so it wasn't installed here");
-    std::optional<fs::path> approved;
-    if (job.replace_consent) approved = job.replace_approved;
-    macos::Check check{std::string(*app.mac_team), request.release.version};
-    auto bundle = macos::install_dmg(app, ready->download.path, request.current, ready->folder, approved, job.paths,
-                                     check, job.environment);
-    if (!bundle) {
-      if (bundle.error().kind == tovrin_update::install::macos::ErrorKind::Cancelled) {
-        LOG.info("{}: installation cancelled", app.name);
-        return fail(JobKind::InstallCancelled, std::string(palevo_launcher_core::protocol::INSTALL_CANCELLED));
-      }
-      return fail(JobKind::Install, std::move(bundle.error().text));
-    }
-    return manifest::Record{.version = request.release.version_label(),
-                            .kind = PackageKind::Dmg,
-                            .path = *bundle,
-                            .installed_at = now_of(job),
-                            .files = {},
-                            .needs_root = false};
-  }();
+  const auto install = package_formats::code_of(request.kind).install;
+  Result<manifest::Record> installed =
+      install ? install(request, job, {ready->download.path, ready->folder})
+              : fail(JobKind::Unavailable, fmt::format("{} isn't supported on this system", kind_label(request.kind)));
   return finish<JobError>(app, request.release, *ready, std::move(installed));
 }
 
