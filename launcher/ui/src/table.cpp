@@ -192,13 +192,14 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
     const RowContext row{*listed[i], listed[i]->app->id, i, last, palette, frame, statuses[i]};
     // Rows far out of sight cost what a screen reader reads of them. A row next to one in sight
     // is built in full, so that Tab, Shift+Tab and the arrows move from the rows in sight as
-    // they would through the whole table, as is the last, where Shift+Tab wraps to, and the row
-    // that holds focus.
+    // they would through the whole table, as is the last, where Shift+Tab wraps to, the row
+    // that holds focus and the row whose pin is being dragged.
     const gui::Rect r = cells.rect();
     const float above = i > 0 ? heights[i - 1] : 0.0F;
     const float below = i < last ? heights[i + 1] : 0.0F;
     const bool near = r.min.y - above <= frame.clip.max.y && r.max.y + below >= frame.clip.min.y;
-    if (!near && i != last && row.app != focus_app) {
+    const bool dragged = pin_drag && pin_drag->app == row.app;
+    if (!near && i != last && row.app != focus_app && !dragged) {
       table_row_out_of_sight(row, cells);
       return;
     }
