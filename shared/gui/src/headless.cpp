@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -45,8 +45,9 @@ struct Surface::Impl {
   GLuint color = 0;
   std::array<std::uint32_t, 2> size{0, 0};
   std::unique_ptr<gui::gl::Renderer> renderer;
-  // Kept between frames, so a steady frame's shapes reuse their storage.
+  // Kept between frames, so a steady frame's shapes and read-back rows reuse their storage.
   std::vector<ClippedPrimitive> primitives;
+  std::vector<Color32> row;
 
   void make_current() const {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
@@ -136,11 +137,17 @@ void Surface::read_pixels_into(ColorImage& image) const {
   image.pixels.resize(static_cast<std::size_t>(w) * h);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-  // GL's first row is the bottom one: swap the rows end for end, in place.
-  const auto row = [&](std::size_t y) { return image.pixels.begin() + static_cast<std::ptrdiff_t>(y * w); };
+  // GL's first row is the bottom one: swap the rows end for end, in place, through one kept row.
+  auto& spare = impl_->row;
+  spare.resize(w);
+  const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(Color32);
   for (std::size_t top = 0, bottom = h; top + 1 < bottom; ++top) {
     --bottom;
-    std::swap_ranges(row(top), row(top) + static_cast<std::ptrdiff_t>(w), row(bottom));
+    Color32* a = image.pixels.data() + top * w;
+    Color32* b = image.pixels.data() + bottom * w;
+    std::memcpy(spare.data(), a, bytes);
+    std::memcpy(a, b, bytes);
+    std::memcpy(b, spare.data(), bytes);
   }
 }
 
