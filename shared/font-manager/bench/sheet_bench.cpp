@@ -275,6 +275,10 @@ void BM_SteadyFrameOfASheetWithThirtyRowsTwoSliderGroupsAndALicence(benchmark::S
   // Steady: the licence is laid out whole (a frame that lays out a piece of it asks for the next at once).
   for (int i = 0; i < 10000 && (s.frame() || i < 10); ++i) {
   }
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    s.frame();
+  }
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
     for (auto _ : state) s.frame();

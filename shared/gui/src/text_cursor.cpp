@@ -4,6 +4,8 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,7 +54,25 @@ bool is_word(std::int32_t status) { return status >= UBRK_WORD_NONE_LIMIT; }
 }  // namespace
 
 std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(c); }));
+  // Eight bytes at a time: a text field counts its whole text every pass, and a licence runs to
+  // megabytes. A continuation byte is the one whose top bit is set and the next one clear; each
+  // byte of `lanes` counts them for up to 255 words, then the lanes are summed.
+  constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
+  constexpr std::uint64_t EVEN = 0x00FF00FF00FF00FFULL;
+  std::size_t continuations = 0;
+  std::size_t i = 0;
+  while (i + 8 <= text.size()) {
+    std::uint64_t lanes = 0;
+    for (int k = 0; k < 255 && i + 8 <= text.size(); ++k, i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      lanes += (word & ~(word << 1U) & HIGH) >> 7U;
+    }
+    const std::uint64_t pairs = (lanes & EVEN) + ((lanes >> 8U) & EVEN);
+    continuations += static_cast<std::size_t>((pairs * 0x0001000100010001ULL) >> 48U);
+  }
+  for (; i < text.size(); ++i) continuations += is_continuation(text[i]) ? 1U : 0U;
+  return text.size() - continuations;
 }
 
 std::size_t byte_of_char(std::string_view text, std::size_t char_index) {

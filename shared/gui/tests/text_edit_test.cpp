@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -94,6 +95,25 @@ class Field : public ::testing::Test {
     return out->galley_pos.x + gui::pos_from_cursor(*out->galley, gui::CCursor{index}).min.x;
   }
 };
+
+// Characters are counted a word at a time: every start and length, so each character's bytes fall
+// on either side of a word's edge, against a count a byte at a time.
+TEST(TextCursor, CharCountAtEveryAlignment) {
+  const std::string s = "a\u00e9\u20ac\U0001F600b\xff\x80 \u00e9\u00e9\u00e9\u00e9\U0001F4BBxyz\u0915\u093f";
+  for (std::size_t from = 0; from < s.size(); ++from) {
+    for (std::size_t n = 0; from + n <= s.size(); ++n) {
+      const std::string_view part = std::string_view(s).substr(from, n);
+      const auto expected = static_cast<std::size_t>(std::count_if(
+          part.begin(), part.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
+      ASSERT_EQ(tc::char_count(part), expected) << from << " " << n;
+    }
+  }
+  // Longer than one round of counting lanes, mostly continuation bytes.
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text.append("\u00e9\U0001F600x");
+  EXPECT_EQ(tc::char_count(long_text), 9000U);
+  EXPECT_EQ(tc::char_count(std::string_view(long_text).substr(1)), 8999U);  // from a continuation byte
+}
 
 TEST(TextCursor, ClustersAndWordsFollowIcu) {
   const std::string s = "e\u0301t\u00e9 \U0001F469\u200D\U0001F4BB ok";  // é as e + accent; a ZWJ emoji

@@ -41,7 +41,11 @@ Label owned(std::string text) { return Label::shared(std::make_shared<const std:
 
 Variant look(Emphasis e, Tone t) { return Variant{Variant::Look{e, t}}; }
 
-std::string text_of(const word_kinds::Label& label) { return label.text(tovrin_i18n::words::Words{}); }
+// No translations: the words' own English. Kept on the thread, since a set of words allocates.
+std::string text_of(const word_kinds::Label& label) {
+  thread_local const tovrin_i18n::words::Words NONE;
+  return label.text(NONE);
+}
 
 std::string percent_text(const Env& env, float progress) {
   const auto units = env ? std::optional(env.units()) : std::nullopt;

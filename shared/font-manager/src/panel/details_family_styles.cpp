@@ -1,5 +1,7 @@
 #include "tovrin_font_manager/panel/details/family_styles.hpp"
 
+#include <absl/container/inlined_vector.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -19,7 +21,11 @@ using tovrin_font_catalog::scan::FaceInfo;
 using tovrin_font_catalog::scan::Source;
 using tovrin_font_store::index::FontFile;
 
-std::string text_of(const word_kinds::Label& label) { return label.text(tovrin_i18n::words::Words{}); }
+// No translations: the words' own English. Kept on the thread, since a set of words allocates.
+std::string text_of(const word_kinds::Label& label) {
+  thread_local const tovrin_i18n::words::Words NONE;
+  return label.text(NONE);
+}
 
 std::string path_text(const std::filesystem::path& path) { return tovrin_i18n::utf8::lossy(path.native()); }
 
@@ -143,20 +149,29 @@ void rows::tell_apart(std::vector<StyleLine>& lines, std::string_view variable) 
       if (j != i && lines[j].label == lines[i].label && same(lines[j])) return true;
     return false;
   };
-  // Only lines that share a label get a note, so a sheet of distinct styles makes nothing.
-  std::vector<std::pair<std::size_t, std::string>> apart;
+  // Only lines that share a label get a note, so a sheet of distinct styles makes nothing. The
+  // notes are decided on the labels as they came, then appended in place.
+  enum class Note : std::uint8_t { None, File, Variable, VariableAndFile };
+  absl::InlinedVector<Note, 64> notes(lines.size(), Note::None);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const StyleLine& l = lines[i];
     if (!shared(i, [](const StyleLine&) { return true; })) continue;
     // "Variable" tells an instance apart only from static lines; among instances the file does.
     const bool another_instance = shared(i, [](const StyleLine& o) { return o.instance; });
-    std::string note;
-    if (!l.instance) note = l.file;
-    else if (another_instance && !l.file.empty()) note = std::string(variable) + " \u00B7 " + l.file;
-    else note = variable;
-    if (!note.empty()) apart.emplace_back(i, std::move(note));
+    if (!l.instance) notes[i] = l.file.empty() ? Note::None : Note::File;
+    else if (another_instance && !l.file.empty()) notes[i] = Note::VariableAndFile;
+    else notes[i] = variable.empty() ? Note::None : Note::Variable;
   }
-  for (const auto& [i, note] : apart) lines[i].label += " \u00B7 " + note;
+  constexpr std::string_view DOT = " \u00B7 ";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& label = lines[i].label;
+    switch (notes[i]) {
+      case Note::None: break;
+      case Note::File: label.append(DOT).append(lines[i].file); break;
+      case Note::Variable: label.append(DOT).append(variable); break;
+      case Note::VariableAndFile: label.append(DOT).append(variable).append(DOT).append(lines[i].file); break;
+    }
+  }
 }
 
 std::vector<FileAxes> FamilyStyles::file_axes(const std::vector<std::size_t>& detail_files) const {

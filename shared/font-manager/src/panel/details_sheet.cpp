@@ -27,7 +27,11 @@ using tovrin_font_store::index::FontFile;
 
 const std::vector<FaceInfo> NO_FACES;
 
-std::string text_of(const word_kinds::Label& label) { return label.text(tovrin_i18n::words::Words{}); }
+// No translations: the words' own English. Kept on the thread, since a set of words allocates.
+std::string text_of(const word_kinds::Label& label) {
+  thread_local const tovrin_i18n::words::Words NONE;
+  return label.text(NONE);
+}
 
 std::string filled(std::string_view text, std::initializer_list<tovrin_i18n::message::Value> values) {
   return tovrin_i18n::message::fill(text, values, true, false);
@@ -175,7 +179,7 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
   for (const auto& file : family.files) download_bytes += file.size;
   const auto units = env ? std::optional(env.units()) : std::nullopt;
   const tovrin_i18n::format::Format* format = units ? units->format().get() : nullptr;
-  const tovrin_i18n::words::Words no_words;
+  thread_local const tovrin_i18n::words::Words no_words;
   const auto& translations = units && units->translations() ? *units->translations() : no_words;
   std::string size_text;
   if (format) {
