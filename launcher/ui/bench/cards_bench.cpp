@@ -70,6 +70,7 @@ void cards_frame(benchmark::State& state, std::size_t apps, bool render) {
   palevo_launcher_ui::icons::install(ctx);
   auto window = cards_window(ctx, apps);
   std::optional<gui::headless::Surface> surface;
+  gui::ColorImage image;  // read back into the same pixels each frame
   if (render) {
     auto made =
         gui::headless::Surface::create(static_cast<std::uint32_t>(CARDS_W), static_cast<std::uint32_t>(CARDS_H));
@@ -95,7 +96,10 @@ void cards_frame(benchmark::State& state, std::size_t apps, bool render) {
     });
     shapes = 0;
     for (const auto& layer : out.layers) shapes += layer.shapes.size();
-    if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
+    if (surface) {
+      surface->render_into(image, out, palevo_launcher_ui::theme::Palette::LIGHT.canvas);
+      benchmark::DoNotOptimize(image.pixels.data());
+    }
   };
   run();  // fonts, galleys and icons warm
   run();

@@ -73,6 +73,7 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
   auto window = table_window(ctx, apps);
   const std::vector<std::string> ids = window->visible_ids();
   std::optional<gui::headless::Surface> surface;
+  gui::ColorImage image;  // read back into the same pixels each frame
   if (render) {
     auto made = gui::headless::Surface::create(static_cast<std::uint32_t>(TABLE_W), static_cast<std::uint32_t>(TABLE_H));
     if (!made) {
@@ -104,7 +105,10 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
       frame.pin_gap = slot;
       window->table(ui, ids, palevo_launcher_ui::theme::Palette::LIGHT, frame);
     });
-    if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
+    if (surface) {
+      surface->render_into(image, out, palevo_launcher_ui::theme::Palette::LIGHT.canvas);
+      benchmark::DoNotOptimize(image.pixels.data());
+    }
   };
   run();  // fonts, galleys and icons warm
   run();

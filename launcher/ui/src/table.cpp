@@ -111,12 +111,10 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
   const auto column_title = [](std::string_view text) {
     return translate::tr_ctx(translate::current(), "column", text);
   };
-  std::vector<const model::AppEntry*> listed;
-  std::vector<AppStatus> statuses;
-  std::vector<float> heights;
-  listed.reserve(ids.size());
-  statuses.reserve(ids.size());
-  heights.reserve(ids.size());
+  auto& [listed, statuses, heights, focus_app] = table_kept;
+  listed.clear();
+  statuses.clear();
+  heights.clear();
   for (const std::string& id : ids) {
     const model::AppEntry* e = entry(id);
     if (e == nullptr) continue;
@@ -186,11 +184,33 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
     }
   };
   const std::size_t last = listed.empty() ? 0 : listed.size() - 1;
+  const gui::Context& ctx = ui.ctx();
+  const std::optional<gui::Id> focused = ctx.focused();
+  bool focus_seen = false;
   table.show_heterogeneous(ui, header, heights, [&](gui::TableRow& cells) {
     const std::size_t i = cells.index();
     const RowContext row{*listed[i], listed[i]->app->id, i, last, palette, frame, statuses[i]};
+    // Rows far out of sight cost what a screen reader reads of them. A row next to one in sight
+    // is built in full, so that Tab, Shift+Tab and the arrows move from the rows in sight as
+    // they would through the whole table, as is the last, where Shift+Tab wraps to, the row
+    // that holds focus and the row whose pin is being dragged.
+    const gui::Rect r = cells.rect();
+    const float above = i > 0 ? heights[i - 1] : 0.0F;
+    const float below = i < last ? heights[i + 1] : 0.0F;
+    const bool near = r.min.y - above <= frame.clip.max.y && r.max.y + below >= frame.clip.min.y;
+    const bool dragged = pin_drag && pin_drag->app == row.app;
+    if (!near && i != last && row.app != focus_app && !dragged) {
+      table_row_out_of_sight(row, cells);
+      return;
+    }
+    const bool held_before = focused && ctx.widget_rect(*focused).has_value();
     table_rows(row, cells);
+    if (focused && !held_before && ctx.widget_rect(*focused).has_value()) {
+      focus_app.assign(row.app);
+      focus_seen = true;
+    }
   });
+  if (!focus_seen) focus_app.clear();
   return clicked;
 }
 
@@ -250,8 +270,35 @@ void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
   });
 }
 
+void LauncherUi::table_open_target(gui::Ui& ui, const RowContext& row) {
+  if (palevo_launcher_core::details::AppDetails::by_id(row.app) == nullptr) return;
+  const gui::Response open = ui.interact(ui.max_rect(), gui::Id::make("row-open").with(row.app), gui::Sense::click());
+  widgets::support::report_button(open,
+                                  translate::fmt(translate::t("{name} details"), {{"name", row.entry.app->name}}));
+  open.on_hover_cursor(gui::CursorIcon::PointingHand);
+  if (open.clicked()) details_app = std::string(row.app);
+}
+
+void LauncherUi::table_status_cell(gui::Ui& ui, const RowContext& row) {
+  const model::AppEntry& e = row.entry;
+  const model::StatusText text = row.status == AppStatus::UpToDate && !e.job && !e.paused
+                                     ? model::status_text(AppStatus::InstalledOnly, installs())
+                                     : model::entry_status_text(e, row.status, installs());
+  const gui::Response badge = widgets::badge(ui, text.text, model::tone_color(row.palette, text.tone));
+  if (e.latest) {
+    if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
+      widgets::support::tooltip(
+          badge, translate::fmt(translate::t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
+    }
+  }
+}
+
+void LauncherUi::table_row_out_of_sight(const RowContext& row, gui::TableRow& cells) {
+  cells.col([&](gui::Ui& c) { table_open_target(c, row); });
+  cells.col([&](gui::Ui& c) { table_status_cell(c, row); });
+}
+
 void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
-  const auto t = translate::t;
   const model::AppEntry& e = row.entry;
   const std::string_view app = row.app;
   const theme::Palette& p = row.palette;
@@ -261,31 +308,14 @@ void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
     if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
     pin_drop_target(c.ctx(), app, gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
                     row.frame.clip, true);
-    if (palevo_launcher_core::details::AppDetails::by_id(app) != nullptr) {
-      const gui::Response open = c.interact(cell, gui::Id::make("row-open").with(app), gui::Sense::click());
-      widgets::support::report_button(open, translate::fmt(t("{name} details"), {{"name", e.app->name}}));
-      open.on_hover_cursor(gui::CursorIcon::PointingHand);
-      if (open.clicked()) details_app = std::string(app);
-    }
+    table_open_target(c, row);
     const bool installed = table_installed(table_status(e));
     if (auto image = icons::app_image(c.ctx(), app, installed)) c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
     c.add_space(4.0F);
     table_app_cell(c, row, installed);
   });
 
-  cells.col([&](gui::Ui& c) {
-    const model::StatusText text =
-        row.status == AppStatus::UpToDate && !e.job && !e.paused
-            ? model::status_text(AppStatus::InstalledOnly, installs())
-            : model::entry_status_text(e, row.status, installs());
-    const gui::Response badge = widgets::badge(c, text.text, model::tone_color(p, text.tone));
-    if (e.latest) {
-      if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
-        widgets::support::tooltip(badge,
-                                  translate::fmt(t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
-      }
-    }
-  });
+  cells.col([&](gui::Ui& c) { table_status_cell(c, row); });
 
   cells.col([&](gui::Ui& c) { table_version_cell(c, row); });
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,14 +37,21 @@ constexpr gui::Vec2 SCREEN{1100, 760};
 // drawn whole. The framework's own Tab, which follows the toolkit's order, runs in the program's
 // window test.
 struct Keys {
-  explicit Keys(bool framework = false) : w({}, {}, launcher_ui_support::english_here(), SCREEN) {
+  // The four apps of the card tests, or the first `apps` of the catalog (none installed).
+  explicit Keys(bool framework = false, gui::Vec2 size = SCREEN, std::optional<std::size_t> apps = std::nullopt)
+      : w({}, {}, launcher_ui_support::english_here(), size), screen(size) {
     if (framework) {
       EXPECT_TRUE(palevo_launcher_ui::framework::install(w.frames.ctx, "ai.brevant.palevo-launcher"));
     }
     w.ui.attach(w.frames.ctx);
     gui::access::set_enabled(w.frames.ctx, true);
     w.host.bar = app::TitleBar::Custom;
-    w.keep_only({"lumetto", "nodric", "motrel", "scribbo"});
+    if (apps) {
+      w.ui.entries.erase(w.ui.entries.begin() + static_cast<std::ptrdiff_t>(std::min(*apps, w.ui.entries.size())),
+                         w.ui.entries.end());
+    } else {
+      w.keep_only({"lumetto", "nodric", "motrel", "scribbo"});
+    }
     for (std::size_t i = 0; i < w.ui.entries.size(); ++i) {
       auto& e = w.ui.entries[i];
       launcher_ui_support::report(e, i == 1 ? std::optional<std::string>("1.9.0") : std::nullopt,
@@ -52,6 +60,7 @@ struct Keys {
   }
 
   launcher_ui_support::Window w;
+  gui::Vec2 screen;
   std::vector<gui::Event> events;
   gui::FullOutput out;
   double time = 0.0;
@@ -62,7 +71,7 @@ struct Keys {
     time += 0.25;
     gui::RawInput in;
     in.time = time;
-    in.screen_rect = gui::Rect::from_min_size({0, 0}, SCREEN);
+    in.screen_rect = gui::Rect::from_min_size({0, 0}, screen);
     in.events = std::exchange(events, {});
     gui::ViewportInfo window;
     window.title = "Palevo Launcher";
@@ -138,10 +147,10 @@ struct Keys {
     ASSERT_EQ(seen.size(), 1U) << focused();
     EXPECT_EQ(seen[0].first, widget->layer_id) << focused();
     // Kept inside the window, and inside the header or the footer for a control drawn in one.
-    const gui::Rect screen = gui::Rect::from_min_size({0, 0}, SCREEN);
-    const gui::Rect bands[] = {gui::Rect::from_min_size({0, 0}, {SCREEN.x, 48.0F}),
-                               gui::Rect::from_min_size({0, SCREEN.y - 34.0F}, {SCREEN.x, 34.0F})};
-    gui::Rect room = screen;
+    const gui::Rect window = gui::Rect::from_min_size({0, 0}, screen);
+    const gui::Rect bands[] = {gui::Rect::from_min_size({0, 0}, {screen.x, 48.0F}),
+                               gui::Rect::from_min_size({0, screen.y - 34.0F}, {screen.x, 34.0F})};
+    gui::Rect room = window;
     const gui::Rect frame = widget->interact_rect;
     for (const gui::Rect& band : bands) {
       if (widget->layer_id == gui::LayerId::background() && band.min.y <= frame.min.y && frame.max.y <= band.max.y)
@@ -244,6 +253,46 @@ TEST(Keyboard, TabGoesInReadingOrderWithARingAtEveryStop) {
       EXPECT_EQ(k.tab(2, true), (std::vector<std::string>{seen.back(), seen[seen.size() - 2]}));
     }
   }
+}
+
+// The table builds in full only the rows near the window's sight: Tab and Shift+Tab go through a
+// long table in a short window, stop for stop, as through one drawn whole in a tall window, each
+// stop scrolled into sight with its ring.
+TEST(Keyboard, TabGoesThroughATableTallerThanTheWindowAsThroughOneDrawnWhole) {
+  const auto rounds = [](gui::Vec2 size) {
+    Keys k(false, size, 12);
+    k.w.ui.settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+    k.settle();
+    auto forth = round_from(k, k.tab(1).front(), 120);
+    return std::pair{forth, k.tab(forth.size(), true)};
+  };
+  const auto [whole, whole_back] = rounds({1100, 1600});
+  ASSERT_NE(std::ranges::find(whole, "More actions for Slidra"), whole.end());
+  const auto [tall, tall_back] = rounds(SCREEN);
+  EXPECT_EQ(tall, whole);
+  EXPECT_EQ(tall_back, whole_back);
+}
+
+// A control keeps focus however far the page scrolls away from it, and the keyboard goes on
+// from it.
+TEST(Keyboard, AControlOfTheTableKeepsFocusScrolledFarOutOfSight) {
+  Keys k(false, SCREEN, 20);
+  k.w.ui.settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+  k.settle();
+  ASSERT_TRUE(tab_to(k, "More actions for Lumetto"));
+  const auto focused = k.ctx().focused();
+  const auto at = k.place("More actions for Lumetto");
+  ASSERT_TRUE(at);
+  k.events.push_back(gui::event::PointerMoved{{550, 400}});
+  k.events.push_back(gui::event::MouseWheel{.delta = {0, -5000}});
+  k.settle();
+  EXPECT_EQ(k.ctx().focused(), focused);
+  EXPECT_EQ(k.focused(), "More actions for Lumetto");
+  // Scrolled: the row is far above the window now.
+  ASSERT_TRUE(k.place("More actions for Lumetto"));
+  EXPECT_LT(k.place("More actions for Lumetto")->max.y, at->min.y - 600);
+  // Tab goes on to the next row's details, brought back into sight.
+  EXPECT_EQ(k.tab(1), std::vector<std::string>{"Nodric details"});
 }
 
 // The window's controls are all the toolkit's: with the framework installed, whose focus finds no

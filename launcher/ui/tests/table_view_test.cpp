@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gui/headless.hpp>
@@ -43,10 +44,11 @@ struct Table {
   std::vector<std::string> ids{"lumetto", "nodric", "cinvara"};
   std::optional<SortKey> clicked;
 
-  explicit Table(float width = 1400)
-      : w({}, {}, launcher_ui_support::english_here(), gui::Vec2{width, 900}) {
+  explicit Table(float width = 1400, float height = 900,
+                 std::initializer_list<std::string_view> kept = {"lumetto", "nodric", "cinvara", "glimmar", "omnivo"})
+      : w({}, {}, launcher_ui_support::english_here(), gui::Vec2{width, height}) {
     gui::access::set_enabled(w.frames.ctx, true);
-    w.keep_only({"lumetto", "nodric", "cinvara", "glimmar", "omnivo"});
+    w.keep_only(kept);
     for (auto& e : w.ui.entries) launcher_ui_support::report(e, std::nullopt, mac(e.app->id, "2.0.1"));
   }
   float spacing() { return gui::style(w.frames.ctx)->spacing.item_spacing.x; }
@@ -279,6 +281,41 @@ TEST(TableView, TheAppCellOpensTheDetailsAndNoOtherCellDoes) {
   EXPECT_EQ(t.frame().find("Lumetto details"), nullptr);
 }
 
+
+// Rows far out of the window's sight are not built in full, yet a screen reader reads every row as
+// in a table drawn whole: its details target and its status, in the same places.
+TEST(TableView, RowsFarOutOfSightKeepWhatAScreenReaderReadsOfThem) {
+  const std::vector<std::string> apps{"lumetto", "nodric",  "cinvara", "glimmar", "folivo",  "fexlo",
+                                      "motrel",  "plandor", "diagrel", "scribbo", "sonvel",  "slidra"};
+  const auto read = [&](float height) {
+    Table t(1400, height,
+            {"lumetto", "nodric", "cinvara", "glimmar", "folivo", "fexlo", "motrel", "plandor", "diagrel", "scribbo",
+             "sonvel", "slidra"});
+    launcher_ui_support::report(t.e("slidra"), "1.9.0", mac("slidra", "2.0.1"));
+    t.e("sonvel").latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
+    t.ids = apps;
+    t.frame();
+    const Seen seen = t.frame();
+    std::vector<std::tuple<std::string, gui::access::Role, gui::Rect>> rows;
+    for (const auto& [id, node] : seen.out.platform_output.accessibility_update->nodes) {
+      const bool details = node.label && node.label->ends_with(" details");
+      if (node.label && node.bounds && (details || node.role == gui::access::Role::Label)) {
+        rows.emplace_back(*node.label, node.role, *node.bounds);
+      }
+    }
+    std::ranges::sort(rows, {}, [](const auto& r) { return std::pair{std::get<2>(r).min.y, std::get<2>(r).min.x}; });
+    return std::pair{rows, seen.find("More actions for Sonvel") != nullptr};
+  };
+  const auto [whole, whole_actions] = read(1200);
+  const auto [cut, cut_actions] = read(300);
+  EXPECT_TRUE(whole_actions);
+  EXPECT_FALSE(cut_actions) << "the last rows are far out of sight";
+  EXPECT_EQ(cut, whole);
+  // Each of the twelve rows: its details, its status (the two column titles besides).
+  EXPECT_EQ(whole.size(), 2 * apps.size() + 2);
+  EXPECT_EQ(std::ranges::count(whole, "Sonvel details", [](const auto& r) { return std::get<0>(r); }), 1);
+  EXPECT_EQ(std::ranges::count(whole, "Update available", [](const auto& r) { return std::get<0>(r); }), 1);
+}
 
 // Six rows in the light look, one per status, a download, a paused one and an update whose
 // buttons stack (German labels are too long to share the row).

@@ -38,7 +38,7 @@ cards::CardData data_of(const std::string& name, std::size_t key) {
   switch (key % 4) {
     case 0: d.state = cards::Available{true, true}; break;
     case 1: d.state = cards::Installed{}; break;
-    case 2: d.state = cards::Running{0.5F, 0}; break;
+    case 2: d.state = cards::Running{0.5F, tovrin_font_manager::panel::jobs::Kind::Install}; break;
     default: d.state = cards::Removable{}; break;
   }
   return d;

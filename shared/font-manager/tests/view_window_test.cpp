@@ -26,15 +26,13 @@
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 #include <tovrin_quit/quit.hpp>
-#include <tovrin_ui_contract/fonts/defaults.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
-#include <tovrin_ui_contract/wiring/install.hpp>
 
 #include "tovrin_font_manager/command_sets.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
 #include "tovrin_font_manager/panel/specimen.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
+#include "panel_window.hpp"
 #include "wm_session.hpp"
 
 namespace tovrin_font_manager::panel::app {
@@ -143,28 +141,9 @@ TEST(FontsPanelWindow, CtrlFFocusesTheSearchAndTypingLeavesOneFamily) {
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-fonts-panel";
-  options.window.inner_size = {900, 600};
-  options.window.position = gui::Pos2{40, 40};
-  options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&seen](gui_sdl::CreationContext& creation)
-                                 -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               // As the launcher installs the runtime, with a Linux shell.
-                               tovrin_ui_contract::wiring::install::InstallSpec spec;
-                               spec.app_id = "tovrin.fonts.panel.window";
-                               tovrin_host::target::ShellInfo shell;
-                               shell.os = tovrin_host::target::Os::Linux;
-                               spec.shell = shell;
-                               if (auto installed = tovrin_ui_contract::wiring::install::install(creation.ctx, std::move(spec));
-                                   !installed)
-                                 return std::unexpected(installed.error().to_string());
-                               return std::make_unique<PanelApp>(seen);
-                             });
+  auto result = tovrin_font_manager_tests::run_panel_window(
+      {TITLE, "tovrin-fonts-panel", "tovrin.fonts.panel.window", {900, 600}, {40, 40}},
+      [&seen] { return std::make_unique<PanelApp>(seen); });
   driver.join();
   session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
@@ -359,27 +338,9 @@ TEST(FontsPanelWindow, FamiliesWithoutLatinShowCharactersOfTheirOwnAndEmojiInCol
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-fonts-panel";
-  options.window.inner_size = {1120, 760};
-  options.window.position = gui::Pos2{20, 20};
-  options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&shared](gui_sdl::CreationContext& creation)
-                                 -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               tovrin_ui_contract::wiring::install::InstallSpec spec;
-                               spec.app_id = "tovrin.fonts.panel.window";
-                               tovrin_host::target::ShellInfo shell;
-                               shell.os = tovrin_host::target::Os::Linux;
-                               spec.shell = shell;
-                               if (auto installed = tovrin_ui_contract::wiring::install::install(creation.ctx, std::move(spec));
-                                   !installed)
-                                 return std::unexpected(installed.error().to_string());
-                               return std::make_unique<ShotApp>(shared, specimen_families({}));
-                             });
+  auto result = tovrin_font_manager_tests::run_panel_window(
+      {TITLE, "tovrin-fonts-panel", "tovrin.fonts.panel.window", {1120, 760}, {20, 20}},
+      [&shared] { return std::make_unique<ShotApp>(shared, specimen_families({})); });
   driver.join();
   session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;

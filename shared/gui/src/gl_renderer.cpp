@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
@@ -91,6 +92,18 @@ struct Renderer::Impl {
   std::unordered_map<std::uint64_t, Texture> textures;
   GLuint white = 0;  // stands in for the default texture until one is uploaded
   std::uint64_t next_user = 0;
+  // One frame's vertices and indices, sent in one upload, and the draws over them; kept between
+  // frames so a steady frame takes no memory.
+  struct Draw {
+    GLuint texture = 0;
+    std::array<float, 4> scissor{};  // x0, y0, x1, y1 in pixels, rows from the top
+    bool contained = false;          // nothing drawn reaches past the scissor
+    std::size_t first = 0;           // in indices
+    std::size_t count = 0;
+  };
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<Draw> draws;
 
   ~Impl() {
     for (auto& [key, t] : textures) {
@@ -360,9 +373,15 @@ void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
   glBindBuffer(GL_ARRAY_BUFFER, impl_->vbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ebo);
 
+  auto& vertices = impl_->vertices;
+  auto& indices = impl_->indices;
+  auto& draws = impl_->draws;
+  vertices.clear();
+  indices.clear();
+  draws.clear();
   for (const auto& p : primitives) {
     if (p.mesh.indices.empty()) continue;
-    // The clip rectangle in whole pixels, inside the framebuffer (GL counts rows from the bottom).
+    // The clip rectangle in whole pixels, inside the framebuffer.
     auto px = [&](float v, float hi) { return std::clamp(v * ppp, 0.0F, hi); };
     const float x0 = std::round(px(p.clip_rect.min.x, static_cast<float>(w)));
     const float y0 = std::round(px(p.clip_rect.min.y, static_cast<float>(h)));
@@ -371,14 +390,49 @@ void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
     if (x1 <= x0 || y1 <= y0) continue;
     const GLuint tex = impl_->texture_name(p.mesh.texture);
     if (tex == 0) continue;  // not uploaded (yet): nothing sensible to draw
+    // Pixels are covered by their centres, half a pixel inside the scissor's whole-pixel edges: a
+    // mesh that stays within a quarter pixel of them is not cut, whatever scissor holds it.
+    float lo_x = x0;
+    float lo_y = y0;
+    float hi_x = x1;
+    float hi_y = y1;
+    for (const auto& v : p.mesh.vertices) {
+      lo_x = std::min(lo_x, v.pos.x * ppp);
+      hi_x = std::max(hi_x, v.pos.x * ppp);
+      lo_y = std::min(lo_y, v.pos.y * ppp);
+      hi_y = std::max(hi_y, v.pos.y * ppp);
+    }
+    constexpr float SLACK = 0.25F;
+    const bool contained = lo_x >= x0 - SLACK && hi_x <= x1 + SLACK && lo_y >= y0 - SLACK && hi_y <= y1 + SLACK;
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    vertices.insert(vertices.end(), p.mesh.vertices.begin(), p.mesh.vertices.end());
+    const std::size_t first = indices.size();
+    for (const std::uint32_t i : p.mesh.indices) indices.push_back(base + i);
+    // Meshes that no scissor cuts, one after the other on one texture, go in one draw: in order
+    // within it, so they blend as they did apart.
+    if (!draws.empty() && contained && draws.back().contained && draws.back().texture == tex) {
+      auto& d = draws.back();
+      d.scissor = {std::min(d.scissor[0], x0), std::min(d.scissor[1], y0), std::max(d.scissor[2], x1),
+                   std::max(d.scissor[3], y1)};
+      d.count += p.mesh.indices.size();
+      continue;
+    }
+    draws.push_back({tex, {x0, y0, x1, y1}, contained, first, p.mesh.indices.size()});
+  }
+  if (!draws.empty()) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
+  }
+  for (const auto& d : draws) {
+    // GL counts rows from the bottom.
+    const auto [x0, y0, x1, y1] = d.scissor;
     glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1), static_cast<GLsizei>(x1 - x0),
               static_cast<GLsizei>(y1 - y0));
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.mesh.vertices.size() * sizeof(Vertex)),
-                 p.mesh.vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.mesh.indices.size() * sizeof(std::uint32_t)),
-                 p.mesh.indices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(p.mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, d.texture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(d.first * sizeof(std::uint32_t)));
   }
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);

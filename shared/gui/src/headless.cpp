@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct Surface::Impl {
   std::unique_ptr<gui::gl::Renderer> renderer;
   // Kept between frames, so a steady frame's shapes and read-back rows reuse their storage.
   std::vector<ClippedPrimitive> primitives;
-  std::vector<Color32> flipped;
+  std::vector<Color32> row;
 
   void make_current() const {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
@@ -123,30 +124,46 @@ void Surface::clear(Color32 c) const {
 gui::gl::Renderer& Surface::renderer() { return *impl_->renderer; }
 
 ColorImage Surface::read_pixels() const {
-  make_current();
-  glFinish();
-  const auto [w, h] = impl_->size;
-  // GL's first row is the bottom one: read into the kept buffer, then copy the rows top first.
-  auto& rows = impl_->flipped;
-  rows.resize(static_cast<std::size_t>(w) * h);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   ColorImage img;
-  img.size = {w, h};
-  img.pixels.reserve(rows.size());
-  for (std::size_t y = h; y-- > 0;) {
-    const auto row = rows.begin() + static_cast<std::ptrdiff_t>(y * w);
-    img.pixels.insert(img.pixels.end(), row, row + static_cast<std::ptrdiff_t>(w));
-  }
+  read_pixels_into(img);
   return img;
 }
 
+void Surface::read_pixels_into(ColorImage& image) const {
+  make_current();
+  glFinish();
+  const auto [w, h] = impl_->size;
+  image.size = {w, h};
+  image.pixels.resize(static_cast<std::size_t>(w) * h);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  // GL's first row is the bottom one: swap the rows end for end, in place, through one kept row.
+  auto& spare = impl_->row;
+  spare.resize(w);
+  const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(Color32);
+  for (std::size_t top = 0, bottom = h; top + 1 < bottom; ++top) {
+    --bottom;
+    Color32* a = image.pixels.data() + top * w;
+    Color32* b = image.pixels.data() + bottom * w;
+    std::memcpy(spare.data(), a, bytes);
+    std::memcpy(a, b, bytes);
+    std::memcpy(b, spare.data(), bytes);
+  }
+}
+
 ColorImage Surface::render(const FullOutput& output, Color32 background, const TessellationOptions& options) {
+  ColorImage img;
+  render_into(img, output, background, options);
+  return img;
+}
+
+void Surface::render_into(ColorImage& image, const FullOutput& output, Color32 background,
+                          const TessellationOptions& options) {
   clear(background);
   tessellate_layers_into(output.pixels_per_point, options, output.layers, impl_->primitives);
   impl_->renderer->paint_and_update_textures(impl_->size, output.pixels_per_point, impl_->primitives,
                                              output.textures_delta);
-  return read_pixels();
+  read_pixels_into(image);
 }
 
 }  // namespace gui::headless

@@ -373,6 +373,52 @@ TEST(GuiText, SystemFontsCoverWhatTheyClaim) {
   EXPECT_FALSE(gui::system_font_for(U'\uFFFF').has_value());
 }
 
+// Neighbours that their clip rectangles do not cut share one draw; whatever is drawn together,
+// each mesh blends over the ones before it and a mesh its clip cuts stays cut, pixel for pixel as
+// when every primitive is drawn on its own.
+TEST_F(GuiRender, PrimitivesDrawnTogetherKeepTheirPixels) {
+  gui::Context ctx;
+  gui::set_fonts(ctx, script_fonts());
+  const auto scene = [](const gui::Context& c) {
+    const auto in = [&](Rect clip) { return gui::Painter(c, MAIN, clip); };
+    // Translucent cells of fractional clips that overlap: the later must blend over the earlier.
+    in({{0.4F, 0.4F}, {120.6F, 70.5F}}).rect_filled({{10, 10}, {110, 60}}, CornerRadius::same(6), {200, 40, 40, 160});
+    in({{49.6F, 19.5F}, {170.4F, 100.6F}}).rect_filled({{60, 30}, {160, 90}}, {}, {40, 40, 200, 160});
+    // Cut by its clip on three sides, between two neighbours that are not.
+    in({{150.5F, 100.5F}, {250.5F, 150.5F}}).rect_filled({{100, 110}, {300, 190}}, {}, {30, 140, 60, 255});
+    in({{0, 110}, {140, 190}}).circle_filled({70, 150}, 30, {240, 180, 20, 200});
+    // Text on the font atlas between meshes on the white texel, one of its lines cut.
+    const auto word = [&](const char* text) {
+      return gui::layout(c, gui::LayoutJob::simple(text, gui::FontId::proportional(20), gui::BLACK, 200));
+    };
+    in({{180, 10}, {320, 60}}).galley({184, 14}, word("Cells"), gui::BLACK);
+    in({{180, 60}, {320, 70}}).galley({184, 56}, word("cut"), gui::BLACK);
+    in({{0, 0}, {320, 200}}).line_segment({0, 195.5F}, {320, 195.5F}, {1.0F, {0, 0, 0, 255}});
+  };
+  (void)surface_->render(run(ctx, scene), PAPER);  // the glyphs laid out and uploaded
+  const auto out = run(ctx, scene);
+  const auto together = surface_->render(out, PAPER);
+
+  surface_->clear(PAPER);
+  const auto prims = gui::tessellate_layers(out.pixels_per_point, {}, out.layers);
+  ASSERT_EQ(prims.size(), 7U);
+  for (const auto& [id, delta] : out.textures_delta.set) surface_->renderer().set_texture(id, delta);
+  for (const auto& p : prims) surface_->renderer().paint_primitives({W, H}, out.pixels_per_point, {&p, 1});
+  const auto apart = surface_->read_pixels();
+  EXPECT_EQ(together, apart);
+  // The cut rectangle stays within its clip.
+  EXPECT_EQ(together.pixels[150 * W + 148], PAPER);
+  EXPECT_EQ(together.pixels[150 * W + 152], (Color32{30, 140, 60, 255}));
+
+  // Into a kept image: the same pixels, in the same storage frame after frame.
+  gui::ColorImage kept;
+  surface_->render_into(kept, out, PAPER);
+  const auto* storage = kept.pixels.data();
+  surface_->render_into(kept, run(ctx, scene), PAPER);
+  EXPECT_EQ(kept, together);
+  EXPECT_EQ(kept.pixels.data(), storage);
+}
+
 }  // namespace
 
 }  // namespace render_test

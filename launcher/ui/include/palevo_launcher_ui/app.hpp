@@ -505,6 +505,11 @@ class LauncherUi {
     model::AppStatus status;
   };
   void table_rows(const RowContext& row, gui::TableRow& cells);
+  // A row too far out of sight to be seen or reached by Tab or the arrows: only what a screen
+  // reader reads of it, its details target and its status.
+  void table_row_out_of_sight(const RowContext& row, gui::TableRow& cells);
+  void table_open_target(gui::Ui& ui, const RowContext& row);
+  void table_status_cell(gui::Ui& ui, const RowContext& row);
   // A 1-point rule below `area` (half an item spacing under it) from `left` to `right`.
   static void table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect clip, float left, float right);
   void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed);
@@ -649,6 +654,15 @@ class LauncherUi {
   std::vector<UiAction> frame_actions;
   std::vector<std::pair<std::string, ToastKind>> toast_queue;
   std::optional<PinDrag> pin_drag;
+  // The table's rows of this frame, kept so that a frame takes no new memory for them, and the
+  // app whose row holds keyboard focus: built in full wherever it is scrolled to.
+  struct TableRows {
+    std::vector<const model::AppEntry*> listed;
+    std::vector<model::AppStatus> statuses;
+    std::vector<float> heights;
+    std::string focus_app;
+  };
+  TableRows table_kept;
   // The app and track the "versions" dialog edits.
   std::optional<std::pair<std::string, VersionTrack>> version_choice;
   std::optional<McpClient> restart_prompt;

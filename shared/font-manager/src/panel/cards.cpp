@@ -343,9 +343,7 @@ void FamilyCard::parts(PartsCx& p, Cx<FamilyCard>& cx) {
 void FamilyCard::paint(PaintUi& p, Cx<FamilyCard>& cx) {
   if (!geometry_) return;
   // The card places its text for either direction itself.
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
   const auto& env = p.env();
   const auto words = words_of(env);
   const FamilyCardStyle& s = cx.style();

@@ -143,9 +143,7 @@ gui::Vec2 StyleRow::measure(MeasureCx<StyleRow>& m) const {
 
 void StyleRow::paint(PaintUi& p, Cx<StyleRow>& cx) {
   // The row places its text for either direction itself.
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
   const StyleRowStyle& s = cx.style();
   const bool rtl = cx.mirrored();
   const Areas a = areas(cx.rect(), s.band_height(stack_facts(p.ui().ctx()).row_height), trailing_width, rtl);

@@ -267,10 +267,9 @@ gui::Vec2 FontSample::measure(MeasureCx<FontSample>& m) const {
   const auto memo = specimen_detail::memo_of(ctx, m.id());
   const gui::FontFamily* family = specimen_detail::resolve_kept(ctx, face, *memo);
   if (!family) return {offered.value_or(0.0F), line};
-  const auto* tokens = m.tokens();
   const std::string_view shown = specimen_detail::shown_in(ctx, *memo, *family, text_view(), fallback);
   const auto& laid = faces::sample_line_kept(ctx, *memo, shown, m.style().ink, variations, offered, line, size,
-                                             [&](const content::DocText& d) { return d.layout(ctx, *tokens, false); });
+                                             [&](const content::DocText& d) { return d.layout(ctx, m.tokens(), false); });
   return {laid.layout.width(), line};
 }
 

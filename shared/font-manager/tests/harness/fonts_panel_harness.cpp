@@ -17,12 +17,10 @@
 #include <string>
 
 #include <tovrin_host/host.hpp>
-#include <tovrin_ui_contract/fonts/defaults.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
-#include <tovrin_ui_contract/wiring/install.hpp>
 
+#include "../panel_window.hpp"
 #include "../pinned_store.hpp"
 #include "tovrin_font_manager/command_sets.hpp"
 #include "tovrin_font_manager/panel/cards.hpp"
@@ -150,27 +148,9 @@ int fonts_panel_harness_main(int, char**) {
   const auto host = std::make_shared<const tovrin_host::Host>(tovrin_host::HostBuilder{}.build());
   tovrin_font_manager::register_command_sets();
 
-  gui::Context ctx;
-  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  gui_sdl::RunOptions options;
-  options.window.title = TITLE;
-  options.window.app_id = "tovrin-fonts-panel-harness";
-  options.window.inner_size = {1280, 800};
-  options.window.position = gui::Pos2{0, 0};
-  options.window.decorations = false;
-  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
-                             [&](gui_sdl::CreationContext& creation)
-                                 -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               tovrin_ui_contract::wiring::install::InstallSpec spec;
-                               spec.app_id = "tovrin.fonts.panel.harness";
-                               tovrin_host::target::ShellInfo shell;
-                               shell.os = tovrin_host::target::Os::Linux;
-                               spec.shell = shell;
-                               if (auto installed = tovrin_ui_contract::wiring::install::install(creation.ctx, std::move(spec));
-                                   !installed)
-                                 return std::unexpected(installed.error().to_string());
-                               return std::make_unique<PanelApp>(panel, host);
-                             });
+  auto result = tovrin_font_manager_tests::run_panel_window(
+      {TITLE, "tovrin-fonts-panel-harness", "tovrin.fonts.panel.harness", {1280, 800}, {0, 0}},
+      [&] { return std::make_unique<PanelApp>(panel, host); });
   if (!result) {
     std::fprintf(stderr, "%s\n", result.error().message.c_str());
     return 1;

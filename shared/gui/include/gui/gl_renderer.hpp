@@ -1,7 +1,9 @@
 #pragma once
 // Our own small OpenGL 3.3 core renderer: draws tessellated primitives into the bound framebuffer
-// with premultiplied-alpha blending, one texture and one scissor rectangle per primitive. Needs a
-// current GL context (functions are loaded through libepoxy) for every call, destruction included.
+// with premultiplied-alpha blending, one texture and one scissor rectangle per primitive (a frame's
+// meshes go up in one upload; neighbours on one texture that their scissors do not cut share a
+// draw). Needs a current GL context (functions are loaded through libepoxy) for every call,
+// destruction included.
 
 #include <array>
 #include <cstdint>

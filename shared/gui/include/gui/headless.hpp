@@ -31,9 +31,14 @@ class Surface {
   gui::gl::Renderer& renderer();
   // Blocks until drawing is done and reads the framebuffer back, top row first.
   ColorImage read_pixels() const;
+  // The same into the caller's image, whose storage is kept when it has the surface's size.
+  void read_pixels_into(ColorImage& image) const;
 
   // Clears to `background`, draws one pass's output (its textures first) and reads it back.
   ColorImage render(const FullOutput& output, Color32 background, const TessellationOptions& options = {});
+  // The same into the caller's image: a frame drawn again and again takes no new memory.
+  void render_into(ColorImage& image, const FullOutput& output, Color32 background,
+                   const TessellationOptions& options = {});
 
  private:
   struct Impl;

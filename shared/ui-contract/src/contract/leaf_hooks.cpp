@@ -53,9 +53,12 @@ gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, props::Fi
   using layout::body::Axis;
   // A sizing pass asks what the content needs: a filler counts its own width, as the place step
   // does, or it would size its parent to all the room on offer (a menu as wide as the screen).
-  const float width = ui.is_sizing_pass()
-                          ? measured.x
-                          : layout::body::fill_size(ui, id, Axis::Horizontal, !room.no_fill[0], measured.x, fill_room.x);
+  float width = measured.x;
+  if (ui.is_sizing_pass()) {
+    layout::body::note_sizing_fill(ui, id, Axis::Horizontal, !room.no_fill[0]);
+  } else {
+    width = layout::body::fill_size(ui, id, Axis::Horizontal, !room.no_fill[0], measured.x, fill_room.x);
+  }
   if (fill != Fill::Both) return {width, measured.y};
   return {width, layout::body::fill_size(ui, id, Axis::Vertical, !room.no_fill[1], measured.y, fill_room.y)};
 }

@@ -231,6 +231,18 @@ MainFill main_fill(const gui::Ui& ui, gui::Id id, Axis axis) {
   return MainFill{MainFill::Counted{}};
 }
 
+void note_sizing_fill(const gui::Ui& ui, gui::Id id, Axis axis, bool fills) {
+  const gui::Context& ctx = ui.ctx();
+  if (!fills || !runtime::measure::active(ctx)) return;
+  gui::Id key{};
+  {
+    const Env env = Env::of(ui);
+    if (facts::fill_axis(*env) != axis) return;
+    key = facts::fill_key(*env);
+  }
+  (void)runtime::layout_memory::leaf_fill(ctx, key, id, axis);
+}
+
 float fill_size(const gui::Ui& ui, gui::Id id, Axis axis, bool fills, float measured, float room) {
   bool use_view = false;
   {

@@ -51,13 +51,12 @@ struct Badge : Component<Badge> {
   // A pill in the accent colour with the count on its centre line.
   void paint(PaintUi& p, Cx<Badge>& cx) const {
     const auto d = p.draw();
-    if (!d) return;
     const gui::Rect r = cx.rect();
-    d->painter.rect_filled(r, gui::CornerRadius::same(static_cast<std::uint8_t>(r.height() / 2.0F)), cx.style().fill);
+    d.painter.rect_filled(r, gui::CornerRadius::same(static_cast<std::uint8_t>(r.height() / 2.0F)), cx.style().fill);
     TextRun run = text();
     run.colour = cx.style().ink;
     run.align = Align::Centre;
-    d->text_on_centre_line(r, run);
+    d.text_on_centre_line(r, run);
   }
 
   // Assistive technology reads the count as the status's value.

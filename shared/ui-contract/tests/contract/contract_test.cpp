@@ -89,6 +89,17 @@ void measuring_holder_finished(Harness& h) {
   holder.finish(contract::Cx<TipText>(core, std::make_shared<const contract_leaves::TipStyle>()));
 }
 
+// Every step and hook takes the theme as given: a run in an environment without one stops at once.
+void run_without_a_theme(Harness& h) {
+  in_frame(h, [](gui::Ui& ui) {
+    runtime::env::Env bare = runtime::env::Env::of(ui);
+    bare.local_mut().inherited_mut().tokens.reset();
+    const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(ui, bare));
+    std::optional<TipText> slot(TipText{});
+    (void)contract::show_leaf(slot, ui);
+  });
+}
+
 TEST(ContractDeathTest, BrokenInvariantsStopWithTheirTexts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
@@ -103,6 +114,7 @@ TEST(ContractDeathTest, BrokenInvariantsStopWithTheirTexts) {
       {output_of_a_holder_that_never_ran, "the pipeline finishes every run"},
       {finished_twice, "`finish` runs once"},
       {measuring_holder_finished, "a measure never finishes the component"},
+      {run_without_a_theme, "a component ran in an environment without a theme"},
   };
   for (const Case& c : cases) {
     EXPECT_DEATH(

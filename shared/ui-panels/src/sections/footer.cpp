@@ -306,9 +306,7 @@ void FooterBar::content_env(BodyCx&, AppValues& values) const {
 
 void FooterBar::paint(PaintUi& p, Cx<FooterBar>& cx) const {
   if (!cx.style().divider) return;
-  const auto* tokens = p.tokens();
-  if (tokens == nullptr) return;
-  const auto look = rule_look(*tokens->tokens, RuleKind::Divider);
+  const auto look = rule_look(*p.tokens().tokens, RuleKind::Divider);
   std::optional<float> width;
   if (const auto* line = std::get_if<RuleLine>(&look.kind)) width = line->width;
   const float ppp = p.ui().painter().pixels_per_point();

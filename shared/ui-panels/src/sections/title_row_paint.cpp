@@ -47,9 +47,7 @@ using namespace title_row_paint_local;
 
 void TitleRow::paint(PaintUi& p, Cx<TitleRow>& cx) {
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
   const auto& env = p.env();
   const TitleRowStyle& s = cx.style();
 

@@ -8,6 +8,7 @@
 #include <gui/context.hpp>
 
 #include <tovrin_ui_contract/contract/component_source.hpp>
+#include <tovrin_ui_contract/contract/steps/stamp.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>

@@ -131,7 +131,7 @@ void BM_StyleCacheHit(benchmark::State& state) {
   r.ctx = &h.ctx();
   r.tokens = &tokens;
   r.env_key = {1};
-  r.size = 1;
+  r.size = tovrin_ui_contract::runtime::theme::ControlSize::Medium;
   r.pass = 1;
   benchmark::DoNotOptimize(cache::resolve_style<lc::RowStyleKey, lc::LayoutStyle>(r, {}, &lc::Row::style));
   tovrin_test_support::allocations::PerIteration allocs(state);

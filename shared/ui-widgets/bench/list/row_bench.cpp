@@ -97,7 +97,7 @@ void BM_Measure(benchmark::State& state) {
     gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
       const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
       const row::ListRow r = rich();
-      tovrin_ui_contract::style::cx::StyleCx scx(*env.inherited().tokens, PLAIN, 0, {});
+      tovrin_ui_contract::style::cx::StyleCx scx(*env.inherited().tokens, PLAIN, tovrin_ui_contract::style::cx::ControlSize::Small, {});
       const row::ListRowStyle s = row::row_style(r.style_key(), scx).style;
       tovrin_ui_contract::contract::run::MeasureRoom room;
       room.width = 520.0F;

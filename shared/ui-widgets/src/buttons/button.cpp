@@ -82,7 +82,7 @@ ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const
 content::ContentText button_content_text(const gui::Context& ctx, const Env& env, bool rtl) {
   content::ContentText ft;
   ft.ctx = &ctx;
-  ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
+  ft.look.tokens = env.inherited().tokens.get();
   ft.look.stack_facts = font_stack_facts(ctx);
   ft.look.rtl = rtl;
   return ft;
@@ -187,7 +187,6 @@ gui::Vec2 Button::measure(MeasureCx<Button>& m) const {
   const ButtonTexts texts = button_texts(m.env(), text_, common().label, m.label(), detail_, show_shortcut_, m.command());
   content::ContentText ft = button_content_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = premultiply(m.tone());
-  if (ft.look.tokens == nullptr) return {};
   const content::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   const ButtonStyle& s = m.style();
   const auto spec = [&](std::string_view label) {
@@ -207,7 +206,6 @@ void Button::parts(PartsCx& p, Cx<Button>& cx) const {
   if (!busy_ && !picture_) return;
   const ButtonTexts texts = button_texts(cx.env(), text_, common().label, cx.label(), detail_, false, nullptr);
   const content::ContentText ft = button_content_text(p.ui().ctx(), cx.env(), p.mirrored());
-  if (ft.look.tokens == nullptr) return;
   const ButtonStyle& s = cx.style();
   const content::ContentSpec spec = content_spec(texts.label, std::nullopt, texts.detail, s);
   const float side = s.icon.size;
@@ -252,9 +250,7 @@ void Button::update(gui::Ui& /*ui*/, Cx<Button>& cx) const {
 
 void Button::paint(PaintUi& p, Cx<Button>& cx) {
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
   const Env& env = p.env();
   const auto& tokens = *d.tokens.tokens;
   const ButtonStyle& s = cx.style();

@@ -107,9 +107,7 @@ IconButton::Marks IconButton::marks(const IconButtonStyle& s, gui::Rect q, bool 
 void IconButton::paint(PaintUi& p, Cx<IconButton>& cx) const {
   namespace draw = icon_button_local::draw;
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const auto drawn = p.draw(Ink::Normal, data, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, data, PaintUi::Reading::Mirrored);
   const auto& ui_tokens = d.tokens;
   const IconButtonStyle& s = cx.style();
   const auto motion = cx.motion();

@@ -234,9 +234,7 @@ void Link::update(gui::Ui&, Cx<Link>& cx) const {
 
 void Link::paint(PaintUi& p, Cx<Link>& cx) const {
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
   const auto& env = p.env();
   const auto m = cx.motion();
   const gui::Color32 ink = cx.style().text.ink.resolve(m.mode, tovrin_theme::stateful::Flags{cx.state_flags()},

@@ -141,10 +141,8 @@ void Checkbox::paint(PaintUi& p, Cx<Checkbox>& cx) const {
   const float on = fixed ? (bits & (Flags::CHECKED | Flags::MIXED)) != 0 ? 1.0F : 0.0F : m.on;
   const LookState state{Flags{bits}, {m.hover, m.press, on}, m.mode};
   const auto& ui = p.ui();
-  const auto* tokens = p.tokens();
-  if (tokens == nullptr) return;
   // The placed box: the response also covers the label it claims.
-  paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.content_rect(), v, mixed, state, ui.ctx().pixels_per_point());
+  paint_box(ui.painter(), *p.tokens().tokens, cx.style(), cx.content_rect(), v, mixed, state, ui.ctx().pixels_per_point());
 }
 
 EditResponse<bool> Checkbox::show(gui::Ui& ui) && {

@@ -42,8 +42,6 @@ Styled<GroupStyle> group_style() { return {GroupStyle{}, false}; }
 
 void paint_radio(PaintUi& p, const RadioStyle& s, gui::Rect rect, bool checked, bool invalid, Motion m) {
   using namespace radio_local;
-  const auto* tokens = p.tokens();
-  if (tokens == nullptr) return;
   const gui::Pos2 c = rect.center();
   const float r = s.size / 2.0F;
   if (!std::isfinite(c.x) || !std::isfinite(c.y) || !(r > 0.0F)) return;
@@ -56,7 +54,7 @@ void paint_radio(PaintUi& p, const RadioStyle& s, gui::Rect rect, bool checked, 
   // One list kept per thread: a steady frame allocates nothing for its rings.
   static thread_local std::vector<gui::Shape> shapes;
   shapes.clear();
-  draw::append_surface_look_shapes(shapes, *tokens->tokens, s.indicator, state, ring, false, ui.ctx().pixels_per_point());
+  draw::append_surface_look_shapes(shapes, *p.tokens().tokens, s.indicator, state, ring, false, ui.ctx().pixels_per_point());
   for (gui::Shape& shape : shapes) ui.painter().add(std::move(shape));
   shapes.clear();
   if (checked) ui.painter().circle_filled(c, s.size * 0.25F, s.mark.resolve(state.state, state.flags, state.mix));

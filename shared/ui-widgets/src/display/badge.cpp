@@ -91,7 +91,6 @@ gui::Vec2 Badge::measure(MeasureCx<Badge>& m) const {
 
 void Badge::paint(PaintUi& p, Cx<Badge>& cx) const {
   const auto d = p.draw();
-  if (!d) return;
   const BadgeStyle& s = cx.style();
   const auto& look = muted_ ? s.muted_text() : s.text();
   const Motion motion = cx.motion();
@@ -102,12 +101,12 @@ void Badge::paint(PaintUi& p, Cx<Badge>& cx) const {
   const float left = rtl ? r.max.x - t : r.min.x;
   TextRun run = badge_run(cx.label(), look.role, prim_text::overflow::TRUNCATE_END);
   run.colour = look.ink.resolve(motion.mode, {}, {motion.hover, motion.press, motion.on});
-  const auto laid = d->layout(run, t);
+  const auto laid = d.layout(run, t);
   const float w = laid.width();
   const float h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   const float mid_x = left + t * 0.5F;
   const float mid_y = (r.min.y + r.max.y) * 0.5F;
-  d->galley(laid, {mid_x - w * 0.5F, mid_y - h * 0.5F});
+  d.galley(laid, {mid_x - w * 0.5F, mid_y - h * 0.5F});
 }
 
 tovrin_behavior::sense::Sense Badge::sense(const Cx<Badge>& cx) const {

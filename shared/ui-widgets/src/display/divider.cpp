@@ -60,15 +60,13 @@ gui::Vec2 Divider::measure(MeasureCx<Divider>& m) const {
 }
 
 void Divider::paint(PaintUi& p, Cx<Divider>& cx) const {
-  const auto* tokens = p.tokens();
-  if (tokens == nullptr) return;
   const gui::Rect r = cx.rect();
   const float mid_y = (r.min.y + r.max.y) * 0.5F;
   const float mid_x = (r.min.x + r.max.x) * 0.5F;
   const gui::Pos2 from = vertical_ ? gui::Pos2{mid_x, r.min.y} : gui::Pos2{r.min.x, mid_y};
   const gui::Pos2 to = vertical_ ? gui::Pos2{mid_x, r.max.y} : gui::Pos2{r.max.x, mid_y};
   // The colour and width come from the theme at every paint.
-  const auto look = rule_look(*tokens->tokens, RuleKind::Divider);
+  const auto look = rule_look(*p.tokens().tokens, RuleKind::Divider);
   p.ui().painter().add(Rule::shapes(look, from, to, p.ui().ctx().pixels_per_point()));
 }
 

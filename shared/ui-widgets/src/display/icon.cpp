@@ -48,7 +48,7 @@ void Icon::paint(PaintUi& p, Cx<Icon>& cx) const {
     const Motion motion = cx.motion();
     spec.colour = cx.style().ink.resolve(motion.mode, {}, {motion.hover, motion.press, motion.on});
   }
-  if (const auto d = p.draw(spec.ink)) d->icon(cx.content_rect(), spec);
+  p.draw(spec.ink).icon(cx.content_rect(), spec);
 }
 
 tovrin_behavior::sense::Sense Icon::sense(const Cx<Icon>& cx) const {

@@ -243,9 +243,7 @@ gui::Vec2 Kbd::measure(MeasureCx<Kbd>& m) const {
 
 void Kbd::paint(PaintUi& p, Cx<Kbd>& cx) const {
   // Key names read left to right in every layout.
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
   const Naming naming = Naming::of(p.env());
   Keys owned;
   const KeyViews k = kbd_views(*this, cap ? nullptr : cx.command(), naming, owned);

@@ -227,19 +227,18 @@ gui::Vec2 Picture::measure(MeasureCx<Picture>& m) const {
 void Picture::paint(PaintUi& p, Cx<Picture>& cx) {
   // A picture is drawn as made, never mirrored.
   const auto kit = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
-  if (!kit) return;
   if (cx.style().size <= 0.0F) return;
   const gui::Context& ctx = p.ui().ctx();
   const gui::Rect rect = cx.content_rect();
-  const auto& tokens = kit->tokens;
-  const gui::Painter& painter = kit->painter;
+  const auto& tokens = kit.tokens;
+  const gui::Painter& painter = kit.painter;
   const DataMode mode = p.enabled() ? DataMode::Plain : DataMode::Disabled;
   if (auto* drawn = std::get_if<Drawn>(&source_)) {
-    if (drawn->draw) drawn->draw(*kit, rect);
+    if (drawn->draw) drawn->draw(kit, rect);
     return;
   }
   if (const auto* fetched = std::get_if<Fetched>(&source_)) {
-    paint_fetched(ctx, *kit, mode, checker_, *fetched, rect);
+    paint_fetched(ctx, kit, mode, checker_, *fetched, rect);
     return;
   }
   if (const auto* built = std::get_if<Built>(&source_)) {

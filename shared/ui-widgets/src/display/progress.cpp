@@ -85,9 +85,7 @@ gui::Vec2 Progress::measure(MeasureCx<Progress>& m) const { return {m.style().le
 
 void Progress::paint(PaintUi& p, Cx<Progress>& cx) const {
   // The bar places its fill for either direction itself.
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
   const auto& env = p.env();
   const ProgressStyle& s = cx.style();
   const gui::Rect r = cx.content_rect();

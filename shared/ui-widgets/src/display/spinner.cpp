@@ -55,8 +55,7 @@ Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key, const StyleCx& c
 }
 
 void Spinner::paint(PaintUi& p, Cx<Spinner>& cx) const {
-  const auto* tokens = p.tokens();
-  if (tokens == nullptr || cx.toolkit_response() == nullptr) return;
+  if (cx.toolkit_response() == nullptr) return;
   const SpinnerStyle& style = cx.style();
   const auto& env = cx.env();
   const bool full = env.inherited().motion_mode == MotionLevel::Full;
@@ -74,7 +73,7 @@ void Spinner::paint(PaintUi& p, Cx<Spinner>& cx) const {
   }
   const Motion steps = cx.motion();
   const gui::Color32 ink = style.ink.resolve(steps.mode, {}, {steps.hover, steps.press, steps.on});
-  const gui::Stroke stroke{tokens->tokens->stroke.heavy, ink};
+  const gui::Stroke stroke{p.tokens().tokens->stroke.heavy, ink};
   p.ui().painter().add(gui::Shape::line(std::move(points), stroke.is_empty() ? gui::PathStroke{} : gui::PathStroke::from(stroke)));
 }
 

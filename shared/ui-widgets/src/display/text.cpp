@@ -32,7 +32,7 @@ std::size_t text_rows(const TextLayout& l) { return l.laid_out ? l.laid_out->row
 
 RunLook measure_look(const MeasureCx<Text>& m) {
   RunLook look;
-  look.tokens = m.tokens();
+  look.tokens = &m.tokens();
   look.ink = premultiply(m.tone());
   look.stack_facts = font_stack_facts(m.ui.ctx());
   look.rtl = m.ui.layout().prefer_right_to_left();
@@ -136,8 +136,7 @@ gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
     d.width = width.value_or(UNBOUNDED);
     d.runs = doc_;
     d.single_row = !wraps;
-    if (m.tokens() == nullptr) return {};
-    return sized(d.layout(m.ui.ctx(), *m.tokens(), m.ui.layout().prefer_right_to_left()));
+    return sized(d.layout(m.ui.ctx(), m.tokens(), m.ui.layout().prefer_right_to_left()));
   }
 
   const TextRun shown = run(role, label);
@@ -174,22 +173,21 @@ gui::Vec2 Text::measure(MeasureCx<Text>& m) const {
 
 void Text::paint(PaintUi& p, Cx<Text>& cx) const {
   const auto d = p.draw();
-  if (!d) return;
   const gui::Rect rect = cx.rect();
   if (!doc_.empty()) {
     tovrin_ui_contract::primitives::content::DocText text;
     text.wrap = true;
     text.runs = doc_;
     text.single_row = overflow_ != TextOverflow::Wrap;
-    p.note_elided(d->doc(rect, text));
+    p.note_elided(d.doc(rect, text));
     return;
   }
   const TextStyle& s = cx.style();
   TextRun r = run(s.text.role, cx.label());
   const Motion motion = cx.motion();
   r.colour = s.text.ink.resolve(motion.mode, {}, {motion.hover, motion.press, motion.on});
-  const auto [laid, pos] = d->place_text(rect, r);
-  d->galley(laid, pos);
+  const auto [laid, pos] = d.place_text(rect, r);
+  d.galley(laid, pos);
   p.note_elided(laid);
 }
 

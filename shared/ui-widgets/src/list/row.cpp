@@ -162,12 +162,12 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
   // 10. A document label's own height.
   const std::string label = row.label.text(words);
   float document_width = 0.0F;
-  if (row.document && m.tokens() != nullptr) {
+  if (row.document) {
     tovrin_ui_contract::primitives::content::DocText doc;
     tovrin_ui_contract::primitives::content::DocRun run = pl::document_run(row, label);
     doc.runs.push_back(std::move(run));
     doc.width = UNLIMITED;
-    const auto laid = doc.layout(m.ui.ctx(), *m.tokens(), right_to_left(m.env()));
+    const auto laid = doc.layout(m.ui.ctx(), m.tokens(), right_to_left(m.env()));
     height = at_least(height, height_of(laid) + s.gap);
     document_width = laid.width();
   }

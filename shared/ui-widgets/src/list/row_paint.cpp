@@ -131,10 +131,9 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
 
 void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   RowModel& row = model;
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
+  const Draw drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
   const auto env = p.env();
-  const auto& ui_tokens = drawn->tokens;
+  const auto& ui_tokens = drawn.tokens;
   const bool rtl = right_to_left(p.env());
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
   Stage st{row,
@@ -144,7 +143,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
            *ui_tokens.tokens,
            ui_tokens,
            env.words(),
-           *drawn,
+           drawn,
            cx.rect(),
            rtl,
            ppp,

@@ -207,8 +207,7 @@ std::uint32_t MenuItem::state_bits() const {
 gui::Vec2 MenuItem::measure(MeasureCx<MenuItem>& m) const {
   const MenuItemStyle& s = m.style();
   const Env& env = m.env();
-  if (!env || m.tokens() == nullptr) return {};
-  const auto& t = *m.tokens()->tokens;
+  const auto& t = *m.tokens().tokens;
   const gui::Context& ctx = m.ui.ctx();
   const level::MenuLevel lvl = level_of(env);
   // The command the run resolved from the common props (the item's own reference).
@@ -347,7 +346,7 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
 void MenuItem::parts(PartsCx& p, Cx<MenuItem>& cx) const {
   if (heading || opens_submenu) return;
   const float w = keys_width_of(cx.ctx(), cx.id());
-  if (w <= 0.0F || !cx.env() || !cx.env().inherited().tokens) return;
+  if (w <= 0.0F) return;
   const auto* command = cx.command();
   const auto g = geometry(*this, cx.ctx(), cx.env(), cx.style(), p.content(), p.mirrored(), command, w);
   (void)p.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}, g.cuts.trailing).sense(tovrin_behavior::sense::Sense::HOVER);
@@ -498,9 +497,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
 }
 
 void MenuItem::paint(PaintUi& p, Cx<MenuItem>& cx) const {
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
   const Env& env = p.env();
   const gui::Context& ctx = cx.ctx();
   const MenuItemStyle& s = cx.style();

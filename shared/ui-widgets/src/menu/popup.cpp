@@ -223,8 +223,7 @@ void Menu::content_env(BodyCx& b, AppValues& values) {
   const level::LevelMemory memory = level_memory(ctx, b.id);
   const std::optional<gui::Pos2> pointer = ctx.input([](const gui::InputState& i) { return i.pointer.hover_pos(); });
   const bool keyboard = keyboard_in_menu(ctx);
-  float edge = 0.0F;
-  if (const auto& tokens = b.env->inherited().tokens) edge = tokens->tokens->space.pad.control;
+  const float edge = b.env->inherited().tokens->tokens->space.pad.control;
   {
     level::Locked s(*memory.shared);
     s->item_inset = edge;

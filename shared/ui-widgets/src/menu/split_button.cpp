@@ -32,7 +32,7 @@ using tovrin_behavior::intent::NavMove;
 buttons::content::ContentText content_text(const gui::Context& ctx, const Env& env, bool rtl) {
   buttons::content::ContentText ft;
   ft.ctx = &ctx;
-  ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
+  ft.look.tokens = env.inherited().tokens.get();
   ft.look.stack_facts = font_stack_facts(ctx);
   ft.look.rtl = rtl;
   return ft;
@@ -130,7 +130,6 @@ SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
 gui::Vec2 Steps::measure(const MeasureBase& m, const SplitButtonStyle& s, std::string_view label) const {
   buttons::content::ContentText ft = content_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = premultiply(m.tone());
-  if (ft.look.tokens == nullptr) return {};
   const buttons::content::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == contract::run::RoomKind::Least};
   gui::Vec2 size = buttons::content::measure(ft, room, content_spec(*this, label), s.content_look, s.icon_look.size);
   if (!stacked) size.x += s.arrow_strip();
@@ -143,7 +142,6 @@ void Steps::parts(PartsCx& p, const SplitButtonStyle& s, const Env& env, std::st
   gui::Rect at = inline_split(r, s.arrow_strip(), p.mirrored()).arrow;
   if (stacked) {
     const buttons::content::ContentText ft = content_text(p.ui().ctx(), env, p.mirrored());
-    if (ft.look.tokens == nullptr) return;
     const buttons::content::ContentStack st =
         buttons::content::stacked_in(ft, content_spec(*this, label), s.content_look, p.content(), p.mirrored(), s.arrow_width());
     at = stacked_band(r, p.content(), st.icon, s.content_look.gap);
@@ -172,9 +170,7 @@ void Steps::update(const RunCx& cx, gui::Id id) const {
 void Steps::paint(PaintUi& p, const SplitButtonStyle& s, const RunCx& cx, const Motion& motion, gui::Rect rect,
                   gui::Rect content, const PartResult* arrow, std::string_view label) const {
   const DataMode data = p.disabled_look() ? DataMode::Disabled : DataMode::Plain;
-  const auto drawn = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(p.ink(), data, PaintUi::Reading::Mirrored);
   const bool rtl = cx.mirrored();
   const float w = s.arrow_width();
   Split split = inline_split(rect, s.arrow_strip(), rtl);

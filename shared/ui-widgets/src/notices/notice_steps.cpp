@@ -109,9 +109,7 @@ void Notice::paint(PaintUi& p, Cx<Notice>& cx) {
     }
   }
 
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
   const auto motion = cx.motion();
   const auto resolve = [&](const StateColors& c) {
     return c.resolve(motion.mode, tovrin_theme::stateful::Flags{cx.state_flags()},

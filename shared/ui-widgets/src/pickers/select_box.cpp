@@ -167,9 +167,7 @@ gui::Vec2 SelectBox::measure(MeasureCx<SelectBox>& m) const {
 }
 
 void SelectBox::paint(PaintUi& p, Cx<SelectBox>& cx) const {
-  const auto drawn = p.draw();
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw();
   const auto& env = p.env();
   const SelectBoxStyle& s = cx.style();
   const bool rtl = p.ui().layout().prefer_right_to_left();
@@ -208,7 +206,7 @@ void SelectBox::paint(PaintUi& p, Cx<SelectBox>& cx) const {
     const ContentState state{motion.mode != tovrin_theme::stateful::STATE_DISABLED, motion.hover > 0.5F, motion.press > 0.5F};
     (void)p.child_with(CONTENT_CHILD, inner, list::row::RowThumb([fn = std::move(fn), state](list::row::PaintUi& tp) mutable {
       // The caller's picture is drawn as made, never mirrored.
-      if (const auto cd = tp.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight)) fn(*cd, tp.rect(), state);
+      fn(tp.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight), tp.rect(), state);
     }));
     if (cap) {
       TextRun run = one_run(env.text_of(*content_caption), s.content_caption().role, prim_text::overflow::TRUNCATE_END);

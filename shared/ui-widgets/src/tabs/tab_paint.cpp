@@ -77,9 +77,7 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx, con
 }  // namespace text_of
 
 void Tab::paint(PaintUi& p, Cx<Tab>& cx) {
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, {}, PaintUi::Reading::Mirrored);
   const auto& env = p.env();
   const auto& t = *d.tokens.tokens;
   const TabStyle& s = cx.style();

@@ -164,11 +164,10 @@ Placed place(gui::Rect content, const FieldStyle& s, std::span<const Adornment> 
 
 void Adornment::paint(PaintUi& p, gui::Rect rect, gui::Color32 colour, TextRole role) const {
   const auto d = p.draw();
-  if (!d) return;
   if (const auto* i = std::get_if<kind::Icon>(&kind)) {
     IconSpec spec = i->icon;
     spec.colour = colour;
-    d->icon(rect, spec);
+    d.icon(rect, spec);
   } else if (const auto* b = std::get_if<kind::Button>(&kind)) {
     stamp_with(p, tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(b->part), std::nullopt},
                 buttons::icon_button::IconButton(b->icon).label(b->label), Ink::Normal);
@@ -176,14 +175,14 @@ void Adornment::paint(PaintUi& p, gui::Rect rect, gui::Color32 colour, TextRole 
     const float mid = (rect.min.y + rect.max.y) / 2.0F;
     IconSpec up = glyph(-1.0F);
     up.colour = colour;
-    d->icon(gui::Rect{rect.min, {rect.max.x, mid}}, up);
+    d.icon(gui::Rect{rect.min, {rect.max.x, mid}}, up);
     IconSpec down = glyph(1.0F);
     down.colour = colour;
-    d->icon(gui::Rect{{rect.min.x, mid}, rect.max}, down);
+    d.icon(gui::Rect{{rect.min.x, mid}, rect.max}, down);
   } else if (const auto* t = std::get_if<kind::Text>(&kind)) {
     TextRun r = run(t->text, t->role, t->monospace);
     r.colour = colour;
-    (void)d->text_on_line(rect, r, role);
+    (void)d.text_on_line(rect, r, role);
   }
 }
 
@@ -201,7 +200,7 @@ void paint_well(PaintUi& p, const FieldStyle& s, gui::Rect rect, std::span<const
   // One list for the thread: a steady frame paints its wells without allocating.
   thread_local std::vector<gui::Shape> shapes;
   shapes.clear();
-  draw::append_surface_look_shapes(shapes, *p.tokens()->tokens, s.surface_look, state, rect,
+  draw::append_surface_look_shapes(shapes, *p.tokens().tokens, s.surface_look, state, rect,
                                    p.ui().layout().prefer_right_to_left(), p.ui().painter().pixels_per_point());
   const gui::Painter painter = p.ui().painter();
   std::size_t i = 0;

@@ -61,7 +61,6 @@ TextLayout layout_in(const gui::Ui& ui, const Env& env, const TextRun& run, floa
 }
 
 float line_in(const gui::Ui& ui, const Env& env, bool monospace, TextRole role, float width) {
-  if (!env || !env.inherited().tokens) return 0.0F;
   return height_of(layout_in(ui, env, one_piece("M", role, monospace), width));
 }
 
@@ -168,7 +167,6 @@ KeyFacts TextField::keys() const {
 }
 
 float TextField::line(const MeasureBase& m, bool monospace, TextRole role) {
-  if (m.tokens() == nullptr) return 0.0F;
   return height_of(m.layout_at(one_piece("M", role, monospace), m.has_width() ? m.width() : UNBOUNDED));
 }
 
@@ -198,7 +196,7 @@ gui::Vec2 TextField::measure(MeasureCx<TextField>& m) const {
   TextRun ph;
   ph.spans.push_back(Span::of_static(placeholder));
   ph = TextRun::with_role(std::move(ph), options.role);
-  const TextLayout laid = m.tokens() != nullptr ? m.layout_at(ph, avail) : TextLayout{};
+  const TextLayout laid = m.layout_at(ph, avail);
   const float ph_w = laid.width();
   const float ph_h = height_of(laid);
   float height = ph_h;
@@ -213,7 +211,7 @@ gui::Vec2 TextField::measure(MeasureCx<TextField>& m) const {
     body = TextRun::with_role(std::move(body), options.monospace ? TextRole::Label : options.role);
     // A row cap no greater than the rows fixes the height: the text, however long, is not laid out.
     const bool fixed = max_rows && *max_rows <= *options.rows;
-    const float h = m.tokens() != nullptr && !fixed ? height_of(m.layout_at(body, avail)) : 0.0F;
+    const float h = !fixed ? height_of(m.layout_at(body, avail)) : 0.0F;
     float n = r;
     if (l > 0.0F) n = std::max(r, std::max(0.0F, std::round(h / l)));
     const float v_inset = std::max(0.0F, s.height() - l);
@@ -229,7 +227,7 @@ gui::Vec2 TextField::measure(MeasureCx<TextField>& m) const {
   Adornments lead;
   for (const Adornment& a : leading) lead.push_back(a.measured(m));
   width += adorn::reserve(s, lead, trail);
-  if (!least) width = std::max(width, m.tokens() != nullptr ? m.tokens()->tokens->size.length.short_ - p_l - p_r : 0.0F);
+  if (!least) width = std::max(width, m.tokens().tokens->size.length.short_ - p_l - p_r);
   if (m.call().kind == contract::run::RoomKind::Size && multiline() && std::isfinite(m.call().a) && std::isfinite(m.call().b)) {
     return {std::max(0.0F, m.call().a - p_l - p_r), std::max(0.0F, m.call().b - p_t - p_b)};
   }
@@ -296,7 +294,6 @@ void TextField::update(gui::Ui& ui, Cx<TextField>& cx) const {
 }
 
 void TextField::paint(PaintUi& p, Cx<TextField>& cx) const {
-  if (p.tokens() == nullptr) return;
   const FieldStyle& s = cx.style();
   paint_well(p, cx);
   const gui::Rect content = cx.content_rect();

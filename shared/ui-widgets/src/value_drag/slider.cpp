@@ -192,7 +192,6 @@ void Slider::lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<f
   if (marks_.labels.empty()) return;
   const auto env = Env::of(ui);
   const auto& inherited = env.inherited();
-  if (!inherited.tokens) return;
   static const tovrin_i18n::words::Words no_words{};
   const tovrin_i18n::words::Words& words = inherited.words ? *inherited.words : no_words;
   RunLook look;
@@ -394,9 +393,7 @@ void ThumbRing::paint_pointer(const ThumbRing& ring, const Draw& d, std::span<co
 
 void Slider::paint(PaintUi& p, Cx<Slider>& cx) const {
   // The track places its pieces for either direction itself.
-  const auto drawn = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
-  if (!drawn) return;
-  const Draw& d = *drawn;
+  const Draw d = p.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight);
   const SliderStyle& s = cx.style();
   const gui::Rect r = cx.content_rect();
   const bool rtl = cx.mirrored();

@@ -28,6 +28,9 @@
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>
 #include <tovrin_ui_widgets/form/slider_field.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/layout_components/layout_components.hpp>
+#include <tovrin_ui_widgets/text/text_field.hpp>
 #include <tovrin_ui_widgets/value_drag/slider.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
@@ -170,6 +173,38 @@ TEST(FormGroup, SteadyFramesOfSliderFieldsRunOnePass) {
     EXPECT_EQ(out.platform_output.num_completed_passes, 1U) << "frame " << frame;
     EXPECT_TRUE(out.platform_output.request_discard_reasons.empty()) << "frame " << frame;
     EXPECT_EQ(sweeps, 0) << "frame " << frame;
+  }
+}
+
+// A toolbar row: a word, a filling text field and an inline slider field, which the row's
+// shrinking pass sizes while its measure runs as a sizing pass. The slider field fills the width,
+// and the measure must record that, or the shown pass finds a fill the kept measure lacks and asks
+// for a second pass every frame.
+TEST(FormGroup, SteadyFramesOfARowWithAnInlineSliderFieldRunOnePass) {
+  namespace sf = tovrin_ui_widgets::form::slider_field;
+  namespace lc = tovrin_ui_widgets::layout_components;
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  double size = 24.0;
+  std::string sample = "Sphinx";
+  for (int frame = 0; frame < 6; ++frame) {
+    h.advance(0.05);
+    const gui::FullOutput out = h.frame([&](const gui::Context& c) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(c, [&](gui::Ui& page) {
+        (void)lc::Row().show(page, [&](gui::Ui& row, BodyCx&) {
+          (void)tovrin_ui_widgets::display::text::Text(Label::text("Sample")).show(row);
+          (void)tovrin_ui_widgets::text::text_field::TextField(Label::text("Sample"),
+                                                               contract::values::Bind<std::string>::value(sample))
+              .show(row);
+          sf::SliderField f(Label::text("Size"), contract::values::Bind<double>::value(size), 12.0, 120.0);
+          f.inline_ = true;
+          (void)std::move(f).id(gui::Id::make("size")).show(row);
+        });
+      });
+    });
+    if (frame < 2) continue;
+    EXPECT_EQ(out.platform_output.num_completed_passes, 1U) << "frame " << frame;
+    EXPECT_TRUE(out.platform_output.request_discard_reasons.empty()) << "frame " << frame;
   }
 }
 

@@ -271,6 +271,9 @@ struct MainFill {
 };
 MainFill main_fill(const gui::Ui& ui, gui::Id id, Axis axis);
 float fill_size(const gui::Ui& ui, gui::Id id, Axis axis, bool fills, float measured, float room);
+// A measure's sizing pass gives a filling leaf its own size without sharing the room, yet records
+// that the leaf fills, as the shown pass checks it against the measure of the body that shares.
+void note_sizing_fill(const gui::Ui& ui, gui::Id id, Axis axis, bool fills);
 
 std::unique_ptr<gui::Ui> laid_out_child(gui::Ui& ui, const gui::Layout& layout);
 

@@ -44,7 +44,7 @@ run::InsideRecord MeasureBase::inside_record() const {
 
 primitives::text::TextLayout MeasureBase::layout_at(const primitives::text::TextRun& run, float width) const {
   primitives::text::RunLook look;
-  look.tokens = tokens();
+  look.tokens = &tokens();
   look.ink = runtime::theme::color::premultiply(tone());
   look.stack_facts = runtime::font_facts::stack_facts(ui.ctx());
   look.rtl = ui.layout().prefer_right_to_left();

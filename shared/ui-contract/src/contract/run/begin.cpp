@@ -2,6 +2,8 @@
 
 #include <gui/ui.hpp>
 
+#include <tovrin_log/log.hpp>
+
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/runtime/env/kept.hpp"
@@ -38,6 +40,10 @@ Begun begin(Erased& holder, gui::Ui& ui) {
   b.inspecting = !b.sizing && runtime::inspect::records_nodes(ctx);
 
   b.scoped = scoped_env(ctx, runtime::env::Env::of(ui), holder.theme_scope());
+  // Decided here once: every step and hook of a run reads the theme and takes it as given.
+  if (!b.scoped.inherited().tokens) {
+    tovrin_log::fatal("tovrin_ui_contract::contract::run", "a component ran in an environment without a theme");
+  }
   b.common = holder.take_common();
   const Variants variants = holder.variants(b.scoped.inherited().values.find<VariantProvider>());
   b.env = steps::env::env(ctx, b.scoped, b.common, variants);

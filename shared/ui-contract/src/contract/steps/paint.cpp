@@ -291,18 +291,13 @@ PaintUi::PaintUi(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const 
   disabled_look_ = !enabled_ && !core.veiled;
 }
 
-const runtime::theme::tokens::UiTokens* PaintUi::tokens() const {
-  return *env_ ? env_->inherited().tokens.get() : nullptr;
-}
+const runtime::theme::tokens::UiTokens& PaintUi::tokens() const { return *env_->inherited().tokens; }
 
-std::optional<primitives::draw::Draw> PaintUi::draw(primitives::draw::Ink ink, primitives::draw::DataMode data,
-                                                    Reading reading) {
-  const auto* t = tokens();
-  if (t == nullptr) return std::nullopt;
+primitives::draw::Draw PaintUi::draw(primitives::draw::Ink ink, primitives::draw::DataMode data, Reading reading) {
   const bool rtl = reading == Reading::Layout     ? ui_->layout().prefer_right_to_left()
                    : reading == Reading::Mirrored ? core_->mirrored
                                                   : false;
-  return primitives::draw::Draw{ui_->painter(), notes_, *t, ink, rtl, data, rtl};
+  return primitives::draw::Draw{ui_->painter(), notes_, tokens(), ink, rtl, data, rtl};
 }
 
 runtime::env::Env PaintUi::child_env() const {
@@ -333,9 +328,8 @@ bool PaintUi::is_selectable(const PartRef& part) const {
 }
 
 void PaintUi::selectable_text(const PartRef& part, const primitives::text::TextRun& run, gui::Rect rect) {
-  if (!*env_ || !env_->inherited().tokens) return;
   primitives::draw::SharedNotes notes;
-  const primitives::draw::Draw draw{ui_->painter(), notes, *env_->inherited().tokens,
+  const primitives::draw::Draw draw{ui_->painter(), notes, tokens(),
                                     ink_,
                                     core_->mirrored, disabled_look_ ? primitives::draw::DataMode::Disabled
                                                                     : primitives::draw::DataMode::Plain,

@@ -148,9 +148,7 @@ list::row::ListRow entry_row(std::span<const Entry<T>> entries, std::span<const 
               // The list may keep the row and paint it after this pass's entries are gone.
               .thumb_paint([painter, value = item.value](list::row::PaintUi& p) {
                 // The caller's picture is drawn as made, never mirrored.
-                if (const auto d = p.draw(Ink::Normal, {}, list::row::PaintUi::Reading::LeftToRight)) {
-                  (*painter)(value, *d, p.rect());
-                }
+                (*painter)(value, p.draw(Ink::Normal, {}, list::row::PaintUi::Reading::LeftToRight), p.rect());
               });
   }
   // The row says its tooltip's text as its description too.

@@ -129,8 +129,8 @@ gui::Id popup_of(gui::Id field, std::string_view name) {
 }
 
 // The width the shown value's text takes, with one caret: the unit follows right after it.
-float value_width(const gui::Ui& ui, const Env& env, const Ruled& rule, const std::optional<double>* record) {
-  if (record == nullptr || !record->has_value() || !env || !env.inherited().tokens) return 0.0F;
+float value_width(const gui::Ui& ui, const Ruled& rule, const std::optional<double>* record) {
+  if (record == nullptr || !record->has_value()) return 0.0F;
   const tovrin_ui_contract::contract::run::MeasureRoom room;
   const MeasureBase m(ui, room);
   return m.layout_at(one_run(rule.format(*record), VALUE_ROLE), std::numeric_limits<float>::infinity()).width() +
@@ -304,13 +304,9 @@ gui::Vec2 NumberField::measure(MeasureCx<NumberField>& m) const {
     sample = rule.sample(record != nullptr ? *record : std::nullopt);
     if (record != nullptr && shows_derived_text && has_number) sample = p.derived_text(sample, u, words);
   }
-  float w = 0.0F;
-  float h = 0.0F;
-  if (m.tokens() != nullptr) {
-    const TextLayout laid = m.layout_at(one_run(sample, role), std::numeric_limits<float>::infinity());
-    w = laid.width() + caret_width(m.ui.ctx());
-    h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
-  }
+  const TextLayout laid = m.layout_at(one_run(sample, role), std::numeric_limits<float>::infinity());
+  float w = laid.width() + caret_width(m.ui.ctx());
+  const float h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   // Inside a column group the numbers of one column take the widest one's room.
   const std::optional<float> column = column_width(m.ui.ctx(), VALUES_COLUMN, w);
   if (column) w = std::fmax(w, *column);
@@ -357,7 +353,7 @@ void NumberField::parts(PartsCx& p, Cx<NumberField>& cx) const {
   const bool has_value = record != nullptr && record->has_value();
   // Only a unit after the number needs the value's width.
   const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
-  const float needed = unit_text ? needed_in_column(p.ui().ctx(), value_width(p.ui(), cx.env(), shown_rule, record)) : 0.0F;
+  const float needed = unit_text ? needed_in_column(p.ui().ctx(), value_width(p.ui(), shown_rule, record)) : 0.0F;
   const adorn::Placed placed = laid_out(s.field, p.content(), p.mirrored(), lead, trail, needed);
 
   // The inside label and the stepper among the leading pieces.
@@ -646,7 +642,6 @@ void NumberField::scrub_by_label(Cx<NumberField>& cx) const {
 }
 
 void NumberField::paint(PaintUi& p, Cx<NumberField>& cx) const {
-  if (p.tokens() == nullptr) return;
   const NumberProps& props = settle_in(*this, cx.env());
   const NumberStyle& s = cx.style();
   paint_well(p, cx);
@@ -664,7 +659,7 @@ void NumberField::paint(PaintUi& p, Cx<NumberField>& cx) const {
   const bool rtl = p.ui().layout().prefer_right_to_left();
   const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
   const float needed =
-      unit_text ? needed_in_column(p.ui().ctx(), value_width(p.ui(), cx.env(),
+      unit_text ? needed_in_column(p.ui().ctx(), value_width(p.ui(),
                                                              props.ruled(units_of(cx.env()), cx.env().words(), false), record))
                 : 0.0F;
   const adorn::Placed placed = laid_out(s.field, cx.content_rect(), rtl, lead, trail, needed);

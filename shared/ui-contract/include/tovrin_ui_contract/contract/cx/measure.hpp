@@ -49,7 +49,8 @@ class MeasureBase {
   float offered_width() const;
   const runtime::env::Env& env() const { return *call_.env; }
   const run::Look& look() const { return call_.look; }
-  const tovrin_ui_contract::runtime::theme::tokens::UiTokens* tokens() const { return env().inherited().tokens.get(); }
+  // The theme's tokens: a run never starts without a theme.
+  const tovrin_ui_contract::runtime::theme::tokens::UiTokens& tokens() const { return *env().inherited().tokens; }
   const run::CallRoom& call() const { return call_.call; }
   gui::Id id() const { return call_.id; }
   tovrin_theme::color::Rgba tone() const;

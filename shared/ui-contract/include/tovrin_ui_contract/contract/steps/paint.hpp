@@ -85,16 +85,15 @@ class PaintUi {
   primitives::draw::Ink ink() const { return ink_; }
   bool disabled_look() const { return disabled_look_; }
 
-  // The theme's tokens; none in an environment without a theme, where a paint hook draws nothing.
-  const runtime::theme::tokens::UiTokens* tokens() const;
-  // The drawing kit on this component's painter and tokens; none without tokens. Its text notes are
-  // this paint view's. It reads as the ui's layout does (`Reading::Layout`), as the component is
-  // mirrored (`Mirrored`), or left to right for what never mirrors (key names, pictures) or places
-  // its text for either direction itself (`LeftToRight`).
+  // The theme's tokens: a run never starts without a theme, so every paint hook has them.
+  const runtime::theme::tokens::UiTokens& tokens() const;
+  // The drawing kit on this component's painter and tokens. Its text notes are this paint view's.
+  // It reads as the ui's layout does (`Reading::Layout`), as the component is mirrored
+  // (`Mirrored`), or left to right for what never mirrors (key names, pictures) or places its text
+  // for either direction itself (`LeftToRight`).
   enum class Reading : std::uint8_t { Layout, Mirrored, LeftToRight };
-  std::optional<primitives::draw::Draw> draw(primitives::draw::Ink ink = primitives::draw::Ink::Normal,
-                                             primitives::draw::DataMode data = {},
-                                             Reading reading = Reading::Layout);
+  primitives::draw::Draw draw(primitives::draw::Ink ink = primitives::draw::Ink::Normal,
+                              primitives::draw::DataMode data = {}, Reading reading = Reading::Layout);
 
   // The environment a child painted inside this component gets: under a veil of this component,
   // it names this component's layer so the child adds no veil of its own.

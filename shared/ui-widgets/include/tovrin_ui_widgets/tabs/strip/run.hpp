@@ -262,14 +262,11 @@ template <TabKey T>
 TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::item_source::ItemSource<T>& source,
                                           RowFn row_fn) && {
   const auto env = Env::of(ui);
-  float line = 0.0F;
-  if (env && env.inherited().tokens && env.inherited().tokens->tokens) {
-    const auto& t = *env.inherited().tokens->tokens;
-    layout_inputs.end_gap = t.space.gap.inline_;
-    layout_inputs.height = t.size.bar.tab;
-    layout_inputs.inset = t.space.pad.regular;
-    line = t.typography.body.line_height;
-  }
+  const auto& t = *env.inherited().tokens->tokens;
+  layout_inputs.end_gap = t.space.gap.inline_;
+  layout_inputs.height = t.size.bar.tab;
+  layout_inputs.inset = t.space.pad.regular;
+  const float line = t.typography.body.line_height;
   layout_inputs.ctx = gui::WeakContext(ui.ctx());
   layout_inputs.end_fits.clear();
   for (const end::StripEnd& e : ends) {
