@@ -165,6 +165,7 @@ Jobs::~Jobs() = default;
 std::optional<std::uint64_t> Jobs::start(const tovrin_host::Host* host, std::shared_ptr<const Installer> installer,
                                          std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog,
                                          Request request) {
+  ++revision_;
   const std::uint64_t id = next_id_++;
   const bool in_range = std::visit(
       [](const auto& q) {
@@ -278,6 +279,7 @@ std::vector<Msg> Jobs::drain() {
 std::vector<Jobs::Ended> Jobs::poll() {
   std::vector<Ended> ended;
   for (auto& msg : drain()) {
+    ++revision_;
     if (const auto* p = std::get_if<ProgressMsg>(&msg)) {
       if (auto it = running.find(p->id); it != running.end()) {
         it->second.done = p->done;

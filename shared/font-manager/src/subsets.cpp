@@ -112,6 +112,13 @@ Subsets::Subsets(std::shared_ptr<const store::Installer> store)
       store_(std::move(store)) {}
 
 void Subsets::begin(double now, std::function<void()> wake) {
+  // A failure whose hold ran out draws again: what the details sheet shows moves with it.
+  for (const auto& entry : failed_) {
+    if ((now_ - entry.second < FAILURE_HOLD_SECONDS) != (now - entry.second < FAILURE_HOLD_SECONDS)) {
+      ++revision_;
+      break;
+    }
+  }
   now_ = now;
   repaint_ = false;
   if (!started_) {
@@ -125,6 +132,7 @@ void Subsets::begin(double now, std::function<void()> wake) {
     const bool online =
         previews_ && previews_->store().preview_service().has_value() && previews_->store().previews_enabled();
     if (enabled != enabled_ || online != online_ || address != service_) {
+      ++revision_;
       enabled_ = enabled;
       online_ = online;
       service_ = std::move(address);
@@ -141,6 +149,7 @@ void Subsets::begin(double now, std::function<void()> wake) {
 }
 
 void Subsets::take_answer(preview::Preview answer) {
+  ++revision_;
   const PreviewKey& key = answer.key;
   requested_.erase(key);
   if (answer.result) {
@@ -314,6 +323,7 @@ void Subsets::trim() {
   std::ranges::stable_sort(candidates, {}, &std::pair<std::uint64_t, PreviewKey>::first);
   const std::size_t excess = std::min(held_.size() - MAX_HELD, candidates.size());
   for (std::size_t i = 0; i < excess; ++i) held_.erase(candidates[i].second);
+  if (excess > 0) ++revision_;
 }
 
 std::optional<PreviewKey> Subsets::drawn(const PreviewKey& key) const {
@@ -328,7 +338,11 @@ void Subsets::note_drawn(const PreviewKey& key) {
   auto it = held_.find(key);
   if (it == held_.end()) return;
   it->second.last_used = tick_;
-  last_drawn_.insert_or_assign({key.file_sha256(), key.variable()}, key);
+  auto [slot, added] = last_drawn_.try_emplace({key.file_sha256(), key.variable()}, key);
+  if (added || !(slot->second == key)) {
+    slot->second = key;
+    ++revision_;
+  }
 }
 
 std::optional<SubsetFont> Subsets::subset_font(const PreviewKey& key) const {

@@ -152,7 +152,12 @@ TEST(StyleLines, AVariableFileGivesItsInstancesThenTheAdjustableLine) {
   EXPECT_EQ(lines[0].axis_values, (axes::AxisValues{{{'w', 'g', 'h', 't'}, 100}}));
   EXPECT_TRUE(lines[2].adjustable);
   EXPECT_TRUE(std::holds_alternative<rows::Action::None>(lines[2].action.kind));
-  EXPECT_EQ(lines[2].axis_values, (axes::AxisValues{{{'w', 'g', 'h', 't'}, 650}}));
+  // The adjustable line follows its file's sliders as they stand when it is drawn.
+  EXPECT_EQ(lines[2].axes_file, "sha-fonts/Sample[wght].ttf");
+  EXPECT_EQ(rows::shown_values(lines[2], s.panel->axis_values()), (axes::AxisValues{{{'w', 'g', 'h', 't'}, 650}}));
+  s.panel->axis_values_of("sha-fonts/Sample[wght].ttf") = {{{'w', 'g', 'h', 't'}, 300}};
+  EXPECT_EQ(rows::shown_values(lines[2], s.panel->axis_values()), (axes::AxisValues{{{'w', 'g', 'h', 't'}, 300}}));
+  EXPECT_EQ(rows::shown_values(lines[0], s.panel->axis_values()), (axes::AxisValues{{{'w', 'g', 'h', 't'}, 100}}));
   EXPECT_EQ(s.detail_files, std::vector<std::size_t>{0});
   // Without a subset at hand the index's axes stand in; the degenerate one is dropped.
   const auto records = s.styles().file_axes(s.detail_files);

@@ -49,6 +49,11 @@ class Store final : public store::NoStore {
   store::Result<std::optional<std::string>> licence = std::optional<std::string>("Copyright 2020 The Sample Authors");
   bool downloads_allowed() const override { return true; }
   bool available_to_all_supported() const override { return sharing; }
+  // What the store says of the family's store faces; it can change outside the panel.
+  bool available = false;
+  bool is_available_to_all(std::string_view, const std::vector<std::filesystem::path>&) const override {
+    return available;
+  }
   std::optional<std::string> available_to_all_unsupported() const override {
     return sharing ? std::nullopt : std::optional<std::string>("no folder");
   }
@@ -276,6 +281,80 @@ TEST(DetailsSheetFrame, TheLicenceLoadsWhenAskedAndAFailureOffersRetry) {
   s.frame({gui::event::AccessibilityAction{{gui::access::Action::SetValue, *id, std::string("Typed over")}}});
   s.frames(2);
   EXPECT_EQ(field().second, long_text);
+}
+
+// The record is kept across frames while nothing it reads moves: a mark left on the kept record
+// survives such frames and goes with the record built again when an input moves.
+TEST(DetailsSheetFrame, TheRecordIsBuiltAgainOnlyWhenSomethingItReadsMoves) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  const auto kept = [&]() -> details::Sheet& {
+    const auto& k = s.panel->kept_sheet();
+    EXPECT_TRUE(k && k->sheet);
+    return *k->sheet;
+  };
+  const auto marked = [&] {
+    kept().subtitle = "marked";
+    return true;
+  };
+  const auto still_marked = [&] { return kept().subtitle == "marked"; };
+
+  ASSERT_TRUE(marked());
+  s.frames(3);
+  EXPECT_TRUE(still_marked()) << "nothing moved";
+  // The adjustable line reads the sliders as it is drawn: a drag keeps the record.
+  s.panel->axis_values_of("sha-fonts/Sample-Regular.ttf") = {{{'w', 'g', 'h', 't'}, 500}};
+  s.frames(2);
+  EXPECT_TRUE(still_marked()) << "axis values";
+
+  s.panel->sample_field() = "Sphinx of black quartz";
+  s.frames(1);
+  EXPECT_FALSE(still_marked()) << "the sample text";
+  EXPECT_EQ(kept().sample_text, "Sphinx of black quartz");
+
+  // A job's progress, also changed where the jobs' own revision does not see it.
+  auto& running = app::TestProbe::jobs(*s.panel).running;
+  s.panel->download(s.host.get(), app::DownloadRequest{app::DownloadFamily{0, jobs::AllAppsChoice::NotChosen}});
+  s.frames(1);
+  ASSERT_TRUE(marked());
+  s.frames(1);
+  EXPECT_TRUE(still_marked());
+  for (auto& [id, job] : running) {
+    if (job.kind != jobs::Kind::Install) continue;
+    job.done = 1;
+    job.total = 4;
+  }
+  s.frames(1);
+  EXPECT_FALSE(still_marked()) << "a job's progress";
+  ASSERT_TRUE(kept().job);
+  EXPECT_EQ(kept().job->progress, 0.25F);
+  std::erase_if(running, [](const auto& r) { return r.second.kind == jobs::Kind::Install; });
+
+  ASSERT_TRUE(marked());
+  app::TestProbe::failures(*s.panel)[app::family_key("lib", "Sample")] =
+      app::Failure{"The download was cut off.", std::nullopt, jobs::Kind::Install};
+  s.frames(1);
+  EXPECT_FALSE(still_marked()) << "a failure";
+  EXPECT_TRUE(kept().failed);
+
+  // Store faces give the record its system fonts status, which the store answers for.
+  app::TestProbe::installed_faces(*s.panel)["sample"] = {face_of(Source::Store, "/store/Sample-Regular.ttf", "Regular", 400)};
+  s.frames(1);
+  ASSERT_TRUE(kept().system_fonts);
+  EXPECT_EQ(kept().system_fonts->tone, SystemFonts::StatusTone::Plain);
+  ASSERT_TRUE(marked());
+  s.frames(1);
+  EXPECT_TRUE(still_marked());
+  s.store_->available = true;
+  s.frames(1);
+  EXPECT_FALSE(still_marked()) << "the store's availability";
+  EXPECT_EQ(kept().system_fonts->tone, SystemFonts::StatusTone::Good);
+
+  ASSERT_TRUE(marked());
+  app::TestProbe::preview_faces(*s.panel)[app::family_key("lib", "Sample")] = {
+      face_of(Source::Memory, "/preview/Sample-Bold.ttf", "Bold", 700)};
+  s.frames(1);
+  EXPECT_FALSE(still_marked()) << "a preview face";
 }
 
 TEST(DetailsSheetFrame, AFailedJobShowsItsNoticeWithRetry) {

@@ -174,6 +174,8 @@ class Jobs {
   // Drains the messages into `running`: progress updates a job's bytes, a done message takes the
   // job out and returns it with its outcome.
   std::vector<Ended> poll();
+  // Moves with every start and every message taken; a change made to `running` directly is not seen.
+  std::uint64_t revision() const { return revision_; }
 
   // Started jobs whose done message the UI has not taken; the UI thread updates it from `drain`.
   std::map<std::uint64_t, Running> running;
@@ -193,6 +195,7 @@ class Jobs {
   std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
   std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
   std::uint64_t next_id_ = 0;
+  std::uint64_t revision_ = 0;
   std::optional<tovrin_host::Wake> wake_;
 };
 

@@ -122,6 +122,9 @@ class Subsets {
   bool online() const { return online_; }
   bool repaint() const { return repaint_; }
   std::uint64_t tick() const { return tick_; }
+  // Moves with every change to what is held, failed, missing or last drawn, and when a failure's
+  // hold runs out.
+  std::uint64_t revision() const { return revision_; }
   const std::optional<std::pair<std::string, std::string>>& last_error() const { return last_error_; }
   const std::unordered_map<PreviewKey, Held>& held() const { return held_; }
   const std::unordered_map<PreviewKey, double>& failed() const { return failed_; }
@@ -148,6 +151,7 @@ class Subsets {
   std::map<std::pair<std::string, bool>, PreviewKey> last_drawn_;
   KeySet detail_keys_;
   std::uint64_t tick_ = 0;
+  std::uint64_t revision_ = 0;
   double now_ = 0;
   bool started_ = false;
   bool enabled_ = false;

@@ -165,6 +165,7 @@ void FontsPanel::save_options(const tovrin_host::Host* host) {
 }
 
 void FontsPanel::refresh() {
+  ++revision_;
   results_key_.reset();
   subsets_.refresh();
 }
@@ -190,6 +191,7 @@ void FontsPanel::prepare(const tovrin_host::Host* host, bool focused) {
   if (!std::exchange(options_read_, true) && host && host->sections) {
     options_ = host->setting<PanelOptions>();
     saved_options_ = options_;
+    ++revision_;
   }
   if (!std::exchange(system_fonts_started_, true) && store_->available_to_all_supported())
     jobs_.start(host, store_, catalog_, jobs::SystemFonts{});
@@ -207,6 +209,7 @@ void FontsPanel::poll_jobs() {
 }
 
 void FontsPanel::apply(jobs::Jobs::Ended ended) {
+  ++revision_;
   const jobs::Running& job = ended.job;
   const std::string key = family_key(job.source, job.family);
 
@@ -275,6 +278,7 @@ void FontsPanel::settle_legal_texts() {
     if (!loading) continue;
     auto received = loading->answer.try_receive();
     if (std::holds_alternative<oneshot::Pending>(received)) continue;
+    ++revision_;
     if (std::holds_alternative<oneshot::Closed>(received)) {
       // The job ended without an answer: nothing to show.
       legal.state = legal::Legal::Done{};
@@ -311,6 +315,7 @@ void FontsPanel::regroup_installed() {
   const std::uint64_t stamp = catalog_->revision();
   if (installed_stamp_ == stamp) return;
   installed_stamp_ = stamp;
+  ++revision_;
   const auto snapshot = catalog_->snapshot();
   installed_ = installed::group(*snapshot->infos);
   installed_faces_.clear();
@@ -384,6 +389,7 @@ void FontsPanel::keep_to_tovrin_apps(bool only) {
     problem_.reset();
   // What the store holds, also after a failure.
   tovrin_apps_only_ = store_->tovrin_apps_only();
+  ++revision_;
 }
 
 // ---- index sources
@@ -439,12 +445,14 @@ void FontsPanel::poll_index(const tovrin_host::Host* host) {
   index_read_.reset();
   if (std::holds_alternative<oneshot::Closed>(received)) {
     if (!catalogue_) catalogue_ = std::unexpected(std::string("the reading stopped without an answer"));
+    ++revision_;
     return;
   }
   set_index(std::move(std::get<1>(received)));
 }
 
 void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
+  ++revision_;
   if (index)
     catalogue_ = catalogue_of(std::move(*index));
   else
@@ -464,6 +472,7 @@ void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
 void FontsPanel::download(const tovrin_host::Host* host, DownloadRequest request) {
   const bool allowed = store_->downloads_allowed();
   if (!allowed || !catalogue_) return;
+  ++revision_;
   SharedIndex index = catalogue_->index;
   const std::size_t position = family_of(request);
   if (position < index->families.size()) {
@@ -492,16 +501,19 @@ void FontsPanel::remove(const tovrin_host::Host* host, std::string_view family, 
   std::ranges::sort(paths);
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   if (paths.empty()) return;
+  ++revision_;
   failures_.erase(family_key({}, family));
   jobs_.start(host, store_, catalog_, jobs::Remove{store::RemoveRequest{std::string(family), std::move(paths), whole}});
 }
 
 void FontsPanel::share_with_system(const tovrin_host::Host* host, std::string family,
                                    std::vector<std::filesystem::path> paths, bool share) {
+  ++revision_;
   (void)jobs_.start(host, store_, catalog_, jobs::SetChoice{std::move(family), std::move(paths), share});
 }
 
 void FontsPanel::record_copy(std::string_view family, const CopyOutcome& outcome) {
+  ++revision_;
   std::string key = lowercase(family);
   if (const auto* copied = std::get_if<jobs::Copied>(&outcome); copied && copied->conflicts)
     not_copied_.insert_or_assign(std::move(key), NotCopied{NotCopied::Conflicts{*copied->conflicts}});
@@ -517,6 +529,7 @@ void FontsPanel::load_legal(const tovrin_host::Host* host, std::size_t family, l
   if (family >= index->families.size()) return;
   tovrin_font_store::index::Family copy = index->families[family];
   auto [sender, receiver] = legal::AnswerChannel::make();
+  ++revision_;
   // Replacing a loading entry drops its receiver, so an older job's answer goes nowhere.
   legal_texts_.insert_or_assign(legal::legal_key(copy, text), legal::Legal{legal::Legal::Loading{std::move(receiver)}});
   jobs::spawn(host, "font-licence",

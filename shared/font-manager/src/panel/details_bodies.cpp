@@ -118,13 +118,15 @@ void Sheet::side(gui::Ui& ui) const {
   }
 }
 
-rows::StyleRow Sheet::styles(std::size_t key, const DetailsWords& words, float size) const {
+rows::StyleRow Sheet::styles(std::size_t key, const DetailsWords& words, float size,
+                             const std::unordered_map<std::string, axes::AxisValues>& axis_values) const {
   if (key >= lines.size()) {
     tovrin_log::fatal("tovrin_font_manager::panel::details",
                       fmt::format("index out of bounds: the len is {} but the index is {}", lines.size(), key));
   }
   rows::StyleRow row(lines[key], name, sample_text, words, size);
   row.fallback = &sample_fallback;
+  row.variations = &rows::shown_values(lines[key], axis_values);
   return row;
 }
 

@@ -132,15 +132,21 @@ std::vector<rows::StyleLine> FamilyStyles::lines(std::vector<std::size_t>& detai
         out.push_back(
             {instance.name, details_family_styles::instance_values(instance), face(), action, false, name_text, true});
       }
-      axes::AxisValues stored;
-      if (const auto it = panel.axis_values().find(file.sha256); it != panel.axis_values().end()) stored = it->second;
-      out.push_back({file_label(file), std::move(stored), face(), {}, true, name_text});
+      out.push_back({file_label(file), {}, face(), {}, true, name_text, false, file.sha256});
       continue;
     }
     out.push_back({file_label(file), {}, std::nullopt, action, false, std::string(name)});
   }
   rows::tell_apart(out, details_family_styles::text_of(words.variable_style));
   return out;
+}
+
+const axes::AxisValues& rows::shown_values(const StyleLine& line,
+                                          const std::unordered_map<std::string, axes::AxisValues>& stored) {
+  static const axes::AxisValues NONE;
+  if (!line.adjustable) return line.axis_values;
+  const auto it = stored.find(line.axes_file);
+  return it != stored.end() ? it->second : NONE;
 }
 
 void rows::tell_apart(std::vector<StyleLine>& lines, std::string_view variable) {

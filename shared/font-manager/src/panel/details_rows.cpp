@@ -103,7 +103,7 @@ specimen::FontSample StyleRow::sample_leaf() const {
   s.text = sample;
   if (fallback) s.fallback = *fallback;
   s.face = specimen::sample_face(line->face);
-  s.variations = line->axis_values;
+  s.variations = variations ? *variations : line->axis_values;
   s.size = size;
   return std::move(s).label(end_controls::kept_text(label));
 }

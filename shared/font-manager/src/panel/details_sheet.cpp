@@ -258,6 +258,39 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
   return out;
 }
 
+void SheetKey::read(const app::FontsPanel& panel, const Env& env, const std::shared_ptr<const DetailsWords>& words,
+                    const std::shared_ptr<const app::FontsPanelWords>& panel_words, std::size_t position,
+                    const Sheet* record) {
+  SheetKey& key = *this;
+  key.index = panel.index();
+  key.position = position;
+  key.panel = panel.revision();
+  key.jobs = panel.jobs().revision();
+  key.subsets = panel.subsets().revision();
+  const jobs::Running* job = key.index && position < key.index->families.size()
+                                ? panel.jobs().of(key.index->families[position].source, key.index->families[position].family)
+                                : nullptr;
+  key.job = job;
+  key.job_done = job ? job->done : 0;
+  key.job_total = job ? job->total : 0;
+  key.preset = panel.options().preset;
+  key.sample.assign(panel.options().sample);
+  key.language = panel.query().language;
+  key.shares = panel.store()->available_to_all_supported();
+  key.available_to_all = record && record->system_fonts &&
+                         panel.store()->is_available_to_all(record->name, record->system_fonts->paths);
+  key.words = words;
+  key.panel_words = panel_words;
+  if (env) {
+    const auto units = env.units();
+    key.format = units.format();
+    key.translations = units.translations();
+  } else {
+    key.format.reset();
+    key.translations.reset();
+  }
+}
+
 std::optional<Sheet> Sheet::installed(const app::FontsPanel& panel, const Env& env, const DetailsWords& words,
                                       const app::FontsPanelWords& panel_words, const app::InstalledTarget& target) {
   using namespace details_sheet;

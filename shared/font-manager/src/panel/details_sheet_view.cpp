@@ -192,7 +192,7 @@ struct Body {
     line(col, counted.text(n, written::count(env, n)), TextShade::Faint);
     const auto shown = rows::StyleList(sheet.name, words.no_styles)
                            .show_items(col, rows::Lines(sheet.lines),
-                                       [&](std::size_t key) { return sheet.styles(key, words, size); });
+                                       [&](std::size_t key) { return sheet.styles(key, words, size, panel.axis_values()); });
     for (const auto& e : shown.events()) {
       const auto* row = e.as<contract::collection::events::CollectionEvent<std::size_t, rows::Pressed>::Row>();
       // The engine's own activation is not an action; an event naming no line is dropped.
@@ -281,15 +281,30 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     }
   }
 
-  std::optional<Sheet> sheet;
-  if (shown_target) {
-    if (const auto* at = std::get_if<app::IndexTarget>(&*shown_target)) {
-      sheet = Sheet::family(panel, env, words, *panel_held, at->family);
-    } else {
-      sheet = Sheet::installed(panel, env, words, *panel_held, std::get<app::InstalledTarget>(*shown_target));
+  // An index family's record is kept while nothing it reads has moved; held for the frame, since
+  // the frame's actions may build another.
+  std::shared_ptr<KeptSheet> kept;
+  std::optional<Sheet> installed_sheet;
+  const Sheet* sheet = nullptr;
+  if (const auto* at = shown_target ? std::get_if<app::IndexTarget>(&*shown_target) : nullptr) {
+    if (!panel.kept_sheet()) panel.kept_sheet() = std::make_shared<KeptSheet>();
+    kept = panel.kept_sheet();
+    const Sheet* record = kept->sheet ? &*kept->sheet : nullptr;
+    kept->now.read(panel, env, held, panel_held, at->family, record);
+    if (!record || !(kept->now == kept->key)) {
+      kept->sheet = Sheet::family(panel, env, words, *panel_held, at->family);
+      kept->now.read(panel, env, held, panel_held, at->family, kept->sheet ? &*kept->sheet : nullptr);
+      std::swap(kept->key, kept->now);
     }
+    if (kept->sheet) sheet = &*kept->sheet;
+  } else {
+    panel.kept_sheet().reset();
+    if (shown_target)
+      installed_sheet = Sheet::installed(panel, env, words, *panel_held, std::get<app::InstalledTarget>(*shown_target));
+    if (installed_sheet) sheet = &*installed_sheet;
   }
   if (!sheet) {
+    panel.kept_sheet().reset();
     panel.drop_details();
     return {ui.allocate_response({0.0F, 0.0F}, gui::Sense::hover()), true};
   }

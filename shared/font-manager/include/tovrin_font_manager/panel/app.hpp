@@ -252,6 +252,14 @@ std::string category_label(const FontsPanelWords& words, const std::vector<std::
 // The panel tests' way into its private state.
 struct TestProbe;
 
+}  // namespace tovrin_font_manager::panel::app
+
+namespace tovrin_font_manager::panel::details {
+struct KeptSheet;
+}  // namespace tovrin_font_manager::panel::details
+
+namespace tovrin_font_manager::panel::app {
+
 class FontsPanel {
  public:
   explicit FontsPanel(Options options);
@@ -272,6 +280,7 @@ class FontsPanel {
   const PanelOptions& options() const { return options_; }
   // The new preset's text shows at once: the typed sample empties.
   void choose_preset(Preset preset) {
+    ++revision_;
     options_.preset = preset;
     options_.sample.clear();
   }
@@ -400,6 +409,13 @@ class FontsPanel {
   void show_store_settings(bool shown) { show_downloads_switch_ = shown; }
 
   const DetailsState& details() const { return details_; }
+  // Moves with every change the panel makes to what the details sheet reads: the index, the
+  // installed and preview faces, failures, copies to the system folder, legal texts, the store's
+  // settings and the jobs the panel starts or takes. The sample text, the jobs' own revision and
+  // the subsets' are read beside it.
+  std::uint64_t revision() const { return revision_; }
+  // The details sheet's record as last built, kept while nothing it reads has moved.
+  std::shared_ptr<details::KeptSheet>& kept_sheet() { return kept_sheet_; }
   void open_details(DetailsTarget target) { details_.open_on(std::move(target)); }
   // The open sheet fades out.
   void close_details() { details_.close(); }
@@ -512,6 +528,8 @@ class FontsPanel {
   InstalledResults installed_results_;
   std::optional<std::uint64_t> installed_stamp_;
   DetailsState details_;
+  std::uint64_t revision_ = 0;
+  std::shared_ptr<details::KeptSheet> kept_sheet_;
   std::optional<DownloadRequest> consent_pending_;
   std::unordered_map<std::string, Failure> failures_;
   std::optional<PanelProblem> problem_;

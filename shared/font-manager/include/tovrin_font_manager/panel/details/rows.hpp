@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -66,7 +67,15 @@ struct StyleLine {
   // an instance of a variable file.
   std::string file{};
   bool instance = false;
+  // The file whose sliders an adjustable line follows, by its SHA-256 text. Its values are read as
+  // the row is drawn, so a drag builds no record again.
+  std::string axes_file{};
 };
+
+// The coordinates the line's sample is drawn at now: an adjustable line's from the sliders' `stored`
+// values by file, none before they are first set.
+const axes::AxisValues& shown_values(const StyleLine& line,
+                                     const std::unordered_map<std::string, axes::AxisValues>& stored);
 
 // Gives each line whose label another line shares what tells it apart, after its label: "Variable"
 // for a variable file's instance, else (or when that still matches) its file's name.
@@ -127,6 +136,8 @@ struct StyleRow : Component<StyleRow> {
   std::string_view sample;
   // What the sample shows when the style's face cannot draw it; none shows it as it is.
   const samples::Fallback* fallback = nullptr;
+  // The coordinates the sample is drawn at, when not the line's own; borrowed for the pass.
+  const axes::AxisValues* variations = nullptr;
   const DetailsWords* words = nullptr;
   float size = 24.0F;
   // Written by measure, read by paint in the same pass.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include <tovrin_font_catalog/scan.hpp>
 #include <tovrin_font_store/index.hpp>
+#include <tovrin_i18n/format.hpp>
+#include <tovrin_i18n/words.hpp>
 
 #include "tovrin_font_manager/jobs.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
@@ -93,8 +96,49 @@ struct Sheet {
   void header(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending, const Env& env) const;
   // The facts grid's body: a caption cell and a value cell per fact.
   void side(gui::Ui& ui) const;
-  // The style row of the line at `key`; a key past the lines stops the program.
-  rows::StyleRow styles(std::size_t key, const DetailsWords& words, float size) const;
+  // The style row of the line at `key`, an adjustable line drawn at the sliders' `axis_values`; a
+  // key past the lines stops the program.
+  rows::StyleRow styles(std::size_t key, const DetailsWords& words, float size,
+                        const std::unordered_map<std::string, axes::AxisValues>& axis_values) const;
+};
+
+// What an index family's record was built from: the family, the revisions of what the panel, its
+// jobs and its subsets hold, and the values no revision counts. Equal keys give equal records.
+struct SheetKey {
+  const tovrin_font_store::index::Index* index = nullptr;
+  std::size_t position = 0;
+  std::uint64_t panel = 0;
+  std::uint64_t jobs = 0;
+  std::uint64_t subsets = 0;
+  // The family's job as it stands, also when a change to it passed the jobs' revision by.
+  const jobs::Running* job = nullptr;
+  std::uint64_t job_done = 0;
+  std::uint64_t job_total = 0;
+  app::Preset preset = app::Preset::Sentence;
+  std::string sample;
+  std::optional<std::size_t> language;
+  bool shares = false;
+  // Whether the store holds the record's store faces available to all apps; it can change outside
+  // the panel.
+  bool available_to_all = false;
+  std::shared_ptr<const DetailsWords> words;
+  std::shared_ptr<const app::FontsPanelWords> panel_words;
+  std::shared_ptr<const tovrin_i18n::format::Format> format;
+  std::shared_ptr<const tovrin_i18n::words::Words> translations;
+
+  // Becomes the key of the family at `position` now, in place so that a steady frame allocates
+  // nothing; `record` is the record whose store faces the store is asked about.
+  void read(const app::FontsPanel& panel, const Env& env, const std::shared_ptr<const DetailsWords>& words,
+            const std::shared_ptr<const app::FontsPanelWords>& panel_words, std::size_t position, const Sheet* record);
+  friend bool operator==(const SheetKey&, const SheetKey&) = default;
+};
+
+// The record the sheet draws, kept on the panel with the key it was built at, and the key of the
+// frame that reads it.
+struct KeptSheet {
+  SheetKey key;
+  std::optional<Sheet> sheet;
+  SheetKey now;
 };
 
 // The face a family is represented by: upright before italic, then nearest to weight 400, then to
