@@ -88,6 +88,10 @@ struct Renderer::Impl {
     GLuint name = 0;
     bool owned = true;
     std::array<std::size_t, 2> size{0, 0};
+    // Texel (0, 0) is opaque white and sampled alone at uv (0, 0): plain fills draw from it as
+    // from the white texture, in the same draw as the texture's own meshes.
+    bool white_corner = false;
+    bool white_texel = false;
   };
   std::unordered_map<std::uint64_t, Texture> textures;
   GLuint white = 0;  // stands in for the default texture until one is uploaded
@@ -96,6 +100,8 @@ struct Renderer::Impl {
   // frames so a steady frame takes no memory.
   struct Draw {
     GLuint texture = 0;
+    bool white_corner = false;       // the texture draws plain fills too
+    bool plain = false;              // every mesh in it samples only the white texel
     std::array<float, 4> scissor{};  // x0, y0, x1, y1 in pixels, rows from the top
     bool contained = false;          // nothing drawn reaches past the scissor
     std::size_t first = 0;           // in indices
@@ -116,11 +122,12 @@ struct Renderer::Impl {
     if (program != 0) glDeleteProgram(program);
   }
 
-  GLuint texture_name(TextureId id) const {
+  const Texture* texture(TextureId id) const {
     auto it = textures.find(key_of(id));
-    if (it != textures.end()) return it->second.name;
-    return id == DEFAULT_TEXTURE ? white : 0;
+    if (it != textures.end()) return &it->second;
+    return id == DEFAULT_TEXTURE ? &white_texture : nullptr;
   }
+  Texture white_texture;
 };
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -174,6 +181,7 @@ std::expected<Renderer, std::string> Renderer::create() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  impl->white_texture = {impl->white, false, {1, 1}, true};
   Renderer renderer(std::move(impl));
   renderer.warm_up();
   return renderer;
@@ -227,6 +235,12 @@ struct TexelFormat {
   GLenum format;
   const void* data;
 };
+
+// Whether the image's first texel is opaque white.
+bool white_first_texel(const ImageDelta& delta) {
+  if (delta.image) return !delta.image->pixels.empty() && delta.image->pixels[0] == Color32{255, 255, 255, 255};
+  return delta.alpha && !delta.alpha->texels.empty() && delta.alpha->texels[0] == 255;
+}
 
 TexelFormat texel_format(const ImageDelta& delta) {
   if (delta.image) return {GL_RGBA8, GL_RGBA, delta.image->pixels.data()};
@@ -302,6 +316,7 @@ void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
       GL_LOG.warn("texture {}: a region at {},{} does not fit; not uploaded", id.value, x, y);
       return;
     }
+    if (x == 0 && y == 0) t.white_texel = white_first_texel(delta);
     glBindTexture(GL_TEXTURE_2D, t.name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(size[0]),
                     static_cast<GLsizei>(size[1]), f.format, GL_UNSIGNED_BYTE, f.data);
@@ -312,6 +327,7 @@ void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
       it = textures.emplace(key_of(id), t).first;
     }
     it->second.size = size;
+    it->second.white_texel = white_first_texel(delta);
     glBindTexture(GL_TEXTURE_2D, it->second.name);
     glTexImage2D(GL_TEXTURE_2D, 0, f.internal, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]), 0, f.format,
                  GL_UNSIGNED_BYTE, f.data);
@@ -329,6 +345,9 @@ void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_of(delta.options.wrap));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_of(delta.options.wrap));
+  // Clamped and without mipmaps, uv (0, 0) samples texel (0, 0) alone, whatever the filter.
+  auto& t = it->second;
+  t.white_corner = t.white_texel && delta.options.wrap == TextureWrap::ClampToEdge && !delta.options.mipmap_mode;
 }
 
 void Renderer::free_texture(TextureId id) {
@@ -342,6 +361,10 @@ TextureId Renderer::register_native_texture(std::uint32_t gl_name) {
   TextureId id{TextureId::Kind::User, impl_->next_user++};
   impl_->textures[key_of(id)] = Impl::Texture{gl_name, false, {0, 0}};
   return id;
+}
+
+Renderer::FrameStats Renderer::last_frame() const {
+  return {impl_->draws.size(), impl_->vertices.size(), impl_->indices.size()};
 }
 
 std::size_t Renderer::texture_count() const { return impl_->textures.size(); }
@@ -388,19 +411,23 @@ void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
     const float x1 = std::round(px(p.clip_rect.max.x, static_cast<float>(w)));
     const float y1 = std::round(px(p.clip_rect.max.y, static_cast<float>(h)));
     if (x1 <= x0 || y1 <= y0) continue;
-    const GLuint tex = impl_->texture_name(p.mesh.texture);
-    if (tex == 0) continue;  // not uploaded (yet): nothing sensible to draw
+    const Impl::Texture* texture = impl_->texture(p.mesh.texture);
+    if (texture == nullptr || texture->name == 0) continue;  // not uploaded (yet): nothing sensible to draw
+    const GLuint tex = texture->name;
+    const bool white = tex == impl_->white;
     // Pixels are covered by their centres, half a pixel inside the scissor's whole-pixel edges: a
     // mesh that stays within a quarter pixel of them is not cut, whatever scissor holds it.
     float lo_x = x0;
     float lo_y = y0;
     float hi_x = x1;
     float hi_y = y1;
+    bool plain = white;
     for (const auto& v : p.mesh.vertices) {
       lo_x = std::min(lo_x, v.pos.x * ppp);
       hi_x = std::max(hi_x, v.pos.x * ppp);
       lo_y = std::min(lo_y, v.pos.y * ppp);
       hi_y = std::max(hi_y, v.pos.y * ppp);
+      plain = plain && v.uv == WHITE_UV;
     }
     constexpr float SLACK = 0.25F;
     const bool contained = lo_x >= x0 - SLACK && hi_x <= x1 + SLACK && lo_y >= y0 - SLACK && hi_y <= y1 + SLACK;
@@ -408,16 +435,29 @@ void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
     vertices.insert(vertices.end(), p.mesh.vertices.begin(), p.mesh.vertices.end());
     const std::size_t first = indices.size();
     for (const std::uint32_t i : p.mesh.indices) indices.push_back(base + i);
-    // Meshes that no scissor cuts, one after the other on one texture, go in one draw: in order
-    // within it, so they blend as they did apart.
-    if (!draws.empty() && contained && draws.back().contained && draws.back().texture == tex) {
+    // Neighbours go in one draw, in order within it so they blend as they did apart, when they
+    // share a scissor or no scissor cuts either, and one texture draws both: plain fills sample
+    // the white texel that the glyph atlas, among others, keeps in its corner.
+    if (!draws.empty()) {
       auto& d = draws.back();
-      d.scissor = {std::min(d.scissor[0], x0), std::min(d.scissor[1], y0), std::max(d.scissor[2], x1),
-                   std::max(d.scissor[3], y1)};
-      d.count += p.mesh.indices.size();
-      continue;
+      const bool same_scissor = d.scissor == std::array<float, 4>{x0, y0, x1, y1};
+      const bool one_texture = d.texture == tex || (plain && d.white_corner) || (d.plain && texture->white_corner);
+      if (one_texture && (same_scissor || (contained && d.contained))) {
+        if (d.texture != tex && !plain) {
+          d.texture = tex;
+          d.white_corner = texture->white_corner;
+        }
+        d.plain = d.plain && plain;
+        if (!same_scissor) {
+          d.scissor = {std::min(d.scissor[0], x0), std::min(d.scissor[1], y0), std::max(d.scissor[2], x1),
+                       std::max(d.scissor[3], y1)};
+        }
+        d.contained = d.contained && contained;
+        d.count += p.mesh.indices.size();
+        continue;
+      }
     }
-    draws.push_back({tex, {x0, y0, x1, y1}, contained, first, p.mesh.indices.size()});
+    draws.push_back({tex, texture->white_corner, plain, {x0, y0, x1, y1}, contained, first, p.mesh.indices.size()});
   }
   if (!draws.empty()) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),

@@ -373,9 +373,10 @@ TEST(GuiText, SystemFontsCoverWhatTheyClaim) {
   EXPECT_FALSE(gui::system_font_for(U'\uFFFF').has_value());
 }
 
-// Neighbours that their clip rectangles do not cut share one draw; whatever is drawn together,
-// each mesh blends over the ones before it and a mesh its clip cuts stays cut, pixel for pixel as
-// when every primitive is drawn on its own.
+// Neighbours that their clip rectangles do not cut, or that share one, go in one draw, plain fills
+// on the font atlas's white corner with the text; whatever is drawn together, each mesh blends over
+// the ones before it, a mesh its clip cuts stays cut and a mesh that samples the white texture
+// elsewhere than its corner keeps it, pixel for pixel as when every primitive is drawn on its own.
 TEST_F(GuiRender, PrimitivesDrawnTogetherKeepTheirPixels) {
   gui::Context ctx;
   gui::set_fonts(ctx, script_fonts());
@@ -392,16 +393,22 @@ TEST_F(GuiRender, PrimitivesDrawnTogetherKeepTheirPixels) {
       return gui::layout(c, gui::LayoutJob::simple(text, gui::FontId::proportional(20), gui::BLACK, 200));
     };
     in({{180, 10}, {320, 60}}).galley({184, 14}, word("Cells"), gui::BLACK);
+    gui::Mesh spread;
+    spread.add_rect_with_uv({{190, 20}, {230, 50}}, {{0.2F, 0.2F}, {0.9F, 0.9F}}, {90, 20, 120, 200});
+    in({{180, 10}, {320, 60}}).add(gui::Shape{std::move(spread)});
     in({{180, 60}, {320, 70}}).galley({184, 56}, word("cut"), gui::BLACK);
+    in({{180, 60}, {320, 70}}).rect_filled({{180, 66}, {320, 75}}, {}, {20, 90, 160, 200});
     in({{0, 0}, {320, 200}}).line_segment({0, 195.5F}, {320, 195.5F}, {1.0F, {0, 0, 0, 255}});
   };
   (void)surface_->render(run(ctx, scene), PAPER);  // the glyphs laid out and uploaded
   const auto out = run(ctx, scene);
   const auto together = surface_->render(out, PAPER);
+  const auto drawn = surface_->renderer().last_frame();
 
   surface_->clear(PAPER);
   const auto prims = gui::tessellate_layers(out.pixels_per_point, {}, out.layers);
-  ASSERT_EQ(prims.size(), 7U);
+  ASSERT_EQ(prims.size(), 9U);
+  EXPECT_EQ(drawn.draws, 6U);
   for (const auto& [id, delta] : out.textures_delta.set) surface_->renderer().set_texture(id, delta);
   for (const auto& p : prims) surface_->renderer().paint_primitives({W, H}, out.pixels_per_point, {&p, 1});
   const auto apart = surface_->read_pixels();

@@ -40,6 +40,14 @@ class Renderer {
   void paint_and_update_textures(std::array<std::uint32_t, 2> size_px, float pixels_per_point,
                                  std::span<const ClippedPrimitive> primitives, const TexturesDelta& delta);
 
+  // What the last paint sent to GL: its draw calls, vertices and indices.
+  struct FrameStats {
+    std::size_t draws = 0;
+    std::size_t vertices = 0;
+    std::size_t indices = 0;
+  };
+  FrameStats last_frame() const;
+
   std::size_t texture_count() const;
   // The largest texture side the GL context takes, for the platform's input.
   std::size_t max_texture_side() const;
