@@ -252,10 +252,18 @@ struct SheetFrames {
     const auto out = h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)details::DetailsSheet::show(*panel, ui); });
     });
-    if (surface) benchmark::DoNotOptimize(surface->render(out, gui::Color32{255, 255, 255, 255}));
+    if (surface) surface->paint(out, gui::Color32{255, 255, 255, 255});
     jobs->run_all();
     const auto root = out.viewport_output.find(gui::ViewportId::ROOT);
     return root != out.viewport_output.end() && root->second.repaint_delay == gui::Duration::zero();
+  }
+  // What the last frame sent to GL: Mesa's software driver spends its main-thread time per triangle.
+  void report_draws(benchmark::State& state) {
+    if (!surface) return;
+    const auto drawn = surface->renderer().last_frame();
+    state.counters["draws"] = static_cast<double>(drawn.draws);
+    state.counters["vertices"] = static_cast<double>(drawn.vertices);
+    state.counters["triangles"] = static_cast<double>(drawn.indices / 3);
   }
   void count() {
     tovrin_ui_contract::runtime::env::Env env;
@@ -283,6 +291,7 @@ void BM_SteadyFrameOfASheetWithThirtyRowsTwoSliderGroupsAndALicence(benchmark::S
     tovrin_test_support::allocations::PerIteration allocations(state);
     for (auto _ : state) s.frame();
   }
+  s.report_draws(state);
   s.count();
   state.counters["style_rows"] = static_cast<double>(s.lines);
   state.counters["slider_groups"] = static_cast<double>(s.groups);
@@ -311,6 +320,7 @@ void BM_DraggingTheWeightAcrossItsRange(benchmark::State& state) {
     }
   }
   const long after = resident_bytes();
+  s.report_draws(state);
   state.counters["frames"] = frames;
   state.counters["rss_before_mib"] = static_cast<double>(before) / (1 << 20);
   state.counters["rss_after_mib"] = static_cast<double>(after) / (1 << 20);

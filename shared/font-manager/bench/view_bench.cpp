@@ -98,6 +98,14 @@ struct Panel {
     render_allocations += tovrin_test_support::allocations::count() - before;
   }
   long render_allocations = 0;  // the software renderer's and its tessellation's, after the frame
+  // What the last frame sent to GL: Mesa's software driver spends its main-thread time per triangle.
+  void report_draws(benchmark::State& state) {
+    if (!surface) return;
+    const auto drawn = surface->renderer().last_frame();
+    state.counters["draws"] = static_cast<double>(drawn.draws);
+    state.counters["vertices"] = static_cast<double>(drawn.vertices);
+    state.counters["triangles"] = static_cast<double>(drawn.indices / 3);
+  }
 };
 
 void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
@@ -119,6 +127,7 @@ void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
   }
   state.counters["render_allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(p.render_allocations), benchmark::Counter::kAvgIterations);
+  p.report_draws(state);
 }
 BENCHMARK(BM_SteadyFrameOfTheFontsPanel)->Unit(benchmark::kMicrosecond);
 
@@ -143,6 +152,7 @@ void BM_ScrollFrameOfTheFontsPanel(benchmark::State& state) {
   }
   state.counters["render_allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(p.render_allocations), benchmark::Counter::kAvgIterations);
+  p.report_draws(state);
 }
 BENCHMARK(BM_ScrollFrameOfTheFontsPanel)->Unit(benchmark::kMicrosecond);
 
