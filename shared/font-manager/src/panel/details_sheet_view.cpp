@@ -225,7 +225,6 @@ struct Body {
               (void)Text(title_word).shade(TextShade::Faint).show(col);
               // The text reads as editable but nothing typed is kept: a copy the field wrote is
               // taken from the legal text again the next frame.
-              if (drawn.legal.size() <= i) drawn.legal.resize(i + 1, Sheet::Drawn::LegalCopy{{}, true});
               Sheet::Drawn::LegalCopy& copy = drawn.legal[i];
               if (copy.written) copy.text.assign(s.text);
               copy.written = false;
@@ -283,6 +282,8 @@ Sheet::Drawn& Sheet::drawn(const DetailsWords& words, const Env& env) const {
     d->job_line = owned(job->progress ? filled(words.progress, {{"what", verb}, {"percent", percent_text(env, *job->progress)}})
                                       : filled(words.progress_unknown, {{"what", verb}}));
   }
+  // Sized once: a field's bound copy stays where it is while the record lasts.
+  d->legal.resize(legal.size(), Drawn::LegalCopy{{}, true});
   drawn_once = std::move(d);
   return *drawn_once;
 }
