@@ -174,7 +174,7 @@ struct Body {
     (void)layout::Grid(FACT_COLUMNS).fill_width().show(col, [&](gui::Ui& g, contract::BodyCx&) { sheet.side(g, drawn); });
     if (drawn.languages_heading) line(col, *drawn.languages_heading, TextShade::Faint);
     if (drawn.languages) line(col, *drawn.languages, TextShade::Muted);
-    if (sheet.upstream && drawn.upstream) (void)Link(*drawn.upstream).address(*sheet.upstream).show(col);
+    if (drawn.upstream) (void)Link(*drawn.upstream).address(drawn.upstream_address).show(col);
     legal(col);
   }
 
@@ -274,7 +274,10 @@ Sheet::Drawn& Sheet::drawn(const DetailsWords& words, const Env& env) const {
     }
     d->languages = owned(std::move(list));
   }
-  if (upstream) d->upstream = owned(filled(words.upstream, {{"url", shown_address(*upstream)}}));
+  if (upstream) {
+    d->upstream = owned(filled(words.upstream, {{"url", shown_address(*upstream)}}));
+    d->upstream_address = std::make_shared<const std::string>(*upstream);
+  }
   if (size_line) d->size_line = owned(*size_line);
   if (job) {
     const auto kind = static_cast<std::size_t>(job->kind);

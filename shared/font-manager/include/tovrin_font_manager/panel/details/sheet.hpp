@@ -113,6 +113,7 @@ struct Sheet {
     std::optional<Label> languages_heading;
     std::optional<Label> languages;
     std::optional<Label> upstream;
+    std::shared_ptr<const std::string> upstream_address;
     std::optional<Label> size_line;
     std::optional<Label> job_line;
     // The buffer each shown legal text is edited in; nothing typed into it is kept.
