@@ -699,10 +699,9 @@ void ItemsHooks<K, E>::read_run(const gui::Context& ctx, gui::Id id, bool regist
   // 2. Selection: the binding's, else the collection's own.
   const auto binding = ops_->selection_binding();
   if (binding) {
-    const auto got = binding->get();
-    // Copied into the lent lists' room.
-    if (got.value) {
-      r.selection = *got.value;
+    // Copied into the lent lists' room; kept and mixed read as none.
+    if (const Selection<K>* v = binding->peek()) {
+      r.selection = *v;
     } else {
       r.selection.keys.clear();
       r.selection.anchor.reset();
