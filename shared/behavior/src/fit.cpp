@@ -160,33 +160,55 @@ Fitted fit(std::span<const float> raw, std::size_t keep, bool prefix, float room
 
 Fitted fit_whole(std::span<const float> raw, std::size_t keep, const std::vector<bool>& pinned, float room_in,
                  float reserve_in) {
-  const std::vector<float> w = sanitised(raw);
+  Fitted out;
+  fit_whole(raw, keep, pinned, room_in, reserve_in, out);
+  return out;
+}
+
+void fit_whole(std::span<const float> raw, std::size_t keep, const std::vector<bool>& pinned, float room_in,
+               float reserve_in, Fitted& out) {
+  out.showing.clear();
+  out.hidden.clear();
+  out.reserve = 0.0F;
+  const auto w = [&](std::size_t i) { return sanitise(raw[i]); };
   const float room = sanitise(room_in);
   const float reserve = sanitise(reserve_in);
-  const std::size_t n = w.size();
-  if (n == 0) return {};
-  if (sum(w) <= room) return all_shown(w);
-  if (n == 1) return Fitted{{{0, std::min(w[0], room)}}, {}, 0.0F};
+  const std::size_t n = raw.size();
+  if (n == 0) return;
+  double total = 0.0;
+  for (std::size_t i = 0; i < n; ++i) total += w(i);
+  if (total <= room) {
+    for (std::size_t i = 0; i < n; ++i) out.showing.emplace_back(i, w(i));
+    return;
+  }
+  if (n == 1) {
+    out.showing.emplace_back(0, std::min(w(0), room));
+    return;
+  }
   const std::size_t k = std::min(keep, n - 1);
   const float r = std::min(reserve, room);
   const float left = room - r;
-  Fitted out;
-  const float kept = std::min(w[k], left);
+  const float kept = std::min(w(k), left);
   out.showing.emplace_back(k, kept);
   float u = left - kept;
   auto is_pinned = [&](std::size_t j) { return j < pinned.size() && pinned[j]; };
   for (const bool pass_pinned : {true, false}) {
     for (std::size_t j = 0; j < n; ++j) {
       if (j == k || is_pinned(j) != pass_pinned) continue;
-      if (u < w[j]) break;
-      out.showing.emplace_back(j, w[j]);
-      u -= w[j];
+      if (u < w(j)) break;
+      out.showing.emplace_back(j, w(j));
+      u -= w(j);
     }
   }
   sort_by_index(out.showing);
-  out.hidden = complement(n, out.showing);
+  // The complement of the shown indices, which are ascending and distinct.
+  std::size_t s = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (s < out.showing.size() && out.showing[s].first < i) ++s;
+    if (s < out.showing.size() && out.showing[s].first == i) continue;
+    out.hidden.push_back(i);
+  }
   out.reserve = r;
-  return out;
 }
 
 ItemsFit fit_items(std::span<const FitItem> items, float room, float gap, float group_gap, float overflow) {

@@ -103,6 +103,12 @@ TEST(FitWhole, Table) {
       {"the kept item is cut to what is left", {500, 10}, 0, {}, 100, 30, {{{0, 70}}, {1}, 30}},
   };
   for (const auto& c : cases) EXPECT_EQ(fit_whole(c.widths, c.keep, c.pinned, c.room, c.reserve), c.want) << c.name;
+  // Refilled in turn, one fit keeps nothing of the one before.
+  Fitted kept{{{9, 9}, {8, 8}, {7, 7}}, {1, 2, 3}, 99};
+  for (const auto& c : cases) {
+    fit_whole(c.widths, c.keep, c.pinned, c.room, c.reserve, kept);
+    EXPECT_EQ(kept, c.want) << c.name << " (refilled)";
+  }
 }
 
 TEST(FitItems, CompactsFromTheEndThenDropsDroppables) {

@@ -141,6 +141,12 @@ void BM_ScrollFrameOfTheFontsPanel(benchmark::State& state) {
   for (int i = 0; i < 8; ++i) p.frame();
   const gui::Pos2 inside{500.0F, 400.0F};
   p.frame({gui::event::PointerMoved{inside}});
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    // A notch after the first, whose lists grow once.
+    for (int i = 0; i < 3; ++i) p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -120.0F}}});
+    const tovrin_test_support::allocations::Stacks stacks;
+    p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -120.0F}}});
+  }
   int n = 0;
   p.render_allocations = 0;
   {

@@ -168,12 +168,13 @@ void Previews::request(const PreviewKey& key, std::uint32_t priority) {
 }
 
 std::vector<Preview> Previews::poll() {
-  std::deque<Preview> taken;
-  {
-    std::lock_guard lock{outbox_->mutex};
-    taken.swap(outbox_->queue);
-  }
-  return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+  // Polled every pass: an empty outbox costs no list.
+  std::vector<Preview> out;
+  std::lock_guard lock{outbox_->mutex};
+  out.reserve(outbox_->queue.size());
+  for (Preview& p : outbox_->queue) out.push_back(std::move(p));
+  outbox_->queue.clear();
+  return out;
 }
 
 }  // namespace tovrin_font_store::preview

@@ -74,14 +74,15 @@ Rect to_global(const AreaStore& areas, const WidgetRect& w, Rect r) {
 
 // Every layer that may hold widgets, bottom first: the drawing order, with layers that have widgets
 // but were never shown slotted in at the bottom of their order.
-std::vector<LayerId> layers_bottom_up(const WidgetRects& widgets, const AreaStore& areas) {
-  auto order = areas.drawing_order();
+// Into `order`, with `roots` as scratch.
+void layers_bottom_up(const WidgetRects& widgets, const AreaStore& areas, std::vector<LayerId>& order,
+                      std::vector<LayerId>& roots) {
+  areas.drawing_order_into(order, roots);
   for (auto layer : widgets.layers()) {
     if (std::find(order.begin(), order.end(), layer) != order.end()) continue;
     auto at = std::find_if(order.begin(), order.end(), [&](LayerId l) { return l.order >= layer.order; });
     order.insert(at, layer);
   }
-  return order;
 }
 
 void pick_targets(WidgetHits& hits) {
@@ -102,24 +103,34 @@ void pick_targets(WidgetHits& hits) {
 }  // namespace
 
 WidgetHits hit_test(const WidgetRects& widgets, const AreaStore& areas, Pos2 pos) {
-  const auto order = layers_bottom_up(widgets, areas);
+  WidgetHits hits;
+  hit_test_into(widgets, areas, pos, hits);
+  return hits;
+}
+
+void hit_test_into(const WidgetRects& widgets, const AreaStore& areas, Pos2 pos, WidgetHits& hits) {
+  hits.contains_pointer.clear();
+  hits.click.reset();
+  hits.drag.reset();
+  // Kept per thread for their room; nothing below tests hits again.
+  thread_local std::vector<LayerId> order;
+  thread_local std::vector<LayerId> roots;
+  layers_bottom_up(widgets, areas, order, roots);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const LayerId layer = *it;
     if (!layer.allow_interaction() || !areas.is_above_modal_layer(layer)) continue;
-    WidgetHits hits;
     for (const auto& w : widgets.layer(layer)) {
       if (to_global(areas, w, w.interact_rect).contains(pos)) hits.contains_pointer.push_back(w);
     }
     if (!hits.contains_pointer.empty()) {
       pick_targets(hits);
-      return hits;
+      return;
     }
     const auto* state = areas.get(layer.id);
     if (state != nullptr && state->interactable) {
-      if (auto r = areas.global_rect(layer); r && r->contains(pos)) return {};
+      if (auto r = areas.global_rect(layer); r && r->contains(pos)) return;
     }
   }
-  return {};
 }
 
 // ---- The pass's interaction ----
@@ -204,11 +215,13 @@ void begin_interaction(ContextState& s, ViewportId id) {
     it.drag_button = it.press_button;
   }
 
-  it.hits = {};
+  it.hits.contains_pointer.clear();
+  it.hits.click.reset();
+  it.hits.drag.reset();
   it.contains_pointer.clear();
   it.hovered.clear();
   if (auto pos = pointer.hover_pos()) {
-    it.hits = hit_test(it.prev_pass, vs.areas, *pos);
+    hit_test_into(it.prev_pass, vs.areas, *pos, it.hits);
     for (const auto& w : it.hits.contains_pointer) it.contains_pointer.insert(w.id);
     if (it.dragged_id) {
       it.hovered.insert(*it.dragged_id);

@@ -569,12 +569,23 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
       text_painter.rect_filled(translate(sel, offset), CornerRadius{}, style_.selection_fill);
     }
   }
-  const bool show_hint = text.empty() && !state.composition && hint_;
+  const std::optional<std::string_view> hint = hint_ ? std::optional<std::string_view>(*hint_) : hint_view_;
+  const bool show_hint = text.empty() && !state.composition && hint;
   if (show_hint) {
     const FontId& hint_font = hint_font_ ? *hint_font_ : font_;
-    // Only the job this field lays out: each copies the hint.
-    auto job = multiline_ ? LayoutJob::simple(*hint_, hint_font, style_.hint_color, wrap_width)
-                          : LayoutJob::single_line(*hint_, hint_font, style_.hint_color);
+    // Only the job this field lays out, refilled in place: a hint shown every pass copies into
+    // room the job already has.
+    thread_local LayoutJob job;
+    job.text.assign(*hint);
+    job.sections.clear();
+    job.sections.push_back({0.0F, 0, job.text.size(), TextFormat{.font_id = hint_font, .color = style_.hint_color}});
+    job.wrap = TextWrapping{};
+    job.wrap.max_width = multiline_ ? wrap_width : std::numeric_limits<float>::infinity();
+    job.break_on_newline = multiline_;
+    job.halign = Align::Min;
+    job.first_row_min_height = 0.0F;
+    job.round_output_to_gui = true;
+    job.right_to_left.reset();
     auto hint_galley = layout(ctx, job);
     text_painter.galley(galley_pos_of(*hint_galley), hint_galley, style_.hint_color);
   }

@@ -42,6 +42,9 @@ Fitted fit(std::span<const float> widths, std::size_t keep, bool prefix, float r
 // Items are shown whole or not at all; pinned ones are tried first.
 Fitted fit_whole(std::span<const float> widths, std::size_t keep, const std::vector<bool>& pinned, float room,
                  float reserve);
+// The same into `out`, which keeps its room: a strip refitting every pass allocates nothing.
+void fit_whole(std::span<const float> widths, std::size_t keep, const std::vector<bool>& pinned, float room,
+               float reserve, Fitted& out);
 ItemsFit fit_items(std::span<const FitItem> items, float room, float gap, float group_gap, float overflow);
 
 }  // namespace tovrin_behavior::fit

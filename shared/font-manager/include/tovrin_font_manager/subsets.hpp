@@ -88,7 +88,9 @@ class Subsets {
   explicit Subsets(std::shared_ptr<const store::Installer> store);
 
   // Start of a frame: takes in the client's answers and, when asked to, the store's preview settings.
+  // Only the first begin takes the wake.
   void begin(double now, std::function<void()> wake);
+  bool started() const { return started_; }
   // The catalogue list's subsets: `rows` are family positions in display order, [first, last) are
   // visible. A row whose text is none (an installed or previewed family) is skipped.
   using RowText = absl::FunctionRef<std::optional<std::string>(std::size_t family)>;

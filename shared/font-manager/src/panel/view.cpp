@@ -248,7 +248,10 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         .id(ROOT)
                         .show(ui, [&](gui::Ui& v, BodyCx& vb) -> std::optional<FontsPanel::Rows> {
                           if (!vb.measuring) {
-                            panel.subsets().begin(tovrin_ui_contract::widget::pass_clock(v.ctx()), tovrin_ui_contract::widget::repaint_from_any_thread(v.ctx()));
+                            auto& subsets = panel.subsets();
+                            subsets.begin(tovrin_ui_contract::widget::pass_clock(v.ctx()),
+                                          subsets.started() ? std::function<void()>{}
+                                                            : tovrin_ui_contract::widget::repaint_from_any_thread(v.ctx()));
                           }
                           run_commands(v, vb);
                           (void)layout::Grid(TOP_BAR).fill_width().id(ROOT.with(std::string_view("top"))).show(

@@ -3,6 +3,7 @@
 // rectangles, sense and state), which widgets the pointer hits over the layers of a viewport, and
 // the per-viewport interaction state that turns presses, releases and drags into responses.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -109,6 +110,22 @@ struct WidgetHits {
 // layer; a layer whose interactable area holds the point but no widget there stops the search, so
 // nothing behind a window reacts through it. Layer transforms map rectangles to the viewport.
 WidgetHits hit_test(const WidgetRects& widgets, const AreaStore& areas, Pos2 pos);
+// The same into `out`, which keeps its room: the hover's hit test runs every pass.
+void hit_test_into(const WidgetRects& widgets, const AreaStore& areas, Pos2 pos, WidgetHits& out);
+
+// The few widgets under the pointer, refilled every pass in the room the last pass left.
+class IdList {
+ public:
+  bool contains(Id id) const { return std::find(ids_.begin(), ids_.end(), id) != ids_.end(); }
+  void insert(Id id) {
+    if (!contains(id)) ids_.push_back(id);
+  }
+  void clear() { ids_.clear(); }
+  std::size_t size() const { return ids_.size(); }
+
+ private:
+  std::vector<Id> ids_;
+};
 
 // One click of the pass and the widget it went to.
 struct WidgetClick {
@@ -125,8 +142,8 @@ struct Interaction {
 
   // Under the hover position.
   WidgetHits hits{};
-  std::unordered_set<Id> contains_pointer{};
-  std::unordered_set<Id> hovered{};
+  IdList contains_pointer{};
+  IdList hovered{};
 
   // The widgets a press under way may click or drag; kept until its button comes up.
   std::optional<Id> potential_click_id{};

@@ -186,6 +186,11 @@ class TextEdit {
     hint_ = std::move(hint);
     return *this;
   }
+  // A hint borrowed until `show` returns: a hint shown every pass copies nothing.
+  TextEdit& hint_view(std::string_view hint) {
+    hint_view_ = hint;
+    return *this;
+  }
   // The hint's own font; without one the hint takes the text's.
   TextEdit& hint_font(FontId font) {
     hint_font_ = std::move(font);
@@ -292,6 +297,7 @@ class TextEdit {
   FontId font_{};
   std::optional<Color32> text_color_{};
   std::optional<std::string> hint_{};
+  std::optional<std::string_view> hint_view_{};
   std::optional<FontId> hint_font_{};
   TextLayouter layouter_{};
   std::optional<std::size_t> char_limit_{};

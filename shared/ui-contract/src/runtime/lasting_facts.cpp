@@ -22,8 +22,14 @@ void Store::maintain(std::uint64_t frame) {
   for (const auto& [row, e] : entries) {
     if (e.owner != gui::Id{}) named[e.owner] = true;
   }
+  // A collection shown lately keeps its row ids though none of its rows is remembered: it would
+  // make them again every pass.
+  absl::erase_if(row_ids, [&](const auto& kv) {
+    if (named.contains(kv.first)) return false;
+    const auto owner = owners.find(kv.first);
+    return owner == owners.end() || owner->second + 1 < frame;
+  });
   absl::erase_if(owners, [&](const auto& kv) { return !named.contains(kv.first); });
-  absl::erase_if(row_ids, [&](const auto& kv) { return !named.contains(kv.first); });
   named.clear();
 }
 

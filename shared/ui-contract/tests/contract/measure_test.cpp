@@ -110,6 +110,8 @@ void in_frame(Harness& h, const std::function<void(gui::Ui&)>& body) {
 class ProbeBody final : public contract_probe::ProbeHooks {
  public:
   gui::Vec2 body{30.0F, 40.0F};
+  contract::Shape as = contract::Shape::Body;
+  contract::Shape shape() const override { return as; }
   std::function<void(const contract::run::MeasuringInputs&)> on_measure = [](const contract::run::MeasuringInputs&) {};
 
   gui::Vec2 measured_extent(const contract::run::MeasuringInputs& in, contract::CxCore&) const override {
@@ -200,12 +202,17 @@ TEST(MeasureStep, SizesThatShowNothingAreFlaggedAndLoggedOnceASecond) {
     bool container;
     bool flagged;
     bool logged;
+    contract::Shape shape = contract::Shape::Body;
   };
   const std::vector<Case> cases = {
       {"nothing at all", {0, 0}, false, true, false},
       {"a leaf without height", {100, 0}, false, true, true},
       {"a container without height", {100, 0}, true, false, false},
       {"too wide", {40000, 10}, false, true, true},
+      {"a container too tall", {10, 40000}, true, true, true},
+      {"a collection taller than the limit: it builds only its view", {582, 194400}, true, false, false,
+       contract::Shape::Collection},
+      {"a collection of infinite height", {582, INF}, true, true, true, contract::Shape::Collection},
       {"a negative height", {10, -1}, false, true, true},
       {"NaN", {NaN, 10}, false, true, true},
       {"a plain size", {10, 10}, false, false, false},
@@ -219,6 +226,7 @@ TEST(MeasureStep, SizesThatShowNothingAreFlaggedAndLoggedOnceASecond) {
       contract::LeafHooks leaf;
       ProbeBody body;
       body.body = c.size;
+      body.as = c.shape;
       if (c.container) w.natural = {};
       out = measure_alone(ui, std::move(w), c.container ? static_cast<contract::ShapeHooks&>(body) : leaf);
     });

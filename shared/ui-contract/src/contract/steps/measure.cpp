@@ -155,8 +155,16 @@ void log_nothing_shown(runtime::memory::MemoryStage& stage, gui::Id id, std::str
   tovrin_log::debug(MEASURE_RUN_TARGET, "{} measured the size [{} {}] and shows nothing", type_name, size.x, size.y);
 }
 
+// A collection builds only the rows in its view, so its whole extent may run past the limit that
+// catches a size no component could draw; it still needs finite, non-negative sides.
+bool sane_for(gui::Vec2 size, Shape shape) {
+  if (shape != Shape::Collection) return sane(size);
+  const auto ok = [](float v) { return std::isfinite(v) && v >= 0.0F; };
+  return ok(size.x) && ok(size.y);
+}
+
 bool shows_something(gui::Vec2 size, Shape shape) {
-  return sane(size) && (shape == Shape::Body || (size.x > 0.0F && size.y > 0.0F));
+  return sane_for(size, shape) && (shape == Shape::Body || (size.x > 0.0F && size.y > 0.0F));
 }
 }  // namespace
 
@@ -308,7 +316,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   }
 
   // 12: a size that shows nothing is flagged; a size other than none is logged, once a second.
-  const bool nothing = placed ? !(sane(sized) && shows_something(placement.rect.size(), shape))
+  const bool nothing = placed ? !(sane_for(sized, shape) && shows_something(placement.rect.size(), shape))
                               : !shows_something(sized, shape);
   if (nothing && !(sized.x == 0.0F && sized.y == 0.0F)) log_nothing_shown(stage, id, begun.facts.type_name, sized);
 

@@ -432,8 +432,11 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   adapter::RunRequest r;
   r.rect = gui::Rect{{input.rect.min.x + decl.offset.x, input.rect.min.y + decl.offset.y},
                      {input.rect.max.x + decl.offset.x, input.rect.max.y + decl.offset.y}};
-  std::string placeholder;
-  if (o.placeholder && env && env.inherited().words) placeholder = o.placeholder->text(*env.inherited().words);
+  // A view of the label's own text: a placeholder shown every pass copies nothing.
+  std::shared_ptr<const std::string> placeholder_kept;
+  std::string_view placeholder;
+  if (o.placeholder && env && env.inherited().words)
+    placeholder = o.placeholder->view(env.inherited().words.get(), placeholder_kept);
   r.placeholder_text = placeholder;
   r.name = decl.name;
   r.value_text = shown;

@@ -322,7 +322,7 @@ RunReport run(const RunRequest& r, TextState& state) {
   spec.id = editor;
   spec.text = &display;
   spec.rect = r.rect;
-  if (!r.placeholder_text.empty()) spec.hint = std::string(r.placeholder_text);
+  if (!r.placeholder_text.empty()) spec.hint = r.placeholder_text;
   spec.color = r.ink;
   spec.scroll = scroll.offset;
   spec.read_only = r.read_only;

@@ -235,7 +235,7 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTo
       .margin(gui::Margin::same(0.0F))
       .style(std::move(look));
   // The hint keeps only the field's size; its family is the toolkit's default.
-  if (spec.hint) edit.hint_text(*spec.hint).hint_font(gui::FontId::proportional(layout.format.font_id.size));
+  if (spec.hint) edit.hint_view(*spec.hint).hint_font(gui::FontId::proportional(layout.format.font_id.size));
   if (spec.char_limit) edit.char_limit(*spec.char_limit);
   if (const auto parent = child.access_parent()) edit.access_parent(*parent);
   if (spec.laid_out) {

@@ -126,7 +126,14 @@ void StripLayout::refit() {
   ++refits_;
   const std::size_t count = widths_.size();
   const Fitting& f = fitting_;
-  Report report;
+  Report& report = next_;
+  report.hidden.clear();
+  report.tabs.clear();
+  report.ends.clear();
+  report.ghosts.clear();
+  report.used = 0.0F;
+  report.overflow_width = 0.0F;
+  report.ends_width = 0.0F;
 
   // 1. End controls, right-aligned; the last shortens first.
   if (!f.end_fits.empty()) {
@@ -191,8 +198,12 @@ void StripLayout::refit() {
   const float room = std::max(view_ - report.ends_width, 0.0F);
 
   // 4. Fit; the overflow control is as wide as the row is high.
-  const fit::Fitted fitted = f.fit_mode == FitMode::Squeeze ? fit::fit(lane_widths, chosen_lane, true, room, cap, height_)
-                                             : fit::fit_whole(lane_widths, chosen_lane, lane_keep, room, height_);
+  thread_local fit::Fitted fitted;
+  if (f.fit_mode == FitMode::Squeeze) {
+    fitted = fit::fit(lane_widths, chosen_lane, true, room, cap, height_);
+  } else {
+    fit::fit_whole(lane_widths, chosen_lane, lane_keep, room, height_, fitted);
+  }
 
   // 5. Results; a hidden tab sits at the right edge.
   shown_.assign(count, false);
@@ -224,7 +235,7 @@ void StripLayout::refit() {
   report.overflow_width = fitted.reserve;
 
   // 7. A measuring run's trial fit leaves the report alone.
-  if (!measuring(ctx_)) report_.replace(std::move(report));
+  if (!measuring(ctx_)) report_.replace(report);
 }
 
 }  // namespace tovrin_ui_widgets::tabs::strip

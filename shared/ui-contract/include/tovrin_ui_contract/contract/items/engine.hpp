@@ -426,6 +426,9 @@ class ItemsHooks final : public ShapeHooks {
   using Response = collection::events::CollectionResponse<K, E>;
 
   ItemsHooks(const ItemSource<K>& items, CollectionOps<K, E>& ops);
+  ~ItemsHooks() override;
+  ItemsHooks(const ItemsHooks&) = delete;
+  ItemsHooks& operator=(const ItemsHooks&) = delete;
 
   ItemsRecord<K, E>& record() { return rec_; }
   const ItemsRecord<K, E>& record() const { return rec_; }

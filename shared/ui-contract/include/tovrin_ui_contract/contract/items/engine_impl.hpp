@@ -106,6 +106,24 @@ class Lent {
   }
   std::vector<T> list_;
 };
+// The key lists of a run's selections, lent from ones kept per thread and tag and handed back
+// empty with their room, so a steady pass copying its selection allocates nothing. A nested run of
+// the same key type finds them lent out and grows its own.
+template <class K, int TAG>
+std::vector<K>& kept_keys() {
+  thread_local std::vector<K> list;
+  return list;
+}
+template <class K, int TAG>
+void lend_keys(std::vector<K>& to) {
+  to = std::move(kept_keys<K, TAG>());
+  to.clear();
+}
+template <class K, int TAG>
+void give_back_keys(std::vector<K>& from) {
+  from.clear();
+  if (kept_keys<K, TAG>().capacity() < from.capacity()) kept_keys<K, TAG>() = std::move(from);
+}
 }  // namespace engine_detail
 
 // Records whether a measured row keeps its own width, and narrows or widens its layout line when
@@ -121,6 +139,16 @@ inline bool keep_fit_of(const gui::Context& ctx, gui::Id id, std::uint64_t hash,
 template <class K, class E>
 ItemsHooks<K, E>::ItemsHooks(const ItemSource<K>& items, CollectionOps<K, E>& ops) : ops_(&ops) {
   rec_.items = &items;
+  engine_detail::lend_keys<K, 0>(rec_.selection.keys);
+  engine_detail::lend_keys<K, 1>(rec_.selection_read.keys);
+  engine_detail::lend_keys<K, 2>(rec_.selection_start.keys);
+}
+
+template <class K, class E>
+ItemsHooks<K, E>::~ItemsHooks() {
+  engine_detail::give_back_keys<K, 0>(rec_.selection.keys);
+  engine_detail::give_back_keys<K, 1>(rec_.selection_read.keys);
+  engine_detail::give_back_keys<K, 2>(rec_.selection_start.keys);
 }
 
 template <class K, class E>
@@ -671,8 +699,14 @@ void ItemsHooks<K, E>::read_run(const gui::Context& ctx, gui::Id id, bool regist
   // 2. Selection: the binding's, else the collection's own.
   const auto binding = ops_->selection_binding();
   if (binding) {
-    const auto got = binding->get();
-    r.selection = got.value ? *got.value : Selection<K>{};
+    // Copied into the lent lists' room; kept and mixed read as none.
+    if (const Selection<K>* v = binding->peek()) {
+      r.selection = *v;
+    } else {
+      r.selection.keys.clear();
+      r.selection.anchor.reset();
+      r.selection.focus.reset();
+    }
   } else {
     r.selection = stage.template slot<memory::KEPT, Held<Selection<K>>>(id).value;
   }

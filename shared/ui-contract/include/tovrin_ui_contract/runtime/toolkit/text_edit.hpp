@@ -51,7 +51,7 @@ struct Spec {
   std::string* text = nullptr;
   std::string_view view{};
   gui::Rect rect{};
-  std::optional<std::string> hint{};
+  std::optional<std::string_view> hint{};  // borrowed for the call
   // A layout made by the caller, shown as it is.
   std::shared_ptr<const gui::Galley> laid_out{};
   gui::Color32 color{};

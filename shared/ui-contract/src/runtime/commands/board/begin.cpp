@@ -314,7 +314,9 @@ void begin(const gui::Context& ctx) {
       const auto it = map.find(viewport);
       return it != map.end() && it->second.first == widget ? &it->second.second : nullptr;
     };
-    std::vector<gui::Id> ids;
+    // Kept per thread: a steady begin refills it in its own room.
+    thread_local std::vector<gui::Id> ids;
+    ids.clear();
     if (return_target) {
       chain = entry_for(b.focus_chains_last, *return_target);
       if (chain == nullptr) chain = entry_for(b.focus_chains, *return_target);

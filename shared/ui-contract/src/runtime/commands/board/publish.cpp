@@ -197,12 +197,15 @@ std::vector<std::string> set_input(const gui::Context& ctx, const CommandInput& 
     for (const auto& [key, state] : b.published_last) {
       if (!b.published.contains(key)) b.bump_state(key.number, key.owner);
     }
-    b.published_last = std::exchange(b.published, {});
+    // Last frame's tables come back emptied in their own room.
+    std::swap(b.published_last, b.published);
+    tables::empty(b.published);
     if (std::any_of(b.publishers_last.begin(), b.publishers_last.end(),
                     [&](const StateKey& k) { return !b.publishers.contains(k); })) {
       ++b.generation;
     }
-    b.publishers_last = std::exchange(b.publishers, {});
+    std::swap(b.publishers_last, b.publishers);
+    tables::empty(b.publishers);
 
     // The table last frame's states were taken from comes back emptied: a steady frame fills its slots.
     thread_local decltype(b.host_states) spare_host_states;
@@ -272,13 +275,16 @@ void end(const gui::Context& ctx) {
   std::vector<Shown> dropped_records;
   pass_state::with<Board>(ctx, [&](Board& b) noexcept {
     absl::flat_hash_set<gui::Id> dropped;
-    std::vector<Instance> staying;
-    staying.reserve(b.instances.records.size());
+    // The records that stay close up in place, in their order.
+    auto& records = b.instances.records;
+    std::size_t staying = 0;
     bool bump = false;
-    for (Instance& r : b.instances.records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      Instance& r = records[i];
       if (is_live(r.viewport) && Board::live(ctx, r.viewport, r.pass)) {
         if (r.viewport == current && r.pass < current_pass) bump = true;
-        staying.push_back(std::move(r));
+        if (staying != i) records[staying] = std::move(r);
+        ++staying;
       } else {
         dropped.insert(r.id);
       }
@@ -287,7 +293,7 @@ void end(const gui::Context& ctx) {
     if (!dropped.empty()) {
       absl::erase_if(b.state_generations, [&](const auto& e) { return e.first.owner && dropped.contains(*e.first.owner); });
     }
-    b.instances.records = std::move(staying);
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(staying), records.end());
     b.instances.index.clear();
     for (std::size_t i = 0; i < b.instances.records.size(); ++i) b.instances.index.emplace(b.instances.records[i].id, i);
 

@@ -52,21 +52,33 @@ struct Report {
 
 // The report shared by a strip and its layouts; locked only to read or replace it. Readers share
 // the last report rather than copy it, and a fit like the last replaces nothing: a strip reads it
-// in most of its steps, every pass.
+// in most of its steps, every pass. The cell is made when the report is first shared or written,
+// so a strip made anew each pass that takes its kept layout's report makes none.
 class SharedReport {
  public:
-  SharedReport() : cell_(std::make_shared<Cell>()) {}
+  SharedReport() = default;
+  SharedReport(const SharedReport& other) : cell_(other.cell()) {}
+  SharedReport& operator=(const SharedReport& other) {
+    cell_ = other.cell();
+    return *this;
+  }
+  SharedReport(SharedReport&&) noexcept = default;
+  SharedReport& operator=(SharedReport&&) noexcept = default;
+  ~SharedReport() = default;
+
   std::shared_ptr<const Report> read() const {
+    if (!cell_) return nothing_fitted();
     std::lock_guard lock(cell_->mutex);
     return cell_->report;
   }
   Report copy() const { return *read(); }
-  void replace(Report report) const {
-    std::lock_guard lock(cell_->mutex);
-    if (*cell_->report == report) return;
-    cell_->report = std::make_shared<const Report>(std::move(report));
+  void replace(const Report& report) const {
+    const std::shared_ptr<Cell>& c = cell();
+    std::lock_guard lock(c->mutex);
+    if (*c->report == report) return;
+    c->report = std::make_shared<const Report>(report);
   }
-  friend bool operator==(const SharedReport& a, const SharedReport& b) { return a.cell_ == b.cell_; }
+  friend bool operator==(const SharedReport& a, const SharedReport& b) { return a.cell() == b.cell(); }
 
  private:
   struct Cell {
@@ -77,7 +89,12 @@ class SharedReport {
     static const auto none = std::make_shared<const Report>();
     return none;
   }
-  std::shared_ptr<Cell> cell_;
+  // Made on the UI thread, by the strip that shares it or the layout that writes it first.
+  const std::shared_ptr<Cell>& cell() const {
+    if (!cell_) cell_ = std::make_shared<Cell>();
+    return cell_;
+  }
+  mutable std::shared_ptr<Cell> cell_;
 };
 
 // One end control as the fit sees it.
@@ -164,6 +181,7 @@ class StripLayout final : public tovrin_behavior::item_layout::ItemLayout {
   std::vector<bool> shown_;
   std::vector<float> starts_;
   std::vector<float> shown_widths_;
+  Report next_;  // the fit being made, kept for its room
   SharedReport report_;
   gui::WeakContext ctx_;
   float view_ = 0.0F;

@@ -358,7 +358,7 @@ void TabStrip<T>::parts(PartsCx& p, Cx<TabStrip>& cx) {
   const gui::Rect inner = p.content();
   const bool rtl = p.mirrored();
   // The tabs take the width the strip got before any part is placed from the fit.
-  (void)geometry(inner, 0.0, rtl);
+  fit_region(inner);
   const auto held = report.read();
   const Report& r = *held;
   const float view = view_of(inner.width(), layout_inputs);  // the width the report's places are in

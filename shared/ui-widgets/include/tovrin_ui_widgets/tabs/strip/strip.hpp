@@ -464,12 +464,17 @@ struct TabStrip : Component<TabStrip<T>> {
     return std::make_shared<StripLayout>(source.len(), std::move(f), report, in.ctx, view_of(width, in), in.height);
   }
 
+  // The pass's layout takes the region's width, refitting when it differs.
+  void fit_region(gui::Rect region) {
+    if (pass_layout) pass_layout->set_view({view_of(region.width(), layout_inputs), 0.0F});
+  }
+
   // The shown tabs in `region`, offset by `scroll_x` along the reading direction; the pass's layout
   // first takes the region's width, refitting when it differs. None before the tabs were laid out.
   std::optional<StripGeometry<T>> geometry(gui::Rect region, double scroll_x, bool rtl) {
     if (!pass_layout) return std::nullopt;
+    fit_region(region);
     StripLayout& layout = *pass_layout;
-    layout.set_view({view_of(region.width(), layout_inputs), 0.0F});
     StripGeometry<T> out;
     out.view = region;
     out.scroll_x = scroll_x;
