@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tovrin_behavior::item_layout {
 
@@ -274,14 +276,24 @@ void SpanLayout::set_height(std::size_t index, float e) {
 
 void SpanLayout::measured(const Measure& measure) {
   if (!lines) return;
-  std::vector<std::pair<std::uint32_t, double>> found;
+  // The lists keep their room on the thread, so that a list measured each pass allocates nothing;
+  // a measure that measures another layout meanwhile gets lists of its own.
+  thread_local std::vector<std::pair<std::uint32_t, double>> kept_found;
+  thread_local std::vector<LineIndex::Entry> kept_merged;
+  thread_local bool in_use = false;
+  std::vector<std::pair<std::uint32_t, double>> own_found;
+  std::vector<LineIndex::Entry> own_merged;
+  const bool shared = !std::exchange(in_use, true);
+  auto& found = shared ? kept_found : own_found;
+  auto& merged = shared ? kept_merged : own_merged;
+  found.clear();
+  merged.clear();
   for (std::size_t i = 0; i < lines->measured_flags.size(); ++i) {
     if (!lines->measured_flags[i]) continue;
     if (auto v = measure(i)) found.emplace_back(cap_line(i), clamp_extent(*v));
   }
   LineIndex& index = lines->index;
   // Both lists ascend by line: merge, the measured value winning for a line both hold.
-  std::vector<LineIndex::Entry> merged;
   merged.reserve(index.entries.size() + found.size());
   auto keep = [&](std::uint32_t line, double e) {
     if (!merged.empty() && merged.back().line == line) {
@@ -306,8 +318,9 @@ void SpanLayout::measured(const Measure& measure) {
     }
   }
   std::erase_if(merged, [&](const LineIndex::Entry& e) { return e.extent == index.default_extent; });
-  index.entries = std::move(merged);
+  index.entries.swap(merged);
   index.recompute_offsets(0);
+  if (shared) in_use = false;
 }
 
 void SpanLayout::set_fit(std::size_t index, std::optional<float> w) {

@@ -61,7 +61,7 @@ Label axis_label(const FontAxis& axis, const AxisSlidersWords& words) {
 }  // namespace
 }  // namespace axes_sliders_view
 
-std::optional<std::size_t> matched_instance(const AxisValues& stored, const std::vector<FontAxis>& axes,
+std::optional<std::size_t> matched_instance(const AxisValues& stored, std::span<const FontAxis> axes,
                                             const std::vector<NamedInstance>& instances,
                                             std::optional<FaceHint> face) {
   for (std::size_t i = 0; i < instances.size(); ++i) {

@@ -130,7 +130,7 @@ struct Scene {
   const StyleList::Response& frame(std::vector<gui::Event> input = {}) {
     in_page(
         [&](gui::Ui& col) {
-          last = StyleList("Sample", contract::props::Label::text("No styles"))
+          last = StyleList(contract::props::Label::text("Sample"), contract::props::Label::text("No styles"))
                      .id(gui::Id::make("details_rows_test.list"))
                      .show_items(col, Lines(lines), [&](std::size_t key) { return row(key); });
           events.insert(events.end(), last->events().begin(), last->events().end());

@@ -357,6 +357,36 @@ TEST(DetailsSheetFrame, TheRecordIsBuiltAgainOnlyWhenSomethingItReadsMoves) {
   EXPECT_FALSE(still_marked()) << "a preview face";
 }
 
+// An installed group's record is kept the same way, and the texts drawn from it follow a record
+// built again.
+TEST(DetailsSheetFrame, AnInstalledGroupsRecordIsKeptUntilTheGroupMoves) {
+  Sheet s;
+  s.open(app::IndexTarget{0});
+  app::TestProbe::installed(*s.panel) = {installed::InstalledFamily{
+      "Sample", {face_of(Source::System, "/usr/share/fonts/Sample.ttf", "Regular", 400)}, Source::System}};
+  s.open(app::InstalledTarget{"Sample", Source::System});
+  const auto kept = [&]() -> details::Sheet& {
+    const auto& k = s.panel->kept_sheet();
+    EXPECT_TRUE(k && k->sheet);
+    return *k->sheet;
+  };
+  EXPECT_EQ(s.labels(Role::ListItem), (std::vector<std::string>{"Regular"}));
+  EXPECT_TRUE(s.shows("1 style installed"));
+  kept().subtitle = "marked";
+  s.frames(3);
+  EXPECT_EQ(kept().subtitle, "marked") << "nothing moved";
+
+  app::TestProbe::installed(*s.panel) = {installed::InstalledFamily{
+      "Sample",
+      {face_of(Source::System, "/usr/share/fonts/Sample.ttf", "Regular", 400),
+       face_of(Source::System, "/usr/share/fonts/Sample-Bold.ttf", "Bold", 700)},
+      Source::System}};
+  s.frames(2);
+  EXPECT_EQ(kept().subtitle, "System") << "the group moved";
+  EXPECT_EQ(s.labels(Role::ListItem), (std::vector<std::string>{"Regular", "Bold"}));
+  EXPECT_TRUE(s.shows("2 styles installed"));
+}
+
 TEST(DetailsSheetFrame, AFailedJobShowsItsNoticeWithRetry) {
   Sheet s;
   s.open(app::IndexTarget{0});

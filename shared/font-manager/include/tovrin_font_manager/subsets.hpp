@@ -67,7 +67,7 @@ struct SubsetFont {
 struct Details {
   const Index* index = nullptr;
   const Family* family = nullptr;
-  std::string text;
+  std::string_view text;  // borrowed for the call
 };
 
 // The key whose subset covers `text` in the file, or none.

@@ -37,39 +37,18 @@ using tovrin_ui_widgets::display::progress::Progress;
 using tovrin_ui_widgets::display::text::Text;
 using tovrin_ui_widgets::display::text::TextShade;
 
-Label owned(std::string text) { return Label::shared(std::make_shared<const std::string>(std::move(text))); }
-
 Variant look(Emphasis e, Tone t) { return Variant{Variant::Look{e, t}}; }
-
-// No translations: the words' own English. Kept on the thread, since a set of words allocates.
-std::string text_of(const word_kinds::Label& label) {
-  thread_local const tovrin_i18n::words::Words NONE;
-  return label.text(NONE);
-}
-
-std::string percent_text(const Env& env, float progress) {
-  const auto units = env ? std::optional(env.units()) : std::nullopt;
-  if (units && units->format()) return units->format()->percent(0, static_cast<double>(progress));
-  const tovrin_i18n::format::Format plain(tovrin_i18n::region::Region{}, true, nullptr);
-  return plain.percent(0, static_cast<double>(progress));
-}
 
 }  // namespace
 }  // namespace details_bodies
 
 void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending, const Env& env) const {
   using namespace details_bodies;
-  if (job) {
-    const auto kind = static_cast<std::size_t>(job->kind);
-    const std::string verb = kind < w.job_progress.size() ? text_of(w.job_progress[kind]) : std::string();
-    const std::string line =
-        job->progress
-            ? tovrin_i18n::message::fill(w.progress, {{"what", verb}, {"percent", percent_text(env, *job->progress)}},
-                                         true, false)
-            : tovrin_i18n::message::fill(w.progress_unknown, {{"what", verb}}, true, false);
-    (void)Text(owned(line)).shade(TextShade::Muted).show(ui);
+  const Drawn& d = drawn(w, env);
+  if (job && d.job_line) {
+    (void)Text(*d.job_line).shade(TextShade::Muted).show(ui);
     Progress bar = job->progress ? Progress::fraction(*job->progress) : Progress::indeterminate();
-    (void)std::move(bar).label(owned(line)).show(ui);
+    (void)std::move(bar).label(*d.job_line).show(ui);
     return;
   }
 
@@ -107,14 +86,14 @@ void Sheet::header(gui::Ui& ui, const DetailsWords& w, std::vector<Do>& pending,
   }
   if (preview && Button(w.preview).variant(look(Emphasis::Outline, Tone::Neutral)).show(ui).clicks > 0)
     pending.push_back(Do{Do::Download{*preview}});
-  if (size_line) (void)Text(owned(*size_line)).shade(TextShade::Faint).show(ui);
+  if (d.size_line) (void)Text(*d.size_line).shade(TextShade::Faint).show(ui);
 }
 
-void Sheet::side(gui::Ui& ui) const {
+void Sheet::side(gui::Ui& ui, const Drawn& d) const {
   using namespace details_bodies;
-  for (const auto& [caption, value] : facts) {
-    (void)Text(caption).shade(TextShade::Faint).show(ui);
-    (void)Text(owned(value)).show(ui);
+  for (std::size_t i = 0; i < facts.size() && i < d.facts.size(); ++i) {
+    (void)Text(facts[i].first).shade(TextShade::Faint).show(ui);
+    (void)Text(d.facts[i]).show(ui);
   }
 }
 

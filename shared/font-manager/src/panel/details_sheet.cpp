@@ -259,17 +259,30 @@ std::optional<Sheet> Sheet::family(const app::FontsPanel& panel, const Env& env,
 }
 
 void SheetKey::read(const app::FontsPanel& panel, const Env& env, const std::shared_ptr<const DetailsWords>& words,
-                    const std::shared_ptr<const app::FontsPanelWords>& panel_words, std::size_t position,
+                    const std::shared_ptr<const app::FontsPanelWords>& panel_words, const app::DetailsTarget& target,
                     const Sheet* record) {
   SheetKey& key = *this;
   key.index = panel.index();
-  key.position = position;
   key.panel = panel.revision();
   key.jobs = panel.jobs().revision();
   key.subsets = panel.subsets().revision();
-  const jobs::Running* job = key.index && position < key.index->families.size()
-                                ? panel.jobs().of(key.index->families[position].source, key.index->families[position].family)
-                                : nullptr;
+  const jobs::Running* job = nullptr;
+  if (const auto* at = std::get_if<app::IndexTarget>(&target)) {
+    const std::size_t position = at->family;
+    key.position = position;
+    key.installed = false;
+    key.installed_name.clear();
+    key.installed_source = tovrin_font_catalog::scan::Source::System;
+    if (key.index && position < key.index->families.size())
+      job = panel.jobs().of(key.index->families[position].source, key.index->families[position].family);
+  } else {
+    const auto& group = std::get<app::InstalledTarget>(target);
+    key.position = 0;
+    key.installed = true;
+    key.installed_name.assign(group.name);
+    key.installed_source = group.source;
+    job = panel.jobs().of("", group.name);
+  }
   key.job = job;
   key.job_done = job ? job->done : 0;
   key.job_total = job ? job->total : 0;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,7 +68,20 @@ std::shared_ptr<const Set> words_of(const Env& env) {
   return (w ? *w : ENGLISH).template set<Set>();
 }
 
-void line(gui::Ui& ui, std::string text, TextShade shade) { (void)Text(owned(std::move(text))).shade(shade).show(ui); }
+void line(gui::Ui& ui, const Label& text, TextShade shade) { (void)Text(text).shade(shade).show(ui); }
+
+// No translations: the words' own English. Kept on the thread, since a set of words allocates.
+std::string text_of(const word_kinds::Label& label) {
+  thread_local const tovrin_i18n::words::Words NONE;
+  return label.text(NONE);
+}
+
+std::string percent_text(const Env& env, float progress) {
+  const auto units = env ? std::optional(env.units()) : std::nullopt;
+  if (units && units->format()) return units->format()->percent(0, static_cast<double>(progress));
+  const tovrin_i18n::format::Format plain(tovrin_i18n::region::Region{}, true, nullptr);
+  return plain.percent(0, static_cast<double>(progress));
+}
 
 bool installed_face(const rows::StyleLine& l) {
   if (!l.face) return false;
@@ -113,25 +125,18 @@ float dialog_room(const gui::Ui& ui, const Env& env) {
   return screen.height() * (fraction != nullptr ? fraction->height : 1.0F);
 }
 
-// The buffer of the `i`th legal text's per-frame copy; it keeps its capacity between frames, and
-// a deque keeps the earlier buffers where they are as it grows.
-std::string& legal_copy(std::size_t i) {
-  thread_local std::deque<std::string> copies;
-  while (copies.size() <= i) copies.emplace_back();
-  return copies[i];
-}
-
 // What one frame of the sheet draws and asks for; everything is borrowed for the frame.
 struct Body {
   app::FontsPanel& panel;
   const Sheet& sheet;
+  Sheet::Drawn& drawn;
   const DetailsWords& words;
   const Env& env;
   float size;
   std::vector<Do>& pending;
 
   void show(gui::Ui& col, contract::BodyCx& b) const {
-    line(col, sheet.subtitle, TextShade::Faint);
+    line(col, drawn.subtitle, TextShade::Faint);
     if (sheet.sample_face) {
       specimen::FontSample hero;
       hero.text = std::string_view("Aa");
@@ -139,24 +144,25 @@ struct Body {
       hero.fallback = samples::Fallback{.on = true, .script_sample = false, .own = 2};
       hero.size = HERO_SIZE;
       hero.face = specimen::sample_face(sheet.sample_face);
-      (void)std::move(hero).label(owned(sheet.name + ": Aa")).show(col);
+      (void)std::move(hero).label(drawn.hero).show(col);
     }
-    if (sheet.designed_by) line(col, *sheet.designed_by, TextShade::Muted);
+    if (drawn.designed_by) line(col, *drawn.designed_by, TextShade::Muted);
     (void)layout::Row().show(col, [&](gui::Ui& r, contract::BodyCx&) { sheet.header(r, words, pending, env); });
     if (sheet.system_fonts) {
       (void)layout::Row().show(col, [&](gui::Ui& r, contract::BodyCx&) { sheet.system_fonts->show(r, words, pending); });
     }
-    if (sheet.preview_note) line(col, *sheet.preview_note, TextShade::Muted);
-    if (sheet.not_curated_url) {
-      Notice n(Tone::Warn, filled(words.not_curated_note, {{"url", *sheet.not_curated_url}}));
+    if (drawn.preview_note) line(col, *drawn.preview_note, TextShade::Muted);
+    if (drawn.not_curated_note) {
+      Notice n(Tone::Warn, *drawn.not_curated_note);
       n.title = words.not_curated;
       (void)std::move(n).show(col);
     }
     failure(col);
     styles(col);
-    for (const FileAxes& file : sheet.file_axes) {
-      line(col, file.label, TextShade::Faint);
-      axes::sliders::AxisSliders sliders{Label::shared(file.label),
+    for (std::size_t i = 0; i < sheet.file_axes.size() && i < drawn.file_axes.size(); ++i) {
+      const FileAxes& file = sheet.file_axes[i];
+      line(col, drawn.file_axes[i], TextShade::Faint);
+      axes::sliders::AxisSliders sliders{drawn.file_axes[i],
                                          Bind<axes::AxisValues>::value(panel.axis_values_of(file.key)),
                                          file.axes,
                                          {},
@@ -165,20 +171,17 @@ struct Body {
                                          file.key};
       (void)sliders.show(col, b);
     }
-    (void)layout::Grid(FACT_COLUMNS).fill_width().show(col, [&](gui::Ui& g, contract::BodyCx&) { sheet.side(g); });
-    languages(col);
-    if (sheet.upstream) {
-      (void)Link(owned(filled(words.upstream, {{"url", shown_address(*sheet.upstream)}})))
-          .address(*sheet.upstream)
-          .show(col);
-    }
+    (void)layout::Grid(FACT_COLUMNS).fill_width().show(col, [&](gui::Ui& g, contract::BodyCx&) { sheet.side(g, drawn); });
+    if (drawn.languages_heading) line(col, *drawn.languages_heading, TextShade::Faint);
+    if (drawn.languages) line(col, *drawn.languages, TextShade::Muted);
+    if (drawn.upstream) (void)Link(*drawn.upstream).address(drawn.upstream_address).show(col);
     legal(col);
   }
 
   void failure(gui::Ui& col) const {
     if (!sheet.failed) return;
     const Failed& f = *sheet.failed;
-    Notice n(Tone::Bad, f.message);
+    Notice n(Tone::Bad, drawn.failure ? *drawn.failure : Label{});
     if (jobs::index_of(f.kind) < words.job_failed.size()) n.title = words.job_failed[jobs::index_of(f.kind)];
     if (f.retry) n.actions.push_back(NoticeAction{words.retry});
     const auto out = std::move(n).show(col);
@@ -187,10 +190,8 @@ struct Body {
 
   void styles(gui::Ui& col) const {
     const std::size_t n = sheet.lines.size();
-    const bool all_installed = std::ranges::all_of(sheet.lines, installed_face);
-    const word_kinds::Counted& counted = all_installed ? words.styles_installed : words.styles;
-    line(col, counted.text(n, written::count(env, n)), TextShade::Faint);
-    const auto shown = rows::StyleList(sheet.name, words.no_styles)
+    line(col, drawn.styles_heading, TextShade::Faint);
+    const auto shown = rows::StyleList(drawn.name, words.no_styles)
                            .show_items(col, rows::Lines(sheet.lines),
                                        [&](std::size_t key) { return sheet.styles(key, words, size, panel.axis_values()); });
     for (const auto& e : shown.events()) {
@@ -204,17 +205,6 @@ struct Body {
         pending.push_back(Do{Do::Remove{{face->face}, false}});
       }
     }
-  }
-
-  void languages(gui::Ui& col) const {
-    const auto& names = sheet.languages;
-    if (names.empty()) return;
-    line(col, filled(words.languages, {{"n", written::count(env, names.size())}}), TextShade::Faint);
-    std::string list = joined(names, LANGUAGES_SHOWN);
-    if (names.size() > LANGUAGES_SHOWN) {
-      list = filled(words.languages_more, {{"list", list}, {"n", written::count(env, names.size() - LANGUAGES_SHOWN)}});
-    }
-    line(col, std::move(list), TextShade::Muted);
   }
 
   void legal(gui::Ui& col) const {
@@ -233,17 +223,18 @@ struct Body {
               (void)Text(words.loading_text).shade(TextShade::Muted).show(col);
             } else if constexpr (std::is_same_v<S, LegalShown::Shown>) {
               (void)Text(title_word).shade(TextShade::Faint).show(col);
-              // A fresh copy each frame: the text reads as editable but nothing typed is kept. The
-              // copy goes into a buffer kept per legal text, so a licence of megabytes is not
-              // allocated again each frame.
-              std::string& copy = legal_copy(i);
-              copy.assign(s.text);
-              tovrin_ui_widgets::text::text_field::TextField field(title_word, Bind<std::string>::value(copy));
+              // The text reads as editable but nothing typed is kept: a copy the field wrote is
+              // taken from the legal text again the next frame.
+              Sheet::Drawn::LegalCopy& copy = drawn.legal[i];
+              if (copy.written) copy.text.assign(s.text);
+              copy.written = false;
+              tovrin_ui_widgets::text::text_field::TextField field(title_word, Bind<std::string>::value(copy.text));
               // Ten lines tall whatever the text's length: a long licence scrolls inside the field.
               field.options.rows = 10;
               field.max_rows = 10;
               field.limit = tovrin_ui_widgets::text::text_field::Limit::none();
-              (void)std::move(field).show(col);
+              const auto edited = std::move(field).show(col);
+              copy.written = edited.changed() || !edited.events.empty();
             } else {
               Notice n(Tone::Bad, s.error);
               n.actions.push_back(NoticeAction{words.retry});
@@ -257,6 +248,48 @@ struct Body {
 
 }  // namespace
 }  // namespace details_sheet_view
+
+Sheet::Drawn& Sheet::drawn(const DetailsWords& words, const Env& env) const {
+  using namespace details_sheet_view;
+  if (drawn_once) return *drawn_once;
+  auto d = std::make_shared<Drawn>();
+  d->name = owned(name);
+  d->subtitle = owned(subtitle);
+  d->hero = owned(name + ": Aa");
+  if (designed_by) d->designed_by = owned(*designed_by);
+  if (preview_note) d->preview_note = owned(*preview_note);
+  if (not_curated_url) d->not_curated_note = owned(filled(words.not_curated_note, {{"url", *not_curated_url}}));
+  if (failed) d->failure = owned(failed->message);
+  const bool all_installed = std::ranges::all_of(lines, installed_face);
+  const word_kinds::Counted& counted = all_installed ? words.styles_installed : words.styles;
+  d->styles_heading = owned(counted.text(lines.size(), written::count(env, lines.size())));
+  for (const FileAxes& file : file_axes) d->file_axes.push_back(owned(file.label));
+  for (const auto& fact : facts) d->facts.push_back(owned(fact.second));
+  if (!languages.empty()) {
+    d->languages_heading = owned(filled(words.languages, {{"n", written::count(env, languages.size())}}));
+    std::string list = joined(languages, LANGUAGES_SHOWN);
+    if (languages.size() > LANGUAGES_SHOWN) {
+      list = filled(words.languages_more,
+                    {{"list", list}, {"n", written::count(env, languages.size() - LANGUAGES_SHOWN)}});
+    }
+    d->languages = owned(std::move(list));
+  }
+  if (upstream) {
+    d->upstream = owned(filled(words.upstream, {{"url", shown_address(*upstream)}}));
+    d->upstream_address = std::make_shared<const std::string>(*upstream);
+  }
+  if (size_line) d->size_line = owned(*size_line);
+  if (job) {
+    const auto kind = static_cast<std::size_t>(job->kind);
+    const std::string verb = kind < words.job_progress.size() ? text_of(words.job_progress[kind]) : std::string();
+    d->job_line = owned(job->progress ? filled(words.progress, {{"what", verb}, {"percent", percent_text(env, *job->progress)}})
+                                      : filled(words.progress_unknown, {{"what", verb}}));
+  }
+  // Sized once: a field's bound copy stays where it is while the record lasts.
+  d->legal.resize(legal.size(), Drawn::LegalCopy{{}, true});
+  drawn_once = std::move(d);
+  return *drawn_once;
+}
 
 DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   using namespace details_sheet_view;
@@ -281,27 +314,25 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
     }
   }
 
-  // An index family's record is kept while nothing it reads has moved; held for the frame, since
-  // the frame's actions may build another.
+  // The record is kept while nothing it reads has moved; held for the frame, since the frame's
+  // actions may build another.
   std::shared_ptr<KeptSheet> kept;
-  std::optional<Sheet> installed_sheet;
   const Sheet* sheet = nullptr;
-  if (const auto* at = shown_target ? std::get_if<app::IndexTarget>(&*shown_target) : nullptr) {
+  if (shown_target) {
     if (!panel.kept_sheet()) panel.kept_sheet() = std::make_shared<KeptSheet>();
     kept = panel.kept_sheet();
     const Sheet* record = kept->sheet ? &*kept->sheet : nullptr;
-    kept->now.read(panel, env, held, panel_held, at->family, record);
+    kept->now.read(panel, env, held, panel_held, *shown_target, record);
     if (!record || !(kept->now == kept->key)) {
-      kept->sheet = Sheet::family(panel, env, words, *panel_held, at->family);
-      kept->now.read(panel, env, held, panel_held, at->family, kept->sheet ? &*kept->sheet : nullptr);
+      if (const auto* at = std::get_if<app::IndexTarget>(&*shown_target)) {
+        kept->sheet = Sheet::family(panel, env, words, *panel_held, at->family);
+      } else {
+        kept->sheet = Sheet::installed(panel, env, words, *panel_held, std::get<app::InstalledTarget>(*shown_target));
+      }
+      kept->now.read(panel, env, held, panel_held, *shown_target, kept->sheet ? &*kept->sheet : nullptr);
       std::swap(kept->key, kept->now);
     }
     if (kept->sheet) sheet = &*kept->sheet;
-  } else {
-    panel.kept_sheet().reset();
-    if (shown_target)
-      installed_sheet = Sheet::installed(panel, env, words, *panel_held, std::get<app::InstalledTarget>(*shown_target));
-    if (installed_sheet) sheet = &*installed_sheet;
   }
   if (!sheet) {
     panel.kept_sheet().reset();
@@ -313,18 +344,19 @@ DetailsShown DetailsSheet::show(app::FontsPanel& panel, gui::Ui& ui) {
   bool open = !closing;
   bool ran = false;
   std::vector<Do> pending;
-  const Body body{panel, *sheet, words, env, size, pending};
+  Sheet::Drawn& drawn = sheet->drawn(words, env);
+  const Body body{panel, *sheet, drawn, words, env, size, pending};
   // The dialog sizes itself to what it holds: a body taller than the room the dialog has is held to
   // what the room leaves it, and scrolls, so the sheet stays inside the window.
   const SheetFit fit = ui.ctx().data_mut([](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<SheetFit>(SHEET_FIT); });
   const float most = dialog_room(ui, env) - fit.chrome;
   float content = -1.0F;
   gui::Rect column_rect = gui::Rect::nothing();
-  const auto out = tovrin_ui_panels::dialog::modal::Dialog(owned(sheet->name))
+  const auto out = tovrin_ui_panels::dialog::modal::Dialog(drawn.name)
                        .opened(Bind<bool>::value(open))
                        .show(ui, [&](gui::Ui& in, contract::BodyCx&) {
                          ran = true;
-                         auto column = scroll_column().label(owned(sheet->name));
+                         auto column = scroll_column().label(drawn.name);
                          // A held body is a column of its own: a column keeps the height it was
                          // laid out at until its content changes, so a new hold would not take.
                          const bool held = fit.content > most && most > 0.0F;

@@ -32,8 +32,8 @@ std::optional<tovrin_behavior::item_source::ItemText> Lines::text(std::size_t po
   return tovrin_behavior::item_source::ItemText::lent(lines_[position].label);
 }
 
-StyleList::StyleList(std::string_view family, Label empty) {
-  common_mut().label = Label::shared(std::make_shared<const std::string>(family));
+StyleList::StyleList(Label family, Label empty) {
+  common_mut().label = std::move(family);
   props.empty_text = std::move(empty);
 }
 
@@ -62,6 +62,17 @@ std::shared_ptr<contract::items::ItemLayout> StyleList::item_layout_from(
     std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> /*columns*/) const {
   using tovrin_behavior::item_layout::SpanLayout;
   return std::make_shared<SpanLayout>(SpanLayout::sized(items, items.len(), width, row_extent_.value_or(extent)));
+}
+
+std::shared_ptr<contract::items::ItemLayout> StyleList::item_layout_after(
+    const std::shared_ptr<contract::items::ItemLayout>& last, const contract::items::ItemSource<std::size_t>& items,
+    float width, float extent, std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const {
+  using tovrin_behavior::item_layout::SpanLayout;
+  // Only the record that lent it holds it: no one sees the layout change.
+  auto* kept = last && last.use_count() == 1 ? dynamic_cast<SpanLayout*>(last.get()) : nullptr;
+  if (kept == nullptr) return item_layout_from(items, width, extent, columns);
+  kept->refill(items, items.len(), width, row_extent_.value_or(extent));
+  return last;
 }
 
 std::optional<gui::Response> StyleList::row_output(

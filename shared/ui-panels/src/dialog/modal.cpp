@@ -6,6 +6,7 @@
 #include <gui/context.hpp>
 
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <memory>
 
@@ -164,9 +165,10 @@ void Dialog::header(gui::Ui& ui, BodyCx& b) {
   if (outer_edit && !non_modal_overlay && stage_ != nullptr && !b.measuring) {
     tovrin_ui_widgets::edit::outer::keep(ui.ctx(), *stage_, {id_, {id_.value(), 0}, label_text_});
   }
-  std::vector<frame::TitleAction> actions;
-  if (close_button && frame::close_button(ui.ctx())) actions.push_back(frame::TitleAction::Close);
-  frame::header(ui, b, title_, actions, subtitle, header_icon);
+  static constexpr std::array<frame::TitleAction, 1> CLOSE{frame::TitleAction::Close};
+  const bool closes = close_button && frame::close_button(ui.ctx());
+  frame::header(ui, b, title_, closes ? std::span<const frame::TitleAction>(CLOSE) : std::span<const frame::TitleAction>(),
+                subtitle, header_icon);
   if (!b.measuring) keep_window_draggable(ui, b);
 }
 

@@ -100,7 +100,7 @@ void Section::header(gui::Ui& ui, BodyCx& b) {
     if (collapsible && record_ != nullptr) {
       row.lead = title_row::lead::Disclosure{title_row::TitleToggle{Bind<bool>::value(record_->now)}};
     }
-    row.actions = actions;
+    row.actions.assign(actions.begin(), actions.end());
     row.level = 3;
     row.kind = kind;
     return row;

@@ -221,7 +221,8 @@ bool Link::activated(std::size_t links, const Cx<Link>& cx) const {
 
 void Link::update(gui::Ui&, Cx<Link>& cx) const {
   const bool middle = !surround_ && cx.toolkit_response() && cx.toolkit_response()->middle_clicked();
-  if (!(middle || activated(laid_.links, cx)) || !address_) return;
+  const std::string* address = url();
+  if (!(middle || activated(laid_.links, cx)) || address == nullptr) return;
   const Activation& act = cx.activation();
   bool modified = false;
   if (act.kind == Activation::Kind::Keyboard) {
@@ -229,7 +230,7 @@ void Link::update(gui::Ui&, Cx<Link>& cx) const {
   } else if (act.kind == Activation::Kind::Click) {
     modified = link_local::mods_of(cx.press_mods()) != 0;
   }
-  cx.open_url(*address_, middle || modified);
+  cx.open_url(*address, middle || modified);
 }
 
 void Link::paint(PaintUi& p, Cx<Link>& cx) const {
@@ -252,7 +253,7 @@ void Link::paint(PaintUi& p, Cx<Link>& cx) const {
 void Link::access(Access& a, Cx<Link>& /*cx*/) const {
   namespace access = tovrin_ui_contract::runtime::access;
   if (!surround_) {
-    if (address_) a.url = *address_;
+    if (const std::string* address = url()) a.url = *address;
     return;
   }
   a.role = Role::Paragraph;
@@ -271,7 +272,7 @@ void Link::access(Access& a, Cx<Link>& /*cx*/) const {
     l.parent_part = line_part;
     l.bounds = line.piece->rect;
     l.name = access::Name{access::Name::Text{std::string(link_local::char_range(line.text, line.piece->start, line.piece->end))}};
-    if (address_) l.url = *address_;
+    if (const std::string* address = url()) l.url = *address;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,7 @@ struct AxisSlidersShown {
 struct AxisSliders {
   Label label;
   Bind<AxisValues> values;
-  std::vector<FontAxis> axes;
+  std::span<const FontAxis> axes;  // borrowed for `show`
   std::vector<NamedInstance> instances;
   std::optional<FaceHint> face;
   bool with_optical_size = true;
@@ -56,7 +57,7 @@ struct AxisSliders {
 
 // The first instance with coordinates whose every pair is within 0.005 of the current value of
 // its tag; the current values come from `value_of` for every axis.
-std::optional<std::size_t> matched_instance(const AxisValues& stored, const std::vector<FontAxis>& axes,
+std::optional<std::size_t> matched_instance(const AxisValues& stored, std::span<const FontAxis> axes,
                                             const std::vector<NamedInstance>& instances,
                                             std::optional<FaceHint> face);
 // The stored list with each of the instance's pairs replacing the first pair of its tag or appended.

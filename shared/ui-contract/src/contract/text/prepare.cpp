@@ -82,12 +82,12 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
   Resolved r;
   r.outcome.words = settings.words;
 
-  // 1. The value the edit started from.
-  V base = settings.fallback;
+  // 1. The value the edit started from, borrowed: a long text is not copied each pass.
+  const V* base = &settings.fallback;
   if (state.held_value && state.held_value->holds<V>()) {
-    base = *state.held_value->get<V>();
+    base = state.held_value->get<V>();
   } else if (bound && bound->holds<V>()) {
-    base = *bound->get<V>();
+    base = bound->get<V>();
   }
 
   // 2. The typing run.
@@ -101,7 +101,7 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
   if (run && external) {
     *run = cut_to(std::move(*run), settings.max_chars, cut);
     typing = false;
-    if (auto v = parse_value(codec, *run, base)) {
+    if (auto v = parse_value(codec, *run, *base)) {
       r.events.push_back({TextEvent::Kind::Propose, share_value(std::move(*v))});
     }
   }
@@ -151,7 +151,7 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
 
   // 6. Commit.
   if (commit && run) {
-    if (auto v = parse_value(codec, *run, base)) {
+    if (auto v = parse_value(codec, *run, *base)) {
       state.pending_text = codec.format(*v);
       r.events.push_back({TextEvent::Kind::Commit, share_value(std::move(*v))});
       run.reset();
@@ -171,7 +171,7 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
   // 8. Write back.
   r.outcome.pending = run;
   r.outcome.typing = typing;
-  state.held_value = run ? share_value(base) : nullptr;
+  state.held_value = run ? share_value(*base) : nullptr;
   state.edit_text = std::move(run);
   state.edited = typing;
   return r;

@@ -164,6 +164,40 @@ void escape(const RunRequest& r, TextState& state, gui::Id editor, const std::st
   state.composition.reset();
 }
 
+// A run's working and display texts. Their room is kept on the thread, so that a field whose text
+// is long copies it each pass without allocating; a run within a run gets strings of its own.
+class RunTexts {
+ public:
+  RunTexts() : kept_(store()), lent_(!kept_.in_use) {
+    if (!lent_) return;
+    kept_.in_use = true;
+    kept_.text.clear();
+    kept_.display.clear();
+  }
+  ~RunTexts() {
+    if (lent_) kept_.in_use = false;
+  }
+  RunTexts(const RunTexts&) = delete;
+  RunTexts& operator=(const RunTexts&) = delete;
+  std::string& text() { return lent_ ? kept_.text : own_text_; }
+  std::string& display() { return lent_ ? kept_.display : own_display_; }
+
+ private:
+  struct Kept {
+    std::string text;
+    std::string display;
+    bool in_use = false;
+  };
+  static Kept& store() {
+    thread_local Kept kept;
+    return kept;
+  }
+  Kept& kept_;
+  bool lent_;
+  std::string own_text_;
+  std::string own_display_;
+};
+
 }  // namespace
 
 gui::Id editor_id(gui::Id component, std::string_view name) {
@@ -195,16 +229,17 @@ RunReport run(const RunRequest& r, TextState& state) {
   }
 
   // 3. Working text.
-  std::string text;
+  RunTexts texts;
+  std::string& text = texts.text();
   if (state.edit_text) {
-    text = *state.edit_text;
+    text.assign(*state.edit_text);
   } else if (state.pending_text) {
     text = std::move(*state.pending_text);
     state.pending_text.reset();
   } else if (o.idle_text && !r.focused && !r.popup_open && !o.insert && state.replace_request.is_none()) {
-    text = *o.idle_text;
+    text.assign(*o.idle_text);
   } else {
-    text = std::string(r.value_text);
+    text.assign(r.value_text);
   }
   bool changed = false;
 
@@ -218,7 +253,8 @@ RunReport run(const RunRequest& r, TextState& state) {
   escape(r, state, editor, text, env);
 
   // 6. Display text, with the composition spliced in.
-  std::string display = text;
+  std::string& display = texts.display();
+  display.assign(text);
   std::optional<std::pair<std::size_t, std::size_t>> preedit_range;
   if (state.composition) {
     const std::size_t at = tc::byte_of_char(display, state.composition->start);

@@ -176,7 +176,7 @@ class TitleRow : public Component<TitleRow> {
   std::optional<Label> note{};
   std::optional<Label> detail{};
   std::optional<Label> lead_label{};
-  std::vector<TitleAction> actions{};
+  absl::InlinedVector<TitleAction, 2> actions{};  // a dialog's close button stays off the heap
   std::vector<HeaderCommand> commands{};
   std::optional<IconSpec> icon{};
   std::size_t level = 0;
@@ -192,7 +192,9 @@ class TitleRow : public Component<TitleRow> {
   [[nodiscard]] TitleRow with_note(Label l) && { return set([&] { note = std::move(l); }); }
   [[nodiscard]] TitleRow with_detail(Label l) && { return set([&] { detail = std::move(l); }); }
   [[nodiscard]] TitleRow with_lead_label(Label l) && { return set([&] { lead_label = std::move(l); }); }
-  [[nodiscard]] TitleRow with_actions(std::vector<TitleAction> a) && { return set([&] { actions = std::move(a); }); }
+  [[nodiscard]] TitleRow with_actions(std::vector<TitleAction> a) && {
+    return set([&] { actions.assign(a.begin(), a.end()); });
+  }
   [[nodiscard]] TitleRow with_commands(std::vector<HeaderCommand> c) && {
     return set([&] { commands = std::move(c); });
   }

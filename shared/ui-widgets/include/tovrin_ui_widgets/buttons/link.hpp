@@ -6,6 +6,7 @@
 #include <gui/ui.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,6 +86,13 @@ class Link : public Component<Link> {
   }
   [[nodiscard]] Link address(std::string url) && {
     address_ = std::move(url);
+    kept_address_.reset();
+    return std::move(*this);
+  }
+  // An address the caller keeps across passes: shared, not copied, by each pass.
+  [[nodiscard]] Link address(std::shared_ptr<const std::string> url) && {
+    kept_address_ = std::move(url);
+    address_.reset();
     return std::move(*this);
   }
   [[nodiscard]] Link wrap(Overflow w) && {
@@ -129,11 +137,14 @@ class Link : public Component<Link> {
   TextRun run(std::string_view link, std::string_view before, std::string_view after) const;
   // Whether the whole link or one of its `links` pieces was activated this pass.
   bool activated(std::size_t links, const Cx<Link>& cx) const;
+  // The address given, either way; null without one.
+  const std::string* url() const { return address_ ? &*address_ : kept_address_.get(); }
 
  private:
   std::optional<std::pair<Label, Label>> surround_{};
   Laid laid_{};
   std::optional<std::string> address_{};
+  std::shared_ptr<const std::string> kept_address_{};
   Overflow wrap_ = Overflow::SingleLine;
   std::uint8_t max_rows_ = 0;
   std::optional<Tone> tone_{};

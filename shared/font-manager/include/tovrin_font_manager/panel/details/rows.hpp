@@ -199,7 +199,7 @@ struct StyleList : Component<StyleList> {
   using Response = contract::collection::events::CollectionResponse<std::size_t, Pressed>;
 
   // Labelled with the family's name; "No styles" (in `empty`) without lines.
-  StyleList(std::string_view family, Label empty);
+  StyleList(Label family, Label empty);
 
   // Single selection, activation by a double press only, no columns, drags or scrolling of its own.
   contract::items::CollectionProps props = default_props();
@@ -220,6 +220,10 @@ struct StyleList : Component<StyleList> {
   std::shared_ptr<contract::items::ItemLayout> item_layout_from(
       const contract::items::ItemSource<std::size_t>& items, float width, float extent,
       std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
+  // The same layout refilled in the last one where only the list's record holds it.
+  std::shared_ptr<contract::items::ItemLayout> item_layout_after(
+      const std::shared_ptr<contract::items::ItemLayout>& last, const contract::items::ItemSource<std::size_t>& items,
+      float width, float extent, std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
   std::optional<gui::Response> row_output(
       StyleRowOutput out, const std::size_t& key,
       std::vector<contract::collection::events::CollectionEvent<std::size_t, Pressed>>& events) const;

@@ -1,7 +1,7 @@
 #pragma once
-// Everything the family details sheet shows about one index family, worked out once per frame from
-// the fonts panel before anything is drawn. The record owns copies; the panel may change while the
-// frame draws.
+// Everything the family details sheet shows about one family, worked out from the fonts panel
+// before anything is drawn and kept while nothing it reads moves. The record owns copies; the panel
+// may change while a frame draws.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,22 +91,60 @@ struct Sheet {
   static std::optional<Sheet> installed(const app::FontsPanel& panel, const Env& env, const DetailsWords& words,
                                         const app::FontsPanelWords& panel_words, const app::InstalledTarget& target);
 
+  // The texts a frame draws, made from the fields above the first time the record is drawn and
+  // borrowed by every frame after, so that a kept record draws without allocating. A field changed
+  // after that first frame is not drawn: a changed input builds a new record.
+  struct Drawn {
+    struct LegalCopy {
+      std::string text;
+      // The field wrote its copy: the next frame takes the legal text again.
+      bool written = false;
+    };
+    Label name;
+    Label subtitle;
+    Label hero;  // the name with the hero's letters
+    std::optional<Label> designed_by;
+    std::optional<Label> preview_note;
+    std::optional<Label> not_curated_note;
+    std::optional<Label> failure;
+    Label styles_heading;
+    std::vector<Label> file_axes;
+    std::vector<Label> facts;  // the values; the captions are words
+    std::optional<Label> languages_heading;
+    std::optional<Label> languages;
+    std::optional<Label> upstream;
+    std::shared_ptr<const std::string> upstream_address;
+    std::optional<Label> size_line;
+    std::optional<Label> job_line;
+    // The buffer each shown legal text is edited in; nothing typed into it is kept.
+    std::vector<LegalCopy> legal;
+  };
+  // Made at the first call; the words and the environment are the record's own.
+  Drawn& drawn(const DetailsWords& words, const Env& env) const;
+
   // The header row's body: the family's status and whole-family actions, or the progress of its
   // whole-family job alone. Presses append to `pending`.
   void header(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending, const Env& env) const;
   // The facts grid's body: a caption cell and a value cell per fact.
-  void side(gui::Ui& ui) const;
+  void side(gui::Ui& ui, const Drawn& drawn) const;
   // The style row of the line at `key`, an adjustable line drawn at the sliders' `axis_values`; a
   // key past the lines stops the program.
   rows::StyleRow styles(std::size_t key, const DetailsWords& words, float size,
                         const std::unordered_map<std::string, axes::AxisValues>& axis_values) const;
+
+  mutable std::shared_ptr<Drawn> drawn_once;
 };
 
-// What an index family's record was built from: the family, the revisions of what the panel, its
-// jobs and its subsets hold, and the values no revision counts. Equal keys give equal records.
+// What a record was built from: the index family or the installed group, the revisions of what the
+// panel, its jobs and its subsets hold, and the values no revision counts. Equal keys give equal
+// records.
 struct SheetKey {
   const tovrin_font_store::index::Index* index = nullptr;
   std::size_t position = 0;
+  // An installed group's name and source, for a record of one.
+  bool installed = false;
+  std::string installed_name;
+  tovrin_font_catalog::scan::Source installed_source = tovrin_font_catalog::scan::Source::System;
   std::uint64_t panel = 0;
   std::uint64_t jobs = 0;
   std::uint64_t subsets = 0;
@@ -126,10 +164,11 @@ struct SheetKey {
   std::shared_ptr<const tovrin_i18n::format::Format> format;
   std::shared_ptr<const tovrin_i18n::words::Words> translations;
 
-  // Becomes the key of the family at `position` now, in place so that a steady frame allocates
-  // nothing; `record` is the record whose store faces the store is asked about.
+  // Becomes the key of the target's record now, in place so that a steady frame allocates nothing;
+  // `record` is the record whose store faces the store is asked about.
   void read(const app::FontsPanel& panel, const Env& env, const std::shared_ptr<const DetailsWords>& words,
-            const std::shared_ptr<const app::FontsPanelWords>& panel_words, std::size_t position, const Sheet* record);
+            const std::shared_ptr<const app::FontsPanelWords>& panel_words, const app::DetailsTarget& target,
+            const Sheet* record);
   friend bool operator==(const SheetKey&, const SheetKey&) = default;
 };
 
