@@ -1,6 +1,7 @@
 #include "gui/context.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -79,6 +80,16 @@ struct Context::Impl {
   mutable std::shared_mutex mutex;
   ContextState state;
   Clock clock;
+  // `state.viewport_id()` and `state.pixels_per_point()`, read without the lock: widgets ask for
+  // them many times a pass. They move only when a pass begins or ends (the viewport stack, its
+  // input and the zoom change there alone), and both refresh them under the write lock.
+  std::atomic<ViewportId> viewport_id{ViewportId::ROOT};
+  std::atomic<float> pixels_per_point{1.0F};
+
+  void refresh_current(const ContextState& s) {
+    viewport_id.store(s.viewport_id(), std::memory_order_release);
+    pixels_per_point.store(s.pixels_per_point(), std::memory_order_release);
+  }
 
   std::mutex callback_mutex;
   std::shared_ptr<const std::function<void(const RepaintRequest&)>> repaint_callback;
@@ -249,6 +260,7 @@ void Context::begin_pass(RawInput input) const {
     }
     detail::begin_interaction(s, id);
     access::route_requests(s, id);
+    impl_->refresh_current(s);
   });
 
   const auto begin_plugins = plugins_snapshot();
@@ -270,6 +282,7 @@ FullOutput Context::end_pass(bool* rerun) const {
     }
     id = s.viewport_stack.back();
     s.viewport_stack.pop_back();
+    impl_->refresh_current(s);
     auto& vs = s.viewport(id);
 
     FullOutput o;
@@ -454,7 +467,9 @@ void Context::set_zoom_factor(float factor) const {
   for (auto id : known) request_repaint_of(id);
 }
 
-float Context::pixels_per_point() const { return read([](const ContextState& s) { return s.pixels_per_point(); }); }
+float Context::pixels_per_point() const { return impl_->pixels_per_point.load(std::memory_order_acquire); }
+
+ViewportId Context::viewport_id() const { return impl_->viewport_id.load(std::memory_order_acquire); }
 
 // ---- Output ----
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -331,7 +332,8 @@ struct Fonts::Impl {
   FontDefinitions defs;
   std::vector<std::shared_ptr<FontProvider>> providers;
   std::set<FontFamily> families_asked;
-  std::uint64_t generation = 1;
+  // Changed under the mutex; read without it, since text caches ask for it on every lookup.
+  std::atomic<std::uint64_t> generation = 1;
   // What providers added when asked for a family: the names whose data they gave and the family
   // lists they joined. A provider reload lets go of both, since every family is asked again; a face
   // a provider stopped offering then frees its bytes.
@@ -1352,10 +1354,7 @@ float Fonts::row_height(const FontId& font, float pixels_per_point) const {
   return text_detail::row_metrics(*this, font, {}, pixels_per_point).row_height;
 }
 
-std::uint64_t Fonts::generation() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->generation;
-}
+std::uint64_t Fonts::generation() const { return impl_->generation.load(std::memory_order_acquire); }
 
 bool Fonts::has_missing() const {
   std::lock_guard lock(impl_->mutex);

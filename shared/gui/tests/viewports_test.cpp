@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/context.hpp"
@@ -137,6 +138,38 @@ TEST(GuiViewports, ImmediateViewportsRunTheirOwnPassInsideTheParentsPass) {
   // A frame that does not show it no longer lists it.
   out = ctx.run({}, [](const Context&) {});
   EXPECT_FALSE(out.viewport_output.contains(POPUP));
+}
+
+// The context answers the current viewport and its scale without its lock, from what it kept when a
+// pass began or ended: a window moved to another screen, or a window of another scale shown inside
+// the pass, must be seen at once, and the parent's again after the child's pass.
+TEST(GuiViewports, CurrentViewportAndScaleFollowPassesAndNestedWindows) {
+  Context ctx;
+  ctx.set_embed_viewports(false);
+  ctx.set_immediate_viewport_renderer([](const Context& c, ImmediateViewport& vp) {
+    RawInput in;
+    in.viewport_id = vp.id;
+    in.viewports[vp.id] = gui::ViewportInfo{.parent = vp.parent, .native_pixels_per_point = 3.0F};
+    c.run(std::move(in), vp.ui);
+  });
+  EXPECT_FLOAT_EQ(ctx.pixels_per_point(), 1.0F);
+  for (const float screen : {1.0F, 2.0F, 1.25F}) {
+    RawInput in;
+    in.viewports[ViewportId::ROOT] = gui::ViewportInfo{.native_pixels_per_point = screen};
+    std::vector<std::pair<ViewportId, float>> seen;
+    ctx.run(std::move(in), [&](const Context& c) {
+      seen.emplace_back(c.viewport_id(), c.pixels_per_point());
+      c.show_viewport_immediate(POPUP, ViewportBuilder{.title = "Popup"}, [&](const Context& inner, ViewportClass) {
+        // Another thread reads the same.
+        std::thread([&] { seen.emplace_back(inner.viewport_id(), inner.pixels_per_point()); }).join();
+      });
+      seen.emplace_back(c.viewport_id(), c.pixels_per_point());
+    });
+    const std::vector<std::pair<ViewportId, float>> expected{{ViewportId::ROOT, screen}, {POPUP, 3.0F}, {ViewportId::ROOT, screen}};
+    EXPECT_EQ(seen, expected) << screen;
+    EXPECT_EQ(ctx.viewport_id(), ViewportId::ROOT);
+    EXPECT_FLOAT_EQ(ctx.pixels_per_point(), screen);
+  }
 }
 
 TEST(GuiViewports, ARendererThatSkipsThePassLeavesTheViewportEmbedded) {

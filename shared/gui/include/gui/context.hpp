@@ -101,7 +101,7 @@ class Context {
   void begin_pass(RawInput input) const;
   FullOutput end_pass(bool* rerun = nullptr) const;
 
-  ViewportId viewport_id() const { return read([](const ContextState& s) { return s.viewport_id(); }); }
+  ViewportId viewport_id() const;
   std::uint64_t cumulative_pass_nr_for(ViewportId viewport) const;
   std::uint64_t cumulative_frame_nr_for(ViewportId viewport) const;
   // Passes already completed in the current viewport's frame (0 in the first pass).

@@ -74,6 +74,8 @@ struct ContextState {
   Options options{};
   Memory memory{};
   std::shared_ptr<SharedTextures> textures = std::make_shared<SharedTextures>();
+  // The zoom, a viewport's input and the stack change only as a pass begins or ends: the context
+  // keeps its pixels per point, read without the lock, from them then.
   float zoom_factor = 1.0F;
   std::optional<float> pending_zoom{};  // applied when the next pass begins
   std::map<ViewportId, ViewportState> viewports{};

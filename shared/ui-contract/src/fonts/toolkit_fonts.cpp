@@ -16,6 +16,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::fonts {
 
@@ -258,20 +259,20 @@ void set_providers(const gui::Context& ctx, std::vector<std::shared_ptr<gui::Fon
   gui::set_font_providers(ctx, std::move(providers));
 }
 
-gui::FontDefinitions definitions(const gui::Context& ctx) { return gui::fonts(ctx)->definitions(); }
+gui::FontDefinitions definitions(const gui::Context& ctx) { return text_layout::fonts_of(ctx).definitions(); }
 
-bool has_font_data(const gui::Context& ctx, const std::string& name) { return gui::fonts(ctx)->has_font(name); }
+bool has_font_data(const gui::Context& ctx, const std::string& name) { return text_layout::fonts_of(ctx).has_font(name); }
 
 bool has_glyph(const gui::Context& ctx, const gui::FontFamily& family, char32_t c) {
-  return gui::fonts(ctx)->has_glyph(family, c);
+  return text_layout::fonts_of(ctx).has_glyph(family, c);
 }
 
 std::optional<bool> first_face_covers(const gui::Context& ctx, const gui::FontFamily& family, std::string_view text) {
-  return gui::fonts(ctx)->first_face_covers(family, text);
+  return text_layout::fonts_of(ctx).first_face_covers(family, text);
 }
 
 std::vector<char32_t> first_face_characters(const gui::Context& ctx, const gui::FontFamily& family) {
-  return gui::fonts(ctx)->first_face_characters(family);
+  return text_layout::fonts_of(ctx).first_face_characters(family);
 }
 
 void add_font(const gui::Context& ctx, gui::FontInsert insert) { gui::add_font(ctx, std::move(insert)); }

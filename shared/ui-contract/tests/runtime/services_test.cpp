@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_testing/harness.hpp>
+
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/wiring/install.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::memory {
 namespace services_test {
@@ -81,6 +84,27 @@ TEST(RuntimeServices, AStoredFormOrAValueOfAnotherTypeUnderTheKeyIsReplacedNotRe
     EXPECT_EQ(count(ctx), 0);
     Service<Counter>::run(ctx, [](Counter& c) noexcept { c.n = 2; });
     EXPECT_EQ(count(ctx), 2);
+  }
+}
+
+// A pass keeps the handles it looked up; a service taken out of the memory between passes is made
+// afresh by the next pass, and one made outside a pass is the one the pass finds.
+TEST(RuntimeServices, APassKeepsItsHandlesAndTheNextPassLooksThemUpAgain) {
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
+  ASSERT_TRUE(tovrin_ui_contract::wiring::install::install(h.ctx(), {}).has_value());
+  const auto before = Service<Counter>::of(h.ctx());
+  before.lock([](Counter& c) noexcept { c.n = 5; });
+  for (const int expected : {5, 0}) {
+    h.frame([&](const gui::Context& ctx) {
+      if (ctx.current_pass_index() > 0) return;  // a rerun finds what the first pass left
+      const auto first = Service<Counter>::of(ctx);
+      EXPECT_EQ(first == before, expected == 5);
+      EXPECT_TRUE(Service<Counter>::of(ctx) == first);
+      EXPECT_EQ(count(ctx), expected);
+      first.lock([](Counter& c) noexcept { c.n += 1; });
+      EXPECT_EQ(count(ctx), expected + 1);
+    });
+    (void)take_boxed(h.ctx(), gui::MemoryKey::of<Service<Counter>>(SERVICE_ID));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <tovrin_log/log.hpp>
 
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+
 namespace tovrin_ui_contract::runtime::frame {
 
 namespace {
@@ -61,4 +63,25 @@ const RunningPass* running_of(const gui::Context& ctx) {
 
 bool has_running(const gui::Context& ctx) { return running_of(ctx) != nullptr; }
 
+bool running_gone() { return RUNNING_GONE; }
+
 }  // namespace tovrin_ui_contract::runtime::frame
+
+namespace tovrin_ui_contract::runtime::toolkit::memory::detail {
+
+std::shared_ptr<void>* pass_service_slot(const gui::Context& ctx, const void* tag) noexcept {
+  // A service may be asked for while the thread's records are being torn down.
+  if (frame::running_gone()) return nullptr;
+  const auto* r = frame::running_of(ctx);
+  if (r == nullptr) return nullptr;
+  for (auto& [kept_tag, handle] : r->lookups.services) {
+    if (kept_tag == tag) return &handle;
+    if (kept_tag == nullptr) {
+      kept_tag = tag;
+      return &handle;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::memory::detail

@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "tovrin_ui_contract/runtime/frame/records.hpp"
+
 namespace tovrin_ui_contract::runtime::toolkit::text_layout {
 
 std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, OneLine request) {
@@ -30,8 +32,14 @@ std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, OneLine reque
 }
 
 std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJob job) {
-  const auto fonts = gui::fonts(ctx);
-  return layout_with(ctx, *fonts, ctx.pixels_per_point(), job);
+  return layout_with(ctx, fonts_of(ctx), ctx.pixels_per_point(), job);
+}
+
+gui::Fonts& fonts_of(const gui::Context& ctx) {
+  const auto* r = frame::running_gone() ? nullptr : frame::running_of(ctx);
+  if (r == nullptr) return *gui::fonts(ctx);
+  if (r->lookups.fonts == nullptr) r->lookups.fonts = gui::fonts(ctx).get();
+  return *r->lookups.fonts;
 }
 
 namespace {
@@ -65,6 +73,6 @@ gui::PiecewiseLayout layout_in_pieces_with(const gui::Context& ctx, const gui::F
   return gui::layout_in_pieces(ctx, job, budget);
 }
 
-std::uint64_t fonts_generation(const gui::Context& ctx) { return gui::fonts(ctx)->generation(); }
+std::uint64_t fonts_generation(const gui::Context& ctx) { return fonts_of(ctx).generation(); }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::text_layout

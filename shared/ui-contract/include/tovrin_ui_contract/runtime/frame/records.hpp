@@ -6,6 +6,7 @@
 #include <gui/event.hpp>
 #include <gui/id.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,10 @@
 #include "tovrin_ui_contract/runtime/env/shell.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
+
+namespace gui {
+class Fonts;
+}  // namespace gui
 
 namespace tovrin_host {
 struct Host;
@@ -138,6 +143,14 @@ struct ViewportRecord {
   std::pair<double, bool> begin(double now);
 };
 
+// Handles the pass looked up once, for the many lookups of the same ones that follow without the
+// context's lock: services and the fonts are made once and never replaced while the context lives.
+struct PassLookups {
+  static constexpr std::size_t SERVICES = 32;
+  std::array<std::pair<const void*, std::shared_ptr<void>>, SERVICES> services{};
+  gui::Fonts* fonts = nullptr;  // owned by the context's plug-in, which outlives the record
+};
+
 struct RunningPass {
   gui::Context context;
   std::optional<gui::ViewportId> viewport{};
@@ -145,6 +158,7 @@ struct RunningPass {
   std::uint64_t frame = 0;
   double clock = 0.0;
   double dt = 0.0;
+  mutable PassLookups lookups{};
 };
 
 // ---- This thread's running passes ----
@@ -156,5 +170,7 @@ void pop_running(const gui::Context& ctx);
 // The context's running record (the last one of the context), if any.
 const RunningPass* running_of(const gui::Context& ctx);
 bool has_running(const gui::Context& ctx);
+// Whether this thread's records are gone (its thread-local storage is being destroyed).
+bool running_gone();
 
 }  // namespace tovrin_ui_contract::runtime::frame

@@ -22,6 +22,12 @@ namespace tovrin_ui_contract::runtime::toolkit::memory {
 // Every service shares this id; the value type tells them apart in the memory key.
 inline constexpr gui::Id SERVICE_ID = gui::Id::from_hash(0x500D7C3ED5A13AB2ULL);
 
+namespace detail {
+// The slot of this thread's pass of `ctx` that keeps the handle of the service tagged `tag` (empty
+// until kept); none outside a pass of `ctx` or when the pass keeps no more handles.
+std::shared_ptr<void>* pass_service_slot(const gui::Context& ctx, const void* tag) noexcept;
+}  // namespace detail
+
 // One value of T per toolkit context, shared by every handle and guarded by its own mutex. The
 // handle is a temporary value of the context's memory, so a copied memory shares the value.
 template <class T>
@@ -44,6 +50,13 @@ class Service {
 
   template <class F>
   static decltype(auto) run(const gui::Context& ctx, F&& f) {
+    // In a pass the kept handle is borrowed, not copied: the pass holds it until it ends.
+    if (std::shared_ptr<void>* kept = detail::pass_service_slot(ctx, &TAG); kept != nullptr && *kept) {
+      static_assert(std::is_nothrow_invocable_v<F&, T&>, "a service closure must be noexcept");
+      Cell& cell = *static_cast<Cell*>(kept->get());
+      std::lock_guard guard(cell.mutex);
+      return f(cell.value);
+    }
     return of(ctx).lock(f);
   }
 
@@ -55,11 +68,24 @@ class Service {
     std::mutex mutex;
     T value{};
   };
+  explicit Service(std::shared_ptr<Cell> cell) : cell_(std::move(cell)) {}
+  static Service look_up(const gui::Context& ctx);
+  static constexpr char TAG = 0;  // its address names T among a pass's kept handles
   std::shared_ptr<Cell> cell_;
 };
 
 template <class T>
 Service<T> Service<T>::of(const gui::Context& ctx) {
+  // A pass asks for the same services again and again: the first lookup's handle serves the rest.
+  std::shared_ptr<void>* kept = detail::pass_service_slot(ctx, &TAG);
+  if (kept != nullptr && *kept) return Service(std::static_pointer_cast<Cell>(*kept));
+  Service out = look_up(ctx);
+  if (kept != nullptr) *kept = out.cell_;
+  return out;
+}
+
+template <class T>
+Service<T> Service<T>::look_up(const gui::Context& ctx) {
   auto found = ctx.read([](const gui::ContextState& s) noexcept -> std::optional<Service> {
     if (const Service* live = s.memory.data.peek<Service>(SERVICE_ID)) return *live;
     return std::nullopt;

@@ -48,6 +48,9 @@ inline std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, c
 gui::PiecewiseLayout layout_in_pieces_with(const gui::Context& ctx, const gui::Fonts& fonts, float pixels_per_point,
                                            gui::LayoutJob& job, std::chrono::microseconds budget);
 
+// The context's fonts; a pass looks them up once.
+gui::Fonts& fonts_of(const gui::Context& ctx);
+
 // Changes whenever the context's fonts are rebuilt.
 std::uint64_t fonts_generation(const gui::Context& ctx);
 
