@@ -8,6 +8,7 @@
 #include "tovrin_font_manager/panel/details/sheet.hpp"
 #include "tovrin_font_manager/panel/details/sheet_view.hpp"
 #include "../tests/panel_probe.hpp"
+#include "draws.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/headless.hpp>
@@ -257,14 +258,7 @@ struct SheetFrames {
     const auto root = out.viewport_output.find(gui::ViewportId::ROOT);
     return root != out.viewport_output.end() && root->second.repaint_delay == gui::Duration::zero();
   }
-  // What the last frame sent to GL: Mesa's software driver spends its main-thread time per triangle.
-  void report_draws(benchmark::State& state) {
-    if (!surface) return;
-    const auto drawn = surface->renderer().last_frame();
-    state.counters["draws"] = static_cast<double>(drawn.draws);
-    state.counters["vertices"] = static_cast<double>(drawn.vertices);
-    state.counters["triangles"] = static_cast<double>(drawn.indices / 3);
-  }
+  void report_draws(benchmark::State& state) { tovrin_font_manager::bench::report_draws(state, surface); }
   void count() {
     tovrin_ui_contract::runtime::env::Env env;
     h.frame([&](const gui::Context& ctx) { env = tovrin_ui_contract::runtime::env::Env::of_root(ctx); });

@@ -4,6 +4,7 @@
 // the toolkit's fonts changed (laid-out text then goes stale) or the atlas cleared.
 
 #include "tovrin_font_manager/panel/view.hpp"
+#include "draws.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -98,14 +99,7 @@ struct Panel {
     render_allocations += tovrin_test_support::allocations::count() - before;
   }
   long render_allocations = 0;  // the software renderer's and its tessellation's, after the frame
-  // What the last frame sent to GL: Mesa's software driver spends its main-thread time per triangle.
-  void report_draws(benchmark::State& state) {
-    if (!surface) return;
-    const auto drawn = surface->renderer().last_frame();
-    state.counters["draws"] = static_cast<double>(drawn.draws);
-    state.counters["vertices"] = static_cast<double>(drawn.vertices);
-    state.counters["triangles"] = static_cast<double>(drawn.indices / 3);
-  }
+  void report_draws(benchmark::State& state) { tovrin_font_manager::bench::report_draws(state, surface); }
 };
 
 void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
