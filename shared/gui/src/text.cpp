@@ -1,4 +1,5 @@
 #include "gui/text.hpp"
+#include "gui/text_key.hpp"
 
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -842,16 +844,52 @@ CCursor cursor_from_pos(const Galley& galley, Vec2 pos) {
 
 namespace {
 
-std::uint64_t hash_job(const LayoutJob& job) {
+// What the cache looks a layout up by: a job, or a job whose text stands apart under a content key.
+struct Lookup {
+  const LayoutJob& job;
+  std::string_view text;
+  std::uint64_t key = 0;
+
+  static Lookup of(const LayoutJob& job) { return {job, job.text, 0}; }
+  // Everything of two jobs but their texts.
+  static bool same_but_text(const LayoutJob& a, const LayoutJob& b) {
+    return a.sections == b.sections && a.wrap == b.wrap && a.break_on_newline == b.break_on_newline &&
+           a.halign == b.halign && a.first_row_min_height == b.first_row_min_height &&
+           a.round_output_to_gui == b.round_output_to_gui && a.right_to_left == b.right_to_left;
+  }
+  // Whether `laid`, a job laid out under `laid_key`, is this one: a keyed text by its key and length,
+  // never by its bytes.
+  bool matches(const LayoutJob& laid, std::uint64_t laid_key) const {
+    if (key == 0) return laid == job;
+    return laid_key == key && laid.text.size() == text.size() && same_but_text(laid, job);
+  }
+  // The job with its text, to lay out.
+  std::shared_ptr<const LayoutJob> whole() const {
+    if (key == 0) return std::make_shared<const LayoutJob>(job);
+    auto out = std::make_shared<LayoutJob>(job);
+    out->text.assign(text);
+    return out;
+  }
+};
+
+std::uint64_t hash_job(const Lookup& l) {
+  const LayoutJob& job = l.job;
   std::uint64_t h = 1469598103934665603ULL;
   auto mix = [&](const void* p, std::size_t n) {
     const auto* bytes = static_cast<const unsigned char*>(p);
     for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
   };
-  // The text through the library's string hash, a word at a time: a long text is hashed at every
-  // lookup, and a byte at a time that is most of a steady pass's cost for it.
-  const std::size_t text_hash = std::hash<std::string_view>{}(job.text);
-  mix(&text_hash, sizeof text_hash);
+  if (l.key != 0) {
+    // A keyed text is found by its key and length alone.
+    const std::size_t n = l.text.size();
+    mix(&l.key, sizeof l.key);
+    mix(&n, sizeof n);
+  } else {
+    // The text through the library's string hash, a word at a time: a long text is hashed at every
+    // lookup, and a byte at a time that is most of a steady pass's cost for it.
+    const std::size_t text_hash = std::hash<std::string_view>{}(job.text);
+    mix(&text_hash, sizeof text_hash);
+  }
   for (const auto& s : job.sections) {
     mix(&s.byte_begin, sizeof s.byte_begin);
     mix(&s.byte_end, sizeof s.byte_end);
@@ -912,35 +950,36 @@ class FontsPlugin final : public Plugin {
     const auto viewport = ctx.viewport_id();
     const auto pass = ctx.cumulative_pass_nr_for(viewport);
     const float ppp = ctx.pixels_per_point();
-    const Key key{viewport, std::bit_cast<std::uint32_t>(ppp), hash_job(job)};
+    const Lookup lookup = Lookup::of(job);
+    const Key key{viewport, std::bit_cast<std::uint32_t>(ppp), hash_job(lookup)};
     {
       std::lock_guard lock(mutex_);
-      if (auto galley = cached(key, job, pass)) return galley;
+      if (auto galley = cached(key, lookup, pass)) return galley;
     }
     const auto atlas = atlas_now();
     auto galley = fonts_->layout(job, ppp);
     after_layout(ctx, atlas);
     std::lock_guard lock(mutex_);
-    keep(key, galley, pass);
+    keep(key, galley, 0, pass);
     return galley;
   }
 
-  PiecewiseLayout layout_in_pieces(const Context& ctx, const LayoutJob& job, std::chrono::microseconds budget) {
+  PiecewiseLayout layout_in_pieces(const Context& ctx, const Lookup& lookup, std::chrono::microseconds budget) {
     const auto until = std::chrono::steady_clock::now() + budget;
     const auto viewport = ctx.viewport_id();
     const auto pass = ctx.cumulative_pass_nr_for(viewport);
     const float ppp = ctx.pixels_per_point();
-    const Key key{viewport, std::bit_cast<std::uint32_t>(ppp), hash_job(job)};
+    const Key key{viewport, std::bit_cast<std::uint32_t>(ppp), hash_job(lookup)};
     std::shared_ptr<Pending> pending;
     {
       std::lock_guard lock(mutex_);
-      if (auto galley = cached(key, job, pass)) return {galley, true};
+      if (auto galley = cached(key, lookup, pass)) return {galley, true};
       auto& list = pending_[key];
       for (const auto& p : list) {
-        if (p->builder.job() == job) pending = p;
+        if (lookup.matches(p->builder.job(), p->key)) pending = p;
       }
       if (!pending) {
-        pending = std::make_shared<Pending>(job, ppp);
+        pending = std::make_shared<Pending>(lookup.whole(), lookup.key, ppp);
         list.push_back(pending);
       }
       pending->last_pass = pass;
@@ -955,7 +994,7 @@ class FontsPlugin final : public Plugin {
     if (whole) {
       auto galley = pending->builder.finish();
       forget(key, pending);
-      keep(key, galley, pass);
+      keep(key, galley, pending->key, pass);
       return {galley, true};
     }
     if (!pending->shown || pending->shown->rows.empty()) pending->shown = pending->builder.so_far();
@@ -969,12 +1008,15 @@ class FontsPlugin final : public Plugin {
   using Key = std::tuple<ViewportId, std::uint32_t, std::uint64_t>;
   struct Entry {
     std::shared_ptr<const Galley> galley;  // keeps the job it was laid out from
+    std::uint64_t content_key = 0;         // the key its text was laid out under; 0: none
     std::uint64_t last_pass = 0;
   };
   // A text laid out a piece a pass, with the rows of its first piece to show meanwhile.
   struct Pending {
-    Pending(const LayoutJob& job, float ppp) : builder(std::make_shared<const LayoutJob>(job), ppp) {}
+    Pending(std::shared_ptr<const LayoutJob> job, std::uint64_t content_key, float ppp)
+        : builder(std::move(job), ppp), key(content_key) {}
     text_detail::GalleyBuilder builder;
+    std::uint64_t key = 0;
     std::shared_ptr<const Galley> shown;
     std::uint64_t last_pass = 0;
     std::optional<std::uint64_t> stepped;
@@ -985,11 +1027,11 @@ class FontsPlugin final : public Plugin {
   };
 
   // Under the lock. What a pass laid out already, once the fonts' generation is checked.
-  std::shared_ptr<const Galley> cached(const Key& key, const LayoutJob& job, std::uint64_t pass) {
+  std::shared_ptr<const Galley> cached(const Key& key, const Lookup& lookup, std::uint64_t pass) {
     sync_generation();
     if (auto it = cache_.find(key); it != cache_.end()) {
       for (auto& e : it->second) {
-        if (*e.galley->job == job) {
+        if (lookup.matches(*e.galley->job, e.content_key)) {
           e.last_pass = pass;
           return e.galley;
         }
@@ -997,9 +1039,9 @@ class FontsPlugin final : public Plugin {
     }
     return nullptr;
   }
-  void keep(const Key& key, std::shared_ptr<const Galley> galley, std::uint64_t pass) {
+  void keep(const Key& key, std::shared_ptr<const Galley> galley, std::uint64_t content_key, std::uint64_t pass) {
     sync_generation();
-    cache_[key].push_back({std::move(galley), pass});
+    cache_[key].push_back({std::move(galley), content_key, pass});
   }
   void forget(const Key& key, const std::shared_ptr<Pending>& pending) {
     if (auto it = pending_.find(key); it != pending_.end()) {
@@ -1052,7 +1094,22 @@ void set_font_providers(const Context& ctx, std::vector<std::shared_ptr<FontProv
 
 std::shared_ptr<const Galley> layout(const Context& ctx, const LayoutJob& job) { return plugin_of(ctx)->layout(ctx, job); }
 PiecewiseLayout layout_in_pieces(const Context& ctx, const LayoutJob& job, std::chrono::microseconds budget) {
-  return plugin_of(ctx)->layout_in_pieces(ctx, job, budget);
+  return plugin_of(ctx)->layout_in_pieces(ctx, Lookup::of(job), budget);
+}
+
+std::uint64_t new_text_key() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+PiecewiseLayout layout_in_pieces_keyed(const Context& ctx, const LayoutJob& job, std::string_view text,
+                                       std::uint64_t key, std::chrono::microseconds budget) {
+  if (key == 0) {
+    LayoutJob whole = job;
+    whole.text.assign(text);
+    return layout_in_pieces(ctx, whole, budget);
+  }
+  return plugin_of(ctx)->layout_in_pieces(ctx, Lookup{job, text, key}, budget);
 }
 
 }  // namespace gui

@@ -145,6 +145,8 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   const float wrap_width = multiline_ ? content_width : std::numeric_limits<float>::infinity();
 
   auto clamp_range = [&] {
+    // Only a cursor or a composition is clamped: a long text no one has clicked is not counted.
+    if (!state.cursor_range && !state.composition) return;
     const auto n = tc::char_count(text);
     if (state.cursor_range) {
       state.cursor_range->primary.index = std::min(state.cursor_range->primary.index, n);
@@ -180,7 +182,8 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
     const bool as_is = !state.composition && !password_;
     if (!as_is) spliced = shown_text();
     const std::string_view s = as_is ? text : std::string_view(spliced);
-    if (layouter_) return layouter_(ctx, s, wrap_width);
+    // The caller's key stands for its text only until the editor changes it.
+    if (layouter_) return layouter_(ctx, s, wrap_width, as_is && !changed ? content_key_ : 0);
     auto job = multiline_ ? LayoutJob::simple(std::string(s), font_, text_color, wrap_width)
                           : LayoutJob::single_line(std::string(s), font_, text_color);
     return layout(ctx, job);
@@ -649,15 +652,21 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   // Written over the last pass's record, whose text keeps its room.
   ctx.data_mut([&](IdTypeMap& d) {
     TextFieldInfo& info = d.get_temp_mut_or_default<TextFieldInfo>(id.with(INFO_SALT));
+    const bool written_masked = info.password;
     info.password = password_;
     info.multiline = multiline_;
     info.read_only = !editable;
-    info.characters = tc::char_count(text);
-    if (password_) {
-      info.value = mask(info.characters);
-    } else {
-      info.value.assign(text);
+    // A keyed text the record was written from last pass is there already.
+    const std::uint64_t key = changed ? 0 : content_key_;
+    if (key == 0 || info.content_key != key || written_masked != password_) {
+      info.characters = tc::char_count(text);
+      if (password_) {
+        info.value = mask(info.characters);
+      } else {
+        info.value.assign(text);
+      }
     }
+    info.content_key = key;
     info.selection.reset();
     if (state.cursor_range)
       info.selection = std::pair{state.cursor_range->secondary.index, state.cursor_range->primary.index};

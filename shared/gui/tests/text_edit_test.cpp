@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "gui/context.hpp"
 #include "gui/fonts.hpp"
 #include "gui/ime.hpp"
+#include "gui/text_key.hpp"
 
 namespace text_edit_test {
 
@@ -265,7 +267,7 @@ TEST_F(Field, UndoAndRedo) {
 TEST_F(Field, PasswordTextGoesNowhereElse) {
   std::vector<std::string> laid_out;
   make = [&](std::string& s) {
-    return TextEdit::singleline(s).password(true).layouter([&](const Context& c, std::string_view shown, float) {
+    return TextEdit::singleline(s).password(true).layouter([&](const Context& c, std::string_view shown, float, std::uint64_t) {
       laid_out.emplace_back(shown);
       return gui::layout(c, gui::LayoutJob::single_line(std::string(shown), gui::FontId::monospace(14.0F), gui::BLACK));
     });
@@ -439,7 +441,7 @@ TEST_F(Field, PlacementHintAndLayouterHook) {
         .hint_text("Search apps")
         .desired_width(200.0F)
         .margin(gui::Margin::symmetric(10.0F, 0.0F))
-        .layouter([&](const Context& c, std::string_view shown, float wrap) {
+        .layouter([&](const Context& c, std::string_view shown, float wrap, std::uint64_t) {
           asked.emplace_back(std::string(shown), wrap);
           return gui::layout(
               c, gui::LayoutJob::simple(std::string(shown), gui::FontId::monospace(14.0F), gui::BLACK, wrap));
@@ -507,6 +509,44 @@ TEST_F(Field, KeyFilterDecidesWhoGetsTab) {
   pass({text("y")});
   EXPECT_FALSE(ctx.has_focus(id));
   EXPECT_EQ(buffer, "\tx");
+}
+
+
+// The caller's key goes to the layouter with the text it stands for, and no further: once the editor
+// changes the text, the layouter and the record assistive technology reads see the text itself. A
+// new key over the same buffer, rewritten in place at the same length, is read again.
+TEST_F(Field, AContentKeyStandsForTheCallersTextOnlyUntilTheEditorChangesIt) {
+  std::vector<std::pair<std::string, std::uint64_t>> asked;
+  std::uint64_t key = gui::new_text_key();
+  make = [&](std::string& s) {
+    return TextEdit::singleline(s).content_key(key).layouter(
+        [&](const Context& c, std::string_view shown, float, std::uint64_t k) {
+          asked.emplace_back(std::string(shown), k);
+          return gui::layout(c, gui::LayoutJob::single_line(std::string(shown), gui::FontId::monospace(14.0F), gui::BLACK));
+        });
+  };
+  buffer = "abc";
+  pass();
+  pass();
+  ASSERT_FALSE(asked.empty());
+  for (const auto& a : asked) EXPECT_EQ(a, (std::pair<std::string, std::uint64_t>{"abc", key}));
+  EXPECT_EQ(gui::text_field_info(ctx, id)->value, "abc");
+
+  buffer[0] = 'x';
+  key = gui::new_text_key();
+  pass();
+  EXPECT_EQ(gui::text_field_info(ctx, id)->value, "xbc");
+  EXPECT_EQ(gui::text_field_info(ctx, id)->characters, 3U);
+
+  focus();
+  asked.clear();
+  pass({text("d")});
+  ASSERT_EQ(buffer, "xbcd");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), (std::pair<std::string, std::uint64_t>{"xbc", key})) << "before the edit";
+  EXPECT_EQ(asked.back(), (std::pair<std::string, std::uint64_t>{"xbcd", 0})) << "the key no longer stands for the text";
+  EXPECT_EQ(out->galley->text, "xbcd");
+  EXPECT_EQ(gui::text_field_info(ctx, id)->value, "xbcd");
 }
 
 }  // namespace

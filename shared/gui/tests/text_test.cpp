@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "gui/context.hpp"
 #include "gui/fonts.hpp"
 #include "gui/text.hpp"
+#include "gui/text_key.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace text_test {
@@ -618,6 +620,63 @@ TEST(Pieces, ALongTextComesWholeOverPassesAsOneLayoutMakesIt) {
     EXPECT_TRUE(got.whole);
     EXPECT_EQ(*got.galley, *gui::fonts(ctx)->layout(moved, ctx.pixels_per_point()));
   }
+}
+
+
+// A keyed text is found by its key alone, and its bytes are never read to find it: so new content
+// under a new key is laid out again, even at the same length in the same buffer, and so is the same
+// key at another size or wrap width.
+TEST(Pieces, AKeyedTextIsFoundByItsKeyAndNewContentUnderANewKeyIsLaidOutAgain) {
+  gui::Context ctx;
+  gui::set_fonts(ctx, defs_with({{"DejaVuSans", DEJAVU}}, FontFamily::proportional()));
+  std::string buffer = "The text of a buffer that is written over in place";
+  const auto job = [&](float size, float width) {
+    gui::LayoutJob j;
+    j.wrap.max_width = width;
+    j.sections.push_back({0.0F, 0, buffer.size(), gui::TextFormat{.font_id = FontId::proportional(size), .color = gui::BLACK}});
+    return j;
+  };
+  const auto keyed = [&](std::uint64_t key, float size, float width) {
+    std::shared_ptr<const gui::Galley> g;
+    ctx.run(gui::RawInput{}, [&](const gui::Context& c) {
+      g = gui::layout_in_pieces_keyed(c, job(size, width), buffer, key, std::chrono::seconds(1)).galley;
+    });
+    return g;
+  };
+  const auto unkeyed = [&](float size, float width) {
+    auto j = job(size, width);
+    j.text = buffer;
+    return gui::fonts(ctx)->layout(j, ctx.pixels_per_point());
+  };
+
+  const std::uint64_t first_key = gui::new_text_key();
+  const auto first = keyed(first_key, 12.0F, 400.0F);
+  EXPECT_EQ(first->text, buffer);
+  EXPECT_EQ(*first, *unkeyed(12.0F, 400.0F));
+  EXPECT_EQ(keyed(first_key, 12.0F, 400.0F), first) << "found again by its key";
+
+  const char* bytes = buffer.data();
+  std::replace(buffer.begin(), buffer.end(), 'e', 'o');
+  ASSERT_EQ(buffer.data(), bytes);
+  const std::uint64_t second_key = gui::new_text_key();
+  EXPECT_NE(second_key, first_key);
+  EXPECT_NE(second_key, 0U);
+  const auto second = keyed(second_key, 12.0F, 400.0F);
+  EXPECT_EQ(second->text, buffer) << "no stale layout of the buffer's earlier content";
+  EXPECT_EQ(*second, *unkeyed(12.0F, 400.0F));
+
+  struct Case {
+    const char* name;
+    float size;
+    float width;
+  };
+  for (const Case& c : {Case{"a larger size", 16.0F, 400.0F}, Case{"a narrower wrap", 12.0F, 90.0F}}) {
+    SCOPED_TRACE(c.name);
+    const auto other = keyed(second_key, c.size, c.width);
+    EXPECT_NE(other, second);
+    EXPECT_EQ(*other, *unkeyed(c.size, c.width));
+  }
+  EXPECT_EQ(*keyed(0, 12.0F, 400.0F), *second) << "no key: found by the text as any job is";
 }
 
 }  // namespace

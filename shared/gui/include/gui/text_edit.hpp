@@ -136,8 +136,10 @@ struct TextEditStyle {
   friend bool operator==(const TextEditStyle&, const TextEditStyle&) = default;
 };
 
-// Lays out the shown text (already masked in a password field) at a wrap width.
-using TextLayouter = std::function<std::shared_ptr<const Galley>(const Context&, std::string_view, float)>;
+// Lays out the shown text (already masked in a password field) at a wrap width. The last argument is
+// the text's content key (`new_text_key`) while the text is the content the caller keyed, else 0.
+using TextLayouter =
+    std::function<std::shared_ptr<const Galley>(const Context&, std::string_view, float, std::uint64_t)>;
 
 // What a field shows of itself to assistive technology, written each pass it is shown. A password
 // field's value is its mask.
@@ -148,6 +150,7 @@ struct TextFieldInfo {
   bool multiline = false;
   bool read_only = false;
   std::size_t characters = 0;
+  std::uint64_t content_key = 0;  // the key of the text `value` was written from; 0: none
   friend bool operator==(const TextFieldInfo&, const TextFieldInfo&) = default;
 };
 std::optional<TextFieldInfo> text_field_info(const Context& ctx, Id id);
@@ -198,6 +201,12 @@ class TextEdit {
   }
   TextEdit& layouter(TextLayouter layouter) {
     layouter_ = std::move(layouter);
+    return *this;
+  }
+  // The caller's text is the content `key` stands for (`new_text_key`; 0: none): until the editor
+  // changes the text, its layout and what assistive technology reads are found by the key alone.
+  TextEdit& content_key(std::uint64_t key) {
+    content_key_ = key;
     return *this;
   }
   TextEdit& char_limit(std::size_t limit) {
@@ -300,6 +309,7 @@ class TextEdit {
   std::optional<std::string_view> hint_view_{};
   std::optional<FontId> hint_font_{};
   TextLayouter layouter_{};
+  std::uint64_t content_key_ = 0;
   std::optional<std::size_t> char_limit_{};
   bool password_ = false;
   bool interactive_ = true;

@@ -133,10 +133,10 @@ TEST(TextPrepare, IdleTextOnlyWhileNotEditing) {
   t.decl.text = "12";
   t.decl.options.idle_text = "12 px";
   t.frame();
-  EXPECT_EQ(t.prepared.shown, "12 px");
+  EXPECT_EQ(t.prepared.shown(), "12 px");
   t.h.ctx().request_focus(t.text_id());
   t.frame();
-  EXPECT_EQ(t.prepared.shown, "12");
+  EXPECT_EQ(t.prepared.shown(), "12");
 }
 
 TEST(TextPrepare, APressEndingOnAnUneditedTextTakesFocusAway) {

@@ -269,7 +269,12 @@ void TextField::parts(PartsCx& p, Cx<TextField>& cx) const {
   if (caret_binding) {
     if (const std::size_t* at = caret_binding->binding().peek()) decl.options.caret_at = *at;
   }
-  decl.text = v != nullptr ? *v : *empty_text;
+  // The shown value is shared, not copied: a long text costs nothing a pass while it is unchanged.
+  if (v != nullptr) {
+    decl.shared_text = cx.edit_state().current;
+  } else {
+    decl.text = *empty_text;
+  }
   decl.name = TEXT_PART;
   decl.resolver = shared_resolver(decl.options.char_limit, options.escape_clears);
   decl.value_ops = shared_value_ops();

@@ -344,6 +344,47 @@ std::optional<gui::Rect> drawn(const gui::FullOutput& out, std::string_view text
   return std::nullopt;
 }
 
+// The shown value is handed to the text by its identity, not copied: a bound text rewritten in its
+// own buffer at the same length, a text typed into the field and a text put back as it first was
+// are each laid out anew, in a field of one line and in one of several rows.
+TEST(TextFieldShownValue, ATextChangedInItsOwnBufferAtTheSameLengthIsNeverShownStale) {
+  for (const bool rows : {false, true}) {
+    SCOPED_TRACE(rows ? "several rows" : "one line");
+    Page page;
+    page.make = [&page, rows] {
+      TextField f("Notes", tf::values::Bind<std::string>::value(page.text));
+      if (rows) {
+        f.options.rows = 3;
+        f.limit = tf::Limit::none();
+      }
+      return f;
+    };
+    page.text = "first words";
+    page.frame();
+    EXPECT_TRUE(drawn(page.frame(), "first words"));
+
+    const char* buffer = page.text.data();
+    page.text.replace(0, 5, "Other");
+    ASSERT_EQ(page.text.data(), buffer);
+    auto out = page.frame();
+    EXPECT_TRUE(drawn(out, "Other words"));
+    EXPECT_FALSE(drawn(out, "first words"));
+
+    page.text.replace(0, 5, "first");
+    ASSERT_EQ(page.text.data(), buffer);
+    out = page.frame();
+    EXPECT_TRUE(drawn(out, "first words"));
+    EXPECT_FALSE(drawn(out, "Other words"));
+
+    page.focus();
+    page.frame({typed("!")});
+    EXPECT_EQ(page.text, "first words!");
+    out = page.frame();
+    EXPECT_TRUE(drawn(out, "first words!"));
+    EXPECT_FALSE(drawn(out, "first words"));
+  }
+}
+
 // A field of two rows shown taller than its style insets its text rectangle at top and bottom by
 // half of what the style's height exceeds its line by, so its first line sits where a one-line
 // field's line sits; a one-line field keeps the whole rectangle.

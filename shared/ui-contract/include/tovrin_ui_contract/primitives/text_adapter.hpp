@@ -138,6 +138,12 @@ struct TextState {
   ReplaceRequest replace_request{};
   SharedValue held_value{};
   SharedValue synced_value{};
+  // The shown value `synced_value` was boxed from: held, so the same pointer is the same value.
+  std::shared_ptr<const void> synced_from{};
+  // The shared text last declared and its content key: held, its address cannot come to stand for
+  // another text while the key lives.
+  std::shared_ptr<const std::string> keyed_text{};
+  std::uint64_t text_key = 0;
   double blink_epoch = 0.0;
   SubmitMods submit_mods{};
   bool edited = false;
@@ -157,6 +163,7 @@ struct RunRequest {
   std::string_view placeholder_text{};
   std::string_view name{};
   std::string_view value_text{};
+  std::uint64_t value_key = 0;  // the content key of `value_text`; 0: none
   double time = 0.0;
   const gui::Context* ctx = nullptr;
   gui::Ui* ui = nullptr;

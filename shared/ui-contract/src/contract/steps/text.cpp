@@ -127,13 +127,13 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   core.text_step.anchored_layer = state.completions_wished || prepared.holds_anchored_layer;
 
   const bool composing = state.composition.has_value();
-  if (composing || (job.escape_holds && !prepared.shown.empty()) || (ran.submit_applies && job.holds_after_submit)) {
+  if (composing || (job.escape_holds && !prepared.shown().empty()) || (ran.submit_applies && job.holds_after_submit)) {
     runtime::keys::claims::hold_escape(ctx, id);
   }
 
   TextResult result;
   result.part = job.decl.name;
-  result.caret = primitives::text_adapter::caret_byte(ctx, prepared.text_id, prepared.shown);
+  result.caret = primitives::text_adapter::caret_byte(ctx, prepared.text_id, prepared.shown());
   result.submit_mods = {r.submit_mods.primary, r.submit_mods.ctrl, r.submit_mods.alt, r.submit_mods.shift};
   result.submitted = r.submitted;
   result.left_by_tab = r.left_by_tab;
@@ -145,6 +145,7 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   core.text_step.result = result;
 
   state.synced_value = p.current;
+  state.synced_from = p.current_from;
   if (core.stage != nullptr) core.stage->slot<runtime::memory::TRANSIENT, TextState>(id) = std::move(state);
   core.text_step.submitted = core.text_step.submitted || ran.submit_applies;
   core.text_step.escaped = core.text_step.escaped || r.escaped;
@@ -169,9 +170,11 @@ void text_slot(CxCore& core, gui::Ui& ui, TextStep& step, const TextParams& para
     using primitives::text_adapter::TextState;
     contract::text::SharedValue last;
     if (core.stage != nullptr) {
-      last = core.stage->slot<runtime::memory::TRANSIENT, TextState>(steps::apply::component_id(core)).synced_value;
+      const TextState& state = core.stage->slot<runtime::memory::TRANSIENT, TextState>(steps::apply::component_id(core));
+      last = state.synced_value;
+      p.current_from = state.synced_from;
     }
-    p.current = step.text->current(edits, last);
+    p.current = step.text->current(edits, last, p.current_from);
   }
   const std::optional<Ran> ran = steps::text::run(core, ui, step.text, p);
   if (ran && typed && outcome != nullptr) outcome(core, edits, *ran, p.enabled, p.read_only);
@@ -188,9 +191,15 @@ TextJob typed_text_job(contract::text::TextDecl decl) {
   TextJob job;
   job.decl = std::move(decl);
   job.value_type = runtime::type_id::of<V>();
-  job.current = [](const void* edits, const contract::text::SharedValue& last) -> contract::text::SharedValue {
+  job.current = [](const void* edits, const contract::text::SharedValue& last,
+                   std::shared_ptr<const void>& from) -> contract::text::SharedValue {
     const auto& s = *static_cast<const steps::apply::EditState<V>*>(edits);
-    if (s.mixed || !s.current) return nullptr;
+    if (s.mixed || !s.current) {
+      from.reset();
+      return nullptr;
+    }
+    if (last != nullptr && from == s.current) return last;
+    from = s.current;
     if constexpr (std::equality_comparable<V>) {
       if (last != nullptr) {
         if (const V* was = last->template get<V>(); was != nullptr && *was == *s.current) return last;

@@ -283,7 +283,7 @@ void access_requests(CxCore& core, gui::Id text_id, const TextDecl& decl, TextSt
   if (core.intents.take_access_where(is_focus) && focusable && id != gui::Id{}) {
     runtime::focus::request_now(ctx, runtime::focus::policy::stop(id, std::nullopt));
   }
-  const std::string_view text = state.edit_text ? std::string_view(*state.edit_text) : std::string_view(decl.text);
+  const std::string_view text = state.edit_text ? std::string_view(*state.edit_text) : std::string_view(decl.shown_text());
   auto is_selection = [](const AccessRequest& r) {
     return r.data && std::holds_alternative<AccessData::SetTextSelection>(r.data->kind);
   };
@@ -316,7 +316,7 @@ void access_requests(CxCore& core, gui::Id text_id, const TextDecl& decl, TextSt
 
 void arrive(const gui::Context& ctx, gui::Id text_id, gui::Id component, const TextDecl& decl, TextState& state,
             bool pointer_inside, bool select_all_done) {
-  const std::size_t n = tc::char_count(decl.text);
+  const std::size_t n = tc::char_count(decl.shown_text());
   std::optional<runtime::focus::FocusOrigin> origin;
   if (!decl.options.keep_selection_on_keyboard) origin = runtime::focus::facts(ctx, component).origin;
   const bool keyboard = origin == runtime::focus::FocusOrigin::Keyboard;
@@ -390,7 +390,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
 
   // 9. Shown text.
   const bool idle = o.idle_text && !state.edit_text && !has_focus && !out.menu_open;
-  const std::string& shown = idle ? *o.idle_text : decl.text;
+  const std::string& shown = idle ? *o.idle_text : decl.shown_text();
 
   // 10. Focus comes back here after a menu.
   const bool returns = (editing || state.completions.open) && tcore.focus_returns;
@@ -398,7 +398,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   // 11. Caret request.
   bool caret_placed = false;
   if (!state.composition && o.caret_at) {
-    const std::string_view t = state.edit_text ? std::string_view(*state.edit_text) : std::string_view(decl.text);
+    const std::string_view t = state.edit_text ? std::string_view(*state.edit_text) : std::string_view(decl.shown_text());
     const std::size_t at = chars_to(t, boundary_at_or_before(t, *o.caret_at));
     const auto es = runtime::toolkit::text_edit::selection(ctx, out.text_id);
     const bool there = es && es->caret == at && es->empty();
@@ -440,6 +440,15 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   r.placeholder_text = placeholder;
   r.name = decl.name;
   r.value_text = shown;
+  // A shared text keeps its key while the declaration shares the same one; any other text is a new key.
+  if (decl.shared_text == nullptr) {
+    state.keyed_text.reset();
+    state.text_key = 0;
+  } else if (state.keyed_text != decl.shared_text || state.text_key == 0) {
+    state.keyed_text = decl.shared_text;
+    state.text_key = runtime::toolkit::text_edit::new_content_key();
+  }
+  if (!idle) r.value_key = state.text_key;
   r.time = now;
   r.ctx = &ctx;
   r.ui = &ui;
@@ -463,7 +472,11 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   r.reveal_caret = caret_placed;
   const bool busy_before = state.completions.open;
   out.run = adapter::run(r, state);
-  out.shown = state.edit_text ? *state.edit_text : std::string(shown);
+  if (state.edit_text) {
+    out.edited = *state.edit_text;
+  } else {
+    out.unedited = shown;
+  }
 
   // 17.
   if (out.run.focused && tcore.focus_on_part && tcore.focus_on_part()) {
@@ -503,13 +516,13 @@ std::optional<TextFacts> facts(const gui::Context& ctx, TextState& state, gui::I
     state.access_rows.reset();
     return std::nullopt;
   }
-  const std::string& value = prepared.shown;
+  const std::string_view value = prepared.shown();
   // A password field publishes one bullet per character; rows and offsets are over the mask.
   std::string masked;
   if (password) {
     for (std::size_t i = 0, n = tc::char_count(value); i < n; ++i) masked += "\u2022";
   }
-  const std::string& text = password ? masked : value;
+  const std::string_view text = password ? std::string_view(masked) : value;
 
   adapter::Rows rows;
   std::size_t at = 0;

@@ -5,8 +5,10 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <tovrin_behavior/intent.hpp>
 #include <tovrin_i18n/utf8.hpp>
@@ -165,14 +167,17 @@ void escape(const RunRequest& r, TextState& state, gui::Id editor, const std::st
 }
 
 // A run's working and display texts. Their room is kept on the thread, so that a field whose text
-// is long copies it each pass without allocating; a run within a run gets strings of its own.
+// is long copies it each pass without allocating; a run within a run gets strings of its own. The
+// kept texts carry the content key they were last left holding, so that a keyed text unchanged
+// since it was left there is not copied again.
 class RunTexts {
  public:
   RunTexts() : kept_(store()), lent_(!kept_.in_use) {
     if (!lent_) return;
     kept_.in_use = true;
-    kept_.text.clear();
-    kept_.display.clear();
+    // Whatever this run writes, the keys stand again only once it says so at its end.
+    held_text_ = std::exchange(kept_.text_key, 0);
+    held_display_ = std::exchange(kept_.display_key, 0);
   }
   ~RunTexts() {
     if (lent_) kept_.in_use = false;
@@ -181,11 +186,22 @@ class RunTexts {
   RunTexts& operator=(const RunTexts&) = delete;
   std::string& text() { return lent_ ? kept_.text : own_text_; }
   std::string& display() { return lent_ ? kept_.display : own_display_; }
+  // The working text and display text hold the content of `key` from an earlier run.
+  bool text_holds(std::uint64_t key) const { return key != 0 && held_text_ == key; }
+  bool display_holds(std::uint64_t key) const { return key != 0 && held_display_ == key; }
+  // The run leaves the texts holding the content of these keys (0: none).
+  void leave(std::uint64_t text_key, std::uint64_t display_key) {
+    if (!lent_) return;
+    kept_.text_key = text_key;
+    kept_.display_key = display_key;
+  }
 
  private:
   struct Kept {
     std::string text;
     std::string display;
+    std::uint64_t text_key = 0;
+    std::uint64_t display_key = 0;
     bool in_use = false;
   };
   static Kept& store() {
@@ -194,6 +210,8 @@ class RunTexts {
   }
   Kept& kept_;
   bool lent_;
+  std::uint64_t held_text_ = 0;
+  std::uint64_t held_display_ = 0;
   std::string own_text_;
   std::string own_display_;
 };
@@ -231,6 +249,8 @@ RunReport run(const RunRequest& r, TextState& state) {
   // 3. Working text.
   RunTexts texts;
   std::string& text = texts.text();
+  // The content key stands while the working text is the declared value as it was declared.
+  std::uint64_t key = 0;
   if (state.edit_text) {
     text.assign(*state.edit_text);
   } else if (state.pending_text) {
@@ -239,7 +259,8 @@ RunReport run(const RunRequest& r, TextState& state) {
   } else if (o.idle_text && !r.focused && !r.popup_open && !o.insert && state.replace_request.is_none()) {
     text.assign(*o.idle_text);
   } else {
-    text.assign(r.value_text);
+    key = o.password ? 0 : r.value_key;
+    if (!texts.text_holds(key)) text.assign(r.value_text);
   }
   bool changed = false;
 
@@ -249,12 +270,16 @@ RunReport run(const RunRequest& r, TextState& state) {
     input_stage::apply(stage);
   }
 
+  if (changed) key = 0;
+  const std::uint64_t text_key = key;
+
   // 5. Escape.
   escape(r, state, editor, text, env);
 
   // 6. Display text, with the composition spliced in.
   std::string& display = texts.display();
-  display.assign(text);
+  if (state.composition) key = 0;
+  if (!texts.display_holds(key)) display.assign(text);
   std::optional<std::pair<std::size_t, std::size_t>> preedit_range;
   if (state.composition) {
     const std::size_t at = tc::byte_of_char(display, state.composition->start);
@@ -321,6 +346,7 @@ RunReport run(const RunRequest& r, TextState& state) {
   spec.baseline = baseline;
   spec.id = editor;
   spec.text = &display;
+  spec.content_key = key;
   spec.rect = r.rect;
   if (!r.placeholder_text.empty()) spec.hint = r.placeholder_text;
   spec.color = r.ink;
@@ -475,8 +501,12 @@ RunReport run(const RunRequest& r, TextState& state) {
   state.keep_focus = shown.focused || r.popup_open;
 
   // 19. Report.
+  // The editor changed nothing of a keyed text: a laid-out text of its length is the whole of it.
+  if (shown.changed) key = 0;
+  texts.leave(text_key != 0 && !changed ? text_key : 0, key);
+  const bool keyed_whole = key != 0 && shown.laid_out && !display.empty() && shown.laid_out->text.size() == display.size();
   std::shared_ptr<const std::string> full;
-  if (!shown.laid_out || shown.laid_out->text != display) full = std::make_shared<const std::string>(display);
+  if (!shown.laid_out || (!keyed_whole && shown.laid_out->text != display)) full = std::make_shared<const std::string>(display);
   // An editor's report is made anew every pass and seldom asked for its runs, so it gets no runs
   // cell up front as a made layout does.
   if (shown.laid_out && !shown.laid_out->rows.empty()) {

@@ -4,6 +4,7 @@
 #include <gui/fonts.hpp>
 #include <gui/text.hpp>
 #include <gui/text_edit.hpp>
+#include <gui/text_key.hpp>
 #include <gui/text_edit_style.hpp>
 #include <gui/ui.hpp>
 
@@ -109,7 +110,7 @@ class EditScratchJob {
 };
 
 std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::Context& ctx, std::string_view text,
-                                                float wrap_width) {
+                                                float wrap_width, std::uint64_t key) {
   const Spec& spec = *l.spec;
   if (spec.laid_out) return spec.laid_out;
   std::string masked;
@@ -123,6 +124,14 @@ std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::
   const auto& range = spec.underlined;
   const bool underline = range && !spec.password && range->first <= range->second && range->second <= text.size() &&
                          edit_is_char_boundary(text, range->first) && edit_is_char_boundary(text, range->second);
+  if (key != 0 && !underline && masked.empty()) {
+    // The text stays where it is: the cache finds its layout by the key, and copies it only to lay
+    // it out.
+    job.sections.push_back({0.0F, 0, text.size(), l.format});
+    return text_layout::layout_in_pieces_keyed_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, text, key,
+                                                    EDIT_LAYOUT_SHARE)
+        .galley;
+  }
   if (underline) {
     gui::TextFormat marked = l.format;
     marked.underline = gui::Stroke{spec.underline_width, spec.color};
@@ -222,9 +231,10 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTo
                            : (spec.multiline ? gui::TextEdit::multiline(*spec.text) : gui::TextEdit::singleline(*spec.text));
   edit.id(spec.id)
       .font(layout.format.font_id)
-      .layouter([&layout](const gui::Context& c, std::string_view text, float wrap) {
-        return edit_lay_out(layout, c, text, wrap);
+      .layouter([&layout](const gui::Context& c, std::string_view text, float wrap, std::uint64_t key) {
+        return edit_lay_out(layout, c, text, wrap, key);
       })
+      .content_key(spec.content_key)
       .desired_width(area.width())
       .interactive(spec.interactive && spec.enabled && !child.is_sizing_pass())
       .enabled(child.is_enabled())
@@ -275,6 +285,8 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTo
   shown.height = out.response.rect().height();
   return shown;
 }
+
+std::uint64_t new_content_key() { return gui::new_text_key(); }
 
 void select(const gui::Context& ctx, gui::Id id, std::size_t anchor, std::size_t caret) {
   gui::text_edit_select(ctx, id, anchor, caret);

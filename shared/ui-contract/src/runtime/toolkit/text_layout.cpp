@@ -2,6 +2,7 @@
 
 #include <gui/fonts.hpp>
 #include <gui/text.hpp>
+#include <gui/text_key.hpp>
 
 #include <cmath>
 #include <limits>
@@ -71,6 +72,13 @@ gui::PiecewiseLayout layout_in_pieces_with(const gui::Context& ctx, const gui::F
                                            gui::LayoutJob& job, std::chrono::microseconds budget) {
   with_line_heights(fonts, pixels_per_point, job);
   return gui::layout_in_pieces(ctx, job, budget);
+}
+
+gui::PiecewiseLayout layout_in_pieces_keyed_with(const gui::Context& ctx, const gui::Fonts& fonts,
+                                                 float pixels_per_point, gui::LayoutJob& job, std::string_view text,
+                                                 std::uint64_t key, std::chrono::microseconds budget) {
+  with_line_heights(fonts, pixels_per_point, job);
+  return gui::layout_in_pieces_keyed(ctx, job, text, key, budget);
 }
 
 std::uint64_t fonts_generation(const gui::Context& ctx) { return fonts_of(ctx).generation(); }

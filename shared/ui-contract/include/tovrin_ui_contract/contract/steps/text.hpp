@@ -90,6 +90,7 @@ struct TextParams {
   float caret_width = 0.0F;
   runtime::type_id::TypeId value_type{};  // the component's
   contract::text::SharedValue current{};              // the component's current value, null when absent
+  std::shared_ptr<const void> current_from{};          // the shown value `current` was boxed from
   bool commit_request = false;
   bool enabled = true;
   bool read_only = false;

@@ -7,6 +7,7 @@
 #include <gui/geometry.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,15 @@ namespace tovrin_ui_contract::contract::text {
 struct TextDecl {
   primitives::text_input::TextOptions options{};
   std::string text{};  // the value formatted by the component's codec
+  // The text in place of `text`, shared rather than copied: a value that is its own text. The value
+  // step keeps its pointer while its content is unchanged, so the pointer keys the text's layout.
+  std::shared_ptr<const std::string> shared_text{};
   std::string_view name{};
   gui::Vec2 offset{};  // added to the published row rectangles
   Resolver resolver{};
   ValueOps value_ops{};
+
+  const std::string& shown_text() const { return shared_text != nullptr ? *shared_text : text; }
 };
 
 }  // namespace tovrin_ui_contract::contract::text
@@ -54,9 +60,11 @@ struct TextJob {
   // The typed half, set by `of`: the component's current value as the text reads it (null when
   // absent or mixed), and the outcome applied to the component's edit state. Both are given the
   // component's `apply::EditState` of `value_type`.
-  // `last` is the value the text synced to last pass; an equal current value hands it back, so a
-  // steady pass boxes nothing.
-  contract::text::SharedValue (*current)(const void* edits, const contract::text::SharedValue& last) = nullptr;
+  // `last` is the value the text synced to last pass, boxed from the shown value `from`; the same
+  // shown value, or an equal one, hands it back, so a steady pass boxes nothing and compares nothing.
+  // `from` is left naming the shown value the answer stands for.
+  contract::text::SharedValue (*current)(const void* edits, const contract::text::SharedValue& last,
+                                         std::shared_ptr<const void>& from) = nullptr;
   void (*outcome)(CxCore& core, void* edits, const Ran& ran, bool enabled, bool read_only) = nullptr;
 
   // The job of a component whose value is a V.

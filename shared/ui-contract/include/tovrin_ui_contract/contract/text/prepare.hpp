@@ -61,7 +61,10 @@ struct TextCore {
 
 struct Prepared {
   primitives::text_adapter::RunReport run{};
-  std::string shown{};
+  // The text the adapter left: the edit's, else the declaration's or its idle text, which outlive
+  // the run.
+  std::optional<std::string> edited{};
+  std::string_view unedited{};
   gui::Id text_id{};
   bool read_only = false;
   bool holds_anchored_layer = false;
@@ -72,6 +75,8 @@ struct Prepared {
   bool menu_open = false;
   bool moved_to_part = false;
   bool interactive_now = true;
+
+  std::string_view shown() const { return edited ? std::string_view(*edited) : unedited; }
 };
 
 // The caret blink's half period, in seconds.

@@ -50,6 +50,9 @@ struct Spec {
   // The buffer edited; with `read_only` it is only read. Null for a read-only `view`.
   std::string* text = nullptr;
   std::string_view view{};
+  // The key of the text's content (`gui::new_text_key`; 0: none): a long text unchanged since the last
+  // pass is laid out and reported without being read.
+  std::uint64_t content_key = 0;
   gui::Rect rect{};
   std::optional<std::string_view> hint{};  // borrowed for the call
   // A layout made by the caller, shown as it is.
@@ -99,6 +102,9 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTo
 
 // Stores the selection (anchor to caret, in characters) in the toolkit's state of the field,
 // making a fresh state when it has none.
+// A content key for `Spec::content_key` not handed out before (`gui::new_text_key`).
+std::uint64_t new_content_key();
+
 void select(const gui::Context& ctx, gui::Id id, std::size_t anchor, std::size_t caret);
 
 // The field's selection as the toolkit keeps it, in characters.

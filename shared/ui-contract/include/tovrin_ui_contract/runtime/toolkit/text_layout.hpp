@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovrin_ui_contract::runtime::toolkit::text_layout {
 
@@ -47,6 +48,12 @@ inline std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, c
 // of it, with the first piece standing in until the text is whole (`gui::layout_in_pieces`).
 gui::PiecewiseLayout layout_in_pieces_with(const gui::Context& ctx, const gui::Fonts& fonts, float pixels_per_point,
                                            gui::LayoutJob& job, std::chrono::microseconds budget);
+
+// The same with `text`, borrowed, standing apart from the job under its content key
+// (`gui::layout_in_pieces_keyed`); the job's sections index into `text`.
+gui::PiecewiseLayout layout_in_pieces_keyed_with(const gui::Context& ctx, const gui::Fonts& fonts,
+                                                 float pixels_per_point, gui::LayoutJob& job, std::string_view text,
+                                                 std::uint64_t key, std::chrono::microseconds budget);
 
 // The context's fonts; a pass looks them up once.
 gui::Fonts& fonts_of(const gui::Context& ctx);
