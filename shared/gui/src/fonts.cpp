@@ -503,7 +503,9 @@ struct Fonts::Impl {
       Loaded* face;
       FaceInstance* inst;
     };
-    std::vector<Candidate> idle;
+    // Kept for the next pass that lays text out; nothing below comes back here.
+    thread_local std::vector<Candidate> idle;
+    idle.clear();
     for (auto& [name, l] : loaded) {
       for (auto& [v, inst] : l.instances) {
         if (inst->last_used < layout_passes) idle.push_back({inst->last_used, &l, inst.get()});
