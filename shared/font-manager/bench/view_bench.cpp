@@ -86,7 +86,7 @@ struct Panel {
 
   void frame(std::vector<gui::Event> events = {}) {
     h.advance(1.0 / 60.0);
-    const auto out = h.frame(
+    auto out = h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
             (void)app::FontsPanelView(panel).show(ui);
@@ -97,7 +97,10 @@ struct Panel {
     // Drawn as a window draws its frame: finished, not read back.
     if (surface) surface->paint(out, gui::Color32{255, 255, 255, 255});
     render_allocations += tovrin_test_support::allocations::count() - before;
+    if (keep_last) last = std::move(out);
   }
+  bool keep_last = false;
+  gui::FullOutput last;  // the last frame's output, when kept, for painting it again
   long render_allocations = 0;  // the software renderer's and its tessellation's, after the frame
   void report_draws(benchmark::State& state) { tovrin_font_manager::bench::report_draws(state, surface); }
 };
@@ -124,6 +127,23 @@ void BM_SteadyFrameOfTheFontsPanel(benchmark::State& state) {
   p.report_draws(state);
 }
 BENCHMARK(BM_SteadyFrameOfTheFontsPanel)->Unit(benchmark::kMicrosecond);
+
+// The steady frame's painting alone: its tessellation and Mesa's software GL, the share of the
+// frame that the number of triangles decides.
+void BM_PaintOfTheFontsPanel(benchmark::State& state) {
+  Panel p;
+  if (!p.surface) {
+    state.SkipWithError("no headless surface");
+    return;
+  }
+  for (int i = 0; i < 8; ++i) p.frame();
+  p.keep_last = true;
+  p.frame();
+  p.last.textures_delta = {};  // uploaded with the frame
+  for (auto _ : state) p.surface->paint(p.last, gui::Color32{255, 255, 255, 255});
+  p.report_draws(state);
+}
+BENCHMARK(BM_PaintOfTheFontsPanel)->Unit(benchmark::kMicrosecond);
 
 // A wheel notch each frame over the cards, down and back.
 void BM_ScrollFrameOfTheFontsPanel(benchmark::State& state) {

@@ -51,7 +51,7 @@ const Member* member_with(std::span<const Member> members, std::string_view name
 }
 
 std::uint8_t key_style_of(const gui::Context& ctx) {
-  return runtime::windows::shell::base_shell(ctx).os != tovrin_host::target::Os::MacOs ? 1 : 0;
+  return runtime::windows::shell::os_of(ctx) != tovrin_host::target::Os::MacOs ? 1 : 0;
 }
 
 bool menu_open_elsewhere(const gui::Context& ctx, gui::Pos2 centre) {
@@ -185,10 +185,10 @@ void run(const gui::Context& ctx, const runtime::env::Env& env, gui::Id componen
          std::optional<run::TooltipContent> custom) {
   const Chosen chosen = choose(facts);
   const bool component_target = chosen.target.kind == Target::Kind::Component;
-  const std::uint8_t key_style = key_style_of(ctx);
+  // Only a hovered component asks for its text, so the others never read the shell.
   std::optional<std::optional<std::string>> text_cache;
   auto text = [&]() -> const std::optional<std::string>& {
-    if (!text_cache) text_cache = tip_text(env, facts, chosen, key_style);
+    if (!text_cache) text_cache = tip_text(env, facts, chosen, key_style_of(ctx));
     return *text_cache;
   };
   const bool has_custom = component_target && custom.has_value();

@@ -197,8 +197,13 @@ void ColumnGroup::grid_into(const gui::Context& ctx, gui::Id body, std::span<con
     GroupFrame f;
     f.id = label_group_id(body, c);
     f.depth = lm::calls_from(ctx);
-    if (c < kept.size() && kept[c]) f.widths = *kept[c];
-    detail::push(ctx, std::move(f));
+    with<Open>(ctx, [&](Open& o) noexcept {
+      // Each column's table comes from those handed back, so a steady grid fills tables that have
+      // the room already; kept widths are copied into it.
+      f.widths = group_spare_table(o);
+      if (c < kept.size() && kept[c]) f.widths.insert(kept[c]->begin(), kept[c]->end());
+      o.frames.push_back(std::move(f));
+    });
   }
   detail::push(ctx, Barrier{});
   run();
@@ -214,6 +219,16 @@ void ColumnGroup::grid_into(const gui::Context& ctx, gui::Id body, std::span<con
   out.resize(columns);
   if (runtime::measure::active(ctx)) {
     for (std::size_t c = 0; c < columns; ++c) out[c] = close(ctx, std::move(frames[c]));
+  } else {
+    // A shown pass resolves nothing: the columns' tables go back, emptied, for the next groups.
+    with<Open>(ctx, [&](Open& o) noexcept {
+      for (Frame& f : frames) {
+        if (auto* g = std::get_if<GroupFrame>(&f)) {
+          group_keep_spare(o, std::move(g->widths));
+          group_keep_spare(o, std::move(g->least));
+        }
+      }
+    });
   }
   frames.clear();
 }

@@ -205,6 +205,30 @@ TEST(ColumnGroups, GridCellsReachTheirColumnsLabelGroupPastTheBarrier) {
   });
 }
 
+TEST(ColumnGroups, AShownGridsColumnTablesComeBackEmptiedAndKeptWidthsAreCopiedIntoThem) {
+  in_frame([](const gui::Context& ctx) {
+    // A shown grid fills its columns' tables from its cells' reports; they go back for the next groups.
+    std::vector<std::optional<Widths>> none(1);
+    (void)ColumnGroup::grid(ctx, FORM, none, 1, [&] {
+      ColumnGroup::cell(ctx, FORM, 0, false, [&] { EXPECT_EQ(ambient_width(ctx, VALUES, 200), 200.0F); });
+    });
+    const gui::Id other = gui::Id::make("other form");
+    std::vector<std::optional<Widths>> kept(1);
+    kept[0] = Widths{{LABELS, 20.0F}};
+    for (int pass = 0; pass < 2; ++pass) {
+      (void)ColumnGroup::grid(ctx, other, kept, 1, [&] {
+        ColumnGroup::cell(ctx, other, 0, false, [&] {
+          EXPECT_EQ(ambient_width(ctx, VALUES, 50), 50.0F) << "the first grid's width of 200 is not this grid's";
+          EXPECT_EQ(ambient_width(ctx, LABELS, 10), 20.0F);
+        });
+      });
+    }
+    EXPECT_EQ(kept[0], (Widths{{LABELS, 20.0F}})) << "the kept widths are copied, not taken";
+    Widths spare = spare_table(ctx);
+    EXPECT_TRUE(spare.empty()) << "a table comes back emptied";
+  });
+}
+
 }  // namespace
 }  // namespace column_group_test
 }  // namespace tovrin_ui_contract::layout::column_group

@@ -531,7 +531,7 @@ TEST(TabsStripTooltip, AWholeTabShowsNoTip) {
     s.frame();
     s.frame();
     ASSERT_EQ(s.last->tabs.size(), 3U) << "every tab fits";
-    for (const auto& [key, rect] : std::vector(s.last->tabs)) {
+    for (const auto& [key, rect] : std::vector(s.last->tabs.begin(), s.last->tabs.end())) {
       const std::size_t at = *s.source.index_of(key);
       ASSERT_NEAR(rect.width(), s.last->layout->widths()[at], 0.5F) << "shown whole";
       s.frame({gui::event::PointerMoved{rect.center()}});

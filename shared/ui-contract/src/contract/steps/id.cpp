@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 
+#include <optional>
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
@@ -32,39 +33,49 @@ auto with_id_pass(const gui::Context& ctx, F&& f) {
   const std::uint64_t pass = runtime::toolkit::pass::pass_nr(ctx, viewport);
   return IdPasses::with_pass(ctx, viewport, pass, renew_id_pass, f);
 }
+
+void report_duplicate(const gui::Ui& ui, gui::Id id, std::string_view type_name) {
+  const std::string shown = fmt::format("{:016X}", id.value());
+  tovrin_log::warn("tovrin_ui_contract::contract::steps::id", "{} was shown twice with the id {} in one pass",
+                   type_name, shown);
+  runtime::inspect::finding(ui.ctx(), {"duplicate-id", shown, std::string(type_name)});
+}
 }  // namespace
 
 gui::Id id(const gui::Ui& ui, const props::IdKey& key, bool claim, bool count, const TypeFacts& facts,
            std::string_view type_name) {
   gui::Id out;
+  std::optional<gui::Id> under;
   if (const gui::Id* given = std::get_if<gui::Id>(&key)) {
     out = *given;
   } else if (const props::SaltId* salt = std::get_if<props::SaltId>(&key)) {
     out = ui.id().with(salt->salt);
   } else {
-    const gui::Id under = ui.id().with(facts.id());
-    const std::uint32_t n = with_id_pass(ui.ctx(), [&](IdPass& p) noexcept {
-      std::uint32_t& c = p.counts[under.value()];
-      const std::uint32_t found = c;
-      if (count) ++c;
-      return found;
+    under = ui.id().with(facts.id());
+  }
+  // Every run asks this: its occurrence number and its claim in one visit of the pass's table.
+  bool fresh = true;
+  if (under || claim) {
+    with_id_pass(ui.ctx(), [&](IdPass& p) noexcept {
+      if (under) {
+        std::uint32_t& c = p.counts[under->value()];
+        const std::uint32_t found = c;
+        if (count) ++c;
+        out = under->with(static_cast<std::uint64_t>(found));
+      }
+      if (claim) fresh = p.claimed.insert(out.value()).second;
     });
-    out = under.with(static_cast<std::uint64_t>(n));
   }
   if (!claim) return out;
   runtime::memory::register_owner(ui.ctx(), out);
-  claim_id(ui, out, type_name);
+  if (!fresh) report_duplicate(ui, out, type_name);
   return out;
 }
 
 void claim_id(const gui::Ui& ui, gui::Id id, std::string_view type_name) {
   const bool fresh =
       with_id_pass(ui.ctx(), [&](IdPass& p) noexcept { return p.claimed.insert(id.value()).second; });
-  if (fresh) return;
-  const std::string shown = fmt::format("{:016X}", id.value());
-  tovrin_log::warn("tovrin_ui_contract::contract::steps::id", "{} was shown twice with the id {} in one pass",
-                   type_name, shown);
-  runtime::inspect::finding(ui.ctx(), {"duplicate-id", shown, std::string(type_name)});
+  if (!fresh) report_duplicate(ui, id, type_name);
 }
 
 Counts keep_counts(const gui::Ui& ui) {

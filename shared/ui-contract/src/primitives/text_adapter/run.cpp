@@ -363,7 +363,8 @@ RunReport run(const RunRequest& r, TextState& state) {
     }
     scroll.max = std::max(0.0F, shown.height - r.rect.height());
     scroll.offset = std::min(scroll.max, std::max(0.0F, scroll.offset));
-    ctx.data_mut([&](gui::IdTypeMap& d) { (void)d.insert_temp(editor, scroll); });
+    // Written in place: a fresh box each pass would cost a steady editor an allocation.
+    ctx.data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<ScrollPair>(editor) = scroll; });
     if (scroll.offset != offset_before) {
       tovrin_ui_contract::runtime::journal::note_unsettled(ctx);
       runtime::toolkit::repaint::request(ctx);

@@ -441,9 +441,19 @@ float open_control_min(const gui::Context& ctx, gui::Id id) {
 }
 
 void outside(const gui::Context& ctx, absl::FunctionRef<void()> f) {
-  std::vector<Scope> saved = with_stack(ctx, [](Stack& s) noexcept { return std::exchange(s.scopes, {}); });
+  // The run outside opens its scopes in a stack kept from an earlier run (one per nesting level),
+  // so a steady popup or sheet pushes them without the heap.
+  thread_local std::vector<std::vector<Scope>> spare_stacks;
+  std::vector<Scope> inner;
+  if (!spare_stacks.empty()) {
+    inner = std::move(spare_stacks.back());
+    spare_stacks.pop_back();
+  }
+  std::vector<Scope> saved = with_stack(ctx, [&](Stack& s) noexcept { return std::exchange(s.scopes, std::move(inner)); });
   f();
-  with_stack(ctx, [&](Stack& s) noexcept { s.scopes = std::move(saved); });
+  with_stack(ctx, [&](Stack& s) noexcept { inner = std::exchange(s.scopes, std::move(saved)); });
+  inner.clear();
+  spare_stacks.push_back(std::move(inner));
 }
 
 std::optional<ResetFact> last_reset(const gui::Context& ctx, gui::Id id) {

@@ -253,7 +253,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
 }
 
 Env Env::of(const gui::Ui& ui) {
-  const gui::Context ctx = ui.ctx();
+  const gui::Context& ctx = ui.ctx();
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
   struct Found {
     std::optional<Env> env;
@@ -311,7 +311,7 @@ Env Env::of_root(const gui::Context& ctx) {
 }
 
 Installed Env::install_for(const gui::Ui& ui, Env env) {
-  const gui::Context ctx = ui.ctx();
+  const gui::Context& ctx = ui.ctx();
   Installed out;
   out.viewport = toolkit::pass::current_viewport(ctx);
   out.region = ui.stack().id.value();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/focus/chain.hpp"
 #include "tovrin_ui_contract/runtime/focus/nav.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
@@ -240,13 +241,13 @@ std::optional<gui::Id> open_scope(const gui::Context& ctx) {
   });
 }
 
-std::vector<gui::Id> scope_chain(const gui::Context& ctx, const StopRec& stop) {
-  return with_state(ctx, [&](State& s) noexcept {
-    std::vector<gui::Id> out;
-    if (stop.scope == gui::Id{}) return out;
+void scope_chain_into(const gui::Context& ctx, const StopRec& stop, std::vector<gui::Id>& out) {
+  out.clear();
+  with_state(ctx, [&](State& s) noexcept {
+    if (stop.scope == gui::Id{}) return;
     if (s.last_scopes.empty()) {
       out.push_back(stop.scope);
-      return out;
+      return;
     }
     gui::Id at = stop.scope;
     std::size_t left = s.walk_limit();
@@ -256,8 +257,13 @@ std::vector<gui::Id> scope_chain(const gui::Context& ctx, const StopRec& stop) {
       if (it == s.last_scopes.end()) break;
       at = it->second.parent;
     }
-    return out;
   });
+}
+
+std::vector<gui::Id> scope_chain(const gui::Context& ctx, const StopRec& stop) {
+  std::vector<gui::Id> out;
+  scope_chain_into(ctx, stop, out);
+  return out;
 }
 
 std::optional<gui::Id> menu_scope(const gui::Context& ctx, gui::Id scope) {

@@ -21,6 +21,7 @@
 
 #include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/focus/chain.hpp"
 #include "tovrin_ui_contract/runtime/focus/nav.hpp"
 #include "tovrin_ui_contract/runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
@@ -837,7 +838,9 @@ BeginResult begin(const gui::Context& ctx, bool pointer_busy) {
     route_edits(p);
   }
   if (p.focused) {
-    const std::vector<gui::Id> chain = focus::scope_chain(ctx, *p.focused);
+    // Kept per thread: a steady pass walks the chain into its own room.
+    thread_local std::vector<gui::Id> chain;
+    focus::scope_chain_into(ctx, *p.focused, chain);
     p.owner_kind = owner_at(ctx, p.focused, chain, std::nullopt);
   } else {
     p.owner_kind = owner_at(ctx, std::nullopt, {}, std::nullopt);

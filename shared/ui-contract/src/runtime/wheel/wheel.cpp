@@ -356,13 +356,18 @@ void begin_step(const gui::Context& ctx) {
   if (const auto stop = focus::focused_stop(ctx)) f.focused = stop->id;
   f.text_edit = focus::record(ctx).text_edit;
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
+  // Kept per thread: a steady pass under a modal refills the family in its own room.
+  thread_local std::vector<gui::Id> family_room;
   if (!in_hole) {
     if (const auto top = overlay::top_modal_in(ctx, viewport)) {
       const auto family = overlay::family(ctx, top->id);
-      f.modal_family.emplace(family.begin(), family.end());
+      family_room.assign(family.begin(), family.end());
+      f.modal_family = std::move(family_room);
     }
   }
-  if (const auto delay = route(ctx, f)) toolkit::repaint::request_after(ctx, viewport, std::max(*delay, 0.0));
+  const auto delay = route(ctx, f);
+  if (f.modal_family) family_room = std::move(*f.modal_family);
+  if (delay) toolkit::repaint::request_after(ctx, viewport, std::max(*delay, 0.0));
 }
 
 }  // namespace tovrin_ui_contract::runtime::wheel

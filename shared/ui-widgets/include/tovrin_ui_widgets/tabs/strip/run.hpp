@@ -290,6 +290,11 @@ TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::it
   std::shared_ptr<const StripLayout> layout = after->pass_layout;
   TabStripOutput<T> assembled = std::move(*after).assemble(std::move(response), rect, rtl, id);
   assembled.layout = std::move(layout);
+  // The selection's room goes to the next pass's strip.
+  if (std::vector<T>& spare = detail::spare_keys<T>(); spare.capacity() == 0) {
+    after->selection.keys.clear();
+    spare.swap(after->selection.keys);
+  }
   return assembled;
 }
 

@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
 #include <absl/functional/function_ref.h>
 
 #include <tovrin_behavior/item_source.hpp>
@@ -73,7 +74,18 @@ struct StripTypeName {
   }();
   static constexpr std::string_view value{chars.data(), chars.size()};
 };
+
+// Key storage handed from one pass's strip to the next of the same key type, so a steady strip
+// refills its selection without the heap. UI thread only.
+template <class T>
+std::vector<T>& spare_keys() {
+  thread_local std::vector<T> keys;
+  return keys;
+}
 }  // namespace detail
+
+// A strip holds few tabs: its lists keep them inline.
+inline constexpr std::size_t INLINE_TABS = 4;
 
 template <class T>
 using StripEvent = events::CollectionEvent<T, TabPartEvent>;
@@ -130,7 +142,7 @@ struct TabStripOutput {
   StripResponse<T> response;
   std::optional<events::MenuRequest<T>> menu{};
   std::vector<T> closed{};
-  std::vector<std::pair<T, gui::Rect>> tabs{};
+  absl::InlinedVector<std::pair<T, gui::Rect>, INLINE_TABS> tabs{};
   std::optional<StripDrop<T>> dropped{};
   std::optional<std::pair<gui::Rect, gui::Id>> overflow{};
   bool empty_menu = false;
@@ -278,7 +290,7 @@ struct TabStrip : Component<TabStrip<T>> {
   std::optional<Predicate> can_drag{};
   std::optional<Predicate> closes_on_middle{};
   std::optional<Predicate> is_closing{};
-  std::vector<std::pair<T, std::string>> items{};
+  absl::InlinedVector<std::pair<T, std::string>, INLINE_TABS> items{};
   std::optional<gui::Rect> overflow_rect{};
   bool large = false;
   bool takes_drops = false;
@@ -316,7 +328,11 @@ struct TabStrip : Component<TabStrip<T>> {
   // The selection is the chosen tab, rebuilt at every read: a strip keeps none of its own, and a
   // change reaches the caller only as the pass's selection event.
   std::optional<BindMut<tovrin_behavior::selection::Selection<T>>> selection_binding() {
-    selection = {};
+    // Refilled in place, in the room the last pass's strip handed back (see `show_items`).
+    if (selection.keys.capacity() == 0) selection.keys.swap(detail::spare_keys<T>());
+    selection.keys.clear();
+    selection.anchor.reset();
+    selection.focus.reset();
     if (chosen) {
       selection.keys.push_back(*chosen);
       selection.anchor = chosen;
