@@ -69,6 +69,19 @@ void IdTypeMap::insert_new(MemoryKey key, Element element) {
 std::optional<Element> IdTypeMap::restore(MemoryKey key, Boxed value) { return put(key, std::move(value)); }
 
 std::optional<Element> IdTypeMap::put(MemoryKey key, Boxed value) {
+  // A value put back after a take meets a spare node: one insertion finds the key and fills it.
+  if (!spare_.empty()) {
+    auto node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = key;
+    node.mapped() = std::move(value);
+    auto placed = slots_.insert(std::move(node));
+    if (placed.inserted) return std::nullopt;
+    std::optional<Element> old{std::move(placed.position->second)};
+    placed.position->second = std::move(placed.node.mapped());
+    spare_.push_back(std::move(placed.node));
+    return old;
+  }
   auto it = slots_.find(key);
   if (it == slots_.end()) {
     insert_new(key, std::move(value));

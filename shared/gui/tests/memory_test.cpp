@@ -100,6 +100,21 @@ TEST(GuiMemory, TakeAndRestoreMoveTheLiveValueOutAndBack) {
   EXPECT_EQ(m.get_temp<Tween>(Id::make("other")), (Tween{0, 1}));
   EXPECT_EQ(m.size(), 1U);
 
+  // A put over a live key while a spare node waits hands the old value back, and the spare still
+  // serves the next new key.
+  const Id a = Id::make("a");
+  EXPECT_FALSE(m.insert_temp(a, Tween{1, 1}));
+  auto out_a = m.take_temp(MemoryKey::of<Tween>(a));
+  ASSERT_TRUE(out_a);
+  auto replaced = m.put(other, gui::Boxed::temp(Tween{3, 3}));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(*std::get<gui::Boxed>(*replaced).get<Tween>(), (Tween{0, 1}));
+  EXPECT_EQ(m.get_temp<Tween>(Id::make("other")), (Tween{3, 3}));
+  EXPECT_EQ(m.size(), 1U);
+  EXPECT_FALSE(m.put(MemoryKey::of<Tween>(a), std::move(*out_a)));
+  EXPECT_EQ(m.get_temp<Tween>(a), (Tween{1, 1}));
+  EXPECT_EQ(m.size(), 2U);
+
   // Persisted values are not taken as temporary ones.
   EXPECT_FALSE(m.insert_persisted(Id::make("kept"), 1.5));
   EXPECT_FALSE(m.take_temp(MemoryKey::of<double>(Id::make("kept"))));

@@ -20,6 +20,7 @@
 #include "leaves.hpp"
 #include "probe_hooks.hpp"
 #include "tovrin_ui_contract/contract/component_source.hpp"
+#include "tovrin_ui_contract/contract/held.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
@@ -411,6 +412,8 @@ TEST(Ids, OccurrencesSaltsExplicitIdsAndMeasuringRuns) {
   gui::Id salted;
   gui::Id after_measure;
   gui::Id measured;
+  gui::Id outer_first;
+  gui::Id outer_after_inner;
   in_frame(h, [&](gui::Ui& ui) {
     parent = ui.id();
     TipText a;
@@ -422,6 +425,15 @@ TEST(Ids, OccurrencesSaltsExplicitIdsAndMeasuringRuns) {
     contract::steps::id::keeping_ids(ui.ctx(), [&] {
       gui::Ui probe = ui.new_child(gui::UiBuilder().make_sizing_pass());
       measured = TipText{}.show(probe).id();
+    });
+    // Nested measuring runs under this parent give back every number they raised, however often.
+    contract::steps::id::keeping_ids(ui.ctx(), [&] {
+      outer_first = contract::id_of(ui, {}, TipText::FACTS, true);
+      contract::steps::id::keeping_ids(ui.ctx(), [&] {
+        (void)contract::id_of(ui, {}, TipText::FACTS, true);
+        (void)contract::id_of(ui, {}, TipText::FACTS, true);
+      });
+      outer_after_inner = contract::id_of(ui, {}, TipText::FACTS, true);
     });
     after_measure = TipText{}.show(ui).id();
   });
@@ -438,6 +450,8 @@ TEST(Ids, OccurrencesSaltsExplicitIdsAndMeasuringRuns) {
   EXPECT_EQ(second[0], first[0]);
   EXPECT_EQ(second[1], first[1]);
   EXPECT_EQ(salted, parent.with(std::uint64_t{5}));
+  EXPECT_EQ(outer_first, under.with(std::uint64_t{2}));
+  EXPECT_EQ(outer_after_inner, under.with(std::uint64_t{3}));
   EXPECT_EQ(after_measure, under.with(std::uint64_t{2}));
   EXPECT_NE(measured, after_measure);  // the probe has its own parent id
 }

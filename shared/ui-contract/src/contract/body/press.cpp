@@ -54,6 +54,19 @@ std::optional<runtime::pointer::PressStart> press_begun(const runtime::pointer::
   return std::nullopt;
 }
 
+// Where a press on the surface began, as staged in this run, else as kept in memory; stages nothing.
+std::optional<gui::Pos2> kept_point(const runtime::memory::MemoryStage& stage, gui::Id key) {
+  using Point = std::optional<gui::Pos2>;
+  using W = runtime::memory::Wrapped<runtime::memory::PRESS, Point>;
+  for (const runtime::memory::Entry& e : stage.entries()) {
+    if (!(e.key == runtime::memory::SlotKey::of<runtime::memory::PRESS, Point>(key))) continue;
+    const W* w = e.value.get<W>();
+    return w != nullptr ? w->value : std::nullopt;
+  }
+  const auto kept = runtime::toolkit::memory::peek_clone<W>(stage.context(), key);
+  return kept ? kept->value : std::nullopt;
+}
+
 bool press_on_layer(const gui::Context& ctx, gui::LayerId layer, gui::Pos2 screen) {
   const auto under = runtime::toolkit::areas::layer_at(ctx, screen);
   // Where no area lies under the pointer it is on the background, which panels draw on.
@@ -120,7 +133,9 @@ void BodyHooks::band_double(const StepCx& cx) const {
   const auto* band = cx.part("move_band");
   if (band == nullptr || cx.stage == nullptr) return;
   const bool twice = band->press.phase == Phase::Pressed && band->press.clicks > 1 && !band->press.drag_ended;
-  cx.stage->shown<press::BandDouble>(press::band_double_key(cx.id)).pressed = twice;
+  // Staged only when it changes: a steady pass leaves the slot where it is.
+  const gui::Id key = press::band_double_key(cx.id);
+  if (cx.stage->recall<press::BandDouble>(key).pressed != twice) cx.stage->shown<press::BandDouble>(key).pressed = twice;
 }
 
 std::shared_ptr<const runtime::pointer::PassPointer> BodyHooks::surface_press(const StepCx& cx, bool enabled,
@@ -148,13 +163,17 @@ std::shared_ptr<const runtime::pointer::PassPointer> BodyHooks::surface_press(co
   }
 
   if (cx.stage != nullptr && !measuring) {
-    auto& point = cx.stage->slot<runtime::memory::PRESS, std::optional<gui::Pos2>>(press::surface_point_key(cx.id));
-    if (pressed_at) point = pressed_at;
+    // Both slots are staged only when this pass changes them, so that the many bodies no press
+    // touches move nothing through memory.
+    const gui::Id point_key = press::surface_point_key(cx.id);
+    std::optional<gui::Pos2> point = pressed_at ? pressed_at : kept_point(*cx.stage, point_key);
+    bool point_changed = pressed_at.has_value();
     const auto& frame = pass->frame;
     const bool released = frame && frame->release_button && *frame->release_button == runtime::pointer::PointerButton::Primary;
     if (released && point) {
       const gui::Pos2 start = *point;
       point.reset();
+      point_changed = true;
       const bool cancelled = runtime::pointer::cancel_of_pass(ctx).has_value() || pass->presses_cancelled;
       if (!cancelled && frame->pos) {
         const gui::Pos2 screen{frame->pos->x, frame->pos->y};
@@ -165,8 +184,10 @@ std::shared_ptr<const runtime::pointer::PassPointer> BodyHooks::surface_press(co
         }
       }
     }
+    if (point_changed) cx.stage->slot<runtime::memory::PRESS, std::optional<gui::Pos2>>(point_key) = point;
     if (point) runtime::pointer::hold_surface_press(ctx);
-    cx.stage->shown<press::SurfacePress>(press::surface_press_key(cx.id)) = out;
+    const gui::Id press_key = press::surface_press_key(cx.id);
+    if (cx.stage->recall<press::SurfacePress>(press_key) != out) cx.stage->shown<press::SurfacePress>(press_key) = out;
   }
   return pass;
 }

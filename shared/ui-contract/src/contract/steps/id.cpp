@@ -34,6 +34,15 @@ auto with_id_pass(const gui::Context& ctx, F&& f) {
   return IdPasses::with_pass(ctx, viewport, pass, renew_id_pass, f);
 }
 
+// While measuring, each count a run raises is logged with its value before, so that the end of the
+// measuring run undoes just those changes instead of copying the whole table. Kept for its capacity.
+struct CountChange {
+  std::uint64_t key;
+  std::uint32_t before;
+};
+thread_local std::vector<CountChange> COUNT_LOG;
+thread_local std::size_t KEPT_DEPTH = 0;
+
 void report_duplicate(const gui::Ui& ui, gui::Id id, std::string_view type_name) {
   const std::string shown = fmt::format("{:016X}", id.value());
   tovrin_log::warn("tovrin_ui_contract::contract::steps::id", "{} was shown twice with the id {} in one pass",
@@ -60,7 +69,10 @@ gui::Id id(const gui::Ui& ui, const props::IdKey& key, bool claim, bool count, c
       if (under) {
         std::uint32_t& c = p.counts[under->value()];
         const std::uint32_t found = c;
-        if (count) ++c;
+        if (count) {
+          if (KEPT_DEPTH != 0) COUNT_LOG.push_back({under->value(), found});
+          ++c;
+        }
         out = under->with(static_cast<std::uint64_t>(found));
       }
       if (claim) fresh = p.claimed.insert(out.value()).second;
@@ -130,31 +142,29 @@ void DraftIds::put_back() const {
 }
 
 namespace detail {
-namespace {
-// Snapshots by nesting depth, kept for their capacity so that a steady pass allocates nothing.
-thread_local std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> KEPT_COUNTS;
-thread_local std::size_t KEPT_DEPTH = 0;
-}  // namespace
 
-std::size_t snapshot_counts(const gui::Context& ctx) {
-  const std::size_t at = KEPT_DEPTH++;
-  if (KEPT_COUNTS.size() <= at) KEPT_COUNTS.resize(at + 1);
-  auto& snap = KEPT_COUNTS[at];
-  snap.clear();
-  with_id_pass(ctx, [&](IdPass& p) noexcept { snap.assign(p.counts.begin(), p.counts.end()); });
-  return at;
+std::size_t snapshot_counts(const gui::Context&) {
+  ++KEPT_DEPTH;
+  return COUNT_LOG.size();
 }
 
 void put_back_counts(const gui::Context& ctx, std::size_t snapshot) {
-  const auto& snap = KEPT_COUNTS[snapshot];
-  // Counts only grow while measuring: zero every count, put the kept ones back, and drop the
-  // zeros, which read as absent. Erasing keeps the map's storage.
-  with_id_pass(ctx, [&](IdPass& p) noexcept {
-    for (auto& [key, n] : p.counts) n = 0;
-    for (const auto& [key, n] : snap) p.counts[key] = n;
-    absl::erase_if(p.counts, [](const auto& kv) { return kv.second == 0; });
-  });
-  KEPT_DEPTH = snapshot;
+  // Newest first, so that a count raised twice ends at its value before the first raise; a count
+  // that was absent goes again (a zero reads as absent).
+  if (COUNT_LOG.size() > snapshot) {
+    with_id_pass(ctx, [&](IdPass& p) noexcept {
+      for (std::size_t i = COUNT_LOG.size(); i > snapshot; --i) {
+        const CountChange& change = COUNT_LOG[i - 1];
+        if (change.before == 0) {
+          p.counts.erase(change.key);
+        } else {
+          p.counts[change.key] = change.before;
+        }
+      }
+    });
+    COUNT_LOG.resize(snapshot);
+  }
+  --KEPT_DEPTH;
 }
 }  // namespace detail
 

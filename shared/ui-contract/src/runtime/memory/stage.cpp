@@ -54,23 +54,22 @@ std::uint64_t current_frame(const gui::Context& ctx) {
 
 // Stores the shown id's `Seen` for frame `now`; true when the record is new.
 bool note_seen(gui::IdTypeMap& memory, gui::Id id, std::uint64_t now, std::vector<gui::Boxed>& drops) {
-  const auto key = toolkit::memory::key_of<Seen>(id);
-  auto held = toolkit::memory::take_raw<Seen>(memory, id);
-  Seen* seen = held ? held->get<Seen>() : nullptr;
-  if (seen == nullptr) {
-    if (held) drops.push_back(std::move(*held));
+  if (memory.peek<Seen>(id) == nullptr) {
+    // New, or a stranger under the key: what is displaced is dropped after the lock.
+    const auto key = toolkit::memory::key_of<Seen>(id);
     if (auto displaced = toolkit::memory::put_raw(memory, key, gui::Boxed::temp(Seen{now, now}))) {
       drops.push_back(std::move(*displaced));
     }
     return true;
   }
-  const std::uint64_t next = seen->last == std::numeric_limits<std::uint64_t>::max() ? seen->last : seen->last + 1;
+  // A live record is updated where it lies: nothing moves out of the map and back.
+  Seen& seen = memory.get_temp_mut_or_default<Seen>(id);
+  const std::uint64_t next = seen.last == std::numeric_limits<std::uint64_t>::max() ? seen.last : seen.last + 1;
   if (next >= now) {
-    seen->last = std::max(seen->last, now);
+    seen.last = std::max(seen.last, now);
   } else {
-    *seen = {now, now};
+    seen = {now, now};
   }
-  if (auto displaced = toolkit::memory::put_raw(memory, key, std::move(*held))) drops.push_back(std::move(*displaced));
   return false;
 }
 
