@@ -131,6 +131,21 @@ TEST(CardTexts, TheFailureTextNamesTheJobWithTheMessageAsItsTooltip) {
   EXPECT_TRUE(none.common().tooltip.empty());
 }
 
+// Cards' labels come from a bounded set of kept texts whose evicted entries lend their room to new
+// ones: a label still held keeps its text, and every new name gets its own.
+TEST(CardTexts, LabelsKeepTheirTextsWhileNewNamesPassThroughTheKeptOnes) {
+  const std::string held_name = "A family scrolled out of sight";
+  const contract::props::Label held = FamilyCard(card(held_name, Installed{})).common().label;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 400; ++i) {
+      const std::string name = "Family number " + std::to_string(i);
+      ASSERT_EQ(text_of(FamilyCard(card(name, Installed{})).common().label), name);
+    }
+  }
+  EXPECT_EQ(text_of(held), held_name);
+  EXPECT_EQ(text_of(FamilyCard(card(held_name, Installed{})).common().label), held_name);
+}
+
 FamilyCardStyle plain_style() {
   FamilyCardStyle s;
   s.pad = 12.0F;

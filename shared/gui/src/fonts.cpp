@@ -503,7 +503,9 @@ struct Fonts::Impl {
       Loaded* face;
       FaceInstance* inst;
     };
-    std::vector<Candidate> idle;
+    // Kept for the next pass that lays text out; nothing below comes back here.
+    thread_local std::vector<Candidate> idle;
+    idle.clear();
     for (auto& [name, l] : loaded) {
       for (auto& [v, inst] : l.instances) {
         if (inst->last_used < layout_passes) idle.push_back({inst->last_used, &l, inst.get()});
@@ -1443,16 +1445,7 @@ namespace text_detail {
 
 std::vector<char32_t> decode_utf8(std::string_view s, std::vector<std::size_t>* offsets) {
   std::vector<char32_t> out;
-  out.reserve(s.size());
-  if (offsets != nullptr) offsets->reserve(s.size() + 1);
-  for (std::size_t i = 0; i < s.size();) {
-    // One U+FFFD per maximal ill-formed part.
-    const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
-    if (offsets != nullptr) offsets->push_back(i);
-    out.push_back(d.value);
-    i += d.length;
-  }
-  if (offsets != nullptr) offsets->push_back(s.size());
+  decode_utf8_into(s, out, offsets);
   return out;
 }
 

@@ -83,7 +83,9 @@ std::optional<Element> IdTypeMap::remove(MemoryKey key) {
   auto it = slots_.find(key);
   if (it == slots_.end()) return std::nullopt;
   std::optional<Element> old{std::move(it->second)};
-  slots_.erase(it);
+  // Slots of ids that left (a scrolled list's rows) lend their nodes to the ids that come.
+  auto node = slots_.extract(it);
+  if (spare_.size() < SPARE_NODES) spare_.push_back(std::move(node));
   return old;
 }
 

@@ -532,9 +532,11 @@ std::vector<ClippedPrimitive> tessellate_layers(float pixels_per_point, const Te
 
 void tessellate_layers_into(float pixels_per_point, const TessellationOptions& options,
                             std::span<const LayerShapes> layers, std::vector<ClippedPrimitive>& out) {
-  // The previous frame's meshes, kept for this thread's next call as well.
+  // The previous frame's meshes, kept for this thread's next call as well. Taken from the back in
+  // the previous frame's order: a primitive gets the room its place had, which a frame much like
+  // the last (a scrolled list) rarely outgrows.
   thread_local std::vector<Mesh> spare;
-  for (auto& p : out) spare.push_back(std::move(p.mesh));
+  for (auto p = out.rbegin(); p != out.rend(); ++p) spare.push_back(std::move(p->mesh));
   out.clear();
   for (const auto& layer : layers) {
     const auto scale = layer.transform ? layer.transform->scaling : 1.0F;
@@ -550,6 +552,10 @@ void tessellate_layers_into(float pixels_per_point, const TessellationOptions& o
       out[i].clip_rect = layer.transform->apply(out[i].clip_rect);
       for (auto& v : out[i].mesh.vertices) v.pos = layer.transform->apply(v.pos);
     }
+  }
+  // Primitives that drew nothing keep their room for the next call.
+  for (auto& p : out) {
+    if (p.mesh.indices.empty()) spare.push_back(std::move(p.mesh));
   }
   std::erase_if(out, [](const ClippedPrimitive& p) { return p.mesh.indices.empty(); });
 }

@@ -26,6 +26,11 @@
 
 namespace gui {
 
+// Room a layout needs only while it runs: recycled, so laying out new text costs no heap call for it
+// once warm.
+template <class T>
+using Scratch = std::vector<T, detail::Recycling<T>>;
+
 LayoutJob LayoutJob::simple(std::string text, FontId font, Color32 color, float wrap_width) {
   LayoutJob job;
   // The text given is the job's text: taken, not copied.
@@ -107,7 +112,7 @@ bool is_strong(char32_t c) {
 // Marks the byte offsets in [from, to] where a line may break, by the Unicode line-breaking rules
 // applied to the whole text, so that a paragraph laid out on its own breaks as it does in one pass
 // over the text. Opening the line iterator loads its rules, so each thread keeps one.
-void mark_break_opportunities(std::string_view text, std::size_t from, std::size_t to, std::vector<bool>& ok) {
+void mark_break_opportunities(std::string_view text, std::size_t from, std::size_t to, Scratch<bool>& ok) {
   struct Iterator {
     UBreakIterator* bi = nullptr;
     Iterator() {
@@ -139,8 +144,8 @@ void mark_break_opportunities(std::string_view text, std::size_t from, std::size
 // The bidi embedding level of each character of a paragraph, by the Unicode bidi algorithm (neutrals
 // take their surroundings' direction, numbers and brackets theirs). Each thread keeps one ICU
 // object, whose room its paragraphs reuse.
-std::vector<std::uint8_t> bidi_levels(std::span<const char32_t> chars, bool rtl_paragraph, bool paragraph_given) {
-  std::vector<std::uint8_t> levels(chars.size(), rtl_paragraph ? 1 : 0);
+Scratch<std::uint8_t> bidi_levels(std::span<const char32_t> chars, bool rtl_paragraph, bool paragraph_given) {
+  Scratch<std::uint8_t> levels(chars.size(), rtl_paragraph ? 1 : 0);
   bool any_rtl = rtl_paragraph;
   for (char32_t c : chars) {
     const auto d = u_charDirection(static_cast<UChar32>(c));
@@ -190,13 +195,13 @@ struct Builder {
   Access* a = nullptr;
   const LayoutJob& job;
   float ppp;
-  std::vector<char32_t> chars;
-  std::vector<std::size_t> offsets;  // byte offset of each character, then the text's length
-  std::vector<std::size_t> char_section;
-  std::vector<TextFormat> formats;  // per section (a default one when the job has none)
-  std::vector<RowMetrics> metrics;  // per section
-  std::vector<float> line_heights;  // per section, points
-  std::vector<ShapedGlyph> glyphs;  // of the clusters not placed yet
+  Scratch<char32_t> chars;
+  Scratch<std::size_t> offsets;  // byte offset of each character, then the text's length
+  Scratch<std::size_t> char_section;
+  Scratch<TextFormat> formats;  // per section (a default one when the job has none)
+  Scratch<RowMetrics> metrics;  // per section
+  Scratch<float> line_heights;  // per section, points
+  Scratch<ShapedGlyph> glyphs;  // of the clusters not placed yet
   // The faces of characters below 128, per section, found once per call: most text is ASCII, and
   // finding a character's face among the family's costs more than shaping it. Forgotten between
   // calls, which may trim instances.
@@ -204,7 +209,7 @@ struct Builder {
     std::array<FaceInstance*, 128> face{};
     std::array<bool, 128> known{};
   };
-  std::vector<AsciiFaces> ascii;
+  Scratch<AsciiFaces> ascii;
 
   bool paragraph_rtl(std::size_t c0, std::size_t c1) const {
     if (job.right_to_left) return *job.right_to_left;
@@ -219,7 +224,7 @@ struct Builder {
   }
 
   void prepare() {
-    chars = decode_utf8(job.text, &offsets);
+    decode_utf8_into(job.text, chars, &offsets);
     if (job.sections.empty()) formats.push_back(TextFormat{});
     for (const auto& s : job.sections) formats.push_back(s.format);
     char_section.assign(chars.size(), 0);
@@ -266,10 +271,10 @@ struct Builder {
   }
 
   // Shapes characters [c0, c1) of one paragraph into clusters in logical order.
-  void shape(std::size_t c0, std::size_t c1, const std::vector<bool>& breaks, std::vector<Cluster>& out) {
-    const std::vector<std::uint8_t> dir =
+  void shape(std::size_t c0, std::size_t c1, const Scratch<bool>& breaks, Scratch<Cluster>& out) {
+    const Scratch<std::uint8_t> dir =
         bidi_levels(std::span(chars).subspan(c0, c1 - c0), paragraph_rtl(c0, c1), job.right_to_left.has_value());
-    std::vector<FaceInstance*> face(c1 - c0, nullptr);
+    Scratch<FaceInstance*> face(c1 - c0, nullptr);
     FaceInstance* prev = nullptr;
     for (std::size_t i = c0; i < c1; ++i) {
       const char32_t c = chars[i];
@@ -294,8 +299,8 @@ struct Builder {
     }
   }
 
-  void shape_run(std::size_t c0, std::size_t c1, FaceInstance* face, std::uint8_t level, const std::vector<bool>& breaks,
-                 std::vector<Cluster>& out) {
+  void shape_run(std::size_t c0, std::size_t c1, FaceInstance* face, std::uint8_t level, const Scratch<bool>& breaks,
+                 Scratch<Cluster>& out) {
     const bool rtl = (level & 1U) != 0;
     const std::size_t section = char_section[c0];
     const auto& fmt = formats[section];
@@ -320,7 +325,7 @@ struct Builder {
       hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
       hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
       hb_buffer_guess_segment_properties(buf);
-      std::vector<hb_feature_t> feats;
+      Scratch<hb_feature_t> feats;
       for (const auto& f : fmt.features) {
         feats.push_back({HB_TAG(f.tag[0], f.tag[1], f.tag[2], f.tag[3]), f.value, HB_FEATURE_GLOBAL_START,
                          HB_FEATURE_GLOBAL_END});
@@ -395,7 +400,7 @@ struct Builder {
 };
 
 struct RowPlan {
-  std::vector<Cluster> clusters;
+  Scratch<Cluster> clusters;
   std::size_t char_begin = 0;
   std::size_t char_end = 0;
   std::size_t empty_section = 0;  // the format of an empty row
@@ -404,7 +409,7 @@ struct RowPlan {
   bool wrapped = false;  // ends where its paragraph wraps, not where the paragraph ends
 };
 
-float width_of(const std::vector<Cluster>& cs, bool trim_spaces) {
+float width_of(const Scratch<Cluster>& cs, bool trim_spaces) {
   std::size_t n = cs.size();
   if (trim_spaces) {
     while (n > 0 && cs[n - 1].is_space) --n;
@@ -426,12 +431,12 @@ struct GalleyBuilder::State {
   bool prepared = false;
   bool done = false;
   bool elided = false;
-  std::vector<bool> breaks;
+  Scratch<bool> breaks;
   std::size_t p0 = 0;  // the first character of the next paragraph
   // Rows are placed as their paragraph ends when nothing later can move them: no row cap that may
   // cut the last one, and a known frame width. Otherwise they wait for the end of the text.
   bool places_early = false;
-  std::vector<RowPlan> rows;  // laid out, not yet placed
+  Scratch<RowPlan> rows;  // laid out, not yet placed
   std::shared_ptr<Galley> galley;
   float y = 0.0F;
   Rect bounds = Rect::nothing();
@@ -442,7 +447,7 @@ struct GalleyBuilder::State {
     breaks.assign(job.text.size() + 1, false);
     places_early = job.wrap.max_rows == std::numeric_limits<std::size_t>::max() &&
                    (std::isfinite(job.wrap.max_width) || job.halign == Align::Min);
-    galley = std::make_shared<Galley>();
+    galley = std::allocate_shared<Galley>(detail::Recycling<Galley>{});
     galley->mesh_bounds = Rect::nothing();
     prepared = true;
   }
@@ -456,7 +461,7 @@ struct GalleyBuilder::State {
     std::size_t p1 = p0;
     while (p1 < n && !(job.break_on_newline && b.chars[p1] == U'\n')) ++p1;
     mark_break_opportunities(job.text, b.offsets[p0], b.offsets[p1], breaks);
-    std::vector<Cluster> cs;
+    Scratch<Cluster> cs;
     b.shape(p0, p1, breaks, cs);
     const std::size_t para_section = p0 < n ? b.char_section[p0] : (n > 0 ? b.char_section[n - 1] : 0);
     const bool para_rtl = b.paragraph_rtl(p0, p1);
@@ -555,10 +560,10 @@ struct GalleyBuilder::State {
     row.rect = {{x0, y}, {x0 + w, y + row_h}};
     // Visual order by the levels: spaces that end the row take the paragraph's level, then from the
     // highest level down to the lowest odd one, every stretch at that level or above is reversed.
-    std::vector<std::uint8_t> level(r.clusters.size());
+    Scratch<std::uint8_t> level(r.clusters.size());
     for (std::size_t i = 0; i < level.size(); ++i) level[i] = r.clusters[i].level;
     for (std::size_t i = level.size(); i > 0 && r.clusters[i - 1].is_space; --i) level[i - 1] = r.rtl_base ? 1 : 0;
-    std::vector<std::size_t> order(r.clusters.size());
+    Scratch<std::size_t> order(r.clusters.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     const std::uint8_t highest = level.empty() ? 0 : *std::max_element(level.begin(), level.end());
     std::uint8_t lowest_odd = 255;
@@ -775,7 +780,7 @@ std::shared_ptr<const Galley> GalleyBuilder::finish() {
 }
 
 std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const LayoutJob& job, float ppp) {
-  GalleyBuilder builder(std::make_shared<const LayoutJob>(job), ppp);
+  GalleyBuilder builder(std::allocate_shared<const LayoutJob>(detail::Recycling<LayoutJob>{}, job), ppp);
   (void)builder.run(fonts, access, std::nullopt);
   return builder.finish();
 }
@@ -1073,7 +1078,8 @@ class FontsPlugin final : public Plugin {
   std::shared_ptr<Fonts> fonts_;
   std::mutex mutex_;
   std::uint64_t generation_ = 0;
-  std::map<Key, std::vector<Entry>> cache_;
+  // Layouts come and go as a list scrolls: their entries' room is recycled.
+  std::map<Key, Scratch<Entry>, std::less<>, detail::Recycling<std::pair<const Key, Scratch<Entry>>>> cache_;
   std::map<Key, std::vector<std::shared_ptr<Pending>>> pending_;
 };
 

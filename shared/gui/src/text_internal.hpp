@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrin_utf8/decode.hpp>
+
 #include "gui/fonts.hpp"
 #include "gui/shape.hpp"
 
@@ -40,8 +42,24 @@ struct FaceInstance {
   ~FaceInstance();
 };
 
-// Invalid sequences decode to U+FFFD, one per bad byte. `offsets` receives each character's byte
-// offset, then the text's length.
+// Invalid sequences decode to U+FFFD, one per maximal ill-formed part. `offsets` receives each
+// character's byte offset, then the text's length. Written over `out` and `offsets`, keeping their room.
+template <class Chars, class Offsets>
+void decode_utf8_into(std::string_view s, Chars& out, Offsets* offsets) {
+  out.clear();
+  out.reserve(s.size());
+  if (offsets != nullptr) {
+    offsets->clear();
+    offsets->reserve(s.size() + 1);
+  }
+  for (std::size_t i = 0; i < s.size();) {
+    const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+    if (offsets != nullptr) offsets->push_back(i);
+    out.push_back(d.value);
+    i += d.length;
+  }
+  if (offsets != nullptr) offsets->push_back(s.size());
+}
 std::vector<char32_t> decode_utf8(std::string_view s, std::vector<std::size_t>* offsets = nullptr);
 
 struct Access {

@@ -168,6 +168,13 @@ char32_t initiator_of(std::string_view isolate) {
 }  // namespace
 
 std::string fill(std::string_view text, std::span<const Value> values, bool isolate, bool brace_escapes) {
+  std::string out;
+  fill_into(out, text, values, isolate, brace_escapes);
+  return out;
+}
+
+void fill_into(std::string& out, std::string_view text, std::span<const Value> values, bool isolate,
+               bool brace_escapes) {
   Segments segments;
   split(text, values, brace_escapes, segments);
   bool isolating = isolate && needs_isolation(segments);
@@ -177,7 +184,7 @@ std::string fill(std::string_view text, std::span<const Value> values, bool isol
     const Segment& s = segments.at(i);
     size += (s.value && isolating) ? wrapped_size(s.text) : s.text.size();
   }
-  std::string out;
+  out.clear();
   out.reserve(size);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const Segment& s = segments.at(i);
@@ -191,7 +198,6 @@ std::string fill(std::string_view text, std::span<const Value> values, bool isol
       bidi::wrap_into(out, bidi::FSI, s.text);
     }
   }
-  return out;
 }
 
 std::string fill(std::string_view text, std::initializer_list<Value> values, bool isolate, bool brace_escapes) {

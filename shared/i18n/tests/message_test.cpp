@@ -92,6 +92,11 @@ TEST(Fill, FillsAndLeavesUnknownOrMalformedPlaceholdersAsWritten) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fill(c.text, c.values, true, c.escapes), c.expected) << c.text;
+    // Written over kept room, nothing of what it held stays.
+    std::string kept = "an earlier and much longer message {a}";
+    const std::vector<message::Value> values(c.values.begin(), c.values.end());
+    message::fill_into(kept, c.text, values, true, c.escapes);
+    EXPECT_EQ(kept, c.expected) << c.text;
   }
 }
 

@@ -91,22 +91,30 @@ inline void merge(Wheel& into, const Wheel& part) {
 
 // Splits `wheel` into its vertical, horizontal and zoom parts and names the owner of each; one owner gets
 // one merged part. `takers` are in registration order; the latch keeps the owner of a recent gesture.
+// The same, written over `parts`, with `candidates` as room for the takers under the pointer: a
+// caller that keeps both routes a wheel turned every pass without the heap.
 template <class Owner>
-std::vector<std::pair<Owner, Wheel>> split_at(std::span<const WheelTaker<Owner>> takers, const Wheel& wheel,
-                                              const Owner& first, const Owner& second, geom::Pos2 pointer,
-                                              bool latched, const std::optional<Owner>& latched_owner) {
+void split_into(std::span<const WheelTaker<Owner>> takers, const Wheel& wheel, const Owner& first,
+                const Owner& second, geom::Pos2 pointer, bool latched, const std::optional<Owner>& latched_owner,
+                std::vector<std::pair<Owner, Wheel>>& parts, std::vector<const WheelTaker<Owner>*>& candidates) {
   using Taker = WheelTaker<Owner>;
   const auto preferred = [&](const Owner& o) { return o == first || o == second; };
 
-  std::vector<const Taker*> candidates;
+  candidates.clear();
   for (auto it = takers.rbegin(); it != takers.rend(); ++it) {
     if (it->rect.contains(pointer)) candidates.push_back(&*it);
   }
   const auto area = [](const Taker* t) {
     return detail::total_order(std::fmax(t->rect.width(), 0.0F) * std::fmax(t->rect.height(), 0.0F));
   };
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [&](const Taker* a, const Taker* b) { return area(a) < area(b); });
+  // Stable, smallest first; an insertion sort, as the takers under one point are few and a
+  // library stable sort takes a buffer from the heap.
+  for (std::size_t i = 1; i < candidates.size(); ++i) {
+    const Taker* t = candidates[i];
+    std::size_t j = i;
+    for (; j > 0 && area(t) < area(candidates[j - 1]); --j) candidates[j] = candidates[j - 1];
+    candidates[j] = t;
+  }
 
   const auto eligible = [&](const Taker& t) {
     return (!t.gated && !(t.value && wheel.kind >= 2)) || preferred(t.owner);
@@ -192,7 +200,7 @@ std::vector<std::pair<Owner, Wheel>> split_at(std::span<const WheelTaker<Owner>>
     if (const Taker* t = first_candidate(0, [](const Taker& c) { return c.zoom; })) zoom = t->owner;
   }
 
-  std::vector<std::pair<Owner, Wheel>> parts;
+  parts.clear();
   const auto add = [&parts](const Owner& owner, const Wheel& part) {
     for (auto& [o, w] : parts) {
       if (o == owner) {
@@ -224,6 +232,15 @@ std::vector<std::pair<Owner, Wheel>> split_at(std::span<const WheelTaker<Owner>>
     part.as_zoom = false;
     add(*zoom, part);
   }
+}
+
+template <class Owner>
+std::vector<std::pair<Owner, Wheel>> split_at(std::span<const WheelTaker<Owner>> takers, const Wheel& wheel,
+                                              const Owner& first, const Owner& second, geom::Pos2 pointer,
+                                              bool latched, const std::optional<Owner>& latched_owner) {
+  std::vector<std::pair<Owner, Wheel>> parts;
+  std::vector<const WheelTaker<Owner>*> candidates;
+  split_into<Owner>(takers, wheel, first, second, pointer, latched, latched_owner, parts, candidates);
   return parts;
 }
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,13 +31,15 @@ inline Label owned(std::string text) { return Label::shared(std::make_shared<con
 // Holds the last KEPT_LABELS texts of the thread.
 inline constexpr std::size_t KEPT_LABELS = 128;
 
-// `text` as it is (`filled` false), or `text` filled with `values`, isolated.
+// `text` as it is (`filled` false), or `text` filled with `values`, isolated. The entry a new text
+// replaces lends it its room (its text when no label holds it any more), so a list that shows new
+// names each pass, a scrolled one, fills them without the heap once its entries have grown.
 inline Label kept_label(bool filled, std::string_view text, std::initializer_list<tovrin_i18n::message::Value> values) {
   struct Kept {
     bool filled = false;
     std::string text;
     std::vector<std::pair<std::string, std::string>> values;
-    std::shared_ptr<const std::string> made;
+    std::shared_ptr<std::string> made;
     std::uint64_t used = 0;
   };
   struct Memo {
@@ -57,17 +60,30 @@ inline Label kept_label(bool filled, std::string_view text, std::initializer_lis
       return Label::shared(k.made);
     }
   }
-  Kept made{filled, std::string(text), {}, nullptr, use};
-  for (const auto& [name, value] : values) made.values.emplace_back(name, value);
-  made.made = std::make_shared<const std::string>(filled ? tovrin_i18n::message::fill(text, values, true, false)
-                                                         : std::string(text));
-  auto label = Label::shared(made.made);
   if (memo.kept.size() < KEPT_LABELS) {
-    memo.kept.push_back(std::move(made));
+    memo.kept.emplace_back();
   } else {
-    *std::ranges::min_element(memo.kept, {}, &Kept::used) = std::move(made);
+    std::ranges::iter_swap(std::ranges::min_element(memo.kept, {}, &Kept::used), memo.kept.end() - 1);
   }
-  return label;
+  Kept& k = memo.kept.back();
+  k.filled = filled;
+  k.text.assign(text);
+  k.values.resize(values.size());
+  std::size_t i = 0;
+  for (const auto& [name, value] : values) {
+    k.values[i].first.assign(name);
+    k.values[i].second.assign(value);
+    ++i;
+  }
+  // A text some label still holds stays as it is: it gets a new one.
+  if (!k.made || k.made.use_count() != 1) k.made = std::make_shared<std::string>();
+  if (filled) {
+    tovrin_i18n::message::fill_into(*k.made, text, std::span(values.begin(), values.size()), true, false);
+  } else {
+    k.made->assign(text);
+  }
+  k.used = use;
+  return Label::shared(k.made);
 }
 inline Label kept_fill(std::string_view templ, std::initializer_list<tovrin_i18n::message::Value> values) {
   return kept_label(true, templ, values);

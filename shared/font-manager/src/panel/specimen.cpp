@@ -147,6 +147,9 @@ struct SpecimenMemos {
     std::uint64_t pass = 0;
   };
   std::unordered_map<std::uint64_t, Kept> by_id;
+  // Entries of specimens that left, for the ones that come next: a scrolled list's new cards then
+  // take kept room. At most MEMO_ROOM.
+  std::vector<std::unordered_map<std::uint64_t, Kept>::node_type> spare;
   std::uint64_t swept = 0;
 };
 
@@ -163,11 +166,32 @@ std::shared_ptr<SpecimenMemos> memos_of(const gui::Context& ctx) {
 std::shared_ptr<faces::SampleMemo> memo_of(const gui::Context& ctx, gui::Id id) {
   const std::uint64_t pass = ctx.cumulative_pass_nr_for(ctx.viewport_id());
   const auto memos = memos_of(ctx);
-  if (memos->by_id.size() > MEMO_ROOM && memos->swept != pass) {
+  auto& by_id = memos->by_id;
+  if (by_id.size() > MEMO_ROOM && memos->swept != pass) {
     memos->swept = pass;
-    std::erase_if(memos->by_id, [&](const auto& kept) { return kept.second.pass + 1 < pass; });
+    for (auto it = by_id.begin(); it != by_id.end();) {
+      if (it->second.pass + 1 >= pass) {
+        ++it;
+        continue;
+      }
+      const auto next = std::next(it);
+      auto node = by_id.extract(it);
+      // A memo someone still holds goes with its entry.
+      if (memos->spare.size() < MEMO_ROOM && node.mapped().memo.use_count() == 1) memos->spare.push_back(std::move(node));
+      it = next;
+    }
   }
-  auto& kept = memos->by_id[id.value()];
+  auto at = by_id.find(id.value());
+  if (at == by_id.end() && !memos->spare.empty()) {
+    auto node = std::move(memos->spare.back());
+    memos->spare.pop_back();
+    node.key() = id.value();
+    *node.mapped().memo = faces::SampleMemo{};
+    at = by_id.insert(std::move(node)).position;
+  } else if (at == by_id.end()) {
+    at = by_id.emplace(id.value(), SpecimenMemos::Kept{}).first;
+  }
+  auto& kept = at->second;
   if (!kept.memo) kept.memo = std::make_shared<faces::SampleMemo>();
   kept.pass = pass;
   return kept.memo;

@@ -43,5 +43,8 @@ using Value = std::pair<std::string_view, std::string_view>;
 // isolate lose their wrapping. Placeholders without a value stay as written.
 std::string fill(std::string_view text, std::span<const Value> values, bool isolate, bool brace_escapes);
 std::string fill(std::string_view text, std::initializer_list<Value> values, bool isolate, bool brace_escapes);
+// The same, written over `out`: a caller that keeps `out` reuses its room.
+void fill_into(std::string& out, std::string_view text, std::span<const Value> values, bool isolate,
+               bool brace_escapes);
 
 }  // namespace tovrin_i18n::message

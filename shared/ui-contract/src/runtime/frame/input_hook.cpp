@@ -85,12 +85,43 @@ void pointer_from_system(const gui::Context& ctx, gui::ViewportId viewport, gui:
   raw.events.insert(raw.events.begin(), gui::event::PointerMoved{{pointer->x - outer.min.x, pointer->y - outer.min.y}});
 }
 
+// Lists a pass with input fills and empties again: their room is kept for the thread's next pass
+// (a wheel turned sends events every pass). A nested call takes room of its own.
+struct KeptRoom {
+  std::vector<tin::Arrived> arrived;
+  std::vector<gui::Event> seen;
+  bool busy = false;
+};
+
+class Room {
+ public:
+  Room() : kept_(shared().busy ? own_ : shared()) { kept_.busy = true; }
+  ~Room() {
+    kept_.arrived.clear();
+    kept_.seen.clear();
+    if (&kept_ != &own_) kept_.busy = false;
+  }
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+  KeptRoom& operator*() { return kept_; }
+
+ private:
+  static KeptRoom& shared() {
+    thread_local KeptRoom room;
+    return room;
+  }
+  KeptRoom own_;
+  KeptRoom& kept_;
+};
+
 }  // namespace
 
 bool split_held(ViewportRecord& record, std::uint64_t pass, std::vector<tin::Arrived>& arrived) {
   if (record.held_pass == pass) return false;
   record.held_pass = pass;
-  std::vector<tin::Arrived> list;
+  // Its room kept for the thread's next pass; nothing it calls comes back here.
+  thread_local std::vector<tin::Arrived> list;
+  list.clear();
   list.reserve(record.held.size() + arrived.size());
   for (auto& [time, event] : record.held) list.push_back({.time = time, .event = std::move(event)});
   record.held.clear();
@@ -100,7 +131,8 @@ bool split_held(ViewportRecord& record, std::uint64_t pass, std::vector<tin::Arr
     for (auto it = press + 1; it != list.end(); ++it) record.held.emplace_back(it->time, std::move(it->event));
     list.erase(press + 1, list.end());
   }
-  arrived = std::move(list);
+  arrived.swap(list);
+  list.clear();
   return !record.held.empty();
 }
 
@@ -139,7 +171,8 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
   }
 
   // Arrivals, with what the viewport held from earlier passes first; one new press per pass.
-  std::vector<tin::Arrived> arrived;
+  Room room;
+  std::vector<tin::Arrived>& arrived = (*room).arrived;
   arrived.reserve(raw.events.size());
   for (auto& e : raw.events) arrived.push_back({.event = std::move(e)});
   raw.events.clear();
@@ -163,10 +196,11 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
   const auto hole = sampler::open_hole(ctx);
   if (hole && hole->viewport == viewport) tin::drop_unadmitted(arrived, *hole);
   {
-    std::vector<gui::Event> seen;
+    std::vector<gui::Event>& seen = (*room).seen;
     seen.reserve(arrived.size());
     for (const auto& a : arrived) seen.push_back(a.event);
     sampler::hook(ctx, seen);
+    seen.clear();
   }
 
   bool changed = false;

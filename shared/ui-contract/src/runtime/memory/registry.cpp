@@ -105,7 +105,14 @@ bool end_shown(const gui::Context& ctx, gui::Id owner) {
 void evict(const gui::Context& ctx) {
   const double now = frame::clock(ctx);
   std::optional<std::vector<gui::ViewportId>> live;
-  std::vector<std::pair<gui::ViewportId, std::uint64_t>> passes;
+  // Lists kept for the thread's next pass: a scrolled list has owners leaving every pass. Nothing
+  // below comes back here.
+  thread_local std::vector<std::pair<gui::ViewportId, std::uint64_t>> passes;
+  thread_local absl::flat_hash_set<gui::Id, toolkit::memory::IdHash> due;
+  thread_local std::vector<SlotKey> keys;
+  passes.clear();
+  due.clear();
+  keys.clear();
   // Pass numbers and live viewports are read only for owners whose time is up.
   auto pass_of = [&](gui::ViewportId viewport) {
     for (const auto& [v, p] : passes) {
@@ -119,7 +126,6 @@ void evict(const gui::Context& ctx) {
   };
   std::size_t queued = 0;
   pass_state::with<Registry>(ctx, [&](Registry& r) noexcept {
-    absl::flat_hash_set<gui::Id, toolkit::memory::IdHash> due;
     for (const auto& [id, rec] : r.owners) {
       // A clock that stands still or goes back keeps everything.
       if (!(now - rec.shown_at >= EVICT_AFTER_SECONDS)) continue;
@@ -127,7 +133,6 @@ void evict(const gui::Context& ctx) {
     }
     if (due.empty()) return;
     for (gui::Id id : due) r.owners.erase(id);
-    std::vector<SlotKey> keys;
     for (const auto& [key, rec] : r.slots) {
       if (key.kind < KEPT && due.contains(rec.owner)) keys.push_back(key);
     }
@@ -140,11 +145,17 @@ void evict(const gui::Context& ctx) {
 
 void dispose_evicted(const gui::Context& ctx) {
   if (QUEUED.load(std::memory_order_relaxed) == 0) return;
-  std::vector<gui::Boxed> values =
-      pass_state::with<Registry>(ctx, [](Registry& r) noexcept { return std::exchange(r.queued, {}); });
-  if (values.empty()) return;
-  QUEUED.fetch_sub(values.size());
-  drop_in_order(values);
+  // The queue's room goes back to it for the next values; a call from a value's destructor finds
+  // no room kept and takes its own.
+  thread_local std::vector<gui::Boxed> room;
+  std::vector<gui::Boxed> values = std::move(room);
+  values.clear();
+  pass_state::with<Registry>(ctx, [&](Registry& r) noexcept { values.swap(r.queued); });
+  if (!values.empty()) {
+    QUEUED.fetch_sub(values.size());
+    drop_in_order(values);
+  }
+  room = std::move(values);
 }
 
 void detail::record_slot(const gui::Context& ctx, const SlotKey& key, gui::Id owner, Remover remover) {

@@ -18,6 +18,8 @@ using Store = runtime::frame::PerViewport<Arenas>;
 // Drops stale states once per pass; true when the arenas were never prepared before, so the
 // caller registers the end-of-pass hooks and the press probe (outside the borrow).
 bool prepare(Arenas& arenas, std::uint64_t pass) noexcept;
+// Gives a state just made the room of one a root that left dropped, if any is kept.
+void take_kept_lists(ArenaState& fresh) noexcept;
 void register_hooks(const gui::Context& ctx);
 
 // Runs `f(state, created)` on the root's state, made fresh when missing.
@@ -27,6 +29,7 @@ auto with_arena(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t
   const auto step = [&](Arenas& arenas) noexcept {
     first = prepare(arenas, pass);
     auto [it, created] = arenas.states.try_emplace(id);
+    if (created) take_kept_lists(it->second);
     return f(it->second, created);
   };
   if constexpr (std::is_void_v<std::invoke_result_t<F&, ArenaState&, bool>>) {

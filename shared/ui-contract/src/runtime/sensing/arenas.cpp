@@ -257,14 +257,58 @@ Vec2 in_owner_space(Vec2 v, const std::optional<LayerTransform>& t) {
 
 namespace detail {
 
+namespace {
+
+// The lists of states dropped as their roots left (a scrolled list's rows), for the roots that come
+// next: a root seen for the first time then fills kept room. Bounded; UI thread only.
+constexpr std::size_t KEPT_LISTS = 64;
+struct KeptLists {
+  std::vector<MemberDecl> members;
+  std::vector<MemberDecl> previous_members;
+  std::vector<PartDecl> parts;
+  std::vector<PartDecl> previous_parts;
+  std::vector<gui::Id> widgets;
+};
+std::vector<KeptLists>& kept_lists() {
+  thread_local std::vector<KeptLists> kept;
+  return kept;
+}
+
+}  // namespace
+
 bool prepare(Arenas& arenas, std::uint64_t pass) noexcept {
   const bool first = !arenas.registered;
   arenas.registered = true;
   if (pass != arenas.swept_pass) {
     arenas.swept_pass = pass;
-    absl::erase_if(arenas.states, [&](const auto& entry) { return entry.second.last_pass + 2 < pass; });
+    auto& kept = kept_lists();
+    absl::erase_if(arenas.states, [&](auto& entry) {
+      if (!(entry.second.last_pass + 2 < pass)) return false;
+      if (kept.size() < KEPT_LISTS) {
+        ArenaState& a = entry.second;
+        kept.push_back({std::move(a.members), std::move(a.previous_members), std::move(a.parts),
+                        std::move(a.previous_parts), std::move(a.widgets)});
+      }
+      return true;
+    });
   }
   return first;
+}
+
+void take_kept_lists(ArenaState& fresh) noexcept {
+  auto& kept = kept_lists();
+  if (kept.empty()) return;
+  KeptLists& k = kept.back();
+  const auto lend = [](auto& from, auto& to) {
+    from.clear();
+    to = std::move(from);
+  };
+  lend(k.members, fresh.members);
+  lend(k.previous_members, fresh.previous_members);
+  lend(k.parts, fresh.parts);
+  lend(k.previous_parts, fresh.previous_parts);
+  lend(k.widgets, fresh.widgets);
+  kept.pop_back();
 }
 
 void register_hooks(const gui::Context& ctx) {

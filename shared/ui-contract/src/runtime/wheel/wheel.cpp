@@ -245,7 +245,10 @@ std::optional<double> route(const gui::Context& ctx, const Facts& f) {
       }
     }
     const bool plain = !m.cmd && !m.ctrl && !m.alt && (raw.delta.y != 0.0F || (raw.delta.x != 0.0F && m.shift));
-    std::vector<std::pair<gui::Id, Wheel>> split;
+    // Kept for the thread's next pass: a wheel turned routes every pass. Nothing below comes back here.
+    thread_local std::vector<std::pair<gui::Id, Wheel>> split;
+    thread_local std::vector<const Taker*> under_pointer;
+    split.clear();
     bool split_ran = false;
     std::vector<std::pair<gui::Id, Share>>& shares = s.shares;
     shares.clear();
@@ -253,9 +256,9 @@ std::optional<double> route(const gui::Context& ctx, const Facts& f) {
       if (extra) {
         Wheel rest = w;
         rest.delta = {};
-        split = tovrin_behavior::wheel::split_at<gui::Id>(candidates, rest, field.value_or(gui::Id{}),
-                                                          s.hover_taker.value_or(gui::Id{}), pointer, holds,
-                                                          s.latched);
+        tovrin_behavior::wheel::split_into<gui::Id>(candidates, rest, field.value_or(gui::Id{}),
+                                                    s.hover_taker.value_or(gui::Id{}), pointer, holds, s.latched,
+                                                    split, under_pointer);
         split_ran = true;
       }
       for (auto& [o, part] : split) shares.emplace_back(o, Share{.wheel = part, .raw = part.delta, .unit = raw.unit});
@@ -267,8 +270,9 @@ std::optional<double> route(const gui::Context& ctx, const Facts& f) {
         add_share(shares, *field, own);
       }
     } else {
-      split = tovrin_behavior::wheel::split_at<gui::Id>(candidates, w, field.value_or(gui::Id{}),
-                                                        s.hover_taker.value_or(gui::Id{}), pointer, holds, s.latched);
+      tovrin_behavior::wheel::split_into<gui::Id>(candidates, w, field.value_or(gui::Id{}),
+                                                  s.hover_taker.value_or(gui::Id{}), pointer, holds, s.latched, split,
+                                                  under_pointer);
       split_ran = true;
       for (auto& [o, part] : split) shares.emplace_back(o, Share{.wheel = part, .raw = part.delta, .unit = raw.unit});
     }
