@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -226,9 +227,13 @@ struct Body {
               // The text reads as editable but nothing typed is kept: a copy the field wrote is
               // taken from the legal text again the next frame.
               Sheet::Drawn::LegalCopy& copy = drawn.legal[i];
-              if (copy.written) copy.text.assign(s.text);
+              if (copy.written) {
+                copy.text.assign(s.text);
+                ++copy.revision;
+              }
               copy.written = false;
-              tovrin_ui_widgets::text::text_field::TextField field(title_word, Bind<std::string>::value(copy.text));
+              tovrin_ui_widgets::text::text_field::TextField field(
+                  title_word, Bind<std::string>::counted(copy.text, copy.revision, {copy.record, i}));
               // Ten lines tall whatever the text's length: a long licence scrolls inside the field.
               field.options.rows = 10;
               field.max_rows = 10;
@@ -286,7 +291,8 @@ Sheet::Drawn& Sheet::drawn(const DetailsWords& words, const Env& env) const {
                                       : filled(words.progress_unknown, {{"what", verb}}));
   }
   // Sized once: a field's bound copy stays where it is while the record lasts.
-  d->legal.resize(legal.size(), Drawn::LegalCopy{{}, true});
+  static std::atomic<std::uint64_t> records{0};
+  d->legal.resize(legal.size(), Drawn::LegalCopy{{}, true, 0, records.fetch_add(1, std::memory_order_relaxed) + 1});
   drawn_once = std::move(d);
   return *drawn_once;
 }

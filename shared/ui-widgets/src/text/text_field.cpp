@@ -395,7 +395,8 @@ TextFieldResponse TextField::finish(Cx<TextField>&& cx) && {
   if (const auto& raw = cx.edit_state().events; !raw.empty()) {
     if (const auto* c = std::get_if<Event::Cancel>(&raw.back().kind)) escaped = c->reason == tovrin_behavior::value::CancelReason::Escaped;
   }
-  TextFieldResponse out{std::move(cx).edit_response(*this)};
+  // The text comes back only from a pass with edits: a long unchanged text costs no copy.
+  TextFieldResponse out{std::move(cx).edit_response(*this, true)};
   out.escaped = escaped;
   if (result) {
     out.submitted = result->submitted;

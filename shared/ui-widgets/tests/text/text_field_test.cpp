@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,11 @@ TEST(TextFieldValue, TypingProposesLiveAndEnterCommitsFromTheStartText) {
     typed_so_far += letter;
     EXPECT_EQ(page.text, "x" + typed_so_far) << "the binding follows each keystroke";
     EXPECT_FALSE(page.last().changed()) << "a proposal alone is no change";
+    ASSERT_TRUE(page.last().value.has_value() && page.last().value->has_value()) << "the pass's edit hands its text back";
+    EXPECT_EQ(**page.last().value, "x" + typed_so_far);
   }
+  page.frame();
+  EXPECT_FALSE(page.last().value.has_value()) << "a pass without edits hands back no copy";
   EXPECT_EQ(seen.all<Event::Begin>().size(), 1U);
   EXPECT_EQ(seen.all<Event::Propose>().size(), 3U);
   seen.events.clear();
@@ -66,6 +71,8 @@ TEST(TextFieldValue, TypingProposesLiveAndEnterCommitsFromTheStartText) {
   EXPECT_EQ(page.text, "xabc");
   EXPECT_TRUE(page.last().changed());
   EXPECT_TRUE(page.last().submitted);
+  ASSERT_TRUE(page.last().value.has_value() && page.last().value->has_value());
+  EXPECT_EQ(**page.last().value, "xabc");
   const auto commits = seen.all<Event::Commit>();
   ASSERT_EQ(commits.size(), 1U);
   EXPECT_EQ(*commits[0]->value, "xabc");
@@ -346,13 +353,24 @@ std::optional<gui::Rect> drawn(const gui::FullOutput& out, std::string_view text
 
 // The shown value is handed to the text by its identity, not copied: a bound text rewritten in its
 // own buffer at the same length, a text typed into the field and a text put back as it first was
-// are each laid out anew, in a field of one line and in one of several rows.
+// are each laid out anew, in a field of one line and in one of several rows, bound plainly or as
+// counted data (whose host counts its own rewrites, and whose new name stands for other data).
 TEST(TextFieldShownValue, ATextChangedInItsOwnBufferAtTheSameLengthIsNeverShownStale) {
-  for (const bool rows : {false, true}) {
+  struct Case {
+    bool rows;
+    bool counted;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    const bool rows = c.rows;
+    const bool counted = c.counted;
     SCOPED_TRACE(rows ? "several rows" : "one line");
+    SCOPED_TRACE(counted ? "counted" : "plain");
     Page page;
-    page.make = [&page, rows] {
-      TextField f("Notes", tf::values::Bind<std::string>::value(page.text));
+    std::uint64_t revision = 0;
+    std::uint64_t name = 1;
+    page.make = [&page, rows, counted, &revision, &name] {
+      TextField f("Notes", counted ? tf::values::Bind<std::string>::counted(page.text, revision, {name, 0})
+                                   : tf::values::Bind<std::string>::value(page.text));
       if (rows) {
         f.options.rows = 3;
         f.limit = tf::Limit::none();
@@ -365,12 +383,14 @@ TEST(TextFieldShownValue, ATextChangedInItsOwnBufferAtTheSameLengthIsNeverShownS
 
     const char* buffer = page.text.data();
     page.text.replace(0, 5, "Other");
+    ++revision;
     ASSERT_EQ(page.text.data(), buffer);
     auto out = page.frame();
     EXPECT_TRUE(drawn(out, "Other words"));
     EXPECT_FALSE(drawn(out, "first words"));
 
     page.text.replace(0, 5, "first");
+    ++revision;
     ASSERT_EQ(page.text.data(), buffer);
     out = page.frame();
     EXPECT_TRUE(drawn(out, "first words"));
@@ -382,6 +402,15 @@ TEST(TextFieldShownValue, ATextChangedInItsOwnBufferAtTheSameLengthIsNeverShownS
     out = page.frame();
     EXPECT_TRUE(drawn(out, "first words!"));
     EXPECT_FALSE(drawn(out, "first words"));
+
+    if (counted) {
+      // Other data at the same place and revision: its new name alone tells it apart.
+      page.text = "fresh words";
+      ++name;
+      out = page.frame();
+      EXPECT_TRUE(drawn(out, "fresh words"));
+      EXPECT_FALSE(drawn(out, "first words!"));
+    }
   }
 }
 

@@ -100,8 +100,9 @@ bool edits_changed(std::span<const tovrin_behavior::value::EditEvent<V>> events)
 }  // namespace detail
 
 // What a value component's finish answers: the response (its `changed` answer true when a set or
-// commit changed the value), the value shown (a value, mixed as an inner none, none without one),
-// the binding's verdict on it, and the pass's edit events with each gesture's events merged.
+// commit changed the value), the value shown (a value, mixed as an inner none, none without one;
+// a component may hand it back only from a pass with edits), the binding's verdict on it, and
+// the pass's edit events with each gesture's events merged.
 template <class V>
 struct EditResponse {
   Response response;
@@ -339,14 +340,15 @@ class ValueCx : public RunCx {
     edit_.mixed = mixed;
   }
 
-  // The edit outcome of the run, `binding` judging the shown value.
-  EditResponse<Value> edit_outcome(const std::optional<values::BindMut<Value>>& binding) && {
+  // The edit outcome of the run, `binding` judging the shown value. With `only_edited` the value
+  // is handed back only from a pass with edits: a long text costs no copy on a pass that left it.
+  EditResponse<Value> edit_outcome(const std::optional<values::BindMut<Value>>& binding, bool only_edited = false) && {
     const bool edited = detail::edits_changed<Value>(edit_.events);
     EditResponse<Value> out{run_response(edited)};
     if (edit_.mixed) {
       out.value.emplace(std::nullopt);
     } else if (edit_.current) {
-      out.value.emplace(*edit_.current);
+      if (!only_edited || !edit_.events.empty()) out.value.emplace(*edit_.current);
       if (binding && binding->check != nullptr) out.validity = binding->check->validity(*edit_.current);
     }
     for (const auto& e : edit_.events) out.events.push(e);
@@ -372,10 +374,10 @@ class Cx : public ValueCx<steps::value::ValueOf<W>> {
 
   // The edit outcome of a value component, `w` being the component that finishes (its binding
   // judges the shown value).
-  EditResponse<Value> edit_response(const W& w) &&
+  EditResponse<Value> edit_response(const W& w, bool only_edited = false) &&
     requires(!std::is_same_v<Value, values::NoValue>)
   {
-    return std::move(*this).edit_outcome(steps::value::binding_of(w));
+    return std::move(*this).edit_outcome(steps::value::binding_of(w), only_edited);
   }
 
  private:

@@ -211,6 +211,12 @@ struct BindMut {
     const V* v = peek();
     return v != nullptr && *v == shown;
   }
+  // The revision and the name of counted host data holding one value; none for other forms.
+  std::optional<std::pair<std::uint64_t, std::array<std::uint64_t, 2>>> counted_at() const {
+    if (const auto* c = std::get_if<bind::Counted<V>>(&source); c != nullptr && c->value != nullptr && c->revision != nullptr)
+      return std::pair{*c->revision, c->ident};
+    return std::nullopt;
+  }
 
   // Applies an edit to the bound data; counted forms count each change.
   Applied apply(const EditEvent<V>& e) {
@@ -312,6 +318,11 @@ struct Bind {
   bool commit_only = false;
 
   static Bind value(V& v) { return Bind{bind::Value<V>{&v}}; }
+  // Host data whose every change, the host's own too, counts up `revision`; `ident` names the
+  // data apart from any other (a value at the same place later has another).
+  static Bind counted(V& v, std::uint64_t& revision, std::array<std::uint64_t, 2> ident) {
+    return Bind{bind::Counted<V>{&v, &revision, ident}};
+  }
   static Bind mixed(Mixed<V>& v) { return Bind{bind::MixedValue<V>{&v}}; }
   static Bind held(V v) { return Bind{bind::Held<V>{std::move(v)}}; }
   static Bind kept_value() { return Bind{bind::Kept{}}; }
@@ -340,10 +351,13 @@ struct Bind {
   std::optional<runtime::reads::BindKey> bind_key(gui::Id id) const { return binding().bind_key(id); }
 };
 
-// The value a component showed, kept between passes; an unchanged value keeps its pointer.
+// The value a component showed, kept between passes; an unchanged value keeps its pointer. When
+// it was read from counted host data, the revision and name it was read at: while they hold, the
+// host still holds this value.
 template <class V>
 struct Shown {
   std::shared_ptr<const V> value{};
+  std::optional<std::pair<std::uint64_t, std::array<std::uint64_t, 2>>> counted{};
 };
 
 // An edit gesture in progress, as the value step reads and resets it.

@@ -51,7 +51,8 @@ inline constexpr std::string_view EDIT_POPUP = "edit";
 inline constexpr std::string_view CLEAR_KEY_NOTE = "Escape clears the text";
 inline constexpr std::string_view CLEAR_RERUN = "a search field's clear part emptied it";
 
-// What a pass of the field answers: the edit outcome and what the text reported.
+// What a pass of the field answers: the edit outcome (its value only from a pass with edits, or
+// mixed) and what the text reported.
 struct TextFieldResponse : EditResponse<std::string> {
   std::array<bool, 4> submit_mods{};  // primary, ctrl, alt, shift; all off unless submitted
   bool submitted = false;

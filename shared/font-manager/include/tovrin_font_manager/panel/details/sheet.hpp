@@ -99,6 +99,10 @@ struct Sheet {
       std::string text;
       // The field wrote its copy: the next frame takes the legal text again.
       bool written = false;
+      // Counts every change of `text`, so the field need not compare it each frame; `record`
+      // names this record's copies apart from any other's.
+      std::uint64_t revision = 0;
+      std::uint64_t record = 0;
     };
     Label name;
     Label subtitle;

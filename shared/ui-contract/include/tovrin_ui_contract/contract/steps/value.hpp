@@ -67,7 +67,8 @@ values::ValueStep<V> resolve_bound(std::optional<values::BindMut<V>> binding,
   // Slots are read without staging them; a slot is staged only when the step writes it, so a
   // steady run stages nothing (an absent slot reads as its default record).
   const gui::Id gid = values::gesture_id(id);
-  std::shared_ptr<const V> s0 = stage.template recall<values::Shown<V>>(id).value;
+  const values::Shown<V> seen_shown = stage.template recall<values::Shown<V>>(id);
+  const std::shared_ptr<const V>& s0 = seen_shown.value;
   const auto [serial, reason] = runtime::edit::latest(ctx);
   const bool shown_last = memory::shown_last_pass(ctx, id);
 
@@ -122,6 +123,7 @@ values::ValueStep<V> resolve_bound(std::optional<values::BindMut<V>> binding,
   }
 
   std::shared_ptr<const V> chosen;
+  decltype(seen_shown.counted) counted;
   if (proposed) {
     chosen = s0 && *s0 == *proposed ? s0 : std::make_shared<const V>(*proposed);
   } else if (!binding) {
@@ -129,11 +131,18 @@ values::ValueStep<V> resolve_bound(std::optional<values::BindMut<V>> binding,
   } else if (binding->is_kept()) {
     chosen = binding->kept(stage, id);
   } else if (const V* v = binding->peek()) {
-    chosen = s0 && binding->shown_matches(*s0) ? s0 : std::make_shared<const V>(*v);
+    // Counted data at the revision the shown value was read at needs no comparison.
+    counted = binding->counted_at();
+    const bool same = s0 && ((counted && seen_shown.counted == counted) || binding->shown_matches(*s0));
+    chosen = same ? s0 : std::make_shared<const V>(*v);
   } else {
     out.mixed = true;
   }
-  if (chosen != s0) stage.template slot<memory::TRANSIENT, values::Shown<V>>(id).value = chosen;
+  if (chosen != s0 || counted != seen_shown.counted) {
+    auto& slot = stage.template slot<memory::TRANSIENT, values::Shown<V>>(id);
+    slot.value = chosen;
+    slot.counted = counted;
+  }
   out.shown = std::move(chosen);
   return out;
 }
