@@ -421,6 +421,50 @@ TEST(ItemsRows, ALongCollectionBuildsOnlyTheRowsItShows) {
   EXPECT_FLOAT_EQ(got->out.shown.front().rect.min.y, at.min.y);
 }
 
+// A collection that leaves scrolling to an enclosing area builds only the rows that area shows:
+// those the clip cuts through and the ones between, none above or below it.
+TEST(ItemsRows, ACollectionLeftToAnEnclosingScrollBuildsOnlyTheRowsInItsSight) {
+  tovrin_ui_testing::Harness h;
+  Hinted items;
+  items.hints.assign(200, fixed(20.0F));
+  std::set<std::size_t> built;
+  std::optional<contract::collection::events::CollectionResponse<std::size_t, PickerEvent>> got;
+  const gui::Rect sight{{0, 200}, {400, 300}};
+  for (int pass = 0; pass < 2; ++pass) {
+    built.clear();
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        ui.shrink_clip_rect(sight);
+        std::optional<Picker> slot(Picker{}.id(ID));
+        slot->lays_out = true;
+        slot->props.no_own_scroll = true;
+        got = items::show_collection(
+            slot, ui, items,
+            [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+              built.insert(k);
+              PickerRow r;
+              r.key = k;
+              return r;
+            },
+            contract::Placement::at({{10, 10}, {210, 8010}}));
+      });
+    });
+  }
+  ASSERT_TRUE(got);
+  const auto& shown = got->out.shown;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LE(shown.front().rect.min.y, sight.min.y);
+  EXPECT_GE(shown.back().rect.max.y, sight.max.y);
+  std::set<std::size_t> in_sight;
+  for (const auto& row : shown) {
+    EXPECT_LT(row.rect.min.y, sight.max.y) << row.key;
+    EXPECT_GT(row.rect.max.y, sight.min.y) << row.key;
+    in_sight.insert(row.key);
+  }
+  EXPECT_EQ(built, in_sight);
+  EXPECT_EQ(got->visible.first, shown.front().key);
+}
+
 // The kept heights of rows whose keys left the source go at the store's next prune; those of the
 // rows still there stay.
 TEST(ItemsRows, KeptHeightsOfKeysThatLeftTheSourceArePruned) {

@@ -482,13 +482,14 @@ class ItemsHooks final : public ShapeHooks {
   }
 
   // The rows to show, of the visible ones (as the layout lists them) and the lead, the anchor, the
-  // item under rename and the grabbed row of the collection's own drag, each once.
+  // item under rename and the grabbed row of the collection's own drag, each once. The view starts
+  // `from_y` below the scroll offset: the part of the rows an enclosing scroll area shows.
   // The rows in view and the rows run, in room the caller lends.
   struct Built {
     std::vector<std::size_t>& visible;
     std::vector<std::size_t>& run;
   };
-  void built(gui::Rect viewport, const Built& out) const;
+  void built(gui::Rect viewport, double from_y, const Built& out) const;
   // The visible rows' keys and rectangles in screen space; none without a layout.
   struct Geometry {
     std::vector<std::pair<K, gui::Rect>> rows{};

@@ -1238,7 +1238,20 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   engine_detail::Lent<std::size_t, 2> lent_in_view;
   engine_detail::Lent<std::size_t, 3> lent_run;
   const Built built_rows{*lent_in_view, *lent_run};
-  built(area, built_rows);
+  // A collection that leaves scrolling to an enclosing area builds only the rows that area shows:
+  // a sheet's long list costs a frame what its rows in sight cost.
+  gui::Rect sight = area;
+  double from_y = 0.0;
+  if (!r.scrolls && !ui.is_sizing_pass()) {
+    const gui::Rect clip = ui.clip_rect();
+    if (std::isfinite(clip.min.y) && std::isfinite(clip.max.y) && std::isfinite(area.min.y)) {
+      const float top = std::clamp(clip.min.y - area.min.y, 0.0F, area.height());
+      const float bottom = std::clamp(clip.max.y - area.min.y, top, area.height());
+      from_y = top;
+      sight = gui::Rect{{area.min.x, area.min.y + top}, {area.max.x, area.min.y + bottom}};
+    }
+  }
+  built(sight, from_y, built_rows);
   if (!built_rows.visible.empty()) r.visible = {built_rows.visible.front(), built_rows.visible.back() + 1};
   const tovrin_behavior::geom::Scroll scroll{r.scroll_x, r.scroll_y};
   // Rows paint inside the rows' area only, and are the collection's children for assistive technology.
@@ -1749,13 +1762,15 @@ std::pair<runtime::focus::registration::KeyRole, std::uint8_t> ItemsHooks<K, E>:
 }
 
 template <class K, class E>
-void ItemsHooks<K, E>::built(gui::Rect viewport, const Built& out) const {
+void ItemsHooks<K, E>::built(gui::Rect viewport, double from_y, const Built& out) const {
   out.visible.clear();
   out.run.clear();
   const ItemsRecord<K, E>& r = rec_;
   if (!r.layout) return;
-  r.layout->visible(tovrin_behavior::geom::Scroll{r.scroll_x, r.scroll_y},
-                    tovrin_behavior::geom::Vec2{viewport.width(), viewport.height()}, out.visible);
+  if (viewport.height() > 0.0F || from_y == 0.0) {
+    r.layout->visible(tovrin_behavior::geom::Scroll{r.scroll_x, r.scroll_y + from_y},
+                      tovrin_behavior::geom::Vec2{viewport.width(), viewport.height()}, out.visible);
+  }
   out.run = out.visible;
   const auto add = [&](const std::optional<K>& key) {
     if (!key) return;
