@@ -30,7 +30,7 @@ IdTypeMap::IdTypeMap(const IdTypeMap& other) { *this = other; }
 
 IdTypeMap& IdTypeMap::operator=(const IdTypeMap& other) {
   if (this == &other) return *this;
-  std::unordered_map<MemoryKey, Element, MemoryKeyHash> copy;
+  Slots copy;
   copy.reserve(other.slots_.size());
   for (const auto& [key, element] : other.slots_) {
     if (const auto* boxed = std::get_if<Boxed>(&element)) {

@@ -134,6 +134,34 @@ TEST(GuiMemory, ACopiedMapCopiesValuesButSharedHandlesStayShared) {
   EXPECT_EQ(m.get_temp<int>(id), 10);
 }
 
+// Slots of ids that leave give their blocks to the ids that come: each value is still ended when
+// its slot goes, and a value placed in a block another left holds only itself.
+TEST(GuiMemory, ValuesThatLeaveAreEndedAndTheirBlocksServeTheValuesThatCome) {
+  IdTypeMap m;
+  auto handle = std::make_shared<int>(7);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 50; ++i) {
+      const Id id = Id::make("row").with(static_cast<std::uint64_t>(round * 100 + i));
+      EXPECT_FALSE(m.insert_temp(id, handle));
+      EXPECT_FALSE(m.insert_temp(id, std::string(40, static_cast<char>('a' + i % 26))));
+    }
+    EXPECT_EQ(handle.use_count(), 51);
+    for (int i = 0; i < 50; ++i) {
+      const Id id = Id::make("row").with(static_cast<std::uint64_t>(round * 100 + i));
+      EXPECT_EQ(m.get_temp<std::string>(id), std::string(40, static_cast<char>('a' + i % 26)));
+      EXPECT_TRUE(m.remove<std::shared_ptr<int>>(id));
+      EXPECT_TRUE(m.remove<std::string>(id));
+    }
+    EXPECT_EQ(handle.use_count(), 1) << "round " << round;
+    EXPECT_TRUE(m.empty());
+  }
+  // A copy's values live in blocks of their own.
+  EXPECT_FALSE(m.insert_temp(Id::make("kept"), std::string(40, 'k')));
+  IdTypeMap copy = m;
+  EXPECT_TRUE(m.remove<std::string>(Id::make("kept")));
+  EXPECT_EQ(copy.get_temp<std::string>(Id::make("kept")), std::string(40, 'k'));
+}
+
 TEST(GuiMemory, PersistedValuesRoundTripThroughTheStorageFile) {
   tovrin_test_support::TempDir dir;
   const auto path = dir.path() / "data" / "app.ron";

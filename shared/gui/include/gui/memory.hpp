@@ -28,6 +28,7 @@
 #include "gui/focus.hpp"
 #include "gui/id.hpp"
 #include "gui/persist.hpp"
+#include "gui/recycling.hpp"
 
 namespace gui {
 
@@ -64,12 +65,12 @@ class Boxed {
  public:
   template <std::copy_constructible T>
   static Boxed temp(T value) {
-    return Boxed(std::make_unique<Model<T, false>>(std::move(value)));
+    return Boxed(make<Model<T, false>>(std::move(value)));
   }
   template <class T>
     requires std::copy_constructible<T> && Persistable<T>
   static Boxed persisted(T value) {
-    return Boxed(std::make_unique<Model<T, true>>(std::move(value)));
+    return Boxed(make<Model<T, true>>(std::move(value)));
   }
 
   Boxed(Boxed&&) noexcept = default;
@@ -96,13 +97,34 @@ class Boxed {
   std::optional<tovrin_notation::Value> serialize() const { return model_->serialize(); }
 
  private:
+  struct Concept;
+  // Boxes come and go with the ids a pass shows (a scrolled list's rows): their blocks are kept for
+  // the next box of the same size.
+  struct Drop {
+    void operator()(Concept* c) const noexcept { c->destroy(); }
+  };
+  using Owned = std::unique_ptr<Concept, Drop>;
+  template <class M, class... A>
+  static Owned make(A&&... args) {
+    static_assert(alignof(M) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    void* block = detail::RecycledBlocks<sizeof(M)>::take();
+    try {
+      return Owned(new (block) M(std::forward<A>(args)...));
+    } catch (...) {
+      detail::RecycledBlocks<sizeof(M)>::give(block);
+      throw;
+    }
+  }
+
   struct Concept {
     TypeKey key;
     bool persisted;
     Concept(TypeKey k, bool p) : key(std::move(k)), persisted(p) {}
     virtual ~Concept() = default;
-    virtual std::unique_ptr<Concept> clone() const = 0;
+    virtual Owned clone() const = 0;
     virtual std::optional<tovrin_notation::Value> serialize() const = 0;
+    // Ends the value and gives its block back.
+    virtual void destroy() noexcept = 0;
   };
   template <class T>
   struct ModelOf : Concept {
@@ -112,7 +134,11 @@ class Boxed {
   template <class T, bool Persisted>
   struct Model final : ModelOf<T> {
     explicit Model(T v) : ModelOf<T>(std::move(v), Persisted) {}
-    std::unique_ptr<Concept> clone() const override { return std::make_unique<Model>(this->value); }
+    Owned clone() const override { return make<Model>(this->value); }
+    void destroy() noexcept override {
+      this->~Model();
+      detail::RecycledBlocks<sizeof(Model)>::give(this);
+    }
     std::optional<tovrin_notation::Value> serialize() const override {
       if constexpr (Persisted) {
         return Codec<T>::encode(this->value);
@@ -122,8 +148,8 @@ class Boxed {
     }
   };
 
-  explicit Boxed(std::unique_ptr<Concept> m) : model_(std::move(m)) {}
-  std::unique_ptr<Concept> model_;
+  explicit Boxed(Owned m) : model_(std::move(m)) {}
+  Owned model_;
 };
 
 // A value read from the storage file and not yet claimed by a typed read: the notation text of
@@ -250,7 +276,9 @@ class IdTypeMap {
     return std::get<Boxed>(it->second).template get<T>();
   }
 
-  using Slots = std::unordered_map<MemoryKey, Element, MemoryKeyHash>;
+  // Nodes and bucket arrays recycled: slots of ids that leave make room for the ids that come.
+  using Slots = std::unordered_map<MemoryKey, Element, MemoryKeyHash, std::equal_to<MemoryKey>,
+                                   detail::Recycling<std::pair<const MemoryKey, Element>>>;
   // Inserts under a key that is not in the map, reusing a spare node when there is one.
   void insert_new(MemoryKey key, Element element);
 
