@@ -169,6 +169,9 @@ void BM_ScrollFrameOfTheFontsPanel(benchmark::State& state) {
     state.counters["first_cycle_allocs_per_frame"] =
         static_cast<double>(tovrin_test_support::allocations::count() - before) / CYCLE;
   }
+  // In the second, the memory of cards out of sight for half a second is evicted for the first
+  // time, and the lists that carry what is evicted grow to their size.
+  for (int i = 0; i < CYCLE; ++i) notch();
   if (tovrin_test_support::allocations::stacks_asked()) {
     const tovrin_test_support::allocations::Stacks stacks;
     for (int i = 0; i < CYCLE; ++i) notch();
