@@ -84,15 +84,16 @@ struct Panel {
     if (surface) h.max_texture_side() = surface->renderer().max_texture_side();
   }
 
-  void frame(std::vector<gui::Event> events = {}) {
+  void frame(const std::vector<gui::Event>& events = {}) {
     h.advance(1.0 / 60.0);
-    auto out = h.frame(
+    // The events lent, so that the frame's allocations are the panel's alone.
+    auto out = h.frame_lent(
         [&](const gui::Context& ctx) {
           gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
             (void)app::FontsPanelView(panel).show(ui);
           });
         },
-        std::move(events));
+        events);
     const long before = tovrin_test_support::allocations::count();
     // Drawn as a window draws its frame: finished, not read back.
     if (surface) surface->paint(out, gui::Color32{255, 255, 255, 255});
@@ -155,20 +156,30 @@ void BM_ScrollFrameOfTheFontsPanel(benchmark::State& state) {
   for (int i = 0; i < 8; ++i) p.frame();
   const gui::Pos2 inside{500.0F, 400.0F};
   p.frame({gui::event::PointerMoved{inside}});
-  if (tovrin_test_support::allocations::stacks_asked()) {
-    // A notch after the first, whose lists grow once.
-    for (int i = 0; i < 3; ++i) p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -120.0F}}});
-    const tovrin_test_support::allocations::Stacks stacks;
-    p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -120.0F}}});
-  }
+  const std::vector<gui::Event> down{gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -120.0F}}};
+  const std::vector<gui::Event> up{gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, 120.0F}}};
+  constexpr int CYCLE = 40;  // twenty notches down, twenty back
   int n = 0;
+  const auto notch = [&] { p.frame((n++ % CYCLE) < CYCLE / 2 ? down : up); };
+  // The first cycle shows each of its cards for the first time: what that costs is its own figure,
+  // and the frames measured scroll over cards shown before.
+  {
+    const long before = tovrin_test_support::allocations::count();
+    for (int i = 0; i < CYCLE; ++i) notch();
+    state.counters["first_cycle_allocs_per_frame"] =
+        static_cast<double>(tovrin_test_support::allocations::count() - before) / CYCLE;
+  }
+  // In the second, the memory of cards out of sight for half a second is evicted for the first
+  // time, and the lists that carry what is evicted grow to their size.
+  for (int i = 0; i < CYCLE; ++i) notch();
+  if (tovrin_test_support::allocations::stacks_asked()) {
+    const tovrin_test_support::allocations::Stacks stacks;
+    for (int i = 0; i < CYCLE; ++i) notch();
+  }
   p.render_allocations = 0;
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
-    for (auto _ : state) {
-      const float dy = (n++ / 20) % 2 == 0 ? -120.0F : 120.0F;
-      p.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
-    }
+    for (auto _ : state) notch();
   }
   state.counters["render_allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(p.render_allocations), benchmark::Counter::kAvgIterations);

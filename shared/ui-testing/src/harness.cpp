@@ -191,6 +191,13 @@ gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& u
   return run(std::move(in), ui);
 }
 
+gui::FullOutput Harness::frame_lent(const std::function<void(const gui::Context&)>& ui, std::span<const gui::Event> events) {
+  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_, screen_, open_);
+  in.max_texture_side = max_texture_side_;
+  in.events.assign(events.begin(), events.end());
+  return run(std::move(in), ui);
+}
+
 void Harness::set_accessibility(bool on) {
   tovrin_ui_contract::runtime::toolkit::access::set_enabled(ctx_, on);
   if (!on) tree_.reset();

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ class Harness {
 
   // One frame of the root viewport, with reruns while passes ask to be discarded.
   gui::FullOutput frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events = {});
+  // The same with the events copied into the room of an input a pass handed back: a benchmark's
+  // frames allocate nothing for the events it sends.
+  gui::FullOutput frame_lent(const std::function<void(const gui::Context&)>& ui, std::span<const gui::Event> events);
   // A frame whose input also lists files hovered over or dropped on the window.
   gui::FullOutput frame_with_files(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events,
                                    std::vector<gui::HoveredFile> hovered, std::vector<gui::DroppedFile> dropped);
