@@ -16,6 +16,7 @@
 
 #include <gui/context_state.hpp>
 #include <gui/gl_renderer.hpp>
+#include <gui/kept_tessellation.hpp>
 #include <gui/spare_input.hpp>
 #include <gui/storage_aside.hpp>
 #include <tovrin_notation/notation.hpp>
@@ -224,6 +225,7 @@ class Runner {
   SDL_GLContext gl_ = nullptr;
   std::optional<gui::gl::Renderer> renderer_;
   std::vector<gui::ClippedPrimitive> primitives_;
+  gui::KeptLayers kept_;  // what `primitives_` were made of
   float native_ppp_ = 1.0F;
   Uint32 wake_event_ = 0;
   Waker serve_waker_;
@@ -646,8 +648,9 @@ void Runner::paint(Window& w, const gui::FullOutput& out, bool screenshot) {
   const auto c = app_->clear_color();
   glClearColor(c[0], c[1], c[2], c[3]);
   glClear(GL_COLOR_BUFFER_BIT);
-  gui::tessellate_layers_into(out.pixels_per_point, ctx_.options().tessellation, out.layers, primitives_);
-  renderer_->paint_and_update_textures(size, out.pixels_per_point, primitives_, out.textures_delta);
+  const bool remade =
+      gui::tessellate_layers_kept(out.pixels_per_point, ctx_.options().tessellation, out.layers, kept_, primitives_);
+  renderer_->paint_and_update_textures(size, out.pixels_per_point, primitives_, out.textures_delta, !remade);
   if (screenshot) {
     gui::ColorImage image;
     image.size = {size[0], size[1]};

@@ -1,6 +1,7 @@
 #include "gui/context.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -34,18 +35,37 @@ constexpr std::size_t SPARE_INPUTS = 8;
 thread_local std::vector<RawInput> spare_inputs;
 
 // The contexts whose lock this thread holds: taking it again would deadlock, so it stops instead.
-thread_local std::vector<const void*> held_locks;
+// Every access to a context notes its lock here, so they sit in a fixed row that needs no set-up
+// on the thread; locks nested deeper than the row are counted, not checked.
+struct HeldLocks {
+  static constexpr std::size_t ROW = 16;
+  std::array<const void*, ROW> row{};
+  std::size_t count = 0;     // in the row
+  std::size_t unnoted = 0;   // held beyond it
+};
+constinit thread_local HeldLocks held_locks;
 
 void note_lock(const void* impl) {
-  if (std::find(held_locks.begin(), held_locks.end(), impl) != held_locks.end()) {
+  HeldLocks& h = held_locks;
+  const auto held = h.row.begin() + static_cast<std::ptrdiff_t>(h.count);
+  if (std::find(h.row.begin(), held, impl) != held) {
     tovrin_log::fatal("gui::context", "the context lock is already held by this thread (it is not re-entrant)");
   }
-  held_locks.push_back(impl);
+  if (h.count < HeldLocks::ROW) h.row[h.count++] = impl;
+  else ++h.unnoted;
 }
 
 void note_unlock(const void* impl) {
-  auto it = std::find(held_locks.rbegin(), held_locks.rend(), impl);
-  if (it != held_locks.rend()) held_locks.erase(std::next(it).base());
+  HeldLocks& h = held_locks;
+  const auto held = h.row.begin() + static_cast<std::ptrdiff_t>(h.count);
+  // Mostly the last taken, given back first.
+  const auto it = std::find(std::make_reverse_iterator(held), h.row.rend(), impl);
+  if (it == h.row.rend()) {
+    if (h.unnoted > 0) --h.unnoted;
+    return;
+  }
+  std::copy(it.base(), held, std::prev(it.base()));
+  --h.count;
 }
 
 float clamp_zoom(float z) { return std::isfinite(z) ? std::clamp(z, MIN_ZOOM, MAX_ZOOM) : 1.0F; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
@@ -110,6 +111,15 @@ struct Renderer::Impl {
   std::vector<Vertex> vertices;
   std::vector<std::uint32_t> indices;
   std::vector<Draw> draws;
+  // What the upload and the draws above were made of, for a paint of the same primitives again.
+  struct Uploaded {
+    bool valid = false;  // cleared by every change of textures
+    std::array<std::uint32_t, 2> size{0, 0};
+    float pixels_per_point = 0.0F;
+    const ClippedPrimitive* data = nullptr;
+    std::size_t count = 0;
+    bool sent = false;  // by the last paint
+  } uploaded;
 
   ~Impl() {
     for (auto& [key, t] : textures) {
@@ -288,6 +298,7 @@ GLuint grown_texture(GLuint old, std::array<std::size_t, 2> old_size, std::array
 }  // namespace
 
 void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
+  impl_->uploaded.valid = false;  // the draws name textures
   if (!delta.image && !delta.alpha) return;
   const auto size = delta.size();
   if (!delta.whole() || size[0] == 0 || size[1] == 0) {
@@ -351,6 +362,7 @@ void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
 }
 
 void Renderer::free_texture(TextureId id) {
+  impl_->uploaded.valid = false;  // the draws name textures
   auto it = impl_->textures.find(key_of(id));
   if (it == impl_->textures.end()) return;
   if (it->second.owned) glDeleteTextures(1, &it->second.name);
@@ -358,13 +370,14 @@ void Renderer::free_texture(TextureId id) {
 }
 
 TextureId Renderer::register_native_texture(std::uint32_t gl_name) {
+  impl_->uploaded.valid = false;  // the draws name textures
   TextureId id{TextureId::Kind::User, impl_->next_user++};
   impl_->textures[key_of(id)] = Impl::Texture{gl_name, false, {0, 0}};
   return id;
 }
 
 Renderer::FrameStats Renderer::last_frame() const {
-  return {impl_->draws.size(), impl_->vertices.size(), impl_->indices.size()};
+  return {impl_->draws.size(), impl_->vertices.size(), impl_->indices.size(), impl_->uploaded.sent};
 }
 
 std::size_t Renderer::texture_count() const { return impl_->textures.size(); }
@@ -376,7 +389,7 @@ std::size_t Renderer::max_texture_side() const {
 }
 
 void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
-                                std::span<const ClippedPrimitive> primitives) {
+                                std::span<const ClippedPrimitive> primitives, bool unchanged) {
   if (size_px[0] == 0 || size_px[1] == 0) return;
   if (!(std::isfinite(ppp) && ppp > 0.0F)) ppp = 1.0F;
   const auto w = static_cast<GLsizei>(size_px[0]);
@@ -396,6 +409,28 @@ void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
   glBindBuffer(GL_ARRAY_BUFFER, impl_->vbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ebo);
 
+  const auto& draws = impl_->draws;
+  auto& uploaded = impl_->uploaded;
+  const bool again = unchanged && uploaded.valid && uploaded.size == size_px &&
+                     std::bit_cast<std::uint32_t>(uploaded.pixels_per_point) == std::bit_cast<std::uint32_t>(ppp) &&
+                     uploaded.data == primitives.data() && uploaded.count == primitives.size();
+  if (!again) build_draws(w, h, ppp, primitives);
+  for (const auto& d : draws) {
+    // GL counts rows from the bottom.
+    const auto [x0, y0, x1, y1] = d.scissor;
+    glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1), static_cast<GLsizei>(x1 - x0),
+              static_cast<GLsizei>(y1 - y0));
+    glBindTexture(GL_TEXTURE_2D, d.texture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(d.first * sizeof(std::uint32_t)));
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+  uploaded = {true, size_px, ppp, primitives.data(), primitives.size(), !again};
+}
+
+// The frame's vertices and indices in one upload, and the draws over them.
+void Renderer::build_draws(GLsizei w, GLsizei h, float ppp, std::span<const ClippedPrimitive> primitives) {
   auto& vertices = impl_->vertices;
   auto& indices = impl_->indices;
   auto& draws = impl_->draws;
@@ -465,23 +500,13 @@ void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STREAM_DRAW);
   }
-  for (const auto& d : draws) {
-    // GL counts rows from the bottom.
-    const auto [x0, y0, x1, y1] = d.scissor;
-    glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1), static_cast<GLsizei>(x1 - x0),
-              static_cast<GLsizei>(y1 - y0));
-    glBindTexture(GL_TEXTURE_2D, d.texture);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(d.first * sizeof(std::uint32_t)));
-  }
-  glBindVertexArray(0);
-  glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::paint_and_update_textures(std::array<std::uint32_t, 2> size_px, float ppp,
-                                         std::span<const ClippedPrimitive> primitives, const TexturesDelta& delta) {
+                                         std::span<const ClippedPrimitive> primitives, const TexturesDelta& delta,
+                                         bool unchanged) {
   for (const auto& [id, image] : delta.set) set_texture(id, image);
-  paint_primitives(size_px, ppp, primitives);
+  paint_primitives(size_px, ppp, primitives, unchanged);
   for (auto id : delta.free) free_texture(id);
 }
 

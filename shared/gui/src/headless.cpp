@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "gui/kept_tessellation.hpp"
+
 namespace gui::headless {
 
 namespace {
@@ -47,6 +49,7 @@ struct Surface::Impl {
   std::unique_ptr<gui::gl::Renderer> renderer;
   // Kept between frames, so a steady frame's shapes and read-back rows reuse their storage.
   std::vector<ClippedPrimitive> primitives;
+  KeptLayers kept;  // what `primitives` were made of
   std::vector<Color32> row;
 
   void make_current() const {
@@ -170,9 +173,10 @@ void Surface::paint(const FullOutput& output, Color32 background, const Tessella
 
 void Surface::draw(const FullOutput& output, Color32 background, const TessellationOptions& options) {
   clear(background);
-  tessellate_layers_into(output.pixels_per_point, options, output.layers, impl_->primitives);
+  const bool remade =
+      tessellate_layers_kept(output.pixels_per_point, options, output.layers, impl_->kept, impl_->primitives);
   impl_->renderer->paint_and_update_textures(impl_->size, output.pixels_per_point, impl_->primitives,
-                                             output.textures_delta);
+                                             output.textures_delta, !remade);
 }
 
 }  // namespace gui::headless

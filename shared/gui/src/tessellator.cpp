@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <span>
 #include <vector>
 
+#include "gui/kept_tessellation.hpp"
 #include "gui/output.hpp"
 
 namespace gui {
@@ -30,16 +32,16 @@ void vertex_normals_into(std::span<const Pos2> pts, bool closed, float sign, std
     const Vec2 d = normalized(pts[b] - pts[a]);
     return Vec2{d.y, -d.x} * sign;
   };
+  // Each edge's normal once: the edge out of a point is the edge into the next.
+  Vec2 in{};
+  if (closed && n > 0) in = edge_normal(n - 1, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const bool has_prev = closed || i > 0;
     const bool has_next = closed || i + 1 < n;
-    const std::size_t prev = (i + n - 1) % n;
-    const std::size_t next = (i + 1) % n;
+    const Vec2 out_edge = has_next ? edge_normal(i, (i + 1) % n) : Vec2{};
     Vec2 normal{};
     if (has_prev && has_next) {
-      const Vec2 a = edge_normal(prev, i);
-      const Vec2 b = edge_normal(i, next);
-      normal = (a + b) * 0.5F;
+      normal = (in + out_edge) * 0.5F;
       const float len_sq = normal.x * normal.x + normal.y * normal.y;
       // Very sharp corners would send the mitre far away: cap it.
       if (len_sq > 0.1F) {
@@ -47,14 +49,15 @@ void vertex_normals_into(std::span<const Pos2> pts, bool closed, float sign, std
       } else if (len_sq > 1e-12F) {
         normal = normalized(normal) * std::sqrt(10.0F);
       } else {
-        normal = b;
+        normal = out_edge;
       }
     } else if (has_next) {
-      normal = edge_normal(i, next);
+      normal = out_edge;
     } else if (has_prev) {
-      normal = edge_normal(prev, i);
+      normal = in;
     }
     out[i] = normal;
+    in = out_edge;
   }
 }
 
@@ -109,6 +112,13 @@ TessellatorScratch& tessellator_scratch() {
 
 bool is_transparent(Color32 c) { return c == TRANSPARENT; }
 
+// Three appends: `Mesh::add_triangle` inserts a range, a call to memmove for every triangle.
+void add_triangle(Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  mesh.indices.push_back(a);
+  mesh.indices.push_back(b);
+  mesh.indices.push_back(c);
+}
+
 float round_to_pixel(float v, float ppp) { return std::round(v * ppp) / ppp; }
 
 // Moves every point of a closed outline outwards by `d` (inwards when negative).
@@ -148,17 +158,17 @@ void fill_convex(std::span<const Pos2> input, Color32 color, float feather, Mesh
       out.colored_vertex(pts[i] - off, color);
       out.colored_vertex(pts[i] + off, TRANSPARENT);
     }
-    for (std::uint32_t i = 2; i < n; ++i) out.add_triangle(base, base + 2 * (i - 1), base + 2 * i);
+    for (std::uint32_t i = 2; i < n; ++i) add_triangle(out, base, base + 2 * (i - 1), base + 2 * i);
     for (std::uint32_t i = 0; i < n; ++i) {
       const std::uint32_t j = (i + 1) % static_cast<std::uint32_t>(n);
       const std::uint32_t in_i = base + 2 * i;
       const std::uint32_t in_j = base + 2 * j;
-      out.add_triangle(in_i, in_i + 1, in_j);
-      out.add_triangle(in_j, in_i + 1, in_j + 1);
+      add_triangle(out, in_i, in_i + 1, in_j);
+      add_triangle(out, in_j, in_i + 1, in_j + 1);
     }
   } else {
     for (auto p : pts) out.colored_vertex(p, color);
-    for (std::uint32_t i = 2; i < n; ++i) out.add_triangle(base, base + i - 1, base + i);
+    for (std::uint32_t i = 2; i < n; ++i) add_triangle(out, base, base + i - 1, base + i);
   }
 }
 
@@ -201,8 +211,8 @@ void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color
     for (std::uint32_t i = 0; i < segments; ++i) {
       const std::uint32_t a = base + 2 * i;
       const std::uint32_t b = base + 2 * next(i);
-      out.add_triangle(a, a + 1, b);
-      out.add_triangle(b, a + 1, b + 1);
+      add_triangle(out, a, a + 1, b);
+      add_triangle(out, b, a + 1, b + 1);
     }
     return;
   }
@@ -217,10 +227,10 @@ void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color
     for (std::uint32_t i = 0; i < segments; ++i) {
       const std::uint32_t a = base + 3 * i;
       const std::uint32_t b = base + 3 * next(i);
-      out.add_triangle(a, a + 1, b);
-      out.add_triangle(b, a + 1, b + 1);
-      out.add_triangle(a + 1, a + 2, b + 1);
-      out.add_triangle(b + 1, a + 2, b + 2);
+      add_triangle(out, a, a + 1, b);
+      add_triangle(out, b, a + 1, b + 1);
+      add_triangle(out, a + 1, a + 2, b + 1);
+      add_triangle(out, b + 1, a + 2, b + 2);
     }
     return;
   }
@@ -237,8 +247,8 @@ void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color
     const std::uint32_t a = base + 4 * i;
     const std::uint32_t b = base + 4 * next(i);
     for (std::uint32_t k = 0; k < 3; ++k) {
-      out.add_triangle(a + k, a + k + 1, b + k);
-      out.add_triangle(b + k, a + k + 1, b + k + 1);
+      add_triangle(out, a + k, a + k + 1, b + k);
+      add_triangle(out, b + k, a + k + 1, b + k + 1);
     }
   }
 }
@@ -312,13 +322,13 @@ void fill_rounded_rect_soft(Rect rect, std::array<float, 4> radii, Color32 color
       ++count;
     }
   }
-  for (std::uint32_t i = 2; i < count; ++i) out.add_triangle(base, base + 2 * (i - 1), base + 2 * i);
+  for (std::uint32_t i = 2; i < count; ++i) add_triangle(out, base, base + 2 * (i - 1), base + 2 * i);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t j = (i + 1) % count;
     const std::uint32_t in_i = base + 2 * i;
     const std::uint32_t in_j = base + 2 * j;
-    out.add_triangle(in_i, in_i + 1, in_j);
-    out.add_triangle(in_j, in_i + 1, in_j + 1);
+    add_triangle(out, in_i, in_i + 1, in_j);
+    add_triangle(out, in_j, in_i + 1, in_j + 1);
   }
 }
 
@@ -406,8 +416,8 @@ void Tessellator::shape(const Shape& s, Rect clip, std::vector<ClippedPrimitive>
     const Rect r = g->rect;
     const std::array<Pos2, 4> corners{r.min, Pos2{r.max.x, r.min.y}, Pos2{r.min.x, r.max.y}, r.max};
     for (std::size_t i = 0; i < 4; ++i) mesh.colored_vertex(corners[i], g->colors[i]);
-    mesh.add_triangle(base, base + 1, base + 2);
-    mesh.add_triangle(base + 2, base + 1, base + 3);
+    add_triangle(mesh, base, base + 1, base + 2);
+    add_triangle(mesh, base + 2, base + 1, base + 3);
   }
 }
 
@@ -558,6 +568,30 @@ void tessellate_layers_into(float pixels_per_point, const TessellationOptions& o
     if (p.mesh.indices.empty()) spare.push_back(std::move(p.mesh));
   }
   std::erase_if(out, [](const ClippedPrimitive& p) { return p.mesh.indices.empty(); });
+}
+
+KeptLayers::KeptLayers() = default;
+KeptLayers::~KeptLayers() = default;
+KeptLayers::KeptLayers(KeptLayers&&) noexcept = default;
+KeptLayers& KeptLayers::operator=(KeptLayers&&) noexcept = default;
+
+bool tessellate_layers_kept(float pixels_per_point, const TessellationOptions& options,
+                            std::span<const LayerShapes> layers, KeptLayers& kept, std::vector<ClippedPrimitive>& out) {
+  const auto same_layer = [](const LayerShapes& a, const LayerShapes& b) {
+    return a.layer == b.layer && a.transform == b.transform && a.shapes == b.shapes;
+  };
+  if (kept.valid && kept.options == options &&
+      std::bit_cast<std::uint32_t>(kept.pixels_per_point) == std::bit_cast<std::uint32_t>(pixels_per_point) &&
+      std::ranges::equal(kept.layers, layers, same_layer)) {
+    return false;
+  }
+  tessellate_layers_into(pixels_per_point, options, layers, out);
+  // Copied over the last copy, so that a frame much like the last reuses its storage.
+  kept.layers.assign(layers.begin(), layers.end());
+  kept.pixels_per_point = pixels_per_point;
+  kept.options = options;
+  kept.valid = true;
+  return true;
 }
 
 }  // namespace gui

@@ -426,6 +426,55 @@ TEST_F(GuiRender, PrimitivesDrawnTogetherKeepTheirPixels) {
   EXPECT_EQ(kept.pixels.data(), storage);
 }
 
+// A frame that paints what the last one painted draws the primitives and the upload kept from it:
+// the pixels of the same frame made anew, and never a stale picture once anything changes, the
+// shapes or a texture under unchanged shapes.
+TEST_F(GuiRender, AFramePaintingWhatTheLastPaintedDrawsItsKeptPrimitivesAgain) {
+  gui::Context ctx;
+  gui::set_fonts(ctx, script_fonts());
+  std::optional<gui::TextureHandle> texture;
+  Color32 fill{200, 40, 40, 255};
+  const auto scene = [&](const gui::Context& c) {
+    if (!texture) {
+      const auto green = std::make_shared<gui::ColorImage>(gui::ColorImage::filled(2, 2, {0, 160, 0, 255}));
+      texture = c.load_texture("swatch", green, {});
+    }
+    gui::Painter p(c, MAIN, Rect::everything());
+    p.rect_filled({{10, 10}, {110, 60}}, CornerRadius::same(6), fill);
+    p.image(texture->id(), {{120, 10}, {170, 60}}, {{0, 0}, {1, 1}}, gui::WHITE);
+    p.galley({184, 14}, gui::layout(c, gui::LayoutJob::simple("Kept", gui::FontId::proportional(20), gui::BLACK, 200)),
+             gui::BLACK);
+  };
+  // A frame painted, then painted again as an idle window repaints (its textures are up already),
+  // then made anew from its shapes. The renderer's upload is then no longer the surface's: the
+  // next frame's is sent again even where its shapes are kept.
+  const auto frame = [&](const char* what) {
+    const auto out = run(ctx, scene);
+    const auto painted = surface_->render(out, PAPER);
+    EXPECT_TRUE(surface_->renderer().last_frame().uploaded) << what;
+    auto again = out;
+    again.textures_delta = {};
+    EXPECT_EQ(surface_->render(again, PAPER), painted) << what;
+    EXPECT_FALSE(surface_->renderer().last_frame().uploaded) << what;
+    surface_->clear(PAPER);
+    surface_->renderer().paint_primitives({W, H}, out.pixels_per_point,
+                                          gui::tessellate_layers(out.pixels_per_point, {}, out.layers));
+    EXPECT_EQ(surface_->read_pixels(), painted) << what;
+    return painted;
+  };
+  (void)frame("laid out and uploaded");
+  const auto first = frame("a steady frame");
+
+  fill = {40, 40, 200, 255};
+  EXPECT_EQ(frame("a shape changed").pixels[30 * W + 50], fill);
+  fill = {200, 40, 40, 255};
+  EXPECT_EQ(frame("back to the first"), first);
+
+  ASSERT_TRUE(texture->set(gui::ColorImage::filled(4, 4, {250, 200, 0, 255}), {}));
+  const auto swapped = frame("the texture replaced under the same shapes");
+  EXPECT_EQ(swapped.pixels[35 * W + 145], (Color32{250, 200, 0, 255}));
+}
+
 }  // namespace
 
 }  // namespace render_test

@@ -7,8 +7,11 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "gui/output.hpp"
+#include "gui/kept_tessellation.hpp"
 #include "gui/tessellator.hpp"
 
 namespace tessellator_test {
@@ -256,6 +259,53 @@ TEST(GuiTessellator, LayerTransformsMoveMeshesAndClipRects) {
   ASSERT_EQ(prims.size(), 1U);
   EXPECT_EQ(prims[0].clip_rect, (Rect{{100, 0}, {140, 40}}));
   expect_rect_near(prims[0].mesh.bounds(), {{100, 0}, {120, 20}});
+}
+
+// Kept layers: the primitives stay as they are while the layers, the density and the options do,
+// and any change among them makes them again.
+TEST(GuiTessellator, KeptLayersAreMadeAgainOnlyWhenSomethingChanged) {
+  const auto layer = [](Color32 fill, std::optional<gui::TSTransform> transform = std::nullopt) {
+    const gui::Shape rect = gui::Shape::rect_filled({{0, 0}, {10, 10}}, CornerRadius::same(3), fill);
+    const gui::Shape line = gui::Shape::line({{0, 20}, {30, 25}}, gui::PathStroke{2, RED});
+    return gui::LayerShapes{{gui::Order::Middle, gui::Id::make("kept")},
+                            {{Rect::everything(), rect}, {Rect::everything(), line}},
+                            transform};
+  };
+  const std::vector<gui::LayerShapes> red{layer(RED)};
+  gui::KeptLayers kept;
+  std::vector<gui::ClippedPrimitive> out;
+  ASSERT_TRUE(gui::tessellate_layers_kept(1.0F, {}, red, kept, out));
+  const auto made = out;
+  EXPECT_EQ(made.size(), gui::tessellate_layers(1.0F, {}, red).size());
+  // The same layers, though another list holds them: nothing is made and the primitives stay.
+  const std::vector<gui::LayerShapes> red_again{layer(RED)};
+  EXPECT_FALSE(gui::tessellate_layers_kept(1.0F, {}, red_again, kept, out));
+  ASSERT_EQ(out.size(), made.size());
+  EXPECT_EQ(out[0].mesh, made[0].mesh);
+
+  const struct {
+    const char* what;
+    float ppp;
+    gui::TessellationOptions options;
+    std::vector<gui::LayerShapes> layers;
+  } changes[] = {
+      {"a shape", 1.0F, {}, {layer({0, 0, 255, 255})}},
+      {"the density", 2.0F, {}, red},
+      {"the options", 1.0F, HARD, red},
+      {"a layer's transform", 1.0F, {}, {layer(RED, gui::TSTransform{2.0F, {0, 0}})}},
+      {"a layer more", 1.0F, {}, {layer(RED), layer(RED)}},
+      {"no layer", 1.0F, {}, {}},
+  };
+  for (const auto& c : changes) {
+    // From the red frame each time, so that each change alone is what differs.
+    (void)gui::tessellate_layers_kept(1.0F, {}, red, kept, out);
+    ASSERT_FALSE(gui::tessellate_layers_kept(1.0F, {}, red, kept, out));
+    EXPECT_TRUE(gui::tessellate_layers_kept(c.ppp, c.options, c.layers, kept, out)) << c.what;
+    const auto expected = gui::tessellate_layers(c.ppp, c.options, c.layers);
+    ASSERT_EQ(out.size(), expected.size()) << c.what;
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].mesh, expected[i].mesh) << c.what;
+    EXPECT_FALSE(gui::tessellate_layers_kept(c.ppp, c.options, c.layers, kept, out)) << c.what;
+  }
 }
 
 TEST(GuiShapes, DashesFollowThePatternAroundCorners) {

@@ -33,18 +33,23 @@ class Renderer {
   TextureId register_native_texture(std::uint32_t gl_name);
 
   // Draws the primitives into the bound framebuffer of `size_px` pixels; points are scaled by
-  // `pixels_per_point`. Nothing is cleared.
+  // `pixels_per_point`. Nothing is cleared. `unchanged` says that they are the very primitives of
+  // the caller's last paint, as they were (`tessellate_layers_kept` made nothing): when this
+  // renderer's last paint was of them, at this size and density, with no texture changed since,
+  // their upload and draws are used again.
   void paint_primitives(std::array<std::uint32_t, 2> size_px, float pixels_per_point,
-                        std::span<const ClippedPrimitive> primitives);
+                        std::span<const ClippedPrimitive> primitives, bool unchanged = false);
   // Uploads the delta's textures, draws, then frees what the delta frees.
   void paint_and_update_textures(std::array<std::uint32_t, 2> size_px, float pixels_per_point,
-                                 std::span<const ClippedPrimitive> primitives, const TexturesDelta& delta);
+                                 std::span<const ClippedPrimitive> primitives, const TexturesDelta& delta,
+                                 bool unchanged = false);
 
   // What the last paint sent to GL: its draw calls, vertices and indices.
   struct FrameStats {
     std::size_t draws = 0;
     std::size_t vertices = 0;
     std::size_t indices = 0;
+    bool uploaded = false;  // false when the upload of the paint before served again
   };
   FrameStats last_frame() const;
 
@@ -56,6 +61,7 @@ class Renderer {
   struct Impl;
   explicit Renderer(std::unique_ptr<Impl> impl);
   void warm_up();
+  void build_draws(int width, int height, float pixels_per_point, std::span<const ClippedPrimitive> primitives);
   std::unique_ptr<Impl> impl_;
 };
 
