@@ -111,8 +111,9 @@ std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace
 
 // A line of a face's own characters: `count` of those in its main script, the script most of its
 // letters, digits and symbols are in (emoji counted as one script of their own, the common and
-// inherited characters only when nothing else is there), in code point order, a space between
-// them; with that script's four-letter code (empty for emoji).
+// inherited characters only when nothing else is there; geometric shapes never), a space between
+// them: the script's letters (for emoji, its pictographs) in code point order, then, where they run
+// short, its other characters in that order; with that script's four-letter code (empty for emoji).
 struct OwnLine {
   std::string script;
   std::string text;
