@@ -346,4 +346,25 @@ void FontSample::paint(gui::Ui& ui, Cx<FontSample>& cx) const {
   faces::paint_line(painter, content_rect, shown, line, ink);
 }
 
+void FontSample::access(Access& a, const Cx<FontSample>& cx) const {
+  using tovrin_ui_contract::runtime::access::Name;
+  const auto& ctx = cx.ctx();
+  const auto memo = specimen_detail::memo_of(ctx, cx.id());
+  // Nothing is drawn without a face, nor while it loads.
+  const gui::FontFamily* family = specimen_detail::resolve_kept(ctx, face, *memo);
+  if (!family) return;
+  const std::string_view asked = text_view();
+  const std::string_view shown = specimen_detail::shown_in(ctx, *memo, *family, asked, fallback);
+  a.value_text = std::string(shown);
+  const std::string_view label = cx.label();
+  if (!label_ends_in_text || shown == asked || !label.ends_with(asked)) return;
+  auto& heard = memo->heard;
+  if (heard.label != label || heard.shown != shown) {
+    heard.label.assign(label);
+    heard.shown.assign(shown);
+    heard.name.assign(label.substr(0, label.size() - asked.size())).append(shown);
+  }
+  a.name = Name{Name::Text{heard.name}};
+}
+
 }  // namespace tovrin_font_manager::panel::specimen
