@@ -5,7 +5,6 @@
 // held against what the window shows; opening the details sheet is noted as an "app" line.
 // Frames run until the assistive client given on the command line ends.
 
-#include <gui/containers.hpp>
 #include <gui/output.hpp>
 #include <gui/shape.hpp>
 #include <gui/text.hpp>
@@ -19,18 +18,11 @@
 #include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
-#include <gui_atspi/bridge.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
-#include <tovrin_host/host.hpp>
-#include <tovrin_ui_contract/fonts/defaults.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
-#include <tovrin_ui_testing/harness.hpp>
 
-#include "serve_client.hpp"
-#include "tovrin_font_manager/panel/view.hpp"
+#include "panel_on_bus.hpp"
 
 namespace fonts_heard_app {
 namespace {
@@ -87,11 +79,6 @@ std::expected<tovrin_font_catalog::env::FontEnv, std::string> two_faces(const fs
   return env;
 }
 
-class OffStore final : public tovrin_font_manager::store::NoStore {
- public:
-  bool downloads_allowed() const override { return false; }
-};
-
 class Noted {
  public:
   explicit Noted(const char* path) : path_(path) {}
@@ -128,32 +115,14 @@ int fonts_heard_app_main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", env.error().c_str());
     return 2;
   }
-  auto spec = tovrin_ui_testing::Harness::test_spec();
-  spec.shell = tovrin_host::target::ShellInfo::of_host();
-  spec.shell->os = tovrin_host::target::Os::Linux;
-  tovrin_ui_testing::Harness h(std::move(spec));
-  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.comfortable = true;
-  h.set_accessibility(true);
   auto catalog = tovrin_font_catalog::catalog::Catalog::with_font_service(
       std::make_shared<tovrin_font_catalog::catalog::Catalog>(*env), false);
   catalog->ensure();
-  app::FontsPanel panel(app::Options{std::move(catalog), std::make_shared<OffStore>(), indexed()});
-  auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo Fonts Heard"});
-  if (!bridge) {
-    std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
-    return 2;
-  }
   Noted noted(argv[2]);
-  return access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
-    const gui::FullOutput out = h.frame(
-        [&](const gui::Context& c) {
-          gui::CentralPanel{}.with_frame(gui::Frame::none()).show(c, [&](gui::Ui& ui) {
-            (void)app::FontsPanelView(panel).show(ui);
-          });
-        },
-        std::move(events));
-    noted.drawn(out);
-    noted.details(panel.details().open().has_value());
-  });
+  return panel_on_bus::serve(app::Options{std::move(catalog), std::make_shared<panel_on_bus::OffStore>(), indexed()},
+                             "Palevo Fonts Heard", argv[1], argv[2],
+                             [&](const app::FontsPanel& panel, const gui::FullOutput& out) {
+                               noted.drawn(out);
+                               noted.details(panel.details().open().has_value());
+                             });
 }
