@@ -354,6 +354,47 @@ std::vector<CardData> last_states() {
   return v;
 }
 
+// A card's specimen is on the bus by the word "Sample" and carries the text it draws: the sample
+// asked for where its face draws it, the face's own letters where the fallback shows those.
+TEST(CardFrame, TheSpecimenCarriesTheTextItDraws) {
+  const auto bytes = [](const char* path) {
+    return std::make_shared<const std::string>(tovrin_test_support::read_file(path));
+  };
+  const faces::Bytes serif = bytes("/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf");
+  const faces::Bytes lao = bytes("/usr/share/fonts/truetype/noto/NotoLoopedLao-Regular.ttf");
+  const auto make = [&] {
+    std::vector<CardData> v;
+    v.push_back(card("Noto Serif", Installed{}));
+    v.back().face = HeldFace{HeldFace::Subset{"cards_test.heard.serif", serif}};
+    v.back().fallback.on = true;
+    v.push_back(card("Noto Looped Lao", Installed{}));
+    v.back().face = HeldFace{HeldFace::Subset{"cards_test.heard.lao", lao}};
+    v.back().fallback.on = true;
+    return v;
+  };
+  Sheet s;
+  s.h.set_accessibility(true);
+  for (int i = 0; i < 6; ++i) {
+    s.frame(make, 900);
+    s.jobs->run_all();
+  }
+  std::vector<std::string> drawn;
+  for (const gui::ClippedShape& c : s.out.flat_shapes()) {
+    if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t && t->galley) drawn.push_back(t->galley->text);
+  }
+  std::vector<std::string> heard;
+  for (const auto& [id, node] : s.h.tree_update()->nodes) {
+    if (node.role != gui::access::Role::Label || node.label != "Sample") continue;
+    ASSERT_TRUE(node.value);
+    heard.push_back(*node.value);
+    EXPECT_NE(std::ranges::find(drawn, *node.value), drawn.end()) << *node.value << " is drawn";
+  }
+  std::ranges::sort(heard);
+  ASSERT_EQ(heard.size(), 2U);
+  EXPECT_EQ(heard[0], "The quick brown fox") << "drawn as asked";
+  EXPECT_TRUE(heard[1].starts_with("\u0E81 \u0E82")) << heard[1] << ": the face's own Lao letters";
+}
+
 TEST(CardRender, EveryStateAndRightToLeft) {
   constexpr int W = 520;
   constexpr int HALF = 320;

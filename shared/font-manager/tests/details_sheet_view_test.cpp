@@ -13,6 +13,7 @@
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/env/host.hpp>
 
 #include <gtest/gtest.h>
 
@@ -700,6 +701,58 @@ TEST(DetailsSheetFrame, AVariableFamilyShowsASliderGroupPerFileBeforeItsSubsetsA
   s.panel->subsets().begin(1.0, [] {});
   s.frames(6);
   EXPECT_EQ(s.nodes(Role::Slider).size(), 4U) << "two axes in each of two groups";
+}
+
+// The large specimen and the style row of a family whose face lacks the sample's letters are heard
+// as they are drawn: each node's text is what its face shows, and its label names that text in the
+// label's own form. A face that draws its sample keeps its labels as they are.
+TEST(DetailsSheetFrame, TheSpecimensAreHeardAsTheyAreDrawn) {
+  struct Case {
+    const char* path;
+    bool draws_sample;
+  };
+  const std::vector<Case> cases{{"/usr/share/fonts/truetype/noto/NotoLoopedLao-Regular.ttf", false},
+                                {"/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto scanned = tovrin_font_catalog::scan::file_faces(c.path, Source::System);
+    ASSERT_FALSE(scanned.empty());
+    const FaceInfo face = scanned.front().info;
+    Sheet s;
+    tovrin_ui_contract::runtime::env::install_jobs(s.h.ctx(), s.held);
+    s.open(app::IndexTarget{0});
+    app::TestProbe::installed(*s.panel) = {installed::InstalledFamily{face.family, {face}, Source::System}};
+    s.open(app::InstalledTarget{face.family, Source::System}, 0);
+    gui::FullOutput out;
+    for (int i = 0; i < 8; ++i) {
+      out = s.frame();
+      s.held->run_all();
+    }
+    std::vector<std::string> drawn;
+    for (const gui::ClippedShape& shape : out.flat_shapes()) {
+      if (const auto* t = std::get_if<gui::shape::Text>(&shape.shape.v); t && t->galley) drawn.push_back(t->galley->text);
+    }
+    const std::string sample = s.panel->installed_sample(face.family);
+    struct Heard {
+      std::string lead;   // the label up to its text
+      std::string asked;  // the text the specimen is given
+    };
+    for (const Heard& h : {Heard{face.family + ": ", "Aa"}, Heard{face.family + " " + face.style + ": ", sample}}) {
+      const gui::access::Node* node = nullptr;
+      for (const auto* n : s.nodes(Role::Label))
+        if (n->label && n->label->starts_with(h.lead)) node = n;
+      ASSERT_NE(node, nullptr) << h.lead;
+      ASSERT_TRUE(node->value) << h.lead;
+      EXPECT_EQ(*node->label, h.lead + *node->value);
+      EXPECT_NE(std::ranges::find(drawn, *node->value), drawn.end()) << *node->value << " is drawn";
+      if (c.draws_sample) {
+        EXPECT_EQ(*node->value, h.asked);
+      } else {
+        EXPECT_NE(*node->value, h.asked);
+        EXPECT_TRUE(node->value->starts_with("\u0E81 \u0E82")) << *node->value << ": the face's own Lao letters";
+      }
+    }
+  }
 }
 
 }  // namespace details_sheet_view_test

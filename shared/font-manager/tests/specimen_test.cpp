@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <hb.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
@@ -707,7 +708,8 @@ TEST(ShownText, TheTextThenTheOthersThenTheScriptsSampleThenOwnCharacters) {
 }
 
 // A face's main script is where most of its letters, digits and symbols are; its marks, spaces and
-// punctuation say nothing, and the common characters count only when nothing else is there.
+// punctuation say nothing, and the common characters count only when nothing else is there. The
+// line takes the script's letters (an emoji face's pictures) first and never a geometric shape.
 TEST(OwnLine, TheMainScriptsCharactersInOrder) {
   struct Case {
     const char* what;
@@ -725,12 +727,70 @@ TEST(OwnLine, TheMainScriptsCharactersInOrder) {
       {"emoji shown as pictures are a script of their own", U"#0\u00A9\U0001F600\U0001F601", 5, "",
        "\U0001F600 \U0001F601"},
       {"nothing drawable: nothing", U" .,", 5, "", ""},
+      {"letters before digits", U"\u0ED0\u0ED1\u0E81\u0E82", 3, "Laoo", "\u0E81 \u0E82 \u0ED0"},
+      {"pictures before symbols, and no squares or coloured circles", U"\u231A\u25FD\u2B50\U0001F300\U0001F600\U0001F7E0",
+       5, "", "\U0001F300 \U0001F600 \u231A \u2B50"},
+      {"format characters and spaces are left out", U"\u200D\u3000\U0001F600", 5, "", "\U0001F600"},
   };
   for (const auto& c : cases) {
     const std::vector<char32_t> characters(c.characters.begin(), c.characters.end());
     const OwnLine line = own_line(characters, c.count);
     EXPECT_EQ(line.script, c.script) << c.what;
     EXPECT_EQ(line.text, c.text) << c.what;
+  }
+}
+
+// The lines of real faces, their characters read by HarfBuzz: the colour emoji face's is pictures
+// (none of its squares, circles, keycaps or skin tones), the Lao faces' are letters.
+TEST(OwnLine, RealFacesShowTheirLettersAndPictures) {
+  struct Case {
+    const char* path;
+    std::string script;
+    bool (*fits)(UChar32);
+  };
+  const std::vector<Case> cases{
+      {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "",
+       [](UChar32 c) {
+         const UBlockCode block = ublock_getCode(c);
+         return u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC) != 0 && u_charType(c) == U_OTHER_SYMBOL &&
+                block != UBLOCK_GEOMETRIC_SHAPES && block != UBLOCK_GEOMETRIC_SHAPES_EXTENDED;
+       }},
+      {"/usr/share/fonts/truetype/noto/NotoLoopedLao-Regular.ttf", "Laoo",
+       [](UChar32 c) {
+         UErrorCode error = U_ZERO_ERROR;
+         return u_charType(c) == U_OTHER_LETTER && uscript_getScript(c, &error) == USCRIPT_LAO;
+       }},
+      {"/usr/share/fonts/truetype/noto/NotoSerifLao-Regular.ttf", "Laoo",
+       [](UChar32 c) {
+         UErrorCode error = U_ZERO_ERROR;
+         return u_charType(c) == U_OTHER_LETTER && uscript_getScript(c, &error) == USCRIPT_LAO;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (!fs::exists(c.path)) GTEST_SKIP() << c.path << " is not installed";
+    hb_blob_t* blob = hb_blob_create_from_file(c.path);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_set_t* set = hb_set_create();
+    hb_face_collect_unicodes(face, set);
+    std::vector<char32_t> characters;
+    for (hb_codepoint_t cp = HB_SET_VALUE_INVALID; hb_set_next(set, &cp);) characters.push_back(cp);
+    hb_set_destroy(set);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+
+    const samples::Fallback fallback;
+    const OwnLine line = own_line(characters, fallback.own);
+    EXPECT_EQ(line.script, c.script);
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < line.text.size();) {
+      UChar32 ch = 0;
+      U8_NEXT(line.text.data(), i, static_cast<std::int32_t>(line.text.size()), ch);
+      if (ch == U' ') continue;
+      ++taken;
+      EXPECT_TRUE(c.fits(ch)) << std::hex << ch;
+    }
+    EXPECT_EQ(taken, fallback.own);
   }
 }
 

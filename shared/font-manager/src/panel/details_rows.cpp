@@ -105,6 +105,7 @@ specimen::FontSample StyleRow::sample_leaf() const {
   s.face = specimen::sample_face(line->face);
   s.variations = variations ? *variations : line->axis_values;
   s.size = size;
+  s.label_ends_in_text = true;
   return std::move(s).label(end_controls::kept_text(label));
 }
 

@@ -145,6 +145,7 @@ struct Body {
       hero.fallback = samples::Fallback{.on = true, .script_sample = false, .own = 2};
       hero.size = HERO_SIZE;
       hero.face = specimen::sample_face(sheet.sample_face);
+      hero.label_ends_in_text = true;
       (void)std::move(hero).label(drawn.hero).show(col);
     }
     if (drawn.designed_by) line(col, *drawn.designed_by, TextShade::Muted);

@@ -62,11 +62,14 @@ namespace {
 // Emoji shown as pictures make a script of their own: an emoji face's common symbols are them.
 constexpr int EMOJI = -1;
 
-// Letters, digits and symbols stand alone; marks, spaces and punctuation say little of a face. The
-// dotted circle is what marks stand on.
+// Letters, digits and symbols stand alone; marks, spaces, format characters and punctuation say
+// little of a face, and a geometric shape (the dotted circle marks stand on, a white square) reads
+// as the box a missing glyph draws.
 bool drawable(char32_t c) {
-  if (c == U'\u25CC') return false;
-  switch (u_charType(static_cast<UChar32>(c))) {
+  const auto u = static_cast<UChar32>(c);
+  const UBlockCode block = ublock_getCode(u);
+  if (block == UBLOCK_GEOMETRIC_SHAPES || block == UBLOCK_GEOMETRIC_SHAPES_EXTENDED) return false;
+  switch (u_charType(u)) {
     case U_UPPERCASE_LETTER:
     case U_LOWERCASE_LETTER:
     case U_TITLECASE_LETTER:
@@ -92,6 +95,29 @@ int group_of(char32_t c) {
 }
 
 bool common(int group) { return group == USCRIPT_COMMON || group == USCRIPT_INHERITED; }
+
+// What tells a face best: its script's letters, or for emoji the pictures of the pictograph blocks
+// (not the skin tones, keycaps, flags' letters and clock faces of the symbol blocks).
+bool preferred(char32_t c, int group) {
+  const auto u = static_cast<UChar32>(c);
+  if (group == EMOJI) {
+    switch (ublock_getCode(u)) {
+      case UBLOCK_MISCELLANEOUS_SYMBOLS_AND_PICTOGRAPHS:
+      case UBLOCK_EMOTICONS:
+      case UBLOCK_TRANSPORT_AND_MAP_SYMBOLS:
+      case UBLOCK_SUPPLEMENTAL_SYMBOLS_AND_PICTOGRAPHS:
+      case UBLOCK_SYMBOLS_AND_PICTOGRAPHS_EXTENDED_A: return u_hasBinaryProperty(u, UCHAR_EXTENDED_PICTOGRAPHIC) != 0;
+      default: return false;
+    }
+  }
+  switch (u_charType(u)) {
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_OTHER_LETTER: return true;
+    default: return false;
+  }
+}
 
 // FNV-1a over the fallback's texts, each closed by a byte no UTF-8 text holds, and its settings.
 std::uint64_t digest(const samples::Fallback& fallback) {
@@ -244,15 +270,17 @@ OwnLine own_line(std::span<const char32_t> characters, std::size_t count) {
   if (!main) return out;
   if (*main != EMOJI) out.script = uscript_getShortName(static_cast<UScriptCode>(*main));
   std::size_t taken = 0;
-  for (const char32_t c : characters) {
-    if (taken == count) break;
-    if (!drawable(c) || group_of(c) != *main) continue;
-    if (taken > 0) out.text.push_back(' ');
-    std::array<char, U8_MAX_LENGTH> bytes{};
-    std::size_t length = 0;
-    U8_APPEND_UNSAFE(bytes.data(), length, static_cast<UChar32>(c));
-    out.text.append(bytes.data(), length);
-    ++taken;
+  for (const bool best : {true, false}) {
+    for (const char32_t c : characters) {
+      if (taken == count) break;
+      if (!drawable(c) || group_of(c) != *main || preferred(c, *main) != best) continue;
+      if (taken > 0) out.text.push_back(' ');
+      std::array<char, U8_MAX_LENGTH> bytes{};
+      std::size_t length = 0;
+      U8_APPEND_UNSAFE(bytes.data(), length, static_cast<UChar32>(c));
+      out.text.append(bytes.data(), length);
+      ++taken;
+    }
   }
   return out;
 }
@@ -316,6 +344,27 @@ void FontSample::paint(gui::Ui& ui, Cx<FontSample>& cx) const {
                                              content_rect.height(), size,
                                              [&](const content::DocText& d) { return d.layout(ctx, tokens, false); });
   faces::paint_line(painter, content_rect, shown, line, ink);
+}
+
+void FontSample::access(Access& a, const Cx<FontSample>& cx) const {
+  using tovrin_ui_contract::runtime::access::Name;
+  const auto& ctx = cx.ctx();
+  const auto memo = specimen_detail::memo_of(ctx, cx.id());
+  // Nothing is drawn without a face, nor while it loads.
+  const gui::FontFamily* family = specimen_detail::resolve_kept(ctx, face, *memo);
+  if (!family) return;
+  const std::string_view asked = text_view();
+  const std::string_view shown = specimen_detail::shown_in(ctx, *memo, *family, asked, fallback);
+  a.value_text = std::string(shown);
+  const std::string_view label = cx.label();
+  if (!label_ends_in_text || shown == asked || !label.ends_with(asked)) return;
+  auto& heard = memo->heard;
+  if (heard.label != label || heard.shown != shown) {
+    heard.label.assign(label);
+    heard.shown.assign(shown);
+    heard.name.assign(label.substr(0, label.size() - asked.size())).append(shown);
+  }
+  a.name = Name{Name::Text{heard.name}};
 }
 
 }  // namespace tovrin_font_manager::panel::specimen

@@ -131,11 +131,19 @@ struct SampleMemo {
     std::uint64_t fonts = 0;  // the fonts' generation it waits at
     std::string text;
   };
+  // The name assistive technology hears for a label that ends in the asked text while another is
+  // shown: the label with the shown text in its place, made again only when either changes.
+  struct Heard {
+    std::string label;
+    std::string shown;
+    std::string name;
+  };
   std::string registry_key;
   std::optional<gui::FontFamily> family;
   std::array<Line, 2> lines{};
   std::uint64_t uses = 0;
   Shown shown{};
+  Heard heard{};
 };
 
 // `shown` and `subset` through the memo: the family stays in it while its face stays ready.

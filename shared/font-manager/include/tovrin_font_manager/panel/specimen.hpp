@@ -91,6 +91,8 @@ struct FontSample : Component<FontSample> {
   float size = 14.0F;
   // White behind black text whatever the theme.
   bool paper = false;
+  // The label ends in the text: where the face shows another one, that one takes its place there.
+  bool label_ends_in_text = false;
 
   float line_box() const { return line_height.value_or(1.2F * size); }
   std::string_view text_view() const;
@@ -99,6 +101,8 @@ struct FontSample : Component<FontSample> {
 
   gui::Vec2 measure(MeasureCx<FontSample>& m) const;
   void paint(gui::Ui& ui, Cx<FontSample>& cx) const;
+  // The node's text is the text drawn, which the fallback may have chosen in place of the one asked.
+  void access(Access& a, const Cx<FontSample>& cx) const;
 };
 
 // Specimens keep their face and lines between frames; a context keeps at least this many of
@@ -111,8 +115,9 @@ std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace
 
 // A line of a face's own characters: `count` of those in its main script, the script most of its
 // letters, digits and symbols are in (emoji counted as one script of their own, the common and
-// inherited characters only when nothing else is there), in code point order, a space between
-// them; with that script's four-letter code (empty for emoji).
+// inherited characters only when nothing else is there; geometric shapes never), a space between
+// them: the script's letters (for emoji, its pictographs) in code point order, then, where they run
+// short, its other characters in that order; with that script's four-letter code (empty for emoji).
 struct OwnLine {
   std::string script;
   std::string text;
