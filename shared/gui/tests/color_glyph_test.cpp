@@ -142,6 +142,29 @@ TEST_F(ColorGlyphs, AnEmojiStrikeIsScaledToTheSizeInItsOwnColours) {
   EXPECT_GT(lighter, 200U);
 }
 
+// At a sample's sizes, whole or fitted, an emoji's advance is the width its strike image is drawn:
+// side by side they neither overlap nor stand apart.
+TEST_F(ColorGlyphs, AnEmojiIsDrawnAsWideAsItsAdvance) {
+  Frames f;
+  gui::set_fonts(f.ctx, family_of({EMOJI}));
+  for (const float size : {14.0F, 20.5F, 33.3F, 36.0F, 64.0F}) {
+    SCOPED_TRACE(size);
+    std::shared_ptr<const gui::Galley> g;
+    (void)f.frame_ctx([&](const gui::Context& c) {
+      g = gui::layout(c, gui::LayoutJob::single_line("\u23E9\u23EA", {size, gui::FontFamily::named("test")}, gui::BLACK));
+    });
+    ASSERT_EQ(g->rows.size(), 1U);
+    const auto& row = g->rows[0];
+    ASSERT_EQ(row.glyphs.size(), 2U);
+    ASSERT_EQ(row.colored.vertices.size(), 8U);
+    const float advance = row.glyphs[1].pos.x - row.glyphs[0].pos.x;
+    EXPECT_NEAR(advance, size * 2550.0F / 2048.0F, 0.01F) << "the face's own advance";
+    const auto& v = row.colored.vertices;
+    EXPECT_NEAR(v[3].pos.x - v[0].pos.x, advance, 1.0F) << "the first drawn as wide";
+    EXPECT_NEAR(v[4].pos.x - v[3].pos.x, 0.0F, 1.0F) << "the second where the first ends";
+  }
+}
+
 TEST_F(ColorGlyphs, LayersKeepTheirColoursAndALayerInTheTextsColourTakesIt) {
   Frames f;
   gui::set_fonts(f.ctx, family_of({fixture("colr-layers.ttf")}));
