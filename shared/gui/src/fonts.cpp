@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
 #include FT_COLOR_H
+#include FT_OUTLINE_H
 #include <hb.h>
 #include <fontconfig/fontconfig.h>
 #include <unicode/ubrk.h>
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -62,6 +64,17 @@ constexpr std::size_t INSTANCE_BUDGET = std::size_t{4} << 20;
 constexpr std::uint32_t PAD = 1;
 // A white block in the corner, so that backgrounds and lines share the glyphs' texture.
 constexpr std::uint32_t WHITE_SIDE = 3;
+// A colour or strike glyph takes at most this many texels, and at most this many square ems at its
+// size (an emoji takes about one and a half): past either it is drawn from its outline, or as nothing.
+constexpr std::size_t COLOR_GLYPH_MAX_TEXELS = std::size_t{1} << 20;
+constexpr double COLOR_GLYPH_MAX_EMS = 16.0;
+// A strike's image is decoded only when its header claims at most this many pixels.
+constexpr std::size_t STRIKE_MAX_TEXELS = std::size_t{1} << 20;
+// A glyph of more layers, or whose layers cover more texels together, is drawn from its outline.
+constexpr FT_UInt LAYERS_MAX = 1024;
+constexpr std::size_t LAYER_TEXELS_MAX = std::size_t{1} << 24;
+// Raster storage kept for the next glyph up to this many texels; a larger glyph's goes with it.
+constexpr std::size_t RASTER_KEPT_TEXELS = std::size_t{1} << 18;
 
 }  // namespace
 
@@ -429,6 +442,8 @@ struct Fonts::Impl {
     std::vector<std::array<float, 4>> rgba;  // w × h premultiplied in 0..1, or empty
   };
   Raster raster_scratch;
+  // A layer that reaches out of its glyph's box, rasterised where it is inside.
+  std::vector<std::uint8_t> layer_scratch;
   static void clear(Raster& r) {
     r.w = 0;
     r.h = 0;
@@ -436,6 +451,14 @@ struct Fonts::Impl {
     r.top = 0;
     r.coverage.clear();  // the storage is kept for the next glyph
     r.rgba.clear();
+  }
+  // What a large glyph took goes with it: the next glyphs are text-sized again.
+  void release_large_scratch() {
+    if (raster_scratch.coverage.capacity() + raster_scratch.rgba.capacity() > RASTER_KEPT_TEXELS) {
+      std::vector<float>().swap(raster_scratch.coverage);
+      std::vector<std::array<float, 4>>().swap(raster_scratch.rgba);
+    }
+    if (layer_scratch.capacity() > RASTER_KEPT_TEXELS) std::vector<std::uint8_t>().swap(layer_scratch);
   }
   AtlasStats stats{};
   AlphaFromCoverage curve{};
@@ -762,11 +785,17 @@ struct Fonts::Impl {
     if (rows > height_limit) return false;
     while (rows > atlas.size[1]) {
       const std::size_t grown = std::min<std::size_t>(atlas.size[1] * 2, height_limit);
-      atlas.texels.resize(std::size_t{width} * grown, 0);
+      // Both or neither: a glyph is written to both at the same place.
+      try {
+        if (color_id) color.pixels.resize(std::size_t{width} * grown, Color32{0, 0, 0, 0});
+        atlas.texels.resize(std::size_t{width} * grown, 0);
+      } catch (const std::bad_alloc&) {
+        if (color_id) color.pixels.resize(std::size_t{width} * atlas.size[1]);
+        return false;
+      }
       atlas.size[1] = grown;
       atlas_grown = true;
       if (color_id) {
-        color.pixels.resize(std::size_t{width} * grown, Color32{0, 0, 0, 0});
         color.size = atlas.size;
         color_grown = true;
       }
@@ -888,6 +917,26 @@ struct Fonts::Impl {
       shelves[it->second.shelf].stamp = pass;
       return it->second.glyph;
     }
+    // Running out of memory on one glyph leaves that glyph out, not the program.
+    try {
+      auto made = rasterise(inst, key);
+      release_large_scratch();
+      return made;
+    } catch (const std::bad_alloc&) {
+      clear(raster_scratch);
+      release_large_scratch();
+      try {
+        FONTS_LOG.warn("glyph {} at {} px is left out: no memory to draw it", key.gid, static_cast<float>(key.size_64) / 64.0F);
+      } catch (const std::bad_alloc&) {
+      }
+      return std::nullopt;
+    }
+  }
+
+  // Draws a glyph not in the atlas yet and puts it there. One that cannot be placed even in an
+  // emptied atlas is kept as empty: asking for it again would only start the atlas over.
+  std::optional<AtlasGlyph> rasterise(FaceInstance* inst, const GlyphKey& key) {
+    const std::uint32_t gid = key.gid;
     FT_Face face = inst->ft;
     if (face == nullptr) return std::nullopt;
     if (!inst->coords.empty() && *inst->ft_coords != inst->coords) {
@@ -897,17 +946,20 @@ struct Fonts::Impl {
       }
       *inst->ft_coords = inst->coords;
     }
+    const float px = static_cast<float>(key.size_64) / 64.0F;
     // Colour bitmap strikes (and a face of strikes alone, whatever their colours) are drawn from the
     // strike nearest the size, scaled to it; a scalable face falls back to its outline.
     if (FT_HAS_FIXED_SIZES(face) && (FT_HAS_COLOR(face) || !FT_IS_SCALABLE(face))) {
-      if (strike(face, gid, static_cast<float>(key.size_64) / 64.0F, raster_scratch) || !FT_IS_SCALABLE(face)) {
-        return put_raster(key, raster_scratch);
-      }
+      if (strike(face, gid, px, raster_scratch) || !FT_IS_SCALABLE(face)) return put_raster(key, raster_scratch);
     }
     if (FT_Set_Char_Size(face, 0, key.size_64, 72, 72) != 0) return std::nullopt;
-    if (FT_HAS_COLOR(face) && layers(face, gid, raster_scratch)) return put_raster(key, raster_scratch);
+    if (FT_HAS_COLOR(face) && layers(face, gid, px, raster_scratch)) return put_raster(key, raster_scratch);
     if (FT_Load_Glyph(face, gid, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
     FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      const PixelBox box = pixel_box(slot->outline);
+      if (!box.empty() && !placeable(box.width(), box.height())) return keep_empty(key);
+    }
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return std::nullopt;
     const FT_Bitmap& bm = slot->bitmap;
     AtlasGlyph g;
@@ -919,7 +971,7 @@ struct Fonts::Impl {
       std::uint32_t x = 0;
       std::uint32_t y = 0;
       const auto placed = place_or_start_over(bm.width, bm.rows, x, y);
-      if (!placed) return std::nullopt;
+      if (!placed) return keep_empty(key);
       shelf = *placed;
       g.min = {x, y};
       for (unsigned r = 0; r < bm.rows; ++r) {
@@ -943,7 +995,50 @@ struct Fonts::Impl {
     glyphs.emplace(key, Placed{g, shelf});
   }
 
+  // Kept on the white block's shelf, which is never let go: only a start over asks for it again.
+  AtlasGlyph keep_empty(const GlyphKey& key) {
+    AtlasGlyph g;
+    g.coverage = false;
+    keep(key, g, 0);
+    return g;
+  }
+
+  // Whether a `w` by `h` glyph fits in the atlas at its largest once emptied.
+  bool placeable(std::uint64_t w, std::uint64_t h) const {
+    return w + PAD <= width && h + PAD + WHITE_SIDE + PAD <= height_limit;
+  }
+
+  // Whether a colour or strike glyph of `w` by `h` texels at `px` pixels per em is drawn as it is.
+  bool color_glyph_fits(double w, double h, float px) const {
+    const double area = w * h;
+    const double em = px;
+    return w >= 0.0 && h >= 0.0 && w + PAD <= width && h + PAD + WHITE_SIDE + PAD <= height_limit &&
+           area <= static_cast<double>(COLOR_GLYPH_MAX_TEXELS) && area <= COLOR_GLYPH_MAX_EMS * em * em;
+  }
+
+  // The texels a glyph's bitmap spans, as the rasteriser lays it out from the outline's control box;
+  // y up from the baseline.
+  struct PixelBox {
+    std::int64_t x0 = 0;
+    std::int64_t y0 = 0;
+    std::int64_t x1 = 0;
+    std::int64_t y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    std::uint64_t width() const { return empty() ? 0 : static_cast<std::uint64_t>(x1 - x0); }
+    std::uint64_t height() const { return empty() ? 0 : static_cast<std::uint64_t>(y1 - y0); }
+    bool within(const PixelBox& o) const { return x0 >= o.x0 && y0 >= o.y0 && x1 <= o.x1 && y1 <= o.y1; }
+    PixelBox cut(const PixelBox& o) const {
+      return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+  };
+  static PixelBox pixel_box(const FT_Outline& outline) {
+    FT_BBox cbox{};
+    FT_Outline_Get_CBox(&outline, &cbox);
+    return {cbox.xMin >> 6, cbox.yMin >> 6, (cbox.xMax + 63) >> 6, (cbox.yMax + 63) >> 6};
+  }
+
   std::optional<std::uint32_t> place_or_start_over(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y) {
+    if (!placeable(w, h)) return std::nullopt;
     if (auto placed = place(w, h, x, y)) return placed;
     // This pass alone fills the atlas at its largest: start over; the next pass lays everything
     // out again.
@@ -973,7 +1068,7 @@ struct Fonts::Impl {
       std::uint32_t x = 0;
       std::uint32_t y = 0;
       const auto placed = place_or_start_over(r.w, r.h, x, y);
-      if (!placed) return std::nullopt;
+      if (!placed) return keep_empty(key);
       shelf = *placed;
       g.min = {x, y};
       const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F)); };
@@ -997,8 +1092,8 @@ struct Fonts::Impl {
 
   // The glyph from the face's strike nearest the size (the smallest at least as large, else the
   // largest), scaled to the size: colour strikes as colour, others as coverage. False when the face
-  // has no bitmap for it.
-  static bool strike(FT_Face face, FT_UInt gid, float px, Raster& out) {
+  // has no bitmap for it, or one whose image or scaled size is past the bounds.
+  bool strike(FT_Face face, FT_UInt gid, float px, Raster& out) {
     clear(out);
     int best = -1;
     float best_ppem = 0.0F;
@@ -1012,13 +1107,23 @@ struct Fonts::Impl {
       }
     }
     if (best < 0 || FT_Select_Size(face, best) != 0) return false;
+    // The image's size first, read from its header: one that claims too much is never decoded.
+    if (FT_Load_Glyph(face, gid, FT_LOAD_COLOR | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return false;
+    if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP) return false;
+    const std::uint32_t sw = face->glyph->bitmap.width;
+    const std::uint32_t sh = face->glyph->bitmap.rows;
+    const float scale = px / best_ppem;
+    if (std::uint64_t{sw} * sh > STRIKE_MAX_TEXELS) return false;
+    if (sw != 0 && sh != 0 &&
+        !color_glyph_fits(std::max(1.0, std::round(static_cast<double>(static_cast<float>(sw) * scale))),
+                          std::max(1.0, std::round(static_cast<double>(static_cast<float>(sh) * scale))), px)) {
+      return false;
+    }
     if (FT_Load_Glyph(face, gid, FT_LOAD_COLOR) != 0) return false;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP) return false;
     const FT_Bitmap& bm = slot->bitmap;
-    const float scale = px / best_ppem;
-    const std::uint32_t sw = bm.width;
-    const std::uint32_t sh = bm.rows;
+    if (bm.width != sw || bm.rows != sh) return false;
     out.left = static_cast<int>(std::lround(static_cast<float>(slot->bitmap_left) * scale));
     out.top = static_cast<int>(std::lround(static_cast<float>(slot->bitmap_top) * scale));
     if (sw == 0 || sh == 0) return true;
@@ -1080,82 +1185,113 @@ struct Fonts::Impl {
     for (std::uint32_t c = 0; c < dw; ++c) along(&mid[std::size_t{c} * n], std::size_t{dw} * n, sh, &dst[std::size_t{c} * n], std::size_t{dw} * n, dh);
   }
 
-  // A glyph of colour layers, laid one over another in their order. What the layers in the text's
-  // colour leave showing becomes coverage, drawn under the rest, which becomes colour: drawn in that
-  // order the two give the layers' own result. False when the glyph has no layers.
-  static bool layers(FT_Face face, FT_UInt gid, Raster& out) {
-    struct Layer {
-      std::vector<std::uint8_t> coverage;
-      int left = 0;
-      int top = 0;
-      std::uint32_t w = 0;
-      std::uint32_t h = 0;
-      std::optional<std::array<float, 4>> rgba;  // unpremultiplied; none for the text's colour
-    };
+  // A glyph of colour layers, laid one over another in their order, each composed as it is
+  // rasterised. What the layers in the text's colour leave showing becomes coverage, drawn under the
+  // rest, which becomes colour: drawn in that order the two give the layers' own result. Layers are
+  // drawn only within the em square with an em around it. False when the glyph has no layers, or more
+  // layers or layer texels than the bounds, or a result past a colour glyph's bounds: its outline
+  // stands for it then.
+  bool layers(FT_Face face, FT_UInt gid, float px, Raster& out) {
+    clear(out);
     FT_Palette_Data palettes{};
     FT_Color* palette = nullptr;
     if (FT_Palette_Data_Get(face, &palettes) != 0 || FT_Palette_Select(face, 0, &palette) != 0) palette = nullptr;
-    std::vector<Layer> list;
-    FT_LayerIterator it{};
-    FT_UInt layer_gid = 0;
-    FT_UInt color_index = 0;
     constexpr FT_UInt TEXT_COLOUR = 0xFFFF;
-    while (FT_Get_Color_Glyph_Layer(face, gid, &layer_gid, &color_index, &it) != 0) {
-      if (FT_Load_Glyph(face, layer_gid, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0 ||
-          FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
-        continue;
-      }
-      const FT_Bitmap& bm = face->glyph->bitmap;
-      Layer l;
-      l.left = face->glyph->bitmap_left;
-      l.top = face->glyph->bitmap_top;
-      l.w = bm.width;
-      l.h = bm.rows;
-      if (color_index != TEXT_COLOUR) {
-        if (palette == nullptr || color_index >= palettes.num_palette_entries) continue;
-        const FT_Color c = palette[color_index];
-        l.rgba = std::array<float, 4>{c.red / 255.0F, c.green / 255.0F, c.blue / 255.0F, c.alpha / 255.0F};
-      }
-      l.coverage.resize(std::size_t{l.w} * l.h);
-      for (std::uint32_t r = 0; r < l.h; ++r) {
-        const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
-        for (std::uint32_t c = 0; c < l.w; ++c) {
-          l.coverage[std::size_t{r} * l.w + c] =
-              bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[c / 8] >> (7 - c % 8)) & 1U) != 0 ? 255 : 0) : row[c];
+    const auto em = static_cast<std::int64_t>(std::ceil(px));
+    const PixelBox clip{-em, -em, 2 * em, 2 * em};
+    struct Layer {
+      PixelBox box;
+      std::optional<std::array<float, 4>> rgba;  // unpremultiplied; none for the text's colour
+    };
+    // Calls `use` with each layer to draw, its outline in the glyph slot, until it returns false;
+    // false then, or when the glyph has too many layers.
+    const auto each = [&](auto&& use) {
+      FT_LayerIterator it{};
+      FT_UInt layer_gid = 0;
+      FT_UInt color_index = 0;
+      for (bool first = true; FT_Get_Color_Glyph_Layer(face, gid, &layer_gid, &color_index, &it) != 0; first = false) {
+        if (first && it.num_layers > LAYERS_MAX) return false;
+        if (FT_Load_Glyph(face, layer_gid, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+          continue;
         }
+        Layer l;
+        if (color_index != TEXT_COLOUR) {
+          if (palette == nullptr || color_index >= palettes.num_palette_entries) continue;
+          const FT_Color c = palette[color_index];
+          l.rgba = std::array<float, 4>{c.red / 255.0F, c.green / 255.0F, c.blue / 255.0F, c.alpha / 255.0F};
+        }
+        l.box = pixel_box(face->glyph->outline);
+        if (!l.box.empty() && l.box.cut(clip).empty()) continue;  // wholly outside
+        if (!use(l)) return false;
       }
-      list.push_back(std::move(l));
-    }
-    if (list.empty()) return false;
-    int x0 = std::numeric_limits<int>::max();
-    int x1 = std::numeric_limits<int>::min();
-    int top = std::numeric_limits<int>::min();
-    int bottom = std::numeric_limits<int>::max();
-    for (const auto& l : list) {
-      if (l.w == 0 || l.h == 0) continue;
-      x0 = std::min(x0, l.left);
-      x1 = std::max(x1, l.left + static_cast<int>(l.w));
-      top = std::max(top, l.top);
-      bottom = std::min(bottom, l.top - static_cast<int>(l.h));
-    }
-    clear(out);
-    if (x1 <= x0) return true;
-    out.w = static_cast<std::uint32_t>(x1 - x0);
-    out.h = static_cast<std::uint32_t>(top - bottom);
-    out.left = x0;
-    out.top = top;
+      return true;
+    };
+    // First the box of them all, from their outlines alone.
+    std::size_t count = 0;
+    std::uint64_t texels = 0;
+    PixelBox all{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                 std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+    const bool bounded = each([&](const Layer& l) {
+      ++count;
+      if (l.box.empty()) return true;
+      const PixelBox inside = l.box.cut(clip);
+      texels += inside.width() * inside.height();
+      all = {std::min(all.x0, inside.x0), std::min(all.y0, inside.y0), std::max(all.x1, inside.x1),
+             std::max(all.y1, inside.y1)};
+      return texels <= LAYER_TEXELS_MAX;
+    });
+    if (!bounded || count == 0) return false;
+    if (all.empty()) return true;
+    if (!color_glyph_fits(static_cast<double>(all.width()), static_cast<double>(all.height()), px)) return false;
+    out.w = static_cast<std::uint32_t>(all.width());
+    out.h = static_cast<std::uint32_t>(all.height());
+    out.left = static_cast<int>(all.x0);
+    out.top = static_cast<int>(all.y1);
     out.coverage.assign(std::size_t{out.w} * out.h, 0.0F);
     out.rgba.assign(std::size_t{out.w} * out.h, {0.0F, 0.0F, 0.0F, 0.0F});
     bool text_colour = false;
     bool own_colour = false;
-    for (const auto& l : list) {
+    each([&](const Layer& l) {
+      FT_Bitmap part{};
+      const FT_Bitmap* bm = &face->glyph->bitmap;
+      std::int64_t left = 0;
+      std::int64_t top = 0;
+      if (l.box.empty() || l.box.within(clip)) {
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return true;
+        left = face->glyph->bitmap_left;
+        top = face->glyph->bitmap_top;
+      } else {
+        // Only what lies inside the box is rasterised.
+        const PixelBox inside = l.box.cut(clip);
+        part.width = static_cast<unsigned>(inside.width());
+        part.rows = static_cast<unsigned>(inside.height());
+        part.pitch = static_cast<int>(part.width);
+        part.num_grays = 256;
+        part.pixel_mode = FT_PIXEL_MODE_GRAY;
+        layer_scratch.assign(std::size_t{part.width} * part.rows, 0);
+        part.buffer = layer_scratch.data();
+        FT_Outline_Translate(&face->glyph->outline, -inside.x0 * 64, -inside.y0 * 64);
+        if (FT_Outline_Get_Bitmap(face->glyph->library, &face->glyph->outline, &part) != 0) return true;
+        bm = &part;
+        left = inside.x0;
+        top = inside.y1;
+      }
       text_colour = text_colour || !l.rgba;
       own_colour = own_colour || l.rgba;
-      for (std::uint32_t r = 0; r < l.h; ++r) {
-        for (std::uint32_t c = 0; c < l.w; ++c) {
-          const std::size_t at = std::size_t{static_cast<std::uint32_t>(top - l.top) + r} * out.w +
-                                 static_cast<std::uint32_t>(l.left - x0) + c;
-          const float cover = static_cast<float>(l.coverage[std::size_t{r} * l.w + c]) / 255.0F;
+      const std::int64_t dy = all.y1 - top;
+      const std::int64_t dx = left - all.x0;
+      for (std::uint32_t r = 0; r < bm->rows; ++r) {
+        const std::int64_t y = dy + r;
+        if (y < 0 || y >= out.h) continue;
+        const unsigned char* row = bm->buffer + static_cast<std::ptrdiff_t>(r) * bm->pitch;
+        for (std::uint32_t c = 0; c < bm->width; ++c) {
+          const std::int64_t x = dx + c;
+          if (x < 0 || x >= out.w) continue;
+          const std::uint8_t value =
+              bm->pixel_mode == FT_PIXEL_MODE_MONO ? (((row[c / 8] >> (7 - c % 8)) & 1U) != 0 ? 255 : 0) : row[c];
+          const std::size_t at = static_cast<std::size_t>(y) * out.w + static_cast<std::size_t>(x);
+          const float cover = static_cast<float>(value) / 255.0F;
           const float a = l.rgba ? cover * (*l.rgba)[3] : cover;
           auto& below = out.rgba[at];
           for (auto& channel : below) channel *= 1.0F - a;
@@ -1168,7 +1304,8 @@ struct Fonts::Impl {
           }
         }
       }
-    }
+      return true;
+    });
     // Drawn under the colour, the coverage shows through what the colour leaves uncovered.
     for (std::size_t i = 0; i < out.coverage.size(); ++i) {
       const float open = 1.0F - out.rgba[i][3];

@@ -1,10 +1,12 @@
 // The glyph atlas under large glyphs: it takes its size from the renderer, keeps a steady frame's
 // glyphs without clearing or sending texels again, and makes room for new text by letting go of
-// glyphs no recent pass drew, which must then draw exactly as in a fresh atlas.
+// glyphs no recent pass drew, which must then draw exactly as in a fresh atlas; a glyph larger than
+// the atlas is left out without starting it over.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -116,6 +118,37 @@ TEST(GlyphAtlas, SteadyFramesKeepTheirGlyphsAndNewTextTakesTheRoomOfOld) {
   };
   EXPECT_EQ(wrong_pixels(second, fresh_frame(SECOND)), 0U);
   EXPECT_EQ(wrong_pixels(frame(FIRST), fresh_frame(FIRST)), 0U);
+  EXPECT_EQ(fonts->atlas_stats().clears, settled.clears);
+}
+
+// At 600 pixels a character is taller than the 512-texel atlas: it is left out and the text beside
+// it stays, frame after frame, with no start over and no texels sent again. Laid out in pieces, the
+// text would otherwise start over at every pass, never whole.
+TEST(GlyphAtlas, AGlyphLargerThanTheAtlasIsLeftOutWithoutStartingOver) {
+  gui::Context ctx;
+  gui::set_fonts(ctx, three_faces());
+  const auto fonts = gui::fonts(ctx);
+  gui::PiecewiseLayout large;
+  std::shared_ptr<const gui::Galley> small;
+  const auto page = [&](const gui::Context& c) {
+    gui::Painter p(c, {gui::Order::Middle, gui::Id::make("page")}, gui::Rect::everything());
+    small = gui::layout(c, gui::LayoutJob::single_line(SECOND, {56.0F, gui::FontFamily::named("cjk1")}, gui::BLACK));
+    large = gui::layout_in_pieces(c, gui::LayoutJob::single_line("永和", {600.0F, gui::FontFamily::named("cjk0")}, gui::BLACK),
+                                  std::chrono::seconds(1));
+    p.galley({4.0F, 4.0F}, small, gui::BLACK);
+    p.galley({4.0F, 100.0F}, large.galley, gui::BLACK);
+  };
+  (void)ctx.run(input(), page);
+  const auto settled = fonts->atlas_stats();
+  for (int i = 0; i < 3; ++i) {
+    const auto out = ctx.run(input(), page);
+    EXPECT_EQ(atlas_uploads(out, fonts->atlas_texture()), 0U) << "frame " << i;
+    EXPECT_TRUE(large.whole) << "frame " << i;
+    ASSERT_EQ(large.galley->rows.size(), 1U);
+    EXPECT_TRUE(large.galley->rows[0].visuals.is_empty()) << "left out";
+    ASSERT_EQ(small->rows.size(), 1U);
+    EXPECT_EQ(small->rows[0].visuals.vertices.size(), 4U * 16U) << "every glyph beside it drawn";
+  }
   EXPECT_EQ(fonts->atlas_stats().clears, settled.clears);
 }
 

@@ -1,20 +1,30 @@
 // Colour glyphs: a colour bitmap strike (Debian's Noto Color Emoji, a PNG strike) scaled to the
 // size asked, colour layers composed in their order with the text's colour where a layer asks for
-// it, all from the colour atlas beside the glyph atlas; and what the first face of a family covers
-// on its own.
+// it, all from the colour atlas beside the glyph atlas; hostile colour fonts drawn within bounds,
+// the rest of the frame's text kept; and what the first face of a family covers on its own.
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/headless.hpp"
 #include "gui/painter.hpp"
 #include "gui/text.hpp"
+#include "tovrin_test_support/log_capture.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "widgets_harness.hpp"
+
+extern char** environ;
 
 namespace color_glyph_test {
 
@@ -132,6 +142,29 @@ TEST_F(ColorGlyphs, AnEmojiStrikeIsScaledToTheSizeInItsOwnColours) {
   EXPECT_GT(lighter, 200U);
 }
 
+// At a sample's sizes, whole or fitted, an emoji's advance is the width its strike image is drawn:
+// side by side they neither overlap nor stand apart.
+TEST_F(ColorGlyphs, AnEmojiIsDrawnAsWideAsItsAdvance) {
+  Frames f;
+  gui::set_fonts(f.ctx, family_of({EMOJI}));
+  for (const float size : {14.0F, 20.5F, 33.3F, 36.0F, 64.0F}) {
+    SCOPED_TRACE(size);
+    std::shared_ptr<const gui::Galley> g;
+    (void)f.frame_ctx([&](const gui::Context& c) {
+      g = gui::layout(c, gui::LayoutJob::single_line("\u23E9\u23EA", {size, gui::FontFamily::named("test")}, gui::BLACK));
+    });
+    ASSERT_EQ(g->rows.size(), 1U);
+    const auto& row = g->rows[0];
+    ASSERT_EQ(row.glyphs.size(), 2U);
+    ASSERT_EQ(row.colored.vertices.size(), 8U);
+    const float advance = row.glyphs[1].pos.x - row.glyphs[0].pos.x;
+    EXPECT_NEAR(advance, size * 2550.0F / 2048.0F, 0.01F) << "the face's own advance";
+    const auto& v = row.colored.vertices;
+    EXPECT_NEAR(v[3].pos.x - v[0].pos.x, advance, 1.0F) << "the first drawn as wide";
+    EXPECT_NEAR(v[4].pos.x - v[3].pos.x, 0.0F, 1.0F) << "the second where the first ends";
+  }
+}
+
 TEST_F(ColorGlyphs, LayersKeepTheirColoursAndALayerInTheTextsColourTakesIt) {
   Frames f;
   gui::set_fonts(f.ctx, family_of({fixture("colr-layers.ttf")}));
@@ -168,6 +201,172 @@ TEST_F(ColorGlyphs, APngStrikeIsScaledToTheSize) {
   const float mid_y = (box.min.y + box.max.y) * 0.5F;
   EXPECT_TRUE(near(at(drawn.image, box.min.x + 8.0F, mid_y), {255, 0, 0, 255})) << "left half red";
   EXPECT_TRUE(near(at(drawn.image, box.max.x - 8.0F, mid_y), {0, 0, 255, 255})) << "right half blue";
+}
+
+// ---- Hostile colour fonts ----
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+constexpr const char* BOUNDED = "GUI_TESTS_MEMORY_BOUNDED";
+constexpr long BOUND_MIB = 3072;
+
+// Runs the test `name` again in a process of its own whose memory is bounded, so that a glyph asking
+// for gigabytes fails the test rather than the machine: by the address space without a sanitizer, by
+// the sanitizer's largest allocation and resident memory with one (it reserves terabytes of address
+// space itself). True in the parent, which then has nothing more to do.
+bool ran_bounded(const std::string& name) {
+  if (std::getenv(BOUNDED) != nullptr) {
+    if (!SANITIZED) {
+      const rlimit bound{static_cast<rlim_t>(BOUND_MIB) << 20, static_cast<rlim_t>(BOUND_MIB) << 20};
+      EXPECT_EQ(::setrlimit(RLIMIT_AS, &bound), 0);
+    }
+    return false;
+  }
+  std::vector<std::string> env;
+  std::string asan = "ASAN_OPTIONS=";
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    if (v.starts_with("ASAN_OPTIONS=")) asan = std::string(v) + ":";
+    else env.emplace_back(v);
+  }
+  env.push_back(asan + "max_allocation_size_mb=512:hard_rss_limit_mb=" + std::to_string(BOUND_MIB));
+  env.push_back(std::string(BOUNDED) + "=1");
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=" + name;
+  std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  EXPECT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the bounded run failed or was ended: " << status;
+  return true;
+}
+
+enum class Shown { Nothing, Outline, Layer };
+
+std::size_t differing(const gui::ColorImage& a, const gui::ColorImage& b, std::size_t from_row) {
+  std::size_t n = 0;
+  for (std::size_t i = from_row * a.size[0]; i < a.pixels.size(); ++i) {
+    const auto& p = a.pixels[i];
+    const auto& q = b.pixels[i];
+    n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 24 ? 1 : 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+// Each hostile "A" beside a character of the face after it, at sizes from text to large, with a
+// line of other text below: nothing throws, the other text is drawn as without the hostile one, the
+// next frame sends no texels (nothing started the atlas over), and the glyph is drawn within its em
+// box (the near layer alone, or its outline past the layers' cap) or not at all.
+TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
+  if (ran_bounded("HostileColorFonts.AreDrawnWithinBoundsBesideTheOtherText")) return;
+  constexpr std::uint32_t SW = 560;
+  constexpr std::uint32_t SH = 340;
+  auto surface = gui::headless::Surface::create(SW, SH);
+  auto other_surface = gui::headless::Surface::create(SW, SH);
+  if (!surface || !other_surface) GTEST_SKIP() << "no headless surface";
+  tovrin_test_support::TempDir dir;
+  const std::string script = (tovrin_test_support::test_path("test_dir") / "tests" / "fixtures" / "make_fixtures.py").string();
+  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" + script + "' '" +
+                           dir.path().string() + "' --many-layers";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  struct Case {
+    std::string path;
+    Shown shown;
+    float wide = 0.8F;  // the colour's width in ems
+  };
+  const Case cases[] = {
+      {fixture("sbix-tiny.ttf"), Shown::Nothing},      // its image scaled to 14 to 256 times the size
+      {fixture("cbdt-tiny.ttf"), Shown::Nothing},
+      {fixture("sbix-huge-png.ttf"), Shown::Nothing},  // never decoded
+      {fixture("colr-far.ttf"), Shown::Layer},
+      {fixture("colr-long.ttf"), Shown::Layer, 1.9F},  // the bar up to 2 em
+      {(dir / "colr-many.ttf").string(), Shown::Outline},
+  };
+  const gui::Color32 ink{0, 120, 0, 255};
+  const gui::Pos2 other_at{10.0F, SH - 40.0F};
+  const auto other = [&](const gui::Context& c, const gui::Painter& p) {
+    p.galley(other_at, gui::layout(c, gui::LayoutJob::single_line("Every other text", {18.0F, gui::FontFamily::proportional()}, gui::BLACK)),
+             gui::BLACK);
+  };
+  Frames plain(widgets_test::rect(0, 0, SW, SH));
+  const auto expected = other_surface->render(plain.frame_ctx([&](const gui::Context& c) {
+    other(c, gui::Painter(c, gui::LayerId::background(), {{0, 0}, {SW, SH}}));
+  }), gui::WHITE);
+
+  tovrin_test_support::LogCapture log(tovrin_log::Level::Warn);
+  for (const auto& c : cases) {
+    for (const float size : {14.0F, 32.0F, 64.0F, 128.0F, 256.0F}) {
+      SCOPED_TRACE(c.path + " at " + std::to_string(size));
+      Frames f(widgets_test::rect(0, 0, SW, SH));
+      gui::set_fonts(f.ctx, family_of({c.path, DEJAVU}));
+      std::shared_ptr<const gui::Galley> hostile;
+      const auto page = [&](const gui::Context& ctx) {
+        const gui::Painter p(ctx, gui::LayerId::background(), {{0, 0}, {SW, SH}});
+        hostile = gui::layout(ctx, gui::LayoutJob::single_line("Ak", {size, gui::FontFamily::named("test")}, ink));
+        p.galley({10, 10}, hostile, ink);
+        other(ctx, p);
+      };
+      gui::ColorImage first;
+      EXPECT_NO_THROW(first = surface->render(f.frame_ctx(page), gui::WHITE));
+      const auto fonts = gui::fonts(f.ctx);
+      const auto settled = fonts->atlas_stats();
+      gui::FullOutput again;
+      EXPECT_NO_THROW(again = f.frame_ctx(page));
+      EXPECT_TRUE(again.textures_delta.set.empty()) << "a steady frame sends no texels";
+      EXPECT_EQ(fonts->atlas_stats().clears, settled.clears);
+      EXPECT_EQ(differing(surface->render(again, gui::WHITE), expected, static_cast<std::size_t>(other_at.y)), 0U)
+          << "the other text as it is drawn alone";
+
+      ASSERT_EQ(hostile->rows.size(), 1U);
+      const auto& row = hostile->rows[0];
+      // The square of "A" is 0.1 to 0.9 em across and 0 to 0.8 em above the baseline.
+      const gui::Pos2 middle{10.0F + row.glyphs[0].pos.x + size * 0.5F, 10.0F + row.glyphs[0].pos.y - size * 0.4F};
+      switch (c.shown) {
+        case Shown::Nothing:
+          EXPECT_TRUE(row.colored.is_empty());
+          EXPECT_EQ(row.visuals.vertices.size(), 4U) << "the \"k\" alone";
+          break;
+        case Shown::Outline:
+          EXPECT_TRUE(row.colored.is_empty());
+          EXPECT_EQ(row.visuals.vertices.size(), 8U);
+          EXPECT_TRUE(near(at(first, middle.x, middle.y), ink)) << "its outline in the text's colour";
+          break;
+        case Shown::Layer: {
+          ASSERT_FALSE(row.colored.is_empty());
+          const gui::Rect quad = row.colored.bounds();
+          EXPECT_NEAR(quad.width(), size * c.wide, 2.0F) << "what lies within 2 em alone";
+          EXPECT_NEAR(quad.height(), size * 0.8F, 2.0F);
+          EXPECT_TRUE(near(at(first, middle.x, middle.y - size * 0.3F), {255, 0, 0, 255}));
+          if (c.wide > 1.0F) {
+            EXPECT_TRUE(near(at(first, middle.x + size, middle.y), {0, 0, 255, 255})) << "the bar";
+          }
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(log.messages("gui::fonts").empty()) << "no glyph ran out of memory";
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak resident KiB";
 }
 
 TEST(FirstFace, CoversWhatItsOwnCharacterMapHoldsWithoutTheFacesAfterIt) {
