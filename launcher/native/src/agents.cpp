@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,36 @@ struct LexemeCheck : nlohmann::json_sax<nlohmann::json> {
   bool end_array() override { return true; }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 };
+
+// Counts what the serializer writes, keeping none of it, and stops it once past the limit.
+class CountingOutput : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  struct Past {};
+  explicit CountingOutput(std::uint64_t limit) : limit_(limit) {}
+  void write_character(char) override { add(1); }
+  void write_characters(const char*, std::size_t length) override { add(length); }
+
+ private:
+  void add(std::size_t n) {
+    count_ += n;
+    if (count_ > limit_) throw Past{};
+  }
+  std::uint64_t limit_;
+  std::uint64_t count_ = 0;
+};
+
+// Whether the indented text of `object` would be longer than `limit`, told without building it: key
+// order does not change its length, so the object is measured as it stands, before the sorted copy.
+bool written_longer_than(const Json& object, std::uint64_t limit) {
+  nlohmann::detail::serializer<Json> serializer(std::make_shared<CountingOutput>(limit), ' ',
+                                                nlohmann::detail::error_handler_t::replace);
+  try {
+    serializer.dump(object, true, false, 2);
+  } catch (const CountingOutput::Past&) {
+    return true;
+  }
+  return false;
+}
 
 std::vector<std::string> components(const std::string& path) {
   std::vector<std::string> out;
@@ -211,15 +242,16 @@ Json entry_for(const fs::path& gateway) {
 }
 
 std::expected<void, Error> write_config(const fs::path& path, const Json& object) {
-  // The sorted form: keys in byte order at every level, whatever order the file had.
-  const std::string text = nlohmann::json(object).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   // Indenting can make a file grow past what `read_config` takes: the launcher could then no longer
-  // read, or take its entry out of, the file it wrote.
-  if (text.size() > MAX_CONFIG_BYTES)
+  // read, or take its entry out of, the file it wrote. Measured first: a file of many short values
+  // grows manyfold, and its text and sorted copy would take gigabytes under the agents lock.
+  if (written_longer_than(object, MAX_CONFIG_BYTES))
     return std::unexpected(Error(
         ErrorKind::Write,
         fmt::format("{} would grow too large for the launcher to read it back, so the launcher leaves it unchanged",
                     path.string())));
+  // The sorted form: keys in byte order at every level, whatever order the file had.
+  const std::string text = nlohmann::json(object).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   tovrin_atomic::RealFs real;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <system_error>
+#include <utility>
 
 #include <tovrin_flags/store.hpp>
 
@@ -36,10 +37,10 @@ bool regular(const fs::path& p) {
 
 std::expected<void, Error> register_in(const fs::path& config, const fs::path& gateway) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  const ConfigRead read = read_config(config);
+  ConfigRead read = read_config(config);
   if (const auto* refused = std::get_if<Refused>(&read))
     return std::unexpected(Error(ErrorKind::Unreadable, refused->reason));
-  if (const auto* found = std::get_if<Found>(&read)) object = found->object;
+  if (auto* found = std::get_if<Found>(&read)) object = std::move(found->object);
   if (!object.contains("mcpServers")) object["mcpServers"] = nlohmann::ordered_json::object();
   auto& servers = object["mcpServers"];
   if (!servers.is_object())
@@ -56,11 +57,11 @@ std::expected<void, Error> register_in(const fs::path& config, const fs::path& g
 }
 
 std::expected<void, Error> unregister_in(const fs::path& config, const fs::path& gateway) {
-  const ConfigRead read = read_config(config);
+  ConfigRead read = read_config(config);
   if (std::holds_alternative<Missing>(read)) return {};
   if (const auto* refused = std::get_if<Refused>(&read))
     return std::unexpected(Error(ErrorKind::Unreadable, refused->reason));
-  nlohmann::ordered_json object = std::get<Found>(read).object;
+  nlohmann::ordered_json object = std::move(std::get<Found>(read).object);
   if (!object.contains("mcpServers") || !object["mcpServers"].is_object()) return {};
   auto& servers = object["mcpServers"];
   if (!servers.contains(SERVER) || !ours(servers[std::string(SERVER)], gateway)) return {};

@@ -6,6 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,23 +160,88 @@ TEST(ClientFiles, WritingKeepsTheUsersFileInTheSortedForm) {
   EXPECT_EQ(tovrin_test_support::read_file(dir / "new/sub/mcp.json"), "{\n  \"mcpServers\": {}\n}");
 }
 
-// Text just within what the launcher reads, which the indented rewrite takes past it: the launcher
-// could no longer take its own entry out again, so the file stays as it is.
-TEST(ClientFiles, ARewritePastTheReadLimitIsRefusedBeforeWriting) {
-  TempDir dir;
-  const auto config = dir.write(".claude.json", R"({"mcpServers":{}})");
-  // Compact, 26 bytes besides the string (4 within the limit); rewritten with indent, 34.
-  const Json object{{"big", std::string(agents::MAX_CONFIG_BYTES - 30, 'x')}, {"mcpServers", Json::object()}};
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
-  auto written = agents::write_config(config, object);
-  ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().kind, agents::ErrorKind::Write);
-  EXPECT_EQ(written.error().text, config.string() + " would grow too large for the launcher to read it back, so the "
-                                                    "launcher leaves it unchanged");
-  EXPECT_EQ(tovrin_test_support::read_file(config), R"({"mcpServers":{}})");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{".claude.json"});
+// The largest block taken while one lives: a text built whole, or a copy of what it holds, shows as
+// one block of about its length. Told only where the sanitizer's allocator can report it.
+class LargestBlock {
+ public:
+  LargestBlock() {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, std::size_t size) {
+          if (!armed.load()) return;
+          for (auto seen = largest.load(); size > seen && !largest.compare_exchange_weak(seen, size);) {
+          }
+        },
+        [](const volatile void*) {});
+    known_ = installed;
+#endif
+    largest = 0;
+    armed = true;
+  }
+  ~LargestBlock() { armed = false; }
+  LargestBlock(const LargestBlock&) = delete;
+  LargestBlock& operator=(const LargestBlock&) = delete;
+  std::optional<std::size_t> size() const { return known_ ? std::optional(largest.load()) : std::nullopt; }
+
+ private:
+  static inline std::atomic<bool> armed{false};
+  static inline std::atomic<std::size_t> largest{0};
+  bool known_ = false;
+};
+
+// Content within what the launcher reads, which the indented rewrite takes past it: the launcher
+// could no longer take its own entry out again, so the file stays as it is. The size is counted
+// before anything is built: neither the text nor the sorted copy of the content is ever made.
+TEST(ClientFiles, ARewritePastTheReadLimitIsRefusedBeforeItsTextIsBuilt) {
+  struct Case {
+    const char* what;
+    std::function<Json()> object;
+  };
+  const Case cases[] = {
+      // Compact, 26 bytes besides the string (4 within the limit); rewritten with indent, 34.
+      {"one long string just past",
+       [] { return Json{{"big", std::string(agents::MAX_CONFIG_BYTES - 30, 'x')}, {"mcpServers", Json::object()}}; }},
+      // 2 MB compact, 69 MB indented: each number on a line of its own, 66 spaces in.
+      {"a million one-digit numbers 32 arrays deep", [] {
+         Json nested = Json::array();
+         nested.get_ref<Json::array_t&>().assign(1'000'000, Json(1));
+         for (int depth = 1; depth < 32; ++depth) {
+           Json outer = Json::array();
+           outer.push_back(std::move(nested));
+           nested = std::move(outer);
+         }
+         return Json{{"mcpServers", Json::object()}, {"n", std::move(nested)}};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto config = dir.write(".claude.json", R"({"mcpServers":{}})");
+    const Json object = c.object();
+    std::expected<void, agents::Error> written;
+    std::optional<std::size_t> largest;
+    {
+      const LargestBlock block;
+      written = agents::write_config(config, object);
+      largest = block.size();
+    }
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, agents::ErrorKind::Write);
+    EXPECT_EQ(written.error().text, config.string() + " would grow too large for the launcher to read it back, so the "
+                                                      "launcher leaves it unchanged");
+    if (largest) {
+      EXPECT_LT(*largest, std::size_t{1} << 20);
+    }
+    EXPECT_EQ(tovrin_test_support::read_file(config), R"({"mcpServers":{}})");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{".claude.json"});
+  }
 }
 
 TEST(Gateway, LocatedByTheOverrideOnly) {

@@ -14,7 +14,6 @@ namespace tovrin_font_catalog::scan {
 namespace {
 
 constexpr std::uint64_t MAX_FILE_READS = 268'435'456;
-constexpr std::uint64_t MAX_COLLECTION = 256;
 constexpr std::uint64_t MAX_TABLE = 1'048'576;
 constexpr std::size_t MAX_LEGACY_PAIRS = 256;
 constexpr std::size_t MAX_AXES = 64;
@@ -68,8 +67,8 @@ class Reader {
  public:
   Reader(int fd, std::uint64_t file_len) : fd_(fd), file_len_(file_len) {}
   std::optional<std::string> read(std::uint64_t offset, std::uint64_t len) {
-    if (len > MAX_FILE_READS - requested_) return std::nullopt;
-    requested_ += len;
+    if (len > left_) return std::nullopt;
+    left_ -= len;
     // A range past the end would come back short; refusing it first spares the buffer.
     if (offset > file_len_ || len > file_len_ - offset) return std::nullopt;
     std::string out(len, '\0');
@@ -82,11 +81,12 @@ class Reader {
     }
     return out;
   }
+  bool face_opens(std::uint32_t index) { return scan::face_opens(fd_, file_len_, index, left_); }
 
  private:
   int fd_;
   std::uint64_t file_len_;
-  std::uint64_t requested_ = 0;
+  std::uint64_t left_ = MAX_FILE_READS;
 };
 
 std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std::filesystem::path& path,
@@ -99,7 +99,7 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
   if (head->substr(0, 4) == "ttcf") {
     std::uint64_t n = be32(*head, 8);
     n = std::min<std::uint64_t>(n, file_len < 12 ? 0 : (file_len - 12) / 4);
-    n = std::min(n, MAX_COLLECTION);
+    n = std::min<std::uint64_t>(n, MAX_COLLECTION_FACES);
     if (auto list = reader.read(12, n * 4))
       for (std::uint64_t i = 0; i < n; ++i) offsets.push_back(be32(*list, i * 4));
   } else {
@@ -140,7 +140,9 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
     std::string minimal = sfnt_of(std::move(tables));
     auto font = Font::open(minimal, 0);
     if (!font) continue;
-    for (auto& face : font_faces(*font, *kind, std::uint32_t(i), path, source, budget)) {
+    auto faces = font_faces(*font, *kind, std::uint32_t(i), path, source, budget);
+    if (faces.empty() || !reader.face_opens(std::uint32_t(i))) continue;
+    for (auto& face : faces) {
       face.info.file_len = file_len;
       out.push_back(std::move(face));
     }
@@ -167,7 +169,9 @@ std::vector<Face> budgeted_data_faces(std::string_view bytes, std::uint32_t limi
     if (!font) continue;
     auto kind = outline_kind(*font);
     if (!kind) continue;
-    for (auto& f : font_faces(*font, *kind, std::uint32_t(i), path, source, budget)) out.push_back(std::move(f));
+    auto faces = font_faces(*font, *kind, std::uint32_t(i), path, source, budget);
+    if (faces.empty() || !face_opens(bytes, std::uint32_t(i))) continue;
+    for (auto& f : faces) out.push_back(std::move(f));
   }
   return out;
 }

@@ -134,7 +134,6 @@ TEST(FontFaces, OutlinesMonospaceAndSkippedFaces) {
   const std::pair<const char*, scan::OutlineKind> kinds[] = {{"glyf", scan::OutlineKind::Glyf},
                                                              {"CFF ", scan::OutlineKind::Cff},
                                                              {"CFF2", scan::OutlineKind::Cff2},
-                                                             {"VARC", scan::OutlineKind::Varc},
                                                              {"CBDT", scan::OutlineKind::ColorBitmaps},
                                                              {"sbix", scan::OutlineKind::ColorBitmaps}};
   for (auto [tag, kind] : kinds) {
@@ -144,6 +143,9 @@ TEST(FontFaces, OutlinesMonospaceAndSkippedFaces) {
   }
   auto f = fb::simple("Acme");
   f.outline.reset();
+  EXPECT_TRUE(faces_of(f).empty());
+  // FreeType draws nothing of composites alone, without the outlines they are made of.
+  f.outline = "VARC";
   EXPECT_TRUE(faces_of(f).empty());
 
   auto mono = fb::simple("Acme Mono");
@@ -316,7 +318,8 @@ TEST(FileFaces, SignatureDecidesAndCollectionsAreBounded) {
   ASSERT_EQ(faces.size(), 2u);
   EXPECT_EQ(faces[1].info.index, 1u);
 
-  // 10,000 claimed faces in 1,000 bytes: at most (1000 - 12) / 4 offsets are tried, and no crash.
+  // 10,000 claimed faces in 1,000 bytes: at most (1000 - 12) / 4 offsets are tried, and no crash;
+  // FreeType opens none of them, as the offsets run past the file.
   std::string big = "ttcf";
   fb::put32(big, 0x00010000);
   fb::put32(big, 10'000);
@@ -324,14 +327,45 @@ TEST(FileFaces, SignatureDecidesAndCollectionsAreBounded) {
   for (int i = 0; i < 247; ++i) fb::put32(big, 1000);
   big.resize(1000, '\0');
   big += one;  // the font lies past byte 1000, where the first 247 offsets point
-  faces = scan::file_faces(dir.write("many.ttc", big), scan::Source::System);
-  EXPECT_EQ(faces.size(), 247u);
+  EXPECT_TRUE(scan::file_faces(dir.write("many.ttc", big), scan::Source::System).empty());
 
   // Damaged table records: a name table length beyond 1 MiB skips the face.
   auto bytes = fb::simple("Huge").bytes();
   for (std::size_t r = 12; r < 12 + 16 * 4; r += 16)
     if (bytes.compare(r, 4, "name") == 0) bytes[r + 12] = char(0x10);
   EXPECT_TRUE(scan::file_faces(dir.write("huge.ttf", bytes), scan::Source::System).empty());
+}
+
+// Tables that look right but hold nothing FreeType opens a face from, or no glyph it loads: such a
+// face is not listed, from a file, from bytes or as a font of a collection, while its neighbours are.
+TEST(FileFaces, OnlyFacesThatOpenAreListed) {
+  fb::Font no_strike = fb::simple("No Strike");
+  no_strike.outline = "CBDT";
+  std::string empty_cblc;
+  fb::put32(empty_cblc, 0x00030000);
+  fb::put32(empty_cblc, 0);
+  no_strike.extra = {{"CBLC", empty_cblc}};
+  fb::Font no_head = fb::simple("No Head");
+  no_head.extra = {{"head", ""}};
+  const std::pair<const char*, std::string> cases[] = {
+      {"a name table and a few bytes of CBDT", fb::font_of({{"name", fb::simple("Tiny").name_table()},
+                                                            {"CBDT", std::string(8, '\0')}})},
+      {"a colour face whose CBLC lists no strike", no_strike.bytes()},
+      {"an outline face without a head table", no_head.bytes()},
+  };
+  TempDir dir;
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(scan::data_faces(bytes, 1, std::nullopt, scan::Source::Memory).empty());
+    EXPECT_TRUE(scan::file_faces(dir.write("hostile.ttf", bytes), scan::Source::Store).empty());
+  }
+  const std::string both = fb::collection({no_head, fb::simple("Good"), no_strike});
+  for (const auto& faces : {scan::data_faces(both, 3, std::nullopt, scan::Source::Memory),
+                            scan::file_faces(dir.write("both.ttc", both), scan::Source::Store)}) {
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].info.family, "Good");
+    EXPECT_EQ(faces[0].info.index, 1u);
+  }
 }
 
 TEST(FileFaces, SuitcaseFontsInForkOrder) {

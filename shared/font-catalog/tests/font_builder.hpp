@@ -1,5 +1,6 @@
 #pragma once
-// Builds small OpenType fonts for tests: naming records, OS/2, fvar, post and an outline table.
+// Builds small OpenType fonts for tests: naming records, OS/2, fvar, post, and an outline or colour
+// bitmap table with the tables FreeType opens a face from.
 
 #include <cstdint>
 #include <optional>
@@ -40,9 +41,10 @@ inline std::string utf16be(const std::string& utf8) {
 
 // A single font of these tables in this order, with table offsets counted from `base` (for
 // collections); checksums are left 0.
-inline std::string font_of(const std::vector<std::pair<std::string, std::string>>& t, std::uint32_t base = 0) {
+inline std::string font_of(const std::vector<std::pair<std::string, std::string>>& t, std::uint32_t base = 0,
+                           std::uint32_t version = 0x00010000) {
   std::string out;
-  put32(out, 0x00010000);
+  put32(out, version);
   put16(out, std::uint32_t(t.size()));
   put16(out, 0);
   put16(out, 0);
@@ -77,6 +79,160 @@ inline std::string with_tables(const std::string& font, const std::vector<std::p
   }
   t.insert(t.end(), given.begin(), given.end());
   return font_of(t);
+}
+
+inline std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A PNG image of one transparent pixel.
+inline std::string pixel_png() {
+  const auto chunk = [](const std::string& type, const std::string& data) {
+    std::string out;
+    put32(out, std::uint32_t(data.size()));
+    out += type + data;
+    put32(out, crc32(type + data));
+    return out;
+  };
+  std::string header;
+  put32(header, 1);
+  put32(header, 1);
+  header += std::string("\x08\x06\x00\x00\x00", 5);
+  // A stored zlib block of the row's filter byte and its four bytes, then their Adler-32.
+  const std::string row = std::string("\x78\x01\x01\x05\x00\xFA\xFF", 7) + std::string(5, '\0') +
+                          std::string("\x00\x05\x00\x01", 4);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", row) + chunk("IEND", "");
+}
+
+// What FreeType opens a face from besides its names, for one glyph, glyph 0, drawn from `outline`:
+// an empty "glyf" outline, a "CFF " or "CFF2" charstring, or a bitmap of one pixel in a colour strike
+// ("CBDT" or "sbix"). Any other tag gives only the table itself, of zeros: no face opens from it.
+inline std::vector<std::pair<std::string, std::string>> skeleton(const std::string& outline) {
+  std::vector<std::pair<std::string, std::string>> t;
+  std::string head;
+  put32(head, 0x00010000);
+  put32(head, 0x00010000);
+  put32(head, 0);
+  put32(head, 0x5F0F3CF5);
+  put16(head, 0);
+  put16(head, 1000);  // units per em
+  head.resize(54, '\0');
+  t.emplace_back("head", head);
+  std::string hhea;
+  put32(hhea, 0x00010000);
+  put16(hhea, 800);
+  put16(hhea, 0x10000 - 200);
+  put16(hhea, 0);
+  put16(hhea, 1000);
+  hhea.resize(34, '\0');
+  put16(hhea, 1);  // one horizontal metric
+  t.emplace_back("hhea", hhea);
+  std::string hmtx;
+  put16(hmtx, 1000);
+  put16(hmtx, 0);
+  t.emplace_back("hmtx", hmtx);
+  std::string maxp;
+  put32(maxp, outline == "glyf" ? 0x00010000 : 0x00005000);
+  put16(maxp, 1);  // one glyph
+  if (outline == "glyf") maxp.resize(32, '\0');
+  t.emplace_back("maxp", maxp);
+  // Offsets fixed in five bytes, so that a dictionary's length does not depend on them.
+  const auto offset = [](std::string& dict, std::uint32_t v) {
+    dict += '\x1D';
+    put32(dict, v);
+  };
+  if (outline == "glyf") {
+    t.emplace_back("loca", std::string(4, '\0'));  // glyph 0 empty
+    t.emplace_back("glyf", std::string(16, '\0'));
+  } else if (outline == "CFF ") {
+    // Header, names ("A"), top dictionary, strings, global subroutines, charstrings, private dictionary.
+    std::string top;
+    offset(top, 36);
+    top += '\x11';  // CharStrings
+    offset(top, 2);
+    offset(top, 42);
+    top += '\x12';  // Private
+    std::string cff("\x01\x00\x04\x01", 4);
+    cff += std::string("\x00\x01\x01\x01\x02" "A", 6);
+    cff += std::string("\x00\x01\x01\x01", 4) + char(1 + top.size()) + top;
+    cff += std::string(4, '\0');
+    cff += std::string("\x00\x01\x01\x01\x02\x0E", 6);  // endchar
+    cff += "\x8B\x14";                                    // defaultWidthX 0
+    t.emplace_back("CFF ", cff);
+  } else if (outline == "CFF2") {
+    // Header, top dictionary, global subroutines, charstrings, font dictionaries, private dictionary.
+    std::string top;
+    offset(top, 22);
+    top += '\x11';  // CharStrings
+    offset(top, 32);
+    top += "\x0C\x24";  // FDArray
+    std::string cff("\x02\x00\x05", 3);
+    put16(cff, std::uint32_t(top.size()));
+    cff += top;
+    cff += std::string(4, '\0');
+    cff += std::string("\x00\x00\x00\x01\x01\x01\x04\x8B\x8B\x15", 10);  // 0 0 rmoveto
+    std::string font;
+    offset(font, 2);
+    offset(font, 50);
+    font += '\x12';  // Private
+    cff += std::string("\x00\x00\x00\x01\x01\x01", 6) + char(1 + font.size()) + font;
+    cff += "\xBD\x0A";  // StdHW 50
+    t.emplace_back("CFF2", cff);
+  } else if (outline == "CBDT") {
+    const std::string png = pixel_png();
+    std::string cbdt;
+    put32(cbdt, 0x00030000);
+    cbdt += std::string("\x01\x01\x00\x01\x01", 5);  // small metrics: 1 by 1, advance 1
+    put32(cbdt, std::uint32_t(png.size()));
+    cbdt += png;
+    std::string cblc;
+    put32(cblc, 0x00030000);
+    put32(cblc, 1);   // one strike
+    put32(cblc, 56);  // its index subtable array
+    put32(cblc, 8 + 16);
+    put32(cblc, 1);
+    put32(cblc, 0);
+    std::string metrics(12, '\0');
+    metrics[0] = char(16);  // ascender
+    metrics[2] = char(16);  // widest
+    metrics[3] = char(1);   // caret slope rise
+    cblc += metrics + metrics;
+    put16(cblc, 0);
+    put16(cblc, 0);
+    cblc += std::string("\x10\x10\x20\x01", 4);  // 16 pixels per em, 32 bits, horizontal
+    put16(cblc, 0);
+    put16(cblc, 0);
+    put32(cblc, 8);
+    put16(cblc, 1);   // index format 1
+    put16(cblc, 17);  // small metrics and PNG
+    put32(cblc, 4);
+    put32(cblc, 0);
+    put32(cblc, std::uint32_t(cbdt.size() - 4));
+    t.emplace_back("CBLC", cblc);
+    t.emplace_back("CBDT", cbdt);
+  } else if (outline == "sbix") {
+    const std::string png = pixel_png();
+    std::string sbix;
+    put16(sbix, 1);
+    put16(sbix, 1);
+    put32(sbix, 1);
+    put32(sbix, 12);
+    put16(sbix, 16);  // pixels per em
+    put16(sbix, 72);
+    put32(sbix, 12);
+    put32(sbix, 12 + 8 + std::uint32_t(png.size()));
+    put32(sbix, 0);  // origin
+    sbix += "png " + png;
+    t.emplace_back("sbix", sbix);
+  } else {
+    t.emplace_back(outline, std::string(16, '\0'));
+  }
+  return t;
 }
 
 struct Name {
@@ -193,7 +349,6 @@ struct Font {
     if (!names.empty()) t.emplace_back("name", name_table());
     if (os2) t.emplace_back("OS/2", os2_table());
     if (!axes.empty()) t.emplace_back("fvar", fvar_table());
-    if (outline) t.emplace_back(*outline, std::string(16, '\0'));
     if (fixed_pitch) {
       std::string post;
       put32(post, 0x00030000);
@@ -205,11 +360,20 @@ struct Font {
       t.emplace_back("post", post);
     }
     for (const auto& e : extra) t.push_back(e);
+    if (outline)
+      for (auto& table : skeleton(*outline)) {
+        bool given = false;
+        for (const auto& e : extra) given = given || e.first == table.first;
+        if (!given) t.push_back(std::move(table));
+      }
     return t;
   }
 
   // The font's bytes, with table offsets counted from `base` (for collections).
-  std::string bytes(std::uint32_t base = 0) const { return font_of(tables(), base); }
+  std::string bytes(std::uint32_t base = 0) const {
+    const bool cff = outline && (*outline == "CFF " || *outline == "CFF2");
+    return font_of(tables(), base, cff ? 0x4F54544F : 0x00010000);
+  }
 };
 
 inline std::string collection(const std::vector<Font>& fonts) {

@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                     "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc",
                     "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf",
-                    "/usr/share/fonts/opentype/cantarell/Cantarell-ExtraBold.otf"));
+                    "/usr/share/fonts/opentype/cantarell/Cantarell-ExtraBold.otf",
+                    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
 
 }  // namespace peers_test

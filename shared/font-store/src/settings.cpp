@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -42,14 +43,20 @@ bool read_user_source(const Json& v, UserSource& out) {
   return true;
 }
 
-// Copies the damaged file into a file of its own, new under a temporary name, and renames that over
-// `aside`: whatever is at `aside` (a link, a second name of a file elsewhere) is replaced, never
-// opened, so nothing outside the store is written.
-tovrin_atomic::IoResult<> keep_aside(const fs::path& damaged, const fs::path& folder, const fs::path& aside) {
+// What is kept of a damaged file: all of one the reader could have taken, the head of a longer one.
+// A sparse file or a link to an endless one (/proc/self/pagemap) would otherwise fill the disk.
+constexpr std::uint64_t KEPT_ASIDE_BYTES = MAX_SETTINGS_BYTES;
+
+// Copies the damaged file, up to KEPT_ASIDE_BYTES, into a file of its own, new under a temporary
+// name, and renames that over `aside`: whatever is at `aside` (a link, a second name of a file
+// elsewhere) is replaced, never opened, so nothing outside the store is written. True when the
+// file went on past what was kept.
+tovrin_atomic::IoResult<bool> keep_aside(const fs::path& damaged, const fs::path& folder, const fs::path& aside) {
   auto from = tovrin_atomic::open_regular(damaged, tovrin_atomic::Links::Follow);
   if (!from) return std::unexpected(std::move(from.error()));
   struct ::stat st {};
   if (::fstat(from->fd(), &st) != 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
+  bool cut = false;
   tovrin_atomic::core::Request request;
   request.folder = folder;
   request.target = aside;
@@ -60,16 +67,21 @@ tovrin_atomic::IoResult<> keep_aside(const fs::path& damaged, const fs::path& fo
     if (fd < 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
     return tovrin_atomic::File(fd);
   };
-  // The bytes are streamed in here rather than held whole: a damaged file may be of any length.
+  // Streamed through a buffer rather than held whole. Reads are of whole buffers, as some files of
+  // /proc take no others; a read that brings more than the bound leaves tells that the file was cut.
   request.prepare = [&](tovrin_atomic::File& to) -> tovrin_atomic::IoResult<> {
     char buffer[65536];
-    for (;;) {
+    std::uint64_t kept = 0;
+    while (!cut) {
       const ssize_t n = ::read(from->fd(), buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
       if (n == 0) break;
-      if (auto written = tovrin_atomic::write_all(to, std::as_bytes(std::span(buffer, std::size_t(n)))); !written)
+      const auto keep = std::size_t(std::min<std::uint64_t>(std::uint64_t(n), KEPT_ASIDE_BYTES - kept));
+      if (auto written = tovrin_atomic::write_all(to, std::as_bytes(std::span(buffer, keep))); !written)
         return written;
+      kept += keep;
+      cut = keep < std::size_t(n);
     }
     if (::fchmod(to.fd(), st.st_mode & 0777) != 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
     return {};
@@ -77,7 +89,7 @@ tovrin_atomic::IoResult<> keep_aside(const fs::path& damaged, const fs::path& fo
   tovrin_atomic::RealFs real;
   auto kept = tovrin_atomic::core::replace(real, request, {});
   if (!kept) return std::unexpected(std::move(kept.error().error));
-  return {};
+  return cut;
 }
 
 }  // namespace
@@ -203,11 +215,16 @@ Result<> FontStore::change_settings(const std::function<void(Settings&)>& change
     // The rewrite keeps only the defaults and this one change: what the user had is kept aside
     // first, and without a copy nothing is written.
     const fs::path damaged = root / SETTINGS_FILE, aside = root / DAMAGED_SETTINGS_FILE;
-    if (auto kept = keep_aside(damaged, root, aside); !kept)
+    auto kept = keep_aside(damaged, root, aside);
+    if (!kept)
       return std::unexpected(
           Error::io(fmt::format("keeping a copy of the unreadable {}", SETTINGS_FILE), std::move(kept.error())));
-    SETTINGS_LOG.warn("{} couldn't be read: a copy was kept as {} before it was written anew", damaged.string(),
-                      aside.string());
+    if (*kept)
+      SETTINGS_LOG.warn("{} couldn't be read: its first {} bytes were kept as {} before it was written anew",
+                        damaged.string(), KEPT_ASIDE_BYTES, aside.string());
+    else
+      SETTINGS_LOG.warn("{} couldn't be read: a copy was kept as {} before it was written anew", damaged.string(),
+                        aside.string());
   }
   change(s);
   return write_settings(s);

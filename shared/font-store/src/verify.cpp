@@ -1,5 +1,7 @@
 #include "tovrin_font_store/verify.hpp"
 
+#include <tovrin_font_catalog/scan.hpp>
+
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
@@ -64,14 +66,19 @@ bool face_ok(std::string_view b, std::uint64_t at) {
 
 bool is_font(std::string_view b) {
   if (b.size() < 12) return false;
+  // Each face must also open in FreeType, which draws them. Faces are opened one by one, so a
+  // collection claiming more than the catalog reads is refused rather than opened that many times.
   if (b.substr(0, 4) == "ttcf") {
     const std::uint64_t count = u32(b, 8);
-    if (count == 0 || 12 + 4 * count > b.size()) return false;
+    if (count == 0 || count > tovrin_font_catalog::scan::MAX_COLLECTION_FACES || 12 + 4 * count > b.size())
+      return false;
     for (std::uint64_t i = 0; i < count; ++i)
       if (!face_ok(b, u32(b, 12 + 4 * i))) return false;
+    for (std::uint64_t i = 0; i < count; ++i)
+      if (!tovrin_font_catalog::scan::face_opens(b, std::uint32_t(i))) return false;
     return true;
   }
-  return face_ok(b, 0);
+  return face_ok(b, 0) && tovrin_font_catalog::scan::face_opens(b, 0);
 }
 
 std::expected<void, VerifyError> verify_font(const index::FontFile& file, std::string_view bytes) {

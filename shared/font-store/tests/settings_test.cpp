@@ -9,10 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -150,6 +153,67 @@ TEST_F(Settings_, TheCopyAsideReplacesALinkAtItsNameAndWritesNothingOutside) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(read_file(dir / "settings.json.bad"), "not json");
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{".lock", "settings.json", "settings.json.bad"}));
+  }
+}
+
+// Writes past a few MiB fail for as long as it lives, so that a copy aside that streams on fails the
+// test instead of filling the disk.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    sigxfsz_ = std::signal(SIGXFSZ, SIG_IGN);
+    const struct ::rlimit limit {16u << 20, before_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, sigxfsz_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct ::rlimit before_ {};
+  void (*sigxfsz_)(int) = SIG_DFL;
+};
+
+// A damaged file of no end, or one mostly holes, is kept aside up to what the reader could have
+// taken: the store goes on with its defaults and nothing else of it changes.
+TEST_F(Settings_, AnEndlessOrSparseFileIsKeptAsideOnlyUpToTheReadersBound) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    bool rewritten;  // a link into /proc leads to no folder the rewrite can write in
+  };
+  const std::vector<Case> cases = {
+      {"a sparse file of 1 GiB",
+       [](const fs::path& at) {
+         std::ofstream(at).close();
+         fs::resize_file(at, std::uintmax_t{1} << 30);
+       },
+       true},
+      {"a link to /proc/self/pagemap", [](const fs::path& at) { fs::create_symlink("/proc/self/pagemap", at); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"settings.json", "settings.json.bad"}) fs::remove(dir / name);
+    dir.write("manifest.json", "{\"families\": []}");
+    c.plant(dir / "settings.json");
+    ASSERT_TRUE(store.settings().unreadable);
+
+    const FileSizeLimit limit;
+    tovrin_test_support::LogCapture log(tovrin_log::Level::Warn);
+    EXPECT_EQ(bool(store.set_previews_enabled(false)), c.rewritten);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{(dir / "settings.json").string() +
+                                                       " couldn't be read: its first 1048576 bytes were kept as " +
+                                                       (dir / "settings.json.bad").string() + " before it was written anew"});
+    EXPECT_EQ(fs::file_size(dir / "settings.json.bad"), MAX_SETTINGS_BYTES);
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{".lock", "manifest.json", "settings.json", "settings.json.bad"}));
+    EXPECT_EQ(read_file(dir / "manifest.json"), "{\"families\": []}");
+    EXPECT_EQ(store.settings().unreadable, !c.rewritten);
+    EXPECT_EQ(store.previews_enabled(), !c.rewritten);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "fixtures.hpp"
 #include "tovrin_font_store/verify.hpp"
+#include "tovrin_font_catalog/scan.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+#include <font_builder.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 namespace verify_test {
 
 namespace verify = tovrin_font_store::verify;
+namespace fb = font_builder;
 
 namespace {
 
@@ -38,9 +41,6 @@ const std::string TT("\x00\x01\x00\x00", 4);
 TEST(FontCheck, TableDirectoryRules) {
   EXPECT_FALSE(verify::is_font(std::string(11, '\0')));
   EXPECT_FALSE(verify::is_font(face(TT, {})));
-  EXPECT_TRUE(verify::is_font(face("OTTO", {"CFF ", "name"})));
-  EXPECT_TRUE(verify::is_font(face("true", {"glyf", "name"})));
-  EXPECT_TRUE(verify::is_font(face(TT, {"CBDT", "CBLC", "name"})));
   EXPECT_FALSE(verify::is_font(face(TT, {"CBLC", "name"})));
   EXPECT_FALSE(verify::is_font(face(TT, {"glyf"})));
   EXPECT_FALSE(verify::is_font(face("wOF2", {"glyf", "name"})));
@@ -63,11 +63,43 @@ TEST(FontCheck, TableDirectoryRules) {
   EXPECT_FALSE(verify::is_font(collection({})));
   // Faces are laid out after the header; their table offsets count from the file's start.
   const std::uint32_t start = 12 + 8;
-  const std::string good1 = face(TT, {"glyf", "name"}, start);
-  const std::string good2 = face(TT, {"glyf", "name"}, start + static_cast<std::uint32_t>(good1.size()));
-  EXPECT_TRUE(verify::is_font(collection({good1, good2}) + good1 + good2));
-  const std::string broken = face(TT, {"glyf"}, start + static_cast<std::uint32_t>(good1.size()));
-  EXPECT_FALSE(verify::is_font(collection({good1, broken}) + good1 + broken));
+  const std::string good = face(TT, {"glyf", "name"}, start);
+  const std::string broken = face(TT, {"glyf"}, start + static_cast<std::uint32_t>(good.size()));
+  EXPECT_FALSE(verify::is_font(collection({good, broken}) + good + broken));
+}
+
+// Tables in their places are not yet a face: FreeType, which draws the fonts, must open every face
+// and load a glyph of it.
+TEST(FontCheck, EveryFaceMustOpen) {
+  const auto font = [](const char* outline) {
+    auto f = fb::simple("Acme");
+    f.outline = outline;
+    return f;
+  };
+  fb::Font no_strike = font("CBDT");
+  std::string empty_cblc;
+  fb::put32(empty_cblc, 0x00030000);
+  fb::put32(empty_cblc, 0);
+  no_strike.extra = {{"CBLC", empty_cblc}};
+  const std::vector<fb::Font> crowded(tovrin_font_catalog::scan::MAX_COLLECTION_FACES + 1, font("glyf"));
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool accepted;
+  } cases[] = {
+      {"outlines", font("glyf").bytes(), true},
+      {"CFF outlines", font("CFF ").bytes(), true},
+      {"CFF2 outlines", font("CFF2").bytes(), true},
+      {"a colour bitmap strike", font("CBDT").bytes(), true},
+      {"an sbix strike", font("sbix").bytes(), true},
+      {"a collection of two", fb::collection({font("glyf"), font("CFF ")}), true},
+      {"a name table and a few bytes of CBDT", face(TT, {"CBDT", "CBLC", "name"}), false},
+      {"name and CFF tables of zeros", face("OTTO", {"CFF ", "name"}), false},
+      {"a colour face whose CBLC lists no strike", no_strike.bytes(), false},
+      {"a collection with one such face", fb::collection({font("glyf"), no_strike}), false},
+      {"a collection of more faces than the catalog reads", fb::collection(crowded), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(verify::is_font(c.bytes), c.accepted) << c.what;
 }
 
 TEST(FontCheck, RealFontsFromTheSystem) {
@@ -80,6 +112,10 @@ TEST(FontCheck, RealFontsFromTheSystem) {
     }
   }
   EXPECT_GT(seen, 0);
+  for (const char* file : {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+                           "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                           "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf"})
+    EXPECT_TRUE(verify::is_font(tovrin_test_support::read_file(file))) << file;
 }
 
 TEST(FontCheck, VerifyOrderSizeThenDigestThenFont) {
@@ -92,7 +128,9 @@ TEST(FontCheck, VerifyOrderSizeThenDigestThenFont) {
   file.sha256 = verify::sha256_hex(png);
   for (auto& c : file.sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(verify::verify_font(file, png).error().message(), "the file's sha256 doesn't match the index");
-  const std::string font = face("OTTO", {"CFF ", "name"});
+  fb::Font cff = fb::simple("Acme");
+  cff.outline = "CFF ";
+  const std::string font = cff.bytes();
   file.size = font.size();
   file.sha256 = verify::sha256_hex(font);
   EXPECT_TRUE(verify::verify_font(file, font));

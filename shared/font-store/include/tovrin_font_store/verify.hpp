@@ -21,7 +21,8 @@ struct VerifyError {
 // SHA-256 as 64 lowercase hexadecimal digits.
 std::string sha256_hex(std::string_view bytes);
 
-// A TrueType or OpenType font or collection whose every face has a name table and outlines.
+// A TrueType or OpenType font or collection whose every face has a name table and outlines or colour
+// bitmaps, and opens with a glyph that loads.
 bool is_font(std::string_view bytes);
 
 std::expected<void, VerifyError> verify_font(const index::FontFile& file, std::string_view bytes);

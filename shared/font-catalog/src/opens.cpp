@@ -1,0 +1,133 @@
+#include "tovrin_font_catalog/scan.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace tovrin_font_catalog::scan {
+namespace opens_detail {
+
+// Glyph 0 and the glyphs of the first few characters are tried: an emoji face's strikes often leave
+// out glyph 0.
+constexpr int MAX_GLYPHS_TRIED = 8;
+
+// One library a thread: a library is not to be used by two threads at once.
+FT_Library library() {
+  struct Held {
+    FT_Library library = nullptr;
+    Held() {
+      if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    }
+    ~Held() {
+      if (library != nullptr) FT_Done_FreeType(library);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+  };
+  thread_local Held held;
+  return held.library;
+}
+
+// Loads a glyph as cheaply as the face allows: outlines unscaled and unhinted, bitmaps by their
+// metrics alone, so that no image of any claimed size is decoded.
+bool loads_a_glyph(FT_Face face) {
+  FT_Int32 flags = FT_LOAD_NO_SCALE;
+  if (!FT_IS_SCALABLE(face)) {
+    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) return false;
+    flags = FT_LOAD_BITMAP_METRICS_ONLY | FT_LOAD_COLOR;
+  }
+  if (FT_Load_Glyph(face, 0, flags) == 0) return true;
+  FT_UInt glyph = 0;
+  FT_ULong code = FT_Get_First_Char(face, &glyph);
+  for (int tried = 1; glyph != 0 && tried < MAX_GLYPHS_TRIED; ++tried) {
+    if (FT_Load_Glyph(face, glyph, flags) == 0) return true;
+    code = FT_Get_Next_Char(face, code, &glyph);
+  }
+  return false;
+}
+
+bool opens(const FT_Open_Args& args, std::uint32_t index) {
+  FT_Library lib = library();
+  FT_Face face = nullptr;
+  if (lib == nullptr || FT_Open_Face(lib, &args, FT_Long(index), &face) != 0) return false;
+  const bool drawn = loads_a_glyph(face);
+  FT_Done_Face(face);
+  return drawn;
+}
+
+// FreeType reads a face in many small pieces near one another: they are served from a window read
+// ahead of them, so that a small file takes one read.
+constexpr unsigned long WINDOW = 65536;
+
+struct FileSource {
+  int fd;
+  std::uint64_t& budget;
+  std::vector<unsigned char> window;
+  unsigned long window_at = 0;
+};
+
+bool read_at(int fd, unsigned char* into, unsigned long count, unsigned long offset) {
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, into + done, count - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<unsigned long>(n);
+  }
+  return true;
+}
+
+// FreeType's reads of a file, held to the file's read budget. A read of no bytes is a seek.
+unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  auto& source = *static_cast<FileSource*>(stream->descriptor.pointer);
+  if (offset > stream->size) return count == 0 ? 1 : 0;
+  if (count == 0) return 0;
+  count = std::min(count, stream->size - offset);
+  const auto& w = source.window;
+  if (offset >= source.window_at && offset - source.window_at + count <= w.size()) {
+    std::memcpy(buffer, w.data() + (offset - source.window_at), count);
+    return count;
+  }
+  const unsigned long ahead = std::min(std::max(count, WINDOW), stream->size - offset);
+  if (ahead > source.budget) return 0;
+  source.budget -= ahead;
+  if (count >= WINDOW) return read_at(source.fd, buffer, count, offset) ? count : 0;
+  source.window.resize(ahead);
+  source.window_at = offset;
+  if (!read_at(source.fd, source.window.data(), ahead, offset)) {
+    source.window.clear();
+    return 0;
+  }
+  std::memcpy(buffer, source.window.data(), count);
+  return count;
+}
+
+}  // namespace opens_detail
+
+bool face_opens(std::string_view bytes, std::uint32_t index) {
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_MEMORY;
+  args.memory_base = reinterpret_cast<const FT_Byte*>(bytes.data());
+  args.memory_size = FT_Long(bytes.size());
+  return opens_detail::opens(args, index);
+}
+
+bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget) {
+  opens_detail::FileSource source{fd, budget, {}, 0};
+  FT_StreamRec stream{};
+  stream.size = static_cast<unsigned long>(length);
+  stream.descriptor.pointer = &source;
+  stream.read = opens_detail::read_file;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &stream;
+  return opens_detail::opens(args, index);
+}
+
+}  // namespace tovrin_font_catalog::scan
