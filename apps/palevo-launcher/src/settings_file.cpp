@@ -1,9 +1,5 @@
 #include "palevo_launcher_app/settings_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <system_error>
@@ -19,25 +15,6 @@ namespace palevo_launcher_app::settings_file {
 namespace {
 
 const tovrin_log::Logger LOG{LOG_TARGET};
-
-std::optional<std::string> read_all(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
 
 }  // namespace
 
@@ -60,9 +37,11 @@ std::optional<std::filesystem::path> path() {
 
 RonFile RonFile::read(const std::filesystem::path& path) {
   RonFile file;
-  auto text = read_all(path);
-  if (!text || !tovrin_i18n::utf8::valid(*text)) return file;
-  auto entries = gui::read_storage_text(*text);
+  auto text = gui::read_storage_file(path);
+  if (text && (!*text || !tovrin_i18n::utf8::valid(**text))) return file;
+  // Anything standing there that cannot be a storage file is kept aside as a malformed one is.
+  std::expected<std::map<std::string, std::string, std::less<>>, gui::StorageError> entries =
+      text ? gui::read_storage_text(**text) : std::unexpected(std::move(text.error()));
   if (!entries) {
     LOG.warn("{}: {}", path.string(), entries.error().message);
     gui::keep_malformed_aside(path);

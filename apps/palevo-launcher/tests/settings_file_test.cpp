@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <tovrin_test_support/log_capture.hpp>
 
+#include <sys/stat.h>
+
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <tovrin_log/log.hpp>
@@ -14,6 +17,13 @@ using tovrin_test_support::read_file;
 using tovrin_test_support::TempDir;
 
 namespace {
+
+// The entry itself, a link not followed.
+ino_t inode(const std::filesystem::path& p) {
+  struct ::stat st{};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_ino;
+}
 
 class SettingsFile : public ::testing::Test {
  protected:
@@ -84,6 +94,30 @@ TEST_F(SettingsFile, MalformedFilesWarnStartEmptyAndAreKeptAside) {
     auto aside = p;
     aside += ".malformed";
     EXPECT_EQ(read_file(aside), c.text);
+  }
+}
+
+// What cannot be a settings file (a FIFO, a link to an endless file, a sparse giant) never holds the
+// start and is never read past the cap: it is handled as a malformed file, moved aside whole.
+TEST_F(SettingsFile, WhatCannotBeASettingsFileIsKeptAsideWithoutWaitingOrReadingItWhole) {
+  for (const auto planted : tovrin_test_support::UNFIT) {
+    SCOPED_TRACE(tovrin_test_support::name(planted));
+    (void)log_.take();
+    TempDir dir;
+    const auto p = dir.path() / "app.ron";
+    tovrin_test_support::plant(p, planted);
+    const auto planted_inode = inode(p);
+    std::optional<sf::RonFile> file;
+    const auto run = tovrin_test_support::watched([&] { file.emplace(sf::RonFile::read(p)); },
+                                                  gui::MAX_STORAGE_BYTES + (1u << 20), std::chrono::seconds(10), p);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, gui::MAX_STORAGE_BYTES + (1u << 20));
+    EXPECT_TRUE(file->entries().empty());
+    ASSERT_FALSE(log_.lines().empty());
+    EXPECT_EQ(log_.lines()[0].level, tovrin_log::Level::Warn);
+    EXPECT_TRUE(log_.lines()[0].message.starts_with(p.string() + ": ")) << log_.lines()[0].message;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(p)));
+    EXPECT_EQ(inode(dir.path() / "app.ron.malformed"), planted_inode) << "renamed, not copied";
   }
 }
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -53,11 +52,14 @@ std::vector<fs::path> subfolders(const fs::path& folder) {
   return out;
 }
 
-// Never waits on a FIFO put in a file's place: anything but a regular file is EINVAL.
-std::optional<std::string> read_whole(const fs::path& p, int& err) {
-  auto bytes = tovrin_atomic::read_regular(p, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+// Never waits on a FIFO put in a file's place: anything but a regular file is EINVAL, more than
+// `limit` bytes EFBIG.
+std::optional<std::string> read_whole(const fs::path& p, std::uint64_t limit, int& err) {
+  auto bytes = tovrin_atomic::read_regular(p, limit, tovrin_atomic::Links::Follow);
   if (!bytes) {
-    err = bytes.error().os_error != 0 ? bytes.error().os_error : EINVAL;
+    err = bytes.error().os_error != 0                                   ? bytes.error().os_error
+          : bytes.error().kind == tovrin_atomic::ErrorKind::FileTooLarge ? EFBIG
+                                                                        : EINVAL;
     return std::nullopt;
   }
   return std::move(*bytes);
@@ -291,14 +293,17 @@ std::expected<InstalledGateway, Error> install_gateway(const fs::path& source, c
   if (::stat(source.c_str(), &src) != 0) return unreadable(errno);
   InstalledGateway result{dest, std::nullopt};
   bool current = false;
+  // Both reads are held to the length the program had: the copy in the user's folder may have been
+  // replaced by anything since it was measured.
+  const auto length = static_cast<std::uint64_t>(src.st_size);
   if (::stat(dest.c_str(), &dst) == 0 && dst.st_size == src.st_size) {
     int e1 = 0, e2 = 0;
-    auto a = read_whole(source, e1), b = read_whole(dest, e2);
+    auto a = read_whole(source, length, e1), b = read_whole(dest, length, e2);
     current = a && b && *a == *b;
   }
   if (!current) {
     int err = 0;
-    auto bytes = read_whole(source, err);
+    auto bytes = read_whole(source, length, err);
     if (!bytes) return unreadable(err);
     std::error_code ec;
     fs::create_directories(dest.parent_path(), ec);

@@ -1,12 +1,11 @@
 #include "palevo_launcher_native/github_budget.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "palevo_launcher_native/hosted_catalog.hpp"
 #include "palevo_launcher_native/paths.hpp"
-#include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
 
@@ -73,8 +72,9 @@ GitHubBudget::GitHubBudget(GitHubBudget&& other) noexcept
 
 GitHubBudget GitHubBudget::load(const std::filesystem::path& path, std::int64_t limit) {
   State state;
-  // Never waits on a FIFO put in the file's place.
-  if (auto bytes = tovrin_atomic::read_regular(path, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow))
+  // Never waits on a FIFO put in the file's place; held to the catalog cache's cap, as the cache
+  // folder's other files are.
+  if (auto bytes = paths::read_file(path, hosted_catalog::CACHE_CAP))
     if (auto s = decode(*bytes)) state = std::move(*s);
   return GitHubBudget(path, limit, std::move(state));
 }

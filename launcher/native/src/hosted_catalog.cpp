@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_core/freshness.hpp>
-#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -91,10 +90,7 @@ std::unordered_map<std::string, std::vector<std::uint8_t>> collect_icons(const c
 }  // namespace
 
 std::optional<std::string> read_capped(const std::filesystem::path& path, std::uint64_t cap) {
-  // Type and size are those of the open file: a FIFO swapped in would hold the read.
-  auto bytes = tovrin_atomic::read_regular(path, cap, tovrin_atomic::Links::Follow);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
+  return paths::read_file(path, cap);
 }
 
 std::optional<Kept> newest_kept(const std::filesystem::path& cache, const std::optional<core::PublicKey>& key) {

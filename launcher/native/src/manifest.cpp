@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "internal/nightly_transaction.hpp"
 #include "palevo_launcher_native/paths.hpp"
+#include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
 #include <tovrin_i18n/utf8.hpp>
@@ -260,25 +262,34 @@ std::expected<std::optional<Record>, Error> record_from_compact(std::string_view
 }
 
 Manifest Manifest::load(const fs::path& file) {
-  // Only a regular file, told by the open file itself: a FIFO put there would hold the read.
-  const auto read = paths::read_file(file);
-  if (!read) return {};
-  const std::string& bytes = *read;
-  auto manifest = parse(bytes);
+  // Only a regular file, told by the open file itself: a FIFO put there would hold the read. The
+  // developer channel's journal holds this file to its metadata cap; past that it is damaged.
+  auto read = tovrin_atomic::read_regular(file, nightly_transaction::MAX_METADATA_BYTES, tovrin_atomic::Links::Follow);
+  if (!read && read.error().kind != tovrin_atomic::ErrorKind::FileTooLarge) return {};
+  std::expected<Manifest, Error> manifest =
+      read ? parse(*read)
+           : std::unexpected(Error(ErrorKind::Unreadable,
+                                   fmt::format("larger than {} bytes", nightly_transaction::MAX_METADATA_BYTES)));
   if (manifest) return std::move(*manifest);
 
-  // A save would replace the damaged file with only what is recorded from now on: keep the
-  // original beside it and carry over every entry that still reads.
+  // A save would replace the damaged file with only what is recorded from now on: it is moved
+  // aside whole (never copied, whatever its length), and every entry that still reads takes its
+  // place, so that those entries outlive this run.
+  Manifest salvaged = read ? salvage(*read) : Manifest{};
   fs::path aside = file;
   aside += ".damaged";
-  auto kept = paths::write_atomic(aside, std::string_view(bytes));
-  auto salvaged = salvage(bytes);
-  if (kept) {
-    LOG.warn("{} is damaged ({}); kept a copy as {} and read {} of its apps", file.string(), manifest.error().message(),
-             aside.string(), salvaged.apps.size());
-  } else {
-    LOG.warn("{} is damaged ({}) and couldn't be copied aside: {}", file.string(), manifest.error().message(),
-             kept.error().message());
+  std::error_code moved;
+  fs::rename(file, aside, moved);
+  if (moved) {
+    LOG.warn("{} is damaged ({}) and couldn't be moved aside: {}", file.string(), manifest.error().message(),
+             moved.message());
+    return salvaged;
+  }
+  LOG.warn("{} is damaged ({}); moved it aside as {} and read {} of its apps", file.string(),
+           manifest.error().message(), aside.string(), salvaged.apps.size());
+  if (!salvaged.apps.empty() || !salvaged.releases.empty()) {
+    if (auto saved = salvaged.save(file); !saved)
+      LOG.warn("couldn't save what was read of {}: {}", file.string(), saved.error().message());
   }
   return salvaged;
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -98,9 +97,9 @@ Paths Paths::for_channel(Paths paths, Channel channel) {
   return paths;
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
+std::optional<std::string> read_file(const fs::path& path, std::uint64_t cap) {
   // Only a regular file, told by the open file itself: a FIFO put in its place never holds the read.
-  auto bytes = tovrin_atomic::read_regular(path, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  auto bytes = tovrin_atomic::read_regular(path, cap, tovrin_atomic::Links::Follow);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }

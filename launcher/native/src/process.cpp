@@ -12,13 +12,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "tovrin_atomic/io.hpp"
 #include "tovrin_log/log.hpp"
+#include "tovrin_update/plist.hpp"
 #include "tovrin_update/process.hpp"
 #include <tovrin_i18n/utf8.hpp>
 
@@ -280,7 +280,7 @@ bool discord_handler_present(const std::vector<fs::path>& folders) {
     for (auto bundle : DISCORD_BUNDLES) {
       // A FIFO put in the bundle would hold the look.
       auto read = tovrin_atomic::read_regular(folder / bundle / "Contents" / "Info.plist",
-                                              std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+                                              tovrin_update::plist::MAX_INFO_PLIST_BYTES, tovrin_atomic::Links::Follow);
       if (!read) continue;
       const std::string& bytes = *read;
       if (!tovrin_i18n::utf8::valid(bytes)) continue;

@@ -6,7 +6,6 @@
 #include <variant>
 
 #include <fmt/format.h>
-#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -154,8 +153,9 @@ GitHubSource::GitHubSource(http::Http http, std::filesystem::path cache_path, En
       path_(std::move(cache_path)),
       endpoints_(std::move(endpoints)),
       now_(now ? std::move(now) : [] { return palevo_launcher_native::now(); }) {
-  // Never waits on a FIFO put in the cache's place.
-  auto text = tovrin_atomic::read_regular(path_, std::numeric_limits<std::uint64_t>::max(), tovrin_atomic::Links::Follow);
+  // Never waits on a FIFO put in the cache's place. The cache holds what the code host answered,
+  // so one answer's cap holds it too.
+  auto text = paths::read_file(path_, http::API_CAP);
   if (!text) return;
   if (auto cache = decode(*text)) cache_ = std::move(*cache);
 }

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "internal/nightly_transaction.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -18,6 +20,15 @@ using tovrin_test_support::read_file;
 using tovrin_test_support::TempDir;
 
 namespace {
+
+constexpr std::uint64_t CAP = palevo_launcher_native::nightly_transaction::MAX_METADATA_BYTES;
+
+// The entry itself, a link not followed.
+ino_t inode(const fs::path& p) {
+  struct ::stat st{};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_ino;
+}
 
 Record dmg_record() {
   return Record{"1.4.0", PackageKind::Dmg, "/Applications/Tovrin Notes.app", 1700000000, {}, false};
@@ -141,12 +152,16 @@ TEST(Manifest, ADamagedFileIsSetAsideAndItsReadableEntriesSurvive) {
       R"("bad": {"version": "1.0.0", "kind": "dmg", "path": "/Applications/Bad.app", "installed_at": 5}},)"
       R"("releases": {"r": {"tag": "v1", "version": "1.0.0", "package": "pkg"}, "broken": {"tag": 1}}})";
   const auto file = dir.write("installed.json", damaged);
+  const auto planted = inode(file);
   auto manifest = Manifest::load(file);
+  // Moved aside whole, not copied; what still reads takes its place and outlives this run.
+  EXPECT_EQ(inode(dir / "installed.json.damaged"), planted);
   EXPECT_EQ(read_file(dir / "installed.json.damaged"), damaged);
-  EXPECT_EQ(read_file(file), damaged) << "loading changes nothing in place";
   ASSERT_EQ(manifest.apps.size(), 1u);
   EXPECT_EQ(manifest.apps.at("good").path, "/Applications/Good.app");
   ASSERT_EQ(manifest.releases.size(), 1u);
+  EXPECT_EQ(Manifest::load(file), manifest);
+  EXPECT_EQ(read_file(dir / "installed.json.damaged"), damaged) << "a readable file sets nothing aside";
 
   manifest.apps["new"] = dmg_record();
   ASSERT_TRUE(manifest.save(file));
@@ -155,10 +170,34 @@ TEST(Manifest, ADamagedFileIsSetAsideAndItsReadableEntriesSurvive) {
   EXPECT_TRUE(again.apps.contains("good"));
   EXPECT_EQ(read_file(dir / "installed.json.damaged"), damaged);
 
-  // Not JSON at all: nothing can be read, and the bytes are still kept aside.
+  // Not JSON at all: nothing can be read, the bytes are kept aside, and nothing takes their place.
   const auto garbled = dir.write("garbled/installed.json", "{\"apps\": {\"a\": {\"version\":");
   EXPECT_EQ(Manifest::load(garbled), Manifest{});
   EXPECT_EQ(read_file(dir / "garbled/installed.json.damaged"), "{\"apps\": {\"a\": {\"version\":");
+  EXPECT_FALSE(fs::exists(garbled));
+}
+
+TEST(Manifest, AFileTooLargeToReadWholeIsRefusedQuicklyAndMovedAsideUnread) {
+  for (const auto kind : tovrin_test_support::OVERSIZED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    TempDir dir;
+    const auto file = dir / "data/installed.json";
+    tovrin_test_support::plant(file, kind);
+    const auto planted = inode(file);
+    Manifest manifest{{{"kept", dmg_record()}}, {}};
+    const auto run = tovrin_test_support::watched([&] { manifest = Manifest::load(file); },
+                                                  CAP + (1u << 20), std::chrono::seconds(30));
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, CAP + (1u << 20));
+    EXPECT_EQ(manifest, Manifest{});
+    // The same entry, renamed: nothing was copied or written.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    EXPECT_EQ(inode(dir / "data/installed.json.damaged"), planted);
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir / "data")) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{dir / "data/installed.json.damaged"});
+    EXPECT_EQ(Manifest::load(file), Manifest{});
+  }
 }
 
 TEST(Manifest, SaveRefusesPathsThatAreNotText) {

@@ -5,11 +5,19 @@
 #include <atomic>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "palevo_launcher_native/backend.hpp"
+#include "palevo_launcher_native/feed_throttle.hpp"
+#include "palevo_launcher_native/github_budget.hpp"
+#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/source.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace paths_test {
@@ -188,6 +196,57 @@ TEST(WriteAtomic, ConcurrentWritersEachLeaveAWholeFile) {
   const auto final_text = read_file(target);
   EXPECT_TRUE(final_text == a || final_text == b);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// The cache folder's files read at start: one too large to read whole is refused after at most its
+// cap, the reader starts from its defaults, and the file is left as it was.
+TEST(ReadFile, TheCacheFilesReadAtStartRefuseOnesTooLargeToReadWhole) {
+  namespace native = palevo_launcher_native;
+  using tovrin_test_support::Unfit;
+  struct Case {
+    const char* file;
+    std::uint64_t cap;
+    std::function<bool(const fs::path&)> defaults;  // reads the file at the path; gave the defaults
+  };
+  const Case cases[] = {
+      {"feed.json", native::hosted_catalog::CACHE_CAP,
+       [](const fs::path& p) { return !native::backend::load_feed(p.parent_path(), std::nullopt); }},
+      {"feed-throttle.json", native::hosted_catalog::CACHE_CAP,
+       [](const fs::path& p) {
+         return native::feed_throttle::FeedThrottle::load(p, 0).saved() == native::feed_throttle::Saved{};
+       }},
+      {"github-budget.json", native::hosted_catalog::CACHE_CAP,
+       [](const fs::path& p) {
+         return native::github_budget::GitHubBudget::load(p, 60).state() == native::github_budget::State{};
+       }},
+      {"releases.json", native::http::API_CAP,
+       [](const fs::path& p) {
+         return native::source::GitHubSource(native::http::Http::create(), p).snapshot() ==
+                native::source::CacheFile{};
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const auto kind : tovrin_test_support::OVERSIZED) {
+      SCOPED_TRACE(fmt::format("{}: {}", c.file, tovrin_test_support::name(kind)));
+      TempDir dir;
+      const auto file = dir / c.file;
+      tovrin_test_support::plant(file, kind);
+      bool defaults = false;
+      const auto run = tovrin_test_support::watched([&] { defaults = c.defaults(file); }, c.cap + (1u << 20),
+                                                    std::chrono::seconds(30));
+      ASSERT_TRUE(run.returned);
+      EXPECT_LE(run.bytes_read, c.cap + (1u << 20));
+      if (kind == Unfit::PagemapLink) {
+        EXPECT_GT(run.bytes_read, 0u) << "the file was read";
+      }
+      EXPECT_TRUE(defaults);
+      EXPECT_EQ(fs::symlink_status(file).type(),
+                kind == Unfit::PagemapLink ? fs::file_type::symlink : fs::file_type::regular);
+      if (kind == Unfit::Sparse) {
+        EXPECT_EQ(fs::file_size(file), tovrin_test_support::SPARSE_BYTES);
+      }
+    }
+  }
 }
 
 TEST(WriteAtomic, RelativeTargetsLandBesideTheCurrentFolder) {

@@ -16,6 +16,7 @@
 
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_update/plist.hpp"
 
 extern char** environ;
 
@@ -282,6 +283,21 @@ TEST(Opening, DiscordDetectionReadsTheFirstRegisteredBundle) {
   fs::create_directories(system / "Discord.app/Contents");
   ASSERT_EQ(::mkfifo((system / "Discord.app/Contents/Info.plist").c_str(), 0600), 0);
   EXPECT_FALSE(discord_handler_present(folders));
+  fs::remove(system / "Discord.app/Contents/Info.plist");
+  // One too large to read whole is passed over after at most its cap, and the next bundle is read.
+  constexpr std::uint64_t CAP = tovrin_update::plist::MAX_INFO_PLIST_BYTES;
+  for (const auto kind : tovrin_test_support::OVERSIZED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    tovrin_test_support::plant(system / "Discord.app/Contents/Info.plist", kind);
+    plist(system / "Discord PTB.app", "<string>discord</string>");
+    bool found = false;
+    const auto run =
+        tovrin_test_support::watched([&] { found = discord_handler_present(folders); }, CAP + (1u << 20), 30s);
+    EXPECT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, CAP + (1u << 20));
+    EXPECT_TRUE(found);
+    fs::remove_all(system / "Discord PTB.app");
+  }
   fs::remove(system / "Discord.app/Contents/Info.plist");
 
   plist(system / "Discord.app", "<dict><string>https</string></dict>");

@@ -44,19 +44,6 @@ std::string sdl_error(std::string_view what) {
   return fmt::format("{}: {}", what, (e != nullptr && *e != '\0') ? e : "unknown error");
 }
 
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::nullopt;
-  std::string out;
-  char buf[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
-  return out;
-}
-
 SDL_SystemCursor system_cursor(gui::CursorIcon icon) {
   using gui::CursorIcon;
   switch (icon) {
@@ -271,11 +258,16 @@ void set_window_class(std::string_view app_id) {
 }
 
 gui::FileStorage open_storage(const std::filesystem::path& path) {
-  if (auto text = read_text(path)) {
-    if (auto entries = gui::read_storage_text(*text); !entries) {
-      LOG.warn("{}: {}", path.string(), entries.error().message);
-      gui::keep_malformed_aside(path);
-    }
+  auto text = gui::read_storage_file(path);
+  std::optional<gui::StorageError> unfit;
+  if (!text) {
+    unfit = std::move(text.error());
+  } else if (*text) {
+    if (auto entries = gui::read_storage_text(**text); !entries) unfit = std::move(entries.error());
+  }
+  if (unfit) {
+    LOG.warn("{}: {}", path.string(), unfit->message);
+    gui::keep_malformed_aside(path);
   }
   return gui::FileStorage::open(path);
 }

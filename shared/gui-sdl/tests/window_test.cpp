@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <gui/fonts.hpp>
@@ -757,6 +759,29 @@ TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWitho
   auto storage = gui_sdl::open_storage(dir.path() / "app.ron");
   EXPECT_EQ(storage.get_string("ok"), "yes");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "app.ron.malformed"));
+}
+
+// What cannot be a storage file never holds the window's start and is never read past the cap: it is
+// kept aside whole, as a malformed file is, and the run starts from empty storage.
+TEST(OpenStorage, WhatCannotBeAStorageFileIsMovedAsideWithoutWaitingOrReadingItWhole) {
+  for (const auto planted : tovrin_test_support::UNFIT) {
+    SCOPED_TRACE(tovrin_test_support::name(planted));
+    tovrin_test_support::TempDir dir;
+    const auto path = dir.path() / "app.ron";
+    tovrin_test_support::plant(path, planted);
+    struct ::stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    std::optional<gui::FileStorage> storage;
+    const auto run = tovrin_test_support::watched([&] { storage.emplace(gui_sdl::open_storage(path)); },
+                                                  gui::MAX_STORAGE_BYTES + (1u << 20), 10s, path);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, gui::MAX_STORAGE_BYTES + (1u << 20));
+    EXPECT_TRUE(storage->entries().empty());
+    struct ::stat aside {};
+    ASSERT_EQ(::lstat((dir.path() / "app.ron.malformed").c_str(), &aside), 0);
+    EXPECT_EQ(aside.st_ino, before.st_ino) << "renamed, not copied";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+  }
 }
 
 // Asks one command per pass from the driver thread and reports the window's hidden fact.

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include <fmt/format.h>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_notation/notation.hpp>
 
@@ -57,13 +57,30 @@ std::expected<std::map<std::string, std::string, std::less<>>, StorageError> rea
   return out;
 }
 
+std::expected<std::optional<std::string>, StorageError> read_storage_file(const std::filesystem::path& path) {
+  auto text = tovrin_atomic::read_regular(path, MAX_STORAGE_BYTES, tovrin_atomic::Links::Follow);
+  if (text) return std::optional<std::string>(std::move(*text));
+  switch (text.error().kind) {
+    case tovrin_atomic::ErrorKind::FileTooLarge:
+      return std::unexpected(StorageError{fmt::format("the file is larger than {} bytes", MAX_STORAGE_BYTES)});
+    case tovrin_atomic::ErrorKind::InvalidInput: {
+      std::error_code ec;
+      if (std::filesystem::is_directory(path, ec)) return std::optional<std::string>();
+      return std::unexpected(StorageError{"not a regular file"});
+    }
+    default: return std::optional<std::string>();
+  }
+}
+
 FileStorage FileStorage::open(std::filesystem::path path) {
   FileStorage storage(std::move(path));
-  std::ifstream in(storage.path_, std::ios::binary);
-  if (!in) return storage;
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto entries = read_storage_text(text.str());
+  auto text = read_storage_file(storage.path_);
+  if (!text) {
+    STORAGE_LOG.warn("{}: {}", storage.path_.string(), text.error().message);
+    return storage;
+  }
+  if (!*text) return storage;
+  auto entries = read_storage_text(**text);
   if (!entries) {
     STORAGE_LOG.warn("{}: {}", storage.path_.string(), entries.error().message);
     return storage;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,40 @@ TEST(GuiStorage, AMalformedFileIsLoggedAndLeftAloneUntilSomethingIsStored) {
   auto missing = gui::FileStorage::open(dir.path() / "none" / "app.ron");
   EXPECT_TRUE(missing.entries().empty());
   EXPECT_EQ(logs.lines().size(), 1U);  // a missing file is no fault
+}
+
+// Nothing that stands at the path holds the start, and no file is read past the cap: a FIFO, a
+// link to an endless file or a sparse giant is logged as no storage file, starts empty and is left
+// as it was until something is stored.
+TEST(GuiStorage, WhatCannotBeAStorageFileIsLoggedAndStartsEmptyWithoutWaitingOrReadingItWhole) {
+  using tovrin_test_support::Unfit;
+  const std::pair<std::optional<Unfit>, const char*> cases[] = {{Unfit::Fifo, "not a regular file"},
+                                                                {Unfit::PagemapLink, "larger than"},
+                                                                {Unfit::Sparse, "larger than"},
+                                                                {std::nullopt, "line 1"}};  // at the cap: read
+  for (const auto& [planted, reason] : cases) {
+    SCOPED_TRACE(reason);
+    tovrin_test_support::TempDir dir;
+    const auto path = dir.path() / "app.ron";
+    if (planted) {
+      tovrin_test_support::plant(path, *planted);
+    } else {
+      std::filesystem::resize_file(dir.write("app.ron", ""), gui::MAX_STORAGE_BYTES);
+    }
+    const auto type = std::filesystem::symlink_status(path).type();
+    tovrin_test_support::LogCapture logs;
+    std::optional<gui::FileStorage> storage;
+    const auto run = tovrin_test_support::watched([&] { storage.emplace(gui::FileStorage::open(path)); },
+                                                  gui::MAX_STORAGE_BYTES + (1u << 20), std::chrono::seconds(10), path);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, gui::MAX_STORAGE_BYTES + (1u << 20));
+    EXPECT_TRUE(storage->entries().empty());
+    const auto lines = logs.texts(": ");
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].rfind("gui::storage: " + path.string() + ": ", 0), 0U);
+    EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << "left as it was";
+  }
 }
 
 TEST(GuiStorage, AFlushThatCannotWriteSaysWhere) {

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -80,6 +84,79 @@ std::uint64_t bytes_read_by_this_thread() {
   while (io >> key >> value)
     if (key == "rchar:") return value;
   throw std::runtime_error("no rchar in /proc/thread-self/io");
+}
+
+const char* name(Unfit kind) {
+  switch (kind) {
+    case Unfit::Fifo: return "a FIFO";
+    case Unfit::PagemapLink: return "a link to /proc/self/pagemap";
+    case Unfit::Sparse: return "a sparse file of 4 GiB";
+  }
+  return "";
+}
+
+void plant(const std::filesystem::path& at, Unfit kind) {
+  std::filesystem::create_directories(at.parent_path());
+  std::filesystem::remove(at);
+  switch (kind) {
+    case Unfit::Fifo:
+      if (::mkfifo(at.c_str(), 0600) != 0) throw std::runtime_error("cannot make a FIFO at " + at.string());
+      break;
+    case Unfit::PagemapLink: std::filesystem::create_symlink("/proc/self/pagemap", at); break;
+    case Unfit::Sparse:
+      std::ofstream(at, std::ios::binary).close();
+      std::filesystem::resize_file(at, SPARSE_BYTES);
+      break;
+  }
+}
+
+namespace {
+
+std::uint64_t bytes_read_by_thread(pid_t tid) {
+  std::ifstream io("/proc/self/task/" + std::to_string(tid) + "/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+}  // namespace
+
+WatchedRun watched(const std::function<void()>& work, std::uint64_t max_bytes, std::chrono::milliseconds limit,
+                   const std::optional<std::filesystem::path>& fifo) {
+  std::atomic<pid_t> tid{0};
+  std::atomic<std::uint64_t> start{0};
+  std::atomic<bool> done{false};
+  WatchedRun run;
+  std::thread worker([&] {
+    start = bytes_read_by_this_thread();
+    tid = ::gettid();
+    work();
+    run.bytes_read = bytes_read_by_this_thread() - start;
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (const pid_t t = tid; t != 0 && !done) {
+      // A thread that has ended has no counter left; it set `done` before it ended.
+      const std::uint64_t read = bytes_read_by_thread(t);
+      if (read > start + max_bytes && !done) {
+        std::fprintf(stderr, "a reader went on past %llu bytes (%llu read); ending the test program\n",
+                     static_cast<unsigned long long>(max_bytes), static_cast<unsigned long long>(read - start));
+        std::_Exit(1);
+      }
+    }
+  }
+  run.returned = done;
+  std::error_code ec;
+  if (!done && fifo && std::filesystem::symlink_status(*fifo, ec).type() == std::filesystem::file_type::fifo) {
+    const int fd = ::open(fifo->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  }
+  worker.join();
+  return run;
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {

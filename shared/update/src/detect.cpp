@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <set>
 
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 
 #include "text.hpp"
+#include "tovrin_update/plist.hpp"
 
 namespace tovrin_update::self_update {
 
@@ -96,20 +98,12 @@ bool has_app_extension(const fs::path& p) {
 }
 
 std::optional<std::string> bundle_identifier(const fs::path& bundle) {
-  const auto file = bundle / "Contents" / "Info.plist";
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buf[8192];
-  while (bytes.size() <= 16 * 1024 * 1024) {
-    const auto n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  // A FIFO put in the bundle is refused, never waited on; a file past the cap is no property list.
+  const auto bytes = tovrin_atomic::read_regular(bundle / "Contents" / "Info.plist",
+                                                 tovrin_update::plist::MAX_INFO_PLIST_BYTES, tovrin_atomic::Links::Follow);
+  if (!bytes) return std::nullopt;
   plist_t root = nullptr;
-  plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+  plist_from_memory(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &root);
   if (!root) return std::nullopt;
   std::optional<std::string> out;
   if (plist_get_node_type(root) == PLIST_DICT) {

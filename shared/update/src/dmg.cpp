@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <limits>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -407,8 +406,8 @@ std::expected<void, Error> detach_unmounted(const fs::path& image, const tovrin_
 
 std::optional<BundleFacts> read_bundle(const Bundle& app, const fs::path& path) {
   // A FIFO put in the bundle would hold the read.
-  auto bytes = tovrin_atomic::read_regular(path / "Contents" / "Info.plist", std::numeric_limits<std::uint64_t>::max(),
-                                           tovrin_atomic::Links::Follow);
+  auto bytes =
+      tovrin_atomic::read_regular(path / "Contents" / "Info.plist", plist::MAX_INFO_PLIST_BYTES, tovrin_atomic::Links::Follow);
   if (!bytes) return std::nullopt;
   const auto dict = plist::read_dictionary(*bytes);
   if (!dict) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include "tovrin_update/self_update/detect.hpp"
+#include "tovrin_update/plist.hpp"
 
 namespace detect_test {
 
@@ -47,6 +48,25 @@ TEST(CurrentAt, AppBundleOfOurOwnIdentifier) {
   dir.write("Applications/Broken.app/Contents/Info.plist", "<plist><dict><key>");
   const auto broken = dir.write("Applications/Broken.app/Contents/MacOS/x", "");
   EXPECT_EQ(detect::current_at(LAUNCHER, broken, false), std::nullopt);
+  // So does one too large to read whole, told after at most the cap; a FIFO is never waited on.
+  constexpr std::uint64_t CAP = tovrin_update::plist::MAX_INFO_PLIST_BYTES;
+  const auto plist = dir / "Applications/Palevo Launcher.app/Contents/Info.plist";
+  for (const auto kind : tovrin_test_support::OVERSIZED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    tovrin_test_support::plant(plist, kind);
+    std::optional<Install> found;
+    const auto run = tovrin_test_support::watched([&] { found = detect::current_at(LAUNCHER, exe, false); },
+                                                  CAP + (1u << 20), std::chrono::seconds(30));
+    EXPECT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, CAP + (1u << 20));
+    EXPECT_EQ(found, std::nullopt);
+  }
+  tovrin_test_support::plant(plist, tovrin_test_support::Unfit::Fifo);
+  std::optional<Install> found;
+  EXPECT_TRUE(tovrin_test_support::watched([&] { found = detect::current_at(LAUNCHER, exe, false); }, 1u << 20,
+                                           std::chrono::seconds(10), plist)
+                  .returned);
+  EXPECT_EQ(found, std::nullopt);
 }
 
 TEST(CurrentAt, PackageManagersAndTranslocation) {

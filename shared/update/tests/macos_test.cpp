@@ -17,6 +17,7 @@
 #include "tovrin_update/install/dmg.hpp"
 #include "tovrin_update/install/macos.hpp"
 #include "tovrin_update/install/tree.hpp"
+#include "tovrin_update/plist.hpp"
 #include "tovrin_update/process.hpp"
 
 namespace macos_test {
@@ -376,6 +377,18 @@ TEST(DiskImageInstall, ReadBundleTakesTheAppsOwnVersionKeyFirst) {
   ASSERT_TRUE(read && read->version);
   EXPECT_EQ(*read->version, "2.1.0-beta.1");
   EXPECT_FALSE(read_bundle(LAUNCHER, dir / "missing.app"));
+  // One too large to read whole is no bundle of the app's, told after at most the cap.
+  constexpr std::uint64_t CAP = tovrin_update::plist::MAX_INFO_PLIST_BYTES;
+  for (const auto kind : tovrin_test_support::OVERSIZED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    tovrin_test_support::plant(dir / "A.app/Contents/Info.plist", kind);
+    bool read_one = true;
+    const auto run = tovrin_test_support::watched([&] { read_one = read_bundle(LAUNCHER, dir / "A.app").has_value(); },
+                                                  CAP + (1u << 20), std::chrono::seconds(30));
+    EXPECT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, CAP + (1u << 20));
+    EXPECT_FALSE(read_one);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,5 @@
 #include "tovrin_window/store.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <tovrin_atomic/atomic.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
@@ -33,27 +27,16 @@ std::optional<Placement> read_entry(nlohmann::json entry) {
 }  // namespace
 
 Store Store::open(std::filesystem::path path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return Store(std::move(path), LoadState::Writable);
-    LOG.warn("{}: the window placement file cannot be read: {}", path.string(), std::strerror(errno));
+  // A FIFO or device put at the path is refused on the open descriptor, never waited on.
+  auto text = tovrin_atomic::read_regular(path, MAX_FILE_BYTES, tovrin_atomic::Links::Follow);
+  if (!text) {
+    const auto kind = text.error().kind;
+    if (kind == tovrin_atomic::ErrorKind::NotFound || kind == tovrin_atomic::ErrorKind::NotADirectory)
+      return Store(std::move(path), LoadState::Writable);
+    LOG.warn("{}: the window placement file cannot be read: {}", path.string(), text.error().message);
     return Store(std::move(path), LoadState::Unreadable);
   }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      LOG.warn("{}: the window placement file cannot be read: {}", path.string(), std::strerror(errno));
-      ::close(fd);
-      return Store(std::move(path), LoadState::Unreadable);
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  auto doc = tovrin_json::parse(text, {.allow_duplicate_members = false, .max_depth = 128});
+  auto doc = tovrin_json::parse(*text, {.allow_duplicate_members = false, .max_depth = 128});
   const char* problem = nullptr;
   if (!doc) {
     LOG.warn("{}: the window placement file is malformed: {}", path.string(), doc.error().to_string());

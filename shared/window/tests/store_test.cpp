@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 #include <tovrin_test_support/test_support.hpp>
@@ -149,6 +150,35 @@ TEST(PlacementStore, MalformedOrPathlessStoresNeverWrite) {
   pathless.set("main", sample());
   pathless.set("other", sample());
   EXPECT_FALSE(pathless.take_pending());
+}
+
+// A FIFO at the path never holds the open, and no file is read past the cap: either is logged,
+// never written over, and the window opens where it would without a file.
+TEST(PlacementStore, AFileThatCannotBeReadWithoutWaitingOrWhollyIsUnreadable) {
+  using tovrin_test_support::Unfit;
+  for (const auto planted : tovrin_test_support::UNFIT) {
+    SCOPED_TRACE(tovrin_test_support::name(planted));
+    tovrin_test_support::TempDir dir;
+    const auto path = dir.path() / "windows.json";
+    tovrin_test_support::plant(path, planted);
+    const auto type = std::filesystem::symlink_status(path).type();
+    std::optional<Store> store;
+    const auto run = tovrin_test_support::watched(
+        [&] { store.emplace(Store::open(path)); }, tovrin_window::restore::store::MAX_FILE_BYTES + (1u << 20),
+        std::chrono::seconds(10), path);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, tovrin_window::restore::store::MAX_FILE_BYTES + (1u << 20));
+    EXPECT_EQ(store->load_state(), LoadState::Unreadable);
+    EXPECT_FALSE(store->get("main"));
+    store->set("main", sample());
+    auto saved = store->save();
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(*saved);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+    if (planted == Unfit::Sparse) {
+      EXPECT_EQ(std::filesystem::file_size(path), tovrin_test_support::SPARSE_BYTES);
+    }
+  }
 }
 
 TEST(PlacementStore, FailedWriteStaysPendingUntilASaveSucceeds) {

@@ -26,8 +26,9 @@ std::optional<std::filesystem::path> path();
 
 class RonFile : public gui::Storage {
  public:
-  // Never fails: a missing or unreadable file gives an empty map silently; a malformed one is
-  // logged, moved aside so that a later write cannot destroy it, and gives an empty map.
+  // Never fails: a missing or unreadable file gives an empty map silently; a malformed one, and
+  // anything that cannot be a storage file (gui::read_storage_file), is logged, moved aside so that
+  // a later write cannot destroy it, and gives an empty map.
   static RonFile read(const std::filesystem::path& path);
 
   std::optional<std::string> get_string(std::string_view key) const override;

@@ -53,8 +53,9 @@ struct Manifest {
   std::map<std::string, Record> apps;
   std::map<std::string, InstalledRelease> releases;
 
-  // Never fails: what cannot be read is empty. A damaged file is first copied aside
-  // (FILE + ".damaged") and the records in it that can still be read are kept.
+  // Never fails: what cannot be read is empty. A damaged file, or one past the size the install
+  // journal allows, is renamed aside (FILE + ".damaged"), and the records in it that can still be
+  // read are kept and saved in its place.
   static Manifest load(const std::filesystem::path& file);
   [[nodiscard]] std::expected<void, Error> save(const std::filesystem::path& file) const;
 

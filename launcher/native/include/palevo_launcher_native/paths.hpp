@@ -1,6 +1,7 @@
 #pragma once
 // Where the launcher keeps its files, and the writer of its own state files.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -58,8 +59,9 @@ std::optional<std::filesystem::path> portable_root(const std::optional<std::file
 // comes back unchanged.
 std::filesystem::path resolve_existing(const std::filesystem::path& path);
 
-// The whole file; none when it isn't a regular file (a link to one is followed) or can't be read.
-std::optional<std::string> read_file(const std::filesystem::path& path);
+// The whole file; none when it isn't a regular file (a link to one is followed), can't be read, or
+// holds more than `cap` bytes.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::uint64_t cap);
 
 // Replaces the whole file through a temporary file beside it; the result is owner-only and a link
 // at the target is replaced, not followed.

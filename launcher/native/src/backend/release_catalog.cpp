@@ -97,7 +97,7 @@ std::optional<SignedFeedCache> decode_signed_feed_cache(std::string_view text) {
 
 std::optional<Feed> load_feed(const std::filesystem::path& folder,
                               const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
-  const auto text = paths::read_file(folder / FEED_FILE);
+  const auto text = paths::read_file(folder / FEED_FILE, hosted_catalog::CACHE_CAP);
   if (!text) return std::nullopt;
   return verified_feed_cache(*text, key);
 }

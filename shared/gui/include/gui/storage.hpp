@@ -3,6 +3,7 @@
 // the storage file "app.ron": one map of strings in the settings notation. Other users of the file
 // (the application's own settings) share the map under their own keys, which are carried through.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -38,10 +39,19 @@ class MemoryStorage : public Storage {
   std::map<std::string, std::string, std::less<>> entries_;
 };
 
+// Settings and the toolkit's memory come to a few kilobytes; a file past this is no storage file.
+inline constexpr std::uint64_t MAX_STORAGE_BYTES = 16 * 1024 * 1024;
+
+// The storage file's text, read on the opened descriptor from a regular file (a link to one is
+// followed) without waiting on it. None when it is missing, a folder, or cannot be opened or read.
+// A FIFO, a device or anything else, and a file past MAX_STORAGE_BYTES, is an error that says so:
+// no storage file can stand there, and its owner treats it as a malformed one.
+std::expected<std::optional<std::string>, StorageError> read_storage_file(const std::filesystem::path& path);
+
 class FileStorage : public MemoryStorage {
  public:
-  // Reads the file. A missing file starts empty; a file that is not a map of strings is logged
-  // and starts empty, and is left untouched until something is stored.
+  // Reads the file with read_storage_file. A missing file starts empty; a file that is not a map
+  // of strings is logged and starts empty, and is left untouched until something is stored.
   static FileStorage open(std::filesystem::path path);
 
   void set_string(std::string_view key, std::string value) override;

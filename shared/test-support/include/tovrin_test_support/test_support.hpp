@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 #include <utility>
 #include <mutex>
@@ -60,6 +61,29 @@ SessionEnd run_session(const Session& session);
 // Bytes the calling thread has read through system calls so far, from sockets and files alike
 // ("rchar" of /proc/thread-self/io): a test sees whether a file was read a second time.
 std::uint64_t bytes_read_by_this_thread();
+
+// What a reader must refuse without waiting on it or reading it whole: a FIFO, which would hold a
+// blocking open until a writer came; a link to /proc/self/pagemap, which reads on for as long as it
+// is read; and a sparse file of 4 GiB, which costs no disk.
+enum class Unfit { Fifo, PagemapLink, Sparse };
+inline constexpr Unfit UNFIT[] = {Unfit::Fifo, Unfit::PagemapLink, Unfit::Sparse};
+inline constexpr Unfit OVERSIZED[] = {Unfit::PagemapLink, Unfit::Sparse};
+inline constexpr std::uint64_t SPARSE_BYTES = std::uint64_t{1} << 32;
+const char* name(Unfit kind);
+// Plants one at `at`, in place of what was there, making its folder.
+void plant(const std::filesystem::path& at, Unfit kind);
+
+// How a reader ran on a thread of its own.
+struct WatchedRun {
+  bool returned = false;        // within the time it was given
+  std::uint64_t bytes_read = 0;  // by its thread, through system calls
+};
+// Runs `work` on a thread of its own, watched. Past `max_bytes` read, the program ends with a
+// message: a reader without a cap fails as a test rather than by taking the machine's memory.
+// After `limit`, when `fifo` names a FIFO, a writer opens and closes it, which lets a reader held on
+// it go, so the test ends.
+WatchedRun watched(const std::function<void()>& work, std::uint64_t max_bytes, std::chrono::milliseconds limit,
+                   const std::optional<std::filesystem::path>& fifo = std::nullopt);
 
 // Sets an environment variable for the scope and restores the old value after.
 class ScopedEnv {

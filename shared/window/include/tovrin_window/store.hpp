@@ -24,6 +24,9 @@ enum class LoadState : std::uint8_t {
   Unreadable, // the file could not be read at all
 };
 
+// A placement entry takes a few hundred bytes; a file past this is unreadable.
+inline constexpr std::uint64_t MAX_FILE_BYTES = 1'048'576;
+
 struct Pending {
   std::filesystem::path path;
   std::string bytes;
