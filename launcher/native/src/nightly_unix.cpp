@@ -20,6 +20,7 @@
 
 #include "palevo_launcher_core/version.hpp"
 #include "palevo_launcher_native/process.hpp"
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_update/install/macos.hpp>
 #include <tovrin_update/plist.hpp>
@@ -64,24 +65,22 @@ bool under(std::string_view path, const std::string& folder) {
 
 std::string program_name(const Adapter& adapter) { return fs::path(adapter.executable()).filename().string(); }
 
-// Reads at most `limit` bytes, so a file that grew since its size was read is caught.
+// Reads at most `limit` bytes, so a file that grew since its size was read is caught. The type is
+// told again on the opened file: a FIFO put in its place since it was looked at is not waited on.
 Result<std::string> read_bounded(const fs::path& path, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return os_failed(path, errno);
+  const auto file = tovrin_atomic::open_regular(path, tovrin_atomic::Links::Refuse);
+  if (!file) return file.error().os_error != 0 ? os_failed(path, file.error().os_error) : failed(NOT_PLAIN);
   std::string out;
   std::array<char, 65536> buffer{};
   while (out.size() < limit) {
-    const auto n = ::read(fd, buffer.data(), std::min(buffer.size(), limit - out.size()));
+    const auto n = ::read(file->fd(), buffer.data(), std::min(buffer.size(), limit - out.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return os_failed(path, code);
+      return os_failed(path, errno);
     }
     if (n == 0) break;
     out.append(buffer.data(), static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return out;
 }
 

@@ -11,7 +11,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +27,7 @@
 #include <set>
 #include <unordered_map>
 
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_utf8/decode.hpp>
 
@@ -103,32 +103,19 @@ std::shared_ptr<const FontBytes> FontBytes::shared(std::shared_ptr<const std::ve
 }
 
 std::expected<std::shared_ptr<const FontBytes>, std::string> FontBytes::map_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::strerror(errno));
+  // Opened without waiting: a FIFO in a font folder is refused, never blocks the caller.
+  auto file = tovrin_atomic::open_regular(path, tovrin_atomic::Links::Follow);
+  if (!file) return std::unexpected(std::move(file.error().message));
+  const int fd = file->fd();
   struct ::stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return std::unexpected(std::strerror(e));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::unexpected("not a regular file");
-  }
-  if (st.st_size <= 0) {
-    ::close(fd);
-    return std::unexpected("the file is empty");
-  }
+  if (::fstat(fd, &st) != 0) return std::unexpected(std::strerror(errno));
+  if (st.st_size <= 0) return std::unexpected("the file is empty");
   const auto size = static_cast<std::size_t>(st.st_size);
   void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  const int e = errno;
-  if (p == MAP_FAILED) {
-    ::close(fd);
-    return std::unexpected(std::strerror(e));
-  }
+  if (p == MAP_FAILED) return std::unexpected(std::strerror(errno));
   std::shared_ptr<FontBytes> b(new FontBytes());
   if (mapped_guard::guard(p, size)) {
-    ::close(fd);  // the mapping keeps the file
+    // The mapping keeps the file once the descriptor is closed.
     b->mapping_ = p;
     b->view_ = {static_cast<const std::uint8_t*>(p), size};
     return b;
@@ -143,7 +130,6 @@ std::expected<std::shared_ptr<const FontBytes>, std::string> FontBytes::map_file
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   b->owned_.resize(done);
   if (b->owned_.empty()) return std::unexpected("the file is empty");
   b->view_ = b->owned_;

@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "gui/context.hpp"
 #include "gui/storage.hpp"
+#include "gui/storage_aside.hpp"
 
 namespace memory_test {
 
@@ -340,6 +344,51 @@ TEST(GuiStorage, WhatCannotBeAStorageFileIsLoggedAndStartsEmptyWithoutWaitingOrR
     EXPECT_EQ(lines[0].rfind("gui::storage: " + path.string() + ": ", 0), 0U);
     EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
     EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << "left as it was";
+  }
+}
+
+// The copy kept of a file still in use is bounded and never opens what a link points to, which the
+// next save leaves as it is: a link is kept as a link to the same place, a file longer than any
+// storage file is kept up to the cap, and what is no file is not waited on. The file stays in use.
+TEST(GuiStorage, ACopyKeptAsideIsBoundedAndKeepsALinkAsALink) {
+  using tovrin_test_support::Unfit;
+  enum class Kept { Whole, Link, Head, Nothing };
+  const std::pair<std::optional<Unfit>, Kept> cases[] = {{std::nullopt, Kept::Whole},
+                                                         {Unfit::PagemapLink, Kept::Link},
+                                                         {Unfit::Sparse, Kept::Head},
+                                                         {Unfit::Fifo, Kept::Nothing}};
+  const std::string text = "{\"settings\": \"(view:Grid)\", \"toolkit_memory\": \"garbage [(\"}";
+  constexpr std::uint64_t BOUND = gui::MAX_STORAGE_BYTES + (1u << 20);
+  for (const auto& [planted, kept] : cases) {
+    SCOPED_TRACE(planted ? tovrin_test_support::name(*planted) : "a storage file");
+    tovrin_test_support::TempDir dir;
+    const auto path = dir.path() / "app.ron";
+    const auto aside = dir.path() / "app.ron.malformed";
+    if (planted) {
+      tovrin_test_support::plant(path, *planted);
+    } else {
+      dir.write("app.ron", text);
+    }
+    const auto type = std::filesystem::symlink_status(path).type();
+    tovrin_test_support::LogCapture logs;
+    const auto run = tovrin_test_support::watched([&] { gui::keep_malformed_copy(path); }, BOUND,
+                                                  std::chrono::seconds(10), path);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, kept == Kept::Head ? BOUND : std::uint64_t{1} << 20);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << "left in use";
+    const std::string copied = path.string() + ": a copy of the file was kept as " + aside.string();
+    switch (kept) {
+      case Kept::Whole: EXPECT_EQ(tovrin_test_support::read_file(aside), text); break;
+      case Kept::Link: EXPECT_EQ(std::filesystem::read_symlink(aside), "/proc/self/pagemap"); break;
+      case Kept::Head:
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(aside)));
+        EXPECT_EQ(std::filesystem::file_size(aside), gui::MAX_STORAGE_BYTES);
+        break;
+      case Kept::Nothing: EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(aside))); break;
+    }
+    EXPECT_EQ(logs.messages(), std::vector<std::string>{kept == Kept::Nothing
+                                                            ? path.string() + ": cannot keep the malformed file aside: not a regular file"
+                                                            : copied});
   }
 }
 

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <unicode/ubidi.h>
@@ -565,6 +569,26 @@ TEST(MappedFont, ReplacedOrCutShortFilesLeaveTheProcessDrawing) {
   ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
   const auto cut = first_atlas(*upgraded, text);  // reads past the new end of the mapped file
   EXPECT_NE(cut, before);
+}
+
+// What stands in a font's place and is no font file is refused at once, never waited on or read.
+TEST(MappedFont, WhatIsNoFontFileIsRefusedWithoutWaiting) {
+  using tovrin_test_support::Unfit;
+  const std::pair<Unfit, const char*> cases[] = {{Unfit::Fifo, "not a regular file"},
+                                                 {Unfit::PagemapLink, "the file is empty"}};
+  for (const auto& [kind, reason] : cases) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    tovrin_test_support::TempDir dir;
+    const auto path = dir / "face.ttf";
+    tovrin_test_support::plant(path, kind);
+    std::optional<std::expected<std::shared_ptr<const gui::FontBytes>, std::string>> mapped;
+    const auto run = tovrin_test_support::watched([&] { mapped = gui::FontBytes::map_file(path.string()); }, 1u << 20,
+                                                  std::chrono::seconds(10), path);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, 1u << 20);
+    ASSERT_FALSE(*mapped);
+    EXPECT_EQ(mapped->error(), reason);
+  }
 }
 
 // A text too long for one pass comes a paragraph a pass when the budget is spent at once: meanwhile

@@ -1,7 +1,6 @@
 #include "tovrin_update/self_update/detect.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,24 +122,10 @@ std::optional<std::string> bundle_identifier(const fs::path& bundle) {
 
 // The test runner's archive in `folder` lists `executable` as one of its binaries.
 bool test_archive_lists(const fs::path& folder, const fs::path& executable) {
-  const auto file = folder / TEST_ARCHIVE_METADATA;
-  auto st = stat_link(file);
-  if (!st || !S_ISREG(st->st_mode) || static_cast<std::uint64_t>(st->st_size) > METADATA_MAX) return false;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  std::string bytes;
-  char buf[8192];
-  bool failed = false;
-  while (bytes.size() <= METADATA_MAX) {
-    const auto n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failed = true;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (failed || bytes.size() > METADATA_MAX) return false;
-  auto json = tovrin_json::parse(bytes);
+  const auto bytes =
+      tovrin_atomic::read_regular(folder / TEST_ARCHIVE_METADATA, METADATA_MAX, tovrin_atomic::Links::Refuse);
+  if (!bytes) return false;
+  auto json = tovrin_json::parse(*bytes);
   if (!json || !json->is_object()) return false;
   const auto meta = json->find("build-meta");
   if (meta == json->end() || !meta->is_object()) return false;

@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -44,30 +44,16 @@ std::map<std::string, nlohmann::json> to_map(const nlohmann::json& object) {
 
 // Reads the file into a map; the reason tells why when it couldn't.
 ReadResult read_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    if (e == ENOENT) return {ReadStatus::Missing, {}, {}};
-    return {ReadStatus::Unreadable, {}, std::strerror(e)};
-  }
-  std::string bytes;
-  char buf[8192];
-  while (true) {
-    const auto n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return {ReadStatus::Unreadable, {}, std::strerror(e)};
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-    if (bytes.size() > MAX_FILE_BYTES) {
-      ::close(fd);
-      return {ReadStatus::Unreadable, {}, fmt::format("the file is larger than {} bytes", MAX_FILE_BYTES)};
+  auto read = tovrin_atomic::read_regular(path, MAX_FILE_BYTES, tovrin_atomic::Links::Follow);
+  if (!read) {
+    switch (read.error().kind) {
+      case tovrin_atomic::ErrorKind::NotFound: return {ReadStatus::Missing, {}, {}};
+      case tovrin_atomic::ErrorKind::FileTooLarge:
+        return {ReadStatus::Unreadable, {}, fmt::format("the file is larger than {} bytes", MAX_FILE_BYTES)};
+      default: return {ReadStatus::Unreadable, {}, std::move(read.error().message)};
     }
   }
-  ::close(fd);
+  const std::string& bytes = *read;
   if (!tovrin_i18n::utf8::valid(bytes)) return {ReadStatus::Unreadable, {}, "stream did not contain valid UTF-8"};
 
   auto parsed = tovrin_json::parse(bytes);

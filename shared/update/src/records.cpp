@@ -1,6 +1,5 @@
 #include "tovrin_update/self_update/records.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_log/log.hpp>
 
 #include "text.hpp"
@@ -110,23 +110,18 @@ void record_done(const std::filesystem::path& data, std::string_view label) {
 }
 
 std::optional<std::string> read_record(const std::filesystem::path& path) {
-  if (!is_regular_no_follow(path)) return std::nullopt;
-  // O_NOFOLLOW: a link swapped in after the check is not read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return std::nullopt;
+  // A longer record is cut to its head rather than refused, so it is read here and not whole.
+  const auto file = tovrin_atomic::open_regular(path, tovrin_atomic::Links::Refuse);
+  if (!file) return std::nullopt;
   std::string bytes(RECORD_MAX + 1, '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const auto n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    const auto n = ::read(file->fd(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
+    if (n < 0) return std::nullopt;
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   bytes.resize(got);
   const bool cut = got > RECORD_MAX;
   auto textual = tovrin_i18n::utf8::lossy(std::string_view(bytes).substr(0, RECORD_MAX));
@@ -151,17 +146,16 @@ namespace detect {
 
 bool just_updated_to(const paths::Paths& paths, const release::Release& release, const Clock& clock) {
   const auto file = paths.data / "self-update.txt";
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const auto opened = tovrin_atomic::open_regular(file, tovrin_atomic::Links::Follow);
+  if (!opened) return false;
   std::string bytes;
   char buf[4096];
   while (bytes.size() <= 64 * 1024) {
-    const auto n = ::read(fd, buf, sizeof buf);
+    const auto n = ::read(opened->fd(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   if (!tovrin_i18n::utf8::valid(bytes)) return false;
   const auto lines = text::lines(bytes);
   if (lines.size() < 2 || lines[0] != release.tag) return false;

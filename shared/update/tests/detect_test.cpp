@@ -135,6 +135,15 @@ TEST(CurrentAt, DevelopmentBuildsUnlessOverridden) {
   EXPECT_TRUE(detect::current_at(LAUNCHER, d.write("big/palevo-launcher", "x"), false));
   d.write("fits/Testing/archive-metadata.json", archive + std::string(1'048'576 - archive.size(), ' '));
   EXPECT_FALSE(detect::current_at(LAUNCHER, d.write("fits/palevo-launcher", "x"), false));
+  // A FIFO in the archive's place is not waited on.
+  const auto fifo = d / "fifo" / "Testing" / "archive-metadata.json";
+  tovrin_test_support::plant(fifo, tovrin_test_support::Unfit::Fifo);
+  const auto in_fifo = d.write("fifo/palevo-launcher", "x");
+  std::optional<Install> found;
+  EXPECT_TRUE(tovrin_test_support::watched([&] { found = detect::current_at(LAUNCHER, in_fifo, false); }, 1u << 20,
+                                           std::chrono::seconds(10), fifo)
+                  .returned);
+  EXPECT_TRUE(found);
 }
 
 TEST(Current, TheRunningTestIsADevelopmentBuild) {

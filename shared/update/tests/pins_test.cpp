@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -99,6 +101,38 @@ TEST(PinsLoad, OversizedFileIsRefusedUnread) {
   EXPECT_THAT(log.messages(), testing::ElementsAre(fmt::format(
                                   "couldn't read {} (the file is larger than {} bytes); every app follows stable releases",
                                   path.string(), MAX_FILE_BYTES)));
+}
+
+// What cannot be a pins file neither holds the thread nor is read past the cap: it loads as an
+// unreadable file does, and a save puts a file of its own in its place.
+TEST(PinsLoad, WhatCannotBeAPinsFileIsUnreadableWithoutWaitingOrReadingItWhole) {
+  const std::pair<tovrin_test_support::Unfit, const char*> cases[] = {
+      {tovrin_test_support::Unfit::Fifo, "not a regular file"},
+      {tovrin_test_support::Unfit::PagemapLink, "the file is larger than"},
+      {tovrin_test_support::Unfit::Sparse, "the file is larger than"}};
+  constexpr std::uint64_t BOUND = MAX_FILE_BYTES + (1u << 20);
+  for (const auto& [kind, reason] : cases) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    TempDir dir;
+    const auto path = dir / "versions.json";
+    tovrin_test_support::plant(path, kind);
+    tovrin_test_support::LogCapture log;
+    std::optional<Pins> pins;
+    auto run = tovrin_test_support::watched([&] { pins = Pins::load(path); }, BOUND, std::chrono::seconds(10), path);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, BOUND);
+    EXPECT_TRUE(pins->entries().empty());
+    const auto lines = log.messages();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], testing::StartsWith(fmt::format("couldn't read {} ({}", path.string(), reason)));
+    EXPECT_THAT(lines[0], testing::EndsWith("; every app follows stable releases"));
+    pins->set("a", Nightly{});
+    std::expected<void, Error> saved;
+    run = tovrin_test_support::watched([&] { saved = pins->save(path); }, BOUND, std::chrono::seconds(10), path);
+    ASSERT_TRUE(run.returned);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(read_file(path), "{\n  \"apps\": {\n    \"a\": \"Nightly\"\n  }\n}");
+  }
 }
 
 TEST(PinsTracks, OnlyValidChoices) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -122,6 +124,36 @@ TEST(FailureRecord, ReadOnceShortenedAndNeverThroughALink) {
   fs::create_symlink(target, file);
   EXPECT_EQ(helper::take_failure(p), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(file));
+}
+
+// Neither record holds the thread when something that is no record stands in its place: the
+// update record then tells of no update, the failure record of no failure, and neither is read past
+// what a record can be.
+TEST(SelfUpdateRecord, WhatCannotBeARecordIsNoneWithoutWaitingOrReadingItWhole) {
+  constexpr std::uint64_t BOUND = 1u << 20;
+  for (const auto kind : tovrin_test_support::UNFIT) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    TempDir dir;
+    const paths::Paths p{dir.path(), dir / "cache"};
+    const auto record = dir / "self-update.txt";
+    tovrin_test_support::plant(record, kind);
+    bool updated = true;
+    auto run = tovrin_test_support::watched([&] { updated = detect::just_updated_to(p, rel("v1"), at(NOW)); }, BOUND,
+                                            std::chrono::seconds(10), record);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, BOUND);
+    EXPECT_FALSE(updated);
+
+    const auto failure = dir / "logs" / "self-update-error.txt";
+    tovrin_test_support::plant(failure, kind);
+    std::optional<std::string> taken = "";
+    run = tovrin_test_support::watched([&] { taken = helper::take_failure(p); }, BOUND, std::chrono::seconds(10),
+                                       failure);
+    ASSERT_TRUE(run.returned);
+    EXPECT_LE(run.bytes_read, BOUND);
+    EXPECT_EQ(taken, kind == tovrin_test_support::Unfit::Sparse ? std::optional(std::string(4096, '\0') + "\xE2\x80\xA6")
+                                                              : std::nullopt);
+  }
 }
 
 TEST(Restart, RelaunchWaitsForTheOldProcessThenStartsTheNewOne) {
