@@ -47,7 +47,7 @@ TEST(PackageFormats, EachKindsRowInTheListsOrder) {
     const auto& f = formats::of(r.kind);
     EXPECT_EQ(all[i].kind, r.kind) << i;
     EXPECT_EQ(f.origin, r.origin) << i;
-    EXPECT_EQ(f.origin_label, r.installer) << i;
+    EXPECT_EQ(f.installer, r.installer) << i;
     EXPECT_EQ(f.chosen_folder, r.chosen_folder) << i;
     EXPECT_EQ(f.quit_first, r.quit_first) << i;
     EXPECT_EQ(f.kept_by_record, r.kept_by_record) << i;

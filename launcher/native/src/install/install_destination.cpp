@@ -68,9 +68,9 @@ std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::Tovrin
   if (current.origin == Origin::LauncherRecord) return package_formats::to_trash(app, current, home);
   if (const package_formats::PackageFormat* format = package_formats::of_origin(current.origin)) {
     if (const auto remove = package_formats::code_of(*format).remove) return remove(app, current, home);
-    if (!format->origin_label.empty())
+    if (!format->installer.empty())
       return std::unexpected(
-          Error(ErrorKind::ManagedElsewhere, fmt::format("{} can't be removed from here", format->origin_label)));
+          Error(ErrorKind::ManagedElsewhere, fmt::format("{} can't be removed from here", format->installer)));
   }
   return std::unexpected(
       Error(ErrorKind::Outside,

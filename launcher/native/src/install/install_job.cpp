@@ -13,7 +13,6 @@
 #include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/self_update.hpp"
 #include "tovrin_log/log.hpp"
-#include "tovrin_update/platform.hpp"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +27,7 @@ constexpr std::string_view NO_PRIVATE_CONTEXT =
     "The nightly install has no private portable context. No installed copy or data was changed.";
 
 std::string_view kind_label(PackageKind kind) {
-  return tovrin_update::platform::display(kind);
+  return palevo_launcher_core::platform::label(kind);
 }
 
 std::unexpected<JobError> fail(JobKind kind, std::string message) {
