@@ -9,13 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "palevo_launcher_native/package_formats.hpp"
+#include <tovrin_platform_names/formats.hpp>
+
+#include "internal/format.hpp"
 
 namespace package_formats_test {
 
 namespace {
 
-namespace formats = palevo_launcher_native::package_formats;
+namespace formats = tovrin_platform_names;
 using formats::Origin;
 using formats::Os;
 using formats::PackageKind;
@@ -40,12 +42,11 @@ TEST(PackageFormats, EachKindsRowInTheListsOrder) {
       {K::Flatpak, Origin::Flatpak, "Flatpak", false, false, false, false, false},
       {K::TarGz, Origin::Outside, "", false, false, false, false, true},
   };
-  const auto all = formats::all();
-  ASSERT_EQ(all.size(), std::size(rows));
+  ASSERT_EQ(std::size(formats::FORMATS), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const Row& r = rows[i];
-    const auto& f = formats::of(r.kind);
-    EXPECT_EQ(all[i].kind, r.kind) << i;
+    const auto& f = formats::format_of(r.kind);
+    EXPECT_EQ(formats::FORMATS[i].kind, r.kind) << i;
     EXPECT_EQ(f.origin, r.origin) << i;
     EXPECT_EQ(f.installer, r.installer) << i;
     EXPECT_EQ(f.chosen_folder, r.chosen_folder) << i;
@@ -54,10 +55,12 @@ TEST(PackageFormats, EachKindsRowInTheListsOrder) {
     EXPECT_EQ(f.arch_package, r.arch_package) << i;
     EXPECT_EQ(f.program_folder, r.program_folder) << i;
     if (r.origin) {
-      EXPECT_EQ(formats::of_origin(*r.origin), &f) << i;
+      EXPECT_EQ(formats::format_found_as(*r.origin), &f) << i;
+      EXPECT_EQ(palevo_launcher_native::package_formats::of_origin(*r.origin).facts(), &f) << i;
     }
   }
-  EXPECT_EQ(formats::of_origin(Origin::LauncherRecord), nullptr);
+  EXPECT_EQ(formats::format_found_as(Origin::LauncherRecord), nullptr);
+  EXPECT_EQ(palevo_launcher_native::package_formats::of_origin(Origin::LauncherRecord).facts(), nullptr);
 }
 
 TEST(PackageFormats, RunningCopiesThatMustQuitFirst) {
@@ -69,9 +72,9 @@ TEST(PackageFormats, RunningCopiesThatMustQuitFirst) {
 }
 
 TEST(PackageFormats, TheOrdersTheRoadsTry) {
-  EXPECT_EQ(formats::installable_kinds(), std::vector{K::Dmg});
-  const auto preference = formats::developer_preference();
-  EXPECT_EQ(std::vector(preference.begin(), preference.end()),
+  EXPECT_EQ(palevo_launcher_native::package_formats::installable_kinds(), std::vector{K::Dmg});
+  const auto& preference = formats::DEVELOPER_PREFERENCE;
+  EXPECT_EQ(std::vector(std::begin(preference), std::end(preference)),
             (std::vector{K::Flatpak, K::Deb, K::Rpm, K::ArchPkg, K::AppImage, K::TarGz, K::PortableZip}));
 }
 
@@ -95,7 +98,7 @@ TEST(PackageFormats, DeveloperBuildsPerSystem) {
       {Os::Linux, K::TarGz, "tar_gz", "linux-x86_64-nightly.tar.gz", true, ""},
   };
   for (const Os os : {Os::Windows, Os::MacOs, Os::Linux, Os::FreeBsd}) {
-    for (const auto& format : formats::all()) {
+    for (const auto& format : formats::FORMATS) {
       const Build* want = nullptr;
       for (const Build& b : builds)
         if (b.os == os && b.kind == format.kind) want = &b;
