@@ -21,10 +21,10 @@
 #include "backend/nightly_select.hpp"
 #include "internal/install_job.hpp"
 #include "internal/install_nightly.hpp"
-#include "internal/nightly_fs.hpp"
+#include "nightly/fs.hpp"
 #include "palevo_launcher_native/nightly_lookup.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "internal/nightly_unix.hpp"
+#include "nightly/unix.hpp"
 
 namespace palevo_launcher_native::backend {
 

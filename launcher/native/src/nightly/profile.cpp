@@ -11,7 +11,7 @@
 #include <tovrin_platform_names/formats.hpp>
 #include <tovrin_update/http.hpp>
 
-#include "internal/nightly_unix.hpp"
+#include "nightly/unix.hpp"
 
 namespace palevo_launcher_native::nightly_profile {
 
