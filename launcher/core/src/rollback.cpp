@@ -14,7 +14,9 @@ std::optional<RestorePoint> restore_point(const std::vector<release::Release>& r
   }
   const auto newest = release::choose_version_with_policy(releases, protocol::Stable{}, false);
   if (!newest || newest->tag != target.tag) return std::nullopt;
-  if (!have.pre.empty() || no_fallback || installed.origin != status::Origin::WindowsInstaller) return std::nullopt;
+  // Only an installer that runs over the copy may stand in a pre-release of its version.
+  const auto* format = tovrin_platform_names::format_found_as(installed.origin);
+  if (!have.pre.empty() || no_fallback || format == nullptr || !format->restore_point) return std::nullopt;
   const release::Release* best = nullptr;
   for (const release::Release& r : releases) {
     if (release::is_nightly(r) || !r.version || r.version->pre.empty()) continue;

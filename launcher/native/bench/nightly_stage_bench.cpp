@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "internal/nightly_transaction.hpp"
+#include "nightly/transaction.hpp"
 
 extern "C" int __real_fsync(int fd);
 namespace {

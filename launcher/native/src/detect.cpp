@@ -9,9 +9,8 @@
 #include <fmt/format.h>
 
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_platform_names/formats.hpp>
 #include <tovrin_update/install/dmg.hpp>
-
-#include "palevo_launcher_native/package_formats.hpp"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +50,7 @@ std::optional<Installed> detect(const TovrinApp& app, const manifest::Manifest& 
   std::error_code ec;
   if (!fs::exists(fs::status(record.path, ec))) return macos::detect(app, roots);
   // A recorded bundle is read from the bundle itself.
-  if (package_formats::of(record.kind).origin == palevo_launcher_core::status::Origin::AppBundle) {
+  if (tovrin_platform_names::format_of(record.kind).origin == palevo_launcher_core::status::Origin::AppBundle) {
     if (auto state = macos::read_bundle(app, record.path)) return state;
     return macos::detect(app, roots);
   }

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "internal/transport.hpp"
+#include "internal/http.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_update/http.hpp"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "internal/format_code.hpp"
+#include "internal/format.hpp"
 #include "palevo_launcher_native/process.hpp"
 
 namespace palevo_launcher_native::install {
@@ -98,33 +98,13 @@ std::optional<std::string> managed_elsewhere(const palevo_launcher_core::catalog
 std::optional<std::string> managed_elsewhere(const palevo_launcher_core::catalog::TovrinApp& app,
                                              const palevo_launcher_core::status::Installed& installed,
                                              bool override_hints, const std::optional<std::string>& search_path) {
-  using palevo_launcher_core::status::Origin;
-  switch (installed.origin) {
-    case Origin::Flatpak:
-      if (!installed.updates_held || override_hints) return std::nullopt;
-      return fmt::format("{} was installed from a Flatpak repository. Update it with flatpak update {} {}", app.name,
-                         packages::flatpak_scope(installed.package_id),
-                         installed.package_name.value_or(app.bundle_id()));
-    case Origin::Outside:
-      return fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.",
-                         app.name);
-    case Origin::ArchPackage: {
-      if (override_hints || installed.package_name == app.bundle_id()) return std::nullopt;
-      std::string package = installed.package_name.value_or(std::string(app.id));
-      std::optional<std::string> repository;
-      if (auto pacman = which("pacman", search_path)) repository = pacman_repository(*pacman, package);
-      return pacman_update_hint(app, package, repository, search_path);
-    }
-    default: return std::nullopt;
-  }
+  return package_formats::of_origin(installed.origin).hint(app, installed, override_hints, search_path);
 }
 
 bool is_managed_elsewhere(const palevo_launcher_core::catalog::TovrinApp& app,
                           const palevo_launcher_core::status::Installed& installed) {
-  if (installed.origin == palevo_launcher_core::status::Origin::Outside) return true;
-  const package_formats::PackageFormat* format = package_formats::of_origin(installed.origin);
-  const auto held = format ? package_formats::code_of(*format).held_elsewhere : nullptr;
-  return held && held(app, installed);
+  const package_formats::Format format = package_formats::of_origin(installed.origin);
+  return (format.facts() != nullptr && format.facts()->outside) || format.held_elsewhere(app, installed);
 }
 
 }  // namespace palevo_launcher_native::install

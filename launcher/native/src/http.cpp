@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 #include <tovrin_transport/transport.hpp>
 
-#include "internal/transport.hpp"
+#include "internal/http.hpp"
 #include "palevo_launcher_core/time.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "internal/nightly_unix.hpp"
+#include "nightly/unix.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace nightly_bundle {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "nightly_bundle.hpp"
-#include "internal/nightly_transaction.hpp"
+#include "nightly/transaction.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace nightly_test {

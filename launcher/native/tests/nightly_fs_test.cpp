@@ -1,4 +1,4 @@
-#include "internal/nightly_fs.hpp"
+#include "nightly/fs.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "internal/nightly_unix.hpp"
+#include "nightly/unix.hpp"
 
 #include <sys/stat.h>
 

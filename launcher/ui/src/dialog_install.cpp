@@ -1,7 +1,12 @@
 // Where new installs go: the settings' install pages with their folder field, and the install,
 // replace and uninstall confirmations.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -18,6 +23,7 @@
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/dialog_sizes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/install_target.hpp"
 #include "palevo_launcher_ui/settings_dialog.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "widgets/support.hpp"
@@ -57,6 +63,20 @@ std::optional<std::optional<PackageKind>> install_kinds_combo(gui::Ui& ui, std::
                        });
   settings_dialog::combo_node(ui, out.response, closed, label);
   return picked;
+}
+
+// The kinds "Install new apps as" offers on `os`, after an "Auto" entry when `automatic`.
+struct OfferedKinds {
+  std::array<std::optional<PackageKind>, tovrin_platform_names::KIND_COUNT + 1> kinds{};
+  std::size_t size = 0;
+  std::span<const std::optional<PackageKind>> view() const { return {kinds.data(), size}; }
+};
+
+OfferedKinds offered_kinds(Os os, bool automatic) {
+  OfferedKinds offered;
+  if (automatic) offered.kinds[offered.size++] = std::nullopt;
+  for (const PackageKind kind : install_target::choice_kinds(os)) offered.kinds[offered.size++] = kind;
+  return offered;
 }
 
 // A line of plain text, read as a label.
@@ -134,13 +154,13 @@ void LauncherUi::settings_install(gui::Ui& ui, Host& host) {
 
 void LauncherUi::windows_kinds(gui::Ui& ui) {
   auto& kinds = settings.preferred_kinds;
-  PackageKind shown = PackageKind::Msi;
-  if (!kinds.empty() && (kinds.front() == PackageKind::Msi || kinds.front() == PackageKind::PortableZip)) {
-    shown = kinds.front();
-  }
-  static constexpr std::optional<PackageKind> OFFERED[] = {PackageKind::Msi, PackageKind::PortableZip};
+  const std::span<const PackageKind> choices = install_target::choice_kinds(Os::Windows);
+  if (choices.empty()) return;
+  PackageKind shown = choices.front();
+  if (!kinds.empty() && std::ranges::find(choices, kinds.front()) != choices.end()) shown = kinds.front();
+  const OfferedKinds offered = offered_kinds(Os::Windows, false);
   settings_dialog::row(ui, tr::t("Install new apps as"), KINDS_CONTROL_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    if (auto picked = install_kinds_combo(box, "windows-kind", label, shown, OFFERED); picked && *picked) {
+    if (auto picked = install_kinds_combo(box, "windows-kind", label, shown, offered.view()); picked && *picked) {
       shown = **picked;
     }
   });
@@ -152,11 +172,9 @@ void LauncherUi::linux_kinds(gui::Ui& ui) {
   auto& kinds = settings.preferred_kinds;
   std::optional<PackageKind> shown;
   if (!kinds.empty() && settings.preferred_kinds_explicit != false) shown = kinds.front();
-  static constexpr std::optional<PackageKind> OFFERED[] = {std::nullopt,          PackageKind::Deb,
-                                                           PackageKind::Rpm,      PackageKind::ArchPkg,
-                                                           PackageKind::Flatpak,  PackageKind::AppImage};
+  const OfferedKinds offered = offered_kinds(Os::Linux, true);
   settings_dialog::row(ui, tr::t("Install new apps as"), KINDS_CONTROL_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    const auto picked = install_kinds_combo(box, "kind", label, shown, OFFERED);
+    const auto picked = install_kinds_combo(box, "kind", label, shown, offered.view());
     if (!picked || *picked == shown) return;
     if (!*picked) {
       settings.preferred_kinds_explicit = false;
@@ -236,22 +254,8 @@ void LauncherUi::uninstall_dialog(gui::Ui& ui, bool& close, const Dialog::Uninst
   dialog_kit::title(ui, icon ? &*icon : nullptr, tr::fmt(tr::t("Uninstall {name}?"), {{"name", e->app->name}}), {});
   std::string_view how = tr::t("The app will be removed. Your documents and settings stay.");
   if (e->installed) {
-    using palevo_launcher_core::status::Origin;
-    switch (e->installed->origin) {
-      case Origin::AppBundle:
-        how = tr::t("The app will be moved to the Trash. Your documents and settings stay.");
-        break;
-      case Origin::WindowsInstaller:
-        how = tr::t("Windows will remove it like any installed program. Your documents and settings stay.");
-        break;
-      case Origin::DebianPackage:
-      case Origin::RpmPackage:
-      case Origin::ArchPackage:
-        how = tr::t("Your system's package manager will remove it, and may ask for your password. Your documents and "
-                    "settings stay.");
-        break;
-      default: break;
-    }
+    const auto* format = tovrin_platform_names::format_found_as(e->installed->origin);
+    if (format != nullptr && !format->removal.empty()) how = tr::t(format->removal);
   }
   dialog_kit::muted(ui, how);
   ui.add_space(20);

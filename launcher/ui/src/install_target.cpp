@@ -1,52 +1,55 @@
 #include "palevo_launcher_ui/install_target.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace palevo_launcher_ui::install_target {
 
 namespace {
 
-constexpr PackageKind TARGET_WINDOWS[] = {PackageKind::Msi, PackageKind::PortableZip};
-constexpr PackageKind TARGET_MAC[] = {PackageKind::Dmg};
-constexpr PackageKind TARGET_LINUX_ASSETS[] = {PackageKind::AppImage, PackageKind::Deb,     PackageKind::Rpm,
-                                               PackageKind::ArchPkg,  PackageKind::Flatpak, PackageKind::TarGz};
-constexpr PackageKind TARGET_LINUX_LAUNCHER[] = {PackageKind::AppImage, PackageKind::Deb};
-constexpr PackageKind TARGET_LINUX_FACTS[] = {PackageKind::AppImage, PackageKind::TarGz};
-constexpr PackageKind TARGET_FREEBSD[] = {PackageKind::TarGz};
+namespace formats = tovrin_platform_names;
+using palevo_launcher_core::status::Origin;
 
-std::span<const PackageKind> target_kinds(Os os, std::span<const PackageKind> linux) {
-  switch (os) {
-    case Os::Windows: return TARGET_WINDOWS;
-    case Os::MacOs: return TARGET_MAC;
-    case Os::Linux: return linux;
-    case Os::FreeBsd: return TARGET_FREEBSD;
-  }
-  return {};
+// One list of kinds per system, indexed by the system.
+using PerSystem = std::array<formats::KindList, std::size(formats::ALL_OSES)>;
+
+constexpr PerSystem per_system(formats::KindList (*list)(Os, std::uint8_t), std::uint8_t uses) {
+  PerSystem lists{};
+  for (const Os os : formats::ALL_OSES) lists[static_cast<std::size_t>(os)] = list(os, uses);
+  return lists;
+}
+
+constexpr formats::KindList choices(Os os, std::uint8_t) { return formats::choices_on(os); }
+
+constexpr PerSystem ASSET_KINDS = per_system(formats::kinds_on, formats::use::ASSETS);
+constexpr PerSystem LAUNCHER_KINDS = per_system(formats::kinds_on, formats::use::LAUNCHER);
+constexpr PerSystem FACTS_KINDS = per_system(formats::kinds_on, formats::use::FACTS);
+constexpr PerSystem FRESH_BASE_KINDS = per_system(formats::kinds_on, formats::use::FRESH);
+constexpr PerSystem CHOICE_KINDS = per_system(choices, 0);
+
+std::span<const PackageKind> on(const PerSystem& lists, Os os) {
+  const auto at = static_cast<std::size_t>(os);
+  return at < lists.size() ? lists[at].view() : std::span<const PackageKind>();
 }
 
 }  // namespace
 
-std::span<const PackageKind> asset_kinds(Os os) { return target_kinds(os, TARGET_LINUX_ASSETS); }
-std::span<const PackageKind> launcher_kinds(Os os) { return target_kinds(os, TARGET_LINUX_LAUNCHER); }
-std::span<const PackageKind> facts_kinds(Os os) { return target_kinds(os, TARGET_LINUX_FACTS); }
-std::span<const PackageKind> fresh_base_kinds(Os os) { return target_kinds(os, {}); }
+std::span<const PackageKind> asset_kinds(Os os) { return on(ASSET_KINDS, os); }
+std::span<const PackageKind> launcher_kinds(Os os) { return on(LAUNCHER_KINDS, os); }
+std::span<const PackageKind> facts_kinds(Os os) { return on(FACTS_KINDS, os); }
+std::span<const PackageKind> fresh_base_kinds(Os os) { return on(FRESH_BASE_KINDS, os); }
+std::span<const PackageKind> choice_kinds(Os os) { return on(CHOICE_KINDS, os); }
 
-std::optional<PackageKind> installed_kind(palevo_launcher_core::status::Origin origin, Os os, const TovrinApp& app) {
-  using palevo_launcher_core::status::Origin;
-  switch (os) {
-    case Os::Windows:
-      if (origin == Origin::LauncherRecord) return PackageKind::PortableZip;
-      if (origin == Origin::WindowsInstaller) return PackageKind::Msi;
-      return std::nullopt;
-    case Os::MacOs:
-      if ((origin == Origin::LauncherRecord || origin == Origin::AppBundle) && app.mac_team) {
-        return PackageKind::Dmg;
-      }
-      return std::nullopt;
-    case Os::Linux:
-      if (origin == Origin::AppImage) return PackageKind::AppImage;
-      return std::nullopt;
-    case Os::FreeBsd: return std::nullopt;
+bool offered(PackageKind kind, std::optional<std::string_view> mac_team) {
+  return mac_team || !formats::format_of(kind).signing_team;
+}
+
+std::optional<PackageKind> installed_kind(Origin origin, Os os, const TovrinApp& app) {
+  const std::uint8_t copy = origin == Origin::LauncherRecord ? formats::use::RECORDED : formats::use::FOUND;
+  for (const formats::PackageFormat& format : formats::FORMATS) {
+    if (copy == formats::use::FOUND && format.origin != origin) continue;
+    if ((formats::on_system(format, os).uses & copy) != 0 && offered(format.kind, app.mac_team)) return format.kind;
   }
   return std::nullopt;
 }
@@ -54,17 +57,16 @@ std::optional<PackageKind> installed_kind(palevo_launcher_core::status::Origin o
 std::vector<PackageKind> fresh_kinds(std::optional<std::string_view> mac_team, Os os,
                                      std::span<const PackageKind> preferred) {
   const std::span<const PackageKind> base = fresh_base_kinds(os);
-  // Without a signing team a disk image couldn't pass the signature check.
-  const auto offered = [&](PackageKind kind) {
-    return (mac_team || kind != PackageKind::Dmg) && std::ranges::find(base, kind) != base.end();
+  const auto offered_here = [&](PackageKind kind) {
+    return offered(kind, mac_team) && std::ranges::find(base, kind) != base.end();
   };
   std::vector<PackageKind> out;
   out.reserve(preferred.size() + base.size());
   for (const PackageKind kind : preferred) {
-    if (offered(kind)) out.push_back(kind);
+    if (offered_here(kind)) out.push_back(kind);
   }
   for (const PackageKind kind : base) {
-    if (offered(kind) && std::ranges::find(out, kind) == out.end()) out.push_back(kind);
+    if (offered_here(kind) && std::ranges::find(out, kind) == out.end()) out.push_back(kind);
   }
   return out;
 }

@@ -31,12 +31,12 @@ const palevo_launcher_core::release::Release* AppEntry::latest_release() const {
 bool AppEntry::has_download(std::optional<Os> os, std::optional<Arch> arch, bool installs) const {
   const auto* release = latest_release();
   if (!os || !arch || release == nullptr) return false;
-  std::span<const PackageKind> kinds = install_target::asset_kinds(*os);
-  // Without a signing team a disk image couldn't pass the signature check.
-  if (*os == Os::MacOs && !app->mac_team) kinds = {};
-  // The apps page asks this for every app every frame: the names stay on the stack when they fit.
+  // The apps page asks this for every app every frame: the kinds and the names stay on the stack.
+  tovrin_platform_names::KindList kinds;
+  for (const PackageKind kind : install_target::asset_kinds(*os))
+    if (install_target::offered(kind, app->mac_team)) kinds.kinds[kinds.size++] = kind;
   const install_target::AssetNames names(*app);
-  const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch, kinds);
+  const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch, kinds.view());
   // An asset the install road couldn't check is no download: the window doesn't offer it.
   return picked && (!installs || palevo_launcher_core::release::checkable_download(*release, *picked->asset));
 }

@@ -76,21 +76,6 @@ bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
   return settings_dialog::check(ui, value, text).changed();
 }
 
-const std::array<PackageKind, 2>& pages_preferred_kinds(Os os, std::size_t& count) {
-  static constexpr std::array<PackageKind, 2> WINDOWS{PackageKind::Msi, PackageKind::PortableZip};
-  static constexpr std::array<PackageKind, 2> MAC{PackageKind::Dmg, PackageKind::Dmg};
-  static constexpr std::array<PackageKind, 2> LINUX{PackageKind::AppImage, PackageKind::Deb};
-  static constexpr std::array<PackageKind, 2> BSD{PackageKind::TarGz, PackageKind::TarGz};
-  switch (os) {
-    case Os::Windows: count = 2; return WINDOWS;
-    case Os::MacOs: count = 1; return MAC;
-    case Os::Linux: count = 2; return LINUX;
-    case Os::FreeBsd: count = 1; return BSD;
-  }
-  count = 0;
-  return MAC;
-}
-
 }  // namespace
 
 SettingsGeometry settings_geometry(gui::Vec2 content, bool installs) {
@@ -331,11 +316,9 @@ void LauncherUi::settings_updates(gui::Ui& ui) {
       link.on_hover_cursor(gui::CursorIcon::PointingHand);
       widgets::support::report_button(link, link_text);
       if (link.clicked()) {
-        std::size_t count = 0;
-        const auto& kinds = pages_preferred_kinds(*os, count);
         const install_target::AssetNames names(launcher_record());
         const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch,
-                                                                       std::span(kinds.data(), count));
+                                                                       install_target::launcher_kinds(*os));
         widgets::open_external_link(ui.ctx(), picked ? picked->asset->url : release->html_url);
       }
     }

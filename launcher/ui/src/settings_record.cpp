@@ -25,7 +25,12 @@ constexpr std::array FILTER_NAMES{"All", "Installed", "Updates", "NotInstalled",
 constexpr std::array SORT_NAMES{"Suite", "Name", "Status", "Installed", "Latest", "Released", "Frequent"};
 constexpr std::array THEME_NAMES{"System", "Dark", "Light"};
 constexpr std::array CHECK_NAMES{"Hour", "FourHours", "Day", "Never"};
-constexpr std::array KIND_NAMES{"Msi", "PortableZip", "Dmg", "AppImage", "Deb", "Rpm", "ArchPkg", "Flatpak", "TarGz"};
+// Each kind's stored name, at its kind's place.
+constexpr std::array<const char*, tovrin_platform_names::KIND_COUNT> KIND_NAMES = [] {
+  std::array<const char*, tovrin_platform_names::KIND_COUNT> names{};
+  for (const auto& format : tovrin_platform_names::FORMATS) names[static_cast<std::size_t>(format.kind)] = format.name.data();
+  return names;
+}();
 
 // --- writing ---
 

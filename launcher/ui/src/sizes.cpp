@@ -28,20 +28,7 @@ std::string size_text(std::uint64_t bytes) {
 }
 
 std::string_view kind_label(palevo_launcher_core::platform::PackageKind kind) {
-  using K = palevo_launcher_core::platform::PackageKind;
-  const auto t = i18n::translate::t;
-  switch (kind) {
-    case K::Msi: return t("Installer (.msi)");
-    case K::PortableZip: return t("Portable (.zip)");
-    case K::Dmg: return t("Disk image (.dmg)");
-    case K::AppImage: return t("AppImage");
-    case K::Deb: return t("Debian package (.deb)");
-    case K::Rpm: return t("RPM package (.rpm)");
-    case K::ArchPkg: return t("Arch package (.pkg.tar.zst)");
-    case K::Flatpak: return t("Flatpak bundle");
-    case K::TarGz: return t("Tarball (.tar.gz)");
-  }
-  return {};
+  return i18n::translate::t(palevo_launcher_core::platform::label(kind));
 }
 
 }  // namespace views

@@ -19,12 +19,6 @@ namespace {
 namespace translate = i18n::translate;
 namespace version = palevo_launcher_core::version;
 
-// System packages, which can't go back to an older version.
-bool versions_no_going_back(palevo_launcher_core::status::Origin origin) {
-  using palevo_launcher_core::status::Origin;
-  return origin == Origin::DebianPackage || origin == Origin::RpmPackage || origin == Origin::ArchPackage;
-}
-
 }  // namespace
 
 std::optional<std::string_view> LauncherUi::pinned_version(std::string_view app) const {
@@ -119,7 +113,8 @@ std::optional<std::string> LauncherUi::version_refusal(const model::AppEntry& en
   }
   const auto& installed = *entry.installed;
   if (!installed.version) return std::nullopt;
-  if (versions_no_going_back(installed.origin)) {
+  const tovrin_platform_names::PackageFormat* format = tovrin_platform_names::format_found_as(installed.origin);
+  if (format != nullptr && format->system_package) {
     const auto target = version::parse(wanted);
     if (target && version::is_newer(*installed.version, *target)) {
       return translate::fmt(
@@ -128,7 +123,7 @@ std::optional<std::string> LauncherUi::version_refusal(const model::AppEntry& en
     }
     return std::nullopt;
   }
-  if (installed.origin != palevo_launcher_core::status::Origin::WindowsInstaller) return std::nullopt;
+  if (format == nullptr || !format->restore_point) return std::nullopt;
   const auto list = versions.find(entry.app->id);
   if (list == versions.end() || !list->second) return std::nullopt;
   const auto target = std::ranges::find(*list->second, wanted, &Release::tag);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gui/access_tree.hpp>
@@ -828,6 +830,48 @@ TEST(InstallPages, PickingAKindWritesOnlyAChange) {
   pick("Debian package (.deb)", "Auto");
   EXPECT_TRUE(s.preferred_kinds.empty());
   EXPECT_EQ(s.preferred_kinds_explicit, false);
+}
+
+// "Install new apps as" lists each system's kinds in their order.
+TEST(InstallPages, KindChoicesInTheirOrder) {
+  struct Case {
+    Os os;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {Os::Windows, {"Installer (.msi)", "Portable (.zip)"}},
+      {Os::Linux,
+       {"Auto", "Debian package (.deb)", "RPM package (.rpm)", "Arch package (.pkg.tar.zst)", "Flatpak bundle",
+        "AppImage"}},
+  };
+  for (const Case& c : cases) {
+    Pages d(on(c.os));
+    const auto page = [&] {
+      d.draw([&](gui::Ui& ui) {
+        if (c.os == Os::Windows) {
+          d.w.ui.windows_kinds(ui);
+        } else {
+          d.w.ui.linux_kinds(ui);
+        }
+      });
+    };
+    page();
+    const gui::access::Node* combo = nullptr;
+    for (const auto& [id, n] : d.out.platform_output.accessibility_update->nodes)
+      if (!n.labelled_by.empty()) combo = &n;
+    ASSERT_TRUE(combo != nullptr && combo->bounds) << core::platform::name(c.os);
+    d.w.frames.click(combo->bounds->center());
+    page();
+    page();
+    std::vector<std::pair<float, std::string>> shown;
+    for (const auto& [id, n] : d.out.platform_output.accessibility_update->nodes)
+      if (n.role == gui::access::Role::Button && n.label && n.bounds && !n.hidden)
+        shown.emplace_back(n.bounds->min.y, *n.label);
+    std::ranges::sort(shown);
+    std::vector<std::string> entries;
+    for (const auto& [y, label] : shown) entries.push_back(label);
+    EXPECT_EQ(entries, c.entries) << core::platform::name(c.os);
+  }
 }
 
 TEST(InstallPages, SystemManagedPlaces) {

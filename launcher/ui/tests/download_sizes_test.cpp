@@ -1,13 +1,16 @@
-// Download sizes: the one format, the lines per package kind, and where the sizes come from with
-// and without a back end that installs.
+// Download sizes: the one format, the lines per package kind with each kind's label, and where the
+// sizes come from with and without a back end that installs.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/views.hpp>
 
 #include "support/release_kit.hpp"
@@ -48,6 +51,31 @@ TEST(SizesText, OneLinePerReportedSize) {
   EXPECT_EQ(LauncherUi::sizes_text({{PackageKind::Dmg, 0}}), "");
   EXPECT_EQ(LauncherUi::sizes_text({{PackageKind::AppImage, 0}, {PackageKind::Deb, 2'560}, {PackageKind::TarGz, 1'610'612'736}}),
             "Debian package (.deb) · 2 KB\nTarball (.tar.gz) · 1.5 GB");
+}
+
+// Each kind's one label, in the window's language.
+TEST(KindLabel, EveryKindInEnglishAndTranslated) {
+  using K = PackageKind;
+  const std::pair<K, std::string_view> rows[] = {
+      {K::Msi, "Installer (.msi)"},
+      {K::PortableZip, "Portable (.zip)"},
+      {K::Dmg, "Disk image (.dmg)"},
+      {K::AppImage, "AppImage"},
+      {K::Deb, "Debian package (.deb)"},
+      {K::Rpm, "RPM package (.rpm)"},
+      {K::ArchPkg, "Arch package (.pkg.tar.zst)"},
+      {K::Flatpak, "Flatpak bundle"},
+      {K::TarGz, "Tarball (.tar.gz)"},
+  };
+  for (const auto& [kind, label] : rows) {
+    EXPECT_EQ(palevo_launcher_ui::views::kind_label(kind), label);
+    EXPECT_EQ(palevo_launcher_core::platform::label(kind), label);
+  }
+  namespace translate = palevo_launcher_ui::i18n::translate;
+  const auto before = translate::current();
+  translate::set_current(*palevo_launcher_ui::i18n::lang::Lang::from_code("de"));
+  EXPECT_EQ(palevo_launcher_ui::views::kind_label(K::Deb), "Debian-Paket (.deb)");
+  translate::set_current(before);
 }
 
 TEST(DownloadSizes, FromTheReleaseWhenTheBackEndDoesNotInstall) {

@@ -374,6 +374,37 @@ TEST(UpdatesPage, PinnedLauncherVersionOffersItsDownload) {
     if (const auto* open = std::get_if<gui::command::OpenUrl>(&c)) urls.push_back(open->url);
   ASSERT_EQ(urls.size(), 1U);
   EXPECT_EQ(urls.front(), release.assets.front().url);
+
+  // The file is the launcher's own kinds' first, in the system's order, whatever the release's.
+  struct Case {
+    Os os;
+    std::vector<std::string> files;
+    std::size_t picked;
+  };
+  const Case cases[] = {
+      {Os::Linux,
+       {"palevo-launcher-0.1.0-linux-x86_64.rpm", "palevo-launcher-0.1.0-linux-x86_64.deb",
+        "palevo-launcher-0.1.0-linux-x86_64.AppImage"},
+       2},
+      {Os::Linux, {"palevo-launcher-0.1.0-linux-x86_64.rpm", "palevo-launcher-0.1.0-linux-x86_64.deb"}, 1},
+      {Os::Windows, {"palevo-launcher-0.1.0-windows-x64-portable.zip", "palevo-launcher_0.1.0_x64_en-US.msi"}, 1},
+  };
+  for (const Case& c : cases) {
+    Sheet on(backend(true), {1100, 900}, stored);
+    on.w.ui.os = c.os;
+    on.w.ui.arch = core::platform::Arch::X64;
+    std::vector<launcher_ui_support::AssetSpec> specs;
+    for (const auto& file : c.files) specs.push_back({file, 1'000});
+    const auto listed = launcher_ui_support::release_of("v0.1.0", specs);
+    on.w.ui.versions["palevo-launcher"] = std::vector<core::release::Release>{listed};
+    on.frame();
+    on.frame();
+    on.click("Download selected version");
+    std::vector<std::string> opened;
+    for (const auto& command : on.out.platform_output.commands)
+      if (const auto* open = std::get_if<gui::command::OpenUrl>(&command)) opened.push_back(open->url);
+    EXPECT_EQ(opened, std::vector{listed.assets[c.picked].url}) << c.files[c.picked];
+  }
 }
 
 TEST(LanguagePage, PickerOrderAndLabels) {

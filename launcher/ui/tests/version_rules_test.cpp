@@ -1,14 +1,16 @@
 // The apps page's version rules over one window object: the chosen tag per track, the newest
 // listed stable release with a checked download, out of reach and behind, refusals by install
-// kind, and what a fresh install takes.
+// kind, what a fresh install takes, and the kinds each system's rules look at.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/install_target.hpp>
 
@@ -297,6 +299,65 @@ TEST(FreshKinds, PreferencesFirstThenTheSystemsBase) {
   };
   for (const Row& r : rows) {
     EXPECT_EQ(fresh_kinds(r.team, r.os, r.preferred), r.expected) << core::platform::name(r.os);
+  }
+}
+
+// Each system's kinds, in the order its rules try them: what a release's files are matched
+// against, what the launcher ships as, what the release facts name and what a fresh install takes.
+TEST(KindLists, EachSystemInItsOrder) {
+  namespace target = palevo_launcher_ui::install_target;
+  using K = PackageKind;
+  using Kinds = std::vector<K>;
+  struct Row {
+    Os os;
+    Kinds assets, launcher, facts, fresh_base;
+  };
+  const Row rows[] = {
+      {Os::Windows, {K::Msi, K::PortableZip}, {K::Msi, K::PortableZip}, {K::Msi, K::PortableZip}, {K::Msi, K::PortableZip}},
+      {Os::MacOs, {K::Dmg}, {K::Dmg}, {K::Dmg}, {K::Dmg}},
+      {Os::Linux, {K::AppImage, K::Deb, K::Rpm, K::ArchPkg, K::Flatpak, K::TarGz}, {K::AppImage, K::Deb},
+       {K::AppImage, K::TarGz}, {}},
+      {Os::FreeBsd, {K::TarGz}, {K::TarGz}, {K::TarGz}, {K::TarGz}},
+  };
+  const auto listed = [](std::span<const K> kinds) { return Kinds(kinds.begin(), kinds.end()); };
+  for (const Row& r : rows) {
+    EXPECT_EQ(listed(target::asset_kinds(r.os)), r.assets) << core::platform::name(r.os);
+    EXPECT_EQ(listed(target::launcher_kinds(r.os)), r.launcher) << core::platform::name(r.os);
+    EXPECT_EQ(listed(target::facts_kinds(r.os)), r.facts) << core::platform::name(r.os);
+    EXPECT_EQ(listed(target::fresh_base_kinds(r.os)), r.fresh_base) << core::platform::name(r.os);
+  }
+}
+
+// The kind an installed copy is updated in, by where it was found; every pair not listed has none.
+TEST(KindLists, AnInstalledCopysKindByItsOrigin) {
+  using K = PackageKind;
+  struct Known {
+    Origin origin;
+    Os os;
+    bool needs_team;
+    K kind;
+  };
+  const Known known[] = {
+      {Origin::LauncherRecord, Os::Windows, false, K::PortableZip},
+      {Origin::WindowsInstaller, Os::Windows, false, K::Msi},
+      {Origin::LauncherRecord, Os::MacOs, true, K::Dmg},
+      {Origin::AppBundle, Os::MacOs, true, K::Dmg},
+      {Origin::AppImage, Os::Linux, false, K::AppImage},
+  };
+  core::catalog::TovrinApp app = *core::catalog::builtin_app("lumetto");
+  for (const std::optional<std::string_view> team : {std::optional<std::string_view>("W7DM2PLV4K"),
+                                                     std::optional<std::string_view>()}) {
+    app.mac_team = team;
+    for (const Os os : {Os::Windows, Os::MacOs, Os::Linux, Os::FreeBsd}) {
+      for (int o = 0; o <= static_cast<int>(Origin::Outside); ++o) {
+        const auto origin = static_cast<Origin>(o);
+        std::optional<K> expected;
+        for (const Known& k : known)
+          if (k.origin == origin && k.os == os && (team || !k.needs_team)) expected = k.kind;
+        EXPECT_EQ(palevo_launcher_ui::install_target::installed_kind(origin, os, app), expected)
+            << o << " on " << core::platform::name(os) << (team ? " with" : " without") << " a team";
+      }
+    }
   }
 }
 

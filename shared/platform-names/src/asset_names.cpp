@@ -7,18 +7,14 @@
 namespace tovrin_platform_names {
 namespace {
 
-struct AssetEnding {
-  std::string_view suffix;
-  PackageKind kind;
-};
-// Tried in this order: "-portable.zip" before anything that could end the same way.
-constexpr AssetEnding ASSET_ENDINGS[] = {
-    {"-portable.zip", PackageKind::PortableZip}, {".tar.gz", PackageKind::TarGz},
-    {".msi", PackageKind::Msi},                  {".dmg", PackageKind::Dmg},
-    {".AppImage", PackageKind::AppImage},        {".deb", PackageKind::Deb},
-    {".rpm", PackageKind::Rpm},                  {".pkg.tar.zst", PackageKind::ArchPkg},
-    {".flatpak", PackageKind::Flatpak},
-};
+// The longest ending that matches: "-portable.zip" before any shorter ending that could end the same way.
+const PackageFormat* format_ending(std::string_view file_name) {
+  const PackageFormat* found = nullptr;
+  for (const PackageFormat& format : FORMATS)
+    if (file_name.ends_with(format.ending) && (found == nullptr || format.ending.size() > found->ending.size()))
+      found = &format;
+  return found;
+}
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -63,11 +59,10 @@ std::optional<std::string_view> strip_stem_prefix(std::string_view text, std::st
 
 std::optional<AssetNameView> read_asset_name(std::string_view file_name, std::span<const std::string_view> stems) {
   if (file_name.size() < 4) return std::nullopt;
-  const auto ending = std::find_if(std::begin(ASSET_ENDINGS), std::end(ASSET_ENDINGS),
-                                   [&](const AssetEnding& e) { return file_name.ends_with(e.suffix); });
-  if (ending == std::end(ASSET_ENDINGS)) return std::nullopt;
+  const PackageFormat* ending = format_ending(file_name);
+  if (ending == nullptr) return std::nullopt;
   const PackageKind kind = ending->kind;
-  const std::string_view base = file_name.substr(0, file_name.size() - ending->suffix.size());
+  const std::string_view base = file_name.substr(0, file_name.size() - ending->ending.size());
 
   for (const std::string_view stem : stems) {
     if (const auto rest = strip_stem_prefix(base, stem, '-')) {

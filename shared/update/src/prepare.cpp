@@ -129,7 +129,7 @@ std::expected<const release::Asset*, Error> choose(const app::App& app, const In
   auto picked = platform::pick_asset(release, ids, os, arch, kinds);
   if (!picked)
     return fail(ErrorKind::NoAsset, fmt::format("{} {} has no {} for {}", app.name, release.version_label(),
-                                                platform::display(kind), platform::display_platform(os, arch)));
+                                                platform::label(kind), platform::display_platform(os, arch)));
   const auto* asset = picked->asset;
   const auto mismatch = fmt::format("{}'s download does not match the advertised version {}.", app.name,
                                     release.version_label());

@@ -143,7 +143,7 @@ TEST(AssetChoice, KindOutranksTokenWhichOutranksOrder) {
 TEST(Display, PlatformTexts) {
   EXPECT_EQ(platform::display_platform(Os::Linux, Arch::Arm64), "Linux ARM64");
   EXPECT_EQ(platform::display_platform(Os::MacOs, Arch::X64), "macOS");
-  EXPECT_EQ(platform::display(PackageKind::ArchPkg), "Arch package (.pkg.tar.zst)");
+  EXPECT_EQ(platform::label(PackageKind::ArchPkg), "Arch package (.pkg.tar.zst)");
 }
 
 TEST(DownloadUrls, EscapesPlusAndComparesEitherWay) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <tovrin_notation/notation.hpp>
 #include <tovrin_platform_names/asset_names.hpp>
+#include <tovrin_platform_names/formats.hpp>
 #include <tovrin_platform_names/platform_names.hpp>
 
 #include "palevo_launcher_core/release.hpp"
@@ -22,9 +23,7 @@ namespace palevo_launcher_core::platform {
 using Os = tovrin_platform_names::Os;
 using Arch = tovrin_platform_names::Arch;
 using PackageKind = tovrin_platform_names::PackageKind;
-inline constexpr PackageKind ALL_PACKAGE_KINDS[] = {PackageKind::Msi,     PackageKind::PortableZip, PackageKind::Dmg,
-                                                    PackageKind::AppImage, PackageKind::Deb,        PackageKind::Rpm,
-                                                    PackageKind::ArchPkg, PackageKind::Flatpak,    PackageKind::TarGz};
+using tovrin_platform_names::ALL_PACKAGE_KINDS;
 
 struct Platform {
   Os os;

@@ -6,22 +6,14 @@
 #include <string>
 #include <variant>
 
+#include <tovrin_platform_names/formats.hpp>
+
 #include "palevo_launcher_core/version.hpp"
 
 namespace palevo_launcher_core::status {
 
-// Where an installed copy was found. Past AppBundle only other platforms' detection gives them.
-enum class Origin : std::uint8_t {
-  LauncherRecord = 0,    // the launcher's own install record
-  AppBundle = 1,         // a macOS app bundle read from disk
-  WindowsInstaller = 2,  // the one origin that allows the roll-back fallback
-  DebianPackage = 3,
-  RpmPackage = 4,
-  ArchPackage = 5,
-  Flatpak = 6,
-  AppImage = 7,
-  Outside = 8,  // installed outside the launcher
-};
+// Where an installed copy was found; the package formats' table says which format each origin is.
+using Origin = tovrin_platform_names::Origin;
 
 // One installed copy of an app.
 struct Installed {

@@ -14,13 +14,12 @@
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
-#include "internal/format_code.hpp"
+#include "internal/format.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
 
 namespace version = palevo_launcher_core::version;
-using palevo_launcher_core::status::Origin;
 
 namespace {
 
@@ -66,7 +65,9 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 }
 
 bool recorded_copy(const std::optional<manifest::InstalledRelease>& kept, const std::optional<Installed>& installed) {
-  if (!kept || !installed || installed->origin != Origin::WindowsInstaller) return false;
+  if (!kept || !installed) return false;
+  const auto* format = tovrin_platform_names::format_found_as(installed->origin);
+  if (format == nullptr || !format->restore_point) return false;
   if (!ascii_iequal(installed->location, kept->package)) return false;
   const auto parsed = version::parse(kept->version);
   if (!parsed || !installed->version || !installed->version->pre.empty()) return false;
@@ -127,8 +128,7 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
 // The plan's format replaces the copy found in place, so the copy is its own put-back.
 bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
                const std::optional<manifest::Record>& record) {
-  const auto own_copy = package_formats::code_of(plan.kind).own_copy;
-  return copy && own_copy && own_copy(*copy, record);
+  return copy && package_formats::of(plan.kind).own_copy(*copy, record);
 }
 
 JobOutcome run_install(Job& job) {

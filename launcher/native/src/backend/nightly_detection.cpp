@@ -13,8 +13,8 @@
 #include "backend/plan.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "internal/nightly_transaction.hpp"
-#include "internal/nightly_unix.hpp"
+#include "nightly/transaction.hpp"
+#include "nightly/unix.hpp"
 
 namespace palevo_launcher_native::backend {
 

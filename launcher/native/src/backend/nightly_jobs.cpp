@@ -13,6 +13,7 @@
 
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_log/log.hpp>
+#include <tovrin_platform_names/formats.hpp>
 
 #include "backend/developer.hpp"
 #include "backend/nightly_fetch.hpp"
@@ -20,11 +21,10 @@
 #include "backend/nightly_select.hpp"
 #include "internal/install_job.hpp"
 #include "internal/install_nightly.hpp"
-#include "internal/nightly_fs.hpp"
+#include "nightly/fs.hpp"
 #include "palevo_launcher_native/nightly_lookup.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/package_formats.hpp"
-#include "internal/nightly_unix.hpp"
+#include "nightly/unix.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -150,7 +150,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
     return std::unexpected(valid.error());
 
   if (!owned) {
-    if (package_formats::of(artifact.kind).program_folder) {
+    if (tovrin_platform_names::format_of(artifact.kind).program_folder) {
       const std::filesystem::path folder = channel.data / "apps" / std::string(app.id);
       struct stat st {};
       if (::lstat(folder.c_str(), &st) == 0)

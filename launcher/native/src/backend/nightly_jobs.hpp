@@ -10,7 +10,7 @@
 #include "backend/jobs.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly.hpp"
-#include "internal/nightly_transaction.hpp"
+#include "nightly/transaction.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -1,11 +1,11 @@
 // Which developer build an install would take, and whether the window may offer one.
 
 #include <palevo_launcher_core/version.hpp>
+#include <tovrin_platform_names/formats.hpp>
 
 #include "backend/developer.hpp"
 #include "backend/nightly_select.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/package_formats.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -67,7 +67,7 @@ std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_night
     return adapter->bind_release_for_kind(kind, release, asset).has_value();
   };
   std::vector<PackageKind> listed;
-  for (PackageKind kind : package_formats::developer_preference())
+  for (PackageKind kind : tovrin_platform_names::DEVELOPER_PREFERENCE)
     if (std::any_of(candidates.begin(), candidates.end(), [&](const Asset* a) { return binds(kind, *a); }))
       listed.push_back(kind);
   const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.arch_packages});

@@ -11,10 +11,10 @@
 #include "backend/developer.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
+#include "internal/format.hpp"
 #include "palevo_launcher_native/hints.hpp"
 #include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/package_formats.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -61,7 +61,7 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
   if (platform.os == Os::Linux && !record && !copy && !install::Host::current().sandboxed &&
       (options.install_locations.folder(app.id))) {
     accept = {PackageKind::AppImage};
-  } else if (!copy && record && package_formats::of(record->kind).kept_by_record) {
+  } else if (!copy && record && tovrin_platform_names::format_of(record->kind).kept_by_record) {
     accept = {record->kind};
   } else {
     const SystemKinds system = kinds ? *kinds : SystemKinds{package_formats::installable_kinds(), false};

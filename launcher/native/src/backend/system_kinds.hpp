@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "backend/lock_rank.hpp"
+#include "internal/format.hpp"
 #include "palevo_launcher_native/backend.hpp"
-#include "palevo_launcher_native/package_formats.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -1,6 +1,6 @@
 // The AppImage: one program file the launcher records; an update replaces it where it is.
 
-#include "internal/format_code.hpp"
+#include "install/format_code.hpp"
 
 namespace palevo_launcher_native::package_formats {
 

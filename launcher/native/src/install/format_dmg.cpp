@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "internal/format_code.hpp"
+#include "install/format_code.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
 

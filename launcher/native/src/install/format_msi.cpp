@@ -1,7 +1,7 @@
 // The Windows Installer package: it installs beside the copy found or into a folder of the app's
 // name, and going back runs the older release's installer, downloaded first.
 
-#include "internal/format_code.hpp"
+#include "install/format_code.hpp"
 
 namespace palevo_launcher_native::package_formats {
 

@@ -1,7 +1,7 @@
 // The portable zip: unpacked into a folder of the app's id, in the chosen folder or the data
 // folder's "apps".
 
-#include "internal/format_code.hpp"
+#include "install/format_code.hpp"
 
 namespace palevo_launcher_native::package_formats {
 

@@ -5,9 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "internal/format_code.hpp"
+#include "install/format_code.hpp"
 #include "palevo_launcher_native/install.hpp"
-#include "palevo_launcher_native/package_formats.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include <tovrin_i18n/utf8.hpp>
 
@@ -22,23 +21,22 @@ std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::To
                                          bool admits_arch) {
   std::vector<PackageKind> candidates;
   for (PackageKind kind : platform) {
-    if (const auto offers = package_formats::code_of(kind).offers; offers && !offers(app)) continue;
-    candidates.push_back(kind);
+    if (package_formats::of(kind).offers(app)) candidates.push_back(kind);
   }
   auto is_candidate = [&](PackageKind kind) { return std::ranges::find(candidates, kind) != candidates.end(); };
 
   if (current) {
-    const package_formats::PackageFormat* found = package_formats::of_origin(current->origin);
-    if (found)
-      if (const auto held = package_formats::code_of(*found).held_elsewhere; held && held(app, *current)) return {};
+    const package_formats::Format found = package_formats::of_origin(current->origin);
+    if (found.held_elsewhere(app, *current)) return {};
     // A copy keeps its format: the one its install record names, or the one it was found in.
     std::optional<PackageKind> keep;
     if (current->origin == Origin::LauncherRecord) {
       if (entry) keep = entry->kind;
-    } else if (found) {
-      keep = found->kind;
+    } else if (found.facts() != nullptr) {
+      keep = found.facts()->kind;
     }
-    if (keep && (is_candidate(*keep) || (package_formats::of(*keep).arch_package && admits_arch))) return {*keep};
+    if (keep && (is_candidate(*keep) || (tovrin_platform_names::format_of(*keep).arch_package && admits_arch)))
+      return {*keep};
   }
 
   std::vector<PackageKind> out;
@@ -62,20 +60,9 @@ std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::Tovrin
 std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
                                      const palevo_launcher_core::status::Installed& current,
                                      const RunningCheck& is_running, const std::optional<std::filesystem::path>& home) {
-  if (package_formats::must_quit_first(current.origin) && is_running(current.location))
+  if (tovrin_platform_names::must_quit_first(current.origin) && is_running(current.location))
     return std::unexpected(Error(ErrorKind::Running, fmt::format("{} is running. Quit it, then try again.", app.name)));
-  // The launcher's own record is its copy to remove, whatever its format.
-  if (current.origin == Origin::LauncherRecord) return package_formats::to_trash(app, current, home);
-  if (const package_formats::PackageFormat* format = package_formats::of_origin(current.origin)) {
-    if (const auto remove = package_formats::code_of(*format).remove) return remove(app, current, home);
-    if (!format->origin_label.empty())
-      return std::unexpected(
-          Error(ErrorKind::ManagedElsewhere, fmt::format("{} can't be removed from here", format->origin_label)));
-  }
-  return std::unexpected(
-      Error(ErrorKind::Outside,
-            fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.",
-                        app.name)));
+  return package_formats::of_origin(current.origin).remove(app, current, home);
 }
 
 namespace {
@@ -102,13 +89,13 @@ std::expected<std::optional<std::filesystem::path>, Error> destination(
     const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
     const palevo_launcher_core::protocol::InstallLocations& locations, const Host& host) {
   namespace fs = std::filesystem;
-  const package_formats::PackageFormat& format = package_formats::of(kind);
-  const package_formats::FormatCode& code = package_formats::code_of(format);
-  if (format.kept_by_record && entry && entry->kind == kind) return std::nullopt;
-  if (current) return code.replacing ? code.replacing(*current, entry) : std::nullopt;
+  const package_formats::Format format = package_formats::of(kind);
+  const tovrin_platform_names::PackageFormat& facts = tovrin_platform_names::format_of(kind);
+  if (facts.kept_by_record && entry && entry->kind == kind) return std::nullopt;
+  if (current) return format.replacing(*current, entry);
   auto text = locations.folder(app.id);
   if (!text) return std::nullopt;
-  if (!format.chosen_folder || host.sandboxed)
+  if (!facts.chosen_folder || host.sandboxed)
     return std::unexpected(Error(ErrorKind::Unsupported, "custom install folders aren't supported on this system"));
 
   fs::path folder;
@@ -128,9 +115,9 @@ std::expected<std::optional<std::filesystem::path>, Error> destination(
   std::error_code ec;
   if (!fs::is_directory(fs::status(folder, ec)))
     return fail("the folder is unavailable. Create it or reconnect its drive first");
-  if (code.into_chosen) return code.into_chosen(app, folder);
-  if (auto probe = write_probe(folder); !probe) return fail(probe.error().text);
-  return folder;
+  auto into = format.into_chosen(app, folder);
+  if (!into) return fail(into.error().text);
+  return *std::move(into);
 }
 
 std::expected<std::optional<std::filesystem::path>, Error> occupied(
@@ -141,9 +128,7 @@ std::expected<std::optional<std::filesystem::path>, Error> occupied(
   if (current || entry) return std::nullopt;
   auto chosen = destination(app, kind, std::nullopt, std::nullopt, locations, host);
   if (!chosen) return std::unexpected(std::move(chosen.error()));
-  const auto in_the_way = package_formats::code_of(kind).in_the_way;
-  if (!in_the_way) return std::nullopt;
-  for (const fs::path& candidate : in_the_way(app, *chosen, paths)) {
+  for (const fs::path& candidate : package_formats::of(kind).in_the_way(app, *chosen, paths)) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(candidate, ec))) return candidate;
   }

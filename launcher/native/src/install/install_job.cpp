@@ -1,5 +1,5 @@
 #include "internal/install_job.hpp"
-#include "internal/format_code.hpp"
+#include "internal/format.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -9,11 +9,9 @@
 
 #include "palevo_launcher_core/version.hpp"
 #include "palevo_launcher_native/hints.hpp"
-#include "palevo_launcher_native/package_formats.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/self_update.hpp"
 #include "tovrin_log/log.hpp"
-#include "tovrin_update/platform.hpp"
 
 namespace fs = std::filesystem;
 
@@ -26,10 +24,6 @@ const tovrin_log::Logger LOG{"palevo_launcher_native::install"};
 
 constexpr std::string_view NO_PRIVATE_CONTEXT =
     "The nightly install has no private portable context. No installed copy or data was changed.";
-
-std::string_view kind_label(PackageKind kind) {
-  return tovrin_update::platform::display(kind);
-}
 
 std::unexpected<JobError> fail(JobKind kind, std::string message) {
   return std::unexpected(JobError(kind, std::move(message)));
@@ -70,7 +64,7 @@ struct Road<nightly_profile::Error> {
 // What the profile needs of the request before the channel's own checks run.
 nightly_profile::Result<void> profile_context(const Request& request, const Job& job,
                                               const nightly_profile::Adapter& profile) {
-  bool fits = profile.id == request.app.id && package_formats::developer_build(profile.os, request.kind) != nullptr && !job.replace_consent &&
+  bool fits = profile.id == request.app.id && tovrin_platform_names::developer_build(profile.os, request.kind) != nullptr && !job.replace_consent &&
               !job.going_back && !job.batch && !job.locations.folder(request.app.id).has_value() &&
               (!request.entry || request.entry->kind == request.kind) &&
               (!request.current || (request.entry && !request.current->updates_held));
@@ -136,8 +130,7 @@ Result<void> downgrade_checks(const Request& request, const Job& job) {
                               request.release.version_label(), current->version->to_string()));
     return {};
   }
-  const auto goes_back = package_formats::code_of(request.kind).goes_back;
-  if (!current || !goes_back || !goes_back(request, job))
+  if (!current || !package_formats::of(request.kind).goes_back(request, job))
     return fail(JobKind::Unavailable,
                 fmt::format("Going back to an older version of {} isn't available for this kind of install yet.",
                             request.app.name));
@@ -255,18 +248,19 @@ std::expected<Ready, E> reach_download(Request& request, Job& job, const paths::
   if (!folder) return fail_with(JobKind::Destination, std::move(folder.error().text));
 
   // The install replaces files that a running copy could hold open.
-  if (request.current && package_formats::must_quit_first(request.current->origin)) {
+  if (request.current && tovrin_platform_names::must_quit_first(request.current->origin)) {
     bool running =
         job.is_running ? job.is_running(request.current->location) : process::is_running(request.current->location);
     if (running) return fail_with(JobKind::Busy, fmt::format("{} is running. Quit it, then try again.", name));
   }
-  if (const auto refuses = package_formats::code_of(request.kind).refuses; refuses && request.current)
-    if (auto refusal = refuses(app, *request.current)) return fail_with(JobKind::Unavailable, std::move(*refusal));
+  if (request.current)
+    if (auto refusal = package_formats::of(request.kind).refuses(app, *request.current))
+      return fail_with(JobKind::Unavailable, std::move(*refusal));
   if (auto ok = checks(); !ok) return std::unexpected(std::move(ok.error()));
   if (auto ok = downgrade_checks(request, job); !ok) return as_road(std::move(ok.error()));
 
   LOG.info("{}: starting {} to {} ({})", name, request.current ? "update" : "install",
-           request.release.version_label(), kind_label(request.kind));
+           request.release.version_label(), palevo_launcher_core::platform::label(request.kind));
 
   Ready ready{.download = {}, .folder = *folder, .fetched = {}, .turn = std::nullopt};
   const bool older_installer = job.going_back && job.older_release && job.older_asset;
@@ -354,10 +348,8 @@ Result<manifest::Record> install_at(Request request, Job& job) {
   auto ready = reach_download<JobError>(request, job, job.paths, checks, request.pre_download);
   if (!ready) return std::unexpected(std::move(ready.error()));
 
-  const auto install = package_formats::code_of(request.kind).install;
   Result<manifest::Record> installed =
-      install ? install(request, job, {ready->download.path, ready->folder})
-              : fail(JobKind::Unavailable, fmt::format("{} isn't supported on this system", kind_label(request.kind)));
+      package_formats::of(request.kind).install(request, job, {ready->download.path, ready->folder});
   return finish<JobError>(app, request.release, *ready, std::move(installed));
 }
 

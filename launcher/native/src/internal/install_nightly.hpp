@@ -10,8 +10,8 @@
 
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "internal/nightly_transaction.hpp"
-#include "internal/nightly_unix.hpp"
+#include "nightly/transaction.hpp"
+#include "nightly/unix.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::install {

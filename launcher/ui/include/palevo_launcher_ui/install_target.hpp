@@ -1,6 +1,7 @@
 #pragma once
 // Which package kinds each system's rules look at, the kind an installed copy came from, and the
-// kinds a fresh install of an app would take, in order.
+// kinds a fresh install of an app would take, in order: all read from the one table of package
+// formats (tovrin_platform_names/formats.hpp).
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,12 @@ std::span<const PackageKind> launcher_kinds(Os os);
 std::span<const PackageKind> facts_kinds(Os os);
 // What a fresh install may take before preferences; none on Linux.
 std::span<const PackageKind> fresh_base_kinds(Os os);
+// What "Install new apps as" offers.
+std::span<const PackageKind> choice_kinds(Os os);
+
+// Whether an app is offered in that kind at all: a disk image only with a signing team, since
+// without one it couldn't pass the signature check.
+bool offered(PackageKind kind, std::optional<std::string_view> mac_team);
 
 // The package an installed copy came from, by its origin; none when the origin doesn't say (the
 // caller then takes the fresh kinds).

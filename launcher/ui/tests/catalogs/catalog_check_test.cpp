@@ -1,5 +1,6 @@
 // Every shipped catalog against the English texts the launcher looks up: the code's own (read by
-// the extractor), the built-in app pages, and the back end's messages built by its own formatters.
+// the extractor), the built-in app pages, the package formats' labels and removal wordings, and the
+// back end's messages built by its own formatters.
 
 #include <gtest/gtest.h>
 #include <palevo_launcher_app/window_run.hpp>
@@ -12,6 +13,7 @@
 #include <palevo_launcher_ui/i18n/catalog.hpp>
 #include <palevo_launcher_ui/i18n/lang.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
+#include <tovrin_platform_names/formats.hpp>
 
 #include <algorithm>
 #include <array>
@@ -150,6 +152,11 @@ const std::map<Key, std::string>& sources() {
     for (const auto os : {palevo_launcher_core::platform::Os::MacOs, palevo_launcher_core::platform::Os::Windows,
                           palevo_launcher_core::platform::Os::Linux})
       keys.emplace(Key{"", std::string(proto::reveal_label(os))}, "the back end's reveal label");
+    // The window shows each format's label and removal wording translated.
+    for (const auto& format : tovrin_platform_names::FORMATS) {
+      keys.emplace(Key{"", std::string(format.label)}, "the package formats' table");
+      if (!format.removal.empty()) keys.emplace(Key{"", std::string(format.removal)}, "the package formats' table");
+    }
     for (const auto& m : back_end_messages()) keys.emplace(Key{"@msg", m.source}, "the back end's messages");
     return keys;
   }();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "tovrin_platform_names/formats.hpp"
 #include "tovrin_platform_names/platform_names.hpp"
 
 namespace tovrin_platform_names {
@@ -36,7 +37,7 @@ struct AssetName {
 // The rest after stem + separator, the stem compared without regard to ASCII case.
 std::optional<std::string_view> strip_stem_prefix(std::string_view text, std::string_view stem, char separator);
 
-// Dash form "{stem}-{version}-{os}-{arch}{ending}" for every kind; underscore form
+// Dash form "{stem}-{version}-{os}-{arch}{ending}" for every kind, the ending its format's row gives; underscore form
 // "{stem}_{version}_{arch}[_…]{ending}" for Windows installers and disk images. Stems are tried in
 // list order, each in the dash form and, when its dash prefix did not match, the underscore form.
 std::optional<AssetNameView> read_asset_name(std::string_view file_name, std::span<const std::string_view> stems);

@@ -1,6 +1,6 @@
 #pragma once
-// Operating systems, processors and package kinds that release files are built for. One type each;
-// the launcher's stored names and the words people read are functions of it.
+// Operating systems and processors that release files are built for. One type each; the launcher's
+// stored names and the words people read are functions of it. Package kinds are in formats.hpp.
 
 #include <cstdint>
 #include <span>
@@ -11,9 +11,9 @@ namespace tovrin_platform_names {
 
 enum class Os : std::uint8_t { Windows, MacOs, Linux, FreeBsd };
 enum class Arch : std::uint8_t { X64, X86, Arm64, Riscv64 };
-enum class PackageKind : std::uint8_t { Msi, PortableZip, Dmg, AppImage, Deb, Rpm, ArchPkg, Flatpak, TarGz };
+inline constexpr Os ALL_OSES[] = {Os::Windows, Os::MacOs, Os::Linux, Os::FreeBsd};
 
-// The variant names written into stored forms and lookup keys: "MacOs", "Arm64", "PortableZip".
+// The variant names written into stored forms and lookup keys: "MacOs", "Arm64".
 constexpr std::string_view name(Os os) {
   switch (os) {
     case Os::Windows: return "Windows";
@@ -34,22 +34,7 @@ constexpr std::string_view name(Arch arch) {
   return "";
 }
 
-constexpr std::string_view name(PackageKind kind) {
-  switch (kind) {
-    case PackageKind::Msi: return "Msi";
-    case PackageKind::PortableZip: return "PortableZip";
-    case PackageKind::Dmg: return "Dmg";
-    case PackageKind::AppImage: return "AppImage";
-    case PackageKind::Deb: return "Deb";
-    case PackageKind::Rpm: return "Rpm";
-    case PackageKind::ArchPkg: return "ArchPkg";
-    case PackageKind::Flatpak: return "Flatpak";
-    case PackageKind::TarGz: return "TarGz";
-  }
-  return "";
-}
-
-// The words people read: "macOS", "ARM64", "Installer (.msi)".
+// The words people read: "macOS", "ARM64".
 constexpr std::string_view label(Os os) {
   switch (os) {
     case Os::Windows: return "Windows";
@@ -66,21 +51,6 @@ constexpr std::string_view label(Arch arch) {
     case Arch::X86: return "x86";
     case Arch::Arm64: return "ARM64";
     case Arch::Riscv64: return "RISC-V";
-  }
-  return "";
-}
-
-constexpr std::string_view label(PackageKind kind) {
-  switch (kind) {
-    case PackageKind::Msi: return "Installer (.msi)";
-    case PackageKind::PortableZip: return "Portable (.zip)";
-    case PackageKind::Dmg: return "Disk image (.dmg)";
-    case PackageKind::AppImage: return "AppImage";
-    case PackageKind::Deb: return "Debian package (.deb)";
-    case PackageKind::Rpm: return "RPM package (.rpm)";
-    case PackageKind::ArchPkg: return "Arch package (.pkg.tar.zst)";
-    case PackageKind::Flatpak: return "Flatpak bundle";
-    case PackageKind::TarGz: return "Tarball (.tar.gz)";
   }
   return "";
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <tovrin_platform_names/asset_names.hpp>
+#include <tovrin_platform_names/formats.hpp>
 #include <tovrin_platform_names/platform_names.hpp>
 
 #include "tovrin_update/release.hpp"
@@ -18,8 +19,8 @@ using PackageKind = tovrin_platform_names::PackageKind;
 using Os = tovrin_platform_names::Os;
 using Arch = tovrin_platform_names::Arch;
 
-// The words the library shows: "Installer (.msi)", "macOS", "ARM64".
-constexpr std::string_view display(PackageKind kind) { return tovrin_platform_names::label(kind); }
+// The words the library shows: "macOS", "ARM64"; a kind's are its format's label.
+using tovrin_platform_names::label;
 constexpr std::string_view display(Os os) { return tovrin_platform_names::label(os); }
 constexpr std::string_view display(Arch arch) { return tovrin_platform_names::label(arch); }
 // "macOS", or "{os} {arch}".

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "palevo_launcher_native/manifest.hpp"
-#include "internal/nightly_fs.hpp"
+#include "nightly/fs.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 #include "palevo_launcher_native/paths.hpp"
 

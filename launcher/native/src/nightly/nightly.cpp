@@ -7,8 +7,7 @@
 #include <fmt/format.h>
 
 #include <tovrin_i18n/utf8.hpp>
-
-#include "palevo_launcher_native/package_formats.hpp"
+#include <tovrin_platform_names/formats.hpp>
 
 namespace palevo_launcher_native::nightly {
 
@@ -23,8 +22,8 @@ bool has(const std::vector<PackageKind>& kinds, PackageKind kind) {
 // The owned copy's package source, in the descriptor format vocabulary: a Linux package format
 // other than the portable one.
 std::optional<PackageKind> kind_of_source(std::string_view source) {
-  const auto kind = package_formats::developer_kind(Os::Linux, source);
-  if (!kind || package_formats::developer_build(Os::Linux, *kind)->portable) return std::nullopt;
+  const auto kind = tovrin_platform_names::developer_kind(Os::Linux, source);
+  if (!kind || tovrin_platform_names::developer_build(Os::Linux, *kind)->portable) return std::nullopt;
   return kind;
 }
 
@@ -95,24 +94,24 @@ std::optional<PackageKind> select_kind(const std::vector<PackageKind>& listed, O
     } else if (owned->package_source) {
       candidate = kind_of_source(*owned->package_source);
     }
-    if (candidate && package_formats::of(*candidate).arch_package && !system.arch_packages) return std::nullopt;
+    if (candidate && tovrin_platform_names::format_of(*candidate).arch_package && !system.arch_packages) return std::nullopt;
     if (candidate && has(listed, *candidate)) return candidate;
     return std::nullopt;
   }
   auto qualifies = [&](PackageKind kind) {
     if (!has(listed, kind)) return false;
     // The portable form needs nothing of the system.
-    if (const package_formats::DeveloperBuild* build = package_formats::developer_build(Os::Linux, kind);
+    if (const tovrin_platform_names::DeveloperBuild* build = tovrin_platform_names::developer_build(Os::Linux, kind);
         build && build->portable)
       return true;
-    if (package_formats::of(kind).arch_package) return system.arch_packages;
+    if (tovrin_platform_names::format_of(kind).arch_package) return system.arch_packages;
     return has(system.kinds, kind);
   };
   for (const auto kind : preferred) {
     if (qualifies(kind)) return kind;
   }
-  for (const auto kind : package_formats::developer_preference()) {
-    if (package_formats::developer_build(Os::Linux, kind) && qualifies(kind)) return kind;
+  for (const auto kind : tovrin_platform_names::DEVELOPER_PREFERENCE) {
+    if (tovrin_platform_names::developer_build(Os::Linux, kind) && qualifies(kind)) return kind;
   }
   return std::nullopt;
 }

@@ -11,11 +11,11 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <tovrin_platform_names/formats.hpp>
 
-#include "nightly_steps.hpp"
-#include "internal/nightly_transaction.hpp"
-#include "internal/nightly_unix.hpp"
-#include "palevo_launcher_native/package_formats.hpp"
+#include "nightly/steps.hpp"
+#include "nightly/transaction.hpp"
+#include "nightly/unix.hpp"
 #include "tovrin_log/log.hpp"
 
 namespace palevo_launcher_native::nightly_transaction {
@@ -312,11 +312,11 @@ Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
       if (!nodes.empty()) return failed(FILES_WITHOUT_RECORD);
       return {};
     }
-    const bool one_file = package_formats::one_program_file(adapter.os, record->kind);
+    const bool one_file = tovrin_platform_names::one_program_file(adapter.os, record->kind);
     const auto x = adapter.record_executable(record->kind);
     auto folder = record_root(record->path, expected, x);
     if (!folder) return std::unexpected(folder.error());
-    const auto portable = package_formats::portable_developer_kind(adapter.os);
+    const auto portable = tovrin_platform_names::portable_developer_kind(adapter.os);
     bool owns = (one_file || record->kind == portable) && !record->needs_root && *folder / x == record->path &&
                 !record->files.empty() && record->files.size() == nodes.size();
     if (owns) {

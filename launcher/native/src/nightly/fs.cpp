@@ -1,4 +1,4 @@
-#include "internal/nightly_fs.hpp"
+#include "nightly/fs.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

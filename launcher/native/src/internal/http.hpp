@@ -1,5 +1,6 @@
 #pragma once
-// How requests travel: an agent with its proxy and CA, and the one call that sends a request.
+// How requests travel, as http.cpp keeps it to the library: an agent with its proxy and CA, and the
+// one call that sends a request.
 
 #include <cstdint>
 #include <expected>

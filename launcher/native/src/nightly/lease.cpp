@@ -13,9 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "nightly_steps.hpp"
-#include "internal/nightly_transaction.hpp"
-#include "internal/nightly_unix.hpp"
+#include "nightly/steps.hpp"
+#include "nightly/transaction.hpp"
+#include "nightly/unix.hpp"
 #include "tovrin_log/log.hpp"
 
 namespace palevo_launcher_native::nightly_transaction {

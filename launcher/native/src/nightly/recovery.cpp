@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "nightly_steps.hpp"
-#include "internal/nightly_transaction.hpp"
+#include "nightly/steps.hpp"
+#include "nightly/transaction.hpp"
 #include "tovrin_log/log.hpp"
 
 namespace palevo_launcher_native::nightly_transaction {

@@ -1,4 +1,4 @@
-#include "internal/nightly_transaction.hpp"
+#include "nightly/transaction.hpp"
 
 #include <array>
 #include <limits>

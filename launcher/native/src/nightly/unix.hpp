@@ -15,7 +15,7 @@
 
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "internal/nightly_transaction.hpp"
+#include "nightly/transaction.hpp"
 #include "palevo_launcher_native/paths.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 

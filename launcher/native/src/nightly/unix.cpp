@@ -1,6 +1,4 @@
-#include "internal/nightly_unix.hpp"
-
-#include "palevo_launcher_native/package_formats.hpp"
+#include "nightly/unix.hpp"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -22,6 +20,7 @@
 #include "palevo_launcher_native/process.hpp"
 #include <tovrin_atomic/io.hpp>
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_platform_names/formats.hpp>
 #include <tovrin_update/install/macos.hpp>
 #include <tovrin_update/plist.hpp>
 
@@ -425,7 +424,7 @@ Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel
   if (auto ok = validate_namespaces(adapter, channel, home); !ok) return ok;
   const auto copy = channel.data / "apps" / adapter.id;
   if (auto ok = directory(copy); !ok) return ok;
-  if (package_formats::one_program_file(adapter.os, record.kind)) {
+  if (tovrin_platform_names::one_program_file(adapter.os, record.kind)) {
     const auto program = copy / adapter.record_executable(record.kind);
     if (record.path != program || record.files.size() != 1 || record.files.front() != program)
       return failed(APPIMAGE_NOT_OWNED);
@@ -456,7 +455,7 @@ Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel
 }
 
 Result<void> approve(const Adapter& adapter, const fs::path& data, const manifest::Record& record, const Tools& tools) {
-  if (package_formats::one_program_file(adapter.os, record.kind)) {
+  if (tovrin_platform_names::one_program_file(adapter.os, record.kind)) {
     auto facts = regular(record.path);
     if (!facts) return std::unexpected(facts.error());
     if (!(facts->mode & 0111)) return failed(APPIMAGE_NOT_EXECUTABLE);

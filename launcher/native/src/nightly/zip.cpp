@@ -17,7 +17,7 @@
 
 #include <fmt/format.h>
 
-#include "internal/nightly_unix.hpp"
+#include "nightly/unix.hpp"
 #include <tovrin_codepage/codepage.hpp>
 #include <tovrin_i18n/case.hpp>
 #include <tovrin_i18n/utf8.hpp>
