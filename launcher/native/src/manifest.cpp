@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "internal/nightly_transaction.hpp"
 #include "palevo_launcher_native/paths.hpp"
 #include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
@@ -263,13 +262,13 @@ std::expected<std::optional<Record>, Error> record_from_compact(std::string_view
 
 Manifest Manifest::load(const fs::path& file) {
   // Only a regular file, told by the open file itself: a FIFO put there would hold the read. The
-  // developer channel's journal holds this file to its metadata cap; past that it is damaged.
-  auto read = tovrin_atomic::read_regular(file, nightly_transaction::MAX_METADATA_BYTES, tovrin_atomic::Links::Follow);
+  // developer channel's journal writes it up to MAX_BYTES; past that it is damaged.
+  auto read = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Follow);
   if (!read && read.error().kind != tovrin_atomic::ErrorKind::FileTooLarge) return {};
   std::expected<Manifest, Error> manifest =
       read ? parse(*read)
            : std::unexpected(Error(ErrorKind::Unreadable,
-                                   fmt::format("larger than {} bytes", nightly_transaction::MAX_METADATA_BYTES)));
+                                   fmt::format("larger than {} bytes", MAX_BYTES)));
   if (manifest) return std::move(*manifest);
 
   // A save would replace the damaged file with only what is recorded from now on: it is moved

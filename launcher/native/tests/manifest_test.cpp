@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "internal/nightly_transaction.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -21,7 +20,7 @@ using tovrin_test_support::TempDir;
 
 namespace {
 
-constexpr std::uint64_t CAP = palevo_launcher_native::nightly_transaction::MAX_METADATA_BYTES;
+constexpr std::uint64_t CAP = MAX_BYTES;
 
 // The entry itself, a link not followed.
 ino_t inode(const fs::path& p) {

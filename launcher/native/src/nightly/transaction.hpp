@@ -93,7 +93,7 @@ using nightly_profile::Error;
 using nightly_profile::ErrorKind;
 using nightly_profile::Refusal;
 
-inline constexpr std::uint64_t MAX_METADATA_BYTES = 16'777'216;
+inline constexpr std::uint64_t MAX_METADATA_BYTES = palevo_launcher_native::manifest::MAX_BYTES;
 inline constexpr std::size_t MAX_NODES = 40'000;
 inline constexpr std::size_t MAX_NODE_PATH = 4096;
 
