@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_ui_contract/widget.hpp>
@@ -254,12 +255,25 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
     LanguageList list = LanguageList{}.id(LANGUAGE.with(std::string_view("list"))).label(words.language);
     list.props.max_rows = VISIBLE_LANGUAGES;
     list.selection = Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
+    // The chosen row is led to, and so shown, from the pass the choice changes (the page's first
+    // among them) until it is in view, the first passes not knowing the rows' heights yet; after
+    // that the wheel may take the list elsewhere. Past the list's first rows the chosen language
+    // would be out of sight, and Tab would land on it there.
+    const gui::Id shown_id = LANGUAGE.with(std::string_view("shown"));
+    const auto shown_choice = [&] {
+      return in.ctx().data_mut([&](gui::IdTypeMap& data) -> std::optional<std::size_t>& {
+        return data.get_temp_mut_or_default<std::optional<std::size_t>>(shown_id);
+      });
+    };
+    if (shown_choice() != selected_row) list.props.requested_lead = std::make_shared<const AnyBox>(AnyBox::of(selected_row));
     // The list is one Tab stop, its rows reached by the arrows, as the family list is.
-    (void)std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
+    const auto shown = std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
       using tovrin_ui_widgets::list::row::ListRow;
       if (row == 0 || row > index.languages.size()) return ListRow(words.any_language).own_stop(false);
       return ListRow(Label::shared(language_label(index.languages[row - 1]))).own_stop(false);
     });
+    const auto at = static_cast<std::size_t>(std::ranges::find(rows, selected_row) - rows.begin());
+    if (at >= shown.visible.first && at < shown.visible.second) shown_choice() = selected_row;
     if (!selection.keys.empty() && (selection.keys.size() != 1 || selection.keys[0] != selected_row)) {
       const std::size_t last = selection.keys.back();
       if (last == 0) panel.filter_by_language(std::nullopt);
