@@ -36,6 +36,13 @@ using program_fixture::Place;
 
 class FontsPage : public program_fixture::Program {
  protected:
+  // The toolbar's "Fonts" pressed: the panel shows.
+  void show_fonts_page(Controls& controls) {
+    const auto fonts = controls.settled("Fonts");
+    ASSERT_TRUE(fonts) << controls.log();
+    ASSERT_TRUE(click(*fonts));
+    ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  }
   // The names of the Browse tab's family cards a screen reader finds showing.
   std::set<std::string> cards() {
     const auto out = dir_ / "names.txt";
@@ -154,10 +161,7 @@ TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
 TEST_F(FontsPage, BrowseFindsEveryInstalledNotoFamilyAndEnglishListsOnlyLatinOnes) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   const auto english = controls.settled("English", 10s);
   ASSERT_TRUE(english) << controls.log();
   EXPECT_EQ(english->selected, true) << "the page starts with English";
@@ -171,7 +175,8 @@ TEST_F(FontsPage, BrowseFindsEveryInstalledNotoFamilyAndEnglishListsOnlyLatinOne
   controls.drain(2s);
   screenshot("browse-english-lao");
   EXPECT_EQ(cards(), std::set<std::string>{}) << "under English";
-  EXPECT_EQ(assist("do", "list item", "Any language").substr(0, 5), "done\t");
+  // Any language, in every category: the list has English in view, so the filters are cleared.
+  EXPECT_EQ(assist("do", "link", "Clear filters").substr(0, 5), "done\t");
   controls.drain(2s);
   screenshot("browse-any-language-lao");
   EXPECT_EQ(cards(), (std::set<std::string>{"Noto Looped Lao", "Noto Sans Lao", "Noto Serif Lao"})) << "in any language";
@@ -233,10 +238,7 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
 TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   controls.drain(2s);
   EXPECT_EQ(faults(walk("Installed")), "") << "the Browse tab";
 
@@ -272,10 +274,7 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
   ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   controls.drain(2s);
 
   EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
@@ -375,10 +374,7 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
 TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   std::istringstream box(assist("box", "list item", "Inter,"));
   std::string tag;
