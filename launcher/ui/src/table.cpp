@@ -37,7 +37,10 @@ using settings::SortKey;
 constexpr float TABLE_HEADER_HEIGHT = 42.0F;
 constexpr float TABLE_ROW_HEIGHT = 62.0F;
 constexpr float TABLE_STACKED_ROW_HEIGHT = 83.0F;
-constexpr float TABLE_APP_MIN = 220.0F;
+// The App column gives way, name and tagline cut, before any row's controls leave the page: the
+// fixed columns and a wide App column do not fit a page at the window's own size. Its icon and a
+// few letters stay.
+constexpr float TABLE_APP_MIN = 96.0F;
 constexpr float TABLE_STATUS_WIDTH = 176.0F;
 constexpr float TABLE_VERSION_WIDTH = 150.0F;
 constexpr float TABLE_RELEASED_WIDTH = 132.0F;
@@ -219,7 +222,7 @@ void LauncherUi::table_app_cell(gui::Ui& ui, const RowContext& row, bool install
     block.spacing_mut().item_spacing.y = 2.0F;
     const float height = row.frame.name_line + 2.0F + row.frame.tagline_line;
     block.add_space(table_round(std::max(0.0F, (block.available_height() - height) * 0.5F)));
-    widgets::wordmark_in(block, *row.entry.app, installed, 16.0F);
+    widgets::wordmark_in(block, *row.entry.app, installed, 16.0F, true);
     const std::string_view tagline =
         translate::tr_ctx(translate::current(), row.app, row.entry.app->tagline);
     table_text(block, tagline, row.palette.ink_muted, 12.0F);

@@ -119,9 +119,34 @@ TEST(TableView, TheAppColumnTakesWhatTheFixedColumnsLeaveAndTheActionsColumnMake
   EXPECT_FLOAT_EQ(pinned.named("More actions for Nodric").rect.min.x, menu_x);
   EXPECT_FLOAT_EQ(pinned.named("Install").rect.min.x, pinned.named("Reorder Lumetto").rect.max.x + s);
 
-  // Too narrow for all of them: the App column still has its 220 points.
+  // Too narrow for all of them: the App column keeps its icon and a few letters.
   Table narrow(700);
-  EXPECT_FLOAT_EQ(narrow.frame().named("App").rect.width(), 220);
+  EXPECT_FLOAT_EQ(narrow.frame().named("App").rect.width(), 96);
+}
+
+// The width the page gives the table in a window of its own size, 1120 points: less the window
+// body's and the page's insets (2 × 20 each), the page's scroll bar (12) and the table frame's
+// margins (2 × 16). There the App column gives way, with its name and tagline cut, and every
+// row's controls stay inside the frame's 16-point margin round the table.
+TEST(TableView, AtTheWindowsOwnSizeTheAppColumnGivesWaySoEveryRowsControlsStayOnThePage) {
+  constexpr float PAGE = 1120 - 80 - 12 - 32;
+  for (const bool pinned : {false, true}) {
+    Table t(PAGE);
+    t.ids = {"lumetto", "nodric", "cinvara", "glimmar", "omnivo"};
+    if (pinned) t.w.ui.settings.pinned = {"lumetto"};
+    const Seen seen = t.frame();
+    const float s = t.spacing();
+    const float fixed = 176 + 150 + 132 + 104 + 206 + (34 + s) * (pinned ? 2 : 1) + 5 * s;
+    EXPECT_FLOAT_EQ(seen.named("App").rect.width(), PAGE - fixed) << pinned;
+    for (const std::string name : {"Lumetto", "Nodric", "Cinvara", "Glimmar", "Omnivo"}) {
+      EXPECT_LE(seen.named("More actions for " + name).rect.max.x, PAGE + 16) << name << (pinned ? ", one pinned" : "");
+    }
+    if (!pinned) continue;
+    // Cut to the column, the name shows itself whole on hover.
+    const gui::Rect cell = seen.named("Lumetto details").rect;
+    const Seen hovered = t.hover({cell.min.x + 60, cell.center().y - 8});
+    EXPECT_EQ(hovered.tooltips, std::vector<std::string>{"Lumetto"});
+  }
 }
 
 TEST(TableView, RowsAre62PointsHighOr83WhenTheUpdateAndOpenButtonsStack) {
@@ -229,7 +254,7 @@ TEST(TableView, CellsShowStatusVersionsDatesAndDashes) {
 }
 
 TEST(TableView, ACutTaglineShowsItselfOnHover) {
-  Table t(700);
+  Table t(1070);  // the App column at 220 points
   t.ids = {"omnivo"};
   t.ids = {"omnivo", "lumetto"};
   const Seen seen = t.frame();

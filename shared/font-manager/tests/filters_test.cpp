@@ -227,6 +227,28 @@ TEST(FilterColumn, TheLanguageListStandsInsideItsSectionBelowItsSearch) {
   }
 }
 
+// Thirty languages, more than the list shows at once: the chosen one is brought into the list's
+// view when it is chosen, the page's first language among them, and so is the next one chosen.
+TEST(FilterColumn, TheChosenLanguageIsInTheListsView) {
+  index_ns::Index index = index_of(false);
+  index.languages.clear();
+  for (int i = 10; i < 40; ++i) index.languages.push_back({"l" + std::to_string(i), "Language " + std::to_string(i)});
+  Column c(std::move(index));
+  const auto in_view = [&](const std::string& row) {
+    const gui::access::Node* section = c.find(Role::Group, "Language");
+    const gui::access::Node* n = c.find(Role::ListItem, row);
+    return section && section->bounds && n && n->bounds && !n->hidden && n->bounds->min.y >= section->bounds->min.y &&
+           n->bounds->max.y <= section->bounds->max.y + 0.5F;
+  };
+  c.panel->filter_by_language(27);
+  c.frames(3);
+  EXPECT_TRUE(in_view("Language 37")) << "the language chosen when the list first shows";
+  EXPECT_FALSE(in_view("Any language"));
+  c.panel->filter_by_language(0);
+  c.frames(3);
+  EXPECT_TRUE(in_view("Language 10"));
+}
+
 TEST(FilterColumn, SourceSectionOnlyForSeveralSourcesAndNothingForAnUnreadIndex) {
   Column two(index_of(true));
   two.frames();

@@ -4,10 +4,15 @@
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
+#include <tovrin_font_catalog/scan.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace index_test {
 
@@ -195,6 +200,109 @@ TEST(BuiltinIndex, GeneratedFilesAgreeWithIndependentTools) {
       "  assert gzip.decompress(g)==p and json.loads(p)[\"version\"].startswith(\"1.\")\n"
       "' && gzip -t index/*.gz";
   EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+// The Noto files the index is built from, as this machine has them.
+const std::filesystem::path NOTO = "/usr/share/fonts/truetype/noto";
+
+std::vector<std::filesystem::path> noto_files() {
+  std::vector<std::filesystem::path> out;
+  for (const auto& entry : std::filesystem::directory_iterator(NOTO))
+    if (entry.path().extension() == ".ttf") out.push_back(entry.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Whether FreeType finds every letter of the English alphabet, both cases, in the file's map.
+bool draws_english(const std::filesystem::path& file) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return false;
+  bool all = FT_New_Face(lib, file.c_str(), 0, &face) == 0 && FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+  for (char c = 'a'; all && c <= 'z'; ++c)
+    all = FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) != 0 && FT_Get_Char_Index(face, static_cast<FT_ULong>(c - 32)) != 0;
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return all;
+}
+
+const Family* family_of_file(const Index& index, const std::string& file) {
+  for (const auto& family : index.families)
+    for (const auto& f : family.files)
+      if (f.path.substr(f.path.rfind('/') + 1) == file) return &family;
+  return nullptr;
+}
+
+std::set<std::string> language_names(const Index& index, const Family& family) {
+  std::set<std::string> out;
+  for (const auto at : family.languages) out.insert(index.languages.at(at).name);
+  return out;
+}
+
+// Each installed Noto file is found by the name the font catalog gives its face ("Noto Sans
+// PhagsPa", not one made from the file name), so the panel counts its family as installed.
+TEST(BuiltinIndex, NamesEachNotoFamilyAsTheFontCatalogReadsItsFaces) {
+  const auto& index = Index::bundled();
+  ASSERT_TRUE(index) << index.error().message();
+  const auto files = noto_files();
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    const auto faces = tovrin_font_catalog::scan::file_faces(file, tovrin_font_catalog::scan::Source::System);
+    ASSERT_FALSE(faces.empty()) << file;
+    const std::string& name = faces.front().info.family;
+    const Family* family = family_of_file(*index, file.filename().string());
+    ASSERT_NE(family, nullptr) << file;
+    EXPECT_EQ(family->family, name) << file;
+    const auto named = index->families_named(name);
+    EXPECT_TRUE(std::ranges::find(named, family) != named.end()) << name;
+  }
+  for (const std::string name : {"Noto Sans PhagsPa", "Noto Sans SignWriting", "Noto Serif Hmong Nyiakeng"})
+    EXPECT_EQ(index->families_named(name).size(), 1U) << name;
+  EXPECT_TRUE(index->families_named("Noto Sans Phags Pa").empty());
+}
+
+// A family's scripts are those its characters write, and its languages those of its scripts: only
+// families that draw the English alphabet are listed under English, and a family of another script
+// is of that script alone.
+TEST(BuiltinIndex, ScriptsComeFromTheCharactersAndLanguagesFromTheScripts) {
+  const auto& index = Index::bundled();
+  ASSERT_TRUE(index) << index.error().message();
+  const auto english = std::ranges::find(index->languages, std::string("en_Latn"), &Language::id);
+  ASSERT_NE(english, index->languages.end());
+  EXPECT_EQ(english->name, "English");
+  const auto at = static_cast<std::uint64_t>(english - index->languages.begin());
+  std::size_t listed = 0;
+  for (const auto& family : index->families) {
+    if (std::ranges::find(family.languages, at) == family.languages.end()) continue;
+    ++listed;
+    const std::string file = family.files.front().path.substr(family.files.front().path.rfind('/') + 1);
+    EXPECT_TRUE(draws_english(NOTO / file)) << family.family << " is listed under English";
+  }
+  EXPECT_GE(listed, 4U) << "Noto Sans and Serif, and their Display forms";
+
+  struct Case {
+    std::string family;
+    std::vector<std::string> scripts;
+    std::set<std::string> languages;
+  };
+  const std::vector<Case> cases{
+      {"Noto Sans", {"Latn", "Cyrl", "Grek"}, {"English", "Russian", "Greek"}},
+      {"Noto Looped Lao", {"Laoo"}, {"Lao"}},
+      {"Noto Sans Hanunoo", {"Hano"}, {}},  // ICU names no language of the script
+      {"Noto Nastaliq Urdu", {"Arab"}, {"Arabic"}},
+      {"Noto Music", {}, {}},  // symbols and a few combining marks: no writing at all
+      {"Noto Sans Grantha", {"Gran"}, {"Sanskrit (Grantha)"}},
+  };
+  for (const auto& c : cases) {
+    const auto found = index->families_named(c.family);
+    ASSERT_EQ(found.size(), 1U) << c.family;
+    EXPECT_EQ(found[0]->scripts, c.scripts) << c.family;
+    EXPECT_EQ(language_names(*index, *found[0]), c.languages) << c.family;
+    EXPECT_EQ(found[0]->sample_script, c.scripts.empty() ? std::nullopt : std::optional(c.scripts.front())) << c.family;
+  }
+  const auto hanunoo = std::ranges::find(index->scripts, std::string("Hano"), &Script::id);
+  ASSERT_NE(hanunoo, index->scripts.end());
+  EXPECT_EQ(hanunoo->name, "Hanunoo");
 }
 
 }  // namespace index_test

@@ -1,10 +1,22 @@
 // Builds the compiled-in font index at build time: two index documents describing the font files
 // given on the command line, their gzip forms, the sources list naming them, and a C++ source that
-// embeds all of it. The output depends only on the inputs, byte for byte.
+// embeds all of it. The output depends only on the inputs (and the ICU data), byte for byte.
+//
+// A family is named as the font catalog names its faces, so that an installed file is found by
+// its family; its scripts are those whose letters its faces map, and its languages those of its
+// scripts that ICU knows.
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <unicode/uchar.h>
+#include <unicode/uloc.h>
+#include <unicode/uscript.h>
+#include <unicode/ustring.h>
 #include <zlib.h>
+
+#include <tovrin_font_catalog/scan.hpp>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +25,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,102 +78,232 @@ std::string gzip(const std::string& bytes) {
   return out;
 }
 
-// "NotoSansArabic" -> "Noto Sans Arabic"
-std::string family_name(const std::string& stem) {
+std::string folder_of(const std::string& name) {
   std::string out;
-  for (std::size_t i = 0; i < stem.size(); ++i) {
-    const char c = stem[i];
-    if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && !std::isupper(static_cast<unsigned char>(stem[i - 1])))
-      out += ' ';
-    out += c;
-  }
-  return out;
-}
-
-std::string folder_of(const std::string& stem) {
-  std::string out;
-  for (char c : stem)
+  for (char c : name)
     if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
-struct ScriptInfo {
-  const char* word;
-  const char* id;
-  const char* name;
-  const char* language;
-  const char* language_name;
-  const char* sample;
-};
-
-const std::vector<ScriptInfo> SCRIPTS = {
-    {"Arabic", "Arab", "Arabic", "ar_Arab", "Arabic", "\xd9\x86\xd8\xb5 \xd8\xad\xd9\x83\xd9\x8a\xd9\x85"},
-    {"Armenian", "Armn", "Armenian", "hy_Armn", "Armenian", "\xd4\xb2\xd5\xa1\xd6\x80\xd5\xa5\xd6\x82"},
-    {"Bengali", "Beng", "Bengali", "bn_Beng", "Bengali", "\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\x82\xe0\xa6\xb2\xe0\xa6\xbe"},
-    {"Devanagari", "Deva", "Devanagari", "hi_Deva", "Hindi", "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"},
-    {"Georgian", "Geor", "Georgian", "ka_Geor", "Georgian", "\xe1\x83\x92\xe1\x83\x90\xe1\x83\x9b\xe1\x83\x90\xe1\x83\xa0\xe1\x83\xaf\xe1\x83\x9d\xe1\x83\x91\xe1\x83\x90"},
-    {"Hebrew", "Hebr", "Hebrew", "he_Hebr", "Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
-    {"Thai", "Thai", "Thai", "th_Thai", "Thai", "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5"},
-};
-const ScriptInfo LATIN = {"", "Latn", "Latin", "en_Latn", "English", "The quick brown fox jumps over the lazy dog"};
-
-const ScriptInfo& script_of(const std::string& name) {
-  for (const auto& s : SCRIPTS)
-    if (name.find(s.word) != std::string::npos) return s;
-  return LATIN;
+// The name the font catalog gives the file's face.
+std::optional<std::string> catalog_family(const std::string& bytes, const fs::path& file) {
+  namespace scan = tovrin_font_catalog::scan;
+  const auto faces = scan::data_faces(bytes, 1, file, scan::Source::System);
+  if (faces.empty()) return std::nullopt;
+  return faces.front().info.family;
 }
 
-Json tables(Json doc) {
-  Json languages = Json::array(), scripts = Json::array(), samples = Json::object();
-  std::vector<ScriptInfo> all = SCRIPTS;
-  all.insert(all.begin(), LATIN);
-  for (const auto& s : all) {
-    languages.push_back({{"id", s.language}, {"name", s.language_name}, {"script", s.id}, {"population", 1000000}});
-    scripts.push_back({{"id", s.id}, {"name", s.name}});
-    samples[s.id] = {{"text", s.sample}, {"method", "fixed"}, {"language", s.language}};
+class FreeType {
+ public:
+  FreeType() {
+    if (FT_Init_FreeType(&lib_) != 0) throw std::runtime_error("FreeType does not start");
   }
-  doc["languages"] = languages;
-  doc["scripts"] = scripts;
-  doc["samples"] = samples;
-  return doc;
+  ~FreeType() { FT_Done_FreeType(lib_); }
+  FreeType(const FreeType&) = delete;
+  FreeType& operator=(const FreeType&) = delete;
+
+  // The characters the face's Unicode map covers.
+  void characters(const std::string& bytes, std::set<UChar32>& out) const {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib_, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0,
+                           &face) != 0)
+      throw std::runtime_error("FreeType cannot read a face");
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+      FT_UInt glyph = 0;
+      for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0; c = FT_Get_Next_Char(face, c, &glyph))
+        out.insert(static_cast<UChar32>(c));
+    }
+    FT_Done_Face(face);
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+};
+
+// A handful of a script's letters (a sign shared with a neighbour, a letter borrowed for a
+// transliteration, a few combining marks) does not make a face a font of that script. The smallest
+// scripts have some twenty.
+constexpr std::size_t SCRIPT_LETTERS = 10;
+
+// Scripts by how many of their letters and marks the characters hold, most first. Characters of no
+// one script (punctuation, symbols, digits) and mathematical letters say nothing of a writing.
+std::vector<std::string> scripts_of(const std::set<UChar32>& characters) {
+  std::map<std::string, std::size_t> letters;
+  for (const UChar32 c : characters) {
+    if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK)) == 0 || u_hasBinaryProperty(c, UCHAR_MATH)) continue;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+      continue;
+    ++letters[uscript_getShortName(script)];
+  }
+  std::vector<std::pair<std::string, std::size_t>> ranked(letters.begin(), letters.end());
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<std::string> out;
+  for (const auto& [code, n] : ranked)
+    if (n >= SCRIPT_LETTERS) out.push_back(code);
+  return out;
 }
 
-std::size_t language_position(const ScriptInfo& s) {
-  if (&s == &LATIN) return 0;
-  return static_cast<std::size_t>(&s - SCRIPTS.data()) + 1;
+std::string utf8(const UChar* text, int32_t length) {
+  std::string out(static_cast<std::size_t>(length) * 3 + 1, '\0');
+  int32_t written = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written, text, length, &status);
+  if (U_FAILURE(status)) return {};
+  out.resize(static_cast<std::size_t>(written));
+  return out;
 }
+
+struct Subtags {
+  std::string language, script, region;
+};
+
+// ICU's likely subtags for a tag: "und_Laoo" -> lo, Laoo, LA.
+Subtags likely(const std::string& tag) {
+  char full[ULOC_FULLNAME_CAPACITY];
+  char language[ULOC_LANG_CAPACITY];
+  char script[ULOC_SCRIPT_CAPACITY];
+  char region[ULOC_COUNTRY_CAPACITY];
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_addLikelySubtags(tag.c_str(), full, sizeof full, &status);
+  uloc_getLanguage(full, language, sizeof language, &status);
+  uloc_getScript(full, script, sizeof script, &status);
+  uloc_getCountry(full, region, sizeof region, &status);
+  if (U_FAILURE(status)) return {};
+  return {language, script, region};
+}
+
+// ICU's English name of a locale by one of its display functions; empty when it has none.
+template <class Display>
+std::string english(Display display, const std::string& locale) {
+  UChar name[256];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = display(locale.c_str(), "en", name, 256, &status);
+  return U_SUCCESS(status) && n > 0 ? utf8(name, n) : std::string();
+}
+
+struct LanguageInfo {
+  std::string id;
+  std::string code;
+  std::string script;
+  std::string name;              // "Sanskrit"
+  std::string name_with_script;  // "Sanskrit (Grantha)"
+  bool usual = true;             // the script is the one the language is usually written in
+};
+
+// The language ICU takes a text in the script for, when it names one: Lao for Laoo.
+std::optional<LanguageInfo> language_of(const std::string& script) {
+  const Subtags guess = likely("und_" + script);
+  if (guess.script != script || guess.language.empty() || guess.language == "und") return std::nullopt;
+  // For a script it has no data for, ICU answers its root's language and region with the script
+  // kept: no language at all.
+  const Subtags root = likely("und");
+  if (script != root.script && guess.language == root.language && guess.region == root.region) return std::nullopt;
+  const std::string& code = guess.language;
+  const std::string name = english(uloc_getDisplayLanguage, code);
+  if (name.empty() || name == code) return std::nullopt;  // ICU has only the code
+  return LanguageInfo{code + "_" + script, code, script, name, english(uloc_getDisplayName, code + "_" + script),
+                      likely(code).script == script};
+}
+
+std::string script_name(const std::string& code) {
+  std::string name = uscript_getName(static_cast<UScriptCode>(u_getPropertyValueEnum(UCHAR_SCRIPT, code.c_str())));
+  std::replace(name.begin(), name.end(), '_', ' ');
+  return name;
+}
+
+// The index's own sample sentences, by script.
+const std::map<std::string, std::string> SAMPLES = {
+    {"Arab", "\xd9\x86\xd8\xb5 \xd8\xad\xd9\x83\xd9\x8a\xd9\x85"},
+    {"Armn", "\xd4\xb2\xd5\xa1\xd6\x80\xd5\xa5\xd6\x82"},
+    {"Beng", "\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\x82\xe0\xa6\xb2\xe0\xa6\xbe"},
+    {"Deva", "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"},
+    {"Geor", "\xe1\x83\x92\xe1\x83\x90\xe1\x83\x9b\xe1\x83\x90\xe1\x83\xa0\xe1\x83\xaf\xe1\x83\x9d\xe1\x83\x91\xe1\x83\x90"},
+    {"Hebr", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
+    {"Latn", "The quick brown fox jumps over the lazy dog"},
+    {"Thai", "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5"},
+};
 
 struct Face {
   fs::path file;
+  std::string bytes;
   std::string stem;
   std::string style;
 };
 
-Json family_json(const std::string& stem, const std::vector<Face>& faces, bool collection, const std::string& commit) {
-  const std::string name = family_name(stem);
-  const ScriptInfo& script = script_of(name);
+struct FamilyFacts {
+  std::vector<Face> faces;
+  std::vector<std::string> scripts;
+};
+
+// The languages, scripts and samples tables the families point into, one set for both documents.
+struct Tables {
+  std::vector<LanguageInfo> languages;
+  std::map<std::string, std::size_t> language_at;  // by script
+  std::set<std::string> scripts;
+
+  explicit Tables(const std::map<std::string, FamilyFacts>& families) {
+    for (const auto& [name, facts] : families) scripts.insert(facts.scripts.begin(), facts.scripts.end());
+    std::map<std::string, std::size_t> scripts_of_code;
+    for (const auto& script : scripts) {
+      if (auto language = language_of(script)) {
+        ++scripts_of_code[language->code];
+        languages.push_back(std::move(*language));
+      }
+    }
+    // A language found in several scripts is told apart by the script, but where it is at home.
+    for (auto& l : languages)
+      if (scripts_of_code[l.code] > 1 && !l.usual) l.name = l.name_with_script;
+    // Its home script first: the panel takes the first language of a code for the reader's own.
+    std::stable_sort(languages.begin(), languages.end(), [](const LanguageInfo& a, const LanguageInfo& b) {
+      return a.usual != b.usual ? a.usual : a.id < b.id;
+    });
+    for (std::size_t i = 0; i < languages.size(); ++i) language_at[languages[i].script] = i;
+  }
+
+  Json into(Json doc) const {
+    Json langs = Json::array(), scripts_json = Json::array(), samples = Json::object();
+    for (const auto& l : languages)
+      langs.push_back({{"id", l.id}, {"name", l.name}, {"script", l.script}, {"population", 1000000}});
+    for (const auto& s : scripts) scripts_json.push_back({{"id", s}, {"name", script_name(s)}});
+    for (const auto& [script, text] : SAMPLES) {
+      if (!language_at.contains(script)) continue;
+      samples[script] = {{"text", text}, {"method", "fixed"}, {"language", languages[language_at.at(script)].id}};
+    }
+    doc["languages"] = langs;
+    doc["scripts"] = scripts_json;
+    doc["samples"] = samples;
+    return doc;
+  }
+};
+
+Json family_json(const std::string& name, const FamilyFacts& facts, const Tables& tables, bool collection,
+                 const std::string& commit) {
   Json files = Json::array();
-  for (const auto& face : faces) {
-    const std::string bytes = read(face.file);
+  for (const auto& face : facts.faces) {
     const bool bold = face.style.find("Bold") != std::string::npos;
     const bool italic = face.style.find("Italic") != std::string::npos;
-    const std::string path = (collection ? "ofl/" + folder_of(stem) + "/" : "fonts/") + face.file.filename().string();
+    const std::string path = (collection ? "ofl/" + folder_of(name) + "/" : "fonts/") + face.file.filename().string();
     files.push_back({{"path", path},
-                     {"size", bytes.size()},
-                     {"sha256", sha256(bytes)},
+                     {"size", face.bytes.size()},
+                     {"sha256", sha256(face.bytes)},
                      {"style", italic ? "italic" : "normal"},
                      {"weight", bold ? 700 : 400},
-                     {"postscript", Json::array({stem + "-" + face.style})}});
+                     {"postscript", Json::array({face.stem + "-" + face.style})}});
   }
+  Json languages = Json::array();
+  for (const auto& script : facts.scripts)
+    if (const auto at = tables.language_at.find(script); at != tables.language_at.end()) languages.push_back(at->second);
   Json family = {{"family", name},
                  {"designer", "Google"},
                  {"categories", Json::array({name.find("Serif") != std::string::npos ? "SERIF" : "SANS_SERIF"})},
-                 {"languages", Json::array({language_position(script)})},
-                 {"scripts", Json::array({script.id})},
+                 {"languages", languages},
+                 {"scripts", facts.scripts},
                  {"license", "OFL"},
-                 {"license_path", (collection ? "ofl/" + folder_of(stem) + "/" : "licenses/") + "OFL.txt"},
-                 {"sample_script", script.id},
-                 {"files", files}};
+                 {"license_path", (collection ? "ofl/" + folder_of(name) + "/" : "licenses/") + "OFL.txt"}};
+  if (!facts.scripts.empty()) family["sample_script"] = facts.scripts.front();
+  family["files"] = files;
   if (!collection) family["ref"] = commit;
   return family;
 }
@@ -185,13 +329,28 @@ int main(int argc, char** argv) {
     }
     const fs::path out = argv[1];
     const std::string base = argv[2], mirror = argv[3];
-    std::map<std::string, std::vector<Face>> by_stem;
+    const FreeType freetype;
+    std::map<std::string, FamilyFacts> families;
+    std::map<std::string, std::set<UChar32>> characters;
     for (int i = 4; i < argc; ++i) {
       const fs::path f = argv[i];
+      std::string bytes = read(f);
+      const auto family = catalog_family(bytes, f);
+      if (!family) {
+        std::cerr << "font_index_gen: " << f.string() << " has no face the font catalog reads; left out\n";
+        continue;
+      }
+      freetype.characters(bytes, characters[*family]);
       const std::string name = f.stem().string();
       const auto dash = name.rfind('-');
-      by_stem[name.substr(0, dash)].push_back({f, name.substr(0, dash), dash == std::string::npos ? "Regular" : name.substr(dash + 1)});
+      families[*family].faces.push_back(
+          {f, std::move(bytes), name.substr(0, dash), dash == std::string::npos ? "Regular" : name.substr(dash + 1)});
     }
+    for (auto& [name, facts] : families) {
+      facts.scripts = scripts_of(characters[name]);
+      std::sort(facts.faces.begin(), facts.faces.end(), [](const Face& a, const Face& b) { return a.file < b.file; });
+    }
+    const Tables tables(families);
     const std::string commit(40, '0');
     Json collection = {{"schema", 1}, {"version", "1.2"}, {"source", "google/fonts"}, {"commit", commit},
                        {"base_url", base + "google-fonts/"}, {"fallback_base_url", mirror + "google-fonts/"}};
@@ -199,13 +358,12 @@ int main(int argc, char** argv) {
                    {"source_info",
                     {{"id", "tovrin/extras"}, {"name", "Tovrin Extras"}, {"curated", true},
                      {"file_urls", Json::array({base + "extras/{ref}/{path}", mirror + "extras/{ref}/{path}"})}}}};
-    collection = tables(collection);
-    extras = tables(extras);
+    collection = tables.into(collection);
+    extras = tables.into(extras);
     Json big = Json::array(), small = Json::array();
-    for (auto& [stem, faces] : by_stem) {
-      std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.file < b.file; });
-      const bool serif = stem.find("Serif") != std::string::npos;
-      (serif ? small : big).push_back(family_json(stem, faces, !serif, commit));
+    for (const auto& [name, facts] : families) {
+      const bool serif = name.find("Serif") != std::string::npos;
+      (serif ? small : big).push_back(family_json(name, facts, tables, !serif, commit));
     }
     collection["families"] = big;
     extras["families"] = small;

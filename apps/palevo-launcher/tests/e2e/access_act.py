@@ -3,6 +3,7 @@ reader's user would, or reads where it lies.
 
     access_act.py APPLICATION OUTPUT do ROLE NAME ACTION
     access_act.py APPLICATION OUTPUT box ROLE NAME
+    access_act.py APPLICATION OUTPUT names ROLE NAME
 
 It waits until a showing node of the role whose name begins with NAME is on the bus. "do" performs
 the node's action of that name and writes "done", the node's name and description and whether the
@@ -10,6 +11,8 @@ action answered true, tab-separated;
 "box" writes "box NAME X Y WIDTH HEIGHT", the node's box in its window. Either writes
 "missing ROLE NAME" when no such node showed in time, or "no-action ACTION ACTIONS" when the node
 offers no such action.
+"names" waits for nothing: it writes "name NAME" for each showing node of the role whose name begins
+with NAME, in tree order.
 """
 
 import sys
@@ -47,10 +50,35 @@ def lookup(app_name, role, name):
                 and n.getState().contains(pyatspi.STATE_SHOWING))
 
 
+def showing(node, role, name, out):
+    if node.getRoleName() == role and (node.name or "").startswith(name) \
+            and node.getState().contains(pyatspi.STATE_SHOWING):
+        out.append(node.name)
+    for child in kids(node):
+        showing(child, role, name, out)
+
+
 def main():
     if len(sys.argv) < 6:
         return 2
     app_name, output, verb, role, name = sys.argv[1:6]
+    if verb == "names":
+        found = []
+        for _ in range(3):  # a node that left the bus while it was read: read again
+            pyatspi.clearCache()
+            desktop = pyatspi.Registry.getDesktop(0)
+            app = next((a for a in kids(desktop) if a.name == app_name), None)
+            try:
+                found = []
+                if app is not None:
+                    showing(app, role, name, found)
+                break
+            except Exception:
+                time.sleep(STEP)
+        with open(output, "w", encoding="utf-8") as out:
+            for n in found:
+                out.write("name\t%s\n" % n)
+        return 0
     deadline = time.monotonic() + LIMIT
     node = None
     while node is None and time.monotonic() < deadline:

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,26 @@ using program_fixture::Place;
 
 class FontsPage : public program_fixture::Program {
  protected:
+  // The toolbar's "Fonts" pressed: the panel shows.
+  void show_fonts_page(Controls& controls) {
+    const auto fonts = controls.settled("Fonts");
+    ASSERT_TRUE(fonts) << controls.log();
+    ASSERT_TRUE(click(*fonts));
+    ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  }
+  // The names of the Browse tab's family cards a screen reader finds showing.
+  std::set<std::string> cards() {
+    const auto out = dir_ / "names.txt";
+    std::filesystem::remove(out);
+    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                            tovrin_test_support::test_path("access_act").string(), "Palevo Launcher", out.string(),
+                            "names", "list item", "Noto "});
+    std::set<std::string> names;
+    std::istringstream in(std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : std::string());
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("name\t")) names.insert(line.substr(5, line.find(',') - 5));
+    return names;
+  }
   // Whether the launcher runs a thread of this name, as the kernel keeps it (15 bytes).
   bool has_thread(std::string name) const {
     name.resize(std::min<std::size_t>(name.size(), 15));
@@ -134,6 +155,49 @@ TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
   EXPECT_TRUE(has_thread("font-catalog-watch"));
 }
 
+// The Browse tab knows the machine's own Noto families: none of them is offered as not installed,
+// and the English the page starts with lists no family of another script (the Lao ones show in
+// any language), in every category.
+TEST_F(FontsPage, BrowseFindsEveryInstalledNotoFamilyAndEnglishListsOnlyLatinOnes) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  const auto english = controls.settled("English", 10s);
+  ASSERT_TRUE(english) << controls.log();
+  EXPECT_EQ(english->selected, true) << "the page starts with English";
+  EXPECT_EQ(assist("do", "radio button", "All categories").substr(0, 5), "done\t");
+  controls.drain(2s);
+  screenshot("browse-english");
+  const auto search = controls.settled("TextInput:Search", 10s);
+  ASSERT_TRUE(search && click(*search)) << controls.log();
+  controls.drain(300ms);
+  tool({"xdotool", "type", "--window", std::to_string(id_), "Lao"});
+  controls.drain(2s);
+  screenshot("browse-english-lao");
+  EXPECT_EQ(cards(), std::set<std::string>{}) << "under English";
+  // Any language, in every category: the list has English in view, so the filters are cleared.
+  EXPECT_EQ(assist("do", "link", "Clear filters").substr(0, 5), "done\t");
+  controls.drain(2s);
+  screenshot("browse-any-language-lao");
+  EXPECT_EQ(cards(), (std::set<std::string>{"Noto Looped Lao", "Noto Sans Lao", "Noto Serif Lao"})) << "in any language";
+  EXPECT_EQ(assist("do", "list item", "Noto Looped Lao,").substr(0, 5), "done\t");
+  EXPECT_TRUE(controls.settled("Dialog:Noto Looped Lao", 10s)) << controls.log();
+  screenshot("details-looped-lao");
+  ASSERT_TRUE(press("Escape"));
+  controls.drain(1s);
+
+  // Every Noto family of the index is this machine's own.
+  ASSERT_TRUE(click(*search));
+  tool({"xdotool", "key", "--window", std::to_string(id_), "ctrl+a", "BackSpace"});
+  tool({"xdotool", "type", "--window", std::to_string(id_), "Noto"});
+  controls.drain(1s);
+  EXPECT_FALSE(cards().empty()) << "Noto families in any language";
+  EXPECT_EQ(assist("do", "radio button", "Not installed").substr(0, 5), "done\t");
+  controls.drain(2s);
+  screenshot("browse-noto-not-installed");
+  EXPECT_EQ(cards(), std::set<std::string>{}) << "none of them is offered for download";
+}
+
 TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
@@ -174,10 +238,7 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
 TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   controls.drain(2s);
   EXPECT_EQ(faults(walk("Installed")), "") << "the Browse tab";
 
@@ -210,12 +271,10 @@ TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
 // installed families, a family's click opens its details, and the sheet's "Install all" asks for
 // consent while downloads are off, as the card's Install does.
 TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
+  ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   controls.drain(2s);
 
   EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
@@ -315,10 +374,7 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
 TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   std::istringstream box(assist("box", "list item", "Inter,"));
   std::string tag;

@@ -363,6 +363,7 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
 // Space on Install ask for consent as a click does, Escape answers; Escape and Left lead back to the
 // card. The notice's Dismiss is reached along the notice and pressed with Space.
 TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
+  ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
   private_bus::Child* started = nullptr;
   ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
   auto& child = *started;
@@ -547,6 +548,7 @@ TEST_F(KeyboardOnly, TheArrowsMoveInsideTheLanguageListAndTabLeavesIt) {
 // link and then its Dismiss are each ringed alone, not the notice around them, and so is the Close
 // of a family's details sheet and of the download question, not the title row around it.
 TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlone) {
+  ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;
   stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;

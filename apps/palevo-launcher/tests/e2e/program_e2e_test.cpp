@@ -8,13 +8,19 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include <palevo_launcher_core/catalog.hpp>
@@ -151,6 +157,64 @@ TEST_F(Program, AScreenReaderHearsEachAppsStatusFromTheCodeHost) {
   const std::string log = rest(launcher);
   EXPECT_TRUE(heard) << seen << log;
   EXPECT_EQ(exit_code(launcher.wait()), 0);
+}
+
+// The table in the window's own size (1120 × 760), its first app pinned so that the actions column
+// is at its widest: every row's controls lie inside the window, as a screen reader finds them, from
+// the top of the page to its end.
+TEST_F(Program, TheTableKeepsEveryRowsControlsInsideTheWindowAtItsOwnSize) {
+  const auto& apps = palevo_launcher_core::catalog::builtin_apps();
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.view = palevo_launcher_ui::settings::ViewMode::Table;
+  stored.pinned = {std::string(apps[0].id)};
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = open_launcher();
+  program_fixture::Controls controls(child, nudger());
+  const std::string menu = "More actions for ";
+  const auto top = controls.settled(menu + std::string(apps[0].name));
+  ASSERT_TRUE(top) << controls.log();
+  const auto size = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
+  ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
+  const auto folder = tovrin_test_support::test_path("binary_dir") / "table-screenshots";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / "table-1120x760.png").string()}));
+
+  // The bus's own extents of the first row's menu, in the window.
+  std::istringstream box(assist("box", "push button", menu + std::string(apps[0].name)));
+  std::string tag, found;
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, found, '\t') && (box >> x >> y >> w >> h))
+      << box.str();
+  EXPECT_LE(x + w, 1120) << found;
+
+  // The wheel over the table down to the last row; each row's controls are laid out as it comes near.
+  const auto all_seen = [&] {
+    return std::ranges::all_of(apps, [&](const auto& app) { return controls.seen(menu + std::string(app.name)); });
+  };
+  for (int i = 0; i < 30 && !all_seen(); ++i) {
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(top->x - 300),
+          std::to_string(top->y + 200), "click", "--repeat", "3", "5"});
+    controls.drain(300ms);
+  }
+  controls.drain(1s);
+  EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / "table-1120x760-end.png").string()}));
+  std::map<std::string, int> right;  // the farthest right edge each row's menu was laid out at
+  std::istringstream printed(controls.log());
+  for (std::string line; std::getline(printed, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_object() || !j.value("name", "").starts_with(menu)) continue;
+    const int edge = static_cast<int>(std::lround(j.value("x", 0.0) + j.value("w", 0.0) / 2));
+    int& kept = right.try_emplace(j.value("name", ""), edge).first->second;
+    kept = std::max(kept, edge);
+  }
+  for (const auto& app : apps) {
+    const auto edge = right.find(menu + std::string(app.name));
+    ASSERT_NE(edge, right.end()) << app.name << " has no row in sight\n" << controls.log();
+    EXPECT_LE(edge->second, 1120) << app.name << "'s menu ends past the window";
+  }
 }
 
 TEST_F(Program, AHiddenStartKeepsItsWindowUnmappedUntilTheTrayShowsIt) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -315,6 +316,30 @@ class Program : public ::testing::Test {
     if (verb == "do") argv.push_back(action);
     private_bus::run(bus_, argv);
     return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : "error\tno answer\n";
+  }
+  // A user index, as the font store keeps it once fetched, offering a family this machine lacks:
+  // the built-in index holds only the machine's own Noto families.
+  void offer_a_font_family_this_machine_lacks() {
+    const std::string address = "https://fonts.example.test/index.json";
+    const auto store = dir_ / "home/.local/share/tovrin-fonts";
+    std::filesystem::create_directories(store / "indexes");
+    const auto digest = tool({"sh", "-c", "printf %s '" + address + "' | sha256sum"});
+    ASSERT_TRUE(digest && digest->size() >= 16);
+    nlohmann::json settings{{"user_sources", {{{"url", address}, {"added_at", 1700000000}, {"last_sha256", nullptr}}}}};
+    std::ofstream(store / "settings.json") << settings.dump();
+    const nlohmann::json file{{"path", "fonts/TovrinLacking-Regular.ttf"}, {"size", 1000},
+                              {"sha256", std::string(64, 'a')},          {"weight", 400},
+                              {"postscript", {"TovrinLacking-Regular"}}};
+    const nlohmann::json doc{
+        {"version", "1.2"},
+        {"commit", std::string(40, '0')},
+        {"source_info", {{"id", "lacking"}, {"name", "Lacking"}, {"file_urls", {"https://fonts.example.test/{path}"}}}},
+        {"languages", {{{"id", "en_Latn"}, {"name", "English"}, {"script", "Latn"}}}},
+        {"scripts", {{{"id", "Latn"}, {"name", "Latin"}}}},
+        {"families",
+         {{{"family", "Tovrin Lacking"}, {"categories", {"SANS_SERIF"}}, {"languages", {0}}, {"scripts", {"Latn"}},
+           {"license", "OFL"}, {"license_path", "OFL.txt"}, {"files", {file}}}}}};
+    std::ofstream(store / "indexes" / ("user-" + digest->substr(0, 16))) << doc.dump();
   }
   bool click(const Place& p) {
     return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.x), std::to_string(p.y),

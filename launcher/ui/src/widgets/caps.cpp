@@ -151,7 +151,7 @@ gui::RichText heading(std::string text, gui::Color32 color, float size) {
       .with_letter_spacing(-0.02F * size);
 }
 
-void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& app, bool accent, float size) {
+void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& app, bool accent, float size, bool cut) {
   std::string_view lead = app.name;
   std::string_view tail;
   if (lead.ends_with(SUITE_WORD)) {
@@ -168,7 +168,16 @@ void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& ap
   const float spacing = -0.03F * size;
   if (!lead.empty()) job.append(lead, 0.0F, caps_format(theme::DISPLAY, p.ink_strong, size, spacing));
   if (!tail.empty()) job.append(tail, 0.0F, caps_format(theme::DISPLAY, tail_color, size, spacing));
-  ui.add(gui::Label(std::move(job)));
+  if (!cut) {
+    ui.add(gui::Label(std::move(job)));
+    return;
+  }
+  job.wrap.max_width = std::max(0.0F, ui.available_width());
+  job.wrap.max_rows = 1;
+  const auto galley = gui::layout(ui.ctx(), job);
+  auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
+  if (ui.is_visible()) ui.painter().galley(rect.min, galley, p.ink_strong);
+  if (galley->elided) support::tooltip(response, app.name);
 }
 
 }  // namespace palevo_launcher_ui::widgets

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_ui_contract/widget.hpp>
@@ -70,6 +71,12 @@ void radio_filter(gui::Ui& ui, const Label& label, T& value, std::span<const Cho
 void note(gui::Ui& ui, const Label& words) {
   (void)text::Text(words).shade(text::TextShade::Muted).show(ui);
 }
+
+// The language list's chosen row once it was brought into view, and the lead that brings it.
+struct ChosenRow {
+  std::optional<std::size_t> shown;
+  std::shared_ptr<const AnyBox> lead;
+};
 
 // The language rows as the list's items; the rows give no text of their own.
 class LanguageRows final : public tovrin_behavior::item_source::ItemSource<std::size_t> {
@@ -254,12 +261,28 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
     LanguageList list = LanguageList{}.id(LANGUAGE.with(std::string_view("list"))).label(words.language);
     list.props.max_rows = VISIBLE_LANGUAGES;
     list.selection = Bind<tovrin_ui_widgets::list::view::Selection<std::size_t>>::value(selection);
+    // The chosen row is led to, and so shown, from the pass the choice changes (the page's first
+    // among them) until it is in view, the first passes not knowing the rows' heights yet; after
+    // that the wheel may take the list elsewhere. Past the list's first rows the chosen language
+    // would be out of sight, and Tab would land on it there.
+    const auto chosen_row = [&](auto&& use) {
+      return in.ctx().data_mut(
+          [&](gui::IdTypeMap& data) { return use(data.get_temp_mut_or_default<ChosenRow>(LANGUAGE.with(std::string_view("chosen")))); });
+    };
+    list.props.requested_lead = chosen_row([&](ChosenRow& kept) -> std::shared_ptr<const AnyBox> {
+      if (kept.shown == selected_row) return nullptr;
+      if (!kept.lead || *kept.lead->get<std::size_t>() != selected_row)
+        kept.lead = std::make_shared<const AnyBox>(AnyBox::of(selected_row));
+      return kept.lead;
+    });
     // The list is one Tab stop, its rows reached by the arrows, as the family list is.
-    (void)std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
+    const auto shown = std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
       using tovrin_ui_widgets::list::row::ListRow;
       if (row == 0 || row > index.languages.size()) return ListRow(words.any_language).own_stop(false);
       return ListRow(Label::shared(language_label(index.languages[row - 1]))).own_stop(false);
     });
+    const auto at = static_cast<std::size_t>(std::ranges::find(rows, selected_row) - rows.begin());
+    if (at >= shown.visible.first && at < shown.visible.second) chosen_row([&](ChosenRow& kept) { kept.shown = selected_row; });
     if (!selection.keys.empty() && (selection.keys.size() != 1 || selection.keys[0] != selected_row)) {
       const std::size_t last = selection.keys.back();
       if (last == 0) panel.filter_by_language(std::nullopt);

@@ -62,7 +62,8 @@ void eyebrow(gui::Ui& ui, std::string_view number, std::string_view label);
 gui::RichText heading(std::string text, gui::Color32 color, float size);
 
 // The app's name in the display face, a trailing "Tovrin" set apart: in the app's own ink when
-// `accent` is on, muted otherwise.
-void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& app, bool accent, float size);
+// `accent` is on, muted otherwise. With `cut`, on one row cut with "…" where the room ends.
+void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& app, bool accent, float size,
+                 bool cut = false);
 
 }  // namespace palevo_launcher_ui::widgets
