@@ -11,6 +11,7 @@
 #include <tovrin_behavior/columns.hpp>
 #include <tovrin_theme/parts.hpp>
 
+#include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
