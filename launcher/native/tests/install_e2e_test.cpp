@@ -15,6 +15,7 @@
 #include "palevo_launcher_native/detect.hpp"
 #include "internal/install_job.hpp"
 #include "palevo_launcher_native/launch.hpp"
+#include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace install_e2e_test {

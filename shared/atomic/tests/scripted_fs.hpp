@@ -2,6 +2,7 @@
 // The real file system with a log of calls and failures injected by operation.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 

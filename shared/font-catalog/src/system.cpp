@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace tovrin_font_catalog::system {
 namespace fs = std::filesystem;

@@ -72,6 +72,10 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+bool is_letter_or_number(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
 std::string_view trim_unicode(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {

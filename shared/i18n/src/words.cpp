@@ -3,7 +3,6 @@
 #include <atomic>
 #include <set>
 
-#include <unicode/uchar.h>
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_i18n/catalog.hpp"
@@ -19,22 +18,7 @@ std::uint64_t next_generation() {
 
 namespace {
 
-bool is_name_char(char32_t c) {
-  if (c == '_') return true;
-  switch (u_charType(static_cast<UChar32>(c))) {
-    case U_UPPERCASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-    case U_DECIMAL_DIGIT_NUMBER:
-    case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_name_char(char32_t c) { return c == '_' || utf8::is_letter_or_number(c); }
 
 bool is_name(std::string_view text) {
   if (text.empty()) return false;

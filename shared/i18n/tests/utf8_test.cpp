@@ -124,6 +124,18 @@ TEST(Utf8Append, RoundTripsThroughNext) {
   EXPECT_EQ(back, (std::u32string{U'a', U'é', U'€', U'😀', char32_t{0x10FFFF}}));
 }
 
+// Every letter and number category counts, and nothing beside them: not marks, connectors or symbols.
+TEST(Utf8LetterOrNumber, TheLetterAndNumberCategoriesOnly) {
+  const std::pair<char32_t, bool> cases[] = {
+      {U'a', true},      {U'Σ', true},      {U'ǅ', true},       // lower, upper and title case
+      {U'ʰ', true},      {U'中', true},     {U'٣', true},       // a modifier letter, another letter, a digit
+      {U'Ⅷ', true},      {U'²', true},      {U'_', false},      // a letter number, another number, a connector
+      {U'\u0301', false}, {U'+', false},    {U'€', false},      // a mark and two symbols
+      {U' ', false},     {U'\u200D', false}, {char32_t{0xE000}, false},
+  };
+  for (const auto& [c, expected] : cases) EXPECT_EQ(utf8::is_letter_or_number(c), expected) << std::hex << unsigned(c);
+}
+
 TEST(Utf8Lower, FullCaseMappingsOfTheRootLocale) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"", ""},

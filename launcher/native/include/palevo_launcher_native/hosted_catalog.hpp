@@ -19,6 +19,8 @@
 
 namespace palevo_launcher_native::hosted_catalog {
 
+// The most the signed catalog and its signature may take as fetched, by the app side and the release
+// side alike.
 inline constexpr std::uint64_t CATALOG_CAP = 1'048'576;
 inline constexpr std::uint64_t SIGNATURE_CAP = 128;
 inline constexpr std::uint64_t ICON_CAP = 262'144;

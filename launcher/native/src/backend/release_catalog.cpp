@@ -25,8 +25,6 @@ using palevo_launcher_core::feed::Feed;
 
 namespace {
 
-constexpr std::uint64_t CATALOG_CAP = 1'048'576;
-constexpr std::uint64_t SIGNATURE_CAP = 128;
 constexpr std::string_view FEED_FILE = hosted_catalog::FEED_CACHE_FILE;
 
 }  // namespace
@@ -37,10 +35,10 @@ Attempt signed_feed(const FetchFn& fetch, const std::string& url,
     if (e.too_many_requests) return AttemptRefused{e.retry_after};
     return AttemptFailed{e.message, e.retry_after};
   };
-  auto catalog = fetch(url, CATALOG_CAP);
+  auto catalog = fetch(url, hosted_catalog::CATALOG_CAP);
   if (!catalog) return failed(catalog.error());
   if (!*catalog) return AttemptFailed{"hosted catalog is not published", std::nullopt};
-  auto signature = fetch(url + ".sig", SIGNATURE_CAP);
+  auto signature = fetch(url + ".sig", hosted_catalog::SIGNATURE_CAP);
   if (!signature) return failed(signature.error());
   if (!*signature) return AttemptFailed{"catalog signature is not published", std::nullopt};
   auto feed = key ? Feed::parse_signed_catalog_with_key(**catalog, **signature, *key)

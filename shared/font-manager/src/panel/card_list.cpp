@@ -134,7 +134,7 @@ std::optional<gui::Response> FamilyCards::row_output(
   if (out.action) events.push_back(Event{typename Event::Row{key, *out.action}});
   if (extent_ && std::isfinite(out.wanted) && out.wanted > extent_->height + 0.5F && out.wanted < 32768.0F) {
     extent_->height = out.wanted;
-    if (ctx_ != nullptr) ctx_->request_repaint();
+    if (ctx_ != nullptr) repaint_soon(*ctx_);
   }
   return std::move(out.response.toolkit);
 }

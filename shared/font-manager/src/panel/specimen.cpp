@@ -13,6 +13,7 @@
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include <tovrin_i18n/utf8.hpp>
 #include <tovrin_ui_contract/fonts/document_faces.hpp>
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
 #include <tovrin_ui_contract/widget_calls.hpp>
@@ -69,15 +70,8 @@ bool drawable(char32_t c) {
   const auto u = static_cast<UChar32>(c);
   const UBlockCode block = ublock_getCode(u);
   if (block == UBLOCK_GEOMETRIC_SHAPES || block == UBLOCK_GEOMETRIC_SHAPES_EXTENDED) return false;
+  if (tovrin_i18n::utf8::is_letter_or_number(c)) return true;
   switch (u_charType(u)) {
-    case U_UPPERCASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-    case U_DECIMAL_DIGIT_NUMBER:
-    case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER:
     case U_MATH_SYMBOL:
     case U_CURRENCY_SYMBOL:
     case U_MODIFIER_SYMBOL:

@@ -48,6 +48,9 @@ std::string ascii_lower(std::string_view text);
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 std::string_view trim(std::string_view text);
 
+// Whether Unicode files `c` as a letter or a number (general categories L and N).
+bool is_letter_or_number(char32_t c);
+
 // Unicode White_Space trimming at both ends.
 std::string_view trim_unicode(std::string_view text);
 

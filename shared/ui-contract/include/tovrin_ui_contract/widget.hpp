@@ -1,8 +1,8 @@
 #pragma once
-// The widget author's door, whole: a leaf's names (leaf.hpp) and every header named for what it
-// offers past them, in the one namespace a widget's own namespace takes with
-// `using namespace tovrin_ui_contract::widget;`. A leaf that needs only some of them includes
-// those instead. A container, a collection, an overlay or editable text also includes the
+// The widget author's door: a leaf's names (leaf.hpp) and every header named for what it offers
+// past them but a panel's calls into its window (widget_window.hpp), in the one namespace a
+// widget's own namespace takes with `using namespace tovrin_ui_contract::widget;`. A leaf that
+// needs only some of them includes those instead. A container, a collection, an overlay or editable text also includes the
 // contract's headers of its shape (contract/container.hpp, contract/items/, contract/overlay/,
 // contract/text/).
 

@@ -51,6 +51,9 @@ struct CommandRef;
 namespace tovrin_svg::tree {
 struct Tree;
 }  // namespace tovrin_svg::tree
+namespace tovrin_ui_contract::contract {
+enum class PartActivation : std::uint8_t;
+}  // namespace tovrin_ui_contract::contract
 namespace tovrin_ui_contract::runtime::commands {
 struct ResolvedCommand;
 enum class Via : std::uint8_t;
@@ -179,6 +182,10 @@ std::shared_ptr<const runtime::commands::ResolvedCommand> resolve_command(
 // it was queued (not when nothing handles it or it is disabled).
 bool fire_command(const gui::Context& ctx, const runtime::env::Env& env, const tovrin_keymap::command::CommandRef& command,
                   runtime::commands::Via via, std::uint32_t mods);
+// The same for a part activated `how`: set off by the keyboard, the pointer or an assistive client
+// as the part was, or by the component's pass where no activation is named.
+bool fire_command(const gui::Context& ctx, const runtime::env::Env& env, const tovrin_keymap::command::CommandRef& command,
+                  contract::PartActivation how, std::uint32_t mods);
 
 // ---- A dialog's outer edit: one bracket around the edits made while it is open ----
 // Opens the bracket kept under `slot`: a new gesture, the host's begin note with the dialog's edit

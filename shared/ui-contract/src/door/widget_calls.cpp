@@ -13,6 +13,7 @@
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_keymap/command.hpp>
 
+#include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/primitives/textures/loader.hpp"
@@ -163,6 +164,20 @@ bool fire_command(const gui::Context& ctx, const runtime::env::Env& env, const t
                   runtime::commands::Via via, std::uint32_t mods) {
   const auto resolved = resolve_command(ctx, env, command);
   return resolved != nullptr && runtime::commands::board::fire_resolved(ctx, *resolved, via, mods);
+}
+
+bool fire_command(const gui::Context& ctx, const runtime::env::Env& env, const tovrin_keymap::command::CommandRef& command,
+                  contract::PartActivation how, std::uint32_t mods) {
+  using contract::PartActivation;
+  using runtime::commands::Via;
+  Via via = Via::Pass;
+  switch (how) {
+    case PartActivation::Keyboard: via = Via::Keyboard; break;
+    case PartActivation::Pointer: via = Via::Pointer; break;
+    case PartActivation::Assistive: via = Via::Assistive; break;
+    case PartActivation::None: break;
+  }
+  return fire_command(ctx, env, command, via, mods);
 }
 
 std::uint64_t open_outer_edit(const gui::Context& ctx, gui::Id slot, std::pair<std::uint64_t, std::uint64_t> source,

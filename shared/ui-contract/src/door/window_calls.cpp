@@ -35,18 +35,6 @@ namespace commands_board = tovrin_ui_contract::runtime::commands::board;
 
 namespace {
 
-// How a part's activation fired its command; a component's pass where none is named.
-runtime::commands::Via via_of(PartActivation a) {
-  using runtime::commands::Via;
-  switch (a) {
-    case PartActivation::Keyboard: return Via::Keyboard;
-    case PartActivation::Pointer: return Via::Pointer;
-    case PartActivation::Assistive: return Via::Assistive;
-    case PartActivation::None: break;
-  }
-  return Via::Pass;
-}
-
 const tovrin_ui_contract::runtime::commands::CommandChain* chain_of(const Env& env) {
   if (!env) return nullptr;
   const auto* scopes = env.inherited().values.find<tovrin_ui_contract::contract::steps::env::Commands>();
@@ -68,7 +56,7 @@ void publish_handled(const gui::Ui& ui, const CommandRef& command) {
 }
 
 bool fire(const gui::Ui& ui, const Env& env, const CommandRef& command, PartActivation how, std::uint32_t mods) {
-  return fire_command(ui.ctx(), env, command, via_of(how), mods);
+  return fire_command(ui.ctx(), env, command, how, mods);
 }
 
 }  // namespace window::commands

@@ -7,6 +7,7 @@
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
 #include <gui/plugin.hpp>
+#include <gui/response.hpp>
 #include <gui_sdl/runner.hpp>
 
 #include <atomic>

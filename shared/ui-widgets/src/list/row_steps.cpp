@@ -12,7 +12,7 @@
 
 #include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
-#include "tovrin_ui_contract/widget.hpp"
+#include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
 #include "tovrin_ui_widgets/list/words.hpp"

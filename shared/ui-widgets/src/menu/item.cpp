@@ -11,6 +11,7 @@
 #include <tovrin_behavior/columns.hpp>
 #include <tovrin_theme/parts.hpp>
 
+#include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
@@ -384,7 +385,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
     }
   }
   if (moved_to != 0) {
-    ctx.request_repaint();
+    repaint_soon(ctx);
     if (moved_to != id.value()) {
       (void)request_focus(ctx, gui::Id::from_hash(moved_to));
     }
@@ -399,7 +400,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
       (*s)->pending_flag = !rtl;
     }
   }
-  if (left || (right && !opens_submenu)) ctx.request_repaint();
+  if (left || (right && !opens_submenu)) repaint_soon(ctx);
 
   // Focus bookkeeping.
   auto& rest = cx.memory()->template shown<Rest>(id);
@@ -431,7 +432,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
         changed = (*s)->active != id.value();
         (*s)->active = id.value();
       }
-      if (changed) ctx.request_repaint();
+      if (changed) repaint_soon(ctx);
     }
     if (auto s = lvl.lock()) highlighted = (*s)->active == id.value();
   }
@@ -462,7 +463,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
         }
       }
       if (opened_now) {
-        ctx.request_repaint();
+        repaint_soon(ctx);
         if (sibling && pass_rerunnable(ctx)) rerun_pass(ctx, Rerun::App{"menu: a sibling replaced the open submenu"});
       }
     }
@@ -487,7 +488,7 @@ void MenuItem::update(gui::Ui& /*ui*/, Cx<MenuItem>& cx) {
       closed = (*s)->open_submenu.has_value();
       (*s)->open_submenu.reset();
     }
-    if (closed) ctx.request_repaint();
+    if (closed) repaint_soon(ctx);
   }
   // A handed-on pick closes the menus as the item's own activation would.
   if (handed_on && cx.activation().kind == Activation::Kind::None) {

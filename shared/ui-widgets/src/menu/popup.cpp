@@ -197,7 +197,7 @@ void Menu::bind_after(gui::Ui& ui, Bind<bool>& binding, bool was, gui::Id opener
   EditEvent<bool> e;
   e.kind = EditEvent<bool>::Set{contract::values::Shared<bool>(false), true, {}};
   (void)b.apply(e);
-  ui.ctx().request_repaint();
+  repaint_soon(ui.ctx());
 }
 
 // ---- Steps ----
@@ -339,7 +339,7 @@ void Menu::update(gui::Ui& /*ui*/, Cx<Menu>& cx) {
       repaint = true;
     }
   }
-  if (repaint) ctx.request_repaint();
+  if (repaint) repaint_soon(ctx);
 }
 
 void Menu::access(Access& a, Cx<Menu>& cx) const {

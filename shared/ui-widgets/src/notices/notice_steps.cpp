@@ -9,7 +9,6 @@
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "notice_local.hpp"
-#include "tovrin_ui_widgets/controls/part_command.hpp"
 
 namespace tovrin_ui_widgets::notices::notice {
 
@@ -72,7 +71,7 @@ void Notice::update(gui::Ui& ui, Cx<Notice>& cx) {
     if (how == PartActivation::None) continue;
     activated = i;
     if (!actions[i].command) continue;
-    (void)fire_command(ui.ctx(), cx.env(), *actions[i].command, controls::part_command::via_of(how), mods);
+    (void)fire_command(ui.ctx(), cx.env(), *actions[i].command, how, mods);
   }
   if (cx.part_activated(DISMISS) != PartActivation::None) dismissed = true;
 }

@@ -101,7 +101,7 @@ std::string search_row(gui::Ui& ui, const RowArgs& a) {
         open::set_opener_open(stage, opener, !open::opened_from(ctx, button));
         std::move(stage).write_back();
         claim_activation(ctx, button);
-        ctx.request_repaint();
+        repaint_soon(ctx);
       }
       (void)menu::popup::Menu::make(a.words->select_header_menu)
           .opened_by(toolkit, contract::overlay::opener::Trigger::Handle)

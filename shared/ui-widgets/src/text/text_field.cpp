@@ -374,7 +374,7 @@ std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, Cx<TextFie
   if (out && out->inner) {
     if (const auto pick = completions::picked(*out->inner)) {
       state.completions.pick = *pick;
-      ctx.request_repaint();
+      repaint_soon(ctx);
     }
   }
   for (const auto& [p, reason] : oui.closed) close.push_back(p);

@@ -2,6 +2,8 @@
 // A tab strip shown in headless frames over a small key enum: its item function counts the tabs it
 // builds, and the scene clicks, presses keys and wheels over the tabs it showed.
 
+#include <gtest/gtest.h>
+
 #include <gui/containers.hpp>
 #include <gui/event.hpp>
 

@@ -28,13 +28,10 @@
 #include <vector>
 
 #include <tovrin_quit/quit.hpp>
-#include <tovrin_ui_contract/fonts/defaults.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
-#include <tovrin_ui_contract/wiring/install.hpp>
-#include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/list/row.hpp>
 #include <tovrin_ui_widgets/list/view.hpp>
 
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace list_window_test {

@@ -22,12 +22,9 @@
 
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
-#include <tovrin_ui_contract/fonts/defaults.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
-#include <tovrin_ui_contract/wiring/install.hpp>
-#include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/pickers/select.hpp>
 
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace select_window_test {

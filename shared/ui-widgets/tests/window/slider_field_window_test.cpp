@@ -22,13 +22,11 @@
 #include <thread>
 
 #include <tovrin_quit/quit.hpp>
-#include <tovrin_ui_contract/fonts/defaults.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
-#include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/form/slider_field.hpp>
 #include <tovrin_ui_widgets/text/number/field.hpp>
 
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace slider_field_window_test {

@@ -24,11 +24,9 @@
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/contract/steps/update.hpp>
 #include <tovrin_ui_contract/contract/values.hpp>
-#include <tovrin_ui_contract/fonts/defaults.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
-#include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/menu/split_button.hpp>
 
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace split_button_window_test {

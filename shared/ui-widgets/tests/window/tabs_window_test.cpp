@@ -19,12 +19,10 @@
 #include <thread>
 
 #include <tovrin_quit/quit.hpp>
-#include <tovrin_ui_contract/fonts/defaults.hpp>
-#include <tovrin_ui_contract/fonts/fonts.hpp>
-#include <tovrin_ui_testing/harness.hpp>
 
 #include "../tabs/strip_scene.hpp"
 #include "golden.hpp"
+#include "window_fixture.hpp"
 #include "wm_session.hpp"
 
 namespace tabs_window_test {

@@ -31,7 +31,7 @@ using M = mount::Mount;
 
 // The open state as the popups record, the openers or the open slot give it; an undecided slot
 // takes the container's setting.
-bool us_open(const gui::Context& ctx, gui::Id id, const ContainerProps& p, runtime::memory::MemoryStage& stage) {
+bool us_open(const gui::Context& ctx, gui::Id id, const container::ContainerProps& p, runtime::memory::MemoryStage& stage) {
   if (const auto layer = overlay::popups::popup_layer_open(ctx, id)) return *layer;
   if (const auto* o = p.overlay(); o != nullptr && o->opener) return overlay::container_open::opener_open(stage, *o->opener);
   std::optional<runtime::memory::SaveKey> key;
@@ -47,7 +47,7 @@ bool us_open(const gui::Context& ctx, gui::Id id, const ContainerProps& p, runti
 
 }  // namespace
 
-std::optional<gui::Response> unshown(gui::Ui& ui, const ContainerProps& p, const props::Common& common,
+std::optional<gui::Response> unshown(gui::Ui& ui, const container::ContainerProps& p, const props::Common& common,
                                      const TypeFacts& facts) {
   // 1. In the flow: run it.
   const auto& k = p.mount.kind;

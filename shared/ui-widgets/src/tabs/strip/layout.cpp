@@ -5,6 +5,7 @@
 
 #include <tovrin_behavior/fit.hpp>
 
+#include "tovrin_ui_contract/widget_calls.hpp"
 
 namespace tovrin_ui_widgets::tabs::strip {
 

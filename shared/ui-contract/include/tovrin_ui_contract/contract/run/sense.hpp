@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
+#include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"

@@ -21,7 +21,6 @@
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_ui_widgets/menu/split_button.hpp"
-#include "tovrin_ui_widgets/controls/part_command.hpp"
 #include "tovrin_ui_widgets/tabs/strip/strip.hpp"
 #include "tovrin_ui_widgets/tabs/words.hpp"
 
@@ -420,7 +419,7 @@ void TabStrip<T>::update(gui::Ui& ui, Cx<TabStrip>& cx) {
     const PartActivation how = cx.part_activated(PartRef{END_PART, e.index});
     if (how == PartActivation::None) continue;
     const std::uint32_t mods = act.kind == Activation::Kind::Keyboard ? act.mods : 0U;
-    (void)fire_command(ctx, cx.env(), *ends[e.index].command, controls::part_command::via_of(how), mods);
+    (void)fire_command(ctx, cx.env(), *ends[e.index].command, how, mods);
     // The key that fired the control does not also activate the current tab.
     if (how == PartActivation::Keyboard) cx.activate(Activation{});
   }
