@@ -703,6 +703,9 @@ gboolean action_do_action(AtkAction* a, gint i) {
   if (!f || i < 0) return FALSE;
   auto o = offered(f->entry->node);
   const auto k = static_cast<std::size_t>(i);
+  // A disabled node takes nothing but the focus. (The bus has answered the client already: its
+  // bridge replies before it asks.)
+  if (f->entry->node.disabled && !(k < o.actions.size() && o.actions[k].first == Action::Focus)) return FALSE;
   const NodeId me{reinterpret_cast<GuiNode*>(a)->id};
   if (k < o.actions.size()) {
     g_impl->request(f->viewport, {o.actions[k].first, me, std::nullopt});

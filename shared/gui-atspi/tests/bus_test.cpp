@@ -38,6 +38,8 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
                            "action\tclick\n", "event\tobject:text-changed:insert\tInstalled\n", "announced\tstatus bar\tInstalled\n", "app\tclicks\t1\n",
                            "3\tslider\tVolume\n", "volume\t3\n", "3\tentry\tSearch\n", "search\tbc\n",
                            "caret past the end\t0\n", "app\tother requests\t0\n",
+                           // The bridge hands on no press of a disabled node.
+                           "app\tdisabled presses\t0\n",
                            // The first of three in its set, as a screen reader counts.
                            "posinset\t1\n", "setsize\t3\n",
                            // ATK has no radio-group role: the group is a grouping of radio buttons.

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
 
   int clicks = 0;
   int others = 0;  // requests that should never have reached the application
+  int disabled_presses = 0;  // presses of the disabled check box the bridge handed on
   auto ui = [&](const Context& c) {
     if (c.input([](const InputState& in) { return has_request(in, node_id(INSTALL), Action::Click); })) ++clicks;
     for (Id id : {NIGHTLY, VOLUME, SEARCH, TOKEN}) {
@@ -191,6 +192,10 @@ int main(int argc, char** argv) {
     RawInput in;
     in.viewports[ViewportId::ROOT].title = "Réglages — 設定";
     in.events = (*bridge)->take_events(ViewportId::ROOT);
+    for (const Event& e : in.events) {
+      const auto* a = std::get_if<event::AccessibilityAction>(&e);
+      if (a != nullptr && a->request.target == node_id(NIGHTLY) && a->request.action == Action::Click) ++disabled_presses;
+    }
     auto out = ctx.run(std::move(in), ui);
     if (out.platform_output.accessibility_update) {
       (*bridge)->update(ViewportId::ROOT, *out.platform_output.accessibility_update);
@@ -208,6 +213,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the client did not finish\n");
     return 1;
   }
-  std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\napp\tother requests\t" << others << "\n";
+  std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\napp\tother requests\t" << others
+                                        << "\napp\tdisabled presses\t" << disabled_presses << "\n";
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
