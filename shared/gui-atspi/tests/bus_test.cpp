@@ -51,7 +51,9 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
                            "hypertext\t3\n", "hyperlink\t0\t9\t14\thttps://example.org/guide\n",
                            "hyperlink\t1\t25\t28\thttps://example.org/faq\n",
                            "hyperlink\t2\t46\t50\tmailto:team@example.org\n", "hyperlink object\t1\tFAQ\n",
-                           "link at\t0\t-1\n", "link at\t10\t0\n", "link at\t26\t1\n", "link at\t44\t-1\n"}) {
+                           "link at\t0\t-1\n", "link at\t10\t0\n", "link at\t26\t1\n", "link at\t44\t-1\n",
+                           // Showing and visible, for a node in view and for one scrolled out and its child.
+                           "shown\tInstall\t11\n", "shown\tBelow the view\t00\n", "shown\tUnder it\t00\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   // The password's characters never reach the bus, nor does the hidden node.

@@ -36,6 +36,9 @@ const Id SEARCH = Id::make("search");
 const Id CHANNEL = Id::make("channel");
 const Id STABLE = Id::make("stable");
 const Id HOMEPAGE = Id::make("homepage");
+// Scrolled out of its view, with a note under it.
+const Id BELOW = Id::make("below");
+const Id BELOW_NOTE = Id::make("below.note");
 // A paragraph of two lines whose links sit in its runs.
 const Id ABOUT = Id::make("about");
 const Id LINE_1 = Id::make("about.line1");
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
       n.role = Role::Group;
       n.label = "Приложения";
     });
-    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN, VOLUME, SEARCH, CHANNEL, HOMEPAGE}) {
+    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN, VOLUME, SEARCH, CHANNEL, HOMEPAGE, BELOW}) {
       register_parent(c, id, APPS);
     }
     register_parent(c, STABLE, CHANNEL);
@@ -164,6 +167,17 @@ int main(int argc, char** argv) {
       n.toggled = Toggled::True;
       n.disabled = true;
       n.add_action(Action::Click);
+    });
+    register_parent(c, BELOW_NOTE, BELOW);
+    with_node(c, BELOW, [](Node& n) {
+      n.role = Role::Button;
+      n.label = "Below the view";
+      n.offscreen = true;
+      n.add_action(Action::Click);
+    });
+    with_node(c, BELOW_NOTE, [](Node& n) {
+      n.role = Role::Label;
+      n.label = "Under it";
     });
     with_node(c, HIDDEN, [](Node& n) {
       n.role = Role::Button;

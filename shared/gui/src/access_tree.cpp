@@ -49,6 +49,14 @@ void mask(Node& n) {
   if (!n.word_starts.empty()) n.word_starts = {0};
 }
 
+// Nothing of the widget lies inside the clip its interaction rectangle was cut to: it is scrolled
+// out of view. A widget without width or height counts where it stands.
+bool outside_clip(const WidgetRect& w) {
+  const Rect& in = w.interact_rect;
+  if (!(w.rect.width() > 0.0F) || !(w.rect.height() > 0.0F)) return !(in.min.x <= in.max.x && in.min.y <= in.max.y);
+  return !(in.width() > 0.0F) || !(in.height() > 0.0F);
+}
+
 // Never 0, which stands for no label.
 std::uint64_t label_key(std::string_view label) { return std::hash<std::string_view>{}(label) | 1U; }
 
@@ -406,6 +414,7 @@ void widget_node(ContextState& s, const WidgetRect& widget) {
   const auto transform = s.viewport().areas.transform(widget.layer_id);
   n.bounds = transform ? transform->apply(widget.rect) : widget.rect;
   n.hidden = !widget.visible;
+  n.offscreen = outside_clip(widget);
   n.disabled = !widget.enabled;
   if (widget.enabled && widget.sense.is_focusable()) n.add_action(Action::Focus);
   if (widget.enabled && widget.sense.senses_click()) n.add_action(Action::Click);

@@ -7,8 +7,10 @@
 
 #include "gui/access_json.hpp"
 #include "gui/access_tree.hpp"
+#include "gui/containers.hpp"
 #include "gui/context.hpp"
 #include "gui/response.hpp"
+#include "gui/ui.hpp"
 
 namespace access_test {
 
@@ -361,6 +363,45 @@ TEST_F(AccessTree, APassThatTookAPressAsksForAnother) {
   EXPECT_NE(quiet.viewport_output.at(ViewportId::ROOT).repaint_delay, Duration::zero());
   const auto pressed = ctx.run(input({request(save, Action::Click)}), widgets);
   EXPECT_EQ(pressed.viewport_output.at(ViewportId::ROOT).repaint_delay, Duration::zero());
+}
+
+// A scroll area's widgets wholly out of its view are offscreen; those it shows, even in part, and a
+// widget without size standing inside it, are not. Scrolled, the two trade.
+TEST_F(AccessTree, WidgetsOutsideTheirScrollAreasViewAreOffscreen) {
+  set_enabled(ctx, true);
+  std::vector<Id> rows;
+  std::optional<Id> mark;
+  float offset = 0.0F;
+  const auto frame_at = [&] {
+    auto in = input();
+    in.screen_rect = Rect{{0, 0}, {400, 300}};
+    return ctx.run(std::move(in), [&](const Context& c) {
+      CentralPanel().show(c, [&](Ui& ui) {
+        ScrollArea::vertical().max_height(70).vertical_scroll_offset(offset).show(ui, [&](Ui& in) {
+          in.spacing_mut().item_spacing.y = 0.0F;
+          rows.clear();
+          for (int i = 0; i < 5; ++i) rows.push_back(in.allocate_exact_size({100, 30}, Sense::click()).second.id());
+          mark = in.allocate_exact_size({0, 0}, Sense::hover()).second.id();
+        });
+      });
+    });
+  };
+  const auto offscreen = [&](const FullOutput& out) {
+    std::vector<bool> flags;
+    for (Id id : rows) flags.push_back(out.platform_output.accessibility_update->find(node_id(id))->offscreen);
+    return flags;
+  };
+  frame_at();
+  const auto top = frame_at();
+  EXPECT_EQ(offscreen(top), (std::vector<bool>{false, false, false, true, true})) << "the third shows in part";
+  EXPECT_TRUE(top.platform_output.accessibility_update->find(node_id(*mark))->offscreen);
+  offset = 40.0F;
+  const auto middle = frame_at();
+  EXPECT_EQ(offscreen(middle), (std::vector<bool>{true, false, false, false, true}));
+  offset = 80.0F;
+  const auto last = frame_at();
+  EXPECT_EQ(offscreen(last), (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_FALSE(last.platform_output.accessibility_update->find(node_id(*mark))->offscreen);
 }
 
 TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {
