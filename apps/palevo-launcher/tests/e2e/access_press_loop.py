@@ -11,9 +11,12 @@ to leave. A round whose closer did not leave writes "stuck" and ends the loop.
 """
 
 import sys
-import time
 
 import pyatspi
+
+# The shared module is read from the source folder, which is left as it was checked out.
+sys.dont_write_bytecode = True
+from atspi_nodes import application, find, read_until
 
 STEP = 0.02
 # Long enough for a press carried out on a loaded machine; a lost press never opens anything.
@@ -21,44 +24,12 @@ OPEN_LIMIT = 8.0
 SHOW_LIMIT = 30.0
 
 
-def kids(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield child
-
-
-def find(node, test):
-    if test(node):
-        return node
-    for child in kids(node):
-        hit = find(child, test)
-        if hit is not None:
-            return hit
-    return None
-
-
 def showing_button(app_name, name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    app = next((a for a in kids(desktop) if a.name == app_name), None)
+    app = application(app_name)
     if app is None:
         return None
     return find(app, lambda n: n.getRoleName() == "push button" and n.name == name
                 and n.getState().contains(pyatspi.STATE_SHOWING))
-
-
-def wait_for(test, limit):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        pyatspi.clearCache()
-        try:
-            found = test()
-        except Exception:  # a node that left the bus while it was read: read again
-            found = None
-        if found is not None and found is not False:
-            return found
-        time.sleep(STEP)
-    return None
 
 
 def click(node):
@@ -73,18 +44,18 @@ def main():
     app_name, output, opener, closer, rounds = sys.argv[1:6]
     with open(output, "w", encoding="utf-8") as out:
         for _ in range(int(rounds)):
-            button = wait_for(lambda: showing_button(app_name, opener), SHOW_LIMIT)
+            button = read_until(lambda: showing_button(app_name, opener), SHOW_LIMIT, STEP)
             if button is None:
                 out.write("missing\t%s\n" % opener)
                 return 1
             answered = click(button)
-            shown = wait_for(lambda: showing_button(app_name, closer), OPEN_LIMIT)
+            shown = read_until(lambda: showing_button(app_name, closer), OPEN_LIMIT, STEP)
             out.write("%s\t%s\n" % ("opened" if shown is not None else "lost", answered))
             out.flush()
             if shown is None:
                 continue
             click(shown)
-            if wait_for(lambda: showing_button(app_name, closer) is None, SHOW_LIMIT) is None:
+            if read_until(lambda: showing_button(app_name, closer) is None, SHOW_LIMIT, STEP) is None:
                 out.write("stuck\t%s\n" % closer)
                 return 1
     return 0

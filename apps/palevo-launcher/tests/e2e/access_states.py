@@ -11,25 +11,15 @@ while it is read.
 """
 
 import sys
-import time
 
 import pyatspi
 
+# The shared module is read from the source folder, which is left as it was checked out.
+sys.dont_write_bytecode = True
+from atspi_nodes import application, find, kids, read_until
+
 LIMIT = 60.0
 STEP = 0.1
-
-
-def kids(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield child
-
-
-def named(node, name):
-    if node.name == name:
-        return True
-    return any(named(child, name) for child in kids(node))
 
 
 def walk(node, depth, out):
@@ -47,9 +37,8 @@ def walk(node, depth, out):
 
 
 def reading(app_name, wanted):
-    desktop = pyatspi.Registry.getDesktop(0)
-    app = next((a for a in kids(desktop) if a.name == app_name), None)
-    if app is None or not named(app, wanted):
+    app = application(app_name)
+    if app is None or find(app, lambda n: n.name == wanted) is None:
         return None
     out = []
     for window in kids(app):
@@ -61,16 +50,7 @@ def main():
     if len(sys.argv) != 4:
         return 2
     app_name, output, wanted = sys.argv[1:4]
-    deadline = time.monotonic() + LIMIT
-    found = None
-    while found is None and time.monotonic() < deadline:
-        pyatspi.clearCache()
-        try:
-            found = reading(app_name, wanted)
-        except Exception:  # a node that left the bus while it was read: read again
-            found = None
-        if found is None:
-            time.sleep(STEP)
+    found = read_until(lambda: reading(app_name, wanted), LIMIT, STEP)
     with open(output, "w", encoding="utf-8") as f:
         if found is None:
             f.write("error\tnothing named %s showed\n" % wanted)

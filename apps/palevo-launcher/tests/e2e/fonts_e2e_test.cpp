@@ -55,6 +55,14 @@ class FontsPage : public program_fixture::Program {
     if (!std::filesystem::exists(file)) return std::nullopt;
     return tool({"jq", "-r", ".network // \"unset\"", file.string()});
   }
+  // The toolbar's "Fonts" clicked: the panel shows, and has a moment to settle.
+  void show_fonts(Controls& controls) {
+    const auto fonts = controls.settled("Fonts");
+    ASSERT_TRUE(fonts) << controls.log();
+    ASSERT_TRUE(click(*fonts));
+    ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+    controls.drain(2s);
+  }
   // Kept in the build folder for a person to look at.
   void screenshot(const std::string& what) {
     const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
@@ -205,11 +213,7 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
 TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
-  controls.drain(2s);
+  ASSERT_NO_FATAL_FAILURE(show_fonts(controls));
   EXPECT_EQ(faults(walk("Installed")), "") << "the Browse tab";
 
   // Inter's details: a family of many styles.
@@ -243,11 +247,7 @@ TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
 TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
-  controls.drain(2s);
+  ASSERT_NO_FATAL_FAILURE(show_fonts(controls));
 
   EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
   EXPECT_TRUE(controls.settled("RadioButton:Font store", 10s)) << "the Installed tab shows\n" << controls.log();
@@ -383,11 +383,7 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
 TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
-  controls.drain(2s);
+  ASSERT_NO_FATAL_FAILURE(show_fonts(controls));
 
   const auto out = dir_ / "states.txt";
   const auto read = [&] {
