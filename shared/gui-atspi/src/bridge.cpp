@@ -49,6 +49,7 @@ struct Entry {
   AtkObject* object = nullptr;  // made when the bus first asks for the node
   unsigned ifaces = 0;
   bool exposed = false;
+  bool shown = false;  // exposed, and neither it nor a node above it lies outside its clip's view
   std::string keybinding{};  // what ATK was last given for the node's key binding
   std::optional<NodeId> exposed_parent{};  // none for the window
   // The exposed children, worked out once per tree: a client reading a node's children one by one
@@ -320,6 +321,7 @@ std::vector<NodeId> Bridge::Impl::exposed_children(Window& w, NodeId id, std::un
 void Bridge::Impl::expose(Window& w) {
   for (auto& [id, e] : w.nodes) {
     e.exposed = false;
+    e.shown = false;
     e.exposed_parent.reset();
     e.kids.clear();
     e.kids_known = false;
@@ -327,14 +329,17 @@ void Bridge::Impl::expose(Window& w) {
   Entry* root = w.find(w.root);
   if (root == nullptr) return;
   root->exposed = true;
+  root->shown = true;
   std::vector<NodeId> stack{w.root};
   while (!stack.empty()) {
     const NodeId p = stack.back();
     stack.pop_back();
+    const bool shown = w.find(p)->shown;
     for (NodeId c : kids_of(w, p)) {
       Entry* ce = w.find(c);
       if (ce->exposed) continue;
       ce->exposed = true;
+      ce->shown = shown && !ce->node.offscreen;
       ce->exposed_parent = p;
       stack.push_back(c);
     }
@@ -490,9 +495,13 @@ AtkRole node_get_role(AtkObject* obj) {
   return f ? atk_role(f->entry->node.role) : ATK_ROLE_INVALID;
 }
 
-void fill_states(AtkStateSet* set, const AccessNode& n, bool focused, bool root) {
-  atk_state_set_add_state(set, ATK_STATE_VISIBLE);
-  atk_state_set_add_state(set, ATK_STATE_SHOWING);
+void fill_states(AtkStateSet* set, const Entry& e, bool focused, bool root) {
+  const AccessNode& n = e.node;
+  // A node scrolled out of its view is there to be reached, not seen.
+  if (e.shown) {
+    atk_state_set_add_state(set, ATK_STATE_VISIBLE);
+    atk_state_set_add_state(set, ATK_STATE_SHOWING);
+  }
   if (!n.disabled) {
     atk_state_set_add_state(set, ATK_STATE_ENABLED);
     atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
@@ -533,7 +542,7 @@ AtkStateSet* node_ref_state_set(AtkObject* obj) {
     return set;
   }
   const NodeId me{reinterpret_cast<GuiNode*>(obj)->id};
-  fill_states(set, f->entry->node, f->window->focus == me, me == f->window->root);
+  fill_states(set, *f->entry, f->window->focus == me, me == f->window->root);
   return set;
 }
 
@@ -703,6 +712,9 @@ gboolean action_do_action(AtkAction* a, gint i) {
   if (!f || i < 0) return FALSE;
   auto o = offered(f->entry->node);
   const auto k = static_cast<std::size_t>(i);
+  // A disabled node takes nothing but the focus. (The bus has answered the client already: its
+  // bridge replies before it asks.)
+  if (f->entry->node.disabled && !(k < o.actions.size() && o.actions[k].first == Action::Focus)) return FALSE;
   const NodeId me{reinterpret_cast<GuiNode*>(a)->id};
   if (k < o.actions.size()) {
     g_impl->request(f->viewport, {o.actions[k].first, me, std::nullopt});
@@ -1170,8 +1182,8 @@ const gchar* util_get_toolkit_name() { return g_impl != nullptr ? g_impl->option
 const gchar* util_get_toolkit_version() { return g_impl != nullptr ? g_impl->options.toolkit_version.c_str() : ""; }
 
 // The state bits a change notification is sent for.
-constexpr std::array<AtkStateType, 19> WATCHED{
-    ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED, ATK_STATE_CHECKABLE,
+constexpr std::array<AtkStateType, 21> WATCHED{
+    ATK_STATE_VISIBLE, ATK_STATE_SHOWING, ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED, ATK_STATE_CHECKABLE,
     ATK_STATE_CHECKED, ATK_STATE_INDETERMINATE, ATK_STATE_SELECTABLE, ATK_STATE_SELECTED, ATK_STATE_EXPANDABLE,
     ATK_STATE_EXPANDED, ATK_STATE_EDITABLE, ATK_STATE_READ_ONLY, ATK_STATE_REQUIRED, ATK_STATE_INVALID_ENTRY,
     ATK_STATE_BUSY, ATK_STATE_MODAL, ATK_STATE_HAS_POPUP, ATK_STATE_ACTIVE,
@@ -1220,8 +1232,8 @@ void Bridge::Impl::emit_changes(ViewportId v, Window& old, Window& now) {
     }
     AtkStateSet* was = atk_state_set_new();
     AtkStateSet* is = atk_state_set_new();
-    fill_states(was, a, old.focus == id, id == old.root);
-    fill_states(is, b, now.focus == id, id == now.root);
+    fill_states(was, *oe, old.focus == id, id == old.root);
+    fill_states(is, *e, now.focus == id, id == now.root);
     for (AtkStateType st : WATCHED) {
       const gboolean before = atk_state_set_contains_state(was, st);
       const gboolean after = atk_state_set_contains_state(is, st);

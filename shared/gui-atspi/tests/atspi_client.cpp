@@ -59,6 +59,17 @@ int main(int argc, char** argv) {
   out << "toolkit\t" << ac::take(atspi_accessible_get_toolkit_name(app, nullptr)) << "\n";
   dump(app, 0);
 
+  // Scrolled out of view: on the bus, neither shown nor visible, nor is what lies under it.
+  for (const char* name : {"Install", "Below the view", "Under it"}) {
+    AtspiAccessible* node = ac::find(app, name);
+    if (node == nullptr) return fail(std::string("no node ") + name);
+    AtspiStateSet* states = atspi_accessible_get_state_set(node);
+    out << "shown\t" << name << "\t" << atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
+        << atspi_state_set_contains(states, ATSPI_STATE_VISIBLE) << "\n";
+    g_object_unref(states);
+    g_object_unref(node);
+  }
+
   AtspiAccessible* token = ac::find(app, "Token");
   if (token == nullptr) return fail("no password field");
   if (AtspiText* text = atspi_accessible_get_text_iface(token)) {

@@ -38,6 +38,8 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
                            "action\tclick\n", "event\tobject:text-changed:insert\tInstalled\n", "announced\tstatus bar\tInstalled\n", "app\tclicks\t1\n",
                            "3\tslider\tVolume\n", "volume\t3\n", "3\tentry\tSearch\n", "search\tbc\n",
                            "caret past the end\t0\n", "app\tother requests\t0\n",
+                           // The bridge hands on no press of a disabled node.
+                           "app\tdisabled presses\t0\n",
                            // The first of three in its set, as a screen reader counts.
                            "posinset\t1\n", "setsize\t3\n",
                            // ATK has no radio-group role: the group is a grouping of radio buttons.
@@ -49,7 +51,9 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
                            "hypertext\t3\n", "hyperlink\t0\t9\t14\thttps://example.org/guide\n",
                            "hyperlink\t1\t25\t28\thttps://example.org/faq\n",
                            "hyperlink\t2\t46\t50\tmailto:team@example.org\n", "hyperlink object\t1\tFAQ\n",
-                           "link at\t0\t-1\n", "link at\t10\t0\n", "link at\t26\t1\n", "link at\t44\t-1\n"}) {
+                           "link at\t0\t-1\n", "link at\t10\t0\n", "link at\t26\t1\n", "link at\t44\t-1\n",
+                           // Showing and visible, for a node in view and for one scrolled out and its child.
+                           "shown\tInstall\t11\n", "shown\tBelow the view\t00\n", "shown\tUnder it\t00\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   // The password's characters never reach the bus, nor does the hidden node.

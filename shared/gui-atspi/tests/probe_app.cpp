@@ -36,6 +36,9 @@ const Id SEARCH = Id::make("search");
 const Id CHANNEL = Id::make("channel");
 const Id STABLE = Id::make("stable");
 const Id HOMEPAGE = Id::make("homepage");
+// Scrolled out of its view, with a note under it.
+const Id BELOW = Id::make("below");
+const Id BELOW_NOTE = Id::make("below.note");
 // A paragraph of two lines whose links sit in its runs.
 const Id ABOUT = Id::make("about");
 const Id LINE_1 = Id::make("about.line1");
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
 
   int clicks = 0;
   int others = 0;  // requests that should never have reached the application
+  int disabled_presses = 0;  // presses of the disabled check box the bridge handed on
   auto ui = [&](const Context& c) {
     if (c.input([](const InputState& in) { return has_request(in, node_id(INSTALL), Action::Click); })) ++clicks;
     for (Id id : {NIGHTLY, VOLUME, SEARCH, TOKEN}) {
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
       n.role = Role::Group;
       n.label = "Приложения";
     });
-    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN, VOLUME, SEARCH, CHANNEL, HOMEPAGE}) {
+    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN, VOLUME, SEARCH, CHANNEL, HOMEPAGE, BELOW}) {
       register_parent(c, id, APPS);
     }
     register_parent(c, STABLE, CHANNEL);
@@ -164,6 +168,17 @@ int main(int argc, char** argv) {
       n.disabled = true;
       n.add_action(Action::Click);
     });
+    register_parent(c, BELOW_NOTE, BELOW);
+    with_node(c, BELOW, [](Node& n) {
+      n.role = Role::Button;
+      n.label = "Below the view";
+      n.offscreen = true;
+      n.add_action(Action::Click);
+    });
+    with_node(c, BELOW_NOTE, [](Node& n) {
+      n.role = Role::Label;
+      n.label = "Under it";
+    });
     with_node(c, HIDDEN, [](Node& n) {
       n.role = Role::Button;
       n.label = "Behind the modal";
@@ -191,6 +206,10 @@ int main(int argc, char** argv) {
     RawInput in;
     in.viewports[ViewportId::ROOT].title = "Réglages — 設定";
     in.events = (*bridge)->take_events(ViewportId::ROOT);
+    for (const Event& e : in.events) {
+      const auto* a = std::get_if<event::AccessibilityAction>(&e);
+      if (a != nullptr && a->request.target == node_id(NIGHTLY) && a->request.action == Action::Click) ++disabled_presses;
+    }
     auto out = ctx.run(std::move(in), ui);
     if (out.platform_output.accessibility_update) {
       (*bridge)->update(ViewportId::ROOT, *out.platform_output.accessibility_update);
@@ -208,6 +227,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the client did not finish\n");
     return 1;
   }
-  std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\napp\tother requests\t" << others << "\n";
+  std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\napp\tother requests\t" << others
+                                        << "\napp\tdisabled presses\t" << disabled_presses << "\n";
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <tovrin_log/log.hpp>
 
 #include "gui/context.hpp"
+#include "gui/context_state.hpp"
 #include "gui/interact.hpp"
 
 namespace gui::access {
@@ -46,6 +48,17 @@ void mask(Node& n) {
   // Word starts would tell where the spaces are.
   if (!n.word_starts.empty()) n.word_starts = {0};
 }
+
+// Nothing of the widget lies inside the clip its interaction rectangle was cut to: it is scrolled
+// out of view. A widget without width or height counts where it stands.
+bool outside_clip(const WidgetRect& w) {
+  const Rect& in = w.interact_rect;
+  if (!(w.rect.width() > 0.0F) || !(w.rect.height() > 0.0F)) return !(in.min.x <= in.max.x && in.min.y <= in.max.y);
+  return !(in.width() > 0.0F) || !(in.height() > 0.0F);
+}
+
+// Never 0, which stands for no label.
+std::uint64_t label_key(std::string_view label) { return std::hash<std::string_view>{}(label) | 1U; }
 
 bool finite(const ActionData& data) {
   if (const auto* d = std::get_if<double>(&data)) return std::isfinite(*d);
@@ -130,7 +143,12 @@ TreeUpdate PassTree::finish() {
 void set_enabled(const Context& ctx, bool enabled) {
   ctx.write([&](ContextState& s) {
     s.access.enabled = enabled;
-    if (!enabled) s.access.sent.clear();
+    if (!enabled) {
+      s.access.sent.clear();
+      s.access.handed.clear();
+      s.access.carried.clear();
+      s.access.carried_in.clear();
+    }
   });
 }
 
@@ -276,21 +294,56 @@ void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> 
   a.building.insert_or_assign(viewport, std::move(tree));
 }
 
-void route_requests(ContextState& s, ViewportId viewport) {
+void take_carried(AccessState& a, RawInput& input) {
+  std::erase_if(a.carried, [&](std::pair<ViewportId, ActionRequest>& c) {
+    if (c.first != input.viewport_id) return false;
+    input.events.emplace_back(event::AccessibilityAction{c.second});
+    a.carried_in.push_back(std::move(c));
+    return true;
+  });
+}
+
+namespace {
+
+// Whether a request handed to a widget of the last pass finds the widget it was for in `widgets`:
+// the id with a widget of the size it had, that still takes the request.
+bool lands(const HandedRequest& h, const WidgetRects& widgets) {
+  const WidgetRect* w = widgets.get(Id::from_hash(h.request.target.value));
+  if (w == nullptr || !w->enabled || !w->visible || !same_size(w->rect.size(), h.size)) return false;
+  return h.request.action == Action::Click ? w->sense.senses_click() : w->sense.is_focusable();
+}
+
+}  // namespace
+
+bool route_requests(ContextState& s, ViewportId viewport) {
   auto& vs = s.viewport(viewport);
   auto& focus = s.memory.focus[viewport];
+  const auto sent = s.access.sent.find(viewport);
+  bool handed = false;
   for (const auto& e : vs.input.events) {
     const auto* req = std::get_if<event::AccessibilityAction>(&e);
     if (req == nullptr) continue;
     const Id id = Id::from_hash(req->request.target.value);
     const WidgetRect* w = vs.interaction.prev_pass.get(id);
-    if (w == nullptr || !w->enabled || !w->visible) continue;
+    if (w == nullptr) continue;  // a node of the framework's own, which routes it
+    if (!w->enabled || !w->visible) {
+      ACCESS_LOG.debug("the {} request for node {:#x} found its widget {}", action_name(req->request.action),
+                       req->request.target.value, w->enabled ? "hidden" : "disabled");
+      continue;
+    }
+    bool taken = false;
     switch (req->request.action) {
       case Action::Click:
-        if (w->sense.senses_click()) vs.interaction.clicks.push_back({id, Click{w->rect.center(), PointerButton::Primary, 1, {}}});
+        if (w->sense.senses_click()) {
+          vs.interaction.clicks.push_back({id, Click{w->rect.center(), PointerButton::Primary, 1, {}}, w->rect.size()});
+          taken = true;
+        }
         break;
       case Action::Focus:
-        if (w->sense.is_focusable()) focus.request_focus(id);
+        if (w->sense.is_focusable()) {
+          focus.request_focus(id);
+          taken = true;
+        }
         break;
       case Action::Blur:
         focus.surrender_focus(id);
@@ -298,7 +351,58 @@ void route_requests(ContextState& s, ViewportId viewport) {
       default:
         break;
     }
+    if (!taken) continue;
+    handed = true;
+    const auto& in = s.access.carried_in;
+    const bool carried = std::find(in.begin(), in.end(), std::pair{viewport, req->request}) != in.end();
+    HandedRequest h{viewport, req->request, Role::Unknown, 0, w->rect.center(), w->rect.size(), carried};
+    if (sent != s.access.sent.end()) {
+      if (auto n = sent->second.find(req->request.target.value); n != sent->second.end()) {
+        h.role = n->second.role;
+        h.label_key = n->second.label_key;
+        if (n->second.bounds) h.at = n->second.bounds->center();
+      }
+    }
+    s.access.handed.push_back(h);
   }
+  return handed;
+}
+
+bool settle_requests(ContextState& s, ViewportId viewport, const std::optional<TreeUpdate>& update) {
+  auto& a = s.access;
+  std::erase_if(a.carried_in, [&](const auto& c) { return c.first == viewport; });
+  if (a.handed.empty()) return false;
+  const ViewportState* vs = s.find_viewport(viewport);
+  bool moved = false;
+  std::erase_if(a.handed, [&](const HandedRequest& h) {
+    if (h.viewport != viewport) return false;
+    if (vs == nullptr || lands(h, vs->interaction.this_pass)) return true;
+    // The widget came back under another id (its place among its siblings' automatic ids moved):
+    // the same control is the one node of its role and label over the place it had.
+    std::optional<NodeId> same;
+    bool several = false;
+    if (!h.carried && h.label_key != 0 && update) {
+      for (const auto& [id, n] : update->nodes) {
+        if (id == h.request.target || n.role != h.role || !n.label || label_key(*n.label) != h.label_key || !n.bounds ||
+            !n.bounds->contains(h.at) || n.hidden || n.disabled || !n.has_action(h.request.action)) {
+          continue;
+        }
+        several = several || same.has_value();
+        same = id;
+      }
+    }
+    if (same && !several) {
+      ActionRequest next = h.request;
+      next.target = *same;
+      a.carried.emplace_back(viewport, std::move(next));
+      moved = true;
+    } else {
+      ACCESS_LOG.warn("the {} request for node {:#x} was dropped: its widget is gone", action_name(h.request.action),
+                      h.request.target.value);
+    }
+    return true;
+  });
+  return moved;
 }
 
 void widget_node(ContextState& s, const WidgetRect& widget) {
@@ -310,6 +414,7 @@ void widget_node(ContextState& s, const WidgetRect& widget) {
   const auto transform = s.viewport().areas.transform(widget.layer_id);
   n.bounds = transform ? transform->apply(widget.rect) : widget.rect;
   n.hidden = !widget.visible;
+  n.offscreen = outside_clip(widget);
   n.disabled = !widget.enabled;
   if (widget.enabled && widget.sense.is_focusable()) n.add_action(Action::Focus);
   if (widget.enabled && widget.sense.senses_click()) n.add_action(Action::Click);
@@ -351,6 +456,8 @@ std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::opt
     for (Action act : n.actions) s.actions |= bit(act);
     for (const auto& c : n.custom_actions) s.custom_actions.push_back(c.id);
     s.characters = !n.character_lengths.empty() ? n.character_lengths.size() : n.value ? count_characters(*n.value) : 0;
+    s.label_key = n.label ? label_key(*n.label) : 0;
+    s.bounds = n.bounds;
     sent.emplace(id.value, std::move(s));
   }
   // Secrecy follows the tree down from each password field.

@@ -219,6 +219,7 @@ void Context::begin_pass(RawInput input) const {
   write([&](ContextState& s) {
     auto& vs = s.viewport(input.viewport_id);
     if (!vs.in_frame && vs.repaint_at && *vs.repaint_at <= now) vs.repaint_at.reset();
+    access::take_carried(s.access, input);
   });
   const auto plugins = plugins_snapshot();
   for (const auto& plugin : *plugins) plugin->input_hook(*this, input);
@@ -279,7 +280,9 @@ void Context::begin_pass(RawInput input) const {
       }
     }
     detail::begin_interaction(s, id);
-    access::route_requests(s, id);
+    // What a request changes is often decided after the widget was drawn: the next pass shows it,
+    // and tells the platform.
+    if (access::route_requests(s, id)) vs.repaint_at = now;
     impl_->refresh_current(s);
   });
 
@@ -340,6 +343,7 @@ FullOutput Context::end_pass(bool* rerun) const {
     // A keyboard focus move shows in the next pass.
     if (detail::end_interaction(s, id, o) && !(vs.repaint_at && *vs.repaint_at <= now)) vs.repaint_at = now;
     o.platform_output.accessibility_update = access::end_pass(s.access, id, s.memory.focus[id].focused());
+    if (access::settle_requests(s, id, o.platform_output.accessibility_update)) vs.repaint_at = now;
     // The order carries over to the next pass; layers shown in neither pass are forgotten.
     vs.areas.end_pass();
 

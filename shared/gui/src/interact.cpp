@@ -299,7 +299,7 @@ Response ResponseAccess::make(const Context& ctx, ViewportId viewport, const Vie
   }
   if (w.enabled && w.sense.senses_click()) {
     for (const auto& c : it.clicks) {
-      if (c.id != id) continue;
+      if (c.id != id || (c.size && !same_size(*c.size, w.rect.size()))) continue;
       r.clicks_.push_back(c.click);
       click_pos = c.click.pos;
     }

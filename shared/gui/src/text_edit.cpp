@@ -557,7 +557,9 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   }
   const Painter text_painter = painter.with_clip_rect(text_clip);
   const Vec2 offset = galley_pos - Pos2{};
-  if (state.cursor_range && !state.cursor_range->is_empty()) {
+  // The range outlives the focus, for the field's return; drawn, it would tell of a selection
+  // nothing acts on.
+  if (focused && state.cursor_range && !state.cursor_range->is_empty()) {
     const auto lo = to_shown(state.cursor_range->min());
     const auto hi = to_shown(state.cursor_range->max());
     for (const auto& row : galley->rows) {

@@ -7,8 +7,10 @@
 
 #include "gui/access_json.hpp"
 #include "gui/access_tree.hpp"
+#include "gui/containers.hpp"
 #include "gui/context.hpp"
 #include "gui/response.hpp"
+#include "gui/ui.hpp"
 
 namespace access_test {
 
@@ -289,6 +291,117 @@ TEST_F(AccessTree, WidgetsHaveNodesAndTakeClicksAndFocusFromRequests) {
     c.create_widget({save, std::nullopt, popup, r, r, Sense::hover(), true, true});
   });
   EXPECT_EQ(zoomed.platform_output.accessibility_update->find(node_id(save))->bounds, (Rect{{100, 0}, {180, 40}}));
+}
+
+// A control whose automatic id moves between the pass the platform saw and the pass its press
+// arrives in (a widget before it stopped being counted there): the press is not dropped, nor taken
+// by the widget of another size that now holds the old id; it reaches the same control, found by
+// its role and label over the place it had, in the pass after. A press whose control is gone is
+// dropped and asks nothing more.
+TEST_F(AccessTree, APressOnAControlWhoseIdMovedReachesItInThePassAfter) {
+  set_enabled(ctx, true);
+  const Rect place{{100, 0}, {148, 48}};
+  const Id first = Id::make(std::uint64_t{1});
+  const Id second = Id::make(std::uint64_t{2});
+  int settings_clicks = 0;
+  int other_clicks = 0;
+  bool counted_before = true;  // the widget counted before the button, in the button's ui
+  bool shown = true;
+  const auto widgets = [&](const Context& c) {
+    const Id button = counted_before ? second : first;
+    if (counted_before) (void)c.create_widget({first, std::nullopt, LayerId::background(), {{0, 0}, {1, 48}}, {{0, 0}, {1, 48}}, Sense::hover(), true, true});
+    if (!shown) return;
+    settings_clicks += c.create_widget({button, std::nullopt, LayerId::background(), place, place, Sense::click(), true, true}).clicked() ? 1 : 0;
+    with_node(c, button, [](Node& n) {
+      n.role = Role::Button;
+      n.label = "Settings";
+    });
+    // The id the button had is another's now: a wider button elsewhere.
+    if (!counted_before) {
+      const Rect elsewhere{{0, 0}, {90, 48}};
+      other_clicks += c.create_widget({second, std::nullopt, LayerId::background(), elsewhere, elsewhere, Sense::click(), true, true}).clicked() ? 1 : 0;
+      with_node(c, second, [](Node& n) {
+        n.role = Role::Button;
+        n.label = "Close";
+      });
+    }
+  };
+  ctx.run(input(), widgets);  // what the platform saw: the button under `second`
+  counted_before = false;
+  const auto arrived = ctx.run(input({request(second, Action::Click)}), widgets);
+  EXPECT_EQ(settings_clicks, 0);
+  EXPECT_EQ(other_clicks, 0);
+  EXPECT_EQ(arrived.viewport_output.at(ViewportId::ROOT).repaint_delay, Duration::zero()) << "the pass after is due";
+  ctx.run(input(), widgets);
+  EXPECT_EQ(settings_clicks, 1);
+  EXPECT_EQ(other_clicks, 0);
+  ctx.run(input(), widgets);
+  EXPECT_EQ(settings_clicks, 1) << "once";
+
+  // Gone: nobody takes the press.
+  counted_before = true;
+  ctx.run(input(), widgets);
+  shown = false;
+  ctx.run(input({request(second, Action::Click)}), widgets);
+  shown = true;
+  ctx.run(input(), widgets);
+  EXPECT_EQ(settings_clicks, 1);
+  EXPECT_EQ(other_clicks, 0);
+}
+
+// What a press changes is often decided after its widget was drawn: the pass it arrived in asks
+// for another, which shows the change and tells the platform.
+TEST_F(AccessTree, APassThatTookAPressAsksForAnother) {
+  set_enabled(ctx, true);
+  const Rect r{{0, 0}, {40, 20}};
+  const Id save = Id::make("save");
+  const auto widgets = [&](const Context& c) {
+    (void)c.create_widget({save, std::nullopt, LayerId::background(), r, r, Sense::click(), true, true});
+  };
+  ctx.run(input(), widgets);
+  const auto quiet = ctx.run(input(), widgets);
+  EXPECT_NE(quiet.viewport_output.at(ViewportId::ROOT).repaint_delay, Duration::zero());
+  const auto pressed = ctx.run(input({request(save, Action::Click)}), widgets);
+  EXPECT_EQ(pressed.viewport_output.at(ViewportId::ROOT).repaint_delay, Duration::zero());
+}
+
+// A scroll area's widgets wholly out of its view are offscreen; those it shows, even in part, and a
+// widget without size standing inside it, are not. Scrolled, the two trade.
+TEST_F(AccessTree, WidgetsOutsideTheirScrollAreasViewAreOffscreen) {
+  set_enabled(ctx, true);
+  std::vector<Id> rows;
+  std::optional<Id> mark;
+  float offset = 0.0F;
+  const auto frame_at = [&] {
+    auto in = input();
+    in.screen_rect = Rect{{0, 0}, {400, 300}};
+    return ctx.run(std::move(in), [&](const Context& c) {
+      CentralPanel().show(c, [&](Ui& ui) {
+        ScrollArea::vertical().max_height(70).vertical_scroll_offset(offset).show(ui, [&](Ui& in) {
+          in.spacing_mut().item_spacing.y = 0.0F;
+          rows.clear();
+          for (int i = 0; i < 5; ++i) rows.push_back(in.allocate_exact_size({100, 30}, Sense::click()).second.id());
+          mark = in.allocate_exact_size({0, 0}, Sense::hover()).second.id();
+        });
+      });
+    });
+  };
+  const auto offscreen = [&](const FullOutput& out) {
+    std::vector<bool> flags;
+    for (Id id : rows) flags.push_back(out.platform_output.accessibility_update->find(node_id(id))->offscreen);
+    return flags;
+  };
+  frame_at();
+  const auto top = frame_at();
+  EXPECT_EQ(offscreen(top), (std::vector<bool>{false, false, false, true, true})) << "the third shows in part";
+  EXPECT_TRUE(top.platform_output.accessibility_update->find(node_id(*mark))->offscreen);
+  offset = 40.0F;
+  const auto middle = frame_at();
+  EXPECT_EQ(offscreen(middle), (std::vector<bool>{true, false, false, false, true}));
+  offset = 80.0F;
+  const auto last = frame_at();
+  EXPECT_EQ(offscreen(last), (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_FALSE(last.platform_output.accessibility_update->find(node_id(*mark))->offscreen);
 }
 
 TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {

@@ -238,6 +238,38 @@ TEST_F(Field, SelectionWithThePointer) {
   EXPECT_EQ(range(), CCursorRange::two(6, 10));
 }
 
+// A selection is drawn while its field has the focus: once the focus has gone elsewhere the range
+// the field keeps for its return draws nothing, and it shows again when the focus comes back.
+TEST_F(Field, TheSelectionShowsOnlyWhileTheFieldHasTheFocus) {
+  gui::TextEditStyle style;
+  style.selection_fill = gui::Color32{1, 2, 3, 255};
+  make = [&](std::string& s) { return TextEdit::singleline(s).style(style); };
+  buffer = "36";
+  const auto selection_drawn = [&] {
+    for (const auto& layer : full.layers) {
+      for (const auto& cs : layer.shapes) {
+        const auto* r = std::get_if<gui::shape::Rect>(&cs.shape.v);
+        if (r != nullptr && r->fill == style.selection_fill) return true;
+      }
+    }
+    return false;
+  };
+  focus();
+  pass({key(Key::A, CMD)});
+  EXPECT_EQ(range(), CCursorRange::two(0, 2));
+  EXPECT_TRUE(selection_drawn());
+  ctx.surrender_focus(id);
+  pass();
+  EXPECT_FALSE(ctx.has_focus(id));
+  EXPECT_EQ(range(), CCursorRange::two(0, 2)) << "kept for the field's return";
+  EXPECT_FALSE(selection_drawn());
+  pass();
+  EXPECT_FALSE(selection_drawn());
+  ctx.request_focus(id);
+  pass();
+  EXPECT_TRUE(selection_drawn());
+}
+
 TEST_F(Field, UndoAndRedo) {
   focus();
   pass({text("h"), text("e"), text("l")});

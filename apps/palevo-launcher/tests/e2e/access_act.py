@@ -8,7 +8,8 @@ reader's user would, or reads where it lies.
 It waits until a showing node of the role whose name begins with NAME is on the bus. "do" performs
 the node's action of that name and writes "done", the node's name and description and whether the
 action answered true, tab-separated;
-"box" writes "box NAME X Y WIDTH HEIGHT", the node's box in its window. Either writes
+"box" writes "box NAME X Y WIDTH HEIGHT", the node's box in its window, and takes a node scrolled
+out of its view when none shows. Either writes
 "missing ROLE NAME" when no such node showed in time, or "no-action ACTION ACTIONS" when the node
 offers no such action.
 "names" waits for nothing: it writes "name NAME" for each showing node of the role whose name begins
@@ -16,38 +17,29 @@ with NAME, in tree order.
 """
 
 import sys
-import time
 
 import pyatspi
+
+# The shared module is read from the source folder, which is left as it was checked out.
+sys.dont_write_bytecode = True
+from atspi_nodes import application, find, kids, read_until
 
 LIMIT = 30.0
 STEP = 0.1
 
 
-def kids(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield child
-
-
-def find(node, test):
-    if test(node):
-        return node
-    for child in kids(node):
-        hit = find(child, test)
-        if hit is not None:
-            return hit
-    return None
-
-
-def lookup(app_name, role, name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    app = next((a for a in kids(desktop) if a.name == app_name), None)
+def lookup(app_name, role, name, out_of_view):
+    app = application(app_name)
     if app is None:
         return None
-    return find(app, lambda n: n.getRoleName() == role and (n.name or "").startswith(name)
-                and n.getState().contains(pyatspi.STATE_SHOWING))
+
+    def named(n):
+        return n.getRoleName() == role and (n.name or "").startswith(name)
+
+    hit = find(app, lambda n: named(n) and n.getState().contains(pyatspi.STATE_SHOWING))
+    if hit is None and out_of_view:
+        hit = find(app, named)
+    return hit
 
 
 def showing(node, role, name, out):
@@ -66,8 +58,7 @@ def main():
         found = []
         for _ in range(3):  # a node that left the bus while it was read: read again
             pyatspi.clearCache()
-            desktop = pyatspi.Registry.getDesktop(0)
-            app = next((a for a in kids(desktop) if a.name == app_name), None)
+            app = application(app_name)
             try:
                 found = []
                 if app is not None:
@@ -79,16 +70,7 @@ def main():
             for n in found:
                 out.write("name\t%s\n" % n)
         return 0
-    deadline = time.monotonic() + LIMIT
-    node = None
-    while node is None and time.monotonic() < deadline:
-        pyatspi.clearCache()
-        try:
-            node = lookup(app_name, role, name)
-        except Exception:  # a node that left the bus while it was read: read again
-            node = None
-        if node is None:
-            time.sleep(STEP)
+    node = read_until(lambda: lookup(app_name, role, name, verb == "box"), LIMIT, STEP)
     with open(output, "w", encoding="utf-8") as out:
         if node is None:
             out.write("missing\t%s\t%s\n" % (role, name))

@@ -19,9 +19,12 @@ with the caches dropped, when a node leaves the bus while it is read.
 """
 
 import sys
-import time
 
 import pyatspi
+
+# The shared module is read from the source folder, which is left as it was checked out.
+sys.dont_write_bytecode = True
+from atspi_nodes import application, find, kids, read_until
 
 LIMIT = 60.0
 STEP = 0.1
@@ -34,28 +37,6 @@ ACTED_ON = {
 
 # Heard by role and value alone: a scroll bar tells where the view stands, and takes no name.
 NAMELESS = {"scroll bar"}
-
-
-def kids(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield child
-
-
-def application(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    return next((a for a in kids(desktop) if a.name == name), None)
-
-
-def find(node, test):
-    if test(node):
-        return node
-    for child in kids(node):
-        hit = find(child, test)
-        if hit is not None:
-            return hit
-    return None
 
 
 def showing(node):
@@ -97,7 +78,8 @@ def walk(node, path, out):
     role = node.getRoleName()
     name = node.name or ""
     here = path + [name or "(" + role + ")"]
-    if showing(node) and interactive(node, role):
+    # Scrolled out of its view, a node is still one a reader reaches and hears.
+    if interactive(node, role):
         if role in ("unknown", "invalid", ""):
             out.append("unknown\t%s\t%s\t%s\n" % (name, " > ".join(here), where(node)))
         elif not name.strip() and role not in NAMELESS:
@@ -128,16 +110,7 @@ def main():
         return 2
     app_name, output = sys.argv[1], sys.argv[2]
     wanted = sys.argv[3] if len(sys.argv) == 4 else None
-    deadline = time.monotonic() + LIMIT
-    found = None
-    while found is None and time.monotonic() < deadline:
-        pyatspi.clearCache()
-        try:
-            found = reading(app_name, wanted)
-        except Exception:  # a node that left the bus while it was read: read again
-            found = None
-        if found is None:
-            time.sleep(STEP)
+    found = read_until(lambda: reading(app_name, wanted), LIMIT, STEP)
     with open(output, "w", encoding="utf-8") as f:
         if found is None:
             f.write("error\tnothing named %s showed\n" % (wanted or app_name))

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -107,6 +108,36 @@ class FontsPage : public program_fixture::Program {
     return std::nullopt;
   }
 };
+
+// A node as the states client wrote it: its depth, role, name, box in the window and whether it
+// reports itself showing and visible.
+struct Stated {
+  int depth = 0;
+  std::string role;
+  std::string name;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool showing = false;
+  bool visible = false;
+};
+
+std::vector<Stated> stated(const std::string& written) {
+  std::vector<Stated> out;
+  std::istringstream lines(written);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    Stated n;
+    std::string depth;
+    std::string showing;
+    std::string visible;
+    if (!std::getline(f, depth, '\t') || !std::getline(f, n.role, '\t') || !std::getline(f, n.name, '\t')) continue;
+    if (!(f >> n.x >> n.y >> n.w >> n.h >> showing >> visible)) continue;
+    n.depth = std::stoi(depth);
+    n.showing = showing == "1";
+    n.visible = visible == "1";
+    out.push_back(std::move(n));
+  }
+  return out;
+}
 
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -399,6 +430,86 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   ASSERT_TRUE(differing);
   // A text field's caret may blink between the two; a sheet's remains would be thousands.
   EXPECT_LT(std::stod(*differing), 200.0) << still << " against " << moved;
+}
+
+// The filter column in the window's own size holds more than its view shows. At its top, the
+// controls below the view are on the bus but neither showing nor visible; scrolled to its end,
+// "Category" and the controls above the view are not, and the last box is. Every node of the column
+// reports showing and visible exactly when some of it lies in the column's view.
+TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  controls.drain(2s);
+
+  const auto out = dir_ / "states.txt";
+  const auto read = [&] {
+    std::filesystem::remove(out);
+    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                            tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", out.string(),
+                            "Filters"});
+    return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : std::string("no states");
+  };
+  // The column's nodes and its view; what contradicts the view, one line each. The column's nodes
+  // follow its own in reading order, up to the first that stands right of it.
+  struct Column {
+    std::vector<Stated> nodes;
+    Stated view;
+    std::string wrong;
+  };
+  const auto column = [&](const std::string& written) {
+    Column c;
+    const std::vector<Stated> all = stated(written);
+    const auto at = std::find_if(all.begin(), all.end(), [](const Stated& n) { return n.name == "Filters"; });
+    if (at == all.end()) return c;
+    c.view = *at;
+    for (auto it = std::next(at); it != all.end() && it->x < c.view.x + c.view.w; ++it) {
+      if (it->w <= 0 || it->h <= 0) continue;
+      const bool in_view = it->x < c.view.x + c.view.w && it->x + it->w > c.view.x && it->y < c.view.y + c.view.h &&
+                           it->y + it->h > c.view.y;
+      if (it->showing != in_view || it->visible != in_view) {
+        c.wrong += it->role + " " + it->name + " at " + std::to_string(it->y) + "+" + std::to_string(it->h) +
+                   (it->showing ? " showing" : "") + (it->visible ? " visible" : "") + "\n";
+      }
+      c.nodes.push_back(*it);
+    }
+    return c;
+  };
+  const auto find = [](const Column& c, const std::string& name) -> std::optional<Stated> {
+    const auto it = std::find_if(c.nodes.begin(), c.nodes.end(), [&](const Stated& n) { return n.name == name; });
+    return it == c.nodes.end() ? std::nullopt : std::optional<Stated>(*it);
+  };
+  const std::string last = "Keep fonts in Tovrin apps only";
+
+  const std::string top_read = read();
+  const Column top = column(top_read);
+  ASSERT_FALSE(top.nodes.empty()) << top_read;
+  EXPECT_EQ(top.wrong, "") << "at the column's top, in view " << top.view.y << "+" << top.view.h;
+  const auto keep = find(top, last);
+  ASSERT_TRUE(keep) << top_read;
+  EXPECT_FALSE(keep->showing) << "below the view at the top";
+  const auto category = find(top, "Category");
+  ASSERT_TRUE(category) << top_read;
+  EXPECT_TRUE(category->showing);
+  screenshot("filters-top");
+
+  // The wheel over the column takes it to its end.
+  for (int i = 0; i < 6; ++i) {
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(top.view.x + top.view.w / 2),
+          std::to_string(top.view.y + top.view.h / 2), "click", "--repeat", "5", "5"});
+    controls.drain(300ms);
+  }
+  controls.drain(1500ms);
+  const std::string end_read = read();
+  const Column end = column(end_read);
+  EXPECT_EQ(end.wrong, "") << "at the column's end, in view " << end.view.y << "+" << end.view.h;
+  const auto kept = find(end, last);
+  ASSERT_TRUE(kept) << end_read;
+  EXPECT_TRUE(kept->showing) << "scrolled into view";
+  const auto heading = find(end, "Category");
+  ASSERT_TRUE(heading) << end_read;
+  EXPECT_FALSE(heading->showing) << "above the view at the end";
+  screenshot("filters-end");
 }
 
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {

@@ -511,6 +511,67 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   EXPECT_EQ(now->role + " " + now->name, "slider Size") << said();
 }
 
+// The Sample row's Size control, by Tab: the slider on the left first, then the field on its
+// right, then on along the row, in the order a person reads them. The field shows its whole text
+// selected while it has the focus; once Tab has passed it, its pixels are those it had before it
+// was ever focused, in every later frame: no selection stays drawn. The details sheet opened
+// afterwards is kept as a screenshot.
+TEST_F(KeyboardOnly, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehind) {
+  private_bus::Child* started = nullptr;
+  ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
+  auto& child = *started;
+  const std::string before = shot_of("keyboard_fonts_size_before.png");
+  std::string heard;
+  std::optional<Node> now = press_until(child, "Tab", 45, [&](const Node& n) {
+    heard += n.role + " " + n.name + "\n";
+    return n.name == "Size";
+  });
+  ASSERT_TRUE(now && now->name == "Size" && now->box) << heard;
+  EXPECT_EQ(now->role, "slider") << "the slider stands first in the row:\n" << heard;
+  const Box slider = *now->box;
+  ASSERT_TRUE(key("Tab"));
+  now = moved_from(child, now);
+  ASSERT_TRUE(now && now->name == "Size" && now->role != "slider" && now->box)
+      << (now ? now->role + " " + now->name : "nothing") << " after the slider";
+  const Box field = *now->box;
+  EXPECT_LT(slider.x + slider.width, field.x) << "the field stands right of the slider";
+  boxes(child, 1s);
+  const std::string focused_shot = shot_of("keyboard_fonts_size_focused.png");
+  ASSERT_TRUE(key("Tab"));
+  now = moved_from(child, now);
+  ASSERT_TRUE(now && now->name != "Size") << (now ? now->role + " " + now->name : "nothing");
+  if (now->box) {
+    EXPECT_GT(now->box->x, field.x) << now->role << " " << now->name << " on along the row";
+  }
+  boxes(child, 1s);
+  const std::string left = shot_of("keyboard_fonts_size_left.png");
+  boxes(child, 1500ms);
+  const std::string later = shot_of("keyboard_fonts_size_later.png");
+
+  // The field's box, its focus ring's room around it, in two shots: how many pixels differ.
+  const auto differing = [&](const std::string& a, const std::string& b) {
+    const std::string crop = std::to_string(field.width + 8) + "x" + std::to_string(field.height + 8) + "+" +
+                             std::to_string(field.x - 4) + "+" + std::to_string(field.y - 4);
+    const auto count = tool({"sh", "-c", "compare -metric AE '" + a + "[" + crop + "]' '" + b + "[" + crop +
+                                             "]' null: 2>&1 || true"});
+    return count ? std::stod(*count) : -1.0;
+  };
+  EXPECT_GT(differing(before, focused_shot), 40.0) << "focused, its text selected, in " << focused_shot;
+  EXPECT_EQ(differing(before, left), 0.0) << "as before once Tab passed it, in " << left;
+  EXPECT_EQ(differing(before, later), 0.0) << "and later, in " << later;
+
+  // On to a family's card and its details sheet: a look at the page behind it.
+  now = press_until(child, "Tab", 45, [](const Node& n) {
+    return n.role == "list item" && n.name.find(" style") != std::string::npos;
+  });
+  ASSERT_TRUE(now && now->role == "list item") << (now ? now->role + " " + now->name : "nothing");
+  ASSERT_TRUE(key("Return"));
+  now = focused("Close");
+  ASSERT_TRUE(now && now->name == "Close");
+  boxes(child, 1500ms);
+  (void)shot_of("keyboard_fonts_sheet_after_size.png");
+}
+
 // The language filter's list on the Fonts page, reached by Tab on its chosen row: Down moves to
 // the next language inside the list (the screenshot shows it ringed), and one Tab leaves the list.
 TEST_F(KeyboardOnly, TheArrowsMoveInsideTheLanguageListAndTabLeavesIt) {

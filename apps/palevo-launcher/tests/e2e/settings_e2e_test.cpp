@@ -236,6 +236,25 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   EXPECT_NEAR(zoomed->x, pixels / 1.2 - from_end, 2.0) << controls.log();
 }
 
+// A screen reader's user opens the settings by the Settings button's action and closes them by
+// Done's, twenty times, each press the moment its button shows: every press on the shown, enabled
+// Settings button opens the dialog; none is dropped for the pass the dialog was still closing in.
+TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_TRUE(controls.settled("Settings")) << controls.log();
+  const auto out = dir_ / "presses.txt";
+  private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                          tovrin_test_support::test_path("access_press_loop").string(), "Palevo Launcher",
+                          out.string(), "Settings", "Done", "20"});
+  const std::string rounds = std::filesystem::exists(out) ? slurp(out) : "no rounds";
+  EXPECT_EQ(rounds, [] {
+    std::string all;
+    for (int i = 0; i < 20; ++i) all += "opened\tTrue\n";
+    return all;
+  }());
+}
+
 // The framework's handling of a root window's close lets the window's own close button put the
 // window away in the tray, as "close to tray" asks; the launcher runs on and the tray shows it again.
 TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {

@@ -91,6 +91,9 @@ struct Node {
   std::vector<NodeId> children{};
   std::vector<Action> actions{};  // each at most once
   bool hidden = false;
+  // Laid out wholly outside what its clip shows (scrolled out of its scroll area's view): on the
+  // platform's tree, where a reader can reach it, but not shown, nor are the nodes under it.
+  bool offscreen = false;
 
   std::optional<std::string> description{};
   std::optional<std::string> placeholder{};

@@ -45,7 +45,8 @@ struct PassTree {
   TreeUpdate finish();
 };
 
-// What the request checks need of a node the platform received.
+// What the request checks need of a node the platform received, and what finds the same control
+// again when its widget comes back under another id.
 struct SentNode {
   Role role = Role::Unknown;
   bool disabled = false;
@@ -54,12 +55,31 @@ struct SentNode {
   std::uint32_t actions = 0;  // bit per Action
   std::vector<std::int32_t> custom_actions{};
   std::size_t characters = 0;
+  std::uint64_t label_key = 0;  // a hash of the label, 0 without one
+  std::optional<Rect> bounds{};
+};
+
+// A click or focus request handed to a widget of the last pass, kept until the pass it was handed
+// to ends: a widget that pass did not show again has left the request with nobody.
+struct HandedRequest {
+  ViewportId viewport{};
+  ActionRequest request{};
+  Role role = Role::Unknown;
+  std::uint64_t label_key = 0;
+  Pos2 at{};             // the centre of the node as the platform last received it
+  Vec2 size{};           // the size of its widget then
+  bool carried = false;  // already moved once to the same control under its new id
 };
 
 struct AccessState {
   bool enabled = false;
   std::map<ViewportId, PassTree> building{};
   std::map<ViewportId, std::unordered_map<std::uint64_t, SentNode>> sent{};
+  std::vector<HandedRequest> handed{};
+  // Requests moved to the same control under its new id: for the viewport's next pass, then in
+  // that pass, where they are not moved again.
+  std::vector<std::pair<ViewportId, ActionRequest>> carried{};
+  std::vector<std::pair<ViewportId, ActionRequest>> carried_in{};
 };
 
 // ---- Switching ----
@@ -96,8 +116,15 @@ std::optional<std::string_view> refusal(const std::unordered_map<std::uint64_t, 
 // ---- Pass hooks, run by the context ----
 
 void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> title);
-// Click and focus requests aimed at a widget of the last pass act on it as a press would.
-void route_requests(ContextState& s, ViewportId viewport);
+// The requests a pass of the viewport moved to the same control under its new id join `input`.
+void take_carried(AccessState& a, RawInput& input);
+// Click and focus requests aimed at a widget of the last pass act on it as a press would; whether
+// any was handed to a widget.
+bool route_requests(ContextState& s, ViewportId viewport);
+// The requests handed to widgets this pass did not show: each goes to the one node of this pass's
+// tree that is the same control (its role and label, over the place it had) for the next pass, once;
+// whether any was moved.
+bool settle_requests(ContextState& s, ViewportId viewport, const std::optional<TreeUpdate>& update);
 // A registered widget's node: its bounds, and the click and focus actions its sense allows.
 void widget_node(ContextState& s, const WidgetRect& widget);
 // Drops the requests of `input` that the viewport's last sent tree refuses.

@@ -127,10 +127,18 @@ class IdList {
   std::vector<Id> ids_;
 };
 
+// Sizes equal but for rounding: a widget laid out again in another pass.
+inline bool same_size(Vec2 a, Vec2 b) {
+  return a.x - b.x <= 0.5F && b.x - a.x <= 0.5F && a.y - b.y <= 0.5F && b.y - a.y <= 0.5F;
+}
+
 // One click of the pass and the widget it went to.
 struct WidgetClick {
   Id id{};
   Click click{};
+  // An assistive click's: the size its widget had where the platform saw it. A widget of another
+  // size under the id this pass is another control that took the id over, and takes no click.
+  std::optional<Vec2> size{};
   friend bool operator==(const WidgetClick&, const WidgetClick&) = default;
 };
 

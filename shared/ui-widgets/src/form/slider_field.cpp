@@ -288,7 +288,15 @@ void SliderField::paint(PaintUi& p, Cx<SliderField>& cx) {
     field.common_mut().tooltip_disabled = tip->disabled;
   }
   std::optional<text::number::NumberOutput> typed;
+  std::optional<EditResponse<double>> slid;
+  const auto slide = [&] {
+    slid.emplace(p.child_with(SLIDER_KEY, moved(at.slider, r.min),
+                              l.slider(label, !absent, check, std::move(groove_painter), fallback)));
+  };
   if (inline_) {
+    // In reading order, the order Tab takes: the slider leads the row, at its left or, mirrored,
+    // at its right.
+    slide();
     typed.emplace(p.child_with(FIELD_KEY, moved(at.field, r.min), std::move(field)));
   } else {
     gui::Ui& ui = p.ui();
@@ -301,11 +309,9 @@ void SliderField::paint(PaintUi& p, Cx<SliderField>& cx) {
     }();
     const auto run = [&](gui::Ui&, gui::Rect row) { typed.emplace(p.child_with(FIELD_KEY, row, std::move(field))); };
     contract::label::row::show_in(ui, p.env(), {field_id, &label, p.enabled()}, moved(at.field, r.min), natural, run);
+    slide();
   }
   if (typed->alert) alert = typed->alert;
-
-  EditResponse<double> slid = p.child_with(SLIDER_KEY, moved(at.slider, r.min),
-                                           l.slider(label, !absent, check, std::move(groove_painter), fallback));
 
   // The number field's edits first, then the slider's, each told against what the pair showed. A
   // set to the value shown changes nothing and is no edit (a submitted text that names it).
@@ -319,7 +325,7 @@ void SliderField::paint(PaintUi& p, Cx<SliderField>& cx) {
     }
   };
   adopt(typed->events);
-  adopt(slid.events);
+  adopt(slid->events);
 }
 
 SliderFieldOutput SliderField::finish(Cx<SliderField>&& cx) && {

@@ -29,6 +29,7 @@
 #include <tovrin_ui_contract/style/cx.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "tovrin_ui_widgets/choice/check.hpp"
 #include "tovrin_ui_widgets/form/slider_field.hpp"
 
 #include "../sheet_harness.hpp"
@@ -162,6 +163,7 @@ using Env = tovrin_ui_contract::runtime::env::Env;
 const gui::Id SF = gui::Id::make("slider_field_test.pair");
 const gui::Id FIELD = SF.with(tovrin_ui_contract::runtime::type_id::fnv1a("field"));
 const gui::Id SLIDER = SF.with(tovrin_ui_contract::runtime::type_id::fnv1a("slider"));
+const gui::Id AFTER = gui::Id::make("slider_field_test.after");
 
 gui::Event key(gui::Key k, gui::Modifiers m = {}, bool down = true) { return gui::event::Key{k, std::nullopt, down, false, m}; }
 std::vector<gui::Event> tap(gui::Key k, gui::Modifiers m = {}) { return {key(k, m, true), key(k, m, false)}; }
@@ -179,6 +181,8 @@ struct Page {
   bool rtl = false;
   gui::Rect at{{20, 20}, {320, 48}};
   std::vector<sf::SliderFieldOutput> all{};
+  bool box_after = false;  // a check box after the pair, a stop Tab reaches next
+  bool box_value = false;
 
   const sf::SliderFieldOutput& last() const { return all.back(); }
   void frame(std::vector<gui::Event> events = {}, double dt = 0.05) {
@@ -192,7 +196,15 @@ struct Page {
             auto scope = std::make_shared<tovrin_ui_contract::runtime::env::Scoped>(*Env::of(ui));
             tovrin_ui_contract::layout::facts::set_right_to_left(*scope, rtl);
             scope->recompute_key();
-            Env::run_in(ui, Env(std::move(scope)), [&](gui::Ui& in) { all.push_back(std::move(f).id(SF).show_at(in, at)); });
+            Env::run_in(ui, Env(std::move(scope)), [&](gui::Ui& in) {
+              all.push_back(std::move(f).id(SF).show_at(in, at));
+              if (box_after) {
+                (void)tovrin_ui_widgets::choice::check::Checkbox(Bind<bool>::value(box_value))
+                    .label(Label::text("After"))
+                    .id(AFTER)
+                    .show(in);
+              }
+            });
           });
         },
         std::move(events));
@@ -277,6 +289,36 @@ TEST(SliderFieldFrames, ChildrenStandBesideOrAboveEachOtherAndMirror) {
   EXPECT_FLOAT_EQ(slider.max.x, 320.0F) << "the slider across the whole width";
   EXPECT_GT(slider.min.y, field.max.y) << "below the number field's row";
   EXPECT_FLOAT_EQ(slider.max.y, 90.0F);
+}
+
+// Tab goes as the row is read: from the slider on to the number field beside it, Shift+Tab back,
+// and mirrored alike, the slider leading at the right.
+TEST(SliderFieldFrames, TabTakesTheSliderBeforeTheNumberField) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Page page;
+    page.rtl = rtl;
+    page.box_after = true;
+    page.frame();
+    page.frame();
+    page.click(page.rect_of(SLIDER).center());
+    page.frame();
+    const auto focus = [&] { return page.h.tree_update()->focus; };
+    ASSERT_EQ(focus(), gui::access::node_id(SLIDER));
+    const auto press = [&](gui::Modifiers m) {
+      page.frame(tap(gui::Key::Tab, m));
+      page.frame();
+    };
+    press({});
+    EXPECT_EQ(focus(), gui::access::node_id(FIELD)) << "Tab from the slider";
+    press({});
+    EXPECT_NE(focus(), gui::access::node_id(SLIDER)) << "Tab from the number field leaves the pair";
+    EXPECT_NE(focus(), gui::access::node_id(FIELD));
+    press({.shift = true});
+    EXPECT_EQ(focus(), gui::access::node_id(FIELD)) << "Shift+Tab back into the pair";
+    press({.shift = true});
+    EXPECT_EQ(focus(), gui::access::node_id(SLIDER)) << "Shift+Tab from the number field";
+  }
 }
 
 // The number field's natural width is what the inline row keeps for it; a least-width measure,

@@ -1,0 +1,47 @@
+"""What the launcher's assistive clients on python3-pyatspi share: a node's children, the first node
+below a node that passes a test, an application by name, and a read tried again until it answers.
+"""
+
+import time
+
+import pyatspi
+
+
+def kids(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield child
+
+
+def find(node, test):
+    if test(node):
+        return node
+    for child in kids(node):
+        hit = find(child, test)
+        if hit is not None:
+            return hit
+    return None
+
+
+def application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    return next((a for a in kids(desktop) if a.name == name), None)
+
+
+def read_until(read, limit, step):
+    """What `read` answers first that is neither None nor False, within `limit` seconds; None when
+    nothing did. Each try drops the caches, as the tree follows the window's frames, and a node
+    that left the bus while it was read counts as no answer."""
+    deadline = time.monotonic() + limit
+    while True:
+        pyatspi.clearCache()
+        try:
+            found = read()
+        except Exception:  # a node that left the bus while it was read: read again
+            found = None
+        if found is not None and found is not False:
+            return found
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(step)
