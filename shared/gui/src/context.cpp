@@ -212,7 +212,6 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
 }
 
 void Context::begin_pass(RawInput input) const {
-  read([&](const ContextState& s) { access::filter_requests(s.access, input); });
   auto now = impl_->clock();
   // This frame is the repaint that was due; one an input hook asks for (input it held back for
   // the next pass) must outlive it.
@@ -223,6 +222,9 @@ void Context::begin_pass(RawInput input) const {
   });
   const auto plugins = plugins_snapshot();
   for (const auto& plugin : *plugins) plugin->input_hook(*this, input);
+  // After the hooks: an accessibility bridge hands its requests in through one, and they are checked
+  // against the sent tree as the platform's are.
+  read([&](const ContextState& s) { access::filter_requests(s.access, input); });
   now = impl_->clock();
 
   write([&](ContextState& s) {

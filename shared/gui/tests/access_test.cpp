@@ -3,12 +3,16 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "gui/access_json.hpp"
 #include "gui/access_tree.hpp"
 #include "gui/containers.hpp"
 #include "gui/context.hpp"
+#include "gui/plugin.hpp"
 #include "gui/response.hpp"
 #include "gui/ui.hpp"
 
@@ -201,9 +205,18 @@ TEST_F(AccessTree, ParentsMoveChildrenAndNeverMakeCycles) {
   EXPECT_EQ(got, want) << got.dump(2);
 }
 
+// Requests come from the platform's input, or from a plug-in's input hook (an accessibility
+// bridge): both are checked alike.
+class HandsIn final : public Plugin {
+ public:
+  std::string_view debug_name() const override { return "hands in"; }
+  void input_hook(const Context&, RawInput& input) override {
+    for (auto& e : std::exchange(events, {})) input.events.push_back(std::move(e));
+  }
+  std::vector<Event> events;
+};
+
 TEST_F(AccessTree, RequestsReachTheNextPassAndBadOnesAreDropped) {
-  set_enabled(ctx, true);
-  frame();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<Event> sent{
@@ -221,20 +234,30 @@ TEST_F(AccessTree, RequestsReachTheNextPassAndBadOnesAreDropped) {
       request(OK, Action::SetScrollOffset, Vec2{0, std::numeric_limits<float>::quiet_NaN()}),
       request(SLIDER, Action::SetValue, nan),
   };
-  std::vector<ActionRequest> seen;
-  ctx.run(input(sent), [&](const Context& c) {
-    for (Id id : {OK, CHECK, PASSWORD, SLIDER, RUN}) {
-      for (auto& r : c.input([&](const InputState& in) { return requests_for(in, node_id(id)); })) seen.push_back(r);
-    }
-    EXPECT_TRUE(c.input([](const InputState& in) { return has_request(in, node_id(OK), Action::Click); }));
-    ui(c);
-  });
   const std::vector<ActionRequest> want{
       {Action::Click, node_id(OK), std::nullopt},
       {Action::CustomAction, node_id(SLIDER), std::int32_t{7}},
       {Action::SetTextSelection, node_id(RUN), TextSelection{{node_id(RUN), 2}, {node_id(RUN), 6}}},
   };
-  EXPECT_EQ(seen, want);
+  for (const bool by_plugin : {false, true}) {
+    SCOPED_TRACE(by_plugin ? "from a plug-in" : "from the platform");
+    Context c;
+    const auto hands_in = std::make_shared<HandsIn>();
+    ASSERT_TRUE(c.add_plugin(hands_in));
+    set_enabled(c, true);
+    c.run(input(), [&](const Context& in) { ui(in); });
+    if (by_plugin) hands_in->events = sent;
+    std::vector<ActionRequest> seen;
+    c.run(input(by_plugin ? std::vector<Event>{} : sent), [&](const Context& in_pass) {
+      for (Id id : {OK, CHECK, PASSWORD, SLIDER, RUN}) {
+        for (auto& r : in_pass.input([&](const InputState& in) { return requests_for(in, node_id(id)); })) {
+          seen.push_back(r);
+        }
+      }
+      ui(in_pass);
+    });
+    EXPECT_EQ(seen, want);
+  }
 }
 
 TEST_F(AccessTree, RequestsBeforeAnyTreeWasSentAreDropped) {
