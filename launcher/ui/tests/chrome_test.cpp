@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <tuple>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -280,6 +281,24 @@ TEST(Header, ModalBlocksSettingsAndTheBellButNotTheWindowButtons) {
   const auto* bell_node = node_named(out, "Announcements");
   const auto* minimize = node_named(out, "Minimize");
   ASSERT_TRUE(settings && bell_node && minimize && settings->bounds && bell_node->bounds && minimize->bounds);
+  // The header's controls are the same nodes with the dialog open as without it: the window
+  // buttons, drawn above the backdrop from another ui, leave the ids after them as they were.
+  {
+    const auto id_of = [](const gui::FullOutput& o, std::string_view label) -> std::optional<gui::access::NodeId> {
+      for (const auto& [id, node] : o.platform_output.accessibility_update->nodes)
+        if (node.label && *node.label == label) return id;
+      return std::nullopt;
+    };
+    const auto open = id_of(out, "Settings");
+    const auto dialog = std::exchange(c.w.ui.dialog, std::nullopt);
+    draw();
+    const auto closed = draw();
+    c.w.ui.dialog = dialog;
+    draw();
+    draw();
+    EXPECT_EQ(open, id_of(closed, "Settings"));
+    EXPECT_EQ(id_of(out, "Announcements"), id_of(closed, "Announcements"));
+  }
   // A click on the backdrop may close the dialog; it never reaches the controls under it.
   const auto reopen = [&] {
     c.w.ui.dialog = app::Dialog{app::Dialog::Notes{"lumetto"}};

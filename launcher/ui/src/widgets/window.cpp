@@ -131,6 +131,9 @@ void window_buttons(gui::Ui& ui, float height) {
   b.max_rect = rect;
   gui::Ui top(ctx, layer, ABOVE_MODAL_ID, std::move(b));
   window_button_row(top, rect, gui::Sense{gui::Sense::CLICK}, height);
+  // The row's child of `ui` that the other branch makes: the header's controls after these keep
+  // their ids, and an assistive press named by the tree of the pass before still finds its button.
+  ui.skip_ahead_auto_ids(1);
 }
 
 }  // namespace palevo_launcher_ui::widgets

@@ -188,6 +188,9 @@ class Ui {
   // An id for the next widget that names none: unique within the ui as long as widgets come in
   // the same order from pass to pass.
   Id next_auto_id() const { return id_.with(next_auto_salt_); }
+  // Takes the next `count` automatic ids unused: widgets drawn elsewhere on some passes leave the
+  // ids of the widgets after them as they are on the others.
+  void skip_ahead_auto_ids(std::uint64_t count) { next_auto_salt_ += count; }
   std::optional<Id> access_parent() const { return access_parent_; }
   // This ui's entry of its ancestry; the parent entries are reachable from it.
   const UiStack& stack() const { return *stack_; }
