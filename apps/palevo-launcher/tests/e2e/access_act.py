@@ -2,14 +2,14 @@
 reader's user would, or reads where it lies.
 
     access_act.py APPLICATION OUTPUT do ROLE NAME ACTION
-    access_act.py APPLICATION OUTPUT box ROLE NAME
+    access_act.py APPLICATION OUTPUT box ROLE NAME [SECONDS]
     access_act.py APPLICATION OUTPUT names ROLE NAME
 
 It waits until a showing node of the role whose name begins with NAME is on the bus. "do" performs
 the node's action of that name and writes "done", the node's name and description and whether the
 action answered true, tab-separated;
 "box" writes "box NAME X Y WIDTH HEIGHT", the node's box in its window, and takes a node scrolled
-out of its view when none shows. Either writes
+out of its view when none shows; a sixth argument is the seconds to wait for it. Either writes
 "missing ROLE NAME" when no such node showed in time, or "no-action ACTION ACTIONS" when the node
 offers no such action.
 "names" waits for nothing: it writes "name NAME" for each showing node of the role whose name begins
@@ -70,7 +70,8 @@ def main():
             for n in found:
                 out.write("name\t%s\n" % n)
         return 0
-    node = read_until(lambda: lookup(app_name, role, name, verb == "box"), LIMIT, STEP)
+    limit = float(sys.argv[6]) if verb == "box" and len(sys.argv) > 6 else LIMIT
+    node = read_until(lambda: lookup(app_name, role, name, verb == "box"), limit, STEP)
     with open(output, "w", encoding="utf-8") as out:
         if node is None:
             out.write("missing\t%s\t%s\n" % (role, name))

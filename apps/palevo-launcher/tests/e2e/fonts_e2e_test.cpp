@@ -352,8 +352,9 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   controls.drain(1500ms);
   screenshot("details-sheet-1120x760");
 
-  const auto box_of = [&](const std::string& role, const std::string& name) -> std::optional<std::array<int, 4>> {
-    std::istringstream in(assist("box", role, name));
+  const auto box_of = [&](const std::string& role, const std::string& name,
+                          std::optional<int> limit = std::nullopt) -> std::optional<std::array<int, 4>> {
+    std::istringstream in(assist("box", role, name, "click", limit));
     std::string tag;
     std::string found;
     std::array<int, 4> b{};
@@ -370,8 +371,9 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
 
   // The wheel over the sheet brings its last style into view inside it.
   const std::string last = "Black Italic";
+  // The row is built only once it nears the view: each look waits a moment, not for it to come.
   const auto inside = [&] {
-    const auto row = box_of("list item", last);
+    const auto row = box_of("list item", last, 1);
     return row && (*row)[1] >= (*sheet)[1] && (*row)[1] + (*row)[3] <= (*sheet)[1] + (*sheet)[3];
   };
   const int x = (*sheet)[0] + (*sheet)[2] / 2;

@@ -306,14 +306,16 @@ class Program : public ::testing::Test {
   // An assistive client's request on the first showing node of the role whose name begins with
   // `name`: "do" an action ("done NAME DESCRIPTION True"), or read its "box" in the window ("box
   // NAME X Y W H"); tab-separated.
+  // `limit`, for "box": the seconds to wait for the node, where it may not be there at all.
   std::string assist(const std::string& verb, const std::string& role, const std::string& name,
-                     const std::string& action = "click") {
+                     const std::string& action = "click", std::optional<int> limit = std::nullopt) {
     const auto out = dir_ / "assist.txt";
     std::filesystem::remove(out);
     std::vector<std::string> argv{tovrin_test_support::test_path("python3").string(),
                                   tovrin_test_support::test_path("access_act").string(), "Palevo Launcher",
                                   out.string(), verb, role, name};
     if (verb == "do") argv.push_back(action);
+    if (verb == "box" && limit) argv.push_back(std::to_string(*limit));
     private_bus::run(bus_, argv);
     return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : "error\tno answer\n";
   }
