@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <palevo_launcher_core/platform.hpp>
 #include <tovrin_platform_names/formats.hpp>
 
 #include "internal/format.hpp"

@@ -35,6 +35,36 @@ using program_fixture::Controls;
 using program_fixture::eventually;
 using program_fixture::Place;
 
+// A node as the states client wrote it: its depth, role, name, box in the window and whether it
+// reports itself showing and visible.
+struct Stated {
+  int depth = 0;
+  std::string role;
+  std::string name;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool showing = false;
+  bool visible = false;
+};
+
+std::vector<Stated> stated(const std::string& written) {
+  std::vector<Stated> out;
+  std::istringstream lines(written);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    Stated n;
+    std::string depth;
+    std::string showing;
+    std::string visible;
+    if (!std::getline(f, depth, '\t') || !std::getline(f, n.role, '\t') || !std::getline(f, n.name, '\t')) continue;
+    if (!(f >> n.x >> n.y >> n.w >> n.h >> showing >> visible)) continue;
+    n.depth = std::stoi(depth);
+    n.showing = showing == "1";
+    n.visible = visible == "1";
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
 class FontsPage : public program_fixture::Program {
  protected:
   // The toolbar's "Fonts" pressed: the panel shows.
@@ -94,6 +124,31 @@ class FontsPage : public program_fixture::Program {
     controls.drain(1s);
     return !assist("box", "list item", family + ",").starts_with("missing");
   }
+  // Every node of the launcher with its place and states, once a node named `name` is on the bus.
+  std::string states(const std::string& name) {
+    const auto out = dir_ / "states.txt";
+    std::filesystem::remove(out);
+    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                            tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", out.string(),
+                            name});
+    return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : std::string("no states");
+  }
+  // The filter column's view, as the bus places it.
+  std::optional<Stated> filters_view() {
+    for (const Stated& n : stated(states("Filters")))
+      if (n.name == "Filters") return n;
+    return std::nullopt;
+  }
+  // The wheel over the filter column's lowest line takes the column to its end: over its middle it
+  // would turn the language list, which scrolls on its own.
+  void wheel_filters_to_end(Controls& controls, const Stated& view) {
+    for (int i = 0; i < 6; ++i) {
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(view.x + view.w / 2),
+            std::to_string(view.y + view.h - 12), "click", "--repeat", "5", "5"});
+      controls.drain(300ms);
+    }
+    controls.drain(1500ms);
+  }
   // Scrolls the settings body until `name` stands clear of its footer.
   std::optional<Place> revealed(Controls& controls, const std::string& name) {
     for (int i = 0; i < 20; ++i) {
@@ -109,35 +164,6 @@ class FontsPage : public program_fixture::Program {
   }
 };
 
-// A node as the states client wrote it: its depth, role, name, box in the window and whether it
-// reports itself showing and visible.
-struct Stated {
-  int depth = 0;
-  std::string role;
-  std::string name;
-  int x = 0, y = 0, w = 0, h = 0;
-  bool showing = false;
-  bool visible = false;
-};
-
-std::vector<Stated> stated(const std::string& written) {
-  std::vector<Stated> out;
-  std::istringstream lines(written);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream f(line);
-    Stated n;
-    std::string depth;
-    std::string showing;
-    std::string visible;
-    if (!std::getline(f, depth, '\t') || !std::getline(f, n.role, '\t') || !std::getline(f, n.name, '\t')) continue;
-    if (!(f >> n.x >> n.y >> n.w >> n.h >> showing >> visible)) continue;
-    n.depth = std::stoi(depth);
-    n.showing = showing == "1";
-    n.visible = visible == "1";
-    out.push_back(std::move(n));
-  }
-  return out;
-}
 
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -206,7 +232,11 @@ TEST_F(FontsPage, BrowseFindsEveryInstalledNotoFamilyAndEnglishListsOnlyLatinOne
   controls.drain(2s);
   screenshot("browse-english-lao");
   EXPECT_EQ(cards(), std::set<std::string>{}) << "under English";
-  // Any language, in every category: the list has English in view, so the filters are cleared.
+  // Any language, in every category: the list has English in view, so the filters are cleared, by
+  // the link the column shows at its end.
+  const auto view = filters_view();
+  ASSERT_TRUE(view);
+  wheel_filters_to_end(controls, *view);
   EXPECT_EQ(assist("do", "link", "Clear filters").substr(0, 5), "done\t");
   controls.drain(2s);
   screenshot("browse-any-language-lao");
@@ -444,14 +474,7 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   controls.drain(2s);
 
-  const auto out = dir_ / "states.txt";
-  const auto read = [&] {
-    std::filesystem::remove(out);
-    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                            tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", out.string(),
-                            "Filters"});
-    return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : std::string("no states");
-  };
+  const auto read = [&] { return states("Filters"); };
   // The column's nodes and its view; what contradicts the view, one line each. The column's nodes
   // follow its own in reading order, up to the first that stands right of it.
   struct Column {
@@ -495,13 +518,7 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   EXPECT_TRUE(category->showing);
   screenshot("filters-top");
 
-  // The wheel over the column takes it to its end.
-  for (int i = 0; i < 6; ++i) {
-    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(top.view.x + top.view.w / 2),
-          std::to_string(top.view.y + top.view.h / 2), "click", "--repeat", "5", "5"});
-    controls.drain(300ms);
-  }
-  controls.drain(1500ms);
+  wheel_filters_to_end(controls, top.view);
   const std::string end_read = read();
   const Column end = column(end_read);
   EXPECT_EQ(end.wrong, "") << "at the column's end, in view " << end.view.y << "+" << end.view.h;
