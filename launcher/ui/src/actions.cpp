@@ -100,42 +100,11 @@ void LauncherUi::launch_now(const std::string& app) {
   backend->send(cmd::Launch{app, std::move(*args)});
 }
 
-void LauncherUi::queue_toast(std::string text, ToastKind kind) {
-  if (toast_queue.size() >= MAX_TOASTS) toast_queue.erase(toast_queue.begin(), toast_queue.end() - (MAX_TOASTS - 1));
-  toast_queue.emplace_back(std::move(text), kind);
-}
 
-void LauncherUi::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
 
-void LauncherUi::install_app(std::string_view app) {
-  const model::AppEntry* e = entry(app);
-  const bool acts_here = installs() && os.has_value() && *os <= Os::Linux;
-  if (acts_here && (e == nullptr || !e->installed)) {
-    const auto folder = settings.install_locations.per_app.find(std::string(app));
-    dialog = Dialog{Dialog::Install{std::string(app),
-                                    folder == settings.install_locations.per_app.end() ? std::string() : folder->second}};
-    return;
-  }
-  actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
-}
 
-void LauncherUi::install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback) {
-  Command command = cmd::InstallVersion{std::string(app), std::move(tag), std::move(fallback)};
-  install_requests.insert_or_assign(std::string(app), command);
-  actions.push_back({UiAction::Send{std::move(command)}});
-}
 
-void LauncherUi::request_versions(std::string_view app) {
-  if (versions.contains(app) || versions_pending.contains(app)) return;
-  versions_pending.emplace(app);
-  actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
-}
 
-bool LauncherUi::is_installed(std::string_view app) const {
-  const model::AppEntry* e = entry(app);
-  if (e == nullptr || (installs() && !e->detected)) return false;
-  return palevo_launcher_core::status::is_installed(e->status(os, arch, installs()));
-}
 
 void LauncherUi::hidden_to_tray(Host& host) {
   if (settings.tray_hint_shown) return;

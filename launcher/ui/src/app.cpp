@@ -100,15 +100,16 @@ bool left_out_here(const TovrinApp& app, std::optional<Os> os) {
 }  // namespace
 
 LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, settings::Settings stored, Seams seams)
-    : backend(std::move(given)),
-      settings(std::move(stored)),
+    : WindowState(std::move(given), std::move(stored)),
       fonts(seams.fonts_tab ? seams.fonts_tab() : fonts::FontsTab::for_user()),
       seams_(std::move(seams)) {
-  if (!seams_.system_lang) seams_.system_lang = [] { return i18n::detect::system_lang(); };
-  if (!seams_.has_script_font) seams_.has_script_font = [](i18n::lang::Lang lang) { return theme::cjk_font(lang) != nullptr; };
+  system_lang = std::move(seams_.system_lang);
+  if (!system_lang) system_lang = [] { return i18n::detect::system_lang(); };
+  has_script_font = std::move(seams_.has_script_font);
+  if (!has_script_font) has_script_font = [](i18n::lang::Lang lang) { return theme::cjk_font(lang) != nullptr; };
   // The window starts with its built-in faces; the desktop's follow when their look-up ends. The
   // script font is installed once; without one the window stays English.
-  choose_start_language(seams_.system_lang());
+  choose_start_language(system_lang());
   take_desktop_fonts();
   install_desktop_fonts(ctx);
   if (font_lookup_) font_lookup_->wake(ctx);
@@ -141,7 +142,7 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
 void LauncherUi::restore_settings(settings::Settings stored) {
   settings = std::move(stored);
   settings.migrate();
-  choose_start_language(seams_.system_lang());
+  choose_start_language(system_lang());
   take_desktop_fonts();
 }
 
@@ -155,7 +156,7 @@ void LauncherUi::choose_start_language(i18n::lang::Lang system) {
     return;
   }
   wanted_script_ = wanted;
-  auto look_up = [toolkit = seams_.toolkit_fonts, has_script_font = seams_.has_script_font, wanted] {
+  auto look_up = [toolkit = seams_.toolkit_fonts, has_script_font = has_script_font, wanted] {
     font_lookup::DesktopFonts found;
     found.toolkit = toolkit ? toolkit() : gui::default_font_definitions();
     if (wanted && has_script_font(*wanted)) {
@@ -202,72 +203,12 @@ void LauncherUi::attach(const gui::Context& ctx) {
   actions_frame.reset();
 }
 
-BackendOptions backend_options(const settings::Settings& s) {
-  BackendOptions options;
-  options.install_locations = s.install_locations;
-  options.preferred_kinds = s.preferred_kinds;
-  options.versions = s.versions;
-  options.launcher_version = s.launcher_version;
-  options.prereleases = s.prereleases;
-  options.nightly_enabled = false;
-  options.simultaneous_downloads = s.simultaneous_downloads;
-  return options;
-}
 
-// Field by field against the settings, so that an unchanged frame copies nothing.
-bool LauncherUi::options_match(const BackendOptions& sent) const {
-  return sent.install_locations == settings.install_locations && sent.preferred_kinds == settings.preferred_kinds &&
-         sent.versions == settings.versions && sent.launcher_version == settings.launcher_version &&
-         sent.prereleases == settings.prereleases && !sent.nightly_enabled &&
-         sent.simultaneous_downloads == settings.simultaneous_downloads;
-}
 
-void LauncherUi::configure() {
-  if (!sent_options || !options_match(*sent_options)) {
-    BackendOptions options = backend_options(settings);
-    backend->send(palevo_launcher_core::protocol::commands::Configure{options});
-    sent_options = std::move(options);
-  }
-  visible_order(order_scratch_, key_scratch_);
-  const bool same = order_scratch_.size() == visible.size() &&
-                    std::equal(order_scratch_.begin(), order_scratch_.end(), visible.begin(),
-                               [&](std::size_t i, const std::string& id) { return entries[i].app->id == id; });
-  if (same) return;
-  visible.clear();
-  for (std::size_t i : order_scratch_) visible.emplace_back(entries[i].app->id);
-  backend->send(palevo_launcher_core::protocol::commands::SetDownloadOrder{visible});
-}
 
-model::AppEntry* LauncherUi::entry(std::string_view app) {
-  const auto it = std::ranges::find_if(entries, [&](const model::AppEntry& e) { return e.app->id == app; });
-  return it == entries.end() ? nullptr : &*it;
-}
 
-const model::AppEntry* LauncherUi::entry(std::string_view app) const {
-  return const_cast<LauncherUi*>(this)->entry(app);
-}
 
-std::string_view Dialog::kind_word() const {
-  static constexpr std::string_view WORDS[KINDS] = {"notes",           "uninstall", "unlock-version", "install",
-                                                    "replace",         "go-back-fallback", "settings",
-                                                    "launcher-update", "versions",  "launch-flags"};
-  return WORDS[kind()];
-}
 
-std::string_view Dialog::key_text() const {
-  return std::visit(
-      [](const auto& d) -> std::string_view {
-        using D = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<D, Settings>) {
-          return {};
-        } else if constexpr (std::is_same_v<D, LauncherUpdate>) {
-          return d.release.tag;
-        } else {
-          return d.app;
-        }
-      },
-      value);
-}
 
 void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
   if (reduce_motion) {
@@ -279,7 +220,7 @@ void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
 
   // The framework's texts follow the window's language, English while its script font is missing.
   const auto named = i18n::lang::Lang::from_code(settings.language);
-  i18n::lang::Lang lang = named ? *named : seams_.system_lang();
+  i18n::lang::Lang lang = named ? *named : system_lang();
   if (lang->script && script_lang != lang) lang = i18n::lang::Lang{};
   const std::size_t index = framework.i18n ? frame::host_lang_index(*framework.i18n, lang->code) : 0;
   if (framework.host && framework.host->lang != index) {

@@ -12,7 +12,7 @@ namespace palevo_launcher_ui::app {
 
 void LauncherUi::notify_updates(Host& host) {
   namespace tr = i18n::translate;
-  auto_scratch_.clear();
+  notify_scratch_.clear();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const model::AppEntry& e = entries[i];
     if (!in_filter(e, settings::Filter::Updates)) continue;
@@ -22,19 +22,19 @@ void LauncherUi::notify_updates(Host& host) {
     if (label.empty()) continue;
     const auto told = settings.notified.find(std::string(e.app->id));
     if (told != settings.notified.end() && told->second == label) continue;
-    auto_scratch_.emplace_back(i, std::move(label));
+    notify_scratch_.emplace_back(i, std::move(label));
   }
-  if (auto_scratch_.empty()) return;
+  if (notify_scratch_.empty()) return;
 
   if (settings.notify) {
-    if (auto_scratch_.size() == 1) {
-      const auto& [i, label] = auto_scratch_.front();
+    if (notify_scratch_.size() == 1) {
+      const auto& [i, label] = notify_scratch_.front();
       host.notify(tr::fmt(tr::t("{name} {v} is available"), {{"name", entries[i].app->name}, {"v", label}}),
                   tr::t("Open Palevo Launcher to update."));
     } else {
-      const std::string count = std::to_string(auto_scratch_.size());
+      const std::string count = std::to_string(notify_scratch_.size());
       std::string body;
-      for (const auto& [i, label] : auto_scratch_) {
+      for (const auto& [i, label] : notify_scratch_) {
         if (!body.empty()) body += ", ";
         body.append(entries[i].app->name).append(" ").append(label);
       }
@@ -42,8 +42,8 @@ void LauncherUi::notify_updates(Host& host) {
     }
   }
   // Told or not, this version is never announced again.
-  for (auto& [i, label] : auto_scratch_) settings.notified.insert_or_assign(std::string(entries[i].app->id), std::move(label));
-  auto_scratch_.clear();
+  for (auto& [i, label] : notify_scratch_) settings.notified.insert_or_assign(std::string(entries[i].app->id), std::move(label));
+  notify_scratch_.clear();
 }
 
 std::vector<std::string> LauncherUi::listed(std::span<const Notice> announcements, std::int64_t now) const {

@@ -214,13 +214,6 @@ std::optional<std::string> LauncherUi::settings_language(gui::Ui& ui, gui::Id he
   return picked;
 }
 
-i18n::lang::Lang LauncherUi::interface_lang() const {
-  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
-  const i18n::lang::Lang lang = named ? *named : seams_.system_lang();
-  // A script's font is installed at start only: until a restart such a language shows in English.
-  if (lang->script && start_lang != lang) return {};
-  return lang;
-}
 
 void LauncherUi::settings_language_after(gui::Ui& ui, const std::optional<std::string>& picked) {
   if (picked && *picked != settings.language) {
@@ -229,8 +222,8 @@ void LauncherUi::settings_language_after(gui::Ui& ui, const std::optional<std::s
     ui.ctx().request_repaint();
   }
   const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
-  const i18n::lang::Lang lang = named ? *named : seams_.system_lang();
-  if (lang->script && !seams_.has_script_font(lang)) {
+  const i18n::lang::Lang lang = named ? *named : system_lang();
+  if (lang->script && !has_script_font(lang)) {
     const theme::Palette p = theme::palette(ui.ctx());
     const std::string_view text = tr::t(settings::NO_FONT_NOTE);
     const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(PAGES_SMALL).with_color(p.warn)).wrap());

@@ -1,7 +1,6 @@
 #pragma once
-// The launcher's window object: the whole state of the window, the desktop shell it asks for
-// services, the user actions a pass records and the end of the pass carries out, the toasts, and
-// the one modal dialog that may be open.
+// The launcher's window object: the state its rooms share (window_state.hpp) with the frame loop
+// that draws them, the routing between them and the dialog dispatcher.
 
 #include <array>
 #include <cstdint>
@@ -27,13 +26,8 @@
 #include <palevo_launcher_core/release.hpp>
 
 #include "palevo_launcher_ui/fonts.hpp"
-#include "palevo_launcher_ui/framework.hpp"
-#include "palevo_launcher_ui/i18n/lang.hpp"
-#include "palevo_launcher_ui/model.hpp"
-#include "palevo_launcher_ui/nightly.hpp"
-#include "palevo_launcher_ui/settings_record.hpp"
-#include "palevo_launcher_ui/theme_choice.hpp"
 #include "palevo_launcher_ui/views.hpp"
+#include "palevo_launcher_ui/window_state.hpp"
 
 namespace gui {
 class Context;
@@ -60,191 +54,6 @@ struct AppDetails;
 
 namespace palevo_launcher_ui::app {
 
-using palevo_launcher_core::catalog::TovrinApp;
-using palevo_launcher_core::notices::Notice;
-using palevo_launcher_core::platform::Arch;
-using palevo_launcher_core::platform::Os;
-using palevo_launcher_core::platform::PackageKind;
-using palevo_launcher_core::protocol::Backend;
-using palevo_launcher_core::protocol::BackendOptions;
-using palevo_launcher_core::protocol::Capabilities;
-using palevo_launcher_core::protocol::Command;
-using palevo_launcher_core::protocol::Event;
-using palevo_launcher_core::protocol::JobPhase;
-using palevo_launcher_core::protocol::McpAgents;
-using palevo_launcher_core::protocol::McpClient;
-using palevo_launcher_core::protocol::McpClientState;
-using palevo_launcher_core::protocol::VersionTrack;
-using palevo_launcher_core::release::Release;
-
-// Who draws the window's title bar.
-enum class TitleBar : std::uint8_t {
-  Native,  // the system
-  Custom,  // the window: its own buttons, border and resize edges
-  Inset,   // the system's buttons sit inside the window's header
-};
-
-// What the window asks of the desktop shell.
-class Host {
- public:
-  virtual ~Host() = default;
-  virtual TitleBar title_bar() = 0;
-  virtual void notify(std::string_view title, std::string_view body) = 0;
-  virtual bool has_tray() = 0;
-  virtual bool has_desktops() = 0;
-  virtual bool login_item() = 0;
-  // Whether `login_item` is an answer; a host that can't tell gets no login check box.
-  virtual bool login_item_known() { return true; }
-  virtual std::expected<void, std::string> set_login_item(bool on) = 0;
-  virtual bool reduce_motion() = 0;
-  virtual std::optional<std::string> pick_folder(std::string_view start) = 0;
-  virtual std::string default_install_folder(PackageKind kind) = 0;
-  // The community chat invite: the chat app's own link once its handler was found, else the web one.
-  // Asked every frame; the text stays valid while the host lives.
-  virtual std::string_view discord_url() = 0;
-  virtual void quit() = 0;
-};
-
-enum class ToastKind : std::uint8_t { Info, Error };
-
-struct Toast {
-  std::string text;
-  double expires = 0.0;  // toolkit input time
-  ToastKind kind = ToastKind::Info;
-  bool operator==(const Toast&) const = default;
-};
-
-inline constexpr std::size_t MAX_TOASTS = 4;
-
-// A user action recorded while a pass draws; `LauncherUi::flush_actions` carries it out.
-struct UiAction {
-  struct Send {
-    Command command;
-    bool operator==(const Send&) const = default;
-  };
-  // For the developer-builds back end.
-  struct SendNightly {
-    Command command;
-    bool operator==(const SendNightly&) const = default;
-  };
-  struct SetNightly {
-    bool on = false;
-    bool operator==(const SetNightly&) const = default;
-  };
-  struct Launch {
-    std::string app;
-    bool operator==(const Launch&) const = default;
-  };
-  struct CheckNow {
-    bool operator==(const CheckNow&) const = default;
-  };
-  struct QueueToast {
-    ToastKind kind = ToastKind::Info;
-    std::string text;
-    bool operator==(const QueueToast&) const = default;
-  };
-  std::variant<Send, SendNightly, SetNightly, Launch, CheckNow, QueueToast> value;
-  bool operator==(const UiAction&) const = default;
-};
-
-enum class Page : std::uint8_t { Apps, Fonts };
-
-// The one open modal dialog. Its identity is its kind word and key text; the rest of the payload
-// (an edited text) may change while it stays the same dialog.
-struct Dialog {
-  struct Notes {
-    std::string app;
-    bool operator==(const Notes&) const = default;
-  };
-  struct Uninstall {
-    std::string app;
-    bool operator==(const Uninstall&) const = default;
-  };
-  struct UnlockVersion {
-    std::string app;
-    std::string version;  // the pinned version
-    bool operator==(const UnlockVersion&) const = default;
-  };
-  struct Install {
-    std::string app;
-    std::string folder;  // being edited
-    bool operator==(const Install&) const = default;
-  };
-  struct Replace {
-    std::string app;
-    std::string path;  // what already exists there
-    bool operator==(const Replace&) const = default;
-  };
-  struct GoBackFallback {
-    std::string app;
-    std::string installed;
-    std::string chosen;
-    std::string fallback;
-    bool operator==(const GoBackFallback&) const = default;
-  };
-  struct Settings {
-    bool operator==(const Settings&) const = default;
-  };
-  struct LauncherUpdate {
-    Release release;
-    bool operator==(const LauncherUpdate&) const = default;
-  };
-  struct Version {
-    std::string app;
-    bool operator==(const Version&) const = default;
-  };
-  struct LaunchFlags {
-    std::string app;
-    std::string options;  // being edited
-    bool operator==(const LaunchFlags&) const = default;
-  };
-  std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings, LauncherUpdate, Version,
-               LaunchFlags>
-      value;
-  bool operator==(const Dialog&) const = default;
-
-  static constexpr std::size_t KINDS = 10;
-  std::size_t kind() const { return value.index(); }
-  // "notes", "uninstall", "unlock-version", "install", "replace", "go-back-fallback", "settings",
-  // "launcher-update", "versions", "launch-flags".
-  std::string_view kind_word() const;
-  // The app id; empty for Settings; the release's tag for LauncherUpdate.
-  std::string_view key_text() const;
-  bool same_dialog(const Dialog& other) const { return kind() == other.kind() && key_text() == other.key_text(); }
-};
-
-// Where keyboard focus goes back to when a dialog, the details drawer or its lightbox closes, and
-// the focus an overlay owes its first control.
-struct FocusReturns {
-  // The focus as the frame began, outside any toolkit popup: the control an overlay opened this
-  // frame was opened from (a menu's entry counts as its button).
-  std::optional<gui::Id> frame_start;
-  std::optional<gui::Id> dialog_opener;
-  // The settings dialog's own opener while a dialog it opened lies on top.
-  std::optional<gui::Id> outer_opener;
-  std::optional<gui::Id> drawer_opener;
-  std::optional<gui::Id> lightbox_opener;
-  // The dialog shown in the last frame (`Dialog::KINDS` for none) and its key text.
-  std::size_t shown_kind = Dialog::KINDS;
-  std::string shown_key;
-  // The settings dialog comes back under a dialog it opened, with focus handed to its control.
-  bool back_to_settings = false;
-  bool drawer_shown = false;
-  bool lightbox_shown = false;
-  // Focus owed to the first control of the dialog, the drawer's sheet or the lightbox.
-  bool dialog_first = false;
-  bool drawer_first = false;
-  bool lightbox_first = false;
-  bool operator==(const FocusReturns&) const = default;
-};
-
-// A pinned-apps reordering drag: the dragged id and the pinned order when it started.
-struct PinDrag {
-  std::string app;
-  std::vector<std::string> pinned;
-  bool operator==(const PinDrag&) const = default;
-};
-
 class LauncherUi;
 
 // A dialog's body: drawn once per pass inside the modal frame. It closes by setting `close`, acts
@@ -253,9 +62,6 @@ using DialogBody = void (*)(gui::Ui& ui, bool& close, LauncherUi& window, Dialog
 // One body per kind, in `Dialog`'s order; a kind without a body closes on its first pass.
 using DialogBodies = std::array<DialogBody, Dialog::KINDS>;
 const DialogBodies& dialog_bodies();
-
-// The launcher's own app id, which has a record of its own outside the app table.
-inline constexpr std::string_view LAUNCHER_ID = palevo_launcher_core::catalog::LAUNCHER_APP_ID;
 
 // What start-up asks of this machine, replaceable in tests.
 struct Seams {
@@ -277,7 +83,7 @@ struct Seams {
   std::function<fonts::FontsTab()> fonts_tab;
 };
 
-class LauncherUi {
+class LauncherUi : public WindowState {
  public:
   LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> backend, settings::Settings stored, Seams seams = {});
   LauncherUi(const LauncherUi&) = delete;
@@ -292,8 +98,6 @@ class LauncherUi {
   void restore_settings(settings::Settings stored);
   // When the window's first frame is created, and again for a window created anew.
   void attach(const gui::Context& ctx);
-  // Sends the back end its options and the apps page's order when they changed.
-  void configure();
 
   // ---- every frame, before the window draws ----
   // Language, back-end options, the events of both back ends, timers, update notifications,
@@ -310,19 +114,10 @@ class LauncherUi {
   void first_tab_stop(const gui::Context& ctx);
   // For a window without a system title bar: its border and the resize bands along its edges.
   void frame_edges(const gui::Context& ctx, const theme::Palette& p);
-  // New releases of apps and of the launcher, each version tried once; ends with the developer
-  // builds' own trigger.
-  void trigger_auto_updates();
-  void trigger_nightly_auto_updates();
   // Ids of the announcements the bell still shows as new: unexpired, neither read nor dismissed.
   std::vector<std::string> listed(std::span<const Notice> announcements, std::int64_t now) const;
 
   // ---- the apps page's list ----
-  // The apps the page lists, in display order.
-  std::vector<std::string> visible_ids() const;
-  // The same in storage kept from the last call, valid until the next one.
-  const std::vector<std::string>& visible_ids_kept();
-  bool in_filter(const model::AppEntry& entry, settings::Filter filter) const;
   void pin_toggle_button(gui::Ui& ui, const TovrinApp& app);
   void pin_drop_target(const gui::Context& ctx, std::string_view target, gui::Rect rect, gui::Rect clip, bool vertical);
 
@@ -332,12 +127,6 @@ class LauncherUi {
   void flush_actions();
   // Forgets the actions done in the previous frame when the toolkit's frame number moved on.
   void begin_actions_frame(std::uint64_t frame_nr);
-  void queue_toast(std::string text, ToastKind kind);
-  void launch_app(std::string_view app);
-  void install_app(std::string_view app);
-  void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback);
-  void request_versions(std::string_view app);
-  bool is_installed(std::string_view app) const;
   void hidden_to_tray(Host& host);
 
   // ---- dialogs ----
@@ -375,8 +164,6 @@ class LauncherUi {
   // The language picked this pass, if any; applied after the page by `settings_language_after`.
   std::optional<std::string> settings_language(gui::Ui& ui, gui::Id heading);
   void settings_language_after(gui::Ui& ui, const std::optional<std::string>& picked);
-  // The language the interface shows: a script's language only when its font was installed at start.
-  i18n::lang::Lang interface_lang() const;
   void settings_appearance(gui::Ui& ui, theme::ThemeChoice& choice);
   void settings_updates(gui::Ui& ui);
   // The launcher's published release with this tag and a download here.
@@ -619,83 +406,17 @@ class LauncherUi {
   std::size_t update_count() const;
   void apps_page(gui::Ui& ui);
 
-  model::AppEntry* entry(std::string_view app);
-  const model::AppEntry* entry(std::string_view app) const;
-  bool installs() const { return capabilities.installs; }
-
-  // Heap-owning fields, in the order of the window's record.
-  std::unique_ptr<Backend> backend;
-  settings::Settings settings;
-  std::vector<model::AppEntry> entries;
-  nightly::NightlyState nightly;
-  McpAgents agents;
-  std::optional<Release> launcher_release;
-  std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>> versions;
-  std::set<std::string, std::less<>> versions_pending;
-  std::optional<std::pair<std::string, VersionTrack>> track_before_dialog;
-  std::map<std::string, Command, std::less<>> install_requests;
-  std::vector<Notice> notices;
-  std::set<std::string, std::less<>> unread_notices;
-  std::vector<Notice> alerts;
-  std::string search;
-  std::vector<Toast> toasts;
-  // The modal shown this frame, which the toasts over it keep inside.
-  std::optional<gui::Rect> modal_rect;
-  std::optional<Dialog> dialog;
-  std::optional<std::string> details_app;
-  std::optional<std::string> details_shown;
-  std::map<std::pair<std::string, std::string>, model::Picture> pictures;
-  std::optional<BackendOptions> sent_options;
-  std::vector<std::string> visible;
-  std::set<std::pair<std::string, std::string>> auto_attempts;
   fonts::FontsTab fonts;
-  framework::Framework framework;
-  std::vector<UiAction> actions;
   std::vector<UiAction> frame_actions;
-  std::vector<std::pair<std::string, ToastKind>> toast_queue;
-  std::optional<PinDrag> pin_drag;
-  // The table's rows of this frame, kept so that a frame takes no new memory for them, and the
-  // app whose row holds keyboard focus: built in full wherever it is scrolled to.
-  struct TableRows {
-    std::vector<const model::AppEntry*> listed;
-    std::vector<model::AppStatus> statuses;
-    std::vector<float> heights;
-    std::string focus_app;
-  };
-  TableRows table_kept;
-  // The app and track the "versions" dialog edits.
-  std::optional<std::pair<std::string, VersionTrack>> version_choice;
-  std::optional<McpClient> restart_prompt;
-  FocusReturns focus_returns;
-
-  // Plain fields.
-  std::optional<std::int64_t> next_check;
   std::optional<std::uint64_t> actions_frame;
-  std::optional<JobPhase> launcher_job;
-  Capabilities capabilities;
-  std::string community_link;
-  std::uint64_t picture_index = 0;
   double motion_checked_until = 0.0;
-  std::optional<i18n::lang::Lang> script_lang;
-  // The language whose script font was installed at start.
-  std::optional<i18n::lang::Lang> start_lang;
-  std::int64_t last_refresh = 0;
-  float zoom = 1.0F;
-  std::optional<Os> os;
-  std::optional<Arch> arch;
   bool settings_announced = false;
-  bool check_running = false;
   bool quit_requested = false;
-  bool bell_open = false;
-  bool lightbox_open = false;
   bool started = false;
-  bool reduce_motion = false;
   bool fonts_ready = false;
   std::uint8_t was_focused = 1;
-  Page page = Page::Apps;
   std::optional<bool> applied_motion;
   std::optional<theme::ThemeChoice> applied_theme;
-  std::optional<palevo_launcher_core::protocol::AnswerOrigin> check_outcome;
 
  private:
   void handle_event(Event& event);
@@ -707,20 +428,6 @@ class LauncherUi {
 
   void carry_out(const UiAction& action);
   void launch_now(const std::string& app);
-  // What the order compares of one entry, worked out once per call.
-  struct ListKey {
-    std::size_t pin = 0;  // position in the pinned list; its size when not pinned
-    std::uint32_t launches = 0;
-    std::uint8_t rank = 0;  // status rank
-    bool installed = false;
-  };
-  void visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const;
-  bool options_match(const BackendOptions& sent) const;
-
-  // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
-  std::vector<std::size_t> order_scratch_;
-  std::vector<ListKey> key_scratch_;
-  std::vector<std::string> ids_scratch_;
   // The language's sources, kept from start-up for every frame.
   Seams seams_;
   // The start language: one that needs a script font shows once the desktop's fonts are found with
@@ -739,8 +446,8 @@ class LauncherUi {
   bool changed_ = false;
   // Developer-build outcomes of this frame, shown as toasts once the events are handled.
   std::vector<UiAction::QueueToast> nightly_messages_;
-  // (entry index, version label) of this frame's automatic update candidates.
-  std::vector<std::pair<std::size_t, std::string>> auto_scratch_;
+  // (entry index, version label) of this frame's update notifications.
+  std::vector<std::pair<std::size_t, std::string>> notify_scratch_;
 };
 
 // The settings dialog's size in a window whose content is `content` points.
@@ -759,11 +466,5 @@ struct SettingsFooter {
   bool operator==(const SettingsFooter&) const = default;
 };
 SettingsFooter settings_footer(float dialog_width, bool installs, float done_label, float quit_label, gui::Vec2 spacing);
-
-// The launcher's own record for its version picker: it has no row in the app table.
-const TovrinApp& launcher_record();
-
-// The main back end's options for these settings.
-BackendOptions backend_options(const settings::Settings& settings);
 
 }  // namespace palevo_launcher_ui::app

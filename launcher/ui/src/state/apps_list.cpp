@@ -1,21 +1,13 @@
-// The apps page's list: which apps it shows, in which order, and the pins that lead it.
+// The apps page's list: which apps it shows and in which order, the pins leading it.
 
 #include <algorithm>
 #include <compare>
 #include <string>
 
-#include <gui/context.hpp>
-#include <gui/input_state.hpp>
-#include <gui/painter.hpp>
-#include <gui/ui.hpp>
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_i18n/case.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/glyph.hpp"
-#include "widgets/support.hpp"
+#include "palevo_launcher_ui/window_state.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -25,8 +17,6 @@ using settings::Filter;
 using settings::SortKey;
 using settings::ViewMode;
 using Status = model::AppStatus;
-
-constexpr float PIN_SIDE = 34.0F;
 
 // Full Unicode lower case, as the search compares it.
 std::string_view list_trim(std::string_view s) {
@@ -79,7 +69,7 @@ std::optional<int> missing_last(const T* a, const T* b, Cmp cmp, bool descending
 
 }  // namespace
 
-bool LauncherUi::in_filter(const model::AppEntry& e, Filter filter) const {
+bool WindowState::in_filter(const model::AppEntry& e, Filter filter) const {
   if (settings.hidden.contains(std::string(e.app->id))) return filter == Filter::Hidden;
   if (e.is_nightly_only(os, arch, installs())) return false;
   const Status s = e.status(os, arch, installs());
@@ -93,7 +83,7 @@ bool LauncherUi::in_filter(const model::AppEntry& e, Filter filter) const {
   return false;
 }
 
-void LauncherUi::visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const {
+void WindowState::visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const {
   out.clear();
   keys.resize(entries.size());
   const std::string_view trimmed = list_trim(search);
@@ -171,14 +161,14 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out, std::vector<ListKe
   });
 }
 
-const std::vector<std::string>& LauncherUi::visible_ids_kept() {
+const std::vector<std::string>& WindowState::visible_ids_kept() {
   visible_order(order_scratch_, key_scratch_);
   ids_scratch_.resize(order_scratch_.size());
   for (std::size_t k = 0; k < order_scratch_.size(); ++k) ids_scratch_[k].assign(entries[order_scratch_[k]].app->id);
   return ids_scratch_;
 }
 
-std::vector<std::string> LauncherUi::visible_ids() const {
+std::vector<std::string> WindowState::visible_ids() const {
   std::vector<std::size_t> order;
   std::vector<ListKey> keys;
   visible_order(order, keys);
@@ -186,47 +176,6 @@ std::vector<std::string> LauncherUi::visible_ids() const {
   ids.reserve(order.size());
   for (std::size_t i : order) ids.emplace_back(entries[i].app->id);
   return ids;
-}
-
-void LauncherUi::pin_toggle_button(gui::Ui& ui, const TovrinApp& app) {
-  const bool pinned = std::ranges::find(settings.pinned, app.id) != settings.pinned.end();
-  const std::string_view label = i18n::translate::fmt_frame(
-      i18n::translate::t(pinned ? "Unpin {name}" : "Pin {name} to top"), {{"name", app.name}});
-  const auto [rect, r] = ui.allocate_exact_size({PIN_SIDE, PIN_SIDE}, gui::Sense::click());
-  widgets::support::report_button(r, label);
-  widgets::support::tooltip(r, label);
-  if (ui.is_visible()) {
-    const theme::Palette p = theme::palette(ui.ctx());
-    const widgets::Glyph glyph = pinned ? widgets::Glyph::Pinned : widgets::Glyph::Pin;
-    if (r.hovered()) {
-      ui.painter().rect_filled(rect, {}, p.solid);
-      widgets::paint_glyph(ui.painter(), rect, glyph, p.on_solid);
-    } else {
-      ui.painter().rect_stroke(rect, {}, {1.0F, pinned ? p.accent : p.line}, gui::StrokeKind::Inside);
-      widgets::paint_glyph(ui.painter(), rect, glyph, pinned ? p.accent : p.ink_muted);
-    }
-  }
-  r.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (!r.clicked()) return;
-  if (pinned) {
-    settings.unpin_app(app.id);
-    if (pin_drag && (pin_drag->app == app.id || std::ranges::find(settings.pinned, pin_drag->app) == settings.pinned.end()))
-      pin_drag.reset();
-  } else {
-    settings.pin_app(app.id);
-  }
-}
-
-void LauncherUi::pin_drop_target(const gui::Context& ctx, std::string_view target, gui::Rect rect, gui::Rect clip,
-                                 bool vertical) {
-  if (!pin_drag || pin_drag->app == target) return;
-  const auto at = std::ranges::find(settings.pinned, target);
-  if (at == settings.pinned.end()) return;
-  const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
-  if (!pointer || !rect.contains(*pointer) || !clip.contains(*pointer)) return;
-  const auto i = static_cast<std::size_t>(at - settings.pinned.begin());
-  const bool before = vertical ? pointer->y < rect.center().y : pointer->x < rect.center().x;
-  settings.reorder_pinned_to(pin_drag->app, before ? i : i + 1);
 }
 
 }  // namespace palevo_launcher_ui::app

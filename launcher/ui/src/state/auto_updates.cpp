@@ -8,7 +8,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/window_state.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -29,7 +29,7 @@ bool attempted(const std::set<std::pair<std::string, std::string>>& attempts, st
 
 }  // namespace
 
-void LauncherUi::trigger_auto_updates() {
+void WindowState::trigger_auto_updates() {
   if (!capabilities.installs || !settings.auto_update) return;
   auto_scratch_.clear();
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -72,7 +72,7 @@ void LauncherUi::trigger_auto_updates() {
   trigger_nightly_auto_updates();
 }
 
-void LauncherUi::trigger_nightly_auto_updates() {
+void WindowState::trigger_nightly_auto_updates() {
   if (!capabilities.installs || !settings.auto_update) return;
   const bool active = settings.nightly_enabled && nightly.available;
   if (!nightly.backend || !active) return;

@@ -1,0 +1,357 @@
+#pragma once
+// What every room of the launcher's window shares: the desktop shell it asks for services, the apps
+// and the settings, the two back ends, the one modal dialog that may be open, the user actions a
+// pass records and the end of the pass carries out, the toasts waiting to show, and the operations
+// every room may ask of them. `LauncherUi` is this state with the frame loop and its rooms.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+#include <palevo_launcher_core/catalog.hpp>
+#include <palevo_launcher_core/notices.hpp>
+#include <palevo_launcher_core/platform.hpp>
+#include <palevo_launcher_core/protocol.hpp>
+#include <palevo_launcher_core/release.hpp>
+
+#include "palevo_launcher_ui/framework.hpp"
+#include "palevo_launcher_ui/i18n/lang.hpp"
+#include "palevo_launcher_ui/model.hpp"
+#include "palevo_launcher_ui/nightly.hpp"
+#include "palevo_launcher_ui/settings_record.hpp"
+#include "palevo_launcher_ui/theme_choice.hpp"
+
+namespace palevo_launcher_ui::app {
+
+using palevo_launcher_core::catalog::TovrinApp;
+using palevo_launcher_core::notices::Notice;
+using palevo_launcher_core::platform::Arch;
+using palevo_launcher_core::platform::Os;
+using palevo_launcher_core::platform::PackageKind;
+using palevo_launcher_core::protocol::Backend;
+using palevo_launcher_core::protocol::BackendOptions;
+using palevo_launcher_core::protocol::Capabilities;
+using palevo_launcher_core::protocol::Command;
+using palevo_launcher_core::protocol::Event;
+using palevo_launcher_core::protocol::JobPhase;
+using palevo_launcher_core::protocol::McpAgents;
+using palevo_launcher_core::protocol::McpClient;
+using palevo_launcher_core::protocol::McpClientState;
+using palevo_launcher_core::protocol::VersionTrack;
+using palevo_launcher_core::release::Release;
+
+// Who draws the window's title bar.
+enum class TitleBar : std::uint8_t {
+  Native,  // the system
+  Custom,  // the window: its own buttons, border and resize edges
+  Inset,   // the system's buttons sit inside the window's header
+};
+
+// What the window asks of the desktop shell.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual TitleBar title_bar() = 0;
+  virtual void notify(std::string_view title, std::string_view body) = 0;
+  virtual bool has_tray() = 0;
+  virtual bool has_desktops() = 0;
+  virtual bool login_item() = 0;
+  // Whether `login_item` is an answer; a host that can't tell gets no login check box.
+  virtual bool login_item_known() { return true; }
+  virtual std::expected<void, std::string> set_login_item(bool on) = 0;
+  virtual bool reduce_motion() = 0;
+  virtual std::optional<std::string> pick_folder(std::string_view start) = 0;
+  virtual std::string default_install_folder(PackageKind kind) = 0;
+  // The community chat invite: the chat app's own link once its handler was found, else the web one.
+  // Asked every frame; the text stays valid while the host lives.
+  virtual std::string_view discord_url() = 0;
+  virtual void quit() = 0;
+};
+
+enum class ToastKind : std::uint8_t { Info, Error };
+
+struct Toast {
+  std::string text;
+  double expires = 0.0;  // toolkit input time
+  ToastKind kind = ToastKind::Info;
+  bool operator==(const Toast&) const = default;
+};
+
+inline constexpr std::size_t MAX_TOASTS = 4;
+
+// A user action recorded while a pass draws; `LauncherUi::flush_actions` carries it out.
+struct UiAction {
+  struct Send {
+    Command command;
+    bool operator==(const Send&) const = default;
+  };
+  // For the developer-builds back end.
+  struct SendNightly {
+    Command command;
+    bool operator==(const SendNightly&) const = default;
+  };
+  struct SetNightly {
+    bool on = false;
+    bool operator==(const SetNightly&) const = default;
+  };
+  struct Launch {
+    std::string app;
+    bool operator==(const Launch&) const = default;
+  };
+  struct CheckNow {
+    bool operator==(const CheckNow&) const = default;
+  };
+  struct QueueToast {
+    ToastKind kind = ToastKind::Info;
+    std::string text;
+    bool operator==(const QueueToast&) const = default;
+  };
+  std::variant<Send, SendNightly, SetNightly, Launch, CheckNow, QueueToast> value;
+  bool operator==(const UiAction&) const = default;
+};
+
+enum class Page : std::uint8_t { Apps, Fonts };
+
+// The one open modal dialog. Its identity is its kind word and key text; the rest of the payload
+// (an edited text) may change while it stays the same dialog.
+struct Dialog {
+  struct Notes {
+    std::string app;
+    bool operator==(const Notes&) const = default;
+  };
+  struct Uninstall {
+    std::string app;
+    bool operator==(const Uninstall&) const = default;
+  };
+  struct UnlockVersion {
+    std::string app;
+    std::string version;  // the pinned version
+    bool operator==(const UnlockVersion&) const = default;
+  };
+  struct Install {
+    std::string app;
+    std::string folder;  // being edited
+    bool operator==(const Install&) const = default;
+  };
+  struct Replace {
+    std::string app;
+    std::string path;  // what already exists there
+    bool operator==(const Replace&) const = default;
+  };
+  struct GoBackFallback {
+    std::string app;
+    std::string installed;
+    std::string chosen;
+    std::string fallback;
+    bool operator==(const GoBackFallback&) const = default;
+  };
+  struct Settings {
+    bool operator==(const Settings&) const = default;
+  };
+  struct LauncherUpdate {
+    Release release;
+    bool operator==(const LauncherUpdate&) const = default;
+  };
+  struct Version {
+    std::string app;
+    bool operator==(const Version&) const = default;
+  };
+  struct LaunchFlags {
+    std::string app;
+    std::string options;  // being edited
+    bool operator==(const LaunchFlags&) const = default;
+  };
+  std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings, LauncherUpdate, Version,
+               LaunchFlags>
+      value;
+  bool operator==(const Dialog&) const = default;
+
+  static constexpr std::size_t KINDS = 10;
+  std::size_t kind() const { return value.index(); }
+  // "notes", "uninstall", "unlock-version", "install", "replace", "go-back-fallback", "settings",
+  // "launcher-update", "versions", "launch-flags".
+  std::string_view kind_word() const;
+  // The app id; empty for Settings; the release's tag for LauncherUpdate.
+  std::string_view key_text() const;
+  bool same_dialog(const Dialog& other) const { return kind() == other.kind() && key_text() == other.key_text(); }
+};
+
+// Where keyboard focus goes back to when a dialog, the details drawer or its lightbox closes, and
+// the focus an overlay owes its first control.
+struct FocusReturns {
+  // The focus as the frame began, outside any toolkit popup: the control an overlay opened this
+  // frame was opened from (a menu's entry counts as its button).
+  std::optional<gui::Id> frame_start;
+  std::optional<gui::Id> dialog_opener;
+  // The settings dialog's own opener while a dialog it opened lies on top.
+  std::optional<gui::Id> outer_opener;
+  std::optional<gui::Id> drawer_opener;
+  std::optional<gui::Id> lightbox_opener;
+  // The dialog shown in the last frame (`Dialog::KINDS` for none) and its key text.
+  std::size_t shown_kind = Dialog::KINDS;
+  std::string shown_key;
+  // The settings dialog comes back under a dialog it opened, with focus handed to its control.
+  bool back_to_settings = false;
+  bool drawer_shown = false;
+  bool lightbox_shown = false;
+  // Focus owed to the first control of the dialog, the drawer's sheet or the lightbox.
+  bool dialog_first = false;
+  bool drawer_first = false;
+  bool lightbox_first = false;
+  bool operator==(const FocusReturns&) const = default;
+};
+
+// A pinned-apps reordering drag: the dragged id and the pinned order when it started.
+struct PinDrag {
+  std::string app;
+  std::vector<std::string> pinned;
+  bool operator==(const PinDrag&) const = default;
+};
+
+// The launcher's own app id, which has a record of its own outside the app table.
+inline constexpr std::string_view LAUNCHER_ID = palevo_launcher_core::catalog::LAUNCHER_APP_ID;
+
+// The state the window's rooms share, and what any of them may ask of it. A room keeps what only it
+// reads; everything two rooms or the frame loop read lies here.
+struct WindowState {
+  WindowState(std::unique_ptr<Backend> backend, settings::Settings settings)
+      : backend(std::move(backend)), settings(std::move(settings)) {}
+  WindowState(const WindowState&) = delete;
+  WindowState& operator=(const WindowState&) = delete;
+  WindowState(WindowState&&) noexcept = default;
+  WindowState& operator=(WindowState&&) noexcept = default;
+  ~WindowState() = default;
+
+  // Sends the back end its options and the apps page's order when they changed.
+  void configure();
+
+  // ---- the apps ----
+  model::AppEntry* entry(std::string_view app);
+  const model::AppEntry* entry(std::string_view app) const;
+  bool installs() const { return capabilities.installs; }
+  bool is_installed(std::string_view app) const;
+  bool in_filter(const model::AppEntry& entry, settings::Filter filter) const;
+  // The apps the page lists, in display order.
+  std::vector<std::string> visible_ids() const;
+  // The same in storage kept from the last call, valid until the next one.
+  const std::vector<std::string>& visible_ids_kept();
+
+  // ---- what a pass asks for ----
+  void queue_toast(std::string text, ToastKind kind);
+  void launch_app(std::string_view app);
+  void install_app(std::string_view app);
+  void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback);
+  void request_versions(std::string_view app);
+  // New releases of apps and of the launcher, each version tried once; ends with the developer
+  // builds' own trigger.
+  void trigger_auto_updates();
+  void trigger_nightly_auto_updates();
+
+  // The language the interface shows: a script's language only when its font was installed at start.
+  i18n::lang::Lang interface_lang() const;
+
+  // Heap-owning fields, in the order of the window's record.
+  std::unique_ptr<Backend> backend;
+  settings::Settings settings;
+  std::vector<model::AppEntry> entries;
+  nightly::NightlyState nightly;
+  McpAgents agents;
+  std::optional<Release> launcher_release;
+  std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>> versions;
+  std::set<std::string, std::less<>> versions_pending;
+  std::optional<std::pair<std::string, VersionTrack>> track_before_dialog;
+  std::map<std::string, Command, std::less<>> install_requests;
+  std::vector<Notice> notices;
+  std::set<std::string, std::less<>> unread_notices;
+  std::vector<Notice> alerts;
+  std::string search;
+  std::vector<Toast> toasts;
+  // The modal shown this frame, which the toasts over it keep inside.
+  std::optional<gui::Rect> modal_rect;
+  std::optional<Dialog> dialog;
+  std::optional<std::string> details_app;
+  std::optional<std::string> details_shown;
+  std::map<std::pair<std::string, std::string>, model::Picture> pictures;
+  std::optional<BackendOptions> sent_options;
+  std::vector<std::string> visible;
+  std::set<std::pair<std::string, std::string>> auto_attempts;
+  framework::Framework framework;
+  std::vector<UiAction> actions;
+  std::vector<std::pair<std::string, ToastKind>> toast_queue;
+  std::optional<PinDrag> pin_drag;
+  // The table's rows of this frame, kept so that a frame takes no new memory for them, and the
+  // app whose row holds keyboard focus: built in full wherever it is scrolled to.
+  struct TableRows {
+    std::vector<const model::AppEntry*> listed;
+    std::vector<model::AppStatus> statuses;
+    std::vector<float> heights;
+    std::string focus_app;
+  };
+  TableRows table_kept;
+  // The app and track the "versions" dialog edits.
+  std::optional<std::pair<std::string, VersionTrack>> version_choice;
+  std::optional<McpClient> restart_prompt;
+  FocusReturns focus_returns;
+  // The system's interface language, and whether a font for a language's script is found here.
+  std::function<i18n::lang::Lang()> system_lang;
+  std::function<bool(i18n::lang::Lang)> has_script_font;
+
+  // Plain fields.
+  std::optional<std::int64_t> next_check;
+  std::optional<JobPhase> launcher_job;
+  Capabilities capabilities;
+  std::string community_link;
+  std::uint64_t picture_index = 0;
+  std::optional<i18n::lang::Lang> script_lang;
+  // The language whose script font was installed at start.
+  std::optional<i18n::lang::Lang> start_lang;
+  std::int64_t last_refresh = 0;
+  float zoom = 1.0F;
+  std::optional<Os> os;
+  std::optional<Arch> arch;
+  bool check_running = false;
+  bool bell_open = false;
+  bool lightbox_open = false;
+  bool reduce_motion = false;
+  Page page = Page::Apps;
+  std::optional<palevo_launcher_core::protocol::AnswerOrigin> check_outcome;
+
+ private:
+  // What the order compares of one entry, worked out once per call.
+  struct ListKey {
+    std::size_t pin = 0;  // position in the pinned list; its size when not pinned
+    std::uint32_t launches = 0;
+    std::uint8_t rank = 0;  // status rank
+    bool installed = false;
+  };
+  void visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const;
+  bool options_match(const BackendOptions& sent) const;
+
+  // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
+  std::vector<std::size_t> order_scratch_;
+  std::vector<ListKey> key_scratch_;
+  std::vector<std::string> ids_scratch_;
+  // (entry index, version label) of this frame's automatic update candidates.
+  std::vector<std::pair<std::size_t, std::string>> auto_scratch_;
+};
+
+// The launcher's own record for its version picker: it has no row in the app table.
+const TovrinApp& launcher_record();
+
+// The main back end's options for these settings.
+BackendOptions backend_options(const settings::Settings& settings);
+
+}  // namespace palevo_launcher_ui::app

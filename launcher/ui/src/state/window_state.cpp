@@ -1,0 +1,131 @@
+// What any room may ask of the window's shared state: the apps by id, the back end's options and
+// the apps' order sent when they change, a toast, a launch, an install and a release list asked for,
+// and the interface language.
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "palevo_launcher_ui/window_state.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+namespace cmd = palevo_launcher_core::protocol::commands;
+
+}  // namespace
+
+BackendOptions backend_options(const settings::Settings& s) {
+  BackendOptions options;
+  options.install_locations = s.install_locations;
+  options.preferred_kinds = s.preferred_kinds;
+  options.versions = s.versions;
+  options.launcher_version = s.launcher_version;
+  options.prereleases = s.prereleases;
+  options.nightly_enabled = false;
+  options.simultaneous_downloads = s.simultaneous_downloads;
+  return options;
+}
+
+// Field by field against the settings, so that an unchanged frame copies nothing.
+bool WindowState::options_match(const BackendOptions& sent) const {
+  return sent.install_locations == settings.install_locations && sent.preferred_kinds == settings.preferred_kinds &&
+         sent.versions == settings.versions && sent.launcher_version == settings.launcher_version &&
+         sent.prereleases == settings.prereleases && !sent.nightly_enabled &&
+         sent.simultaneous_downloads == settings.simultaneous_downloads;
+}
+
+void WindowState::configure() {
+  if (!sent_options || !options_match(*sent_options)) {
+    BackendOptions options = backend_options(settings);
+    backend->send(palevo_launcher_core::protocol::commands::Configure{options});
+    sent_options = std::move(options);
+  }
+  visible_order(order_scratch_, key_scratch_);
+  const bool same = order_scratch_.size() == visible.size() &&
+                    std::equal(order_scratch_.begin(), order_scratch_.end(), visible.begin(),
+                               [&](std::size_t i, const std::string& id) { return entries[i].app->id == id; });
+  if (same) return;
+  visible.clear();
+  for (std::size_t i : order_scratch_) visible.emplace_back(entries[i].app->id);
+  backend->send(palevo_launcher_core::protocol::commands::SetDownloadOrder{visible});
+}
+
+model::AppEntry* WindowState::entry(std::string_view app) {
+  const auto it = std::ranges::find_if(entries, [&](const model::AppEntry& e) { return e.app->id == app; });
+  return it == entries.end() ? nullptr : &*it;
+}
+
+const model::AppEntry* WindowState::entry(std::string_view app) const {
+  return const_cast<WindowState*>(this)->entry(app);
+}
+
+std::string_view Dialog::kind_word() const {
+  static constexpr std::string_view WORDS[KINDS] = {"notes",           "uninstall", "unlock-version", "install",
+                                                    "replace",         "go-back-fallback", "settings",
+                                                    "launcher-update", "versions",  "launch-flags"};
+  return WORDS[kind()];
+}
+
+std::string_view Dialog::key_text() const {
+  return std::visit(
+      [](const auto& d) -> std::string_view {
+        using D = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<D, Settings>) {
+          return {};
+        } else if constexpr (std::is_same_v<D, LauncherUpdate>) {
+          return d.release.tag;
+        } else {
+          return d.app;
+        }
+      },
+      value);
+}
+
+void WindowState::queue_toast(std::string text, ToastKind kind) {
+  if (toast_queue.size() >= MAX_TOASTS) toast_queue.erase(toast_queue.begin(), toast_queue.end() - (MAX_TOASTS - 1));
+  toast_queue.emplace_back(std::move(text), kind);
+}
+
+void WindowState::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
+
+void WindowState::install_app(std::string_view app) {
+  const model::AppEntry* e = entry(app);
+  const bool acts_here = installs() && os.has_value() && *os <= Os::Linux;
+  if (acts_here && (e == nullptr || !e->installed)) {
+    const auto folder = settings.install_locations.per_app.find(std::string(app));
+    dialog = Dialog{Dialog::Install{std::string(app),
+                                    folder == settings.install_locations.per_app.end() ? std::string() : folder->second}};
+    return;
+  }
+  actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
+}
+
+void WindowState::install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback) {
+  Command command = cmd::InstallVersion{std::string(app), std::move(tag), std::move(fallback)};
+  install_requests.insert_or_assign(std::string(app), command);
+  actions.push_back({UiAction::Send{std::move(command)}});
+}
+
+void WindowState::request_versions(std::string_view app) {
+  if (versions.contains(app) || versions_pending.contains(app)) return;
+  versions_pending.emplace(app);
+  actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
+}
+
+bool WindowState::is_installed(std::string_view app) const {
+  const model::AppEntry* e = entry(app);
+  if (e == nullptr || (installs() && !e->detected)) return false;
+  return palevo_launcher_core::status::is_installed(e->status(os, arch, installs()));
+}
+
+i18n::lang::Lang WindowState::interface_lang() const {
+  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
+  const i18n::lang::Lang lang = named ? *named : system_lang();
+  // A script's font is installed at start only: until a restart such a language shows in English.
+  if (lang->script && start_lang != lang) return {};
+  return lang;
+}
+
+}  // namespace palevo_launcher_ui::app
