@@ -24,6 +24,7 @@
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/fake_host.hpp"
 #include "../tests/support/release_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace {
 
@@ -101,7 +102,7 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false) {
     time += 0.016;
     const long before = tovrin_test_support::allocations::count();
     std::size_t staying = window->toast_queue.size();
-    for (const auto& toast : window->toasts) staying += toast.expires > time ? 1 : 0;
+    for (const auto& toast : window->rooms().toasts.shown) staying += toast.expires > time ? 1 : 0;
     for (std::size_t i = staying; i < 4; ++i) {
       window->queue_toast("Something happened to an app.", palevo_launcher_ui::app::ToastKind::Info);
     }

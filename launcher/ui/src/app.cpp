@@ -36,6 +36,7 @@
 #include "palevo_launcher_ui/settings.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/focus.hpp"
+#include "window/rooms.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -102,7 +103,8 @@ bool left_out_here(const TovrinApp& app, std::optional<Os> os) {
 LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, settings::Settings stored, Seams seams)
     : WindowState(std::move(given), std::move(stored)),
       fonts(seams.fonts_tab ? seams.fonts_tab() : fonts::FontsTab::for_user()),
-      seams_(std::move(seams)) {
+      seams_(std::move(seams)),
+      rooms_(std::make_unique<Rooms>()) {
   system_lang = std::move(seams_.system_lang);
   if (!system_lang) system_lang = [] { return i18n::detect::system_lang(); };
   has_script_font = std::move(seams_.has_script_font);
@@ -138,6 +140,11 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
   framework = launcher_framework();
   community_link = std::string(build_settings::DISCORD_WEB_INVITE);
 }
+
+LauncherUi::LauncherUi(LauncherUi&&) noexcept = default;
+LauncherUi& LauncherUi::operator=(LauncherUi&&) noexcept = default;
+
+LauncherUi::~LauncherUi() { backend.reset(); }
 
 void LauncherUi::restore_settings(settings::Settings stored) {
   settings = std::move(stored);
@@ -197,7 +204,7 @@ void LauncherUi::attach(const gui::Context& ctx) {
   applied_theme.reset();
   motion_checked_until = 0.0;
   framework.applied_scale.reset();
-  toasts.clear();
+  rooms_->toasts.shown.clear();
   actions.clear();
   frame_actions.clear();
   actions_frame.reset();
@@ -347,7 +354,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   dialogs(ctx, host);
   nightly_consent_modal(ctx);
   flush_actions();
-  draw_toasts(ctx);
+  rooms_->toasts.show(ctx, *this);
 
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
   const gui::Rect bands[] = {header_rect, footer_rect};

@@ -82,6 +82,14 @@ std::size_t unread_count(std::span<const Notice> notices, const settings::Settin
       std::ranges::count_if(notices, [&](const Notice& n) { return bell_unread(n, settings, now); }));
 }
 
+std::vector<std::string> unread_ids(std::span<const Notice> notices, const settings::Settings& settings,
+                                    std::int64_t now) {
+  std::vector<std::string> out;
+  for (const Notice& n : notices)
+    if (bell_unread(n, settings, now)) out.push_back(n.id);
+  return out;
+}
+
 std::string badge_text(std::size_t unread) { return unread < 10 ? std::to_string(unread) : std::string("9+"); }
 
 std::set<std::string, std::less<>> unread_snapshot(std::span<const Notice> notices, const settings::Settings& settings,

@@ -12,6 +12,7 @@
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/settings.hpp"
+#include "window/rooms.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -92,7 +93,7 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
 
   changed_ = false;
   for (Event& event : backend->poll()) handle_event(event);
-  if (changed_) notify_updates(host);
+  if (changed_) rooms_->notifications.notify_updates(*this, host);
 
   if (settings.auto_update) {
     trigger_auto_updates();

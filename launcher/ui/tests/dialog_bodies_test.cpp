@@ -18,6 +18,7 @@
 
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace dialog_bodies_test {
 
@@ -410,7 +411,7 @@ TEST(DialogBodies, AToastShowsOverTheOpenDialogAndTakesItsClick) {
     d.out = d.w.frames.frame([&](const gui::Context& c) {
       d.w.ui.dialogs(c, d.w.host, palevo_launcher_ui::app::dialog_bodies());
       d.w.ui.flush_actions();
-      d.w.ui.draw_toasts(c);
+      d.w.ui.rooms().toasts.show(c, d.w.ui);
     });
   };
   frame();
@@ -434,7 +435,7 @@ TEST(DialogBodies, AToastShowsOverTheOpenDialogAndTakesItsClick) {
   d.w.frames.click(toast->bounds->center());
   frame();
   frame();
-  EXPECT_TRUE(d.w.ui.toasts.empty());
+  EXPECT_TRUE(d.w.ui.rooms().toasts.shown.empty());
   EXPECT_TRUE(d.w.ui.dialog);
 }
 

@@ -78,6 +78,7 @@
 #include <gui/text.hpp>
 
 #include "app_fixture.hpp"
+#include "window/rooms.hpp"
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
 #include "support/release_kit.hpp"
@@ -576,7 +577,7 @@ class DeveloperHarness final : public gui_sdl::App {
     window_->nightly_consent_modal(ctx);
     window_->dialogs(ctx, host_);
     window_->flush_actions();
-    window_->draw_toasts(ctx);
+    window_->rooms().toasts.show(ctx, *window_);
 
     const json state{{"nightly_enabled", window_->settings.nightly_enabled}, {"channel", n.channel},
                      {"consent_open", n.consent_open}, {"dialog", window_->dialog.has_value()}};
@@ -772,7 +773,7 @@ class WindowHarness final : public gui_sdl::App {
     for (; printed_ < main_->sent.size(); ++printed_) std::printf("%s\n", command_json(main_->sent[printed_]).dump().c_str());
     for (const auto& c : frame_commands(ctx)) std::printf("%s\n", c.dump().c_str());
     json toasts = json::array();
-    for (const auto& t : window_->toasts) toasts.push_back(t.text);
+    for (const auto& t : window_->rooms().toasts.shown) toasts.push_back(t.text);
     const json state{{"toasts", toasts}, {"dialog", window_->dialog ? window_->dialog->kind_word() : ""},
                      {"banner", window_->launcher_release.has_value()}};
     if (state != last_state_) {

@@ -23,6 +23,7 @@
 #include "support/font_store_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace settings_pages_test {
 
@@ -158,7 +159,7 @@ struct Sheet {
   }
   std::vector<std::string> toasts() const {
     std::vector<std::string> texts;
-    for (const auto& t : w.ui.toasts) texts.push_back(t.text);
+    for (const auto& t : w.ui.rooms().toasts.shown) texts.push_back(t.text);
     for (const auto& [t, kind] : w.ui.toast_queue) texts.push_back(t);
     return texts;
   }

@@ -24,6 +24,7 @@
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace window_frame_test {
 
@@ -230,7 +231,7 @@ TEST(WindowFrame, FirstFrameOnlyInstallsFontsAndCarriesOutActions) {
   const gui::FullOutput skipped = rig.frame();
   EXPECT_EQ(shape_count(skipped), 0U);
   EXPECT_EQ(rig.w.ui.toast_queue.size(), 1U);  // carried out, waiting for a drawn frame
-  EXPECT_TRUE(rig.w.ui.toasts.empty());
+  EXPECT_TRUE(rig.w.ui.rooms().toasts.shown.empty());
 
   const Seen drawn(rig.frame());
   EXPECT_GT(shape_count(drawn.out), 0U);
@@ -468,11 +469,11 @@ TEST(WindowToasts, ClickDismissesOnlyThatToast) {
   rig.started();
   for (const char* text : {"first", "middle", "last"}) rig.w.ui.queue_toast(text, app::ToastKind::Info);
   rig.frame();
-  const std::vector<app::Toast> before = rig.w.ui.toasts;
+  const std::vector<app::Toast> before = rig.w.ui.rooms().toasts.shown;
   rig.click_button("middle");
-  ASSERT_EQ(rig.w.ui.toasts.size(), 2U);
-  EXPECT_EQ(rig.w.ui.toasts[0], before[0]);
-  EXPECT_EQ(rig.w.ui.toasts[1], before[2]);
+  ASSERT_EQ(rig.w.ui.rooms().toasts.shown.size(), 2U);
+  EXPECT_EQ(rig.w.ui.rooms().toasts.shown[0], before[0]);
+  EXPECT_EQ(rig.w.ui.rooms().toasts.shown[1], before[2]);
 }
 
 TEST(WindowToasts, RecolourWithTheTheme) {

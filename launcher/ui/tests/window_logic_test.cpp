@@ -9,6 +9,7 @@
 
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/chrome.hpp>
 
 #include "support/logic_kit.hpp"
 
@@ -394,7 +395,7 @@ TEST(WindowNotices, ListedAreUnexpiredUnreadAndUndismissed) {
   };
   w.ui.settings.read_notices = {"announcement:read"};
   w.ui.settings.dismissed_notices = {"announcement:dismissed"};
-  EXPECT_EQ(w.ui.listed(list, NOW), (std::vector<std::string>{"announcement:open", "announcement:later"}));
+  EXPECT_EQ(palevo_launcher_ui::bell::unread_ids(list, w.ui.settings, NOW), (std::vector<std::string>{"announcement:open", "announcement:later"}));
 }
 
 }  // namespace window_logic_test

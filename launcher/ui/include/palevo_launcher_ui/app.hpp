@@ -55,6 +55,7 @@ struct AppDetails;
 namespace palevo_launcher_ui::app {
 
 class LauncherUi;
+struct Rooms;
 
 // A dialog's body: drawn once per pass inside the modal frame. It closes by setting `close`, acts
 // by recording actions, and replaces itself by storing another dialog in `window.dialog`.
@@ -88,10 +89,14 @@ class LauncherUi : public WindowState {
   LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> backend, settings::Settings stored, Seams seams = {});
   LauncherUi(const LauncherUi&) = delete;
   LauncherUi& operator=(const LauncherUi&) = delete;
-  LauncherUi(LauncherUi&&) noexcept = default;
-  LauncherUi& operator=(LauncherUi&&) noexcept = default;
+  LauncherUi(LauncherUi&&) noexcept;
+  LauncherUi& operator=(LauncherUi&&) noexcept;
   // The back end goes first, before the settings the shell still writes.
-  ~LauncherUi() { backend.reset(); }
+  ~LauncherUi();
+
+  // The window's rooms (src/window/rooms.hpp), each with the state it owns.
+  Rooms& rooms() { return *rooms_; }
+  const Rooms& rooms() const { return *rooms_; }
 
   // The settings read from storage once the window exists: they take over from those given at
   // construction, and the stored language decides which script font is looked up.
@@ -114,8 +119,6 @@ class LauncherUi : public WindowState {
   void first_tab_stop(const gui::Context& ctx);
   // For a window without a system title bar: its border and the resize bands along its edges.
   void frame_edges(const gui::Context& ctx, const theme::Palette& p);
-  // Ids of the announcements the bell still shows as new: unexpired, neither read nor dismissed.
-  std::vector<std::string> listed(std::span<const Notice> announcements, std::int64_t now) const;
 
   // ---- the apps page's list ----
   void pin_toggle_button(gui::Ui& ui, const TovrinApp& app);
@@ -380,8 +383,6 @@ class LauncherUi : public WindowState {
   // The font manager's panel below the head, with the catalog watched while it shows; the panel's
   // options are written back into the settings when they changed.
   void fonts_page(gui::Ui& ui);
-  // Takes the queued toasts, drops the expired ones and draws the rest; a click dismisses one.
-  void draw_toasts(const gui::Context& ctx);
   void launcher_update_banner(gui::Ui& ui, const theme::Palette& palette, const Release& release);
   // Inside the banner's frame: the badge, the line and the actions.
   void banner_body(gui::Ui& inner, const theme::Palette& palette, const Release& release);
@@ -421,7 +422,6 @@ class LauncherUi : public WindowState {
  private:
   void handle_event(Event& event);
   void job_ended(std::string_view app, const palevo_launcher_core::protocol::Outcome& outcome);
-  void notify_updates(Host& host);
   void handle_nightly_event(Event& event);
   void check_nightly_when_due();
   void sync_catalog();
@@ -446,8 +446,7 @@ class LauncherUi : public WindowState {
   bool changed_ = false;
   // Developer-build outcomes of this frame, shown as toasts once the events are handled.
   std::vector<UiAction::QueueToast> nightly_messages_;
-  // (entry index, version label) of this frame's update notifications.
-  std::vector<std::pair<std::size_t, std::string>> notify_scratch_;
+  std::unique_ptr<Rooms> rooms_;
 };
 
 // The settings dialog's size in a window whose content is `content` points.

@@ -73,6 +73,9 @@ inline constexpr float PANEL_LIST_HEIGHT = 420.0F;
 bool listed(const Notice& notice, std::int64_t now);
 // Listed and neither read nor dismissed.
 std::size_t unread_count(std::span<const Notice> notices, const settings::Settings& settings, std::int64_t now);
+// The ids of the listed notices neither read nor dismissed, in their order.
+std::vector<std::string> unread_ids(std::span<const Notice> notices, const settings::Settings& settings,
+                                    std::int64_t now);
 // "9" up to nine, then "9+".
 std::string badge_text(std::size_t unread);
 // The ids unread now, sorted as text without repeats: the panel's marks while it stays open.

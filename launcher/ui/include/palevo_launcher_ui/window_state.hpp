@@ -278,7 +278,6 @@ struct WindowState {
   std::set<std::string, std::less<>> unread_notices;
   std::vector<Notice> alerts;
   std::string search;
-  std::vector<Toast> toasts;
   // The modal shown this frame, which the toasts over it keep inside.
   std::optional<gui::Rect> modal_rect;
   std::optional<Dialog> dialog;

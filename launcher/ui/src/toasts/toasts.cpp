@@ -15,13 +15,13 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/frame.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
+#include "toasts/toasts.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::toasts {
 
 namespace {
 
@@ -65,22 +65,22 @@ ToastPlace toast_place(gui::Rect screen, std::optional<gui::Rect> dialog, bool o
 
 }  // namespace
 
-void LauncherUi::draw_toasts(const gui::Context& ctx) {
+void Toasts::show(const gui::Context& ctx, app::WindowState& w) {
   const auto [now, screen] = ctx.input([](const gui::InputState& in) { return std::pair{in.time, in.screen_rect}; });
-  const std::optional<gui::Rect> modal = std::exchange(modal_rect, std::nullopt);
-  frame::take_toasts(toasts, toast_queue, now);
-  if (toasts.empty()) return;
+  const std::optional<gui::Rect> modal = std::exchange(w.modal_rect, std::nullopt);
+  app::frame::take_toasts(shown, w.toast_queue, now);
+  if (shown.empty()) return;
   ctx.request_repaint_after(TOAST_REPAINT);
 
   // The callbacks capture one pointer each, so std::function holds them without allocating.
   struct Column {
-    LauncherUi& window;
+    const std::vector<app::Toast>& toasts;
     const theme::Palette p;
     std::optional<std::size_t> dismissed;
     float width = TOAST_WIDTH;
-  } column_state{*this, theme::palette(ctx), std::nullopt};
+  } column_state{shown, theme::palette(ctx), std::nullopt};
   struct Row {
-    const Toast& toast;
+    const app::Toast& toast;
     std::string_view text;
     const theme::Palette& p;
     float height;
@@ -103,8 +103,8 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
         column.set_max_width(c->width);
         column.spacing_mut().item_spacing.y = TOAST_GAP;
         const float row_height = column.spacing().interact_size.y;
-        for (std::size_t i = 0; i < c->window.toasts.size(); ++i) {
-          const Row row_state{c->window.toasts[i], i18n::translate::msg_frame(c->window.toasts[i].text), p, row_height};
+        for (std::size_t i = 0; i < c->toasts.size(); ++i) {
+          const Row row_state{c->toasts[i], i18n::translate::msg_frame(c->toasts[i].text), p, row_height};
           const auto shown = toast_frame(p).show(column, [r = &row_state](gui::Ui& inner) {
             inner.set_min_width(inner.available_width());
             inner.allocate_ui_with_layout({inner.available_width(), r->height},
@@ -114,7 +114,7 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
                                                 row.allocate_exact_size({TOAST_DOT, TOAST_DOT}, gui::Sense::hover());
                                             (void)unused;
                                             row.painter().rect_filled(
-                                                dot, {}, r->toast.kind == ToastKind::Error ? r->p.bad : r->p.good);
+                                                dot, {}, r->toast.kind == app::ToastKind::Error ? r->p.bad : r->p.good);
                                             widgets::support::wrapped_label(row, r->text, row.style().font_of(gui::TextStyle::body()), r->p.ink);
                                           });
           });
@@ -124,7 +124,7 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
         }
       });
   const std::optional<std::size_t> dismissed = column_state.dismissed;
-  if (dismissed) toasts.erase(toasts.begin() + static_cast<std::ptrdiff_t>(*dismissed));
+  if (dismissed) shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(*dismissed));
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::toasts
