@@ -14,10 +14,12 @@
 
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"
+#include "versions/picker.hpp"
 
 namespace {
 
 namespace core = palevo_launcher_core;
+namespace versions = palevo_launcher_ui::versions;
 using palevo_launcher_ui::app::LauncherUi;
 
 constexpr std::size_t APPS = 200;
@@ -72,7 +74,7 @@ void actions_frame(benchmark::State& state, bool picker) {
       for (const auto& e : window->entries) {
         const auto status = e.status(window->os, window->arch, window->installs());
         if (picker) {
-          window->version_combo(ui, e.app->id, *e.app, caption, 200);
+          versions::version_combo(ui, *window, e.app->id, *e.app, caption, 200);
         } else {
           window->primary_button(ui, e, e.app->id, status, 260, palevo_launcher_ui::views::ActionsPlace::TableRow);
         }

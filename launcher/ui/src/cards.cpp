@@ -28,6 +28,9 @@
 #include "palevo_launcher_ui/widgets/caps.hpp"
 #include "palevo_launcher_ui/widgets/indicators.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
+#include "versions/picker.hpp"
+#include "versions/rules.hpp"
+#include "versions/sizes.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -101,9 +104,9 @@ gui::Response card_text(gui::Ui& ui, std::string_view text, float size, gui::Col
 
 // The sizes as the card writes them: one size when all are equal, else the smallest to the largest;
 // none when a size is unknown.
-std::optional<std::string> card_size_text(const LauncherUi::SizeList& sizes) {
+std::optional<std::string> card_size_text(const versions::SizeList& sizes) {
   if (sizes.empty()) return std::nullopt;
-  const auto [lo, hi] = std::ranges::minmax(sizes, {}, &LauncherUi::SizeList::value_type::second);
+  const auto [lo, hi] = std::ranges::minmax(sizes, {}, &versions::SizeList::value_type::second);
   if (lo.second == 0) return std::nullopt;
   if (lo.second == hi.second) return views::size_text(lo.second);
   return views::size_text(lo.second) + " \u2013 " + views::size_text(hi.second);
@@ -214,7 +217,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     add_span(translate::frame_text(*latest_version), true);
   } else if (installed_version) {
     add_span(translate::frame_text().append("v").append(*installed_version), true);
-    if (const auto behind = behind_latest(e)) {
+    if (const auto behind = versions::behind_latest(*this, e)) {
       std::string& text = translate::frame_text();
       text.append(" \u00b7 ").append(translate::fmt_frame(t("latest {version}"), {{"version", *behind}}));
       add_span(text, false);
@@ -240,7 +243,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   if (!spans.empty()) {
     const float link =
         widgets::caps(ctx, link_text, theme::MONO, p.ink_muted, CARD_CAPS_SIZE, CARD_CAPS_SPACING)->rect.width();
-    const float lock = pinned_version(app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
+    const float lock = versions::pinned_version(*this, app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
     const float max_width = std::max(0.0F, band.available_width() - link - CARD_LINK_GAP - lock);
     std::array<widgets::HudSpan, 2> hud{};
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -248,9 +251,10 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     }
     const gui::Response versions =
         widgets::hud_elided_spans(band, std::span<const widgets::HudSpan>(hud.data(), spans.size()), max_width);
-    if (const auto tip = views::out_of_reach_tip(out_of_reach(e))) widgets::support::tooltip(versions, *tip);
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(*this, e)))
+      widgets::support::tooltip(versions, *tip);
   }
-  version_lock(band, app);
+  versions::version_lock(band, *this, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     widgets::hud_link(
         right, t("GitHub"),
@@ -354,11 +358,11 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
                          std::holds_alternative<views::Primary::Update>(primary.value) ||
                          std::holds_alternative<views::Primary::Download>(primary.value);
     if (fetches) {
-      const SizeList sizes = download_sizes(e);
+      const versions::SizeList sizes = versions::download_sizes(*this, e);
       if (const auto size = card_size_text(sizes)) {
         const gui::Response r = card_text(body, translate::fmt(t("Download size: {size}"), {{"size", *size}}),
                                           CARD_SMALL_SIZE, p.ink_muted, 1);
-        widgets::support::tooltip(r, sizes_text(sizes));
+        widgets::support::tooltip(r, versions::sizes_text(sizes));
       }
     }
   }

@@ -33,6 +33,7 @@
 #include "palevo_launcher_ui/widgets/caps.hpp"
 #include "palevo_launcher_ui/widgets/focus.hpp"
 #include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "versions/picker.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -397,7 +398,7 @@ void LauncherUi::hero_identity(gui::Ui& ui, const HeroContext& hero, float width
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
           v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
-          version_lock(v, app.id);
+          versions::version_lock(v, *this, app.id);
         });
       }
     });

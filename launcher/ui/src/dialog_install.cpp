@@ -26,6 +26,7 @@
 #include "palevo_launcher_ui/install_target.hpp"
 #include "palevo_launcher_ui/settings_dialog.hpp"
 #include "palevo_launcher_ui/views.hpp"
+#include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -90,7 +91,7 @@ std::optional<std::string> LauncherUi::system_install_folder(Host& host) const {
   std::optional<std::string> candidate;
   for (const model::AppEntry& e : entries) {
     if (e.latest_release() == nullptr) continue;
-    const auto fresh = fresh_package(e);
+    const auto fresh = versions::fresh_package(*this, e);
     if (!fresh) continue;
     std::string folder = host.default_install_folder(fresh->first);
     // The host has no default for this kind: nothing can be said for all apps.
@@ -197,7 +198,7 @@ void LauncherUi::install_dialog(gui::Ui& ui, bool& close, Dialog::Install& paylo
   dialog_kit::title(ui, nullptr, e->app->name, tr::t("Install folder"));
   std::optional<std::string> shown_default = settings.install_locations.root;
   if (!shown_default) {
-    if (const auto fresh = fresh_package(*e)) {
+    if (const auto fresh = versions::fresh_package(*this, *e)) {
       if (std::string folder = host.default_install_folder(fresh->first); !folder.empty()) shown_default = std::move(folder);
     }
   }

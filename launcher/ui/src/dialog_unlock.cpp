@@ -10,6 +10,7 @@
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/dialog_sizes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "versions/rules.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -36,7 +37,7 @@ void LauncherUi::unlock_version_dialog(gui::Ui& ui, bool& close, const Dialog::U
   if (!unlock) return;
   close = true;
   // The pin may have changed while the dialog was open; then this answer no longer applies.
-  if (pinned_version(payload.app) != std::optional<std::string_view>(payload.version)) return;
+  if (versions::pinned_version(*this, payload.app) != std::optional<std::string_view>(payload.version)) return;
   if (own) {
     settings.launcher_version = VersionTrack{};
   } else {

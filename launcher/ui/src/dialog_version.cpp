@@ -12,6 +12,8 @@
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/dialog_sizes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "versions/picker.hpp"
+#include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -45,7 +47,7 @@ void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) 
   const auto caption_text = tr::t("Version");
   const gui::Response caption = ui.label(std::string(caption_text));
   widgets::support::report_label(caption, caption_text);
-  version_combo(ui, app, *record, caption.id(), VERSION_PICKER_WIDTH);
+  versions::version_combo(ui, *this, app, *record, caption.id(), VERSION_PICKER_WIDTH);
   ui.add_space(10);
   dialog_kit::muted(ui, tr::t("Your files may not open in older versions."));
   if (record->community || app == LAUNCHER_ID) {
@@ -61,7 +63,7 @@ void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) 
   dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
     if (dialog_kit::button(row, tr::t("Close"), 100, ButtonTone::Outline).clicked()) close = true;
     if (!installs() || e == nullptr || e->job) return;
-    tag = chosen_tag(*e);
+    tag = versions::chosen_tag(*this, *e);
     if (!tag) {
       const auto track = settings.versions.find(std::string(app));
       if (track != settings.versions.end() && track->second.is_nightly() && check_running) {
@@ -75,7 +77,7 @@ void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) 
       dialog_kit::button(row, tr::t("Installed"), 220, ButtonTone::Solid, false);
       return;
     }
-    const auto refusal = version_refusal(*e, *tag);
+    const auto refusal = versions::version_refusal(*this, *e, *tag);
     const Release* current = e->latest_release();
     const bool download = e->installed && e->downloadable ? *e->downloadable : e->has_download(os, arch);
     const bool enabled = !refusal && current != nullptr && current->tag == *tag && download;

@@ -15,6 +15,8 @@
 #include "palevo_launcher_ui/install_target.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
 #include "palevo_launcher_ui/widgets/split.hpp"
+#include "versions/rules.hpp"
+#include "versions/sizes.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -88,8 +90,8 @@ Primary LauncherUi::primary_action(const model::AppEntry& entry, AppStatus statu
     if (pinned != have) {
       const Release* latest = entry.latest_release();
       const bool here = entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(os, arch);
-      const bool ready = latest != nullptr && latest->tag == tag && here && !version_refusal(entry, tag) &&
-                         primary_may_install(status);
+      const bool ready = latest != nullptr && latest->tag == tag && here &&
+                         !versions::version_refusal(*this, entry, tag) && primary_may_install(status);
       return {Primary::PinnedVersion{tag, ready}};
     }
   }
@@ -127,7 +129,7 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
         using A = std::decay_t<decltype(action)>;
         if constexpr (std::is_same_v<A, Primary::Install>) {
           const auto r = primary_single(ui, t("Install"), t("Install"), width, ButtonTone::Solid, true);
-          size_hint(r, entry);
+          versions::size_hint(*this, r, entry);
           if (r.clicked()) install_app(app);
         } else if constexpr (std::is_same_v<A, Primary::Update> || std::is_same_v<A, Primary::Retry>) {
           const auto labels = *views::UpdateLabels::of(primary);
@@ -139,7 +141,7 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
                                                           {labels.label, ButtonTone::Solid, true}, layout);
             primary_hover(open_r, open->hover);
             if (labels.hint) primary_hover(update_r, *labels.hint);
-            size_hint(update_r, entry);
+            versions::size_hint(*this, update_r, entry);
             if (open_r.clicked()) launch_app(app);
             if (update_r.clicked()) install_app(app);
             return;
@@ -147,15 +149,15 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
           const std::string_view shown = views::fitted(ui.ctx(), labels.label, labels.shorter, width);
           const auto r = primary_single(ui, shown, labels.label, width, ButtonTone::Solid, true);
           if (labels.hint) primary_hover(r, *labels.hint);
-          size_hint(r, entry);
+          versions::size_hint(*this, r, entry);
           if (r.clicked()) install_app(app);
         } else if constexpr (std::is_same_v<A, Primary::PinnedVersion>) {
           const std::string install = translate::fmt(t("Install version {version}"), {{"version", action.tag}});
-          const auto refusal = version_refusal(entry, action.tag);
+          const auto refusal = versions::version_refusal(*this, entry, action.tag);
           if (!entry.installed) {
             const auto r = primary_single(ui, install, install, width, ButtonTone::Solid, action.ready);
             primary_disabled_hover(r, refusal);
-            if (action.ready) size_hint(r, entry);
+            if (action.ready) versions::size_hint(*this, r, entry);
             if (r.clicked()) install_app(app);
             return;
           }
@@ -169,7 +171,7 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
             const auto [open_r, install_r] = primary_split(ui, {open, ButtonTone::Outline, true},
                                                            {install, ButtonTone::Solid, action.ready}, layout);
             primary_disabled_hover(install_r, refusal);
-            if (action.ready) size_hint(install_r, entry);
+            if (action.ready) versions::size_hint(*this, install_r, entry);
             if (open_r.clicked()) launch_app(app);
             if (install_r.clicked()) install_app(app);
             return;
@@ -179,7 +181,7 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
           if (action.ready) {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), install, install_short, width), install, width,
                                           ButtonTone::Solid, true);
-            size_hint(r, entry);
+            versions::size_hint(*this, r, entry);
             if (r.clicked()) install_app(app);
           } else {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), open, open_short, width), open, width,
@@ -194,7 +196,7 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
               os ? translate::fmt(t("Download for {os}"), {{"os", palevo_launcher_core::platform::label(*os)}})
                  : std::string(t("Download"));
           const auto r = primary_single(ui, label, label, width, ButtonTone::Solid, true);
-          size_hint(r, entry);
+          versions::size_hint(*this, r, entry);
           if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, community_link);
         } else {
           // A note takes no clicks: it is drawn disabled.

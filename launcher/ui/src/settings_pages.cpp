@@ -34,6 +34,8 @@
 #include "palevo_launcher_ui/widgets/caps.hpp"
 #include "palevo_launcher_ui/widgets/choice.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
+#include "versions/picker.hpp"
+#include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -291,8 +293,8 @@ void LauncherUi::settings_updates(gui::Ui& ui) {
   settings_dialog::note(ui, tr::t("Betas and release candidates can replace your stable installation."));
 
   settings_dialog::row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    version_combo(box, LAUNCHER_ID, launcher_record(), label, PAGES_VERSION_WIDTH);
-    version_lock(box, LAUNCHER_ID);
+    versions::version_combo(box, *this, LAUNCHER_ID, launcher_record(), label, PAGES_VERSION_WIDTH);
+    versions::version_lock(box, *this, LAUNCHER_ID);
   });
 
   const theme::Palette p = theme::palette(ui.ctx());
@@ -325,7 +327,7 @@ const Release* LauncherUi::pinned_launcher_release(std::string_view tag) const {
   const auto known = versions.find(LAUNCHER_ID);
   if (known == versions.end() || !known->second) return nullptr;
   for (const Release& release : *known->second) {
-    if (release.tag == tag && has_version_download(os, arch, launcher_record(), release)) return &release;
+    if (release.tag == tag && versions::has_version_download(os, arch, launcher_record(), release)) return &release;
   }
   return nullptr;
 }

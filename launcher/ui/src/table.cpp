@@ -20,6 +20,8 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
 #include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "versions/picker.hpp"
+#include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui {
@@ -246,7 +248,7 @@ void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
   } else if (installed) {
     main = *installed;
     main_color = row.palette.ink;
-    if (const auto behind = behind_latest(e)) {
+    if (const auto behind = versions::behind_latest(*this, e)) {
       suffix = " · " + translate::fmt(translate::t("latest {version}"), {{"version", *behind}});
     }
   } else if (listed) {
@@ -260,7 +262,7 @@ void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
   if (!suffix.empty()) job.append(suffix, 0.0F, {.font_id = body, .color = suffix_color});
   const float spacing = ui.spacing().item_spacing.x;
   job.wrap.max_rows = 1;
-  if (pinned_version(row.app)) {
+  if (versions::pinned_version(*this, row.app)) {
     job.wrap.break_anywhere = true;
     job.wrap.max_width = std::max(0.0F, ui.available_width() - 20.0F - spacing);
   } else {
@@ -268,8 +270,9 @@ void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
   }
   ui.horizontal_wrapped([&](gui::Ui& line) {
     const gui::Response text = table_galley(line, job);
-    if (const auto tip = views::out_of_reach_tip(out_of_reach(e))) widgets::support::tooltip(text, *tip);
-    version_lock(line, row.app);
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(*this, e)))
+      widgets::support::tooltip(text, *tip);
+    versions::version_lock(line, *this, row.app);
   });
 }
 

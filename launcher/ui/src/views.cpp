@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gui/text.hpp>
 #include <palevo_launcher_core/time.hpp>
 
@@ -194,6 +195,20 @@ std::string date_text(std::int64_t instant, std::int32_t utc_offset) {
 
 std::string_view date_frame(std::int64_t instant) {
   return date_into(translate::frame_text(), instant, local_time::offset(instant));
+}
+
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t MIB = 1ULL << 20;
+  constexpr std::uint64_t GIB = 1ULL << 30;
+  const auto u = static_cast<double>(bytes);
+  // Fixed precision of the exact double: a tie goes to the even digit.
+  if (bytes < MIB) return fmt::format("{:.0f} KB", std::max(u / 1024.0, 1.0));
+  if (bytes < GIB) return fmt::format("{:.0f} MB", u / static_cast<double>(MIB));
+  return fmt::format("{:.1f} GB", u / static_cast<double>(GIB));
+}
+
+std::string_view kind_label(palevo_launcher_core::platform::PackageKind kind) {
+  return i18n::translate::t(palevo_launcher_core::platform::label(kind));
 }
 
 }  // namespace palevo_launcher_ui::views

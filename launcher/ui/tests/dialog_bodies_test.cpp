@@ -18,6 +18,7 @@
 
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "versions/rules.hpp"
 #include "window/rooms.hpp"
 
 namespace dialog_bodies_test {
@@ -30,6 +31,7 @@ namespace core = palevo_launcher_core;
 namespace proto = core::protocol;
 namespace cmd = proto::commands;
 namespace sizes = palevo_launcher_ui::app::dialog_sizes;
+namespace versions = palevo_launcher_ui::versions;
 using core::platform::Arch;
 using core::platform::Os;
 using core::platform::PackageKind;
@@ -536,7 +538,7 @@ TEST(VersionDialog, InstallButtonStates) {
     d.open_version();
     ASSERT_TRUE(d.button("Install version v1.5.0"));
     EXPECT_FALSE(d.enabled("Install version v1.5.0"));
-    const auto refusal = d.w.ui.version_refusal(d.w.entry("lumetto"), "v1.5.0");
+    const auto refusal = versions::version_refusal(d.w.ui, d.w.entry("lumetto"), "v1.5.0");
     ASSERT_TRUE(refusal);
     d.hover("Install version v1.5.0");
     for (int i = 0; i < 6 && !d.shows(*refusal); ++i) d.frame();
@@ -550,7 +552,7 @@ TEST(VersionDialog, InstallButtonStates) {
     d.w.ui.settings.versions["lumetto"] = proto::Nightly{};
     d.w.ui.check_running = checking;
     d.open_version();
-    if (d.w.ui.chosen_tag(d.w.entry("lumetto"))) GTEST_SKIP() << "the nightly track picked a release";
+    if (versions::chosen_tag(d.w.ui, d.w.entry("lumetto"))) GTEST_SKIP() << "the nightly track picked a release";
     EXPECT_EQ(d.button("Checking…"), checking);
     if (checking) {
       EXPECT_FALSE(d.enabled("Checking…"));

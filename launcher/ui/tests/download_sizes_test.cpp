@@ -15,11 +15,13 @@
 
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "versions/sizes.hpp"
 
 namespace download_sizes_test {
 
 namespace {
 
+namespace versions = palevo_launcher_ui::versions;
 using palevo_launcher_core::platform::Arch;
 using palevo_launcher_core::platform::Os;
 using palevo_launcher_core::platform::PackageKind;
@@ -47,9 +49,10 @@ TEST(SizeText, PowersOfTwoWithTiesToEven) {
 }
 
 TEST(SizesText, OneLinePerReportedSize) {
-  EXPECT_EQ(LauncherUi::sizes_text({}), "");
-  EXPECT_EQ(LauncherUi::sizes_text({{PackageKind::Dmg, 0}}), "");
-  EXPECT_EQ(LauncherUi::sizes_text({{PackageKind::AppImage, 0}, {PackageKind::Deb, 2'560}, {PackageKind::TarGz, 1'610'612'736}}),
+  EXPECT_EQ(versions::sizes_text({}), "");
+  EXPECT_EQ(versions::sizes_text({{PackageKind::Dmg, 0}}), "");
+  EXPECT_EQ(versions::sizes_text(
+                {{PackageKind::AppImage, 0}, {PackageKind::Deb, 2'560}, {PackageKind::TarGz, 1'610'612'736}}),
             "Debian package (.deb) · 2 KB\nTarball (.tar.gz) · 1.5 GB");
 }
 
@@ -83,11 +86,11 @@ TEST(DownloadSizes, FromTheReleaseWhenTheBackEndDoesNotInstall) {
   script->capabilities.installs = false;
   launcher_ui_support::Window w({}, script);
   auto& e = w.entry("lumetto");
-  EXPECT_TRUE(w.ui.download_sizes(e).empty());
+  EXPECT_TRUE(versions::download_sizes(w.ui, e).empty());
   e.latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-macos-aarch64.dmg", 104'857'600}}));
-  const LauncherUi::SizeList mac{{PackageKind::Dmg, 104'857'600}};
-  EXPECT_EQ(w.ui.download_sizes(e), mac);
-  EXPECT_EQ(LauncherUi::sizes_text(mac), "Disk image (.dmg) · 100 MB");
+  const versions::SizeList mac{{PackageKind::Dmg, 104'857'600}};
+  EXPECT_EQ(versions::download_sizes(w.ui, e), mac);
+  EXPECT_EQ(versions::sizes_text(mac), "Disk image (.dmg) · 100 MB");
 
   // The system's kinds in their order, whatever the release's order.
   w.ui.os = Os::Linux;
@@ -95,16 +98,16 @@ TEST(DownloadSizes, FromTheReleaseWhenTheBackEndDoesNotInstall) {
   e.latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-linux-x86_64.deb", 3'000'000},
                                              {"lumetto-1.0.0-linux-x86_64.tar.gz", 0},
                                              {"lumetto-1.0.0-linux-x86_64.AppImage", 90'000'000}}));
-  const LauncherUi::SizeList on_linux{
+  const versions::SizeList on_linux{
       {PackageKind::AppImage, 90'000'000}, {PackageKind::Deb, 3'000'000}, {PackageKind::TarGz, 0}};
-  EXPECT_EQ(w.ui.download_sizes(e), on_linux);
-  EXPECT_EQ(LauncherUi::sizes_text(on_linux), "AppImage · 86 MB\nDebian package (.deb) · 3 MB");
+  EXPECT_EQ(versions::download_sizes(w.ui, e), on_linux);
+  EXPECT_EQ(versions::sizes_text(on_linux), "AppImage · 86 MB\nDebian package (.deb) · 3 MB");
 
   w.ui.os.reset();
-  EXPECT_TRUE(w.ui.download_sizes(e).empty());
+  EXPECT_TRUE(versions::download_sizes(w.ui, e).empty());
   w.ui.os = Os::Linux;
   e.latest = palevo_launcher_core::protocol::LatestRelease{palevo_launcher_core::protocol::LatestRelease::Failed{"offline"}};
-  EXPECT_TRUE(w.ui.download_sizes(e).empty());
+  EXPECT_TRUE(versions::download_sizes(w.ui, e).empty());
 }
 
 TEST(DownloadSizes, TheInstallingBackEndSaysWhatItWouldDownload) {
@@ -113,8 +116,8 @@ TEST(DownloadSizes, TheInstallingBackEndSaysWhatItWouldDownload) {
   launcher_ui_support::Window w({}, script);
   // Its own answer, not the release's assets.
   w.entry("lumetto").latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-macos-aarch64.dmg", 104'857'600}}));
-  EXPECT_EQ(w.ui.download_sizes(w.entry("lumetto")), (LauncherUi::SizeList{{PackageKind::Dmg, 2'560}}));
-  EXPECT_TRUE(w.ui.download_sizes(w.entry("nodric")).empty());
+  EXPECT_EQ(versions::download_sizes(w.ui, w.entry("lumetto")), (versions::SizeList{{PackageKind::Dmg, 2'560}}));
+  EXPECT_TRUE(versions::download_sizes(w.ui, w.entry("nodric")).empty());
 }
 
 }  // namespace

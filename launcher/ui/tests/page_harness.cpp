@@ -78,6 +78,7 @@
 #include <gui/text.hpp>
 
 #include "app_fixture.hpp"
+#include "versions/picker.hpp"
 #include "window/rooms.hpp"
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
@@ -94,6 +95,7 @@ namespace {
 
 namespace core = palevo_launcher_core;
 namespace cmd = core::protocol::commands;
+namespace versions = palevo_launcher_ui::versions;
 using nlohmann::json;
 
 constexpr float STRIP_WIDTH = 320.0F;
@@ -429,7 +431,7 @@ class Harness final : public gui_sdl::App {
         row.add_space(16);
         row.allocate_ui_with_layout({130, 34}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& name) {
           name.label(std::string(e.app->name));
-          window_->version_lock(name, e.app->id);
+          versions::version_lock(name, *window_, e.app->id);
         });
         const auto status = e.status(window_->os, window_->arch, window_->installs());
         window_->primary_button(row, e, e.app->id, status, STRIP_WIDTH, palevo_launcher_ui::views::ActionsPlace::Card);
@@ -441,7 +443,7 @@ class Harness final : public gui_sdl::App {
         ui.horizontal([&](gui::Ui& row) {
           row.add_space(16);
           const gui::Id caption = row.label("VERSION").id();
-          window_->version_combo(row, picker_, *record, caption, 440);
+          versions::version_combo(row, *window_, picker_, *record, caption, 440);
         });
       }
     }

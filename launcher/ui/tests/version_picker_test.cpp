@@ -15,6 +15,7 @@
 
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "versions/picker.hpp"
 
 namespace version_picker_test {
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace core = palevo_launcher_core;
 namespace cmd = core::protocol::commands;
+namespace versions = palevo_launcher_ui::versions;
 using core::protocol::Nightly;
 using core::protocol::Pinned;
 using core::protocol::VersionTrack;
@@ -89,8 +91,8 @@ struct Picker {
       ui.add_space(20);
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
-        w.ui.version_combo(row, app, record, CAPTION, 440);
-        w.ui.version_lock(row, app);
+        versions::version_combo(row, w.ui, app, record, CAPTION, 440);
+        versions::version_lock(row, w.ui, app);
       });
     });
     w.ui.flush_actions();

@@ -16,6 +16,7 @@
 
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "versions/rules.hpp"
 
 namespace version_rules_test {
 
@@ -24,6 +25,7 @@ using palevo_launcher_core::status::Origin;
 namespace {
 
 namespace core = palevo_launcher_core;
+namespace versions = palevo_launcher_ui::versions;
 using core::platform::Arch;
 using core::platform::Os;
 using core::platform::PackageKind;
@@ -59,12 +61,12 @@ struct Scene {
 
 using Query = std::function<std::optional<std::string>(const LauncherUi&, const AppEntry&)>;
 
-const Query CHOSEN = [](const LauncherUi& ui, const AppEntry& e) { return ui.chosen_tag(e); };
-const Query LISTED = [](const LauncherUi& ui, const AppEntry& e) { return ui.listed_latest(*e.app); };
-const Query OUT_OF_REACH = [](const LauncherUi& ui, const AppEntry& e) { return ui.out_of_reach(e); };
-const Query BEHIND = [](const LauncherUi& ui, const AppEntry& e) { return ui.behind_latest(e); };
+const Query CHOSEN = [](const LauncherUi& ui, const AppEntry& e) { return versions::chosen_tag(ui, e); };
+const Query LISTED = [](const LauncherUi& ui, const AppEntry& e) { return versions::listed_latest(ui, *e.app); };
+const Query OUT_OF_REACH = [](const LauncherUi& ui, const AppEntry& e) { return versions::out_of_reach(ui, e); };
+const Query BEHIND = [](const LauncherUi& ui, const AppEntry& e) { return versions::behind_latest(ui, e); };
 Query refusal(std::string tag) {
-  return [tag](const LauncherUi& ui, const AppEntry& e) { return ui.version_refusal(e, tag); };
+  return [tag](const LauncherUi& ui, const AppEntry& e) { return versions::version_refusal(ui, e, tag); };
 }
 
 struct Case {
@@ -254,27 +256,27 @@ TEST(VersionRules, EveryCaseOfTheTable) {
 
 TEST(VersionRules, PinnedVersionReadsTheLaunchersOwnTrackForItsId) {
   Scene s;
-  EXPECT_EQ(s.w.ui.pinned_version("lumetto"), std::nullopt);
+  EXPECT_EQ(versions::pinned_version(s.w.ui, "lumetto"), std::nullopt);
   s.pin("v1.2.0");
   s.w.ui.settings.versions.insert_or_assign("palevo-launcher", Pinned{"v9.9.9"});
   s.w.ui.settings.launcher_version = Pinned{"v3.0.0"};
-  EXPECT_EQ(s.w.ui.pinned_version("lumetto"), "v1.2.0");
-  EXPECT_EQ(s.w.ui.pinned_version("palevo-launcher"), "v3.0.0");
+  EXPECT_EQ(versions::pinned_version(s.w.ui, "lumetto"), "v1.2.0");
+  EXPECT_EQ(versions::pinned_version(s.w.ui, "palevo-launcher"), "v3.0.0");
   s.w.ui.settings.versions.insert_or_assign("lumetto", Nightly{});
-  EXPECT_EQ(s.w.ui.pinned_version("lumetto"), std::nullopt);
+  EXPECT_EQ(versions::pinned_version(s.w.ui, "lumetto"), std::nullopt);
 }
 
 TEST(VersionRules, DownloadCheckMatchesFormerIdsAndKeepsDiskImagesWithoutATeam) {
   const auto& postiva = *core::catalog::builtin_app("postiva");
   const auto& folivo = *core::catalog::builtin_app("folivo");
   const Release image = release_of("v1.0.0", {{mac_dmg("postiva", "1.0.0")}});
-  EXPECT_TRUE(LauncherUi::has_version_download(Os::MacOs, Arch::Arm64, postiva, image));
-  EXPECT_FALSE(LauncherUi::has_version_download(std::nullopt, Arch::Arm64, postiva, image));
-  EXPECT_FALSE(LauncherUi::has_version_download(Os::MacOs, std::nullopt, postiva, image));
-  EXPECT_FALSE(LauncherUi::has_version_download(Os::Windows, Arch::X64, postiva, image));
-  EXPECT_TRUE(LauncherUi::has_version_download(Os::MacOs, Arch::Arm64, folivo,
-                                               release_of("v1.0.0", {{mac_dmg("presslo", "1.0.0")}})));
-  EXPECT_FALSE(LauncherUi::has_version_download(Os::MacOs, Arch::Arm64, folivo, release_of("v1.0.0", {})));
+  EXPECT_TRUE(versions::has_version_download(Os::MacOs, Arch::Arm64, postiva, image));
+  EXPECT_FALSE(versions::has_version_download(std::nullopt, Arch::Arm64, postiva, image));
+  EXPECT_FALSE(versions::has_version_download(Os::MacOs, std::nullopt, postiva, image));
+  EXPECT_FALSE(versions::has_version_download(Os::Windows, Arch::X64, postiva, image));
+  EXPECT_TRUE(versions::has_version_download(Os::MacOs, Arch::Arm64, folivo,
+                                             release_of("v1.0.0", {{mac_dmg("presslo", "1.0.0")}})));
+  EXPECT_FALSE(versions::has_version_download(Os::MacOs, Arch::Arm64, folivo, release_of("v1.0.0", {})));
 }
 
 TEST(FreshKinds, PreferencesFirstThenTheSystemsBase) {
@@ -365,33 +367,33 @@ TEST(FreshPackage, KindAndTheAssetNamesArchitecture) {
   Scene s;
   using Result = std::optional<std::pair<PackageKind, std::optional<Arch>>>;
   // Nothing listed yet: the first fresh kind.
-  EXPECT_EQ(s.w.ui.fresh_package(s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
   s.lum().latest = latest_of(lumetto("1.0.0"));
-  EXPECT_EQ(s.w.ui.fresh_package(s.lum()), (Result{{PackageKind::Dmg, Arch::Arm64}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::Dmg, Arch::Arm64}}));
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-macos-universal.dmg"}}));
-  EXPECT_EQ(s.w.ui.fresh_package(s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-windows-x64.msi"}}));
-  EXPECT_EQ(s.w.ui.fresh_package(s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), std::nullopt);
 
   // On macOS an app without a signing team has no fresh kinds, yet its releases are listed.
   AppEntry& postiva = s.w.entry("postiva");
   const Release image = release_of("v1.0.0", {{mac_dmg("postiva", "1.0.0")}});
   postiva.latest = latest_of(image);
-  EXPECT_EQ(s.w.ui.fresh_package(postiva), std::nullopt);
-  EXPECT_TRUE(LauncherUi::has_version_download(s.w.ui.os, s.w.ui.arch, *postiva.app, image));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, postiva), std::nullopt);
+  EXPECT_TRUE(versions::has_version_download(s.w.ui.os, s.w.ui.arch, *postiva.app, image));
 
   s.w.ui.os = Os::Windows;
   s.w.ui.arch = Arch::X64;
   s.w.ui.settings.preferred_kinds = {PackageKind::PortableZip};
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-windows-x64.msi"},
                                                    {"lumetto-1.0.0-windows-x64-portable.zip"}}));
-  EXPECT_EQ(s.w.ui.fresh_package(s.lum()), (Result{{PackageKind::PortableZip, Arch::X64}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::PortableZip, Arch::X64}}));
   s.lum().latest.reset();
-  EXPECT_EQ(s.w.ui.fresh_package(s.lum()), (Result{{PackageKind::PortableZip, std::nullopt}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::PortableZip, std::nullopt}}));
   s.w.ui.os = Os::Linux;
-  EXPECT_EQ(s.w.ui.fresh_package(s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), std::nullopt);
   s.w.ui.os.reset();
-  EXPECT_EQ(s.w.ui.fresh_package(s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), std::nullopt);
 }
 
 }  // namespace

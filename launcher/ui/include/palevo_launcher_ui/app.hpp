@@ -179,55 +179,11 @@ class LauncherUi : public WindowState {
   void settings_fonts(gui::Ui& ui);
   void draw_client_row(gui::Ui& ui, const McpClientState& client, const theme::Palette& p, bool gateway_found);
 
-  // ---- version rules (versions.cpp); none of them asks the back end ----
-  // The pinned tag of an app (the launcher's own track for its id), borrowed from the settings.
-  std::optional<std::string_view> pinned_version(std::string_view app) const;
-  // The tag the launcher installs for the app under its track.
-  std::optional<std::string> chosen_tag(const model::AppEntry& entry) const;
-  // The newest stable published tag with a checked download here.
-  std::optional<std::string> listed_latest(const TovrinApp& app) const;
-  // The newest release's version when it can't be installed over the installed copy.
-  std::optional<std::string> out_of_reach(const model::AppEntry& entry) const;
-  // For a pinned app, the newer stable version it is held back from; else `out_of_reach`.
-  std::optional<std::string> behind_latest(const model::AppEntry& entry) const;
-  // Why installing `version` (a tag) over the installed copy is refused; none when it isn't.
-  std::optional<std::string> version_refusal(const model::AppEntry& entry, std::string_view version) const;
-  // Whether the release has an asset for this machine whose digest is published.
-  static bool has_version_download(std::optional<Os> os, std::optional<Arch> arch, const TovrinApp& app,
-                                   const Release& release);
-  // The package kind (and the asset name's architecture) a fresh install would download.
-  std::optional<std::pair<PackageKind, std::optional<Arch>>> fresh_package(const model::AppEntry& entry) const;
-  // "{app} {version} isn't published any more, …", translated.
-  static std::string no_way_back(std::string_view app, std::string_view version);
-
-  // ---- download sizes (sizes.cpp) ----
-  using SizeList = std::vector<std::pair<PackageKind, std::uint64_t>>;
-  SizeList download_sizes(const model::AppEntry& entry) const;
-  // One line per reported size: "Disk image (.dmg) · 100 MB".
-  static std::string sizes_text(const SizeList& sizes);
-  // The sizes as the response's tooltip, when there are any.
-  const gui::Response& size_hint(const gui::Response& response, const model::AppEntry& entry) const;
-
   // ---- the primary action and its button (primary.cpp) ----
   views::Primary primary_action(const model::AppEntry& entry, model::AppStatus status) const;
   // `width`: the least width of a single button and the room for a split one.
   void primary_button(gui::Ui& ui, const model::AppEntry& entry, std::string_view app, model::AppStatus status,
                       float width, views::ActionsPlace place);
-
-  // ---- version picker and lock (version_picker.cpp) ----
-  // `label`: the caption widget that names the box for assistive technology.
-  void version_combo(gui::Ui& ui, std::string_view app, const TovrinApp& record, gui::Id label, float width);
-  void version_lock(gui::Ui& ui, std::string_view app);
-  // The names and kinds a release row's size is looked for under.
-  struct VersionPackage {
-    std::vector<std::string_view> names;
-    std::vector<PackageKind> kinds;
-  };
-  VersionPackage version_package(std::string_view app) const;
-  // One release row of the open picker; the track it sets when chosen.
-  std::optional<VersionTrack> version_row(gui::Ui& ui, const Release& release,
-                                          const std::optional<std::string>& listed, const VersionTrack& current,
-                                          const VersionPackage& package);
 
   // ---- the developer-builds page and its cards (nightly_page.cpp, nightly_cards.cpp) ----
   void nightly_page(gui::Ui& ui);

@@ -128,4 +128,23 @@ i18n::lang::Lang WindowState::interface_lang() const {
   return lang;
 }
 
+const TovrinApp& launcher_record() {
+  static const TovrinApp RECORD = [] {
+    TovrinApp r{};
+    r.id = LAUNCHER_ID;
+    r.name = "Palevo Launcher";
+    r.tagline = "Installs and updates the Tovrin App Suite";
+    r.publisher = "Palevo";
+    // Signed by the maker, as its own apps are.
+    for (const TovrinApp& app : palevo_launcher_core::catalog::builtin_apps()) {
+      if (!app.community && app.mac_team) {
+        r.mac_team = app.mac_team;
+        break;
+      }
+    }
+    return r;
+  }();
+  return RECORD;
+}
+
 }  // namespace palevo_launcher_ui::app

@@ -13,15 +13,17 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
 #include "palevo_launcher_ui/settings_dialog.hpp"
 #include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/glyph.hpp"
+#include "versions/picker.hpp"
+#include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::versions {
 
 namespace {
 
@@ -80,38 +82,19 @@ bool picker_is_nightly_build(const Release& r) {
 
 }  // namespace
 
-const TovrinApp& launcher_record() {
-  static const TovrinApp RECORD = [] {
-    TovrinApp r{};
-    r.id = LAUNCHER_ID;
-    r.name = "Palevo Launcher";
-    r.tagline = "Installs and updates the Tovrin App Suite";
-    r.publisher = "Palevo";
-    // Signed by the maker, as its own apps are.
-    for (const TovrinApp& app : palevo_launcher_core::catalog::builtin_apps()) {
-      if (!app.community && app.mac_team) {
-        r.mac_team = app.mac_team;
-        break;
-      }
-    }
-    return r;
-  }();
-  return RECORD;
-}
-
-void LauncherUi::version_combo(gui::Ui& ui, std::string_view app, const TovrinApp& record, gui::Id label,
-                               float width) {
+void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const TovrinApp& record, gui::Id label,
+                   float width) {
   const auto t = translate::t;
-  const bool own = app == LAUNCHER_ID;
+  const bool own = app == app::LAUNCHER_ID;
   // Developer builds are listed for community apps and the launcher alone.
   const bool nightly_line = own || record.community;
   VersionTrack current;
   if (own) {
-    current = settings.launcher_version;
-  } else if (const auto it = settings.versions.find(std::string(app)); it != settings.versions.end()) {
+    current = w.settings.launcher_version;
+  } else if (const auto it = w.settings.versions.find(std::string(app)); it != w.settings.versions.end()) {
     current = it->second;
   }
-  const auto listed = listed_latest(record);
+  const auto listed = listed_latest(w, record);
   std::string closed;
   if (const auto* pinned = current.pinned()) {
     closed = pinned->version;
@@ -122,8 +105,9 @@ void LauncherUi::version_combo(gui::Ui& ui, std::string_view app, const TovrinAp
   } else {
     closed = t("Latest release");
   }
-  const auto list_it = versions.find(app);
-  const std::expected<std::vector<Release>, std::string>* list = list_it == versions.end() ? nullptr : &list_it->second;
+  const auto list_it = w.versions.find(app);
+  const std::expected<std::vector<Release>, std::string>* list =
+      list_it == w.versions.end() ? nullptr : &list_it->second;
 
   std::optional<VersionTrack> chosen;
   const auto shown = gui::ComboBox::from_id_salt("version-combo:" + std::string(app))
@@ -136,10 +120,10 @@ void LauncherUi::version_combo(gui::Ui& ui, std::string_view app, const TovrinAp
                              chosen = Stable{};
                            }
                            if (nightly_line) {
-                             const bool any = list != nullptr && *list &&
-                                              std::ranges::any_of(**list, [&](const Release& r) {
-                                                return release::is_nightly(r) && has_version_download(os, arch, record, r);
-                                              });
+                             const bool any =
+                                 list != nullptr && *list && std::ranges::any_of(**list, [&](const Release& r) {
+                                   return release::is_nightly(r) && has_version_download(w.os, w.arch, record, r);
+                                 });
                              if (any) {
                                if (picker_entry(pop, t("Nightly"), {}, current.is_nightly()).clicked()) chosen = Nightly{};
                              } else {
@@ -166,56 +150,58 @@ void LauncherUi::version_combo(gui::Ui& ui, std::string_view app, const TovrinAp
                                                             t("No release published yet"));
                              return;
                            }
-                           const auto package = version_package(app);
+                           const auto package = version_package(w, app);
                            for (const Release& r : **list) {
                              if (!nightly_line && picker_is_nightly_build(r)) continue;
-                             if (!has_version_download(os, arch, record, r)) continue;
-                             if (auto choice = version_row(pop, r, listed, current, package)) chosen = std::move(choice);
+                             if (!has_version_download(w.os, w.arch, record, r)) continue;
+                             if (auto choice = version_row(pop, w, r, listed, current, package))
+                               chosen = std::move(choice);
                            }
                          });
   settings_dialog::combo_node(ui, shown.response, closed, label);
 
   if (!chosen) return;
   if (own) {
-    settings.launcher_version = std::move(*chosen);
+    w.settings.launcher_version = std::move(*chosen);
   } else if (chosen->is_stable()) {
-    settings.versions.erase(std::string(app));
+    w.settings.versions.erase(std::string(app));
   } else {
-    settings.versions.insert_or_assign(std::string(app), std::move(*chosen));
+    w.settings.versions.insert_or_assign(std::string(app), std::move(*chosen));
   }
-  configure();
-  actions.push_back({UiAction::CheckNow{}});
+  w.configure();
+  w.actions.push_back({app::UiAction::CheckNow{}});
 }
 
-LauncherUi::VersionPackage LauncherUi::version_package(std::string_view app) const {
+VersionPackage version_package(const app::WindowState& w, std::string_view app) {
   VersionPackage out;
-  if (!os || !arch) return out;
-  if (app == LAUNCHER_ID) {
-    out.names = {LAUNCHER_ID};
-    if (const auto own = backend->launcher_kind()) {
+  if (!w.os || !w.arch) return out;
+  if (app == app::LAUNCHER_ID) {
+    out.names = {app::LAUNCHER_ID};
+    if (const auto own = w.backend->launcher_kind()) {
       out.kinds = {*own};
-    } else if (!(*os == Os::Linux && installs())) {
-      const auto kinds = install_target::launcher_kinds(*os);
+    } else if (!(*w.os == app::Os::Linux && w.installs())) {
+      const auto kinds = install_target::launcher_kinds(*w.os);
       out.kinds.assign(kinds.begin(), kinds.end());
     }
     return out;
   }
-  const model::AppEntry* e = entry(app);
+  const model::AppEntry* e = w.entry(app);
   if (e == nullptr) return out;
   out.names.push_back(e->app->id);
   out.names.insert(out.names.end(), e->app->former_ids.begin(), e->app->former_ids.end());
-  const auto from_copy = e->installed ? install_target::installed_kind(e->installed->origin, *os, *e->app) : std::nullopt;
+  const auto from_copy =
+      e->installed ? install_target::installed_kind(e->installed->origin, *w.os, *e->app) : std::nullopt;
   if (from_copy) {
     out.kinds = {*from_copy};
   } else {
-    out.kinds = install_target::fresh_kinds(e->app->mac_team, *os, settings.preferred_kinds);
+    out.kinds = install_target::fresh_kinds(e->app->mac_team, *w.os, w.settings.preferred_kinds);
   }
   return out;
 }
 
-std::optional<VersionTrack> LauncherUi::version_row(gui::Ui& ui, const Release& r,
-                                                    const std::optional<std::string>& listed,
-                                                    const VersionTrack& current, const VersionPackage& package) {
+std::optional<VersionTrack> version_row(gui::Ui& ui, const app::WindowState& w, const Release& r,
+                                        const std::optional<std::string>& listed, const VersionTrack& current,
+                                        const VersionPackage& package) {
   const bool latest = listed && r.tag == *listed;
   const auto* pinned = current.pinned();
   const bool pinned_here = pinned != nullptr && pinned->version == r.tag;
@@ -225,8 +211,8 @@ std::optional<VersionTrack> LauncherUi::version_row(gui::Ui& ui, const Release& 
 
   std::string secondary;
   if (r.published_at) secondary = views::date_text(*r.published_at);
-  if (os && arch && !package.kinds.empty()) {
-    const auto picked = palevo_launcher_core::platform::pick_asset(r, package.names, *os, *arch, package.kinds);
+  if (w.os && w.arch && !package.kinds.empty()) {
+    const auto picked = palevo_launcher_core::platform::pick_asset(r, package.names, *w.os, *w.arch, package.kinds);
     if (picked && picked->asset->size != 0) {
       if (!secondary.empty()) secondary += " · ";
       secondary += views::size_text(picked->asset->size);
@@ -237,8 +223,8 @@ std::optional<VersionTrack> LauncherUi::version_row(gui::Ui& ui, const Release& 
   return VersionTrack{Pinned{r.tag}};
 }
 
-void LauncherUi::version_lock(gui::Ui& ui, std::string_view app) {
-  const auto pinned = pinned_version(app);
+void version_lock(gui::Ui& ui, app::WindowState& w, std::string_view app) {
+  const auto pinned = pinned_version(w, app);
   if (!pinned) return;
   const std::string tip = translate::fmt(translate::t("Version pinned to {version}. Click to unlock."), {{"version", *pinned}});
   auto [rect, response] = ui.allocate_exact_size({LOCK_SIDE, LOCK_SIDE}, gui::Sense::click());
@@ -250,7 +236,7 @@ void LauncherUi::version_lock(gui::Ui& ui, std::string_view app) {
   widgets::support::report_button(response, tip);
   widgets::support::tooltip(response, tip);
   response.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (response.clicked()) dialog = Dialog{Dialog::UnlockVersion{std::string(app), std::string(*pinned)}};
+  if (response.clicked()) w.dialog = app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}};
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::versions

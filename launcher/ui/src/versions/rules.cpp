@@ -1,6 +1,6 @@
-// Version rules of the apps page: which release an app installs, whether it lags behind or can't
-// reach the newest release, why a version is refused over the installed copy, whether a release
-// has a checked download here, and what a fresh install would take.
+// Version rules: which release an app installs, whether it lags behind or can't reach the newest
+// release, why a version is refused over the installed copy, whether a release has a checked
+// download here, and what a fresh install would take.
 
 #include <algorithm>
 #include <string>
@@ -8,11 +8,11 @@
 #include <palevo_launcher_core/rollback.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
+#include "versions/rules.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::versions {
 
 namespace {
 
@@ -21,20 +21,20 @@ namespace version = palevo_launcher_core::version;
 
 }  // namespace
 
-std::optional<std::string_view> LauncherUi::pinned_version(std::string_view app) const {
+std::optional<std::string_view> pinned_version(const app::WindowState& w, std::string_view app) {
   const VersionTrack* track = nullptr;
-  if (app == LAUNCHER_ID) {
-    track = &settings.launcher_version;
-  } else if (const auto it = settings.versions.find(std::string(app)); it != settings.versions.end()) {
+  if (app == app::LAUNCHER_ID) {
+    track = &w.settings.launcher_version;
+  } else if (const auto it = w.settings.versions.find(std::string(app)); it != w.settings.versions.end()) {
     track = &it->second;
   }
   if (track == nullptr || track->pinned() == nullptr) return std::nullopt;
   return std::string_view(track->pinned()->version);
 }
 
-std::optional<std::string> LauncherUi::chosen_tag(const model::AppEntry& entry) const {
-  const auto it = settings.versions.find(std::string(entry.app->id));
-  if (it != settings.versions.end()) {
+std::optional<std::string> chosen_tag(const app::WindowState& w, const model::AppEntry& entry) {
+  const auto it = w.settings.versions.find(std::string(entry.app->id));
+  if (it != w.settings.versions.end()) {
     if (const auto* pinned = it->second.pinned()) return pinned->version;
     if (it->second.is_nightly()) {
       const Release* latest = entry.latest_release();
@@ -44,22 +44,22 @@ std::optional<std::string> LauncherUi::chosen_tag(const model::AppEntry& entry) 
   }
   const Release* latest = entry.latest_release();
   if (latest == nullptr || latest->prerelease) return std::nullopt;
-  if (auto listed = listed_latest(*entry.app)) return listed;
+  if (auto listed = listed_latest(w, *entry.app)) return listed;
   return latest->tag;
 }
 
-std::optional<std::string> LauncherUi::listed_latest(const TovrinApp& app) const {
-  const auto it = versions.find(app.id);
-  if (it == versions.end() || !it->second) return std::nullopt;
+std::optional<std::string> listed_latest(const app::WindowState& w, const TovrinApp& app) {
+  const auto it = w.versions.find(app.id);
+  if (it == w.versions.end() || !it->second) return std::nullopt;
   // Build metadata takes part: of two equal precedences the later build wins.
   const auto chosen =
       palevo_launcher_core::release::choose_version_with_policy(*it->second, palevo_launcher_core::protocol::Stable{}, false);
-  if (!chosen || !has_version_download(os, arch, app, *chosen)) return std::nullopt;
+  if (!chosen || !has_version_download(w.os, w.arch, app, *chosen)) return std::nullopt;
   return chosen->tag;
 }
 
-bool LauncherUi::has_version_download(std::optional<Os> os, std::optional<Arch> arch, const TovrinApp& app,
-                                      const Release& release) {
+bool has_version_download(std::optional<Os> os, std::optional<Arch> arch, const TovrinApp& app,
+                          const Release& release) {
   if (!os || !arch) return false;
   const install_target::AssetNames names(app);
   // A disk image counts here even without a signing team: the picker lists what is published.
@@ -72,9 +72,9 @@ bool LauncherUi::has_version_download(std::optional<Os> os, std::optional<Arch> 
   });
 }
 
-std::optional<std::string> LauncherUi::out_of_reach(const model::AppEntry& entry) const {
-  const auto track = settings.versions.find(std::string(entry.app->id));
-  if (track != settings.versions.end() && !track->second.is_stable()) return std::nullopt;
+std::optional<std::string> out_of_reach(const app::WindowState& w, const model::AppEntry& entry) {
+  const auto track = w.settings.versions.find(std::string(entry.app->id));
+  if (track != w.settings.versions.end() && !track->second.is_stable()) return std::nullopt;
   const Release* latest = entry.latest_release();
   if (!entry.installed || entry.installed->updates_held || latest == nullptr || !latest->version ||
       !entry.installed->version) {
@@ -82,15 +82,15 @@ std::optional<std::string> LauncherUi::out_of_reach(const model::AppEntry& entry
   }
   // Precedence alone: a rebuild of the installed version is no newer release.
   if (version::compare_precedence(*latest->version, *entry.installed->version) <= 0) return std::nullopt;
-  const bool reachable = entry.downloadable ? *entry.downloadable : entry.has_download(os, arch);
+  const bool reachable = entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
   if (reachable) return std::nullopt;
   return latest->version_label();
 }
 
-std::optional<std::string> LauncherUi::behind_latest(const model::AppEntry& entry) const {
-  const auto track = settings.versions.find(std::string(entry.app->id));
-  const auto list = versions.find(entry.app->id);
-  if (track != settings.versions.end() && track->second.pinned() != nullptr && list != versions.end() &&
+std::optional<std::string> behind_latest(const app::WindowState& w, const model::AppEntry& entry) {
+  const auto track = w.settings.versions.find(std::string(entry.app->id));
+  const auto list = w.versions.find(entry.app->id);
+  if (track != w.settings.versions.end() && track->second.pinned() != nullptr && list != w.versions.end() &&
       list->second && entry.installed && entry.installed->version) {
     const auto newest = palevo_launcher_core::release::choose_version_with_policy(
         *list->second, palevo_launcher_core::protocol::Stable{}, false);
@@ -98,14 +98,15 @@ std::optional<std::string> LauncherUi::behind_latest(const model::AppEntry& entr
       return newest->version_label();
     }
   }
-  return out_of_reach(entry);
+  return out_of_reach(w, entry);
 }
 
-std::optional<std::string> LauncherUi::version_refusal(const model::AppEntry& entry, std::string_view wanted) const {
+std::optional<std::string> version_refusal(const app::WindowState& w, const model::AppEntry& entry,
+                                           std::string_view wanted) {
   if (!entry.installed) return std::nullopt;
   const Release* latest = entry.latest_release();
   if (latest != nullptr && latest->tag == wanted) {
-    const bool here = entry.downloadable ? *entry.downloadable : entry.has_download(os, arch);
+    const bool here = entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
     if (!here) {
       return translate::fmt(translate::t("Palevo Launcher can't install version {version} over this copy."),
                             {{"version", wanted}});
@@ -124,8 +125,8 @@ std::optional<std::string> LauncherUi::version_refusal(const model::AppEntry& en
     return std::nullopt;
   }
   if (format == nullptr || !format->restore_point) return std::nullopt;
-  const auto list = versions.find(entry.app->id);
-  if (list == versions.end() || !list->second) return std::nullopt;
+  const auto list = w.versions.find(entry.app->id);
+  if (list == w.versions.end() || !list->second) return std::nullopt;
   const auto target = std::ranges::find(*list->second, wanted, &Release::tag);
   if (target == list->second->end() || !target->version || !version::is_newer(*installed.version, *target->version)) {
     return std::nullopt;
@@ -134,27 +135,27 @@ std::optional<std::string> LauncherUi::version_refusal(const model::AppEntry& en
   return no_way_back(entry.app->name, installed.version->to_string());
 }
 
-std::optional<std::pair<PackageKind, std::optional<Arch>>> LauncherUi::fresh_package(
-    const model::AppEntry& entry) const {
-  if (!os) return std::nullopt;
-  const auto kinds = install_target::fresh_kinds(entry.app->mac_team, *os, settings.preferred_kinds);
+std::optional<std::pair<PackageKind, std::optional<Arch>>> fresh_package(const app::WindowState& w,
+                                                                         const model::AppEntry& entry) {
+  if (!w.os) return std::nullopt;
+  const auto kinds = install_target::fresh_kinds(entry.app->mac_team, *w.os, w.settings.preferred_kinds);
   const Release* latest = entry.latest_release();
   if (latest == nullptr) {
     if (kinds.empty()) return std::nullopt;
     return std::pair{kinds.front(), std::optional<Arch>{}};
   }
-  if (!arch) return std::nullopt;
+  if (!w.arch) return std::nullopt;
   const install_target::AssetNames names(*entry.app);
-  const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *os, *arch, kinds);
+  const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch, kinds);
   if (!picked) return std::nullopt;
   const auto parsed = palevo_launcher_core::platform::parse_asset_name(picked->asset->name, names.names());
   return std::pair{picked->kind, parsed ? parsed->arch() : std::nullopt};
 }
 
-std::string LauncherUi::no_way_back(std::string_view app, std::string_view version) {
+std::string no_way_back(std::string_view app, std::string_view version) {
   return translate::fmt(
       translate::t("{app} {version} isn't published any more, so it couldn't be put back if going back fails."),
       {{"app", app}, {"version", version}});
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::versions

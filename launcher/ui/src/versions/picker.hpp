@@ -1,0 +1,44 @@
+#pragma once
+// The version picker (which line of versions an app follows, from "Latest release" through every
+// published version usable here) and the lock beside a pinned app's version.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gui/id.hpp>
+
+#include "palevo_launcher_ui/window_state.hpp"
+
+namespace gui {
+class Ui;
+}
+
+namespace palevo_launcher_ui::versions {
+
+using app::PackageKind;
+using app::Release;
+using app::TovrinApp;
+using app::VersionTrack;
+
+// The picker of `app` (the launcher's own for its id); a choice is stored as its track, sent to the
+// back end and checked at once. `label`: the caption widget that names the box for assistive
+// technology.
+void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const TovrinApp& record, gui::Id label,
+                   float width);
+// The lock of a pinned app, which asks to unlock it; nothing for an app that follows a line.
+void version_lock(gui::Ui& ui, app::WindowState& w, std::string_view app);
+
+// The names and kinds a release row's size is looked for under.
+struct VersionPackage {
+  std::vector<std::string_view> names;
+  std::vector<PackageKind> kinds;
+};
+VersionPackage version_package(const app::WindowState& w, std::string_view app);
+// One release row of the open picker; the track it sets when chosen.
+std::optional<VersionTrack> version_row(gui::Ui& ui, const app::WindowState& w, const Release& release,
+                                        const std::optional<std::string>& listed, const VersionTrack& current,
+                                        const VersionPackage& package);
+
+}  // namespace palevo_launcher_ui::versions

@@ -1,0 +1,55 @@
+// Download sizes: what an app's newest release weighs per package kind, and the sizes as one text.
+
+#include <algorithm>
+#include <string>
+
+#include <gui/response.hpp>
+#include <gui/widgets.hpp>
+
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/install_target.hpp"
+#include "palevo_launcher_ui/views.hpp"
+#include "versions/sizes.hpp"
+
+namespace palevo_launcher_ui::versions {
+
+using app::PackageKind;
+using app::Release;
+
+SizeList download_sizes(const app::WindowState& w, const model::AppEntry& entry) {
+  SizeList out;
+  if (w.installs()) {
+    if (const auto size = w.backend->download_size(entry.app->id)) out.push_back(*size);
+    return out;
+  }
+  const Release* latest = entry.latest_release();
+  if (!w.os || !w.arch || latest == nullptr) return out;
+  const install_target::AssetNames names(*entry.app);
+  for (const PackageKind kind : install_target::asset_kinds(*w.os)) {
+    const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch, {&kind, 1});
+    if (picked) out.emplace_back(kind, picked->asset->size);
+  }
+  return out;
+}
+
+std::string sizes_text(const SizeList& sizes) {
+  std::string out;
+  for (const auto& [kind, bytes] : sizes) {
+    if (bytes == 0) continue;
+    if (!out.empty()) out += '\n';
+    out += views::kind_label(kind);
+    out += " · ";
+    out += views::size_text(bytes);
+  }
+  return out;
+}
+
+const gui::Response& size_hint(const app::WindowState& w, const gui::Response& response, const model::AppEntry& entry) {
+  // Only while the pointer is over it: the back end is asked once a frame at most.
+  if (!response.contains_pointer()) return response;
+  std::string text = sizes_text(download_sizes(w, entry));
+  if (!text.empty()) gui::on_hover_text(response, std::move(text));
+  return response;
+}
+
+}  // namespace palevo_launcher_ui::versions
