@@ -14,12 +14,14 @@
 
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"
+#include "app_actions/primary.hpp"
 #include "versions/picker.hpp"
 
 namespace {
 
 namespace core = palevo_launcher_core;
 namespace versions = palevo_launcher_ui::versions;
+namespace app_actions = palevo_launcher_ui::app_actions;
 using palevo_launcher_ui::app::LauncherUi;
 
 constexpr std::size_t APPS = 200;
@@ -76,7 +78,8 @@ void actions_frame(benchmark::State& state, bool picker) {
         if (picker) {
           versions::version_combo(ui, *window, e.app->id, *e.app, caption, 200);
         } else {
-          window->primary_button(ui, e, e.app->id, status, 260, palevo_launcher_ui::views::ActionsPlace::TableRow);
+          app_actions::primary_button(ui, *window, e, e.app->id, status, 260,
+                                      palevo_launcher_ui::views::ActionsPlace::TableRow);
         }
       }
     });

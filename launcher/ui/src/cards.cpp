@@ -20,6 +20,9 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/details.hpp>
 
+#include "app_actions/pins.hpp"
+#include "app_actions/primary.hpp"
+#include "app_actions/strip.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
@@ -166,7 +169,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   const gui::Context& ctx = ui.ctx();
   const gui::Rect clip = ui.clip_rect();
 
-  pin_drop_target(ctx, app, rect, clip, false);
+  app_actions::pin_drop_target(ctx, *this, app, rect, clip, false);
 
   const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
   bool over = pointer && rect.contains(*pointer) && clip.contains(*pointer);
@@ -353,7 +356,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   }
 
   if (!e.job && !e.paused) {
-    const views::Primary primary = primary_action(e, status);
+    const views::Primary primary = app_actions::primary_action(*this, e, status);
     const bool fetches = std::holds_alternative<views::Primary::Install>(primary.value) ||
                          std::holds_alternative<views::Primary::Update>(primary.value) ||
                          std::holds_alternative<views::Primary::Download>(primary.value);
@@ -379,7 +382,9 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   }
 
   body.with_layout(gui::Layout::bottom_up(gui::Align::Min), [&](gui::Ui& up) {
-    up.horizontal([&](gui::Ui& strip) { actions_in(strip, e, status, views::ActionsPlace::Card, body_width); });
+    up.horizontal([&](gui::Ui& strip) {
+      app_actions::actions_in(strip, *this, e, status, views::ActionsPlace::Card, body_width);
+    });
   });
 }
 

@@ -20,6 +20,7 @@
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_core/platform.hpp>
 
+#include "app_actions/strip.hpp"
 #include "dialog_kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/details.hpp"
@@ -406,8 +407,8 @@ void LauncherUi::hero_identity(gui::Ui& ui, const HeroContext& hero, float width
       row.right_to_left([&](gui::Ui& rest) {
         rest.allocate_ui_with_layout({HERO_ACTIONS, 34.0F}, gui::Layout::left_to_right(gui::Align::Center),
                                      [&](gui::Ui& strip) {
-                                       actions_in(strip, hero.entry, hero.status, views::ActionsPlace::Details,
-                                                  HERO_ACTIONS);
+                                       app_actions::actions_in(strip, *this, hero.entry, hero.status,
+                                                               views::ActionsPlace::Details, HERO_ACTIONS);
                                      });
       });
     }
@@ -428,7 +429,9 @@ void LauncherUi::details_hero(gui::Ui& ui, const HeroContext& hero) {
   hero_identity(ui, hero, w);
   ui.add_space(14);
   if (!hero.wide) {
-    ui.horizontal([&](gui::Ui& row) { actions_in(row, hero.entry, hero.status, views::ActionsPlace::Details, w); });
+    ui.horizontal([&](gui::Ui& row) {
+      app_actions::actions_in(row, *this, hero.entry, hero.status, views::ActionsPlace::Details, w);
+    });
   }
   const std::vector<details::Link> links = details::hero_links(*hero.entry.app);
   details::link_buttons(ui, links);

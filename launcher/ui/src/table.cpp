@@ -14,6 +14,9 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/details.hpp>
 
+#include "app_actions/pins.hpp"
+#include "app_actions/primary.hpp"
+#include "app_actions/strip.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
@@ -90,7 +93,7 @@ AppStatus LauncherUi::table_status(const model::AppEntry& entry) const { return 
 
 float LauncherUi::table_row_height(const gui::Context& ctx, const model::AppEntry& entry, AppStatus status) const {
   if (entry.job || (entry.paused && installs())) return TABLE_ROW_HEIGHT;
-  const views::Primary primary = primary_action(entry, status);
+  const views::Primary primary = app_actions::primary_action(*this, entry, status);
   const auto labels = views::UpdateLabels::of(primary);
   if (!labels) return TABLE_ROW_HEIGHT;
   const auto open = views::open_labels(entry, status);
@@ -312,8 +315,9 @@ void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
   cells.col([&](gui::Ui& c) {
     const gui::Rect cell = c.max_rect();
     if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
-    pin_drop_target(c.ctx(), app, gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
-                    row.frame.clip, true);
+    app_actions::pin_drop_target(c.ctx(), *this, app,
+                                 gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}}, row.frame.clip,
+                                 true);
     table_open_target(c, row);
     const bool installed = table_installed(table_status(e));
     if (auto image = icons::app_image(c.ctx(), app, installed)) c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
@@ -344,7 +348,7 @@ void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
     } else {
       c.add_space(table_round(row.frame.pin_gap));
     }
-    actions_in(c, e, row.status, views::ActionsPlace::TableRow, width);
+    app_actions::actions_in(c, *this, e, row.status, views::ActionsPlace::TableRow, width);
   });
 }
 

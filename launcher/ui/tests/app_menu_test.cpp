@@ -12,6 +12,7 @@
 #include <gui/containers.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "app_actions/menu.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
@@ -22,6 +23,7 @@ namespace {
 
 namespace core = palevo_launcher_core;
 namespace cmd = core::protocol::commands;
+namespace app_actions = palevo_launcher_ui::app_actions;
 using launcher_ui_support::latest_of;
 using launcher_ui_support::mac_dmg;
 using launcher_ui_support::release_of;
@@ -64,7 +66,7 @@ struct Menu {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& entry = *w.ui.entry(app);
-        w.ui.menu(row, entry, entry.status(w.ui.os, w.ui.arch, w.ui.installs()), links, reorder);
+        app_actions::menu(row, w.ui, entry, entry.status(w.ui.os, w.ui.arch, w.ui.installs()), links, reorder);
       });
     }));
     return seen;

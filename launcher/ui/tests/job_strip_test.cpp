@@ -12,6 +12,7 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/views.hpp>
 
+#include "app_actions/strip.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
@@ -23,13 +24,14 @@ namespace {
 namespace core = palevo_launcher_core;
 namespace cmd = core::protocol::commands;
 namespace views = palevo_launcher_ui::views;
+namespace app_actions = palevo_launcher_ui::app_actions;
 using core::protocol::JobPhase;
 using launcher_ui_support::Seen;
 using palevo_launcher_ui::app::Dialog;
 using palevo_launcher_ui::model::AppEntry;
 using palevo_launcher_ui::model::Paused;
 using views::ActionsPlace;
-using Buttons = views::JobBar::Buttons;
+using Buttons = app_actions::JobBar::Buttons;
 
 constexpr std::uint64_t GIB_1_2 = 1'288'490'189;     // 1.2 GB
 constexpr std::uint64_t GIB_1_2_45 = 579'820'585;    // 45% of it, 553 MB
@@ -66,7 +68,7 @@ TEST(JobStrip, TheBarSaysWhatTheJobDoesInTheRoomItHas) {
       {{JobPhase::Removing{}}, 244, "Removing…", std::nullopt, false, Buttons::None, ""},
   };
   for (const BarCase& c : cases) {
-    const views::JobBar bar = views::job_bar(c.phase, c.width);
+    const app_actions::JobBar bar = app_actions::job_bar(c.phase, c.width);
     SCOPED_TRACE(c.text);
     EXPECT_EQ(bar.text, c.text);
     ASSERT_EQ(bar.fraction.has_value(), c.fraction.has_value());
@@ -84,7 +86,7 @@ TEST(JobStrip, ControlWidthsFollowTheHandleAndTheToggle) {
     float width;
     bool handle;
     bool toggle;
-    views::StripWidths expected;
+    app_actions::StripWidths expected;
   };
   const std::vector<Case> cases{
       {320, false, true, {320, 236, 232, 194}},
@@ -94,24 +96,24 @@ TEST(JobStrip, ControlWidthsFollowTheHandleAndTheToggle) {
       {100, false, true, {100, 120, 100, 90}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(views::strip_widths(c.width, 8, c.handle, c.toggle), c.expected) << c.width << c.handle << c.toggle;
+    EXPECT_EQ(app_actions::strip_widths(c.width, 8, c.handle, c.toggle), c.expected) << c.width << c.handle << c.toggle;
   }
   // The table's actions cell: button, pin toggle and menu end exactly at the cell's width.
   const float cell = 8 + 34 + 204;
-  const views::StripWidths table = views::strip_widths(cell, 8, false, true);
+  const app_actions::StripWidths table = app_actions::strip_widths(cell, 8, false, true);
   EXPECT_FLOAT_EQ(table.primary + 2 * (8 + 34), cell);
 }
 
 TEST(JobStrip, ThePausedDownloadsLabelsGrowWithTheButton) {
   const Paused half{524'288, 1'048'576};
   const Paused unknown{524'288, 0};
-  EXPECT_EQ(views::resume_label(half, 149), "Resume");
-  EXPECT_EQ(views::resume_label(half, 150), "Resume · 50%");
-  EXPECT_EQ(views::resume_label(half, 219), "Resume · 50%");
-  EXPECT_EQ(views::resume_label(half, 220), "Resume download · 50%");
-  EXPECT_EQ(views::resume_label(unknown, 220), "Resume download");
-  EXPECT_EQ(views::resume_hover(half), "512 KB of 1 MB downloaded");
-  EXPECT_EQ(views::resume_hover(unknown), "512 KB downloaded");
+  EXPECT_EQ(app_actions::resume_label(half, 149), "Resume");
+  EXPECT_EQ(app_actions::resume_label(half, 150), "Resume · 50%");
+  EXPECT_EQ(app_actions::resume_label(half, 219), "Resume · 50%");
+  EXPECT_EQ(app_actions::resume_label(half, 220), "Resume download · 50%");
+  EXPECT_EQ(app_actions::resume_label(unknown, 220), "Resume download");
+  EXPECT_EQ(app_actions::resume_hover(half), "512 KB of 1 MB downloaded");
+  EXPECT_EQ(app_actions::resume_hover(unknown), "512 KB downloaded");
 }
 
 // Lumetto's strip in a card 320 points wide.
@@ -137,7 +139,7 @@ struct Strip {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& e = lum();
-        w.ui.actions_in(row, e, e.status(w.ui.os, w.ui.arch, w.ui.installs()), place, width);
+        app_actions::actions_in(row, w.ui, e, e.status(w.ui.os, w.ui.arch, w.ui.installs()), place, width);
       });
     }));
     return seen;

@@ -77,6 +77,7 @@
 #include <gui/containers.hpp>
 #include <gui/text.hpp>
 
+#include "app_actions/primary.hpp"
 #include "app_fixture.hpp"
 #include "versions/picker.hpp"
 #include "window/rooms.hpp"
@@ -96,6 +97,7 @@ namespace {
 namespace core = palevo_launcher_core;
 namespace cmd = core::protocol::commands;
 namespace versions = palevo_launcher_ui::versions;
+namespace app_actions = palevo_launcher_ui::app_actions;
 using nlohmann::json;
 
 constexpr float STRIP_WIDTH = 320.0F;
@@ -434,7 +436,8 @@ class Harness final : public gui_sdl::App {
           versions::version_lock(name, *window_, e.app->id);
         });
         const auto status = e.status(window_->os, window_->arch, window_->installs());
-        window_->primary_button(row, e, e.app->id, status, STRIP_WIDTH, palevo_launcher_ui::views::ActionsPlace::Card);
+        app_actions::primary_button(row, *window_, e, e.app->id, status, STRIP_WIDTH,
+                                    palevo_launcher_ui::views::ActionsPlace::Card);
       });
       ui.add_space(10);
     }

@@ -10,6 +10,7 @@
 
 #include <palevo_launcher_ui/app.hpp>
 
+#include "app_actions/primary.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 
@@ -20,6 +21,7 @@ using palevo_launcher_core::status::Origin;
 namespace {
 
 namespace core = palevo_launcher_core;
+namespace app_actions = palevo_launcher_ui::app_actions;
 using core::platform::Arch;
 using core::platform::Os;
 using core::protocol::LatestRelease;
@@ -225,7 +227,7 @@ TEST(PrimaryAction, Matrix) {
     e.detected = true;
     row.setup(w, e);
     const auto status = e.status(w.ui.os, w.ui.arch, w.ui.installs());
-    EXPECT_EQ(w.ui.primary_action(e, status), row.expected) << row.name;
+    EXPECT_EQ(app_actions::primary_action(w.ui, e, status), row.expected) << row.name;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <gui/output.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "app_actions/primary.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace core = palevo_launcher_core;
 namespace cmd = core::protocol::commands;
+namespace app_actions = palevo_launcher_ui::app_actions;
 using core::protocol::LatestRelease;
 using core::protocol::Pinned;
 using launcher_ui_support::latest_of;
@@ -73,7 +75,8 @@ struct Strip {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& e = lum();
-        w.ui.primary_button(row, e, "lumetto", e.status(w.ui.os, w.ui.arch, w.ui.installs()), width, place);
+        app_actions::primary_button(row, w.ui, e, "lumetto", e.status(w.ui.os, w.ui.arch, w.ui.installs()), width,
+                                    place);
       });
     });
     if (const auto& tree = d.out.platform_output.accessibility_update) {

@@ -120,10 +120,6 @@ class LauncherUi : public WindowState {
   // For a window without a system title bar: its border and the resize bands along its edges.
   void frame_edges(const gui::Context& ctx, const theme::Palette& p);
 
-  // ---- the apps page's list ----
-  void pin_toggle_button(gui::Ui& ui, const TovrinApp& app);
-  void pin_drop_target(const gui::Context& ctx, std::string_view target, gui::Rect rect, gui::Rect clip, bool vertical);
-
   // ---- user actions ----
   // Carries out the actions of this pass; an action recorded again by a repeated pass of the same
   // frame is carried out once.
@@ -179,12 +175,6 @@ class LauncherUi : public WindowState {
   void settings_fonts(gui::Ui& ui);
   void draw_client_row(gui::Ui& ui, const McpClientState& client, const theme::Palette& p, bool gateway_found);
 
-  // ---- the primary action and its button (primary.cpp) ----
-  views::Primary primary_action(const model::AppEntry& entry, model::AppStatus status) const;
-  // `width`: the least width of a single button and the room for a split one.
-  void primary_button(gui::Ui& ui, const model::AppEntry& entry, std::string_view app, model::AppStatus status,
-                      float width, views::ActionsPlace place);
-
   // ---- the developer-builds page and its cards (nightly_page.cpp, nightly_cards.cpp) ----
   void nightly_page(gui::Ui& ui);
   // The heading block, beside the page actions when both fit, else above them.
@@ -205,25 +195,6 @@ class LauncherUi : public WindowState {
   void nightly_check_details_popup(const gui::Context& ctx, const gui::Response* trigger);
   // The popup's contents: notices, the channel's failure and each app with a problem.
   void nightly_check_details(gui::Ui& ui, float width, float max_height);
-
-  // ---- per-app menu (menu.cpp) ----
-  // The "…" button and, while it is open, its menu. `links`: the web links; `reorder`: "Move up"
-  // and "Move down" for a pinned app.
-  void menu(gui::Ui& ui, const model::AppEntry& entry, model::AppStatus status, bool links, bool reorder);
-  struct MenuDownload {
-    std::string label;  // "Debian package (.deb) · 1 MB"
-    std::string url;
-    bool operator==(const MenuDownload&) const = default;
-  };
-  // The release's files for this system, kind by kind, when the back end doesn't install.
-  std::vector<MenuDownload> menu_downloads(const model::AppEntry& entry) const;
-  void menu_pin(gui::Ui& ui, std::string_view app, bool reorder);
-
-  // ---- the action strip (actions_strip.cpp) ----
-  // The drag handle of a pinned app, the job's bar and buttons, the paused download's, or the
-  // primary button; then the pin toggle and the menu. `ui` lays out left to right.
-  void actions_in(gui::Ui& ui, const model::AppEntry& entry, model::AppStatus status, views::ActionsPlace place,
-                  float width);
 
   // ---- the table view (table.cpp) ----
   // What the page hands the table for one frame.

@@ -9,22 +9,24 @@
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "app_actions/pins.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::app_actions {
 
 namespace {
+
+using app::TovrinApp;
 
 constexpr float PIN_SIDE = 34.0F;
 
 }  // namespace
 
-void LauncherUi::pin_toggle_button(gui::Ui& ui, const TovrinApp& app) {
-  const bool pinned = std::ranges::find(settings.pinned, app.id) != settings.pinned.end();
+void pin_toggle_button(gui::Ui& ui, app::WindowState& w, const TovrinApp& app) {
+  const bool pinned = std::ranges::find(w.settings.pinned, app.id) != w.settings.pinned.end();
   const std::string_view label = i18n::translate::fmt_frame(
       i18n::translate::t(pinned ? "Unpin {name}" : "Pin {name} to top"), {{"name", app.name}});
   const auto [rect, r] = ui.allocate_exact_size({PIN_SIDE, PIN_SIDE}, gui::Sense::click());
@@ -44,24 +46,25 @@ void LauncherUi::pin_toggle_button(gui::Ui& ui, const TovrinApp& app) {
   r.on_hover_cursor(gui::CursorIcon::PointingHand);
   if (!r.clicked()) return;
   if (pinned) {
-    settings.unpin_app(app.id);
-    if (pin_drag && (pin_drag->app == app.id || std::ranges::find(settings.pinned, pin_drag->app) == settings.pinned.end()))
-      pin_drag.reset();
+    w.settings.unpin_app(app.id);
+    if (w.pin_drag &&
+        (w.pin_drag->app == app.id || std::ranges::find(w.settings.pinned, w.pin_drag->app) == w.settings.pinned.end()))
+      w.pin_drag.reset();
   } else {
-    settings.pin_app(app.id);
+    w.settings.pin_app(app.id);
   }
 }
 
-void LauncherUi::pin_drop_target(const gui::Context& ctx, std::string_view target, gui::Rect rect, gui::Rect clip,
-                                 bool vertical) {
-  if (!pin_drag || pin_drag->app == target) return;
-  const auto at = std::ranges::find(settings.pinned, target);
-  if (at == settings.pinned.end()) return;
+void pin_drop_target(const gui::Context& ctx, app::WindowState& w, std::string_view target, gui::Rect rect,
+                     gui::Rect clip, bool vertical) {
+  if (!w.pin_drag || w.pin_drag->app == target) return;
+  const auto at = std::ranges::find(w.settings.pinned, target);
+  if (at == w.settings.pinned.end()) return;
   const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
   if (!pointer || !rect.contains(*pointer) || !clip.contains(*pointer)) return;
-  const auto i = static_cast<std::size_t>(at - settings.pinned.begin());
+  const auto i = static_cast<std::size_t>(at - w.settings.pinned.begin());
   const bool before = vertical ? pointer->y < rect.center().y : pointer->x < rect.center().x;
-  settings.reorder_pinned_to(pin_drag->app, before ? i : i + 1);
+  w.settings.reorder_pinned_to(w.pin_drag->app, before ? i : i + 1);
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::app_actions

@@ -10,7 +10,7 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "app_actions/primary.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
@@ -18,9 +18,11 @@
 #include "versions/rules.hpp"
 #include "versions/sizes.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::app_actions {
 
 namespace {
+
+using app::Release;
 
 namespace translate = i18n::translate;
 using model::AppStatus;
@@ -63,17 +65,17 @@ std::pair<gui::Response, gui::Response> primary_split(gui::Ui& ui, const widgets
 
 }  // namespace
 
-Primary LauncherUi::primary_action(const model::AppEntry& entry, AppStatus status) const {
+Primary primary_action(const app::WindowState& w, const model::AppEntry& entry, AppStatus status) {
   const auto t = translate::t;
-  if (entry.is_nightly_only(os, arch, installs())) return {Primary::Note{t("Nightly only")}};
+  if (entry.is_nightly_only(w.os, w.arch, w.installs())) return {Primary::Note{t("Nightly only")}};
 
-  if (!installs()) {
+  if (!w.installs()) {
     const Release* latest = entry.latest_release();
     std::optional<palevo_launcher_core::platform::Picked> picked;
-    if (os && arch && latest != nullptr) {
+    if (w.os && w.arch && latest != nullptr) {
       const install_target::AssetNames names(*entry.app);
-      picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *os, *arch,
-                                                          install_target::asset_kinds(*os));
+      picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch,
+                                                          install_target::asset_kinds(*w.os));
     }
     if (status == AppStatus::Checking) return {Primary::Note{t("Checking…")}};
     if (status == AppStatus::ComingSoon) return {Primary::Note{t("Coming soon")}};
@@ -81,17 +83,17 @@ Primary LauncherUi::primary_action(const model::AppEntry& entry, AppStatus statu
     return {Primary::Note{t("Not available")}};
   }
 
-  if (const auto track = settings.versions.find(std::string(entry.app->id));
-      track != settings.versions.end() && track->second.pinned() != nullptr) {
+  if (const auto track = w.settings.versions.find(std::string(entry.app->id));
+      track != w.settings.versions.end() && track->second.pinned() != nullptr) {
     const std::string& tag = track->second.pinned()->version;
     const auto pinned = palevo_launcher_core::version::parse(tag);
     const auto& have = entry.installed ? entry.installed->version : std::nullopt;
     // Build metadata counts: a pin to another build of the installed version still differs.
     if (pinned != have) {
       const Release* latest = entry.latest_release();
-      const bool here = entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(os, arch);
-      const bool ready = latest != nullptr && latest->tag == tag && here &&
-                         !versions::version_refusal(*this, entry, tag) && primary_may_install(status);
+      const bool here = entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
+      const bool ready = latest != nullptr && latest->tag == tag && here && !versions::version_refusal(w, entry, tag) &&
+                         primary_may_install(status);
       return {Primary::PinnedVersion{tag, ready}};
     }
   }
@@ -120,17 +122,17 @@ Primary LauncherUi::primary_action(const model::AppEntry& entry, AppStatus statu
   return {Primary::Note{t("Checking…")}};
 }
 
-void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::string_view app, AppStatus status,
-                                float width, views::ActionsPlace place) {
+void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, std::string_view app,
+                    AppStatus status, float width, views::ActionsPlace place) {
   const auto t = translate::t;
-  const Primary primary = primary_action(entry, status);
+  const Primary primary = primary_action(w, entry, status);
   std::visit(
       [&](const auto& action) {
         using A = std::decay_t<decltype(action)>;
         if constexpr (std::is_same_v<A, Primary::Install>) {
           const auto r = primary_single(ui, t("Install"), t("Install"), width, ButtonTone::Solid, true);
-          versions::size_hint(*this, r, entry);
-          if (r.clicked()) install_app(app);
+          versions::size_hint(w, r, entry);
+          if (r.clicked()) w.install_app(app);
         } else if constexpr (std::is_same_v<A, Primary::Update> || std::is_same_v<A, Primary::Retry>) {
           const auto labels = *views::UpdateLabels::of(primary);
           const auto open = views::open_labels(entry, status);
@@ -141,24 +143,24 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
                                                           {labels.label, ButtonTone::Solid, true}, layout);
             primary_hover(open_r, open->hover);
             if (labels.hint) primary_hover(update_r, *labels.hint);
-            versions::size_hint(*this, update_r, entry);
-            if (open_r.clicked()) launch_app(app);
-            if (update_r.clicked()) install_app(app);
+            versions::size_hint(w, update_r, entry);
+            if (open_r.clicked()) w.launch_app(app);
+            if (update_r.clicked()) w.install_app(app);
             return;
           }
           const std::string_view shown = views::fitted(ui.ctx(), labels.label, labels.shorter, width);
           const auto r = primary_single(ui, shown, labels.label, width, ButtonTone::Solid, true);
           if (labels.hint) primary_hover(r, *labels.hint);
-          versions::size_hint(*this, r, entry);
-          if (r.clicked()) install_app(app);
+          versions::size_hint(w, r, entry);
+          if (r.clicked()) w.install_app(app);
         } else if constexpr (std::is_same_v<A, Primary::PinnedVersion>) {
           const std::string install = translate::fmt(t("Install version {version}"), {{"version", action.tag}});
-          const auto refusal = versions::version_refusal(*this, entry, action.tag);
+          const auto refusal = versions::version_refusal(w, entry, action.tag);
           if (!entry.installed) {
             const auto r = primary_single(ui, install, install, width, ButtonTone::Solid, action.ready);
             primary_disabled_hover(r, refusal);
-            if (action.ready) versions::size_hint(*this, r, entry);
-            if (r.clicked()) install_app(app);
+            if (action.ready) versions::size_hint(w, r, entry);
+            if (r.clicked()) w.install_app(app);
             return;
           }
           const auto installed = entry.installed_label();
@@ -171,9 +173,9 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
             const auto [open_r, install_r] = primary_split(ui, {open, ButtonTone::Outline, true},
                                                            {install, ButtonTone::Solid, action.ready}, layout);
             primary_disabled_hover(install_r, refusal);
-            if (action.ready) versions::size_hint(*this, install_r, entry);
-            if (open_r.clicked()) launch_app(app);
-            if (install_r.clicked()) install_app(app);
+            if (action.ready) versions::size_hint(w, install_r, entry);
+            if (open_r.clicked()) w.launch_app(app);
+            if (install_r.clicked()) w.install_app(app);
             return;
           }
           const std::array<std::string_view, 1> install_short{t("Install")};
@@ -181,23 +183,23 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
           if (action.ready) {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), install, install_short, width), install, width,
                                           ButtonTone::Solid, true);
-            versions::size_hint(*this, r, entry);
-            if (r.clicked()) install_app(app);
+            versions::size_hint(w, r, entry);
+            if (r.clicked()) w.install_app(app);
           } else {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), open, open_short, width), open, width,
                                           ButtonTone::Outline, true);
-            if (r.clicked()) launch_app(app);
+            if (r.clicked()) w.launch_app(app);
           }
         } else if constexpr (std::is_same_v<A, Primary::Open>) {
           const auto r = primary_single(ui, t("Open"), t("Open"), width, ButtonTone::Outline, true);
-          if (r.clicked()) launch_app(app);
+          if (r.clicked()) w.launch_app(app);
         } else if constexpr (std::is_same_v<A, Primary::Download>) {
           const std::string label =
-              os ? translate::fmt(t("Download for {os}"), {{"os", palevo_launcher_core::platform::label(*os)}})
-                 : std::string(t("Download"));
+              w.os ? translate::fmt(t("Download for {os}"), {{"os", palevo_launcher_core::platform::label(*w.os)}})
+                   : std::string(t("Download"));
           const auto r = primary_single(ui, label, label, width, ButtonTone::Solid, true);
-          versions::size_hint(*this, r, entry);
-          if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, community_link);
+          versions::size_hint(w, r, entry);
+          if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, w.community_link);
         } else {
           // A note takes no clicks: it is drawn disabled.
           primary_single(ui, action.text, action.text, width, ButtonTone::Outline, false);
@@ -206,4 +208,4 @@ void LauncherUi::primary_button(gui::Ui& ui, const model::AppEntry& entry, std::
       primary.value);
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::app_actions

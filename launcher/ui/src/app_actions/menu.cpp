@@ -10,18 +10,26 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/release.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "app_actions/menu.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
 #include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
 #include "palevo_launcher_ui/widgets/more_menu.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::app_actions {
 
 namespace {
+
+using app::Dialog;
+using app::PackageKind;
+using app::Release;
+using app::TovrinApp;
+using app::UiAction;
+using app::VersionTrack;
 
 namespace translate = i18n::translate;
 namespace cmd = palevo_launcher_core::protocol::commands;
@@ -49,14 +57,14 @@ std::string menu_repo_url(const TovrinApp& app) {
 
 }  // namespace
 
-std::vector<LauncherUi::MenuDownload> LauncherUi::menu_downloads(const model::AppEntry& entry) const {
+std::vector<MenuDownload> menu_downloads(const app::WindowState& w, const model::AppEntry& entry) {
   std::vector<MenuDownload> out;
   const Release* latest = entry.latest_release();
-  if (latest == nullptr || !os || !arch) return out;
+  if (latest == nullptr || !w.os || !w.arch) return out;
   const install_target::AssetNames names(*entry.app);
-  for (const PackageKind kind : install_target::asset_kinds(*os)) {
+  for (const PackageKind kind : install_target::asset_kinds(*w.os)) {
     const PackageKind one[] = {kind};
-    const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *os, *arch, one);
+    const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch, one);
     // The pick may fall back to another kind; only the asked one makes an entry.
     if (!picked || picked->kind != kind) continue;
     out.push_back({std::string(views::kind_label(kind)) + " · " + views::size_text(picked->asset->size),
@@ -65,75 +73,76 @@ std::vector<LauncherUi::MenuDownload> LauncherUi::menu_downloads(const model::Ap
   return out;
 }
 
-void LauncherUi::menu_pin(gui::Ui& ui, std::string_view app, bool reorder) {
+void menu_pin(gui::Ui& ui, app::WindowState& w, std::string_view app, bool reorder) {
   const auto t = translate::t;
-  const bool pinned = std::ranges::find(settings.pinned, app) != settings.pinned.end();
-  const bool hidden = settings.hidden.contains(std::string(app));
+  const bool pinned = std::ranges::find(w.settings.pinned, app) != w.settings.pinned.end();
+  const bool hidden = w.settings.hidden.contains(std::string(app));
   if (!pinned) {
-    if (!hidden && menu_entry(ui, t("Pin to top"))) settings.pin_app(app);
+    if (!hidden && menu_entry(ui, t("Pin to top"))) w.settings.pin_app(app);
     return;
   }
   if (menu_entry(ui, t("Unpin"))) {
-    settings.unpin_app(app);
+    w.settings.unpin_app(app);
     return;
   }
   if (!reorder) return;
-  const std::vector<std::string> shown = visible_ids();
+  const std::vector<std::string> shown = w.visible_ids();
   const auto keep = [&](std::string_view id) { return std::ranges::find(shown, id) != shown.end(); };
-  const auto up = settings.pinned_neighbor(app, -1, keep);
-  const auto down = settings.pinned_neighbor(app, 1, keep);
+  const auto up = w.settings.pinned_neighbor(app, -1, keep);
+  const auto down = w.settings.pinned_neighbor(app, 1, keep);
   if (up && menu_entry(ui, t("Move up"))) {
-    settings.reorder_pinned_to(app, *up);
+    w.settings.reorder_pinned_to(app, *up);
     return;
   }
-  if (down && menu_entry(ui, t("Move down"))) settings.reorder_pinned_to(app, *down + 1);
+  if (down && menu_entry(ui, t("Move down"))) w.settings.reorder_pinned_to(app, *down + 1);
 }
 
-void LauncherUi::menu(gui::Ui& ui, const model::AppEntry& entry, AppStatus status, bool links, bool reorder) {
+void menu(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, AppStatus status, bool links, bool reorder) {
   const auto t = translate::t;
   const TovrinApp& record = *entry.app;
   const gui::Response button = widgets::more_menu(ui, [&](gui::Ui& m) {
     // The entry may live in `entries`, which the effects don't touch; its id is copied all the same.
     const std::string app(entry.app->id);
     if (menu_entry(m, t("Choose version"))) {
-      versions.erase(app);
-      versions_pending.erase(app);
-      const auto track = settings.versions.find(app);
-      version_choice = {app, track == settings.versions.end() ? VersionTrack{} : track->second};
-      dialog = Dialog{Dialog::Version{app}};
-      request_versions(app);
+      w.versions.erase(app);
+      w.versions_pending.erase(app);
+      const auto track = w.settings.versions.find(app);
+      w.version_choice = {app, track == w.settings.versions.end() ? VersionTrack{} : track->second};
+      w.dialog = Dialog{Dialog::Version{app}};
+      w.request_versions(app);
     }
-    if (entry.latest_release() != nullptr && menu_entry(m, t("Release notes"))) dialog = Dialog{Dialog::Notes{app}};
-    if (installs() && entry.failed && !entry.paused &&
+    if (entry.latest_release() != nullptr && menu_entry(m, t("Release notes"))) w.dialog = Dialog{Dialog::Notes{app}};
+    if (w.installs() && entry.failed && !entry.paused &&
         (status == AppStatus::Available || status == AppStatus::UpdateAvailable) &&
         menu_entry(m, t("Download again"))) {
-      actions.push_back({UiAction::Send{cmd::Cancel{app}}});
-      install_app(app);
+      w.actions.push_back({UiAction::Send{cmd::Cancel{app}}});
+      w.install_app(app);
     }
-    if (installs() && menu_installed(status)) {
-      if (menu_entry(m, t("Open"))) launch_app(app);
+    if (w.installs() && menu_installed(status)) {
+      if (menu_entry(m, t("Open"))) w.launch_app(app);
       if (menu_entry(m, t("Launch options…"))) {
-        const auto flags = settings.launch_flags.find(app);
-        dialog = Dialog{Dialog::LaunchFlags{app, flags == settings.launch_flags.end() ? std::string() : flags->second}};
+        const auto flags = w.settings.launch_flags.find(app);
+        w.dialog =
+            Dialog{Dialog::LaunchFlags{app, flags == w.settings.launch_flags.end() ? std::string() : flags->second}};
       }
-      if (menu_entry(m, t(capabilities.reveal_label))) actions.push_back({UiAction::Send{cmd::Reveal{app}}});
-      if (capabilities.desktop_shortcuts && menu_entry(m, t("Add desktop shortcut"))) {
-        actions.push_back({UiAction::Send{cmd::AddDesktopShortcut{app}}});
+      if (menu_entry(m, t(w.capabilities.reveal_label))) w.actions.push_back({UiAction::Send{cmd::Reveal{app}}});
+      if (w.capabilities.desktop_shortcuts && menu_entry(m, t("Add desktop shortcut"))) {
+        w.actions.push_back({UiAction::Send{cmd::AddDesktopShortcut{app}}});
       }
       const bool download =
-          entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(os, arch);
-      if (status == AppStatus::UpToDate && download && menu_entry(m, t("Reinstall"))) install_app(app);
+          entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
+      if (status == AppStatus::UpToDate && download && menu_entry(m, t("Reinstall"))) w.install_app(app);
       m.separator();
       const theme::Palette p = theme::palette(m.ctx());
       if (menu_item(m, gui::RichText(std::string(t("Uninstall…"))).with_color(p.bad))) {
-        dialog = Dialog{Dialog::Uninstall{app}};
+        w.dialog = Dialog{Dialog::Uninstall{app}};
       }
     }
-    if (!installs() && os) {
-      const std::vector<MenuDownload> downloads = menu_downloads(entry);
+    if (!w.installs() && w.os) {
+      const std::vector<MenuDownload> downloads = menu_downloads(w, entry);
       if (!downloads.empty()) m.separator();
       for (const MenuDownload& d : downloads) {
-        if (menu_entry(m, d.label)) widgets::open_external_link(m.ctx(), d.url, community_link);
+        if (menu_entry(m, d.label)) widgets::open_external_link(m.ctx(), d.url, w.community_link);
       }
     }
     if (links) {
@@ -142,25 +151,26 @@ void LauncherUi::menu(gui::Ui& ui, const model::AppEntry& entry, AppStatus statu
       if (menu_entry(m, t("Website"))) {
         const std::string site = record.site ? std::string(*record.site)
                                              : std::string(build_settings::MAKER_SITE) + "/apps/" + app;
-        widgets::open_external_link(m.ctx(), site, community_link);
+        widgets::open_external_link(m.ctx(), site, w.community_link);
       }
-      if (menu_entry(m, t("GitHub repository"))) widgets::open_external_link(m.ctx(), repo, community_link);
-      if (menu_entry(m, t("All releases"))) widgets::open_external_link(m.ctx(), repo + "/releases", community_link);
+      if (menu_entry(m, t("GitHub repository"))) widgets::open_external_link(m.ctx(), repo, w.community_link);
+      if (menu_entry(m, t("All releases"))) widgets::open_external_link(m.ctx(), repo + "/releases", w.community_link);
     }
     m.separator();
-    menu_pin(m, app, reorder);
+    menu_pin(m, w, app, reorder);
     m.separator();
-    if (settings.hidden.contains(app)) {
+    if (w.settings.hidden.contains(app)) {
       if (menu_entry(m, t("Unhide App"))) {
-        settings.hidden.erase(app);
-        if (settings.hidden.empty() && settings.filter == settings::Filter::Hidden) settings.filter = settings::Filter::All;
+        w.settings.hidden.erase(app);
+        if (w.settings.hidden.empty() && w.settings.filter == settings::Filter::Hidden)
+          w.settings.filter = settings::Filter::All;
       }
     } else if (menu_entry(m, t("Hide App"))) {
-      settings.unpin_app(app);
-      settings.hidden.insert(app);
+      w.settings.unpin_app(app);
+      w.settings.hidden.insert(app);
     }
   });
   widgets::support::report_button(button, translate::fmt_frame(t("More actions for {name}"), {{"name", record.name}}));
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::app_actions

@@ -11,20 +11,24 @@
 #include <gui/response.hpp>
 #include <gui/ui.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "app_actions/menu.hpp"
+#include "app_actions/pins.hpp"
+#include "app_actions/primary.hpp"
+#include "app_actions/strip.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui {
-
-namespace views {
+namespace palevo_launcher_ui::app_actions {
 
 namespace {
+
+using app::PinDrag;
+using app::UiAction;
 
 namespace translate = i18n::translate;
 using palevo_launcher_core::protocol::JobPhase;
@@ -46,8 +50,9 @@ StripWidths strip_widths(float width, float spacing, bool handle, bool toggle) {
 }
 
 std::string done_of_total(std::uint64_t done, std::uint64_t total) {
-  if (total == 0) return size_text(done);
-  return translate::fmt(translate::t("{done} of {total}"), {{"done", size_text(done)}, {"total", size_text(total)}});
+  if (total == 0) return views::size_text(done);
+  return translate::fmt(translate::t("{done} of {total}"),
+                        {{"done", views::size_text(done)}, {"total", views::size_text(total)}});
 }
 
 namespace {
@@ -85,10 +90,11 @@ JobBar job_bar(const JobPhase& phase, float width) {
           bar.buttons = JobBar::Buttons::PauseCancel;
           bar.cancel_hover = t("Cancel download");
           if (p.total == 0) {
-            bar.text = width >= 200.0F ? std::string(t("Downloading")) + " " + size_text(p.done) : size_text(p.done);
+            bar.text = width >= 200.0F ? std::string(t("Downloading")) + " " + views::size_text(p.done)
+                                       : views::size_text(p.done);
           } else if (width < 150.0F) {
             bar.text = translate::fmt(t("{done} of {total}"),
-                                      {{"done", strip_percent(p.done, p.total)}, {"total", size_text(p.total)}});
+                                      {{"done", strip_percent(p.done, p.total)}, {"total", views::size_text(p.total)}});
           } else if (width < 200.0F) {
             bar.text = done_of_total(p.done, p.total) + percent_suffix(p.done, p.total);
           } else {
@@ -132,31 +138,27 @@ std::string resume_label(const model::Paused& paused, float width) {
 
 std::string resume_hover(const model::Paused& paused) {
   const auto t = translate::t;
-  if (paused.total == 0) return translate::fmt(t("{done} downloaded"), {{"done", size_text(paused.done)}});
+  if (paused.total == 0) return translate::fmt(t("{done} downloaded"), {{"done", views::size_text(paused.done)}});
   return translate::fmt(t("{done} of {total} downloaded"),
-                        {{"done", size_text(paused.done)}, {"total", size_text(paused.total)}});
+                        {{"done", views::size_text(paused.done)}, {"total", views::size_text(paused.total)}});
 }
-
-}  // namespace views
-
-namespace app {
 
 namespace {
 
-namespace translate = i18n::translate;
 namespace cmd = palevo_launcher_core::protocol::commands;
 
 constexpr float HANDLE_SIDE = 34.0F;
 
 }  // namespace
 
-void LauncherUi::actions_in(gui::Ui& ui, const model::AppEntry& entry, model::AppStatus status,
-                            views::ActionsPlace place, float width) {
+void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, model::AppStatus status,
+                views::ActionsPlace place, float width) {
   const auto t = translate::t;
   const std::string_view id = entry.app->id;
-  const bool handle = place != views::ActionsPlace::Details && std::ranges::find(settings.pinned, id) != settings.pinned.end();
-  const bool toggle = !settings.hidden.contains(std::string(id));
-  const views::StripWidths widths = views::strip_widths(width, ui.spacing().item_spacing.x, handle, toggle);
+  const bool handle =
+      place != views::ActionsPlace::Details && std::ranges::find(w.settings.pinned, id) != w.settings.pinned.end();
+  const bool toggle = !w.settings.hidden.contains(std::string(id));
+  const StripWidths widths = strip_widths(width, ui.spacing().item_spacing.x, handle, toggle);
 
   if (handle) {
     const auto [rect, r] = ui.allocate_exact_size({HANDLE_SIDE, HANDLE_SIDE}, gui::Sense::drag());
@@ -175,48 +177,47 @@ void LauncherUi::actions_in(gui::Ui& ui, const model::AppEntry& entry, model::Ap
     }
     r.on_hover_cursor(r.dragged() ? gui::CursorIcon::Grabbing : gui::CursorIcon::Grab);
     if (r.dragged()) ui.ctx().set_cursor_icon(gui::CursorIcon::Grabbing);
-    if (r.drag_started()) pin_drag = PinDrag{std::string(id), settings.pinned};
+    if (r.drag_started()) w.pin_drag = PinDrag{std::string(id), w.settings.pinned};
   }
 
   if (entry.job) {
-    const bool download = views::job_is_download(*entry.job);
+    const bool download = job_is_download(*entry.job);
     const float bar_width = download ? widths.bar : widths.primary;
-    const views::JobBar bar = views::job_bar(*entry.job, bar_width);
+    const JobBar bar = job_bar(*entry.job, bar_width);
     const theme::Palette p = theme::palette(ui.ctx());
     widgets::progress(ui, bar.fraction, bar.text, bar.warn ? p.warn : model::app_color(*entry.app), bar_width);
-    if (bar.buttons == views::JobBar::Buttons::PauseCancel &&
+    if (bar.buttons == JobBar::Buttons::PauseCancel &&
         widgets::glyph_button(ui, widgets::Glyph::Pause, t("Pause download")).clicked()) {
-      actions.push_back({UiAction::Send{cmd::Pause{std::string(id)}}});
+      w.actions.push_back({UiAction::Send{cmd::Pause{std::string(id)}}});
     }
-    if (bar.buttons != views::JobBar::Buttons::None &&
+    if (bar.buttons != JobBar::Buttons::None &&
         widgets::glyph_button(ui, widgets::Glyph::Close, bar.cancel_hover).clicked()) {
-      actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
+      w.actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
     }
     return;
   }
 
-  if (entry.paused && installs()) {
-    const std::string label = views::resume_label(*entry.paused, widths.resume);
+  if (entry.paused && w.installs()) {
+    const std::string label = resume_label(*entry.paused, widths.resume);
     const gui::Response resume = widgets::labelled_button(ui, label, label, widths.resume, widgets::ButtonTone::Solid);
-    widgets::support::tooltip(resume, views::resume_hover(*entry.paused));
+    widgets::support::tooltip(resume, resume_hover(*entry.paused));
     if (resume.clicked()) {
-      if (const auto sent = install_requests.find(id); sent != install_requests.end()) {
-        actions.push_back({UiAction::Send{sent->second}});
+      if (const auto sent = w.install_requests.find(id); sent != w.install_requests.end()) {
+        w.actions.push_back({UiAction::Send{sent->second}});
       } else {
-        install_app(id);
+        w.install_app(id);
       }
     }
     if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Discard download")).clicked()) {
-      if (const auto sent = install_requests.find(id); sent != install_requests.end()) install_requests.erase(sent);
-      actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
+      if (const auto sent = w.install_requests.find(id); sent != w.install_requests.end())
+        w.install_requests.erase(sent);
+      w.actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
     }
   } else {
-    primary_button(ui, entry, id, status, widths.primary, place);
+    primary_button(ui, w, entry, id, status, widths.primary, place);
   }
-  if (toggle) pin_toggle_button(ui, *entry.app);
-  menu(ui, entry, status, place != views::ActionsPlace::Details, place != views::ActionsPlace::Details);
+  if (toggle) pin_toggle_button(ui, w, *entry.app);
+  menu(ui, w, entry, status, place != views::ActionsPlace::Details, place != views::ActionsPlace::Details);
 }
 
-}  // namespace app
-
-}  // namespace palevo_launcher_ui
+}  // namespace palevo_launcher_ui::app_actions
