@@ -400,7 +400,7 @@ void LauncherUi::frame_zoom_keys(const gui::Context& ctx) {
   const float pinch = frame::pinch_factor(ctx.input([](const gui::InputState& in) { return in.zoom_factor_delta; }));
 
   if (dialog && std::holds_alternative<Dialog::Notes>(dialog->value)) {
-    zoom = frame::notes_zoom(zoom, keys, pinch);
+    rooms_->notes.zoom = frame::notes_zoom(rooms_->notes.zoom, keys, pinch);
     return;
   }
   if (const auto scale = frame::window_zoom(framework.applied_scale, ctx.zoom_factor(), keys, pinch)) {

@@ -21,7 +21,8 @@
 #include <palevo_launcher_core/platform.hpp>
 
 #include "app_actions/strip.hpp"
-#include "dialog_kit.hpp"
+#include "dialogs/alert.hpp"
+#include "dialogs/kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/details.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
@@ -441,7 +442,8 @@ void LauncherUi::details_hero(gui::Ui& ui, const HeroContext& hero) {
 
 bool LauncherUi::drawer_traps() const {
   // A dialog or modal above the drawer keeps Tab to itself.
-  return !dialog && !nightly.consent_open && !nightly.uninstall_confirm && current_alert(backend->now()) == nullptr;
+  return !dialog && !nightly.consent_open && !nightly.uninstall_confirm &&
+         dialogs::current_alert(*this, backend->now()) == nullptr;
 }
 
 void LauncherUi::drawer_focus(const gui::Context& ctx) {

@@ -1,5 +1,4 @@
-// The header across the top of the window, which is also its title bar, and the title row the
-// modal dialogs open with.
+// The header across the top of the window, which is also its title bar.
 
 #include <algorithm>
 #include <optional>
@@ -36,10 +35,6 @@ namespace {
 constexpr float CAPTION_SIZE = 11.0F;
 constexpr float CAPTION_SPACING = 1.65F;
 constexpr float CAPTION_GAP = 16.0F;
-constexpr float TITLE_ICON = 40.0F;
-constexpr float TITLE_GAP = 4.0F;
-constexpr float TITLE_SIZE = 22.0F;
-constexpr float TITLE_AFTER = 14.0F;
 constexpr std::string_view BRAND_TEXT = "Palevo";
 
 // One system move per press: set when a drag starts it, gone at the next press or once released.
@@ -175,24 +170,6 @@ void LauncherUi::header(gui::Ui& ui, Host& host) {
       widgets::stops_left_to_right(end, stops);
     });
   });
-}
-
-gui::Response LauncherUi::title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption) {
-  namespace hd = palevo_launcher_ui::header;
-  const theme::Palette p = theme::palette(ui.ctx());
-  std::optional<gui::Response> heading;
-  ui.horizontal([&](gui::Ui& row) {
-    if (icon != nullptr) row.add(gui::Image(*icon).fit_to_exact_size({hd::TITLE_ICON, hd::TITLE_ICON}));
-    row.add_space(hd::TITLE_GAP);
-    row.vertical([&](gui::Ui& col) {
-      col.spacing_mut().item_spacing.y = hd::TITLE_GAP;
-      heading = col.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, hd::TITLE_SIZE)));
-      widgets::support::report(*heading, gui::access::Role::Heading, title);
-      if (!caption.empty()) widgets::hud(col, caption, p.ink_faint);
-    });
-  });
-  ui.add_space(hd::TITLE_AFTER);
-  return *heading;
 }
 
 }  // namespace palevo_launcher_ui::app

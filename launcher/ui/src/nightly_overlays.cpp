@@ -19,7 +19,7 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "dialog_kit.hpp"
+#include "dialogs/kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"

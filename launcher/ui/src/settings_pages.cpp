@@ -20,7 +20,7 @@
 #include <tovrin_font_manager/panel/sources.hpp>
 #include <tovrin_host/services.hpp>
 
-#include "dialog_kit.hpp"
+#include "dialogs/kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"

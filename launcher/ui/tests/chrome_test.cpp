@@ -29,6 +29,7 @@
 #include <palevo_launcher_ui/widgets/caps.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "dialogs/kit.hpp"
 #include "support/window_kit.hpp"
 
 namespace chrome_test {
@@ -403,7 +404,7 @@ TEST(TitleRow, IconGapTitleAndCaption) {
     const auto draw = [&](gui::Ui& ui) {
       ui.spacing_mut().item_spacing.x = 0.0F;
       gui::Image image{std::string(palevo_launcher_ui::icons::BRAND_MARK)};
-      app::LauncherUi::title(ui, k.icon ? &image : nullptr, "Install Lumetto", k.caption);
+      palevo_launcher_ui::dialog_kit::title_row(ui, k.icon ? &image : nullptr, "Install Lumetto", k.caption);
       ui.label("after");
     };
     c.w.frames.page(draw);

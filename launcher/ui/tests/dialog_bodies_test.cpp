@@ -12,10 +12,10 @@
 #include <gui/keys.hpp>
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/dialog_sizes.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/views.hpp>
 
+#include "dialogs/sizes.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"
@@ -30,7 +30,7 @@ namespace {
 namespace core = palevo_launcher_core;
 namespace proto = core::protocol;
 namespace cmd = proto::commands;
-namespace sizes = palevo_launcher_ui::app::dialog_sizes;
+namespace sizes = palevo_launcher_ui::dialog_sizes;
 namespace versions = palevo_launcher_ui::versions;
 using core::platform::Arch;
 using core::platform::Os;
@@ -503,7 +503,7 @@ struct VersionCase : Dialogs {
     auto& e = w.entry("lumetto");
     e.installed = app_fixture::installed("1.2.0");
     e.latest = mac_latest("lumetto", "1.5.0");
-    w.ui.track_before_dialog = std::pair{std::string("lumetto"), proto::VersionTrack{}};
+    w.ui.rooms().version.track_before = std::pair{std::string("lumetto"), proto::VersionTrack{}};
   }
   void open_version() { open(Dialog{Dialog::Version{"lumetto"}}); }
 };
@@ -518,7 +518,7 @@ TEST(VersionDialog, InstallButtonStates) {
     EXPECT_TRUE(d.enabled("Install version v1.5.0"));
     d.click("Install version v1.5.0");
     EXPECT_EQ(d.w.script->sent_of<cmd::Install>(), std::vector{cmd::Install{"lumetto"}});
-    EXPECT_FALSE(d.w.ui.track_before_dialog);
+    EXPECT_FALSE(d.w.ui.rooms().version.track_before);
     EXPECT_FALSE(d.w.ui.dialog);
   }
   {

@@ -10,6 +10,7 @@
 #include <palevo_launcher_ui/app.hpp>
 
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace dialog_dispatch_test {
 
@@ -59,7 +60,7 @@ void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload
       window.configure();
     }
   }
-  if (s.clear_track_before) window.track_before_dialog.reset();
+  if (s.clear_track_before) window.rooms().version.track_before.reset();
   if (s.open) window.dialog = *s.open;
   if (s.close && (s.close_only.empty() || s.close_only == payload.kind_word())) close = true;
 }
@@ -134,7 +135,7 @@ TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
   w.ui.configure();
   const std::size_t sent = w.script->sent.size();
   w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
-  w.ui.track_before_dialog = {"lumetto", core::protocol::Pinned{"v1.0.0"}};
+  w.ui.rooms().version.track_before = {"lumetto", core::protocol::Pinned{"v1.0.0"}};
   frame();
   body_script.track = core::protocol::VersionTrack{};
   body_script.open = Dialog{Dialog::Install{"nodric", "/Apps"}};
@@ -156,9 +157,9 @@ TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
   w.ui.configure();
   const auto open_versions = [&] {
     w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
-    w.ui.track_before_dialog = {"lumetto", w.ui.settings.versions.contains("lumetto")
-                                               ? w.ui.settings.versions.at("lumetto")
-                                               : core::protocol::VersionTrack{}};
+    w.ui.rooms().version.track_before = {"lumetto", w.ui.settings.versions.contains("lumetto")
+                                                        ? w.ui.settings.versions.at("lumetto")
+                                                        : core::protocol::VersionTrack{}};
   };
   // Changed to Stable and closed without installing: the pin comes back, with options and a check.
   open_versions();
@@ -167,7 +168,7 @@ TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
   body_script.close = true;
   frame();
   EXPECT_FALSE(w.ui.dialog);
-  EXPECT_FALSE(w.ui.track_before_dialog);
+  EXPECT_FALSE(w.ui.rooms().version.track_before);
   EXPECT_EQ(w.ui.settings.versions.at("lumetto"), core::protocol::VersionTrack(core::protocol::Pinned{"v1.0.0"}));
   EXPECT_EQ(w.script->count<cmd::Configure>(), 3u);  // at start, the body's change, and its undoing
   EXPECT_EQ(w.script->sent_of<cmd::Configure>().back().options.versions.at("lumetto"),

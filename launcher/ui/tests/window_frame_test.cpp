@@ -330,7 +330,7 @@ TEST(WindowFrame, ZoomKeysScaleTheWindowOrTheOpenNotes) {
   rig.w.ui.dialog = app::Dialog{app::Dialog::Notes{"lumetto"}};
   rig.chord(gui::Key::Plus);
   rig.frame();
-  EXPECT_NEAR(rig.w.ui.zoom, 1.1F, 1e-5);
+  EXPECT_NEAR(rig.w.ui.rooms().notes.zoom, 1.1F, 1e-5);
   EXPECT_EQ(rig.w.ui.framework.applied_scale, 1.0F);
 }
 

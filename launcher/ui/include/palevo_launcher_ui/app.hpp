@@ -131,25 +131,8 @@ class LauncherUi : public WindowState {
   // ---- dialogs ----
   void dialogs(const gui::Context& ctx, Host& host);
   void dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies);
-  // The dialogs' bodies (dialog_*.cpp): each sets `close` when it is done or its subject is gone.
-  void install_dialog(gui::Ui& ui, bool& close, Dialog::Install& payload, Host& host);
-  void replace_dialog(gui::Ui& ui, bool& close, const Dialog::Replace& payload);
-  void uninstall_dialog(gui::Ui& ui, bool& close, const Dialog::Uninstall& payload);
-  void version_dialog(gui::Ui& ui, std::string_view app, bool& close);
-  void go_back_fallback_dialog(gui::Ui& ui, const Dialog::GoBackFallback& payload, bool& close);
-  void unlock_version_dialog(gui::Ui& ui, bool& close, const Dialog::UnlockVersion& payload);
-  void launch_flags_dialog(gui::Ui& ui, std::string_view app, std::string& options, bool& close);
-  void notes_dialog(gui::Ui& ui, bool& close, const Dialog::Notes& payload);
-  // The first current alert as a popup that only "OK" closes; drawn while no dialog is open.
-  void alert_popup(const gui::Context& ctx);
-  // The first alert that is unexpired at `now` and not dismissed; none when there is none.
-  const Notice* current_alert(std::int64_t now) const;
-
-  // ---- the install pages of the settings dialog (dialog_install.cpp) ----
+  // ---- the install pages of the settings dialog (settings/install_page.cpp) ----
   void settings_install(gui::Ui& ui, Host& host);
-  // The install-folder editor: `folder` is edited in place; empty stands for the system default.
-  static void folder_field(gui::Ui& ui, std::string& folder, const std::optional<std::string>& system_default,
-                           Host& host);
   void windows_kinds(gui::Ui& ui);
   void linux_kinds(gui::Ui& ui);
   // The folder every listed app's fresh install would go to by default; none when apps disagree,
@@ -243,9 +226,6 @@ class LauncherUi : public WindowState {
   void bell(gui::Ui& ui, float size);
   // The band along the bottom; the "Check details" button's response when it was drawn.
   std::optional<gui::Response> footer(gui::Ui& ui);
-  // A dialog's title row: the icon at 40 × 40 when given, the title, and the caption unless empty;
-  // the title's response, read as a heading.
-  static gui::Response title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption);
   // ---- the details drawer (details_drawer.cpp) ----
   // Every frame, after the pages and before the dialogs: opens the requested app's sheet, animates
   // it, steps between apps and pictures with the keys, and draws the backdrop, the sheet and the

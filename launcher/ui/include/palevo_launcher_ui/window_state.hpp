@@ -272,7 +272,6 @@ struct WindowState {
   std::optional<Release> launcher_release;
   std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>> versions;
   std::set<std::string, std::less<>> versions_pending;
-  std::optional<std::pair<std::string, VersionTrack>> track_before_dialog;
   std::map<std::string, Command, std::less<>> install_requests;
   std::vector<Notice> notices;
   std::set<std::string, std::less<>> unread_notices;
@@ -318,7 +317,6 @@ struct WindowState {
   // The language whose script font was installed at start.
   std::optional<i18n::lang::Lang> start_lang;
   std::int64_t last_refresh = 0;
-  float zoom = 1.0F;
   std::optional<Os> os;
   std::optional<Arch> arch;
   bool check_running = false;

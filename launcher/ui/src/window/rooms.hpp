@@ -3,12 +3,27 @@
 // owns. `LauncherUi` holds one of each and routes the frame through them; what two rooms share
 // lies in the window's shared state instead.
 
+#include "dialogs/alert.hpp"
+#include "dialogs/install.hpp"
+#include "dialogs/launch_flags.hpp"
+#include "dialogs/notes.hpp"
+#include "dialogs/unlock.hpp"
+#include "dialogs/version.hpp"
 #include "toasts/notifications.hpp"
 #include "toasts/toasts.hpp"
 
 namespace palevo_launcher_ui::app {
 
 struct Rooms {
+  dialogs::NotesDialog notes;
+  dialogs::UninstallDialog uninstall;
+  dialogs::UnlockDialog unlock;
+  dialogs::InstallDialog install;
+  dialogs::ReplaceDialog replace;
+  dialogs::GoBackDialog go_back;
+  dialogs::VersionDialog version;
+  dialogs::LaunchFlagsDialog launch_flags;
+  dialogs::AlertPopup alert;
   toasts::Toasts toasts;
   toasts::Notifications notifications;
 };

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace palevo_launcher_ui::app::dialog_sizes {
+namespace palevo_launcher_ui::dialog_sizes {
 
 // Room kept between a small dialog and the window's sides.
 inline constexpr float SIDE_ROOM = 80.0F;
@@ -33,4 +33,4 @@ constexpr NotesBox notes(float window_width, float window_height, float zoom) {
           std::min(760.0F * s, std::max(1.0F, window_height - 48.0F))};
 }
 
-}  // namespace palevo_launcher_ui::app::dialog_sizes
+}  // namespace palevo_launcher_ui::dialog_sizes

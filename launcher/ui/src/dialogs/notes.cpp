@@ -10,9 +10,9 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "dialog_kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/dialog_sizes.hpp"
+#include "dialogs/kit.hpp"
+#include "dialogs/notes.hpp"
+#include "dialogs/sizes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/notes.hpp"
 #include "palevo_launcher_ui/sheet.hpp"
@@ -20,9 +20,12 @@
 #include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::dialogs {
 
 namespace {
+
+using app::Dialog;
+using app::Release;
 
 namespace tr = i18n::translate;
 
@@ -32,8 +35,8 @@ constexpr float NOTES_MARGIN = 24.0F;
 
 }  // namespace
 
-void LauncherUi::notes_dialog(gui::Ui& ui, bool& close, const Dialog::Notes& payload) {
-  const model::AppEntry* e = entry(payload.app);
+void NotesDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::Notes& payload) {
+  const model::AppEntry* e = w.entry(payload.app);
   const Release* latest = e == nullptr ? nullptr : e->latest_release();
   if (latest == nullptr) {
     close = true;
@@ -95,4 +98,4 @@ void LauncherUi::notes_dialog(gui::Ui& ui, bool& close, const Dialog::Notes& pay
   });
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::dialogs

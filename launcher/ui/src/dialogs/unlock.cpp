@@ -6,18 +6,28 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "dialog_kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/dialog_sizes.hpp"
+#include "dialogs/kit.hpp"
+#include "dialogs/sizes.hpp"
+#include "dialogs/unlock.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "versions/rules.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::dialogs {
 
-void LauncherUi::unlock_version_dialog(gui::Ui& ui, bool& close, const Dialog::UnlockVersion& payload) {
+namespace {
+
+using app::Dialog;
+using app::LAUNCHER_ID;
+using app::TovrinApp;
+using app::UiAction;
+using app::VersionTrack;
+
+}  // namespace
+
+void UnlockDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::UnlockVersion& payload) {
   namespace tr = i18n::translate;
   const bool own = payload.app == LAUNCHER_ID;
-  const TovrinApp* record = own ? &launcher_record() : TovrinApp::by_id(payload.app);
+  const TovrinApp* record = own ? &app::launcher_record() : TovrinApp::by_id(payload.app);
   if (record == nullptr) {
     close = true;
     return;
@@ -37,14 +47,14 @@ void LauncherUi::unlock_version_dialog(gui::Ui& ui, bool& close, const Dialog::U
   if (!unlock) return;
   close = true;
   // The pin may have changed while the dialog was open; then this answer no longer applies.
-  if (versions::pinned_version(*this, payload.app) != std::optional<std::string_view>(payload.version)) return;
+  if (versions::pinned_version(w, payload.app) != std::optional<std::string_view>(payload.version)) return;
   if (own) {
-    settings.launcher_version = VersionTrack{};
+    w.settings.launcher_version = VersionTrack{};
   } else {
-    settings.versions.erase(payload.app);
+    w.settings.versions.erase(payload.app);
   }
-  configure();
-  actions.push_back({UiAction::CheckNow{}});
+  w.configure();
+  w.actions.push_back({UiAction::CheckNow{}});
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::dialogs

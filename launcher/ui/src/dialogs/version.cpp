@@ -8,17 +8,24 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "dialog_kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/dialog_sizes.hpp"
+#include "dialogs/kit.hpp"
+#include "dialogs/sizes.hpp"
+#include "dialogs/version.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "versions/picker.hpp"
 #include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::dialogs {
 
 namespace {
+
+using app::Dialog;
+using app::LAUNCHER_ID;
+using app::Release;
+using app::TovrinApp;
+using app::UiAction;
+using app::VersionTrack;
 
 namespace tr = i18n::translate;
 namespace version = palevo_launcher_core::version;
@@ -34,8 +41,8 @@ std::string version_dialog_text(std::string_view tag) {
 
 }  // namespace
 
-void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) {
-  const TovrinApp* record = app == LAUNCHER_ID ? &launcher_record() : TovrinApp::by_id(app);
+void VersionDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, std::string_view app) {
+  const TovrinApp* record = app == LAUNCHER_ID ? &app::launcher_record() : TovrinApp::by_id(app);
   if (record == nullptr) {
     close = true;
     return;
@@ -47,7 +54,7 @@ void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) 
   const auto caption_text = tr::t("Version");
   const gui::Response caption = ui.label(std::string(caption_text));
   widgets::support::report_label(caption, caption_text);
-  versions::version_combo(ui, *this, app, *record, caption.id(), VERSION_PICKER_WIDTH);
+  versions::version_combo(ui, w, app, *record, caption.id(), VERSION_PICKER_WIDTH);
   ui.add_space(10);
   dialog_kit::muted(ui, tr::t("Your files may not open in older versions."));
   if (record->community || app == LAUNCHER_ID) {
@@ -57,16 +64,16 @@ void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) 
   }
   ui.add_space(12);
 
-  const model::AppEntry* e = entry(app);
+  const model::AppEntry* e = w.entry(app);
   bool install = false;
   std::optional<std::string> tag;
   dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
     if (dialog_kit::button(row, tr::t("Close"), 100, ButtonTone::Outline).clicked()) close = true;
-    if (!installs() || e == nullptr || e->job) return;
-    tag = versions::chosen_tag(*this, *e);
+    if (!w.installs() || e == nullptr || e->job) return;
+    tag = versions::chosen_tag(w, *e);
     if (!tag) {
-      const auto track = settings.versions.find(std::string(app));
-      if (track != settings.versions.end() && track->second.is_nightly() && check_running) {
+      const auto track = w.settings.versions.find(std::string(app));
+      if (track != w.settings.versions.end() && track->second.is_nightly() && w.check_running) {
         dialog_kit::button(row, tr::t("Checking…"), 220, ButtonTone::Solid, false);
       }
       return;
@@ -77,9 +84,9 @@ void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) 
       dialog_kit::button(row, tr::t("Installed"), 220, ButtonTone::Solid, false);
       return;
     }
-    const auto refusal = versions::version_refusal(*this, *e, *tag);
+    const auto refusal = versions::version_refusal(w, *e, *tag);
     const Release* current = e->latest_release();
-    const bool download = e->installed && e->downloadable ? *e->downloadable : e->has_download(os, arch);
+    const bool download = e->installed && e->downloadable ? *e->downloadable : e->has_download(w.os, w.arch);
     const bool enabled = !refusal && current != nullptr && current->tag == *tag && download;
     const gui::Response button = dialog_kit::button(
         row, tr::fmt(tr::t("Install version {version}"), {{"version", *tag}}), 220, ButtonTone::Solid, enabled);
@@ -89,22 +96,38 @@ void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) 
   if (!install || e == nullptr || !tag) return;
 
   // The new track stays: closing no longer puts the old one back.
-  track_before_dialog.reset();
+  track_before.reset();
   const std::string id(app);
-  const auto track = settings.versions.find(id);
+  const auto track = w.settings.versions.find(id);
   const auto parsed = version::parse(*tag);
-  if (track != settings.versions.end() && track->second.pinned() != nullptr) {
-    install_app(id);
+  if (track != w.settings.versions.end() && track->second.pinned() != nullptr) {
+    w.install_app(id);
   } else if (e->installed && e->installed->version && parsed && version::is_newer(*e->installed->version, *parsed)) {
-    install_chosen(id, *tag, std::nullopt);
+    w.install_chosen(id, *tag, std::nullopt);
   } else {
-    install_app(id);
+    w.install_app(id);
   }
   close = true;
 }
 
-void LauncherUi::go_back_fallback_dialog(gui::Ui& ui, const Dialog::GoBackFallback& payload, bool& close) {
-  const model::AppEntry* e = entry(payload.app);
+void VersionDialog::closed(app::WindowState& w) {
+  if (auto before = std::exchange(track_before, std::nullopt)) {
+    const auto current = w.settings.versions.find(before->first);
+    const VersionTrack now = current == w.settings.versions.end() ? VersionTrack{} : current->second;
+    if (!(now == before->second)) {
+      if (before->second.is_stable()) {
+        w.settings.versions.erase(before->first);
+      } else {
+        w.settings.versions.insert_or_assign(before->first, before->second);
+      }
+      w.configure();
+      w.actions.push_back({UiAction::CheckNow{}});
+    }
+  }
+}
+
+void GoBackDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::GoBackFallback& payload) {
+  const model::AppEntry* e = w.entry(payload.app);
   if (e == nullptr) {
     close = true;
     return;
@@ -122,11 +145,11 @@ void LauncherUi::go_back_fallback_dialog(gui::Ui& ui, const Dialog::GoBackFallba
   ui.add_space(20);
   dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
     if (dialog_kit::button(row, tr::t("Go back"), 110, ButtonTone::Solid).clicked()) {
-      install_chosen(payload.app, payload.chosen, payload.fallback);
+      w.install_chosen(payload.app, payload.chosen, payload.fallback);
       close = true;
     }
     if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
   });
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::dialogs

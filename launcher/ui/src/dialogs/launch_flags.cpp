@@ -15,16 +15,18 @@
 #include <palevo_launcher_core/args.hpp>
 #include <tovrin_utf8/decode.hpp>
 
-#include "dialog_kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/dialog_sizes.hpp"
+#include "dialogs/kit.hpp"
+#include "dialogs/launch_flags.hpp"
+#include "dialogs/sizes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::dialogs {
 
 namespace {
+
+using app::Dialog;
 
 // The text without Unicode white space at either end.
 std::string_view launch_flags_trimmed(std::string_view text) {
@@ -48,9 +50,11 @@ constexpr std::string_view FLAGS_HINT = "--flag \"…\"";
 
 }  // namespace
 
-void LauncherUi::launch_flags_dialog(gui::Ui& ui, std::string_view app, std::string& options, bool& close) {
+void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, Dialog::LaunchFlags& payload) {
+  const std::string_view app = payload.app;
+  std::string& options = payload.options;
   namespace tr = i18n::translate;
-  const model::AppEntry* e = entry(app);
+  const model::AppEntry* e = w.entry(app);
   if (e == nullptr) {
     close = true;
     return;
@@ -82,9 +86,9 @@ void LauncherUi::launch_flags_dialog(gui::Ui& ui, std::string_view app, std::str
     if (dialog_kit::button(row, tr::t("Save"), 90, widgets::ButtonTone::Solid, valid).clicked()) {
       const std::string_view kept = launch_flags_trimmed(options);
       if (kept.empty()) {
-        settings.launch_flags.erase(std::string(app));
+        w.settings.launch_flags.erase(std::string(app));
       } else {
-        settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
+        w.settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
       }
       close = true;
     }
@@ -92,4 +96,4 @@ void LauncherUi::launch_flags_dialog(gui::Ui& ui, std::string_view app, std::str
   });
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::dialogs

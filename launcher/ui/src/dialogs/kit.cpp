@@ -1,23 +1,49 @@
-#include "dialog_kit.hpp"
+#include "dialogs/kit.hpp"
 
 #include <utility>
 #include <vector>
 
 #include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/images.hpp>
 #include <gui/response.hpp>
+#include <gui/text_edit.hpp>
+#include <gui/text_edit_style.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
 #include "palevo_launcher_ui/widgets/focus.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app::dialog_kit {
+namespace palevo_launcher_ui::dialog_kit {
+
+namespace {
+
+namespace tr = i18n::translate;
+
+constexpr float TITLE_ICON = 40.0F;
+constexpr float TITLE_GAP = 4.0F;
+constexpr float TITLE_SIZE = 22.0F;
+constexpr float TITLE_AFTER = 14.0F;
+constexpr float BROWSE_MIN_WIDTH = 100.0F;
+constexpr float USE_DEFAULT_MIN_WIDTH = 120.0F;
+
+}  // namespace
+
+gui::Frame modal_frame(const theme::Palette& p, bool edge_to_edge) {
+  gui::Frame frame;
+  frame.fill = p.canvas;
+  frame.stroke = {1.0F, p.line_strong};
+  frame.shadow = gui::Shadow{{0, 8}, 24, 0, gui::Color32{0, 0, 0, static_cast<std::uint8_t>(p.dark ? 140 : 36)}};
+  frame.inner_margin = gui::Margin::same(edge_to_edge ? 0.0F : 24.0F);
+  return frame;
+}
 
 gui::Vec2 window_size(const gui::Context& ctx) {
   return ctx.input([](const gui::InputState& in) { return in.screen_rect.size(); });
@@ -38,7 +64,7 @@ std::optional<gui::Image> app_icon(const gui::Context& ctx, std::string_view app
 }
 
 void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption) {
-  name_dialog(ui, LauncherUi::title(ui, icon, title, caption));
+  name_dialog(ui, title_row(ui, icon, title, caption));
 }
 
 void heading(gui::Ui& ui, std::string_view text) {
@@ -62,6 +88,8 @@ void dialog_node(const gui::Context& ctx, gui::Id id) {
     node.modal = true;
   });
 }
+
+void line(gui::Ui& ui, std::string_view text) { widgets::support::report_label(ui.label(std::string(text)), text); }
 
 void muted(gui::Ui& ui, std::string_view text) { sentence(ui, text, theme::palette(ui.ctx()).ink_muted); }
 
@@ -89,6 +117,54 @@ gui::Response button(gui::Ui& ui, std::string_view label, float min_width, widge
       .inner;
 }
 
+gui::Response title_row(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption) {
+  const theme::Palette p = theme::palette(ui.ctx());
+  std::optional<gui::Response> heading;
+  ui.horizontal([&](gui::Ui& row) {
+    if (icon != nullptr) row.add(gui::Image(*icon).fit_to_exact_size({TITLE_ICON, TITLE_ICON}));
+    row.add_space(TITLE_GAP);
+    row.vertical([&](gui::Ui& col) {
+      col.spacing_mut().item_spacing.y = TITLE_GAP;
+      heading = col.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, TITLE_SIZE)));
+      widgets::support::report(*heading, gui::access::Role::Heading, title);
+      if (!caption.empty()) widgets::hud(col, caption, p.ink_faint);
+    });
+  });
+  ui.add_space(TITLE_AFTER);
+  return *heading;
+}
+
+void folder_field(gui::Ui& ui, std::string& folder, const std::optional<std::string>& system_default, app::Host& host) {
+  const auto caption_text = tr::t("Install folder");
+  const gui::Response caption = ui.label(std::string(caption_text));
+  widgets::support::report_label(caption, caption_text);
+  const std::string hint = system_default ? *system_default : std::string(tr::t("System default"));
+  const auto field = ui.add_text_edit(gui::TextEdit::singleline(folder)
+                                          .font(ui.font(gui::TextStyle::body()))
+                                          .style(gui::text_edit_style(ui.visuals()))
+                                          .hint_text(hint)
+                                          .desired_width(ui.available_width()));
+  widgets::support::report_text_field(field.response, caption_text, folder, hint);
+  gui::access::with_node(ui.ctx(), field.response.id(), [&](gui::access::Node& node) {
+    node.labelled_by.push_back(gui::access::node_id(caption.id()));
+  });
+  line(ui, tr::t("Apps are placed inside this folder."));
+  ui.horizontal([&](gui::Ui& row) {
+    if (widgets::labelled_button(row, tr::t("Browse…"), tr::t("Browse…"), BROWSE_MIN_WIDTH,
+                                 widgets::ButtonTone::Outline)
+            .clicked()) {
+      std::string start = folder;
+      if (start.empty() && system_default) start = *system_default;
+      if (auto picked = host.pick_folder(start)) folder = std::move(*picked);
+    }
+    if (widgets::labelled_button(row, tr::t("Use default"), tr::t("Use default"), USE_DEFAULT_MIN_WIDTH,
+                                 widgets::ButtonTone::Outline)
+            .clicked()) {
+      folder.clear();
+    }
+  });
+}
+
 bool focus_first_stop(const gui::Context& ctx, std::size_t from, std::optional<gui::Id> preferred) {
   // Kept between calls: a steady frame reuses its room.
   thread_local std::vector<std::pair<gui::Id, bool>> stops;
@@ -114,4 +190,4 @@ void focus_back(const gui::Context& ctx, std::optional<gui::Id> opener) {
   ctx.request_repaint();
 }
 
-}  // namespace palevo_launcher_ui::app::dialog_kit
+}  // namespace palevo_launcher_ui::dialog_kit

@@ -1,0 +1,34 @@
+#pragma once
+// The version dialog, where one app's track is chosen and installed, and the confirmation before
+// going back from a version that is no longer published.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "palevo_launcher_ui/window_state.hpp"
+
+namespace gui {
+class Ui;
+}
+
+namespace palevo_launcher_ui::dialogs {
+
+class VersionDialog {
+ public:
+  // The picker of `app` (the launcher's own for its id) and the install of the chosen version.
+  void ui(gui::Ui& ui, bool& close, app::WindowState& w, std::string_view app);
+  // The dialog closed without an install: a track changed since `track_before` was noted goes back
+  // to it, sent and checked at once.
+  void closed(app::WindowState& w);
+
+  // The app and the track it followed before the dialog changed it; an install keeps the new one.
+  std::optional<std::pair<std::string, app::VersionTrack>> track_before;
+};
+
+struct GoBackDialog {
+  void ui(gui::Ui& ui, bool& close, app::WindowState& w, const app::Dialog::GoBackFallback& payload);
+};
+
+}  // namespace palevo_launcher_ui::dialogs
